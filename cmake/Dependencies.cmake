@@ -1,0 +1,14 @@
+# Outside libraries the system links (Debian packages; scripts/install-deps.sh installs them).
+find_package(PkgConfig REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(PNG REQUIRED)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
+find_package(Eigen3 REQUIRED NO_MODULE)
+find_library(SVM_LIBRARY NAMES svm REQUIRED)
+find_path(SVM_INCLUDE_DIR NAMES libsvm/svm.h REQUIRED)
+
+add_library(cardivex_deps INTERFACE)
+target_link_libraries(cardivex_deps INTERFACE JPEG::JPEG PNG::PNG PkgConfig::WEBP PkgConfig::OPENJP2
+                      Eigen3::Eigen ${SVM_LIBRARY})
+target_include_directories(cardivex_deps INTERFACE ${SVM_INCLUDE_DIR})

@@ -1,0 +1,249 @@
+#include "foundation/image/Dib.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <cwchar>
+#include <new>
+
+#include "foundation/text/CommanfuncRURuzu.h"
+
+namespace {
+// Larger images than this are refused by Init: 1 GiB of pixels is far past any camera frame.
+constexpr size_t kMaxBlockBytes = size_t(1) << 30;
+}  // namespace
+
+CDib::CDib() : m_readerWriter(CreateDibReaderWriter()) {
+    m_szPath[0] = L'\0';
+    m_pReaderWriter = m_readerWriter.get();
+}
+
+CDib::CDib(const wchar_t* /*path*/) : CDib() {}
+
+CDib::CDib(const CDib& other) : CDib() { *this = other; }
+
+CDib::~CDib() = default;
+
+int CDib::RowBytesFor(int width, int bitCount) {
+    if (width < 0) return -1;
+    const int64_t w = width;
+    int64_t bytes;
+    switch (bitCount) {
+    case 24: bytes = (3 * w + 3) / 4 * 4; break;
+    case 8: bytes = (w + 3) / 4 * 4; break;
+    case 1: bytes = (w + 31) / 32 * 4; break;
+    case 16: bytes = w * 2; break;
+    default: return -1;
+    }
+    return bytes > INT_MAX ? -1 : static_cast<int>(bytes);
+}
+
+void CDib::FreePixels() {
+    m_rowTable.reset();
+    m_block.reset();
+    m_ppRows = nullptr;
+    m_pBits = nullptr;
+}
+
+bool CDib::Allocate(size_t blockBytes, int rows) {
+    m_block.reset(new (std::nothrow) unsigned char[blockBytes]());
+    m_rowTable.reset(new (std::nothrow) unsigned char*[static_cast<size_t>(rows)]);
+    if (!m_block || !m_rowTable) {
+        FreePixels();
+        return false;
+    }
+    m_pBits = m_block.get();
+    m_ppRows = m_rowTable.get();
+    for (int i = 0; i < rows; ++i) m_ppRows[i] = m_pBits + static_cast<size_t>(i) * m_nRowBytes;
+    return true;
+}
+
+int CDib::Init(int width, int height, int bitCount, int dpi) {
+    // Same geometry: keep the allocation and clear it (only when there is one to clear).
+    if (width == m_nWidth && height == m_nHeight && bitCount == m_nBitCount && !IsEmpty() &&
+        m_nImageType == 1) {
+        std::memset(m_pBits, 0, static_cast<size_t>(m_nRowBytes) * m_nHeight);
+        return 1;
+    }
+    FreePixels();
+    m_nImageType = 1;
+    m_nRowBytes = 0;
+    m_nWidth = width;
+    m_nHeight = height;
+    m_nBitCount = bitCount;
+    if (bitCount != 1 && bitCount != 8 && bitCount != 24) return 0;
+    const int rowBytes = RowBytesFor(width, bitCount);
+    if (width <= 0 || height <= 0 || rowBytes <= 0) return 0;
+    const size_t blockBytes = static_cast<size_t>(rowBytes) * static_cast<size_t>(height);
+    if (blockBytes > kMaxBlockBytes) return 0;
+    m_nRowBytes = rowBytes;
+    if (!Allocate(blockBytes, height)) {
+        m_nRowBytes = 0;
+        return 0;
+    }
+    m_nXDpi = dpi;
+    m_nYDpi = dpi;
+    return 1;
+}
+
+int CDib::InitYUY2(int width, int height, int bitCount) {
+    FreePixels();
+    m_nWidth = width;
+    m_nHeight = height;
+    m_nBitCount = bitCount;
+    m_nImageType = 2;
+    const int64_t rowBytes = int64_t(width) * (bitCount / 8);
+    m_nRowBytes = 0;
+    if (width <= 0 || height <= 0 || rowBytes <= 0 || rowBytes > INT_MAX ||
+        static_cast<size_t>(rowBytes) * static_cast<size_t>(height) > kMaxBlockBytes) {
+        return 1;  // nothing to hold: the image stays empty
+    }
+    m_nRowBytes = static_cast<int>(rowBytes);
+    if (!Allocate(static_cast<size_t>(rowBytes) * height, height)) throw std::bad_alloc();
+    return 1;
+}
+
+void CDib::Unload() {
+    FreePixels();
+    m_nWidth = 0;
+    m_nHeight = 0;
+    m_nBitCount = 0;
+    m_nRowBytes = 0;
+}
+
+int CDib::CopyPixelsFrom(const CDib& other) {
+    if (other.m_nImageType == 2) {
+        InitYUY2(other.m_nWidth, other.m_nHeight, other.m_nBitCount);
+    } else {
+        Init(other.m_nWidth, other.m_nHeight, other.m_nBitCount, other.m_nXDpi);
+    }
+    if (m_pBits && m_nRowBytes == other.m_nRowBytes && m_nHeight == other.m_nHeight) {
+        std::memcpy(m_pBits, other.m_pBits, static_cast<size_t>(other.m_nRowBytes) * other.m_nHeight);
+        m_nBitCount = other.m_nBitCount;
+        m_nXDpi = other.m_nXDpi;
+        m_nYDpi = other.m_nYDpi;
+        m_nLightType = other.m_nLightType;
+        return 1;
+    }
+    return 0;
+}
+
+CDib& CDib::operator=(const CDib& other) {
+    if (&other == this) return *this;
+    std::memcpy(m_szPath, other.m_szPath, sizeof(m_szPath));
+    if (other.IsEmpty()) {
+        if (m_pBits) Unload();
+        return *this;
+    }
+    CopyPixelsFrom(other);
+    return *this;
+}
+
+int CDib::Copy(const CDib* other) {
+    if (!other || other->IsEmpty()) {
+        Unload();
+        return 0;
+    }
+    if (other == this) return 1;
+    // A failed allocation leaves this image empty and is reported as a failure.
+    return CopyPixelsFrom(*other);
+}
+
+int CDib::CopyRegionFrom(const CDib& source, tagRECT rect, int x, int y) {
+    if (IsEmpty() || source.IsEmpty()) return 0;
+    int64_t left = rect.left, top = rect.top;
+    int64_t rows = rect.bottom - rect.top;
+    int64_t columns = rect.right - rect.left;
+    int64_t dx = x, dy = y;
+    // Clip against this image.
+    if (dy < 0) { top -= dy; rows += dy; dy = 0; }
+    if (dy + rows > m_nHeight) rows = m_nHeight - dy;
+    if (dx < 0) { left -= dx; columns += dx; dx = 0; }
+    if (dx + columns > m_nWidth) columns = m_nWidth - dx;
+    // Clip against the source as well, so that no read falls outside it.
+    if (top < 0) { dy -= top; rows += top; top = 0; }
+    if (top + rows > source.m_nHeight) rows = source.m_nHeight - top;
+    if (left < 0) { dx -= left; columns += left; left = 0; }
+    if (left + columns > source.m_nWidth) columns = source.m_nWidth - left;
+    if (rows <= 0 || columns <= 0) return 0;
+
+    switch (m_nBitCount) {
+    case 1:
+        if (source.m_nBitCount != 1) return 0;
+        for (int64_t i = 0; i < rows; ++i) {
+            const unsigned char* src = source.m_ppRows[top + i];
+            unsigned char* dst = m_ppRows[dy + i];
+            for (int64_t j = 0; j < columns; ++j) {
+                const int64_t sx = left + j, tx = dx + j;
+                if (src[sx >> 3] & (0x80 >> (sx & 7))) dst[tx >> 3] |= static_cast<unsigned char>(0x80 >> (tx & 7));
+            }
+        }
+        break;
+    case 8:
+    case 24: {
+        if (source.m_nBitCount != m_nBitCount) return 0;
+        const int bytes = m_nBitCount / 8;
+        for (int64_t i = 0; i < rows; ++i) {
+            std::memcpy(m_ppRows[dy + i] + dx * bytes, source.m_ppRows[top + i] + left * bytes,
+                        static_cast<size_t>(columns * bytes));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CDib::ApplyResolutionRule() {
+    if (m_nXDpi < 75 || m_nXDpi > 1200) {
+        m_nXDpi = 300;
+        m_nYDpi = 300;
+    }
+}
+
+int CDib::Load(const wchar_t* path) {
+    Unload();
+    const int loaded = path ? m_readerWriter->Load(this, path, 0) : 0;
+    if (!loaded) Unload();
+    m_szPath[0] = L'\0';
+    if (path) {
+        wcsncpy(m_szPath, path, 255);
+        m_szPath[255] = L'\0';
+    }
+    ApplyResolutionRule();
+    return loaded ? 0 : 1;
+}
+
+int CDib::Load(const char* path) {
+    if (!path) return 1;
+    std::vector<wchar_t> wide(strlen(path) + 1, L'\0');
+    CCommanfuncRURuzu::UTF8CharToWChar(wide.data(), path, static_cast<int>(wide.size()));
+    return Load(wide.data());
+}
+
+int CDib::Load(const unsigned char* data, int length, int format) {
+    Unload();
+    const int loaded = (data && length > 0) ? m_readerWriter->Load(this, data, length, format) : 0;
+    if (!loaded) Unload();
+    ApplyResolutionRule();
+    return loaded ? 0 : 1;
+}
+
+int CDib::Save(const wchar_t* path, int format) {
+    if (!path || IsEmpty()) return 0;
+    return m_readerWriter->Save(this, path, static_cast<unsigned long>(format));
+}
+
+int CDib::Save(const char* path, int format) {
+    if (!path) return 0;
+    std::vector<wchar_t> wide(strlen(path) + 1, L'\0');
+    CCommanfuncRURuzu::UTF8CharToWChar(wide.data(), path, static_cast<int>(wide.size()));
+    return Save(wide.data(), format);
+}
+
+int CDib::GetPageCount(const wchar_t* /*path*/) { return 0; }
+
+int CDib::ReadImageInfo(const wchar_t* /*path*/, int*, int*, int*, int*, int*, int*) { return 1; }
+
+int CDib::LoadThumbnail(const wchar_t* /*path*/, int /*width*/, int /*height*/) { return 1; }

@@ -1,0 +1,78 @@
+// CDib: one raster image in memory.  A single pixel block holds the rows top-down, each padded
+// to a multiple of 4 bytes (16-bit YUY2 rows are not padded), with a table of row pointers into
+// it.  Pixel conventions:
+//   1 bit   eight pixels a byte, leftmost in the most significant bit, a set bit is black
+//   8 bits  grey, 0 black .. 255 white
+//   24 bits three bytes a pixel, in the order blue, green, red
+//   16 bits YUY2 camera frames (image type 2): Y0 U Y1 V per pair of pixels
+// An image is empty when its row table or pixel block is null; every operation treats an
+// empty image as absent.  Files and encoded buffers come and go through the image's own
+// reader/writer (CDibReaderWriter).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "foundation/image/DibReaderWriter.h"
+#include "foundation/image/Geometry.h"
+
+class CDib {
+public:
+    CDib();
+    explicit CDib(const wchar_t* path);  // the path is not read; nothing is loaded
+    CDib(const CDib& other);
+    CDib& operator=(const CDib& other);
+    virtual ~CDib();
+
+    // Allocates zeroed pixels (black at 8/24 bits, white at 1 bit).  1 on success; 0 for a bit
+    // count other than 1, 8, 24, a non-positive or oversized geometry, or exhausted memory.
+    int Init(int width, int height, int bitCount, int dpi);
+    int InitYUY2(int width, int height, int bitCount);
+    void Unload();
+    // 0 when other is empty (this image is emptied), else 1.  The path is not copied.
+    int Copy(const CDib* other);
+    // Copies (ORs, at 1 bit) a rectangle of source into this image at (x, y), clipped to both
+    // images.  Always returns 0.
+    int CopyRegionFrom(const CDib& source, tagRECT rect, int x, int y);
+
+    // Load: 0 on success, 1 on failure (the image is then empty).
+    int Load(const wchar_t* path);
+    int Load(const char* path);
+    int Load(const unsigned char* data, int length, int format);
+    // Save: 1 on success, 0 on failure.  Format 0 JPEG, 2 PNG.
+    int Save(const wchar_t* path, int format);
+    int Save(const char* path, int format);
+
+    static int GetPageCount(const wchar_t* path);
+    static int ReadImageInfo(const wchar_t* path, int* a, int* b, int* c, int* d, int* e, int* f);
+    int LoadThumbnail(const wchar_t* path, int width, int height);
+
+    bool IsEmpty() const { return m_ppRows == nullptr || m_pBits == nullptr; }
+    // Row bytes for a bit count by the container's table; -1 for an unsupported depth or a
+    // geometry whose rows would not fit an int.
+    static int RowBytesFor(int width, int bitCount);
+
+    wchar_t m_szPath[256];
+    unsigned char** m_ppRows = nullptr;
+    unsigned char* m_pBits = nullptr;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nBitCount = 0;
+    int m_nRowBytes = 0;
+    int m_nImageType = 1;
+    int m_bResolutionFromFile = 0;
+    int m_nXDpi = 300;
+    int m_nYDpi = 300;
+    int m_nLightType = 1;
+    CDibReaderWriter* m_pReaderWriter = nullptr;  // owned through m_readerWriter
+
+private:
+    void FreePixels();
+    bool Allocate(size_t blockBytes, int rows);
+    void ApplyResolutionRule();
+    int CopyPixelsFrom(const CDib& other);
+
+    std::unique_ptr<unsigned char[]> m_block;
+    std::unique_ptr<unsigned char*[]> m_rowTable;
+    std::unique_ptr<CDibReaderWriter> m_readerWriter;
+};

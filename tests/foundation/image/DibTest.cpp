@@ -1,0 +1,182 @@
+#include "foundation/image/RawImage.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+using testsupport::Black;
+using testsupport::MakeImage;
+
+TEST(DibInit, RowBytesTable) {
+    struct Case { int width; int bits; int rowBytes; };
+    const Case cases[] = {{1, 1, 4}, {32, 1, 4}, {33, 1, 8}, {5, 8, 8}, {4, 8, 4}, {5, 24, 16}, {4, 24, 12}};
+    for (const Case& c : cases) {
+        CDib image;
+        ASSERT_EQ(image.Init(c.width, 3, c.bits, 200), 1);
+        EXPECT_EQ(image.m_nRowBytes, c.rowBytes) << c.width << " at " << c.bits;
+        EXPECT_EQ(image.m_ppRows[2], image.m_pBits + 2 * c.rowBytes);
+        EXPECT_EQ(image.m_nXDpi, 200);
+        EXPECT_EQ(image.m_nYDpi, 200);
+    }
+}
+
+TEST(DibInit, SameGeometryClearsAndKeepsResolution) {
+    CDib image;
+    ASSERT_EQ(image.Init(10, 4, 8, 150), 1);
+    image.m_nLightType = 4;
+    image.m_ppRows[1][3] = 77;
+    EXPECT_EQ(image.Init(10, 4, 8, 600), 1);
+    EXPECT_EQ(image.m_ppRows[1][3], 0);
+    EXPECT_EQ(image.m_nXDpi, 150);
+    EXPECT_EQ(image.m_nLightType, 4);
+}
+
+TEST(DibInit, RefusedDepthsAndGeometriesLeaveNoPixels) {
+    CDib image;
+    EXPECT_EQ(image.Init(10, 10, 32, 300), 0);
+    EXPECT_EQ(image.m_nWidth, 10);
+    EXPECT_EQ(image.m_nHeight, 10);
+    EXPECT_EQ(image.m_nBitCount, 32);
+    EXPECT_TRUE(image.IsEmpty());
+    // The same-geometry shortcut needs pixels to clear: it must not report success here.
+    EXPECT_EQ(image.Init(10, 10, 32, 300), 0);
+    EXPECT_EQ(image.Init(0, 10, 8, 300), 0);
+    EXPECT_EQ(image.Init(-5, 10, 8, 300), 0);
+    EXPECT_EQ(image.Init(1 << 30, 1 << 30, 24, 300), 0);
+    EXPECT_TRUE(image.IsEmpty());
+}
+
+TEST(DibCopy, AssignmentAndCopy) {
+    CRawImage source = MakeImage(7, 5, 24, [](int x, int y, int c) { return x * 30 + y * 7 + c; }, 240);
+    source.m_nLightType = 2;
+    CRawImage copy;
+    copy = source;
+    EXPECT_TRUE(testsupport::SamePixels(copy, source));
+    EXPECT_EQ(copy.m_nXDpi, 240);
+    EXPECT_EQ(copy.m_nLightType, 2);
+    EXPECT_NE(copy.m_pBits, source.m_pBits);
+
+    CRawImage second;
+    EXPECT_EQ(second.Copy(&source), 1);
+    EXPECT_TRUE(testsupport::SamePixels(second, source));
+
+    // Assigning an empty image empties the target but keeps resolution and light type.
+    CRawImage empty;
+    second.m_nXDpi = 96;
+    second = empty;
+    EXPECT_TRUE(second.IsEmpty());
+    EXPECT_EQ(second.m_nWidth, 0);
+    EXPECT_EQ(second.m_nXDpi, 96);
+    EXPECT_EQ(second.m_nLightType, 2);
+    EXPECT_EQ(copy.Copy(&empty), 0);
+    EXPECT_TRUE(copy.IsEmpty());
+}
+
+TEST(DibCopy, Yuy2CopyKeepsType) {
+    CDib frame;
+    ASSERT_EQ(frame.InitYUY2(6, 2, 16), 1);
+    frame.m_ppRows[1][11] = 9;
+    CDib copy;
+    ASSERT_EQ(copy.Copy(&frame), 1);
+    EXPECT_EQ(copy.m_nImageType, 2);
+    EXPECT_EQ(copy.m_nRowBytes, 12);
+    EXPECT_EQ(copy.m_ppRows[1][11], 9);
+    // The next reallocating Init returns the image to type 1.
+    ASSERT_EQ(copy.Init(6, 2, 8, 300), 1);
+    EXPECT_EQ(copy.m_nImageType, 1);
+}
+
+TEST(DibRegion, CopyRegionFromClipsBothImages) {
+    CRawImage source = MakeImage(4, 4, 8, [](int x, int y, int) { return 10 * y + x + 1; });
+    CRawImage dest = MakeImage(5, 5, 8, [](int, int, int) { return 200; });
+    // The rectangle reaches outside the source on every side: only the overlap is copied.
+    EXPECT_EQ(dest.CopyRegionFrom(source, tagRECT{-2, -2, 6, 6}, 0, 0), 0);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const int expected = (x >= 2 && y >= 2) ? 10 * (y - 2) + (x - 2) + 1 : 200;
+            EXPECT_EQ(dest.m_ppRows[y][x], expected) << x << "," << y;
+        }
+    }
+    // Wholly outside the destination.
+    EXPECT_EQ(dest.CopyRegionFrom(source, tagRECT{0, 0, 2, 2}, 9, 0), 0);
+}
+
+TEST(DibRegion, CopyRegionFromOrsBinaryPixels) {
+    CRawImage white = MakeImage(16, 4, 1, [](int, int, int) { return 0; });
+    CRawImage dest = MakeImage(16, 4, 1, [](int x, int y, int) { return (x + y) % 3 == 0; });
+    CRawImage before = dest;
+    dest.CopyRegionFrom(white, tagRECT{0, 0, 16, 4}, 0, 0);
+    EXPECT_TRUE(testsupport::SamePixels(dest, before));
+    CRawImage dot = MakeImage(3, 3, 1, [](int x, int y, int) { return x == 1 && y == 1; });
+    dest.CopyRegionFrom(dot, tagRECT{0, 0, 3, 3}, 9, 1);
+    EXPECT_TRUE(Black(dest, 10, 2));
+}
+
+TEST(RawImagePaste, CentredPasteIsClipped) {
+    CRawImage dest = MakeImage(4, 4, 8, [](int, int, int) { return 0; });
+    CRawImage source = MakeImage(3, 3, 8, [](int x, int y, int) { return 1 + x + 3 * y; });
+    EXPECT_EQ(dest.PastImage(source, tagPOINT{0, 0}), 1);
+    EXPECT_EQ(dest.m_ppRows[0][0], 5);  // source (1,1)
+    EXPECT_EQ(dest.m_ppRows[0][1], 6);  // source (2,1)
+    EXPECT_EQ(dest.m_ppRows[1][0], 8);  // source (1,2)
+    EXPECT_EQ(dest.m_ppRows[1][1], 9);  // source (2,2)
+    EXPECT_EQ(dest.m_ppRows[0][2], 0);
+    EXPECT_EQ(dest.m_ppRows[2][0], 0);
+
+    CRawImage colour = MakeImage(4, 4, 24, [](int, int, int) { return 0; });
+    EXPECT_EQ(colour.PastImage(source, tagPOINT{1, 1}), 0);
+    EXPECT_EQ(dest.PastImage(source, tagPOINT{100, 100}), 1);  // nothing overlaps
+}
+
+TEST(RawImagePaste, BinaryPasteCopiesSetAndClearBits) {
+    for (int offset : {0, 3, 8, 16}) {
+        CRawImage dest = MakeImage(40, 6, 1, [](int, int, int) { return 1; });
+        CRawImage source = MakeImage(20, 4, 1, [](int x, int y, int) { return (x * 7 + y) % 3 == 0; });
+        const tagPOINT centre{offset + 10, 3};
+        ASSERT_EQ(dest.PastImage(source, centre), 1);
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const int sx = x - offset, sy = y - 1;
+                const bool inside = sx >= 0 && sx < 20 && sy >= 0 && sy < 4;
+                EXPECT_EQ(Black(dest, x, y), inside ? Black(source, sx, sy) : true) << offset << ":" << x << "," << y;
+            }
+        }
+    }
+    CRawImage grey = MakeImage(4, 4, 8, [](int, int, int) { return 0; });
+    CRawImage bin = MakeImage(4, 4, 1, [](int, int, int) { return 0; });
+    EXPECT_EQ(grey.BinPastImage(bin, tagPOINT{1, 1}), 0);
+}
+
+TEST(RawImagePixels, GetBincolorClampsAndSetpointcolorWrites) {
+    CRawImage bin = MakeImage(10, 6, 1, [](int x, int y, int) { return x == 0 && y == 5; });
+    bool black = false;
+    EXPECT_EQ(bin.GetBincolor(-5, 1000000, &black), 1);
+    EXPECT_TRUE(black);
+    EXPECT_EQ(bin.Setpointcolor(2, 3, true), 1);
+    EXPECT_TRUE(Black(bin, 3, 2));
+    EXPECT_EQ(bin.Setpointcolor(2, 3, false), 1);
+    EXPECT_FALSE(Black(bin, 3, 2));
+    EXPECT_EQ(bin.GetBincolor(nullptr, 0, 0, &black), 0);
+
+    CRawImage colour = MakeImage(3, 3, 24, [](int, int, int) { return 0; });
+    EXPECT_EQ(colour.GetBincolor(0, 0, &black), 0);
+    EXPECT_EQ(colour.Setpointcolor(1, 2, true), 0);
+    EXPECT_EQ(colour.Setpointcolor(1, 2, 255ul), 1);
+    EXPECT_EQ(colour.m_ppRows[1][6], 0);
+    EXPECT_EQ(colour.m_ppRows[1][7], 0);
+    EXPECT_EQ(colour.m_ppRows[1][8], 255);
+    CRawImage grey = MakeImage(3, 3, 8, [](int, int, int) { return 0; });
+    grey.Setpointcolor(0, 1, 0x1234ul);
+    EXPECT_EQ(grey.m_ppRows[0][1], 0x34);
+}
+
+TEST(DibFiles, FailedLoadEmptiesTheImageAndRecordsThePath) {
+    CRawImage image = MakeImage(4, 4, 8, [](int, int, int) { return 1; });
+    const std::wstring path = L"/nonexistent/folder/card.jpg";
+    EXPECT_EQ(image.Load(path.c_str()), 1);
+    EXPECT_TRUE(image.IsEmpty());
+    EXPECT_EQ(std::wstring(image.m_szPath), path);
+    EXPECT_EQ(image.Load(static_cast<const unsigned char*>(nullptr), 0, 0), 1);
+    EXPECT_EQ(CDib::GetPageCount(path.c_str()), 0);
+    EXPECT_EQ(CDib::ReadImageInfo(path.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+}
