@@ -1,0 +1,57 @@
+// The two bases of every image operation.
+//
+// A processor is bound to one source image, configured with its setters, run once, and
+// destroyed.  ProcessTo(dst) reads the source and (re)initialises and fills dst, which must be
+// another image; it returns 1 on success and 0 when the source does not qualify.  Process()
+// works in place: it runs a fresh processor of the same class from a temporary copy of the
+// source back into the source, and returns 1 whatever that reported.
+//
+// An analyser is bound to one source image and produces a measurement through Analyse.
+#pragma once
+
+#include "foundation/image/RawImage.h"
+
+class CImageProcessor {
+public:
+    explicit CImageProcessor(CRawImage* source) : m_pSource(source) {}
+    // Forms that record no source; kept for callers that construct processors from raw rows.
+    CImageProcessor(int /*width*/, int /*height*/, int /*bitCount*/, unsigned char** /*rows*/) {}
+    CImageProcessor(int /*width*/, int /*height*/, int /*bitCount*/, unsigned char* /*bits*/) {}
+    virtual ~CImageProcessor() = default;
+
+    virtual int ProcessTo(CRawImage* dst) = 0;
+    virtual int Process() = 0;
+
+protected:
+    // Processors copy only their settings: RunInPlace makes its worker this way.
+    CImageProcessor(const CImageProcessor&) = default;
+    CImageProcessor& operator=(const CImageProcessor&) = default;
+
+    // The in-place contract: copy the source, run a processor with self's settings from the
+    // copy back into the source.  Processor is the concrete class; its copy carries the settings.
+    template <typename Processor>
+    static int RunInPlace(const Processor& self) {
+        if (!self.m_pSource) return 1;
+        CRawImage temporary(*self.m_pSource);
+        Processor worker(self);
+        worker.m_pSource = &temporary;
+        worker.ProcessTo(self.m_pSource);
+        return 1;
+    }
+
+    CRawImage* m_pSource = nullptr;
+};
+
+class CImageAnalyzer {
+public:
+    explicit CImageAnalyzer(CRawImage* source) : m_pSource(source) {}
+    virtual ~CImageAnalyzer() = default;
+
+    CImageAnalyzer(const CImageAnalyzer&) = delete;
+    CImageAnalyzer& operator=(const CImageAnalyzer&) = delete;
+
+    virtual int Analyse(void* result) = 0;
+
+protected:
+    CRawImage* m_pSource = nullptr;
+};
