@@ -19,6 +19,18 @@ int FindByColumn(const unsigned short (&table)[N][2], int key, int keyColumn) {
     return hit == std::end(table) ? 0 : (*hit)[1 - keyColumn];
 }
 
+// Reports the size the result needs (terminator included) through size, and copies the result
+// with its terminator into out only when size (the capacity) is larger than its length.
+template <class C>
+int HandBack(const std::basic_string<C>& result, C* out, int& size) {
+    const int n = static_cast<int>(result.size());
+    const int capacity = size;
+    size = n + 1;
+    if (!out || capacity <= n) return 0;
+    std::copy(result.c_str(), result.c_str() + n + 1, out);
+    return 1;
+}
+
 }  // namespace
 
 int CGb2unicode::Unicode2GBcode(int codePoint) {
@@ -59,12 +71,7 @@ int CGb2unicode::strUnicode2GB(const wchar_t* text, char* out, int& size) {
             }
         }
     }
-    const int n = static_cast<int>(bytes.size());
-    const int capacity = size;
-    size = n + 1;
-    if (!out || capacity <= n) return 0;
-    std::copy(bytes.c_str(), bytes.c_str() + n + 1, out);
-    return 1;
+    return HandBack(bytes, out, size);
 }
 
 int CGb2unicode::strGB2Unicode(const char* bytes, wchar_t* out, int& size) {
@@ -85,10 +92,5 @@ int CGb2unicode::strGB2Unicode(const char* bytes, wchar_t* out, int& size) {
             ++p;
         }
     }
-    const int n = static_cast<int>(text.size());
-    const int capacity = size;
-    size = n + 1;
-    if (!out || capacity <= n) return 0;
-    std::copy(text.c_str(), text.c_str() + n + 1, out);
-    return 1;
+    return HandBack(text, out, size);
 }
