@@ -16,8 +16,6 @@ struct _OCR_RESULT {
 };
 static_assert(sizeof(_OCR_RESULT) == 72, "_OCR_RESULT crosses the C interface");
 
-typedef _OCR_RESULT OCR_RESULT;
-
 namespace libRURuzuKernal {
 
 // The kernel that read one character of a recognition item.
