@@ -1,0 +1,98 @@
+#include "imagelib/geometry/StripShear.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace geometry {
+namespace {
+
+template <typename Real>
+int StepOf(Real angle) {
+    const Real magnitude = std::fabs(angle);
+    if (!(static_cast<double>(magnitude) >= 1e-6)) return 0;
+    const Real inverse = Real(1) / magnitude;
+    return inverse >= Real(1) ? static_cast<int>(inverse) : 0;
+}
+
+// Moves the strip rect of from to (x, y) of canvas, clipped to both.  On a white 1-bit canvas
+// ORing the bits is copying them (CDib::CopyRegionFrom); on a black one each bit is assigned.
+void CopyStrip(CRawImage& canvas, const CRawImage& from, tagRECT rect, int x, int y, int fillByte) {
+    if (canvas.m_nBitCount != 1 || fillByte == 0) {
+        canvas.CopyRegionFrom(from, rect, x, y);
+        return;
+    }
+    const int64_t x0 = std::max<int64_t>({rect.left, int64_t(0), rect.left - x});
+    const int64_t y0 = std::max<int64_t>({rect.top, int64_t(0), rect.top - y});
+    const int64_t x1 = std::min<int64_t>({rect.right, int64_t(from.m_nWidth), rect.left - x + canvas.m_nWidth});
+    const int64_t y1 = std::min<int64_t>({rect.bottom, int64_t(from.m_nHeight), rect.top - y + canvas.m_nHeight});
+    for (int64_t sy = y0; sy < y1; ++sy) {
+        const unsigned char* src = from.m_ppRows[sy];
+        unsigned char* dst = canvas.m_ppRows[sy - rect.top + y];
+        for (int64_t sx = x0; sx < x1; ++sx) {
+            const int64_t tx = sx - rect.left + x;
+            const auto mask = static_cast<unsigned char>(0x80 >> (tx & 7));
+            if (src[sx >> 3] & (0x80 >> (sx & 7))) {
+                dst[tx >> 3] |= mask;
+            } else {
+                dst[tx >> 3] &= static_cast<unsigned char>(~mask);
+            }
+        }
+    }
+}
+
+bool MakeCanvas(CRawImage& canvas, int64_t width, int64_t height, int bitCount, int fillByte) {
+    if (width > INT_MAX || height > INT_MAX) return false;
+    if (!canvas.Init(static_cast<int>(width), static_cast<int>(height), bitCount, 300)) return false;
+    if (fillByte) std::memset(canvas.m_pBits, fillByte, static_cast<size_t>(canvas.m_nRowBytes) * height);
+    return true;
+}
+
+// The shift of strip k of count strips.
+int Shift(int k, int count, bool positive, bool keepSize) {
+    if (positive) return keepSize ? count / 2 - 1 - k : count - 1 - k;
+    return keepSize ? k - count / 2 : k;
+}
+
+}  // namespace
+
+int ShearStep(double angle) { return StepOf(angle); }
+int ShearStep(float angle) { return StepOf(angle); }
+
+bool ShearByStrips(const CRawImage& input, CRawImage& output, int step, bool positive, bool keepSize,
+                   int fillByte) {
+    const int width = input.m_nWidth, height = input.m_nHeight, depth = input.m_nBitCount;
+    if (input.IsEmpty() || step < 1 || (step >= width && step >= height)) return false;
+
+    CRawImage columns;
+    const CRawImage* current = &input;
+    if (step < width) {
+        const int count = (width - 1) / step + 1;
+        if (!MakeCanvas(columns, width, keepSize ? height : int64_t(height) + count, depth, fillByte)) return false;
+        for (int k = 0; k < count; ++k) {
+            const int left = k * step, right = std::min(left + step, width);
+            CopyStrip(columns, input, tagRECT{left, 0, right, height}, left, Shift(k, count, positive, keepSize),
+                      fillByte);
+        }
+        current = &columns;
+    }
+
+    const int rowsHigh = current->m_nHeight;
+    if (step < rowsHigh) {
+        const int count = (rowsHigh - 1) / step + 1;
+        CRawImage rows;
+        if (!MakeCanvas(rows, keepSize ? width : int64_t(width) + count, rowsHigh, depth, fillByte)) return false;
+        for (int i = 0; i < count; ++i) {
+            const int bottom = rowsHigh - i * step, top = bottom - std::min(step, bottom);
+            CopyStrip(rows, *current, tagRECT{0, top, width, bottom}, Shift(i, count, positive, keepSize), top,
+                      fillByte);
+        }
+        output.Copy(&rows);
+    } else {
+        output.Copy(&columns);
+    }
+    return true;
+}
+
+}  // namespace geometry
