@@ -137,23 +137,14 @@ std::vector<unsigned char> GreyPage() {
     return grey;
 }
 
-void Label(benchmark::State& state) {
-    CRawImage image = BinaryPage();
-    CConnectAnalyzer analyzer(&image);
-    for (auto _ : state) {
-        analyzer.Destroy();
-        analyzer.Analyse(nullptr);
-        benchmark::DoNotOptimize(analyzer.m_ConnectBlocks.m_aT);
-    }
-    state.counters["components"] = analyzer.m_ConnectBlocks.GetSize();
-}
-BENCHMARK(Label)->Unit(benchmark::kMillisecond);
-
-// The worst case for merging: every pixel black or white at random.
-void LabelNoise(benchmark::State& state) {
+CRawImage NoisePage() {
     CRawImage image;
     image.Init(kWidth, kHeight, 1, 300);
     FillNoise(image);
+    return image;
+}
+
+void RunLabel(benchmark::State& state, CRawImage image) {
     CConnectAnalyzer analyzer(&image);
     for (auto _ : state) {
         analyzer.Destroy();
@@ -162,6 +153,12 @@ void LabelNoise(benchmark::State& state) {
     }
     state.counters["components"] = analyzer.m_ConnectBlocks.GetSize();
 }
+
+void Label(benchmark::State& state) { RunLabel(state, BinaryPage()); }
+BENCHMARK(Label)->Unit(benchmark::kMillisecond);
+
+// The worst case for merging: every pixel black or white at random.
+void LabelNoise(benchmark::State& state) { RunLabel(state, NoisePage()); }
 BENCHMARK(LabelNoise)->Unit(benchmark::kMillisecond);
 
 // The binary operations work in place: each run starts from a fresh copy, made outside the timing.
@@ -206,18 +203,21 @@ BENCHMARK(GreyErode)->Unit(benchmark::kMillisecond);
 
 #ifdef CARDIVEX_HAVE_OPENCV
 
-cv::Mat InkMat() {
+// One byte per pixel, 255 for ink.
+cv::Mat MatOf(const CRawImage& image) {
     cv::Mat mat(kHeight, kWidth, CV_8UC1);
-    const std::vector<unsigned char>& ink = ThePage().Ink();
     for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) mat.at<unsigned char>(y, x) = ink[static_cast<size_t>(y) * kWidth + x] ? 255 : 0;
+        for (int x = 0; x < kWidth; ++x) {
+            mat.at<unsigned char>(y, x) = (image.m_ppRows[y][x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+        }
     }
     return mat;
 }
 
-void OpenCVLabel(benchmark::State& state) {
+cv::Mat InkMat() { return MatOf(BinaryPage()); }
+
+void RunOpenCVLabel(benchmark::State& state, const cv::Mat& ink) {
     cv::setNumThreads(1);
-    const cv::Mat ink = InkMat();
     cv::Mat labels, stats, centroids;
     int count = 0;
     for (auto _ : state) {
@@ -226,25 +226,11 @@ void OpenCVLabel(benchmark::State& state) {
     }
     state.counters["components"] = count - 1;  // label 0 is the background
 }
+
+void OpenCVLabel(benchmark::State& state) { RunOpenCVLabel(state, InkMat()); }
 BENCHMARK(OpenCVLabel)->Unit(benchmark::kMillisecond);
 
-void OpenCVLabelNoise(benchmark::State& state) {
-    cv::setNumThreads(1);
-    CRawImage image;
-    image.Init(kWidth, kHeight, 1, 300);
-    FillNoise(image);
-    cv::Mat ink(kHeight, kWidth, CV_8UC1);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) ink.at<unsigned char>(y, x) = (image.m_ppRows[y][x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-    }
-    cv::Mat labels, stats, centroids;
-    int count = 0;
-    for (auto _ : state) {
-        count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
-        benchmark::DoNotOptimize(stats.data);
-    }
-    state.counters["components"] = count - 1;
-}
+void OpenCVLabelNoise(benchmark::State& state) { RunOpenCVLabel(state, MatOf(NoisePage())); }
 BENCHMARK(OpenCVLabelNoise)->Unit(benchmark::kMillisecond);
 
 // The same elements: the dilation covers x .. x + 15 (anchor at the start), the erosion

@@ -118,21 +118,28 @@ bool CMorphoProcessor::Usable() const {
            m_pSource->m_nHeight > 0;
 }
 
+// One dilation (OR, forward) or erosion (AND, backward) along rows or columns.  A window
+// longer than the line reaches no further than its end.
+template <typename Op, bool Forward>
+int CMorphoProcessor::Line(int length, bool vertical) {
+    if (!Usable()) return 0;
+    if (length <= 1) return 1;
+    CRawImage& image = *m_pSource;
+    if (vertical) {
+        SlideColumns<Op, Forward>(image.m_ppRows, image.m_nWidth, image.m_nHeight, std::min(length, image.m_nHeight));
+    } else {
+        SlideRows<Op, Forward>(image, std::min(length, image.m_nWidth));
+    }
+    return 1;
+}
+
 int CMorphoProcessor::ProcessTo(CRawImage* /*dst*/) { return 0; }
 
 int CMorphoProcessor::Process() { return 0; }
 
-int CMorphoProcessor::binDilateHorz(int length) {
-    if (!Usable()) return 0;
-    if (length > 1) SlideRows<OrOp, true>(*m_pSource, std::min(length, m_pSource->m_nWidth));
-    return 1;
-}
+int CMorphoProcessor::binDilateHorz(int length) { return Line<OrOp, true>(length, false); }
 
-int CMorphoProcessor::binErodeHorz(int length) {
-    if (!Usable()) return 0;
-    if (length > 1) SlideRows<AndOp, false>(*m_pSource, std::min(length, m_pSource->m_nWidth));
-    return 1;
-}
+int CMorphoProcessor::binErodeHorz(int length) { return Line<AndOp, false>(length, false); }
 
 int CMorphoProcessor::binCloseHorz(int length) {
     if (!Usable()) return 0;
@@ -148,23 +155,9 @@ int CMorphoProcessor::binOpenHorz(int length) {
     return 1;
 }
 
-int CMorphoProcessor::binDilateVert(int length) {
-    if (!Usable()) return 0;
-    if (length > 1) {
-        SlideColumns<OrOp, true>(m_pSource->m_ppRows, m_pSource->m_nWidth, m_pSource->m_nHeight,
-                                 std::min(length, m_pSource->m_nHeight));
-    }
-    return 1;
-}
+int CMorphoProcessor::binDilateVert(int length) { return Line<OrOp, true>(length, true); }
 
-int CMorphoProcessor::binErodeVert(int length) {
-    if (!Usable()) return 0;
-    if (length > 1) {
-        SlideColumns<AndOp, false>(m_pSource->m_ppRows, m_pSource->m_nWidth, m_pSource->m_nHeight,
-                                   std::min(length, m_pSource->m_nHeight));
-    }
-    return 1;
-}
+int CMorphoProcessor::binErodeVert(int length) { return Line<AndOp, false>(length, true); }
 
 int CMorphoProcessor::binCloseVert(int length) {
     binDilateVert(length);

@@ -39,4 +39,6 @@ public:
 
 private:
     bool Usable() const;
+    template <typename Op, bool Forward>
+    int Line(int length, bool vertical);
 };

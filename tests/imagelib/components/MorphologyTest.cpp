@@ -30,39 +30,27 @@ Grid GridOf(const CDib& image) {
 
 // The definitions: a dilation looks at the pixel and the L - 1 after it (right or below),
 // outside white; an erosion at the pixel and the L - 1 before it (left or above), outside black.
-Grid Dilate(const Grid& g, int length, bool vertical) {
+Grid Slide(const Grid& g, int length, bool vertical, bool dilate) {
     Grid out = g;
     const int h = static_cast<int>(g.size()), w = static_cast<int>(g[0].size());
+    const int step = dilate ? 1 : -1;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            bool any = false;
+            bool any = false, all = true;
             for (int k = 0; k < std::max(length, 1); ++k) {
-                const int xx = vertical ? x : x + k, yy = vertical ? y + k : y;
-                if (xx >= w || yy >= h) break;
-                if (g[yy][xx]) any = true;
+                const int xx = vertical ? x : x + step * k, yy = vertical ? y + step * k : y;
+                if (xx < 0 || yy < 0 || xx >= w || yy >= h) break;
+                any = any || g[yy][xx];
+                all = all && g[yy][xx];
             }
-            out[y][x] = any;
+            out[y][x] = dilate ? any : all;
         }
     }
     return out;
 }
 
-Grid Erode(const Grid& g, int length, bool vertical) {
-    Grid out = g;
-    const int h = static_cast<int>(g.size()), w = static_cast<int>(g[0].size());
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            bool all = true;
-            for (int k = 0; k < std::max(length, 1); ++k) {
-                const int xx = vertical ? x : x - k, yy = vertical ? y - k : y;
-                if (xx < 0 || yy < 0) break;
-                if (!g[yy][xx]) all = false;
-            }
-            out[y][x] = all;
-        }
-    }
-    return out;
-}
+Grid Dilate(const Grid& g, int length, bool vertical) { return Slide(g, length, vertical, true); }
+Grid Erode(const Grid& g, int length, bool vertical) { return Slide(g, length, vertical, false); }
 
 Grid RemoveVerticalRuns(const Grid& g, int length) {
     Grid out = g;
