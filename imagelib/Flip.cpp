@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "imagelib/PixelRows.h"
+#include "imagelib/binarise/BinaryConventions.h"
 
 namespace {
 
@@ -14,30 +15,18 @@ int PrepareMirror(const CRawImage* src, CRawImage* dst) {
     return imagerows::InitForOverwrite(dst, src->m_nWidth, src->m_nHeight, bits, src->m_nXDpi) ? bits : 0;
 }
 
-struct BitReversal {
-    unsigned char v[256];
-    BitReversal() {
-        for (int i = 0; i < 256; ++i) {
-            int r = 0;
-            for (int k = 0; k < 8; ++k) r |= ((i >> k) & 1) << (7 - k);
-            v[i] = static_cast<unsigned char>(r);
-        }
-    }
-};
-
 // dst pixel x = src pixel (width - 1 - x) for a 1-bit row.  The source bytes are reversed with
 // their bits, which puts pixel width - 1 at bit position pad = 8 * bytes - width of the reversed
 // row; shifting left by pad aligns it to pixel 0.
 void MirrorBitRow(const unsigned char* s, unsigned char* d, int width, size_t rowBytes) {
-    static const BitReversal table;
     const int bytes = (width + 7) / 8;
     const int pad = 8 * bytes - width;
     if (pad == 0) {
-        for (int j = 0; j < bytes; ++j) d[j] = table.v[s[bytes - 1 - j]];
+        for (int j = 0; j < bytes; ++j) d[j] = BitReverse[s[bytes - 1 - j]];
     } else {
         for (int j = 0; j < bytes; ++j) {
-            const unsigned hi = table.v[s[bytes - 1 - j]];
-            const unsigned lo = j + 1 < bytes ? table.v[s[bytes - 2 - j]] : 0u;
+            const unsigned hi = BitReverse[s[bytes - 1 - j]];
+            const unsigned lo = j + 1 < bytes ? BitReverse[s[bytes - 2 - j]] : 0u;
             d[j] = static_cast<unsigned char>((hi << pad) | (lo >> (8 - pad)));
         }
     }

@@ -9,22 +9,6 @@
 
 namespace {
 
-// Bit-reversal of a byte: turns a movemask (pixel 0 in bit 0) into the image order (pixel 0 in
-// bit 7).
-constexpr unsigned char ReverseBits(unsigned v) {
-    unsigned r = 0;
-    for (int i = 0; i < 8; ++i) r |= ((v >> i) & 1u) << (7 - i);
-    return static_cast<unsigned char>(r);
-}
-
-struct ReverseTable {
-    unsigned char v[256];
-    constexpr ReverseTable() : v() {
-        for (unsigned i = 0; i < 256; ++i) v[i] = ReverseBits(i);
-    }
-};
-constexpr ReverseTable kReverse;
-
 // One byte of 8 pixels: bit (7 - k) set when grey[k] < threshold (threshold in 1 .. 255).
 inline unsigned char PackEight(const unsigned char* grey, int threshold) {
     unsigned b = 0;
@@ -84,7 +68,7 @@ void PackBelow(const unsigned char* grey, int width, int threshold, unsigned cha
     for (; j + 2 <= fullBytes; j += 2) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + 8 * j));
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(_mm_xor_si128(v, bias), limit)));
-        const unsigned char b0 = kReverse.v[mask & 0xFF], b1 = kReverse.v[mask >> 8];
+        const unsigned char b0 = BitReverse[mask & 0xFF], b1 = BitReverse[mask >> 8];
         if (orInto) {
             out[j] |= b0;
             out[j + 1] |= b1;

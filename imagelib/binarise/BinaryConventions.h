@@ -13,10 +13,24 @@
 //   LevelBackground    the background levelling of the Otsu and Niblack binarisers
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 inline constexpr unsigned char Bit[8] = {128, 64, 32, 16, 8, 4, 2, 1};
+
+// BitReverse[v]: the byte v with its bit order reversed.  Turns a mask with pixel 0 in bit 0
+// (as SIMD compares give) into the image order, and mirrors 8 pixels of a binary row.
+constexpr std::array<unsigned char, 256> MakeBitReverse() {
+    std::array<unsigned char, 256> table{};
+    for (unsigned v = 0; v < 256; ++v) {
+        unsigned r = 0;
+        for (int i = 0; i < 8; ++i) r |= ((v >> i) & 1u) << (7 - i);
+        table[v] = static_cast<unsigned char>(r);
+    }
+    return table;
+}
+inline constexpr std::array<unsigned char, 256> BitReverse = MakeBitReverse();
 
 inline bool IsBlackPixel(const unsigned char* row, int64_t x) { return (row[x >> 3] & Bit[x & 7]) != 0; }
 inline void SetBlackPixel(unsigned char* row, int64_t x) { row[x >> 3] |= Bit[x & 7]; }
