@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "imagelib/PixelRows.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -205,15 +207,25 @@ void CPerspectiveTransform::SetParamsEx(int width, int height, tagPOINT p0, tagP
 
 int CPerspectiveTransform::ProcessTo(CRawImage* dst) {
     if (!dst || dst == m_pSource || !m_pSource || m_pSource->IsEmpty() || !m_transform.IsInvertible()) return 0;
-    // A destination of the output's geometry keeps its allocation (Init clears it); it gets the
-    // resolution of a fresh one all the same.
-    if (!dst->Init(m_nWidth, m_nHeight, m_pSource->m_nBitCount, 300)) return 0;
-    dst->m_nXDpi = dst->m_nYDpi = 300;
-    switch (m_pSource->m_nBitCount) {
-    case 8: Resample<1>(*m_pSource, *dst, m_transform); return 1;
-    case 24: Resample<3>(*m_pSource, *dst, m_transform); return 1;
-    default: return 0;
+    const int depth = m_pSource->m_nBitCount;
+    if (depth != 8 && depth != 24) {
+        // Refused, after the destination is set up as a fresh, cleared image.
+        dst->Unload();
+        dst->Init(m_nWidth, m_nHeight, depth, 300);
+        return 0;
     }
+    // Every pixel is written: a destination of the output's geometry keeps its allocation without
+    // a clearing pass; it gets the resolution of a fresh one all the same.
+    if (!imagerows::InitForOverwrite(dst, m_nWidth, m_nHeight, depth, 300)) return 0;
+    dst->m_nXDpi = dst->m_nYDpi = 300;
+    if (depth == 8) {
+        Resample<1>(*m_pSource, *dst, m_transform);
+    } else {
+        Resample<3>(*m_pSource, *dst, m_transform);
+    }
+    const size_t used = static_cast<size_t>(m_nWidth) * (depth / 8);
+    for (int y = 0; y < m_nHeight; ++y) imagerows::ClearRowTail(dst->m_ppRows[y], used, dst->m_nRowBytes);
+    return 1;
 }
 
 int CPerspectiveTransform::Process() { return RunInPlace(*this); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "imagelib/PixelRows.h"
+
 namespace geometry {
 namespace {
 
@@ -98,12 +100,22 @@ int TurnQuarters(const CRawImage& source, CRawImage* dst, int quarters) {
     const bool half = quarters == 2;
     const int width = half ? source.m_nWidth : source.m_nHeight;
     const int height = half ? source.m_nHeight : source.m_nWidth;
-    if (!dst->Init(width, height, source.m_nBitCount, source.m_nXDpi)) return 0;
-    switch (source.m_nBitCount) {
-    case 1: TurnBits(source, *dst, quarters); break;
-    case 8: TurnBytes<1>(source, *dst, quarters); break;
-    default: TurnBytes<3>(source, *dst, quarters); break;
+    const int depth = source.m_nBitCount;
+    if (depth == 1) {
+        // Only black pixels are written: the destination starts white.
+        if (!dst->Init(width, height, 1, source.m_nXDpi)) return 0;
+        TurnBits(source, *dst, quarters);
+        return 1;
     }
+    // Every pixel is written: a kept allocation need not be cleared first, only its padding.
+    if (!imagerows::InitForOverwrite(dst, width, height, depth, source.m_nXDpi)) return 0;
+    if (depth == 8) {
+        TurnBytes<1>(source, *dst, quarters);
+    } else {
+        TurnBytes<3>(source, *dst, quarters);
+    }
+    const size_t used = static_cast<size_t>(width) * (depth / 8);
+    for (int y = 0; y < height; ++y) imagerows::ClearRowTail(dst->m_ppRows[y], used, dst->m_nRowBytes);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imagelib/Cropper.h"
+#include "imagelib/PixelRows.h"
 
 namespace {
 
@@ -114,7 +115,11 @@ int CShapeCorrect::ProcessTo(CRawImage& dst) {
     }
 
     const int depthBytes = m_pSource->m_nBitCount / 8;
-    if (!dst.Init(static_cast<int>(width), static_cast<int>(height), m_pSource->m_nBitCount, 300)) return 0;
+    // Every pixel is written: a kept allocation needs no clearing pass, only its padding.
+    if (!imagerows::InitForOverwrite(&dst, static_cast<int>(width), static_cast<int>(height), m_pSource->m_nBitCount,
+                                     300)) {
+        return 0;
+    }
     const int lastX = m_pSource->m_nWidth - 1, lastY = m_pSource->m_nHeight - 1;
     for (int64_t j = 0; j < height; ++j) {
         const double u = static_cast<double>(j) / static_cast<double>(height);
@@ -130,6 +135,7 @@ int CShapeCorrect::ProcessTo(CRawImage& dst) {
             for (int c = 0; c < depthBytes; ++c) out[c] = from[c];
             out += depthBytes;
         }
+        imagerows::ClearRowTail(dst.m_ppRows[j], static_cast<size_t>(width) * depthBytes, dst.m_nRowBytes);
     }
     return 1;
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "imagelib/PixelRows.h"
+
 namespace geometry {
 namespace {
 
@@ -17,7 +19,7 @@ int StepOf(Real angle) {
 }
 
 // Moves the strip rect of from to (x, y) of canvas, clipped to both.  On a white 1-bit canvas
-// ORing the bits is copying them (CDib::CopyRegionFrom); on a black one each bit is assigned.
+// ORing the bits is copying them (CDib::CopyRegionFrom); on a black one the bits are assigned.
 void CopyStrip(CRawImage& canvas, const CRawImage& from, tagRECT rect, int x, int y, int fillByte) {
     if (canvas.m_nBitCount != 1 || fillByte == 0) {
         canvas.CopyRegionFrom(from, rect, x, y);
@@ -28,17 +30,7 @@ void CopyStrip(CRawImage& canvas, const CRawImage& from, tagRECT rect, int x, in
     const int64_t x1 = std::min<int64_t>({rect.right, int64_t(from.m_nWidth), rect.left - x + canvas.m_nWidth});
     const int64_t y1 = std::min<int64_t>({rect.bottom, int64_t(from.m_nHeight), rect.top - y + canvas.m_nHeight});
     for (int64_t sy = y0; sy < y1; ++sy) {
-        const unsigned char* src = from.m_ppRows[sy];
-        unsigned char* dst = canvas.m_ppRows[sy - rect.top + y];
-        for (int64_t sx = x0; sx < x1; ++sx) {
-            const int64_t tx = sx - rect.left + x;
-            const auto mask = static_cast<unsigned char>(0x80 >> (tx & 7));
-            if (src[sx >> 3] & (0x80 >> (sx & 7))) {
-                dst[tx >> 3] |= mask;
-            } else {
-                dst[tx >> 3] &= static_cast<unsigned char>(~mask);
-            }
-        }
+        imagerows::CopyBits(from.m_ppRows[sy], x0, canvas.m_ppRows[sy - rect.top + y], x0 - rect.left + x, x1 - x0);
     }
 }
 

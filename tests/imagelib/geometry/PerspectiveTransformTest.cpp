@@ -181,6 +181,11 @@ TEST(PerspectiveWarp, MatchesItsDefinition) {
         EXPECT_TRUE(testsupport::SamePixels(dst, Reference(source, t.m_transform, 64, 48))) << bits;
         EXPECT_EQ(dst.m_nXDpi, 300);
 
+        // Into a destination of the same geometry, full of other values: the same result.
+        CRawImage reused = MakeImage(64, 48, bits, [](int, int, int) { return 0xAB; });
+        ASSERT_EQ(t.ProcessTo(&reused), 1);
+        EXPECT_TRUE(testsupport::SamePixels(reused, dst));
+
         CRawImage inPlace(source);
         CPerspectiveTransform p(&inPlace);
         p.SetParams(64, 48, {12, 5}, {95, 14}, {3, 60}, {80, 72});

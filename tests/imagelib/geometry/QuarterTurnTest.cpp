@@ -1,4 +1,6 @@
 // Quarter and half turns of CRotator and CRotateProcessor: exact pixel permutations.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -125,4 +127,21 @@ TEST(QuarterTurn, NothingToTurn) {
     onYuy2.SetOption(2);
     EXPECT_EQ(onYuy2.ProcessTo(&dst), 0);
     EXPECT_EQ(onYuy2.Rotate180(nullptr), 0);
+}
+
+TEST(QuarterTurn, ReusedDestinationIsOverwritten) {
+    // A destination that already has the turned geometry keeps its allocation: every pixel and
+    // the row padding must still be written.
+    for (int bits : {8, 24}) {
+        CRawImage source = Source(7, 5, bits);
+        CRawImage dst = MakeImage(5, 7, bits, [](int, int, int) { return 0; });
+        std::fill(dst.m_pBits, dst.m_pBits + size_t(dst.m_nRowBytes) * dst.m_nHeight, 0xAB);
+        CRotator r(&source);
+        r.SetOption(3);
+        ASSERT_EQ(r.ProcessTo(&dst), 1);
+        EXPECT_TRUE(SamePixels(dst, Expected(source, 3)));
+        const int used = 5 * bits / 8;
+        for (int y = 0; y < 7; ++y)
+            for (int b = used; b < dst.m_nRowBytes; ++b) EXPECT_EQ(dst.m_ppRows[y][b], 0) << bits;
+    }
 }
