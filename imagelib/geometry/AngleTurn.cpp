@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "imagelib/geometry/ColourBlend.h"
 
 namespace geometry {
 namespace {
@@ -122,27 +119,16 @@ void NearestRun(unsigned char* const* rows, unsigned char* out, int64_t X, int64
 }
 
 #if defined(__SSE2__)
-inline __m128i Load4(const unsigned char* p) {
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return _mm_cvtsi32_si128(v);
-}
-
-// BlendChannel for the three channels of a colour pixel at once, by two 16-bit multiply-adds.
-// Reads four bytes at each neighbour.
+// BlendChannel for the three channels of a colour pixel at once, both steps by 16-bit
+// multiply-adds.  Reads seven bytes at p0 and at p1.
 inline void BlendColour(const unsigned char* p0, const unsigned char* p1, int fx, int fy, unsigned char* out) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i wx = _mm_set1_epi32((kWeightOne - fx) | (fx << 16));
-    const __m128i wy = _mm_set1_epi32((kWeightOne - fy) | (fy << 16));
-    // (p00, p10) pairs per channel, times (1 - fx, fx): the row blends, narrowed to 16 bits.
-    __m128i top = _mm_madd_epi16(_mm_unpacklo_epi8(_mm_unpacklo_epi8(Load4(p0), Load4(p0 + 3)), zero), wx);
-    __m128i bottom = _mm_madd_epi16(_mm_unpacklo_epi8(_mm_unpacklo_epi8(Load4(p1), Load4(p1 + 3)), zero), wx);
-    top = _mm_packs_epi32(_mm_srli_epi32(top, kRowShift), zero);
-    bottom = _mm_packs_epi32(_mm_srli_epi32(bottom, kRowShift), zero);
+    const __m128i wx = WeightPair(kWeightOne - fx, fx);
+    const __m128i top = _mm_packs_epi32(_mm_srli_epi32(BlendAlongRow(p0, wx), kRowShift), zero);
+    const __m128i bottom = _mm_packs_epi32(_mm_srli_epi32(BlendAlongRow(p1, wx), kRowShift), zero);
     // (top, bottom) pairs per channel, times (1 - fy, fy).
-    const __m128i v = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), wy), kBlendShift);
-    const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, zero), zero));
-    std::memcpy(out, &packed, 3);
+    const __m128i v = _mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), WeightPair(kWeightOne - fy, fy));
+    StoreColour(_mm_srli_epi32(v, kBlendShift), out);
 }
 #endif
 

@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "imagelib/PixelRows.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "imagelib/geometry/ColourBlend.h"
 
 namespace {
 
@@ -56,25 +53,16 @@ inline void Blend(const unsigned char* p0, const unsigned char* p1, int ax, int 
 }
 
 #if defined(__SSE2__)
-inline __m128i Load4(const unsigned char* p) {
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return _mm_cvtsi32_si128(v);
-}
-
-// The same blend of a three-byte pixel for weights from 0 to 255, all channels at once: the
-// horizontal pairs by 16-bit multiply-adds, the vertical step in floats, where every product and
-// sum stays below 2^24 and is therefore exact.  Reads four bytes at each neighbour.
+// The same blend of a three-byte pixel for weights from 0 to 255, all channels at once: the row
+// blends by 16-bit multiply-adds, the step between the rows in floats, where every product and
+// sum stays below 2^24 and is therefore exact.  Reads seven bytes at p0 and at p1.
 inline void BlendColour(const unsigned char* p0, const unsigned char* p1, int ax, int ay, unsigned char* out) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i wx = _mm_set1_epi32((255 - ax) | (ax << 16));
-    const __m128i top = _mm_madd_epi16(_mm_unpacklo_epi8(_mm_unpacklo_epi8(Load4(p0), Load4(p0 + 3)), zero), wx);
-    const __m128i bottom = _mm_madd_epi16(_mm_unpacklo_epi8(_mm_unpacklo_epi8(Load4(p1), Load4(p1 + 3)), zero), wx);
-    const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(top), _mm_set1_ps(static_cast<float>(255 - ay))),
-                                _mm_mul_ps(_mm_cvtepi32_ps(bottom), _mm_set1_ps(static_cast<float>(ay))));
-    const __m128i r = _mm_cvttps_epi32(_mm_mul_ps(v, _mm_set1_ps(1.0f / 65536.0f)));
-    const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(r, r), zero));
-    std::memcpy(out, &packed, 3);
+    const __m128i wx = geometry::WeightPair(255 - ax, ax);
+    const __m128 top = _mm_cvtepi32_ps(geometry::BlendAlongRow(p0, wx));
+    const __m128 bottom = _mm_cvtepi32_ps(geometry::BlendAlongRow(p1, wx));
+    const __m128 v = _mm_add_ps(_mm_mul_ps(top, _mm_set1_ps(static_cast<float>(255 - ay))),
+                                _mm_mul_ps(bottom, _mm_set1_ps(static_cast<float>(ay))));
+    geometry::StoreColour(_mm_cvttps_epi32(_mm_mul_ps(v, _mm_set1_ps(1.0f / 65536.0f))), out);
 }
 #endif
 

@@ -1,6 +1,7 @@
 #include "imagelib/geometry/QuarterTurn.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "imagelib/PixelRows.h"
 
@@ -117,6 +118,12 @@ int TurnQuarters(const CRawImage& source, CRawImage* dst, int quarters) {
     const size_t used = static_cast<size_t>(width) * (depth / 8);
     for (int y = 0; y < height; ++y) imagerows::ClearRowTail(dst->m_ppRows[y], used, dst->m_nRowBytes);
     return 1;
+}
+
+int TurnByOption(const CRawImage* source, CRawImage* dst, unsigned long option, double angle) {
+    if (!source || source->IsEmpty()) return 0;
+    if (option >= 1 && option <= 3) return TurnQuarters(*source, dst, static_cast<int>(option));
+    return std::fabs(angle) < 1e-7 ? 1 : -1;
 }
 
 }  // namespace geometry

@@ -16,4 +16,9 @@ namespace geometry {
 
 int TurnQuarters(const CRawImage& source, CRawImage* dst, int quarters);
 
+// The option dispatch of CRotator and CRotateProcessor, up to their turns by an angle: 0 for a
+// missing or empty source; for options 1, 2, 3 the result of TurnQuarters; 1 when the angle is
+// below 1e-7 in magnitude (dst is not written); otherwise -1: the caller turns by its angle.
+int TurnByOption(const CRawImage* source, CRawImage* dst, unsigned long option, double angle);
+
 }  // namespace geometry

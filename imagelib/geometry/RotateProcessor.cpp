@@ -19,14 +19,8 @@ int RoundedSize(double spread) {
 }  // namespace
 
 int CRotateProcessor::ProcessTo(CRawImage* dst) {
-    if (!m_pSource || m_pSource->IsEmpty()) return 0;
-    switch (m_nOption) {
-    case 1: return RotateClockWise(dst);
-    case 2: return Rotate180(dst);
-    case 3: return RotateAntiClockWise(dst);
-    default: break;
-    }
-    if (std::fabs(m_dAngle) < 1e-7) return 1;
+    const int done = geometry::TurnByOption(m_pSource, dst, m_nOption, m_dAngle);
+    if (done >= 0) return done;
     switch (m_pSource->m_nBitCount) {
     case 8: return RotateGrayImage(dst);
     case 1: return RotateBinImage(dst);
