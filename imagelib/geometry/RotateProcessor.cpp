@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "imagelib/geometry/AngleTurn.h"
 #include "imagelib/geometry/QuarterTurn.h"
@@ -72,7 +71,7 @@ int CRotateProcessor::RotateByAngle(CRawImage* dst, int bitCount) {
     CalculateNewImgSize(width, height);
     const int longest = std::max({width, height, m_pSource->m_nWidth, m_pSource->m_nHeight});
     if (longest >= geometry::kMaxTurnSide || !dst->Init(width, height, bitCount, 300)) return 0;
-    std::memset(dst->m_pBits, BackgroundByte(bitCount), static_cast<size_t>(dst->m_nRowBytes) * height);
+    geometry::FillCanvas(*dst, BackgroundByte(bitCount));
     geometry::TurnByAngle(*m_pSource, *dst, m_dAngle, m_nInterpolationMethod != 0);
     return 1;
 }

@@ -37,7 +37,7 @@ void CopyStrip(CRawImage& canvas, const CRawImage& from, tagRECT rect, int x, in
 bool MakeCanvas(CRawImage& canvas, int64_t width, int64_t height, int bitCount, int fillByte) {
     if (width > INT_MAX || height > INT_MAX) return false;
     if (!canvas.Init(static_cast<int>(width), static_cast<int>(height), bitCount, 300)) return false;
-    if (fillByte) std::memset(canvas.m_pBits, fillByte, static_cast<size_t>(canvas.m_nRowBytes) * height);
+    FillCanvas(canvas, fillByte);
     return true;
 }
 
@@ -48,6 +48,15 @@ int Shift(int k, int count, bool positive, bool keepSize) {
 }
 
 }  // namespace
+
+void FillCanvas(CRawImage& canvas, int fillByte) {
+    if (!fillByte || canvas.IsEmpty()) return;  // Init leaves the pixels zero
+    std::memset(canvas.m_pBits, fillByte, static_cast<size_t>(canvas.m_nRowBytes) * canvas.m_nHeight);
+    if (canvas.m_nBitCount != 1) return;
+    for (int y = 0; y < canvas.m_nHeight; ++y) {
+        imagerows::ClearBitTail(canvas.m_ppRows[y], canvas.m_nWidth, static_cast<size_t>(canvas.m_nRowBytes));
+    }
+}
 
 int ShearStep(double angle) { return StepOf(angle); }
 int ShearStep(float angle) { return StepOf(angle); }

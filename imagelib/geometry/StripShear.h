@@ -17,6 +17,10 @@
 
 namespace geometry {
 
+// Fills every pixel of a canvas fresh from CDib::Init (all zero) with fillByte; at 1 bit the row
+// padding stays clear.
+void FillCanvas(CRawImage& canvas, int fillByte);
+
 // The step of an angle: trunc(1 / |angle|), computed in the angle's precision; 0 when the angle
 // is below 1e-6 in magnitude or not a number, and when it exceeds 1 radian (no whole step).
 int ShearStep(double angle);

@@ -199,3 +199,15 @@ TEST(AngleTurn, InPlaceTurnReplacesTheSource) {
     EXPECT_EQ(p.Process(), 1);
     EXPECT_TRUE(testsupport::SamePixels(source, expected));
 }
+
+TEST(AngleTurn, BlackBackgroundLeavesBinaryPaddingClear) {
+    CRawImage source = MakeImage(13, 9, 1, [](int x, int y, int) { return (x + y) % 3 == 0; });
+    CRawImage dst = Turned(source, {0.6, 0, 0, 0});
+    ASSERT_FALSE(dst.IsEmpty());
+    bool anyBlack = false;
+    for (int y = 0; y < dst.m_nHeight; ++y) {
+        for (int x = 0; x < dst.m_nWidth; ++x) anyBlack |= Black(dst, x, y);
+        for (int x = dst.m_nWidth; x < dst.m_nRowBytes * 8; ++x) EXPECT_FALSE(Black(dst, x, y)) << x << "," << y;
+    }
+    EXPECT_TRUE(anyBlack);
+}
