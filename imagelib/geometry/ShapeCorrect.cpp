@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <vector>
 
 #include "imagelib/Cropper.h"
 #include "imagelib/PixelRows.h"
@@ -89,52 +88,58 @@ int CShapeCorrect::ProcessTo(CRawImage& dst) {
     const int64_t height = std::max(bl.y, br.y) - std::min(tl.y, tr.y);
     if (width > INT_MAX || height > INT_MAX) return 0;
 
-    // Each output column i is the segment from P (top edge) to S (bottom edge) at fraction i / width;
-    // the row correction bends the fractions towards V1, the column correction bends the steps
-    // along the segment towards V2.
-    std::vector<Column> columns(static_cast<size_t>(width));
-    const double topLength = Distance(TR, TL), bottomLength = Distance(BL, BR);
-    for (int64_t i = 0; i < width; ++i) {
-        const double l = static_cast<double>(i) / static_cast<double>(width);
-        double topFraction = l, bottomFraction = l;
-        if (rowCorrection) {
-            topFraction = Distance(v1, TL) * l / (topLength * l + Distance(v1, TR));
-            bottomFraction = Distance(v1, BL) * l / (bottomLength * l + Distance(v1, BR));
-        }
-        Column& column = columns[static_cast<size_t>(i)];
-        column.top = {TL.x + topFraction * (TR.x - TL.x), TL.y + topFraction * (TR.y - TL.y)};
-        column.bottom = {BL.x + bottomFraction * (BR.x - BL.x), BL.y + bottomFraction * (BR.y - BL.y)};
-        if (columnCorrection) {
-            column.length = Distance(column.bottom, column.top);
-            column.toTop = Distance(v2, column.top);
-            column.toBottom = Distance(v2, column.bottom);
-            for (double v : {column.length, column.toTop, column.toBottom}) {
-                if (!(v + 0.5 >= 1.0) || v >= kFar) return CropBoundingBox(dst);
-            }
-        }
-    }
-
-    const int depthBytes = m_pSource->m_nBitCount / 8;
     // Every pixel is written: a kept allocation needs no clearing pass, only its padding.
+    const int depthBytes = m_pSource->m_nBitCount / 8;
     if (!imagerows::InitForOverwrite(&dst, static_cast<int>(width), static_cast<int>(height), m_pSource->m_nBitCount,
                                      300)) {
         return 0;
     }
+
+    // Each output column i is the segment from P (top edge) to S (bottom edge) at fraction i / width;
+    // the row correction bends the fractions towards V1, the column correction bends the steps
+    // along the segment towards V2.  Columns are set up and written a block at a time; a column
+    // whose correction cannot be used sends the whole image to the fallback crop, which rewrites dst.
+    constexpr int64_t kBlock = 256;
+    Column block[kBlock];
+    const double topLength = Distance(TR, TL), bottomLength = Distance(BL, BR);
     const int lastX = m_pSource->m_nWidth - 1, lastY = m_pSource->m_nHeight - 1;
-    for (int64_t j = 0; j < height; ++j) {
-        const double u = static_cast<double>(j) / static_cast<double>(height);
-        unsigned char* out = dst.m_ppRows[j];
-        for (const Column& column : columns) {
-            const double step = columnCorrection
-                                    ? u * column.toTop / (column.toBottom - column.length * u)
-                                    : u;
-            const double x = column.top.x + step * (column.bottom.x - column.top.x);
-            const double y = column.top.y + step * (column.bottom.y - column.top.y);
-            const unsigned char* from =
-                m_pSource->m_ppRows[SampleIndex(y + 0.5, lastY)] + SampleIndex(x + 0.5, lastX) * depthBytes;
-            for (int c = 0; c < depthBytes; ++c) out[c] = from[c];
-            out += depthBytes;
+    for (int64_t first = 0; first < width; first += kBlock) {
+        const int64_t count = std::min(kBlock, width - first);
+        for (int64_t k = 0; k < count; ++k) {
+            const double l = static_cast<double>(first + k) / static_cast<double>(width);
+            double topFraction = l, bottomFraction = l;
+            if (rowCorrection) {
+                topFraction = Distance(v1, TL) * l / (topLength * l + Distance(v1, TR));
+                bottomFraction = Distance(v1, BL) * l / (bottomLength * l + Distance(v1, BR));
+            }
+            Column& column = block[k];
+            column.top = {TL.x + topFraction * (TR.x - TL.x), TL.y + topFraction * (TR.y - TL.y)};
+            column.bottom = {BL.x + bottomFraction * (BR.x - BL.x), BL.y + bottomFraction * (BR.y - BL.y)};
+            if (columnCorrection) {
+                column.length = Distance(column.bottom, column.top);
+                column.toTop = Distance(v2, column.top);
+                column.toBottom = Distance(v2, column.bottom);
+                for (double v : {column.length, column.toTop, column.toBottom}) {
+                    if (!(v + 0.5 >= 1.0) || v >= kFar) return CropBoundingBox(dst);
+                }
+            }
         }
+        for (int64_t j = 0; j < height; ++j) {
+            const double u = static_cast<double>(j) / static_cast<double>(height);
+            unsigned char* out = dst.m_ppRows[j] + first * depthBytes;
+            for (int64_t k = 0; k < count; ++k, out += depthBytes) {
+                const Column& column = block[k];
+                const double step =
+                    columnCorrection ? u * column.toTop / (column.toBottom - column.length * u) : u;
+                const double x = column.top.x + step * (column.bottom.x - column.top.x);
+                const double y = column.top.y + step * (column.bottom.y - column.top.y);
+                const unsigned char* from =
+                    m_pSource->m_ppRows[SampleIndex(y + 0.5, lastY)] + SampleIndex(x + 0.5, lastX) * depthBytes;
+                for (int c = 0; c < depthBytes; ++c) out[c] = from[c];
+            }
+        }
+    }
+    for (int64_t j = 0; j < height; ++j) {
         imagerows::ClearRowTail(dst.m_ppRows[j], static_cast<size_t>(width) * depthBytes, dst.m_nRowBytes);
     }
     return 1;

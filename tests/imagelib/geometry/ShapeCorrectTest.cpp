@@ -115,6 +115,20 @@ TEST(ShapeCorrect, ParallelEdgesAreCropped) {
         for (int x = 0; x < 40; x += 7) EXPECT_EQ(dst.m_ppRows[y][x], (x + 10) + 2 * (y + 5));
 }
 
+TEST(ShapeCorrect, AnUnusableCorrectionFallsBackToTheCrop) {
+    // The column meeting point falls on the top-right corner itself: the last output column's top
+    // point lies within half a pixel of it, so the correction is abandoned and the bounding box
+    // (clamped to the image by the crop) is copied instead.
+    CRawImage source = MakeImage(320, 120, 8, [](int x, int y, int) { return (x + 3 * y) % 256; });
+    int result = 0;
+    CRawImage dst = Correct(source, {10, 0}, {20, -100}, {0, 100}, {300, 100}, &result);
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(dst.m_nWidth, 300);
+    ASSERT_EQ(dst.m_nHeight, 100);
+    for (int y = 0; y < 100; y += 11)
+        for (int x = 0; x < 300; x += 17) EXPECT_EQ(dst.m_ppRows[y][x], (x + 3 * y) % 256);
+}
+
 TEST(ShapeCorrect, Refusals) {
     CRawImage grey = MakeImage(50, 50, 8, [](int, int, int) { return 3; });
     CRawImage bits = MakeImage(50, 50, 1, [](int x, int, int) { return x & 1; });
