@@ -1,9 +1,9 @@
 #include "imagelib/geometry/PerspectiveTransform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "imagelib/PixelRows.h"
 #include "imagelib/geometry/ColourBlend.h"
@@ -66,15 +66,17 @@ inline void BlendColour(const unsigned char* p0, const unsigned char* p1, int ax
 }
 #endif
 
-// Resamples row by row: the source positions of a row are computed in one pass (single precision,
-// vectorisable), then the pixels are blended from them.  Positions are tested as floats, so
-// infinite or undefined ones (a weight of zero) fall outside before any conversion to int.
+// Resamples row by row, a block of pixels at a time: the source positions of the block are
+// computed in one pass (single precision, vectorisable), then the pixels are blended from them.
+// Positions are tested as floats, so infinite or undefined ones (a weight of zero) fall outside
+// before any conversion to int.
 template <int kBytes>
 void Resample(const CRawImage& source, CRawImage& dst, const PerspectiveTransform& m) {
+    constexpr int kBlock = 512;
+    int offset[kBlock], weightX[kBlock], weightY[kBlock];
     const int width = dst.m_nWidth, height = dst.m_nHeight;
     const int stride = source.m_nRowBytes;
     const float lastX = static_cast<float>(source.m_nWidth - 1), lastY = static_cast<float>(source.m_nHeight - 1);
-    std::vector<int> offset(static_cast<size_t>(width)), weightX(offset.size()), weightY(offset.size());
     const unsigned char* bits = source.m_pBits;
 #if defined(__SSE2__)
     // The wide blend reads up to 7 bytes from the start of a lower-row neighbour pair.
@@ -83,36 +85,40 @@ void Resample(const CRawImage& source, CRawImage& dst, const PerspectiveTransfor
     for (int y = 0; y < height; ++y) {
         const float fy = static_cast<float>(y);
         const float wy = m.a23 * fy, xy = m.a21 * fy, yy = m.a22 * fy;
-        for (int x = 0; x < width; ++x) {
-            const float fx = static_cast<float>(x);
-            const float r = 1.0f / (m.a33 + (m.a13 * fx + wy));
-            const float sx = (m.a31 + (xy + m.a11 * fx)) * r;
-            const float sy = (m.a32 + (yy + m.a12 * fx)) * r;
-            // Truncation toward zero keeps (-1, 0) on the first column or row, blended with a
-            // negative fraction; the last column and row have no right or lower neighbour.
-            // Selections are made with bit masks, which keeps the loop free of branches.
-            const int32_t inside = -static_cast<int32_t>((sx > -1.0f) & (sx < lastX) & (sy > -1.0f) & (sy < lastY));
-            const float px = KeepIf(sx, inside), py = KeepIf(sy, inside);
-            const int ix = static_cast<int>(px), iy = static_cast<int>(py);
-            weightX[x] = static_cast<int>((px - static_cast<float>(ix)) * 255.0f);
-            weightY[x] = static_cast<int>((py - static_cast<float>(iy)) * 255.0f);
-            offset[x] = ((iy * stride + ix * kBytes) & inside) | ~inside;
-        }
-        unsigned char* out = dst.m_ppRows[y];
-        for (int x = 0; x < width; ++x, out += kBytes) {
-            const int o = offset[x];
-            if (o < 0) {
-                PutWhite<kBytes>(out);
-                continue;
+        for (int first = 0; first < width; first += kBlock) {
+            const int count = std::min(kBlock, width - first);
+            for (int k = 0; k < count; ++k) {
+                const float fx = static_cast<float>(first + k);
+                const float r = 1.0f / (m.a33 + (m.a13 * fx + wy));
+                const float sx = (m.a31 + (xy + m.a11 * fx)) * r;
+                const float sy = (m.a32 + (yy + m.a12 * fx)) * r;
+                // Truncation toward zero keeps (-1, 0) on the first column or row, blended with a
+                // negative fraction; the last column and row have no right or lower neighbour.
+                // Selections are made with bit masks, which keeps the loop free of branches.
+                const int32_t inside =
+                    -static_cast<int32_t>((sx > -1.0f) & (sx < lastX) & (sy > -1.0f) & (sy < lastY));
+                const float px = KeepIf(sx, inside), py = KeepIf(sy, inside);
+                const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+                weightX[k] = static_cast<int>((px - static_cast<float>(ix)) * 255.0f);
+                weightY[k] = static_cast<int>((py - static_cast<float>(iy)) * 255.0f);
+                offset[k] = ((iy * stride + ix * kBytes) & inside) | ~inside;
             }
-            const int ax = weightX[x], ay = weightY[x];
+            unsigned char* out = dst.m_ppRows[y] + int64_t(first) * kBytes;
+            for (int k = 0; k < count; ++k, out += kBytes) {
+                const int o = offset[k];
+                if (o < 0) {
+                    PutWhite<kBytes>(out);
+                    continue;
+                }
+                const int ax = weightX[k], ay = weightY[k];
 #if defined(__SSE2__)
-            if (kBytes == 3 && (ax | ay) >= 0 && o <= wideLimit) {
-                BlendColour(bits + o, bits + o + stride, ax, ay, out);
-                continue;
-            }
+                if (kBytes == 3 && (ax | ay) >= 0 && o <= wideLimit) {
+                    BlendColour(bits + o, bits + o + stride, ax, ay, out);
+                    continue;
+                }
 #endif
-            Blend<kBytes>(bits + o, bits + o + stride, ax, ay, out);
+                Blend<kBytes>(bits + o, bits + o + stride, ax, ay, out);
+            }
         }
     }
 }
