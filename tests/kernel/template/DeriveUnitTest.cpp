@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TemplateXml.h"
+#include "TemplateListXml.h"
 #include "kernel/template/DeriveUnit.h"
 
 using libRURuzuKernal::CDeriveUnit;
@@ -157,7 +157,7 @@ TEST(DeriveUnit, FoundPositionsAreKeptAndAnEmptySourceChangesNothing) {
 
 TEST(DeriveUnit, ReadsUnitsWithTheirFlags) {
     CMarkup xml;
-    ASSERT_TRUE(testsupport::SetMarkup(xml, XmlNode("Doc", {}, {Vec("vecDeriveUnit", {
+    ASSERT_TRUE(testsupport::EnterDocument(xml, {Vec("vecDeriveUnit", {
         XmlNode("CDeriveUnit", {{"nIndex", "7"}, {"nType", "2"}, {"nSrcRecogUnitIndex", "3"}, {"nStartCharIndex", "-1"},
                                 {"nEndCharIndex", "12"}}, {
             Vec("vecFlagFind", {
@@ -167,9 +167,7 @@ TEST(DeriveUnit, ReadsUnitsWithTheirFlags) {
             }),
         }),
         XmlNode("CDeriveUnit", {{"nIndex", "8"}}),
-    })})));
-    xml.FindElem(L"Doc");
-    xml.IntoElem();
+    })}));
     std::vector<CDeriveUnit> list(4);
     ASSERT_TRUE(CDeriveUnit::ReadAllInfo(xml, list));
     ASSERT_EQ(list.size(), 2u);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TemplateXml.h"
+#include "TemplateListXml.h"
 #include "kernel/template/MergeUnit.h"
 
 using libRURuzuKernal::CMarkup;
@@ -17,9 +17,7 @@ namespace {
 
 std::vector<CMergeUnit> ReadRules(std::vector<XmlNode> rules) {
     CMarkup xml;
-    EXPECT_TRUE(testsupport::SetMarkup(xml, XmlNode("Doc", {}, {Vec("vecMergeUnit", std::move(rules))})));
-    xml.FindElem(L"Doc");
-    xml.IntoElem();
+    EXPECT_TRUE(testsupport::EnterDocument(xml, {Vec("vecMergeUnit", std::move(rules))}));
     std::vector<CMergeUnit> list(2);
     EXPECT_TRUE(CMergeUnit::ReadAllInfo(xml, list));
     return list;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TemplateXml.h"
+#include "TemplateListXml.h"
 #include "kernel/template/OutPutResult.h"
 
 using libRURuzuKernal::CMarkup;
@@ -26,9 +26,7 @@ XmlNode Oand0(const std::string& positions) { return XmlNode("COand0Classify", {
 // Reads the fields of one "vecOutPutResult" through a fresh working field.
 std::vector<COutPutResult> ReadFields(std::vector<XmlNode> fields) {
     CMarkup xml;
-    EXPECT_TRUE(testsupport::SetMarkup(xml, XmlNode("Doc", {}, {Vec("vecOutPutResult", std::move(fields))})));
-    xml.FindElem(L"Doc");
-    xml.IntoElem();
+    EXPECT_TRUE(testsupport::EnterDocument(xml, {Vec("vecOutPutResult", std::move(fields))}));
     std::vector<COutPutResult> list(2);
     EXPECT_TRUE(COutPutResult().ReadALLOutPutResult(xml, list));
     return list;
@@ -162,9 +160,7 @@ TEST(OutPutResult, FormatAndOand0ChildrenInEitherOrder) {
 
 TEST(OutPutResult, ListCopiesHaveNoUnitsAndTheListIsEmptiedFirst) {
     CMarkup xml;
-    ASSERT_TRUE(testsupport::SetMarkup(xml, XmlNode("Doc", {}, {Vec("vecOutPutResult", {Field({{"nIndex", "1"}})})})));
-    xml.FindElem(L"Doc");
-    xml.IntoElem();
+    ASSERT_TRUE(testsupport::EnterDocument(xml, {Vec("vecOutPutResult", {Field({{"nIndex", "1"}})})}));
     COutPutResult working;
     working.vecFieldUnit.resize(3);
     std::vector<COutPutResult> list(5);
