@@ -8,25 +8,29 @@ namespace libRURuzuKernal {
 
 namespace {
 
-// Appends one record per element of the root "RURUZU"; read fills a record from the current element.
+// After the file was opened with openStatus: appends one record per element of the root "RURUZU",
+// read fills a record from the current element.  0, the open status, or -3 when the list is empty.
 template <class Record, class ReadRecord>
-void ReadRecords(CMarkup& xml, const wchar_t* element, std::vector<Record>& list, ReadRecord&& read) {
-    if (!xmlread::FindRoot(xml, CRURuzuTemplate::mark_RURUZU)) return;
-    xmlread::Inside(xml, [&] {
-        while (xmlread::Find(xml, element)) {
-            Record record;
-            read(record);
-            list.push_back(std::move(record));
-        }
-    });
+int ReadInfoRecords(CMarkup& xml, int openStatus, const wchar_t* element, std::vector<Record>& list,
+                    ReadRecord&& read) {
+    if (openStatus != 0) return openStatus;
+    if (xmlread::FindRoot(xml, CRURuzuTemplate::mark_RURUZU)) {
+        xmlread::Inside(xml, [&] {
+            while (xmlread::Find(xml, element)) {
+                Record record;
+                read(record);
+                list.push_back(std::move(record));
+            }
+        });
+    }
+    return list.empty() ? -3 : 0;
 }
 
 }  // namespace
 
 int CRURuzuTemplate::ReadCardInfo(const wchar_t* path, std::vector<CCardDescripInfo>& list) {
     CMarkup xml;
-    if (const int status = OpenListFile(xml, path)) return status;
-    ReadRecords(xml, L"CardInfo", list, [&xml](CCardDescripInfo& info) {
+    return ReadInfoRecords(xml, OpenListFile(xml, path), L"CardInfo", list, [&xml](CCardDescripInfo& info) {
         info.chnName = xmlread::Text(xml, L"chnName");
         info.engName = xmlread::Text(xml, L"engName");
         info.mainId = xmlread::Int(xml, L"mainId");
@@ -34,18 +38,15 @@ int CRURuzuTemplate::ReadCardInfo(const wchar_t* path, std::vector<CCardDescripI
         info.regionCode = xmlread::Int(xml, L"regionCode");
         info.sizeType = xmlread::Int(xml, L"sizeType");
     });
-    return list.empty() ? -3 : 0;
 }
 
 int CRURuzuTemplate::ReadRegionInfo(const wchar_t* path, std::vector<CCountryRegionInfo>& list) {
     CMarkup xml;
-    if (const int status = OpenListFile(xml, path)) return status;
-    ReadRecords(xml, L"RegionInfo", list, [&xml](CCountryRegionInfo& info) {
+    return ReadInfoRecords(xml, OpenListFile(xml, path), L"RegionInfo", list, [&xml](CCountryRegionInfo& info) {
         info.chnName = xmlread::Text(xml, L"chnName");
         info.engName = xmlread::Text(xml, L"engName");
         info.code = xmlread::Int(xml, L"code");
     });
-    return list.empty() ? -3 : 0;
 }
 
 }  // namespace libRURuzuKernal

@@ -181,15 +181,16 @@ TEST_F(TemplateFile, ListsBeforeTheirPlaceAreNotRead) {
     const Groups groups = ReadFile(Root({Template({}, {
         Vec("vecAnchor", {Anchor("1")}),
         Vec("vecRegion", {Region("1", "1")}),
+        // In a template the output fields come before the merge rules (in a sub-template after).
         Vec("vecMergeUnit", {Merge("1")}),
         Vec("vecOutPutResult", {Field("1", "after merge rules")}),
     })}));
     ASSERT_EQ(groups.size(), 1u);
     const CRURuzuTemplate& t = groups[0][0];
     EXPECT_TRUE(t.vecAnchor.empty());
-    EXPECT_TRUE(t.vecOutPutResult.empty());
     EXPECT_EQ(t.vecRegion.size(), 1u);
-    EXPECT_EQ(t.vecMergeUnit.size(), 1u);
+    EXPECT_EQ(t.vecOutPutResult.size(), 1u);
+    EXPECT_TRUE(t.vecMergeUnit.empty());
     // Missing attributes read 0.
     EXPECT_EQ(t.nMainDocumentID, 0);
     EXPECT_EQ(t.imageSizeType, 0);

@@ -1,0 +1,84 @@
+#include "imagelib/binarise/Otsu.h"
+
+#include <algorithm>
+#include <cmath>
+
+void COtsu::SetGrayImgBuf(int width, int height, unsigned char** rows) {
+    m_gray.Assign(width, height, rows);
+    m_nWidth = m_gray.Width();
+    m_nHeight = m_gray.Height();
+    GreyHistogram(m_gray.Empty() ? nullptr : m_gray.Rows(), 0, m_nWidth, 0, m_nHeight, m_histogram);
+}
+
+void COtsu::SetBzImgBuf(int width, int height, unsigned char** rows) {
+    m_ppBz = rows;
+    m_nBzWidth = width;
+    m_nBzHeight = height;
+}
+
+void COtsu::FreeBuff() {
+    m_gray.Release();
+    m_nWidth = m_nHeight = 0;
+    std::fill(m_histogram, m_histogram + 256, int64_t{0});
+}
+
+int COtsu::SetThreshold() {
+    if (m_gray.Empty() || !m_ppBz) return 0;
+    m_nBackCut = LevelBackground(m_gray.Rows(), m_nWidth, m_nHeight, m_histogram);
+    return 1;
+}
+
+int COtsu::Binarize() {
+    if (m_gray.Empty() || !m_ppBz) return 0;
+    long histogram[256];
+    std::copy(m_histogram, m_histogram + 256, histogram);
+    const int threshold = Otsu(histogram);
+    const int width = std::min(m_nWidth, m_nBzWidth), height = std::min(m_nHeight, m_nBzHeight);
+    unsigned char** gray = m_gray.Rows();
+    for (int y = 0; y < height; ++y) PackBelow(gray[y], width, threshold, m_ppBz[y]);
+    return 1;
+}
+
+int COtsu::Otsu(long* histogram) {
+    if (!histogram) return 128;
+    double total = 0, moment = 0;
+    for (int i = 0; i < 256; ++i) {
+        total += static_cast<double>(histogram[i]);
+        moment += static_cast<double>(i) * static_cast<double>(histogram[i]);
+    }
+    double scores[256];
+    double w0 = 0, sum0 = 0;
+    for (int t = 0; t < 256; ++t) {
+        w0 += static_cast<double>(histogram[t]);
+        sum0 += static_cast<double>(t) * static_cast<double>(histogram[t]);
+        const double w1 = total - w0;
+        const double mean0 = w0 > 0 ? sum0 / w0 : 0.0;
+        const double mean1 = w1 > 0 ? (moment - sum0) / w1 : 0.0;
+        scores[t] = (mean0 - mean1) * (mean0 - mean1) * w0 * w1;
+    }
+    int best = 128;
+    for (int t = 0; t < 256; ++t) {
+        if (scores[t] > scores[best]) best = t;
+    }
+    return best;
+}
+
+int COtsu::MaxMin(double* values, int mode) {
+    if (!values) return 0;
+    int maxIndex = 0, minIndex = 0;
+    for (int i = 1; i < 256; ++i) {
+        if (values[i] > values[maxIndex]) maxIndex = i;
+        if (values[i] < values[minIndex]) minIndex = i;
+    }
+    if (values[128] == values[maxIndex]) maxIndex = 128;
+    if (values[128] == values[minIndex]) minIndex = 128;
+    const double high = values[maxIndex], low = values[minIndex];
+    const double range = high - low;
+    if (std::fabs(range) <= 0.000001) return maxIndex;
+    if (mode == 1) {
+        for (int i = 0; i < 256; ++i) values[i] = (high - values[i]) * 120 / range;
+        return maxIndex;
+    }
+    for (int i = 0; i < 256; ++i) values[i] = (values[i] - low) * 120 / range;
+    return minIndex;
+}

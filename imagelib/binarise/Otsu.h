@@ -1,0 +1,51 @@
+// COtsu (binarisation method 7): levels the background of its own copy of the grey image
+// (SetThreshold), then splits the histogram at the Otsu threshold: black where grey < T.
+//
+// Call order: SetGrayImgBuf (copies the image), SetBzImgBuf, optionally SetThreshold, Binarize.
+#pragma once
+
+#include <cstdint>
+
+#include "imagelib/binarise/BinaryConventions.h"
+
+class COtsu {
+public:
+    COtsu() = default;
+    virtual ~COtsu() = default;
+    COtsu(const COtsu&) = delete;
+    COtsu& operator=(const COtsu&) = delete;
+
+    // Copies the grey image (an earlier copy is released first).
+    void SetGrayImgBuf(int width, int height, unsigned char** rows);
+    // The 1-bit destination rows, borrowed.
+    void SetBzImgBuf(int width, int height, unsigned char** rows);
+
+    // Background levelling of the copy: every grey value above the cut becomes the background
+    // level; the cut (at least 128) is kept in m_nBackCut.  0 when the copy or the destination
+    // is missing, else 1.
+    int SetThreshold();
+    // Writes every destination bit: black where the (levelled) grey value is below the Otsu
+    // threshold of its histogram.  1 when done, 0 when a buffer is missing.
+    int Binarize();
+
+    // The Otsu split of a 256-entry histogram: the first level of largest between-class score,
+    // 128 being the starting candidate that keeps equal maxima.
+    int Otsu(long* histogram);
+    // Index of the maximum (mode 1) or minimum (other modes) of 256 values after rescaling them
+    // in place to 0 .. 120; entry 128 wins ties, otherwise the first index.
+    int MaxMin(double* values, int mode);
+    // Releases the grey copy.
+    void FreeBuff();
+
+    unsigned char m_nBackCut = 255;
+
+private:
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    CGreyCopy m_gray;
+    unsigned char** m_ppBz = nullptr;
+    int m_nBzWidth = 0;
+    int m_nBzHeight = 0;
+    // Histogram of the copy, kept in step with it so that no pass recounts it.
+    int64_t m_histogram[256] = {};
+};

@@ -1,0 +1,63 @@
+#include "imagelib/binarise/BinaryConventions.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+TEST(BinaryConventions, BitTableMasksPixelsMostSignificantFirst) {
+    const unsigned char expected[8] = {128, 64, 32, 16, 8, 4, 2, 1};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(Bit[i], expected[i]);
+    unsigned char row[3] = {};
+    SetBlackPixel(row, 9);
+    EXPECT_EQ(row[1], 0x40);
+    EXPECT_TRUE(IsBlackPixel(row, 9));
+    EXPECT_FALSE(IsBlackPixel(row, 8));
+    for (int v = 0; v < 256; ++v) {
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(((BitReverse[v] >> i) & 1), ((v >> (7 - i)) & 1));
+    }
+}
+
+TEST(BinaryConventions, PackBelowMatchesThePixelRule) {
+    std::mt19937 rng(7);
+    std::vector<unsigned char> grey(70);
+    for (auto& g : grey) g = static_cast<unsigned char>(rng());
+    for (int width : {1, 7, 8, 9, 16, 17, 33, 70}) {
+        for (int threshold : {-3, 0, 1, 100, 128, 255, 256, 400}) {
+            for (bool orInto : {false, true}) {
+                std::vector<unsigned char> out(12, orInto ? 0x81 : 0xA5);
+                const std::vector<unsigned char> before = out;
+                PackBelow(grey.data(), width, threshold, out.data(), orInto);
+                for (int x = 0; x < width; ++x) {
+                    const bool black = grey[x] < threshold || (orInto && IsBlackPixel(before.data(), x));
+                    ASSERT_EQ(IsBlackPixel(out.data(), x), black) << width << "/" << threshold << " at " << x;
+                }
+                // The bits after the width are cleared (or kept when adding); bytes after are untouched.
+                const int bytes = (width + 7) / 8;
+                for (int x = width; x < 8 * bytes; ++x) {
+                    ASSERT_EQ(IsBlackPixel(out.data(), x), orInto && IsBlackPixel(before.data(), x));
+                }
+                for (size_t j = static_cast<size_t>(bytes); j < out.size(); ++j) ASSERT_EQ(out[j], before[j]);
+            }
+        }
+    }
+}
+
+TEST(BinaryConventions, HistogramOfARectangle) {
+    std::mt19937 rng(3);
+    std::vector<std::vector<unsigned char>> pixels(9, std::vector<unsigned char>(13));
+    std::vector<unsigned char*> rows;
+    for (auto& row : pixels) {
+        for (auto& p : row) p = static_cast<unsigned char>(rng() % 6);
+        rows.push_back(row.data());
+    }
+    int64_t hist[256];
+    GreyHistogram(rows.data(), 2, 11, 1, 8, hist);
+    int64_t expected[256] = {};
+    for (int y = 1; y < 8; ++y) {
+        for (int x = 2; x < 11; ++x) ++expected[pixels[y][x]];
+    }
+    for (int v = 0; v < 256; ++v) EXPECT_EQ(hist[v], expected[v]);
+    GreyHistogram(rows.data(), 5, 5, 0, 9, hist);
+    for (int v = 0; v < 256; ++v) EXPECT_EQ(hist[v], 0);
+}
