@@ -14,6 +14,10 @@
 //    unchanged when nothing matches or the pattern has no groups.
 //  * Regex_match tells whether the whole text matches.
 //
+// Matching is the standard library's ECMAScript engine, which departs from ECMAScript in two
+// corners: a capture inside a repeated group keeps the last text it took instead of being reset
+// at each repetition, and a doubled quantifier such as "a**" compiles.
+//
 // A pattern that does not compile never raises an error here: the operations then leave the text
 // unchanged (Regex_match answers false).  A rule read from a template is compiled once when it is
 // read; a pattern that does not compile is dropped (the rule keeps no pattern and does nothing)

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "TemplateListXml.h"
+#include "TestSupport.h"
 #include "kernel/template/OutPutResult.h"
+#include "kernel/template/RURuzuTemplate.h"
 
 using libRURuzuKernal::CMarkup;
 using libRURuzuKernal::COutPutResult;
+using libRURuzuKernal::CRURuzuTemplate;
 using testsupport::Vec;
 using testsupport::XmlAttrs;
 using testsupport::XmlNode;
@@ -170,4 +173,27 @@ TEST(OutPutResult, ListCopiesHaveNoUnitsAndTheListIsEmptiedFirst) {
     // No container: false and an empty list.
     EXPECT_FALSE(working.ReadALLOutPutResult(xml, list));
     EXPECT_TRUE(list.empty());
+}
+
+TEST(OutPutResult, ATemplateWithAnInvalidPatternLoadsWithoutThatPattern) {
+    const XmlNode format("CFormatInfo", {}, {Vec("vecCRegex", {
+        XmlNode("CRegex", {{"nOperateType", "1"}, {"regexStr1", "([0-9]"}, {"regexStr2", "x"}}),
+        XmlNode("CRegex", {{"nOperateType", "1"}, {"regexStr1", "-"}, {"regexStr2", "/"}}),
+    })});
+    const std::wstring path = testsupport::WriteXmlFile(testsupport::TempDir(), "card.xml", testsupport::Root({
+        XmlNode("CRURuzuTemplate", {{"nMainDocumentID", "9"}}, {
+            Vec("vecOutPutResult", {Field({{"nIndex", "1"}, {"bFormatResult", "1"}}, {format})}),
+        }),
+    }));
+    std::vector<CRURuzuTemplate::Group> groups;
+    std::vector<libRURuzuKernal::CProcessImage> steps;
+    ASSERT_EQ(CRURuzuTemplate().ReadRURuzuTemplate(path.c_str(), groups, steps), 0);
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups[0].size(), 1u);
+    const COutPutResult& field = groups[0][0].vecOutPutResult.at(0);
+    ASSERT_EQ(field.formatInfo.vecCRegex.size(), 2u);
+    EXPECT_FALSE(field.formatInfo.vecCRegex[0].HasPattern());
+    CStdStr<wchar_t> text;
+    field.formatInfo.FormatChars(L"12-34", text, field.cellRecogType);
+    EXPECT_EQ(text, L"12/34");
 }
