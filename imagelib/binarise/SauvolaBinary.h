@@ -9,8 +9,8 @@
 //   3. a pixel is black when it lies more below its background than a contrast limit, a logistic
 //      function of the background level scaled by delta.
 // The rows are borrowed; every destination bit is written.  Window sums come from running
-// column sums, so memory grows with the image width (plus two bytes per pixel for the foreground
-// map and the background image).
+// column sums, so memory grows with the image width, plus one byte per pixel for the background
+// image (the foreground map is kept for the 42 rows the background pass needs).
 #pragma once
 
 class CSauvolaBinary {

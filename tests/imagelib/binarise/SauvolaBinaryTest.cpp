@@ -154,8 +154,9 @@ TEST(SauvolaBinary, MatchesTheStraightforwardComputation) {
         Params prm;
     };
     const Case cases[] = {
-        {60, 50, {}},  {37, 300, {}}, {37, 301, {}}, {1, 1, {}}, {3, 90, {}}, {90, 2, {}},
+        {60, 50, {}},  {70, 300, {}}, {70, 301, {}}, {1, 1, {}}, {3, 90, {}}, {90, 2, {}},
         {50, 60, {10, 0.35, 0.4, 0.6, 0.9}}, {45, 40, {7, 0.1, 0.6, 0.8, 0.5}},
+        {80, 70, {200, 0.2, 0.5, 0.8, 0.7}},  // a window too large for 32-bit sums
     };
     uint32_t seed = 5;
     for (const Case& c : cases) {
