@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr unsigned char Bit[8] = {128, 64, 32, 16, 8, 4, 2, 1};
+#include "imagelib/components/BitTable.h"
 
 // BitReverse[v]: the byte v with its bit order reversed.  Turns a mask with pixel 0 in bit 0
 // (as SIMD compares give) into the image order, and mirrors 8 pixels of a binary row.

@@ -2,4 +2,4 @@
 // with Bit[x & 7], is non-zero (leftmost pixel in the most significant bit, a set bit black).
 #pragma once
 
-extern const unsigned char Bit[8];
+inline constexpr unsigned char Bit[8] = {128, 64, 32, 16, 8, 4, 2, 1};
