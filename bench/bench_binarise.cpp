@@ -60,19 +60,28 @@ const CRawImage& Page() {
     return page;
 }
 
-template <typename Binariser, bool Level = false>
-void Run(benchmark::State& state) {
+// Times run(grey rows, binary rows) on a private copy of the page.
+template <typename Run>
+void Measure(benchmark::State& state, Run run) {
     CRawImage grey = Page();
     CRawImage binary;
     binary.Init(kWidth, kHeight, 1, 300);
     for (auto _ : state) {
-        Binariser b;
-        b.SetGrayImgBuf(kWidth, kHeight, grey.m_ppRows);
-        b.SetBzImgBuf(kWidth, kHeight, binary.m_ppRows);
-        if constexpr (Level) b.SetThreshold();
-        b.Binarize();
+        run(grey.m_ppRows, binary.m_ppRows);
         benchmark::DoNotOptimize(binary.m_pBits);
     }
+}
+
+// A binariser of the common shape as the dispatcher runs it (levelled first when Level).
+template <typename Binariser, bool Level = false>
+void Run(benchmark::State& state) {
+    Measure(state, [](unsigned char** grey, unsigned char** binary) {
+        Binariser b;
+        b.SetGrayImgBuf(kWidth, kHeight, grey);
+        b.SetBzImgBuf(kWidth, kHeight, binary);
+        if constexpr (Level) b.SetThreshold();
+        b.Binarize();
+    });
 }
 BENCHMARK_TEMPLATE(Run, CNiblackBinary, true)->Name("Niblack")->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Run, CSauvolaBinary)->Name("Sauvola")->Unit(benchmark::kMillisecond);
@@ -81,16 +90,12 @@ BENCHMARK_TEMPLATE(Run, CNiblackBinaryLayout)->Name("NiblackLayout")->Unit(bench
 BENCHMARK_TEMPLATE(Run, CWillnerBinary)->Name("WindowMean")->Unit(benchmark::kMillisecond);
 
 void Strokes(benchmark::State& state) {
-    CRawImage grey = Page();
-    CRawImage binary;
-    binary.Init(kWidth, kHeight, 1, 300);
-    for (auto _ : state) {
+    Measure(state, [](unsigned char** grey, unsigned char** binary) {
         CImgPro b;
-        b.SetGrayImgBuf(kWidth, kHeight, grey.m_ppRows);
-        b.SetBzImgBuf(kWidth, kHeight, binary.m_ppRows);
+        b.SetGrayImgBuf(kWidth, kHeight, grey);
+        b.SetBzImgBuf(kWidth, kHeight, binary);
         b.Binarize(4, 20.0f);
-        benchmark::DoNotOptimize(binary.m_pBits);
-    }
+    });
 }
 BENCHMARK(Strokes)->Unit(benchmark::kMillisecond);
 

@@ -30,22 +30,28 @@ bool InitWhite(CRawImage* dst, const CRawImage& source) {
     return dst->Init(source.m_nWidth, source.m_nHeight, 1, source.m_nXDpi) == 1;
 }
 
-// Gives a binariser the grey rows and the destination rows, both at the source's size.
-template <typename Binariser>
-void Attach(Binariser& binariser, const CRawImage& source, const CRawImage& dst) {
+// Constructs a binariser of the common shape, gives it the grey rows and the destination rows
+// (both at the source's size) and returns finish(binariser).
+template <typename Binariser, typename Finish>
+int Run(const CRawImage& source, const CRawImage& dst, Finish finish) {
+    Binariser binariser;
     binariser.SetGrayImgBuf(source.m_nWidth, source.m_nHeight, source.m_ppRows);
     binariser.SetBzImgBuf(source.m_nWidth, source.m_nHeight, dst.m_ppRows);
+    return finish(binariser);
 }
 
-// Runs method `method` from source into the white destination; the dispatcher's result.
+// Runs method `method` from source into the white destination; the dispatcher's result.  Only
+// the text-aware, fuzzy, block-contrast and Sauvola methods pass their binariser's result on.
 int RunMethod(int method, const CRawImage& source, const CRawImage& dst) {
+    const auto binarize = [](auto& b) { return b.Binarize(); };
+    const auto levelled = [](auto& b) {
+        b.SetThreshold();
+        return b.Binarize();
+    };
     switch (method) {
-    case 0: {
-        CAutoBright b;
-        Attach(b, source, dst);
-        b.Binarize1();
+    case 0:
+        Run<CAutoBright>(source, dst, [](CAutoBright& b) { return b.Binarize1(); });
         return 1;
-    }
     case 1: {
         CConThld b;
         b.SetInImgBuf(source.m_nWidth, source.m_nHeight, source.m_ppRows);
@@ -54,61 +60,34 @@ int RunMethod(int method, const CRawImage& source, const CRawImage& dst) {
         b.Binarize();
         return 1;
     }
-    case 2: {
-        CImgPro b;
-        Attach(b, source, dst);
-        b.SetProMode(0);
-        return b.Binarize(kStrokeHalfWindow, kStrokeContrast) != 0 ? 1 : 0;
-    }
-    case 3: {
-        CNiblackBinary b;
-        Attach(b, source, dst);
-        b.SetThreshold();
-        b.Binarize();
+    case 2:
+        return Run<CImgPro>(source, dst, [](CImgPro& b) {
+            b.SetProMode(0);
+            return b.Binarize(kStrokeHalfWindow, kStrokeContrast) != 0 ? 1 : 0;
+        });
+    case 3:
+        Run<CNiblackBinary>(source, dst, levelled);
         return 1;
-    }
     case 4:
         return 1;
-    case 5: {
-        CFuzz b;
-        Attach(b, source, dst);
-        return b.Binarize();
-    }
-    case 6: {
-        CBlockBinary b;
-        Attach(b, source, dst);
-        return b.Binarize();
-    }
-    case 7: {
-        COtsu b;
-        Attach(b, source, dst);
-        b.SetThreshold();
-        b.Binarize();
+    case 5:
+        return Run<CFuzz>(source, dst, binarize);
+    case 6:
+        return Run<CBlockBinary>(source, dst, binarize);
+    case 7:
+        Run<COtsu>(source, dst, levelled);
         return 1;
-    }
-    case 8: {
-        CSauvolaBinary b;
-        Attach(b, source, dst);
-        return b.Binarize();
-    }
-    case 9: {
-        CNiblackBinaryLab b;
-        Attach(b, source, dst);
-        b.Binarize();
+    case 8:
+        return Run<CSauvolaBinary>(source, dst, binarize);
+    case 9:
+        Run<CNiblackBinaryLab>(source, dst, binarize);
         return 1;
-    }
-    case 10: {
-        CNiblackBinaryLayout b;
-        Attach(b, source, dst);
-        b.Binarize();
+    case 10:
+        Run<CNiblackBinaryLayout>(source, dst, binarize);
         return 1;
-    }
-    case 11: {
-        CWillnerBinary b;
-        Attach(b, source, dst);
-        b.Binarize();
+    case 11:
+        Run<CWillnerBinary>(source, dst, binarize);
         return 1;
-    }
     default:
         return 0;
     }

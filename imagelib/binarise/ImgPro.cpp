@@ -78,35 +78,40 @@ void CImgPro::aveline(int row, int a, float) {
     m_nNextSlot = (m_nNextSlot + 1) % slots;
 }
 
-int CImgPro::getAveImgBuf(int a, float) {
-    if (m_winSums.empty()) return 0;
-    for (Sums& row : m_winSums) std::fill(row.begin(), row.end(), 0);
+template <typename PerRow>
+void CImgPro::SlideWindows(int a, PerRow perRow) {
     const int w = Width(), h = Height();
     // Without a window inside the image there is nothing to sum.
-    if (!ValidHalf(a) || w < 2 * a + 1 || h < 2 * a + 1 || static_cast<int>(m_winSums.size()) < h) return 1;
-
+    if (!ValidHalf(a) || w < 2 * a + 1 || h < 2 * a + 1) return;
     const int slots = 2 * a + 2;
     m_rowSums.assign(slots, Sums(w, 0));
     m_nNextSlot = 0;
     for (int r = 0; r < std::min(h, slots); ++r) aveline(r, a, 0.0f);
-    uint16_t* first = m_winSums[a].data();
+    Sums window(w, 0);
     for (int r = 0; r <= 2 * a; ++r) {
         const uint16_t* rs = RingRow(r);
-        for (int x = a; x <= w - a - 1; ++x) first[x] = static_cast<uint16_t>(first[x] + rs[x]);
+        for (int x = a; x <= w - a - 1; ++x) window[x] = static_cast<uint16_t>(window[x] + rs[x]);
     }
     m_nNextSlot = 0;
     m_nLastSlot = slots - 1;
+    perRow(a, window.data());
     // Each further row: the previous row's sums plus the entering row minus the leaving one;
     // then the leaving row's slot takes the next row to enter.
     for (int y = a + 1; y <= h - a - 1; ++y) {
-        const uint16_t* above = m_winSums[y - 1].data();
         const uint16_t* entering = RingRow(y + a);
         const uint16_t* leaving = RingRow(y - a - 1);
-        uint16_t* s = m_winSums[y].data();
-        for (int x = a; x <= w - a - 1; ++x) s[x] = static_cast<uint16_t>(above[x] + entering[x] - leaving[x]);
+        for (int x = a; x <= w - a - 1; ++x) window[x] = static_cast<uint16_t>(window[x] + entering[x] - leaving[x]);
         if (y + a + 1 < h) aveline(y + a + 1, a, 0.0f);
+        perRow(y, window.data());
     }
     m_rowSums.clear();
+}
+
+int CImgPro::getAveImgBuf(int a, float) {
+    if (m_winSums.empty()) return 0;
+    for (Sums& row : m_winSums) std::fill(row.begin(), row.end(), 0);
+    if (static_cast<int>(m_winSums.size()) < Height()) return 1;
+    SlideWindows(a, [&](int y, const uint16_t* window) { std::copy(window, window + Width(), m_winSums[y].begin()); });
     return 1;
 }
 
@@ -114,29 +119,32 @@ void CImgPro::StrokeRule(int s, float k) {
     if (!ValidHalf(s)) return;
     const int w = Width(), h = Height();
     BuildMeanTable(s);
-    m_winSums.assign(h, Sums(w, 0));
-    getAveImgBuf(s, k);
 
     // A neighbour point is darker-around when its window mean exceeds the pixel by more than k.
+    // Row y needs the window sums of rows y - s, y and y + s: the last 2s + 1 rows are kept.
     const double contrast = k;
     const double* mean = m_meanTable.data();
-    for (int y = 2 * s; y < h - 2 * s; ++y) {
-        const uint16_t* up = m_winSums[y - s].data();
-        const uint16_t* mid = m_winSums[y].data();
-        const uint16_t* down = m_winSums[y + s].data();
+    const int kept = 2 * s + 1;
+    std::vector<Sums> recent(kept, Sums(w, 0));
+    SlideWindows(s, [&](int row, const uint16_t* window) {
+        std::copy(window, window + w, recent[row % kept].begin());
+        const int y = row - s;
+        if (y < 2 * s || y >= h - 2 * s) return;
+        const uint16_t* up = recent[(y - s) % kept].data();
+        const uint16_t* mid = recent[y % kept].data();
+        const uint16_t* down = recent[row % kept].data();
         const unsigned char* g = m_ppGray[y];
         unsigned char* out = m_ppBz[y];
         for (int x = 2 * s; x < w - 2 * s; ++x) {
             const double v = g[x];
-            const auto darker = [&](const uint16_t* row, int column) { return mean[row[column]] - v > contrast; };
+            const auto darker = [&](const uint16_t* sums, int column) { return mean[sums[column]] - v > contrast; };
             const bool axis = (darker(up, x) && darker(down, x)) || (darker(mid, x - s) && darker(mid, x + s));
             if (!axis) continue;
             const bool diagonal =
                 (darker(up, x - s) && darker(down, x + s)) || (darker(down, x - s) && darker(up, x + s));
             if (diagonal) SetBlackPixel(out, x);
         }
-    }
-    m_winSums.clear();
+    });
     m_nLastHalf = s;
     m_fLastContrast = k;
     m_nProMode = 1;
@@ -194,23 +202,8 @@ void CImgPro::GlobalLocalPass(int a, unsigned char** out) {
     const int t = RunThreshold();
     const int n = 2 * a + 1;
     const double area = m_nArea;
-
-    const int slots = 2 * a + 2;
-    m_rowSums.assign(slots, Sums(w, 0));
-    m_nNextSlot = 0;
-    for (int r = 0; r < slots; ++r) aveline(r, a, 0.0f);
-    Sums window(w, 0);
-    for (int r = 0; r <= 2 * a; ++r) {
-        const uint16_t* rs = RingRow(r);
-        for (int x = a; x <= w - a - 1; ++x) window[x] = static_cast<uint16_t>(window[x] + rs[x]);
-    }
-
-    for (int y = a; y <= h - a - 2; ++y) {
-        if (y > a) {
-            const uint16_t* entering = RingRow(y + a);
-            const uint16_t* leaving = RingRow(y - a - 1);
-            for (int x = a; x <= w - a - 1; ++x) window[x] = static_cast<uint16_t>(window[x] + entering[x] - leaving[x]);
-        }
+    SlideWindows(a, [&](int y, const uint16_t* window) {
+        if (y > h - a - 2) return;  // the last row with a full window is not processed
         const unsigned char* g = m_ppGray[y];
         unsigned char* bits = m_ppBz[y];
         for (int x = a; x <= w - a - 1; ++x) {
@@ -237,9 +230,7 @@ void CImgPro::GlobalLocalPass(int a, unsigned char** out) {
                 out[y][x] = static_cast<unsigned char>(v);
             }
         }
-        if (y > a && y + a + 1 < h) aveline(y + a + 1, a, 0.0f);
-    }
-    m_rowSums.clear();
+    });
 }
 
 int CImgPro::Binarize2(int a, float k) {

@@ -84,6 +84,10 @@ private:
     // Row sums of a grey row over 2a + 1 columns centred on a .. width - a - 1.
     void RowSums(int row, int a, uint16_t* out) const;
     const uint16_t* RingRow(int row) const { return m_rowSums[row % m_rowSums.size()].data(); }
+    // Window sums of rows a .. height - a - 1 in order, each handed to perRow(y, sums) while the
+    // row-sum ring slides down; nothing when no window lies inside the image.
+    template <typename PerRow>
+    void SlideWindows(int a, PerRow perRow);
     void StrokeRule(int s, float k);
     // The pass shared by Binarize2 and SubText (out null for Binarize2).
     void GlobalLocalPass(int a, unsigned char** out);
@@ -101,7 +105,7 @@ private:
     float m_fLastContrast = 20.0f;
     std::vector<double> m_meanTable;
     std::vector<Sums> m_rowSums;  // ring, during a run
-    std::vector<Sums> m_winSums;  // one row per image row, during a run
+    std::vector<Sums> m_winSums;  // one row per image row, while the edge marker runs
     int m_nNextSlot = 0;
     int m_nLastSlot = 0;
     int m_nArea = 0;

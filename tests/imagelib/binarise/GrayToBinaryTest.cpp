@@ -47,6 +47,16 @@ int Dispatch(CRawImage& source, int method, CRawImage& dst) {
     return processor.ProcessTo(&dst);
 }
 
+// A white 1-bit image of the grey image's size after run(binariser, grey rows, binary rows).
+template <typename B>
+CRawImage Into(CRawImage& grey, const std::function<void(B&, unsigned char**, unsigned char**)>& run) {
+    B binariser;
+    CRawImage out;
+    out.Init(grey.m_nWidth, grey.m_nHeight, 1, 300);
+    run(binariser, grey.m_ppRows, out.m_ppRows);
+    return out;
+}
+
 template <typename B>
 CRawImage Direct(CRawImage& grey, const std::function<void(B&)>& prepare = {}) {
     B binariser;
@@ -58,33 +68,27 @@ std::function<CRawImage(CRawImage&)> DirectMethod(int method) {
     switch (method) {
     case 0:
         return [](CRawImage& g) {
-            CAutoBright b;
-            CRawImage out;
-            out.Init(g.m_nWidth, g.m_nHeight, 1, 300);
-            b.SetGrayImgBuf(g.m_nWidth, g.m_nHeight, g.m_ppRows);
-            b.SetBzImgBuf(g.m_nWidth, g.m_nHeight, out.m_ppRows);
-            b.Binarize1();
-            return out;
+            return Into<CAutoBright>(g, [&](CAutoBright& b, unsigned char** in, unsigned char** out) {
+                b.SetGrayImgBuf(g.m_nWidth, g.m_nHeight, in);
+                b.SetBzImgBuf(g.m_nWidth, g.m_nHeight, out);
+                b.Binarize1();
+            });
         };
     case 1:
         return [](CRawImage& g) {
-            CConThld b;
-            CRawImage out;
-            out.Init(g.m_nWidth, g.m_nHeight, 1, 300);
-            b.SetInImgBuf(g.m_nWidth, g.m_nHeight, g.m_ppRows);
-            b.SetOutImgBuf(g.m_nWidth, g.m_nHeight, out.m_ppRows);
-            b.Binarize();
-            return out;
+            return Into<CConThld>(g, [&](CConThld& b, unsigned char** in, unsigned char** out) {
+                b.SetInImgBuf(g.m_nWidth, g.m_nHeight, in);
+                b.SetOutImgBuf(g.m_nWidth, g.m_nHeight, out);
+                b.Binarize();
+            });
         };
     case 2:
         return [](CRawImage& g) {
-            CImgPro b;
-            CRawImage out;
-            out.Init(g.m_nWidth, g.m_nHeight, 1, 300);
-            b.SetGrayImgBuf(g.m_nWidth, g.m_nHeight, g.m_ppRows);
-            b.SetBzImgBuf(g.m_nWidth, g.m_nHeight, out.m_ppRows);
-            b.Binarize(4, 20.0f);
-            return out;
+            return Into<CImgPro>(g, [&](CImgPro& b, unsigned char** in, unsigned char** out) {
+                b.SetGrayImgBuf(g.m_nWidth, g.m_nHeight, in);
+                b.SetBzImgBuf(g.m_nWidth, g.m_nHeight, out);
+                b.Binarize(4, 20.0f);
+            });
         };
     case 3:
         return [](CRawImage& g) { return Direct<CNiblackBinary>(g, [](CNiblackBinary& b) { b.SetThreshold(); }); };
