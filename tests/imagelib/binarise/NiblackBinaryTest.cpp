@@ -310,6 +310,29 @@ TEST(NiblackWindowMeans, UnusableWindowsAndEmptyImagesDrawNothing) {
     EXPECT_EQ(empty.Binarize(), 2);
 }
 
+// On a near-black page (400 x 45, so both variants use windows) the large window's mean less 5
+// (or 10) is negative: no pixel lies below it.  Wrapped to 251 and up, it would let the
+// small-window test blacken almost everything.
+TEST(NiblackWindowMeans, NegativeThresholdsDoNotWrap) {
+    std::mt19937 rng(8);
+    std::uniform_int_distribution<int> level(0, 3);
+    CRawImage grey = MakeImage(400, 45, 8, [&](int, int, int) { return level(rng); });
+    for (bool layout : {false, true}) {
+        Bits expected;
+        ASSERT_EQ(ReferenceWindowMeans(grey, layout, expected), 0);
+        CRawImage binary;
+        if (layout) {
+            CNiblackBinaryLayout b;
+            EXPECT_EQ(RunInto(b, grey, binary), 0);
+        } else {
+            CNiblackBinaryLab b;
+            EXPECT_EQ(RunInto(b, grey, binary), 0);
+        }
+        EXPECT_EQ(BitsOf(binary), expected);
+        EXPECT_EQ(BlackCount(binary), 0) << (layout ? "layout" : "lab");
+    }
+}
+
 TEST(NiblackWindowMeans, LayoutNeedsSevenLevelsBelowTheSmallWindowMean) {
     // A 1200-wide page (s = 8, R = 20): paper 200, a 20 x 20 patch of 150 and in its middle a
     // 3 x 3 spot.  The spot's small window has the truncated mean 149 for both spots below.
