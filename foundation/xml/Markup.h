@@ -10,7 +10,9 @@
 //
 // Families, one file each: MarkupParse.cpp (records, scanner, parser, result log),
 // MarkupNavigate.cpp (finding, entering, nodes, attributes, data, paths, GetError),
-// MarkupEntities.cpp (entity table, escaping and unescaping).
+// MarkupEntities.cpp (entity table, escaping and unescaping), MarkupFile.cpp (reading and
+// writing files, the declared encoding), MarkupEncoding.cpp (encoding names, conversions, UTF
+// helpers), MarkupEdit.cpp (editing), MarkupSavedPos.cpp (named saved positions).
 #pragma once
 
 #include <memory>
@@ -155,6 +157,31 @@ public:
     // Only MDF_IGNORECASE is meant to be set by a caller; it takes effect at the next parse.
     void SetDocFlags(int nFlags) { m_nDocFlags = nFlags; }
 
+    // Files: the path is UTF-8 and names a regular file, nothing else.
+    int Load(MCD_CSTR_FILENAME szFileName);
+    int Save(MCD_CSTR_FILENAME szFileName);
+    static int ReadTextFile(MCD_CSTR_FILENAME szFileName, CStdStr<wchar_t>& strDoc,
+                            CStdStr<wchar_t>* pstrResult = nullptr, int* pnDocFlags = nullptr,
+                            CStdStr<wchar_t>* pstrEncoding = nullptr);
+    static int WriteTextFile(MCD_CSTR_FILENAME szFileName, const CStdStr<wchar_t>& strDoc,
+                             CStdStr<wchar_t>* pstrResult = nullptr, int* pnDocFlags = nullptr,
+                             CStdStr<wchar_t>* pstrEncoding = nullptr);
+    static CStdStr<wchar_t> GetDeclaredEncoding(MCD_CSTR szDoc);
+    static int DetectUTF8(const char* pText, int nTextLen, int* pnNonAsciiChars = nullptr,
+                          bool* bErrorAtEnd = nullptr);
+    static int GetEncodingCodePage(MCD_CSTR pszEncoding) { return x_GetEncodingCodePage(pszEncoding); }
+    static int x_GetEncodingCodePage(MCD_CSTR pszEncoding);
+    static int x_EndianSwapRequired(int nDocFlags) { return (nDocFlags & MDF_UTF16BEFILE) ? 1 : 0; }
+    static void x_EndianSwapUTF16(unsigned short* pBuffer, int nCount);
+
+    // UTF helpers.
+    static void EncodeCharUTF8(int nUChar, char* pszUTF8, int& nUTF8Len);
+    static void EncodeCharUTF16(int nUChar, unsigned short* pwszUTF16, int& nUTF16Len);
+    static int DecodeCharUTF16(const unsigned short*& pszUTF16, const unsigned short* pszUTF16End = nullptr);
+    static int DecodeCharUTF8(const char*& pszUTF8, const char* pszUTF8End = nullptr);
+    static int UTF16To8(char* pszUTF8, const unsigned short* pwszUTF16, int nUTF8Count);
+    static int UTF8To16(unsigned short* pwszUTF16, const char* pszUTF8, int nUTF8Count);
+
     // Navigation (the position triple).
     void x_SetPos(int iPosParent, int iPos, int iPosChild);
     int FindElem(MCD_CSTR szName = MCD_CSTR());
@@ -178,10 +205,32 @@ public:
     static CStdStr<wchar_t> UnescapeText(const wchar_t* szText, int nTextLength = -1);
     static CStdStr<wchar_t> EscapeText(const wchar_t* szText, int nFlags = 0);
 
+    // Editing.  Every edit changes the text in one replacement and shifts the records after it.
+    int x_AddElem(MCD_CSTR pName, MCD_CSTR pValue, int nFlags);
+    int x_AddElem(MCD_CSTR pName, int nValue, int nFlags);
+    int x_AddSubDoc(MCD_CSTR pSubDoc, int nFlags);
+    int x_AddNode(int nNodeType, MCD_CSTR pText, int nNodeFlags);
+    int x_SetAttrib(int iPos, MCD_CSTR pAttrib, MCD_CSTR pValue, int nFlags = 0);
+    int x_SetAttrib(int iPos, MCD_CSTR pAttrib, int nValue, int nFlags = 0);
+    int x_SetData(int iPos, MCD_CSTR szData, int nFlags);
+    int x_SetData(int iPos, int nValue);
+    int x_SetElemContent(MCD_CSTR szContent);
+    CStdStr<wchar_t> x_GetElemContent(int iPos) const;
+    CStdStr<wchar_t> x_GetSubDoc(int iPos) const;
+    int RemoveElem();
+    int RemoveChildElem();
+    int RemoveNode();
+
+    // Named saved positions.
+    int SavePos(MCD_CSTR szPosName = MCD_CSTR(), int nMap = 0);
+    int RestorePos(MCD_CSTR szPosName = MCD_CSTR(), int nMap = 0);
+    int SetMapSize(int nSize, int nMap = 0);
+
     // Result log: appends an entry (or, with flag 0x20, updates the first entry of that name).
     static void x_AddResult(CStdStr<wchar_t>& strResult, const wchar_t* pszID, const wchar_t* pszVal = nullptr,
                             int nResultCode = 0, int n = -1, int n2 = -1);
     static CStdStr<wchar_t> x_IntToStr(int n);
+    static int x_Hash(const wchar_t* p, int nSize);
 
     // The document's state.  Readers pass m_iPos to x_GetAttrib and x_GetData.
     CStdStr<wchar_t> m_strDoc;
@@ -207,13 +256,27 @@ public:
 private:
     void x_InitMarkup();
     int x_ParseDoc();
-    void x_ParseElem(int iPosParent);
-    void x_UnendElem(int iPos, int nOffset2, const wchar_t* pName, int nNameLen);
+    void x_ParseElem(int iPosParent, const wchar_t* pText, int nTextLength, int nBaseLevel);
     int x_GetFreePos();
     void x_AllocElemPos(int nNewSize = 0);
     int x_FindElem(int iPosParent, int iPos, const wchar_t* szPath) const;
     CStdStr<wchar_t> x_GetNodeText(int nOffset, int nLength) const;
     void x_LinkElem(int iPosParent, int iPosBefore, int iPos);
+    int x_UnlinkElem(int iPos);
+    int x_ReleasePos(int iPos);
+    void x_ReleaseSubDoc(int iPos);
+    void x_CheckSavedPos();
+    void x_Adjust(int iPos, int nShift, bool bAfterPos = false);
+    bool x_CanHoldContent(int iPosParent) const;
+    bool x_InsertPlace(int nFlags, int& iPosParent, int& iPosRel, struct NodePos& node) const;
+    void x_AdjustForNode(int iPosParent, int iPos, int nShift);
+    void x_DocChange(int nLeft, int nReplace, const CStdStr<wchar_t>& strInsert);
+    int x_InsertNew(int iPosParent, int& iPosRel, struct NodePos& node);
+    int x_RemoveElem(int iPos);
+    void x_RemoveNode(int iPosParent, int& iPos, int& nNodeType, int& nNodeOffset, int& nNodeLength);
+    int x_ParseSubDoc(const CStdStr<wchar_t>& strText, int nBaseLevel, int& iPosVirtual);
+    static int x_CreateNode(CStdStr<wchar_t>& strNode, int nNodeType, const wchar_t* pText);
+    static CStdStr<wchar_t> x_EncodeCDATASection(const wchar_t* szData);
 };
 
 }  // namespace libRURuzuKernal

@@ -249,8 +249,8 @@ int TokenPos::FindAttrib(const wchar_t* pName, int n) {
         if (pName) {
             if (Match(pName)) {
                 found = true;
-                nFoundL = m_nL;
-                nFoundR = m_nR;
+                nFoundL = m_nAttribNameL = m_nL;
+                nFoundR = m_nAttribNameR = m_nR;
             }
         } else if (nAttrib == n) {
             return 1;
@@ -487,7 +487,7 @@ int CMarkup::x_ParseDoc() {
     x_AllocElemPos(nLength / 64 + 8);
     ELEM(0) = ElemPos();
     if (nLength > 0) {
-        x_ParseElem(0);
+        x_ParseElem(0, m_strDoc.c_str(), nLength, 0);
         ElemPos& doc = ELEM(0);
         doc.nLength = nLength;
         if (!doc.iElemChild) {
@@ -550,7 +550,9 @@ unsigned long long NameKey(const wchar_t* p, int n) {
 
 }  // namespace
 
-void CMarkup::x_ParseElem(int iPosParent) {
+// Builds the records of the markup in pText under iPosParent, whose children get nBaseLevel.
+// Offsets are those of pText; problems go to the result log and mark record 0 not well formed.
+void CMarkup::x_ParseElem(int iPosParent, const wchar_t* pText, int nTextLength, int nBaseLevel) {
     struct OpenElem {
         int iPos;
         int nNameStart;
@@ -559,8 +561,7 @@ void CMarkup::x_ParseElem(int iPosParent) {
     };
     std::vector<OpenElem> open;
     std::unordered_map<unsigned long long, int> openKeys;  // open elements per name key
-    const wchar_t* text = m_strDoc.c_str();
-    const int nBaseLevel = iPosParent ? ELEM(iPosParent).Level() + 1 : 0;
+    const wchar_t* text = pText;
     TokenPos token(text, m_nDocFlags);
     NodePos node;
     int iPosCur = iPosParent;
@@ -684,7 +685,7 @@ void CMarkup::x_ParseElem(int iPosParent) {
             break;
         }
     }
-    unendFrom(0, static_cast<int>(m_strDoc.size()));
+    unendFrom(0, nTextLength);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -23,6 +23,8 @@ public:
         return xmlread::Find(xml, mark_vecProcessImage);
     }
     static bool SaveAllProcessInfo(CMarkup&, std::vector<CProcessImage>&) { return true; }
+    // Converts the step's template units to pixels; a step that reads nothing has none.
+    int Convert(int, int) { return 1; }
 };
 
 // Holder of the automatic-processing steps (corner search, cropping, perspective correction).

@@ -13,8 +13,6 @@ namespace xmlread {
 namespace {
 const wchar_t kLightTypeList[] = L"vecImageLightType";
 const wchar_t kLightType[] = L"LIGHTTYPE";
-// Room for a file path converted to UTF-8, terminator included.
-constexpr int kPathBytes = 1024;
 }  // namespace
 
 void ReenterAtFirstChild(CMarkup& xml) {
@@ -28,41 +26,10 @@ bool FindRoot(CMarkup& xml, const wchar_t* name) {
     return xml.FindElem(name);
 }
 
-namespace {
-
-// Reads a UTF-8 file (a leading byte-order mark dropped) and parses it into xml.  Serves until
-// the document reads files itself.
-bool LoadUtf8Text(CMarkup& xml, const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    std::string bytes;
-    char block[65536];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return false;
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    return xml.SetDoc(CCommanfuncRURuzu::s2ws(bytes).c_str()) != 0;
-}
-
-// The document's own Load when it has one, otherwise LoadUtf8Text.
-template <class Markup>
-auto LoadPath(Markup& xml, const char* path, int) -> decltype(bool(xml.Load(path))) {
-    return xml.Load(path);
-}
-template <class Markup>
-bool LoadPath(Markup& xml, const char* path, long) {
-    return LoadUtf8Text(xml, path);
-}
-
-}  // namespace
-
 bool LoadFile(CMarkup& xml, const wchar_t* path) {
     if (!path) return false;
-    char utf8[kPathBytes] = {};
-    CCommanfuncRURuzu::WCharToUTF8Char(utf8, path, kPathBytes);
-    return LoadPath(xml, utf8, 0);
+    // The whole path is converted: a name cut to fit a buffer would open another file.
+    return xml.Load(CCommanfuncRURuzu::ws2s(path).c_str()) != 0;
 }
 
 CStdStr<wchar_t> Text(CMarkup& xml, const wchar_t* attr) { return xml.x_GetAttrib(xml.m_iPos, attr); }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
 
 #include "TestSupport.h"
@@ -287,4 +289,40 @@ TEST(MarkupParse, SetDocAcceptsItsOwnTextAndNull) {
     EXPECT_FALSE(doc.FindElem());
     EXPECT_EQ(doc.SetDoc(L"<c/>"), 1);
     EXPECT_TRUE(doc.FindElem(L"c"));
+}
+
+TEST(MarkupParse, ArbitraryTextNeverBreaksTheReader) {
+    // Text made of markup pieces in random order: every parse leaves sound records and every
+    // reading operation stays inside the text.
+    static const wchar_t* const kPieces[] = {
+        L"<",  L">",    L"/",  L"</",   L"/>",  L"<!",  L"<!--", L"-->", L"<![CDATA[", L"]]>", L"<?", L"?>", L"<!DOCTYPE",
+        L"[",  L"]",    L"=",  L"\"",  L"'",   L" ",   L"\n",  L"a",   L"b",         L"&",   L"&amp;", L";", L"&#",
+        L"x",  L"\x4E2D", L"<a>", L"</a>", L"<b x='1'>", L"<!ELEMENT", L"<!-", L"<![",  L"1",
+    };
+    std::mt19937 rng(7);
+    auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    for (int round = 0; round < 400; ++round) {
+        std::wstring text;
+        const int pieces = 1 + pick(60);
+        for (int i = 0; i < pieces; ++i) text += kPieces[pick(static_cast<int>(sizeof kPieces / sizeof kPieces[0]))];
+        CMarkup doc(text.c_str());
+        ASSERT_EQ(testsupport::CheckRecords(doc), "") << testsupport::Utf8FromWide(text);
+        doc.GetError();
+        std::function<void(int)> walk = [&](int depth) {
+            while (const int type = doc.FindNode()) {
+                doc.GetTagName();
+                doc.x_GetData(doc.m_iPos);
+                doc.GetAttribName(0);
+                doc.x_GetAttrib(doc.m_iPos, L"x");
+                doc.x_GetPath(doc.m_iPos);
+                if (type == libRURuzuKernal::MNT_ELEMENT && depth < 50 && doc.IntoElem()) {
+                    walk(depth + 1);
+                    doc.OutOfElem();
+                }
+            }
+        };
+        walk(0);
+        doc.x_SetPos(0, 0, 0);
+        while (doc.FindElem()) doc.FindChildElem(L"a");
+    }
 }
