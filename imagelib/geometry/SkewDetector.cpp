@@ -1,5 +1,6 @@
 #include "imagelib/geometry/SkewDetector.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "imagelib/ColorConvert.h"
@@ -34,31 +35,54 @@ void BinariseBlockContrast(const CRawImage& grey, CRawImage& binary) {
     binariser.Binarize();
 }
 
+// The products of the luminance 0.114 B + 0.587 G + 0.299 R, one table per channel: the sum of
+// three looked-up products is the same double as the sum computed on the spot.
+struct LuminanceProducts {
+    double blue[256], green[256], red[256];
+    LuminanceProducts() {
+        for (int v = 0; v < 256; ++v) {
+            blue[v] = 0.114 * v;
+            green[v] = 0.587 * v;
+            red[v] = 0.299 * v;
+        }
+    }
+};
+
+// Adds the grey values of one source row to per-column sums: the byte at 8 bits, the truncated
+// luminance of the pixel at 24 bits.
+template <int PixelBytes>
+void AddRow(const unsigned char* row, int columns, int* sums) {
+    if (PixelBytes == 1) {
+        for (int x = 0; x < columns; ++x) sums[x] += row[x];
+        return;
+    }
+    static const LuminanceProducts products;
+    for (int x = 0; x < columns; ++x) {
+        const unsigned char* p = row + static_cast<size_t>(x) * PixelBytes;
+        sums[x] += static_cast<int>(products.blue[p[0]] + products.green[p[1]] + products.red[p[2]]);
+    }
+}
+
+// out[j] = f(sum of columns s j .. s j + s - 1) for each output pixel of a row of blocks.
+template <typename Fn>
+void StoreBlocks(const std::vector<int>& columnSums, int s, unsigned char* out, int outWidth, Fn f) {
+    for (int j = 0; j < outWidth; ++j) {
+        int sum = 0;
+        for (int k = 0; k < s; ++k) sum += columnSums[static_cast<size_t>(s) * j + k];
+        out[j] = static_cast<unsigned char>(f(sum));
+    }
+}
+
 // Block reduction by s of 8-bit or 24-bit rows: each output pixel is (sum of the block's grey
-// values / s) / s, a 24-bit pixel's grey value being its truncated luminance.
+// values / s) / s.  The rows of a block are first summed per column.
 template <int PixelBytes>
 void ReduceBlocks(const CRawImage& source, CRawImage& grey, int s) {
-    const int outWidth = grey.m_nWidth, outHeight = grey.m_nHeight;
-    std::vector<int> sums(static_cast<size_t>(outWidth));
+    const int outWidth = grey.m_nWidth, outHeight = grey.m_nHeight, columns = outWidth * s;
+    std::vector<int> columnSums(static_cast<size_t>(columns));
     for (int i = 0; i < outHeight; ++i) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int dy = 0; dy < s; ++dy) {
-            const unsigned char* row = source.m_ppRows[s * i + dy];
-            for (int j = 0; j < outWidth; ++j) {
-                const unsigned char* p = row + static_cast<size_t>(s) * j * PixelBytes;
-                int sum = 0;
-                for (int dx = 0; dx < s; ++dx, p += PixelBytes) {
-                    if (PixelBytes == 1) {
-                        sum += p[0];
-                    } else {
-                        sum += static_cast<int>(0.114 * p[0] + 0.587 * p[1] + 0.299 * p[2]);
-                    }
-                }
-                sums[j] += sum;
-            }
-        }
-        unsigned char* out = grey.m_ppRows[i];
-        for (int j = 0; j < outWidth; ++j) out[j] = static_cast<unsigned char>(sums[j] / s / s);
+        std::fill(columnSums.begin(), columnSums.end(), 0);
+        for (int dy = 0; dy < s; ++dy) AddRow<PixelBytes>(source.m_ppRows[s * i + dy], columns, columnSums.data());
+        StoreBlocks(columnSums, s, grey.m_ppRows[i], outWidth, [s](int sum) { return sum / s / s; });
     }
 }
 
@@ -116,24 +140,24 @@ int CSkewDetector::BinToGray() {
     const int outWidth = (m_pSource->m_nRowBytes * 8 + 7) / s;
     const int outHeight = m_pSource->m_nHeight / s;
     if (!m_grayImage.Init(outWidth, outHeight, 8, m_pSource->m_nXDpi)) return 0;
-    std::vector<int> counts(static_cast<size_t>(outWidth) * outHeight, 0);
-    for (int y = 0; y < outHeight * s; ++y) {
-        const unsigned char* row = m_pSource->m_ppRows[y];
-        int* line = counts.data() + static_cast<size_t>(y / s) * outWidth;
-        for (int byte = 0; byte * 8 < width; ++byte) {
-            unsigned bits = row[byte];
-            if (!bits) continue;
-            for (int k = 0; k < 8; ++k) {
-                const int x = byte * 8 + k;
-                if ((bits & (0x80u >> k)) && x < width) ++line[x / s];
+    const int area = s * s;
+    m_nScale = area;
+    const int fullBytes = width / 8;
+    const unsigned char lastMask = static_cast<unsigned char>(0xFF00u >> (width & 7));
+    // Every bit of the row bytes has a counter; the blocks read the first outWidth x s of them.
+    std::vector<int> columnCounts(std::max<size_t>(static_cast<size_t>(outWidth) * s, static_cast<size_t>(fullBytes) * 8 + 8));
+    for (int i = 0; i < outHeight; ++i) {
+        std::fill(columnCounts.begin(), columnCounts.end(), 0);
+        for (int dy = 0; dy < s; ++dy) {
+            const unsigned char* row = m_pSource->m_ppRows[s * i + dy];
+            for (int byte = 0; byte <= fullBytes; ++byte) {
+                const unsigned bits = byte < fullBytes ? row[byte] : (width & 7 ? row[byte] & lastMask : 0u);
+                if (!bits) continue;
+                int* counts = columnCounts.data() + static_cast<size_t>(byte) * 8;
+                for (int k = 0; k < 8; ++k) counts[k] += static_cast<int>(bits >> (7 - k)) & 1;
             }
         }
-    }
-    m_nScale = s * s;
-    for (int i = 0; i < outHeight; ++i) {
-        unsigned char* out = m_grayImage.m_ppRows[i];
-        const int* line = counts.data() + static_cast<size_t>(i) * outWidth;
-        for (int j = 0; j < outWidth; ++j) out[j] = static_cast<unsigned char>(255 - line[j] * 255 / m_nScale);
+        StoreBlocks(columnCounts, s, m_grayImage.m_ppRows[i], outWidth, [area](int c) { return 255 - c * 255 / area; });
     }
     return 1;
 }
