@@ -83,6 +83,18 @@ private:
     double m_cos, m_sin, m_cx, m_cy;
 };
 
+// A new image of the page's size in which pixel(turn, x, y, row) writes every pixel.
+template <typename Pixel>
+CRawImage Render(const InkPage& page, double degrees, int bitCount, Pixel pixel) {
+    CRawImage image;
+    if (!image.Init(page.width, page.height, bitCount, 300)) return image;
+    const Turn turn(page, degrees);
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) pixel(turn, x, y, image.m_ppRows[y]);
+    }
+    return image;
+}
+
 }  // namespace
 
 InkPage MakeTextPage(const TextPageLayout& layout) {
@@ -116,33 +128,19 @@ InkPage MakeTextPage(const TextPageLayout& layout) {
 }
 
 CRawImage TurnedBinary(const InkPage& page, double degrees) {
-    CRawImage image;
-    if (!image.Init(page.width, page.height, 1, 300)) return image;
-    const Turn turn(page, degrees);
-    for (int y = 0; y < page.height; ++y) {
-        unsigned char* row = image.m_ppRows[y];
-        for (int x = 0; x < page.width; ++x) {
-            if (turn.Ink(x + 0.5, y + 0.5)) row[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
-        }
-    }
-    return image;
+    return Render(page, degrees, 1, [](const Turn& turn, int x, int y, unsigned char* row) {
+        if (turn.Ink(x + 0.5, y + 0.5)) row[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+    });
 }
 
 CRawImage TurnedGrey(const InkPage& page, double degrees) {
-    CRawImage image;
-    if (!image.Init(page.width, page.height, 8, 300)) return image;
-    const Turn turn(page, degrees);
-    for (int y = 0; y < page.height; ++y) {
-        unsigned char* row = image.m_ppRows[y];
-        for (int x = 0; x < page.width; ++x) {
-            int inked = 0;
-            for (double sy : {0.25, 0.75}) {
-                for (double sx : {0.25, 0.75}) inked += turn.Ink(x + sx, y + sy) ? 1 : 0;
-            }
-            row[x] = static_cast<unsigned char>(255 - 255 * inked / 4);
+    return Render(page, degrees, 8, [](const Turn& turn, int x, int y, unsigned char* row) {
+        int inked = 0;
+        for (double sy : {0.25, 0.75}) {
+            for (double sx : {0.25, 0.75}) inked += turn.Ink(x + sx, y + sy) ? 1 : 0;
         }
-    }
-    return image;
+        row[x] = static_cast<unsigned char>(255 - 255 * inked / 4);
+    });
 }
 
 }  // namespace testsupport

@@ -21,15 +21,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 double Radians(double degrees) { return degrees * kPi / 180; }
 
-tagRECT Rect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
-    tagRECT r;
-    r.left = left;
-    r.top = top;
-    r.right = right;
-    r.bottom = bottom;
-    return r;
-}
-
 // A white 1-bit image with black filled rectangles.
 CRawImage Blocks(int width, int height, const std::vector<tagRECT>& blocks) {
     return MakeImage(width, height, 1, [&](int x, int y, int) {
@@ -45,7 +36,7 @@ CRawImage SquareGrid(int count, int columns) {
     std::vector<tagRECT> squares;
     for (int i = 0; i < count; ++i) {
         const int x = 20 + 20 * (i % columns), y = 20 + 20 * (i / columns);
-        squares.push_back(Rect(x, y, x + 10, y + 10));
+        squares.push_back(tagRECT{x, y, x + 10, y + 10});
     }
     return Blocks(40 + 20 * columns, 40 + 20 * ((count + columns - 1) / columns), squares);
 }
@@ -68,7 +59,7 @@ KNNC Chain(int count, int x0, int y0, int dx, int dy) {
     KNNC chain;
     for (int i = 0; i < count; ++i) {
         const int cx = x0 + i * dx, cy = y0 + i * dy;
-        chain.m_vecRect.push_back(Rect(cx - 10, cy - 10, cx + 10, cy + 10));
+        chain.m_vecRect.push_back(tagRECT{cx - 10, cy - 10, cx + 10, cy + 10});
     }
     return chain;
 }
@@ -120,7 +111,7 @@ TEST(SkewEstimation, HorizontalRulesByTheLineMethod) {
         ASSERT_EQ(estimator.CalculateSkew(turned, angle), 1);
         EXPECT_NEAR(angle, Radians(degrees), 0.002);
         // Two rules are not enough for the median of three.
-        std::vector<tagRECT> two = {Rect(200, 140, 1000, 170), Rect(200, 290, 1000, 320)};
+        std::vector<tagRECT> two = {tagRECT{200, 140, 1000, 170}, tagRECT{200, 290, 1000, 320}};
         EXPECT_EQ(estimator.EstimateSkewByLine(turned, two, angle), 0);
     }
 }
@@ -128,8 +119,8 @@ TEST(SkewEstimation, HorizontalRulesByTheLineMethod) {
 TEST(SkewEstimation, RefusalsLeaveTheAngle) {
     CRawImage blank = Blocks(200, 100, {});
     CRawImage grey = MakeImage(200, 100, 8, [](int, int, int) { return 255; });
-    CRawImage fourGlyphs = Blocks(200, 100, {Rect(20, 40, 32, 56), Rect(36, 40, 48, 56), Rect(52, 40, 64, 56),
-                                             Rect(68, 40, 80, 56)});
+    CRawImage fourGlyphs = Blocks(200, 100, {tagRECT{20, 40, 32, 56}, tagRECT{36, 40, 48, 56}, tagRECT{52, 40, 64, 56},
+                                             tagRECT{68, 40, 80, 56}});
     for (CRawImage* image : {&blank, &grey, &fourGlyphs}) {
         for (int method : {0, 1, 2}) {
             CSkewEstimation estimator;
@@ -166,7 +157,7 @@ TEST(SkewEstimation, RandomSampleComponentCounts) {
 
 TEST(SkewEstimation, RandomSampleFitEndsAndRepeats) {
     // No component or one component: no line through two points, and no endless draw.
-    CRawImage one = Blocks(60, 60, {Rect(20, 20, 32, 34)});
+    CRawImage one = Blocks(60, 60, {tagRECT{20, 20, 32, 34}});
     CRawImage none = Blocks(60, 60, {});
     for (CRawImage* image : {&one, &none}) {
         CSkewEstimation estimator;
@@ -239,11 +230,11 @@ TEST(SkewEstimation, BandsAndLinks) {
 
     // Link test: heights within a fifth, gap below 1.2 heights, middles within a fifth.
     struct Case { tagRECT next; bool links; };
-    const tagRECT last = Rect(0, 0, 20, 30);  // height 30: m = 6, gap limit 36
+    const tagRECT last = tagRECT{0, 0, 20, 30};  // height 30: m = 6, gap limit 36
     const Case cases[] = {
-        {Rect(25, 0, 45, 30), true},  {Rect(55, 0, 75, 30), true},   {Rect(56, 0, 76, 30), false},
-        {Rect(25, 2, 45, 37), true},  {Rect(25, 0, 45, 36), false},  {Rect(25, 5, 45, 35), true},
-        {Rect(25, 12, 45, 42), false}, {Rect(10, 0, 30, 30), true},
+        {tagRECT{25, 0, 45, 30}, true},  {tagRECT{55, 0, 75, 30}, true},   {tagRECT{56, 0, 76, 30}, false},
+        {tagRECT{25, 2, 45, 37}, true},  {tagRECT{25, 0, 45, 36}, false},  {tagRECT{25, 5, 45, 35}, true},
+        {tagRECT{25, 12, 45, 42}, false}, {tagRECT{10, 0, 30, 30}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(estimator.IsValidNNC(last, c.next), c.links) << c.next.left << "," << c.next.top;
@@ -252,8 +243,8 @@ TEST(SkewEstimation, BandsAndLinks) {
 
 TEST(SkewEstimation, ComponentFiltersAndUnion) {
     // 30 x 20, 60 x 20 (too wide), 20 x 60 (too high), 5 x 20 (too narrow).
-    CRawImage image = Blocks(300, 120, {Rect(10, 10, 40, 30), Rect(60, 10, 120, 30), Rect(140, 10, 160, 70),
-                                        Rect(180, 10, 185, 30)});
+    CRawImage image = Blocks(300, 120, {tagRECT{10, 10, 40, 30}, tagRECT{60, 10, 120, 30}, tagRECT{140, 10, 160, 70},
+                                        tagRECT{180, 10, 185, 30}});
     CSkewEstimation estimator;
     std::vector<tagRECT> rects;
     estimator.CalConnectedComponents(image, rects);
@@ -267,8 +258,8 @@ TEST(SkewEstimation, ComponentFiltersAndUnion) {
 
     // Union: a chain of overlaps merges into one, the oversized rectangle is dropped first.
     CSkewEstimation merger;
-    std::vector<tagRECT> parts = {Rect(0, 0, 10, 10), Rect(30, 0, 40, 10), Rect(8, 5, 20, 15), Rect(18, 0, 32, 5),
-                                  Rect(0, 0, 100, 10), Rect(60, 60, 70, 70)};
+    std::vector<tagRECT> parts = {tagRECT{0, 0, 10, 10}, tagRECT{30, 0, 40, 10}, tagRECT{8, 5, 20, 15}, tagRECT{18, 0, 32, 5},
+                                  tagRECT{0, 0, 100, 10}, tagRECT{60, 60, 70, 70}};
     ASSERT_EQ(merger.UnionCC(parts), 1);
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0].left, 0);
@@ -306,7 +297,7 @@ TEST(SkewEstimation, LineFits) {
 
     // A line's direction from the middles of its columns' first black runs; too few columns: 0.
     CRawImage stair = MakeImage(60, 40, 1, [](int x, int y, int) { return y >= 10 + x / 10 && y < 13 + x / 10; });
-    ASSERT_EQ(estimator.CalculateLineDirection(stair, Rect(0, 0, 60, 40), slope), 1);
+    ASSERT_EQ(estimator.CalculateLineDirection(stair, tagRECT{0, 0, 60, 40}, slope), 1);
     EXPECT_NEAR(slope, 0.1, 0.01);
-    EXPECT_EQ(estimator.CalculateLineDirection(stair, Rect(0, 0, 19, 40), slope), 0);
+    EXPECT_EQ(estimator.CalculateLineDirection(stair, tagRECT{0, 0, 19, 40}, slope), 0);
 }
