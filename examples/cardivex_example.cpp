@@ -1,12 +1,61 @@
-// Example: runs the image container over the sample images of a folder and writes what it made.
+// Example: runs the image library over the sample images of a folder.  Each image is loaded,
+// turned grey (filter code 0), binarised (block contrast, method 6), straightened by its measured
+// skew, and written to the output folder as <name>_<ext>-grey.png and <name>_<ext>-binary.png.
 //   cardivex_example <sample folder> <output folder>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <dirent.h>
 #include <string>
 #include <vector>
-#include <algorithm>
 
 #include "foundation/image/RawImage.h"
+
+namespace {
+
+constexpr int kPng = 2;
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<std::string> SampleNames(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir)) {
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The name with its dots made underscores, so that card.jpg and card.png write apart.
+std::string Stem(std::string name) {
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+}
+
+// The image as 8-bit grey: colour by filter code 0, binary as black and white.
+void ToGrey(CRawImage& image) {
+    if (image.m_nBitCount == 24) image.TrueColorToGray(nullptr, 0);
+    if (image.m_nBitCount == 1) image.BinToGray(nullptr);
+}
+
+// The skew in radians, positive for lines rising to the right: from the binary image's text
+// components, else from the long dark structures of the grey image.
+double SkewOf(CRawImage& binary, CRawImage& grey) {
+    const double angle = binary.CalculateSkew();
+    if (angle != 0.0) return angle;
+    return -std::atan(grey.DetectSkew());  // the detector's slope runs the other way
+}
+
+// The number of black components, by the component query's capacity answer.
+int ComponentCount(CRawImage& binary) {
+    int count = 0;
+    binary.GetConnectedComponent(0, nullptr, count);
+    return count;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -14,26 +63,46 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string in = argv[1];
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(in.c_str())) {
-        while (dirent* e = readdir(dir)) {
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
+    const std::string out = argv[2];
+    const std::vector<std::string> names = SampleNames(in);
     int failures = 0;
     for (const std::string& name : names) {
         CRawImage image;
-        const std::string path = in + "/" + name;
-        if (image.Load(path.c_str()) != 0) {
-            std::printf("%-32s not loaded\n", name.c_str());
+        if (image.Load((in + "/" + name).c_str()) != 0) {
+            std::printf("%-24s not loaded\n", name.c_str());
             ++failures;
             continue;
         }
-        std::printf("%-32s %d x %d, %d bits, %d x %d dpi\n", name.c_str(), image.m_nWidth, image.m_nHeight,
+        std::printf("%-24s %d x %d, %2d bits, %d x %d dpi", name.c_str(), image.m_nWidth, image.m_nHeight,
                     image.m_nBitCount, image.m_nXDpi, image.m_nYDpi);
+
+        CRawImage grey(image);
+        ToGrey(grey);
+        CRawImage binary;
+        grey.GrayToBinary(&binary, 6);
+        if (grey.m_nBitCount != 8 || binary.m_nBitCount != 1) {
+            std::printf(", not converted\n");
+            ++failures;
+            continue;
+        }
+
+        // Straighten both by the measured skew; a positive angle turns clockwise as displayed.
+        const double angle = SkewOf(binary, grey);
+        if (std::fabs(angle) > 0.001) {
+            grey.RotateEx(nullptr, 0, angle, 1, 1, 1);
+            binary.RotateEx(nullptr, 0, angle, 1, 1, 1);
+        }
+        std::printf(", skew %+.2f degrees, %d components", angle * 180.0 / kPi, ComponentCount(binary));
+
+        // The image files carry grey and colour: the binary image is written as black and white grey.
+        CRawImage binaryGrey;
+        binary.BinToGray(&binaryGrey);
+        const std::string stem = out + "/" + Stem(name);
+        const bool saved = grey.Save((stem + "-grey.png").c_str(), kPng) == 1 &&
+                           binaryGrey.Save((stem + "-binary.png").c_str(), kPng) == 1;
+        std::printf(saved ? ", saved\n" : ", not saved\n");
+        if (!saved) ++failures;
     }
-    std::printf("%zu sample images, %d not loaded\n", names.size(), failures);
-    return 0;
+    std::printf("%zu sample images, %d failed\n", names.size(), failures);
+    return failures ? 1 : 0;
 }
