@@ -8,139 +8,136 @@ namespace testsupport {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr int kSub = 4;  // supersampling per axis: cover in sixteenths
 
-class PagePainter {
-public:
-    explicit PagePainter(InkPage& page) : m_page(page) {}
-
-    void Box(int x0, int y0, int x1, int y1) {
-        for (int y = std::max(y0, 0); y < std::min(y1, m_page.height); ++y) {
-            for (int x = std::max(x0, 0); x < std::min(x1, m_page.width); ++x) {
-                m_page.ink[static_cast<size_t>(y) * m_page.width + x] = 1;
-            }
-        }
-    }
-
-    // A pen of t x t pixels dragged from (x0, y0) to (x1, y1), its top-left corner on the line.
-    void Stroke(double x0, double y0, double x1, double y1, int t) {
-        const int steps = static_cast<int>(std::hypot(x1 - x0, y1 - y0)) + 1;
-        for (int i = 0; i <= steps; ++i) {
-            const int x = static_cast<int>(std::lround(x0 + (x1 - x0) * i / steps));
-            const int y = static_cast<int>(std::lround(y0 + (y1 - y0) * i / steps));
-            Box(x, y, x + t, y + t);
-        }
-    }
-
-    // The outline of an ellipse inside the box (x, y, x + w, y + h), drawn with the same pen.
-    void Bowl(int x, int y, int w, int h, int t) {
-        const double rx = (w - t) / 2.0, ry = (h - t) / 2.0, cx = x + rx, cy = y + ry;
-        const int steps = 96;
-        for (int a = 0; a < steps; ++a) {
-            const double p = 2 * kPi * a / steps, q = 2 * kPi * (a + 1) / steps;
-            Stroke(cx + rx * std::cos(p), cy + ry * std::sin(p), cx + rx * std::cos(q), cy + ry * std::sin(q), t);
-        }
-    }
-
-    // One capital-like glyph in the box (x, y, x + w, y + h): every shape touches the top and the
-    // bottom row of the box and is one connected blob.
-    void Glyph(int kind, int x, int y, int w, int h, int t) {
-        const int r = x + w - t, b = y + h - t, mx = x + (w - t) / 2, my = y + (h - t) / 2;
-        switch (kind) {
-        case 0: Stroke(x, y, x, b, t); Stroke(r, y, r, b, t); Stroke(x, my, r, my, t); break;            // H
-        case 1: Stroke(x, y, x, b, t); Stroke(x, y, r, b, t); Stroke(r, y, r, b, t); break;              // N
-        case 2: Bowl(x, y, w, h, t); break;                                                              // O
-        case 3: Stroke(x, y, r, b, t); Stroke(r, y, x, b, t); break;                                     // X
-        case 4: Stroke(x, y, r, y, t); Stroke(r, y, x, b, t); Stroke(x, b, r, b, t); break;              // Z
-        case 5: Stroke(x, y, x, b, t); Stroke(x, y, r, y, t); Stroke(x, my, r - 2, my, t); Stroke(x, b, r, b, t); break;  // E
-        case 6: Stroke(x, b, mx, y, t); Stroke(mx, y, r, b, t); Stroke(x + w / 4, my + 2, r - w / 4, my + 2, t); break;  // A
-        case 7: Stroke(x, y, x, b, t); Stroke(x, b, r, b, t); Stroke(r, y, r, b, t); break;              // U
-        case 8: Stroke(x, y, x, b, t); Stroke(x, y, mx, my, t); Stroke(mx, my, r, y, t); Stroke(r, y, r, b, t); break;  // M
-        default: Stroke(x, y, mx, b, t); Stroke(mx, b, r, y, t); break;                                  // V
-        }
-    }
-
-private:
-    InkPage& m_page;
+struct Segment {
+    double x0, y0, x1, y1;
 };
 
-// The upright page sampled at the inverse-turned position of (x, y) (pixel units, centre-based).
-class Turn {
-public:
-    Turn(const InkPage& page, double degrees)
-        : m_page(page), m_cos(std::cos(degrees * kPi / 180)), m_sin(std::sin(degrees * kPi / 180)),
-          m_cx(page.width / 2.0), m_cy(page.height / 2.0) {}
+double DistanceToSegment(double px, double py, const Segment& s) {
+    const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - s.x0) * dx + (py - s.y0) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = s.x0 + t * dx - px, ey = s.y0 + t * dy - py;
+    return std::sqrt(ex * ex + ey * ey);
+}
 
-    bool Ink(double x, double y) const {
-        const double dx = x - m_cx, dy = y - m_cy;
-        const double u = m_cx + dx * m_cos - dy * m_sin;
-        const double v = m_cy + dx * m_sin + dy * m_cos;
-        return m_page.At(static_cast<int>(std::floor(u)), static_cast<int>(std::floor(v)));
+// A glyph: 2 to 4 strokes between the nodes of a 3 x 3 grid over its cell, like the pieces of
+// a letter (stems, bars, diagonals).
+std::vector<Segment> MakeGlyph(std::mt19937& rng, double left, double top, double w, double h) {
+    static const int kPairs[][4] = {
+        {0, 0, 0, 2}, {2, 0, 2, 2}, {1, 0, 1, 2}, {0, 0, 2, 0}, {0, 1, 2, 1}, {0, 2, 2, 2},
+        {0, 0, 2, 2}, {0, 2, 2, 0}, {0, 0, 1, 2}, {1, 0, 2, 2}, {0, 1, 0, 2}, {2, 0, 2, 1},
+    };
+    constexpr int kCount = sizeof(kPairs) / sizeof(kPairs[0]);
+    std::uniform_int_distribution<int> pick(0, kCount - 1), strokes(2, 4);
+    std::vector<Segment> glyph;
+    const int n = strokes(rng);
+    for (int i = 0; i < n; ++i) {
+        const int* p = kPairs[pick(rng)];
+        glyph.push_back({left + p[0] * w / 2, top + p[1] * h / 2, left + p[2] * w / 2, top + p[3] * h / 2});
     }
-
-private:
-    const InkPage& m_page;
-    double m_cos, m_sin, m_cx, m_cy;
-};
-
-// A new image of the page's size in which pixel(turn, x, y, row) writes every pixel.
-template <typename Pixel>
-CRawImage Render(const InkPage& page, double degrees, int bitCount, Pixel pixel) {
-    CRawImage image;
-    if (!image.Init(page.width, page.height, bitCount, 300)) return image;
-    const Turn turn(page, degrees);
-    for (int y = 0; y < page.height; ++y) {
-        for (int x = 0; x < page.width; ++x) pixel(turn, x, y, image.m_ppRows[y]);
-    }
-    return image;
+    return glyph;
 }
 
 }  // namespace
 
-InkPage MakeTextPage(const TextPageLayout& layout) {
-    InkPage page;
-    page.width = layout.width;
-    page.height = layout.height;
-    page.ink.assign(static_cast<size_t>(layout.width) * layout.height, 0);
-    PagePainter painter(page);
-    std::mt19937 rng(layout.seed);
-    std::uniform_int_distribution<int> kind(0, 9);
-    std::uniform_int_distribution<int> glyphWidth(layout.capHeight * 3 / 5, layout.capHeight * 4 / 5);
-    std::uniform_int_distribution<int> wordLength(3, 7);
-    const int gap = std::max(2, layout.capHeight / 5);
-    const int space = layout.capHeight / 2;
-    for (int line = 0; line < layout.lines; ++line) {
-        const int y = layout.top + line * layout.lineSpacing;
-        int x = layout.left;
-        int left = wordLength(rng);
-        for (;;) {
-            const int w = glyphWidth(rng);
-            if (x + w > layout.left + layout.lineLength) break;
-            painter.Glyph(kind(rng), x, y, w, layout.capHeight, layout.stroke);
-            x += w + gap;
-            if (--left == 0) {
-                x += space;
-                left = wordLength(rng);
+TextPage MakeTextPage(const TextPageSpec& spec) {
+    const int w = spec.width, h = spec.height;
+    std::mt19937 rng(spec.seed);
+    TextPage page;
+    page.cover.assign(static_cast<size_t>(w) * h, 0);
+
+    // Text: lines of words of glyphs 10 x 14 pixels, pen 2.6 pixels wide.
+    const double glyphW = 10, glyphH = 14, advance = 14, pen = 1.3;
+    const double lineStep = spec.lines > 1 ? (h - 2.0 * spec.margin - glyphH) / (spec.lines - 1) : 0;
+    std::uniform_int_distribution<int> wordLength(2, 7);
+    for (int line = 0; line < spec.lines; ++line) {
+        const double top = spec.margin + line * lineStep;
+        double x = spec.margin;
+        while (true) {
+            const int n = wordLength(rng);
+            if (x + n * advance > w - spec.margin) break;
+            for (int i = 0; i < n; ++i, x += advance) {
+                const std::vector<Segment> glyph = MakeGlyph(rng, x, top, glyphW, glyphH);
+                const int x0 = static_cast<int>(x - 2), x1 = static_cast<int>(x + glyphW + 3);
+                const int y0 = static_cast<int>(top - 2), y1 = static_cast<int>(top + glyphH + 3);
+                for (int py = std::max(y0, 0); py < std::min(y1, h); ++py) {
+                    for (int px = std::max(x0, 0); px < std::min(x1, w); ++px) {
+                        int covered = 0;
+                        for (int sy = 0; sy < kSub; ++sy) {
+                            for (int sx = 0; sx < kSub; ++sx) {
+                                const double qx = px + (sx + 0.5) / kSub, qy = py + (sy + 0.5) / kSub;
+                                for (const Segment& s : glyph) {
+                                    if (DistanceToSegment(qx, qy, s) <= pen) {
+                                        ++covered;
+                                        break;
+                                    }
+                                }
+                            }
+                        }
+                        unsigned char& c = page.cover[static_cast<size_t>(py) * w + px];
+                        c = static_cast<unsigned char>(std::max<int>(c, covered));
+                    }
+                }
             }
+            x += advance;  // the space between words
+        }
+    }
+
+    // Paper: no ink within 2 pixels (the anti-aliased rim and a pixel of tolerance around it).
+    constexpr int kClearance = 2;
+    page.paper.assign(page.cover.size(), 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            bool clear = true;
+            for (int yy = std::max(y - kClearance, 0); clear && yy <= std::min(y + kClearance, h - 1); ++yy) {
+                for (int xx = std::max(x - kClearance, 0); xx <= std::min(x + kClearance, w - 1); ++xx) {
+                    if (page.Cover(xx, yy) != 0) {
+                        clear = false;
+                        break;
+                    }
+                }
+            }
+            page.paper[static_cast<size_t>(y) * w + x] = clear ? 1 : 0;
+        }
+    }
+
+    // Paper under a soft light spot, the ink a fixed share of it, then the noise.
+    const double spotX = 0.3 * w, spotY = 0.35 * h, spread = 2.0 * (0.45 * w) * (0.45 * w);
+    std::uniform_int_distribution<int> noise(-spec.noise, spec.noise);
+    page.grey.Init(w, h, 8, 300);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double d2 = (x - spotX) * (x - spotX) + (y - spotY) * (y - spotY);
+            const double paper = spec.paperDark + (spec.paperBright - spec.paperDark) * std::exp(-d2 / spread);
+            const double share = page.Cover(x, y) / 16.0;
+            const double v = paper * (1.0 - share * (1.0 - spec.inkReflectance)) + noise(rng);
+            page.grey.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
         }
     }
     return page;
 }
 
-CRawImage TurnedBinary(const InkPage& page, double degrees) {
-    return Render(page, degrees, 1, [](const Turn& turn, int x, int y, unsigned char* row) {
-        if (turn.Ink(x + 0.5, y + 0.5)) row[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
-    });
-}
-
-CRawImage TurnedGrey(const InkPage& page, double degrees) {
-    return Render(page, degrees, 8, [](const Turn& turn, int x, int y, unsigned char* row) {
-        int inked = 0;
-        for (double sy : {0.25, 0.75}) {
-            for (double sx : {0.25, 0.75}) inked += turn.Ink(x + sx, y + sy) ? 1 : 0;
+PageScore ScorePage(const TextPage& page, const CRawImage& binary) {
+    int64_t text = 0, textBlack = 0, paper = 0, paperWhite = 0;
+    for (int y = 0; y < page.grey.m_nHeight; ++y) {
+        for (int x = 0; x < page.grey.m_nWidth; ++x) {
+            const bool black = (binary.m_ppRows[y][x >> 3] & (0x80 >> (x & 7))) != 0;
+            if (page.IsText(x, y)) {
+                ++text;
+                textBlack += black;
+            } else if (page.IsPaper(x, y)) {
+                ++paper;
+                paperWhite += !black;
+            }
         }
-        row[x] = static_cast<unsigned char>(255 - 255 * inked / 4);
-    });
+    }
+    PageScore score;
+    score.textBlack = text ? static_cast<double>(textBlack) / text : 1.0;
+    score.paperWhite = paper ? static_cast<double>(paperWhite) / paper : 1.0;
+    return score;
 }
 
 }  // namespace testsupport

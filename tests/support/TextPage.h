@@ -1,8 +1,7 @@
-// Synthetic text pages for the skew tests and benchmarks: lines of glyph-shaped blobs (stems,
-// bars, diagonals and bowls of one cap height, each glyph one connected blob) on white, then
-// turned by an exact angle.
-//
-// Self-contained (no test framework) so that the benchmarks can draw the same pages.
+// A synthetic scanned text page for the binariser suites: lines of glyph-like pen strokes
+// (anti-aliased by supersampling) printed dark on paper lit unevenly by a soft light spot, with
+// a little sensor noise.  The page keeps where the ink is, so that a test can score a binary
+// result against it.
 #pragma once
 
 #include <cstdint>
@@ -12,39 +11,39 @@
 
 namespace testsupport {
 
-// The defaults: six lines of 30-pixel capitals (10-point type at 300 dots per inch) spaced
-// widely enough that they stay apart when the page is turned by 5 degrees.
-struct TextPageLayout {
-    int width = 1500;
-    int height = 1200;
-    int left = 210;           // x of every line's first glyph
-    int top = 180;            // top row of the first line
-    int lines = 6;
-    int lineSpacing = 150;    // rows from one line's top to the next
-    int lineLength = 1050;    // pixels of text per line (glyphs stop before it)
-    int capHeight = 30;       // every glyph spans exactly these rows of its line
-    int stroke = 4;
-    uint32_t seed = 7;
+struct TextPageSpec {
+    int width = 640;
+    int height = 480;
+    int lines = 6;               // text lines, spread evenly over the page
+    int margin = 40;             // blank paper around the text
+    double paperDark = 200;      // paper level far from the light spot
+    double paperBright = 218;    // paper level under the spot
+    double inkReflectance = 0.28;  // ink level as a share of the paper level under it
+    int noise = 2;               // uniform noise of +-noise grey levels
+    uint32_t seed = 1;
 };
 
-// One byte per pixel, 1 for ink, rows top to bottom.
-struct InkPage {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> ink;
+struct TextPage {
+    CRawImage grey;  // 8-bit page
+    // Ink cover of each pixel (row-major, width * height), 0 .. 16 sixteenths.
+    std::vector<unsigned char> cover;
+    // 1 for a paper pixel: no ink on it or within 2 pixels of it.
+    std::vector<unsigned char> paper;
 
-    bool At(int x, int y) const {
-        return x >= 0 && y >= 0 && x < width && y < height && ink[static_cast<size_t>(y) * width + x] != 0;
-    }
+    int Cover(int x, int y) const { return cover[static_cast<size_t>(y) * grey.m_nWidth + x]; }
+    // A text pixel: fully inked.
+    bool IsText(int x, int y) const { return Cover(x, y) == 16; }
+    bool IsPaper(int x, int y) const { return paper[static_cast<size_t>(y) * grey.m_nWidth + x] != 0; }
 };
 
-InkPage MakeTextPage(const TextPageLayout& layout);
+TextPage MakeTextPage(const TextPageSpec& spec = {});
 
-// The page turned counter-clockwise on screen by degrees about its centre (negative: clockwise),
-// so that text lines rise to the right for a positive angle; each pixel samples the upright page
-// at its inverse-turned centre.  1-bit: the nearest sample; 8-bit: 255 minus 255 x the inked
-// share of a 2 x 2 grid of samples.  Made in memory (no file resolution), 300 dots per inch.
-CRawImage TurnedBinary(const InkPage& page, double degrees);
-CRawImage TurnedGrey(const InkPage& page, double degrees);
+// How a 1-bit result scores on a page: the share of text pixels that are black and the share of
+// paper pixels that are white (each 1.0 when the page has none).
+struct PageScore {
+    double textBlack = 0;
+    double paperWhite = 0;
+};
+PageScore ScorePage(const TextPage& page, const CRawImage& binary);
 
 }  // namespace testsupport
