@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "TurnedPage.h"
+#include "TurnedTextPage.h"
 #include "imagelib/ColorConvert.h"
 #include "imagelib/geometry/SkewDetector.h"
 #include "imagelib/geometry/SkewEstimation.h"
@@ -22,8 +22,8 @@ namespace {
 constexpr double kDegrees = 1.0;
 constexpr double kPi = 3.14159265358979323846;
 
-testsupport::CapitalsPageLayout PageLayout() {
-    testsupport::CapitalsPageLayout layout;
+testsupport::TextPageLayout PageLayout() {
+    testsupport::TextPageLayout layout;
     layout.width = 4000;
     layout.height = 3000;
     layout.left = 300;
@@ -38,7 +38,7 @@ testsupport::CapitalsPageLayout PageLayout() {
 struct Pages {
     CRawImage colour, grey, binary;
     Pages() {
-        const testsupport::InkPage page = testsupport::MakeCapitalsPage(PageLayout());
+        const testsupport::InkPage page = testsupport::MakeInkPage(PageLayout());
         grey = testsupport::TurnedGrey(page, kDegrees);
         binary = testsupport::TurnedBinary(page, kDegrees);
         CGrayToTrueColor(&grey).ProcessTo(&colour);

@@ -7,15 +7,15 @@
 
 #include "BinaryImages.h"
 #include "TestSupport.h"
-#include "TurnedPage.h"
+#include "TurnedTextPage.h"
 #include "imagelib/ColorConvert.h"
 #include "imagelib/components/ConnectAnalyzer.h"
 #include "imagelib/geometry/SkewDetector.h"
 
 using testsupport::InkPage;
 using testsupport::MakeImage;
-using testsupport::MakeCapitalsPage;
-using testsupport::CapitalsPageLayout;
+using testsupport::MakeInkPage;
+using testsupport::TextPageLayout;
 
 namespace {
 
@@ -41,7 +41,7 @@ CRawImage Colour(CRawImage& grey) {
 // counter-clockwise by theta gives -tan(theta).  The bars' slopes average over whole lines and
 // the pieces of broken ones, so the tolerance is 0.005 plus a quarter of the slope.
 TEST(SkewDetector, TurnedPagesGiveTheirSlopeBack) {
-    const InkPage page = MakeCapitalsPage(CapitalsPageLayout{});
+    const InkPage page = MakeInkPage(TextPageLayout{});
     for (double degrees : {-5.0, -1.0, 0.5, 3.0}) {
         const double expected = -std::tan(degrees * kPi / 180);
         const double tolerance = 0.005 + 0.25 * std::fabs(expected);

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "TurnedPage.h"
+#include "TurnedTextPage.h"
 #include "imagelib/geometry/SkewEstimation.h"
 
 using testsupport::InkPage;
 using testsupport::MakeImage;
-using testsupport::MakeCapitalsPage;
-using testsupport::CapitalsPageLayout;
+using testsupport::MakeInkPage;
+using testsupport::TextPageLayout;
 using testsupport::TurnedBinary;
 
 namespace {
@@ -42,8 +42,8 @@ CRawImage SquareGrid(int count, int columns) {
 }
 
 // A card of three short lines: 50 glyphs, inside the random-sample method's 15 .. 145.
-CapitalsPageLayout SmallCard() {
-    CapitalsPageLayout card;
+TextPageLayout SmallCard() {
+    TextPageLayout card;
     card.width = 800;
     card.height = 500;
     card.left = 150;
@@ -68,8 +68,8 @@ KNNC Chain(int count, int x0, int y0, int dx, int dy) {
 
 // Positive angles: lines rising to the right, the page turned counter-clockwise on screen.
 TEST(SkewEstimation, TurnedPagesGiveTheirAngleBack) {
-    const InkPage page = MakeCapitalsPage(CapitalsPageLayout{});
-    const InkPage card = MakeCapitalsPage(SmallCard());
+    const InkPage page = MakeInkPage(TextPageLayout{});
+    const InkPage card = MakeInkPage(SmallCard());
     for (double degrees : {-5.0, -1.0, 0.5, 3.0}) {
         CRawImage turned = TurnedBinary(page, degrees);
         // Methods 0 and 1: with the default filters no component is line-like, so both take the
@@ -171,7 +171,7 @@ TEST(SkewEstimation, RandomSampleFitEndsAndRepeats) {
 
     // The draws come from the estimator's own generator: whatever the process's rand() did in
     // between, the same seed gives the same estimate.
-    CRawImage card = TurnedBinary(MakeCapitalsPage(SmallCard()), 1.5);
+    CRawImage card = TurnedBinary(MakeInkPage(SmallCard()), 1.5);
     auto estimate = [&](int seed, unsigned processSeed) {
         CSkewEstimation estimator;
         estimator.SetSkewMethod(2);

@@ -1,4 +1,4 @@
-// Synthetic pages of capitals for the skew tests and benchmarks: lines of glyph-shaped blobs (stems,
+// Synthetic text pages for the skew tests and benchmarks: lines of glyph-shaped blobs (stems,
 // bars, diagonals and bowls of one cap height, each glyph one connected blob) on white, then
 // turned by an exact angle.
 //
@@ -14,7 +14,7 @@ namespace testsupport {
 
 // The defaults: six lines of 30-pixel capitals (10-point type at 300 dots per inch) spaced
 // widely enough that they stay apart when the page is turned by 5 degrees.
-struct CapitalsPageLayout {
+struct TextPageLayout {
     int width = 1500;
     int height = 1200;
     int left = 210;           // x of every line's first glyph
@@ -38,7 +38,7 @@ struct InkPage {
     }
 };
 
-InkPage MakeCapitalsPage(const CapitalsPageLayout& layout);
+InkPage MakeInkPage(const TextPageLayout& layout);
 
 // The page turned counter-clockwise on screen by degrees about its centre (negative: clockwise),
 // so that text lines rise to the right for a positive angle; each pixel samples the upright page

@@ -1,4 +1,4 @@
-#include "TurnedPage.h"
+#include "TurnedTextPage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +97,7 @@ CRawImage Render(const InkPage& page, double degrees, int bitCount, Pixel pixel)
 
 }  // namespace
 
-InkPage MakeCapitalsPage(const CapitalsPageLayout& layout) {
+InkPage MakeInkPage(const TextPageLayout& layout) {
     InkPage page;
     page.width = layout.width;
     page.height = layout.height;
