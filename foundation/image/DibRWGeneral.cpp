@@ -17,7 +17,7 @@ namespace {
 enum : unsigned long { kJpeg = 0, kBmp = 1, kPng = 2, kWebp = 3 };
 enum : int { kBufferJpeg = 0, kBufferBmp = 1, kBufferJpeg2000 = 2 };
 // The BMP form of a JPEG 2000 buffer must fit this many bytes.
-constexpr long long kJpeg2000BmpCapacity = 4 * 1024 * 1024;
+constexpr size_t kJpeg2000BmpCapacity = 4 * 1024 * 1024;
 
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -49,14 +49,13 @@ int LoadWebpFile(CDib* image, const wchar_t* path, const std::string& path8) {
     return read_webp_file(image, path);
 }
 
+// A JPEG 2000 buffer loads through its BMP form, which must fit 4 MiB.
 int LoadJpeg2000Buffer(CDib* image, const unsigned char* data, int length) {
-    Bytes bmp(static_cast<size_t>(kJpeg2000BmpCapacity));
-    long long written = kJpeg2000BmpCapacity;
-    if (ConverImageBuffer(reinterpret_cast<const char*>(data), length, reinterpret_cast<char*>(bmp.data()), &written,
-                          1) != 0) {
+    Bytes bmp;
+    if (ConvertImageBytes(data, static_cast<size_t>(length), 1, bmp) != 0 || bmp.size() > kJpeg2000BmpCapacity) {
         return 0;
     }
-    return ReadDibBmp(image, ByteView{bmp.data(), static_cast<size_t>(written)}, false) ? 1 : 0;
+    return ReadDibBmp(image, ByteView{bmp.data(), bmp.size()}, false) ? 1 : 0;
 }
 
 }  // namespace

@@ -107,16 +107,28 @@ int ConvertFile(const char* srcPath, const char* dstPath) {
     return kDone;
 }
 
-int ConvertBuffer(const char* input, int inputLength, char* output, long long* outputLength, int mode) {
-    if (!input || inputLength <= 0) return kSourceNotOpened;
-    const ByteView in{reinterpret_cast<const unsigned char*>(input), static_cast<size_t>(inputLength)};
+}  // namespace
+
+int cardivex::codecs::ConvertImageBytes(const unsigned char* input, size_t length, int mode, Bytes& out) {
+    if (!input || length == 0) return kSourceNotOpened;
+    const ByteView in{input, length};
     SampleImage image;
     const bool decoded = mode == 1 ? DecodeAs(FormatNamed("jpc"), in, image) : DecodeAs(DetectFormat(in), in, image);
     if (!decoded && !DecodeAs(FormatNamed("jp2"), in, image)) return kNotDecoded;
-    if (!output || !outputLength || *outputLength <= 0) return kDestinationNotOpened;
+    return mode == 1 && EncodeAs(FormatNamed("bmp"), image, out) ? kDone : kNotEncoded;
+}
+
+namespace {
+
+int ConvertBuffer(const char* input, int inputLength, char* output, long long* outputLength, int mode) {
+    if (!input || inputLength <= 0) return kSourceNotOpened;
     Bytes bytes;
-    if (mode != 1 || !EncodeAs(FormatNamed("bmp"), image, bytes)) return kNotEncoded;
-    if (bytes.size() > static_cast<unsigned long long>(*outputLength)) return kNotEncoded;
+    const int result = ConvertImageBytes(reinterpret_cast<const unsigned char*>(input),
+                                         static_cast<size_t>(inputLength), mode, bytes);
+    // The output buffer is looked at only once the input has decoded.
+    if (result == kNotDecoded) return result;
+    if (!output || !outputLength || *outputLength <= 0) return kDestinationNotOpened;
+    if (result != kDone || bytes.size() > static_cast<unsigned long long>(*outputLength)) return kNotEncoded;
     std::memcpy(output, bytes.data(), bytes.size());
     *outputLength = static_cast<long long>(bytes.size());
     return kDone;

@@ -5,6 +5,9 @@
 // pictures are neither read nor written.  The converters keep no state between calls.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "foundation/Export.h"
 
 // Converts the file at srcPath into the file at dstPath (UTF-8 paths).  0 done; -1 the codecs
@@ -21,3 +24,9 @@ CARDIVEX_API int ConvertImageFormat(const char* srcPath, const char* dstPath);
 // result does not fit the capacity).
 CARDIVEX_API int ConverImageBuffer(const char* input, int inputLength, char* output, long long* outputLength,
                                    int mode);
+
+namespace cardivex::codecs {
+// The conversion of ConverImageBuffer into a buffer that grows as needed: the same results,
+// without the output buffer's (-5, and -7 for a result too large).
+int ConvertImageBytes(const unsigned char* input, size_t length, int mode, std::vector<unsigned char>& out);
+}  // namespace cardivex::codecs

@@ -122,8 +122,62 @@ bool ToSampleImage(const opj_image_t& decoded, SampleImage& image) {
     return true;
 }
 
+// Reads the size marker of a code stream and refuses pictures that OpenJPEG should not even
+// start on: oversized, with more than four components, or cut into a great many tiles (the
+// library sets up every tile while reading the header, so a forged tile size alone could cost
+// gigabytes).
+bool SizeWithinLimits(ByteView stream) {
+    constexpr size_t kSizeFieldsEnd = 42;
+    if (stream.size < kSizeFieldsEnd || stream.data[0] != 0xFF || stream.data[1] != 0x4F || stream.data[2] != 0xFF ||
+        stream.data[3] != 0x51) {
+        return false;
+    }
+    const unsigned char* p = stream.data;
+    const uint64_t right = ReadBE32(p + 8), bottom = ReadBE32(p + 12);
+    const uint64_t left = ReadBE32(p + 16), top = ReadBE32(p + 20);
+    const uint64_t tileWidth = ReadBE32(p + 24), tileHeight = ReadBE32(p + 28);
+    const uint64_t tileLeft = ReadBE32(p + 32), tileTop = ReadBE32(p + 36);
+    const uint64_t components = uint64_t(p[40]) << 8 | p[41];
+    if (right <= left || bottom <= top || tileWidth == 0 || tileHeight == 0 || tileLeft > left || tileTop > top ||
+        components == 0 || components > kMaxComponents) {
+        return false;
+    }
+    const uint64_t width = right - left, height = bottom - top;
+    if (!DecodableSize(static_cast<int64_t>(width), static_cast<int64_t>(height)) ||
+        width * height * components > kMaxDecodePixels) {
+        return false;
+    }
+    const uint64_t tiles = ((right - tileLeft + tileWidth - 1) / tileWidth) * ((bottom - tileTop + tileHeight - 1) / tileHeight);
+    return tiles <= std::max<uint64_t>(64, width * height / 1024);
+}
+
+// The code stream of a JP2 file: the contents of its top-level "jp2c" box.
+bool FindCodestream(ByteView file, ByteView& stream) {
+    size_t at = 0;
+    while (file.size - at >= 8) {
+        uint64_t length = ReadBE32(file.data + at);
+        size_t header = 8;
+        if (length == 1) {
+            if (file.size - at < 16) return false;
+            length = uint64_t(ReadBE32(file.data + at + 8)) << 32 | ReadBE32(file.data + at + 12);
+            header = 16;
+        } else if (length == 0) {
+            length = file.size - at;  // the last box runs to the end
+        }
+        if (length < header || length > file.size - at) return false;
+        if (std::memcmp(file.data + at + 4, "jp2c", 4) == 0) {
+            stream = ByteView{file.data + at + header, static_cast<size_t>(length) - header};
+            return true;
+        }
+        at += static_cast<size_t>(length);
+    }
+    return false;
+}
+
 bool Decode(ByteView in, OPJ_CODEC_FORMAT format, SampleImage& image) {
     if (!in.data || in.size == 0) return false;
+    ByteView codestream = in;
+    if ((format == OPJ_CODEC_JP2 && !FindCodestream(in, codestream)) || !SizeWithinLimits(codestream)) return false;
     CodecPtr codec(opj_create_decompress(format));
     if (!codec) return false;
     opj_dparameters_t parameters;
