@@ -167,7 +167,10 @@ Bytes MakeJpeg(const JpegSpec& spec, const PixelFn& fn) {
     cinfo.image_width = static_cast<JDIMENSION>(spec.width);
     cinfo.image_height = static_cast<JDIMENSION>(spec.height);
     cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : spec.components == 3 ? JCS_RGB : JCS_CMYK;
+    cinfo.in_color_space = spec.components == 1   ? JCS_GRAYSCALE
+                           : spec.components == 3 ? JCS_RGB
+                           : spec.components == 4 ? JCS_CMYK
+                                                  : JCS_UNKNOWN;
     jpeg_set_defaults(&cinfo);
     if (spec.components == 4) jpeg_set_colorspace(&cinfo, JCS_CMYK);
     jpeg_set_quality(&cinfo, spec.quality, TRUE);

@@ -45,7 +45,9 @@ void PngPaletteEntry(int i, unsigned char rgb[3]);
 struct JpegSpec {
     int width = 16;
     int height = 16;
-    int components = 3;  // 1 grey, 3 colour (fn gives red, green, blue), 4 CMYK (fn gives the stored samples)
+    // 1 grey, 3 colour (fn gives red, green, blue), 4 CMYK (fn gives the stored samples), any
+    // other count: components of no colour space
+    int components = 3;
     int quality = 95;
     bool jfif = true;    // write a JFIF marker with the density below
     int densityUnit = 1;

@@ -1,9 +1,11 @@
 // BMP files and buffers through CDib::Load.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "ImageFixtures.h"
 #include "TestSupport.h"
-#include "foundation/image/Dib.h"
+#include "foundation/image/RawImage.h"
 
 using fixtures::Bytes;
 using fixtures::MakeBmp;
@@ -123,4 +125,19 @@ TEST(DibBmp, EveryTruncationFails) {
         EXPECT_EQ(LoadBmp(image, Bytes(full.begin(), full.end() - 1), true), 1);
         EXPECT_EQ(LoadBmp(image, full, true), 0);
     }
+}
+
+TEST(DibBmp, PathsBeyondThePathBufferAreRefused) {
+    // 260 UTF-8 bytes and more do not fit the reader's path buffer: such a path is refused, never
+    // cut short (which could open another file).
+    std::string dir = testsupport::TempDir() + "/" + std::string(120, 'd');
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    const Bytes bytes = MakeBmp(4, 2, 24, Pattern);
+    const std::string longPath = dir + "/" + std::string(150, 'f') + ".bmp";
+    ASSERT_GE(longPath.size(), 260u);
+    fixtures::WriteFile(longPath, bytes);
+    CDib image;
+    EXPECT_EQ(image.Load(longPath.c_str()), 1);
+    CRawImage colour = testsupport::MakeImage(4, 2, 24, Pattern);
+    EXPECT_EQ(colour.Save((dir + "/" + std::string(150, 'f') + ".png").c_str(), 2), 0);
 }

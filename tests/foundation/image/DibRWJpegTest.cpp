@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include "ImageFixtures.h"
 #include "TestSupport.h"
@@ -158,28 +157,10 @@ TEST(DibJpeg, TruncatedAndMalformedStreamsFail) {
         EXPECT_EQ(LoadBuffer(image, full), 0);
     }
     // Two components (neither grey, colour nor CMYK) are not read.
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = cinfo.image_height = 8;
-    cinfo.input_components = 2;
-    cinfo.in_color_space = JCS_UNKNOWN;
-    jpeg_set_defaults(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    unsigned char line[16] = {};
-    for (int y = 0; y < 8; ++y) {
-        JSAMPROW row = line;
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
+    JpegSpec two;
+    two.components = 2;
     CDib image;
-    EXPECT_EQ(LoadBuffer(image, Bytes(buffer, buffer + size)), 1);
-    std::free(buffer);
+    EXPECT_EQ(LoadBuffer(image, MakeJpeg(two, BlockColour)), 1);
     EXPECT_EQ(LoadBuffer(image, Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'}), 1);
 }
 

@@ -84,7 +84,10 @@ TEST(Jpeg2000Buffer, TruncatedAndForeignDataFail) {
     }
     // A forged size marker: 1 x 1 tiles over 64 x 64 pixels is refused before decoding starts.
     Bytes tiny = MakeJpeg2000(64, 64, 1, 8, Colour, false);
-    for (const size_t offset : {24u, 28u}) tiny[offset] = tiny[offset + 1] = tiny[offset + 2] = 0, tiny[offset + 3] = 1;
+    for (const size_t offset : {24u, 28u}) {
+        tiny[offset] = tiny[offset + 1] = tiny[offset + 2] = 0;
+        tiny[offset + 3] = 1;
+    }
     CDib tiled;
     EXPECT_EQ(tiled.Load(tiny.data(), static_cast<int>(tiny.size()), 2), 1);
 
