@@ -19,18 +19,13 @@ enum : int { kBufferJpeg = 0, kBufferBmp = 1, kBufferJpeg2000 = 2 };
 // The BMP form of a JPEG 2000 buffer must fit this many bytes.
 constexpr size_t kJpeg2000BmpCapacity = 4 * 1024 * 1024;
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
 bool EndsWith(const wchar_t* path, size_t length, const wchar_t* suffix) {
     const size_t n = std::wcslen(suffix);
     return length >= n && std::wcscmp(path + length - n, suffix) == 0;
 }
 
 int LoadJpegFile(CDib* image, const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
+    const FilePtr file = OpenFile(path.c_str(), "rb");
     return file && ReadDibJpeg(image, file.get()) ? 1 : 0;
 }
 
@@ -45,7 +40,7 @@ int LoadPngFile(CDib* image, const std::string& path) {
 }
 
 int LoadWebpFile(CDib* image, const wchar_t* path, const std::string& path8) {
-    if (!FilePtr(std::fopen(path8.c_str(), "rb"))) return 0;
+    if (!OpenFile(path8.c_str(), "rb")) return 0;
     return read_webp_file(image, path);
 }
 
@@ -104,13 +99,12 @@ int CDibRWGeneral::Save(CDib* image, const wchar_t* path, unsigned long format) 
         (format != kJpeg && format != kPng) || !ToUtf8Path(path, path8)) {
         return 0;
     }
+    FilePtr file = OpenFile(path8.c_str(), "wb");
+    if (!file) return 0;
     if (format == kJpeg) {
-        FilePtr file(std::fopen(path8.c_str(), "wb"));
-        if (!file || !WriteDibJpeg(*image, file.get())) return 0;
+        if (!WriteDibJpeg(*image, file.get())) return 0;
         return std::fclose(file.release()) == 0 ? 1 : 0;
     }
-    FilePtr file(std::fopen(path8.c_str(), "wb"));
-    if (!file) return 0;
     if (save_pnt_file(image, file.get()) != 0) return 0;  // left open: closed here
     file.release();                                      // written: the writer closed it
     return 1;

@@ -79,13 +79,8 @@ bool EncodeAs(const Format* format, const SampleImage& image, Bytes& out) {
     }
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
 int ConvertFile(const char* srcPath, const char* dstPath) {
-    FilePtr source(srcPath ? std::fopen(srcPath, "rb") : nullptr);
+    const FilePtr source = OpenFile(srcPath, "rb");
     if (!source) return kSourceNotOpened;
     const Format* sourceFormat = FormatOfPath(srcPath);
     if (!sourceFormat) return kSourceFormatUnknown;
@@ -97,7 +92,7 @@ int ConvertFile(const char* srcPath, const char* dstPath) {
     if (!dstPath) return kDestinationNotOpened;
     const Format* destinationFormat = FormatOfPath(dstPath);
     if (!destinationFormat) return kDestinationFormatUnknown;
-    FilePtr destination(std::fopen(dstPath, "w+b"));
+    const FilePtr destination = OpenFile(dstPath, "w+b");
     if (!destination) return kDestinationNotOpened;
     if (!EncodeAs(destinationFormat, image, bytes)) return kNotEncoded;
     if (std::fwrite(bytes.data(), 1, bytes.size(), destination.get()) != bytes.size() ||

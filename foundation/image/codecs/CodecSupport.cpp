@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cwchar>
-#include <memory>
 
 #include "foundation/text/CommanfuncRURuzu.h"
 
@@ -11,10 +10,6 @@ namespace cardivex::codecs {
 namespace {
 constexpr size_t kMaxFileBytes = size_t(1) << 30;
 constexpr size_t kPathCapacity = 260;
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
 }  // namespace
 
 bool ReadWholeFile(FILE* file, Bytes& out) {
@@ -30,7 +25,7 @@ bool ReadWholeFile(FILE* file, Bytes& out) {
 }
 
 bool ReadWholeFile(const std::string& path, Bytes& out) {
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    const FilePtr file = OpenFile(path.c_str(), "rb");
     return file && ReadWholeFile(file.get(), out);
 }
 

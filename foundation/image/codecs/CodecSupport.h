@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,15 @@ private:
     bool m_comments;
     size_t m_pos = 0;
 };
+
+// A C file that closes itself.
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+inline FilePtr OpenFile(const char* path, const char* mode) {
+    return FilePtr(path ? std::fopen(path, mode) : nullptr);
+}
 
 // Reads an open file from its current position to its end.  False on a read error or when the
 // file is larger than any image the system reads (1 GiB).
