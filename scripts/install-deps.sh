@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config ccache clang
+  cmake g++ make pkg-config ccache clang libclang-rt-14-dev
   libjpeg62-turbo-dev libpng-dev libwebp-dev libopenjp2-7-dev
   libsvm-dev libeigen3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
