@@ -7,10 +7,15 @@
 // Binarisers are plain classes: SetGrayImgBuf(width, height, rows) gives the 8-bit source,
 // SetBzImgBuf(width, height, rows) the 1-bit destination (both borrowed), Binarize() runs.
 // The helpers here are what they have in common:
+//   Bit, BitReverse    pixel masks of a byte; a byte's pixels mirrored
+//   PackFlags8         8 per-pixel flags to one binary byte
 //   GreyHistogram      256-level histogram of a rectangle of grey rows (one pass)
 //   PackBelow          one destination row: black where grey < threshold
-//   CGreyCopy          a binariser's own copy of the grey image (row stride rounded up to 4)
-//   LevelBackground    the background levelling of the Otsu and Niblack binarisers
+//   CGreyCopy          a binariser's own copy of the grey image (row stride rounded up to 4),
+//                      optionally counted into a histogram as it is copied
+//   BackgroundLevel    the background levelling of the Otsu and Niblack binarisers: found from
+//                      the histogram (FindBackgroundLevel), applied to rows (LevelBackground,
+//                      ApplyBackgroundLevel) or folded into the decision (PackLevelledBelow)
 #pragma once
 
 #include <array>
@@ -21,8 +26,7 @@
 
 inline constexpr unsigned char Bit[8] = {128, 64, 32, 16, 8, 4, 2, 1};
 
-// BitReverse[v]: the byte v with its bit order reversed.  Turns a mask with pixel 0 in bit 0
-// (as SIMD compares give) into the image order, and mirrors 8 pixels of a binary row.
+// BitReverse[v]: the byte v with its bit order reversed, that is its 8 pixels mirrored.
 constexpr std::array<unsigned char, 256> MakeBitReverse() {
     std::array<unsigned char, 256> table{};
     for (unsigned v = 0; v < 256; ++v) {

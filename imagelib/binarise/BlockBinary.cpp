@@ -9,10 +9,6 @@
 #include "imagelib/VectorClones.h"
 #include "imagelib/binarise/BinaryConventions.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 // Kernel weights by (|dy|, |dx|).  The full kernel sums to about 2^15; its taps with dx + dy
@@ -195,30 +191,6 @@ void FillThresholds(Grid& grid) {
     for (size_t i : empty) grid.cells[i] = 128;
 }
 
-// One result row: bit x set when sum[x] < limit[x / 8] (limits 16 x threshold, at most 4080).
-// sum holds the row's 3 x 3 sums, padded to a multiple of 16 entries.
-CARDIVEX_FORCE_INLINE void PackRow(const uint16_t* sum, const uint16_t* limit, int width, unsigned char* out) {
-    const int bytes = (width + 7) / 8;
-    int j = 0;
-#if defined(__SSE2__)
-    for (; j + 2 <= bytes; j += 2) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum + 8 * j));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum + 8 * j + 8));
-        const __m128i lessA = _mm_cmplt_epi16(a, _mm_set1_epi16(static_cast<short>(limit[j])));
-        const __m128i lessB = _mm_cmplt_epi16(b, _mm_set1_epi16(static_cast<short>(limit[j + 1])));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lessA, lessB)));
-        out[j] = BitReverse[mask & 0xFF];
-        out[j + 1] = BitReverse[mask >> 8];
-    }
-#endif
-    for (; j < bytes; ++j) {
-        unsigned v = 0;
-        for (int k = 0; k < 8; ++k) v |= static_cast<unsigned>(sum[8 * j + k] < limit[j]) << (7 - k);
-        out[j] = static_cast<unsigned char>(v);
-    }
-    // Bits past the width.
-    if (width & 7) out[bytes - 1] &= static_cast<unsigned char>(0xFF00u >> (width & 7));
-}
 
 // The 3 x 3 sums (1 2 1 / 2 4 2 / 1 2 1) of row y; at the first and the last column the missing
 // neighbour is the one on the other side.
@@ -237,16 +209,23 @@ CARDIVEX_VECTOR_CLONES void Decide(unsigned char* const* gray, int width, int he
                                    unsigned char* const* out) {
     const size_t rowBytes = (static_cast<size_t>(width) + 31) / 32 * 4;
     const size_t used = (static_cast<size_t>(width) + 7) / 8;
-    const size_t padded = (static_cast<size_t>(width) + 15) / 16 * 16;
-    std::vector<uint16_t> vertical(padded, 0), sum(padded, 0), limit(static_cast<size_t>(thresholds.columns));
+    // Per pixel: the 3 x 3 sums, the limit of its block (16 x threshold, renewed every 8 rows)
+    // and the black flag; the flags past the width stay 0.
+    std::vector<uint16_t> vertical(static_cast<size_t>(width)), sum(static_cast<size_t>(width));
+    std::vector<uint16_t> limit(static_cast<size_t>(width));
+    std::vector<unsigned char> flags(used * 8, 0);
     std::memset(out[0], 0, rowBytes);
     if (height > 1) std::memset(out[height - 1], 0, rowBytes);
     for (int y = 1; y + 1 < height; ++y) {
+        if (y == 1 || y % 8 == 0) {
+            const unsigned char* rowThresholds = &thresholds.at(0, y / 8);
+            for (int x = 0; x < width; ++x) limit[x] = static_cast<uint16_t>(16 * rowThresholds[x / 8]);
+        }
         WeightedSums(gray[y - 1], gray[y], gray[y + 1], width, vertical.data(), sum.data());
-        const unsigned char* rowThresholds = &thresholds.at(0, y / 8);
-        for (int bx = 0; bx < thresholds.columns; ++bx) limit[bx] = static_cast<uint16_t>(16 * rowThresholds[bx]);
-        PackRow(sum.data(), limit.data(), width, out[y]);
-        std::memset(out[y] + used, 0, rowBytes - used);
+        for (int x = 0; x < width; ++x) flags[x] = sum[x] < limit[x];
+        unsigned char* row = out[y];
+        for (size_t j = 0; j < used; ++j) row[j] = PackFlags8(&flags[8 * j]);
+        std::memset(row + used, 0, rowBytes - used);
     }
 }
 
