@@ -6,6 +6,10 @@
 
 #include "imagelib/VectorClones.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Counts pixel values into hist.  Four interleaved 32-bit tables keep runs of equal pixels from
@@ -100,7 +104,31 @@ CARDIVEX_VECTOR_CLONES void PackBelow(const unsigned char* grey, int width, int 
     if (width <= 0) return;
     if (threshold <= 0 || threshold > 255) return PackConstant(width, threshold > 255, out, orInto);
     const unsigned char limit = static_cast<unsigned char>(threshold);
-    PackRow(grey, width, [limit](unsigned char v) { return static_cast<unsigned char>(v < limit); }, out, orInto);
+    int done = 0;
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+    if (!orInto) {
+        // 16 pixels at a time: each group of 8 reversed so that the byte mask of the compare
+        // comes out with pixel 0 in the top bit of its byte.
+        using Bytes = unsigned char __attribute__((vector_size(16)));
+        [[maybe_unused]] const Bytes reverse = {7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8};
+        Bytes limits;
+        for (int k = 0; k < 16; ++k) limits[k] = limit;
+        for (; done + 16 <= width; done += 16) {
+            Bytes v;
+            std::memcpy(&v, grey + done, sizeof(v));
+#if defined(__clang__)
+            const auto below = __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8) < limits;
+#else
+            const auto below = __builtin_shuffle(v, reverse) < limits;
+#endif
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(below)));
+            out[done / 8] = static_cast<unsigned char>(mask);
+            out[done / 8 + 1] = static_cast<unsigned char>(mask >> 8);
+        }
+    }
+#endif
+    PackRow(grey + done, width - done, [limit](unsigned char v) { return static_cast<unsigned char>(v < limit); },
+            out + done / 8, orInto);
 }
 
 CARDIVEX_VECTOR_CLONES void PackLevelledBelow(const unsigned char* grey, int width, const BackgroundLevel& level,
