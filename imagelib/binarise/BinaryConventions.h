@@ -1,4 +1,4 @@
-// The binary image convention and the pieces every binariser shares.
+// The binary image convention and the helpers every binariser shares.
 //
 // A binary image has 1 bit per pixel, rows top to bottom, the leftmost pixel of a byte in its
 // most significant bit; a set bit is black (foreground), a clear bit white.  Pixel x of a row is
