@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-inline constexpr unsigned char Bit[8] = {128, 64, 32, 16, 8, 4, 2, 1};
+#include "imagelib/components/BitTable.h"
 
 // BitReverse[v]: the byte v with its bit order reversed, that is its 8 pixels mirrored.
 constexpr std::array<unsigned char, 256> MakeBitReverse() {

@@ -1,0 +1,139 @@
+// Rotation and perspective correction on a 12-megapixel colour image, one thread, with OpenCV's
+// rotate, warpAffine and warpPerspective (bilinear) as yardsticks when it is installed.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "imagelib/geometry/PerspectiveTransform.h"
+#include "imagelib/geometry/RotateProcessor.h"
+
+#ifdef CARDIVEX_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+constexpr int kWidth = 4000, kHeight = 3000;
+constexpr double kAngle = 0.05;
+// A card seen at an angle, inside the frame.
+const tagPOINT kCorners[4] = {{310, 240}, {3720, 410}, {150, 2810}, {3880, 2620}};
+
+// Made once, outside the timed loops.
+CRawImage& Source() {
+    static CRawImage image = [] {
+        CRawImage s;
+        s.Init(kWidth, kHeight, 24, 300);
+        FillNoise(s);
+        return s;
+    }();
+    return image;
+}
+
+void QuarterTurn(benchmark::State& state, unsigned long option) {
+    CRawImage& source = Source();
+    CRawImage dst;
+    for (auto _ : state) {
+        CRotateProcessor p(&source);
+        p.SetOption(option);
+        benchmark::DoNotOptimize(p.ProcessTo(&dst));
+    }
+}
+
+void BM_TurnClockwise(benchmark::State& state) { QuarterTurn(state, 1); }
+void BM_TurnHalf(benchmark::State& state) { QuarterTurn(state, 2); }
+
+void BM_TurnByAngleBilinear(benchmark::State& state) {
+    CRawImage& source = Source();
+    CRawImage dst;
+    for (auto _ : state) {
+        CRotateProcessor p(&source);
+        p.SetAngle(kAngle);
+        p.SetInterpolationMethod(1);
+        p.SetKeepOriginalSize(1);
+        p.SetBackGroundColor(1);
+        benchmark::DoNotOptimize(p.ProcessTo(&dst));
+    }
+}
+
+void BM_PerspectiveBilinear(benchmark::State& state) {
+    CRawImage& source = Source();
+    CRawImage dst;
+    for (auto _ : state) {
+        CPerspectiveTransform t(&source);
+        t.SetParams(kWidth, kHeight, kCorners[0], kCorners[1], kCorners[2], kCorners[3]);
+        benchmark::DoNotOptimize(t.ProcessTo(&dst));
+    }
+}
+
+// On a shared machine the fastest of several repetitions is the steadiest figure.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+#define GEOMETRY_BENCHMARK(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest)
+
+GEOMETRY_BENCHMARK(BM_TurnClockwise);
+GEOMETRY_BENCHMARK(BM_TurnHalf);
+GEOMETRY_BENCHMARK(BM_TurnByAngleBilinear);
+GEOMETRY_BENCHMARK(BM_PerspectiveBilinear);
+
+#ifdef CARDIVEX_HAVE_OPENCV
+
+cv::Mat View(CRawImage& image) {
+    return cv::Mat(image.m_nHeight, image.m_nWidth, CV_8UC3, image.m_pBits, static_cast<size_t>(image.m_nRowBytes));
+}
+
+void OpenCvRotate(benchmark::State& state, cv::RotateFlags flag) {
+    cv::setNumThreads(1);
+    const cv::Mat src = View(Source());
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::rotate(src, dst, flag);
+        benchmark::DoNotOptimize(dst.data);
+    }
+}
+
+void BM_OpenCV_RotateClockwise(benchmark::State& state) { OpenCvRotate(state, cv::ROTATE_90_CLOCKWISE); }
+void BM_OpenCV_RotateHalf(benchmark::State& state) { OpenCvRotate(state, cv::ROTATE_180); }
+
+void BM_OpenCV_WarpAffineBilinear(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const cv::Mat src = View(Source());
+    // The same map as the turn: destination to source, about the centres.
+    const double c = std::cos(kAngle), s = std::sin(kAngle);
+    const double hx = (kWidth - 1) / 2.0, hy = (kHeight - 1) / 2.0;
+    const cv::Matx23d m(c, s, -c * hx - s * hy + (kWidth - 1) / 2, -s, c, s * hx - c * hy + (kHeight - 1) / 2);
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::warpAffine(src, dst, m, src.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
+                       cv::Scalar::all(255));
+        benchmark::DoNotOptimize(dst.data);
+    }
+}
+
+void BM_OpenCV_WarpPerspectiveBilinear(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const cv::Mat src = View(Source());
+    CPerspectiveTransform t(&Source());
+    t.SetParams(kWidth, kHeight, kCorners[0], kCorners[1], kCorners[2], kCorners[3]);
+    const PerspectiveTransform& a = t.m_transform;
+    const cv::Matx33d m(a.a11, a.a21, a.a31, a.a12, a.a22, a.a32, a.a13, a.a23, a.a33);
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::warpPerspective(src, dst, m, cv::Size(kWidth, kHeight), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                            cv::BORDER_CONSTANT, cv::Scalar::all(255));
+        benchmark::DoNotOptimize(dst.data);
+    }
+}
+
+GEOMETRY_BENCHMARK(BM_OpenCV_RotateClockwise);
+GEOMETRY_BENCHMARK(BM_OpenCV_RotateHalf);
+GEOMETRY_BENCHMARK(BM_OpenCV_WarpAffineBilinear);
+GEOMETRY_BENCHMARK(BM_OpenCV_WarpPerspectiveBilinear);
+
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();

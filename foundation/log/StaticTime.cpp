@@ -1,0 +1,157 @@
+#include "foundation/log/StaticTime.h"
+
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <ctime>
+#include <cwchar>
+#include <memory>
+
+#include "foundation/text/CommanfuncRURuzu.h"
+
+namespace libRURuzuKernal {
+
+namespace {
+
+constexpr wchar_t kLevel0[] = L"0";
+constexpr wchar_t kLevel1[] = L"1";
+constexpr wchar_t kLevel2[] = L"2";
+constexpr wchar_t kLevel3[] = L"3";
+
+// The outermost recognition step; its end may start a new log section.
+constexpr char kRecogStepText[] = "CProcess::RecogRURuzuEX:";
+constexpr char kDashLine[] = "----------------------------------------------";
+constexpr char kLogName[] = "RURuzu.log";
+
+// The character-type locale that wide labels are converted under from the first time stamp on.
+constexpr char kLabelLocale[] = "C.UTF-8";
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+File OpenLog(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
+
+bool LevelIs(const wchar_t* level) { return CStaticTime::m_strLogFile == level; }
+
+// Writes "year/month/day hour:minute:second" (no zero padding) and CR LF, the file opened with
+// the given mode ("w" empties the log, "a" appends).
+void WriteTimeStamp(const char* mode) {
+    std::setlocale(LC_CTYPE, kLabelLocale);
+    File file = OpenLog(CStaticTime::m_strLogPath, mode);
+    if (!file) return;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::fprintf(file.get(), "%d%s%d%s%d %d%s%d%s%d%s", local.tm_year + 1900, "/", local.tm_mon + 1, "/",
+                 local.tm_mday, local.tm_hour, ":", local.tm_min, ":", local.tm_sec, "\r\n");
+}
+
+// Appends the log to the file whose path is the log's with its last "tmp.log" replaced by
+// ".log".  A log path without "tmp.log" names no archive: nothing is copied (copying the log
+// onto its own end would never finish).
+void ArchiveLog() {
+    const std::string& path = CStaticTime::m_strLogPath;
+    const size_t at = path.rfind("tmp.log");
+    if (at == std::string::npos) return;
+    std::string target = path;
+    target.replace(at, 7, ".log");
+    File out = OpenLog(target, "a");
+    File in = OpenLog(path, "r");
+    if (!out || !in) return;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) std::fwrite(buffer, 1, n, out.get());
+}
+
+// The multibyte form of a wide label under the current character-type locale, up to the first
+// character that cannot be converted (or the first NUL).
+std::string NarrowLabel(const std::wstring& label) {
+    std::string text;
+    std::mbstate_t state{};
+    char bytes[MB_LEN_MAX];
+    for (wchar_t c : label) {
+        if (c == L'\0') break;
+        const size_t n = std::wcrtomb(bytes, c, &state);
+        if (n == static_cast<size_t>(-1)) break;
+        text.append(bytes, n);
+    }
+    return text;
+}
+
+}  // namespace
+
+const char* const CStaticTime::kDefaultLogPath = "/storage/emulated/0/AndroidQX/RURuzu/RURuzu.log";
+std::string CStaticTime::m_strLogPath = CStaticTime::kDefaultLogPath;
+std::wstring CStaticTime::m_strLogFile = kLevel1;
+
+void CStaticTime::Start(std::string label) {
+    m_nStart = static_cast<int64_t>(std::clock());
+    m_strLabel = std::move(label);
+}
+
+CStaticTime::CStaticTime(const std::string& label) {
+    if (!LevelIs(kLevel0)) Start(label);
+}
+
+CStaticTime::CStaticTime(const std::wstring& label) {
+    if (!LevelIs(kLevel0)) Start(NarrowLabel(label));
+}
+
+CStaticTime::CStaticTime(int n) {
+    if (!LevelIs(kLevel0)) Start(std::to_string(n));
+}
+
+CStaticTime::~CStaticTime() { WriteLog(); }
+
+void CStaticTime::WriteLog() {
+    if (LevelIs(kLevel0)) return;
+    const int64_t now = static_cast<int64_t>(std::clock());
+    const double elapsed = static_cast<double>(now - m_nStart) / CLOCKS_PER_SEC * 1000.0;
+    const std::string text = m_strLabel + ":";
+    {
+        File file = OpenLog(m_strLogPath, "a");
+        if (!file) return;
+        std::fprintf(file.get(), " %s %f %s", text.c_str(), elapsed, "\r\n");
+    }
+    if (text != kRecogStepText) return;
+    if (LevelIs(kLevel2)) {
+        SetSplitLine();
+    } else if (LevelIs(kLevel3)) {
+        ResetLog();
+        WriteSplitLine();
+    }
+}
+
+void CStaticTime::SetSplitLine() {
+    if (LevelIs(kLevel1)) {
+        ResetLog();
+    } else if (LevelIs(kLevel2)) {
+        WriteTimeStamp("a");
+        WriteSplitLine();
+    } else if (LevelIs(kLevel3)) {
+        ArchiveLog();
+    }
+}
+
+void CStaticTime::ResetLog() { WriteTimeStamp("w"); }
+
+int CStaticTime::WriteSplitLine() {
+    FILE* file = std::fopen(m_strLogPath.c_str(), "a");
+    if (!file) return 0;
+    std::fprintf(file, "%s%s", kDashLine, "\r\n");
+    return std::fclose(file);
+}
+
+void CStaticTime::SetLogAttribute(const std::wstring& directory) {
+    if (directory.empty()) return;
+    char buffer[1024] = {};
+    CCommanfuncRURuzu::WCharToUTF8Char(buffer, directory.c_str(), sizeof buffer);
+    m_strLogPath = std::string(buffer) + kLogName;
+    OpenLog(m_strLogPath, "a");
+}
+
+std::string Trans(int n) { return n <= 9 ? "0" + std::to_string(n) : std::to_string(n); }
+
+}  // namespace libRURuzuKernal

@@ -1,0 +1,62 @@
+// CStaticTime: the kernel's timing log.  A timer made on entry to a step appends, when it goes
+// out of scope, one line with its label and the processor time spent (milliseconds, six
+// decimals) to a plain text file:
+//
+//     " <label>: <milliseconds> \r\n"
+//
+// The file's path and the log level are process-wide statics.  Level "1" (set at load) writes
+// timer lines and lets SetSplitLine empty the log and start it with a time stamp; "0" makes
+// timers inert; "2" appends time stamps and dash lines instead; "3" archives.  A log that
+// cannot be opened is skipped silently: the log never reports errors and never throws
+// (allocation failure aside).  Not locked: the kernel is called from one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace libRURuzuKernal {
+
+class CStaticTime {
+public:
+    explicit CStaticTime(const std::string& label);
+    // The label is converted with the C library's wide-to-multibyte conversion under the
+    // current character-type locale, up to the first character it cannot convert.
+    explicit CStaticTime(const std::wstring& label);
+    // The label is the decimal text of n.
+    explicit CStaticTime(int n);
+    ~CStaticTime();
+
+    CStaticTime(const CStaticTime&) = delete;
+    CStaticTime& operator=(const CStaticTime&) = delete;
+
+    // Appends this timer's line (and, for the outermost recognition step, what the level asks).
+    void WriteLog();
+
+    // Starts a new section of the log as the level says.
+    static void SetSplitLine();
+    // Empties the log and writes the time stamp line.
+    static void ResetLog();
+    // Appends the dash line; the result of closing the file, or 0 when it cannot be opened.
+    static int WriteSplitLine();
+    // The log becomes directory + "RURuzu.log" (the directory ends with a separator) and is
+    // created when missing.  An empty directory keeps the previous path.
+    static void SetLogAttribute(const std::wstring& directory);
+
+    static const char* const kDefaultLogPath;
+
+    // Full path of the log file.
+    static std::string m_strLogPath;
+    // The log level: "0", "1", "2" or "3".
+    static std::wstring m_strLogFile;
+
+private:
+    void Start(std::string label);
+
+    int64_t m_nStart = 0;
+    std::string m_strLabel;
+};
+
+// Decimal text of n, with a leading "0" when n is 9 or less ('07', '12').
+std::string Trans(int n);
+
+}  // namespace libRURuzuKernal

@@ -1,0 +1,31 @@
+// The sampling engine of the turn by an angle (CRotateProcessor).
+//
+// For every pixel (j, i) of dst, the source position is
+//   X =  c (j - (W' - 1) / 2) + s (i - (H' - 1) / 2) + floor((W - 1) / 2) + 0.5
+//   Y = -s (j - (W' - 1) / 2) + c (i - (H' - 1) / 2) + floor((H - 1) / 2) + 0.5
+// with c = cos(angle), s = sin(angle): a positive angle turns the picture clockwise as displayed.
+// A position whose truncation (toward zero) lies outside the source leaves dst's pixel as it is
+// (the caller has filled dst with the background).  Nearest sampling takes the source pixel at
+// the truncated position; bilinear sampling blends it with its right and lower neighbours (the
+// edge pixel itself on the last column or row), weighted by the fractions of X and Y, which are
+// negative between -1 and 0; blends are clamped to 0..255, and a 1-bit pixel is black when the
+// blend of its black neighbours exceeds 0.3.
+//
+// Positions are stepped along each row in 32.32 fixed point; bilinear weights carry 11 bits, and
+// a blend may come out one level off the exact one.  Only the pixels whose neighbours all lie
+// inside take the fast path (whole colour pixels at once where SSE2 is available); the rim goes
+// through the general one, with the same arithmetic.  Source and dst have the same depth (1, 8
+// or 24 bits); dst is another image.
+#pragma once
+
+#include "foundation/image/RawImage.h"
+
+namespace geometry {
+
+// The largest side (source or output) the engine accepts: fixed-point positions stay far from
+// overflow.  Init refuses much smaller images anyway.
+constexpr int kMaxTurnSide = 1 << 28;
+
+void TurnByAngle(const CRawImage& source, CRawImage& dst, double angle, bool bilinear);
+
+}  // namespace geometry

@@ -1,0 +1,213 @@
+// Turns by an angle of CRotateProcessor against a reference computed per pixel in double
+// precision from the definition of the turn.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "imagelib/geometry/RotateProcessor.h"
+
+using testsupport::Black;
+using testsupport::MakeImage;
+
+namespace {
+
+struct Settings {
+    double angle;
+    int bilinear;
+    int keep;
+    int white;
+};
+
+// The source position of destination pixel (j, i), as the turn defines it.
+void Position(const CRawImage& s, int outW, int outH, double angle, int j, int i, double& X, double& Y) {
+    const double c = std::cos(angle), sn = std::sin(angle);
+    const double hx = (outW - 1) / 2.0, hy = (outH - 1) / 2.0;
+    X = c * (j - hx) + sn * (i - hy) + (s.m_nWidth - 1) / 2 + 0.5;
+    Y = -sn * (j - hx) + c * (i - hy) + (s.m_nHeight - 1) / 2 + 0.5;
+}
+
+double Sample(const CRawImage& s, int x, int y, int c) {
+    if (s.m_nBitCount == 1) return Black(s, x, y) ? 1.0 : 0.0;
+    const int bytes = s.m_nBitCount / 8;
+    return s.m_ppRows[y][x * bytes + c];
+}
+
+// Compares dst with the reference; positions within 1e-6 of a pixel boundary (where the
+// truncation may go either way) and blends within 1e-3 of the binary threshold are skipped.
+void ExpectMatchesReference(const CRawImage& s, const CRawImage& dst, const Settings& set) {
+    const int W = s.m_nWidth, H = s.m_nHeight, bytes = s.m_nBitCount == 1 ? 1 : s.m_nBitCount / 8;
+    const int background = s.m_nBitCount == 1 ? 0 : (set.white ? 255 : 0);
+    int mismatches = 0, checked = 0;
+    for (int i = 0; i < dst.m_nHeight; ++i) {
+        for (int j = 0; j < dst.m_nWidth; ++j) {
+            double X, Y;
+            Position(s, dst.m_nWidth, dst.m_nHeight, set.angle, j, i, X, Y);
+            const auto near = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
+            if (near(X) || near(Y)) continue;
+            const int x = static_cast<int>(X), y = static_cast<int>(Y);  // toward zero
+            const bool inside = !(X <= -1 || Y <= -1 || x >= W || y >= H);
+            for (int c = 0; c < bytes; ++c) {
+                double expected;
+                if (!inside) {
+                    expected = s.m_nBitCount == 1 ? (set.white ? 0 : 1) : background;
+                } else if (!set.bilinear) {
+                    expected = Sample(s, x, y, c);
+                } else {
+                    const int x1 = x + 1 == W ? x : x + 1, y1 = y + 1 == H ? y : y + 1;
+                    const double fx = X - x, fy = Y - y;
+                    const double v = (1 - fy) * ((1 - fx) * Sample(s, x, y, c) + fx * Sample(s, x1, y, c)) +
+                                     fy * ((1 - fx) * Sample(s, x, y1, c) + fx * Sample(s, x1, y1, c));
+                    if (s.m_nBitCount == 1) {
+                        if (std::fabs(v - 0.3) < 1e-3) continue;
+                        expected = v > 0.3 ? 1 : 0;
+                    } else {
+                        expected = std::trunc(std::fmin(std::fmax(v, 0.0), 255.0));
+                    }
+                }
+                const double actual = s.m_nBitCount == 1 ? (Black(dst, j, i) ? 1 : 0) : dst.m_ppRows[i][j * bytes + c];
+                ++checked;
+                // Bilinear weights are quantised: a blend may come out one level lower or higher.
+                const double tolerance = set.bilinear && s.m_nBitCount != 1 && inside ? 1.0 : 0.0;
+                if (std::fabs(actual - expected) > tolerance && ++mismatches <= 5) {
+                    ADD_FAILURE() << "pixel (" << j << ", " << i << ") channel " << c << ": " << actual << " vs "
+                                  << expected << " at X=" << X << " Y=" << Y;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(checked, dst.m_nWidth * dst.m_nHeight / 2);
+}
+
+CRawImage Turned(CRawImage& source, const Settings& set, int* result = nullptr) {
+    CRotateProcessor p(&source);
+    p.SetOption(0);
+    p.SetAngle(set.angle);
+    p.SetInterpolationMethod(set.bilinear);
+    p.SetKeepOriginalSize(set.keep);
+    p.SetBackGroundColor(set.white);
+    CRawImage dst;
+    const int r = p.ProcessTo(&dst);
+    if (result) *result = r;
+    return dst;
+}
+
+}  // namespace
+
+TEST(AngleTurn, MatchesTheDefinitionAtEveryDepth) {
+    const Settings table[] = {
+        {0.3, 1, 0, 1},  {-0.7, 1, 1, 0}, {2.5, 1, 0, 0},   {0.02, 1, 1, 1}, {-3.0, 0, 0, 1},
+        {0.3, 0, 1, 0},  {1.7, 0, 0, 1},  {-0.05, 0, 0, 0}, {7.0, 1, 0, 1},
+    };
+    for (int bits : {1, 8, 24}) {
+        // Smooth content, so that bilinear blends are meaningful, with hard steps at 1 bit.
+        CRawImage source = MakeImage(53, 37, bits, [bits](int x, int y, int c) {
+            if (bits == 1) return ((x / 4 + y / 3) % 3 == 0) ? 1 : 0;
+            return (x * 5 + y * 3 + c * 70 + (x * y) % 17) % 256;
+        });
+        for (const Settings& set : table) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, angle " << set.angle << ", bilinear " << set.bilinear
+                                            << ", keep " << set.keep << ", white " << set.white);
+            int result = 0;
+            CRawImage dst = Turned(source, set, &result);
+            ASSERT_EQ(result, 1);
+            EXPECT_EQ(dst.m_nBitCount, bits);
+            EXPECT_EQ(dst.m_nXDpi, 300);
+            ExpectMatchesReference(source, dst, set);
+        }
+    }
+}
+
+TEST(AngleTurn, OutputSizeIsTheSpreadOfTheTurnedCorners) {
+    CRawImage source = MakeImage(1000, 600, 8, [](int, int, int) { return 128; });
+    struct Case {
+        double angle;
+        int keep, width, height;
+    } cases[] = {{0.01, 0, 1005, 609}, {0.01, 1, 1000, 600}, {1e-6, 0, 999, 599}, {-0.01, 0, 1005, 609}};
+    for (const Case& c : cases) {
+        CRotateProcessor p(&source);
+        p.SetAngle(c.angle);
+        p.SetKeepOriginalSize(c.keep);
+        int w = 0, h = 0;
+        EXPECT_EQ(p.CalculateNewImgSize(w, h), 1);
+        EXPECT_EQ(w, c.width) << c.angle;
+        EXPECT_EQ(h, c.height) << c.angle;
+    }
+    int result = 0;
+    CRawImage dst = Turned(source, {0.01, 1, 0, 1}, &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dst.m_nWidth, 1005);
+    EXPECT_EQ(dst.m_nHeight, 609);
+}
+
+TEST(AngleTurn, BlendsLeftOfTheFirstColumnAreClamped) {
+    // With a slight positive turn, the top rows of the first output column sample between -1 and
+    // 0 in x: the blend extrapolates from columns 0 and 1 with a negative fraction.  It must stay
+    // within 0..255 instead of wrapping around.
+    for (int dark : {0, 1}) {
+        CRawImage source = MakeImage(4, 40, 8, [dark](int x, int, int) { return (x == 0) == (dark == 1) ? 0 : 255; });
+        CRawImage dst = Turned(source, {0.01, 1, 1, 1});
+        double X, Y;
+        Position(source, 4, 40, 0.01, 0, 0, X, Y);
+        ASSERT_GT(X, -1.0);
+        ASSERT_LT(X, 0.0);
+        EXPECT_EQ(dst.m_ppRows[0][0], dark ? 0 : 255) << "dark first column " << dark;
+    }
+}
+
+TEST(AngleTurn, RefusesWhatCannotBeTurned) {
+    CRawImage grey = MakeImage(8, 6, 8, [](int x, int, int) { return x * 30; });
+    CRawImage dst = MakeImage(2, 2, 8, [](int, int, int) { return 7; });
+    for (double angle : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+        CRotateProcessor p(&grey);
+        p.SetAngle(angle);
+        p.SetKeepOriginalSize(0);
+        EXPECT_EQ(p.ProcessTo(&dst), 0) << angle;
+        int w = -1, h = -1;
+        p.CalculateNewImgSize(w, h);
+        EXPECT_EQ(w, 8);
+        EXPECT_EQ(h, 6);
+    }
+    EXPECT_EQ(dst.m_nWidth, 2);
+    EXPECT_EQ(dst.m_ppRows[0][0], 7);
+
+    CRotateProcessor p(&grey);
+    p.SetAngle(0.5);
+    EXPECT_EQ(p.RotateColorImage(&dst), 0);  // not 24-bit
+    EXPECT_EQ(p.RotateBinImage(&dst), 0);    // not 1-bit
+    EXPECT_EQ(p.RotateGrayImage(nullptr), 0);
+    EXPECT_EQ(p.RotateGrayImage(&grey), 0);  // the source itself
+    EXPECT_EQ(p.RotateGrayImage(&dst), 1);
+
+    // Below 1e-7 nothing is done, and success is reported.
+    p.SetAngle(5e-8);
+    CRawImage untouched;
+    EXPECT_EQ(p.ProcessTo(&untouched), 1);
+    EXPECT_TRUE(untouched.IsEmpty());
+}
+
+TEST(AngleTurn, InPlaceTurnReplacesTheSource) {
+    CRawImage source = MakeImage(30, 20, 24, [](int x, int y, int c) { return x * 8 + y * 3 + c; });
+    CRawImage copy(source);
+    const Settings set{0.4, 1, 0, 0};
+    CRawImage expected = Turned(copy, set);
+    CRotateProcessor p(&source);
+    p.SetAngle(set.angle);
+    p.SetKeepOriginalSize(0);
+    p.SetBackGroundColor(0);
+    EXPECT_EQ(p.Process(), 1);
+    EXPECT_TRUE(testsupport::SamePixels(source, expected));
+}
+
+TEST(AngleTurn, BlackBackgroundLeavesBinaryPaddingClear) {
+    CRawImage source = MakeImage(13, 9, 1, [](int x, int y, int) { return (x + y) % 3 == 0; });
+    CRawImage dst = Turned(source, {0.6, 0, 0, 0});
+    ASSERT_FALSE(dst.IsEmpty());
+    bool anyBlack = false;
+    for (int y = 0; y < dst.m_nHeight; ++y) {
+        for (int x = 0; x < dst.m_nWidth; ++x) anyBlack |= Black(dst, x, y);
+        for (int x = dst.m_nWidth; x < dst.m_nRowBytes * 8; ++x) EXPECT_FALSE(Black(dst, x, y)) << x << "," << y;
+    }
+    EXPECT_TRUE(anyBlack);
+}

@@ -1,0 +1,65 @@
+#include "SyntheticCard.h"
+
+#include <cmath>
+
+#include "Homography.h"
+
+namespace testsupport {
+
+namespace {
+
+int CardValue(double u, double v, int cardWidth, int cardHeight) {
+    const int x = static_cast<int>(std::lround(u)), y = static_cast<int>(std::lround(v));
+    if (x < 0 || y < 0 || x >= cardWidth || y >= cardHeight) return 255;
+    const int half = kCardMarkerSide / 2;
+    const int mx[2] = {kCardMarkerInset, cardWidth - 1 - kCardMarkerInset};
+    const int my[2] = {kCardMarkerInset, cardHeight - 1 - kCardMarkerInset};
+    for (int cx : mx) {
+        for (int cy : my) {
+            if (std::abs(x - cx) <= half && std::abs(y - cy) <= half) return 0;
+        }
+    }
+    return 128;
+}
+
+}  // namespace
+
+CRawImage RenderCardPhoto(int width, int height, int bitCount, int cardWidth, int cardHeight,
+                          const double (&corners)[4][2]) {
+    const double card[4][2] = {{0, 0}, {cardWidth - 1.0, 0}, {0, cardHeight - 1.0}, {cardWidth - 1.0, cardHeight - 1.0}};
+    const Homography toCard = SolveHomography(corners, card);
+    CRawImage image;
+    image.Init(width, height, bitCount, 300);
+    const int bytes = bitCount / 8;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double u, v;
+            MapPoint(toCard, x, y, u, v);
+            const auto value = static_cast<unsigned char>(CardValue(u, v, cardWidth, cardHeight));
+            for (int c = 0; c < bytes; ++c) image.m_ppRows[y][x * bytes + c] = value;
+        }
+    }
+    return image;
+}
+
+bool DarkCentroid(const CRawImage& image, int x, int y, int window, double& cx, double& cy) {
+    const int bytes = image.m_nBitCount / 8, half = window / 2;
+    double sx = 0, sy = 0;
+    int count = 0;
+    for (int j = y - half; j <= y + half; ++j) {
+        for (int i = x - half; i <= x + half; ++i) {
+            if (i < 0 || j < 0 || i >= image.m_nWidth || j >= image.m_nHeight) continue;
+            if (image.m_ppRows[j][i * bytes] < 64) {
+                sx += i;
+                sy += j;
+                ++count;
+            }
+        }
+    }
+    if (count == 0) return false;
+    cx = sx / count;
+    cy = sy / count;
+    return true;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,24 @@
+// A synthetic card photographed at an angle, for the geometry tests.
+//
+// The card is cardWidth x cardHeight pixels of mid grey (128) with four black square markers
+// (side kCardMarkerSide) centred kCardMarkerInset pixels in from each corner.  Its corner pixel
+// centres (0, 0), (cardWidth - 1, 0), (0, cardHeight - 1), (cardWidth - 1, cardHeight - 1) appear
+// at corners[0..3] (top-left, top-right, bottom-left, bottom-right) of a white image; each image
+// pixel takes the card pixel under its centre, by the projective map of those corners.
+#pragma once
+
+#include "foundation/image/RawImage.h"
+
+namespace testsupport {
+
+constexpr int kCardMarkerSide = 9;
+constexpr int kCardMarkerInset = 20;
+
+CRawImage RenderCardPhoto(int width, int height, int bitCount, int cardWidth, int cardHeight,
+                          const double (&corners)[4][2]);
+
+// The centroid of the pixels darker than 64 inside the square window of side `window` centred at
+// (x, y) of an 8- or 24-bit image (first byte of each pixel); false when there are none.
+bool DarkCentroid(const CRawImage& image, int x, int y, int window, double& cx, double& cy);
+
+}  // namespace testsupport
