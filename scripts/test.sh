@@ -16,5 +16,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/test-tmp"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600
 
-# Each fuzzing target of the image decoders runs briefly over its seeds (clang, build/fuzz).
+# Each fuzzing target (image decoders, XML document) runs briefly over its seeds (clang, build/fuzz).
 "$root/scripts/fuzz.sh" 10
