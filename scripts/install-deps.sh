@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, tests and benchmarks need, when they are missing.
 #   scripts/install-deps.sh          build and test packages
-#   scripts/install-deps.sh --bench  also the benchmark yardsticks (OpenCV, Leptonica)
+#   scripts/install-deps.sh --bench  also the benchmark yardsticks (OpenCV, Leptonica, libxml2)
 set -euo pipefail
 
 packages=(
@@ -12,7 +12,7 @@ packages=(
   libxml2-utils fonts-dejavu-core nodejs
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(libopencv-dev libleptonica-dev)
+  packages+=(libopencv-dev libleptonica-dev libxml2-dev)
 fi
 
 missing=()
