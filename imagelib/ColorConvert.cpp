@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "imagelib/PixelRows.h"
+#include "imagelib/VectorClones.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ using imagerows::ClearRowTail;
 using imagerows::InitForOverwrite;
 
 // The grey rules by filter code.  Each takes the blue, green and red bytes of one pixel.
-inline int Lum(int b, int g, int r) { return g * 59 / 100 + r * 30 / 100 + b * 11 / 100; }
+CARDIVEX_FORCE_INLINE int Lum(int b, int g, int r) { return g * 59 / 100 + r * 30 / 100 + b * 11 / 100; }
 
 inline int ExactLum(int b, int g, int r) {
     double v = 0.587 * g;
@@ -28,10 +29,15 @@ inline int ByExcess(int h, int b, int g, int r) {
     return Lum(b, g, r);
 }
 
-inline int Code0(int b, int g, int r) {
-    if (r - b > 20 && r - g > 20) return r;  // red ink keeps its red channel
-    const int v = 77 * b + 256 * g - 51 * r;
-    return v < 0 ? 0 : std::min(v >> 8, 255);
+// Red ink keeps its red channel; otherwise v = 77 B + 256 G - 51 R, 0 when negative, else
+// min(v >> 8, 255).  Since 256 G is a multiple of 256, v >> 8 = G + ((77 B - 51 R) >> 8), and
+// 77 B - 51 R fits 16 bits: written so, the loop vectorises on 16-bit lanes.
+CARDIVEX_FORCE_INLINE int Code0(int b, int g, int r) {
+    const int16_t mixed = static_cast<int16_t>(77 * b - 51 * r);
+    int16_t v = static_cast<int16_t>(g + (mixed >> 8));
+    v = v < 0 ? int16_t{0} : v > 255 ? int16_t{255} : v;
+    const bool redInk = static_cast<int16_t>(r - b) > 20 && static_cast<int16_t>(r - g) > 20;
+    return redInk ? r : v;
 }
 
 inline int Code12(int b, int g, int r) {
@@ -59,7 +65,7 @@ inline int Code14(int b, int g, int r) {
 
 // Applies fn(b, g, r) to every pixel, writing whole destination rows (padding cleared).
 template <typename Fn>
-void ConvertRows(const CRawImage& src, CRawImage& dst, Fn fn) {
+CARDIVEX_FORCE_INLINE void ConvertRows(const CRawImage& src, CRawImage& dst, Fn fn) {
     const int width = src.m_nWidth;
     const size_t rowBytes = static_cast<size_t>(dst.m_nRowBytes);
     for (int y = 0; y < src.m_nHeight; ++y) {
@@ -72,7 +78,7 @@ void ConvertRows(const CRawImage& src, CRawImage& dst, Fn fn) {
     }
 }
 
-void ConvertByCode(const CRawImage& src, CRawImage& dst, int code) {
+CARDIVEX_VECTOR_CLONES void ConvertByCode(const CRawImage& src, CRawImage& dst, int code) {
     switch (static_cast<unsigned>(code)) {
     case 0: ConvertRows(src, dst, Code0); break;
     case 1: ConvertRows(src, dst, [](int, int, int r) { return r; }); break;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "imagelib/PixelRows.h"
+#include "imagelib/VectorClones.h"
 #include "imagelib/binarise/BinaryConventions.h"
 
 namespace {
@@ -33,32 +34,40 @@ void MirrorBitRow(const unsigned char* s, unsigned char* d, int width, size_t ro
     imagerows::ClearBitTail(d, width, rowBytes);
 }
 
-}  // namespace
+// dst pixel (x, y) = src pixel (width - 1 - x, y) for every row; bytes per pixel fixed so that
+// each loop vectorises.
+template <int bytes>
+CARDIVEX_FORCE_INLINE void MirrorBytes(const unsigned char* __restrict s, unsigned char* __restrict d, int width) {
+    const unsigned char* from = s + static_cast<size_t>(bytes) * (width - 1);
+    for (int x = 0; x < width; ++x) {
+        for (int c = 0; c < bytes; ++c) d[bytes * x + c] = from[c - bytes * x];
+    }
+}
 
-int CFlipHorizon::ProcessTo(CRawImage* dst) {
-    const int bits = PrepareMirror(m_pSource, dst);
-    if (!bits) return 0;
-    const CRawImage& src = *m_pSource;
+CARDIVEX_VECTOR_CLONES void MirrorRows(const CRawImage& src, CRawImage& dst, int bits) {
     const int width = src.m_nWidth;
-    const size_t rowBytes = static_cast<size_t>(dst->m_nRowBytes);
+    const size_t rowBytes = static_cast<size_t>(dst.m_nRowBytes);
     for (int y = 0; y < src.m_nHeight; ++y) {
-        const unsigned char* __restrict s = src.m_ppRows[y];
-        unsigned char* __restrict d = dst->m_ppRows[y];
+        const unsigned char* s = src.m_ppRows[y];
+        unsigned char* d = dst.m_ppRows[y];
         if (bits == 8) {
-            for (int x = 0; x < width; ++x) d[x] = s[width - 1 - x];
+            MirrorBytes<1>(s, d, width);
             imagerows::ClearRowTail(d, static_cast<size_t>(width), rowBytes);
         } else if (bits == 24) {
-            const unsigned char* from = s + 3 * static_cast<size_t>(width - 1);
-            for (int x = 0; x < width; ++x, from -= 3) {
-                d[3 * x] = from[0];
-                d[3 * x + 1] = from[1];
-                d[3 * x + 2] = from[2];
-            }
+            MirrorBytes<3>(s, d, width);
             imagerows::ClearRowTail(d, static_cast<size_t>(width) * 3, rowBytes);
         } else {
             MirrorBitRow(s, d, width, rowBytes);
         }
     }
+}
+
+}  // namespace
+
+int CFlipHorizon::ProcessTo(CRawImage* dst) {
+    const int bits = PrepareMirror(m_pSource, dst);
+    if (!bits) return 0;
+    MirrorRows(*m_pSource, *dst, bits);
     return 1;
 }
 

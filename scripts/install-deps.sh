@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, tests and benchmarks need, when they are missing.
 #   scripts/install-deps.sh          build and test packages
-#   scripts/install-deps.sh --bench  also the benchmark yardsticks (OpenCV, Leptonica)
+#   scripts/install-deps.sh --bench  also the benchmark yardsticks (OpenCV, Leptonica, libxml2)
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config ccache clang
+  cmake g++ make pkg-config ccache clang libclang-rt-14-dev
   libjpeg62-turbo-dev libpng-dev libwebp-dev libopenjp2-7-dev
   libsvm-dev libeigen3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-utils fonts-dejavu-core nodejs
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(libopencv-dev libleptonica-dev)
+  packages+=(libopencv-dev libleptonica-dev libxml2-dev)
 fi
 
 missing=()

@@ -15,3 +15,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/test-tmp"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600
+
+# Each fuzzing target (image decoders, XML document) runs briefly over its seeds (clang, build/fuzz).
+"$root/scripts/fuzz.sh" 10

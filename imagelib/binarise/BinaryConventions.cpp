@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+
+#include "imagelib/VectorClones.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -9,27 +12,33 @@
 
 namespace {
 
-// One byte of 8 pixels: bit (7 - k) set when grey[k] < threshold (threshold in 1 .. 255).
-inline unsigned char PackEight(const unsigned char* grey, int threshold) {
-    unsigned b = 0;
-    for (int k = 0; k < 8; ++k) b |= static_cast<unsigned>(grey[k] < threshold) << (7 - k);
-    return static_cast<unsigned char>(b);
-}
+// Counts pixel values into hist.  Four interleaved 32-bit tables keep runs of equal pixels from
+// stalling on one counter; they are added to the 64-bit result before any of them can overflow.
+class HistogramCounter {
+public:
+    explicit HistogramCounter(int64_t* hist) : m_hist(hist) {
+        std::fill(hist, hist + 256, int64_t{0});
+        std::memset(m_part, 0, sizeof(m_part));
+    }
 
-}  // namespace
+    // Columns x0 .. x0 + width - 1 of rows y0 .. y1 - 1.
+    void AddRows(const unsigned char* const* rows, int64_t x0, int64_t width, int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            CountRow(rows[y] + x0, width, m_part);
+            m_pending += width;
+            if (m_pending >= (int64_t(1) << 30)) Flush();
+        }
+    }
 
-void GreyHistogram(unsigned char* const* rows, int x0, int x1, int y0, int y1, int64_t hist[256]) {
-    std::fill(hist, hist + 256, int64_t{0});
-    if (!rows || x1 <= x0 || y1 <= y0) return;
-    // Four interleaved tables keep consecutive equal pixels from stalling on one counter; they
-    // are flushed to the 64-bit result every few rows so that they never overflow.
-    uint32_t part[4][256];
-    std::memset(part, 0, sizeof(part));
-    const int64_t width = int64_t(x1) - x0;
-    const int64_t rowsPerFlush = std::max<int64_t>(1, (int64_t(1) << 30) / width);
-    int64_t pending = 0;
-    for (int y = y0; y < y1; ++y) {
-        const unsigned char* p = rows[y] + x0;
+    void Flush() {
+        for (int v = 0; v < 256; ++v) m_hist[v] += int64_t(m_part[0][v]) + m_part[1][v] + m_part[2][v] + m_part[3][v];
+        std::memset(m_part, 0, sizeof(m_part));
+        m_pending = 0;
+    }
+
+private:
+    // The tables never overlap the pixels, which lets the counting run without reloads.
+    static void CountRow(const unsigned char* __restrict p, int64_t width, uint32_t (*__restrict part)[256]) {
         int64_t x = 0;
         for (; x + 4 <= width; x += 4) {
             ++part[0][p[x]];
@@ -38,57 +47,101 @@ void GreyHistogram(unsigned char* const* rows, int x0, int x1, int y0, int y1, i
             ++part[3][p[x + 3]];
         }
         for (; x < width; ++x) ++part[0][p[x]];
-        if (++pending == rowsPerFlush || y + 1 == y1) {
-            for (int v = 0; v < 256; ++v) hist[v] += int64_t(part[0][v]) + part[1][v] + part[2][v] + part[3][v];
-            std::memset(part, 0, sizeof(part));
-            pending = 0;
+    }
+
+    int64_t* m_hist;
+    uint32_t m_part[4][256];
+    int64_t m_pending = 0;
+};
+
+}  // namespace
+
+void GreyHistogram(unsigned char* const* rows, int x0, int x1, int y0, int y1, int64_t hist[256]) {
+    HistogramCounter counter(hist);
+    if (!rows || x1 <= x0 || y1 <= y0) return;
+    counter.AddRows(rows, x0, int64_t(x1) - x0, y0, y1);
+    counter.Flush();
+}
+
+namespace {
+
+// Writes the (width + 7) / 8 bytes of a binary row, pixel x black when black(grey[x]); flags
+// (0 or 1 per pixel) are computed for 64 pixels at a time, then packed 8 to a byte.
+template <typename Black>
+CARDIVEX_FORCE_INLINE void PackRow(const unsigned char* grey, int width, Black black, unsigned char* out, bool orInto) {
+    const int bytes = (width + 7) / 8;
+    unsigned char flags[64];
+    int j = 0;
+    for (; j + 8 <= bytes && 8 * (j + 8) <= width; j += 8) {
+        const unsigned char* g = grey + 8 * j;
+        for (int k = 0; k < 64; ++k) flags[k] = black(g[k]);
+        for (int m = 0; m < 8; ++m) {
+            const unsigned char b = PackFlags8(flags + 8 * m);
+            out[j + m] = orInto ? static_cast<unsigned char>(out[j + m] | b) : b;
         }
+    }
+    for (; j < bytes; ++j) {
+        for (int k = 0; k < 8; ++k) flags[k] = 8 * j + k < width && black(grey[8 * j + k]);
+        const unsigned char b = PackFlags8(flags);
+        out[j] = orInto ? static_cast<unsigned char>(out[j] | b) : b;
     }
 }
 
-void PackBelow(const unsigned char* grey, int width, int threshold, unsigned char* out, bool orInto) {
-    if (width <= 0) return;
+// A row whose pixels are all white (threshold below 1) or all black (threshold above 255).
+void PackConstant(int width, bool black, unsigned char* out, bool orInto) {
     const int bytes = (width + 7) / 8;
-    const int fullBytes = width / 8;
-    if (threshold <= 0 || threshold > 255) {
-        // Nothing below the threshold, or everything.
-        const unsigned char fill = threshold > 255 ? 0xFF : 0x00;
-        if (!orInto || fill) std::memset(out, fill, static_cast<size_t>(fullBytes));
-        if (fullBytes < bytes) {
-            const unsigned char tail = static_cast<unsigned char>(fill & (0xFF00u >> (width & 7)));
-            out[fullBytes] = orInto ? static_cast<unsigned char>(out[fullBytes] | tail) : tail;
-        }
-        return;
+    for (int j = 0; j < bytes; ++j) {
+        const unsigned valid = j + 1 < bytes || !(width & 7) ? 0xFFu : 0xFF00u >> (width & 7);
+        const unsigned char b = static_cast<unsigned char>(black ? valid & 0xFFu : 0u);
+        out[j] = orInto ? static_cast<unsigned char>(out[j] | b) : b;
     }
-    int j = 0;
-#if defined(__SSE2__)
-    // Unsigned grey < threshold as a signed compare of values shifted by 128.
-    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
-    const __m128i limit = _mm_set1_epi8(static_cast<char>(threshold ^ 0x80));
-    for (; j + 2 <= fullBytes; j += 2) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + 8 * j));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(_mm_xor_si128(v, bias), limit)));
-        const unsigned char b0 = BitReverse[mask & 0xFF], b1 = BitReverse[mask >> 8];
-        if (orInto) {
-            out[j] |= b0;
-            out[j + 1] |= b1;
-        } else {
-            out[j] = b0;
-            out[j + 1] = b1;
+}
+
+}  // namespace
+
+CARDIVEX_VECTOR_CLONES void PackBelow(const unsigned char* grey, int width, int threshold, unsigned char* out,
+                                      bool orInto) {
+    if (width <= 0) return;
+    if (threshold <= 0 || threshold > 255) return PackConstant(width, threshold > 255, out, orInto);
+    const unsigned char limit = static_cast<unsigned char>(threshold);
+    int done = 0;
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+    if (!orInto) {
+        // 16 pixels at a time: each group of 8 reversed so that the byte mask of the compare
+        // comes out with pixel 0 in the top bit of its byte.
+        using Bytes = unsigned char __attribute__((vector_size(16)));
+        [[maybe_unused]] const Bytes reverse = {7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8};
+        Bytes limits;
+        for (int k = 0; k < 16; ++k) limits[k] = limit;
+        for (; done + 16 <= width; done += 16) {
+            Bytes v;
+            std::memcpy(&v, grey + done, sizeof(v));
+#if defined(__clang__)
+            const auto below = __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8) < limits;
+#else
+            const auto below = __builtin_shuffle(v, reverse) < limits;
+#endif
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(below)));
+            out[done / 8] = static_cast<unsigned char>(mask);
+            out[done / 8 + 1] = static_cast<unsigned char>(mask >> 8);
         }
     }
 #endif
-    for (; j < fullBytes; ++j) {
-        const unsigned char b = PackEight(grey + 8 * j, threshold);
-        out[j] = orInto ? static_cast<unsigned char>(out[j] | b) : b;
-    }
-    if (fullBytes < bytes) {
-        unsigned b = 0;
-        for (int x = 8 * fullBytes; x < width; ++x) {
-            if (grey[x] < threshold) b |= Bit[x & 7];
-        }
-        out[fullBytes] = static_cast<unsigned char>(orInto ? (out[fullBytes] | b) : b);
-    }
+    PackRow(grey + done, width - done, [limit](unsigned char v) { return static_cast<unsigned char>(v < limit); },
+            out + done / 8, orInto);
+}
+
+CARDIVEX_VECTOR_CLONES void PackLevelledBelow(const unsigned char* grey, int width, const BackgroundLevel& level,
+                                              int threshold, unsigned char* out) {
+    if (width <= 0) return;
+    // A value above the cut becomes the background: black exactly when the background is below
+    // the threshold.  So the row is black below min(threshold, cut + 1) when the background is
+    // white, and black below the threshold or above the cut when it is black.
+    if (level.background >= threshold) return PackBelow(grey, width, std::min(threshold, level.cut + 1), out, false);
+    if (threshold > 255) return PackConstant(width, true, out, false);
+    const unsigned char cut = level.cut, limit = static_cast<unsigned char>(threshold);
+    PackRow(grey, width, [=](unsigned char v) { return static_cast<unsigned char>((v < limit) | (v > cut)); }, out,
+            false);
 }
 
 void ClearBinaryRows(unsigned char* const* rows, int width, int height) {
@@ -97,31 +150,48 @@ void ClearBinaryRows(unsigned char* const* rows, int width, int height) {
     for (int y = 0; y < height; ++y) std::memset(rows[y], 0, bytes);
 }
 
-bool CGreyCopy::Assign(int width, int height, unsigned char* const* rows) {
+bool CGreyCopy::Assign(int width, int height, unsigned char* const* rows, int64_t* hist) {
     Release();
+    if (hist) std::fill(hist, hist + 256, int64_t{0});
     if (width <= 0 || height <= 0 || !rows) return false;
     const size_t stride = (static_cast<size_t>(width) + 3) / 4 * 4;
-    m_pixels.assign(stride * static_cast<size_t>(height), 0);
+    m_pixels.reset(new unsigned char[stride * static_cast<size_t>(height)]);
     m_rows.resize(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        m_rows[y] = m_pixels.data() + stride * static_cast<size_t>(y);
-        if (rows[y]) std::memcpy(m_rows[y], rows[y], static_cast<size_t>(width));
+    // Rows are counted in bands right after they are copied, while they are still in the cache.
+    std::optional<HistogramCounter> counter;
+    if (hist) counter.emplace(hist);
+    constexpr int kBand = 32;
+    for (int y0 = 0; y0 < height; y0 += kBand) {
+        const int y1 = std::min(y0 + kBand, height);
+        for (int y = y0; y < y1; ++y) {
+            unsigned char* row = m_pixels.get() + stride * static_cast<size_t>(y);
+            m_rows[y] = row;
+            if (rows[y]) {
+                std::memcpy(row, rows[y], static_cast<size_t>(width));
+            } else {
+                std::memset(row, 0, static_cast<size_t>(width));
+            }
+            std::memset(row + width, 0, stride - static_cast<size_t>(width));
+        }
+        if (counter) counter->AddRows(m_rows.data(), 0, width, y0, y1);
     }
+    if (counter) counter->Flush();
     m_width = width;
     m_height = height;
     return true;
 }
 
 void CGreyCopy::Release() {
-    m_pixels = {};
+    m_pixels.reset();
     m_rows = {};
     m_width = 0;
     m_height = 0;
 }
 
-unsigned char LevelBackground(unsigned char* const* rows, int width, int height, int64_t hist[256]) {
-    const int64_t n = int64_t(width) * height;
-    if (!rows || width <= 0 || height <= 0 || n < 1) return 255;
+BackgroundLevel FindBackgroundLevel(const int64_t hist[256], int64_t pixels) {
+    BackgroundLevel result;
+    const int64_t n = pixels;
+    if (n < 1) return result;
 
     // The first 2 % of the pixels at level 100 or above: their mean is the dark level.  The
     // walk ends at level 255 even when those levels hold fewer pixels.
@@ -161,19 +231,34 @@ unsigned char LevelBackground(unsigned char* const* rows, int width, int height,
     int64_t cut = (c4 >= 101 && deviation / c4 <= 4) ? (6 * m3 + m1 + harmonic) / 8 : (3 * m3 + m1 + harmonic) / 5;
     cut = std::max<int64_t>(cut, 128);
 
-    const unsigned char background = static_cast<unsigned char>(m3 & 0xFF);
-    if (cut < 255) {
-        const unsigned char limit = static_cast<unsigned char>(cut);
-        for (int y = 0; y < height; ++y) {
-            unsigned char* p = rows[y];
-            for (int x = 0; x < width; ++x) p[x] = p[x] > limit ? background : p[x];
-        }
-        int64_t moved = 0;
-        for (int level = static_cast<int>(cut) + 1; level <= 255; ++level) {
-            moved += hist[level];
-            hist[level] = 0;
-        }
-        hist[background] += moved;
+    result.cut = static_cast<unsigned char>(cut & 0xFF);
+    result.background = static_cast<unsigned char>(m3 & 0xFF);
+    return result;
+}
+
+void LevelHistogram(const BackgroundLevel& level, int64_t hist[256]) {
+    int64_t moved = 0;
+    for (int v = level.cut + 1; v <= 255; ++v) {
+        moved += hist[v];
+        hist[v] = 0;
     }
-    return static_cast<unsigned char>(cut & 0xFF);
+    hist[level.background] += moved;
+}
+
+CARDIVEX_VECTOR_CLONES void ApplyBackgroundLevel(const BackgroundLevel& level, unsigned char* const* rows, int width,
+                                                 int height) {
+    if (!rows) return;
+    const unsigned char cut = level.cut, background = level.background;
+    for (int y = 0; y < height; ++y) {
+        unsigned char* p = rows[y];
+        for (int x = 0; x < width; ++x) p[x] = p[x] > cut ? background : p[x];
+    }
+}
+
+unsigned char LevelBackground(unsigned char* const* rows, int width, int height, int64_t hist[256]) {
+    if (!rows || width <= 0 || height <= 0) return 255;
+    const BackgroundLevel level = FindBackgroundLevel(hist, int64_t(width) * height);
+    ApplyBackgroundLevel(level, rows, width, height);
+    LevelHistogram(level, hist);
+    return level.cut;
 }

@@ -6,11 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "imagelib/VectorClones.h"
 #include "imagelib/binarise/BinaryConventions.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -25,13 +22,37 @@ constexpr int kKernel[4][4] = {
 constexpr int kContrast = 40;
 constexpr int kMaxPasses = 100;
 
-// Block grid: G columns by Hb rows of 8 x 8 blocks.
+// Block grid: G columns by Hb rows of 8 x 8 blocks, stored with a border of one cell that
+// stays 0 so that a neighbourhood never needs a bounds test (a 0 cell is never counted).
 struct Grid {
-    int columns = 0;
-    int rows = 0;
+    Grid(int width, int height)
+        : columns((width + 7) / 8), rows((height + 7) / 8), stride(columns + 2),
+          cells(static_cast<size_t>(stride) * (rows + 2), 0) {}
+    unsigned char& at(int bx, int by) { return cells[static_cast<size_t>(by + 1) * stride + bx + 1]; }
+
+    int columns;
+    int rows;
+    int stride;
     std::vector<unsigned char> cells;
-    unsigned char& at(int bx, int by) { return cells[static_cast<size_t>(by) * columns + bx]; }
 };
+
+// (sum + count / 2) / count for count 2 .. 9 and sum up to 9 x 255, as a multiplication by
+// ceil(2^16 / count): exact for every numerator below 2^12.
+constexpr unsigned kReciprocal[10] = {0, 0, 32768, 21846, 16384, 13108, 10923, 9363, 8192, 7282};
+constexpr bool ReciprocalsExact() {
+    for (unsigned count = 2; count <= 9; ++count) {
+        if (kReciprocal[count] != (65536 + count - 1) / count) return false;
+        for (unsigned sum = 0; sum <= 9 * 255; ++sum) {
+            if (((sum + count / 2) * kReciprocal[count]) >> 16 != (sum + count / 2) / count) return false;
+        }
+    }
+    return true;
+}
+static_assert(ReciprocalsExact(), "rounded means by reciprocal");
+
+inline unsigned char RoundedMean(unsigned sum, unsigned count) {
+    return static_cast<unsigned char>(((sum + count / 2) * kReciprocal[count]) >> 16);
+}
 
 // The full kernel at column x of centre row y, columns past an edge taking the edge's value.
 int FullKernel(unsigned char* const* gray, int width, int y, int x) {
@@ -46,19 +67,22 @@ int FullKernel(unsigned char* const* gray, int width, int y, int x) {
     return std::min(sum >> 15, 255);
 }
 
+// out[x] = a[x] + b[x].
+CARDIVEX_FORCE_INLINE void AddRows(const unsigned char* a, const unsigned char* b, uint16_t* out, size_t n) {
+    for (size_t x = 0; x < n; ++x) out[x] = static_cast<uint16_t>(a[x] + b[x]);
+}
+
 // Smooths every centre row 3 .. height - 4 and gathers each block's smoothed minimum and maximum.
 // Block row by holds centre rows 8 by + 3 .. 8 by + 10; rows no centre row reaches stay (0, 0).
-void GatherBlocks(unsigned char* const* gray, int width, int height, Grid& low, Grid& high) {
+CARDIVEX_VECTOR_CLONES void GatherBlocks(unsigned char* const* gray, int width, int height, Grid& low, Grid& high) {
     const size_t w = static_cast<size_t>(width);
     std::vector<uint16_t> pair1(w), pair2(w), pair3(w);
-    std::vector<unsigned char> smooth(w);
+    std::vector<unsigned char> smooth(w), columnLow(w), columnHigh(w);
     for (int y = 3; y <= height - 4; ++y) {
         const unsigned char* c0 = gray[y];
-        for (size_t x = 0; x < w; ++x) {
-            pair1[x] = static_cast<uint16_t>(gray[y - 1][x] + gray[y + 1][x]);
-            pair2[x] = static_cast<uint16_t>(gray[y - 2][x] + gray[y + 2][x]);
-            pair3[x] = static_cast<uint16_t>(gray[y - 3][x] + gray[y + 3][x]);
-        }
+        AddRows(gray[y - 1], gray[y + 1], pair1.data(), w);
+        AddRows(gray[y - 2], gray[y + 2], pair2.data(), w);
+        AddRows(gray[y - 3], gray[y + 3], pair3.data(), w);
         // Away from the left and right borders only the taps with dx + dy even, by symmetric pairs.
         const uint16_t* p1 = pair1.data();
         const uint16_t* p2 = pair2.data();
@@ -76,43 +100,46 @@ void GatherBlocks(unsigned char* const* gray, int width, int height, Grid& low, 
             smooth[x] = static_cast<unsigned char>(FullKernel(gray, width, y, x));
         }
 
-        const int by = (y - 3) / 8;
+        // Column-wise minimum and maximum over the block row's centre rows so far; reduced to the
+        // blocks once the block row is complete.
         if ((y - 3) % 8 == 0) {
-            for (int bx = 0; bx < low.columns; ++bx) {
-                low.at(bx, by) = 255;
-                high.at(bx, by) = 0;
-            }
+            std::fill(columnLow.begin(), columnLow.end(), 255);
+            std::fill(columnHigh.begin(), columnHigh.end(), 0);
         }
-        unsigned char* lo = &low.at(0, by);
-        unsigned char* hi = &high.at(0, by);
-        for (int bx = 0; bx < low.columns; ++bx) {
-            const int x0 = 8 * bx, x1 = std::min(x0 + 8, width);
-            unsigned char mn = lo[bx], mx = hi[bx];
-            for (int x = x0; x < x1; ++x) {
-                mn = std::min(mn, smooth[x]);
-                mx = std::max(mx, smooth[x]);
+        for (size_t x = 0; x < w; ++x) {
+            columnLow[x] = std::min(columnLow[x], smooth[x]);
+            columnHigh[x] = std::max(columnHigh[x], smooth[x]);
+        }
+        if ((y - 3) % 8 == 7 || y == height - 4) {
+            const int by = (y - 3) / 8;
+            for (int bx = 0; bx < low.columns; ++bx) {
+                const int x0 = 8 * bx, x1 = std::min(x0 + 8, width);
+                unsigned char mn = 255, mx = 0;
+                for (int x = x0; x < x1; ++x) {
+                    mn = std::min(mn, columnLow[x]);
+                    mx = std::max(mx, columnHigh[x]);
+                }
+                low.at(bx, by) = mn;
+                high.at(bx, by) = mx;
             }
-            lo[bx] = mn;
-            hi[bx] = mx;
         }
     }
 }
 
-// The rounded mean of the non-zero cells of the 3 x 3 neighbourhood of (bx, by), itself
+// The rounded mean of the non-zero cells of the 3 x 3 neighbourhood around cells[i], itself
 // included, when there are at least two; false otherwise.
-bool NeighbourMean(Grid& grid, int bx, int by, unsigned char& mean) {
-    int sum = 0, count = 0;
-    for (int yy = std::max(by - 1, 0); yy <= std::min(by + 1, grid.rows - 1); ++yy) {
-        for (int xx = std::max(bx - 1, 0); xx <= std::min(bx + 1, grid.columns - 1); ++xx) {
-            const int v = grid.at(xx, yy);
-            if (v) {
-                sum += v;
-                ++count;
-            }
-        }
+inline bool NeighbourMean(const unsigned char* cells, size_t i, int stride, unsigned char& mean) {
+    const unsigned char* up = cells + i - stride;
+    const unsigned char* mid = cells + i;
+    const unsigned char* down = cells + i + stride;
+    const unsigned values[9] = {up[-1], up[0], up[1], mid[-1], mid[0], mid[1], down[-1], down[0], down[1]};
+    unsigned sum = 0, count = 0;
+    for (unsigned v : values) {
+        sum += v;
+        count += v != 0;
     }
     if (count < 2) return false;
-    mean = static_cast<unsigned char>((sum + count / 2) / count);
+    mean = RoundedMean(sum, count);
     return true;
 }
 
@@ -120,73 +147,86 @@ bool NeighbourMean(Grid& grid, int bx, int by, unsigned char& mean) {
 // with at least two non-zero neighbours; later passes change only cells still 0, so they visit
 // only those.  Every pass reads the previous pass's grid.  Cells still 0 become 128.
 void FillThresholds(Grid& grid) {
+    const int stride = grid.stride;
+    auto index = [stride](int bx, int by) { return static_cast<size_t>(by + 1) * stride + bx + 1; };
     int pass = 0;
     bool changed = true;
-    Grid next = grid;
+    std::vector<unsigned char> next = grid.cells;
     for (; pass < 2 && pass < kMaxPasses && changed; ++pass) {
         changed = false;
         for (int by = 0; by < grid.rows; ++by) {
             for (int bx = 0; bx < grid.columns; ++bx) {
+                const size_t i = index(bx, by);
                 unsigned char mean;
-                if (NeighbourMean(grid, bx, by, mean)) {
-                    next.at(bx, by) = mean;
-                    changed = true;
-                } else {
-                    next.at(bx, by) = grid.at(bx, by);
-                }
+                const bool averaged = NeighbourMean(grid.cells.data(), i, stride, mean);
+                next[i] = averaged ? mean : grid.cells[i];
+                changed |= averaged;
             }
         }
-        std::swap(grid.cells, next.cells);
+        std::swap(grid.cells, next);
     }
-    std::vector<int> empty;
-    for (size_t i = 0; i < grid.cells.size(); ++i) {
-        if (!grid.cells[i]) empty.push_back(static_cast<int>(i));
+    std::vector<size_t> empty;
+    for (int by = 0; by < grid.rows; ++by) {
+        for (int bx = 0; bx < grid.columns; ++bx) {
+            if (!grid.cells[index(bx, by)]) empty.push_back(index(bx, by));
+        }
     }
-    std::vector<std::pair<int, unsigned char>> updates;
-    std::vector<int> remaining;
+    std::vector<std::pair<size_t, unsigned char>> updates;
+    std::vector<size_t> remaining;
     for (; pass < kMaxPasses && changed && !empty.empty(); ++pass) {
         updates.clear();
         remaining.clear();
-        for (int i : empty) {
+        for (size_t i : empty) {
             unsigned char mean;
-            if (NeighbourMean(grid, i % grid.columns, i / grid.columns, mean)) {
+            if (NeighbourMean(grid.cells.data(), i, stride, mean)) {
                 updates.emplace_back(i, mean);
             } else {
                 remaining.push_back(i);
             }
         }
         changed = !updates.empty();
-        for (const auto& u : updates) grid.cells[static_cast<size_t>(u.first)] = u.second;
+        for (const auto& u : updates) grid.cells[u.first] = u.second;
         empty.swap(remaining);
     }
-    for (unsigned char& cell : grid.cells) {
-        if (!cell) cell = 128;
-    }
+    for (size_t i : empty) grid.cells[i] = 128;
 }
 
-// One result row: bit x set when sum[x] < limit[x / 8] (limits 16 x threshold, at most 4080).
-// sum holds the row's 3 x 3 sums, padded to a multiple of 16 entries.
-void PackRow(const uint16_t* sum, const uint16_t* limit, int width, unsigned char* out) {
-    const int bytes = (width + 7) / 8;
-    int j = 0;
-#if defined(__SSE2__)
-    for (; j + 2 <= bytes; j += 2) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum + 8 * j));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum + 8 * j + 8));
-        const __m128i lessA = _mm_cmplt_epi16(a, _mm_set1_epi16(static_cast<short>(limit[j])));
-        const __m128i lessB = _mm_cmplt_epi16(b, _mm_set1_epi16(static_cast<short>(limit[j + 1])));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lessA, lessB)));
-        out[j] = BitReverse[mask & 0xFF];
-        out[j + 1] = BitReverse[mask >> 8];
+
+// The 3 x 3 sums (1 2 1 / 2 4 2 / 1 2 1) of row y; at the first and the last column the missing
+// neighbour is the one on the other side.
+CARDIVEX_FORCE_INLINE void WeightedSums(const unsigned char* up, const unsigned char* mid, const unsigned char* down,
+                                        int width, uint16_t* vertical, uint16_t* sum) {
+    for (int x = 0; x < width; ++x) vertical[x] = static_cast<uint16_t>(up[x] + 2 * mid[x] + down[x]);
+    const int second = width > 1 ? 1 : 0, beforeLast = width > 1 ? width - 2 : 0;
+    sum[0] = static_cast<uint16_t>(2 * vertical[second] + 2 * vertical[0]);
+    for (int x = 1; x + 1 < width; ++x) sum[x] = static_cast<uint16_t>(vertical[x - 1] + 2 * vertical[x] + vertical[x + 1]);
+    if (width > 1) sum[width - 1] = static_cast<uint16_t>(2 * vertical[beforeLast] + 2 * vertical[width - 1]);
+}
+
+// Decision for rows 1 .. height - 2 (rows 0 and height - 1 stay white): black where the 3 x 3
+// sum is below 16 times the block's threshold.  Every row is written in full.
+CARDIVEX_VECTOR_CLONES void Decide(unsigned char* const* gray, int width, int height, Grid& thresholds,
+                                   unsigned char* const* out) {
+    const size_t rowBytes = (static_cast<size_t>(width) + 31) / 32 * 4;
+    const size_t used = (static_cast<size_t>(width) + 7) / 8;
+    // Per pixel: the 3 x 3 sums, the limit of its block (16 x threshold, renewed every 8 rows)
+    // and the black flag; the flags past the width stay 0.
+    std::vector<uint16_t> vertical(static_cast<size_t>(width)), sum(static_cast<size_t>(width));
+    std::vector<uint16_t> limit(static_cast<size_t>(width));
+    std::vector<unsigned char> flags(used * 8, 0);
+    std::memset(out[0], 0, rowBytes);
+    if (height > 1) std::memset(out[height - 1], 0, rowBytes);
+    for (int y = 1; y + 1 < height; ++y) {
+        if (y == 1 || y % 8 == 0) {
+            const unsigned char* rowThresholds = &thresholds.at(0, y / 8);
+            for (int x = 0; x < width; ++x) limit[x] = static_cast<uint16_t>(16 * rowThresholds[x / 8]);
+        }
+        WeightedSums(gray[y - 1], gray[y], gray[y + 1], width, vertical.data(), sum.data());
+        for (int x = 0; x < width; ++x) flags[x] = sum[x] < limit[x];
+        unsigned char* row = out[y];
+        for (size_t j = 0; j < used; ++j) row[j] = PackFlags8(&flags[8 * j]);
+        std::memset(row + used, 0, rowBytes - used);
     }
-#endif
-    for (; j < bytes; ++j) {
-        unsigned v = 0;
-        for (int k = 0; k < 8; ++k) v |= static_cast<unsigned>(sum[8 * j + k] < limit[j]) << (7 - k);
-        out[j] = static_cast<unsigned char>(v);
-    }
-    // Bits past the width.
-    if (width & 7) out[bytes - 1] &= static_cast<unsigned char>(0xFF00u >> (width & 7));
 }
 
 }  // namespace
@@ -208,11 +248,7 @@ int CBlockBinary::Binarize() {
     if (width <= 0 || height <= 0 || !m_ppGray || !m_ppBz) return 1;
     unsigned char* const* gray = m_ppGray;
 
-    Grid low, high;
-    low.columns = high.columns = (width + 7) / 8;
-    low.rows = high.rows = (height + 7) / 8;
-    low.cells.assign(static_cast<size_t>(low.columns) * low.rows, 0);
-    high.cells = low.cells;
+    Grid low(width, height), high(width, height);
     if (height > 6) GatherBlocks(gray, width, height, low, high);
 
     // Thresholds of the blocks with contrast, then the flat blocks filled in.
@@ -223,31 +259,6 @@ int CBlockBinary::Binarize() {
     }
     FillThresholds(thresholds);
 
-    // Decision: rows 1 .. height - 2; the first and the last row stay white.
-    const size_t rowBytes = (static_cast<size_t>(width) + 31) / 32 * 4;
-    const size_t padded = (static_cast<size_t>(width) + 15) / 16 * 16;
-    std::vector<uint16_t> vertical(padded, 0), sum(padded, 0), limit(static_cast<size_t>(thresholds.columns));
-    std::memset(m_ppBz[0], 0, rowBytes);
-    if (height > 1) std::memset(m_ppBz[height - 1], 0, rowBytes);
-    for (int y = 1; y + 1 < height; ++y) {
-        const unsigned char* up = gray[y - 1];
-        const unsigned char* mid = gray[y];
-        const unsigned char* down = gray[y + 1];
-        for (int x = 0; x < width; ++x) vertical[x] = static_cast<uint16_t>(up[x] + 2 * mid[x] + down[x]);
-        // At the first and the last column the missing neighbour is the one on the other side.
-        const int second = width > 1 ? 1 : 0, beforeLast = width > 1 ? width - 2 : 0;
-        sum[0] = static_cast<uint16_t>(vertical[second] + 2 * vertical[0] + vertical[second]);
-        for (int x = 1; x + 1 < width; ++x) {
-            sum[x] = static_cast<uint16_t>(vertical[x - 1] + 2 * vertical[x] + vertical[x + 1]);
-        }
-        if (width > 1) {
-            sum[width - 1] = static_cast<uint16_t>(vertical[beforeLast] + 2 * vertical[width - 1] + vertical[beforeLast]);
-        }
-        const unsigned char* rowThresholds = &thresholds.at(0, y / 8);
-        for (int bx = 0; bx < thresholds.columns; ++bx) limit[bx] = static_cast<uint16_t>(16 * rowThresholds[bx]);
-        unsigned char* out = m_ppBz[y];
-        PackRow(sum.data(), limit.data(), width, out);
-        std::memset(out + (width + 7) / 8, 0, rowBytes - (width + 7) / 8);
-    }
+    Decide(gray, width, height, thresholds, m_ppBz);
     return 1;
 }

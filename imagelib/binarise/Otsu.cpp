@@ -4,10 +4,10 @@
 #include <cmath>
 
 void COtsu::SetGrayImgBuf(int width, int height, unsigned char** rows) {
-    m_gray.Assign(width, height, rows);
+    m_pending.reset();
+    m_gray.Assign(width, height, rows, m_histogram);
     m_nWidth = m_gray.Width();
     m_nHeight = m_gray.Height();
-    GreyHistogram(m_gray.Empty() ? nullptr : m_gray.Rows(), 0, m_nWidth, 0, m_nHeight, m_histogram);
 }
 
 void COtsu::SetBzImgBuf(int width, int height, unsigned char** rows) {
@@ -18,13 +18,20 @@ void COtsu::SetBzImgBuf(int width, int height, unsigned char** rows) {
 
 void COtsu::FreeBuff() {
     m_gray.Release();
+    m_pending.reset();
     m_nWidth = m_nHeight = 0;
     std::fill(m_histogram, m_histogram + 256, int64_t{0});
 }
 
 int COtsu::SetThreshold() {
     if (m_gray.Empty() || !m_ppBz) return 0;
-    m_nBackCut = LevelBackground(m_gray.Rows(), m_nWidth, m_nHeight, m_histogram);
+    // The copy's histogram is levelled now; its pixels are levelled as the decision reads them
+    // (an earlier levelling still pending is applied first).
+    if (m_pending) ApplyBackgroundLevel(*m_pending, m_gray.Rows(), m_nWidth, m_nHeight);
+    const BackgroundLevel level = FindBackgroundLevel(m_histogram, int64_t(m_nWidth) * m_nHeight);
+    LevelHistogram(level, m_histogram);
+    m_pending = level;
+    m_nBackCut = level.cut;
     return 1;
 }
 
@@ -35,7 +42,13 @@ int COtsu::Binarize() {
     const int threshold = Otsu(histogram);
     const int width = std::min(m_nWidth, m_nBzWidth), height = std::min(m_nHeight, m_nBzHeight);
     unsigned char** gray = m_gray.Rows();
-    for (int y = 0; y < height; ++y) PackBelow(gray[y], width, threshold, m_ppBz[y]);
+    for (int y = 0; y < height; ++y) {
+        if (m_pending) {
+            PackLevelledBelow(gray[y], width, *m_pending, threshold, m_ppBz[y]);
+        } else {
+            PackBelow(gray[y], width, threshold, m_ppBz[y]);
+        }
+    }
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "imagelib/binarise/BinaryConventions.h"
 
@@ -48,4 +49,7 @@ private:
     int m_nBzHeight = 0;
     // Histogram of the copy, kept in step with it so that no pass recounts it.
     int64_t m_histogram[256] = {};
+    // A levelling of the copy not yet written into its pixels: the decision applies it as it
+    // reads them, which saves a pass over the image.
+    std::optional<BackgroundLevel> m_pending;
 };

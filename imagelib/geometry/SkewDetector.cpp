@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "imagelib/ColorConvert.h"
-#include "imagelib/binarise/BlockBinary.h"
+#include "imagelib/binarise/GrayToBinary.h"
 #include "imagelib/components/ConnectAnalyzer.h"
 #include "imagelib/components/MorphoProcessor.h"
 #include "imagelib/filter/GrayProcessor.h"
@@ -24,16 +24,8 @@ constexpr int kMaxVertRun = 24;
 constexpr double kObliquityTolerance = 0.01;
 
 constexpr int kBlurShiftedMean = 2;
+constexpr int kBinariseBlockContrast = 6;
 constexpr int kGrayFilterRedInk = 0;
-
-// Block-contrast binarisation (method 6) of an 8-bit image into a white 1-bit image of its size.
-void BinariseBlockContrast(const CRawImage& grey, CRawImage& binary) {
-    if (!binary.Init(grey.m_nWidth, grey.m_nHeight, 1, grey.m_nXDpi)) return;
-    CBlockBinary binariser;
-    binariser.SetGrayImgBuf(grey.m_nWidth, grey.m_nHeight, grey.m_ppRows);
-    binariser.SetBzImgBuf(grey.m_nWidth, grey.m_nHeight, binary.m_ppRows);
-    binariser.Binarize();
-}
 
 // The products of the luminance 0.114 B + 0.587 G + 0.299 R, one table per channel: the sum of
 // three looked-up products is the same double as the sum computed on the spot.
@@ -172,7 +164,9 @@ int CSkewDetector::Analyse(void* result) {
 
     CGrayProcessor blur(&m_grayImage);
     if (!blur.coBlurAverage_c(nullptr, kBlurShiftedMean)) return 0;
-    BinariseBlockContrast(m_grayImage, m_binImage);
+    CGrayToBinary binariser(&m_grayImage);
+    binariser.SetMethod(kBinariseBlockContrast);
+    binariser.ProcessTo(&m_binImage);
 
     CMorphoProcessor shaper(&m_binImage);
     shaper.binOpenVert(kOpenVert);

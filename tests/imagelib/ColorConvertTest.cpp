@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "TestSupport.h"
 
@@ -56,6 +57,30 @@ TEST(TrueColorToGray, FilterCodeTable) {
     for (const Case& c : cases) {
         EXPECT_EQ(GreyOf(c.code, c.b, c.g, c.r), c.grey)
             << "code " << c.code << " pixel " << c.b << "," << c.g << "," << c.r;
+    }
+}
+
+TEST(TrueColorToGray, WideRowsAgreeWithSinglePixels) {
+    // Long rows run through the vectorised loops, single pixels through their scalar tails.
+    std::mt19937 rng(21);
+    CRawImage colour = MakeImage(67, 5, 24, [&](int, int, int) { return static_cast<int>(rng() % 256); });
+    for (int y = 0; y < 5; ++y) {
+        for (int x = y; x < 67; x += 11) {  // pure white among the random pixels
+            std::fill(colour.m_ppRows[y] + 3 * x, colour.m_ppRows[y] + 3 * x + 3, 255);
+        }
+    }
+    for (int code = -1; code <= 17; ++code) {
+        if (code == 4) continue;  // depends on the pixels before
+        CTrueColorToGray converter(&colour);
+        converter.SetFilter(code);
+        CRawImage grey;
+        ASSERT_EQ(converter.ProcessTo(&grey), 1);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 67; ++x) {
+                const unsigned char* p = colour.m_ppRows[y] + 3 * x;
+                ASSERT_EQ(grey.m_ppRows[y][x], GreyOf(code, p[0], p[1], p[2])) << "code " << code << " at " << x;
+            }
+        }
     }
 }
 

@@ -43,6 +43,28 @@ TEST(BinaryConventions, PackBelowMatchesThePixelRule) {
     }
 }
 
+TEST(BinaryConventions, LevelledPackingEqualsLevellingThenPacking) {
+    std::mt19937 rng(9);
+    std::vector<unsigned char> grey(77);
+    for (auto& g : grey) g = static_cast<unsigned char>(rng());
+    BackgroundLevel levels[3];
+    levels[0].cut = 150, levels[0].background = 200;  // the background stays white
+    levels[1].cut = 130, levels[1].background = 90;   // the background turns black
+    levels[2].cut = 254, levels[2].background = 255;
+    for (const BackgroundLevel& level : levels) {
+        std::vector<unsigned char> levelled = grey;
+        unsigned char* row = levelled.data();
+        ApplyBackgroundLevel(level, &row, 77, 1);
+        for (int x = 0; x < 77; ++x) ASSERT_EQ(levelled[x], grey[x] > level.cut ? level.background : grey[x]);
+        for (int threshold : {-1, 0, 1, 60, 100, 140, 160, 210, 255, 256, 300}) {
+            std::vector<unsigned char> expected(10, 0), packed(10, 0xEE);
+            PackBelow(levelled.data(), 77, threshold, expected.data());
+            PackLevelledBelow(grey.data(), 77, level, threshold, packed.data());
+            for (int j = 0; j < 10; ++j) ASSERT_EQ(packed[j], expected[j]) << int(level.cut) << "/" << threshold << " byte " << j;
+        }
+    }
+}
+
 TEST(BinaryConventions, HistogramOfARectangle) {
     std::mt19937 rng(3);
     std::vector<std::vector<unsigned char>> pixels(9, std::vector<unsigned char>(13));

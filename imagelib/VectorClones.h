@@ -1,0 +1,18 @@
+// Multi-versioned hot loops.  A function marked CARDIVEX_VECTOR_CLONES is compiled once per
+// instruction set (AVX2, SSSE3 and the baseline on x86-64 Linux) and the best one for the
+// running processor is chosen when the library loads; its loops are written so that the
+// compiler vectorises them.  Helpers it calls are marked CARDIVEX_FORCE_INLINE so that they are
+// compiled into every version.  Elsewhere the marks do nothing.
+#pragma once
+
+#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
+#define CARDIVEX_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#else
+#define CARDIVEX_VECTOR_CLONES
+#endif
+
+#if defined(__GNUC__) || defined(__clang__)
+#define CARDIVEX_FORCE_INLINE inline __attribute__((always_inline))
+#else
+#define CARDIVEX_FORCE_INLINE inline
+#endif
