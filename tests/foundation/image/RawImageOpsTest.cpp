@@ -314,23 +314,14 @@ namespace {
 
 double Radians(double degrees) { return degrees * 3.14159265358979323846 / 180.0; }
 
-// A card of three short lines of glyphs, small enough for quick runs.
-testsupport::TextPageLayout Card() {
-    testsupport::TextPageLayout card;
-    card.width = 800;
-    card.height = 500;
-    card.left = 150;
-    card.top = 100;
-    card.lines = 3;
-    card.lineSpacing = 110;
-    card.lineLength = 500;
-    return card;
-}
+// A card of three short lines of glyphs (800 x 500, lines from (150, 100) every 110 rows, 500
+// long), small enough for quick runs and within the random-sample fit's component counts.
+const testsupport::TextPageLayout kCard{800, 500, 150, 100, 3, 110, 500};
 
 }  // namespace
 
 TEST(RawImageOps, SkewMethodsReportTheTurnOfAPage) {
-    const testsupport::InkPage card = testsupport::MakeInkPage(Card());
+    const testsupport::InkPage card = testsupport::MakeInkPage(kCard);
     for (double degrees : {-2.0, 3.0}) {
         CRawImage turned = testsupport::TurnedBinary(card, degrees);
         const CRawImage before(turned);
