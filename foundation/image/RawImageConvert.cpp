@@ -168,7 +168,7 @@ void SumBlockRows(const CRawImage& source, int top, int factor, int channels, st
 }  // namespace
 
 void CRawImage::ReduceImage(CRawImage* dst, int factor) {
-    if (factor == 1 || factor < 1 || !dst || dst == this || IsEmpty()) return;
+    if (factor <= 1 || !dst || dst == this || IsEmpty()) return;  // a factor of 1 leaves dst as it was
     if (m_nBitCount != 1 && m_nBitCount != 8 && m_nBitCount != 24) return;
     const int outBits = m_nBitCount == 1 ? 8 : m_nBitCount;
     if (!dst->Init(m_nWidth / factor, m_nHeight / factor, outBits, m_nXDpi)) return;
