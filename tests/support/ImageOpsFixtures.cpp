@@ -22,7 +22,7 @@ bool Ink(int x, int y) {
 CRawImage OpsSample(int bitCount) {
     return MakeImage(kOpsWidth, kOpsHeight, bitCount, [bitCount](int x, int y, int c) {
         if (bitCount == 1) return Ink(x, y) ? 1 : 0;
-        if (Ink(x, y)) return bitCount == 24 && c == 2 && x >= 34 ? 200 : 25 + 10 * c;  // a red rule
+        if (Ink(x, y)) return bitCount == 24 && c == 2 && x >= 34 ? 200 : 30;  // dark grey ink, a red rule
         return 170 + (x * 3 + y * 2) % 60 - 15 * c;
     });
 }

@@ -14,8 +14,9 @@ namespace testsupport {
 constexpr int kOpsWidth = 48;
 constexpr int kOpsHeight = 36;
 
-// A kOpsWidth x kOpsHeight picture at 1, 8 or 24 bits: a few dark blocks and strokes on a light,
-// uneven ground (at 1 bit the blocks and strokes are the black components: four of them).
+// A kOpsWidth x kOpsHeight picture at 1, 8 or 24 bits: a few dark grey blocks and strokes on a
+// light, uneven ground (at 1 bit the blocks and strokes are the black components: four of them);
+// in colour the rule at the bottom right is red (33 pixels).
 CRawImage OpsSample(int bitCount);
 
 // A YUY2 frame (16 bits, type 2) whose pixel block byte i is byteAt(i).
