@@ -138,7 +138,8 @@ int CRectAdjuster::RectAdjust(tagRECT& out) {
     AjudgeFromLeft();
     AjudgeFromRight();
 
-    if ((m_rect.right - m_rect.left) * (m_rect.bottom - m_rect.top) > 19) {
+    // The tightened edges are inclusive: a single inked row or column still has an area.
+    if (!IsZero() && (m_rect.right - m_rect.left + 1) * (m_rect.bottom - m_rect.top + 1) > 19) {
         m_rect.left = std::max<int64_t>(m_rect.left - 4, 0);
         m_rect.top = std::max<int64_t>(m_rect.top - 4, 0);
         m_rect.right = m_rect.right < width - 4 ? m_rect.right + 4 : width - 1;

@@ -5,7 +5,8 @@
 // count reaches the threshold for n (SetDotDensity) or 8.
 //
 // After tightening, right and bottom are the last inked column and row themselves (inclusive).
-// A rectangle without ink, or whose tightened area is at most 19, comes back all zero.
+// A rectangle without ink, or whose tightened area (inclusive edges) is at most 19 pixels, comes
+// back all zero.
 #pragma once
 
 #include "foundation/image/Geometry.h"
