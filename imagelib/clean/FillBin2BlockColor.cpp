@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imagelib/components/BinaryRow.h"
+#include "imagelib/components/ConnectAnalyzer.h"
 
 bool CFillBin2BlockColor::HasPixels() const {
     return m_pSource && !m_pSource->IsEmpty() && m_pSource->m_nBitCount == 1 && m_pSource->m_nWidth > 0 &&
@@ -20,13 +21,9 @@ int CFillBin2BlockColor::GetBincolor(int x, int y, int* out) const {
 }
 
 int CFillBin2BlockColor::SetBin2LineColor(int row, int from, int to, int colour) {
-    if (!HasPixels() || row < 0 || row >= m_pSource->m_nHeight) return 0;
-    const int width = m_pSource->m_nWidth;
-    from = std::clamp(from, 0, width);
-    to = std::clamp(to, 0, width);
-    if (from >= to) return 0;
-    binrow::PaintSpan(m_pSource->m_ppRows[row], from, to, colour != 0);
-    return 1;
+    // The component analyser paints spans under the same clamping.
+    CConnectAnalyzer painter(m_pSource);
+    return painter.SetBin2LineColor(row, from, to, colour);
 }
 
 int CFillBin2BlockColor::Setpointcolor(int row, int x, int colour) {

@@ -48,64 +48,27 @@ bool CRectAdjuster::ColumnInked(int x, int threshold) const {
 
 // The side moves are relative to the cut-out, whose first row and column are the stored
 // rectangle's top and left.  "No ink" is told apart from ink in the first row or column.
-
-int CRectAdjuster::AjudgeFromTop() {
+int CRectAdjuster::MoveSide(bool columns, bool fromEnd) {
     if (IsZero()) return 0;
+    const int lines = columns ? m_work.m_nWidth : m_work.m_nHeight;
     int threshold = 0;
-    SetDotDensity(threshold, m_work.m_nWidth);
-    for (int i = 0; i < m_work.m_nHeight; ++i) {
-        if (RowInked(i, threshold)) {
-            m_rect.top += i;
-            return 1;
-        }
+    SetDotDensity(threshold, columns ? m_work.m_nHeight : m_work.m_nWidth);
+    for (int k = 0; k < lines; ++k) {
+        const int i = fromEnd ? lines - 1 - k : k;
+        if (!(columns ? ColumnInked(i, threshold) : RowInked(i, threshold))) continue;
+        // From the end, the side becomes the last inked line itself.
+        int64_t& side = columns ? (fromEnd ? m_rect.right : m_rect.left) : (fromEnd ? m_rect.bottom : m_rect.top);
+        side += fromEnd ? -static_cast<int64_t>(lines - i) : i;
+        return 1;
     }
     Zero();
     return 1;
 }
 
-int CRectAdjuster::AjudgeFromBottom() {
-    if (IsZero()) return 0;
-    int threshold = 0;
-    SetDotDensity(threshold, m_work.m_nWidth);
-    const int h = m_work.m_nHeight;
-    for (int g = h - 1; g >= 0; --g) {
-        if (RowInked(g, threshold)) {
-            m_rect.bottom -= h - g;
-            return 1;
-        }
-    }
-    Zero();
-    return 1;
-}
-
-int CRectAdjuster::AjudgeFromLeft() {
-    if (IsZero()) return 0;
-    int threshold = 0;
-    SetDotDensity(threshold, m_work.m_nHeight);
-    for (int i = 0; i < m_work.m_nWidth; ++i) {
-        if (ColumnInked(i, threshold)) {
-            m_rect.left += i;
-            return 1;
-        }
-    }
-    Zero();
-    return 1;
-}
-
-int CRectAdjuster::AjudgeFromRight() {
-    if (IsZero()) return 0;
-    int threshold = 0;
-    SetDotDensity(threshold, m_work.m_nHeight);
-    const int w = m_work.m_nWidth;
-    for (int g = w - 1; g >= 0; --g) {
-        if (ColumnInked(g, threshold)) {
-            m_rect.right -= w - g;
-            return 1;
-        }
-    }
-    Zero();
-    return 1;
-}
+int CRectAdjuster::AjudgeFromTop() { return MoveSide(false, false); }
+int CRectAdjuster::AjudgeFromBottom() { return MoveSide(false, true); }
+int CRectAdjuster::AjudgeFromLeft() { return MoveSide(true, false); }
+int CRectAdjuster::AjudgeFromRight() { return MoveSide(true, true); }
 
 int CRectAdjuster::RectAdjust(tagRECT& out) {
     if (!m_pSource || m_pSource->IsEmpty()) return 0;

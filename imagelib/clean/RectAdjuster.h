@@ -40,6 +40,9 @@ private:
     void Zero();
     bool RowInked(int y, int threshold) const;
     bool ColumnInked(int x, int threshold) const;
+    // Moves the top, bottom, left or right side to the first inked row or column seen from it;
+    // no inked line makes the rectangle all zero.
+    int MoveSide(bool columns, bool fromEnd);
 
     tagRECT m_rect;
     CRawImage m_work;

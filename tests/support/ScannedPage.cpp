@@ -2,6 +2,9 @@
 
 #include <random>
 
+#include "BoxImages.h"
+#include "TestSupport.h"
+
 namespace testsupport {
 
 namespace {
@@ -12,21 +15,34 @@ int DepthAt(const BorderDepth& depth, int t, int n) {
     return depth.first + (depth.last - depth.first) * t / (n - 1);
 }
 
-tagRECT Rect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
-    tagRECT r;
-    r.left = left;
-    r.top = top;
-    r.right = right;
-    r.bottom = bottom;
-    return r;
-}
-
 }  // namespace
 
 bool ScannedPage::InBorder(int x, int y) const {
     const int w = spec.width, h = spec.height;
     return y < DepthAt(spec.top, x, w) || y >= h - DepthAt(spec.bottom, x, w) || x < DepthAt(spec.left, y, h) ||
            x >= w - DepthAt(spec.right, y, h);
+}
+
+int ScannedPage::TextPixels() const {
+    int n = 0;
+    for (const unsigned char ink : text.ink) n += ink ? 1 : 0;
+    return n;
+}
+
+int ScannedPage::TextLost(const CDib& result) const {
+    int n = 0;
+    for (int y = 0; y < spec.height; ++y) {
+        for (int x = 0; x < spec.width; ++x) n += text.At(x, y) && !Black(result, x, y) ? 1 : 0;
+    }
+    return n;
+}
+
+int ScannedPage::StrayBlack(const CDib& result) const {
+    int n = 0;
+    for (int y = 0; y < spec.height; ++y) {
+        for (int x = 0; x < spec.width; ++x) n += !text.At(x, y) && Black(result, x, y) ? 1 : 0;
+    }
+    return n;
 }
 
 ScannedPage MakeScannedPage(const ScannedPageSpec& spec) {

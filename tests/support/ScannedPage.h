@@ -46,6 +46,12 @@ struct ScannedPage {
 
     // True for a pixel under one of the black borders.
     bool InBorder(int x, int y) const;
+
+    // Over a 1-bit result of the page's size: the text pixels in all, the text pixels that came
+    // out white, and the black pixels that are not text.
+    int TextPixels() const;
+    int TextLost(const CDib& result) const;
+    int StrayBlack(const CDib& result) const;
 };
 
 ScannedPage MakeScannedPage(const ScannedPageSpec& spec);

@@ -5,47 +5,17 @@
 #include <vector>
 
 #include "BinariserFixture.h"
+#include "BoxImages.h"
 #include "ScannedPage.h"
 #include "TestSupport.h"
 #include "imagelib/clean/DeSpeckle.h"
 
-using testsupport::Black;
+using testsupport::BinaryWithBoxes;
 using testsupport::BlackCount;
+using testsupport::BlackIn;
 using testsupport::MakeImage;
+using testsupport::Rect;
 using testsupport::SamePixels;
-
-namespace {
-
-tagRECT Rect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
-    tagRECT r;
-    r.left = left;
-    r.top = top;
-    r.right = right;
-    r.bottom = bottom;
-    return r;
-}
-
-CRawImage WithBoxes(int width, int height, const std::vector<tagRECT>& boxes, int dpi) {
-    return MakeImage(
-        width, height, 1,
-        [&](int x, int y, int) {
-            for (const tagRECT& b : boxes) {
-                if (x >= b.left && x < b.right && y >= b.top && y < b.bottom) return 1;
-            }
-            return 0;
-        },
-        dpi);
-}
-
-int BlackIn(const CRawImage& image, const tagRECT& r) {
-    int n = 0;
-    for (int64_t y = r.top; y < r.bottom; ++y) {
-        for (int64_t x = r.left; x < r.right; ++x) n += Black(image, static_cast<int>(x), static_cast<int>(y)) ? 1 : 0;
-    }
-    return n;
-}
-
-}  // namespace
 
 TEST(DeSpeckle, ScannedPageLosesSpecksAndKeepsText) {
     testsupport::ScannedPageSpec spec;
@@ -58,16 +28,8 @@ TEST(DeSpeckle, ScannedPageLosesSpecksAndKeepsText) {
     ASSERT_EQ(despeckle.DeleteNoise(&dst), 1);
     // The source is despeckled as well, and dst holds the result.
     EXPECT_TRUE(SamePixels(dst, image));
-    int textLost = 0, textTotal = 0;
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
-            if (!page.text.At(x, y)) continue;
-            ++textTotal;
-            textLost += Black(image, x, y) ? 0 : 1;
-        }
-    }
-    EXPECT_EQ(textLost, 0);
-    EXPECT_EQ(BlackCount(image), textTotal);
+    EXPECT_EQ(page.TextLost(image), 0);
+    EXPECT_EQ(page.StrayBlack(image), 0);
 }
 
 TEST(DeSpeckle, NeighboursDecideAtTheResolutionsUnit) {
@@ -76,7 +38,7 @@ TEST(DeSpeckle, NeighboursDecideAtTheResolutionsUnit) {
     // below theirs: kept.  The same speck 60 pixels from anything: removed.
     const tagRECT left = Rect(50, 100, 62, 130), right = Rect(92, 100, 104, 130);
     const tagRECT between = Rect(72, 104, 77, 109), alone = Rect(200, 200, 205, 205);
-    CRawImage image = WithBoxes(300, 300, {left, right, between, alone}, 200);
+    CRawImage image = BinaryWithBoxes(300, 300, {left, right, between, alone}, 200);
     CDeSpeckle despeckle(&image);
     ASSERT_EQ(despeckle.DeleteNoise(nullptr), 1);
     EXPECT_EQ(BlackIn(image, between), 25);
@@ -86,12 +48,12 @@ TEST(DeSpeckle, NeighboursDecideAtTheResolutionsUnit) {
     // At 300 and 600 dpi (units 3 and 6) the tops still line up within 2 units and both gaps
     // stay under 20 units: kept.  A component over 7 units (15 x 15 at 200 dpi) always stays.
     for (const int dpi : {300, 600}) {
-        CRawImage again = WithBoxes(300, 300, {left, right, between}, dpi);
+        CRawImage again = BinaryWithBoxes(300, 300, {left, right, between}, dpi);
         CDeSpeckle d(&again);
         d.DeleteNoise(nullptr);
         EXPECT_EQ(BlackIn(again, between), 25) << dpi;
     }
-    CRawImage big = WithBoxes(300, 300, {Rect(150, 150, 165, 165)}, 200);
+    CRawImage big = BinaryWithBoxes(300, 300, {Rect(150, 150, 165, 165)}, 200);
     CDeSpeckle keepsBig(&big);
     keepsBig.DeleteNoise(nullptr);
     EXPECT_EQ(BlackCount(big), 225);
@@ -104,7 +66,7 @@ TEST(DeSpeckle, BrokenPiecesMergeBeforeJudging) {
     // pieces tall, larger than 7 units, and stays.
     std::vector<tagRECT> boxes = {Rect(40, 40, 43, 43), Rect(40, 45, 43, 48)};
     for (int k = 0; k < 8; ++k) boxes.push_back(Rect(150, 100 + 5 * k, 153, 103 + 5 * k));
-    CRawImage image = WithBoxes(300, 300, boxes, 200);
+    CRawImage image = BinaryWithBoxes(300, 300, boxes, 200);
     CDeSpeckle despeckle(&image);
     ASSERT_EQ(despeckle.DeleteNoise(nullptr), 1);
     EXPECT_EQ(BlackIn(image, Rect(40, 40, 43, 48)), 0);
@@ -132,7 +94,7 @@ TEST(DeSpeckle, MergedPixelsCountOnce) {
 
 TEST(DeSpeckle, SourcesAndDestinations) {
     // Nothing to remove: 1 and dst is not written.
-    CRawImage clean = WithBoxes(100, 100, {Rect(10, 10, 40, 40)}, 300);
+    CRawImage clean = BinaryWithBoxes(100, 100, {Rect(10, 10, 40, 40)}, 300);
     CRawImage dst = MakeImage(4, 4, 8, [](int, int, int) { return 3; });
     const CRawImage untouched(dst);
     CDeSpeckle despeckle(&clean);

@@ -8,68 +8,21 @@
 
 #include "BinariserFixture.h"
 #include "BinaryImages.h"
+#include "BoxImages.h"
 #include "ScannedPage.h"
 #include "TestSupport.h"
 #include "imagelib/clean/EraseBlackBorder.h"
 
+using testsupport::BinaryWithBoxes;
 using testsupport::Black;
 using testsupport::BlackCount;
+using testsupport::BlackIn;
 using testsupport::MakeImage;
 using testsupport::MakeScannedPage;
+using testsupport::Rect;
 using testsupport::SamePixels;
 using testsupport::ScannedPage;
 using testsupport::ScannedPageSpec;
-
-namespace {
-
-int BlackIn(const CRawImage& image, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) n += Black(image, x, y) ? 1 : 0;
-    }
-    return n;
-}
-
-// Text pixels that lost their ink, and border pixels that kept it.
-struct PageDamage {
-    int textLost = 0;
-    int textTotal = 0;
-    int borderLeft = 0;
-};
-
-PageDamage Inspect(const ScannedPage& page, const CRawImage& result) {
-    PageDamage damage;
-    for (int y = 0; y < page.spec.height; ++y) {
-        for (int x = 0; x < page.spec.width; ++x) {
-            if (page.text.At(x, y)) {
-                ++damage.textTotal;
-                damage.textLost += Black(result, x, y) ? 0 : 1;
-            }
-            if (page.InBorder(x, y) && Black(result, x, y)) ++damage.borderLeft;
-        }
-    }
-    return damage;
-}
-
-tagRECT Rect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
-    tagRECT r;
-    r.left = left;
-    r.top = top;
-    r.right = right;
-    r.bottom = bottom;
-    return r;
-}
-
-CRawImage WithBoxes(int width, int height, const std::vector<tagRECT>& boxes) {
-    return MakeImage(width, height, 1, [&](int x, int y, int) {
-        for (const tagRECT& b : boxes) {
-            if (x >= b.left && x < b.right && y >= b.top && y < b.bottom) return 1;
-        }
-        return 0;
-    });
-}
-
-}  // namespace
 
 TEST(EraseBlackBorder, ScannerBordersAreErasedAndTextKept) {
     ScannedPageSpec spec;
@@ -81,11 +34,9 @@ TEST(EraseBlackBorder, ScannerBordersAreErasedAndTextKept) {
     CRawImage image(page.image);
     CEraseBlackBorder eraser(&image);
     ASSERT_EQ(eraser.Process(), 1);
-    const PageDamage damage = Inspect(page, image);
-    EXPECT_GT(damage.textTotal, 20000);
-    EXPECT_EQ(damage.textLost, 0);
-    EXPECT_EQ(damage.borderLeft, 0);
-    EXPECT_EQ(BlackCount(image), damage.textTotal);
+    EXPECT_GT(page.TextPixels(), 20000);
+    EXPECT_EQ(page.TextLost(image), 0);
+    EXPECT_EQ(page.StrayBlack(image), 0);
 
     // Each side found its line a few pixels inside its border's inner edge, slant included.
     const int w = spec.width, h = spec.height;
@@ -140,7 +91,7 @@ TEST(EraseBlackBorder, WideEdgeNeedsEnoughSampledLines) {
     // 262 (below the 300 needed) on one 600 wide.
     for (const int width : {2000, 600}) {
         SCOPED_TRACE(width);
-        CRawImage image = WithBoxes(width, 400, {Rect(0, 0, width, 20), Rect(width / 2, 200, width / 2 + 30, 230)});
+        CRawImage image = BinaryWithBoxes(width, 400, {Rect(0, 0, width, 20), Rect(width / 2, 200, width / 2 + 30, 230)});
         const CRawImage before(image);
         CEraseBlackBorder eraser(&image);
         const int found = eraser.EraseHugeBlackEdge(0);
@@ -151,7 +102,7 @@ TEST(EraseBlackBorder, WideEdgeNeedsEnoughSampledLines) {
                 EXPECT_GE(end, 26);
                 EXPECT_LE(end, 30);
             }
-            EXPECT_EQ(BlackIn(image, 0, 0, width, 400), 900);  // only the box in the middle is left
+            EXPECT_EQ(BlackIn(image, Rect(0, 0, width, 400)), 900);  // only the box in the middle is left
         } else {
             EXPECT_EQ(found, 0);
             EXPECT_EQ(eraser.m_nEdgeStart[0], 0);
@@ -161,7 +112,7 @@ TEST(EraseBlackBorder, WideEdgeNeedsEnoughSampledLines) {
     // A strip along the right or left edge gives one vote per eighth row: with 120 needed, a
     // page of 1000 rows never finds a line there.
     for (const int side : {1, 3}) {
-        CRawImage image = WithBoxes(200, 1000, {side == 1 ? Rect(185, 0, 200, 1000) : Rect(0, 0, 15, 1000)});
+        CRawImage image = BinaryWithBoxes(200, 1000, {side == 1 ? Rect(185, 0, 200, 1000) : Rect(0, 0, 15, 1000)});
         CEraseBlackBorder eraser(&image);
         EXPECT_EQ(eraser.EraseHugeBlackEdge(side), 0);
         EXPECT_EQ(BlackCount(image), 15 * 1000);
@@ -212,7 +163,7 @@ TEST(EraseBlackBorder, StripeStageErasesAlongLinesAndFrames) {
         Rect(588, 300, 592, 305), // 20 pixels, 8 columns from the right line: erased
         Rect(250, 250, 300, 300), // in the middle: kept
     };
-    CRawImage image = WithBoxes(600, 600, boxes);
+    CRawImage image = BinaryWithBoxes(600, 600, boxes);
     // A one-pixel frame 24 pixels inside the page: 552 wide and high, more than 600 - 50.
     for (int i = 24; i < 576; ++i) {
         image.Setpointcolor(24, i, true);
@@ -223,8 +174,8 @@ TEST(EraseBlackBorder, StripeStageErasesAlongLinesAndFrames) {
     CEraseBlackBorder eraser(&image);
     EXPECT_EQ(eraser.EraseStripeBlackEdge(), 1);
     EXPECT_EQ(BlackCount(image), 60 + 2500);
-    EXPECT_EQ(BlackIn(image, 200, 14, 210, 20), 60);
-    EXPECT_EQ(BlackIn(image, 250, 250, 300, 300), 2500);
+    EXPECT_EQ(BlackIn(image, Rect(200, 14, 210, 20)), 60);
+    EXPECT_EQ(BlackIn(image, Rect(250, 250, 300, 300)), 2500);
 }
 
 TEST(EraseBlackBorder, BandsAndMarginStrips) {
@@ -246,8 +197,8 @@ TEST(EraseBlackBorder, BandsAndMarginStrips) {
     CRawImage banded = MakeImage(256, 300, 1, [&](int x, int y, int) { return y >= 280 || content(x, y % 200); });
     CEraseBlackBorder bands(&banded);
     bands.EraseBlackEdge();
-    EXPECT_EQ(BlackIn(banded, 0, 280, 256, 290), 0);
-    EXPECT_EQ(BlackIn(banded, 48, 290, 208, 300), 1600);
+    EXPECT_EQ(BlackIn(banded, Rect(0, 280, 256, 290)), 0);
+    EXPECT_EQ(BlackIn(banded, Rect(48, 290, 208, 300)), 1600);
 }
 
 TEST(EraseBlackBorder, WhiteReferenceColumnClearsNoQuarter) {
@@ -294,7 +245,7 @@ TEST(EraseBlackBorder, CentredRectangleCopy) {
     CRawImage frameSource(framed);
     CEraseBlackBorder frameEraser(&frameSource);
     ASSERT_EQ(frameEraser.ProcessTo(&dst), 1);
-    EXPECT_EQ(BlackIn(dst, 0, 0, 160, 120), 100 + 3 * 113);
+    EXPECT_EQ(BlackIn(dst, Rect(0, 0, 160, 120)), 100 + 3 * 113);
 
     // Below 20 pixels of diagonal the whole image is copied.
     const CRawImage tiny = testsupport::RandomBinary(12, 10, 0.5, 3);
@@ -309,7 +260,7 @@ TEST(EraseBlackBorder, CornerPatches) {
     CEraseBlackBorder eraser(&image);
     EXPECT_EQ(eraser.EraseCorner(), 1);
     // Bytes 0 .. 0 ((10 + 4) / 8 = 1 byte) and from byte 49 ((390 + 4) / 8) on, rows 0 .. 9 and 390 .. 399.
-    EXPECT_EQ(BlackIn(image, 0, 0, 8, 10), 0);
-    EXPECT_EQ(BlackIn(image, 392, 390, 400, 400), 0);
+    EXPECT_EQ(BlackIn(image, Rect(0, 0, 8, 10)), 0);
+    EXPECT_EQ(BlackIn(image, Rect(392, 390, 400, 400)), 0);
     EXPECT_EQ(BlackCount(image), 400 * 400 - 4 * 8 * 10);
 }

@@ -20,27 +20,6 @@ using testsupport::ScannedPageSpec;
 
 namespace {
 
-// Text pixels that lost their ink; black pixels left outside the text.
-struct HoleDamage {
-    int textLost = 0;
-    int strayBlack = 0;
-};
-
-HoleDamage Inspect(const ScannedPage& page, const CRawImage& result) {
-    HoleDamage damage;
-    for (int y = 0; y < page.spec.height; ++y) {
-        for (int x = 0; x < page.spec.width; ++x) {
-            const bool black = Black(result, x, y);
-            if (page.text.At(x, y)) {
-                damage.textLost += black ? 0 : 1;
-            } else {
-                damage.strayBlack += black ? 1 : 0;
-            }
-        }
-    }
-    return damage;
-}
-
 ScannedPageSpec HolePage(int dpi, int diameter) {
     ScannedPageSpec spec;
     spec.width = 1000;
@@ -62,9 +41,8 @@ TEST(EraseBlackHole, PunchedHolesGoAndTextStays) {
         CRawImage image(page.image);
         CEraseBlackHole inPlace(&image);
         EXPECT_EQ(inPlace.Process(), 1);
-        HoleDamage damage = Inspect(page, image);
-        EXPECT_EQ(damage.textLost, 0);
-        EXPECT_EQ(damage.strayBlack, 0);
+        EXPECT_EQ(page.TextLost(image), 0);
+        EXPECT_EQ(page.StrayBlack(image), 0);
 
         // Into a destination: the source is cleaned as well.
         CRawImage source(page.image), dst;

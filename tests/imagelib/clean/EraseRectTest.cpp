@@ -4,24 +4,17 @@
 #include <vector>
 
 #include "BinariserFixture.h"
+#include "BoxImages.h"
 #include "TestSupport.h"
 #include "imagelib/clean/EraseRect.h"
 
 using testsupport::Black;
 using testsupport::BlackCount;
 using testsupport::MakeImage;
+using testsupport::Rect;
 using testsupport::SamePixels;
 
 namespace {
-
-tagRECT Rect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
-    tagRECT r;
-    r.left = left;
-    r.top = top;
-    r.right = right;
-    r.bottom = bottom;
-    return r;
-}
 
 int RunEraseRect(CRawImage* image, CRawImage* dst, tagRECT rect, unsigned long colour, int side) {
     CEraseRect eraser(image);

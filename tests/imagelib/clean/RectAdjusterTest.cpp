@@ -4,21 +4,14 @@
 
 #include <vector>
 
+#include "BoxImages.h"
 #include "TestSupport.h"
 #include "imagelib/clean/RectAdjuster.h"
 
 using testsupport::MakeImage;
+using testsupport::Rect;
 
 namespace {
-
-tagRECT Rect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
-    tagRECT r;
-    r.left = left;
-    r.top = top;
-    r.right = right;
-    r.bottom = bottom;
-    return r;
-}
 
 std::vector<int64_t> Sides(const tagRECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 

@@ -2,15 +2,11 @@
 // go, every text pixel stays.
 #include <gtest/gtest.h>
 
-#include "BinariserFixture.h"
 #include "ScannedPage.h"
-#include "TestSupport.h"
 #include "imagelib/clean/DeSpeckle.h"
 #include "imagelib/clean/EraseBlackBorder.h"
 #include "imagelib/clean/EraseBlackHole.h"
 #include "imagelib/clean/JudgeBlank.h"
-
-using testsupport::Black;
 
 TEST(ScannedPageCleaning, BordersHolesAndSpecksLeaveOnlyText) {
     testsupport::ScannedPageSpec spec;
@@ -32,10 +28,7 @@ TEST(ScannedPageCleaning, BordersHolesAndSpecksLeaveOnlyText) {
     CDeSpeckle specks(&image);
     ASSERT_EQ(specks.DeleteNoise(nullptr), 1);
 
-    int wrong = 0;
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) wrong += Black(image, x, y) != page.text.At(x, y) ? 1 : 0;
-    }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GT(testsupport::BlackCount(image), 20000);
+    EXPECT_GT(page.TextPixels(), 20000);
+    EXPECT_EQ(page.TextLost(image), 0);
+    EXPECT_EQ(page.StrayBlack(image), 0);
 }
