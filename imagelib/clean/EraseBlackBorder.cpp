@@ -1,4 +1,4 @@
-// The in-place chain and the centred-rectangle copy of CEraseBlackBorder, with the pieces they
+// The in-place chain and the centred-rectangle copy of CEraseBlackBorder, with the helpers they
 // share: erasing beyond a border line, distance to a line, the stripe stage and corner patches.
 // The Hough stage and the band and margin stage live in files of their own.
 #include "imagelib/clean/EraseBlackBorder.h"
