@@ -6,6 +6,7 @@
 
 #include "imagelib/components/BinaryRow.h"
 #include "imagelib/components/ConnectAnalyzer.h"
+#include "imagelib/components/ScanlineFill.h"
 
 bool CFillBin2BlockColor::HasPixels() const {
     return m_pSource && !m_pSource->IsEmpty() && m_pSource->m_nBitCount == 1 && m_pSource->m_nWidth > 0 &&
@@ -38,37 +39,7 @@ int CFillBin2BlockColor::FillBin2BlockColor(tagPOINT seed, int colour, int eight
     unsigned char** rows = m_pSource->m_ppRows;
     const bool target = binrow::IsBlack(rows[seed.y], static_cast<int>(seed.x));  // the value replaced
     if (target == (colour != 0)) return 0;
-    const bool paint = !target;
-
-    std::vector<std::pair<int, int>> stack;
-    stack.emplace_back(static_cast<int>(seed.x), static_cast<int>(seed.y));
-    while (!stack.empty()) {
-        const auto [x, y] = stack.back();
-        stack.pop_back();
-        unsigned char* row = rows[y];
-        if (binrow::IsBlack(row, x) != target) continue;  // pushed twice: painted by the first visit
-        int first = x;
-        while (first > 0 && binrow::IsBlack(row, first - 1) == target) --first;
-        int end = x + 1;
-        while (end < width && binrow::IsBlack(row, end) == target) ++end;
-        binrow::PaintSpan(row, first, end, paint);
-        // Neighbours of the run: its own columns, and one more on each side when 8-connected.
-        const int lo = eight ? std::max(first - 1, 0) : first;
-        const int hi = eight ? std::min(end, width - 1) : end - 1;
-        for (const int ny : {y - 1, y + 1}) {
-            if (ny < 0 || ny >= height) continue;
-            const unsigned char* next = rows[ny];
-            for (int c = lo; c <= hi;) {
-                if (binrow::IsBlack(next, c) != target) {
-                    ++c;
-                    continue;
-                }
-                int last = c;
-                while (last < hi && binrow::IsBlack(next, last + 1) == target) ++last;
-                stack.emplace_back(last, ny);
-                c = last + 2;
-            }
-        }
-    }
+    binrow::ScanlineFill(rows, width, height, static_cast<int>(seed.x), static_cast<int>(seed.y), eight != 0,
+                         [](int, int, int) {});
     return 1;
 }
