@@ -6,6 +6,7 @@
 
 #include "imagelib/components/BinaryRow.h"
 #include "imagelib/components/RunLabeller.h"
+#include "imagelib/components/ScanlineFill.h"
 
 CConnectAnalyzer::CConnectAnalyzer(CRawImage* source) : CImageAnalyzer(source) {
     if (source) {
@@ -61,41 +62,12 @@ int CConnectAnalyzer::ForEachPtInConnectRgn(tagPOINT seed, int eight, ConnectPoi
     if (!SeedUsable(seed)) return 0;
     const int width = m_pSource->m_nWidth;
     const int height = m_pSource->m_nHeight;
-    unsigned char** rows = m_pSource->m_ppRows;
-    std::vector<std::pair<int, int>> stack;
-    stack.emplace_back(static_cast<int>(seed.x), static_cast<int>(seed.y));
     int index = 0;
-    while (!stack.empty()) {
-        const auto [x, y] = stack.back();
-        stack.pop_back();
-        unsigned char* row = rows[y];
-        if (!binrow::IsBlack(row, x)) continue;  // reached twice: painted by the first visit
-        int l = x;
-        while (l > 0 && binrow::IsBlack(row, l - 1)) --l;
-        int end = x + 1;
-        while (end < width && binrow::IsBlack(row, end)) ++end;
-        binrow::PaintSpan(row, l, end, false);
-        if (callback) {
-            for (int i = l; i < end; ++i) callback(index++, i, y, user);
-        }
-        // Each stretch of black pixels next to the run in the rows above and below is pushed once.
-        const int lo = eight ? std::max(l - 1, 0) : l;
-        const int hi = eight ? std::min(end, width - 1) : end - 1;
-        for (const int ny : {y - 1, y + 1}) {
-            if (ny < 0 || ny >= height) continue;
-            const unsigned char* next = rows[ny];
-            for (int c = lo; c <= hi;) {
-                if (!binrow::IsBlack(next, c)) {
-                    ++c;
-                    continue;
-                }
-                int last = c;
-                while (last < hi && binrow::IsBlack(next, last + 1)) ++last;
-                stack.emplace_back(last, ny);
-                c = last + 2;
-            }
-        }
-    }
+    binrow::ScanlineFill(m_pSource->m_ppRows, width, height, static_cast<int>(seed.x), static_cast<int>(seed.y),
+                         eight != 0, [&](int first, int end, int y) {
+                             if (!callback) return;
+                             for (int i = first; i < end; ++i) callback(index++, i, y, user);
+                         });
     return 1;
 }
 
