@@ -6,18 +6,31 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ImageOpsFixtures.h"
+#include "PrintedPage.h"
 #include "TestSupport.h"
 #include "TurnedTextPage.h"
 #include "imagelib/ColorConvert.h"
 #include "imagelib/Cropper.h"
+#include "imagelib/Measure.h"
+#include "imagelib/TextColor.h"
+#include "imagelib/Thumbnail.h"
 #include "imagelib/binarise/GrayToBinary.h"
+#include "imagelib/clean/DeSpeckle.h"
+#include "imagelib/clean/EraseRect.h"
+#include "imagelib/clean/JudgeBlank.h"
+#include "imagelib/clean/RectAdjuster.h"
+#include "imagelib/filter/Assemble.h"
 #include "imagelib/filter/ColorAdjuster.h"
+#include "imagelib/filter/DescreenRect.h"
+#include "imagelib/filter/Enhancement.h"
 #include "imagelib/filter/GammaCorrection.h"
 #include "imagelib/filter/GrayProcessor.h"
+#include "imagelib/filter/LayerRedBlack.h"
 #include "imagelib/geometry/PerspectiveTransform.h"
 #include "imagelib/geometry/RotateProcessor.h"
 #include "imagelib/geometry/ShapeCorrect.h"
@@ -154,6 +167,80 @@ const MethodCase kMethods[] = {
      {{1, E}, {0, E}, {0, E}}, {{1, S1}, {0, S8}, {0, S24}}},
     {"binOpen", [](CRawImage& i, CRawImage* d) { return i.binOpen(d, 3, 3); }, false,
      {{1, E}, {0, E}, {0, E}}, {{1, S1}, {0, S8}, {0, S24}}},
+    // Cleaning.  Filling inside a rectangle works on this image in both forms.
+    {"EraseRect", [](CRawImage& i, CRawImage* d) { return i.EraseRect(d, kCrop, 0x0000FF, 1); }, false,
+     {{1, S1}, {1, S8}, {1, S24}}, {{1, S1}, {1, S8}, {1, S24}}},
+    {"EraseRect outside", [](CRawImage& i, CRawImage* d) { return i.EraseRect(d, kCrop, 0, 0); }, true,
+     {{1, S1}, {1, S8}, {1, S24}}, {{1, S1}, {1, S8}, {1, S24}}},
+    // The sample holds no speck and no blob: nothing is erased and a destination is not written.
+    {"DeSpeckle", [](CRawImage& i, CRawImage* d) { return i.DeSpeckle(d, 0); }, false,
+     {{1, E}, {0, E}, {0, E}}, {{1, S1}, {0, S8}, {0, S24}}},
+    {"EraseBlackHole", [](CRawImage& i, CRawImage* d) { return i.EraseBlackHole(d, 40, 160, 10); }, true,
+     {{1, E}, {1, E}, {1, E}}, {{1, S1}, {1, S8}, {1, S24}}},
+    {"FillBin2BlockColor", [](CRawImage& i, CRawImage*) { return i.FillBin2BlockColor(tagPOINT{5, 5}, 0, 1); },
+     false, {{1, E}, {1, E}, {1, E}}, {{1, S1}, {1, S8}, {1, S24}}},
+    {"AdjustRect",
+     [](CRawImage& i, CRawImage*) {
+         tagRECT r{0, 0, W, H};
+         return i.AdjustRect(r);
+     },
+     true, {{1, E}, {1, E}, {1, E}}, {{1, S1}, {1, S8}, {1, S24}}},
+    {"IsBlankPage", [](CRawImage& i, CRawImage*) { return i.IsBlankPage(300, 50, 10); }, true,
+     {{0, E}, {0, E}, {0, E}}, {{0, S1}, {0, S8}, {0, S24}}},
+    {"EraseBlackBorder", [](CRawImage& i, CRawImage* d) { return i.EraseBlackBorder(d, 0); }, true,
+     {{1, S1}, {0, E}, {0, E}}, {{1, S1}, {0, S8}, {0, S24}}},
+    // Enhancement (of colour images only), layers, descreening, stitching.
+    {"Enhancement", [](CRawImage& i, CRawImage* d) { return i.Enhancement(d, 0, 0); }, false,
+     {{1, E}, {1, E}, {1, S24}}, {{1, S1}, {1, S8}, {1, S24}}},
+    {"EnhancementEx", [](CRawImage& i, CRawImage* d) { return i.EnhancementEx(d, 0, 0, 40); }, false,
+     {{1, E}, {1, E}, {1, S24}}, {{1, S1}, {1, S8}, {1, S24}}},
+    // The red layer in the destination: the 24-bit sample's red rule has 33 pixels.
+    {"LayerRedBlack",
+     [](CRawImage& i, CRawImage* d) {
+         CRawImage black;
+         return i.LayerRedBlack(d, &black);
+     },
+     true, {{0, E}, {0, E}, {33, S1}}, {{0, S1}, {0, S8}, {0, S24}}},
+    {"DescreenRect",
+     [](CRawImage& i, CRawImage* d) {
+         tagRECT r = kCrop;
+         return i.DescreenRect(r, 3, d);
+     },
+     true, {{1, S1}, {1, S8}, {1, S24}}, {{1, S1}, {1, S8}, {1, S24}}},
+    // Too small to register: this image, the destination, stays as it was.
+    {"Assemble",
+     [](CRawImage& i, CRawImage*) {
+         CRawImage first(i), second(i);
+         return i.Assemble(&first, &second, 1);
+     },
+     true, {{1, E}, {1, E}, {1, E}}, {{1, S1}, {1, S8}, {1, S24}}},
+    // Thumbnails and measurements.  A 1-bit source turns grey first, in both forms.
+    {"CreatThumbImage", [](CRawImage& i, CRawImage* d) { return i.CreatThumbImage(d, tagSIZE{24, 20}); }, false,
+     {{1, {24, 18, 8}}, {1, {24, 18, 8}}, {1, {24, 18, 24}}}, {{1, {24, 18, 8}}, {1, {24, 18, 8}}, {1, {24, 18, 24}}}},
+    {"ExtractTextColor",
+     [](CRawImage& i, CRawImage*) {
+         unsigned long background = 0, text = 0;
+         return i.ExtractTextColor(kCrop, background, text);
+     },
+     true, {{0, E}, {0, E}, {1, E}}, {{0, S1}, {0, S8}, {1, S24}}},
+    {"GetColumnRGB",
+     [](CRawImage& i, CRawImage*) {
+         int r = 0, g = 0, b = 0;
+         return i.GetColumnRGB(r, g, b, 10);
+     },
+     true, {{1, E}, {1, E}, {1, E}}, {{1, S1}, {1, S8}, {1, S24}}},
+    {"GetLineRGB",
+     [](CRawImage& i, CRawImage*) {
+         int r = 0, g = 0, b = 0;
+         return i.GetLineRGB(r, g, b, 10);
+     },
+     true, {{1, E}, {1, E}, {1, E}}, {{1, S1}, {1, S8}, {1, S24}}},
+    {"GetBlackCount",
+     [](CRawImage& i, CRawImage*) {
+         int black = 0, white = 0;
+         return i.GetBlackCount(black, white);
+     },
+     true, {{1, E}, {1, E}, {1, E}}, {{1, S1}, {1, S8}, {1, S24}}},
 };
 
 constexpr int kDepths[3] = {1, 8, 24};
@@ -211,10 +298,21 @@ namespace {
 // the processor's Process.
 struct SameAsProcessor {
     const char* name;
-    int depth;
+    int depth;  // of the sample picture; kSpecked for the 1-bit one with specks
     Invoke method;
     std::function<int(CRawImage* source, CRawImage* dst)> processor;  // dst null: in place
 };
+
+constexpr int kSpecked = -1;
+
+CRawImage Picture(int depth) {
+    if (depth != kSpecked) return OpsSample(depth);
+    CRawImage specked = OpsSample(1);
+    for (const tagPOINT& p : {tagPOINT{40, 8}, tagPOINT{2, 33}, tagPOINT{45, 2}, tagPOINT{17, 30}}) {
+        specked.Setpointcolor(static_cast<int>(p.y), static_cast<int>(p.x), true);
+    }
+    return specked;
+}
 
 template <typename P>
 int RunDirect(P& p, CRawImage* dst) {
@@ -285,6 +383,49 @@ const SameAsProcessor kDirect[] = {
          p.SetGamma(2.2f);
          return RunDirect(p, d);
      }},
+    {"EraseRect", 24, [](CRawImage& i, CRawImage* d) { return i.EraseRect(d, kCrop, 0x00FF8040, 1); },
+     [](CRawImage* s, CRawImage* d) {
+         CEraseRect p(s);
+         p.SetRect(kCrop);
+         p.SetColor(0x00FF8040);
+         p.SetSide(1);
+         return RunDirect(p, d);
+     }},
+    {"DeSpeckle", kSpecked, [](CRawImage& i, CRawImage* d) { return i.DeSpeckle(d, 3); },
+     [](CRawImage* s, CRawImage* d) {
+         CDeSpeckle p(s);
+         p.SetOption(3);
+         return p.DeleteNoise(d);
+     }},
+    {"Enhancement", 24, [](CRawImage& i, CRawImage* d) { return i.Enhancement(d, 5, 6); },
+     [](CRawImage* s, CRawImage* d) {
+         CEnhancement p(s);
+         return RunDirect(p, d);
+     }},
+    {"EnhancementEx", 24, [](CRawImage& i, CRawImage* d) { return i.EnhancementEx(d, 5, 6, 20); },
+     [](CRawImage* s, CRawImage* d) {
+         CEnhancement p(s);
+         p.SetParams(20);
+         return RunDirect(p, d);
+     }},
+    {"DescreenRect", 8,
+     [](CRawImage& i, CRawImage* d) {
+         tagRECT r = kCrop;
+         return i.DescreenRect(r, 4, d);
+     },
+     [](CRawImage* s, CRawImage* d) {
+         tagRECT r = kCrop;
+         CDescreenRect p(s);
+         p.SetRect(r);
+         p.SetScale(4);
+         return RunDirect(p, d);
+     }},
+    {"CreatThumbImage", 24, [](CRawImage& i, CRawImage* d) { return i.CreatThumbImage(d, tagSIZE{30, 40}); },
+     [](CRawImage* s, CRawImage* d) {
+         CCreatThumbImage p(s);
+         p.SetSize(tagSIZE{30, 40});
+         return RunDirect(p, d);
+     }},
     // Works on the source whatever the destination: both runs are in place.
     {"coBlurAverage_c", 8, [](CRawImage& i, CRawImage* d) { return i.coBlurAverage_c(d, 0); },
      [](CRawImage* s, CRawImage*) { return CGrayProcessor(s).coBlurAverage_c(nullptr, 0); }},
@@ -294,7 +435,7 @@ const SameAsProcessor kDirect[] = {
 
 TEST(RawImageOps, MethodsMatchTheirProcessorsRunDirectly) {
     for (const SameAsProcessor& c : kDirect) {
-        const CRawImage original = OpsSample(c.depth);
+        const CRawImage original = Picture(c.depth);
         CRawImage viaMethod(original), viaProcessor(original), methodOut, processorOut;
         c.method(viaMethod, &methodOut);
         c.processor(&viaProcessor, &processorOut);
@@ -308,6 +449,75 @@ TEST(RawImageOps, MethodsMatchTheirProcessorsRunDirectly) {
         EXPECT_TRUE(SamePixels(inPlace, direct)) << c.name << " in place";
         EXPECT_FALSE(SamePixels(inPlace, original)) << c.name << " in place changed nothing";
     }
+}
+
+TEST(RawImageOps, MeasurementsMatchTheirProcessors) {
+    CRawImage colour = OpsSample(24), binary = OpsSample(1);
+
+    unsigned long background = 1, text = 2, directBackground = 1, directText = 2;
+    EXPECT_EQ(colour.ExtractTextColor(kCrop, background, text), 1);
+    CExtractTextColor extractor(&colour);
+    extractor.SetRect(kCrop);
+    extractor.ExtractColor(directBackground, directText);
+    EXPECT_EQ(background, directBackground);
+    EXPECT_EQ(text, directText);
+    EXPECT_NE(background, text);
+
+    // Column 40 and row 27 cross the red rule.
+    int rgb[3] = {-1, -1, -1}, direct[3] = {-1, -1, -1};
+    EXPECT_EQ(colour.GetColumnRGB(rgb[0], rgb[1], rgb[2], 40), 1);
+    CGetColumnRGB(&colour).GetRGB(direct[0], direct[1], direct[2], 40);
+    EXPECT_EQ(std::vector<int>(rgb, rgb + 3), std::vector<int>(direct, direct + 3));
+    EXPECT_EQ(colour.GetLineRGB(rgb[0], rgb[1], rgb[2], 27), 1);
+    CGetLineRGB(&colour).GetRGB(direct[0], direct[1], direct[2], 27);
+    EXPECT_EQ(std::vector<int>(rgb, rgb + 3), std::vector<int>(direct, direct + 3));
+    EXPECT_GT(rgb[0], rgb[1]) << "the red rule shows in the row's mean";
+
+    // The black count adds to what the caller holds.
+    int black = 5, white = -1;
+    EXPECT_EQ(binary.GetBlackCount(black, white), 1);
+    EXPECT_EQ(black, 5 + 257);
+    EXPECT_EQ(white, W * H - 257);
+
+    CRawImage red, dark, directRed, directDark;
+    EXPECT_EQ(colour.LayerRedBlack(&red, &dark), 33);
+    EXPECT_EQ(CLayerRedBlack(&colour).Layer(&directRed, &directDark), 33);
+    EXPECT_TRUE(SamePixels(red, directRed));
+    EXPECT_TRUE(SamePixels(dark, directDark));
+
+    tagRECT rect{0, 0, W, H}, directRect{0, 0, W, H};
+    EXPECT_EQ(binary.AdjustRect(rect), 1);
+    CRectAdjuster adjuster(&binary);
+    adjuster.SetRect(directRect);
+    adjuster.RectAdjust(directRect);
+    EXPECT_EQ(std::vector<int64_t>({rect.left, rect.top, rect.right, rect.bottom}),
+              std::vector<int64_t>({directRect.left, directRect.top, directRect.right, directRect.bottom}));
+    EXPECT_LT(rect.right - rect.left, W) << "tightened to the ink";
+
+    CRawImage blank = testsupport::MakeImage(W, H, 1, [](int, int, int) { return 0; });
+    EXPECT_EQ(blank.IsBlankPage(300, 50, 10), 1);
+    EXPECT_EQ(binary.IsBlankPage(300, 50, 10), CJudgeBlank(&binary).IsBlankPage(300, 50, 10));
+
+    // The flood fill whitens the block it starts in and reports 1 whatever happened.
+    CRawImage filled(binary);
+    EXPECT_EQ(filled.FillBin2BlockColor(tagPOINT{5, 5}, 0, 1), 1);
+    int largest = 0;
+    EXPECT_EQ(filled.GetMaxCon(largest), 108);
+    black = 0;
+    filled.GetBlackCount(black, white);
+    EXPECT_EQ(black, 257 - 80);
+    EXPECT_EQ(filled.FillBin2BlockColor(tagPOINT{5, 5}, 0, 1), 1);
+}
+
+// Two overlapping 1-bit scans of one page are joined into this image as the stitcher joins them.
+TEST(RawImageOps, AssembleJoinsIntoThisImage) {
+    const CRawImage page = testsupport::InkOf(testsupport::MakePrintedPage(1300, 1700, 7));
+    CRawImage top = testsupport::CropOf(page, 0, 0, 1300, 1200), bottom = testsupport::CropOf(page, 0, 900, 1300, 800);
+    CRawImage joined, direct;
+    EXPECT_EQ(joined.Assemble(&top, &bottom, 1), 1);
+    CAssemble(&direct).ProcessImg(&direct, &top, &bottom, 1);
+    EXPECT_EQ(joined.m_nHeight, 1700);
+    EXPECT_TRUE(SamePixels(joined, direct));
 }
 
 namespace {
