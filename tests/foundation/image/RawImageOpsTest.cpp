@@ -571,3 +571,19 @@ TEST(RawImageOps, SkewMethodsReportTheTurnOfAPage) {
     EXPECT_EQ(empty.CalculateSkew(), 0.0);
     EXPECT_EQ(empty.DetectSkew(), 0.0);
 }
+
+// The road of the example program and of the system's tilt correction: grey page, binarise by
+// the default method, measure, turn back by the measured angle.
+TEST(RawImageOps, MeasuredSkewTurnsAPageStraight) {
+    const testsupport::InkPage card = testsupport::MakeInkPage(kCard);
+    for (double degrees : {-2.5, 4.0}) {
+        CRawImage grey = testsupport::TurnedGrey(card, degrees);
+        CRawImage binary;
+        ASSERT_EQ(grey.GrayToBinary(&binary, 6), 1);
+        ASSERT_EQ(binary.m_nBitCount, 1);
+        const double angle = binary.CalculateSkew();
+        EXPECT_NEAR(angle, Radians(degrees), 0.004) << degrees;
+        ASSERT_EQ(binary.RotateEx(nullptr, 0, angle, 1, 1, 1), 1);
+        EXPECT_NEAR(binary.CalculateSkew(), 0.0, 0.004) << degrees;
+    }
+}
