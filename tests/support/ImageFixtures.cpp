@@ -103,48 +103,48 @@ void AppendPngData(png_structp png, png_bytep data, png_size_t length) {
 void FlushNothing(png_structp) {}
 }  // namespace
 
-Bytes MakePng(const PngSpec& spec, const PixelFn& fn) {
+Bytes MakePng(const PngSpec& desc, const PixelFn& fn) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) std::abort();  // a fixture that libpng refuses is a broken test
     png_set_write_fn(png, &out, AppendPngData, FlushNothing);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, desc.width, desc.height, desc.bitDepth, desc.colourType,
+                 desc.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
-        std::vector<png_color> palette(static_cast<size_t>(spec.paletteSize));
-        for (int i = 0; i < spec.paletteSize; ++i) {
+    if (desc.colourType == PNG_COLOR_TYPE_PALETTE) {
+        std::vector<png_color> palette(static_cast<size_t>(desc.paletteSize));
+        for (int i = 0; i < desc.paletteSize; ++i) {
             unsigned char rgb[3];
             PngPaletteEntry(i, rgb);
             palette[i] = png_color{rgb[0], rgb[1], rgb[2]};
         }
-        png_set_PLTE(png, info, palette.data(), spec.paletteSize);
-        if (spec.transparency) {
+        png_set_PLTE(png, info, palette.data(), desc.paletteSize);
+        if (desc.transparency) {
             png_byte alpha[1] = {0};
             png_set_tRNS(png, info, alpha, 1, nullptr);
         }
     }
-    if (spec.physical) png_set_pHYs(png, info, spec.xPerUnit, spec.yPerUnit, spec.unit);
+    if (desc.physical) png_set_pHYs(png, info, desc.xPerUnit, desc.yPerUnit, desc.unit);
     png_write_info(png, info);
     const int channels = png_get_channels(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
-    std::vector<Bytes> rows(static_cast<size_t>(spec.height), Bytes(rowBytes, 0));
+    std::vector<Bytes> rows(static_cast<size_t>(desc.height), Bytes(rowBytes, 0));
     std::vector<png_bytep> pointers;
-    for (int y = 0; y < spec.height; ++y) {
+    for (int y = 0; y < desc.height; ++y) {
         Bytes& row = rows[y];
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < desc.width; ++x) {
             for (int c = 0; c < channels; ++c) {
                 const int v = fn(x, y, c);
                 const size_t sample = static_cast<size_t>(x) * channels + c;
-                if (spec.bitDepth == 16) {
+                if (desc.bitDepth == 16) {
                     row[2 * sample] = Byte(v >> 8);
                     row[2 * sample + 1] = Byte(v);
-                } else if (spec.bitDepth == 8) {
+                } else if (desc.bitDepth == 8) {
                     row[sample] = Byte(v);
                 } else {
-                    const size_t bit = sample * spec.bitDepth;
-                    row[bit / 8] |= static_cast<unsigned char>((v & ((1 << spec.bitDepth) - 1)) << (8 - spec.bitDepth - bit % 8));
+                    const size_t bit = sample * desc.bitDepth;
+                    row[bit / 8] |= static_cast<unsigned char>((v & ((1 << desc.bitDepth) - 1)) << (8 - desc.bitDepth - bit % 8));
                 }
             }
         }
@@ -156,7 +156,7 @@ Bytes MakePng(const PngSpec& spec, const PixelFn& fn) {
     return out;
 }
 
-Bytes MakeJpeg(const JpegSpec& spec, const PixelFn& fn) {
+Bytes MakeJpeg(const JpegSpec& desc, const PixelFn& fn) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
     cinfo.err = jpeg_std_error(&errors);
@@ -164,27 +164,27 @@ Bytes MakeJpeg(const JpegSpec& spec, const PixelFn& fn) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(spec.width);
-    cinfo.image_height = static_cast<JDIMENSION>(spec.height);
-    cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.components == 1   ? JCS_GRAYSCALE
-                           : spec.components == 3 ? JCS_RGB
-                           : spec.components == 4 ? JCS_CMYK
+    cinfo.image_width = static_cast<JDIMENSION>(desc.width);
+    cinfo.image_height = static_cast<JDIMENSION>(desc.height);
+    cinfo.input_components = desc.components;
+    cinfo.in_color_space = desc.components == 1   ? JCS_GRAYSCALE
+                           : desc.components == 3 ? JCS_RGB
+                           : desc.components == 4 ? JCS_CMYK
                                                   : JCS_UNKNOWN;
     jpeg_set_defaults(&cinfo);
-    if (spec.components == 4) jpeg_set_colorspace(&cinfo, JCS_CMYK);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    if (spec.progressive) jpeg_simple_progression(&cinfo);
-    cinfo.write_JFIF_header = spec.jfif ? TRUE : FALSE;
-    cinfo.density_unit = static_cast<UINT8>(spec.densityUnit);
-    cinfo.X_density = static_cast<UINT16>(spec.xDensity);
-    cinfo.Y_density = static_cast<UINT16>(spec.yDensity);
+    if (desc.components == 4) jpeg_set_colorspace(&cinfo, JCS_CMYK);
+    jpeg_set_quality(&cinfo, desc.quality, TRUE);
+    if (desc.progressive) jpeg_simple_progression(&cinfo);
+    cinfo.write_JFIF_header = desc.jfif ? TRUE : FALSE;
+    cinfo.density_unit = static_cast<UINT8>(desc.densityUnit);
+    cinfo.X_density = static_cast<UINT16>(desc.xDensity);
+    cinfo.Y_density = static_cast<UINT16>(desc.yDensity);
     jpeg_start_compress(&cinfo, TRUE);
-    Bytes line(static_cast<size_t>(spec.width) * spec.components);
+    Bytes line(static_cast<size_t>(desc.width) * desc.components);
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < spec.width; ++x) {
-            for (int c = 0; c < spec.components; ++c) line[x * spec.components + c] = Byte(fn(x, y, c));
+        for (int x = 0; x < desc.width; ++x) {
+            for (int c = 0; c < desc.components; ++c) line[x * desc.components + c] = Byte(fn(x, y, c));
         }
         JSAMPROW row = line.data();
         jpeg_write_scanlines(&cinfo, &row, 1);

@@ -38,7 +38,7 @@ struct PngSpec {
 };
 // A PNG whose sample of channel c at (x, y) is fn(x, y, c), channels in the file's order (grey,
 // grey+alpha, red+green+blue(+alpha), or the palette index).
-Bytes MakePng(const PngSpec& spec, const PixelFn& fn);
+Bytes MakePng(const PngSpec& desc, const PixelFn& fn);
 // Palette entry i of MakePng (red, green, blue).
 void PngPaletteEntry(int i, unsigned char rgb[3]);
 
@@ -54,7 +54,7 @@ struct JpegSpec {
     int xDensity = 300, yDensity = 300;
     bool progressive = false;
 };
-Bytes MakeJpeg(const JpegSpec& spec, const PixelFn& fn);
+Bytes MakeJpeg(const JpegSpec& desc, const PixelFn& fn);
 
 // A lossless WebP; fn gives red, green, blue.
 Bytes MakeWebp(int width, int height, const PixelFn& fn);

@@ -18,9 +18,9 @@ int DepthAt(const BorderDepth& depth, int t, int n) {
 }  // namespace
 
 bool ScannedPage::InBorder(int x, int y) const {
-    const int w = spec.width, h = spec.height;
-    return y < DepthAt(spec.top, x, w) || y >= h - DepthAt(spec.bottom, x, w) || x < DepthAt(spec.left, y, h) ||
-           x >= w - DepthAt(spec.right, y, h);
+    const int w = desc.width, h = desc.height;
+    return y < DepthAt(desc.top, x, w) || y >= h - DepthAt(desc.bottom, x, w) || x < DepthAt(desc.left, y, h) ||
+           x >= w - DepthAt(desc.right, y, h);
 }
 
 int ScannedPage::TextPixels() const {
@@ -31,54 +31,54 @@ int ScannedPage::TextPixels() const {
 
 int ScannedPage::TextLost(const CDib& result) const {
     int n = 0;
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) n += text.At(x, y) && !Black(result, x, y) ? 1 : 0;
+    for (int y = 0; y < desc.height; ++y) {
+        for (int x = 0; x < desc.width; ++x) n += text.At(x, y) && !Black(result, x, y) ? 1 : 0;
     }
     return n;
 }
 
 int ScannedPage::StrayBlack(const CDib& result) const {
     int n = 0;
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) n += !text.At(x, y) && Black(result, x, y) ? 1 : 0;
+    for (int y = 0; y < desc.height; ++y) {
+        for (int x = 0; x < desc.width; ++x) n += !text.At(x, y) && Black(result, x, y) ? 1 : 0;
     }
     return n;
 }
 
-ScannedPage MakeScannedPage(const ScannedPageSpec& spec) {
+ScannedPage MakeScannedPage(const ScannedPageSpec& desc) {
     ScannedPage page;
-    page.spec = spec;
+    page.desc = desc;
     TextPageLayout layout;
-    layout.width = spec.width;
-    layout.height = spec.height;
+    layout.width = desc.width;
+    layout.height = desc.height;
     layout.left = 150;
     layout.top = 220;
-    layout.lines = spec.text ? 12 : 0;
+    layout.lines = desc.text ? 12 : 0;
     layout.lineSpacing = 100;
     layout.lineLength = 700;
-    layout.seed = spec.seed;
+    layout.seed = desc.seed;
     page.text = MakeInkPage(layout);
 
     // Specks sit halfway down the gap below a line, away from every glyph and border.
-    std::mt19937 rng(spec.seed);
+    std::mt19937 rng(desc.seed);
     std::uniform_int_distribution<int> speckX(250, 750);
-    for (int i = 0; i < spec.specks; ++i) {
+    for (int i = 0; i < desc.specks; ++i) {
         const int x = speckX(rng);
         const int y = layout.top + (i % 11) * layout.lineSpacing + layout.capHeight + 30;
-        page.specks.push_back(Rect(x, y, x + spec.speckSide, y + spec.speckSide));
+        page.specks.push_back(Rect(x, y, x + desc.speckSide, y + desc.speckSide));
     }
-    for (int i = 0; i < spec.holes; ++i) {
-        const int cy = spec.height * (i + 1) / (spec.holes + 1);
-        const int r = spec.holeDiameter / 2;
-        page.holes.push_back(Rect(spec.holeX - r, cy - r, spec.holeX + r + 1, cy + r + 1));
+    for (int i = 0; i < desc.holes; ++i) {
+        const int cy = desc.height * (i + 1) / (desc.holes + 1);
+        const int r = desc.holeDiameter / 2;
+        page.holes.push_back(Rect(desc.holeX - r, cy - r, desc.holeX + r + 1, cy + r + 1));
     }
 
     CRawImage& image = page.image;
-    if (!image.Init(spec.width, spec.height, 1, spec.dpi)) return page;
+    if (!image.Init(desc.width, desc.height, 1, desc.dpi)) return page;
     auto inBox = [](const tagRECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
-    for (int y = 0; y < spec.height; ++y) {
+    for (int y = 0; y < desc.height; ++y) {
         unsigned char* row = image.m_ppRows[y];
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < desc.width; ++x) {
             bool black = page.text.At(x, y) || page.InBorder(x, y);
             for (const tagRECT& s : page.specks) black = black || inBox(s, x, y);
             for (const tagRECT& hole : page.holes) {

@@ -42,7 +42,7 @@ struct ScannedPage {
     InkPage text;     // the text ink alone
     std::vector<tagRECT> specks;  // bounding boxes, right and bottom exclusive
     std::vector<tagRECT> holes;
-    ScannedPageSpec spec;
+    ScannedPageSpec desc;
 
     // True for a pixel under one of the black borders.
     bool InBorder(int x, int y) const;
@@ -54,6 +54,6 @@ struct ScannedPage {
     int StrayBlack(const CDib& result) const;
 };
 
-ScannedPage MakeScannedPage(const ScannedPageSpec& spec);
+ScannedPage MakeScannedPage(const ScannedPageSpec& desc);
 
 }  // namespace testsupport

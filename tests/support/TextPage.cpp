@@ -43,22 +43,22 @@ std::vector<Segment> MakeGlyph(std::mt19937& rng, double left, double top, doubl
 
 }  // namespace
 
-TextPage MakeTextPage(const TextPageSpec& spec) {
-    const int w = spec.width, h = spec.height;
-    std::mt19937 rng(spec.seed);
+TextPage MakeTextPage(const TextPageSpec& desc) {
+    const int w = desc.width, h = desc.height;
+    std::mt19937 rng(desc.seed);
     TextPage page;
     page.cover.assign(static_cast<size_t>(w) * h, 0);
 
     // Text: lines of words of glyphs 10 x 14 pixels, pen 2.6 pixels wide.
     const double glyphW = 10, glyphH = 14, advance = 14, pen = 1.3;
-    const double lineStep = spec.lines > 1 ? (h - 2.0 * spec.margin - glyphH) / (spec.lines - 1) : 0;
+    const double lineStep = desc.lines > 1 ? (h - 2.0 * desc.margin - glyphH) / (desc.lines - 1) : 0;
     std::uniform_int_distribution<int> wordLength(2, 7);
-    for (int line = 0; line < spec.lines; ++line) {
-        const double top = spec.margin + line * lineStep;
-        double x = spec.margin;
+    for (int line = 0; line < desc.lines; ++line) {
+        const double top = desc.margin + line * lineStep;
+        double x = desc.margin;
         while (true) {
             const int n = wordLength(rng);
-            if (x + n * advance > w - spec.margin) break;
+            if (x + n * advance > w - desc.margin) break;
             for (int i = 0; i < n; ++i, x += advance) {
                 const std::vector<Segment> glyph = MakeGlyph(rng, x, top, glyphW, glyphH);
                 const int x0 = static_cast<int>(x - 2), x1 = static_cast<int>(x + glyphW + 3);
@@ -106,14 +106,14 @@ TextPage MakeTextPage(const TextPageSpec& spec) {
 
     // Paper under a soft light spot, the ink a fixed share of it, then the noise.
     const double spotX = 0.3 * w, spotY = 0.35 * h, spread = 2.0 * (0.45 * w) * (0.45 * w);
-    std::uniform_int_distribution<int> noise(-spec.noise, spec.noise);
+    std::uniform_int_distribution<int> noise(-desc.noise, desc.noise);
     page.grey.Init(w, h, 8, 300);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const double d2 = (x - spotX) * (x - spotX) + (y - spotY) * (y - spotY);
-            const double paper = spec.paperDark + (spec.paperBright - spec.paperDark) * std::exp(-d2 / spread);
+            const double paper = desc.paperDark + (desc.paperBright - desc.paperDark) * std::exp(-d2 / spread);
             const double share = page.Cover(x, y) / 16.0;
-            const double v = paper * (1.0 - share * (1.0 - spec.inkReflectance)) + noise(rng);
+            const double v = paper * (1.0 - share * (1.0 - desc.inkReflectance)) + noise(rng);
             page.grey.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
         }
     }

@@ -36,7 +36,7 @@ struct TextPage {
     bool IsPaper(int x, int y) const { return paper[static_cast<size_t>(y) * grey.m_nWidth + x] != 0; }
 };
 
-TextPage MakeTextPage(const TextPageSpec& spec = {});
+TextPage MakeTextPage(const TextPageSpec& desc = {});
 
 // How a 1-bit result scores on a page: the share of text pixels that are black and the share of
 // paper pixels that are white (each 1.0 when the page has none).

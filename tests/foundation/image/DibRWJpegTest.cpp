@@ -42,13 +42,13 @@ bool FileExists(const std::string& path) {
 }  // namespace
 
 TEST(DibJpeg, ColourAndGreyDecodeInBlueGreenRedOrder) {
-    JpegSpec spec;
-    spec.width = 64;
-    spec.height = 16;
-    spec.quality = 100;
-    const Bytes colour = MakeJpeg(spec, BlockColour);
-    spec.components = 1;
-    const Bytes grey = MakeJpeg(spec, [](int x, int, int) { return (x / 16) * 60 + 10; });
+    JpegSpec desc;
+    desc.width = 64;
+    desc.height = 16;
+    desc.quality = 100;
+    const Bytes colour = MakeJpeg(desc, BlockColour);
+    desc.components = 1;
+    const Bytes grey = MakeJpeg(desc, [](int x, int, int) { return (x / 16) * 60 + 10; });
 
     for (const bool asFile : {true, false}) {
         CDib image;
@@ -76,12 +76,12 @@ TEST(DibJpeg, DensitiesAsTheyStand) {
         {true, 1, 0, 0, 300, 300, 0},      {false, 1, 0, 0, 300, 300, 1},     // no JFIF: libjpeg reports 1 x 1
     };
     for (const Case& c : cases) {
-        JpegSpec spec;
-        spec.jfif = c.jfif;
-        spec.densityUnit = c.unit;
-        spec.xDensity = c.x;
-        spec.yDensity = c.y;
-        const Bytes bytes = MakeJpeg(spec, BlockColour);
+        JpegSpec desc;
+        desc.jfif = c.jfif;
+        desc.densityUnit = c.unit;
+        desc.xDensity = c.x;
+        desc.yDensity = c.y;
+        const Bytes bytes = MakeJpeg(desc, BlockColour);
         for (const bool asFile : {true, false}) {
             CDib image;
             ASSERT_EQ(asFile ? image.Load(WriteTemp(bytes, "d.jpg").c_str()) : LoadBuffer(image, bytes), 0);
@@ -101,12 +101,12 @@ TEST(DibJpeg, CmykMixesInkCorners) {
         {0, 255, 255, 255, 0, 172, 239},      // cyan alone
         {255, 255, 0, 255, 255, 241, 0},      // yellow alone
     };
-    JpegSpec spec;
-    spec.width = 32;
-    spec.height = 8;
-    spec.components = 4;
-    spec.quality = 100;
-    const Bytes bytes = MakeJpeg(spec, [&](int x, int, int ch) {
+    JpegSpec desc;
+    desc.width = 32;
+    desc.height = 8;
+    desc.components = 4;
+    desc.quality = 100;
+    const Bytes bytes = MakeJpeg(desc, [&](int x, int, int ch) {
         const Case& k = cases[x / 8];
         return ch == 0 ? k.c : ch == 1 ? k.m : ch == 2 ? k.y : k.k;
     });
@@ -142,10 +142,10 @@ TEST(DibJpeg, FileNamesChooseTheReader) {
 }
 
 TEST(DibJpeg, TruncatedAndMalformedStreamsFail) {
-    JpegSpec spec;
+    JpegSpec desc;
     for (const bool progressive : {false, true}) {
-        spec.progressive = progressive;
-        const Bytes full = MakeJpeg(spec, [](int x, int y, int c) { return (x * 13 + y * 29 + c * 50) & 0xFF; });
+        desc.progressive = progressive;
+        const Bytes full = MakeJpeg(desc, [](int x, int y, int c) { return (x * 13 + y * 29 + c * 50) & 0xFF; });
         for (size_t length = 1; length < full.size(); ++length) {
             const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
             CDib image;
@@ -173,14 +173,14 @@ TEST(DibJpeg, SaveWritesQuality80WithLibraryDefaults) {
         writer = source;
         ASSERT_EQ(writer.Save(path.c_str(), 0), 1);
         // The same picture through libjpeg directly: defaults, quality 80, colours as red, green, blue.
-        JpegSpec spec;
-        spec.width = 23;
-        spec.height = 17;
-        spec.components = bits / 8;
-        spec.quality = 80;
-        spec.densityUnit = 0;
-        spec.xDensity = spec.yDensity = 1;
-        const Bytes reference = MakeJpeg(spec, [&](int x, int y, int c) {
+        JpegSpec desc;
+        desc.width = 23;
+        desc.height = 17;
+        desc.components = bits / 8;
+        desc.quality = 80;
+        desc.densityUnit = 0;
+        desc.xDensity = desc.yDensity = 1;
+        const Bytes reference = MakeJpeg(desc, [&](int x, int y, int c) {
             return bits == 8 ? source.m_ppRows[y][x] : source.m_ppRows[y][3 * x + 2 - c];
         });
         EXPECT_EQ(fixtures::ReadFile(path), reference) << bits;

@@ -72,14 +72,14 @@ TEST(DibPng, LayoutsDecodeToContainerRows) {
          [&](int x, int y, int c) { return high(Sample(x, y, 2 - c)); }},
     };
     for (const Case& c : cases) {
-        PngSpec spec;
-        spec.width = 19;
-        spec.height = 11;
-        spec.colourType = c.colourType;
-        spec.bitDepth = c.bitDepth;
-        spec.interlaced = c.interlaced;
+        PngSpec desc;
+        desc.width = 19;
+        desc.height = 11;
+        desc.colourType = c.colourType;
+        desc.bitDepth = c.bitDepth;
+        desc.interlaced = c.interlaced;
         CDib image;
-        const int result = LoadPng(image, MakePng(spec, c.file));
+        const int result = LoadPng(image, MakePng(desc, c.file));
         if (c.depth == 0) {
             EXPECT_EQ(result, 1) << c.name;
             EXPECT_TRUE(image.IsEmpty()) << c.name;
@@ -109,16 +109,16 @@ TEST(DibPng, LayoutsDecodeToContainerRows) {
 TEST(DibPng, PalettesExpandToColour) {
     for (const bool transparency : {false, true}) {
         for (const int bitDepth : {8, 4}) {
-            PngSpec spec;
-            spec.width = 9;
-            spec.height = 5;
-            spec.colourType = PNG_COLOR_TYPE_PALETTE;
-            spec.bitDepth = bitDepth;
-            spec.paletteSize = 12;
-            spec.transparency = transparency;
+            PngSpec desc;
+            desc.width = 9;
+            desc.height = 5;
+            desc.colourType = PNG_COLOR_TYPE_PALETTE;
+            desc.bitDepth = bitDepth;
+            desc.paletteSize = 12;
+            desc.transparency = transparency;
             auto index = [](int x, int y, int) { return (x + 3 * y) % 12; };
             CDib image;
-            ASSERT_EQ(LoadPng(image, MakePng(spec, index)), 0);
+            ASSERT_EQ(LoadPng(image, MakePng(desc, index)), 0);
             ASSERT_EQ(image.m_nBitCount, 24);
             for (int y = 0; y < 5; ++y) {
                 for (int x = 0; x < 9; ++x) {
@@ -141,13 +141,13 @@ TEST(DibPng, ResolutionFromPhysicalChunk) {
         {false, 0, 0, 0, 300, 300},
     };
     for (const Case& c : cases) {
-        PngSpec spec;
-        spec.physical = c.chunk;
-        spec.xPerUnit = c.x;
-        spec.yPerUnit = c.y;
-        spec.unit = c.unit;
+        PngSpec desc;
+        desc.physical = c.chunk;
+        desc.xPerUnit = c.x;
+        desc.yPerUnit = c.y;
+        desc.unit = c.unit;
         CDib image;
-        ASSERT_EQ(LoadPng(image, MakePng(spec, Sample)), 0);
+        ASSERT_EQ(LoadPng(image, MakePng(desc, Sample)), 0);
         EXPECT_EQ(image.m_nXDpi, c.dpiX) << c.x;
         EXPECT_EQ(image.m_nYDpi, c.dpiY) << c.y;
         EXPECT_EQ(image.m_bResolutionFromFile, 0);
@@ -177,15 +177,15 @@ TEST(DibPng, PathReaderReadsPaletteIndicesAsGrey) {
     const std::string dir = testsupport::TempDir();
     struct Case { int bitDepth; int result; };
     for (const Case c : {Case{8, 0}, Case{1, 0}, Case{4, 1}}) {
-        PngSpec spec;
-        spec.width = 10;
-        spec.height = 3;
-        spec.colourType = PNG_COLOR_TYPE_PALETTE;
-        spec.bitDepth = c.bitDepth;
-        spec.paletteSize = c.bitDepth == 1 ? 2 : 12;
-        auto index = [&](int x, int y, int) { return (x + y) % spec.paletteSize; };
+        PngSpec desc;
+        desc.width = 10;
+        desc.height = 3;
+        desc.colourType = PNG_COLOR_TYPE_PALETTE;
+        desc.bitDepth = c.bitDepth;
+        desc.paletteSize = c.bitDepth == 1 ? 2 : 12;
+        auto index = [&](int x, int y, int) { return (x + y) % desc.paletteSize; };
         const std::string path = dir + "/indexed.png";
-        fixtures::WriteFile(path, MakePng(spec, index));
+        fixtures::WriteFile(path, MakePng(desc, index));
         CDib image;
         ASSERT_EQ(read_png_file2(&image, path.c_str()), c.result) << c.bitDepth;
         if (c.result != 0) continue;
@@ -203,12 +203,12 @@ TEST(DibPng, PathReaderReadsPaletteIndicesAsGrey) {
 }
 
 TEST(DibPng, EveryTruncationFails) {
-    PngSpec spec;
-    spec.width = 12;
-    spec.height = 7;
-    spec.colourType = PNG_COLOR_TYPE_RGB;
-    spec.interlaced = true;
-    const Bytes full = MakePng(spec, Sample);
+    PngSpec desc;
+    desc.width = 12;
+    desc.height = 7;
+    desc.colourType = PNG_COLOR_TYPE_RGB;
+    desc.interlaced = true;
+    const Bytes full = MakePng(desc, Sample);
     const std::string path = testsupport::TempDir() + "/cut.png";
     for (size_t length = 0; length < full.size(); ++length) {
         fixtures::WriteFile(path, Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length)));

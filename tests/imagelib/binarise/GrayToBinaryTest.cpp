@@ -33,12 +33,12 @@ namespace {
 
 // A small page (wider and taller than 200 pixels, so the automatic brightness has a histogram).
 CRawImage SmallPage(int width = 260, int height = 230) {
-    TextPageSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.lines = 3;
-    spec.margin = 24;
-    return MakeTextPage(spec).grey;
+    TextPageSpec desc;
+    desc.width = width;
+    desc.height = height;
+    desc.lines = 3;
+    desc.margin = 24;
+    return MakeTextPage(desc).grey;
 }
 
 int Dispatch(CRawImage& source, int method, CRawImage& dst) {
@@ -255,9 +255,9 @@ TEST(GrayToBinaryBlock, StripCountsAndSources) {
 // +-2).  Text pixels are the fully inked ones; paper pixels have no ink within 2 pixels (holes
 // inside glyphs count as paper, and bolder methods fill some).
 TEST(GrayToBinary, EveryMethodSeparatesTextFromUnevenlyLitPaper) {
-    TextPageSpec spec;
-    spec.lines = 4;
-    TextPage page = MakeTextPage(spec);
+    TextPageSpec desc;
+    desc.lines = 4;
+    TextPage page = MakeTextPage(desc);
     const struct {
         int method;
         double text, paper;  // the least share of text black and of paper white

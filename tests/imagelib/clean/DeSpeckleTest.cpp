@@ -18,9 +18,9 @@ using testsupport::Rect;
 using testsupport::SamePixels;
 
 TEST(DeSpeckle, ScannedPageLosesSpecksAndKeepsText) {
-    testsupport::ScannedPageSpec spec;
-    spec.specks = 11;
-    const testsupport::ScannedPage page = testsupport::MakeScannedPage(spec);
+    testsupport::ScannedPageSpec desc;
+    desc.specks = 11;
+    const testsupport::ScannedPage page = testsupport::MakeScannedPage(desc);
     CRawImage image(page.image);
     CRawImage dst;
     CDeSpeckle despeckle(&image);

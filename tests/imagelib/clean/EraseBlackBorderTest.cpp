@@ -25,12 +25,12 @@ using testsupport::ScannedPage;
 using testsupport::ScannedPageSpec;
 
 TEST(EraseBlackBorder, ScannerBordersAreErasedAndTextKept) {
-    ScannedPageSpec spec;
-    spec.top = {40, 58};
-    spec.right = {25, 40};
-    spec.bottom = {30, 30};
-    spec.left = {35, 35};
-    const ScannedPage page = MakeScannedPage(spec);
+    ScannedPageSpec desc;
+    desc.top = {40, 58};
+    desc.right = {25, 40};
+    desc.bottom = {30, 30};
+    desc.left = {35, 35};
+    const ScannedPage page = MakeScannedPage(desc);
     CRawImage image(page.image);
     CEraseBlackBorder eraser(&image);
     ASSERT_EQ(eraser.Process(), 1);
@@ -39,7 +39,7 @@ TEST(EraseBlackBorder, ScannerBordersAreErasedAndTextKept) {
     EXPECT_EQ(page.StrayBlack(image), 0);
 
     // Each side found its line a few pixels inside its border's inner edge, slant included.
-    const int w = spec.width, h = spec.height;
+    const int w = desc.width, h = desc.height;
     const int inner[4][2] = {{40, 58}, {w - 25, w - 40}, {h - 30, h - 30}, {35, 35}};
     const int inwards[4] = {1, -1, -1, 1};
     for (int side = 0; side < 4; ++side) {

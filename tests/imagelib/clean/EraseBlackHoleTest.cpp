@@ -21,13 +21,13 @@ using testsupport::ScannedPageSpec;
 namespace {
 
 ScannedPageSpec HolePage(int dpi, int diameter) {
-    ScannedPageSpec spec;
-    spec.width = 1000;
-    spec.height = 1000;
-    spec.dpi = dpi;
-    spec.holes = 3;
-    spec.holeDiameter = diameter;
-    return spec;
+    ScannedPageSpec desc;
+    desc.width = 1000;
+    desc.height = 1000;
+    desc.dpi = dpi;
+    desc.holes = 3;
+    desc.holeDiameter = diameter;
+    return desc;
 }
 
 }  // namespace

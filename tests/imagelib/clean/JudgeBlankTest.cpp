@@ -31,15 +31,15 @@ CRawImage PageWithBlock(int pixels, int dpi) {
 }  // namespace
 
 TEST(JudgeBlank, ScannedPages) {
-    testsupport::ScannedPageSpec spec;
-    spec.width = 600;
-    spec.height = 800;
-    spec.text = false;
-    spec.specks = 8;  // dust: 4 x 4 specks
-    CRawImage dusty = testsupport::MakeScannedPage(spec).image;
+    testsupport::ScannedPageSpec desc;
+    desc.width = 600;
+    desc.height = 800;
+    desc.text = false;
+    desc.specks = 8;  // dust: 4 x 4 specks
+    CRawImage dusty = testsupport::MakeScannedPage(desc).image;
     EXPECT_EQ(Blank(dusty), 1);
-    spec.text = true;
-    CRawImage text = testsupport::MakeScannedPage(spec).image;
+    desc.text = true;
+    CRawImage text = testsupport::MakeScannedPage(desc).image;
     EXPECT_EQ(Blank(text), 0);
 
     CRawImage white = MakeImage(50, 40, 1, [](int, int, int) { return 0; });

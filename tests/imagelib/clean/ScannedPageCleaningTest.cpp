@@ -9,14 +9,14 @@
 #include "imagelib/clean/JudgeBlank.h"
 
 TEST(ScannedPageCleaning, BordersHolesAndSpecksLeaveOnlyText) {
-    testsupport::ScannedPageSpec spec;
-    spec.top = {45, 30};
-    spec.right = {30, 30};
-    spec.bottom = {20, 36};
-    spec.left = {28, 40};
-    spec.specks = 11;
-    spec.holes = 2;
-    const testsupport::ScannedPage page = testsupport::MakeScannedPage(spec);
+    testsupport::ScannedPageSpec desc;
+    desc.top = {45, 30};
+    desc.right = {30, 30};
+    desc.bottom = {20, 36};
+    desc.left = {28, 40};
+    desc.specks = 11;
+    desc.holes = 2;
+    const testsupport::ScannedPage page = testsupport::MakeScannedPage(desc);
     CRawImage image(page.image);
     CJudgeBlank judge(&image);
     EXPECT_EQ(judge.IsBlankPage(300, 300, 70), 0);
