@@ -38,9 +38,10 @@ CARDIVEX_FORCE_INLINE int Threshold(uint32_t m, uint64_t q, double rows, double 
 
 // Thresholds of n square windows of `area` pixels (at most 15 x 15) from their grey sums and
 // their sums of g * g / 256.  With grey given (the pixels the thresholds are for), windows whose
-// pixels all lie at or above the cut, which no threshold exceeds, get the cut without computing.
+// pixels all lie at or above the cut, which no threshold exceeds, get the cut without computing;
+// dark is scratch space for n / 4 entries.
 CARDIVEX_FORCE_INLINE void WindowThresholds(const uint32_t* sums, const uint32_t* squares, int n, int area, float k, int cut,
-                      const unsigned char* grey, int* out) {
+                      const unsigned char* grey, int* out, int* dark) {
     int i = 0;
 #if defined(__SSE2__)
     // The same operations four windows at a time.  A sum below 2^24 divided in single precision
@@ -54,19 +55,40 @@ CARDIVEX_FORCE_INLINE void WindowThresholds(const uint32_t* sums, const uint32_t
         const __m128d var = _mm_and_pd(magnitude, _mm_sub_pd(_mm_div_pd(_mm_mul_pd(qd, scale), areaD), _mm_mul_pd(md, md)));
         return _mm_cvttpd_epi32(_mm_mul_pd(_mm_sqrt_pd(var), kD));
     };
-    for (; i + 4 <= n; i += 4) {
-        if (grey && std::min({grey[i], grey[i + 1], grey[i + 2], grey[i + 3]}) >= cut) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), cutV);
-            continue;
-        }
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
-        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(squares + i));
+    const auto group = [&](int from) LAMBDA_INLINE {  // the four windows from `from`
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + from));
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(squares + from));
         const __m128i m = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(s), areaF));
         const __m128i sd = _mm_unpacklo_epi64(deviation(m, q), deviation(_mm_srli_si128(m, 8), _mm_srli_si128(q, 8)));
         const __m128i t = _mm_sub_epi32(m, sd);
         const __m128i below = _mm_cmplt_epi32(t, cutV);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + from),
                          _mm_or_si128(_mm_and_si128(below, t), _mm_andnot_si128(below, cutV)));
+    };
+    if (grey) {
+        // Bright groups are scattered among the others on an unevenly lit page, which a branch
+        // per group mispredicts: the groups to compute are listed without branches first (the
+        // pixels sixteen at a time), the others take the cut.
+        const int whole = n / 4 * 4;
+        const __m128i cutBytes = _mm_set1_epi8(static_cast<char>(cut));
+        int count = 0, x = 0;
+        for (; x + 16 <= whole; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x));
+            const unsigned bright = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, cutBytes), v)));
+            for (int g = 0; g < 4; ++g) {
+                dark[count] = x + 4 * g;
+                count += ((bright >> (4 * g)) & 0xFu) != 0xFu;
+            }
+        }
+        for (; x < whole; x += 4) {
+            dark[count] = x;
+            count += std::min({grey[x], grey[x + 1], grey[x + 2], grey[x + 3]}) < cut;
+        }
+        std::fill(out, out + whole, cut);
+        for (int c = 0; c < count; ++c) group(dark[c]);
+        i = whole;
+    } else {
+        for (; i + 4 <= n; i += 4) group(i);
     }
 #endif
     for (; i < n; ++i) out[i] = (grey && grey[i] >= cut) ? cut : Threshold(sums[i] / area, squares[i], area, 1.0, k, cut);
@@ -86,6 +108,7 @@ CARDIVEX_VECTOR_CLONES void LocalThresholds(unsigned char* const* gray, int w, i
 
     // Column sums over the band of rows of the current window row; window sums slide along it.
     std::vector<uint32_t> colSum(w, 0), colSquares(w, 0), winSum(centres), winSquares(centres);
+    std::vector<int> darkGroups(centres / 4 + 1);
     const auto add = [&](int y) LAMBDA_INLINE {
         runningsums::AddRow(colSum.data(), gray[y], w, runningsums::Identity);
         runningsums::AddRow(colSquares.data(), gray[y], w, SquareOver256);
@@ -99,7 +122,7 @@ CARDIVEX_VECTOR_CLONES void LocalThresholds(unsigned char* const* gray, int w, i
         runningsums::SlidingTotals(colSum.data() + firstCentre + r, colSum.data(), s0, winSum.data(),
                                    colSquares.data() + firstCentre + r, colSquares.data(), q0, winSquares.data(), centres);
         WindowThresholds(winSum.data(), winSquares.data(), centres, area, k, cut, grey ? grey + firstCentre : nullptr,
-                         out.data() + firstCentre);
+                         out.data() + firstCentre, darkGroups.data());
         if (grey) {
             for (const int c : {firstCentre, lastCentreCol}) {
                 out[c] = Threshold(winSum[c - firstCentre] / area, winSquares[c - firstCentre], area, 1.0, k, cut);
