@@ -91,6 +91,7 @@ CARDIVEX_FORCE_INLINE void WindowThresholds(const uint32_t* sums, const uint32_t
         for (; i + 4 <= n; i += 4) group(i);
     }
 #endif
+    static_cast<void>(dark);
     for (; i < n; ++i) out[i] = (grey && grey[i] >= cut) ? cut : Threshold(sums[i] / area, squares[i], area, 1.0, k, cut);
 }
 
