@@ -141,21 +141,26 @@ BENCHMARK(PlainSauvola)->Unit(benchmark::kMillisecond);
 
 #ifdef CARDIVEX_HAVE_OPENCV
 
-// Black where grey < window mean - c, with the window of the Niblack method (15 x 15) and of
-// the layout variant's large window on this page (R = 66: 131 x 131).
+// The yardstick of the window-mean methods: adaptiveThreshold with the mean of a window of the
+// method's size on this page (OpenCV needs an odd size; an even window takes the next odd one):
+//   15    Niblack (15 x 15)
+//   131   the layout variant's large window (R = 66: 131 x 131)
+//   187   the window-mean method (r = height / 32 = 93: 186 x 186)
+//   2221  the Lab variant's large window (R = 1111: 2221 x 2221)
 void OpenCVMean(benchmark::State& state) {
     cv::setNumThreads(1);
     const CRawImage& grey = Page();
     cv::Mat src(kHeight, kWidth, CV_8UC1);
     for (int y = 0; y < kHeight; ++y) std::copy(grey.m_ppRows[y], grey.m_ppRows[y] + kWidth, src.ptr(y));
-    cv::Mat out;
-    const int block = static_cast<int>(state.range(0));
+    cv::Mat dst;
+    const int blockSize = static_cast<int>(state.range(0));
+    const double C = 5;
     for (auto _ : state) {
-        cv::adaptiveThreshold(src, out, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, block, 10);
-        benchmark::DoNotOptimize(out.data);
+        cv::adaptiveThreshold(src, dst, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, blockSize, C);
+        benchmark::DoNotOptimize(dst.data);
     }
 }
-BENCHMARK(OpenCVMean)->Arg(15)->Arg(131)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenCVMean)->Arg(15)->Arg(131)->Arg(187)->Arg(2221)->Unit(benchmark::kMillisecond);
 
 #endif
 

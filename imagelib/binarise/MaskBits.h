@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "imagelib/VectorClones.h"
+
 namespace maskbits {
 
 // Eight decision bytes (each 0 or 1) as one byte of the binary row.
-inline unsigned char PackEight(const unsigned char* mask) {
+CARDIVEX_FORCE_INLINE unsigned char PackEight(const unsigned char* mask) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // Byte k of v is mask[k]; the product gathers mask[k] into bit 63 - k.
     uint64_t v;
@@ -24,19 +26,19 @@ inline unsigned char PackEight(const unsigned char* mask) {
 #endif
 }
 
-inline unsigned char PackTail(const unsigned char* mask, int count) {
+CARDIVEX_FORCE_INLINE unsigned char PackTail(const unsigned char* mask, int count) {
     unsigned b = 0;
     for (int k = 0; k < count; ++k) b |= static_cast<unsigned>(mask[k] & 1) << (7 - k);
     return static_cast<unsigned char>(b);
 }
 
-inline void Pack(const unsigned char* mask, int width, unsigned char* out) {
+CARDIVEX_FORCE_INLINE void Pack(const unsigned char* mask, int width, unsigned char* out) {
     const int whole = width / 8;
     for (int i = 0; i < whole; ++i) out[i] = PackEight(mask + 8 * i);
     if (width % 8) out[whole] = PackTail(mask + 8 * whole, width % 8);
 }
 
-inline void OrInto(const unsigned char* mask, int width, unsigned char* out) {
+CARDIVEX_FORCE_INLINE void OrInto(const unsigned char* mask, int width, unsigned char* out) {
     const int whole = width / 8;
     for (int i = 0; i < whole; ++i) out[i] |= PackEight(mask + 8 * i);
     if (width % 8) out[whole] |= PackTail(mask + 8 * whole, width % 8);

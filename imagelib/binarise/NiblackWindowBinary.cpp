@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "imagelib/VectorClones.h"
 #include "imagelib/binarise/MaskBits.h"
 #include "imagelib/binarise/NiblackBinary.h"
 #include "imagelib/binarise/RunningSums.h"
@@ -33,12 +34,13 @@ void BelowGlobalMean(unsigned char* const* gray, int w, int h, unsigned char* co
 }
 
 // One pass over the rows with running column sums of both windows.  For each row the window
-// sums go to s1 (large) and s2 (small), and black(y, g, s1, s2, mask) fills one decision byte
-// per pixel.  R >= s >= 1, with 2R + 2 <= h or R <= h / 2 - 1 (and the same for w), keeps every
+// sums go to s1 (large) and s2 (small), and black(y, g, s1, s2, mask, n1, n2) fills one decision byte
+// per pixel (n1 and n2 are the pixel counts of the windows).  R >= s >= 1, with 2R + 2 <= h or R <= h / 2 - 1 (and the same for w), keeps every
 // mirrored coordinate inside the image.  Value is int32_t when every window sum and every
 // comparison product stays below 2^31, else int64_t.
-template <typename Value, typename Black>
-void ScanTwoWindows(unsigned char* const* gray, int w, int h, int R, int s, unsigned char* const* out, Black black) {
+template <typename Value, typename Rule>
+CARDIVEX_FORCE_INLINE void ScanTwoWindows(unsigned char* const* gray, int w, int h, int R, int s,
+                                          unsigned char* const* out, Rule& black, Value n1, Value n2) {
     using Sum = std::make_unsigned_t<Value>;  // sliding sums wrap exactly; the windows fit Value
     // Column sums over the padded width: entry j + R is column j, the pads mirror the image.
     std::vector<uint32_t> large(w + 2 * R, 0), small(w + 2 * R, 0);
@@ -74,7 +76,7 @@ void ScanTwoWindows(unsigned char* const* gray, int w, int h, int R, int s, unsi
                 s2[x] = static_cast<Value>(b += static_cast<Sum>(sc[x + s]) - sc[x - s]);
             }
         }
-        black(y, gray[y], s1.data(), s2.data(), mask.data());
+        black(y, gray[y], s1.data(), s2.data(), mask.data(), n1, n2);
         maskbits::OrInto(mask.data(), w, out[y]);
     }
 }
@@ -90,12 +92,63 @@ bool FitWindows(int w, int h, int& R, int& s) {
     return R >= s;
 }
 
+// The two rules as functors: black(y, g, s1, s2, mask, n1, n2) fills the decision bytes of row y.
+// Black when g <= mean(large) - 5 and g <= mean(small) + 4.
+struct LabRule {
+    int w;
+    template <typename V>
+    CARDIVEX_FORCE_INLINE void operator()(int, const unsigned char* __restrict g, const V* __restrict s1,
+                                          const V* __restrict s2, unsigned char* __restrict mask, V n1, V n2) {
+        for (int x = 0; x < w; ++x) {
+            const V v = g[x];
+            mask[x] = ((v + 5) * n1 <= s1[x]) & ((v - 4) * n2 <= s2[x]);
+        }
+    }
+};
+
+// Black when g < mean(large) - 10, g < mean(small) - 6 and m3 < mean(small) - 6, m3 being the
+// 3 x 3 mean with the centre weighing 4 of 12; the last two tests together read
+// max(g, m3) < mean(small) - 6.  column and darker are scratch rows of w entries.
+struct LayoutRule {
+    unsigned char* const* gray;
+    int w, h;
+    uint16_t* column;
+    uint16_t* darker;
+    template <typename V>
+    CARDIVEX_FORCE_INLINE void operator()(int y, const unsigned char* __restrict g, const V* __restrict s1,
+                                          const V* __restrict s2, unsigned char* __restrict mask, V n1, V n2) {
+        const unsigned char* __restrict up = gray[runningsums::Mirror(y - 1, h)];
+        const unsigned char* __restrict down = gray[runningsums::Mirror(y + 1, h)];
+        uint16_t* __restrict col = column;
+        uint16_t* __restrict dark = darker;
+        for (int x = 0; x < w; ++x) col[x] = static_cast<uint16_t>(up[x] + g[x] + down[x]);
+        const auto larger = [&](int x, int nine) {
+            const uint16_t m3 = static_cast<uint16_t>(static_cast<uint16_t>(nine + 3 * g[x]) / 12);
+            return std::max<uint16_t>(m3, g[x]);
+        };
+        dark[0] = larger(0, 2 * col[0] + col[runningsums::Mirror(1, w)]);
+        for (int x = 1; x + 1 < w; ++x) dark[x] = larger(x, col[x - 1] + col[x] + col[x + 1]);
+        if (w > 1) dark[w - 1] = larger(w - 1, col[w - 2] + 2 * col[w - 1]);
+        for (int x = 0; x < w; ++x) mask[x] = ((V(g[x]) + 11) * n1 <= s1[x]) & ((V(dark[x]) + 7) * n2 <= s2[x]);
+    }
+};
+
+// The scan with 32-bit sums, compiled for each instruction set.
+CARDIVEX_VECTOR_CLONES void ScanNarrow(unsigned char* const* gray, int w, int h, int R, int s,
+                                       unsigned char* const* out, LabRule& rule, int32_t n1, int32_t n2) {
+    ScanTwoWindows<int32_t>(gray, w, h, R, s, out, rule, n1, n2);
+}
+CARDIVEX_VECTOR_CLONES void ScanNarrow(unsigned char* const* gray, int w, int h, int R, int s,
+                                       unsigned char* const* out, LayoutRule& rule, int32_t n1, int32_t n2) {
+    ScanTwoWindows<int32_t>(gray, w, h, R, s, out, rule, n1, n2);
+}
+
 // The common tail of both variants: the global mean on small images, else the window scan
-// with black(y, g, s1, s2, mask, n1, n2), n1 and n2 the pixel counts of the windows and maxGap
-// the largest constant added to a grey value before it is multiplied by a count.
-template <typename Black>
+// with the rule; maxGap is the largest constant the rule adds to a grey value before it is
+// multiplied by a pixel count.
+template <typename Rule>
 int RunWindows(unsigned char* const* gray, int w, int h, int R, int s, int maxGap, unsigned char* const* out,
-               Black black) {
+               Rule& rule) {
     if (R < 5 || int64_t(w) * h < 500) {
         BelowGlobalMean(gray, w, h, out);
         return 0;
@@ -105,15 +158,9 @@ int RunWindows(unsigned char* const* gray, int w, int h, int R, int s, int maxGa
     const bool narrow = std::max(nLarge, nSmall) * (255 + maxGap) < (int64_t(1) << 31);
     try {
         if (narrow) {
-            ScanTwoWindows<int32_t>(gray, w, h, R, s, out, [&](int y, const unsigned char* g, const int32_t* s1,
-                                                               const int32_t* s2, unsigned char* mask) {
-                black(y, g, s1, s2, mask, static_cast<int32_t>(nLarge), static_cast<int32_t>(nSmall));
-            });
+            ScanNarrow(gray, w, h, R, s, out, rule, static_cast<int32_t>(nLarge), static_cast<int32_t>(nSmall));
         } else {
-            ScanTwoWindows<int64_t>(gray, w, h, R, s, out, [&](int y, const unsigned char* g, const int64_t* s1,
-                                                               const int64_t* s2, unsigned char* mask) {
-                black(y, g, s1, s2, mask, nLarge, nSmall);
-            });
+            ScanTwoWindows<int64_t>(gray, w, h, R, s, out, rule, nLarge, nSmall);
         }
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
@@ -131,16 +178,8 @@ int CNiblackBinaryLab::Binarize() {
     int R = r0;
     if (!FitWindows(w, h, R, s)) return kNothingDrawn;
 
-    // Black when g <= mean(large) - 5 and g <= mean(small) + 4.
-    return RunWindows(m_grey.Rows(), w, h, R, s, 5, m_ppBz,
-                      [w](int, const unsigned char* g, const auto* s1, const auto* s2, unsigned char* mask, auto n1,
-                          auto n2) {
-                          using V = std::decay_t<decltype(n1)>;
-                          for (int x = 0; x < w; ++x) {
-                              const V v = g[x];
-                              mask[x] = ((v + 5) * n1 <= s1[x]) & ((v - 4) * n2 <= s2[x]);
-                          }
-                      });
+    LabRule rule{w};
+    return RunWindows(m_grey.Rows(), w, h, R, s, 5, m_ppBz, rule);
 }
 
 int CNiblackBinaryLayout::Binarize() {
@@ -157,27 +196,7 @@ int CNiblackBinaryLayout::Binarize() {
     }
     if (!FitWindows(w, h, R, s)) return kNothingDrawn;
 
-    unsigned char* const* gray = m_grey.Rows();
     std::vector<uint16_t> column(w), darker(w);
-    // Black when g < mean(large) - 10, g < mean(small) - 6 and m3 < mean(small) - 6, m3 being
-    // the 3 x 3 mean with the centre weighing 4 of 12; the last two tests together read
-    // max(g, m3) < mean(small) - 6.
-    return RunWindows(gray, w, h, R, s, 11, m_ppBz,
-                      [&, w, h](int y, const unsigned char* g, const auto* s1, const auto* s2, unsigned char* mask,
-                                auto n1, auto n2) {
-                          using V = std::decay_t<decltype(n1)>;
-                          const unsigned char* up = gray[runningsums::Mirror(y - 1, h)];
-                          const unsigned char* down = gray[runningsums::Mirror(y + 1, h)];
-                          for (int x = 0; x < w; ++x) column[x] = static_cast<uint16_t>(up[x] + g[x] + down[x]);
-                          const auto larger = [&](int x, int nine) {
-                              const uint16_t m3 = static_cast<uint16_t>(static_cast<uint16_t>(nine + 3 * g[x]) / 12);
-                              return std::max<uint16_t>(m3, g[x]);
-                          };
-                          darker[0] = larger(0, 2 * column[0] + column[runningsums::Mirror(1, w)]);
-                          for (int x = 1; x + 1 < w; ++x) darker[x] = larger(x, column[x - 1] + column[x] + column[x + 1]);
-                          if (w > 1) darker[w - 1] = larger(w - 1, column[w - 2] + 2 * column[w - 1]);
-                          for (int x = 0; x < w; ++x) {
-                              mask[x] = ((V(g[x]) + 11) * n1 <= s1[x]) & ((V(darker[x]) + 7) * n2 <= s2[x]);
-                          }
-                      });
+    LayoutRule rule{m_grey.Rows(), w, h, column.data(), darker.data()};
+    return RunWindows(m_grey.Rows(), w, h, R, s, 11, m_ppBz, rule);
 }

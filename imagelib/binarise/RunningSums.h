@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "imagelib/VectorClones.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -29,27 +31,27 @@ namespace runningsums {
 // Coordinate i of an axis of n entries, mirrored with the edge repeated; valid for -n <= i < 2n.
 inline int Mirror(int i, int n) { return i < 0 ? -i - 1 : (i >= n ? 2 * n - 1 - i : i); }
 
-inline uint32_t Identity(unsigned char v) { return v; }
-inline uint32_t Square(unsigned char v) { return uint32_t(v) * v; }
+CARDIVEX_FORCE_INLINE uint32_t Identity(unsigned char v) { return v; }
+CARDIVEX_FORCE_INLINE uint32_t Square(unsigned char v) { return uint32_t(v) * v; }
 
 template <typename Sum, typename Value>
-inline void AddRow(Sum* columns, const unsigned char* row, int width, Value value) {
+CARDIVEX_FORCE_INLINE void AddRow(Sum* columns, const unsigned char* row, int width, Value value) {
     for (int x = 0; x < width; ++x) columns[x] += value(row[x]);
 }
 
 template <typename Sum, typename Value>
-inline void SubtractRow(Sum* columns, const unsigned char* row, int width, Value value) {
+CARDIVEX_FORCE_INLINE void SubtractRow(Sum* columns, const unsigned char* row, int width, Value value) {
     for (int x = 0; x < width; ++x) columns[x] -= value(row[x]);
 }
 
 template <typename Sum, typename Value>
-inline void ReplaceRow(Sum* columns, const unsigned char* entering, const unsigned char* leaving, int width, Value value) {
+CARDIVEX_FORCE_INLINE void ReplaceRow(Sum* columns, const unsigned char* entering, const unsigned char* leaving, int width, Value value) {
     for (int x = 0; x < width; ++x) columns[x] += value(entering[x]) - value(leaving[x]);
 }
 
 // prefix[0] = 0, prefix[x + 1] = columns[0] + ... + columns[x]; prefix holds width + 1 entries.
 template <typename Sum, typename Prefix>
-inline void PrefixSums(const Sum* columns, int width, Prefix* prefix) {
+CARDIVEX_FORCE_INLINE void PrefixSums(const Sum* columns, int width, Prefix* prefix) {
     Prefix running = 0;
     prefix[0] = 0;
     for (int x = 0; x < width; ++x) {
@@ -60,7 +62,7 @@ inline void PrefixSums(const Sum* columns, int width, Prefix* prefix) {
 
 // Two windows at once (a and b with their own columns), so that the two chains of additions
 // overlap.  32-bit totals wrap; a window sum that fits 32 bits comes out exact.
-inline void SlidingTotals(const uint32_t* enterA, const uint32_t* leaveA, uint32_t startA, uint32_t* outA,
+CARDIVEX_FORCE_INLINE void SlidingTotals(const uint32_t* enterA, const uint32_t* leaveA, uint32_t startA, uint32_t* outA,
                           const uint32_t* enterB, const uint32_t* leaveB, uint32_t startB, uint32_t* outB, int n) {
     int i = 0;
 #if defined(__SSE2__)
