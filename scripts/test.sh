@@ -14,7 +14,13 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/test-tmp"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 | tee "$build/ctest.log"
+summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$build/ctest.log" | tail -n 1)
 
 # Each fuzzing target (image decoders, XML document) runs briefly over its seeds (clang, build/fuzz).
 "$root/scripts/fuzz.sh" 10
+
+# The suite's count closes the output.
+total=$(echo "$summary" | sed -E 's/.* out of ([0-9]+).*/\1/')
+failed=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed.*/\1/')
+echo "tests: $((total - failed)) passed, $failed failed"
