@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "imagelib/geometry/PerspectiveTransform.h"
+#include "imagelib/geometry/ProjectiveTransform.h"
 #include "imagelib/geometry/RotateProcessor.h"
 
 #ifdef CARDIVEX_HAVE_OPENCV

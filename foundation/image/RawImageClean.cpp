@@ -1,6 +1,6 @@
 // Border and region cleaning of the image class.
 #include "foundation/image/RawImage.h"
-#include "imagelib/clean/DeSpeckle.h"
+#include "imagelib/clean/DotRemoval.h"
 #include "imagelib/clean/EraseBlackBorder.h"
 #include "imagelib/clean/EraseBlackHole.h"
 #include "imagelib/clean/EraseRect.h"

@@ -9,7 +9,7 @@
 #include "imagelib/Flip.h"
 #include "imagelib/Paster.h"
 #include "imagelib/Reverser.h"
-#include "imagelib/geometry/PerspectiveTransform.h"
+#include "imagelib/geometry/ProjectiveTransform.h"
 #include "imagelib/geometry/RotateProcessor.h"
 #include "imagelib/geometry/Rotator.h"
 #include "imagelib/geometry/ShapeCorrect.h"

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "foundation/image/RawImage.h"
-#include "imagelib/geometry/PerspectiveTransform.h"
+#include "imagelib/geometry/ProjectiveTransform.h"
 
 namespace testsupport {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ScannedPage.h"
-#include "imagelib/clean/DeSpeckle.h"
+#include "imagelib/clean/DotRemoval.h"
 #include "imagelib/clean/EraseBlackBorder.h"
 #include "imagelib/clean/EraseBlackHole.h"
 #include "imagelib/clean/JudgeBlank.h"

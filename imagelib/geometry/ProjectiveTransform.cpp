@@ -1,4 +1,4 @@
-#include "imagelib/geometry/PerspectiveTransform.h"
+#include "imagelib/geometry/ProjectiveTransform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "Homography.h"
 #include "SyntheticCard.h"
 #include "TestSupport.h"
-#include "imagelib/geometry/PerspectiveTransform.h"
+#include "imagelib/geometry/ProjectiveTransform.h"
 
 using testsupport::Homography;
 using testsupport::MakeImage;

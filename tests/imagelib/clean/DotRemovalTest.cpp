@@ -8,7 +8,7 @@
 #include "BoxImages.h"
 #include "ScannedPage.h"
 #include "TestSupport.h"
-#include "imagelib/clean/DeSpeckle.h"
+#include "imagelib/clean/DotRemoval.h"
 
 using testsupport::BinaryWithBoxes;
 using testsupport::BlackCount;

@@ -1,4 +1,4 @@
-#include "imagelib/clean/DeSpeckle.h"
+#include "imagelib/clean/DotRemoval.h"
 
 #include <algorithm>
 #include <cstdlib>
