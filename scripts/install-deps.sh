@@ -10,6 +10,7 @@ packages=(
   libsvm-dev libeigen3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-utils fonts-dejavu-core nodejs
+  libfreetype-dev fonts-ocr-b fonts-noto-cjk
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libopencv-dev libleptonica-dev libxml2-dev)
