@@ -1,0 +1,33 @@
+#include "foundation/module/SharedLibrary.h"
+
+#include <dlfcn.h>
+
+CSharedLibrary::~CSharedLibrary() { Close(); }
+
+bool CSharedLibrary::Open(const std::string& path) {
+    Close();
+    m_error.clear();
+    if (path.empty()) {
+        m_error = "empty library path";
+        return false;
+    }
+    m_handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (m_handle == nullptr) {
+        const char* message = dlerror();
+        m_error = message != nullptr ? message : "cannot open " + path;
+        return false;
+    }
+    return true;
+}
+
+void* CSharedLibrary::Symbol(const char* name) const {
+    if (m_handle == nullptr || name == nullptr) return nullptr;
+    return dlsym(m_handle, name);
+}
+
+int CSharedLibrary::Close() {
+    if (m_handle == nullptr) return 0;
+    const int result = dlclose(m_handle);
+    m_handle = nullptr;
+    return result;
+}
