@@ -1,0 +1,22 @@
+// The process-wide front-end object and the reset that tests use.
+#include <new>
+
+#include "frontend/Process.h"
+
+CProcess MainProcess;
+
+namespace frontend {
+
+void ResetMainProcess() {
+    // Rebuilt in place: the object's address is what every caller holds.
+    MainProcess.~CProcess();
+    new (&MainProcess) CProcess();
+    CProcess::m_nStatus = 0;
+    CProcess::m_nFramesCount = 0;
+    CProcess::m_IP_nProdType = 0;
+    CProcess::m_IP_nWidth = 0;
+    CProcess::m_IP_nHeight = 0;
+    ResetFrontEndPorts();
+}
+
+}  // namespace frontend
