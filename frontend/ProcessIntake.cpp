@@ -327,10 +327,13 @@ int CProcess::CheckPicIsClear(const unsigned char* bytes, int width, int height,
     const int top = static_cast<int>(m_rcCard.top);
     const int right = static_cast<int>(m_rcCard.right);
     const int bottom = static_cast<int>(m_rcCard.bottom);
+    // The card is split at half its right edge; a card lying wholly in the right half of the
+    // frame would give an inverted half there, so it is split at its middle instead.
+    const int split = right / 2 > left && right / 2 < right ? right / 2 : left + (right - left) / 2;
     if (turned) {
-        side.SetGradientRegion(right / 2, top, right, bottom);
+        side.SetGradientRegion(split, top, right, bottom);
     } else {
-        side.SetGradientRegion(left, top, right / 2, bottom);
+        side.SetGradientRegion(left, top, split, bottom);
     }
     return side.GetRegionGradient(bytes, width, height, bits, 0) > 80 ? 1 : 0;
 }

@@ -110,6 +110,12 @@ TEST_F(Intake, FilesOfEveryFormatLoad) {
                 }
             }
         }
+        // The same file through the light-set loader.
+        const CRawImage first = image;
+        ASSERT_EQ(process->LoadImagePath(testsupport::Wide(dir + "/" + c.name).c_str(), 4), 0);
+        ASSERT_EQ(process->m_vecImage.size(), 2u);
+        EXPECT_TRUE(testsupport::SamePixels(process->m_vecImage[1].m_ColorImage, first));
+        EXPECT_EQ(process->m_vecImage[1].m_nImageFlag, 1);
     }
 }
 
@@ -516,4 +522,13 @@ TEST_F(Intake, SharpnessIsMeasuredOnHalfTheCard) {
     EXPECT_EQ(process->CheckPicIsClear(pixels.data(), 200, 100, 8), 0);
     EXPECT_EQ(std::vector<int>(sideLog->gradientRegion, sideLog->gradientRegion + 4),
               (std::vector<int>{55, 20, 110, 80}));
+    // A card in the right half of the frame is split at its own middle, never inverted.
+    process->m_rcCard = {120, 20, 180, 80};
+    process->CheckPicIsClear(pixels.data(), 200, 100, 8);
+    EXPECT_EQ(std::vector<int>(sideLog->gradientRegion, sideLog->gradientRegion + 4),
+              (std::vector<int>{150, 20, 180, 80}));
+    side.turned = 0;
+    process->CheckPicIsClear(pixels.data(), 200, 100, 8);
+    EXPECT_EQ(std::vector<int>(sideLog->gradientRegion, sideLog->gradientRegion + 4),
+              (std::vector<int>{120, 20, 150, 80}));
 }
