@@ -44,4 +44,22 @@ void Nv21Frame::Bgr(int x, int y, unsigned char* bgr) const {
     YuvToRgb(Luma(x, y), u, v, bgr[2], bgr[1], bgr[0]);
 }
 
+bool Nv21Frame::CopyBlock(int left, int top, int columns, int rows, int bits, CRawImage& out) const {
+    if ((bits != 8 && bits != 24) || !out.Init(columns, rows, bits, 300)) {
+        out.Unload();
+        return false;
+    }
+    for (int y = 0; y < rows; ++y) {
+        unsigned char* row = out.m_ppRows[y];
+        for (int x = 0; x < columns; ++x) {
+            if (bits == 8) {
+                row[x] = Luma(left + x, top + y);
+            } else {
+                Bgr(left + x, top + y, row + 3 * x);
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace frontend

@@ -16,6 +16,8 @@
 
 #include <cstddef>
 
+#include "foundation/image/RawImage.h"
+
 namespace frontend {
 
 // R, G, B of one sample from the luma byte and the centred chroma values u and v.
@@ -32,6 +34,11 @@ public:
     unsigned char Luma(int x, int y) const;
     // Writes pixel (x, y) as blue, green, red.
     void Bgr(int x, int y, unsigned char* bgr) const;
+
+    // Makes out (300 dpi) from the columns x rows pixels whose top-left corner is (left, top):
+    // at 8 bits the luma samples, at 24 bits the converted colours.  The block must lie inside the
+    // frame.  False (out empty) for another depth or an image that cannot be made.
+    bool CopyBlock(int left, int top, int columns, int rows, int bits, CRawImage& out) const;
 
 private:
     const unsigned char* m_data;

@@ -42,6 +42,8 @@ tagRECT InsideFrame(const tagRECT& r, int width, int height) {
     return out;
 }
 
+bool TooSmall(const CRawImage& image) { return image.m_nWidth < kMinImageSide || image.m_nHeight < kMinImageSide; }
+
 bool LightTypeKnown(int lightType) { return lightType == 1 || lightType == 2 || lightType == 4; }
 
 }  // namespace
@@ -115,7 +117,7 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
         CStaticTime line(std::string("load image error"));
         return 3;
     }
-    if (entry.m_ColorImage.m_nWidth < kMinImageSide || entry.m_ColorImage.m_nHeight < kMinImageSide) return 5;
+    if (TooSmall(entry.m_ColorImage)) return 5;
 
     entry.m_nLightType = lightType;
     entry.m_ColorImage.m_nLightType = lightType;
@@ -140,7 +142,7 @@ int CProcess::LoadByteStream(const unsigned char* bytes, int length, int lightTy
     if (kind < 0) return 6;
     frontend::ImageSetEntry entry;
     if (entry.m_ColorImage.Load(bytes, length, kind) != 0) return 3;
-    if (entry.m_ColorImage.m_nWidth < kMinImageSide || entry.m_ColorImage.m_nHeight < kMinImageSide) return 5;
+    if (TooSmall(entry.m_ColorImage)) return 5;
     entry.m_nLightType = lightType;
     m_vecImage.push_back(std::move(entry));
     m_bImageLoaded = true;
@@ -161,21 +163,9 @@ int CProcess::LoadBufferImage(const unsigned char* bytes, int width, int height,
         const int64_t columns = card.right - card.left;
         const int64_t rows = card.bottom - card.top;
         if (columns < 1 || rows < 1) return -2;
-        const int left = static_cast<int>(card.left);
-        const int top = static_cast<int>(card.top);
         const frontend::Nv21Frame frame(bytes, width, height);
-        if ((bits == 8 || bits == 24) && image.Init(static_cast<int>(columns), static_cast<int>(rows), bits, 300)) {
-            for (int y = 0; y < rows; ++y) {
-                unsigned char* row = image.m_ppRows[y];
-                for (int x = 0; x < columns; ++x) {
-                    if (bits == 8) {
-                        row[x] = frame.Luma(left + x, top + y);
-                    } else {
-                        frame.Bgr(left + x, top + y, row + 3 * x);
-                    }
-                }
-            }
-        }
+        frame.CopyBlock(static_cast<int>(card.left), static_cast<int>(card.top), static_cast<int>(columns),
+                        static_cast<int>(rows), bits, image);
     }
     // A load that produced no pixels is a failure, not an empty success.
     if (image.IsEmpty()) return -2;
@@ -235,11 +225,8 @@ int CProcess::LoadBufferImageEx(const unsigned char* bytes, int width, int heigh
 
     CRawImage image;
     if (mode == 0) {
-        if (width < 1 || height < 1 || !image.Init(width, height, 8, 300)) return -2;
-        const frontend::Nv21Frame frame(bytes, width, height);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) image.m_ppRows[y][x] = frame.Luma(x, y);
-        }
+        if (width < 1 || height < 1) return -2;
+        if (!frontend::Nv21Frame(bytes, width, height).CopyBlock(0, 0, width, height, 8, image)) return -2;
         const size_t frameBytes = frontend::Nv21FrameBytes(width, height);
         m_pNV21.reset(static_cast<unsigned char*>(std::malloc(frameBytes)));
         if (m_pNV21) std::memcpy(m_pNV21.get(), bytes, frameBytes);
@@ -268,11 +255,7 @@ int CProcess::LoadBufferImageEx(const unsigned char* bytes, int width, int heigh
         return 0;
     }
     CRawImage colour;
-    if (!colour.Init(width, height, 24, 300)) return -3;
-    const frontend::Nv21Frame frame(bytes, width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) frame.Bgr(x, y, colour.m_ppRows[y] + 3 * x);
-    }
+    if (!frontend::Nv21Frame(bytes, width, height).CopyBlock(0, 0, width, height, 24, colour)) return -3;
     const int accepted = side.LoadImageData(colour.m_pBits, width, height, 24);
     StoreSingleImage(colour);
     return accepted == 1 ? 0 : -3;
