@@ -1,6 +1,8 @@
 // The process-wide front-end object and the reset that tests use.
 #include <new>
 
+#include "foundation/log/StaticTime.h"
+
 #include "frontend/Process.h"
 
 CProcess MainProcess;
@@ -17,6 +19,9 @@ void ResetMainProcess() {
     CProcess::m_IP_nWidth = 0;
     CProcess::m_IP_nHeight = 0;
     ResetFrontEndPorts();
+    // Initialisation moved the timing log into its data directory.
+    libRURuzuKernal::CStaticTime::m_strLogPath = libRURuzuKernal::CStaticTime::kDefaultLogPath;
+    libRURuzuKernal::CStaticTime::m_strLogFile = L"1";
 }
 
 }  // namespace frontend

@@ -39,6 +39,7 @@ void CProcess::FreeRURuzuEx() {
     m_mrzClassifier->Free();
     m_vecTemplate.clear();
     m_vecImage.clear();
+    m_bImageLoaded = false;  // no image-side operation may find the flag set over an empty set
     m_vecGlobalProcess.clear();
     m_vecTemplateProcess.clear();
     m_vecCardInfo.clear();

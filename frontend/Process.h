@@ -233,8 +233,8 @@ extern CProcess MainProcess;
 namespace frontend {
 
 // Puts the process-wide front-end state back to what loading the library leaves: MainProcess
-// released and rebuilt with its defaults, the class-wide statics zeroed and the links to the
-// other subsystems back to their defaults.  For tests, so that none depends on another's order.
+// released and rebuilt with its defaults, the class-wide statics zeroed, the links to the other
+// subsystems back to their defaults and the timing log back at its default path and level.  For tests, so that none depends on another's order.
 void ResetMainProcess();
 
 }  // namespace frontend

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "foundation/log/StaticTime.h"
 
 using fetest::FrontEnd;
 
@@ -49,6 +50,7 @@ TEST_F(FrontEnd, ReleaseKeepsTheSettings) {
     process->SetCurrentRegionType(-1);
     process->SetCurrentRegionType(4);
     ASSERT_TRUE(process->m_pNV21);
+    ASSERT_TRUE(process->m_bImageLoaded);
     EXPECT_EQ(process->m_nProcessMode, 1);
     const size_t regionInfo = process->m_vecRegionInfo.size();
     kernelLog->clear();
@@ -60,6 +62,7 @@ TEST_F(FrontEnd, ReleaseKeepsTheSettings) {
     EXPECT_EQ(mrzLog->frees, 2);
     EXPECT_TRUE(process->m_vecTemplate.empty());
     EXPECT_TRUE(process->m_vecImage.empty());
+    EXPECT_FALSE(process->m_bImageLoaded);
     EXPECT_TRUE(process->m_vecCardInfo.empty());
     EXPECT_TRUE(process->m_vecCID.empty());
     EXPECT_TRUE(process->m_vecCropPos.empty());
@@ -121,6 +124,7 @@ TEST_F(FrontEnd, ProcessWideObjectIsResetBetweenTests) {
     EXPECT_TRUE(MainProcess.m_vecTemplate.empty());
     EXPECT_EQ(CProcess::m_IP_nProdType, 0);
     EXPECT_EQ(CProcess::m_IP_nWidth, 0);
+    EXPECT_EQ(libRURuzuKernal::CStaticTime::m_strLogPath, libRURuzuKernal::CStaticTime::kDefaultLogPath);
     EXPECT_EQ(MainProcess.InitRURuzu(nullptr, 1, data->WidePath().c_str()), 3);  // default classifiers again
     EXPECT_EQ(string2CString("abc"), L"abc");
 }
