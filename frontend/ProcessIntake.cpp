@@ -28,7 +28,9 @@ bool FillPackedRows(CRawImage& image, const unsigned char* bytes, int width, int
         return false;
     }
     const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(bits) / 8;
-    for (int y = 0; y < height; ++y) std::memcpy(image.m_ppRows[y], bytes + rowBytes * static_cast<size_t>(y), rowBytes);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(image.m_ppRows[y], bytes + rowBytes * static_cast<size_t>(y), rowBytes);
+    }
     return true;
 }
 
