@@ -136,7 +136,7 @@ public:
     void SetReadAllDG(int value);
     static void SetExpandCardType(int productType, int width, int height);
 
-    // ---- State (public: the later parts of the front end and the tests read it) ----------------
+    // ---- State (public: the rest of the front end and the tests read it) ----------------------
 
     int m_nClassifierMode = -1;
     int m_nRotateType = 0;

@@ -1,4 +1,4 @@
-// Shared pieces of the front-end tests: scripted stand-ins for the classifiers and the
+// Shared helpers of the front-end tests: scripted stand-ins for the classifiers and the
 // image-processing side that log what the front end asked of them, and a fixture that gives
 // each test a fresh front-end object, a generated data directory and a private timing log.
 #pragma once
