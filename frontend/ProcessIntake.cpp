@@ -53,6 +53,7 @@ bool LightTypeKnown(int lightType) { return lightType == 1 || lightType == 2 || 
 void CProcess::StoreSingleImage(const CRawImage& image) {
     m_vecImage.clear();
     frontend::ImageSetEntry entry;
+    entry.m_nLightType = 0;
     entry.m_ColorImage = image;
     m_vecImage.push_back(std::move(entry));
     m_bImageLoaded = true;
