@@ -1,0 +1,89 @@
+// The front end's links to the subsystems it drives but does not contain.  Each link is a small
+// abstract class holding only the calls the front end makes; until the subsystem behind it is
+// connected, the default implementation answers that subsystem's failure (or, where the call has
+// no answer, does nothing):
+//
+//   CardClassifierPort  the card and machine-readable-zone classifiers (one object each, owned by
+//                       CProcess): Init answers 1, so initialisation answers 3.
+//   ImageSidePort       the image-processing interface (process-wide): IPLoadImageData answers 0
+//                       (not accepted), a PDF renders no page, the sharpness measure answers 0 and
+//                       no card region is reported turned.
+//   KernelSidePort      the engine-directory holders of the recognition flow and pre-processing
+//                       steps, the recognition engines and the post-processing dictionaries
+//                       (process-wide): nothing to hand over, nothing to release.
+//
+// The two process-wide links are installed with SetImageSidePort / SetKernelSidePort (a null
+// pointer puts the default back); ResetFrontEndPorts puts both defaults back.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "foundation/text/StdStr.h"
+
+namespace frontend {
+
+using WideText = CStdStr<wchar_t>;
+
+// One card classifier: loaded from a classifier description file under the data directory.
+class CardClassifierPort {
+public:
+    virtual ~CardClassifierPort() = default;
+    // 0 loaded; nonzero when the description file or the classifier library cannot be loaded.
+    virtual int Init(const WideText& dataDir, const WideText& descriptionFile, int initType, bool mrz) = 0;
+    // Releases what Init built; safe on a classifier that never loaded.
+    virtual void Free() = 0;
+};
+
+// The classifier before the classifier subsystem is connected: never loads.
+class UnavailableClassifier : public CardClassifierPort {
+public:
+    int Init(const WideText&, const WideText&, int, bool) override { return 1; }
+    void Free() override {}
+};
+
+// The calls the front end makes on the image-processing side (IP... functions and the PDF
+// renderer).
+class ImageSidePort {
+public:
+    virtual ~ImageSidePort() = default;
+    // IPSetKernalDirectory: the data directory for the image-processing side's recogniser.
+    virtual void SetKernalDirectory(const WideText&) {}
+    // IPResetInit: re-initialises the recogniser and unloads the deep-learning croppers.
+    virtual void ResetInit() {}
+    // IPIsRotateConfirmRegion: whether the last confirmed card region lay turned by a half turn.
+    virtual void IsRotateConfirmRegion(char& turned) { turned = 0; }
+    // IPLoadImageData: copies a contiguous image (rows of the padded stride); 1 accepted, 0 not.
+    virtual int LoadImageData(const unsigned char*, int, int, int) { return 0; }
+    // IPSetGradientRegion and IPGetRegionGradient: the sharpness of a rectangle of a pixel block.
+    virtual int SetGradientRegion(int, int, int, int) { return 0; }
+    virtual int GetRegionGradient(const unsigned char*, int, int, int, int) { return 0; }
+    // CPdfParse: the renderer's library directory; the page images of a PDF file (empty when it
+    // cannot be rendered); removal of those images.
+    virtual void SetPdfEngineDirectory(const WideText&) {}
+    virtual std::vector<WideText> PdfToImagePaths(const WideText&) { return {}; }
+    virtual void DeletePdfImages(const std::vector<WideText>&) {}
+};
+
+// The calls the front end makes on the recognition flow, the engines, the pre-processing steps
+// and the post-processor.
+class KernelSidePort {
+public:
+    virtual ~KernelSidePort() = default;
+    // Hands the data directory to every holder of an engine directory, in initialisation order:
+    // CRecog, CRecogUnitProcess, CPerspectiveDLModel, CPerspectiveEightCornersDL,
+    // CPerspectiveEightCornersDLEx.
+    virtual void SetEngineDirectory(const WideText&) {}
+    // COcrEngine::FreeKernalAll: releases every recognition engine.
+    virtual void FreeKernalAll() {}
+    // CPostProcess::FreeDicData: releases the post-processing dictionaries.
+    virtual void FreeDicData() {}
+};
+
+ImageSidePort& ImageSide();
+KernelSidePort& KernelSide();
+void SetImageSidePort(std::unique_ptr<ImageSidePort> port);
+void SetKernelSidePort(std::unique_ptr<KernelSidePort> port);
+void ResetFrontEndPorts();
+
+}  // namespace frontend

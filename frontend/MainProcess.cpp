@@ -1,0 +1,27 @@
+// The process-wide front-end object and the reset that tests use.
+#include <new>
+
+#include "foundation/log/StaticTime.h"
+
+#include "frontend/Process.h"
+
+CProcess MainProcess;
+
+namespace frontend {
+
+void ResetMainProcess() {
+    // Rebuilt in place: the object's address is what every caller holds.
+    MainProcess.~CProcess();
+    new (&MainProcess) CProcess();
+    CProcess::m_nStatus = 0;
+    CProcess::m_nFramesCount = 0;
+    CProcess::m_IP_nProdType = 0;
+    CProcess::m_IP_nWidth = 0;
+    CProcess::m_IP_nHeight = 0;
+    ResetFrontEndPorts();
+    // Initialisation moved the timing log into its data directory.
+    libRURuzuKernal::CStaticTime::m_strLogPath = libRURuzuKernal::CStaticTime::kDefaultLogPath;
+    libRURuzuKernal::CStaticTime::m_strLogFile = L"1";
+}
+
+}  // namespace frontend

@@ -1,0 +1,72 @@
+// Construction and release of the front-end object, and its version text.
+#include "frontend/Process.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "frontend/ProcessSteps.h"
+
+namespace {
+const wchar_t kVersionText[] = L"Cardivex 0.1";
+}  // namespace
+
+int CProcess::m_nStatus = 0;
+int CProcess::m_nFramesCount = 0;
+int CProcess::m_IP_nProdType = 0;
+int CProcess::m_IP_nWidth = 0;
+int CProcess::m_IP_nHeight = 0;
+
+CProcess::CProcess()
+    : m_cardClassifier(std::make_unique<frontend::UnavailableClassifier>()),
+      m_mrzClassifier(std::make_unique<frontend::UnavailableClassifier>()) {
+    // The process-wide links are built first so that they outlive the process-wide object.
+    frontend::ImageSide();
+    frontend::KernelSide();
+}
+
+CProcess::~CProcess() { FreeRURuzuEx(); }
+
+void CProcess::SetClassifiers(std::unique_ptr<frontend::CardClassifierPort> card,
+                              std::unique_ptr<frontend::CardClassifierPort> mrz) {
+    if (card) m_cardClassifier = std::move(card);
+    if (mrz) m_mrzClassifier = std::move(mrz);
+}
+
+void CProcess::FreeRURuzu() { FreeRURuzuEx(); }
+
+void CProcess::FreeRURuzuEx() {
+    m_cardClassifier->Free();
+    m_mrzClassifier->Free();
+    m_vecTemplate.clear();
+    m_vecImage.clear();
+    m_bImageLoaded = false;  // no image-side operation may find the flag set over an empty set
+    m_vecGlobalProcess.clear();
+    m_vecTemplateProcess.clear();
+    m_vecCardInfo.clear();
+    m_vecCID.clear();
+    m_vecRecogUnit.clear();
+    m_vecCropPos.clear();
+    frontend::KernelSide().FreeKernalAll();
+    m_pNV21.reset();
+    m_bInit = false;
+    m_nProcessMode = -1;
+    m_nProcessMainID = 0;
+    frontend::ImageSide().ResetInit();
+    frontend::KernelSide().FreeDicData();
+    m_nClassifierMode = -1;
+}
+
+int CProcess::GetVersionInfo(wchar_t* buffer, int length) {
+    if (!buffer || length < 1) return 1;
+    std::fill(buffer, buffer + length, L'\0');
+    const size_t room = static_cast<size_t>(length) - 1;
+    const size_t count = std::min(std::wcslen(kVersionText), room);
+    std::copy(kVersionText, kVersionText + count, buffer);
+    return 1;
+}
+
+CStdStr<wchar_t> string2CString(const std::string& text) {
+    CStdStr<wchar_t> out;
+    ssasn(out, text.c_str());
+    return out;
+}

@@ -1,0 +1,244 @@
+// CProcess: the state object of the recognition front end.  One instance, MainProcess, holds
+// everything recognition keeps between calls: the data directory, the template list and the
+// loaded templates, the two card classifiers, the current image set, the requested card
+// identifiers, the working template with the last results, and the settings the setter
+// functions change.  Its methods are grouped by file:
+//
+//   Process.cpp          construction, release (FreeRURuzu, FreeRURuzuEx), version text
+//   ProcessInit.cpp      initialisation from the data directory and template loading
+//   ProcessIntake.cpp    image loaders (files, encoded buffers, pixel rows, NV21 camera frames)
+//   ProcessSettings.cpp  recognition settings (region types, automatic-processing type, ...)
+//   MainProcess.cpp      the process-wide instance and its reset
+//
+// Status codes are those of the recognition C interface; nothing here throws on bad input.
+// Members that belong to subsystems not connected yet are reached through the links of
+// FrontEndPorts.h.  Not thread-safe: one caller at a time.
+#pragma once
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "foundation/image/RawImage.h"
+#include "foundation/text/StdStr.h"
+#include "frontend/FrontEndPorts.h"
+#include "frontend/ImageSet.h"
+#include "kernel/template/RURuzuTemplate.h"
+
+namespace frontend {
+
+// What the front end keeps of the perspective step that the side-line confirmation found in a
+// template's automatic-processing list: its output size and four destination corners.  A copy,
+// so reloading or releasing the templates cannot leave it dangling.
+struct PerspectiveStepCopy {
+    bool bPresent = false;
+    int nWidth = 0;
+    int nHeight = 0;
+    int nCorners[8] = {};
+};
+
+// Frees a block that was allocated with malloc.
+struct MallocDeleter {
+    void operator()(unsigned char* p) const { std::free(p); }
+};
+
+}  // namespace frontend
+
+class CProcess {
+public:
+    using Template = libRURuzuKernal::CRURuzuTemplate;
+    using TemplateGroup = Template::Group;
+    using WideText = CStdStr<wchar_t>;
+
+    CProcess();
+    ~CProcess();
+    CProcess(const CProcess&) = delete;
+    CProcess& operator=(const CProcess&) = delete;
+
+    // Replaces the two classifiers (the card and the machine-readable-zone classifier); a null
+    // pointer keeps the one in place.
+    void SetClassifiers(std::unique_ptr<frontend::CardClassifierPort> card,
+                        std::unique_ptr<frontend::CardClassifierPort> mrz);
+
+    // ---- Release and version -------------------------------------------------------------------
+
+    void FreeRURuzu();
+    // Releases classifiers, templates, images, steps, card information, requested identifiers,
+    // engines, the kept camera frame and dictionaries; keeps the settings.  Safe to call twice.
+    void FreeRURuzuEx();
+    // Clears length characters of buffer and copies the version text into it, cut to leave room
+    // for the terminator.  Always 1.
+    int GetVersionInfo(wchar_t* buffer, int length);
+    int GetClassifyResult() { return -1; }
+
+    // ---- Initialisation and template loading ---------------------------------------------------
+
+    // FreeRURuzuEx, then InitRURuzuEx.  0 initialised, 3 a classifier failed (or the type is not
+    // 1 to 8), 4 the template list, an information file or a fixed template failed.
+    int InitRURuzu(const wchar_t* userText, int type, const wchar_t* dataDir);
+    int InitRURuzuEx(const wchar_t* userText, int type, const wchar_t* dataDir);
+    // dir with a final "/" (unless it ends in "/" or "\\"), or the working directory for a null
+    // or empty dir.  0, or 1 when the working directory cannot be read (out unchanged).
+    int GetRealDirectory(const wchar_t* dir, WideText& out);
+    // Reads "IDCDF/RURuzuKernelConf.dat": -1 empty dir, -2 not loadable, 0 otherwise.
+    int SetDLKernalInfoType(const WideText& dir);
+    int LoadClassifierTemplateEx(int type);  // 0 or 3
+    int LoadRecogTemplate(int type);         // 0 or 4
+    int AddSingleTemplate(WideText path);    // 0 read, 4 failed
+    int ReadTemplate(const wchar_t* path);   // 0 read, 1 failed
+    // 0 a template of that main identifier is loaded; 1 a listed template file serves it (its
+    // path kept in m_strTemplatePath); -1 neither.
+    int CheckTemplateExist(int mainID);
+    int ReLoadTemplate(const wchar_t* path);  // 0 read, 1 failed
+    int GetMinorPath(const wchar_t* path);    // 0, or 1 when nothing was collected
+    void FreeClassifier(int unused);
+    static void ResetLogFile();
+
+    // The loaded group whose first template has that main identifier (the first such group).
+    TemplateGroup* FindTemplateGroup(int mainID);
+    // The main identifier a template file serves: the decimal number between the path's last "/"
+    // and its last ".".
+    static int TemplateFileMainID(const WideText& path);
+
+    // ---- Image intake --------------------------------------------------------------------------
+
+    int LoadImageToMemory(const wchar_t* path, int lightType);
+    int LoadByteStream(const unsigned char* bytes, int length, int lightType);
+    // 1 the data begins with "BM", 0 with 0xFF 0xD8, else -1 (also for fewer than two bytes).
+    static int GetImageFileType(const unsigned char* bytes, int length);
+    int LoadBufferImage(const unsigned char* bytes, int width, int height, int bits, int mode);
+    int LoadBufferImageAndroidEx(const unsigned char* bytes, int width, int height, int stride);
+    int LoadBufferImageMRZIOS(const unsigned char* bytes, int width, int height, int bits);
+    int LoadBufferImageEx(const unsigned char* bytes, int width, int height, int bits, int mode);
+    int LoadImageData(const unsigned char* bytes, int width, int height, int bits, int lightType, int xRes,
+                      int yRes, int flag);
+    int LoadImagePath(const wchar_t* path, int lightType);
+    int ResetImageData(int keepTemplate);
+    int ResetImageData2PassportDevice(int flag);
+    int CheckPicIsClear(const unsigned char* bytes, int width, int height, int bits);
+    static int ConvertYUVtoRGB(int y, int u, int v, unsigned char& r, unsigned char& g, unsigned char& b);
+    static int ConvertYUVtoRGBEx(int y, int u, int v, unsigned char& out, int channel);
+
+    // ---- Recognition settings ------------------------------------------------------------------
+
+    int SetCurrentRegionType(int regionType);  // 0, or -101 for a type it does not accept
+    int GetRequiredImageType(int kind);
+    bool IsHitRegionType(int regionType) const;
+    void SetParameter(int mode, int mainID);
+    void SetProcessType(int first, int second);
+    int SetLanguage(int language);
+    int SetRotateType(int type);
+    void DisableRejectionFunction() { m_bRejectDisabled = true; }
+    int SetDLRecogAttribute(int mainID, int attribute);
+    void SetReadAllDG(int value);
+    static void SetExpandCardType(int productType, int width, int height);
+
+    // ---- State (public: the rest of the front end and the tests read it) ----------------------
+
+    int m_nClassifierMode = -1;
+    int m_nRotateType = 0;
+    std::unique_ptr<frontend::CardClassifierPort> m_cardClassifier;
+    std::unique_ptr<frontend::CardClassifierPort> m_mrzClassifier;
+    Template m_workTemplate;
+    Template m_classTemplate;
+    Template m_autoTemplate;
+    frontend::PerspectiveStepCopy m_perspectiveStep;
+    std::vector<libRURuzuKernal::CProcessImage> m_vecGlobalProcess;
+    std::vector<libRURuzuKernal::CProcessImage> m_vecTemplateProcess;
+    std::vector<WideText> m_vecTemplatePath;
+    std::vector<CCardDescripInfo> m_vecCardInfo;
+    std::vector<CCountryRegionInfo> m_vecRegionInfo;
+    CRawImage m_imgLoaded;
+    CRawImage m_imgHead;
+    frontend::ImageSet m_vecImage;
+    WideText m_strTemplatePath;
+    WideText m_strDataDir;
+    bool m_bInit = false;
+    bool m_bImageLoaded = false;
+    bool m_bIDChanged = false;
+    bool m_bAnchorInherited = false;
+    bool m_bStepsCopied = false;
+    std::vector<std::vector<libRURuzuKernal::CRecogUnit>> m_vecRecogUnit;
+    std::vector<TemplateGroup> m_vecTemplate;
+    std::vector<libRURuzuKernal::CAnchor> m_vecInheritedAnchor;
+    std::vector<int> m_vecRegionType;
+    std::vector<std::pair<int, bool>> m_vecRejectType;
+    std::vector<WideText> m_vecMinorPath;
+    std::vector<frontend::RequestedCard> m_vecCID;
+    std::vector<int> m_vecCropPos;
+    std::map<int, int> m_mapDLAttribute;
+    tagRECT m_rcROI;
+    tagRECT m_rcCard;
+    tagRECT m_rcHead;
+    float m_fSkewAngle = 0;
+    int m_nBufferMode = 0;
+    int m_nInheritedMainID = -1;
+    int m_nInitType = 0;
+    int m_nLanguage = 0;
+    int m_nStepsMainID = -1;
+    int m_nGpuID = 0;
+    int m_nOffsetY = 0;
+    int m_nCopyResult = 0;
+    bool m_bRejectDisabled = false;
+    bool m_bBorderExpand = false;
+    bool m_bReadAllDG = false;
+    bool m_bSkipAutoProcess = false;
+    bool m_bClassified = false;
+    bool m_bRotatedRegion = false;
+    bool m_bProcessTypeSet = false;
+    bool m_bNV21Kept = false;
+    bool m_bIPImageLoaded = false;
+    bool m_bPerspectiveFound = false;
+    bool m_bNV21Converted = false;
+    bool m_bAutoProcessed = false;
+    int m_nMRZ44Frames = 0;
+    int m_nMRZ36Frames = 0;
+    int m_nMRZ30Frames = 0;
+    int m_nPixClear = 80;
+    int m_nVideoCropType = 0;
+    int m_nGlobalRatio = 0;
+    int m_nMainID = 0;
+    int m_nSubID = 0;
+    int m_nRotateFlag = 0;
+    int m_nProcessMode = -1;
+    int m_nProcessMainID = 0;
+    float m_fVideoAngle = 0;
+    int m_nProcessType = 7;
+    int m_nProcessSubType = 1;
+    int m_nCorners[8] = {};
+    int m_nVideoCorners[8] = {};
+    std::unique_ptr<unsigned char, frontend::MallocDeleter> m_pNV21;
+    int m_nNV21Width = 0;
+    int m_nNV21Height = 0;
+    int m_nNV21Bits = 0;
+
+    // Acquisition-signal state and the card-type expansion of border detection.
+    static int m_nStatus;
+    static int m_nFramesCount;
+    static int m_IP_nProdType;
+    static int m_IP_nWidth;
+    static int m_IP_nHeight;
+
+private:
+    // Stores one replacing loader's image as the whole image set.
+    void StoreSingleImage(const CRawImage& image);
+};
+
+// The one front-end object of the library.
+extern CProcess MainProcess;
+
+namespace frontend {
+
+// Puts the process-wide front-end state back to what loading the library leaves: MainProcess
+// released and rebuilt with its defaults, the class-wide statics zeroed, the links to the other
+// subsystems back to their defaults and the timing log back at its default path and level.
+// For tests, so that none depends on another's order.
+void ResetMainProcess();
+
+}  // namespace frontend
+
+// A narrow string as wide text.
+CStdStr<wchar_t> string2CString(const std::string& text);

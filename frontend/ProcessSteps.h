@@ -1,0 +1,19 @@
+// What the front end asks of the pre-processing steps that templates and the template list hold.
+// The step records do not carry step objects yet (the template readers step over the step lists
+// and leave them empty), so these run over lists that hold nothing; once the steps are connected
+// they call each step object's RemoveTemporaryData and SetProcessType.
+#pragma once
+
+#include <vector>
+
+#include "kernel/template/PreprocessStandIns.h"
+
+namespace frontend {
+
+// Drops the state every step of the list kept between runs.
+void RemoveTemporaryData(std::vector<libRURuzuKernal::CProcessImage>& steps);
+// Prepares the steps of one automatic-processing group for a run with the two process-type
+// values: each step drops its kept state, then takes the values.
+void PrepareAutoProcessSteps(libRURuzuKernal::CAutoProcess::AutoProcessMode& group, int first, int second);
+
+}  // namespace frontend

@@ -1,0 +1,72 @@
+#include "FrontEndFixture.h"
+
+#include <filesystem>
+
+#include "foundation/log/StaticTime.h"
+
+namespace fetest {
+
+int ScriptedClassifier::Init(const WideText& dataDir, const WideText& file, int type, bool mrz) {
+    m_log->inits.push_back(file);
+    m_log->types.push_back(type);
+    m_log->mrz.push_back(mrz);
+    if (m_fail) return 1;
+    const std::wstring path = dataDir + file;
+    return std::filesystem::exists(std::filesystem::path(path)) ? 0 : 1;
+}
+
+int ScriptedImageSide::LoadImageData(const unsigned char* pixels, int width, int height, int bits) {
+    m_log->calls.push_back("LoadImageData");
+    m_log->received.Unload();
+    if (!pixels || width < 1 || height < 1) return 0;
+    if (m_log->received.Init(width, height, bits, 300)) {
+        std::copy(pixels, pixels + static_cast<size_t>(m_log->received.m_nRowBytes) * height, m_log->received.m_pBits);
+    }
+    return accept;
+}
+
+int ScriptedImageSide::SetGradientRegion(int l, int t, int r, int b) {
+    const int region[4] = {l, t, r, b};
+    std::copy(region, region + 4, m_log->gradientRegion);
+    return 0;
+}
+
+void FrontEnd::SetUp() {
+    frontend::ResetMainProcess();
+    dir = testsupport::TempDir();
+    log = std::make_unique<testsupport::ScopedTimingLog>(dir);
+    std::filesystem::create_directories(dir + "/data");
+    data = std::make_unique<testsupport::DataDirectory>(dir + "/data");
+    process = std::make_unique<CProcess>();
+}
+
+void FrontEnd::TearDown() {
+    process.reset();
+    frontend::ResetMainProcess();
+    log.reset();
+}
+
+void FrontEnd::UseWorkingClassifiers() {
+    process->SetClassifiers(std::make_unique<ScriptedClassifier>(cardLog),
+                            std::make_unique<ScriptedClassifier>(mrzLog));
+}
+
+ScriptedImageSide& FrontEnd::UseImageSide() {
+    auto side = std::make_unique<ScriptedImageSide>(sideLog);
+    ScriptedImageSide& ref = *side;
+    frontend::SetImageSidePort(std::move(side));
+    return ref;
+}
+
+void FrontEnd::Init(int type) {
+    UseWorkingClassifiers();
+    ASSERT_EQ(process->InitRURuzu(nullptr, type, data->WidePath().c_str()), 0);
+}
+
+}  // namespace fetest
+
+namespace fetest {
+
+std::string FrontEnd::LogText() { return testsupport::ReadFileText(libRURuzuKernal::CStaticTime::m_strLogPath); }
+
+}  // namespace fetest

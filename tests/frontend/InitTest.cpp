@@ -1,0 +1,259 @@
+// Initialisation from a data directory: the initialisation-type table, the status codes of the
+// classifier and template steps, the data directory, on-demand template loading and release.
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FrontEndFixture.h"
+
+using fetest::FrontEnd;
+using fetest::ScriptedClassifier;
+using testsupport::DataDirectory;
+
+namespace {
+
+std::vector<int> LoadedMainIDs(const CProcess& p) {
+    std::vector<int> ids;
+    for (const auto& group : p.m_vecTemplate) ids.push_back(group.front().nMainDocumentID);
+    return ids;
+}
+
+struct TypeRow {
+    int type;
+    int classifierMode;
+    std::wstring cardFile;
+    std::wstring mrzFile;
+    std::vector<int> fixed;  // main identifiers of the fixed templates, in loading order
+    bool infoFiles;
+    int language;
+};
+
+const std::vector<TypeRow>& TypeTable() {
+    static const std::vector<TypeRow> rows = {
+        {1, 2, L"IDCDF/IDKClassifier.xml", L"IDCDF/IDKClassifierMRZ.xml", {1034, 1033, 18006, 30003}, true, 0},
+        {2, 2, L"IDCDF/IDKClassifier.xml", L"IDCDF/IDKClassifierMRZ.xml", {1034, 1033, 18006, 30003}, true, 0},
+        {3, 4, L"IDCDF/IDKClassifier_S.xml", L"IDCDF/IDKClassifierMRZ_S.xml",
+         {2034, 2033, 18006, 30003, 3033, 3034}, false, 0},
+        {4, 4, L"IDCDF/IDKClassifier_S.xml", L"IDCDF/IDKClassifierMRZ_S.xml",
+         {2034, 2033, 18006, 30003, 3033, 3034}, false, 1},
+        {5, 3, L"IDCDF/IDKClassifier_S.xml", L"IDCDF/IDKClassifierMRZ_S.xml", {2034, 2033, 18006, 30003}, false, 0},
+        {6, 3, L"IDCDF/IDKClassifier_S.xml", L"IDCDF/IDKClassifierMRZ_S.xml", {2034, 2033, 18006, 30003}, false, 1},
+        {7, 2, L"IDCDF/IDKClassifier.xml", L"IDCDF/IDKClassifierMRZ.xml", {1034, 1033, 18006, 30003}, true, 0},
+        {8, 2, L"IDCDF/IDKClassifier.xml", L"IDCDF/IDKClassifierMRZ.xml", {1034, 1033, 18006, 30003}, true, 0},
+    };
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(FrontEnd, EachInitialisationTypeLoadsItsFiles) {
+    for (const TypeRow& row : TypeTable()) {
+        SCOPED_TRACE(row.type);
+        cardLog = std::make_shared<ScriptedClassifier::Log>();
+        mrzLog = std::make_shared<ScriptedClassifier::Log>();
+        process = std::make_unique<CProcess>();
+        Init(row.type);
+        EXPECT_TRUE(process->m_bInit);
+        EXPECT_EQ(process->m_nInitType, row.type);
+        EXPECT_EQ(process->m_nClassifierMode, row.classifierMode);
+        EXPECT_EQ(process->m_nLanguage, row.language);
+        EXPECT_EQ(cardLog->inits, std::vector<std::wstring>{row.cardFile});
+        EXPECT_EQ(mrzLog->inits, std::vector<std::wstring>{row.mrzFile});
+        EXPECT_EQ(cardLog->mrz, std::vector<bool>{false});
+        EXPECT_EQ(mrzLog->mrz, std::vector<bool>{true});
+        EXPECT_EQ(cardLog->types, std::vector<int>{row.type});
+        EXPECT_EQ(LoadedMainIDs(*process), row.fixed);
+        ASSERT_EQ(process->m_vecTemplatePath.size(), 1u);
+        EXPECT_EQ(process->m_vecTemplatePath[0], data->WidePath() + L"IDCDF/1015.xml");
+        if (row.infoFiles) {
+            ASSERT_EQ(process->m_vecCardInfo.size(), 2u);
+            EXPECT_EQ(process->m_vecCardInfo[1].engName, L"Passport");
+            ASSERT_EQ(process->m_vecRegionInfo.size(), 1u);
+            EXPECT_EQ(process->m_vecRegionInfo[0].code, 86);
+        } else {
+            EXPECT_TRUE(process->m_vecCardInfo.empty());
+        }
+    }
+}
+
+// Every initialisation type against a data directory missing one file: 0 initialised,
+// 3 a classifier failed (type 9 always), 4 the templates failed.
+TEST_F(FrontEnd, InitialisationCodesByMissingFile) {
+    struct Row {
+        const char* removed;
+        std::vector<int> codes;  // types 1 .. 9
+    };
+    const std::vector<Row> rows = {
+        {nullptr, {0, 0, 0, 0, 0, 0, 0, 0, 3}},
+        {"IDCDF/IDKClassifier.xml", {3, 3, 0, 0, 0, 0, 3, 3, 3}},
+        {"IDCDF/IDKClassifierMRZ_S.xml", {0, 0, 3, 3, 3, 3, 0, 0, 3}},
+        {"IDCDF/RURUZUS.xml", {4, 4, 0, 0, 0, 0, 0, 0, 3}},
+        {"IDCDF/RURUZUMS.xml", {0, 0, 4, 4, 0, 0, 0, 0, 3}},
+        {"IDCDF/RURUZUMSVER.xml", {0, 0, 0, 0, 4, 4, 0, 0, 3}},
+        {"IDCDF/RURUZUV.xml", {0, 0, 0, 0, 0, 0, 4, 4, 3}},
+        {"IDCDF/CARDINFO.xml", {4, 4, 0, 0, 0, 0, 4, 4, 3}},
+        {"IDCDF/COUNTRY_REGION_INFO.xml", {4, 4, 0, 0, 0, 0, 4, 4, 3}},
+        {"IDCDF/IDCMRZ3.xml", {4, 4, 0, 0, 0, 0, 4, 4, 3}},
+        {"IDCDF/IDCMRZ2_S.xml", {0, 0, 4, 4, 4, 4, 0, 0, 3}},
+        {"IDCDF/IDCMRZ2_M.xml", {0, 0, 4, 4, 0, 0, 0, 0, 3}},
+        {"IDCDF/Judge22_29.xml", {4, 4, 4, 4, 4, 4, 4, 4, 3}},
+        {"IDCDF/1015.xml", {0, 0, 0, 0, 0, 0, 0, 0, 3}},  // card templates load on demand only
+    };
+    for (const Row& row : rows) {
+        const std::string name = row.removed ? row.removed : "nothing";
+        data = std::make_unique<DataDirectory>(dir + "/data");
+        if (row.removed) data->Remove(row.removed);
+        for (int type = 1; type <= 9; ++type) {
+            SCOPED_TRACE(name + " type " + std::to_string(type));
+            process = std::make_unique<CProcess>();
+            UseWorkingClassifiers();
+            const int code = process->InitRURuzu(nullptr, type, data->WidePath().c_str());
+            EXPECT_EQ(code, row.codes[type - 1]);
+            EXPECT_EQ(process->m_bInit, code == 0);
+            if (type == 9) {
+                EXPECT_TRUE(process->m_vecTemplate.empty());
+            }
+        }
+    }
+}
+
+TEST_F(FrontEnd, ClassifierFailuresAnswerThree) {
+    // Without a connected classifier nothing initialises.
+    EXPECT_EQ(process->InitRURuzu(nullptr, 1, data->WidePath().c_str()), 3);
+    EXPECT_EQ(process->m_nClassifierMode, 2);  // set also after a failure
+    EXPECT_TRUE(process->m_vecTemplate.empty());
+
+    // A failing card classifier is freed and the zone classifier is not tried.
+    process->SetClassifiers(std::make_unique<ScriptedClassifier>(cardLog, true),
+                            std::make_unique<ScriptedClassifier>(mrzLog));
+    EXPECT_EQ(process->InitRURuzuEx(nullptr, 5, data->WidePath().c_str()), 3);
+    EXPECT_EQ(cardLog->frees, 1);
+    EXPECT_TRUE(mrzLog->inits.empty());
+    EXPECT_EQ(process->m_nClassifierMode, 3);
+
+    // A failing zone classifier is freed; the card classifier stays loaded.
+    cardLog = std::make_shared<ScriptedClassifier::Log>();
+    mrzLog = std::make_shared<ScriptedClassifier::Log>();
+    process->SetClassifiers(std::make_unique<ScriptedClassifier>(cardLog),
+                            std::make_unique<ScriptedClassifier>(mrzLog, true));
+    EXPECT_EQ(process->InitRURuzuEx(nullptr, 3, data->WidePath().c_str()), 3);
+    EXPECT_EQ(cardLog->frees, 0);
+    EXPECT_EQ(mrzLog->frees, 1);
+}
+
+TEST_F(FrontEnd, TemplateFailureKeepsWhatWasLoaded) {
+    data->Remove("IDCDF/Judge2_31.xml");
+    UseWorkingClassifiers();
+    EXPECT_EQ(process->InitRURuzu(nullptr, 1, data->WidePath().c_str()), 4);
+    EXPECT_FALSE(process->m_bInit);
+    EXPECT_EQ(LoadedMainIDs(*process), (std::vector<int>{1034, 1033}));
+    EXPECT_EQ(cardLog->frees, 1);  // only the release before initialising
+}
+
+TEST_F(FrontEnd, FixedTemplateWithoutTemplateFails) {
+    // A well-formed file that holds no template is not a loaded template, even after others.
+    data->Write("IDCDF/IDCMRZ3.xml", testsupport::Root({}));
+    UseWorkingClassifiers();
+    EXPECT_EQ(process->InitRURuzu(nullptr, 1, data->WidePath().c_str()), 4);
+    EXPECT_EQ(LoadedMainIDs(*process), std::vector<int>{1034});
+}
+
+TEST_F(FrontEnd, DataDirectoryGetsOneFinalSeparator) {
+    CProcess::WideText out;
+    const std::vector<std::pair<std::wstring, std::wstring>> cases = {
+        {L"/data/x", L"/data/x/"}, {L"/data/x/", L"/data/x/"}, {L"C:\\data\\", L"C:\\data\\"}, {L"d", L"d/"}};
+    for (const auto& [in, expected] : cases) {
+        EXPECT_EQ(process->GetRealDirectory(in.c_str(), out), 0);
+        EXPECT_EQ(out, expected);
+    }
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::wstring here = testsupport::Wide(cwd) + L"/";
+    for (const wchar_t* empty : {static_cast<const wchar_t*>(nullptr), L""}) {
+        out = L"kept";
+        EXPECT_EQ(process->GetRealDirectory(empty, out), 0);
+        EXPECT_EQ(out, here);
+    }
+    // Initialisation with the directory's own name, without the separator.
+    UseWorkingClassifiers();
+    std::wstring bare = data->WidePath();
+    bare.pop_back();
+    EXPECT_EQ(process->InitRURuzu(nullptr, 7, bare.c_str()), 0);
+    EXPECT_EQ(process->m_strDataDir, data->WidePath());
+}
+
+TEST_F(FrontEnd, InitialisationHandsOnTheDirectoryAndOpensTheLog) {
+    auto kernelLog = std::make_shared<std::vector<std::string>>();
+    frontend::SetKernelSidePort(std::make_unique<fetest::ScriptedKernelSide>(kernelLog));
+    UseImageSide();
+    Init(2);
+    EXPECT_EQ(*kernelLog, (std::vector<std::string>{"FreeKernalAll", "FreeDicData", "SetEngineDirectory"}));
+    EXPECT_EQ(sideLog->calls, (std::vector<std::string>{"ResetInit", "SetKernalDirectory"}));
+    const std::string text = testsupport::ReadFileText(data->File("RURuzu.log"));
+    EXPECT_NE(text.find("CProcess::InitRURuzuEx"), std::string::npos);
+    EXPECT_NE(text.find("CProcess::LoadRecogTemplate"), std::string::npos);
+    EXPECT_NE(text.find(data->Path()), std::string::npos);
+}
+
+TEST_F(FrontEnd, KernelConfigurationFileIsOptional) {
+    EXPECT_EQ(process->SetDLKernalInfoType(L""), -1);
+    EXPECT_EQ(process->SetDLKernalInfoType(data->WidePath()), -2);
+    data->Write("IDCDF/RURuzuKernelConf.dat",
+                testsupport::XmlNode("Config", {}, {testsupport::XmlNode("DLKernalInfoType", {{"value", "2"}})}));
+    EXPECT_EQ(process->SetDLKernalInfoType(data->WidePath()), 0);
+    data->WriteRaw("IDCDF/RURuzuKernelConf.dat", "<Other/>");
+    EXPECT_EQ(process->SetDLKernalInfoType(data->WidePath()), 0);
+}
+
+TEST_F(FrontEnd, TemplatesLoadOnDemandByMainIdentifier) {
+    data->Write("IDCDF/RURUZUS.xml", DataDirectory::TemplateList({"IDCDF/X1015.xml", "IDCDF/cards.v2/7.xml",
+                                                                   "IDCDF/1015.xml"}));
+    data->Write("IDCDF/X1015.xml", DataDirectory::CardTemplate(1015));
+    Init(1);
+    const std::wstring path = data->WidePath() + L"IDCDF/1015.xml";
+    EXPECT_EQ(process->CheckTemplateExist(1015), 1);
+    EXPECT_EQ(process->m_strTemplatePath, path);
+    EXPECT_EQ(process->CheckTemplateExist(7), 1);
+    EXPECT_EQ(process->CheckTemplateExist(99), -1);
+    EXPECT_EQ(process->m_strTemplatePath, path);  // the last path looked at
+    EXPECT_EQ(process->AddSingleTemplate(path), 0);
+    EXPECT_EQ(process->CheckTemplateExist(1015), 0);
+    EXPECT_EQ(process->CheckTemplateExist(18006), 0);  // fixed templates are loaded
+    ASSERT_NE(process->FindTemplateGroup(1015), nullptr);
+    EXPECT_EQ(process->FindTemplateGroup(1015)->front().nSubID, 1);
+    EXPECT_EQ(process->AddSingleTemplate(data->WidePath() + L"IDCDF/none.xml"), 4);
+
+    process->m_vecTemplatePath.clear();
+    EXPECT_EQ(process->CheckTemplateExist(7), -1);
+}
+
+TEST_F(FrontEnd, TemplateFileNameGivesItsMainIdentifier) {
+    const std::vector<std::pair<std::wstring, int>> cases = {
+        {L"/d/IDCDF/1015.xml", 1015}, {L"/d/IDCDF/X1015.xml", 0}, {L"1015.xml", 1015},
+        {L"/d/v1.2/13", 0},           {L"/d/IDCDF/13.tar.xml", 13}, {L"/d/IDCDF/-4.xml", -4}};
+    for (const auto& [path, id] : cases) EXPECT_EQ(CProcess::TemplateFileMainID(path), id) << path.size();
+}
+
+TEST_F(FrontEnd, ReloadReplacesEveryTemplate) {
+    Init(1);
+    const std::wstring path = data->WidePath() + L"IDCDF/1015.xml";
+    EXPECT_EQ(process->ReLoadTemplate(path.c_str()), 0);
+    EXPECT_EQ(LoadedMainIDs(*process), std::vector<int>{1015});
+    EXPECT_EQ(process->ReLoadTemplate((data->WidePath() + L"IDCDF/missing.xml").c_str()), 1);
+    EXPECT_TRUE(process->m_vecTemplate.empty());
+    EXPECT_EQ(process->CheckTemplateExist(1015), 1);  // the list still serves it
+    data->WriteRaw("IDCDF/broken.xml", "<RURUZU><CRURuzuTemplate");
+    EXPECT_EQ(process->ReLoadTemplate((data->WidePath() + L"IDCDF/broken.xml").c_str()), 1);
+}
+
+TEST_F(FrontEnd, MinorPathsAreListedAsWritten) {
+    Init(1);
+    const std::wstring list = data->Write("IDCDF/minor.xml", DataDirectory::TemplateList({"IDCDF/a.xml", "b.xml"}));
+    EXPECT_EQ(process->GetMinorPath(list.c_str()), 0);
+    EXPECT_EQ(process->m_vecMinorPath, (std::vector<CStdStr<wchar_t>>{L"IDCDF/a.xml", L"b.xml"}));
+    const std::wstring empty = data->Write("IDCDF/empty.xml", testsupport::Root({}));
+    EXPECT_EQ(process->GetMinorPath(empty.c_str()), 1);
+    EXPECT_TRUE(process->m_vecMinorPath.empty());
+}

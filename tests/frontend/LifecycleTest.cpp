@@ -1,0 +1,130 @@
+// The front-end object's lifetime: defaults, release with FreeRURuzuEx, the version text, the
+// process-wide instance and its reset.
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "FrontEndFixture.h"
+#include "foundation/log/StaticTime.h"
+
+using fetest::FrontEnd;
+
+TEST_F(FrontEnd, FreshObjectRefusesEveryLoader) {
+    const unsigned char bytes[64] = {0xFF, 0xD8};
+    EXPECT_EQ(process->LoadImageToMemory(L"/no/such.jpg", 1), 1);
+    EXPECT_EQ(process->LoadByteStream(bytes, sizeof bytes, 1), 1);
+    EXPECT_EQ(process->LoadBufferImage(bytes, 4, 4, 8, 1), -1);
+    EXPECT_EQ(process->LoadBufferImageAndroidEx(bytes, 4, 4, 16), -1);
+    EXPECT_EQ(process->LoadBufferImageMRZIOS(bytes, 4, 4, 8), -1);
+    EXPECT_EQ(process->LoadBufferImageEx(bytes, 4, 4, 8, 0), -1);
+    EXPECT_EQ(process->LoadImageData(bytes, 4, 4, 8, 1, 300, 300, 0), 1);
+    EXPECT_EQ(process->LoadImagePath(L"/no/such.jpg", 1), 1);
+    EXPECT_TRUE(process->m_vecImage.empty());
+    EXPECT_FALSE(process->m_bImageLoaded);
+    process->FreeRURuzu();
+    process->FreeRURuzu();
+    EXPECT_FALSE(process->m_bInit);
+    EXPECT_EQ(process->m_nProcessType, 7);
+    EXPECT_EQ(process->m_nProcessSubType, 1);
+    EXPECT_EQ(process->m_nPixClear, 80);
+    EXPECT_EQ(process->m_nInheritedMainID, -1);
+    EXPECT_EQ(process->GetClassifyResult(), -1);
+}
+
+TEST_F(FrontEnd, ReleaseKeepsTheSettings) {
+    auto kernelLog = std::make_shared<std::vector<std::string>>();
+    frontend::SetKernelSidePort(std::make_unique<fetest::ScriptedKernelSide>(kernelLog));
+    UseImageSide();
+    Init(1);
+    process->SetLanguage(1);
+    process->SetRotateType(3);
+    process->m_vecRejectType.push_back({1015, true});
+    process->SetDLRecogAttribute(1015, 2);
+    process->SetParameter(1, 1015);
+    process->SetReadAllDG(1);
+    process->m_vecCID.push_back({2, {1}});
+    process->m_vecCropPos = {1, 2, 3};
+    ASSERT_EQ(process->AddSingleTemplate(data->WidePath() + L"IDCDF/1015.xml"), 0);
+    const std::vector<unsigned char> frame(6 * 4 * 3 / 2, 128);
+    process->LoadBufferImageEx(frame.data(), 6, 4, 8, 0);
+    process->SetCurrentRegionType(-1);
+    process->SetCurrentRegionType(4);
+    ASSERT_TRUE(process->m_pNV21);
+    ASSERT_TRUE(process->m_bImageLoaded);
+    EXPECT_EQ(process->m_nProcessMode, 1);
+    const size_t regionInfo = process->m_vecRegionInfo.size();
+    kernelLog->clear();
+    sideLog->calls.clear();
+
+    process->FreeRURuzu();
+    EXPECT_FALSE(process->m_bInit);
+    EXPECT_EQ(cardLog->frees, 2);  // once before initialising, once now
+    EXPECT_EQ(mrzLog->frees, 2);
+    EXPECT_TRUE(process->m_vecTemplate.empty());
+    EXPECT_TRUE(process->m_vecImage.empty());
+    EXPECT_FALSE(process->m_bImageLoaded);
+    EXPECT_TRUE(process->m_vecCardInfo.empty());
+    EXPECT_TRUE(process->m_vecCID.empty());
+    EXPECT_TRUE(process->m_vecCropPos.empty());
+    EXPECT_FALSE(process->m_pNV21);
+    EXPECT_EQ(process->m_nProcessMode, -1);
+    EXPECT_EQ(process->m_nProcessMainID, 0);
+    EXPECT_EQ(process->m_nClassifierMode, -1);
+    EXPECT_EQ(*kernelLog, (std::vector<std::string>{"FreeKernalAll", "FreeDicData"}));
+    EXPECT_EQ(sideLog->calls, std::vector<std::string>{"ResetInit"});
+    // Kept: the settings, the region information and the template paths.
+    EXPECT_EQ(process->m_nLanguage, 1);
+    EXPECT_EQ(process->m_nRotateType, 3);
+    EXPECT_EQ(process->m_vecRejectType.size(), 1u);
+    EXPECT_EQ(process->m_mapDLAttribute.at(1015), 2);
+    EXPECT_TRUE(process->m_bReadAllDG);
+    EXPECT_EQ(process->m_vecRegionType, std::vector<int>{4});
+    EXPECT_EQ(process->m_vecRegionInfo.size(), regionInfo);
+    EXPECT_EQ(process->m_vecTemplatePath.size(), 1u);
+    // Loaders refuse again.
+    EXPECT_EQ(process->LoadBufferImageEx(frame.data(), 6, 4, 8, 0), -1);
+}
+
+TEST_F(FrontEnd, SecondInitialisationWithTypeFourSwitchesLanguage) {
+    Init(1);
+    EXPECT_EQ(process->m_nLanguage, 0);
+    ASSERT_EQ(process->InitRURuzu(nullptr, 4, data->WidePath().c_str()), 0);
+    EXPECT_EQ(process->m_nLanguage, 1);
+    EXPECT_TRUE(process->m_vecCardInfo.empty());  // released, and type 4 reads none
+    process->SetLanguage(0);
+    EXPECT_EQ(process->m_nLanguage, 0);
+}
+
+TEST_F(FrontEnd, VersionTextAlwaysEndsInsideTheBuffer) {
+    std::vector<wchar_t> big(64, L'x');
+    EXPECT_EQ(process->GetVersionInfo(big.data(), 64), 1);
+    const size_t length = std::wcslen(big.data());
+    ASSERT_GT(length, 4u);
+    for (size_t i = length; i < big.size(); ++i) EXPECT_EQ(big[i], L'\0');
+
+    wchar_t small[5] = {L'x', L'x', L'x', L'x', L'#'};
+    EXPECT_EQ(process->GetVersionInfo(small, 4), 1);
+    EXPECT_EQ(std::wstring(small), std::wstring(big.data(), 3));
+    EXPECT_EQ(small[4], L'#');
+    EXPECT_EQ(process->GetVersionInfo(nullptr, 10), 1);
+    EXPECT_EQ(process->GetVersionInfo(small, 0), 1);
+    EXPECT_EQ(small[4], L'#');
+}
+
+TEST_F(FrontEnd, ProcessWideObjectIsResetBetweenTests) {
+    MainProcess.SetClassifiers(std::make_unique<fetest::ScriptedClassifier>(cardLog),
+                               std::make_unique<fetest::ScriptedClassifier>(mrzLog));
+    ASSERT_EQ(MainProcess.InitRURuzu(nullptr, 1, data->WidePath().c_str()), 0);
+    MainProcess.SetRotateType(2);
+    CProcess::SetExpandCardType(5, 100, 60);
+    UseImageSide();
+    frontend::ResetMainProcess();
+    EXPECT_FALSE(MainProcess.m_bInit);
+    EXPECT_EQ(MainProcess.m_nRotateType, 0);
+    EXPECT_TRUE(MainProcess.m_vecTemplate.empty());
+    EXPECT_EQ(CProcess::m_IP_nProdType, 0);
+    EXPECT_EQ(CProcess::m_IP_nWidth, 0);
+    EXPECT_EQ(libRURuzuKernal::CStaticTime::m_strLogPath, libRURuzuKernal::CStaticTime::kDefaultLogPath);
+    EXPECT_EQ(MainProcess.InitRURuzu(nullptr, 1, data->WidePath().c_str()), 3);  // default classifiers again
+    EXPECT_EQ(string2CString("abc"), L"abc");
+}
