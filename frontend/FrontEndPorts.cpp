@@ -1,5 +1,7 @@
 #include "frontend/FrontEndPorts.h"
 
+#include "ipapi/PdfParse.h"
+
 namespace frontend {
 
 namespace {
@@ -15,6 +17,21 @@ std::unique_ptr<KernelSidePort>& KernelSideSlot() {
 }
 
 }  // namespace
+
+void ImageSidePort::SetPdfEngineDirectory(const WideText& directory) {
+    CPdfParse::SetEngineDirectory(directory.c_str());
+}
+
+std::vector<WideText> ImageSidePort::PdfToImagePaths(const WideText& pdfPath) {
+    std::vector<std::wstring> paths;
+    if (CPdfParse().Pdf2ImagePath(pdfPath.c_str(), nullptr, paths) != 0) return {};
+    return std::vector<WideText>(paths.begin(), paths.end());
+}
+
+void ImageSidePort::DeletePdfImages(const std::vector<WideText>& paths) {
+    std::vector<std::wstring> files(paths.begin(), paths.end());
+    CPdfParse().DeletePdfImage(files);
+}
 
 ImageSidePort& ImageSide() { return *ImageSideSlot(); }
 

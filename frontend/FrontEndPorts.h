@@ -60,9 +60,9 @@ public:
     virtual int GetRegionGradient(const unsigned char*, int, int, int, int) { return 0; }
     // CPdfParse: the renderer's library directory; the page images of a PDF file (empty when it
     // cannot be rendered); removal of those images.
-    virtual void SetPdfEngineDirectory(const WideText&) {}
-    virtual std::vector<WideText> PdfToImagePaths(const WideText&) { return {}; }
-    virtual void DeletePdfImages(const std::vector<WideText>&) {}
+    virtual void SetPdfEngineDirectory(const WideText& directory);
+    virtual std::vector<WideText> PdfToImagePaths(const WideText& pdfPath);
+    virtual void DeletePdfImages(const std::vector<WideText>& paths);
 };
 
 // The calls the front end makes on the recognition flow, the engines, the pre-processing steps

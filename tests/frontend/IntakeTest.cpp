@@ -1,11 +1,16 @@
 // Image intake: files and encoded buffers of every format read, the pixel-row and camera-frame
 // loaders, the image set they leave, and their answers for unusable input.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "OutsideLibraries.h"
+#include "PdfFixtures.h"
+#include "ipapi/PdfParse.h"
 #include "ImageFixtures.h"
 
 using fetest::FrontEnd;
@@ -164,6 +169,22 @@ TEST_F(Intake, PdfFilesTakeTheRendererRoad) {
     side.pdfPages = {testsupport::Wide(dir + "/gone.png")};
     EXPECT_EQ(LoadFile(dir + "/scan.pdf"), 3);
     EXPECT_EQ(sideLog->deleted, side.pdfPages);  // removed also when loading failed
+}
+
+TEST_F(Intake, PdfFilesAreRenderedByTheLibraryInTheDataDirectory) {
+    // The real image side: the renderer library is taken from the data directory.
+    const std::string renderer = testsupport::OutsideFolder() + "libpdfium.so";
+    ASSERT_EQ(symlink(renderer.c_str(), data->File("libpdfium.so").c_str()), 0);
+    const std::string pdf = dir + "/letter.pdf";
+    ASSERT_TRUE(testsupport::WritePdf(pdf, 100, 50, {{{10, 10, 20, 10}}, {}}));
+    EXPECT_EQ(LoadFile(pdf), 0);
+    EXPECT_EQ(Loaded().m_nWidth, 400);
+    EXPECT_EQ(Loaded().m_nHeight, 200);
+    EXPECT_LT(Loaded().m_ppRows[60][3 * 80], 60);  // the box on the first page
+    // Without the renderer a PDF does not load.
+    ASSERT_EQ(unlink(data->File("libpdfium.so").c_str()), 0);
+    m_EnginePdf2Img.FreeLibrary();
+    EXPECT_EQ(LoadFile(pdf), 3);
 }
 
 TEST_F(Intake, FileTypeNeedsTwoBytes) {
