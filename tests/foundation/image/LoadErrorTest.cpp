@@ -96,6 +96,9 @@ TEST(LoadError, ClearedBySuccessAndSetForBuffers) {
     EXPECT_EQ(image.Load(cut.data(), static_cast<int>(cut.size()), 0), 1);
     EXPECT_EQ(std::string(image.GetLoadError()).rfind("JPEG data not decoded: libjpeg: ", 0), 0u)
         << image.GetLoadError();
+    const fixtures::Bytes j2k = Cut(fixtures::MakeJpeg2000(16, 16, 1, 8, Grey, false), 50);
+    EXPECT_EQ(image.Load(j2k.data(), static_cast<int>(j2k.size()), 2), 1);
+    EXPECT_STREQ(image.GetLoadError(), "JPEG 2000 data not decoded");
     EXPECT_EQ(image.Load(jpeg.data(), static_cast<int>(jpeg.size()), 7), 1);
     EXPECT_STREQ(image.GetLoadError(), "unknown buffer format number 7");
     EXPECT_EQ(image.Load(nullptr, 10, 0), 1);
