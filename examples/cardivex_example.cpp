@@ -1,11 +1,16 @@
 // Example: runs the image library over the sample images of a folder.  Each image is loaded,
 // turned grey (filter code 0), binarised (block contrast, method 6), straightened by its measured
 // skew, and written to the output folder as <name>_<ext>-grey.png and <name>_<ext>-binary.png.
+// A file that does not load gets one line saying why (the image's load error).
 //   cardivex_example <sample folder> <output folder>
+// Exits 0 when every image was handled, 1 when some failed, 2 when a folder cannot be used.
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -16,16 +21,21 @@ namespace {
 constexpr int kPng = 2;
 constexpr double kPi = 3.14159265358979323846;
 
-std::vector<std::string> SampleNames(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* e = readdir(dir)) {
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        }
-        closedir(dir);
+// The folder's file names, sorted; false when it cannot be read.
+bool SampleNames(const std::string& folder, std::vector<std::string>& names) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] != '.') names.push_back(e->d_name);
     }
+    closedir(dir);
     std::sort(names.begin(), names.end());
-    return names;
+    return true;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The name with its dots made underscores, so that card.jpg and card.png write apart.
@@ -64,12 +74,21 @@ int main(int argc, char** argv) {
     }
     const std::string in = argv[1];
     const std::string out = argv[2];
-    const std::vector<std::string> names = SampleNames(in);
+    std::vector<std::string> names;
+    if (!SampleNames(in, names)) {
+        std::fprintf(stderr, "cannot read the sample folder %s: %s\n", in.c_str(), std::strerror(errno));
+        return 2;
+    }
+    if (!IsFolder(out)) {
+        std::fprintf(stderr, "the output folder %s does not exist\n", out.c_str());
+        return 2;
+    }
+    std::printf("reading %s, writing to %s\n", in.c_str(), out.c_str());
     int failures = 0;
     for (const std::string& name : names) {
         CRawImage image;
         if (image.Load((in + "/" + name).c_str()) != 0) {
-            std::printf("%-24s not loaded\n", name.c_str());
+            std::printf("%-24s not loaded: %s\n", name.c_str(), image.GetLoadError());
             ++failures;
             continue;
         }
@@ -103,6 +122,6 @@ int main(int argc, char** argv) {
         std::printf(saved ? ", saved\n" : ", not saved\n");
         if (!saved) ++failures;
     }
-    std::printf("%zu sample images, %d failed\n", names.size(), failures);
+    std::printf("%zu sample images, %d failed; results in %s\n", names.size(), failures, out.c_str());
     return failures ? 1 : 0;
 }

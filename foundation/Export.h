@@ -1,10 +1,5 @@
-// Marks the C-linkage entry points that the shared libraries export; everything else stays hidden.
+// Marks the C-linkage entry points that the shared libraries export; everything else stays
+// hidden.  The macros live with the public headers (include/cardivex/export.h).
 #pragma once
 
-#ifdef __cplusplus
-#define CARDIVEX_EXTERN_C extern "C"
-#else
-#define CARDIVEX_EXTERN_C
-#endif
-
-#define CARDIVEX_API CARDIVEX_EXTERN_C __attribute__((visibility("default")))
+#include "cardivex/export.h"

@@ -3,9 +3,14 @@
 // running processor is chosen when the library loads; its loops are written so that the
 // compiler vectorises them.  Helpers it calls are marked CARDIVEX_FORCE_INLINE so that they are
 // compiled into every version.  Elsewhere the marks do nothing.
+//
+// Building with CARDIVEX_NO_VECTOR_CLONES (CMake option CARDIVEX_VECTOR_CLONES=OFF) compiles
+// the baseline version only: the load-time resolvers run before ThreadSanitizer has started and
+// crash it, so sanitizer builds of that kind turn the clones off.
 #pragma once
 
-#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(CARDIVEX_NO_VECTOR_CLONES)
 #define CARDIVEX_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
 #else
 #define CARDIVEX_VECTOR_CLONES

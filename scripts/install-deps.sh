@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, tests and benchmarks need, when they are missing.
 #   scripts/install-deps.sh          build and test packages
+#   scripts/install-deps.sh --build  only what building the libraries and the examples needs
 #   scripts/install-deps.sh --bench  also the benchmark yardsticks (OpenCV, Leptonica, libxml2)
+# Before installing anything it lists each missing package and why the project needs it.
 set -euo pipefail
 
 packages=(
@@ -17,15 +19,41 @@ if [ "${1:-}" = "--bench" ]; then
   packages+=(libopencv-dev libleptonica-dev libxml2-dev)
 fi
 
+# Why the project needs a package; the tests, fuzzing and benchmark ones start with "test:" or
+# "bench:" and are left out by --build.
+why() {
+  case "$1" in
+    cmake|make|g++|pkg-config) echo "compiler and build tools" ;;
+    ccache) echo "caches compiled files between builds" ;;
+    libjpeg62-turbo-dev|libpng-dev|libwebp-dev) echo "JPEG, PNG and WebP codecs the library links" ;;
+    libopenjp2-7-dev) echo "JPEG 2000 codec the library links" ;;
+    libsvm-dev) echo "support vector machines of the recognition engines" ;;
+    libeigen3-dev) echo "matrix algebra (geometry, shape correction)" ;;
+    libpcre2-dev) echo "regular expressions (PCRE2)" ;;
+    libfreetype-dev) echo "FreeType: the data-making tools render text (tools/)" ;;
+    libpoppler-glib-dev|libcairo2-dev) echo "the PDF page renderer the library loads at run time (outside/)" ;;
+    clang|libclang-rt-*) echo "test: fuzzing targets (libFuzzer, scripts/fuzz.sh)" ;;
+    libgtest-dev|libgmock-dev) echo "test: unit tests (GoogleTest)" ;;
+    libbenchmark-dev) echo "test: benchmarks (Google Benchmark)" ;;
+    libxml2-utils) echo "test: xmllint checks the XML the library writes" ;;
+    fonts-*) echo "fonts for rendered text (test fixtures, data-making tools)" ;;
+    nodejs) echo "test: runs the script-module tests" ;;
+    libopencv-dev|libleptonica-dev|libxml2-dev) echo "bench: yardsticks for the benchmarks" ;;
+    *) echo "needed by the build" ;;
+  esac
+}
+
 missing=()
 for p in "${packages[@]}"; do
+  if [ "${1:-}" = "--build" ] && why "$p" | grep -qE '^(test|bench):'; then continue; fi
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "installing: ${missing[*]}"
+echo "install-deps.sh: ${#missing[@]} Debian package(s) missing; installing them with apt-get:"
+for p in "${missing[@]}"; do printf '  %-24s %s\n' "$p" "$(why "$p")"; done
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <new>
 
+#include "foundation/image/codecs/CodecMessages.h"
 #include "foundation/text/CommanfuncRURuzu.h"
 
 namespace {
@@ -202,10 +203,20 @@ void CDib::ApplyResolutionRule() {
     }
 }
 
+void CDib::NoteLoadResult(bool loaded, const std::string& reason) {
+    if (loaded) {
+        m_strLoadError.clear();
+    } else {
+        m_strLoadError = reason.empty() ? "not loaded" : reason;
+        Unload();
+    }
+}
+
 int CDib::Load(const wchar_t* path) {
     Unload();
+    cardivex::codecs::LoadReport report;
     const int loaded = path ? m_readerWriter->Load(this, path, 0) : 0;
-    if (!loaded) Unload();
+    NoteLoadResult(loaded != 0, path ? report.Text() : "no path");
     m_szPath[0] = L'\0';
     if (path) {
         wcsncpy(m_szPath, path, 255);
@@ -216,7 +227,10 @@ int CDib::Load(const wchar_t* path) {
 }
 
 int CDib::Load(const char* path) {
-    if (!path) return 1;
+    if (!path) {
+        m_strLoadError = "no path";  // the image is left as it was
+        return 1;
+    }
     std::vector<wchar_t> wide(strlen(path) + 1, L'\0');
     CCommanfuncRURuzu::UTF8CharToWChar(wide.data(), path, static_cast<int>(wide.size()));
     return Load(wide.data());
@@ -224,8 +238,9 @@ int CDib::Load(const char* path) {
 
 int CDib::Load(const unsigned char* data, int length, int format) {
     Unload();
+    cardivex::codecs::LoadReport report;
     const int loaded = (data && length > 0) ? m_readerWriter->Load(this, data, length, format) : 0;
-    if (!loaded) Unload();
+    NoteLoadResult(loaded != 0, (data && length > 0) ? report.Text() : "no data");
     ApplyResolutionRule();
     return loaded ? 0 : 1;
 }

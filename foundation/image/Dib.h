@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/image/DibReaderWriter.h"
@@ -35,7 +36,7 @@ public:
     // images.  Always returns 0.
     int CopyRegionFrom(const CDib& source, tagRECT rect, int x, int y);
 
-    // Load: 0 on success, 1 on failure (the image is then empty).
+    // Load: 0 on success, 1 on failure (the image is then empty, and GetLoadError says why).
     int Load(const wchar_t* path);
     int Load(const char* path);
     int Load(const unsigned char* data, int length, int format);
@@ -46,6 +47,11 @@ public:
     static int GetPageCount(const wchar_t* path);
     static int ReadImageInfo(const wchar_t* path, int* a, int* b, int* c, int* d, int* e, int* f);
     int LoadThumbnail(const wchar_t* path, int width, int height);
+
+    // Why the last Load of this image failed, in words ("empty file", "unsupported extension
+    // \".txt\"", "PNG content in a file named as JPEG", "JPEG not decoded: libjpeg: ...");
+    // empty after a successful load.  The codec libraries never print: their messages end up here.
+    const char* GetLoadError() const { return m_strLoadError.c_str(); }
 
     bool IsEmpty() const { return m_ppRows == nullptr || m_pBits == nullptr; }
     // Row bytes for a bit count by the container's table; -1 for an unsupported depth or a
@@ -70,9 +76,12 @@ private:
     void FreePixels();
     bool Allocate(size_t blockBytes, int rows);
     void ApplyResolutionRule();
+    // Keeps the load's failure text (or clears it) and empties the image on failure.
+    void NoteLoadResult(bool loaded, const std::string& reason);
     int CopyPixelsFrom(const CDib& other);
 
     std::unique_ptr<unsigned char[]> m_block;
     std::unique_ptr<unsigned char*[]> m_rowTable;
     std::unique_ptr<CDibReaderWriter> m_readerWriter;
+    std::string m_strLoadError;
 };

@@ -5,7 +5,9 @@
 
 #include "foundation/image/Dib.h"
 #include "foundation/image/ImageFormat.h"
+#include "foundation/image/LoadFailure.h"
 #include "foundation/image/codecs/BmpCodec.h"
+#include "foundation/image/codecs/CodecMessages.h"
 #include "foundation/image/codecs/JpegCodec.h"
 #include "foundation/image/codecs/PngCodec.h"
 #include "foundation/image/codecs/WebpCodec.h"
@@ -14,7 +16,7 @@ using namespace cardivex::codecs;
 
 namespace {
 
-enum : unsigned long { kJpeg = 0, kBmp = 1, kPng = 2, kWebp = 3 };
+enum : unsigned long { kJpeg = 0, kBmp = 1, kPng = 2, kWebp = 3, kNoFormat = ~0ul };
 enum : int { kBufferJpeg = 0, kBufferBmp = 1, kBufferJpeg2000 = 2 };
 // The BMP form of a JPEG 2000 buffer must fit this many bytes.
 constexpr size_t kJpeg2000BmpCapacity = 4 * 1024 * 1024;
@@ -53,6 +55,24 @@ int LoadJpeg2000Buffer(CDib* image, const unsigned char* data, int length) {
     return ReadDibBmp(image, ByteView{bmp.data(), bmp.size()}, false) ? 1 : 0;
 }
 
+// Gives the running load's report the reason a file did not load.
+void ExplainFailure(const wchar_t* path, const std::string& path8, unsigned long format) {
+    static const char* const kNames[] = {"JPEG", "BMP", "PNG", "WebP"};
+    const LoadReport* report = RunningLoadReport();
+    if (!report) return;
+    const bool byName = CDibRWGeneral::FormatOfPath(path, kNoFormat) != kNoFormat;
+    ReportLoadReason(ExplainFileLoadFailure(path8, kNames[format], byName, report->CodecMessages()));
+}
+
+void ExplainBufferFailure(int format) {
+    static const char* const kNames[] = {"JPEG", "BMP", "JPEG 2000"};
+    const LoadReport* report = RunningLoadReport();
+    if (!report) return;
+    std::string reason = std::string(kNames[format]) + " data not decoded";
+    if (!report->CodecMessages().empty()) reason += ": " + report->CodecMessages();
+    ReportLoadReason(std::move(reason));
+}
+
 }  // namespace
 
 std::unique_ptr<CDibReaderWriter> CreateDibReaderWriter() { return std::make_unique<CDibRWGeneral>(); }
@@ -71,24 +91,37 @@ int CDibRWGeneral::LoadPage(CDib*, const wchar_t*, int) { return 1; }
 
 int CDibRWGeneral::Load(CDib* image, const wchar_t* path, unsigned long formatHint) {
     std::string path8;
-    if (!image || !ToUtf8Path(path, path8)) return 0;
-    switch (FormatOfPath(path, formatHint)) {
-    case kJpeg: return LoadJpegFile(image, path8);
-    case kBmp: return LoadBmpFile(image, path8);
-    case kPng: return LoadPngFile(image, path8);
-    case kWebp: return LoadWebpFile(image, path, path8);
-    default: return 0;
+    if (!image || !ToUtf8Path(path, path8)) {
+        ReportLoadReason(path ? "path too long" : "no path");
+        return 0;
     }
+    const unsigned long format = FormatOfPath(path, formatHint);
+    int loaded = 0;
+    switch (format) {
+    case kJpeg: loaded = LoadJpegFile(image, path8); break;
+    case kBmp: loaded = LoadBmpFile(image, path8); break;
+    case kPng: loaded = LoadPngFile(image, path8); break;
+    case kWebp: loaded = LoadWebpFile(image, path, path8); break;
+    default: ReportLoadReason("unknown format number " + std::to_string(format)); return 0;
+    }
+    if (!loaded) ExplainFailure(path, path8, format);
+    return loaded;
 }
 
 int CDibRWGeneral::Load(CDib* image, const unsigned char* data, int length, int format) {
-    if (!image || !data || length <= 0) return 0;
-    switch (format) {
-    case kBufferJpeg: return ReadDibJpeg(image, ByteView{data, static_cast<size_t>(length)}) ? 1 : 0;
-    case kBufferBmp: return ReadDibBmp(image, ByteView{data, static_cast<size_t>(length)}, false) ? 1 : 0;
-    case kBufferJpeg2000: return LoadJpeg2000Buffer(image, data, length);
-    default: return 0;
+    if (!image || !data || length <= 0) {
+        ReportLoadReason("no data");
+        return 0;
     }
+    int loaded = 0;
+    switch (format) {
+    case kBufferJpeg: loaded = ReadDibJpeg(image, ByteView{data, static_cast<size_t>(length)}) ? 1 : 0; break;
+    case kBufferBmp: loaded = ReadDibBmp(image, ByteView{data, static_cast<size_t>(length)}, false) ? 1 : 0; break;
+    case kBufferJpeg2000: loaded = LoadJpeg2000Buffer(image, data, length); break;
+    default: ReportLoadReason("unknown buffer format number " + std::to_string(format)); return 0;
+    }
+    if (!loaded) ExplainBufferFailure(format);
+    return loaded;
 }
 
 int CDibRWGeneral::Save(CDib* image, const wchar_t* path, unsigned long format) {

@@ -132,8 +132,9 @@ int ConvertBuffer(const char* input, int inputLength, char* output, long long* o
 }  // namespace
 
 // No exception leaves the converters; the one left outside the codec steps is running out of
-// memory while reading the source.
-int ConvertImageFormat(const char* srcPath, const char* dstPath) {
+// memory while reading the source.  The definitions repeat CARDIVEX_API so that any drift from
+// the public declarations is a compile error rather than a second, unexported function.
+CARDIVEX_API int ConvertImageFormat(const char* srcPath, const char* dstPath) {
     try {
         return ConvertFile(srcPath, dstPath);
     } catch (...) {
@@ -141,7 +142,8 @@ int ConvertImageFormat(const char* srcPath, const char* dstPath) {
     }
 }
 
-int ConverImageBuffer(const char* input, int inputLength, char* output, long long* outputLength, int mode) {
+CARDIVEX_API int ConverImageBuffer(const char* input, int inputLength, char* output, long long* outputLength,
+                                   int mode) {
     try {
         return ConvertBuffer(input, inputLength, output, outputLength, mode);
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "foundation/log/StaticTime.h"
 
+#include <atomic>
 #include <climits>
 #include <clocale>
 #include <cstdio>
@@ -24,7 +25,33 @@ constexpr char kDashLine[] = "----------------------------------------------";
 constexpr char kLogName[] = "RURuzu.log";
 
 // The character-type locale that wide labels are converted under from the first time stamp on.
+// It is the library's own locale object, used only around its own conversions: the host
+// program's locale is never changed.
 constexpr char kLabelLocale[] = "C.UTF-8";
+std::atomic<bool> g_labelLocaleInForce{false};
+
+// The label locale, made once; null when the system does not have it (labels then keep
+// converting under the current locale).
+locale_t LabelLocale() {
+    static const locale_t locale = newlocale(LC_CTYPE_MASK, kLabelLocale, static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+// Makes the label locale current on this thread while it lives, once a time stamp put it in force.
+class LabelLocaleScope {
+public:
+    LabelLocaleScope()
+        : m_own(g_labelLocaleInForce ? LabelLocale() : nullptr), m_previous(m_own ? uselocale(m_own) : nullptr) {}
+    ~LabelLocaleScope() {
+        if (m_own) uselocale(m_previous);
+    }
+    LabelLocaleScope(const LabelLocaleScope&) = delete;
+    LabelLocaleScope& operator=(const LabelLocaleScope&) = delete;
+
+private:
+    locale_t m_own;
+    locale_t m_previous;
+};
 
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
@@ -38,7 +65,7 @@ bool LevelIs(const wchar_t* level) { return CStaticTime::m_strLogFile == level; 
 // Writes "year/month/day hour:minute:second" (no zero padding) and CR LF, the file opened with
 // the given mode ("w" empties the log, "a" appends).
 void WriteTimeStamp(const char* mode) {
-    std::setlocale(LC_CTYPE, kLabelLocale);
+    if (LabelLocale()) g_labelLocaleInForce = true;
     File file = OpenLog(CStaticTime::m_strLogPath, mode);
     if (!file) return;
     const std::time_t now = std::time(nullptr);
@@ -65,9 +92,11 @@ void ArchiveLog() {
     while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) std::fwrite(buffer, 1, n, out.get());
 }
 
-// The multibyte form of a wide label under the current character-type locale, up to the first
-// character that cannot be converted (or the first NUL).
+// The multibyte form of a wide label under the label locale once it is in force (else the
+// current character-type locale), up to the first character that cannot be converted (or the
+// first NUL).
 std::string NarrowLabel(const std::wstring& label) {
+    const LabelLocaleScope scope;
     std::string text;
     std::mbstate_t state{};
     char bytes[MB_LEN_MAX];
@@ -151,6 +180,8 @@ void CStaticTime::SetLogAttribute(const std::wstring& directory) {
     m_strLogPath = std::string(buffer) + kLogName;
     OpenLog(m_strLogPath, "a");
 }
+
+void CStaticTime::ResetLabelLocale() { g_labelLocaleInForce = false; }
 
 std::string Trans(int n) { return n <= 9 ? "0" + std::to_string(n) : std::to_string(n); }
 

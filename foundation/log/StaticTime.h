@@ -19,8 +19,10 @@ namespace libRURuzuKernal {
 class CStaticTime {
 public:
     explicit CStaticTime(const std::string& label);
-    // The label is converted with the C library's wide-to-multibyte conversion under the
-    // current character-type locale, up to the first character it cannot convert.
+    // The label is converted with the C library's wide-to-multibyte conversion, up to the first
+    // character it cannot convert: under the current character-type locale until the first time
+    // stamp is written, as UTF-8 from then on (through the library's own locale object; the
+    // process locale is left alone).
     explicit CStaticTime(const std::wstring& label);
     // The label is the decimal text of n.
     explicit CStaticTime(int n);
@@ -41,6 +43,9 @@ public:
     // The log becomes directory + "RURuzu.log" (the directory ends with a separator) and is
     // created when missing.  An empty directory keeps the previous path.
     static void SetLogAttribute(const std::wstring& directory);
+    // For tests: wide labels convert under the current locale again, as before the first time
+    // stamp.
+    static void ResetLabelLocale();
 
     static const char* const kDefaultLogPath;
 

@@ -17,12 +17,14 @@ ScopedTimingLog::ScopedTimingLog(const std::string& directory)
       m_savedLocale(std::setlocale(LC_CTYPE, nullptr)) {
     CStaticTime::m_strLogPath = m_path;
     CStaticTime::m_strLogFile = L"1";
+    CStaticTime::ResetLabelLocale();
 }
 
 ScopedTimingLog::~ScopedTimingLog() {
     CStaticTime::m_strLogPath = m_savedPath;
     CStaticTime::m_strLogFile = m_savedLevel;
     std::setlocale(LC_CTYPE, m_savedLocale.c_str());
+    CStaticTime::ResetLabelLocale();
 }
 
 std::string ScopedTimingLog::Content() const { return ReadFileText(m_path); }

@@ -6,7 +6,8 @@
 namespace testsupport {
 
 // Points the timing log at <directory>/RURuzu.log with level "1" for the lifetime of the object,
-// then puts back the previous path, level and character-type locale.
+// then puts back the previous path, level and character-type locale.  Wide labels convert under
+// the current locale until the log is first time-stamped, on entry and again after exit.
 class ScopedTimingLog {
 public:
     explicit ScopedTimingLog(const std::string& directory);

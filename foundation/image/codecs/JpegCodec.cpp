@@ -12,6 +12,7 @@
 #include <jerror.h>
 
 #include "foundation/image/Dib.h"
+#include "foundation/image/codecs/CodecMessages.h"
 #include "foundation/image/codecs/SampleImage.h"
 
 namespace cardivex::codecs {
@@ -31,6 +32,13 @@ struct JpegErrorManager {
     void (*defaultEmit)(j_common_ptr, int);
 };
 
+// The library's texts go to the running load's report, never to the error stream.
+void OnOutputMessage(j_common_ptr cinfo) {
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    ReportCodecMessage("libjpeg", text);
+}
+
 [[noreturn]] void OnFatalError(j_common_ptr cinfo) {
     (*cinfo->err->output_message)(cinfo);
     longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
@@ -48,6 +56,7 @@ jpeg_error_mgr* InstallErrorManager(JpegErrorManager& manager) {
     manager.defaultEmit = manager.pub.emit_message;
     manager.pub.error_exit = OnFatalError;
     manager.pub.emit_message = OnMessage;
+    manager.pub.output_message = OnOutputMessage;
     return &manager.pub;
 }
 

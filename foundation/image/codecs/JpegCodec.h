@@ -15,7 +15,7 @@ namespace cardivex::codecs {
 // through the ink corner table).  The resolution is the JFIF density as it stands, and
 // m_bResolutionFromFile is 1 when either density is non-zero.  False on any library error, a
 // truncated stream, an oversized picture or component counts other than 1, 3 and CMYK; libjpeg's
-// messages go to the error stream.  The file is not closed.
+// messages go to the running load's report (CodecMessages.h).  The file is not closed.
 bool ReadDibJpeg(CDib* image, FILE* file);
 bool ReadDibJpeg(CDib* image, ByteView in);
 

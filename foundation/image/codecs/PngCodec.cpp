@@ -9,12 +9,24 @@
 #include <png.h>
 
 #include "foundation/image/Dib.h"
+#include "foundation/image/codecs/CodecMessages.h"
 #include "foundation/image/codecs/CodecSupport.h"
 
 namespace {
 
 using cardivex::codecs::DecodableSize;
 using cardivex::codecs::DpiFromPixelsPerMetre;
+
+// The library's errors and warnings go to the running load's report, never to the error stream;
+// an error then returns to the function that set the jump.
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+    cardivex::codecs::ReportCodecMessage("libpng", message);
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp message) {
+    cardivex::codecs::ReportCodecMessage("libpng warning", message);
+}
 
 // Image depth for the decoded layout; 0 for layouts the container does not hold.
 int DepthFor(int colourType, int bitDepth, bool paletteAsGrey) {
@@ -48,7 +60,7 @@ void InvertBinaryRows(CDib* image) {
 
 // The reader shared by read_png_file and read_png_file2; closes the file on every path.
 int ReadPng(CDib* image, FILE* file, bool expandPalette) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -132,7 +144,7 @@ int read_png_file2(CDib* image, const char* path) {
 
 int save_pnt_file(CDib* image, FILE* file) {
     if (!image || !file || image->IsEmpty() || (image->m_nBitCount != 8 && image->m_nBitCount != 24)) return 2;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);

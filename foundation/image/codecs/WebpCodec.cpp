@@ -6,8 +6,25 @@
 #include <webp/decode.h>
 
 #include "foundation/image/Dib.h"
+#include "foundation/image/codecs/CodecMessages.h"
 
 namespace cardivex::codecs {
+
+namespace {
+
+// libwebp's status in words, for the running load's report.
+const char* StatusText(VP8StatusCode status) {
+    switch (status) {
+    case VP8_STATUS_OUT_OF_MEMORY: return "decoding failed: out of memory";
+    case VP8_STATUS_INVALID_PARAM: return "decoding failed: invalid parameter";
+    case VP8_STATUS_BITSTREAM_ERROR: return "decoding failed: bitstream error";
+    case VP8_STATUS_UNSUPPORTED_FEATURE: return "decoding failed: unsupported feature";
+    case VP8_STATUS_NOT_ENOUGH_DATA: return "decoding failed: not enough data";
+    default: return "decoding failed";
+    }
+}
+
+}  // namespace
 
 bool ReadDibWebp(CDib* image, ByteView in) {
     WebPDecoderConfig config;
@@ -26,7 +43,7 @@ bool ReadDibWebp(CDib* image, ByteView in) {
     const VP8StatusCode status = WebPDecode(in.data, in.size, &config);
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK) {
-        std::fprintf(stderr, "libwebp: decoding failed with status %d\n", static_cast<int>(status));
+        ReportCodecMessage("libwebp", StatusText(status));
         return false;
     }
     image->m_nXDpi = 96;

@@ -6,7 +6,7 @@
 class CDib;
 
 // Reads a WebP file (wide path) into a 24-bit image at 96 x 96 dpi with m_bResolutionFromFile
-// set.  1 loaded, 0 failed (libwebp's status is reported on the error stream).
+// set.  1 loaded, 0 failed (libwebp's status goes to the running load's report).
 int read_webp_file(CDib* image, const wchar_t* path);
 
 namespace cardivex::codecs {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -181,21 +182,25 @@ TEST(TimingLog, LogAttributeSetsThePath) {
     EXPECT_STREQ(CStaticTime::kDefaultLogPath, "/storage/emulated/0/AndroidQX/RURuzu/RURuzu.log");
 }
 
-TEST(TimingLog, WideLabelsFollowTheCharacterTypeLocale) {
+TEST(TimingLog, WideLabelsConvertAsUtf8AfterTheFirstStampWithoutTouchingTheHostLocale) {
     const std::string dir = testsupport::TempDir();
     testsupport::ScopedTimingLog log(dir);
     const std::wstring label = L"ab\u4E2Dcd";
     std::setlocale(LC_CTYPE, "C");
     { CStaticTime cut(label); }     // not convertible in the C locale: cut before it
     CStaticTime::SetSplitLine();  // from here on wide labels convert as UTF-8
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");  // the host's locale is its own
     { CStaticTime whole(label); }
     { CStaticTime empty(std::wstring{}); }
     ExpectLog(log.Content(), {kStamp, Line("ab\xE4\xB8\xAD" "cd"), Line("")});
+    EXPECT_EQ(std::wcstombs(nullptr, label.c_str(), 0), static_cast<size_t>(-1));  // host still in "C"
 
+    // A conversion on another thread, and one after the host sets its locale again, stay UTF-8.
     std::setlocale(LC_CTYPE, "C");
     CStaticTime::m_strLogPath = dir + "/other.log";
-    { CStaticTime cut(label); }
-    ExpectLog(testsupport::ReadFileText(dir + "/other.log"), {Line("ab")});
+    std::thread([&label] { CStaticTime whole(label); }).join();
+    { CStaticTime whole(label); }
+    ExpectLog(testsupport::ReadFileText(dir + "/other.log"), {Line("ab\xE4\xB8\xAD" "cd"), Line("ab\xE4\xB8\xAD" "cd")});
 }
 
 TEST(TimingLog, CountsProcessorTimeNotWallTime) {

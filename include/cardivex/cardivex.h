@@ -1,0 +1,15 @@
+/* Cardivex: the library's public C interface.  Include this one header; it compiles as C (C99
+ * and later) and as C++, and declares exactly the functions libCardivex.so exports.  Link with
+ * the flags of `pkg-config --cflags --libs cardivex`.
+ *
+ * The interface grows one header per family under cardivex/, each included here:
+ *   cardivex/export.h        how the entry points are declared (CARDIVEX_API)
+ *   cardivex/image_format.h  ConvertImageFormat, ConverImageBuffer
+ */
+#ifndef CARDIVEX_H
+#define CARDIVEX_H
+
+#include "cardivex/export.h"
+#include "cardivex/image_format.h"
+
+#endif /* CARDIVEX_H */
