@@ -2,7 +2,9 @@
 // business-card merges.  Told for horizontal lines (vertical ones exchange x and y): for each
 // line j, the lines from j on whose offset d across the lines from the last kept line is at most
 // mergeMax merge into it when max(start) - gap < min(end) along the lines; d = mergeMax + 1 is
-// passed over and a larger d ends the scan; a line that merged nothing is kept.  The merged line
+// passed over and a larger d ends the scan.  A line that merged into a kept line is consumed (it
+// takes part in no later scan); a line that merged into nothing is kept, also when other lines
+// merged during its own scan.  The merged line
 // spans the union along the lines and takes the average of the two mid values across them, or,
 // with keepLongerAcross, the across values of the longer line (horizontal) / the mid average with
 // nLength = the span (vertical).

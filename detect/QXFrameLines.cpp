@@ -182,13 +182,14 @@ void OverlapMerge(Lines& lines, bool horizontal, const OverlapMergeSettings& s) 
         return;
     }
     Lines result{lines[first]};
+    // A line that merged into a kept line is consumed: it is neither merged again nor kept.
+    std::vector<char> consumed(lines.size(), 0);
     const size_t walkFrom = (s.dropShort && h) ? first + 1 : 1;
     for (size_t j = walkFrom; j < lines.size(); ++j) {
-        if (!longEnough(lines[j])) continue;
-        bool merged = false;
+        if (!longEnough(lines[j]) || consumed[j]) continue;
         for (size_t k = j; k < lines.size(); ++k) {
             const LIINE_INFO& line = lines[k];
-            if (!longEnough(line)) continue;
+            if (!longEnough(line) || consumed[k]) continue;
             LIINE_INFO& last = result.back();
             const int d = offset(line, last);
             if (d > s.mergeMax + 1) break;
@@ -208,9 +209,10 @@ void OverlapMerge(Lines& lines, bool horizontal, const OverlapMergeSettings& s) 
                 SetAcross(last, h, mid, mid);
                 if (s.keepLongerAcross) last.nLength = static_cast<int>(a2 - a1);
             }
-            merged = true;
+            consumed[k] = 1;
         }
-        if (!merged) result.push_back(lines[j]);
+        // A line that merged nothing is kept, even when others merged during its scan.
+        if (!consumed[j]) result.push_back(lines[j]);
     }
     lines.swap(result);
 }

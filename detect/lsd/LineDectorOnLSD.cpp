@@ -39,10 +39,6 @@ struct point {
     int x, y;
 };
 
-struct coorlist {
-    int x, y;
-    coorlist* next;
-};
 
 struct rectInfo {
     double x1, y1, x2, y2;  // first and second point of the line segment
@@ -193,33 +189,50 @@ bool gaussian_sampler(const image_double_s& in, double scale, double sigma_scale
 
     const double sigma = scale < 1.0 ? sigma_scale / scale : sigma_scale;
     const int h = static_cast<int>(std::ceil(sigma * 3.7169221888498387));
-    std::vector<double> kernel(static_cast<size_t>(1 + 2 * h));
+    const size_t taps = static_cast<size_t>(1 + 2 * h);
     const double step = static_cast<double>(static_cast<float>(1.0 / scale));
 
-    for (unsigned x = 0; x < aux.xsize; x++) {
-        const double xx = static_cast<double>(x) * step;
-        const int xc = static_cast<int>(std::floor(xx + 0.5));
-        gaussian_kernel(kernel, sigma, static_cast<double>(h) + xx - static_cast<double>(xc));
-        for (unsigned y = 0; y < aux.ysize; y++) {
-            double sum = 0.0;
-            for (size_t i = 0; i < kernel.size(); i++) {
-                const int j = Mirror(xc - h + static_cast<int>(i), static_cast<int>(in.xsize));
-                sum += in.at(j, static_cast<int>(y)) * kernel[i];
+    // The kernel and the mirrored source index of every tap of every output column (or row): the
+    // kernel depends only on the output position.
+    auto plan = [&](unsigned count, unsigned size, std::vector<double>& weights, std::vector<int>& index) {
+        weights.assign(static_cast<size_t>(count) * taps, 0.0);
+        index.assign(static_cast<size_t>(count) * taps, 0);
+        std::vector<double> kernel(taps);
+        for (unsigned o = 0; o < count; o++) {
+            const double pos = static_cast<double>(o) * step;
+            const int centre = static_cast<int>(std::floor(pos + 0.5));
+            gaussian_kernel(kernel, sigma, static_cast<double>(h) + pos - static_cast<double>(centre));
+            for (size_t i = 0; i < taps; i++) {
+                weights[o * taps + i] = kernel[i];
+                index[o * taps + i] = Mirror(centre - h + static_cast<int>(i), static_cast<int>(size));
             }
-            aux.at(static_cast<int>(x), static_cast<int>(y)) = sum;
+        }
+    };
+    std::vector<double> wx, wy;
+    std::vector<int> ix, iy;
+    plan(N, in.xsize, wx, ix);
+    plan(M, in.ysize, wy, iy);
+
+    // x axis, row by row (each sum over the taps in order).
+    for (unsigned y = 0; y < aux.ysize; y++) {
+        const double* src = &in.data[size_t(y) * in.xsize];
+        double* dst = &aux.data[size_t(y) * aux.xsize];
+        for (unsigned x = 0; x < N; x++) {
+            const double* w = &wx[size_t(x) * taps];
+            const int* j = &ix[size_t(x) * taps];
+            double sum = 0.0;
+            for (size_t i = 0; i < taps; i++) sum += src[j[i]] * w[i];
+            dst[x] = sum;
         }
     }
-    for (unsigned y = 0; y < out.ysize; y++) {
-        const double yy = static_cast<double>(y) * step;
-        const int yc = static_cast<int>(std::floor(yy + 0.5));
-        gaussian_kernel(kernel, sigma, static_cast<double>(h) + yy - static_cast<double>(yc));
-        for (unsigned x = 0; x < out.xsize; x++) {
-            double sum = 0.0;
-            for (size_t i = 0; i < kernel.size(); i++) {
-                const int j = Mirror(yc - h + static_cast<int>(i), static_cast<int>(in.ysize));
-                sum += aux.at(static_cast<int>(x), j) * kernel[i];
-            }
-            out.at(static_cast<int>(x), static_cast<int>(y)) = sum;
+    // y axis: the taps of a row accumulate over whole rows, each column still summed in tap order.
+    for (unsigned y = 0; y < M; y++) {
+        double* dst = &out.data[size_t(y) * out.xsize];
+        std::fill(dst, dst + N, 0.0);
+        for (size_t i = 0; i < taps; i++) {
+            const double w = wy[size_t(y) * taps + i];
+            const double* src = &aux.data[size_t(iy[size_t(y) * taps + i]) * aux.xsize];
+            for (unsigned x = 0; x < N; x++) dst[x] += src[x] * w;
         }
     }
     return true;
@@ -228,11 +241,11 @@ bool gaussian_sampler(const image_double_s& in, double scale, double sigma_scale
 // ---- gradient ----------------------------------------------------------------------------------
 
 // Level-line angles (NOTDEF where the norm is at most `threshold` and on the last row and column),
-// gradient norms, and the pixels pseudo-sorted by norm (1024 bins, highest first; within a bin in
-// row order).
+// gradient norms, and the seeds: the pixels pseudo-sorted by norm (1024 bins, highest first; within
+// a bin in row order).  Pixels without an angle can never seed a region and are left out.
 void ll_angle(const image_double_s& in, double threshold, unsigned n_bins, image_double_s& angles,
-              image_double_s& modgrad, std::vector<coorlist>& storage, coorlist*& list) {
-    list = nullptr;
+              image_double_s& modgrad, std::vector<point>& seeds) {
+    seeds.clear();
     const int p = static_cast<int>(in.xsize), n = static_cast<int>(in.ysize);
     angles = image_double_s(in.xsize, in.ysize, 0.0);
     modgrad = image_double_s(in.xsize, in.ysize, 0.0);
@@ -241,59 +254,53 @@ void ll_angle(const image_double_s& in, double threshold, unsigned n_bins, image
     for (int y = 0; y < n; y++) angles.at(p - 1, y) = NOTDEF;
 
     double max_grad = 0.0;
+    size_t defined = 0;
     for (int y = 0; y < n - 1; y++) {
+        const double* row = &in.data[size_t(y) * p];
+        const double* next = row + p;
+        double* norms = &modgrad.data[size_t(y) * p];
+        double* ang = &angles.data[size_t(y) * p];
         for (int x = 0; x < p - 1; x++) {
-            const double com1 = in.at(x + 1, y + 1) - in.at(x, y);
-            const double com2 = in.at(x + 1, y) - in.at(x, y + 1);
+            const double com1 = next[x + 1] - row[x];
+            const double com2 = row[x + 1] - next[x];
             const double gx = com1 + com2;
             const double gy = com1 - com2;
             const double norm = std::sqrt((gx * gx + gy * gy) / 4.0);
-            modgrad.at(x, y) = norm;
+            norms[x] = norm;
             if (norm <= threshold) {
-                angles.at(x, y) = NOTDEF;
+                ang[x] = NOTDEF;
             } else {
-                angles.at(x, y) = FastAtan2Rad(gx, -gy);
+                ang[x] = FastAtan2Rad(gx, -gy);
                 if (norm > max_grad) max_grad = norm;
+                ++defined;
             }
         }
     }
     if (max_grad <= 0.0) return;  // no gradient: no seeds
 
-    storage.assign(static_cast<size_t>(p - 1) * static_cast<size_t>(n - 1), coorlist{0, 0, nullptr});
-    std::vector<coorlist*> range_s(n_bins, nullptr), range_e(n_bins, nullptr);
-    size_t count = 0;
+    // Counting sort of the defined pixels by bin, highest bin first, row order within a bin.
+    auto binOf = [&](double norm) {
+        unsigned i = static_cast<unsigned>(norm * static_cast<double>(n_bins) / max_grad);
+        return i >= n_bins ? n_bins - 1 : i;
+    };
+    std::vector<size_t> start(n_bins + 1, 0);
     for (int y = 0; y < n - 1; y++) {
         for (int x = 0; x < p - 1; x++) {
-            const double norm = modgrad.at(x, y);
-            unsigned i = static_cast<unsigned>(norm * static_cast<double>(n_bins) / max_grad);
-            if (i >= n_bins) i = n_bins - 1;
-            coorlist* node = &storage[count++];
-            node->x = x;
-            node->y = y;
-            node->next = nullptr;
-            if (range_e[i] == nullptr) {
-                range_s[i] = range_e[i] = node;
-            } else {
-                range_e[i]->next = node;
-                range_e[i] = node;
-            }
+            if (angles.at(x, y) != NOTDEF) ++start[n_bins - 1 - binOf(modgrad.at(x, y))];
         }
     }
-    int i = static_cast<int>(n_bins) - 1;
-    for (; i > 0 && range_s[i] == nullptr; i--) {
+    size_t offset = 0;
+    for (unsigned b = 0; b <= n_bins; b++) {
+        const size_t count = start[b];
+        start[b] = offset;
+        offset += count;
     }
-    coorlist* start = range_s[i];
-    coorlist* end = range_e[i];
-    if (start != nullptr) {
-        while (i > 0) {
-            --i;
-            if (range_s[i] != nullptr) {
-                end->next = range_s[i];
-                end = range_e[i];
-            }
+    seeds.resize(defined);
+    for (int y = 0; y < n - 1; y++) {
+        for (int x = 0; x < p - 1; x++) {
+            if (angles.at(x, y) != NOTDEF) seeds[start[n_bins - 1 - binOf(modgrad.at(x, y))]++] = point{x, y};
         }
     }
-    list = start;
 }
 
 // ---- regions -----------------------------------------------------------------------------------
@@ -669,14 +676,13 @@ void CLineDectorOnLSD::LineSegmentDetection(int* n_out, double* img, int X, int 
     std::copy(img, img + static_cast<size_t>(X) * Y, image.data.begin());
 
     image_double_s angles(0, 0), modgrad(0, 0);
-    std::vector<coorlist> storage;
-    coorlist* list = nullptr;
+    std::vector<point> seeds;
     if (scale != 1.0) {
         image_double_s scaled(0, 0);
         if (!gaussian_sampler(image, scale, sigma_scale, scaled)) return;
-        ll_angle(scaled, rho, static_cast<unsigned>(n_bins), angles, modgrad, storage, list);
+        ll_angle(scaled, rho, static_cast<unsigned>(n_bins), angles, modgrad, seeds);
     } else {
-        ll_angle(image, rho, static_cast<unsigned>(n_bins), angles, modgrad, storage, list);
+        ll_angle(image, rho, static_cast<unsigned>(n_bins), angles, modgrad, seeds);
     }
     image = image_double_s(0, 0);
     const unsigned xsize = angles.xsize, ysize = angles.ysize;
@@ -696,9 +702,9 @@ void CLineDectorOnLSD::LineSegmentDetection(int* n_out, double* img, int X, int 
     int reg_size = 0;
     double reg_angle = 0.0;
     rectInfo rec{};
-    for (; list != nullptr; list = list->next) {
-        if (used.at(list->x, list->y) != NOTUSED || angles.at(list->x, list->y) == NOTDEF) continue;
-        region_grow(list->x, list->y, angles, reg, reg_size, reg_angle, used, prec);
+    for (const point& seed : seeds) {
+        if (used.at(seed.x, seed.y) != NOTUSED) continue;
+        region_grow(seed.x, seed.y, angles, reg, reg_size, reg_angle, used, prec);
         if (reg_size < min_reg_size) continue;
         if (!region2rect(reg, reg_size, modgrad, reg_angle, prec, p, rec)) continue;
         if (!refine(reg, reg_size, modgrad, reg_angle, prec, p, rec, used, angles, density_th)) continue;

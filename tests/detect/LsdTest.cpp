@@ -1,8 +1,8 @@
 // The LSD line segment detector.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "SyntheticCard.h"
 #include "TestSupport.h"
@@ -100,8 +100,12 @@ TEST(Lsd, RunsAppendAndBadArgumentsChangeNothing) {
     EXPECT_EQ(first, second);
     EXPECT_EQ(lsd.m_vecSegments.size(), static_cast<size_t>(first + second));
 
-    struct Bad { double* img; int x, y; double scale; } bad[] = {
-        {nullptr, 120, 100, 1.0}, {image.data(), 0, 100, 1.0}, {image.data(), 120, 0, 1.0},
+    struct Bad {
+        double* img;
+        int x, y;
+        double scale;
+    } bad[] = {
+        {nullptr, 120, 100, 1.0},      {image.data(), 0, 100, 1.0},    {image.data(), 120, 0, 1.0},
         {image.data(), 120, 100, 0.0}, {image.data(), 120, 100, -1.0},
     };
     for (const Bad& b : bad) {
@@ -172,26 +176,51 @@ TEST(Lsd, AgreesWithOpenCvOnASyntheticCard) {
     const double corners[4][2] = {{80, 60}, {560, 75}, {70, 370}, {555, 385}};
     CRawImage card = testsupport::RenderCardPhoto(640, 480, 8, 500, 316, corners);
     ASSERT_FALSE(card.IsEmpty());
-    std::vector<double> image(640 * 480);
-    cv::Mat mat(480, 640, CV_8UC1);
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) image[y * 640 + x] = mat.at<unsigned char>(y, x) = card.m_ppRows[y][x];
-    CLineDectorOnLSD lsd;
-    int count = 0;
-    lsd.lsdExBL(&count, image.data(), 640, 480);
-    auto cvLsd = cv::createLineSegmentDetector(cv::LSD_REFINE_STD, 1.0, 0.6, 2.0, 22.5, 0, 0.7, 1024);
-    std::vector<cv::Vec4f> theirs;
-    cvLsd->detect(mat, theirs);
-    ASSERT_EQ(count, static_cast<int>(theirs.size()));
-    ASSERT_GT(count, 4);
-    for (const lineSegment& s : lsd.m_vecSegments) {
-        double best = 1e9;
-        for (const cv::Vec4f& t : theirs) {
-            const double same = std::max(std::hypot(s.x1 - t[0], s.y1 - t[1]), std::hypot(s.x2 - t[2], s.y2 - t[3]));
-            const double swapped = std::max(std::hypot(s.x1 - t[2], s.y1 - t[3]), std::hypot(s.x2 - t[0], s.y2 - t[1]));
-            best = std::min({best, same, swapped});
+    for (int photo = 0; photo < 2; ++photo) {
+        SCOPED_TRACE(photo ? "on a textured desk with noise" : "clean");
+        std::vector<double> image(640 * 480);
+        cv::Mat mat(480, 640, CV_8UC1);
+        unsigned noise = 12345;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                int v = card.m_ppRows[y][x];
+                if (photo) {
+                    if (v == 255) v = static_cast<int>(150 + 30 * std::sin(x * 0.05 + 0.5 * std::sin(y * 0.02)));
+                    noise = noise * 1103515245u + 12345u;
+                    v = std::min(255, std::max(0, v + static_cast<int>((noise >> 16) % 13) - 6));
+                }
+                image[y * 640 + x] = mat.at<unsigned char>(y, x) = static_cast<unsigned char>(v);
+            }
         }
-        EXPECT_LE(best, 1.0) << s.x1 << "," << s.y1 << " " << s.x2 << "," << s.y2;
+        CLineDectorOnLSD lsd;
+        int count = 0;
+        lsd.lsdExBL(&count, image.data(), 640, 480);
+        auto cvLsd = cv::createLineSegmentDetector(cv::LSD_REFINE_STD, 1.0, 0.6, 2.0, 22.5, 0, 0.7, 1024);
+        std::vector<cv::Vec4f> theirs;
+        cvLsd->detect(mat, theirs);
+        auto distance = [](double ax1, double ay1, double ax2, double ay2, const cv::Vec4f& t) {
+            const double same = std::max(std::hypot(ax1 - t[0], ay1 - t[1]), std::hypot(ax2 - t[2], ay2 - t[3]));
+            const double swapped = std::max(std::hypot(ax1 - t[2], ay1 - t[3]), std::hypot(ax2 - t[0], ay2 - t[1]));
+            return std::min(same, swapped);
+        };
+        // Every segment of ours is one of theirs (within 1 pixel clean, 2 on the noisy photo).
+        ASSERT_GT(count, 4);
+        for (const lineSegment& s : lsd.m_vecSegments) {
+            double best = 1e9;
+            for (const cv::Vec4f& t : theirs) best = std::min(best, distance(s.x1, s.y1, s.x2, s.y2, t));
+            EXPECT_LE(best, photo ? 2.0 : 1.0) << s.x1 << "," << s.y1 << " " << s.x2 << "," << s.y2;
+        }
+        // Clean, the sets are the same; on the noisy photo every segment of theirs of 25 pixels or
+        // more is one of ours (their seed order differs slightly and adds short segments in noise).
+        if (!photo) {
+            EXPECT_EQ(count, static_cast<int>(theirs.size()));
+        }
+        for (const cv::Vec4f& t : theirs) {
+            if (std::hypot(t[2] - t[0], t[3] - t[1]) < 25) continue;
+            double best = 1e9;
+            for (const lineSegment& s : lsd.m_vecSegments) best = std::min(best, distance(s.x1, s.y1, s.x2, s.y2, t));
+            EXPECT_LE(best, 2.0) << t[0] << "," << t[1] << " " << t[2] << "," << t[3];
+        }
     }
 }
 #endif
