@@ -457,6 +457,7 @@ TEST(RegExp, AgreesWithStdRegexOnGeneratedPatterns) {
         }
     }
     RecordProperty("checked", checked);
+    RecordProperty("matched", matched);
     EXPECT_EQ(patterns, 300);
     EXPECT_GT(matched, checked / 50);  // the table holds matches as well as failures
     EXPECT_GT(checked, 100000);
