@@ -1,11 +1,16 @@
 #include "kernel/postprocess/AdjacentTable.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace libRURuzuKernal {
 
 int CAdjacentTable::AddVertex() {
     m_vecVertex.emplace_back();
+    if (!m_vecSpareEdges.empty()) {  // reuse the storage of a vertex dropped by Clear
+        m_vecVertex.back().m_vecEdge.swap(m_vecSpareEdges.back());
+        m_vecSpareEdges.pop_back();
+    }
     return 1;
 }
 
@@ -19,6 +24,10 @@ int CAdjacentTable::AddEdge(int from, int to, wchar_t label) {
 }
 
 void CAdjacentTable::Clear() {
+    for (CVertex& vertex : m_vecVertex) {
+        vertex.m_vecEdge.clear();
+        m_vecSpareEdges.push_back(std::move(vertex.m_vecEdge));
+    }
     m_vecVertex.clear();
     m_vecStamp.clear();
     m_nStamp = 0;

@@ -46,7 +46,7 @@ public:
     // of range.
     wchar_t GetEdgeChar(int from, int to) const;
 
-    // Drops every vertex.
+    // Drops every vertex (their edge lists' storage is kept for the next graph).
     void Clear();
     int VertexCount() const { return static_cast<int>(m_vecVertex.size()); }
     // Number of vertices and edges that Closure and Move have visited since the last Clear; a
@@ -62,6 +62,7 @@ private:
     std::vector<unsigned> m_vecStamp;  // per vertex: the stamp of the set it was last added to
     unsigned m_nStamp = 0;
     std::vector<int> m_vecWork;  // Closure's work list
+    std::vector<std::vector<CEdge>> m_vecSpareEdges;  // emptied edge lists of dropped vertices
     long long m_nWork = 0;
 };
 

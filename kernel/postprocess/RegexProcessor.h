@@ -35,7 +35,7 @@ namespace libRURuzuKernal {
 
 class CRegexProcessor {
 public:
-    static constexpr unsigned kMaxPositions = 4096;
+    static constexpr unsigned kMaxPositions = 1024;
 
     // One kind of character a position accepts.
     struct RegexElem {

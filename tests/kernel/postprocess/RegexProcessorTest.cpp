@@ -139,8 +139,8 @@ TEST(RegexProcessor, HugeCountsAndBadArgumentsScoreZero) {
     const std::vector<_OCR_RESULT> line = OcrLine(L"AAAA");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Score(L"A{99999999999999999999}", line), 0);
-    EXPECT_EQ(Score(L"A{4096}B", line), 0);
-    EXPECT_GT(Score(L"A{4000}", line), 0);
+    EXPECT_EQ(Score(L"A{1024}B", line), 0);
+    EXPECT_GT(Score(L"A{1000}", line), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 
     CRegexProcessor matcher;
