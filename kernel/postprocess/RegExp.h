@@ -25,8 +25,9 @@
 // is left empty and nothing matches) when a ')' has no '(' or a '(' is never closed, an operator
 // lacks an operand, nothing is left to match, a count has no unit before it or no closing '}',
 // a count group has no opening '(', or it breaks one of these limits:
-//   * kMaxRewrittenLength symbols in the rewritten pattern (so the automaton has at most about
-//     twice as many vertices, each with at most three edges);
+//   * kMaxRewrittenLength symbols in the pattern as written and after its sets and counts are
+//     rewritten (so the automaton has at most twice as many vertices plus one, each with at most
+//     two edges);
 //   * kMaxNestingDepth levels of open parentheses.
 // No step recurses.  A match costs time linear in the number of recognised characters times the
 // size of the automaton.  The deterministic compilation stops and answers 0 beyond kMaxDFAStates
