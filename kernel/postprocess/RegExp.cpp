@@ -93,21 +93,24 @@ bool CRegExp::ConvertChooseChar(CStdStr<wchar_t>& text) {
 }
 
 bool CRegExp::ConvertMatchNum(CStdStr<wchar_t>& text) {
+    // One pass: out holds the rewritten text so far, which ends with the unit when a '{' comes.
+    CStdStr<wchar_t> out;
+    out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
         if (text[i] != L'{') {
-            ++i;
+            out.push_back(text[i++]);
             continue;
         }
-        if (i == 0) return false;  // no unit to repeat
+        if (out.empty()) return false;  // no unit to repeat
         // The unit: the character before the brace, or the whole group a ')' closes.
-        size_t unitStart = i - 1;
-        if (text[i - 1] == L')' && i >= 2) {
+        size_t unitStart = out.size() - 1;
+        if (out.back() == L')' && out.size() >= 2) {
             int depth = 0;
-            size_t k = i - 1;
+            size_t k = out.size() - 1;
             for (;;) {
-                if (text[k] == L')') ++depth;
-                if (text[k] == L'(' && --depth == 0) break;
+                if (out[k] == L')') ++depth;
+                if (out[k] == L'(' && --depth == 0) break;
                 if (k == 0) return false;  // the group never opens
                 --k;
             }
@@ -131,29 +134,26 @@ bool CRegExp::ConvertMatchNum(CStdStr<wchar_t>& text) {
         if (m == 0) m = n;
         const long long leading = n > 1 ? n - 1 : 0;
         const long long optional = (!unbounded && m > n) ? m - n : 0;
-        const long long unitLen = static_cast<long long>(i - unitStart);
-        const long long inserted = (leading + optional) * unitLen + (unbounded ? 1 : optional);
-        const long long total = static_cast<long long>(i) + inserted + static_cast<long long>(text.size() - close - 1);
+        const size_t unitLen = out.size() - unitStart;
+        const long long inserted = (leading + optional) * static_cast<long long>(unitLen) + (unbounded ? 1 : optional);
+        const long long total = static_cast<long long>(out.size()) + inserted + static_cast<long long>(text.size() - close - 1);
         if (leading > static_cast<long long>(kMaxRewrittenLength) ||
             optional > static_cast<long long>(kMaxRewrittenLength) || total > static_cast<long long>(kMaxRewrittenLength)) {
             return false;
         }
-        const CStdStr<wchar_t> unit = text.substr(unitStart, i - unitStart);
-        CStdStr<wchar_t> out = text.substr(0, i);
         out.reserve(static_cast<size_t>(total));
-        for (long long c = 0; c < leading; ++c) out += unit;
+        for (long long c = 0; c < leading; ++c) out.append(out, unitStart, unitLen);
         if (unbounded) {
-            out += L'+';
+            out.push_back(L'+');
         } else {
             for (long long c = 0; c < optional; ++c) {
-                out += unit;
-                out += L'?';
+                out.append(out, unitStart, unitLen);
+                out.push_back(L'?');
             }
         }
-        out.append(text, close + 1, CStdStr<wchar_t>::npos);
-        text.swap(out);
-        i += static_cast<size_t>(inserted);  // resume after the copies
+        i = close + 1;  // the scan goes on after the closing brace
     }
+    text.swap(out);
     return true;
 }
 
@@ -232,6 +232,7 @@ bool CRegExp::ThompsonConstruction() {
     m_graph.Clear();
     m_graph.AddVertex();
     std::vector<std::pair<int, int>> fragments;
+    fragments.reserve(m_vecPostfix.size());
     int b = 1;
     auto newPair = [&]() {
         m_graph.AddVertex();
