@@ -56,7 +56,7 @@ public:
     static constexpr int kMaxNestingDepth = 64;
     static constexpr size_t kMaxDFAStates = 512;
     static constexpr size_t kMaxDFACells = size_t(1) << 18;
-    static constexpr long long kMaxDFAWork = 1LL << 24;
+    static constexpr long long kMaxDFAWork = 1LL << 22;
 
     std::vector<int> m_vecPostfix;              // the rewritten pattern in postfix form
     std::vector<wchar_t> m_vecEdgeChar;         // distinct operand symbols, in order of appearance
