@@ -213,26 +213,48 @@ GrayLibModel MakeGrayLibModel(const std::vector<FontSource>& fonts, const MakeOp
     const int u = std::clamp(options.projected, kGrayCoarseFeatures, kRaw);
     if (raw.size() < 2) return model;
 
-    // Principal directions orthogonal to the mean, so that every projection centres on 0.
+    // Discriminant directions orthogonal to the mean feature vector, so that every projection
+    // centres on 0 without an offset term: between-class scatter against the (regularised)
+    // within-class scatter of the features with their component along the mean removed.
     const Eigen::Index n = Eigen::Index(raw.size());
     Eigen::MatrixXd X(n, kRaw);
     for (Eigen::Index i = 0; i < n; ++i)
         for (int j = 0; j < kRaw; ++j) X(i, j) = raw[size_t(i)][size_t(j)];
-    Eigen::VectorXd mean = X.colwise().mean().transpose();
+    const Eigen::VectorXd mean = X.colwise().mean().transpose();
     const Eigen::VectorXd unit = mean.norm() > 0 ? Eigen::VectorXd(mean / mean.norm()) : mean;
     const Eigen::MatrixXd Y = X - (X * unit) * unit.transpose();
-    const Eigen::MatrixXd covariance = (Y.transpose() * Y) / double(n);
-    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(covariance);
+    Eigen::MatrixXd classMeans = Eigen::MatrixXd::Zero(Eigen::Index(chars.size()), kRaw);
+    std::vector<int> counts(chars.size(), 0);
+    for (Eigen::Index i = 0; i < n; ++i) {
+        classMeans.row(sampleChar[size_t(i)]) += Y.row(i);
+        ++counts[size_t(sampleChar[size_t(i)])];
+    }
+    for (size_t c = 0; c < chars.size(); ++c)
+        if (counts[c]) classMeans.row(Eigen::Index(c)) /= counts[c];
+    Eigen::MatrixXd within = Eigen::MatrixXd::Zero(kRaw, kRaw), between = Eigen::MatrixXd::Zero(kRaw, kRaw);
+    {
+        Eigen::MatrixXd centred = Y;
+        for (Eigen::Index i = 0; i < n; ++i) centred.row(i) -= classMeans.row(sampleChar[size_t(i)]);
+        within = centred.transpose() * centred / double(n);
+        Eigen::MatrixXd weighted = classMeans;
+        for (size_t c = 0; c < chars.size(); ++c) weighted.row(Eigen::Index(c)) *= std::sqrt(double(counts[c]) / n);
+        between = weighted.transpose() * weighted;
+    }
+    within += Eigen::MatrixXd::Identity(kRaw, kRaw) * (options.regularise * within.trace() / kRaw + 1e-6);
+    Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> solver(between, within);
     Eigen::MatrixXd basis(u, kRaw);
     for (int i = 0; i < u; ++i) {
         Eigen::VectorXd e = solver.eigenvectors().col(kRaw - 1 - i);
+        e -= unit * unit.dot(e);  // the projection of the mean is 0
         Eigen::Index at;
         e.cwiseAbs().maxCoeff(&at);
         if (e(at) < 0) e = -e;  // a fixed sign for every direction
         basis.row(i) = e.transpose();
     }
-    const double sigma = std::sqrt(std::max(solver.eigenvalues()(kRaw - 1), 1e-9));
-    const double gain = 110.0 / (3.0 * sigma);  // projected units per feature unit
+    const Eigen::MatrixXd spread = X * basis.transpose();
+    double sigma = 1e-9;
+    for (int i = 0; i < u; ++i) sigma = std::max(sigma, std::sqrt(spread.col(i).squaredNorm() / double(n)));
+    const double gain = 110.0 / (3.0 * sigma);  // projected units per unit along a direction
 
     // Integer weights: v = dot >> (16 + extra); the largest extra whose weights and sums fit.
     model.mode = kMode;

@@ -4,8 +4,8 @@
 //                     blurred and noised (fixed seed), cut to its ink box: the packed grey image
 //                     the recogniser would be handed for it
 //   MakeGrayLibModel  features of every sample (the recogniser's own extraction, mode 513),
-//                     a projection onto the leading principal directions orthogonal to the mean
-//                     feature vector (so that projections centre on 0 without an offset term),
+//                     a projection onto the leading discriminant directions orthogonal to the
+//                     mean feature vector (so that projections centre on 0 without an offset term),
 //                     k-means prototypes per character (one dictionary class each), k-means
 //                     clusters of the classes for the coarse search, and an L1 distance table
 //
@@ -60,6 +60,7 @@ struct MakeOptions {
     int prototypes = 2;               // classes per character at most
     int classesPerCluster = 32;       // one cluster when there are at most twice as many classes
     int clusterSpread = 3;            // nearest clusters each class joins
+    double regularise = 0.05;         // share of the mean within-class variance added to every direction
 };
 
 // The character's ink box cut out after the style is applied; false when the font has no ink
