@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "TestSupport.h"
 #include "tools/render/GlyphRender.h"
 
@@ -29,6 +31,25 @@ const GrayLibModel& SansModel() {
         options.prototypes = 3;
         return MakeGrayLibModel({{render::DejaVuSansPath(), 0, Concat(DigitChars(), CapitalChars())}}, options);
     }();
+    return model;
+}
+
+GrayLibModel TinyModel(const std::vector<TinyClass>& classes) {
+    GrayLibModel model;
+    model.u = 48;
+    model.extraShift = -8;  // v = dot >> 8
+    model.weights.assign(size_t(model.u) * model.t, 0);
+    for (int i = 0; i < model.u; ++i) model.weights[size_t(i) * model.t + i] = 256;
+    model.clusterMembers.emplace_back();
+    for (const TinyClass& c : classes) {
+        model.templates.insert(model.templates.end(), size_t(model.u), int8_t(c.fill));
+        model.codes.push_back(c.code);
+        model.masks.push_back(c.mask);
+        model.biases.push_back(c.bias);
+        model.clusterMembers[0].push_back(uint16_t(model.clusterMembers[0].size()));
+    }
+    model.centres.assign(size_t(model.u), 0);
+    for (int d = -126; d <= 383; ++d) model.distance.push_back(uint16_t(std::abs(d - 128)));
     return model;
 }
 

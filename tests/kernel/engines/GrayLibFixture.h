@@ -17,6 +17,17 @@ const libmaker::GrayLibModel& ZoneModel();
 // A dictionary of digits and capitals drawn in DejaVu Sans only.
 const libmaker::GrayLibModel& SansModel();
 
+// A hand-made mode-513 dictionary of 48 projected features whose projection passes the first
+// 48 raw features through (projected value = raw + 128), an L1 distance table and one cluster
+// holding every class in order.  Templates are filled by the caller.
+struct TinyClass {
+    uint16_t code;
+    int fill;            // every template value
+    uint16_t mask = 1;
+    int16_t bias = 0;
+};
+libmaker::GrayLibModel TinyModel(const std::vector<TinyClass>& classes);
+
 // Writes the model under `dir` (which ends with '/') as `file`; fails the test when it cannot.
 void WriteLib(const libmaker::GrayLibModel& model, const std::string& dir, const std::string& file);
 
