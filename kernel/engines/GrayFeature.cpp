@@ -183,15 +183,25 @@ void Normalise(const Image& s, int a, Image& out, int& x0, int& x1, int& y0, int
     };
     out.w = out.h = a;
     out.px.assign(size_t(a) * a, 0);
+    // Whole-pixel positions and fractions per column and per row.
+    std::vector<int64_t> fxs(a), dxs(a), fys(a), dys(a);
+    for (int i = 0; i < a; ++i) {
+        fxs[i] = xmap[i] / U, dxs[i] = xmap[i] - U * fxs[i];
+        fys[i] = ymap[i] / U, dys[i] = ymap[i] - U * fys[i];
+    }
+    // The numerator ((m1 - m0) dx + U m0) equals (U - dx) m0 + dx m1 with m0, m1 >= 0, so it
+    // is never negative and stays below 2^31; the quotient of two such integers in double
+    // arithmetic truncates to the integer quotient exactly.
+    const double UU = double(U * U);
     for (int j = y0; j < y1; ++j) {
-        const int64_t fy = ymap[j] / U, dy = ymap[j] - U * fy;
+        const int64_t fy = fys[j], dy = dys[j];
         for (int i = x0; i < x1; ++i) {
-            const int64_t fx = xmap[i] / U, dx = xmap[i] - U * fx;
+            const int64_t fx = fxs[i], dx = dxs[i];
             const int64_t p00 = src(fx, fy), p10 = src(fx + 1, fy);
             const int64_t p01 = src(fx, fy + 1), p11 = src(fx + 1, fy + 1);
             const int64_t m0 = U * p00 + dy * (p01 - p00);
             const int64_t m1 = U * p10 + dy * (p11 - p10);
-            const int64_t value = ((m1 - m0) * dx + U * m0) / (U * U);
+            const int64_t value = int64_t(double((m1 - m0) * dx + U * m0) / UU);
             out.At(i, j) = int(std::clamp<int64_t>(value, 0, 255));
         }
     }
@@ -214,43 +224,58 @@ int Extract(const unsigned char* packed, int w, int h, int a, int b, int c, int1
     int x0, x1, y0, y1;
     Normalise(scaled, a, norm, x0, x1, y0, y1);
 
-    // Step 5: Sobel sums split between the two nearest of eight directions.
-    const size_t plane = size_t(a) * a;
-    std::vector<int> dirs(8 * plane, 0);
-    auto box = [&](int x, int y) { return (x >= x0 && x < x1 && y >= y0 && y < y1) ? norm.At(x, y) : 0; };
+    // Work planes carry a zero border of one pixel (stride p = a + 2), so that neighbour reads
+    // need no edge tests: pixels outside the box of step 4 are 0 in the normalised image, and
+    // direction values are never negative, so a zero neighbour never changes the spread's maximum.
+    const int p = a + 2;
+    const size_t plane = size_t(p) * p;
+    std::vector<int> padded(plane, 0);
     for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) padded[size_t(y + 1) * p + x + 1] = norm.At(x, y);
+
+    // Step 5: Sobel sums split between the two nearest of eight directions.
+    // Direction values stay below 2 x 4 x 255 even when doubled: 16 bits hold them.
+    std::vector<int16_t> dirs(8 * plane, 0);
+    for (int y = y0; y < y1; ++y) {
+        const int* A = &padded[size_t(y) * p + 1];  // row above, column 0 at index 0
+        const int* C = A + p;
+        const int* B = C + p;
         for (int x = x0; x < x1; ++x) {
-            const int gv = box(x - 1, y - 1) + 2 * box(x, y - 1) + box(x + 1, y - 1) - box(x - 1, y + 1) -
-                           2 * box(x, y + 1) - box(x + 1, y + 1);
-            const int gh = box(x + 1, y - 1) + 2 * box(x + 1, y) + box(x + 1, y + 1) - box(x - 1, y - 1) -
-                           2 * box(x - 1, y) - box(x - 1, y + 1);
+            const int gv = A[x - 1] + 2 * A[x] + A[x + 1] - B[x - 1] - 2 * B[x] - B[x + 1];
+            const int gh = A[x + 1] + 2 * C[x + 1] + B[x + 1] - A[x - 1] - 2 * C[x - 1] - B[x - 1];
             const int ah = std::abs(gh), av = std::abs(gv);
             const int large = std::max(ah, av), small = std::min(ah, av);
             const int axis = ah >= av ? (gh > 0 ? 0 : 4) : (gv > 0 ? 2 : 6);
-            const size_t at = size_t(y) * a + x;
-            dirs[axis * plane + at] += large - small;
+            const size_t at = size_t(y + 1) * p + x + 1;
+            dirs[axis * plane + at] = int16_t(dirs[axis * plane + at] + large - small);
             if (small > 0) {
                 const int diagonal = gh > 0 ? (gv > 0 ? 1 : 7) : (gv > 0 ? 3 : 5);
-                dirs[diagonal * plane + at] += small;
+                dirs[diagonal * plane + at] = int16_t(dirs[diagonal * plane + at] + small);
             }
         }
+    }
 
     const int Q = a / b;
-    std::vector<int> spread(plane), grid(size_t(b) * b);
+    std::vector<int16_t> spread(size_t(a) * a), rowMax(size_t(a + 2) * a);
+    std::vector<int> grid(size_t(b) * b);
     for (int d = 0; d < 8; ++d) {
-        const int* p = &dirs[d * plane];
-        // Step 6: spread.
-        for (int y = 0; y < a; ++y)
-            for (int x = 0; x < a; ++x) {
-                int best = 2 * p[size_t(y) * a + x];
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int xx = x + dx, yy = y + dy;
-                        if ((dx || dy) && xx >= 0 && xx < a && yy >= 0 && yy < a)
-                            best = std::max(best, p[size_t(yy) * a + xx]);
-                    }
-                spread[size_t(y) * a + x] = best;
-            }
+        const int16_t* q = &dirs[d * plane];
+        // Step 6: spread.  Values are never negative, so max(2 self, eight neighbours) equals
+        // max(2 self, the 3 x 3 maximum), and the 3 x 3 maximum separates into rows and columns.
+        for (int y = 0; y < a + 2; ++y) {
+            const int16_t* row = q + size_t(y) * p;
+            int16_t* out = &rowMax[size_t(y) * a];
+            for (int x = 0; x < a; ++x) out[x] = std::max(std::max(row[x], row[x + 1]), row[x + 2]);
+        }
+        for (int y = 0; y < a; ++y) {
+            const int16_t* up = &rowMax[size_t(y) * a];
+            const int16_t* mid = up + a;
+            const int16_t* down = mid + a;
+            const int16_t* self = q + size_t(y + 1) * p + 1;
+            int16_t* out = &spread[size_t(y) * a];
+            for (int x = 0; x < a; ++x)
+                out[x] = std::max(int16_t(2 * self[x]), std::max(std::max(up[x], mid[x]), down[x]));
+        }
         // Step 7: block sums.
         for (int r = 0; r < b; ++r)
             for (int s = 0; s < b; ++s) {
@@ -268,8 +293,7 @@ int Extract(const unsigned char* packed, int w, int h, int a, int b, int c, int1
                         const int gr = 2 * r - 2 + i, gc = 2 * s - 2 + j;
                         if (gr >= 0 && gr < b && gc >= 0 && gc < b) sum += int64_t(kKernel[i][j]) * grid[size_t(gr) * b + gc];
                     }
-                const int64_t q = sum / 64;
-                features[d * c * c + r * c + s] = int16_t(RootBelow(q));
+                features[d * c * c + r * c + s] = int16_t(RootBelow(sum / 64));
             }
     }
     return 0;
