@@ -14,6 +14,7 @@ packages=(
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libopencv-dev libleptonica-dev libxml2-dev)
+  packages+=(libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim)
 fi
 
 missing=()
