@@ -150,23 +150,19 @@ void Normalise(const Image& s, int a, Image& out, int& x0, int& x1, int& y0, int
     }
     int64_t u = gx, t = int64_t(n) * W - gx, v = gy, o = int64_t(n) * H - gy;
     x0 = 0, x1 = a, y0 = 0, y1 = a;
-    if (H < W) {
-        const int i = std::min(99, (W - H) * 10 / H);
-        const int k = AspectTable()[i];
-        const int half = n * 100 / k;
-        y0 = std::max(0, n - half);
-        y1 = std::min(a, n + half);
-        o = o * k / 100;
-        v = v * k / 100;
-    } else {
-        const int i = std::min(99, (H - W) * 10 / W);
-        const int k = AspectTable()[i];
-        const int half = n * 100 / k;
-        x0 = std::max(0, n - half);
-        x1 = std::min(a, n + half);
-        t = t * k / 100;
-        u = u * k / 100;
-    }
+    // The shorter side keeps part of its proportion: its output range narrows around n and
+    // its two distances grow by k / 100.
+    const bool wide = H < W;
+    const int k = AspectTable()[std::min(99, wide ? (W - H) * 10 / H : (H - W) * 10 / W)];
+    const int half = n * 100 / k;
+    int& lo = wide ? y0 : x0;
+    int& hi = wide ? y1 : x1;
+    lo = std::max(0, n - half);
+    hi = std::min(a, n + half);
+    int64_t& before = wide ? v : u;
+    int64_t& after = wide ? o : t;
+    before = before * k / 100;
+    after = after * k / 100;
     const int64_t U = int64_t(n) * n;
     std::vector<int64_t> ymap(a), xmap(a);
     for (int i = 0; i < a; ++i) {
