@@ -5,6 +5,7 @@
 // free 0, reads 1 (2 for deep learning, whose unknown engine key answers 2).
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "kernel/engines/GeneralRecog.h"
@@ -32,8 +33,7 @@ public:
     virtual ~CKernalEngine() = default;
     // Initialisation with the globals at the time of the call, the data directory and (deep
     // learning only) the model name.
-    virtual int Init(const KernalGlobals&, int subType, const char* /*dataDirectory*/, const char* /*modelName*/) {
-        (void)subType;
+    virtual int Init(const KernalGlobals&, int /*subType*/, const char* /*dataDirectory*/, const char* /*modelName*/) {
         return 1;
     }
     virtual int Free(int /*subType*/) { return 0; }

@@ -1,7 +1,8 @@
 // The recognition kernel's C interface and dispatcher (see RecogKernal.h and KernalEngine.h).
 #include "kernel/engines/RecogKernal.h"
 
-#include <exception>
+#include <algorithm>
+#include <memory>
 
 #include "kernel/engines/KernalEngine.h"
 
