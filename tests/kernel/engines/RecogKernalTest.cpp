@@ -2,7 +2,9 @@
 // sample files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +51,9 @@ struct StandInEngine : CKernalEngine {
 
 _OCR_RESULT Filled() {
     _OCR_RESULT r;
-    std::memset(&r, 0x55, sizeof r);
+    r.rcChar = tagRECT{0x5555, 0x5555, 0x5555, 0x5555};
+    std::fill(std::begin(r.wCandidate), std::end(r.wCandidate), 0x5555);
+    std::fill(std::begin(r.wDistance), std::end(r.wDistance), 0x5555);
     return r;
 }
 
