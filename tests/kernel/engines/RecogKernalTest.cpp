@@ -115,6 +115,16 @@ TEST_F(RecogKernal, RegistryInitialisation) {
     EXPECT_TRUE(AllZero(result));
 }
 
+TEST_F(RecogKernal, TruncatedDictionaryFilesDoNotLoad) {
+    const auto bytes = libmaker::WriteGrayLib(TinyModel({{'A', 0}, {'B', 20}}));
+    const std::string path = dir + "KAVEL_ocrb.lib";
+    for (size_t length : {size_t(0), size_t(39), size_t(40), bytes.size() / 2, bytes.size() - 1, bytes.size()}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                       std::streamsize(length));
+        EXPECT_EQ(KernalInit(1, 23, dir.data()), length == bytes.size() ? 0 : 1) << length;
+    }
+}
+
 TEST_F(RecogKernal, FailedLoadRetriesTheFirstPath) {
     std::string a = dir + "a/", b = dir + "b/";
     std::filesystem::create_directories(a);
