@@ -17,6 +17,7 @@ packages=(
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libopencv-dev libleptonica-dev libxml2-dev)
+  packages+=(libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim)
 fi
 
 # Why the project needs a package; the tests, fuzzing and benchmark ones start with "test:" or

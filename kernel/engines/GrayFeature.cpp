@@ -1,0 +1,316 @@
+// Directional stroke features of one grey character (see GrayFeature.h).
+#include "kernel/engines/GrayFeature.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace libRURuzuKernal {
+namespace grayfeature {
+
+int AspectEntry(int i) {
+    // floor(100 x cbrt(1 + i / 10)) is the largest k with k^3 <= 10^5 x (10 + i): exact in integers.
+    const int64_t limit = int64_t(100000) * (10 + i);
+    int k = 100;
+    while (int64_t(k + 1) * (k + 1) * (k + 1) <= limit) ++k;
+    return k;
+}
+
+namespace {
+
+const std::array<int, 100>& AspectTable() {
+    static const std::array<int, 100> table = [] {
+        std::array<int, 100> t{};
+        for (int i = 0; i < 100; ++i) t[i] = AspectEntry(i);
+        return t;
+    }();
+    return table;
+}
+
+// The 5 x 5 sampling weights; the last column is 1s, as the dictionaries were built with it.
+constexpr int kKernel[5][5] = {{1, 6, 11, 6, 1},
+                               {6, 38, 71, 38, 1},
+                               {11, 71, 131, 71, 1},
+                               {6, 38, 71, 38, 1},
+                               {1, 6, 11, 6, 1}};
+
+// The largest N in 0..254 with N x N < q; 0 when q <= 0.
+int RootBelow(int64_t q) {
+    if (q <= 0) return 0;
+    int64_t r = int64_t(std::sqrt(double(q)));
+    while (r * r >= q) --r;
+    while ((r + 1) * (r + 1) < q) ++r;
+    return int(std::min<int64_t>(r, 254));
+}
+
+struct Grey {
+    const unsigned char* p;
+    int w, h;
+    int At(int x, int y) const { return (x < w && y < h) ? p[y * w + x] : 0; }
+};
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<int> px;
+    int& At(int x, int y) { return px[size_t(y) * w + x]; }
+};
+
+// Step 1: block means down or linear interpolation up.
+void Scale(const Grey& src, int a, Image& out) {
+    const int M = std::max(src.w, src.h);
+    const int m = 1000 * a / M;
+    if (m <= 1000) {
+        const int step = M / a;
+        out.w = std::max(1, (src.w - 1) / step);
+        out.h = std::max(1, (src.h - 1) / step);
+        out.px.assign(size_t(out.w) * out.h, 0);
+        for (int Y = 0; Y < out.h; ++Y)
+            for (int X = 0; X < out.w; ++X) {
+                int sum = 0;
+                for (int y = 0; y < step; ++y)
+                    for (int x = 0; x < step; ++x) sum += src.At(X * step + x, Y * step + y);
+                out.At(X, Y) = sum / (step * step);
+            }
+        return;
+    }
+    const int step = (m + 700) / 1000;
+    out.w = step * (src.w - 1) + 1;
+    out.h = step * (src.h - 1) + 1;
+    out.px.assign(size_t(out.w) * out.h, 0);
+    for (int x = 0; x < src.w; ++x)
+        for (int y = 0; y < src.h; ++y) {
+            const int s0 = src.At(x, y);
+            out.At(step * x, step * y) = s0;
+            if (y + 1 >= src.h) continue;  // the last row has nothing below it to reach
+            const int s1 = src.At(x, y + 1);
+            for (int k = 1; k < step; ++k) out.At(step * x, step * y + k) = (step * s0 + k * (s1 - s0)) / step;
+        }
+    for (int Y = 0; Y < out.h; ++Y)
+        for (int X = 0; X + step < out.w; X += step) {
+            const int e = out.At(X, Y), f = out.At(X + step, Y);
+            for (int k = 1; k < step; ++k) out.At(X + k, Y) = (step * e + k * (f - e)) / step;
+        }
+}
+
+// Steps 2 and 3: ink bright, contrast stretched between the 2% cuts.
+void InvertAndStretch(Image& img) {
+    std::array<int, 256> hist{};
+    for (int& v : img.px) {
+        v = 255 - v;
+        ++hist[v];
+    }
+    const int c2 = int(img.px.size()) * 2 / 100;
+    int e = 0, count = 0;
+    for (e = 0; e < 255; ++e) {
+        count += hist[e];
+        if (count > c2) break;
+    }
+    std::array<int, 256> map{};
+    if (e < 255) {
+        int j = -1;
+        count = 0;
+        for (int level = 255; level > e; --level) {
+            count += hist[level];
+            if (count > c2) {
+                j = level;
+                break;
+            }
+        }
+        for (int level = e + 1; level < 256; ++level) {
+            if (j < 0 || level >= j) map[level] = 255;
+            else map[level] = 255 * (level - e) / (j - e);
+        }
+    }
+    for (int& v : img.px) v = map[v];
+}
+
+// Step 4: centre of gravity onto (n, n), half-axes stretched to the sides.  Returns the box of
+// output pixels that received values: [x0, x1) x [y0, y1).
+void Normalise(const Image& s, int a, Image& out, int& x0, int& x1, int& y0, int& y1) {
+    const int n = a / 2;
+    const int W = s.w, H = s.h;
+    int64_t sum = 0, sx = 0, sy = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const int v = s.px[size_t(y) * W + x];
+            sum += v;
+            sx += int64_t(x) * v;
+            sy += int64_t(y) * v;
+        }
+    int64_t gx, gy;
+    if (sum == 0) {
+        gx = W / 2;
+        gy = H / 2;
+    } else {
+        gx = n * sx / sum;
+        gy = n * sy / sum;
+    }
+    int64_t u = gx, t = int64_t(n) * W - gx, v = gy, o = int64_t(n) * H - gy;
+    x0 = 0, x1 = a, y0 = 0, y1 = a;
+    // The shorter side keeps part of its proportion: its output range narrows around n and
+    // its two distances grow by k / 100.
+    const bool wide = H < W;
+    const int k = AspectTable()[std::min(99, wide ? (W - H) * 10 / H : (H - W) * 10 / W)];
+    const int half = n * 100 / k;
+    int& lo = wide ? y0 : x0;
+    int& hi = wide ? y1 : x1;
+    lo = std::max(0, n - half);
+    hi = std::min(a, n + half);
+    int64_t& before = wide ? v : u;
+    int64_t& after = wide ? o : t;
+    before = before * k / 100;
+    after = after * k / 100;
+    const int64_t U = int64_t(n) * n;
+    std::vector<int64_t> ymap(a), xmap(a);
+    for (int i = 0; i < a; ++i) {
+        if (i < n) {
+            ymap[i] = std::max<int64_t>(0, n * gy + (i - n) * v);
+            xmap[i] = std::max<int64_t>(0, n * gx + (i - n) * u);
+        } else {
+            ymap[i] = std::min<int64_t>(U * (H - 1), n * gy + (i - n) * o);
+            xmap[i] = std::min<int64_t>(U * (W - 1), n * gx + (i - n) * t);
+        }
+    }
+    auto src = [&](int64_t x, int64_t y) -> int64_t {
+        return (x < W && y < H) ? s.px[size_t(y) * W + size_t(x)] : 0;
+    };
+    out.w = out.h = a;
+    out.px.assign(size_t(a) * a, 0);
+    // Whole-pixel positions and fractions per column and per row.
+    std::vector<int64_t> fxs(a), dxs(a), fys(a), dys(a);
+    for (int i = 0; i < a; ++i) {
+        fxs[i] = xmap[i] / U, dxs[i] = xmap[i] - U * fxs[i];
+        fys[i] = ymap[i] / U, dys[i] = ymap[i] - U * fys[i];
+    }
+    // The numerator ((m1 - m0) dx + U m0) equals (U - dx) m0 + dx m1 with m0, m1 >= 0, so it
+    // is never negative and stays below 2^31; the quotient of two such integers in double
+    // arithmetic truncates to the integer quotient exactly.
+    const double UU = double(U * U);
+    for (int j = y0; j < y1; ++j) {
+        const int64_t fy = fys[j], dy = dys[j];
+        for (int i = x0; i < x1; ++i) {
+            const int64_t fx = fxs[i], dx = dxs[i];
+            const int64_t p00 = src(fx, fy), p10 = src(fx + 1, fy);
+            const int64_t p01 = src(fx, fy + 1), p11 = src(fx + 1, fy + 1);
+            const int64_t m0 = U * p00 + dy * (p01 - p00);
+            const int64_t m1 = U * p10 + dy * (p11 - p10);
+            const int64_t value = int64_t(double((m1 - m0) * dx + U * m0) / UU);
+            out.At(i, j) = int(std::clamp<int64_t>(value, 0, 255));
+        }
+    }
+}
+
+}  // namespace
+
+void ScaledSize(int w, int h, int a, int& outW, int& outH) {
+    std::vector<unsigned char> blank(size_t(w) * h, 255);
+    Image img;
+    Scale(Grey{blank.data(), w, h}, a, img);
+    outW = img.w;
+    outH = img.h;
+}
+
+int Extract(const unsigned char* packed, int w, int h, int a, int b, int c, int16_t* features) {
+    Image scaled, norm;
+    Scale(Grey{packed, w, h}, a, scaled);
+    InvertAndStretch(scaled);
+    int x0, x1, y0, y1;
+    Normalise(scaled, a, norm, x0, x1, y0, y1);
+
+    // Work planes carry a zero border of one pixel (stride p = a + 2), so that neighbour reads
+    // need no edge tests: pixels outside the box of step 4 are 0 in the normalised image, and
+    // direction values are never negative, so a zero neighbour never changes the spread's maximum.
+    const int p = a + 2;
+    const size_t plane = size_t(p) * p;
+    std::vector<int> padded(plane, 0);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) padded[size_t(y + 1) * p + x + 1] = norm.At(x, y);
+
+    // Step 5: Sobel sums split between the two nearest of eight directions.
+    // Direction values stay below 2 x 4 x 255 even when doubled: 16 bits hold them.
+    std::vector<int16_t> dirs(8 * plane, 0);
+    for (int y = y0; y < y1; ++y) {
+        const int* A = &padded[size_t(y) * p + 1];  // row above, column 0 at index 0
+        const int* C = A + p;
+        const int* B = C + p;
+        for (int x = x0; x < x1; ++x) {
+            const int gv = A[x - 1] + 2 * A[x] + A[x + 1] - B[x - 1] - 2 * B[x] - B[x + 1];
+            const int gh = A[x + 1] + 2 * C[x + 1] + B[x + 1] - A[x - 1] - 2 * C[x - 1] - B[x - 1];
+            const int ah = std::abs(gh), av = std::abs(gv);
+            const int large = std::max(ah, av), small = std::min(ah, av);
+            const int axis = ah >= av ? (gh > 0 ? 0 : 4) : (gv > 0 ? 2 : 6);
+            const size_t at = size_t(y + 1) * p + x + 1;
+            dirs[axis * plane + at] = int16_t(dirs[axis * plane + at] + large - small);
+            if (small > 0) {
+                const int diagonal = gh > 0 ? (gv > 0 ? 1 : 7) : (gv > 0 ? 3 : 5);
+                dirs[diagonal * plane + at] = int16_t(dirs[diagonal * plane + at] + small);
+            }
+        }
+    }
+
+    const int Q = a / b;
+    std::vector<int16_t> spread(size_t(a) * a), rowMax(size_t(a + 2) * a);
+    std::vector<int> grid(size_t(b) * b);
+    for (int d = 0; d < 8; ++d) {
+        const int16_t* q = &dirs[d * plane];
+        // Step 6: spread.  Values are never negative, so max(2 self, eight neighbours) equals
+        // max(2 self, the 3 x 3 maximum), and the 3 x 3 maximum separates into rows and columns.
+        for (int y = 0; y < a + 2; ++y) {
+            const int16_t* row = q + size_t(y) * p;
+            int16_t* out = &rowMax[size_t(y) * a];
+            for (int x = 0; x < a; ++x) out[x] = std::max(std::max(row[x], row[x + 1]), row[x + 2]);
+        }
+        for (int y = 0; y < a; ++y) {
+            const int16_t* up = &rowMax[size_t(y) * a];
+            const int16_t* mid = up + a;
+            const int16_t* down = mid + a;
+            const int16_t* self = q + size_t(y + 1) * p + 1;
+            int16_t* out = &spread[size_t(y) * a];
+            for (int x = 0; x < a; ++x)
+                out[x] = std::max(int16_t(2 * self[x]), std::max(std::max(up[x], mid[x]), down[x]));
+        }
+        // Step 7: block sums.
+        for (int r = 0; r < b; ++r)
+            for (int s = 0; s < b; ++s) {
+                int sum = 0;
+                for (int y = r * Q; y < r * Q + Q; ++y)
+                    for (int x = s * Q; x < s * Q + Q; ++x) sum += spread[size_t(y) * a + x];
+                grid[size_t(r) * b + s] = sum;
+            }
+        // Steps 8 to 10: weighted sampling and the square-root transform.
+        for (int r = 0; r < c; ++r)
+            for (int s = 0; s < c; ++s) {
+                int64_t sum = 0;
+                for (int i = 0; i < 5; ++i)
+                    for (int j = 0; j < 5; ++j) {
+                        const int gr = 2 * r - 2 + i, gc = 2 * s - 2 + j;
+                        if (gr >= 0 && gr < b && gc >= 0 && gc < b) sum += int64_t(kKernel[i][j]) * grid[size_t(gr) * b + gc];
+                    }
+                features[d * c * c + r * c + s] = int16_t(RootBelow(sum / 64));
+            }
+    }
+    return 0;
+}
+
+}  // namespace grayfeature
+
+int GrayFeatureCount(int mode) {
+    if (mode == 513) return 392;
+    if (mode == 514) return 200;
+    return 0;
+}
+
+int ExtractGrayFeature(const unsigned char* packed, int w, int h, int a, int b, int c, int16_t* features) {
+    if (!packed || !features || w < 1 || h < 1 || w > 255 || h > 255 || a < 2 || b < 1 || c < 1 || a / b < 1)
+        return kGrayFeatureOutOfMemory;
+    try {
+        return grayfeature::Extract(packed, w, h, a, b, c, features);
+    } catch (const std::bad_alloc&) {
+        return kGrayFeatureOutOfMemory;
+    }
+}
+
+}  // namespace libRURuzuKernal

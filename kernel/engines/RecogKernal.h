@@ -1,0 +1,38 @@
+// The recognition kernel: the exported C interface through which every character and text line
+// is read, and its dispatcher.  A caller selects an engine and its parameters with
+// KernalSetParameter or DLKernalSetParameter, initialises it with KernalInit or DLKernalInit,
+// then reads characters with KernalRecogChar or a line with KernalRecogRegion followed by
+// KernalGetRegionResult (twice: a null buffer asks for the count).  Every function answers an
+// int status and never throws.
+//
+// Engines by main type: 1 the built-in grey recognisers (characters; GeneralRecog.h), 4 the line
+// reader, 5 the deep-learning line recogniser, 9 the Arabic line recogniser (lines), 10 the SVM
+// character recogniser.  Any other main type answers 1.  Engines 4, 5, 9 and 10 are reached
+// through CKernalEngine slots (KernalEngine.h); an unconnected slot answers as an engine that
+// was never initialised.
+#pragma once
+
+#include "foundation/Export.h"
+#include "kernel/engines/OcrRegion.h"
+
+enum KERNALMAINTYPE {
+    KERNAL_GRAY = 1,
+    KERNAL_LINEREADER = 4,
+    KERNAL_DEEPLEARNING = 5,
+    KERNAL_ARABIC = 9,
+    KERNAL_SVM = 10,
+};
+
+CARDIVEX_API int KernalInit(int mainType, int subType, char* dataDirectory);
+CARDIVEX_API int DLKernalInit(int mainType, int subType, int nID, int nIndex, int nTYType, int nParam1, int nParam2,
+                              char* dataDirectory, const char* modelName);
+CARDIVEX_API int KernalFree(int mainType, int subType);
+CARDIVEX_API int KernalFreeALL();
+CARDIVEX_API int KernalSetParameter(int mainType, int subType, int filterType, int fillingMethod);
+CARDIVEX_API int DLKernalSetParameter(int mainType, int subType, int nID, int nIndex, int nTYType, int nParam1,
+                                      int nParam2, int filterType, int gpuID);
+CARDIVEX_API int KernalSetFilterPlus(const wchar_t* filterText);
+CARDIVEX_API int KernalRecogChar(const OCR_REGION* region, _OCR_RESULT* result);
+CARDIVEX_API int KernalRecogRegion(const OCR_REGION* region);
+CARDIVEX_API int KernalGetRegionResult(_OCR_RESULT* buffer, int* count);
+CARDIVEX_API int SavePntFile(int subType, char* path, unsigned char* pixels, short code, int height, int width);

@@ -1,0 +1,114 @@
+// Reading back rendered characters through the recognition kernel with dictionaries built by
+// the dictionary writer: every glyph here is drawn at a size (or in a font) that the dictionary
+// was not built from.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "GrayLibFixture.h"
+#include "kernel/engines/KernalEngine.h"
+#include "kernel/engines/RecogKernal.h"
+#include "tools/render/GlyphRender.h"
+
+namespace {
+
+using namespace graylibtest;
+using namespace libmaker;
+
+class GrayRecogAccuracy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        libRURuzuKernal::ResetKernal();
+        if (render::OcrBFontPath().empty() || render::DejaVuSansPath().empty() || render::DejaVuSansMonoPath().empty())
+            GTEST_SKIP() << "fonts not installed";
+        dir = DataDir();
+    }
+    void TearDown() override { libRURuzuKernal::ResetKernal(); }
+
+    // Reads every character of `text` drawn as a line; returns the share read as its own code.
+    double ReadLines(const std::vector<std::string>& lines, const render::Font& font, int pixelSize, int subType,
+                     int filter) {
+        KernalSetParameter(1, subType, filter, 1);
+        int total = 0, right = 0;
+        for (const std::string& line : lines) {
+            render::LineOptions options;
+            options.pixelSize = pixelSize;
+            render::RenderedLine rendered;
+            EXPECT_TRUE(render::RenderLine(font, render::FromUtf8(line), options, rendered));
+            for (const render::InkBox& box : rendered.boxes) {
+                if (box.Empty()) continue;
+                OCR_REGION region = RegionOf(rendered.image, tagRECT{box.left, box.top, box.right, box.bottom});
+                _OCR_RESULT result;
+                EXPECT_EQ(KernalRecogChar(&region, &result), 0);
+                ++total;
+                right += result.wCandidate[0] == box.code;
+            }
+        }
+        return total ? double(right) / total : 0.0;
+    }
+
+    std::string dir;
+};
+
+const std::vector<std::string> kZoneLines = {
+    "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+    "L898902C36UTO7408122F1204159ZE184226B<<<<<10",
+    "I<UTOD231458907<<<<<<<<<<<<<<<",
+    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<",
+    "QWERTYUIOP0987654321ASDFGHJKLZXCVBNM",
+};
+
+TEST_F(GrayRecogAccuracy, CleanZoneCharactersAtUnseenSizes) {
+    WriteLib(ZoneModel(), dir, "KAVEL_ocrb.lib");
+    ASSERT_EQ(KernalInit(1, 23, dir.data()), 0);
+    auto font = render::Font::Open(render::OcrBFontPath());
+    ASSERT_TRUE(font);
+    for (int size : {25, 36}) {
+        const double accuracy = ReadLines(kZoneLines, *font, size, 23, -1);
+        std::printf("OCR-B clean, %d px: %.2f%%\n", size, 100 * accuracy);
+        EXPECT_GE(accuracy, 0.995) << size << " px";
+    }
+}
+
+TEST_F(GrayRecogAccuracy, NoisyBlurredTurnedZoneCharacters) {
+    WriteLib(ZoneModel(), dir, "KAVEL_ocrb.lib");
+    ASSERT_EQ(KernalInit(1, 23, dir.data()), 0);
+    KernalSetParameter(1, 23, -1, 1);
+    auto font = render::Font::Open(render::OcrBFontPath());
+    ASSERT_TRUE(font);
+    int total = 0, right = 0;
+    unsigned seed = 9000;
+    for (int size : {26, 34})
+        for (double angle : {-2.0, 2.0})
+            for (const CharEntry& entry : ZoneChars()) {
+                PackedGlyph glyph;
+                ASSERT_TRUE(RenderSample(*font, entry.code, SampleStyle{size, 0.0, angle, 1.0, 16.0, seed++}, glyph));
+                tagRECT box;
+                const CRawImage image = PlaceGlyph(glyph, 3, box);
+                OCR_REGION region = RegionOf(image, box);
+                _OCR_RESULT result;
+                ASSERT_EQ(KernalRecogChar(&region, &result), 0);
+                ++total;
+                right += result.wCandidate[0] == entry.code;
+            }
+    const double accuracy = double(right) / total;
+    std::printf("OCR-B noise 16, blur 1.0, turned 2 degrees: %.2f%% of %d\n", 100 * accuracy, total);
+    EXPECT_GE(accuracy, 0.98);
+}
+
+TEST_F(GrayRecogAccuracy, MonospacedDigitsAndCapitalsFromAProportionalDictionary) {
+    WriteLib(SansModel(), dir, "KAVEL_Num_Char.lib");
+    ASSERT_EQ(KernalInit(1, 11, dir.data()), 0);
+    auto mono = render::Font::Open(render::DejaVuSansMonoPath());
+    ASSERT_TRUE(mono);
+    // Filter 1 lets only the digit classes answer; 3 digits and capitals.
+    const double digits = ReadLines({"0123456789", "9876543210", "5038172946"}, *mono, 28, 11, 1);
+    const double both = ReadLines({"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"}, *mono, 28, 11, 3);
+    std::printf("DejaVu Sans Mono read with a DejaVu Sans dictionary: digits %.2f%%, digits and capitals %.2f%%\n",
+                100 * digits, 100 * both);
+    EXPECT_EQ(digits, 1.0);
+    EXPECT_GE(both, 0.9);
+}
+
+}  // namespace

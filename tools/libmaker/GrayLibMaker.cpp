@@ -1,0 +1,401 @@
+// Dictionary building from rendered characters (see GrayLibMaker.h).
+#include "tools/libmaker/GrayLibMaker.h"
+
+#include <Eigen/Dense>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+
+#include "foundation/text/Gb2unicode.h"
+#include "kernel/engines/GrayDictionary.h"
+#include "kernel/engines/GrayFeature.h"
+#include "kernel/engines/GrayMatcher.h"
+#include "tools/render/GlyphRender.h"
+
+namespace libmaker {
+namespace {
+
+using libRURuzuKernal::kGrayCoarseFeatures;
+using libRURuzuKernal::kGrayDistanceMax;
+using libRURuzuKernal::kGrayDistanceMin;
+
+constexpr int kMode = 513;
+constexpr int kRaw = 392;
+
+struct Canvas {
+    int w = 0, h = 0;
+    std::vector<float> px;
+    float At(int x, int y) const { return (x >= 0 && y >= 0 && x < w && y < h) ? px[size_t(y) * w + x] : 255.0f; }
+};
+
+Canvas Rotate(const Canvas& src, double degrees) {
+    Canvas out = src;
+    const double a = degrees * 3.14159265358979323846 / 180.0, c = std::cos(a), s = std::sin(a);
+    const double cx = (src.w - 1) / 2.0, cy = (src.h - 1) / 2.0;
+    for (int y = 0; y < out.h; ++y)
+        for (int x = 0; x < out.w; ++x) {
+            // Counter-clockwise on the page (y grows downwards): sample the source backwards.
+            const double dx = x - cx, dy = y - cy;
+            const double sx = cx + c * dx - s * dy, sy = cy + s * dx + c * dy;
+            const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
+            const float fx = float(sx - x0), fy = float(sy - y0);
+            const float top = src.At(x0, y0) * (1 - fx) + src.At(x0 + 1, y0) * fx;
+            const float bottom = src.At(x0, y0 + 1) * (1 - fx) + src.At(x0 + 1, y0 + 1) * fx;
+            out.px[size_t(y) * out.w + x] = top * (1 - fy) + bottom * fy;
+        }
+    return out;
+}
+
+Canvas Blur(const Canvas& src, double sigma) {
+    const int r = std::max(1, int(std::ceil(3 * sigma)));
+    std::vector<float> k(size_t(2 * r + 1));
+    float sum = 0;
+    for (int i = -r; i <= r; ++i) sum += k[size_t(i + r)] = float(std::exp(-0.5 * i * i / (sigma * sigma)));
+    for (float& v : k) v /= sum;
+    Canvas mid = src, out = src;
+    for (int y = 0; y < src.h; ++y)
+        for (int x = 0; x < src.w; ++x) {
+            float v = 0;
+            for (int i = -r; i <= r; ++i) v += k[size_t(i + r)] * src.At(x + i, y);
+            mid.px[size_t(y) * src.w + x] = v;
+        }
+    for (int y = 0; y < src.h; ++y)
+        for (int x = 0; x < src.w; ++x) {
+            float v = 0;
+            for (int i = -r; i <= r; ++i) v += k[size_t(i + r)] * mid.At(x, y + i);
+            out.px[size_t(y) * src.w + x] = v;
+        }
+    return out;
+}
+
+// Squared Euclidean distance of two vectors of equal length.
+double Dist2(const std::vector<double>& a, const std::vector<double>& b, int count) {
+    double d = 0;
+    for (int i = 0; i < count; ++i) d += (a[size_t(i)] - b[size_t(i)]) * (a[size_t(i)] - b[size_t(i)]);
+    return d;
+}
+
+// Deterministic k-means over the first `dims` values (farthest-point start from the mean); the
+// centres keep all values.  Returns the centres of the non-empty groups and each point's group.
+std::vector<std::vector<double>> KMeans(const std::vector<std::vector<double>>& points, int k, int dims,
+                                        std::vector<int>& group) {
+    const size_t n = points.size(), len = points.empty() ? 0 : points[0].size();
+    std::vector<std::vector<double>> centres;
+    std::vector<double> mean(len, 0.0);
+    for (const auto& p : points)
+        for (size_t i = 0; i < len; ++i) mean[i] += p[i] / double(n);
+    centres.push_back(mean);
+    std::vector<double> nearest(n, std::numeric_limits<double>::max());
+    while (int(centres.size()) < k) {
+        size_t far = 0;
+        for (size_t i = 0; i < n; ++i) {
+            nearest[i] = std::min(nearest[i], Dist2(points[i], centres.back(), dims));
+            if (nearest[i] > nearest[far]) far = i;
+        }
+        if (nearest[far] <= 0) break;
+        centres.push_back(points[far]);
+    }
+    group.assign(n, 0);
+    for (int iteration = 0; iteration < 12; ++iteration) {
+        bool moved = false;
+        for (size_t i = 0; i < n; ++i) {
+            int best = 0;
+            double bestD = std::numeric_limits<double>::max();
+            for (size_t c = 0; c < centres.size(); ++c) {
+                const double d = Dist2(points[i], centres[c], dims);
+                if (d < bestD) bestD = d, best = int(c);
+            }
+            moved |= best != group[i];
+            group[i] = best;
+        }
+        std::vector<std::vector<double>> sums(centres.size(), std::vector<double>(len, 0.0));
+        std::vector<int> counts(centres.size(), 0);
+        for (size_t i = 0; i < n; ++i) {
+            ++counts[size_t(group[i])];
+            for (size_t j = 0; j < len; ++j) sums[size_t(group[i])][j] += points[i][j];
+        }
+        for (size_t c = 0; c < centres.size(); ++c)
+            if (counts[c])
+                for (size_t j = 0; j < len; ++j) centres[c][j] = sums[c][j] / counts[c];
+        if (!moved && iteration > 0) break;
+    }
+    // Drop empty groups, renumbering the rest.
+    std::vector<int> counts(centres.size(), 0), renumber(centres.size(), -1);
+    for (int g : group) ++counts[size_t(g)];
+    std::vector<std::vector<double>> kept;
+    for (size_t c = 0; c < centres.size(); ++c)
+        if (counts[c]) renumber[c] = int(kept.size()), kept.push_back(centres[c]);
+    for (int& g : group) g = renumber[size_t(g)];
+    return kept;
+}
+
+int8_t ToByte(double v) { return int8_t(std::clamp(std::lround(v), -127L, 127L)); }
+
+std::vector<CharEntry> Range(char32_t first, char32_t last, uint16_t mask) {
+    std::vector<CharEntry> out;
+    for (char32_t c = first; c <= last; ++c) out.push_back({c, mask});
+    return out;
+}
+
+}  // namespace
+
+bool RenderSample(const render::Font& font, char32_t code, const SampleStyle& style, PackedGlyph& out) {
+    render::LineOptions options;
+    options.pixelSize = style.pixelSize;
+    options.boldness = style.boldness;
+    options.margin = 4 + int(std::ceil(3 * style.blur + std::abs(style.angle) * style.pixelSize / 40.0));
+    CRawImage glyph;
+    if (!render::RenderGlyph(font, code, options, glyph) || glyph.m_nBitCount != 8) return false;
+    Canvas canvas;
+    canvas.w = glyph.m_nWidth;
+    canvas.h = glyph.m_nHeight;
+    canvas.px.resize(size_t(canvas.w) * canvas.h);
+    for (int y = 0; y < canvas.h; ++y)
+        for (int x = 0; x < canvas.w; ++x) canvas.px[size_t(y) * canvas.w + x] = glyph.m_ppRows[y][x];
+    if (style.angle != 0.0) canvas = Rotate(canvas, style.angle);
+    // The ink box as a locator would find it on the sharp character.
+    int left = canvas.w, top = canvas.h, right = -1, bottom = -1;
+    for (int y = 0; y < canvas.h; ++y)
+        for (int x = 0; x < canvas.w; ++x)
+            if (canvas.px[size_t(y) * canvas.w + x] < 128) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    if (right < 0) return false;
+    if (style.blur > 0) canvas = Blur(canvas, style.blur);
+    std::mt19937 random(style.seed);
+    std::normal_distribution<float> noise(0.0f, float(style.noise));
+    out.width = std::min(255, right - left + 1);
+    out.height = std::min(255, bottom - top + 1);
+    out.pixels.resize(size_t(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            float v = canvas.px[size_t(top + y) * canvas.w + left + x];
+            if (style.noise > 0) v += noise(random);
+            out.pixels[size_t(y) * out.width + x] = uint8_t(std::clamp(std::lround(v), 0L, 255L));
+        }
+    return true;
+}
+
+GrayLibModel MakeGrayLibModel(const std::vector<FontSource>& fonts, const MakeOptions& options) {
+    GrayLibModel model;
+    // Features of every sample, with the character each shows.
+    std::vector<CharEntry> chars;
+    std::map<char32_t, int> charIndex;
+    std::vector<std::vector<int16_t>> raw;
+    std::vector<int> sampleChar;
+    for (const FontSource& source : fonts) {
+        const std::unique_ptr<render::Font> font = render::Font::Open(source.path, source.face);
+        if (!font) continue;
+        for (const CharEntry& entry : source.chars) {
+            if (entry.code > 0xFFFF || !font->HasGlyph(entry.code)) continue;
+            auto found = charIndex.find(entry.code);
+            const int index = found != charIndex.end() ? found->second : int(chars.size());
+            if (found == charIndex.end()) charIndex[entry.code] = index, chars.push_back(entry);
+            for (const SampleStyle& style : options.styles) {
+                PackedGlyph glyph;
+                if (!RenderSample(*font, entry.code, style, glyph)) continue;
+                std::vector<int16_t> features(kRaw);
+                if (libRURuzuKernal::ExtractGrayFeature(glyph.pixels.data(), glyph.width, glyph.height, 39, 13, 7,
+                                                        features.data()) != 0)
+                    continue;
+                raw.push_back(std::move(features));
+                sampleChar.push_back(index);
+            }
+        }
+    }
+    const int u = std::clamp(options.projected, kGrayCoarseFeatures, kRaw);
+    if (raw.size() < 2) return model;
+
+    // Discriminant directions orthogonal to the mean feature vector, so that every projection
+    // centres on 0 without an offset term: between-class scatter against the (regularised)
+    // within-class scatter of the features with their component along the mean removed.
+    const Eigen::Index n = Eigen::Index(raw.size());
+    Eigen::MatrixXd X(n, kRaw);
+    for (Eigen::Index i = 0; i < n; ++i)
+        for (int j = 0; j < kRaw; ++j) X(i, j) = raw[size_t(i)][size_t(j)];
+    const Eigen::VectorXd mean = X.colwise().mean().transpose();
+    const Eigen::VectorXd unit = mean.norm() > 0 ? Eigen::VectorXd(mean / mean.norm()) : mean;
+    const Eigen::MatrixXd Y = X - (X * unit) * unit.transpose();
+    Eigen::MatrixXd classMeans = Eigen::MatrixXd::Zero(Eigen::Index(chars.size()), kRaw);
+    std::vector<int> counts(chars.size(), 0);
+    for (Eigen::Index i = 0; i < n; ++i) {
+        classMeans.row(sampleChar[size_t(i)]) += Y.row(i);
+        ++counts[size_t(sampleChar[size_t(i)])];
+    }
+    for (size_t c = 0; c < chars.size(); ++c)
+        if (counts[c]) classMeans.row(Eigen::Index(c)) /= counts[c];
+    Eigen::MatrixXd within = Eigen::MatrixXd::Zero(kRaw, kRaw), between = Eigen::MatrixXd::Zero(kRaw, kRaw);
+    {
+        Eigen::MatrixXd centred = Y;
+        for (Eigen::Index i = 0; i < n; ++i) centred.row(i) -= classMeans.row(sampleChar[size_t(i)]);
+        within = centred.transpose() * centred / double(n);
+        Eigen::MatrixXd weighted = classMeans;
+        for (size_t c = 0; c < chars.size(); ++c) weighted.row(Eigen::Index(c)) *= std::sqrt(double(counts[c]) / n);
+        between = weighted.transpose() * weighted;
+    }
+    within += Eigen::MatrixXd::Identity(kRaw, kRaw) * (options.regularise * within.trace() / kRaw + 1e-6);
+    Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> solver(between, within);
+    Eigen::MatrixXd basis(u, kRaw);
+    for (int i = 0; i < u; ++i) {
+        Eigen::VectorXd e = solver.eigenvectors().col(kRaw - 1 - i);
+        e -= unit * unit.dot(e);  // the projection of the mean is 0
+        Eigen::Index at;
+        e.cwiseAbs().maxCoeff(&at);
+        if (e(at) < 0) e = -e;  // a fixed sign for every direction
+        basis.row(i) = e.transpose();
+    }
+    const Eigen::MatrixXd spread = X * basis.transpose();
+    double sigma = 1e-9;
+    for (int i = 0; i < u; ++i) sigma = std::max(sigma, std::sqrt(spread.col(i).squaredNorm() / double(n)));
+    const double gain = 110.0 / (3.0 * sigma);  // projected units per unit along a direction
+
+    // Integer weights: v = dot >> (16 + extra); the largest extra whose weights and sums fit.
+    model.mode = kMode;
+    model.t = kRaw;
+    model.u = u;
+    for (int extra = 23 - 8; extra >= -8; --extra) {
+        const double scale = gain * std::ldexp(1.0, 16 + extra);
+        bool fits = true;
+        std::vector<int16_t> weights(size_t(u) * kRaw);
+        for (int i = 0; i < u && fits; ++i) {
+            double row = 0;
+            for (int j = 0; j < kRaw && fits; ++j) {
+                const long w = std::lround(basis(i, j) * scale);
+                fits = std::labs(w) <= 32767;
+                weights[size_t(i) * kRaw + j] = int16_t(w);
+                row += std::labs(w);
+            }
+            fits = fits && row * 254.0 < 2147483647.0;
+        }
+        if (fits) {
+            model.weights = std::move(weights);
+            model.extraShift = extra;
+            break;
+        }
+    }
+    if (model.weights.empty()) return GrayLibModel();
+
+    // Projected values of every sample through the recogniser's own projection.
+    libRURuzuKernal::GrayDictionary view;
+    view.t = kRaw;
+    view.u = u;
+    view.weights = model.weights;
+    view.nShift = 8 + model.extraShift;
+    std::vector<std::vector<double>> projected(raw.size(), std::vector<double>(size_t(u)));
+    std::vector<uint8_t> bytes(static_cast<size_t>(u));
+    for (size_t i = 0; i < raw.size(); ++i) {
+        libRURuzuKernal::ProjectGrayFeature(raw[i].data(), view, bytes.data());
+        for (int j = 0; j < u; ++j) projected[i][size_t(j)] = int(bytes[size_t(j)]) - 128;
+    }
+
+    // Prototypes per character: each one dictionary class.
+    std::vector<std::vector<size_t>> samplesOf(chars.size());
+    for (size_t i = 0; i < raw.size(); ++i) samplesOf[size_t(sampleChar[i])].push_back(i);
+    std::vector<int> sampleClass(raw.size(), -1);
+    std::vector<std::vector<double>> classTemplates;
+    for (size_t c = 0; c < chars.size(); ++c) {
+        if (samplesOf[c].empty()) continue;
+        std::vector<std::vector<double>> points;
+        for (size_t i : samplesOf[c]) points.push_back(projected[i]);
+        std::vector<int> group;
+        const auto centres = KMeans(points, std::max(1, options.prototypes), u, group);
+        const int first = int(classTemplates.size());
+        for (const auto& centre : centres) {
+            classTemplates.push_back(centre);
+            model.codes.push_back(uint16_t(chars[c].code));
+            model.masks.push_back(chars[c].mask);
+            model.biases.push_back(0);
+            for (double v : centre) model.templates.push_back(ToByte(v));
+        }
+        for (size_t k = 0; k < samplesOf[c].size(); ++k) sampleClass[samplesOf[c][k]] = first + group[k];
+    }
+    const int classes = int(classTemplates.size());
+    if (classes == 0 || classes > 65535) return GrayLibModel();
+
+    // Clusters of the classes for the coarse search, compared on the first 48 values.
+    const int coarse = std::min(kGrayCoarseFeatures, u);
+    std::vector<std::vector<double>> centres;
+    if (classes <= 2 * options.classesPerCluster) {
+        centres.push_back(std::vector<double>(size_t(u), 0.0));
+        model.clusterMembers.emplace_back();
+        for (int c = 0; c < classes; ++c) model.clusterMembers[0].push_back(uint16_t(c));
+    } else {
+        std::vector<int> group;
+        const int k = (classes + options.classesPerCluster - 1) / options.classesPerCluster;
+        centres = KMeans(classTemplates, k, coarse, group);
+        std::vector<std::set<uint16_t>> members(centres.size());
+        auto nearest = [&](const std::vector<double>& point, int count) {
+            std::vector<std::pair<double, int>> order;
+            for (size_t c = 0; c < centres.size(); ++c) {
+                double d = 0;
+                for (int j = 0; j < coarse; ++j) d += std::abs(point[size_t(j)] - std::round(centres[c][size_t(j)]));
+                order.push_back({d, int(c)});
+            }
+            std::partial_sort(order.begin(), order.begin() + std::min<size_t>(size_t(count), order.size()), order.end());
+            order.resize(std::min<size_t>(size_t(count), order.size()));
+            return order;
+        };
+        for (int c = 0; c < classes; ++c)
+            for (const auto& near : nearest(classTemplates[size_t(c)], options.clusterSpread))
+                members[size_t(near.second)].insert(uint16_t(c));
+        // Every training sample finds its class in its own nearest cluster.
+        for (size_t i = 0; i < raw.size(); ++i)
+            if (sampleClass[i] >= 0) members[size_t(nearest(projected[i], 1)[0].second)].insert(uint16_t(sampleClass[i]));
+        for (const auto& m : members) model.clusterMembers.emplace_back(m.begin(), m.end());
+    }
+    for (const auto& centre : centres)
+        for (double v : centre) model.centres.push_back(ToByte(v));
+
+    // L1 distance: a difference d of projected value (v + 128) and template value costs |d - 128|.
+    for (int d = kGrayDistanceMin; d <= kGrayDistanceMax; ++d) model.distance.push_back(uint16_t(std::abs(d - 128)));
+    return model;
+}
+
+std::vector<CharEntry> DigitChars() { return Range(U'0', U'9', kMaskDigit); }
+std::vector<CharEntry> CapitalChars() { return Range(U'A', U'Z', kMaskCapital); }
+std::vector<CharEntry> SmallChars() { return Range(U'a', U'z', kMaskSmall); }
+
+std::vector<CharEntry> ZoneChars() {
+    auto chars = Concat(DigitChars(), CapitalChars());
+    chars.push_back({U'<', kMaskSymbol});
+    return chars;
+}
+
+std::vector<CharEntry> Gb2312Level1Chars() {
+    // Level 1 occupies rows 0xB0..0xD7 of GB 2312, trail bytes 0xA1..0xFE (row 0xD7 ends at 0xF9).
+    std::vector<std::pair<int, char32_t>> byCode;
+    for (const auto& pair : CGb2unicode::Unicode_GB2312) {
+        const int gb = pair[1], lead = gb >> 8, trail = gb & 0xFF;
+        if (lead >= 0xB0 && lead <= 0xD7 && trail >= 0xA1 && trail <= 0xFE) byCode.push_back({gb, pair[0]});
+    }
+    std::sort(byCode.begin(), byCode.end());
+    std::vector<CharEntry> out;
+    for (const auto& entry : byCode) out.push_back({entry.second, kMaskChinese});
+    return out;
+}
+
+std::vector<CharEntry> Concat(std::vector<CharEntry> a, const std::vector<CharEntry>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<SampleStyle> StyleGrid(const std::vector<int>& sizes, const std::vector<double>& weights,
+                                   const std::vector<double>& blurs, const std::vector<double>& noises,
+                                   const std::vector<double>& angles, unsigned seed) {
+    std::vector<SampleStyle> styles;
+    for (int size : sizes)
+        for (double weight : weights)
+            for (double blur : blurs)
+                for (double noise : noises)
+                    for (double angle : angles) styles.push_back({size, weight, angle, blur, noise, seed++});
+    return styles;
+}
+
+}  // namespace libmaker

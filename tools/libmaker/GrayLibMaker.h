@@ -1,0 +1,87 @@
+// Builds the built-in grey recognisers' dictionaries from rendered characters.
+//
+//   RenderSample      one character rendered with FreeType at a size and weight, then turned,
+//                     blurred and noised (fixed seed), cut to its ink box: the packed grey image
+//                     the recogniser would be handed for it
+//   MakeGrayLibModel  features of every sample (the recogniser's own extraction, mode 513),
+//                     a projection onto the leading discriminant directions orthogonal to the
+//                     mean feature vector (so that projections centre on 0 without an offset term),
+//                     k-means prototypes per character (one dictionary class each), k-means
+//                     clusters of the classes for the coarse search, and an L1 distance table
+//
+// Class masks say what kind of character a class is, so that a filter type can narrow a read:
+// bit 0 digits, bit 1 capital letters, bit 2 small letters, bit 3 other symbols, bit 4 Chinese.
+// Every step is deterministic: the same sets, fonts and options give the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/libmaker/GrayLibWriter.h"
+
+namespace render {
+class Font;
+}
+
+namespace libmaker {
+
+constexpr uint16_t kMaskDigit = 1, kMaskCapital = 2, kMaskSmall = 4, kMaskSymbol = 8, kMaskChinese = 16;
+
+struct CharEntry {
+    char32_t code = 0;
+    uint16_t mask = 0;
+};
+
+// One way of drawing a character.
+struct SampleStyle {
+    int pixelSize = 32;
+    double boldness = 0.0;  // outline emboldening in pixels
+    double angle = 0.0;     // degrees, counter-clockwise
+    double blur = 0.0;      // Gaussian sigma in pixels (0: none)
+    double noise = 0.0;     // Gaussian noise sigma in grey levels (0: none)
+    unsigned seed = 1;
+};
+
+struct PackedGlyph {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;  // width bytes per row
+};
+
+struct FontSource {
+    std::string path;
+    int face = 0;
+    std::vector<CharEntry> chars;  // the characters drawn with this font
+};
+
+struct MakeOptions {
+    std::vector<SampleStyle> styles;  // every character is drawn in every style
+    int projected = 64;               // projected features (at least 48)
+    int prototypes = 2;               // classes per character at most
+    int classesPerCluster = 32;       // one cluster when there are at most twice as many classes
+    int clusterSpread = 3;            // nearest clusters each class joins
+    double regularise = 0.05;         // share of the mean within-class variance added to every direction
+};
+
+// The character's ink box cut out after the style is applied; false when the font has no ink
+// for it.
+bool RenderSample(const render::Font& font, char32_t code, const SampleStyle& style, PackedGlyph& out);
+
+// The dictionary model; an empty model (no classes) when nothing could be rendered.
+GrayLibModel MakeGrayLibModel(const std::vector<FontSource>& fonts, const MakeOptions& options);
+
+// Character sets.
+std::vector<CharEntry> DigitChars();
+std::vector<CharEntry> CapitalChars();
+std::vector<CharEntry> SmallChars();
+std::vector<CharEntry> ZoneChars();             // digits, capitals and '<'
+std::vector<CharEntry> Gb2312Level1Chars();     // the 3,755 level-1 Chinese characters
+std::vector<CharEntry> Concat(std::vector<CharEntry> a, const std::vector<CharEntry>& b);
+
+// Styles: every combination of the listed sizes, weights, blurs and noise levels at angle 0,
+// seeds numbered from `seed`.
+std::vector<SampleStyle> StyleGrid(const std::vector<int>& sizes, const std::vector<double>& weights,
+                                   const std::vector<double>& blurs, const std::vector<double>& noises,
+                                   const std::vector<double>& angles = {0.0}, unsigned seed = 1);
+
+}  // namespace libmaker
