@@ -1,0 +1,201 @@
+// Zone checks of CMRZCheck, and the check digits of every zone check against an independent
+// computation on generated zones.
+#include "kernel/dictionaries/MRZCheck.h"
+
+#include <gtest/gtest.h>
+
+#include "MrzZones.h"
+#include "frontend/MrzVerify.h"
+#include "kernel/postprocess/MRZ.h"
+
+using libRURuzuKernal::CMRZ;
+using libRURuzuKernal::CMRZCheck;
+using testsupport::OcrLine;
+using testsupport::OcrText;
+using testsupport::RandomZoneChars;
+using testsupport::ReferenceDigit;
+
+namespace {
+std::string N(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+std::wstring W(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+char Digit(int d) { return static_cast<char>('0' + d); }
+}  // namespace
+
+TEST(MRZCheck, SingleFields) {
+    CMRZCheck check;
+    EXPECT_TRUE(check.CheckSingleField(std::string("L898902C<3")));
+    for (int pos : {1, 2, 3, 4, 5, 6}) {
+        std::string changed = "L898902C<3";
+        changed[pos] = changed[pos] == '9' ? '0' : static_cast<char>(changed[pos] + 1);
+        EXPECT_FALSE(check.CheckSingleField(changed)) << changed;
+    }
+    // A last '<' stands for 0 in the narrow form only.
+    EXPECT_TRUE(check.CheckSingleField(std::string("AAA<")));  // 70 + 30 + 10 = 110
+    EXPECT_FALSE(check.CheckSingleField(CStdStr<wchar_t>(L"AAA<")));
+    EXPECT_TRUE(check.CheckSingleField(CStdStr<wchar_t>(L"AAA0")));
+    // A lower-case letter or a blank takes the value of the character before it.
+    EXPECT_TRUE(check.CheckSingleField(std::string("AbC2")));
+    EXPECT_TRUE(check.CheckSingleField(std::string("A C2")));
+    // Empty fields have no check digit; one character compares with '0'.
+    EXPECT_FALSE(check.CheckSingleField(std::string()));
+    EXPECT_FALSE(check.CheckSingleField(CStdStr<wchar_t>()));
+    EXPECT_TRUE(check.CheckSingleField(std::string("0")));
+    EXPECT_TRUE(check.CheckSingleField(std::string("<")));
+    EXPECT_FALSE(check.CheckSingleField(CStdStr<wchar_t>(L"<")));
+}
+
+TEST(MRZCheck, CountryCodeRepair) {
+    CMRZCheck check;
+    struct Case {
+        std::wstring issuing, nationality, wantIssuing, wantNationality;
+    };
+    const Case cases[] = {
+        {L"D<<", L"CHN", L"CHN", L"CHN"},
+        {L"6BR", L"GBR", L"GBR", L"GBR"},
+        {L"CH6", L"CHN", L"CHN", L"CHN"},
+        {L"UTO", L"UT0", L"UTO", L"UTO"},
+        {L"D<<", L"D<<", L"D<<", L"D<<"},
+    };
+    for (const Case& c : cases) {
+        std::wstring l1 = testsupport::kPassportLine1, l2 = testsupport::kPassportLine2;
+        l1.replace(2, 3, c.issuing);
+        l2.replace(10, 3, c.nationality);
+        auto line1 = OcrLine(l1), line2 = OcrLine(l2);
+        check.CheckCountryCode(line1, line2);
+        EXPECT_EQ(OcrText(line1).substr(2, 3), c.wantIssuing) << N(c.issuing);
+        EXPECT_EQ(OcrText(line2).substr(10, 3), c.wantNationality) << N(c.nationality);
+    }
+    // The list holds whole entries: 249 ISO codes, then the travel-document codes.
+    size_t entries = 1;
+    for (wchar_t c : CMRZCheck::strCountryCode) entries += c == L',';
+    EXPECT_EQ(entries, 272u);
+    EXPECT_EQ(CMRZCheck::strCountryCode.substr(CMRZCheck::strCountryCode.size() - 3), L"UTO");
+    EXPECT_TRUE(CMRZCheck::IsKnownCountry(L"DEU"));
+    EXPECT_FALSE(CMRZCheck::IsKnownCountry(L"G,A"));
+}
+
+TEST(MRZCheck, PassportLine2AnswersEachCode) {
+    CMRZCheck check;
+    struct Case {
+        int pos;
+        char c;
+        int want;
+    };
+    const Case cases[] = {{-1, 0, 0}, {9, '5', 1}, {19, '5', 2}, {27, '5', 3}, {42, '5', 4}, {43, '5', 5}};
+    for (const Case& c : cases) {
+        std::string text = N(testsupport::kPassportLine2);
+        if (c.pos >= 0) text[c.pos] = c.c;
+        auto line = OcrLine(W(text));
+        EXPECT_EQ(check.CheckPPMRZ2(line), c.want) << c.pos;
+    }
+    auto shortLine = OcrLine(std::wstring(testsupport::kPassportLine2).substr(0, 30));
+    EXPECT_EQ(check.CheckPPMRZ2(shortLine), 7);
+    std::vector<_OCR_RESULT> empty;
+    EXPECT_EQ(check.CheckPPMRZ2(empty), 7);
+
+    // The 7-to-1 repair of a date through ModifyPPMRZ.
+    std::wstring line1 = testsupport::kPassportLine1;
+    std::wstring read = testsupport::kPassportLine2;
+    read[25] = L'7';  // expiry 120415 read as 120475
+    auto l1 = OcrLine(line1), l2 = OcrLine(read);
+    EXPECT_EQ(check.ModifyPPMRZ(l1, l2, false), 1);
+    EXPECT_EQ(OcrText(l2), testsupport::kPassportLine2);
+}
+
+TEST(MRZCheck, WholeTextCheckers) {
+    CMRZCheck check;
+    std::vector<int> failed;
+    const std::string td1 = N(std::wstring(testsupport::kTD1Line1) + testsupport::kTD1Line2);
+    EXPECT_EQ(check.CheckTD1(td1, failed), 0);
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(check.CheckTD1(td1.substr(0, 59), failed), -1);
+    std::string bad = td1;
+    bad[36] = '0';
+    EXPECT_EQ(check.CheckTD1(bad, failed), 11);
+    EXPECT_EQ(failed, (std::vector<int>{36, 59}));
+
+    failed.clear();
+    const std::string line2 = N(testsupport::kPassportLine2);
+    EXPECT_FALSE(check.CheckMRZ2(line2, failed));
+    EXPECT_TRUE(failed.empty());
+    bad = line2;
+    bad[19] = '0';
+    EXPECT_TRUE(check.CheckMRZ2(bad, failed));
+    EXPECT_EQ(failed, (std::vector<int>{19, 43}));
+    failed.clear();
+    EXPECT_TRUE(check.CheckMRZ2(N(testsupport::kTD2Line2), failed));  // 36: no composite verdict
+
+    std::mt19937 random(3);
+    std::string permit = RandomZoneChars(random, 30);
+    for (auto [first, last] : {std::pair{2, 11}, {23, 29}, {15, 21}}) {
+        permit[last] = Digit(ReferenceDigit(permit.substr(first, last - first)));
+    }
+    failed.clear();
+    EXPECT_EQ(check.Taiwan(permit, failed), 1);
+    EXPECT_TRUE(failed.empty());
+    permit[29] = permit[29] == '9' ? '0' : static_cast<char>(permit[29] + 1);
+    EXPECT_EQ(check.HKAndMacao(permit, 2, failed), 1);
+    EXPECT_EQ(failed, (std::vector<int>{29}));
+    failed.clear();
+    EXPECT_EQ(check.HKAndMacao(permit, 3, failed), 1);
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(check.HKAndMacao("", 1, failed), 1);
+    EXPECT_EQ(failed, (std::vector<int>{56, 36, 44}));
+}
+
+// Ten thousand generated zones: every check of the library agrees with the independent
+// computation, for right zones and for zones with one changed character.
+TEST(MRZCheck, GeneratedZonesAgreeWithAnIndependentComputation) {
+    std::mt19937 random(20261212);
+    CMRZ mrz;
+    CMRZCheck check;
+    int agreeing = 0;
+    for (int n = 0; n < 10000; ++n) {
+        // A passport zone (TD3) with right digits.
+        const std::string doc = RandomZoneChars(random, 9), birth = RandomZoneChars(random, 6, true);
+        const std::string expiry = RandomZoneChars(random, 6, true), personal = RandomZoneChars(random, 14);
+        std::string line2 = doc + Digit(ReferenceDigit(doc)) + "UTO" + birth + Digit(ReferenceDigit(birth)) + "F" +
+                            expiry + Digit(ReferenceDigit(expiry)) + personal + Digit(ReferenceDigit(personal));
+        line2 += Digit(ReferenceDigit(line2.substr(0, 10) + line2.substr(13, 7) + line2.substr(21, 22)));
+        // Half of the zones get one changed character.
+        std::string read = line2;
+        if (n % 2) read[random() % 44] = RandomZoneChars(random, 1)[0];
+        const bool referenceOk = ReferenceDigit(read.substr(0, 9)) == read[9] - '0' &&
+                                 ReferenceDigit(read.substr(13, 6)) == read[19] - '0' &&
+                                 ReferenceDigit(read.substr(21, 6)) == read[27] - '0' &&
+                                 (read[42] == '<' ? 0 : read[42] - '0') == ReferenceDigit(read.substr(28, 14)) &&
+                                 ReferenceDigit(read.substr(0, 10) + read.substr(13, 7) + read.substr(21, 22)) ==
+                                     read[43] - '0';
+        auto line = OcrLine(W(read));
+        const bool libraryOk = mrz.CheckPPMRZ2(line) == 0;
+        const bool frontOk = frontend::CheckMRZ(W(read).c_str()) == 0;
+        // The field checks of the zone verification count a '<' check digit as 0.
+        auto byValue = [](const std::string& data, char c) {
+            return ReferenceDigit(data) == (c == '<' ? 0 : c - '0');
+        };
+        const bool referenceFields =
+            byValue(read.substr(0, 9), read[9]) && byValue(read.substr(13, 6), read[19]) &&
+            byValue(read.substr(21, 6), read[27]) && byValue(read.substr(28, 14), read[42]) &&
+            byValue(read.substr(0, 10) + read.substr(13, 7) + read.substr(21, 22), read[43]);
+        int mask = 0;
+        int fields[10];
+        const std::wstring zone = testsupport::kPassportLine1 + W(read);
+        const bool verifyOk = frontend::MrzVerify(13, 0, zone.c_str(), 88, mask, fields) == 0;
+        EXPECT_EQ(libraryOk, referenceOk) << read;
+        EXPECT_EQ(frontOk, referenceOk) << read;
+        EXPECT_EQ(verifyOk, referenceFields) << read;
+        EXPECT_EQ(check.CheckSingleField(read.substr(0, 10)), byValue(read.substr(0, 9), read[9])) << read;
+
+        // A card zone (TD1) of the same person.
+        std::string l1 = "I<UTO" + doc + Digit(ReferenceDigit(doc)) + RandomZoneChars(random, 15);
+        std::string l2 = birth + Digit(ReferenceDigit(birth)) + "M" + expiry + Digit(ReferenceDigit(expiry)) + "UTO" +
+                         RandomZoneChars(random, 11);
+        l2 += Digit(ReferenceDigit(l1.substr(5, 25) + l2.substr(0, 7) + l2.substr(8, 7) + l2.substr(18, 11)));
+        auto td1 = OcrLine(W(l1 + l2));
+        std::vector<int> failed;
+        const bool td1Ok = mrz.CheckTD1(td1) == 0 && check.CheckTD1(l1 + l2, failed) == 0 && failed.empty();
+        EXPECT_TRUE(td1Ok) << l1 << l2;
+        agreeing += libraryOk == referenceOk && frontOk == referenceOk && verifyOk == referenceFields && td1Ok;
+    }
+    EXPECT_EQ(agreeing, 10000);
+}

@@ -1,0 +1,50 @@
+#include "MrzZones.h"
+
+namespace testsupport {
+
+const wchar_t* const kPassportLine1 = L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<";
+const wchar_t* const kPassportLine2 = L"L898902C36UTO7408122F1204159ZE184226B<<<<<10";
+const wchar_t* const kTD1Line1 = L"I<UTOD231458907<<<<<<<<<<<<<<<";
+const wchar_t* const kTD1Line2 = L"7408122F1204159UTO<<<<<<<<<<<6";
+const wchar_t* const kTD1Line3 = L"ERIKSSON<<ANNA<MARIA<<<<<<<<<<";
+const wchar_t* const kTD2Line1 = L"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<";
+const wchar_t* const kTD2Line2 = L"D231458907UTO7408122F1204159<<<<<<<6";
+
+std::vector<_OCR_RESULT> OcrLine(const std::wstring& text, int left, int top, int w, int gap, int height) {
+    std::vector<_OCR_RESULT> line(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        _OCR_RESULT& r = line[i];
+        const int x = left + static_cast<int>(i) * (w + gap);
+        r.rcChar = {x, top, x + w, top + height};
+        r.wCandidate[0] = static_cast<uint16_t>(text[i]);
+        for (int k = 0; k < 10; ++k) r.wDistance[k] = static_cast<uint16_t>(10 * (k + 1));
+    }
+    return line;
+}
+
+std::wstring OcrText(const std::vector<_OCR_RESULT>& line) {
+    std::wstring text;
+    for (const _OCR_RESULT& r : line) text += static_cast<wchar_t>(r.wCandidate[0]);
+    return text;
+}
+
+int ReferenceDigit(const std::string& field) {
+    static const std::string kAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static const int kWeights[] = {7, 3, 1};
+    long sum = 0;
+    for (size_t i = 0; i < field.size(); ++i) {
+        const size_t place = kAlphabet.find(field[i]);
+        sum += static_cast<long>(place == std::string::npos ? 0 : place) * kWeights[i % 3];
+    }
+    return static_cast<int>(sum % 10);
+}
+
+std::string RandomZoneChars(std::mt19937& random, int count, bool digitsOnly) {
+    static const std::string kChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<";
+    std::uniform_int_distribution<int> pick(0, digitsOnly ? 9 : static_cast<int>(kChars.size()) - 1);
+    std::string out;
+    for (int i = 0; i < count; ++i) out += kChars[pick(random)];
+    return out;
+}
+
+}  // namespace testsupport

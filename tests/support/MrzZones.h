@@ -1,0 +1,36 @@
+// Machine-readable-zone fixtures: the ICAO Doc 9303 specimen zones, recognised lines built from
+// zone text (one _OCR_RESULT per character, boxes side by side), and an independent reference of
+// the ICAO check digit for generated zones.
+#pragma once
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernel/template/RecogResult.h"
+
+namespace testsupport {
+
+// Specimens of ICAO Doc 9303 (the fictitious state UTO).
+extern const wchar_t* const kPassportLine1;  // "P<UTOERIKSSON<<ANNA<MARIA<<<..." (44)
+extern const wchar_t* const kPassportLine2;  // "L898902C36UTO7408122F1204159ZE184226B<<<<<10" (44)
+extern const wchar_t* const kTD1Line1;       // three lines of 30
+extern const wchar_t* const kTD1Line2;
+extern const wchar_t* const kTD1Line3;
+extern const wchar_t* const kTD2Line1;       // two lines of 36
+extern const wchar_t* const kTD2Line2;
+
+// One result per character of text: candidate 0 the character, boxes of width w with gap between
+// them from x = left, rows top .. top + height; distances 10, 20, ...
+std::vector<_OCR_RESULT> OcrLine(const std::wstring& text, int left = 0, int top = 0, int w = 10, int gap = 2,
+                                 int height = 20);
+std::wstring OcrText(const std::vector<_OCR_RESULT>& line);
+
+// The ICAO check digit of a field, computed independently of the library (letters by their
+// place in the alphabet, '<' zero).
+int ReferenceDigit(const std::string& field);
+
+// Random zone parts: count characters drawn from the digits, the capital letters and '<'.
+std::string RandomZoneChars(std::mt19937& random, int count, bool digitsOnly = false);
+
+}  // namespace testsupport
