@@ -26,9 +26,9 @@ std::u32string ZoneText(std::mt19937& random) {
 
 std::vector<CropStyle> O0TrainingStyles(bool small) {
     std::vector<CropStyle> styles;
-    const std::vector<int> sizes = small ? std::vector<int>{24, 36} : std::vector<int>{18, 22, 26, 30, 36, 44};
-    const std::vector<double> bold = small ? std::vector<double>{0.0} : std::vector<double>{0.0, 0.6, 1.2};
-    const std::vector<int> noise = small ? std::vector<int>{0} : std::vector<int>{0, 30};
+    const std::vector<int> sizes = small ? std::vector<int>{18, 30, 44} : std::vector<int>{18, 22, 26, 30, 36, 44};
+    const std::vector<double> bold = small ? std::vector<double>{0.0, 1.2} : std::vector<double>{0.0, 0.6, 1.2};
+    const std::vector<int> noise = small ? std::vector<int>{30} : std::vector<int>{0, 30};
     uint32_t seed = 1;
     for (int size : sizes) {
         for (double b : bold) {
@@ -41,9 +41,9 @@ std::vector<CropStyle> O0TrainingStyles(bool small) {
 std::vector<CropStyle> O0HeldOutStyles() {
     std::vector<CropStyle> styles;
     uint32_t seed = 1000;
-    for (int size : {20, 28, 33, 40}) {
+    for (int size : {16, 20, 28, 33, 40, 50}) {
         for (double b : {0.3, 0.9}) {
-            for (int n : {10, 40}) styles.push_back({size, b, n, seed++});
+            for (int n : {10, 40, 70}) styles.push_back({size, b, n, seed++});
         }
     }
     return styles;
