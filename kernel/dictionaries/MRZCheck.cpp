@@ -28,17 +28,6 @@ CStdStr<wchar_t> BuildCountryText() {
     return text;
 }
 
-// The check digit over every character of field but the last, compared with the last (or with
-// '0' when lastFillerIsZero and the last is '<').  An empty field has no digit and fails.
-bool FieldAgrees(const std::wstring& field, bool lastFillerIsZero) {
-    if (field.empty()) return false;
-    wchar_t last = field.back();
-    if (lastFillerIsZero && last == L'<') last = L'0';
-    std::vector<int> values = mrz::RunningValues(field);
-    values.pop_back();
-    return mrz::IsDigitChar(last, mrz::CheckDigit(values));
-}
-
 std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 }  // namespace
@@ -51,10 +40,10 @@ bool CMRZCheck::IsKnownCountry(const std::wstring& code) {
 }
 
 bool CMRZCheck::CheckSingleField(const std::string& field) {
-    return FieldAgrees(CCommanfuncRURuzu::s2ws(field), true);
+    return mrz::FieldAgrees(CCommanfuncRURuzu::s2ws(field), true);
 }
 
-bool CMRZCheck::CheckSingleField(CStdStr<wchar_t> field) { return FieldAgrees(field, false); }
+bool CMRZCheck::CheckSingleField(CStdStr<wchar_t> field) { return mrz::FieldAgrees(field, false); }
 
 void CMRZCheck::OcrResult2Str(const std::vector<_OCR_RESULT>& line, CStdStr<wchar_t>& text) {
     text += mrz::LineText(line);
@@ -145,7 +134,7 @@ int CMRZCheck::HKAndMacao(const std::string& text, int kind, std::vector<int>& f
     const std::wstring wide = Widen(text);
     for (int i = 0; i < 3; ++i) {
         const std::wstring field = fields[i].first < wide.size() ? wide.substr(fields[i].first, fields[i].count) : L"";
-        if (!FieldAgrees(field, false)) failed.push_back(fields[i].reported);
+        if (!mrz::FieldAgrees(field, false)) failed.push_back(fields[i].reported);
     }
     return 1;
 }

@@ -50,6 +50,15 @@ int CheckDigit(const std::vector<int>& values) {
     return sum % 10;
 }
 
+bool FieldAgrees(const std::wstring& field, bool lastFillerIsZero) {
+    if (field.empty()) return false;
+    wchar_t last = field.back();
+    if (lastFillerIsZero && last == L'<') last = L'0';
+    std::vector<int> values = RunningValues(field);
+    values.pop_back();
+    return IsDigitChar(last, CheckDigit(values));
+}
+
 LineScan ScanLine(const std::wstring& line, const std::vector<LineCheck>& checks, size_t begin, bool strict) {
     LineScan scan;
     const std::vector<int> values = RunningValues(line, begin);

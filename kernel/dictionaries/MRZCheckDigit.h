@@ -40,6 +40,11 @@ int CheckDigit(const std::vector<int>& values);
 // True when c is the digit character of digit.
 inline bool IsDigitChar(wchar_t c, int digit) { return c == static_cast<wchar_t>(L'0' + digit); }
 
+// A field whose last character is its check digit: the digit over every character before it must
+// be that character (with lastFillerIsZero a last '<' stands for '0'); a field of one character
+// agrees when it is '0'; an empty field has no digit and does not agree.
+bool FieldAgrees(const std::wstring& field, bool lastFillerIsZero);
+
 // One check of a zone line: the data spans, the position of the check character, how the check
 // character is compared (false: it must be the digit character; true: its value must equal the
 // digit, so '<' stands for 0) and the code that names its failure.

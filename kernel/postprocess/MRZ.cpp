@@ -18,16 +18,6 @@ CStdStr<wchar_t> BuildCountryText() {
     return text;
 }
 
-// A field with its check digit last: the digit over the characters before it must be the last
-// character; a single character agrees when it is '0'; an empty field has no digit to agree.
-bool FieldAgrees(const std::wstring& field) {
-    if (field.empty()) return false;
-    if (field.size() == 1) return field[0] == L'0';
-    std::vector<int> values = mrz::RunningValues(field);
-    values.pop_back();
-    return mrz::IsDigitChar(field.back(), mrz::CheckDigit(values));
-}
-
 struct FieldPos {
     size_t first;
     size_t count;
@@ -36,7 +26,7 @@ struct FieldPos {
 bool FieldsAgree(const std::wstring& text, const FieldPos (&fields)[3]) {
     if (text.size() < 30) return false;
     for (const FieldPos& f : fields) {
-        if (!FieldAgrees(text.substr(f.first, f.count))) return false;
+        if (!mrz::FieldAgrees(text.substr(f.first, f.count), false)) return false;
     }
     return true;
 }
@@ -100,7 +90,7 @@ bool CMRZ::Taiwan(std::vector<_OCR_RESULT>& line) { return Taiwan(mrz::LineText(
 
 bool CMRZ::Taiwan(CStdStr<wchar_t> line) { return FieldsAgree(line, kPermitFields); }
 
-bool CMRZ::CheckSingleField(CStdStr<wchar_t> field) { return FieldAgrees(field); }
+bool CMRZ::CheckSingleField(CStdStr<wchar_t> field) { return mrz::FieldAgrees(field, false); }
 
 void CMRZ::OcrResult2Str(const std::vector<_OCR_RESULT>& line, CStdStr<wchar_t>& text) { text += mrz::LineText(line); }
 

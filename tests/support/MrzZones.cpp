@@ -1,5 +1,7 @@
 #include "MrzZones.h"
 
+#include <gtest/gtest.h>
+
 namespace testsupport {
 
 const wchar_t* const kPassportLine1 = L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<";
@@ -45,6 +47,19 @@ std::string RandomZoneChars(std::mt19937& random, int count, bool digitsOnly) {
     std::string out;
     for (int i = 0; i < count; ++i) out += kChars[pick(random)];
     return out;
+}
+
+void ExpectCountryRepairs(const std::vector<CountryCase>& cases, const LineRepair& repair) {
+    for (const CountryCase& c : cases) {
+        std::wstring l1 = kPassportLine1, l2 = kPassportLine2;
+        l1.replace(2, 3, c.issuing);
+        l2.replace(10, 3, c.nationality);
+        auto line1 = OcrLine(l1), line2 = OcrLine(l2);
+        repair(line1, line2);
+        const std::string label(c.issuing.begin(), c.issuing.end());
+        EXPECT_EQ(OcrText(line1).substr(2, 3), c.wantIssuing) << label;
+        EXPECT_EQ(OcrText(line2).substr(10, 3), c.wantNationality) << label;
+    }
 }
 
 }  // namespace testsupport

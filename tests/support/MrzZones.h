@@ -3,6 +3,7 @@
 // the ICAO check digit for generated zones.
 #pragma once
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,5 +33,13 @@ int ReferenceDigit(const std::string& field);
 
 // Random zone parts: count characters drawn from the digits, the capital letters and '<'.
 std::string RandomZoneChars(std::mt19937& random, int count, bool digitsOnly = false);
+
+// Country-code repair cases over the specimen passport lines: the issuing state (line 1,
+// positions 2-4) and the nationality (line 2, positions 10-12) before and after the repair.
+struct CountryCase {
+    std::wstring issuing, nationality, wantIssuing, wantNationality;
+};
+using LineRepair = std::function<void(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2)>;
+void ExpectCountryRepairs(const std::vector<CountryCase>& cases, const LineRepair& repair);
 
 }  // namespace testsupport

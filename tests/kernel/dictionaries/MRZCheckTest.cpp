@@ -46,25 +46,14 @@ TEST(MRZCheck, SingleFields) {
 
 TEST(MRZCheck, CountryCodeRepair) {
     CMRZCheck check;
-    struct Case {
-        std::wstring issuing, nationality, wantIssuing, wantNationality;
-    };
-    const Case cases[] = {
+    const std::vector<testsupport::CountryCase> cases = {
         {L"D<<", L"CHN", L"CHN", L"CHN"},
         {L"6BR", L"GBR", L"GBR", L"GBR"},
         {L"CH6", L"CHN", L"CHN", L"CHN"},
         {L"UTO", L"UT0", L"UTO", L"UTO"},
         {L"D<<", L"D<<", L"D<<", L"D<<"},
     };
-    for (const Case& c : cases) {
-        std::wstring l1 = testsupport::kPassportLine1, l2 = testsupport::kPassportLine2;
-        l1.replace(2, 3, c.issuing);
-        l2.replace(10, 3, c.nationality);
-        auto line1 = OcrLine(l1), line2 = OcrLine(l2);
-        check.CheckCountryCode(line1, line2);
-        EXPECT_EQ(OcrText(line1).substr(2, 3), c.wantIssuing) << N(c.issuing);
-        EXPECT_EQ(OcrText(line2).substr(10, 3), c.wantNationality) << N(c.nationality);
-    }
+    testsupport::ExpectCountryRepairs(cases, [&](auto& l1, auto& l2) { check.CheckCountryCode(l1, l2); });
     // The list holds whole entries: 249 ISO codes, then the travel-document codes.
     size_t entries = 1;
     for (wchar_t c : CMRZCheck::strCountryCode) entries += c == L',';

@@ -275,10 +275,7 @@ TEST(MRZCorrection, A44EntryLine2WithAWideGapIsEmptied) {
 
 TEST(MRZCorrection, CountryCodesAreReconciled) {
     CMRZ mrz;
-    struct Case {
-        std::wstring issuing, nationality, wantIssuing, wantNationality;
-    };
-    const Case cases[] = {
+    const std::vector<testsupport::CountryCase> cases = {
         {L"CH6", L"CHN", L"CHN", L"CHN"},  // '6' read for 'G'; CHG unknown, CHN known
         {L"6BR", L"GBR", L"GBR", L"GBR"},  // both GBR after the '6' repair
         {L"CHN", L"CH6", L"CHN", L"CHN"},
@@ -286,15 +283,7 @@ TEST(MRZCorrection, CountryCodesAreReconciled) {
         {L"QQ6", L"ZZZ", L"QQG", L"ZZZ"},  // neither known: only the '6' repair
         {L"UTO", L"ZZZ", L"UTO", L"UTO"},
     };
-    for (const Case& c : cases) {
-        std::wstring l1 = testsupport::kPassportLine1, l2 = testsupport::kPassportLine2;
-        l1.replace(2, 3, c.issuing);
-        l2.replace(10, 3, c.nationality);
-        auto line1 = OcrLine(l1), line2 = OcrLine(l2);
-        mrz.CheckCountryCode(line1, line2);
-        EXPECT_EQ(OcrText(line1).substr(2, 3), c.wantIssuing) << N(c.issuing);
-        EXPECT_EQ(OcrText(line2).substr(10, 3), c.wantNationality) << N(c.nationality);
-    }
+    testsupport::ExpectCountryRepairs(cases, [&](auto& l1, auto& l2) { mrz.CheckCountryCode(l1, l2); });
     // Lines shorter than 36 are left alone.
     auto short1 = OcrLine(L"P<CH6ABC<<<<<<<<<<<<<"), short2 = OcrLine(std::wstring(testsupport::kPassportLine2));
     mrz.CheckCountryCode(short1, short2);
