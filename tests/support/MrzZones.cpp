@@ -49,6 +49,45 @@ std::string RandomZoneChars(std::mt19937& random, int count, bool digitsOnly) {
     return out;
 }
 
+namespace {
+char DigitOf(const std::string& field) { return static_cast<char>('0' + ReferenceDigit(field)); }
+std::string Narrow(const wchar_t* text) {
+    const std::wstring wide(text);
+    return std::string(wide.begin(), wide.end());
+}
+}  // namespace
+
+GeneratedZone GenerateZone(std::mt19937& random, int kind, bool changeOne) {
+    GeneratedZone zone;
+    zone.kind = kind;
+    const std::string doc = RandomZoneChars(random, 9), birth = RandomZoneChars(random, 6, true);
+    const std::string expiry = RandomZoneChars(random, 6, true);
+    size_t changeable = 1;  // the line whose characters may change
+    if (kind == 3) {
+        const std::string personal = RandomZoneChars(random, 14);
+        std::string line2 = doc + DigitOf(doc) + "UTO" + birth + DigitOf(birth) + "F" + expiry + DigitOf(expiry) +
+                            personal + DigitOf(personal);
+        line2 += DigitOf(line2.substr(0, 10) + line2.substr(13, 7) + line2.substr(21, 22));
+        zone.lines = {Narrow(kPassportLine1), line2};
+    } else if (kind == 1) {
+        const std::string l1 = "I<UTO" + doc + DigitOf(doc) + RandomZoneChars(random, 15);
+        std::string l2 = birth + DigitOf(birth) + "M" + expiry + DigitOf(expiry) + "UTO" + RandomZoneChars(random, 11);
+        l2 += DigitOf(l1.substr(5, 25) + l2.substr(0, 7) + l2.substr(8, 7) + l2.substr(18, 11));
+        zone.lines = {l1, l2, Narrow(kTD1Line3)};
+        changeable = random() % 2;
+    } else {
+        std::string l2 = doc + DigitOf(doc) + "UTO" + birth + DigitOf(birth) + "F" + expiry + DigitOf(expiry) +
+                         RandomZoneChars(random, 7);
+        l2 += DigitOf(l2.substr(0, 10) + l2.substr(13, 7) + l2.substr(21, 14));
+        zone.lines = {Narrow(kTD2Line1), l2};
+    }
+    if (changeOne) {
+        std::string& line = zone.lines[changeable];
+        line[random() % line.size()] = RandomZoneChars(random, 1)[0];
+    }
+    return zone;
+}
+
 void ExpectCountryRepairs(const std::vector<CountryCase>& cases, const LineRepair& repair) {
     for (const CountryCase& c : cases) {
         std::wstring l1 = kPassportLine1, l2 = kPassportLine2;

@@ -34,6 +34,15 @@ int ReferenceDigit(const std::string& field);
 // Random zone parts: count characters drawn from the digits, the capital letters and '<'.
 std::string RandomZoneChars(std::mt19937& random, int count, bool digitsOnly = false);
 
+// A generated zone with right check digits: kind 3 a passport (two lines of 44), 1 a card (three
+// lines of 30), 2 two lines of 36; with changeOne one character of a line that carries check
+// digits is replaced by a random zone character (possibly the same).
+struct GeneratedZone {
+    int kind = 3;
+    std::vector<std::string> lines;
+};
+GeneratedZone GenerateZone(std::mt19937& random, int kind, bool changeOne);
+
 // Country-code repair cases over the specimen passport lines: the issuing state (line 1,
 // positions 2-4) and the nationality (line 2, positions 10-12) before and after the repair.
 struct CountryCase {
