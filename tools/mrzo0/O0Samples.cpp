@@ -28,7 +28,7 @@ std::vector<CropStyle> O0TrainingStyles(bool small) {
     std::vector<CropStyle> styles;
     const std::vector<int> sizes = small ? std::vector<int>{18, 30, 44} : std::vector<int>{18, 22, 26, 30, 36, 44};
     const std::vector<double> bold = small ? std::vector<double>{0.0, 1.2} : std::vector<double>{0.0, 0.6, 1.2};
-    const std::vector<int> noise = small ? std::vector<int>{30} : std::vector<int>{0, 30};
+    const std::vector<int> noise = small ? std::vector<int>{30} : std::vector<int>{0, 30, 60};
     uint32_t seed = 1;
     for (int size : sizes) {
         for (double b : bold) {
@@ -77,7 +77,7 @@ bool MakeO0Set(const std::vector<CropStyle>& styles, int linesPerStyle, O0Set& s
 libRURuzuKernal::CLibsvmModel::TrainParams O0TrainParams() {
     libRURuzuKernal::CLibsvmModel::TrainParams params;
     params.C = 10.0;
-    params.gamma = 0.0;
+    params.gamma = 0.01;
     return params;
 }
 

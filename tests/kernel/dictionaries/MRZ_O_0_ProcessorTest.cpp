@@ -135,22 +135,23 @@ TEST(MRZ_O_0, WithoutTheModelNothingChanges) {
     EXPECT_EQ(processor.LoadModel(nullptr), 0);
 }
 
-TEST(MRZ_O_0, SmallModelCorrectsHeldOutLines) {
-    const std::string dir = TrainSmallModel();
-    ASSERT_FALSE(dir.empty()) << "OCR-B face missing or training failed";
-    const std::unique_ptr<render::Font> font = render::Font::Open(render::OcrBFontPath());
-    ASSERT_TRUE(font);
-    CMRZ_O_0_Processor processor;
-    CStdStr<wchar_t> data = DataDir(dir);
+namespace {
 
+// Renders held-out lines with every O and 0 read as the other one (the right one second), lets
+// the model of the data directory decide them again and answers the share decided right.
+double HeldOutLineAccuracy(const std::string& dataDir) {
+    const std::unique_ptr<render::Font> font = render::Font::Open(render::OcrBFontPath());
+    EXPECT_TRUE(font);
+    if (!font) return 0;
+    CMRZ_O_0_Processor processor;
+    CStdStr<wchar_t> data = DataDir(dataDir);
     std::mt19937 random(99);
     int decided = 0, right = 0;
     for (const render::CropStyle& style : render::O0HeldOutStyles()) {
         std::u32string truth;
         for (int i = 0; i < 24; ++i) truth += U"O0O0AD<7"[random() % 8];
         render::RenderedLine line;
-        ASSERT_TRUE(render::RenderNoisyLine(*font, truth, style, line));
-        // Every O and 0 read as the other one, the right one second.
+        EXPECT_TRUE(render::RenderNoisyLine(*font, truth, style, line));
         std::u32string first = truth, second(truth.size(), U'<');
         CStdStr<wchar_t> positions;
         for (size_t i = 0; i < truth.size(); ++i) {
@@ -162,7 +163,7 @@ TEST(MRZ_O_0, SmallModelCorrectsHeldOutLines) {
             }
         }
         CRecogInfo info = ItemOf(line, first, second);
-        ASSERT_EQ(processor.Predict(positions, info, data), 1);
+        EXPECT_EQ(processor.Predict(positions, info, data), 1);
         for (size_t i = 0; i < truth.size(); ++i) {
             const _OCR_RESULT& r = info.vecResult[i];
             if (truth[i] != U'O' && truth[i] != U'0') {
@@ -177,10 +178,25 @@ TEST(MRZ_O_0, SmallModelCorrectsHeldOutLines) {
             EXPECT_EQ(r.wDistance[0], 1);
         }
     }
-    const double accuracy = static_cast<double>(right) / decided;
-    RecordProperty("o0_heldout_accuracy", std::to_string(accuracy));
-    std::printf("O/0 held-out accuracy of the small model: %d / %d = %.4f\n", right, decided, accuracy);
+    return decided ? static_cast<double>(right) / decided : 0;
+}
+
+}  // namespace
+
+TEST(MRZ_O_0, SmallModelCorrectsHeldOutLines) {
+    const std::string dir = TrainSmallModel();
+    ASSERT_FALSE(dir.empty()) << "OCR-B face missing or training failed";
+    const double accuracy = HeldOutLineAccuracy(dir);
+    RecordProperty("o0_heldout_accuracy_small", std::to_string(accuracy));
+    std::printf("O/0 held-out accuracy of the small model: %.4f\n", accuracy);
     EXPECT_GE(accuracy, 0.97);
+}
+
+TEST(MRZ_O_0, ShippedModelCorrectsHeldOutLines) {
+    const double accuracy = HeldOutLineAccuracy(std::string(CARDIVEX_SOURCE_DIR) + "/samples");
+    RecordProperty("o0_heldout_accuracy_shipped", std::to_string(accuracy));
+    std::printf("O/0 held-out accuracy of the shipped model: %.4f\n", accuracy);
+    EXPECT_GE(accuracy, 0.98);
 }
 
 TEST(MRZ_O_0, PositionsOutsideTheLineAreSkipped) {
