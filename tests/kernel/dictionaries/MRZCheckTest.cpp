@@ -132,59 +132,52 @@ TEST(MRZCheck, WholeTextCheckers) {
     EXPECT_EQ(failed, (std::vector<int>{56, 36, 44}));
 }
 
-// Ten thousand generated zones: every check of the library agrees with the independent
-// computation, for right zones and for zones with one changed character.
+// Ten thousand generated zones, half of them with one changed character: every check of the
+// library agrees with a computation of its own in this test.
 TEST(MRZCheck, GeneratedZonesAgreeWithAnIndependentComputation) {
     std::mt19937 random(20261212);
     CMRZ mrz;
     CMRZCheck check;
+    // Check characters compared as digits ('<' fails) or by value ('<' stands for 0).
+    auto asDigit = [](const std::string& data, char c) { return ReferenceDigit(data) == c - '0'; };
+    auto byValue = [](const std::string& data, char c) { return ReferenceDigit(data) == (c == '<' ? 0 : c - '0'); };
     int agreeing = 0;
     for (int n = 0; n < 10000; ++n) {
-        // A passport zone (TD3) with right digits.
-        const std::string doc = RandomZoneChars(random, 9), birth = RandomZoneChars(random, 6, true);
-        const std::string expiry = RandomZoneChars(random, 6, true), personal = RandomZoneChars(random, 14);
-        std::string line2 = doc + Digit(ReferenceDigit(doc)) + "UTO" + birth + Digit(ReferenceDigit(birth)) + "F" +
-                            expiry + Digit(ReferenceDigit(expiry)) + personal + Digit(ReferenceDigit(personal));
-        line2 += Digit(ReferenceDigit(line2.substr(0, 10) + line2.substr(13, 7) + line2.substr(21, 22)));
-        // Half of the zones get one changed character.
-        std::string read = line2;
-        if (n % 2) read[random() % 44] = RandomZoneChars(random, 1)[0];
-        const bool referenceOk = ReferenceDigit(read.substr(0, 9)) == read[9] - '0' &&
-                                 ReferenceDigit(read.substr(13, 6)) == read[19] - '0' &&
-                                 ReferenceDigit(read.substr(21, 6)) == read[27] - '0' &&
-                                 (read[42] == '<' ? 0 : read[42] - '0') == ReferenceDigit(read.substr(28, 14)) &&
-                                 ReferenceDigit(read.substr(0, 10) + read.substr(13, 7) + read.substr(21, 22)) ==
-                                     read[43] - '0';
-        auto line = OcrLine(W(read));
-        const bool libraryOk = mrz.CheckPPMRZ2(line) == 0;
-        const bool frontOk = frontend::CheckMRZ(W(read).c_str()) == 0;
-        // The field checks of the zone verification count a '<' check digit as 0.
-        auto byValue = [](const std::string& data, char c) {
-            return ReferenceDigit(data) == (c == '<' ? 0 : c - '0');
-        };
-        const bool referenceFields =
-            byValue(read.substr(0, 9), read[9]) && byValue(read.substr(13, 6), read[19]) &&
-            byValue(read.substr(21, 6), read[27]) && byValue(read.substr(28, 14), read[42]) &&
-            byValue(read.substr(0, 10) + read.substr(13, 7) + read.substr(21, 22), read[43]);
-        int mask = 0;
-        int fields[10];
-        const std::wstring zone = testsupport::kPassportLine1 + W(read);
-        const bool verifyOk = frontend::MrzVerify(13, 0, zone.c_str(), 88, mask, fields) == 0;
-        EXPECT_EQ(libraryOk, referenceOk) << read;
-        EXPECT_EQ(frontOk, referenceOk) << read;
-        EXPECT_EQ(verifyOk, referenceFields) << read;
-        EXPECT_EQ(check.CheckSingleField(read.substr(0, 10)), byValue(read.substr(0, 9), read[9])) << read;
-
-        // A card zone (TD1) of the same person.
-        std::string l1 = "I<UTO" + doc + Digit(ReferenceDigit(doc)) + RandomZoneChars(random, 15);
-        std::string l2 = birth + Digit(ReferenceDigit(birth)) + "M" + expiry + Digit(ReferenceDigit(expiry)) + "UTO" +
-                         RandomZoneChars(random, 11);
-        l2 += Digit(ReferenceDigit(l1.substr(5, 25) + l2.substr(0, 7) + l2.substr(8, 7) + l2.substr(18, 11)));
-        auto td1 = OcrLine(W(l1 + l2));
-        std::vector<int> failed;
-        const bool td1Ok = mrz.CheckTD1(td1) == 0 && check.CheckTD1(l1 + l2, failed) == 0 && failed.empty();
-        EXPECT_TRUE(td1Ok) << l1 << l2;
-        agreeing += libraryOk == referenceOk && frontOk == referenceOk && verifyOk == referenceFields && td1Ok;
+        const testsupport::GeneratedZone zone = testsupport::GenerateZone(random, n % 2 ? 3 : 1, n % 4 >= 2);
+        bool agree = true;
+        if (zone.kind == 3) {
+            const std::string& l = zone.lines[1];
+            const std::string composite = l.substr(0, 10) + l.substr(13, 7) + l.substr(21, 22);
+            const bool digits[5] = {asDigit(l.substr(0, 9), l[9]), asDigit(l.substr(13, 6), l[19]),
+                                    asDigit(l.substr(21, 6), l[27]), byValue(l.substr(28, 14), l[42]),
+                                    asDigit(composite, l[43])};
+            int firstFailing = 0;
+            for (int k = 4; k >= 0; --k) firstFailing = digits[k] ? firstFailing : k + 1;
+            auto line = OcrLine(W(l));
+            agree &= mrz.CheckPPMRZ2(line) == firstFailing;
+            agree &= frontend::CheckMRZ(W(l).c_str()) == firstFailing;
+            // The zone verification's fields count a '<' check digit as 0.
+            const bool fieldRight[5] = {byValue(composite, l[43]), byValue(l.substr(0, 9), l[9]),
+                                        byValue(l.substr(13, 6), l[19]), byValue(l.substr(21, 6), l[27]),
+                                        byValue(l.substr(28, 14), l[42])};
+            int wantMask = 0;
+            for (int bit = 0; bit < 5; ++bit) wantMask |= fieldRight[bit] ? 0 : 1 << bit;
+            int mask = 0, fields[10];
+            frontend::MrzVerify(13, 0, W(zone.lines[0] + l).c_str(), 88, mask, fields);
+            agree &= mask == wantMask;
+            agree &= check.CheckSingleField(l.substr(0, 10)) == byValue(l.substr(0, 9), l[9]);
+        } else {
+            const std::string z = zone.lines[0] + zone.lines[1];
+            const bool allRight = asDigit(z.substr(5, 9), z[14]) && asDigit(z.substr(30, 6), z[36]) &&
+                                  asDigit(z.substr(38, 6), z[44]) &&
+                                  asDigit(z.substr(5, 25) + z.substr(30, 7) + z.substr(38, 7) + z.substr(48, 11), z[59]);
+            auto line = OcrLine(W(z));
+            std::vector<int> failed;
+            agree &= (mrz.CheckTD1(line) == 0) == allRight;
+            agree &= (check.CheckTD1(z, failed) == 0 && failed.empty()) == allRight;
+        }
+        EXPECT_TRUE(agree) << zone.lines[0] << "|" << zone.lines[1];
+        agreeing += agree;
     }
     EXPECT_EQ(agreeing, 10000);
 }
