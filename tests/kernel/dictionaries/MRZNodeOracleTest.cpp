@@ -26,7 +26,7 @@ std::string MrzPackageDir() {
     if (!std::filesystem::exists(package) && !testsupport::NodePath().empty()) {
         std::filesystem::create_directories(dir);
         const std::string command =
-            "npm install --prefix '" + dir + "' mrz@5.0.2 --no-audit --no-fund --silent >/dev/null 2>&1";
+            "npm install --prefix '" + dir + "' mrz@5.0.2 --no-audit --no-fund --silent --fetch-timeout=20000 --fetch-retries=1 >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) return {};
     }
     return std::filesystem::exists(package) ? dir : std::string();
