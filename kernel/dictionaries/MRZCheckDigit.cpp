@@ -1,0 +1,143 @@
+// Check-digit arithmetic of machine-readable zones; see MRZCheckDigit.h.
+#include "kernel/dictionaries/MRZCheckDigit.h"
+
+namespace libRURuzuKernal {
+namespace mrz {
+
+namespace {
+constexpr int kWeights[3] = {7, 3, 1};
+}
+
+bool IsZoneChar(wchar_t c) {
+    return c == L'<' || (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z');
+}
+
+int CharValue(wchar_t c, int previous) {
+    if (c == L'<') return 0;
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'A' && c <= L'Z') return c - L'A' + 10;
+    return previous;
+}
+
+std::vector<int> RunningValues(const std::wstring& text, size_t begin) {
+    std::vector<int> values;
+    if (begin >= text.size()) return values;
+    values.reserve(text.size() - begin);
+    int previous = 0;
+    for (size_t i = begin; i < text.size(); ++i) {
+        previous = CharValue(text[i], previous);
+        values.push_back(previous);
+    }
+    return values;
+}
+
+int CheckDigit(const std::vector<int>& values, const std::vector<Span>& spans, size_t offset) {
+    int sum = 0;
+    int k = 0;
+    for (const Span& span : spans) {
+        for (int pos = span.first; pos <= span.last; ++pos, ++k) {
+            const long index = static_cast<long>(pos) - static_cast<long>(offset);
+            if (index < 0 || index >= static_cast<long>(values.size())) continue;
+            sum += values[index] * kWeights[k % 3];
+        }
+    }
+    return sum % 10;
+}
+
+int CheckDigit(const std::vector<int>& values) {
+    int sum = 0;
+    for (size_t k = 0; k < values.size(); ++k) sum += values[k] * kWeights[k % 3];
+    return sum % 10;
+}
+
+bool FieldAgrees(const std::wstring& field, bool lastFillerIsZero) {
+    if (field.empty()) return false;
+    wchar_t last = field.back();
+    if (lastFillerIsZero && last == L'<') last = L'0';
+    std::vector<int> values = RunningValues(field);
+    values.pop_back();
+    return IsDigitChar(last, CheckDigit(values));
+}
+
+LineScan ScanLine(const std::wstring& line, const std::vector<LineCheck>& checks, size_t begin, bool strict) {
+    LineScan scan;
+    const std::vector<int> values = RunningValues(line, begin);
+    for (const LineCheck& check : checks) {
+        if (check.checkPos < 0 || static_cast<size_t>(check.checkPos) >= line.size()) {
+            scan.result = 7;
+            return scan;
+        }
+        scan.lastDigit = CheckDigit(values, check.data, begin);
+        bool ok;
+        const wchar_t c = line[check.checkPos];
+        if (check.byValue) {
+            ok = (!strict || IsZoneChar(c)) && values[check.checkPos - begin] == scan.lastDigit;
+        } else {
+            ok = IsDigitChar(c, scan.lastDigit);
+        }
+        if (ok && strict) {
+            for (const Span& span : check.data) {
+                for (int pos = span.first; pos <= span.last && ok; ++pos) ok = IsZoneChar(line[pos]);
+            }
+        }
+        if (!ok) {
+            scan.result = check.code;
+            return scan;
+        }
+    }
+    return scan;
+}
+
+const std::vector<LineCheck>& PassportLine2Checks() {
+    static const std::vector<LineCheck> checks = {
+        {{{0, 8}}, 9, false, 1},
+        {{{13, 18}}, 19, false, 2},
+        {{{21, 26}}, 27, false, 3},
+        {{{28, 41}}, 42, true, 4},
+        {{{0, 9}, {13, 19}, {21, 42}}, 43, false, 5},
+    };
+    return checks;
+}
+
+std::vector<LineCheck> DocumentDateChecks() {
+    const auto& all = PassportLine2Checks();
+    return std::vector<LineCheck>(all.begin(), all.begin() + 3);
+}
+
+const std::vector<std::wstring>& CountryCodes() {
+    static const std::vector<std::wstring> codes = {
+        L"AFG", L"ALA", L"ALB", L"DZA", L"ASM", L"AND", L"AGO", L"AIA", L"ATA", L"ATG", L"ARG", L"ARM", L"ABW",
+        L"AUS", L"AUT", L"AZE", L"BHS", L"BHR", L"BGD", L"BRB", L"BLR", L"BEL", L"BLZ", L"BEN", L"BMU", L"BTN",
+        L"BOL", L"BES", L"BIH", L"BWA", L"BVT", L"BRA", L"IOT", L"BRN", L"BGR", L"BFA", L"BDI", L"KHM", L"CMR",
+        L"CAN", L"CPV", L"CYM", L"CAF", L"TCD", L"CHL", L"CHN", L"HKG", L"MAC", L"TWN", L"CXR", L"CCK", L"COL",
+        L"COM", L"COG", L"COD", L"COK", L"CRI", L"CIV", L"HRV", L"CUB", L"CUW", L"CYP", L"CZE", L"DNK", L"DJI",
+        L"DMA", L"DOM", L"TMP", L"EAC", L"ECU", L"EGY", L"SLV", L"GNQ", L"GDQ", L"ERI", L"EST", L"ETH", L"FLK",
+        L"FRO", L"FJI", L"FIN", L"FRA", L"GUF", L"PYF", L"ATF", L"GAB", L"GMB", L"GEO", L"DEU", L"GHA", L"GIB",
+        L"GRC", L"GRL", L"GRD", L"GLP", L"GUM", L"GTM", L"GGY", L"GIN", L"GNB", L"GUY", L"HTI", L"HMD", L"HND",
+        L"HUN", L"ISL", L"IND", L"IDN", L"IRN", L"IRQ", L"IRL", L"IMN", L"ISR", L"ITA", L"JAM", L"JPN", L"JEY",
+        L"JOR", L"KAZ", L"KEN", L"KIR", L"PRK", L"KOR", L"KWT", L"KGZ", L"LAO", L"LVA", L"LBN", L"LSO", L"LBR",
+        L"LBY", L"LIE", L"LTU", L"LUX", L"MKD", L"MDG", L"MWI", L"MYS", L"MDV", L"MLI", L"MLT", L"MHL", L"MTQ",
+        L"MRT", L"MUS", L"MYT", L"MEX", L"FSM", L"MDA", L"MCO", L"MNG", L"MSR", L"MAR", L"MOZ", L"MMR", L"NAM",
+        L"NRU", L"NPL", L"NLD", L"ANT", L"NTZ", L"NCL", L"NZL", L"NIC", L"NER", L"NGA", L"NIU", L"NFK", L"MNP",
+        L"NOR", L"OMN", L"PAK", L"PLW", L"PSE", L"PAN", L"PNG", L"PRY", L"PER", L"PHL", L"PCN", L"POL", L"PRT",
+        L"PRI", L"QAT", L"REU", L"ROU", L"ROM", L"RUS", L"RWA", L"SHN", L"KNA", L"LCA", L"SPM", L"VCT", L"WSM",
+        L"SMR", L"STP", L"SAU", L"SEN", L"SYC", L"SLE", L"SGP", L"SXM", L"SVK", L"SVN", L"SLB", L"SOM", L"ZAF",
+        L"SGS", L"ESP", L"LKA", L"SDN", L"SUR", L"SJM", L"SWZ", L"SWE", L"CHE", L"SYR", L"TJK", L"TZA", L"THA",
+        L"TLS", L"TGO", L"TKL", L"TON", L"TTO", L"TUN", L"TUR", L"TKM", L"TCA", L"TUV", L"UGA", L"UKR", L"ARE",
+        L"GBR", L"GBD", L"GBN", L"GBO", L"GBP", L"GBS", L"USA", L"UMI", L"URY", L"UZB", L"VUT", L"VAT", L"VEN",
+        L"VNM", L"VGB", L"VIR", L"WLF", L"ESH", L"YEM", L"YUG", L"ZMB", L"ZWE", L"UNO", L"UNA", L"UNK", L"XXA",
+        L"XXB", L"XXC", L"XXX", L"USR", L"SRB", L"MNE", L"SSD", L"PPK", L"BLM", L"MAF", L"UYG", L"UTO",
+    };
+    return codes;
+}
+
+const std::vector<std::wstring>& ExtraCountryCodes() {
+    static const std::vector<std::wstring> codes = {
+        L"TMP", L"EAC", L"GDQ", L"ANT", L"NTZ", L"ROM", L"GBD", L"GBN", L"GBO", L"GBP", L"GBS", L"YUG",
+        L"UNO", L"UNA", L"UNK", L"XXA", L"XXB", L"XXC", L"XXX", L"USR", L"PPK", L"UYG", L"UTO",
+    };
+    return codes;
+}
+
+}  // namespace mrz
+}  // namespace libRURuzuKernal

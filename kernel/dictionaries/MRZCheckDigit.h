@@ -1,0 +1,84 @@
+// Check-digit arithmetic of machine-readable zones (ICAO Doc 9303) shared by the zone checks and
+// corrections of the post-processing (CMRZ), the zone checks of the dictionaries (CMRZCheck)
+// and the front end's zone verification.
+//
+//   Character values: '<' 0, '0'..'9' 0..9, 'A'..'Z' 10..35.  Any other character takes the
+//   value of the character just before it in the scanned text (0 at its first character), so a
+//   text's values are computed as one running sequence (RunningValues).
+//   Weights 7, 3, 1 repeat from the first character of a field; a composite continues them
+//   across its pieces.  The check digit is the weighted sum modulo 10.
+//
+//   CountryCodes   the 272 three-letter codes the zone corrections know, in one table.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace libRURuzuKernal {
+namespace mrz {
+
+// True for '<', '0'..'9' and 'A'..'Z', the characters with a value of their own.
+bool IsZoneChar(wchar_t c);
+// The character's own value, or previous for a character without one.
+int CharValue(wchar_t c, int previous);
+// The running values of text[begin ..]; entry k belongs to position begin + k.
+std::vector<int> RunningValues(const std::wstring& text, size_t begin = 0);
+
+// Positions first .. last inclusive.
+struct Span {
+    int first;
+    int last;
+};
+
+// Weighted sum modulo 10 over the spans, in order, with the weights running on across them.
+// values[k] is the value of position offset + k; positions outside the values are skipped.
+int CheckDigit(const std::vector<int>& values, const std::vector<Span>& spans, size_t offset = 0);
+// The check digit of a whole value sequence.
+int CheckDigit(const std::vector<int>& values);
+
+// True when c is the digit character of digit.
+inline bool IsDigitChar(wchar_t c, int digit) { return c == static_cast<wchar_t>(L'0' + digit); }
+
+// A field whose last character is its check digit: the digit over every character before it must
+// be that character (with lastFillerIsZero a last '<' stands for '0'); a field of one character
+// agrees when it is '0'; an empty field has no digit and does not agree.
+bool FieldAgrees(const std::wstring& field, bool lastFillerIsZero);
+
+// One check of a zone line: the data spans, the position of the check character, how the check
+// character is compared (false: it must be the digit character; true: its value must equal the
+// digit, so '<' stands for 0) and the code that names its failure.
+struct LineCheck {
+    std::vector<Span> data;
+    int checkPos;
+    bool byValue;
+    int code;
+};
+
+// The result of scanning a line's checks in order.
+struct LineScan {
+    int result = 0;     // 0 all settled checks agree; the code of the first failure; 7 the line
+                        // ended before a check position (after every earlier check agreed)
+    int lastDigit = 0;  // the digit computed by the last check made
+};
+
+// Scans the checks of line in order, with running values from position begin.  strict makes a
+// character without a value of its own in a check's data, or at a check compared by value, fail
+// that check (instead of taking the value before it).
+LineScan ScanLine(const std::wstring& line, const std::vector<LineCheck>& checks, size_t begin = 0,
+                  bool strict = false);
+
+// The checks of the second line of a passport (44 characters): document number (1), birth date
+// (2), expiry date (3), personal number (4, compared by value) and composite (5).
+const std::vector<LineCheck>& PassportLine2Checks();
+// The first three of them (document number, birth date, expiry date).
+std::vector<LineCheck> DocumentDateChecks();
+
+// The 272 three-letter country codes the zone corrections know, in a fixed order: the 249 codes of
+// ISO 3166-1 alpha-3 interleaved with 23 further codes used in travel documents.
+const std::vector<std::wstring>& CountryCodes();
+// The 23 further codes (not in ISO 3166-1), in their own order.
+const std::vector<std::wstring>& ExtraCountryCodes();
+
+}  // namespace mrz
+}  // namespace libRURuzuKernal

@@ -1,0 +1,296 @@
+// Repairs of recognised machine-readable-zone lines; see MRZLineRepair.h.
+#include "kernel/dictionaries/MRZLineRepair.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "kernel/dictionaries/MRZCheckDigit.h"
+
+namespace libRURuzuKernal {
+namespace mrz {
+
+namespace {
+
+inline wchar_t Code(const _OCR_RESULT& r) { return static_cast<wchar_t>(r.wCandidate[0]); }
+inline void SetCode(_OCR_RESULT& r, wchar_t c) { r.wCandidate[0] = static_cast<uint16_t>(c); }
+inline bool IsCapital(wchar_t c) { return c >= L'A' && c <= L'Z'; }
+inline bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// More repair rounds than this cannot come from a line of 44 characters that converges; the
+// bound keeps a line whose swaps undo each other from looping.
+constexpr int kMaxRepairRounds = 200;
+
+bool SameCodes(const std::vector<_OCR_RESULT>& a, size_t ia, const std::vector<_OCR_RESULT>& b, size_t ib) {
+    for (size_t k = 0; k < 3; ++k) {
+        if (Code(a[ia + k]) != Code(b[ib + k])) return false;
+    }
+    return true;
+}
+
+std::wstring CodeAt(const std::vector<_OCR_RESULT>& line, size_t pos) {
+    std::wstring code;
+    for (size_t k = pos; k < pos + 3 && k < line.size(); ++k) code += Code(line[k]);
+    return code;
+}
+
+// 'O' to '0' and 'I' to '1' over positions first .. last.
+void LettersToDigits(std::vector<_OCR_RESULT>& line, int first, int last) {
+    for (int p = first; p <= last && p < static_cast<int>(line.size()); ++p) {
+        if (Code(line[p]) == L'O') SetCode(line[p], L'0');
+        else if (Code(line[p]) == L'I') SetCode(line[p], L'1');
+    }
+}
+
+// Tries every `from` in first .. last as `to`, in order; keeps the first change that alters the
+// answer (which answer receives) and restores the others.  False when none did.
+bool TrySwap(std::vector<_OCR_RESULT>& line, int first, int last, wchar_t from, wchar_t to, int& answer) {
+    const int old = answer;
+    for (int p = first; p <= last; ++p) {
+        if (Code(line[p]) != from) continue;
+        SetCode(line[p], to);
+        const int now = CheckPPMRZ2(line);
+        if (now != old) {
+            answer = now;
+            return true;
+        }
+        SetCode(line[p], from);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::wstring LineText(const std::vector<_OCR_RESULT>& line) {
+    std::wstring text;
+    text.reserve(line.size());
+    for (const _OCR_RESULT& r : line) text += Code(r);
+    return text;
+}
+
+void CheckCountryCode(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2, CountryLookup known) {
+    if (line1.size() < 36 || line2.size() < 36 || SameCodes(line1, 2, line2, 10)) return;
+    for (size_t k = 0; k < 3; ++k) {
+        if (Code(line1[2 + k]) == L'6') SetCode(line1[2 + k], L'G');
+        if (Code(line2[10 + k]) == L'6') SetCode(line2[10 + k], L'G');
+    }
+    const bool issuingKnown = known(CodeAt(line1, 2));
+    const bool nationalityKnown = known(CodeAt(line2, 10));
+    for (size_t k = 0; k < 3; ++k) {
+        if (!nationalityKnown && issuingKnown) SetCode(line2[10 + k], Code(line1[2 + k]));
+        else if (nationalityKnown && !issuingKnown) SetCode(line1[2 + k], Code(line2[10 + k]));
+    }
+}
+
+int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2, bool visa, CountryLookup known) {
+    CheckCountryCode(line1, line2, known);
+
+    // Entries well below the others are stray marks: drop one entry at the nearer end for each.
+    if (line2.size() >= 45) {
+        const int64_t count = static_cast<int64_t>(line2.size());
+        int64_t sum = 0;
+        for (const _OCR_RESULT& r : line2) sum += (r.rcChar.top + r.rcChar.bottom) / 2;
+        const int64_t mean = sum / count;
+        std::vector<int64_t> low;
+        for (int64_t i = 0; i < count; ++i) {
+            const tagRECT& rc = line2[i].rcChar;
+            if ((rc.top + rc.bottom) / 2 - mean > 20) low.push_back(i);
+        }
+        for (int64_t index : low) {
+            if (line2.empty()) break;
+            if (index > count / 2) line2.pop_back();
+            else line2.erase(line2.begin());
+        }
+    }
+
+    // A gap wider than two characters means the line was not read as one line.
+    if (line2.size() == 44) {
+        int64_t widths = 0;
+        for (const _OCR_RESULT& r : line2) widths += r.rcChar.right - r.rcChar.left;
+        const int64_t mean = widths / 44;
+        for (size_t i = 0; i + 1 < line2.size(); ++i) {
+            if (line2[i + 1].rcChar.left - line2[i].rcChar.right > 2 * mean) {
+                line2.clear();
+                break;
+            }
+        }
+    }
+
+    std::wstring country;
+    if (line1.size() >= 40) country = CodeAt(line1, 2);
+    else if (line2.size() == 44) country = CodeAt(line2, 10);
+
+    ModifyPPMRZ1(line1, visa);
+    if (!country.empty()) ModifyPPMRZ2(line2, country);
+    return 1;
+}
+
+int ModifyPPMRZ1(std::vector<_OCR_RESULT>& line1, bool visa) {
+    if (line1.size() < 41) return 0;
+    if (line1.size() > 44) line1.resize(44);
+    const int n = static_cast<int>(line1.size());
+    auto at = [&line1](int p) { return Code(line1[p]); };
+
+    if (CodeAt(line1, 2) == L"LBN") {
+        for (int k = 13; k < n; ++k) {
+            if (at(k - 2) == L'<' && at(k) == L'<' && at(k - 1) != L'<') SetCode(line1[k - 1], L'<');
+        }
+        if (n == 44 && at(41) == L'<' && at(42) == L'<' && at(43) != L'<') SetCode(line1[43], L'<');
+        return 1;
+    }
+
+    int i = -1;
+    for (int k = 12; k < n - 1; ++k) {
+        if (at(k - 1) == L'<' && at(k) == L'<' && at(k + 1) == L'<') {
+            i = k;
+            break;
+        }
+    }
+    if (i < 0) return 1;
+
+    // The names end at the run of three fillers, unless a run of capitals follows it directly:
+    // that run and the one character after it stay.
+    int f = i + 1;
+    if (i + 3 < n && IsCapital(at(i + 2)) && IsCapital(at(i + 3))) {
+        int j = i + 2;
+        while (j < n && IsCapital(at(j))) ++j;
+        if (j >= n) return 1;
+        f = j;
+    }
+
+    if (line1.size() <= 43) {
+        const _OCR_RESULT copy = line1[f];
+        line1.insert(line1.begin() + f, 44 - line1.size(), copy);
+    }
+    const int end = std::min(static_cast<int>(line1.size()), visa ? 41 : 45);
+    for (int p = f + 1; p < end; ++p) SetCode(line1[p], L'<');
+    return 1;
+}
+
+int CheckPPMRZ2(std::vector<_OCR_RESULT>& line2) {
+    const std::wstring text = LineText(line2);
+    const LineScan scan = ScanLine(text, PassportLine2Checks());
+    if (scan.result == 5) {
+        const std::wstring nationality = text.substr(10, 3);
+        if (nationality != L"IRN" && nationality != L"ISR") SetCode(line2[43], L'0' + scan.lastDigit);
+    }
+    return scan.result;
+}
+
+int ModifyPPMRZ2(std::vector<_OCR_RESULT>& line2, const std::wstring& countryCode) {
+    if (line2.size() != 44) return 0;
+    const wchar_t sex = Code(line2[20]);
+    if (sex != L'<' && sex != L'F' && sex != L'M') SetCode(line2[20], L'<');
+
+    int fillers = 0;
+    for (int p = 28; p <= 41; ++p) fillers += Code(line2[p]) == L'<';
+    if (fillers > 10) {
+        for (int p = 28; p <= 41; ++p) SetCode(line2[p], L'<');
+        if (Code(line2[42]) != L'<') SetCode(line2[42], L'0');
+    }
+
+    int r = CheckPPMRZ2(line2);
+    for (int round = 0; round < kMaxRepairRounds; ++round) {
+        if (r == 0) return 1;
+        if (r == 5) return 5;
+        if (r > 5) return 0;
+        if (r == 1 || r == 4) {
+            const int first = r == 1 ? 0 : 28;
+            const int last = r == 1 ? 9 : 42;
+            LettersToDigits(line2, first, last);
+            int now = CheckPPMRZ2(line2);
+            if (now == r) {
+                CheckMRZ2CHARNumInfo(line2, countryCode, r == 1 ? 1 : 2);
+                now = CheckPPMRZ2(line2);
+                if (now == r) return 0;
+            }
+            r = now;
+            continue;
+        }
+        // r 2 or 3: a date digit read as '7' for '1' or the other way round.
+        const int first = r == 2 ? 13 : 21;
+        const int last = r == 2 ? 19 : 27;
+        const int old = r;
+        if (!TrySwap(line2, first, last, L'7', L'1', r) && !TrySwap(line2, first, last, L'1', L'7', r)) return 0;
+        if (r == 1 || r == 4) {
+            LettersToDigits(line2, first, last);
+            r = CheckPPMRZ2(line2);
+            if (r == old) return 0;
+        }
+    }
+    return 0;
+}
+
+void CheckMRZ2CHARNumInfo(std::vector<_OCR_RESULT>& line2, const std::wstring& countryCode, int mode) {
+    if (line2.size() < 44) return;
+    std::vector<CCharInfo> rules;
+    GetMRZ2NumCharInfo(rules, countryCode, mode);
+    for (const CCharInfo& rule : rules) CheckMRZCHAR(line2, rule);
+}
+
+int GetMRZ2NumCharInfo(std::vector<CCharInfo>& rules, const std::wstring& code, int mode) {
+    rules.clear();
+    const bool number = mode == 1 || mode == 3;
+    const bool personal = mode == 2 || mode == 3;
+    if (number) {
+        if (code == L"CHN") {
+            rules.push_back({1, 8, 0});
+        } else if (code == L"FRA") {
+            rules.push_back({0, 1, 0});
+            rules.push_back({2, 3, 1});
+            rules.push_back({4, 8, 0});
+        } else if (code == L"CAN" || code == L"JPN") {
+            rules.push_back({2, 7, 0});
+            rules.push_back({0, 1, 1});
+        } else if (code == L"RUS") {
+            rules.push_back({0, 8, 0});
+        } else if (code == L"ESP") {
+            rules.push_back({2, 6, 0});
+        } else if (code == L"THA" || code == L"ISL") {
+            rules.push_back({0, 0, 1});
+        }
+    }
+    if (personal && code == L"ESP") rules.push_back({28, 28, 1});
+    return 0;
+}
+
+void CheckMRZCHAR(std::vector<_OCR_RESULT>& line, const CCharInfo& rule) {
+    if (rule.nFirst < 0 || rule.nFirst > rule.nLast || rule.nLast >= static_cast<int>(line.size())) return;
+    for (int p = rule.nFirst; p <= rule.nLast; ++p) {
+        _OCR_RESULT& r = line[p];
+        if (rule.nKind == 2) {
+            SetCode(r, L'<');
+            continue;
+        }
+        for (int k = 0; k < 5; ++k) {
+            const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
+            if ((rule.nKind == 0 && IsDigit(c)) || (rule.nKind == 1 && IsCapital(c))) {
+                SetCode(r, c);
+                break;
+            }
+        }
+    }
+}
+
+int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
+    if (line1.size() >= 37 && line1.size() <= 39) line1.resize(36);
+    const size_t n = line2.size();
+    if (n >= 37 && n <= 39) {
+        std::vector<int64_t> gaps;
+        int64_t sum = 0;
+        for (size_t i = 0; i + 1 < n; ++i) {
+            gaps.push_back(line2[i + 1].rcChar.left - line2[i].rcChar.right);
+            sum += gaps.back();
+        }
+        const int64_t twice = 2 * (sum / static_cast<int64_t>(gaps.size()));
+        for (size_t k = gaps.size(); k-- > 0;) {
+            if (gaps[k] <= twice) continue;
+            if (k > n / 2) line2.resize(36);
+            else line2.erase(line2.begin(), line2.begin() + (n - 36));
+            break;
+        }
+    }
+    return 1;
+}
+
+}  // namespace mrz
+}  // namespace libRURuzuKernal

@@ -1,0 +1,54 @@
+// Repairs of recognised machine-readable-zone lines, shared by the post-processing's zone
+// correction (CMRZ) and the dictionaries' zone checks (CMRZCheck), which differ only in how they
+// decide that a three-letter country code is known (CountryLookup).
+//
+// A line is a list of _OCR_RESULT in reading order, one per character; the character of an entry
+// is its first candidate code and a repair overwrites only that code (or drops and copies whole
+// entries).  Positions count from 0.
+//
+//   CheckCountryCode     reconciles issuing state (line 1, 2-4) and nationality (line 2, 10-12)
+//   ModifyPPMRZ          passport or visa zone of two lines of 44: drops stray entries, cleans
+//                        the filler run of line 1, repairs line 2 until its digits agree
+//   ModifyPPMRZ1         the filler run of line 1
+//   CheckPPMRZ2          the check digits of line 2, rewriting a lone wrong composite digit
+//   ModifyPPMRZ2         repairs of line 2 steered by CheckPPMRZ2's answer
+//   GetMRZ2NumCharInfo   the per-country character-class rules of the number fields
+//   CheckMRZ2CHARNumInfo / CheckMRZCHAR   apply those rules through the candidates
+//   ModifyVSMRZ          visa zone of two lines of 36: trims lines of 37 to 39 entries
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kernel/template/RecogResult.h"
+
+namespace libRURuzuKernal {
+
+// A range rule for line 2: positions nFirst .. nLast inclusive hold one kind of character
+// (0 digit, 1 capital letter, 2 filler '<').
+struct CCharInfo {
+    int nFirst = 0;
+    int nLast = 0;
+    int nKind = 0;
+};
+
+namespace mrz {
+
+// Answers whether a three-letter code is a known country code.
+using CountryLookup = bool (*)(const std::wstring& code);
+
+// The text of the first candidate codes of line.
+std::wstring LineText(const std::vector<_OCR_RESULT>& line);
+
+void CheckCountryCode(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2, CountryLookup known);
+int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2, bool visa, CountryLookup known);
+int ModifyPPMRZ1(std::vector<_OCR_RESULT>& line1, bool visa);
+int CheckPPMRZ2(std::vector<_OCR_RESULT>& line2);
+int ModifyPPMRZ2(std::vector<_OCR_RESULT>& line2, const std::wstring& countryCode);
+void CheckMRZ2CHARNumInfo(std::vector<_OCR_RESULT>& line2, const std::wstring& countryCode, int mode);
+int GetMRZ2NumCharInfo(std::vector<CCharInfo>& rules, const std::wstring& countryCode, int mode);
+void CheckMRZCHAR(std::vector<_OCR_RESULT>& line, const CCharInfo& rule);
+int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2);
+
+}  // namespace mrz
+}  // namespace libRURuzuKernal

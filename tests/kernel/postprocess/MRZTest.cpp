@@ -1,0 +1,418 @@
+// Zone check digits and line corrections of CMRZ.
+#include "kernel/postprocess/MRZ.h"
+
+#include <gtest/gtest.h>
+
+#include "MrzZones.h"
+
+using libRURuzuKernal::CCharInfo;
+using libRURuzuKernal::CMRZ;
+using testsupport::OcrLine;
+using testsupport::OcrText;
+using testsupport::ReferenceDigit;
+
+namespace {
+
+const std::string kZoneChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<";
+
+int Value(char c) { return c == '<' ? 0 : static_cast<int>(kZoneChars.find(c)); }
+char Digit(int d) { return static_cast<char>('0' + d); }
+
+// A passport second line with every check digit right.
+std::string PassportLine2(const std::string& doc, const std::string& nat, const std::string& birth, char sex,
+                          const std::string& expiry, const std::string& personal) {
+    std::string line = doc + Digit(ReferenceDigit(doc)) + nat + birth + Digit(ReferenceDigit(birth)) + sex + expiry +
+                       Digit(ReferenceDigit(expiry)) + personal + Digit(ReferenceDigit(personal));
+    line += Digit(ReferenceDigit(line.substr(0, 10) + line.substr(13, 7) + line.substr(21, 22)));
+    return line;
+}
+
+std::wstring W(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::string N(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+// Mutates every checked position of zone to every zone character that the check digit can see
+// (a change of value by a multiple of ten is invisible to any 7-3-1 digit) and hands the result
+// and the expected failure code to check.
+template <typename Check>
+void ForEachVisibleMutation(const std::string& zone, const std::vector<std::pair<int, int>>& codeOfPosition,
+                            const std::vector<int>& charCompared, Check check) {
+    for (const auto& [pos, code] : codeOfPosition) {
+        const bool byChar = std::find(charCompared.begin(), charCompared.end(), pos) != charCompared.end();
+        for (char c : kZoneChars) {
+            if (c == zone[pos]) continue;
+            if (!byChar && (Value(c) - Value(zone[pos])) % 10 == 0) continue;
+            std::string mutated = zone;
+            mutated[pos] = c;
+            check(mutated, code);
+        }
+    }
+}
+
+std::vector<std::pair<int, int>> Positions(std::initializer_list<std::tuple<int, int, int>> ranges) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& [first, last, code] : ranges) {
+        for (int p = first; p <= last; ++p) out.push_back({p, code});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(MRZChecks, SpecimensAgree) {
+    CMRZ mrz;
+    auto line2 = OcrLine(testsupport::kPassportLine2);
+    EXPECT_EQ(mrz.CheckPPMRZ2(line2), 0);
+    EXPECT_EQ(mrz.CheckMRZ2(line2), 0);
+    EXPECT_EQ(mrz.CheckMRZ2Visa(line2), 0);
+    auto td1 = OcrLine(std::wstring(testsupport::kTD1Line1) + testsupport::kTD1Line2);
+    EXPECT_EQ(mrz.CheckTD1(td1), 0);
+    auto td2 = OcrLine(testsupport::kTD2Line2);
+    EXPECT_EQ(mrz.CheckTD2(td2), 0);
+    EXPECT_EQ(OcrText(line2), testsupport::kPassportLine2);
+}
+
+TEST(MRZChecks, EveryVisibleMutationOfTheSpecimensIsCaught) {
+    CMRZ mrz;
+    const std::string line2 = N(testsupport::kPassportLine2);
+    ForEachVisibleMutation(line2, Positions({{0, 9, 1}, {13, 19, 2}, {21, 27, 3}, {28, 42, 4}, {43, 43, 5}}),
+                           {9, 19, 27, 43}, [&](const std::string& m, int code) {
+                               auto line = OcrLine(W(m));
+                               EXPECT_EQ(mrz.CheckPPMRZ2(line), code) << m;
+                           });
+    const std::string td1 = N(std::wstring(testsupport::kTD1Line1) + testsupport::kTD1Line2);
+    ForEachVisibleMutation(td1, Positions({{5, 14, 1}, {15, 29, 3}, {30, 36, 1}, {38, 44, 2}, {48, 59, 3}}),
+                           {14, 36, 44, 59}, [&](const std::string& m, int code) {
+                               auto line = OcrLine(W(m));
+                               EXPECT_EQ(mrz.CheckTD1(line), code) << m;
+                           });
+    const std::string td2 = N(testsupport::kTD2Line2);
+    ForEachVisibleMutation(td2, Positions({{0, 9, 1}, {13, 19, 1}, {21, 35, 1}}), {9, 19, 27, 35},
+                           [&](const std::string& m, int code) {
+                               auto line = OcrLine(W(m));
+                               EXPECT_EQ(mrz.CheckTD2(line), code) << m;
+                           });
+}
+
+TEST(MRZChecks, LoneCompositeFaultIsRewrittenExceptForIranAndIsrael) {
+    CMRZ mrz;
+    std::string wrong = N(testsupport::kPassportLine2);
+    wrong[43] = '7';
+    auto line = OcrLine(W(wrong));
+    EXPECT_EQ(mrz.CheckPPMRZ2(line), 5);
+    EXPECT_EQ(OcrText(line), testsupport::kPassportLine2);
+
+    std::string israel = wrong;
+    israel.replace(10, 3, "ISR");
+    line = OcrLine(W(israel));
+    EXPECT_EQ(mrz.CheckMRZ2(line), 5);
+    EXPECT_EQ(OcrText(line)[43], L'7');
+
+    // A wrong birth digit is reported before the composite.
+    std::string both = wrong;
+    both[19] = '3';
+    line = OcrLine(W(both));
+    EXPECT_EQ(mrz.CheckPPMRZ2(line), 2);
+    EXPECT_EQ(OcrText(line)[43], L'7');
+}
+
+TEST(MRZChecks, FillersAsCheckDigits) {
+    CMRZ mrz;
+    // An empty personal number may carry '<' for its digit 0.
+    const std::string empty = PassportLine2("AB1234567", "UTO", "800101", 'M', "300101", std::string(14, '<'));
+    std::string filler = empty;
+    filler[42] = '<';
+    filler[43] = Digit(ReferenceDigit(filler.substr(0, 10) + filler.substr(13, 7) + filler.substr(21, 22)));
+    auto line = OcrLine(W(filler));
+    EXPECT_EQ(mrz.CheckPPMRZ2(line), 0);
+    for (auto [pos, code] : {std::pair{9, 1}, {19, 2}, {27, 3}}) {
+        std::string bad = empty;
+        bad[pos] = '<';
+        line = OcrLine(W(bad));
+        EXPECT_EQ(mrz.CheckPPMRZ2(line), code) << pos;
+    }
+}
+
+TEST(MRZChecks, LineLengths) {
+    CMRZ mrz;
+    const std::wstring spec = testsupport::kPassportLine2;
+    struct Case {
+        std::wstring text;
+        int mrz2, pp2;
+    };
+    const Case cases[] = {
+        {spec.substr(0, 40), 7, 7},
+        {spec.substr(0, 43), 7, 7},
+        {spec + L"X", 7, 0},
+        {L"", 7, 7},
+        {spec.substr(0, 20), 7, 7},
+    };
+    for (const Case& c : cases) {
+        auto line = OcrLine(c.text);
+        EXPECT_EQ(mrz.CheckMRZ2(line), c.mrz2) << N(c.text);
+        EXPECT_EQ(mrz.CheckPPMRZ2(line), c.pp2) << N(c.text);
+    }
+    // 43 characters: the personal-number check is still made.
+    std::wstring badPersonal = spec.substr(0, 43);
+    badPersonal[42] = L'5';
+    auto line = OcrLine(badPersonal);
+    EXPECT_EQ(mrz.CheckPPMRZ2(line), 4);
+
+    // 36 characters: a personal-data digit at 35, then 7.
+    std::string td2 = N(testsupport::kTD2Line2);
+    td2.replace(28, 7, "AB12345");
+    td2[35] = Digit(ReferenceDigit("AB12345"));
+    line = OcrLine(W(td2));
+    EXPECT_EQ(mrz.CheckMRZ2(line), 7);
+    td2[35] = Digit((ReferenceDigit("AB12345") + 1) % 10);
+    line = OcrLine(W(td2));
+    EXPECT_EQ(mrz.CheckMRZ2(line), 4);
+    EXPECT_EQ(mrz.CheckPPMRZ2(line), 7);
+
+    // Visa: digits after 27 do not matter; shorter than 28 is 7.
+    std::wstring visa = spec;
+    visa.replace(28, 16, L"XXXXXXXXXXXXXXXX");
+    line = OcrLine(visa);
+    EXPECT_EQ(mrz.CheckMRZ2Visa(line), 0);
+    line = OcrLine(spec.substr(0, 27));
+    EXPECT_EQ(mrz.CheckMRZ2Visa(line), 7);
+
+    // Card zone: 59 characters, a wrong birth digit.
+    std::wstring td1 = std::wstring(testsupport::kTD1Line1) + testsupport::kTD1Line2;
+    line = OcrLine(td1.substr(0, 59));
+    EXPECT_EQ(mrz.CheckTD1(line), -1);
+    td1[36] = L'0';
+    line = OcrLine(td1);
+    EXPECT_EQ(mrz.CheckTD1(line), 1);
+    line = OcrLine(std::wstring(testsupport::kTD2Line2).substr(0, 35));
+    EXPECT_EQ(mrz.CheckTD2(line), -1);
+}
+
+TEST(MRZChecks, SingleFieldsAndCharactersWithoutValue) {
+    CMRZ mrz;
+    EXPECT_TRUE(mrz.CheckSingleField(L"L898902C36"));
+    EXPECT_FALSE(mrz.CheckSingleField(L"L898902C37"));
+    EXPECT_FALSE(mrz.CheckSingleField(L""));
+    EXPECT_TRUE(mrz.CheckSingleField(L"0"));
+    EXPECT_FALSE(mrz.CheckSingleField(L"<"));
+    // 'b' counts with the value of the 'A' before it: 10·7 + 10·3 + 12·1 = 112.
+    EXPECT_TRUE(mrz.CheckSingleField(L"AbC2"));
+    EXPECT_FALSE(mrz.CheckSingleField(L"AbC5"));
+    CStdStr<wchar_t> text = L"x";
+    auto line = OcrLine(L"AB");
+    mrz.OcrResult2Str(line, text);
+    EXPECT_EQ(text, L"xAB");
+}
+
+TEST(MRZChecks, TravelPermitLines) {
+    CMRZ mrz;
+    std::mt19937 random(7);
+    auto withDigits = [&](std::initializer_list<std::pair<int, int>> fields) {
+        std::string text = testsupport::RandomZoneChars(random, 30);
+        for (auto [first, check] : fields) text[check] = Digit(ReferenceDigit(text.substr(first, check - first)));
+        return W(text);
+    };
+    const std::wstring mode1 = withDigits({{15, 26}, {0, 6}, {8, 14}});
+    const std::wstring mode2 = withDigits({{2, 11}, {23, 29}, {15, 21}});
+    EXPECT_TRUE(mrz.HKAndMacao(mode1, 1));
+    EXPECT_TRUE(mrz.HKAndMacao(mode2, 2));
+    EXPECT_TRUE(mrz.Taiwan(mode2));
+    auto line = OcrLine(mode2);
+    EXPECT_TRUE(mrz.Taiwan(line));
+    EXPECT_TRUE(mrz.HKAndMacao(line, 2));
+    EXPECT_FALSE(mrz.HKAndMacao(mode2, 3));
+    EXPECT_FALSE(mrz.Taiwan(mode2.substr(0, 29)));
+    for (int check : {11, 21, 29}) {
+        std::wstring bad = mode2;
+        bad[check] = bad[check] == L'9' ? L'0' : static_cast<wchar_t>(bad[check] + 1);
+        EXPECT_FALSE(mrz.Taiwan(bad)) << check;
+    }
+}
+
+TEST(MRZChecks, CountryCodeList) {
+    int codes = 0;
+    for (size_t i = 0; i + 2 < CMRZ::strCountryCode.size(); ++i) {
+        const auto c = CMRZ::strCountryCode.substr(i, 3);
+        codes += std::all_of(c.begin(), c.end(), [](wchar_t ch) { return ch >= L'A' && ch <= L'Z'; }) &&
+                 (i == 0 || CMRZ::strCountryCode[i - 1] == L',' || CMRZ::strCountryCode[i - 1] == L'\t');
+    }
+    EXPECT_EQ(codes, 272);
+    EXPECT_NE(CMRZ::strCountryCode.find(L'\t'), std::wstring::npos);
+    EXPECT_TRUE(CMRZ::IsKnownCountry(L"UTO"));
+    EXPECT_TRUE(CMRZ::IsKnownCountry(L"GBD"));
+    EXPECT_FALSE(CMRZ::IsKnownCountry(L"CHG"));
+    EXPECT_FALSE(CMRZ::IsKnownCountry(L"D<<"));
+}
+
+// ---- corrections ----
+
+TEST(MRZCorrection, LowEntriesOfALongLine2AreDropped) {
+    CMRZ mrz;
+    // A short line 1 keeps the country repair out of it.
+    const std::wstring shortLine1 = std::wstring(testsupport::kPassportLine1).substr(0, 35);
+    auto line1 = OcrLine(shortLine1);
+    auto line2 = OcrLine(std::wstring(L"X") + testsupport::kPassportLine2 + L"Y");
+    line2.front().rcChar.top += 25;
+    line2.front().rcChar.bottom += 25;
+    line2.back().rcChar.top += 25;
+    line2.back().rcChar.bottom += 25;
+    EXPECT_EQ(mrz.ModifyPPMRZ(line1, line2, false), 1);
+    EXPECT_EQ(OcrText(line2), testsupport::kPassportLine2);
+    EXPECT_EQ(OcrText(line1), shortLine1);
+}
+
+TEST(MRZCorrection, A44EntryLine2WithAWideGapIsEmptied) {
+    CMRZ mrz;
+    auto line1 = OcrLine(testsupport::kPassportLine1);
+    auto line2 = OcrLine(testsupport::kPassportLine2);
+    for (size_t i = 20; i < line2.size(); ++i) {
+        line2[i].rcChar.left += 25;
+        line2[i].rcChar.right += 25;
+    }
+    EXPECT_EQ(mrz.ModifyPPMRZ(line1, line2, false), 1);
+    EXPECT_TRUE(line2.empty());
+    EXPECT_EQ(OcrText(line1), testsupport::kPassportLine1);
+}
+
+TEST(MRZCorrection, CountryCodesAreReconciled) {
+    CMRZ mrz;
+    const std::vector<testsupport::CountryCase> cases = {
+        {L"CH6", L"CHN", L"CHN", L"CHN"},  // '6' read for 'G'; CHG unknown, CHN known
+        {L"6BR", L"GBR", L"GBR", L"GBR"},  // both GBR after the '6' repair
+        {L"CHN", L"CH6", L"CHN", L"CHN"},
+        {L"QQQ", L"QQQ", L"QQQ", L"QQQ"},  // equal codes stay, known or not
+        {L"QQ6", L"ZZZ", L"QQG", L"ZZZ"},  // neither known: only the '6' repair
+        {L"UTO", L"ZZZ", L"UTO", L"UTO"},
+    };
+    testsupport::ExpectCountryRepairs(cases, [&](auto& l1, auto& l2) { mrz.CheckCountryCode(l1, l2); });
+    // Lines shorter than 36 are left alone.
+    auto short1 = OcrLine(L"P<CH6ABC<<<<<<<<<<<<<"), short2 = OcrLine(std::wstring(testsupport::kPassportLine2));
+    mrz.CheckCountryCode(short1, short2);
+    EXPECT_EQ(OcrText(short1).substr(2, 3), L"CH6");
+}
+
+TEST(MRZCorrection, NameLineFillers) {
+    CMRZ mrz;
+    const std::wstring names = L"P<UTOABCDEFGHIJ";  // names end at position 14
+    std::wstring stray = names + std::wstring(28, L'<');
+    stray[30] = L'X';
+    stray[42] = L'Z';
+    auto line = OcrLine(stray);
+    EXPECT_EQ(mrz.ModifyPPMRZ1(line, false), 1);
+    EXPECT_EQ(OcrText(line), names + std::wstring(29, L'<'));
+
+    line = OcrLine(stray);
+    EXPECT_EQ(mrz.ModifyPPMRZ1(line, true), 1);
+    std::wstring visa = names + std::wstring(29, L'<');
+    visa[43] = L'Z';  // the padded line keeps positions 41-43
+    EXPECT_EQ(OcrText(line), visa);
+
+    std::wstring letters = names + L"<<<KLM" + std::wstring(22, L'<');
+    letters[40] = L'X';
+    line = OcrLine(letters);
+    mrz.ModifyPPMRZ1(line, false);
+    EXPECT_EQ(OcrText(line), names + L"<<<KLM" + std::wstring(23, L'<'));
+
+    std::wstring tooShort = stray.substr(0, 40);
+    line = OcrLine(tooShort);
+    EXPECT_EQ(mrz.ModifyPPMRZ1(line, false), 0);
+    EXPECT_EQ(OcrText(line), tooShort);
+
+    std::wstring lebanon = L"P<LBNSMITH<<JOHN" + std::wstring(28, L'<');
+    lebanon[25] = L'X';
+    lebanon[43] = L'Y';
+    line = OcrLine(lebanon);
+    mrz.ModifyPPMRZ1(line, false);
+    EXPECT_EQ(OcrText(line), L"P<LBNSMITH<<JOHN" + std::wstring(28, L'<'));
+}
+
+TEST(MRZCorrection, Line2RepairsReachAgreement) {
+    CMRZ mrz;
+    // France: a document number read with 'O' for '0' and '8' for 'B'.
+    const std::string france = PassportLine2("02AB34567", "FRA", "800101", 'F', "300101", std::string(14, '<'));
+    std::string read = france;
+    read[0] = 'O';
+    read[3] = '8';
+    auto line = OcrLine(W(read));
+    line[3].wCandidate[1] = 'B';
+    EXPECT_EQ(mrz.ModifyPPMRZ2(line, L"FRA"), 1);
+    EXPECT_EQ(N(OcrText(line)), france);
+
+    // A birth date read with '7' for '1'.
+    const std::string birth = PassportLine2("AB1234567", "UTO", "710812", 'M', "300101", std::string(14, '<'));
+    read = birth;
+    read[14] = '7';
+    line = OcrLine(W(read));
+    EXPECT_EQ(mrz.ModifyPPMRZ2(line, L"UTO"), 1);
+    EXPECT_EQ(N(OcrText(line)), birth);
+
+    // Sex and a mostly empty personal number are cleaned; a lone wrong composite answers 5.
+    std::string messy = N(testsupport::kPassportLine2);
+    messy[20] = 'K';
+    messy[43] = '7';
+    line = OcrLine(W(messy));
+    EXPECT_EQ(mrz.ModifyPPMRZ2(line, L"UTO"), 5);
+    EXPECT_EQ(OcrText(line)[20], L'<');
+    EXPECT_EQ(OcrText(line)[43], L'0');
+    std::string sparse = PassportLine2("AB1234567", "UTO", "800101", 'M', "300101", "A<<<<<<<<<<<B<");
+    line = OcrLine(W(sparse));
+    mrz.ModifyPPMRZ2(line, L"UTO");
+    EXPECT_EQ(N(OcrText(line)).substr(28, 15), std::string(14, '<') + "0");
+
+    // Nothing helps an unreadable expiry date; other lengths are left alone.
+    std::string hopeless = N(testsupport::kPassportLine2);
+    hopeless[27] = '3';
+    line = OcrLine(W(hopeless));
+    EXPECT_EQ(mrz.ModifyPPMRZ2(line, L"UTO"), 0);
+    line = OcrLine(W(hopeless.substr(0, 43)));
+    EXPECT_EQ(mrz.ModifyPPMRZ2(line, L"UTO"), 0);
+    EXPECT_EQ(line.size(), 43u);
+}
+
+TEST(MRZCorrection, NumberRules) {
+    CMRZ mrz;
+    std::vector<CCharInfo> rules;
+    auto kinds = [&](const wchar_t* code, int mode) {
+        mrz.GetMRZ2NumCharInfo(rules, code, mode);
+        std::vector<std::tuple<int, int, int>> out;
+        for (const CCharInfo& r : rules) out.emplace_back(r.nFirst, r.nLast, r.nKind);
+        return out;
+    };
+    using T = std::vector<std::tuple<int, int, int>>;
+    EXPECT_EQ(kinds(L"CHN", 1), (T{{1, 8, 0}}));
+    EXPECT_EQ(kinds(L"FRA", 3), (T{{0, 1, 0}, {2, 3, 1}, {4, 8, 0}}));
+    EXPECT_EQ(kinds(L"JPN", 1), (T{{2, 7, 0}, {0, 1, 1}}));
+    EXPECT_EQ(kinds(L"ESP", 3), (T{{2, 6, 0}, {28, 28, 1}}));
+    EXPECT_EQ(kinds(L"ESP", 2), (T{{28, 28, 1}}));
+    EXPECT_EQ(kinds(L"ISL", 1), (T{{0, 0, 1}}));
+    EXPECT_EQ(kinds(L"RUS", 2), T{});
+    EXPECT_EQ(kinds(L"UTO", 3), T{});
+    EXPECT_EQ(kinds(L"CHN", 4), T{});
+
+    auto line = OcrLine(L"O1<S");
+    line[0].wCandidate[3] = '0';
+    line[1].wCandidate[1] = 'I';
+    mrz.CheckMRZCHAR(line, {0, 0, 0});
+    mrz.CheckMRZCHAR(line, {1, 1, 1});
+    mrz.CheckMRZCHAR(line, {3, 3, 2});
+    mrz.CheckMRZCHAR(line, {2, 9, 2});  // past the end: nothing
+    EXPECT_EQ(OcrText(line), L"0I<<");
+}
+
+TEST(MRZCorrection, VisaLinesOf37To39AreTrimmed) {
+    CMRZ mrz;
+    const std::wstring text = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789XY";  // 38
+    for (auto [gapAfter, want] : {std::pair{30, text.substr(0, 36)}, {2, text.substr(2)}}) {
+        auto line1 = OcrLine(text.substr(0, 37));
+        auto line2 = OcrLine(text);
+        for (size_t i = gapAfter + 1; i < line2.size(); ++i) {
+            line2[i].rcChar.left += 40;
+            line2[i].rcChar.right += 40;
+        }
+        EXPECT_EQ(mrz.ModifyVSMRZ(line1, line2, false), 1);
+        EXPECT_EQ(OcrText(line2), want) << gapAfter;
+        EXPECT_EQ(line1.size(), 36u);
+    }
+    auto even1 = OcrLine(text.substr(0, 36)), even2 = OcrLine(text);
+    mrz.ModifyVSMRZ(even1, even2, false);
+    EXPECT_EQ(even2.size(), 38u);
+}
