@@ -22,6 +22,5 @@ int CheckMRZ(const wchar_t* line);
 
 }  // namespace frontend
 
-CARDIVEX_API int MrzVerify(int type, int subType, const wchar_t* text, int length, int* failMask, int* fields,
-                           int unused);
-CARDIVEX_API int CheckMRZ(const wchar_t* line);
+// The exported functions, declared once in the public header.
+#include "cardivex/mrz.h"

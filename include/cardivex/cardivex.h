@@ -5,11 +5,15 @@
  * The interface grows one header per family under cardivex/, each included here:
  *   cardivex/export.h        how the entry points are declared (CARDIVEX_API)
  *   cardivex/image_format.h  ConvertImageFormat, ConverImageBuffer
+ *   cardivex/recog_kernel.h  the recognition kernel: KernalInit ... KernalGetRegionResult
+ *   cardivex/mrz.h           MrzVerify, CheckMRZ
  */
 #ifndef CARDIVEX_H
 #define CARDIVEX_H
 
 #include "cardivex/export.h"
 #include "cardivex/image_format.h"
+#include "cardivex/mrz.h"
+#include "cardivex/recog_kernel.h"
 
 #endif /* CARDIVEX_H */

@@ -15,5 +15,8 @@ struct OCR_REGION {
     unsigned char* pBits = nullptr;  // the pixel block
 };
 
+// The public header describes this layout to C callers.
+static_assert(sizeof(OCR_REGION) == 64 || sizeof(void*) != 8, "OCR_REGION crosses the C interface");
+
 // The image-processing side names the character record OCR_RESULT; it is one type.
 using OCR_RESULT = _OCR_RESULT;

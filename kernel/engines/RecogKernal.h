@@ -23,16 +23,5 @@ enum KERNALMAINTYPE {
     KERNAL_SVM = 10,
 };
 
-CARDIVEX_API int KernalInit(int mainType, int subType, char* dataDirectory);
-CARDIVEX_API int DLKernalInit(int mainType, int subType, int nID, int nIndex, int nTYType, int nParam1, int nParam2,
-                              char* dataDirectory, const char* modelName);
-CARDIVEX_API int KernalFree(int mainType, int subType);
-CARDIVEX_API int KernalFreeALL();
-CARDIVEX_API int KernalSetParameter(int mainType, int subType, int filterType, int fillingMethod);
-CARDIVEX_API int DLKernalSetParameter(int mainType, int subType, int nID, int nIndex, int nTYType, int nParam1,
-                                      int nParam2, int filterType, int gpuID);
-CARDIVEX_API int KernalSetFilterPlus(const wchar_t* filterText);
-CARDIVEX_API int KernalRecogChar(const OCR_REGION* region, _OCR_RESULT* result);
-CARDIVEX_API int KernalRecogRegion(const OCR_REGION* region);
-CARDIVEX_API int KernalGetRegionResult(_OCR_RESULT* buffer, int* count);
-CARDIVEX_API int SavePntFile(int subType, char* path, unsigned char* pixels, short code, int height, int width);
+// The exported functions, declared once in the public header.
+#include "cardivex/recog_kernel.h"
