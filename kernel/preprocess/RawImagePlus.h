@@ -34,6 +34,4 @@ public:
     }
 };
 
-using ImageSet = std::vector<CRawImagePlus>;
-
 }  // namespace libRURuzuKernal
