@@ -140,7 +140,11 @@ int CCorrectImgShape::Process(CRawImage& image) {
     // The corners belong to one scanner's frame; on a smaller image they would lie outside it
     // and the correction would stretch the border rows and columns into a made-up picture.
     if (image.IsEmpty() || image.m_nWidth <= topRight.x || image.m_nHeight <= bottomLeft.y) return 0;
-    image.ShapeCorrect(nullptr, 3, topLeft, topRight, bottomLeft, bottomRight);
+    // Written into a separate image so that a refused correction (1-bit images) leaves it whole.
+    CRawImage corrected;
+    if (image.ShapeCorrect(&corrected, 3, topLeft, topRight, bottomLeft, bottomRight) && !corrected.IsEmpty()) {
+        image = corrected;
+    }
     return 0;
 }
 
