@@ -175,16 +175,18 @@ Scan ScanProfile(const std::vector<int>& counts, bool inward, int longRun) {
 }
 
 // One side of the density search: the profile, the lowering by share (3/4 or 4/5) of its
-// maximum once it reaches minimum, and the scan; false when the maximum is too small or the run
-// before the edge is 4 or shorter.
+// maximum once it reaches minimum, and the scan.  False without writing edge when the maximum is
+// too small; otherwise edge is written and the answer is whether the run before it is longer
+// than 4.
 enum class Share { ThreeQuarters, FourFifths };
-bool SideEdge(std::vector<int> counts, int minimum, Share share, bool inward, int& edge) {
+bool SideEdge(std::vector<int> counts, int minimum, Share share, bool inward, int& edge, bool& longRun) {
     const int max = Maximum(counts);
     if (max < minimum) return false;
     Lower(counts, share == Share::ThreeQuarters ? 3 * (max / 4) : 4 * (max / 5));
     const Scan scan = ScanProfile(counts, inward, 13);
     edge = scan.edge;
-    return scan.lastRunStart >= 0 && std::abs(scan.edge - scan.lastRunStart) > 4;
+    longRun = scan.lastRunStart >= 0 && std::abs(scan.edge - scan.lastRunStart) > 4;
+    return true;
 }
 
 bool FindSide(CRawImage* image, int side, long& position) {
@@ -192,38 +194,40 @@ bool FindSide(CRawImage* image, int side, long& position) {
     const Mask mask = ToMask(*image);
     const int w = mask.w, h = mask.h;
     int edge = 0;
+    bool longRun = false;
     switch (side) {
         case 1:  // left
-            if (h < 12 || w < 15) return false;
-            if (!SideEdge(ColumnCounts(mask, 0, w / 3, h / 4, 3 * (h / 4)), 3 * (h / 8), Share::ThreeQuarters, true,
-                          edge)) {
+            if (h < 12 || w < 15 ||
+                !SideEdge(ColumnCounts(mask, 0, w / 3, h / 4, 3 * (h / 4)), 3 * (h / 8), Share::ThreeQuarters, true,
+                          edge, longRun)) {
                 return false;
             }
             position = edge;
-            return edge >= 5;
+            return edge >= 5 && longRun;
         case 2:  // top
-            if (h < 15 || w < 12) return false;
-            if (!SideEdge(RowCounts(mask, 0, h / 3, w / 4, 3 * (w / 4)), 3 * (w / 8), Share::FourFifths, true, edge)) {
+            if (h < 15 || w < 12 ||
+                !SideEdge(RowCounts(mask, 0, h / 3, w / 4, 3 * (w / 4)), 3 * (w / 8), Share::FourFifths, true, edge,
+                          longRun)) {
                 return false;
             }
             position = edge;
-            return edge >= 10;
+            return edge >= 10 && longRun;
         case 3:  // right
-            if (h < 12 || w - 2 * (w / 3) < 5) return false;
-            if (!SideEdge(ColumnCounts(mask, 2 * (w / 3), w, h / 4, 3 * (h / 4)), 3 * (h / 8), Share::FourFifths,
-                          false, edge)) {
+            if (h < 12 || w - 2 * (w / 3) < 5 ||
+                !SideEdge(ColumnCounts(mask, 2 * (w / 3), w, h / 4, 3 * (h / 4)), 3 * (h / 8), Share::FourFifths,
+                          false, edge, longRun)) {
                 return false;
             }
             position = 2 * (w / 3) + edge;
-            return w - position >= 5;
+            return w - position >= 5 && longRun;
         default:  // bottom
-            if (w < 12 || h - 2 * (h / 3) < 5) return false;
-            if (!SideEdge(RowCounts(mask, 2 * (h / 3), h, w / 4, 3 * (w / 4)), 3 * (w / 8), Share::FourFifths, false,
-                          edge)) {
+            if (w < 12 || h - 2 * (h / 3) < 5 ||
+                !SideEdge(RowCounts(mask, 2 * (h / 3), h, w / 4, 3 * (w / 4)), 3 * (w / 8), Share::FourFifths, false,
+                          edge, longRun)) {
                 return false;
             }
             position = 2 * (h / 3) + edge;
-            return h - position >= 10;
+            return h - position >= 10 && longRun;
     }
 }
 
