@@ -25,7 +25,8 @@ XmlNode Param(const char* method, const char* blocks) {
 
 std::vector<CProcessImage> Binariser(std::vector<XmlNode> params) {
     return ReadSteps({Holder(2, {XmlNode("CGrayToBinaryEx", {},
-                                         {XmlNode("vecBinaryParam", {{"nFusionMethod", "1"}}, std::move(params))})})});
+                                         {XmlNode("vecBinaryParam", {{"nFusionMethod", "1"}}, std::move(params)),
+                                          preprocesstest::Rect(1, 2, 3, 4)})})});
 }
 
 CRawImage Binarised(const CRawImage& grey, int blocks, int method) {
@@ -43,6 +44,8 @@ TEST(BinariseStep, ResultsCombineByAnd) {
     auto* step = OnlyStep<CIDGrayToBinaryEx>(steps);
     ASSERT_TRUE(step);
     EXPECT_EQ(step->m_nFusionMethod, 1);
+    EXPECT_EQ(step->m_rcProcess.left, 1);  // the rectangle after the list
+    EXPECT_EQ(step->m_rcProcess.bottom, 4);
     ASSERT_EQ(step->m_vecBinaryParam.size(), 2u);
     EXPECT_EQ(step->m_vecBinaryParam[1].nBlockNum, 4);
     EXPECT_EQ(step->m_vecBinaryParam[1].nMethod, 2);
