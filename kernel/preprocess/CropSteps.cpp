@@ -216,6 +216,8 @@ int CEraseBlackBorderEx::Process(CRawImage& image, tagRECT& found) {
         if (RowMean(grey, y, left, right) > t) break;
     }
 
+    // Limits that cross each other leave no content: nothing is cut rather than everything.
+    if (right <= left || bottom <= top) return 0;
     found = tagRECT{left, top, right, bottom};
     nArea = found;
     image.Crop(nullptr, found);

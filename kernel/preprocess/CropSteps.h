@@ -68,8 +68,8 @@ public:
     bool Convert(int width, int height) override;
     int Process(CRawImage& image) override;
     // Finds the content rectangle of an 8- or 24-bit image and crops the image to it, writing
-    // it to found and to the class-wide area: 0.  An image too dark or too bright in its middle
-    // is left, found too: 0.  1-bit or empty: 1.
+    // it to found and to the class-wide area: 0.  An image too dark or too bright in its middle,
+    // or limits that leave no content, leave the image and found: 0.  1-bit or empty: 1.
     int Process(CRawImage& image, tagRECT& found);
     // Measures on image index, then crops every image of the set to the same rectangle.  When
     // image index is not cropped (too dark or too bright) no image is.

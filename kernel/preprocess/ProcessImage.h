@@ -49,14 +49,16 @@ public:
     // Forgets the images the step handled (the step's own run results too).
     void RemoveTemporaryData();
 
+    // Makes step an exact copy of source's step (every base and step field, the handled list
+    // included): true; false (step emptied) when source has none.
+    static bool CopyData(const CStepHolder& source, std::unique_ptr<CProcessImgBase>& step);
+
     int m_nProcessType = 0;
     std::unique_ptr<CProcessImgBase> m_pProcess;
 
 protected:
     CStepHolder(const CStepHolder& other) { *this = other; }
     CStepHolder& operator=(const CStepHolder& other);
-    // Makes step an exact copy of source's step; false (step emptied) when source has none.
-    static bool CopyData(const CStepHolder& source, std::unique_ptr<CProcessImgBase>& step);
 };
 
 class CProcessImage : public CStepHolder {

@@ -306,3 +306,13 @@ TEST(AutoCropImageStep, SmearingAndShortRuns) {
     ASSERT_TRUE(step.binRemoveSmallRun(runs, tagRECT{0, 0, 12, 1}, 4));
     for (int x = 0; x < 12; ++x) EXPECT_EQ(testsupport::Black(runs, x, 0), x >= 6) << x;  // the run at the end stays
 }
+
+TEST_F(BorderStep, CrossedLimitsCutNothing) {
+    // The left edge is found at column 50, the right one at 27: no content is left between them.
+    std::vector<CProcessImage> steps =
+        ReadSteps({Holder(3, {XmlNode("CEraseBlackBorderEx", {}, {Rect(5000, 0, 3000, 10000), Rect(6000, 100, 2000, 9900)})})});
+    steps[0].Convert(100, 100);
+    std::vector<CRawImagePlus> images = ImageSet({Grey(100, 100, 150), Grey(100, 100, 150)});
+    steps[0].ProcessImageALL(images, 0);
+    for (const CRawImagePlus& image : images) EXPECT_EQ(image.m_WorkImage.m_nWidth, 100);
+}
