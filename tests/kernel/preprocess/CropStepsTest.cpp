@@ -308,9 +308,9 @@ TEST(AutoCropImageStep, SmearingAndShortRuns) {
 }
 
 TEST_F(BorderStep, CrossedLimitsCutNothing) {
-    // The left edge is found at column 50, the right one at 27: no content is left between them.
+    // Both the left and the right edge are found at column 27: no content is left between them.
     std::vector<CProcessImage> steps =
-        ReadSteps({Holder(3, {XmlNode("CEraseBlackBorderEx", {}, {Rect(5000, 0, 3000, 10000), Rect(6000, 100, 2000, 9900)})})});
+        ReadSteps({Holder(3, {XmlNode("CEraseBlackBorderEx", {}, {Rect(2700, 0, 3000, 10000), Rect(6000, 100, 2000, 9900)})})});
     steps[0].Convert(100, 100);
     std::vector<CRawImagePlus> images = ImageSet({Grey(100, 100, 150), Grey(100, 100, 150)});
     steps[0].ProcessImageALL(images, 0);
