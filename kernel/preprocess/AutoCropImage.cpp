@@ -121,6 +121,17 @@ void RemoveSmallRuns(Mask& mask, const tagRECT& rect, int length) {
     }
 }
 
+// Runs change on the binary form of image (see ToMask) and writes the result back into image
+// as a 1-bit picture; false, image untouched, when it has no binary form.
+template <class Change>
+bool ChangeBinary(CRawImage& image, Change&& change) {
+    Mask mask = ToMask(image);
+    if (mask.px.empty()) return false;
+    change(mask);
+    WriteBack(mask, image);
+    return true;
+}
+
 tagRECT Whole(const Mask& mask) { return tagRECT{0, 0, mask.w, mask.h}; }
 
 // Black counts of columns [from, to) over rows [r0, r1), or of rows over columns.
@@ -315,27 +326,15 @@ bool CAutoCropImage::grayGetEdges(CRawImage& image, tagRECT& rect) {
 }
 
 bool CAutoCropImage::binSmearingHorz(CRawImage& image, tagRECT rect, int gap) {
-    Mask mask = ToMask(image);
-    if (mask.px.empty()) return false;
-    SmearRows(mask, rect, gap);
-    WriteBack(mask, image);
-    return true;
+    return ChangeBinary(image, [&](Mask& mask) { SmearRows(mask, rect, gap); });
 }
 
 bool CAutoCropImage::binSmearingVert(CRawImage& image, tagRECT rect, int gap) {
-    Mask mask = ToMask(image);
-    if (mask.px.empty()) return false;
-    SmearColumns(mask, rect, gap);
-    WriteBack(mask, image);
-    return true;
+    return ChangeBinary(image, [&](Mask& mask) { SmearColumns(mask, rect, gap); });
 }
 
 bool CAutoCropImage::binRemoveSmallRun(CRawImage& image, tagRECT rect, int length) {
-    Mask mask = ToMask(image);
-    if (mask.px.empty()) return false;
-    RemoveSmallRuns(mask, rect, length);
-    WriteBack(mask, image);
-    return true;
+    return ChangeBinary(image, [&](Mask& mask) { RemoveSmallRuns(mask, rect, length); });
 }
 
 bool CAutoCropImage::FindLeftPos(CRawImage* image, long& position) { return FindSide(image, 1, position); }

@@ -10,17 +10,17 @@ namespace libRURuzuKernal {
 namespace {
 
 // One output coordinate's source position.
-struct Sample {
+struct SourcePosition {
     int near0 = 0;  // integer part of the source position
     int near1 = 0;  // its right (lower) neighbour, clamped to the last column (row)
     double frac = 0;
 };
 
-std::vector<Sample> Samples(int outSize, int inSize, double scale) {
-    std::vector<Sample> table(static_cast<size_t>(outSize));
+std::vector<SourcePosition> Samples(int outSize, int inSize, double scale) {
+    std::vector<SourcePosition> table(static_cast<size_t>(outSize));
     for (int j = 0; j < outSize; ++j) {
         const double s = j / scale;
-        Sample& sample = table[j];
+        SourcePosition& sample = table[j];
         sample.near0 = s >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(s);
         sample.frac = s - sample.near0;
         sample.near1 = sample.near0 + 1 == inSize ? sample.near0 : sample.near0 + 1;
@@ -43,6 +43,22 @@ bool Usable(const CRawImage& src, CRawImage& dst, int bits) {
     return &src != &dst && !src.IsEmpty() && src.m_nBitCount == bits;
 }
 
+// Calls visit(row0, row1, out, j, x, y) for every output pixel (j, i) whose source position
+// lies inside src: row0 and row1 are the source rows y.near0 and y.near1, out the output row.
+template <class Visit>
+void ForEachSample(const CRawImage& src, CRawImage& dst, double xscale, double yscale, Visit&& visit) {
+    const std::vector<SourcePosition> xs = Samples(dst.m_nWidth, src.m_nWidth, xscale);
+    const std::vector<SourcePosition> ys = Samples(dst.m_nHeight, src.m_nHeight, yscale);
+    for (int i = 0; i < dst.m_nHeight; ++i) {
+        const SourcePosition& y = ys[i];
+        if (y.near0 >= src.m_nHeight) continue;
+        for (int j = 0; j < dst.m_nWidth; ++j) {
+            const SourcePosition& x = xs[j];
+            if (x.near0 < src.m_nWidth) visit(src.m_ppRows[y.near0], src.m_ppRows[y.near1], dst.m_ppRows[i], j, x, y);
+        }
+    }
+}
+
 // Bilinear mix of four values.
 double Mix(double p00, double p10, double p01, double p11, double fx, double fy) {
     return (1 - fy) * ((1 - fx) * p00 + fx * p10) + fy * ((1 - fx) * p01 + fx * p11);
@@ -50,30 +66,21 @@ double Mix(double p00, double p10, double p01, double p11, double fx, double fy)
 
 int ScaleBytes(CRawImage& src, CRawImage& dst, double xscale, double yscale, int mode, int channels) {
     if (!Usable(src, dst, channels * 8) || !PrepareOutput(src, dst, xscale, yscale)) return 1;
-    const std::vector<Sample> xs = Samples(dst.m_nWidth, src.m_nWidth, xscale);
-    const std::vector<Sample> ys = Samples(dst.m_nHeight, src.m_nHeight, yscale);
-    for (int i = 0; i < dst.m_nHeight; ++i) {
-        const Sample& y = ys[i];
-        if (y.near0 >= src.m_nHeight) continue;
-        const unsigned char* r0 = src.m_ppRows[y.near0];
-        const unsigned char* r1 = src.m_ppRows[y.near1];
-        unsigned char* out = dst.m_ppRows[i];
-        for (int j = 0; j < dst.m_nWidth; ++j) {
-            const Sample& x = xs[j];
-            if (x.near0 >= src.m_nWidth) continue;
-            for (int c = 0; c < channels; ++c) {
-                const size_t a = static_cast<size_t>(x.near0) * channels + c;
-                const size_t b = static_cast<size_t>(x.near1) * channels + c;
-                if (mode == 0) {
-                    out[static_cast<size_t>(j) * channels + c] = r0[a];
-                    continue;
-                }
-                const double v = Mix(r0[a], r0[b], r1[a], r1[b], x.frac, y.frac);
-                out[static_cast<size_t>(j) * channels + c] =
-                    static_cast<unsigned char>(std::clamp(static_cast<int>(v), 0, 255));
-            }
-        }
-    }
+    ForEachSample(src, dst, xscale, yscale,
+                  [&](const unsigned char* r0, const unsigned char* r1, unsigned char* out, int j, const SourcePosition& x,
+                      const SourcePosition& y) {
+                      for (int c = 0; c < channels; ++c) {
+                          const size_t a = static_cast<size_t>(x.near0) * channels + c;
+                          const size_t b = static_cast<size_t>(x.near1) * channels + c;
+                          unsigned char& o = out[static_cast<size_t>(j) * channels + c];
+                          if (mode == 0) {
+                              o = r0[a];
+                          } else {
+                              const double v = Mix(r0[a], r0[b], r1[a], r1[b], x.frac, y.frac);
+                              o = static_cast<unsigned char>(std::clamp(static_cast<int>(v), 0, 255));
+                          }
+                      }
+                  });
     return 1;
 }
 
@@ -119,27 +126,15 @@ int CImageScaleRURuzu::GrayImgScale(CRawImage& src, CRawImage& dst, double xscal
 
 int CImageScaleRURuzu::BinnaryImgScale(CRawImage& src, CRawImage& dst, double xscale, double yscale, int mode) {
     if (!Usable(src, dst, 1) || !PrepareOutput(src, dst, xscale, yscale)) return 1;
-    const std::vector<Sample> xs = Samples(dst.m_nWidth, src.m_nWidth, xscale);
-    const std::vector<Sample> ys = Samples(dst.m_nHeight, src.m_nHeight, yscale);
-    for (int i = 0; i < dst.m_nHeight; ++i) {
-        const Sample& y = ys[i];
-        if (y.near0 >= src.m_nHeight) continue;
-        const unsigned char* r0 = src.m_ppRows[y.near0];
-        const unsigned char* r1 = src.m_ppRows[y.near1];
-        unsigned char* out = dst.m_ppRows[i];
-        for (int j = 0; j < dst.m_nWidth; ++j) {
-            const Sample& x = xs[j];
-            if (x.near0 >= src.m_nWidth) continue;
-            bool black;
-            if (mode == 0) {
-                black = Bit(r0, x.near0);
-            } else {
-                black = Mix(Bit(r0, x.near0), Bit(r0, x.near1), Bit(r1, x.near0), Bit(r1, x.near1), x.frac, y.frac) >
-                        0.2;
-            }
-            if (black) out[j >> 3] |= static_cast<unsigned char>(0x80 >> (j & 7));
-        }
-    }
+    ForEachSample(src, dst, xscale, yscale,
+                  [&](const unsigned char* r0, const unsigned char* r1, unsigned char* out, int j, const SourcePosition& x,
+                      const SourcePosition& y) {
+                      const bool black =
+                          mode == 0 ? Bit(r0, x.near0)
+                                    : Mix(Bit(r0, x.near0), Bit(r0, x.near1), Bit(r1, x.near0), Bit(r1, x.near1),
+                                          x.frac, y.frac) > 0.2;
+                      if (black) out[j >> 3] |= static_cast<unsigned char>(0x80 >> (j & 7));
+                  });
     return 1;
 }
 
