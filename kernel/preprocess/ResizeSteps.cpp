@@ -159,10 +159,11 @@ std::vector<LinearTap> LinearTaps(int outSize, int inSize, float scale) {
 int CImageResizer::Process(CRawImage& image) {
     CStaticTime timer("CImageResizer::Process");
     if (image.IsEmpty() || image.m_nBitCount != 8) return -1;
-    const double w = static_cast<double>(m_fScaleX) * image.m_nWidth;
-    const double h = static_cast<double>(m_fScaleY) * image.m_nHeight;
+    // The sizes are the single-precision products, truncated.
+    const float w = m_fScaleX * static_cast<float>(image.m_nWidth);
+    const float h = m_fScaleY * static_cast<float>(image.m_nHeight);
     // A missing percentage (scale 0) or one too small for the image would leave no pixel.
-    if (!(w >= 1) || !(h >= 1) || w >= static_cast<double>(INT_MAX) || h >= static_cast<double>(INT_MAX)) return -1;
+    if (!(w >= 1) || !(h >= 1) || w >= static_cast<float>(INT_MAX) || h >= static_cast<float>(INT_MAX)) return -1;
     CRawImage resized;
     if (!resized.Init(static_cast<int>(w), static_cast<int>(h), 8, image.m_nXDpi)) return -1;
     const std::vector<LinearTap> xs = LinearTaps(resized.m_nWidth, image.m_nWidth, m_fScaleX);
