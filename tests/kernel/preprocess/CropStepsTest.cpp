@@ -2,6 +2,7 @@
 // through its connection, the density and edge search of the self-cropping step, and the border
 // eraser with its area, enable modes and point mapping.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -315,4 +316,39 @@ TEST_F(BorderStep, CrossedLimitsCutNothing) {
     std::vector<CRawImagePlus> images = ImageSet({Grey(100, 100, 150), Grey(100, 100, 150)});
     steps[0].ProcessImageALL(images, 0);
     for (const CRawImagePlus& image : images) EXPECT_EQ(image.m_WorkImage.m_nWidth, 100);
+}
+
+TEST(CropMeasure, RenderedCardPlacements) {
+    // Cards at known places on 800 x 600 pictures: the border eraser on a dark background, the
+    // self-cropping step on a light one.  The eraser is measured where the border lies inside its
+    // outer eighth (the first four); the fifth card leaves a wider border.  The self-cropping step
+    // finds the card where the binarisation keeps the card face black; where it whitens the face
+    // (the grey face lies above the threshold its text bars pull down) the density search stops at
+    // the card's block of text, as the search is specified.
+    const tagRECT cards[] = {{40, 30, 760, 570}, {90, 70, 710, 530}, {20, 60, 780, 580}, {70, 20, 730, 560},
+                             {100, 80, 700, 500}};
+    int eraserWorst = 0, autoWithin = 0, autoWorst = 0;
+    for (size_t i = 0; i < std::size(cards); ++i) {
+        const tagRECT& card = cards[i];
+        CEraseBlackBorderEx::ResetArea();
+        std::vector<CProcessImage> steps = Eraser();
+        steps[0].Convert(800, 600);
+        std::vector<CRawImagePlus> images = ImageSet({CardOnDark(800, 600, card)});
+        steps[0].ProcessImageALL(images, 0);
+        if (i < 4) eraserWorst = std::max(eraserWorst, SideError(OnlyStep<CEraseBlackBorderEx>(steps)->m_rcErased, card));
+
+        CRawImage light = Card(800, 600, card, 8, 232, 150), half;
+        CAutoCropImage step;
+        step.ImageScaling(light, half, 2);
+        tagRECT found{0, 0, half.m_nWidth, half.m_nHeight};
+        if (!step.binGetEdges(half, found)) step.grayGetEdges(half, found);
+        const int error = SideError(tagRECT{2 * found.left, 2 * found.top, 2 * found.right, 2 * found.bottom}, card);
+        autoWithin += error <= 4;
+        autoWorst = std::max(autoWorst, error);
+    }
+    CEraseBlackBorderEx::ResetArea();
+    std::printf("Card crops: border eraser worst side %d px over 4 placements; self-cropping within 4 px on %d of 5 "
+                "(worst %d px)\n", eraserWorst, autoWithin, autoWorst);
+    EXPECT_LE(eraserWorst, 3);
+    EXPECT_GE(autoWithin, 3);
 }

@@ -1,6 +1,8 @@
 // Tilt correction: measuring on the reference image, turning the whole set by the same angle
 // inside the band only, the class-wide angle, the enable mode and mapping points back.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -142,4 +144,22 @@ TEST_F(TiltStep, PointMappingAboutTheCentre) {
         EXPECT_NEAR(static_cast<double>(q.x), (width - 1) / 2.0, 1.0);
         EXPECT_NEAR(static_cast<double>(q.y), 0, 1.0);
     }
+}
+
+TEST_F(TiltStep, MeasuredOverARenderedSet) {
+    // Pages turned by known angles inside the band (and within the few degrees the skew
+    // estimate covers): the angle found and the skew left after the correction.
+    double worstFound = 0, worstLeft = 0;
+    for (double radians : {-0.08, -0.015, 0.03, 0.06}) {
+        std::vector<CProcessImage> steps = Tilt();
+        std::vector<CRawImagePlus> images = TurnedSet(radians);
+        steps[0].ProcessImageALL(images, 0);
+        const double found = dynamic_cast<CTiltCorrection&>(*steps[0].m_pProcess).m_dAngle;
+        worstFound = std::max(worstFound, std::fabs(found - radians));
+        worstLeft = std::max(worstLeft, std::fabs(Skew(images[1].m_WorkImage)));
+    }
+    std::printf("Tilt over 4 rendered pages: worst angle error %.4f rad, worst skew left %.4f rad\n", worstFound,
+                worstLeft);
+    EXPECT_LT(worstFound, 0.004);
+    EXPECT_LT(worstLeft, 0.004);
 }
