@@ -29,6 +29,7 @@ int EdgeCount(const CRawImage& edges) {
     return count;
 }
 
+#ifdef CARDIVEX_HAVE_OPENCV
 // The grey picture of the card-like colour fixture.
 CRawImage RenderedCard(int width, int height) {
     CRawImage card = testsupport::MakeImage(
@@ -36,6 +37,7 @@ CRawImage RenderedCard(int width, int height) {
     card.TrueColorToGray(nullptr, 0);
     return card;
 }
+#endif
 
 }  // namespace
 
