@@ -187,6 +187,17 @@ TEST(CanyEdge, AgreesLooselyWithOpenCV) {
                     oursInTheirs, theirsInOurs);
         EXPECT_GT(oursInTheirs, 0.85);
         EXPECT_GT(theirsInOurs, 0.85);
+
+        // OpenCV's whole detector (Gaussian, Sobel about four times our central difference) on
+        // the plain photographed card; the fixture card's textured background has many weak
+        // edges that our estimate keeps and the Sobel smoothing loses, so it is left out here.
+        if (&card != &cards[1]) continue;
+        cv::Mat blurred, whole;
+        cv::GaussianBlur(cv::Mat(h, w, CV_8UC1, pixels.data()), blurred, cv::Size(7, 7), 1.0, 1.0,
+                         cv::BORDER_REPLICATE);
+        cv::Canny(blurred, whole, 4.0 * low, 4.0 * high, 3, true);
+        EXPECT_GT(near(ours.data(), whole, true), 0.85);
+        EXPECT_GT(near(ours.data(), whole, false), 0.85);
     }
 #endif
 }
