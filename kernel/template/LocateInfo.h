@@ -16,7 +16,7 @@
 #include "foundation/image/Geometry.h"
 #include "foundation/image/RawImage.h"
 #include "foundation/text/StdStr.h"
-#include "kernel/template/PreprocessStandIns.h"
+#include "kernel/preprocess/ProcessImage.h"
 #include "kernel/template/TemplateReader.h"
 
 namespace libRURuzuKernal {

@@ -8,7 +8,7 @@
 #include "foundation/image/RawImage.h"
 #include "kernel/template/Anchor.h"
 #include "kernel/template/LocateAnchor.h"
-#include "kernel/template/PreprocessStandIns.h"
+#include "kernel/preprocess/ProcessImage.h"
 #include "kernel/template/TemplateReader.h"
 
 namespace libRURuzuKernal {

@@ -22,7 +22,7 @@
 #include "kernel/template/DetectTextLine.h"
 #include "kernel/template/MergeUnit.h"
 #include "kernel/template/OutPutResult.h"
-#include "kernel/template/PreprocessStandIns.h"
+#include "kernel/preprocess/ProcessImage.h"
 #include "kernel/template/RecogUnit.h"
 #include "kernel/template/Region.h"
 #include "kernel/template/SubTemplate.h"

@@ -8,7 +8,7 @@
 #include "kernel/template/Line.h"
 #include "kernel/template/LocateLine.h"
 #include "kernel/template/LocateRegion.h"
-#include "kernel/template/PreprocessStandIns.h"
+#include "kernel/preprocess/ProcessImage.h"
 #include "kernel/template/TemplateReader.h"
 
 namespace libRURuzuKernal {

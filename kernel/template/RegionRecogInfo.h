@@ -8,7 +8,7 @@
 #include "foundation/image/RawImage.h"
 #include "foundation/text/StdStr.h"
 #include "kernel/template/DetectTextLine.h"
-#include "kernel/template/PreprocessStandIns.h"
+#include "kernel/preprocess/ProcessImage.h"
 #include "kernel/template/RecogBase.h"
 #include "kernel/template/TemplateReader.h"
 

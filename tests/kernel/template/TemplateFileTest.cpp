@@ -119,7 +119,7 @@ TEST_F(TemplateFile, ATemplateWithoutSubTemplatesIsAGroupOfOne) {
     EXPECT_EQ(t.imageSizeType, 2);
     EXPECT_FALSE(t.m_bReconverted);
     EXPECT_TRUE(t.vecSubTemplate.empty());
-    EXPECT_TRUE(t.vecAutoProcess.empty());  // the step lists are not read yet
+    EXPECT_TRUE(t.vecAutoProcess.empty());  // both step lists of the file are empty
     EXPECT_TRUE(t.vecProcessImage.empty());
     EXPECT_EQ(RegionOrders(t), (std::vector<int>{10, 20, 30}));
     EXPECT_EQ(t.vecDetectTextLine.size(), 1u);
