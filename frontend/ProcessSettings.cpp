@@ -100,7 +100,7 @@ void CProcess::SetProcessType(int first, int second) {
     if (!group) return;
     m_autoTemplate = group->front();
     for (libRURuzuKernal::CAutoProcess::AutoProcessMode& mode : m_autoTemplate.vecAutoProcess) {
-        if (mode.nMode == m_nProcessMode) frontend::PrepareAutoProcessSteps(mode, first, second);
+        if (mode.m_nMode == m_nProcessMode) frontend::PrepareAutoProcessSteps(mode, first, second);
     }
     m_bProcessTypeSet = true;
 }

@@ -3,13 +3,14 @@
 namespace frontend {
 
 void RemoveTemporaryData(std::vector<libRURuzuKernal::CProcessImage>& steps) {
-    for (libRURuzuKernal::CProcessImage& step : steps) (void)step;
+    for (libRURuzuKernal::CProcessImage& step : steps) step.RemoveTemporaryData();
 }
 
 void PrepareAutoProcessSteps(libRURuzuKernal::CAutoProcess::AutoProcessMode& group, int first, int second) {
-    (void)group;
-    (void)first;
-    (void)second;
+    for (libRURuzuKernal::CAutoProcess& step : group.m_vecProcess) {
+        step.RemoveTemporaryData();
+        step.SetProcessType(first, second);
+    }
 }
 
 }  // namespace frontend

@@ -1,12 +1,9 @@
 // What the front end asks of the pre-processing steps that templates and the template list hold.
-// The step records do not carry step objects yet (the template readers step over the step lists
-// and leave them empty), so these run over lists that hold nothing; once the steps are connected
-// they call each step object's RemoveTemporaryData and SetProcessType.
 #pragma once
 
 #include <vector>
 
-#include "kernel/template/PreprocessStandIns.h"
+#include "kernel/preprocess/ProcessImage.h"
 
 namespace frontend {
 
