@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the classifier library's model-file readers through a file, one
 // reader per program (FUZZ_CLASSIFIER_FILE): 0 the libsvm model check (a file it accepts is then
-// read by libsvm and asked for a prediction), 1 the PCA model file (a model it accepts projects
-// a vector), 2 the scaling-range file.
+// read by libsvm and asked for a prediction), 1 the PCA model files, packed and text (a text model
+// it accepts projects a vector), 2 the scaling-range file.
 #include <unistd.h>
 
 #include <cstddef>
@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 #elif FUZZ_CLASSIFIER_FILE == 1
     PCAML<float> pca;
+    pca.load_model(path.c_str());
     if (pca.load_modelEx(path.c_str()) == 0) {
         std::vector<float> out;
         pca.project(std::vector<float>(static_cast<size_t>(pca.FeatureCount()), 0.5f), out);
