@@ -356,8 +356,10 @@ int PCAML<T>::load_model(const char* path) {
         if (std::fread(&width, sizeof width, 1, file.get()) != 1 || std::fread(&height, sizeof height, 1, file.get()) != 1)
             return false;
         if (width < 0 || height < 0) return false;
+        // A row table is made for block 1 even of empty rows, so rows count as at least one value.
         const long long count = static_cast<long long>(width) * height;
-        if (count > (size - std::ftell(file.get())) / static_cast<long long>(sizeof(T))) return false;
+        const long long cells = static_cast<long long>(std::max<int32_t>(width, 1)) * height;
+        if (cells > (size - std::ftell(file.get())) / static_cast<long long>(sizeof(T))) return false;
         values.resize(static_cast<size_t>(count));
         return count == 0 || std::fread(values.data(), sizeof(T), values.size(), file.get()) == values.size();
     };

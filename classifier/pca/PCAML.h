@@ -84,8 +84,8 @@ public:
     // The packed model file: three blocks of int32 width, int32 height and width x height
     // floats (the raw eigenvector rows, the raw eigenvalues, the extra values).  0; -1 when the
     // file does not open ("open file fail: %s") and, for load_model, when a block is short, a
-    // count is negative or larger than the file can hold, or the height of block 2 or 3 is not 1
-    // (the blocks before it are kept).
+    // count is negative or larger than the file can hold (a row counting as at least one value),
+    // or the height of block 2 or 3 is not 1 (the blocks before it are kept).
     int save_model(const char* path) const;
     int load_model(const char* path);
     // Scales the n values to unit length (to 0 when their length is at most machine epsilon).

@@ -155,6 +155,9 @@ TEST(PCATables, PackedModelFileRoundTripsAndRefusesDamage) {
     };
     EXPECT_EQ(forged(0, 1 << 30), -1) << "more values than the file holds";
     EXPECT_EQ(forged(4, -2), -1) << "negative height";
+    const int32_t emptyRows[2] = {0, 1 << 30};
+    testsupport::WriteBytes(path, std::string(reinterpret_cast<const char*>(emptyRows), 8) + bytes.substr(8));
+    EXPECT_EQ(loaded.load_model(path.c_str()), -1) << "a billion empty rows are more than the file holds";
     EXPECT_EQ(forged(32 + 4, 2), -1) << "block 2 must be one row";
     EXPECT_EQ(loaded.load_model((dir + "/missing.bin").c_str()), -1);
     EXPECT_EQ(pca.save_model("/no/such/dir/raw.bin"), -1);
