@@ -25,6 +25,12 @@ struct LabelledSamples {
 LabelledSamples ClusteredSamples(int classes, int perClass, int dims, unsigned seed, float spread = 0.05f,
                                  int firstLabel = 1);
 
+// A grey card image of one of four layouts (kind 0 .. 3), or of that layout turned by 180
+// degrees when kind >= 4 (kind - 4), width x height pixels: light card ground with dark blocks
+// (photo box, text lines, a stripe) placed by the layout.  The variant seeds a small shift,
+// brightness change and pixel noise, as between two photographs of one card.
+std::vector<unsigned char> CardLayoutPixels(int kind, int width, int height, unsigned variant);
+
 // Prefix of bytes cut to length (for truncated files).
 inline std::string Prefix(const std::string& bytes, size_t length) { return bytes.substr(0, length); }
 
