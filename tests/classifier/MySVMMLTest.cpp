@@ -162,7 +162,12 @@ TEST(SVMModel, MinMaxRoadScalesEachFeatureByItsWholeNumberRange) {
 TEST(SVMModel, TrainingRefusesWhatItCannotTrainOrSave) {
     const testsupport::LabelledSamples samples = testsupport::ClusteredSamples(2, 5, 4, 2);
     const std::wstring missing = L"/no/such/folder";
+    // A directory whose paths would pass the 1023-byte limit is refused, not cut short.
+    const std::wstring tooLong = Wide(testsupport::TempDir()) + L"/" + std::wstring(1100, L'd');
     for (int mode : {0, 1}) {
+        CMySVMML longer(tooLong.c_str(), true, 7, mode, true);
+        EXPECT_EQ(longer.Train(samples.features, samples.labels), -1) << "mode " << mode;
+        EXPECT_EQ(longer.LoadSVMAndPCAMLData(), -1);
         CMySVMML nowhere(missing.c_str(), true, 7, mode, true);
         EXPECT_EQ(nowhere.Train(samples.features, samples.labels), -1) << "mode " << mode;
         CMySVMML none(nullptr, true, 7, mode, true);
