@@ -97,6 +97,18 @@ TEST(SVMClassfierReader, DamagedOrUnnamedFilesDoNotLoad) {
     int load = -1;
     EXPECT_EQ(ReadDocument(whole, &load).size(), 1u);
     EXPECT_EQ(load, 1);
+    // Forged documents: binary bytes, an unclosed quote, a mismatched end tag, a second root.
+    const std::string forged[] = {
+        std::string("\0\xff\xfe<vecSVMClassfier>\x01", 20),
+        "<vecSVMClassfier><SVMClassfier SVMID=\"3></SVMClassfier></vecSVMClassfier>",
+        "<vecSVMClassfier><SVMClassfier SVMID=\"3\"></ID></vecSVMClassfier>",
+        "<vecSVMClassfier/><vecSVMClassfier/>",
+    };
+    for (const std::string& text : forged) {
+        load = -1;
+        ReadDocument(text, &load);
+        EXPECT_EQ(load, 0) << text;
+    }
 
     CMarkup xml;
     EXPECT_EQ(CSVMClassfierProcess::LoadFile(xml, nullptr), 0);
