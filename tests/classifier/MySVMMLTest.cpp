@@ -143,19 +143,22 @@ TEST(SVMModel, MinMaxRoadScalesEachFeatureByItsWholeNumberRange) {
     svm_model* model = svm_load_model((dir + "/svm.model").c_str());
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(svm_check_probability_model(model), 1);
-    bool sawLower = false;
+    bool sawLower = false, sawUpper = false;
     for (int s = 0; s < model->l; ++s) {
         std::vector<int> indices;
         for (const svm_node* node = model->SV[s]; node->index != -1; ++node) {
             indices.push_back(node->index);
             EXPECT_GE(node->value, -1e-6);
             EXPECT_LE(node->value, 1.0 + 1e-6);
-            // Feature 5 at 100 equals its minimum's whole part: exactly the lower end.
+            // Feature 5 at 100 equals its minimum's whole part: exactly the lower end; at 102
+            // its maximum's: exactly the upper end.
             sawLower |= node->index == 5 && node->value == 0.0;
+            sawUpper |= node->index == 5 && node->value == 1.0;
         }
         EXPECT_EQ(indices, (std::vector<int>{1, 4, 5}));
     }
-    EXPECT_TRUE(sawLower || model->l < 12);
+    EXPECT_TRUE(sawLower);
+    EXPECT_TRUE(sawUpper);
     svm_free_and_destroy_model(&model);
 }
 
