@@ -20,9 +20,6 @@ public:
     int GetFeatureData(std::vector<std::wstring> files, const wchar_t* directory,
                        std::vector<std::vector<float>>& features, std::vector<int>& ticks);
 
-    int WindowWidth() const { return m_nWindowWidth; }
-    int WindowHeight() const { return m_nWindowHeight; }
-
 private:
     HOGML m_hog;
     int m_nWindowWidth = 80;
