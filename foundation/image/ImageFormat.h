@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "cardivex/cardivex.h"
+#include "cardivex/image_format.h"
 
 namespace cardivex::codecs {
 // The conversion of ConverImageBuffer into a buffer that grows as needed: the same results,

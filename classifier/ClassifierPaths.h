@@ -1,0 +1,38 @@
+// File paths of the image classifier library.  Paths are built as wide text and handed to the C
+// library as UTF-8.  Three joins are in use, each where its file belongs:
+//   model files          the model directory, "/" and the file name ("svm.model");
+//   report and debug     the directory text followed directly by a name that begins with a
+//   files                backslash ("\HOGMLProcess.txt"), whatever the platform's separator;
+//   fixed model pairs    the directory followed directly by a name beginning "/CloudClassify/".
+// A path whose UTF-8 form is longer than kMaxPathBytes is refused (an empty result), so that no
+// caller opens a file other than the one named.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace varisort {
+
+constexpr size_t kMaxPathBytes = 1023;
+
+// UTF-8 form of a wide path; empty for a null, empty or over-long path.
+std::string Utf8Path(const wchar_t* path);
+std::string Utf8Path(const std::wstring& path);
+
+// directory + separator + name in UTF-8 (separator may be empty); empty when too long or the
+// directory is null.
+std::string JoinPath(const wchar_t* directory, const wchar_t* separator, const wchar_t* name);
+
+// fopen of a UTF-8 path that closes itself; null for an empty path.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+FilePtr OpenFile(const std::string& path, const char* mode);
+
+// True when the file exists (an access test); false for an empty path.
+bool FileExists(const std::string& path);
+
+}  // namespace varisort

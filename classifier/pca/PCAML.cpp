@@ -1,0 +1,501 @@
+// The PCA model (see PCAML.h).
+#include "classifier/pca/PCAML.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <Eigen/Eigenvalues>
+
+#include "classifier/ClassifierPaths.h"
+
+namespace {
+
+void CheckFailed(const char* condition, int line) {
+    std::fprintf(stderr, "Check Failed: %s, file: %s, line: %d\n", condition, "pca", line);
+}
+
+void WriteBlock(std::ostream& out, const char* key, const Eigen::MatrixXd& m) {
+    out << key << "\n" << "rows: " << m.rows() << "\n" << "cols: " << m.cols() << "\n" << m << "\n";
+}
+
+// Reads "rows: R", "cols: C" and R x C values.  False for anything else, or counts that the
+// remaining bytes cannot hold (every value takes at least one character and one separator).
+bool ReadBlock(std::istream& in, long long bytesLeft, Eigen::MatrixXd& m) {
+    std::string token;
+    long long rows = -1;
+    long long cols = -1;
+    if (!(in >> token) || token != "rows:" || !(in >> rows)) return false;
+    if (!(in >> token) || token != "cols:" || !(in >> cols)) return false;
+    if (rows < 0 || cols < 0) return false;
+    if (rows > 0 && cols > bytesLeft / 2 / rows) return false;
+    Eigen::MatrixXd read(rows, cols);
+    for (long long r = 0; r < rows; ++r)
+        for (long long c = 0; c < cols; ++c)
+            if (!(in >> read(r, c)) || !std::isfinite(read(r, c))) return false;
+    m.swap(read);
+    return true;
+}
+
+// Kept count for ascending eigenvalues: the smallest number of the largest ones whose share of
+// the sum reaches retained, or all of them when none does (a zero sum reaches no share).
+Eigen::Index KeptDirections(const Eigen::VectorXd& ascending, double retained) {
+    const Eigen::Index d = ascending.size();
+    const double total = ascending.sum();
+    double running = 0.0;
+    for (Eigen::Index j = d - 1; j >= 0; --j) {
+        running += ascending(j);
+        if (running / total >= retained) return d - j;
+    }
+    return d;
+}
+
+bool Rectangular(const std::vector<std::vector<float>>& table, size_t width) {
+    for (const std::vector<float>& row : table)
+        if (row.size() != width) return false;
+    return true;
+}
+
+template <typename Value>
+bool WriteRaw(std::FILE* file, const Value* values, size_t count) {
+    return count == 0 || std::fwrite(values, sizeof(Value), count, file) == count;
+}
+
+}  // namespace
+
+Eigen::MatrixXd Mmul(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b) {
+    if (a.cols() != b.rows()) return Eigen::MatrixXd();
+    Eigen::MatrixXd product(a.rows(), b.cols());
+    for (Eigen::Index i = 0; i < a.rows(); ++i) {
+        for (Eigen::Index j = 0; j < b.cols(); ++j) {
+            double sum = 0.0;
+            for (Eigen::Index k = 0; k < a.cols(); ++k) sum = std::fma(a(i, k), b(k, j), sum);
+            product(i, j) = sum;
+        }
+    }
+    return product;
+}
+
+template <typename T>
+int PCAML<T>::load_data(const std::vector<std::vector<T>>& samples) {
+    if (samples.empty() || samples[0].empty()) return -1;
+    const size_t d = samples[0].size();
+    for (const std::vector<T>& sample : samples)
+        if (sample.size() != d) return -1;
+    m_nSamples = static_cast<int32_t>(samples.size());
+    m_nFeatures = static_cast<int32_t>(d);
+    m_data.resize(m_nSamples, m_nFeatures);
+    for (int32_t i = 0; i < m_nSamples; ++i)
+        for (int32_t j = 0; j < m_nFeatures; ++j) m_data(i, j) = static_cast<double>(samples[i][j]);
+    return 0;
+}
+
+template <typename T>
+int PCAML<T>::set_retained_variance(double v) {
+    if (!(v > 0 && v <= 1)) {
+        CheckFailed("retained_variance > 0 && retained_variance <= 1", 325);
+        return -1;
+    }
+    m_dRetainedVariance = v;
+    return 0;
+}
+
+template <typename T>
+Eigen::MatrixXd PCAML<T>::featurenormal(const Eigen::MatrixXd& matrix, bool byColumns) {
+    if (byColumns) {
+        m_mean = matrix.colwise().mean();
+        return matrix.rowwise() - m_mean.row(0);
+    }
+    const Eigen::VectorXd rowMeans = matrix.rowwise().mean();
+    m_mean = rowMeans.transpose();
+    return matrix.colwise() - rowMeans;
+}
+
+template <typename T>
+void PCAML<T>::ComputEig(const Eigen::MatrixXd& symmetric, Eigen::MatrixXd& vectors, Eigen::VectorXd& values) const {
+    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(symmetric, Eigen::ComputeEigenvectors);
+    vectors = solver.eigenvectors();
+    values = solver.eigenvalues();
+}
+
+template <typename T>
+int PCAML<T>::train(const char* path) {
+    if (m_data.rows() < 1 || m_data.cols() < 1) return -1;
+    const Eigen::MatrixXd centred = featurenormal(m_data, true);
+    const Eigen::Index d = centred.cols();
+    const Eigen::MatrixXd covariance = (centred.transpose() * centred) / static_cast<double>(d);
+    Eigen::MatrixXd vectors;
+    Eigen::VectorXd values;
+    ComputEig(covariance, vectors, values);
+
+    const Eigen::Index kept = KeptDirections(values, m_dRetainedVariance);
+    m_eigenVectors = vectors.rightCols(kept);
+    const Eigen::MatrixXd projections = centred * m_eigenVectors;
+    m_normParam.resize(2, kept);
+    m_normParam.row(0) = projections.colwise().minCoeff();
+    m_normParam.row(1) = projections.colwise().maxCoeff();
+    return save_modelEx(path);
+}
+
+template <typename T>
+int PCAML<T>::project(const std::vector<T>& features, std::vector<T>& out) const {
+    out.clear();
+    const Eigen::Index d = static_cast<Eigen::Index>(features.size());
+    if (m_mean.rows() != 1 || m_mean.cols() != d || m_normParam.rows() != 2 ||
+        m_normParam.cols() != m_eigenVectors.cols())
+        return 0;
+    Eigen::MatrixXd v(1, d);
+    for (Eigen::Index j = 0; j < d; ++j) v(0, j) = static_cast<double>(features[j]) - m_mean(0, j);
+    const Eigen::MatrixXd p = Mmul(v, m_eigenVectors);
+    out.resize(static_cast<size_t>(p.size()));
+    for (Eigen::Index i = 0; i < p.size(); ++i) {
+        const double low = m_normParam(0, i);
+        const double high = m_normParam(1, i);
+        double t = p(0, i);
+        if (t < low) t = low;
+        if (t > high) t = high;
+        out[i] = high == low ? T(0) : static_cast<T>((t - low) / (high - low));
+    }
+    return 0;
+}
+
+template <typename T>
+int PCAML<T>::save_modelEx(const char* path) const {
+    std::ofstream out(path ? path : "");
+    if (!out) return -1;
+    WriteBlock(out, "mean:", m_mean);
+    WriteBlock(out, "eigen_vectors:", m_eigenVectors);
+    WriteBlock(out, "norm_param:", m_normParam);
+    return out ? 0 : -1;
+}
+
+template <typename T>
+int PCAML<T>::load_modelEx(const char* path) {
+    std::ifstream in(path ? path : "", std::ios::binary | std::ios::ate);
+    if (!in) return -1;
+    const long long size = static_cast<long long>(in.tellg());
+    in.seekg(0);
+    Eigen::MatrixXd mean, vectors, norm;
+    std::string key;
+    if (!(in >> key) || key != "mean:" || !ReadBlock(in, size, mean)) return -2;
+    if (!(in >> key) || key != "eigen_vectors:" || !ReadBlock(in, size, vectors)) return -2;
+    if (!(in >> key) || key != "norm_param:" || !ReadBlock(in, size, norm)) return -2;
+    const Eigen::Index d = mean.cols();
+    const Eigen::Index k = vectors.cols();
+    if (mean.rows() != 1 || d < 1 || vectors.rows() != d || k < 1 || norm.rows() != 2 || norm.cols() != k) return -2;
+    m_mean.swap(mean);
+    m_eigenVectors.swap(vectors);
+    m_normParam.swap(norm);
+    return 0;
+}
+
+// ---- Plain-table operations ---------------------------------------------------------------------
+
+template <typename T>
+int PCAML<T>::calcCovarMatrix(const std::vector<std::vector<T>>& samples, std::vector<std::vector<T>>& covariance,
+                              std::vector<T>& mean, bool scale) const {
+    if (samples.empty() || !Rectangular(samples, samples[0].size())) return -1;
+    const size_t n = samples.size(), d = samples[0].size();
+    std::vector<double> sums(d, 0.0);
+    for (const std::vector<T>& sample : samples)
+        for (size_t j = 0; j < d; ++j) sums[j] += sample[j];
+    mean.assign(d, T(0));
+    for (size_t j = 0; j < d; ++j) mean[j] = static_cast<T>(sums[j] / n);
+    covariance.assign(d, std::vector<T>(d, T(0)));
+    for (size_t i = 0; i < d; ++i) {
+        for (size_t j = 0; j < d; ++j) {
+            double sum = 0.0;
+            for (const std::vector<T>& sample : samples) sum += (sample[i] - mean[i]) * double(sample[j] - mean[j]);
+            covariance[i][j] = static_cast<T>(scale ? sum / n : sum);
+        }
+    }
+    return 0;
+}
+
+template <typename T>
+int PCAML<T>::JacbiCor(const std::vector<std::vector<T>>& matrix, std::vector<std::vector<T>>& vectors,
+                       std::vector<T>& values, double eps, int maxIterations) const {
+    const size_t n = matrix.size();
+    if (!Rectangular(matrix, n)) return -1;
+    std::vector<std::vector<double>> a(n, std::vector<double>(n)), v(n, std::vector<double>(n, 0.0));
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < n; ++j) a[i][j] = matrix[i][j];
+        v[i][i] = 1.0;
+    }
+    // With fewer than two rows there is nothing off the diagonal to rotate.
+    for (long long rotations = 0; n >= 2; ++rotations) {
+        size_t p = 0, q = 1;
+        double largest = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            for (size_t j = 0; j < n; ++j) {
+                if (i != j && std::fabs(a[i][j]) > largest) {
+                    largest = std::fabs(a[i][j]);
+                    p = i;
+                    q = j;
+                }
+            }
+        }
+        if (largest < eps || rotations > maxIterations) break;
+        const double app = a[p][p], aqq = a[q][q], apq = a[p][q];
+        const double theta = 0.5 * std::atan2(-2.0 * apq, aqq - app);
+        const double c = std::cos(theta), s = std::sin(theta);
+        a[p][p] = app * c * c + aqq * s * s + 2.0 * apq * c * s;
+        a[q][q] = app * s * s + aqq * c * c - 2.0 * apq * c * s;
+        a[p][q] = a[q][p] = 0.5 * (aqq - app) * std::sin(2.0 * theta) + apq * std::cos(2.0 * theta);
+        for (size_t i = 0; i < n; ++i) {
+            if (i == p || i == q) continue;
+            const double aip = a[i][p], aiq = a[i][q];
+            a[i][p] = aiq * s + aip * c;
+            a[i][q] = aiq * c - aip * s;
+        }
+        for (size_t j = 0; j < n; ++j) {
+            if (j == p || j == q) continue;
+            const double apj = a[p][j], aqj = a[q][j];
+            a[p][j] = aqj * s + apj * c;
+            a[q][j] = aqj * c - apj * s;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const double vip = v[i][p], viq = v[i][q];
+            v[i][p] = viq * s + vip * c;
+            v[i][q] = viq * c - vip * s;
+        }
+    }
+    // Largest eigenvalue first (equal ones keep their diagonal order); columns follow.
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return a[x][x] > a[y][y]; });
+    values.assign(n, T(0));
+    vectors.assign(n, std::vector<T>(n, T(0)));
+    for (size_t j = 0; j < n; ++j) {
+        const size_t from = order[j];
+        double sum = 0.0;
+        for (size_t i = 0; i < n; ++i) sum += v[i][from];
+        const double sign = sum < 0 ? -1.0 : 1.0;
+        values[j] = static_cast<T>(a[from][from]);
+        for (size_t i = 0; i < n; ++i) vectors[i][j] = static_cast<T>(sign * v[i][from]);
+    }
+    return 0;
+}
+
+template <typename T>
+int PCAML<T>::mul(const std::vector<std::vector<T>>& a, const std::vector<std::vector<T>>& b,
+                  std::vector<std::vector<T>>& c) const {
+    if (a.empty()) return 0;
+    const size_t inner = a[0].size();
+    if (!Rectangular(a, inner) || b.size() < inner || (!b.empty() && !Rectangular(b, b[0].size()))) return -1;
+    const size_t width = b.empty() ? 0 : b[0].size();
+    for (const std::vector<T>& row : a) {
+        std::vector<T> product(width, T(0));
+        for (size_t j = 0; j < width; ++j) {
+            double sum = 0.0;
+            for (size_t k = 0; k < inner; ++k) sum += double(row[k]) * b[k][j];
+            product[j] = static_cast<T>(sum);
+        }
+        c.push_back(std::move(product));
+    }
+    return 0;
+}
+
+template <typename T>
+int PCAML<T>::variance(const std::vector<T>& a, const std::vector<T>& b, double& out) const {
+    if (a.empty() || b.size() < a.size()) return -1;
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) sum += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+    out = sum / a.size();
+    return 0;
+}
+
+template <typename T>
+void PCAML<T>::ComComputeCov(const Eigen::MatrixXd& m, Eigen::MatrixXd& c) const {
+    c = m.transpose() * m / static_cast<double>(m.cols());
+}
+
+template <typename T>
+int PCAML<T>::ComputDim(const Eigen::VectorXd& ascendingValues) const {
+    if (ascendingValues.size() == 0) return 1;
+    return static_cast<int>(KeptDirections(ascendingValues, m_dRetainedVariance));
+}
+
+template <typename T>
+int PCAML<T>::save_model(const char* path) const {
+    varisort::FilePtr file = varisort::OpenFile(path ? path : "", "wb");
+    if (!file) {
+        std::fprintf(stderr, "open file fail: %s\n", path ? path : "");
+        return -1;
+    }
+    const int32_t width = m_rawEigenVectors.empty() ? 0 : static_cast<int32_t>(m_rawEigenVectors[0].size());
+    const int32_t height = static_cast<int32_t>(m_rawEigenVectors.size());
+    bool written = WriteRaw(file.get(), &width, 1) && WriteRaw(file.get(), &height, 1);
+    for (const std::vector<T>& row : m_rawEigenVectors) {
+        std::vector<T> fitted(row);
+        fitted.resize(static_cast<size_t>(width), T(0));
+        written = written && WriteRaw(file.get(), fitted.data(), fitted.size());
+    }
+    for (const std::vector<T>* values : {&m_rawEigenValues, &m_rawExtra}) {
+        const int32_t count = static_cast<int32_t>(values->size()), one = 1;
+        written = written && WriteRaw(file.get(), &count, 1) && WriteRaw(file.get(), &one, 1) &&
+                  WriteRaw(file.get(), values->data(), values->size());
+    }
+    return written ? 0 : -1;
+}
+
+template <typename T>
+int PCAML<T>::load_model(const char* path) {
+    varisort::FilePtr file = varisort::OpenFile(path ? path : "", "rb");
+    if (!file) {
+        std::fprintf(stderr, "open file fail: %s\n", path ? path : "");
+        return -1;
+    }
+    std::fseek(file.get(), 0, SEEK_END);
+    const long size = std::ftell(file.get());
+    std::fseek(file.get(), 0, SEEK_SET);
+    // One block: its width, height and values; false when short or larger than the file.
+    auto readBlock = [&](int32_t& width, int32_t& height, std::vector<T>& values) {
+        if (std::fread(&width, sizeof width, 1, file.get()) != 1 || std::fread(&height, sizeof height, 1, file.get()) != 1)
+            return false;
+        if (width < 0 || height < 0) return false;
+        // A row table is made for block 1 even of empty rows, so rows count as at least one value.
+        const long long count = static_cast<long long>(width) * height;
+        const long long cells = static_cast<long long>(std::max<int32_t>(width, 1)) * height;
+        if (cells > (size - std::ftell(file.get())) / static_cast<long long>(sizeof(T))) return false;
+        values.resize(static_cast<size_t>(count));
+        return count == 0 || std::fread(values.data(), sizeof(T), values.size(), file.get()) == values.size();
+    };
+    int32_t width = 0, height = 0;
+    std::vector<T> values;
+    if (!readBlock(width, height, values)) return -1;
+    m_rawEigenVectors.assign(static_cast<size_t>(height), std::vector<T>());
+    for (int32_t r = 0; r < height; ++r)
+        m_rawEigenVectors[r].assign(values.begin() + static_cast<size_t>(r) * width,
+                                    values.begin() + static_cast<size_t>(r + 1) * width);
+    const int lines[2] = {354, 360};
+    std::vector<T>* targets[2] = {&m_rawEigenValues, &m_rawExtra};
+    for (int b = 0; b < 2; ++b) {
+        if (!readBlock(width, height, values)) return -1;
+        if (height != 1) {
+            CheckFailed("height == 1", lines[b]);
+            return -1;
+        }
+        targets[b]->swap(values);
+    }
+    return 0;
+}
+
+template <typename T>
+int PCAML<T>::normalize(T* values, int n) const {
+    if (!values || n <= 0) return 0;
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) sum += double(values[i]) * values[i];
+    const double r = std::sqrt(sum);
+    const double factor = r > 2.220446049250313e-16 ? 1.0 / r : 0.0;
+    for (int i = 0; i < n; ++i) values[i] = static_cast<T>(values[i] * factor);
+    return 0;
+}
+
+template <typename T>
+int PCAML<T>::computeCumulativeEnergy() const {
+    double total = 0.0;
+    for (T value : m_rawEigenValues) total += value;
+    double running = 0.0;
+    int position = static_cast<int>(m_rawEigenValues.size());
+    for (size_t i = 0; i < m_rawEigenValues.size(); ++i) {
+        running += m_rawEigenValues[i];
+        if (running / total > m_dRetainedVariance) {
+            position = static_cast<int>(i);
+            break;
+        }
+    }
+    return std::max(position, 2);
+}
+
+template <typename T>
+int PCAML<T>::gemm(const std::vector<std::vector<T>>& a, const std::vector<std::vector<T>>& b, double alpha,
+                   const std::vector<std::vector<T>>& c, double beta, std::vector<std::vector<T>>& dst,
+                   int flags) const {
+    if (flags != 0) {
+        CheckFailed("flags == 0", 756);
+        return -1;
+    }
+    if (!(beta == 0. && c.size() == 0)) {
+        CheckFailed("beta == 0. && src3.size() == 0", 758);
+        return -1;
+    }
+    const size_t len = b.size();
+    bool aFits = a.size() == len;
+    for (const std::vector<T>& row : a) aFits = aFits && row.size() >= len;
+    if (!aFits) {
+        CheckFailed("a_size.height == len", 762);
+        return -1;
+    }
+    const size_t width = b.empty() ? 0 : b[0].size();
+    if (!(dst.size() == len && Rectangular(dst, width) && Rectangular(b, width))) {
+        CheckFailed("d_size.height == dst.size() && d_size.width == dst[0].size()", 763);
+        return -1;
+    }
+    for (size_t i = 0; i < len; ++i) {
+        for (size_t j = 0; j < width; ++j) {
+            double sum = 0.0;
+            for (size_t k = 0; k < len; ++k) sum += double(a[i][k]) * b[k][j];
+            dst[i][j] = static_cast<T>(alpha * sum);
+        }
+    }
+    return 0;
+}
+
+template <typename T>
+int PCAML<T>::gemm(const std::vector<T>& a, const std::vector<std::vector<T>>& b, double alpha,
+                   const std::vector<T>& c, double beta, std::vector<T>& dst, int flags) const {
+    if (flags != 0 && flags != 1) {
+        CheckFailed("flags == 0 || flags == 1", 783);
+        return -1;
+    }
+    const size_t rows = b.size();
+    const size_t width = b.empty() ? 0 : b[0].size();
+    if (!Rectangular(b, width)) return -1;
+    if (flags == 0 && a.size() != rows) {
+        CheckFailed("a_size.width == len", 793);
+        return -1;
+    }
+    if (flags == 1 && a.size() != width) {
+        CheckFailed("a_size.width == len", 798);
+        return -1;
+    }
+    const size_t length = flags == 0 ? width : rows;
+    if (!c.empty() && c.size() != length) {
+        CheckFailed("src3.size() == d_size.width", 803);
+        return -1;
+    }
+    const bool downColumns = a.size() == rows;
+    dst.assign(length, T(0));
+    for (size_t i = 0; i < length; ++i) {
+        double sum = 0.0;
+        // Down b's columns needs i < width; along b's rows needs i < rows: length is one of them.
+        if (downColumns && i < width)
+            for (size_t k = 0; k < rows; ++k) sum += double(a[k]) * b[k][i];
+        else if (!downColumns && i < rows)
+            for (size_t k = 0; k < width; ++k) sum += double(a[k]) * b[i][k];
+        dst[i] = static_cast<T>(alpha * sum + (c.empty() ? 0.0 : beta * c[i]));
+    }
+    return 0;
+}
+
+template <typename T>
+int PCAML<T>::subtract(const std::vector<T>& a, const std::vector<T>& b, std::vector<T>& out) const {
+    if (!(a.size() == b.size() && a.size() == out.size())) {
+        CheckFailed("vec1.size() == vec2.size() && vec1.size() == result.size()", 517);
+        return -1;
+    }
+    for (size_t i = 0; i < a.size(); ++i) out[i] = a[i] - b[i];
+    return 0;
+}
+
+template <typename T>
+void PCAML<T>::Debug(const char* path, const Eigen::MatrixXd& m) const {
+    if (m.rows() < 1 || m.cols() < 1) return;
+    std::ofstream out(path ? path : "");
+    if (out) out << m;
+}
+
+template class PCAML<float>;
