@@ -1,5 +1,7 @@
 #include "TrainedModel.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -32,7 +34,9 @@ Split ThreeClasses() {
 const std::string& TrainedModelDir() {
     static const std::string dir = [] {
         (void)kQuietLibsvm;
-        const std::string path = std::string(CARDIVEX_BINARY_DIR) + "/test-tmp/svm-model-fixture";
+        // One folder per test process: ctest runs the suite's tests as parallel processes.
+        const std::string path =
+            std::string(CARDIVEX_BINARY_DIR) + "/test-tmp/svm-model-fixture-" + std::to_string(getpid());
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
         const std::wstring wide = Wide(path);
