@@ -70,6 +70,30 @@ public:
     bool qxbusinessCardFindLineCorners(Lines& hor, Lines& ver, int width, int height, int left,
                                        int right, int top, int bottom, int divisor, int (*corners)[2]);
 
+    // ---- side-line candidates by band (lists and status: left, top, right, bottom) ----
+    bool setXY_offScale(int n);
+    bool qxSetHandleRegion(tagRECT& band, const tagRECT& region, int width, int height, int divisor, int side);
+    bool GetEdgeSelectRegion(tagRECT& band, tagRECT inner, tagRECT outer, RegionEdgeFlag side);
+    bool qxDetectCardLineBaseED(unsigned char** rows, int width, int height, tagRECT region, double scale,
+                                Lines& left, Lines& top, Lines& right, Lines& bottom, int* status);
+    bool qxDetectCardLineBaseED(CRawImage& image, tagRECT unused, tagRECT inner, tagRECT outer, double scale,
+                                Lines& left, Lines& top, Lines& right, Lines& bottom, int* status);
+    bool qxDetectSingleEdgeBaseED(CRawImage& image, tagRECT band, double scale, int gradientThreshold,
+                                  int minLength, Lines& lines, bool horizontal);
+    bool qxDetectCardLineBaseLSDFourEdge(CRawImage& image, tagRECT unused, tagRECT inner, tagRECT outer,
+                                         double scale, Lines& left, Lines& top, Lines& right, Lines& bottom,
+                                         int* status, bool allSides);
+    bool qxDetectCardLineBaseLSDSingleEdge(CRawImage& image, tagRECT inner, tagRECT outer, double scale,
+                                           Lines& lines, RegionEdgeFlag side);
+    bool VsqxDetectCardLineBaseLSDSingleEdge(CRawImage& image, Lines& lines, RegionEdgeFlag side);
+
+    // ---- whole-image line lists ----
+    bool qxDetectLinesBaseEDNew(CRawImage& image, double scale, int gradientThreshold, int minLength, Lines& hor,
+                                Lines& ver);
+    bool qxDetectLinesBaseED4ID(CRawImage& image, double scale, int gradientThreshold, int minLength, Lines& hor,
+                                Lines& ver);
+    int qxlsdFrameLineForCG(unsigned char** rows, int width, int height, double scale, Lines& hor, Lines& ver);
+
     // ---- business-card region ----
     int qxdetectFrameLineBusinessCardEx(CRawImage& image, tagRECT roi, double scale, tagRECT& region);
     void qxBusinessCardMergeLineEx(Lines& hor, Lines& ver, bool horizontal, int minLength);
