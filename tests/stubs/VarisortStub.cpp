@@ -5,7 +5,7 @@
 //                                              the n (main, sub) pairs an SVM identifier lists;
 //                                              n < 0 makes the identifier unknown (answer 4).
 //                                              Unscripted identifiers list the one card (2, 1)
-//                                              with image type 0 and size type 0.
+//                                              with image type 1 (white light) and size type 0.
 //   VarisortStubPredict(result, hasAnswer, mainID, subID)
 //                                              PredictImageMemory answers result; GetOutputID
 //                                              writes the pair when hasAnswer, else nothing and
@@ -24,7 +24,7 @@ namespace {
 
 struct Cards {
     std::vector<int> pairs;
-    int imageType = 0;
+    int imageType = 1;
     int sizeType = 0;
     bool known = true;
 };

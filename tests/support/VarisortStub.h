@@ -26,8 +26,9 @@ public:
     VarisortStub& operator=(const VarisortStub&) = delete;
 
     bool Loaded() const { return m_handle != nullptr; }
-    // The (main, sub) pairs an SVM identifier lists, with its image and size type.
-    void Cards(int svmID, const std::vector<std::pair<int, int>>& cards, int imageType = 0, int sizeType = 0) const;
+    // The (main, sub) pairs an SVM identifier lists, with the light type of the images it wants
+    // and its size type.  Unscripted identifiers list (2, 1) for white-light images.
+    void Cards(int svmID, const std::vector<std::pair<int, int>>& cards, int imageType = 1, int sizeType = 0) const;
     // The identifier is not in the library's description (GetVarsortInfo answers 4).
     void Unknown(int svmID) const;
     // PredictImageMemory answers result; GetOutputID writes (mainID, subID) when hasAnswer.
