@@ -29,6 +29,14 @@ inline std::vector<_OCR_RESULT> Chars(const std::wstring& text) {
     return chars;
 }
 
+// The main identifiers of a list of templates (pointers or owners), in order.
+template <class List>
+std::vector<int> MainIDs(const List& list) {
+    std::vector<int> ids;
+    for (const auto& t : list) ids.push_back(t->m_nMainID);
+    return ids;
+}
+
 // The front end as the filters see it.
 class ScriptedHost : public CClassifierHost {
 public:

@@ -22,11 +22,6 @@ protected:
     int Init(const XmlNode& doc, bool mrz = false, int type = 1) {
         return classifier.Init(Write("classifier.xml", doc), L"classifier.xml", type, mrz);
     }
-    std::vector<int> MainIDs(const std::vector<std::unique_ptr<CIDClassTemplate>>& list) const {
-        std::vector<int> ids;
-        for (const auto& t : list) ids.push_back(t->m_nMainID);
-        return ids;
-    }
     int Classify(const ImageSet& images) { return classifier.Classify(images.views, &host, cids, mainID, subID); }
     int ClassifyMRZ(const ImageSet& images) {
         return classifier.ClassifyMRZCard(images.views, &host, cids, mainID, subID);

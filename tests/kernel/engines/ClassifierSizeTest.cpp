@@ -31,11 +31,6 @@ protected:
         EXPECT_EQ(answer.nMainID, -1) << "the size filter names no card";
         return result;
     }
-    std::vector<int> MainIDs() const {
-        std::vector<int> ids;
-        for (const CIDClassTemplate* t : candidates) ids.push_back(t->m_nMainID);
-        return ids;
-    }
 
     CSizeClassifier filter;
     std::vector<std::unique_ptr<CIDClassTemplate>> templates;
@@ -58,7 +53,7 @@ TEST_F(SizeFilterTest, KeepsTheCandidatesOfTheBestSize) {
     Make(0, {{1, 3370, 2125}, {3, 4921, 3465}, {9, 100, 100}}, {3, 1, 3, 1});
     ImageSet card(674, 425, 200);  // 3370 x 2125 thousandths of an inch
     EXPECT_EQ(Run(card), 0);
-    EXPECT_EQ(MainIDs(), (std::vector<int>{2, 4}));
+    EXPECT_EQ(MainIDs(candidates), (std::vector<int>{2, 4}));
 
     // The resolution comes from the colour image, the size from the work image.
     Make(0, {{1, 3370, 2125}, {3, 4921, 3465}}, {3, 1});
@@ -66,7 +61,7 @@ TEST_F(SizeFilterTest, KeepsTheCandidatesOfTheBestSize) {
     passport.work = testsupport::MakeImage(493, 347, 8, [](int, int, int) { return 0; });
     passport.color.m_nXDpi = passport.color.m_nYDpi = 100;
     EXPECT_EQ(Run(passport), 0);
-    EXPECT_EQ(MainIDs(), std::vector<int>{1});
+    EXPECT_EQ(MainIDs(candidates), std::vector<int>{1});
 }
 
 TEST_F(SizeFilterTest, OneSizeClassPassesWithoutLookingAtTheImage) {
@@ -104,7 +99,7 @@ TEST_F(SizeFilterTest, EqualScoresGoToTheEarlierSize) {
     Make(0, {{3, 3370, 2125}, {1, 3370, 2125}}, {1, 3, 1});
     ImageSet card(674, 425, 200);
     EXPECT_EQ(Run(card), 0);
-    EXPECT_EQ(MainIDs(), std::vector<int>{2});
+    EXPECT_EQ(MainIDs(candidates), std::vector<int>{2});
 }
 
 TEST_F(SizeFilterTest, DescriptionWithoutSizeList) {

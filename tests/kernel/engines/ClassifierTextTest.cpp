@@ -40,11 +40,6 @@ protected:
         std::vector<CID> cids;
         return filter.Process(candidates, {}, &host, cids, answer);
     }
-    std::vector<int> MainIDs() const {
-        std::vector<int> ids;
-        for (const CIDClassTemplate* t : candidates) ids.push_back(t->m_nMainID);
-        return ids;
-    }
 
     CTextClassifier filter;
     std::vector<std::unique_ptr<CIDClassTemplate>> templates;
@@ -82,7 +77,7 @@ TEST_F(TextFilterTest, FirstCharacterTest) {
     Add(6, 0, {});             // no pattern
     Add(7, 0, {{L"[]2"}});     // the set ends at the first "]"
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(MainIDs(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(MainIDs(candidates), (std::vector<int>{1, 3}));
     EXPECT_EQ(answer.nMainID, 1) << "without scores the first passing candidate is named";
     EXPECT_EQ(answer.nSubID, 10);
     EXPECT_EQ(host.reads, (std::vector<std::pair<int, int>>{{1015, 3}}));
@@ -94,11 +89,11 @@ TEST_F(TextFilterTest, FirstCharacterTest) {
     Add(1, 0, {{L"[0]"}});
     Add(2, 0, {{L"A"}});
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(MainIDs(), (std::vector<int>{1}));
+    EXPECT_EQ(MainIDs(candidates), (std::vector<int>{1}));
     host.fields[4] = L"Q";
     candidates = {templates[0].get(), templates[1].get()};
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(MainIDs(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(MainIDs(candidates), (std::vector<int>{1, 2}));
 }
 
 TEST_F(TextFilterTest, TextClassThenRanking) {
@@ -109,7 +104,7 @@ TEST_F(TextFilterTest, TextClassThenRanking) {
     Add(3, 8, {{L"=500"}});
     Add(4, 9, {{L"=999"}});  // a class the filter does not know
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(MainIDs(), (std::vector<int>{3, 2}));
+    EXPECT_EQ(MainIDs(candidates), (std::vector<int>{3, 2}));
     EXPECT_EQ(templates[1]->m_nConf, 400);
     EXPECT_EQ(templates[2]->m_nConf, 500);
     EXPECT_EQ(answer.nMainID, 3);
@@ -124,7 +119,7 @@ TEST_F(TextFilterTest, TextClassThenRanking) {
     candidates = {templates[4].get(), templates[0].get(), templates[1].get(), templates[2].get()};
     std::vector<CID> cids;
     EXPECT_EQ(twoClasses.Process(candidates, {}, &host, cids, answer), 0);
-    EXPECT_EQ(MainIDs(), std::vector<int>{1});
+    EXPECT_EQ(MainIDs(candidates), std::vector<int>{1});
 }
 
 TEST_F(TextFilterTest, BaseVariantYieldsOnlyAtEqualConfidence) {
@@ -136,7 +131,7 @@ TEST_F(TextFilterTest, BaseVariantYieldsOnlyAtEqualConfidence) {
     Add(4, 0, {{L"=100"}}, false);
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(answer.nMainID, 3);
-    EXPECT_EQ(MainIDs().front(), 3);
+    EXPECT_EQ(MainIDs(candidates).front(), 3);
 
     templates.clear();
     candidates.clear();
@@ -151,7 +146,7 @@ TEST_F(TextFilterTest, CandidatesWithoutATextFeatureOfThisFilter) {
     Add(1, 0, {{L"X"}}, false, 9);
     Add(2, 0, {{L"X"}});
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(MainIDs(), std::vector<int>{2});
+    EXPECT_EQ(MainIDs(candidates), std::vector<int>{2});
     // Nobody belongs to this filter: nothing is read and nothing changes.
     templates.clear();
     candidates.clear();
@@ -159,7 +154,7 @@ TEST_F(TextFilterTest, CandidatesWithoutATextFeatureOfThisFilter) {
     Add(1, 0, {{L"X"}}, false, 9);
     answer = CardID{5, 5};
     EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(MainIDs(), std::vector<int>{1});
+    EXPECT_EQ(MainIDs(candidates), std::vector<int>{1});
     EXPECT_TRUE(host.reads.empty());
     EXPECT_EQ(answer.nMainID, 5);
 }
