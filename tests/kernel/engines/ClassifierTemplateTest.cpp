@@ -141,3 +141,24 @@ TEST_F(ClassTemplateTest, FirstFeatureOfAnIndexCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// An image-set record with the fields the classifiers read.
+struct Entry {
+    int m_nLightType = 0;
+    CRawImage m_ColorImage;
+    CRawImage m_WorkImage;
+};
+
+TEST(ClassifierImageSet, ViewsBorrowTheRecords) {
+    std::vector<Entry> set(2);
+    set[1].m_nLightType = 4;
+    const ClassifierImageSet views = ViewImageSet(set);
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(views[1].m_nLightType, 4);
+    EXPECT_EQ(views[1].m_pColorImage, &set[1].m_ColorImage);
+    EXPECT_EQ(views[1].m_pWorkImage, &set[1].m_WorkImage);
+}
+
+}  // namespace
