@@ -1,4 +1,4 @@
-// Shared pieces of the card-classifier tests: a scripted front end (classifier mode, the reading
+// What the card-classifier tests share: a scripted front end (classifier mode, the reading
 // template's recognition and the recognised fields), a scripted line pattern scorer, image sets
 // and descriptions read straight from generated XML.
 #pragma once
