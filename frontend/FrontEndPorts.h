@@ -4,7 +4,8 @@
 // no answer, does nothing):
 //
 //   CardClassifierPort  the card and machine-readable-zone classifiers (one object each, owned by
-//                       CProcess): Init answers 1, so initialisation answers 3.
+//                       CProcess): by default the kernel's card classifier (CardClassifier.h);
+//                       UnavailableClassifier never loads, so initialisation answers 3.
 //   ImageSidePort       the image-processing interface (process-wide): IPLoadImageData answers 0
 //                       (not accepted), a PDF renders no page, the sharpness measure answers 0 and
 //                       no card region is reported turned.
@@ -35,7 +36,7 @@ public:
     virtual void Free() = 0;
 };
 
-// The classifier before the classifier subsystem is connected: never loads.
+// A classifier that never loads.
 class UnavailableClassifier : public CardClassifierPort {
 public:
     int Init(const WideText&, const WideText&, int, bool) override { return 1; }

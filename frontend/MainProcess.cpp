@@ -4,6 +4,7 @@
 #include "foundation/log/StaticTime.h"
 
 #include "frontend/Process.h"
+#include "kernel/engines/ClassifierBase.h"
 
 CProcess MainProcess;
 
@@ -19,6 +20,7 @@ void ResetMainProcess() {
     CProcess::m_IP_nWidth = 0;
     CProcess::m_IP_nHeight = 0;
     ResetFrontEndPorts();
+    libRURuzuKernal::ResetClassifierGlobals();
     // Initialisation moved the timing log into its data directory.
     libRURuzuKernal::CStaticTime::m_strLogPath = libRURuzuKernal::CStaticTime::kDefaultLogPath;
     libRURuzuKernal::CStaticTime::m_strLogFile = L"1";

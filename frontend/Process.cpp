@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "frontend/CardClassifier.h"
 #include "frontend/ProcessSteps.h"
 
 namespace {
@@ -17,8 +18,8 @@ int CProcess::m_IP_nWidth = 0;
 int CProcess::m_IP_nHeight = 0;
 
 CProcess::CProcess()
-    : m_cardClassifier(std::make_unique<frontend::UnavailableClassifier>()),
-      m_mrzClassifier(std::make_unique<frontend::UnavailableClassifier>()) {
+    : m_cardClassifier(std::make_unique<frontend::LightClassifier>()),
+      m_mrzClassifier(std::make_unique<frontend::LightClassifier>()) {
     // The process-wide links are built first so that they outlive the process-wide object.
     frontend::ImageSide();
     frontend::KernelSide();

@@ -234,7 +234,8 @@ namespace frontend {
 
 // Puts the process-wide front-end state back to what loading the library leaves: MainProcess
 // released and rebuilt with its defaults, the class-wide statics zeroed, the links to the other
-// subsystems back to their defaults and the timing log back at its default path and level.
+// subsystems and the classifiers' process-wide settings back to their defaults and the timing log
+// back at its default path and level.
 // For tests, so that none depends on another's order.
 void ResetMainProcess();
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (image decoders, XML document) with clang (AddressSanitizer and
-# UndefinedBehaviorSanitizer) in build/fuzz and runs each for a bounded time over its seeds.
+# Builds the libFuzzer targets (image decoders, XML document, classifier descriptions) with clang
+# (AddressSanitizer and UndefinedBehaviorSanitizer) in build/fuzz and runs each for a bounded time
+# over its seeds.  The per-instruction-set clones are off there: targets that link the whole core
+# library do not link with them under the fuzzer's instrumentation.
 #   scripts/fuzz.sh [seconds per target, default 60]
 # New inputs the fuzzer finds go to fuzz/corpus-run/<target>/ (not committed); a crash leaves
 # its input in build/fuzz/artifacts/ and fails the script.
@@ -11,7 +13,7 @@ seconds="${1:-60}"
 
 build="$root/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCARDIVEX_FUZZ=ON -DCARDIVEX_BUILD_EXAMPLES=OFF >/dev/null
+  -DCARDIVEX_FUZZ=ON -DCARDIVEX_BUILD_EXAMPLES=OFF -DCARDIVEX_VECTOR_CLONES=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_all
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1

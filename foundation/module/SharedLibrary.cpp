@@ -4,14 +4,14 @@
 
 CSharedLibrary::~CSharedLibrary() { Close(); }
 
-bool CSharedLibrary::Open(const std::string& path) {
+bool CSharedLibrary::Open(const std::string& path, bool bindNow) {
     Close();
     m_error.clear();
     if (path.empty()) {
         m_error = "empty library path";
         return false;
     }
-    m_handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    m_handle = dlopen(path.c_str(), (bindNow ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL);
     if (m_handle == nullptr) {
         const char* message = dlerror();
         m_error = message != nullptr ? message : "cannot open " + path;

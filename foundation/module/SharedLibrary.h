@@ -14,9 +14,10 @@ public:
     CSharedLibrary(const CSharedLibrary&) = delete;
     CSharedLibrary& operator=(const CSharedLibrary&) = delete;
 
-    // dlopen with lazy binding (local symbols).  False, with no handle held, when the path is
-    // empty or the library cannot be opened; Error() then says why.
-    bool Open(const std::string& path);
+    // dlopen with lazy binding (local symbols), or with every symbol resolved at once when
+    // bindNow is set.  False, with no handle held, when the path is empty or the library cannot
+    // be opened; Error() then says why.
+    bool Open(const std::string& path, bool bindNow = false);
     bool IsOpen() const { return m_handle != nullptr; }
     void* Handle() const { return m_handle; }
 

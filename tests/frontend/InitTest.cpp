@@ -120,7 +120,7 @@ TEST_F(FrontEnd, InitialisationCodesByMissingFile) {
 }
 
 TEST_F(FrontEnd, ClassifierFailuresAnswerThree) {
-    // Without a connected classifier nothing initialises.
+    // Without the image classifier library nothing initialises.
     EXPECT_EQ(process->InitRURuzu(nullptr, 1, data->WidePath().c_str()), 3);
     EXPECT_EQ(process->m_nClassifierMode, 2);  // set also after a failure
     EXPECT_TRUE(process->m_vecTemplate.empty());

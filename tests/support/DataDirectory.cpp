@@ -3,17 +3,23 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "ClassifierXml.h"
+
 namespace testsupport {
 
 namespace {
 
+// The card classifier: a size filter and an image-classifier filter asking the library about
+// SVM classifier 1.  The zone classifier: an image-classifier filter and one passport template
+// whose image-classifier feature names SVM classifier 2.
 XmlNode ClassifierDescription(bool mrz) {
-    return XmlNode("Classifier", {{"bMRZ", mrz ? "1" : "0"}, {"nPlatform", "0"}},
-                   {XmlNode("FilterList", {},
-                            {XmlNode("Filter", {{"Index", "1"}, {"Type", "1"}, {"ValidThresh", "0"}},
-                                     {XmlNode("SizeInfoList", {},
-                                              {XmlNode("SizeInfo", {{"Type", "1"}, {"Width", "3370"},
-                                                                    {"Height", "2125"}})})})})});
+    if (mrz) {
+        return ClassifierDoc(true, 0, {VarisortFilter(1, {{2, DataDirectory::kVarisortDescription}})},
+                             std::vector<XmlNode>{ClassTemplate(13, 1, {{"Name", "Passport"}}, {SvmFeature(1, 2)})});
+    }
+    return ClassifierDoc(false, 0,
+                         {SizeFilter(1, 0, {{1, 3370, 2125}}),
+                          VarisortFilter(2, {{1, DataDirectory::kVarisortDescription}})});
 }
 
 }  // namespace

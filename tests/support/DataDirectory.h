@@ -1,8 +1,10 @@
 // A data directory for the front end, written into a test folder: under "IDCDF/" the four
 // template list files (each naming the one card template "IDCDF/1015.xml"), that card template,
 // the fixed machine-readable-zone and judging templates of every initialisation type, the four
-// classifier descriptions, and the card and region information files.  Each file is small and
-// valid, so a test states only what it changes:
+// classifier descriptions (each with an image-classifier filter, so the classifiers load only
+// where the image classifier library loads; the library's own description file, named by
+// kVarisortDescription, is not written), and the card and region information files.  Each file
+// is small and valid, so a test states only what it changes:
 //
 //     testsupport::DataDirectory data(testsupport::TempDir());
 //     data.Remove("IDCDF/CARDINFO.xml");
@@ -20,6 +22,9 @@ class DataDirectory {
 public:
     // Writes the whole set into folder (which must exist).
     explicit DataDirectory(const std::string& folder);
+
+    // The library's description of its SVM classifiers, as the classifier descriptions name it.
+    static constexpr const char* kVarisortDescription = "CloudClassify/VarisortClassifier.xml";
 
     // The folder with a final "/", as text and as wide text.
     const std::string& Path() const { return m_path; }
