@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kernel/engines/ClassifierXml.h"
+#include "kernel/postprocess/RegexProcessor.h"
 #include "kernel/template/TemplateReader.h"
 
 namespace libRURuzuKernal {
@@ -12,12 +13,19 @@ using namespace classifierxml;
 
 namespace {
 
-double NoMatch(const std::vector<std::wstring>&, const std::vector<_OCR_RESULT*>&, const std::vector<int>&) {
-    return 0.0;
+// The line pattern matcher with matching type 1.
+double LinePatternScore(const std::vector<std::wstring>& patterns, const std::vector<_OCR_RESULT*>& lines,
+                        const std::vector<int>& counts) {
+    CRegexProcessor matcher;
+    matcher.SetMatchingType(1);
+    const std::vector<CStdStr<wchar_t>> list(patterns.begin(), patterns.end());
+    int matched = 0;
+    std::vector<CRegexProcessor::MatchResultElem> results;
+    return matcher.Match(list, lines, counts, matched, results);
 }
 
 LinePatternScorer& Scorer() {
-    static LinePatternScorer scorer = NoMatch;
+    static LinePatternScorer scorer = LinePatternScore;
     return scorer;
 }
 
@@ -52,7 +60,7 @@ bool FirstCharacterFits(const CTextInfoFeature& feature, wchar_t first) {
 
 }  // namespace
 
-void SetLinePatternScorer(LinePatternScorer scorer) { Scorer() = scorer ? scorer : NoMatch; }
+void SetLinePatternScorer(LinePatternScorer scorer) { Scorer() = scorer ? scorer : LinePatternScore; }
 
 int CTextInfoFeature::ReadXml(CMarkup& xml) {
     m_vecTextInfo.clear();

@@ -5,9 +5,8 @@
 // patterns (its CTextInfoFeature) rank the candidates.  The best-ranked candidate is named.
 //
 // Scores come from the line pattern matcher (matching type 1): a list of patterns against the
-// lines, 0 to 1000.  The matcher is reached through a process-wide LinePatternScorer; until one
-// is installed with SetLinePatternScorer every list scores 0 (no match), so the first-character
-// test alone narrows the candidates and the first candidate with a text feature is named.
+// lines, 0 to 1000.  The matcher is reached through a process-wide LinePatternScorer, the line
+// pattern matcher CRegexProcessor unless a test installs another with SetLinePatternScorer.
 //
 // Process answers 0 (passed, also when no candidate has a feature of this filter), -1 when the
 // front end could not read the image with the reading template, -2 when there is no valid field
@@ -26,7 +25,8 @@ namespace libRURuzuKernal {
 // against the lines, each line an array of characters with its count in counts.
 using LinePatternScorer = double (*)(const std::vector<std::wstring>& patterns,
                                      const std::vector<_OCR_RESULT*>& lines, const std::vector<int>& counts);
-// Installs the matcher; null puts back the default, which scores every list 0.
+// Installs the matcher (tests script it); null puts back the default, the line pattern matcher
+// CRegexProcessor with matching type 1.
 void SetLinePatternScorer(LinePatternScorer scorer);
 
 // One text class of the filter: its "Type" and its line patterns.

@@ -68,6 +68,9 @@ TEST_F(TextFilterTest, DescriptionIsRead) {
 }
 
 TEST_F(TextFilterTest, FirstCharacterTest) {
+    // Every list scores 0 here, so the first-character test alone decides.
+    SetLinePatternScorer([](const std::vector<std::wstring>&, const std::vector<_OCR_RESULT*>&,
+                            const std::vector<int>&) { return 0.0; });
     // The recognised text begins with "2".
     Add(1, 0, {{L"[0123]\\D{3}"}});
     Add(2, 0, {{L"A"}});
@@ -94,6 +97,7 @@ TEST_F(TextFilterTest, FirstCharacterTest) {
     candidates = {templates[0].get(), templates[1].get()};
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(MainIDs(candidates), (std::vector<int>{1, 2}));
+    SetLinePatternScorer(nullptr);
 }
 
 TEST_F(TextFilterTest, TextClassThenRanking) {
@@ -208,9 +212,12 @@ TEST_F(TextFilterTest, SimilarityForms) {
     EXPECT_EQ(CTextClassifier::CalcSimilarity(&feature, lines, counts), 1000) << "scores stay within 0 to 1000";
     feature.m_vecTextInfo = {{L"=250.9"}};
     EXPECT_EQ(CTextClassifier::CalcSimilarity(&feature, lines, counts), 250) << "truncated";
-    // Until a matcher is installed every list scores 0.
+    // The default scorer is the line pattern matcher: four digits against "2024" score 1000, four
+    // letters nothing.
     SetLinePatternScorer(nullptr);
-    EXPECT_EQ(CTextClassifier::CalcSimilarity(pair, lines, counts), 0);
+    std::pair<std::vector<std::wstring>, int> digits({L"\\D{4}"}, 0), letters({L"\\C{4}"}, 0);
+    EXPECT_EQ(CTextClassifier::CalcSimilarity(digits, lines, counts), 1000);
+    EXPECT_LT(CTextClassifier::CalcSimilarity(letters, lines, counts), 1000);
 }
 
 }  // namespace
