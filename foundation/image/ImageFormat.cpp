@@ -92,9 +92,11 @@ int ConvertFile(const char* srcPath, const char* dstPath) {
     if (!dstPath) return kDestinationNotOpened;
     const Format* destinationFormat = FormatOfPath(dstPath);
     if (!destinationFormat) return kDestinationFormatUnknown;
+    // Every refusal is decided before the destination is created, so that a failed conversion
+    // never empties an existing file.
+    if (!EncodeAs(destinationFormat, image, bytes)) return kNotEncoded;
     const FilePtr destination = OpenFile(dstPath, "w+b");
     if (!destination) return kDestinationNotOpened;
-    if (!EncodeAs(destinationFormat, image, bytes)) return kNotEncoded;
     if (std::fwrite(bytes.data(), 1, bytes.size(), destination.get()) != bytes.size() ||
         std::fflush(destination.get()) != 0) {
         return kNotEncoded;

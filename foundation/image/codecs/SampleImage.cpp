@@ -3,7 +3,7 @@
 namespace cardivex::codecs {
 
 bool SampleImage::Allocate(int w, int h, int comps, int prec) {
-    if (!DecodableSize(w, h) || (comps != 1 && comps != 3) || prec < 1 || prec > 16) return false;
+    if (!DecodableSize(w, h, 2 * static_cast<uint64_t>(comps > 0 ? comps : 1)) || (comps != 1 && comps != 3) || prec < 1 || prec > 16) return false;
     width = w;
     height = h;
     components = comps;
