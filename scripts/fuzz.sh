@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (image decoders, XML document) with clang (AddressSanitizer and
+# Builds the libFuzzer targets (image decoders, XML document, template files) with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build/fuzz and runs each for a bounded time over its seeds.
 #   scripts/fuzz.sh [seconds per target, default 60]
 # New inputs the fuzzer finds go to fuzz/corpus-run/<target>/ (not committed); a crash leaves
