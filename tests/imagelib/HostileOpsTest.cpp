@@ -36,15 +36,10 @@ CRawImage Bars(int bits) {
     return MakeImage(40, 30, bits, [](int x, int y, int c) { return ((x / 4 + y / 3) % 2) ? 200 + c : 0; });
 }
 
-struct HostileCase {
-    const char* name;
-    std::function<void()> run;  // checks its own answers
-};
-
 }  // namespace
 
 TEST(HostileImageOps, AreRefusedOrClippedWithinTheirBounds) {
-    const std::vector<HostileCase> cases = {
+    const std::vector<testsupport::HostileCase> cases = {
         {"binVertLineRemoval(INT_MAX)",
          [] {
              CRawImage image = Bars(1), before = image;
@@ -172,5 +167,5 @@ TEST(HostileImageOps, AreRefusedOrClippedWithinTheirBounds) {
              }
          }},
     };
-    for (const HostileCase& c : cases) testsupport::RunBounded(c.name, testsupport::CostBound{}, c.run);
+    testsupport::RunHostileCases(cases);
 }

@@ -84,4 +84,8 @@ void RunBounded(const std::string& name, const CostBound& bound, const std::func
     }
 }
 
+void RunHostileCases(const std::vector<HostileCase>& cases, const CostBound& bound) {
+    for (const HostileCase& c : cases) RunBounded(c.name, bound, c.run);
+}
+
 }  // namespace testsupport

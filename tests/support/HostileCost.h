@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -23,5 +24,14 @@ bool HeapIsMeasured();
 // Runs body and adds a test failure naming the case when it took longer or grew the heap more
 // than bound allows.
 void RunBounded(const std::string& name, const CostBound& bound, const std::function<void()>& body);
+
+// One row of a hostile-input table: a name and a body that checks its own answers.
+struct HostileCase {
+    const char* name;
+    std::function<void()> run;
+};
+
+// Runs every case through RunBounded with the same bound.
+void RunHostileCases(const std::vector<HostileCase>& cases, const CostBound& bound = CostBound{});
 
 }  // namespace testsupport

@@ -67,15 +67,10 @@ std::wstring Repeat(const std::wstring& unit, size_t times) {
     return out;
 }
 
-struct HostileCase {
-    const char* name;
-    std::function<void()> run;  // checks its own answer
-};
-
 }  // namespace
 
 TEST(HostileTemplates, AreAnsweredWithinTheirBounds) {
-    const std::vector<HostileCase> cases = {
+    const std::vector<testsupport::HostileCase> cases = {
         {"2,000 regions x 2,000 sub-templates",
          [] {
              Groups groups;
@@ -127,7 +122,7 @@ TEST(HostileTemplates, AreAnsweredWithinTheirBounds) {
         {"pattern of 100,000 alternatives",
          [] { EXPECT_FALSE(CRegex::Regex_match(L"z", Repeat(L"a|", 50000) + L"b")); }},
     };
-    for (const HostileCase& c : cases) testsupport::RunBounded(c.name, testsupport::CostBound{}, c.run);
+    testsupport::RunHostileCases(cases);
 }
 
 TEST(HostileTemplates, EveryRefusedPatternIsListedForTheFrontEnd) {
