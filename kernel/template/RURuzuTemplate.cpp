@@ -37,7 +37,8 @@ void CRURuzuTemplate::CollectPatternProblems() {
             for (const CRegex& rule : field.formatInfo.vecCRegex) {
                 const CRegex::PatternProblem& problem = rule.Problem();
                 if (problem.message.empty()) continue;
-                m_vecPatternProblem.push_back(CPatternProblem{field.nIndex, field.cellName, problem.pattern, problem.message});
+                m_vecPatternProblem.push_back(
+                    CPatternProblem{field.nIndex, field.cellName, problem.pattern, problem.message});
             }
         }
     };

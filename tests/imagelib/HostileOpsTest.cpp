@@ -69,7 +69,8 @@ TEST(HostileImageOps, AreRefusedOrClippedWithinTheirBounds) {
                  CRawImage source = Bars(bits), target = MakeImage(40, 30, bits, [](int, int, int) { return 0; });
                  for (const tagRECT& rect : {tagRECT{kMin, kMin, kMax, kMax}, tagRECT{kMax, kMax, kMin, kMin},
                                              tagRECT{kMin, 0, 5, 5}, tagRECT{0, 0, kMax, 10}}) {
-                     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {INT_MIN, INT_MIN}, {INT_MAX, 0}}) {
+                     const std::vector<std::pair<int, int>> offsets = {{0, 0}, {INT_MIN, INT_MIN}, {INT_MAX, 0}};
+                     for (const auto& [x, y] : offsets) {
                          EXPECT_EQ(target.CopyRegionFrom(source, rect, x, y), 0);
                      }
                  }

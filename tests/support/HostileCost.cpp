@@ -80,7 +80,8 @@ void RunBounded(const std::string& name, const CostBound& bound, const std::func
 #endif
     EXPECT_LE(seconds, bound.seconds) << name << ": took " << seconds << " s";
     if (measured) {
-        EXPECT_LE(peakBytes, static_cast<long long>(bound.heapBytes)) << name << ": heap grew by " << peakBytes << " bytes";
+        EXPECT_LE(peakBytes, static_cast<long long>(bound.heapBytes))
+            << name << ": heap grew by " << peakBytes << " bytes";
     }
 }
 

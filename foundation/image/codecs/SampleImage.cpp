@@ -3,7 +3,8 @@
 namespace cardivex::codecs {
 
 bool SampleImage::Allocate(int w, int h, int comps, int prec) {
-    if (!DecodableSize(w, h, 2 * static_cast<uint64_t>(comps > 0 ? comps : 1)) || (comps != 1 && comps != 3) || prec < 1 || prec > 16) return false;
+    const uint64_t bytesPerPixel = sizeof(uint16_t) * static_cast<uint64_t>(comps > 0 ? comps : 1);
+    if (!DecodableSize(w, h, bytesPerPixel) || (comps != 1 && comps != 3) || prec < 1 || prec > 16) return false;
     width = w;
     height = h;
     components = comps;

@@ -49,9 +49,9 @@ XmlNode PatternTemplate(const std::vector<std::string>& patterns) {
         rules.push_back(XmlNode("CRegex", {{"nOperateType", "1"}, {"regexStr1", p}, {"regexStr2", "x"}}));
     }
     return Root({XmlNode("CRURuzuTemplate", {{"nMainDocumentID", "9"}}, {
-        Vec("vecOutPutResult", {XmlNode("COutPutResult", {{"nIndex", "4"}, {"cellName", "number"}, {"bFormatResult", "1"}}, {
-            XmlNode("CFormatInfo", {}, {Vec("vecCRegex", std::move(rules))}),
-        })}),
+        Vec("vecOutPutResult", {XmlNode("COutPutResult",
+                                        {{"nIndex", "4"}, {"cellName", "number"}, {"bFormatResult", "1"}},
+                                        {XmlNode("CFormatInfo", {}, {Vec("vecCRegex", std::move(rules))})})}),
     })});
 }
 
