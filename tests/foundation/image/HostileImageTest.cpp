@@ -1,6 +1,7 @@
 // Hostile pictures: small files whose headers claim huge pictures, cut-short scans and refusals
 // that must not touch the destination.  Every case is refused, and runs within its stated bound
-// (64 MiB of heap and 5 s; see HostileCost.h), far below what the claimed pictures would cost.
+// (64 MiB of heap and 5 s, see HostileCost.h; the WebP case states its own), far below what the
+// claimed pictures would cost.
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -82,6 +83,17 @@ Bytes CutShortJpeg() {
     return jpeg;
 }
 
+// A small genuine lossless WebP whose header then claims 16383 x 16383 (the format's largest).
+Bytes ForgedWebp() {
+    Bytes webp = fixtures::MakeWebp(4, 4, Noise);
+    // After "RIFF", the size, "WEBP", "VP8L" and the chunk size: the signature byte, then width - 1
+    // and height - 1 in 14 bits each, little-endian.
+    uint32_t bits = uint32_t(webp[21]) | uint32_t(webp[22]) << 8 | uint32_t(webp[23]) << 16 | uint32_t(webp[24]) << 24;
+    bits = (bits & ~0x0FFFFFFFu) | 16382u | 16382u << 14;
+    for (int i = 0; i < 4; ++i) webp[21 + i] = static_cast<unsigned char>(bits >> (8 * i));
+    return webp;
+}
+
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 int LoadFile(const Bytes& bytes, const std::string& name) {
@@ -108,7 +120,17 @@ struct HostileCase {
     const char* name;
     std::function<int()> run;
     int expected;  // the answer a refusal gives
+    testsupport::CostBound bound = testsupport::CostBound{};
 };
+
+// libwebp reserves its own scratch for a lossless picture (at most four bytes a pixel, written
+// only as far as the data go) before it finds the data short; the image's pixels are never
+// allocated for such a stream.
+testsupport::CostBound WebpScratchBound() {
+    testsupport::CostBound bound;
+    bound.heapBytes = size_t(16383) * 16383 * 4 + (size_t(64) << 20);
+    return bound;
+}
 
 }  // namespace
 
@@ -119,6 +141,7 @@ TEST(HostileImages, AreRefusedWithinTheirBounds) {
         {"small JPEG claiming 16384 x 16384", [] { return LoadFile(ForgedJpeg(16384, false), "big.jpg"); }, 1},
         {"small progressive JPEG claiming 16384 x 16384",
          [] { return LoadFile(ForgedJpeg(16384, true), "big.jpg"); }, 1},
+        {"small WebP claiming 16383 x 16383", [] { return LoadFile(ForgedWebp(), "big.webp"); }, 1, WebpScratchBound()},
         {"JPEG buffer claiming 65535 x 65535", [] { return LoadBuffer(ForgedJpeg(65535, false), 0); }, 1},
         {"JPEG scan cut short by an end marker", [] { return LoadFile(CutShortJpeg(), "cut.jpg"); }, 1},
         {"JPEG buffer scan cut short by an end marker", [] { return LoadBuffer(CutShortJpeg(), 0); }, 1},
@@ -134,7 +157,7 @@ TEST(HostileImages, AreRefusedWithinTheirBounds) {
          }, 1},
     };
     for (const HostileCase& c : cases) {
-        testsupport::RunBounded(c.name, testsupport::CostBound{}, [&] { EXPECT_EQ(c.run(), c.expected) << c.name; });
+        testsupport::RunBounded(c.name, c.bound, [&] { EXPECT_EQ(c.run(), c.expected) << c.name; });
     }
 }
 
@@ -153,6 +176,8 @@ TEST(HostileImages, GenuinePicturesStillLoadAtTheBoundaries) {
         jpeg.progressive = progressive;
         EXPECT_EQ(LoadFile(fixtures::MakeJpeg(jpeg, [](int, int, int) { return 200; }), "flat.jpg"), 0) << progressive;
     }
+    // A flat WebP, far below a bit a pixel, proves itself at a small scale and loads.
+    EXPECT_EQ(LoadFile(fixtures::MakeWebp(2000, 1500, [](int, int, int) { return 255; }), "flat.webp"), 0);
     // A raw PNM holding exactly its samples converts.
     Bytes pnm = Text("P5 3 2 255\n");
     pnm.insert(pnm.end(), {1, 2, 3, 4, 5, 6});
