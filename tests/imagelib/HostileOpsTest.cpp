@@ -110,6 +110,9 @@ TEST(HostileImageOps, AreRefusedOrClippedWithinTheirBounds) {
                  rotator.SetAngle(kNaN);
                  EXPECT_EQ(rotator.ProcessTo(&dst), 0) << bits;
                  EXPECT_EQ(source.Rotate(&dst, 0, kNaN), 0) << bits;
+                 for (const double angle : {kNaN, std::numeric_limits<double>::infinity()}) {
+                     EXPECT_EQ(source.RotateEx(&dst, 0, angle, 1, 0, 255), 0) << bits;
+                 }
                  EXPECT_EQ(source.RotateSmallAngle(&dst, std::numeric_limits<double>::infinity(), false), 0) << bits;
              }
          }},
