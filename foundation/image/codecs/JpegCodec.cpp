@@ -111,13 +111,15 @@ bool StreamCanHold(const jpeg_decompress_struct& cinfo, uint64_t streamBytes) {
     return blocks / 8 <= streamBytes;
 }
 
-// True when, after the decompressor has taken in a multi-scan (progressive) file, every
-// component received its DC coefficients: a file that ends before them holds less than its
-// header implies.
+// True when, after the decompressor has taken in a progressive file, every coefficient of every
+// component arrived in some scan (later refinement scans may be missing): a file that ends
+// before its scans cover the picture holds less than its header implies.
 bool ProgressiveScansComplete(const jpeg_decompress_struct& cinfo) {
     if (!cinfo.progressive_mode || !cinfo.coef_bits) return true;
     for (int c = 0; c < cinfo.num_components; ++c) {
-        if (cinfo.coef_bits[c][0] < 0) return false;
+        for (int k = 0; k < DCTSIZE2; ++k) {
+            if (cinfo.coef_bits[c][k] < 0) return false;
+        }
     }
     return true;
 }

@@ -94,6 +94,24 @@ Bytes ForgedWebp() {
     return webp;
 }
 
+// A genuine progressive JPEG that ends (with an end marker) after its first scan.
+Bytes FirstScanOnlyJpeg() {
+    fixtures::JpegSpec spec;
+    spec.width = 64;
+    spec.height = 64;
+    spec.progressive = true;
+    Bytes jpeg = fixtures::MakeJpeg(spec, Noise);
+    const size_t first = FindMarker(jpeg, 0xDA);
+    size_t second = 0;
+    for (size_t i = first + 2; i + 1 < jpeg.size() && !second; ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) second = i;
+    }
+    jpeg.resize(second);
+    jpeg.push_back(0xFF);
+    jpeg.push_back(0xD9);
+    return jpeg;
+}
+
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 int LoadFile(const Bytes& bytes, const std::string& name) {
@@ -145,6 +163,7 @@ TEST(HostileImages, AreRefusedWithinTheirBounds) {
         {"JPEG buffer claiming 65535 x 65535", [] { return LoadBuffer(ForgedJpeg(65535, false), 0); }, 1},
         {"JPEG scan cut short by an end marker", [] { return LoadFile(CutShortJpeg(), "cut.jpg"); }, 1},
         {"JPEG buffer scan cut short by an end marker", [] { return LoadBuffer(CutShortJpeg(), 0); }, 1},
+        {"progressive JPEG ending after its first scan", [] { return LoadBuffer(FirstScanOnlyJpeg(), 0); }, 1},
         {"19-byte raw PNM header", [] { return ConvertFile(Text("P6\n16384 16384\n65535\n"), "a.pnm", "a.bmp"); }, -4},
         {"plain PNM header", [] { return ConvertFile(Text("P3 16384 16384 65535 1 2 3"), "a.pnm", "a.bmp"); }, -4},
         {"raw bitmap header", [] { return ConvertFile(Text("P4 1048576 1048576 "), "a.pnm", "a.bmp"); }, -4},
