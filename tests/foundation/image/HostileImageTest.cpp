@@ -112,6 +112,20 @@ Bytes FirstScanOnlyJpeg() {
     return jpeg;
 }
 
+// A small genuine JPEG 2000 code stream (one tile) whose size marker then claims side x side.
+Bytes ForgedJpeg2000(uint32_t side) {
+    Bytes stream = fixtures::MakeJpeg2000(16, 16, 3, 8, Noise, false);
+    for (const size_t at : {8, 12, 24, 28}) PutBE(stream, at, side, 4);  // image and tile sizes
+    return stream;
+}
+
+int ConvertBuffer(const Bytes& bytes, int mode, long long capacity) {
+    std::vector<char> output(static_cast<size_t>(capacity));
+    long long length = capacity;
+    return ConverImageBuffer(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()),
+                             output.data(), &length, mode);
+}
+
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 int LoadFile(const Bytes& bytes, const std::string& name) {
@@ -164,6 +178,10 @@ TEST(HostileImages, AreRefusedWithinTheirBounds) {
         {"JPEG scan cut short by an end marker", [] { return LoadFile(CutShortJpeg(), "cut.jpg"); }, 1},
         {"JPEG buffer scan cut short by an end marker", [] { return LoadBuffer(CutShortJpeg(), 0); }, 1},
         {"progressive JPEG ending after its first scan", [] { return LoadBuffer(FirstScanOnlyJpeg(), 0); }, 1},
+        {"JPEG 2000 buffer claiming 4000 x 4000", [] { return LoadBuffer(ForgedJpeg2000(4000), 2); }, 1},
+        {"JPEG 2000 to BMP claiming more pixels than the output holds",
+         [] { return ConvertBuffer(ForgedJpeg2000(4000), 1, 4 << 20); }, -7},
+        {"JPEG 2000 detected claiming 16000 x 16000", [] { return ConvertBuffer(ForgedJpeg2000(16000), 0, 4 << 20); }, -4},
         {"19-byte raw PNM header", [] { return ConvertFile(Text("P6\n16384 16384\n65535\n"), "a.pnm", "a.bmp"); }, -4},
         {"plain PNM header", [] { return ConvertFile(Text("P3 16384 16384 65535 1 2 3"), "a.pnm", "a.bmp"); }, -4},
         {"raw bitmap header", [] { return ConvertFile(Text("P4 1048576 1048576 "), "a.pnm", "a.bmp"); }, -4},
