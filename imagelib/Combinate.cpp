@@ -21,7 +21,7 @@ int CCombinate::Combinate(CRawImage* other, CRawImage* dst, int mode) {
         height += other->m_nHeight;
         second.y = source->m_nHeight;
     } else {
-        return 1;
+        return 0;  // no such mode: nothing is produced
     }
     if (width > INT_MAX || height > INT_MAX) return 0;
     if (!dst->Init(static_cast<int>(width), static_cast<int>(height), source->m_nBitCount, source->m_nXDpi)) return 0;

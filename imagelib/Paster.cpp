@@ -20,8 +20,9 @@ int CPaster::ProcessTo(CRawImage* pasted) {
         from = &copy;
     }
 
-    const int64_t y0 = std::max<int64_t>(m_point.y, 0), y1 = std::min<int64_t>(m_point.y + from->m_nHeight, target.m_nHeight);
-    const int64_t x0 = std::max<int64_t>(m_point.x, 0), x1 = std::min<int64_t>(m_point.x + from->m_nWidth, target.m_nWidth);
+    const int64_t px = ClampCoordinate(m_point.x), py = ClampCoordinate(m_point.y);
+    const int64_t y0 = std::max<int64_t>(py, 0), y1 = std::min<int64_t>(py + from->m_nHeight, target.m_nHeight);
+    const int64_t x0 = std::max<int64_t>(px, 0), x1 = std::min<int64_t>(px + from->m_nWidth, target.m_nWidth);
     if (y1 <= y0 || x1 <= x0) return 1;
     const int64_t columns = x1 - x0;
     for (int64_t row = y0; row < y1; ++row) {

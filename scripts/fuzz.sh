@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (image decoders, XML document, classifier descriptions) with clang
-# (AddressSanitizer and UndefinedBehaviorSanitizer) in build/fuzz and runs each for a bounded time
-# over its seeds.  The per-instruction-set clones are off there: targets that link the whole core
+# Builds the libFuzzer targets (image decoders, XML document, classifier descriptions, template
+# files and the other parsers of outside data) with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer) in build/fuzz and runs each for a bounded time over its seeds.  The per-instruction-set clones are off there: targets that link the whole core
 # library do not link with them under the fuzzer's instrumentation.
 #   scripts/fuzz.sh [seconds per target, default 60]
 # New inputs the fuzzer finds go to fuzz/corpus-run/<target>/ (not committed); a crash leaves

@@ -10,6 +10,7 @@ packages=(
   cmake g++ make pkg-config ccache clang libclang-rt-14-dev
   libjpeg62-turbo-dev libpng-dev libwebp-dev libopenjp2-7-dev
   libsvm-dev libeigen3-dev
+  libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-utils fonts-dejavu-core nodejs
   libfreetype-dev fonts-ocr-b fonts-noto-cjk

@@ -17,7 +17,7 @@ mkdir -p "$build/test-tmp"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 | tee "$build/ctest.log"
 summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$build/ctest.log" | tail -n 1)
 
-# Each fuzzing target (image decoders, XML document) runs briefly over its seeds (clang, build/fuzz).
+# Each fuzzing target (image decoders, XML document, template files) runs briefly over its seeds (clang, build/fuzz).
 "$root/scripts/fuzz.sh" 10
 
 # The suite's count closes the output.

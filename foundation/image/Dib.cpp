@@ -72,14 +72,13 @@ int CDib::Init(int width, int height, int bitCount, int dpi) {
     m_nWidth = width;
     m_nHeight = height;
     m_nBitCount = bitCount;
-    if (bitCount != 1 && bitCount != 8 && bitCount != 24) return 0;
+    // A refused geometry leaves the image empty, not holding sides it has no pixels for.
     const int rowBytes = RowBytesFor(width, bitCount);
-    if (width <= 0 || height <= 0 || rowBytes <= 0) return 0;
-    const size_t blockBytes = static_cast<size_t>(rowBytes) * static_cast<size_t>(height);
-    if (blockBytes > kMaxBlockBytes) return 0;
+    const bool usable = (bitCount == 1 || bitCount == 8 || bitCount == 24) && width > 0 && height > 0 && rowBytes > 0;
+    const size_t blockBytes = usable ? static_cast<size_t>(rowBytes) * static_cast<size_t>(height) : 0;
     m_nRowBytes = rowBytes;
-    if (!Allocate(blockBytes, height)) {
-        m_nRowBytes = 0;
+    if (!usable || blockBytes > kMaxBlockBytes || !Allocate(blockBytes, height)) {
+        Unload();
         return 0;
     }
     m_nXDpi = dpi;
@@ -152,9 +151,9 @@ int CDib::Copy(const CDib* other) {
 
 int CDib::CopyRegionFrom(const CDib& source, tagRECT rect, int x, int y) {
     if (IsEmpty() || source.IsEmpty()) return 0;
-    int64_t left = rect.left, top = rect.top;
-    int64_t rows = rect.bottom - rect.top;
-    int64_t columns = rect.right - rect.left;
+    int64_t left = ClampCoordinate(rect.left), top = ClampCoordinate(rect.top);
+    int64_t rows = ClampCoordinate(rect.bottom) - top;
+    int64_t columns = ClampCoordinate(rect.right) - left;
     int64_t dx = x, dy = y;
     // Clip against this image.
     if (dy < 0) { top -= dy; rows += dy; dy = 0; }

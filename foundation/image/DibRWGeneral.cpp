@@ -46,10 +46,12 @@ int LoadWebpFile(CDib* image, const wchar_t* path, const std::string& path8) {
     return read_webp_file(image, path);
 }
 
-// A JPEG 2000 buffer loads through its BMP form, which must fit 4 MiB.
+// A JPEG 2000 buffer loads through its BMP form, which must fit 4 MiB (so a picture of more
+// pixels than that is not even decoded).
 int LoadJpeg2000Buffer(CDib* image, const unsigned char* data, int length) {
     Bytes bmp;
-    if (ConvertImageBytes(data, static_cast<size_t>(length), 1, bmp) != 0 || bmp.size() > kJpeg2000BmpCapacity) {
+    if (ConvertImageBytes(data, static_cast<size_t>(length), 1, bmp, kJpeg2000BmpCapacity) != 0 ||
+        bmp.size() > kJpeg2000BmpCapacity) {
         return 0;
     }
     return ReadDibBmp(image, ByteView{bmp.data(), bmp.size()}, false) ? 1 : 0;

@@ -21,6 +21,14 @@ struct tagSIZE {
     int64_t cy = 0;
 };
 
+// Coordinates beyond this magnitude lie as far outside any image as the extreme 64-bit values
+// do; clamping to it first keeps sums and differences of a coordinate, a side and an offset
+// inside 64 bits, so that clipping never overflows.
+constexpr int64_t kCoordinateLimit = int64_t(1) << 40;
+inline int64_t ClampCoordinate(int64_t v) {
+    return v < -kCoordinateLimit ? -kCoordinateLimit : (v > kCoordinateLimit ? kCoordinateLimit : v);
+}
+
 using RECT = tagRECT;
 using POINT = tagPOINT;
 using SIZE = tagSIZE;

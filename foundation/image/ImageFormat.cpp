@@ -92,9 +92,11 @@ int ConvertFile(const char* srcPath, const char* dstPath) {
     if (!dstPath) return kDestinationNotOpened;
     const Format* destinationFormat = FormatOfPath(dstPath);
     if (!destinationFormat) return kDestinationFormatUnknown;
+    // Every refusal is decided before the destination is created, so that a failed conversion
+    // never empties an existing file.
+    if (!EncodeAs(destinationFormat, image, bytes)) return kNotEncoded;
     const FilePtr destination = OpenFile(dstPath, "w+b");
     if (!destination) return kDestinationNotOpened;
-    if (!EncodeAs(destinationFormat, image, bytes)) return kNotEncoded;
     if (std::fwrite(bytes.data(), 1, bytes.size(), destination.get()) != bytes.size() ||
         std::fflush(destination.get()) != 0) {
         return kNotEncoded;
@@ -104,12 +106,19 @@ int ConvertFile(const char* srcPath, const char* dstPath) {
 
 }  // namespace
 
-int cardivex::codecs::ConvertImageBytes(const unsigned char* input, size_t length, int mode, Bytes& out) {
+int cardivex::codecs::ConvertImageBytes(const unsigned char* input, size_t length, int mode, Bytes& out,
+                                         uint64_t maxPixels) {
     if (!input || length == 0) return kSourceNotOpened;
     const ByteView in{input, length};
     SampleImage image;
-    const bool decoded = mode == 1 ? DecodeAs(FormatNamed("jpc"), in, image) : DecodeAs(DetectFormat(in), in, image);
-    if (!decoded && !DecodeAs(FormatNamed("jp2"), in, image)) return kNotDecoded;
+    image.maxPixels = maxPixels;
+    bool decoded = mode == 1 ? DecodeAs(FormatNamed("jpc"), in, image) : DecodeAs(DetectFormat(in), in, image);
+    bool overLimit = image.overLimit;
+    if (!decoded && !overLimit) {
+        decoded = DecodeAs(FormatNamed("jp2"), in, image);
+        overLimit = image.overLimit;
+    }
+    if (!decoded) return overLimit ? kNotEncoded : kNotDecoded;
     return mode == 1 && EncodeAs(FormatNamed("bmp"), image, out) ? kDone : kNotEncoded;
 }
 
@@ -117,12 +126,16 @@ namespace {
 
 int ConvertBuffer(const char* input, int inputLength, char* output, long long* outputLength, int mode) {
     if (!input || inputLength <= 0) return kSourceNotOpened;
+    // A BMP takes at least a byte a pixel: a picture of more pixels than the output holds bytes
+    // is refused before it is decoded, with the answer its encoding would give.
+    const bool outputUsable = output && outputLength && *outputLength > 0;
+    const uint64_t maxPixels = mode == 1 && outputUsable ? static_cast<uint64_t>(*outputLength) : UINT64_MAX;
     Bytes bytes;
     const int result = ConvertImageBytes(reinterpret_cast<const unsigned char*>(input),
-                                         static_cast<size_t>(inputLength), mode, bytes);
+                                         static_cast<size_t>(inputLength), mode, bytes, maxPixels);
     // The output buffer is looked at only once the input has decoded.
     if (result == kNotDecoded) return result;
-    if (!output || !outputLength || *outputLength <= 0) return kDestinationNotOpened;
+    if (!outputUsable) return kDestinationNotOpened;
     if (result != kDone || bytes.size() > static_cast<unsigned long long>(*outputLength)) return kNotEncoded;
     std::memcpy(output, bytes.data(), bytes.size());
     *outputLength = static_cast<long long>(bytes.size());

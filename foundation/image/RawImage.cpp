@@ -21,8 +21,8 @@ struct PasteWindow {
 
 PasteWindow WindowFor(const CDib& dest, const CDib& source, tagPOINT centre) {
     PasteWindow w;
-    w.left = centre.x - source.m_nWidth / 2;
-    w.top = centre.y - source.m_nHeight / 2;
+    w.left = ClampCoordinate(centre.x) - source.m_nWidth / 2;
+    w.top = ClampCoordinate(centre.y) - source.m_nHeight / 2;
     w.r0 = std::max<int64_t>(w.top, 0);
     w.r1 = std::min<int64_t>(w.top + source.m_nHeight, dest.m_nHeight);
     w.c0 = std::max<int64_t>(w.left, 0);
@@ -46,14 +46,20 @@ int CRawImage::GetBincolor(unsigned char** rows, int x, int y, bool* black) cons
     return 1;
 }
 
+bool CRawImage::InsideImage(int row, int column) const {
+    return !IsEmpty() && row >= 0 && row < m_nHeight && column >= 0 && column < m_nWidth;
+}
+
+// A point outside the image is not written: the bit form answers 0 (nothing written), the colour
+// form its usual 1.
 int CRawImage::Setpointcolor(int row, int column, bool black) {
-    if (m_nBitCount != 1 || IsEmpty()) return 0;
+    if (m_nBitCount != 1 || !InsideImage(row, column)) return 0;
     SetBit(m_ppRows[row], column, black);
     return 1;
 }
 
 int CRawImage::Setpointcolor(int row, int column, unsigned long colour) {
-    if (IsEmpty()) return 1;
+    if (!InsideImage(row, column)) return 1;
     unsigned char* p = m_ppRows[row];
     if (m_nBitCount == 8) {
         p[column] = static_cast<unsigned char>(colour & 0xFF);

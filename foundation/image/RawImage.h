@@ -29,9 +29,11 @@ public:
     int GetBincolor(int x, int y, bool* black) const;
     // The same, reading the bit from another row table of this image's geometry.
     int GetBincolor(unsigned char** rows, int x, int y, bool* black) const;
-    // Writes a 1-bit pixel (row first); 0 when the image is not 1-bit.  No clamping.
+    // Writes a 1-bit pixel (row first); 0 when the image is not 1-bit or the point lies outside
+    // it (nothing written).  No clamping.
     int Setpointcolor(int row, int column, bool black);
-    // Writes an 8- or 24-bit pixel from a colour with red in bits 0-7, green 8-15, blue 16-23.
+    // Writes an 8- or 24-bit pixel from a colour with red in bits 0-7, green 8-15, blue 16-23;
+    // a point outside the image is not written.  Always 1.
     int Setpointcolor(int row, int column, unsigned long colour);
 
     // Pastes source centred on centre, clipped to this image: 1 pasted, 0 unsupported depths.
@@ -156,6 +158,8 @@ public:
     int GetBlackCount(int& black, int& white);
 
 private:
+    // True when the image holds pixels and (row, column) lies inside it.
+    bool InsideImage(int row, int column) const;
     // Runs a configured processor into dst, or in place when dst is null or this image.
     template <typename Processor>
     int RunProcessor(Processor& processor, CRawImage* dst) {

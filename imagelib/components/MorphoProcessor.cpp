@@ -185,8 +185,8 @@ int CMorphoProcessor::binVertLineRemoval(int length) {
         for (int y = 0; y < height; ++y) binrow::PaintSpan(rows[y], 0, width, false);
         return 1;
     }
+    if (length >= height) return 1;  // no run can be longer than the image is high
     const int window = length + 1;
-    if (window > height) return 1;  // no run can be longer than the image is high
 
     std::vector<unsigned char> copy(static_cast<size_t>(height) * byteCount);
     std::vector<unsigned char*> copyRows(static_cast<size_t>(height));

@@ -78,6 +78,7 @@ bool CRotator::Usable(const CRawImage* dst, int bitCount) const {
 int CRotator::ProcessTo(CRawImage* dst) {
     const int done = geometry::TurnByOption(m_pSource, dst, m_nOption, m_dAngle);
     if (done >= 0) return done;
+    if (!std::isfinite(m_dAngle)) return 0;  // no turn to make: nothing is produced
     switch (m_pSource->m_nBitCount) {
     case 8: return RotateGrayImage(dst);
     case 1: RotateBinImage(dst); return 1;

@@ -14,14 +14,23 @@
 //    unchanged when nothing matches or the pattern has no groups.
 //  * Regex_match tells whether the whole text matches.
 //
-// Matching is the standard library's ECMAScript engine, which departs from ECMAScript in two
-// corners: a capture inside a repeated group keeps the last text it took instead of being reset
-// at each repetition, and a doubled quantifier such as "a**" compiles.
+// Matching is PCRE2 with the options that give ECMAScript's reading of a pattern.  It departs
+// from ECMAScript in a few corners: a capture inside a repeated group keeps the last text it
+// took instead of being reset at each repetition; Perl forms that ECMAScript rejects
+// (possessive quantifiers such as "a*+", atomic groups, "\A", "\z") compile; lookbehind must
+// have a bounded length.
+//
+// Template data never cost unbounded time or memory: a pattern of more than 4096 bytes or
+// nesting parentheses more than 64 deep does not compile, and a match is abandoned (counted as
+// no match, so the text comes back unchanged) after a million steps, 20000 nested backtracking
+// points or 32 MiB of backtracking memory.
 //
 // A pattern that does not compile never raises an error here: the operations then leave the text
 // unchanged (Regex_match answers false).  A rule read from a template is compiled once when it is
-// read; a pattern that does not compile is dropped (the rule keeps no pattern and does nothing)
-// and the reader notes it in the document's result log as an "invalid_regex" entry.
+// read; a pattern that does not compile is dropped (the rule keeps no pattern and does nothing),
+// the rule keeps it and the reason in Problem(), and the reader notes it in the document's result log as
+// an "invalid_regex" entry.  The template keeps a list of these problems (CRURuzuTemplate::
+// m_vecPatternProblem) for the front end to report.
 #pragma once
 
 #include <memory>
@@ -57,6 +66,13 @@ public:
     bool Compile();
     // True when a compiled pattern is held.
     bool HasPattern() const { return static_cast<bool>(m_pattern); }
+    // A pattern that Compile refused and why (the engine's message and the byte offset, or the
+    // limit exceeded); both empty when the pattern compiled or was never compiled.
+    struct PatternProblem {
+        CStdStr<wchar_t> pattern;
+        CStdStr<wchar_t> message;
+    };
+    const PatternProblem& Problem() const { return m_problem; }
     // The rule applied to text: replace or search with the compiled pattern.  Without a pattern,
     // or for an operation type that does nothing, the text comes back unchanged.
     CStdStr<wchar_t> Apply(const CStdStr<wchar_t>& text) const;
@@ -68,10 +84,11 @@ public:
 
 private:
     struct Compiled;  // the compiled expression (FieldRegex.cpp)
-    // The pattern compiled over its UTF-8 bytes with the ECMAScript grammar; null when it does
-    // not compile.
-    static std::shared_ptr<const Compiled> CompilePattern(const CStdStr<wchar_t>& pattern);
+    // The pattern compiled over its UTF-8 bytes; null when it does not compile, the reason then
+    // going to problem when one is given.
+    static std::shared_ptr<const Compiled> CompilePattern(const CStdStr<wchar_t>& pattern, CStdStr<wchar_t>* problem);
 
     // Shared between copies: a compiled expression is never changed once built.
     std::shared_ptr<const Compiled> m_pattern;
+    PatternProblem m_problem;  // the pattern that did not compile, and why
 };

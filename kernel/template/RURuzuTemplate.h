@@ -9,8 +9,8 @@
 // out sorted by nProcessOrder.
 //
 // The readers answer the status codes of the template loading: 0 success, -1 (or 1 for a single
-// template file) the file cannot be read or is not well-formed XML, -2 no data directory set,
-// -3 nothing listed.  A file that fails to load contributes nothing.
+// template file) the file cannot be read, is not well-formed XML or expands beyond
+// kMaxExpandedRecords, -2 no data directory set, -3 nothing listed.  A file that fails to load contributes nothing.
 #pragma once
 
 #include <vector>
@@ -42,6 +42,15 @@ public:
     ReaderState(ReaderState&&) noexcept : T() {}
     ReaderState& operator=(const ReaderState&) { return *this; }
     ReaderState& operator=(ReaderState&&) noexcept { return *this; }
+};
+
+// A regular-expression rule of an output field whose pattern did not compile (invalid, or over
+// the engine's limits); the rule does nothing, and the template lists it for the front end.
+struct CPatternProblem {
+    int nIndex = -1;             // nIndex of the output field holding the rule
+    CStdStr<wchar_t> cellName;   // that field's name
+    CStdStr<wchar_t> pattern;    // the refused pattern as written
+    CStdStr<wchar_t> message;    // why it was refused
 };
 
 class CRURuzuTemplate {
@@ -76,6 +85,9 @@ public:
     ReaderState<CStdStr<wchar_t>> m_strCurrentPath;  // reader state: the data directory
     ReaderState<std::vector<CStdStr<wchar_t>>> m_vecTemplateFile;  // reader state: files to read
     bool bVariableName = false;  // the document name depends on the issuing country
+    // Patterns of the template's output fields (its own and its sub-templates') that did not
+    // compile, in file order; refilled by every ReadSingleTemplate.
+    std::vector<CPatternProblem> m_vecPatternProblem;
 
     // ---- One template element ----
 
@@ -94,13 +106,14 @@ public:
     int LoadSingleTemplate(const wchar_t* path);
     // Reads every template of one template file, expands each into a group and appends the groups;
     // the file's own "vecProcessImage" replaces steps.  0 (also for a null path or a file without
-    // root "RURUZU"), -1 the file cannot be loaded.
+    // root "RURUZU"), -1 the file cannot be loaded or a template of it expands beyond
+    // kMaxExpandedRecords (the file then appends no group).
     int ReadRURuzuTemplate(const wchar_t* path, std::vector<Group>& groups, std::vector<CProcessImage>& steps);
     // flag 0: path is a template list file whose listed files (prefixed with the data directory)
     // are added to m_vecTemplateFile; otherwise path itself is added.  Then every file of
     // m_vecTemplateFile is loaded, expanded and appended.  0 (also for a null path), -1 the list
-    // file cannot be loaded, -2 no data directory (list mode), 1 a template file cannot be loaded
-    // (the groups of the files before it stay appended).
+    // file cannot be loaded, -2 no data directory (list mode), 1 a template file cannot be loaded or
+    // expands beyond kMaxExpandedRecords (the groups of the files before it stay appended).
     int ReadRURuzuTemplates(const wchar_t* path, std::vector<Group>& groups, std::vector<CProcessImage>& steps,
                             int flag);
     // Appends the text of every "TemplatePath" of the list file, as written.  0, -1, -2.
@@ -125,16 +138,26 @@ public:
     bool GetLayerIndex(int unitIndex, int& region, int& line, int& unit) const;
 
 private:
+    // Refills m_vecPatternProblem from the rules of the output fields just read.
+    void CollectPatternProblems();
     // Loads a list or information file and checks the data directory: 0, -1, -2.
     int OpenListFile(CMarkup& xml, const wchar_t* path) const;
     // Appends the data directory + every "TemplatePath" of the current level to paths.
     void AppendListedPaths(CMarkup& xml, std::vector<CStdStr<wchar_t>>& paths, bool prefix) const;
 };
 
+// Largest expansion of one template element: the records (regions, lines, recognition units,
+// output fields, derive units, anchors and merge rules) of all its variants together.  Each
+// variant is a full template, so a file of n sub-templates over m records costs n x m; beyond
+// this limit the element is refused and its file fails to load (-1, or 1 for a listed file)
+// instead of costing minutes and gigabytes.
+constexpr size_t kMaxExpandedRecords = 50000;
+
 // Expands the working template just read into its group (one template per sub-template, or the
 // template itself with nSubID 1) and appends the group to groups.  The working template is left
-// as the last variant, as the next template element of the same file is read over it.
-void ExpandTemplate(CRURuzuTemplate& working, std::vector<CRURuzuTemplate::Group>& groups);
+// as the last variant, as the next template element of the same file is read over it.  False,
+// with groups and working unchanged, when the expansion would exceed kMaxExpandedRecords.
+bool ExpandTemplate(CRURuzuTemplate& working, std::vector<CRURuzuTemplate::Group>& groups);
 
 // Templates are never written back: writes nothing and answers 1.
 inline int SaveRURuzuTemplate(wchar_t*, const std::vector<CRURuzuTemplate>&) { return 1; }

@@ -32,14 +32,18 @@ int CRURuzuTemplate::ReadRURuzuTemplate(const wchar_t* path, std::vector<Group>&
     CMarkup xml;
     if (!xmlread::LoadFile(xml, path)) return -1;
     if (!xmlread::FindRoot(xml, mark_RURUZU)) return 0;
+    const size_t before = groups.size();
+    bool expanded = true;
     xmlread::Inside(xml, [&] {
         CProcessImage::ReadAllProcessInfo(xml, steps);
         // One working template reads every element of the file, so a member that an element
         // sets only conditionally keeps the value of the template read before it.
         CRURuzuTemplate working;
-        while (working.ReadSingleTemplate(xml)) ExpandTemplate(working, groups);
+        while (expanded && working.ReadSingleTemplate(xml)) expanded = ExpandTemplate(working, groups);
     });
-    return 0;
+    if (expanded) return 0;
+    groups.resize(before);  // a refused file contributes nothing
+    return -1;
 }
 
 int CRURuzuTemplate::ReadRURuzuTemplates(const wchar_t* path, std::vector<Group>& groups,
@@ -59,8 +63,7 @@ int CRURuzuTemplate::ReadRURuzuTemplates(const wchar_t* path, std::vector<Group>
     }
     for (const CStdStr<wchar_t>& file : m_vecTemplateFile) {
         CRURuzuTemplate loaded;
-        if (loaded.LoadSingleTemplate(file.c_str()) != 0) return 1;
-        ExpandTemplate(loaded, groups);
+        if (loaded.LoadSingleTemplate(file.c_str()) != 0 || !ExpandTemplate(loaded, groups)) return 1;
     }
     return 0;
 }

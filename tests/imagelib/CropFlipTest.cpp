@@ -56,8 +56,8 @@ TEST(Cropper, ClampsTheRectangleToTheImage) {
         struct Case { tagRECT rect; int result, width, height; };
         const Case cases[] = {
             {Rect(-10, -10, 40, 30), 1, 30, 20},  // clamped to the whole image
-            {Rect(5, 5, 5, 20), 1, 0, 15},        // equal edges: zero width
-            {Rect(3, 4, 17, 4), 1, 14, 0},
+            {Rect(5, 5, 5, 20), 1, 0, 0},         // equal edges: zero width, an empty image
+            {Rect(3, 4, 17, 4), 1, 0, 0},
             {Rect(-5, 2, 9, 50), 1, 9, 18},
         };
         for (const Case& c : cases) {
@@ -67,9 +67,12 @@ TEST(Cropper, ClampsTheRectangleToTheImage) {
             ASSERT_EQ(cropper.ProcessTo(&dst), c.result);
             EXPECT_EQ(dst.m_nWidth, c.width);
             EXPECT_EQ(dst.m_nHeight, c.height);
-            EXPECT_EQ(dst.m_nBitCount, bits);
             EXPECT_EQ(dst.m_nLightType, 4);
-            if (c.width == 0 || c.height == 0) continue;
+            if (c.width == 0 || c.height == 0) {
+                EXPECT_TRUE(dst.IsEmpty());
+                continue;
+            }
+            EXPECT_EQ(dst.m_nBitCount, bits);
             EXPECT_EQ(dst.m_nXDpi, 200);
             const int64_t left = std::max<int64_t>(c.rect.left, 0), top = std::max<int64_t>(c.rect.top, 0);
             for (int y = 0; y < c.height; ++y) {

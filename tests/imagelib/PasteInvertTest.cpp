@@ -168,7 +168,7 @@ TEST(Combinate, RefusalsAndOtherModes) {
     EXPECT_EQ(combinate.Combinate(nullptr, &dst, 1), 0);
     EXPECT_EQ(combinate.Combinate(&b, nullptr, 1), 0);
     EXPECT_EQ(combinate.Combinate(&a, &a, 1), 0);          // the destination is an input
-    EXPECT_EQ(combinate.Combinate(&b, &dst, 2), 1);        // another mode: nothing done
+    EXPECT_EQ(combinate.Combinate(&b, &dst, 2), 0);        // another mode: nothing produced
     EXPECT_EQ(combinate.ProcessTo(&dst), 0);
     EXPECT_EQ(combinate.Process(), 0);
     EXPECT_EQ(dst.m_nWidth, 3);

@@ -24,6 +24,15 @@ bool ReadWholeFile(FILE* file, Bytes& out) {
     }
 }
 
+uint64_t RemainingBytes(FILE* file) {
+    if (!file) return 0;
+    const long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
+    const long end = std::ftell(file);
+    if (std::fseek(file, here, SEEK_SET) != 0 || end < here) return 0;
+    return static_cast<uint64_t>(end - here);
+}
+
 bool ReadWholeFile(const std::string& path, Bytes& out) {
     const FilePtr file = OpenFile(path.c_str(), "rb");
     return file && ReadWholeFile(file.get(), out);

@@ -20,20 +20,29 @@ struct ByteView {
     size_t size = 0;
 };
 
-// Largest picture, in pixels, that a decoder accepts.  The fuzzing build lowers it so that a
-// tiny header cannot ask for gigabytes.
+// Largest picture, in pixels, that a decoder accepts.
 #ifndef CARDIVEX_MAX_DECODE_PIXELS
 #define CARDIVEX_MAX_DECODE_PIXELS (uint64_t(1) << 28)
 #endif
 constexpr uint64_t kMaxDecodePixels = CARDIVEX_MAX_DECODE_PIXELS;
+// Largest buffer of decoded pixels or samples (1 GiB, the image container's own limit).
+constexpr uint64_t kMaxDecodeBytes = uint64_t(1) << 30;
 // Largest side a decoder accepts; keeps every row-bytes product far inside an int.
 constexpr int64_t kMaxDecodeSide = int64_t(1) << 20;
 
-// True when a width x height picture may be decoded.
-inline bool DecodableSize(int64_t width, int64_t height) {
-    return width > 0 && height > 0 && width <= kMaxDecodeSide && height <= kMaxDecodeSide &&
-           static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= kMaxDecodePixels;
+// True when a width x height picture of bytesPerPixel bytes a pixel may be decoded: both
+// sides positive and within the side limit, the pixels within the pixel limit and their bytes
+// within the byte limit.  These limits only bound the cost of a genuine picture; each decoder
+// also refuses, before it allocates, a size that its input is too short to hold.
+inline bool DecodableSize(int64_t width, int64_t height, uint64_t bytesPerPixel = 3) {
+    if (width <= 0 || height <= 0 || width > kMaxDecodeSide || height > kMaxDecodeSide) return false;
+    const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    return pixels <= kMaxDecodePixels && pixels <= kMaxDecodeBytes / (bytesPerPixel ? bytesPerPixel : 1);
 }
+
+// Deflate (PNG) packs at most about 1032 bytes into one; a stream that would have to do better
+// than this ratio to hold a picture is refused before any pixel is allocated.
+constexpr uint64_t kMaxDeflateRatio = 1032;
 
 inline uint32_t ReadLE16(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 inline uint32_t ReadLE32(const unsigned char* p) {
@@ -123,6 +132,10 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 inline FilePtr OpenFile(const char* path, const char* mode) {
     return FilePtr(path ? std::fopen(path, mode) : nullptr);
 }
+
+// Bytes from the current position of an open file to its end (the position is kept); 0 when
+// the file cannot be measured.
+uint64_t RemainingBytes(FILE* file);
 
 // Reads an open file from its current position to its end.  False on a read error or when the
 // file is larger than any image the system reads (1 GiB).

@@ -196,8 +196,10 @@ bool Decode(ByteView in, OPJ_CODEC_FORMAT format, SampleImage& image) {
     // Refuse oversized pictures before the decoder allocates their tiles.
     const int64_t width = int64_t(decoded->x1) - decoded->x0;
     const int64_t height = int64_t(decoded->y1) - decoded->y0;
-    if (!DecodableSize(width, height) ||
-        uint64_t(width) * uint64_t(height) * decoded->numcomps > kMaxDecodePixels) {
+    // The library's 32-bit planes and the picture's samples are held at once.
+    const uint64_t bytesPerPixel = uint64_t(decoded->numcomps) * (sizeof(OPJ_INT32) + sizeof(uint16_t));
+    if (!DecodableSize(width, height, bytesPerPixel) ||
+        uint64_t(width) * uint64_t(height) * decoded->numcomps > kMaxDecodePixels || !image.Takes(width, height)) {
         return false;
     }
     if (!opj_decode(codec.get(), stream.get(), decoded.get()) || !opj_end_decompress(codec.get(), stream.get())) {

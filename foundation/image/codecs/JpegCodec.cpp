@@ -44,10 +44,13 @@ void OnOutputMessage(j_common_ptr cinfo) {
     longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
 }
 
-// Warnings are printed as usual, except that running out of data is fatal: a truncated file
-// would otherwise decode "successfully" with its missing part painted grey.
+// Warnings are printed as usual, except that running out of data is fatal: a truncated file, or
+// a scan cut short by a marker, would otherwise decode "successfully" with its missing part
+// painted grey.
 void OnMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) OnFatalError(cinfo);
+    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER)) {
+        OnFatalError(cinfo);
+    }
     reinterpret_cast<JpegErrorManager*>(cinfo->err)->defaultEmit(cinfo, level);
 }
 
@@ -104,8 +107,35 @@ void CmykLineToBgr(const JSAMPLE* cmyk, unsigned char* bgr, JDIMENSION width) {
     }
 }
 
+// True when streamBytes can hold the coded blocks of the picture whose header was just read.
+// Every 8 x 8 block of every component costs at least one bit (its DC code; a sequential scan
+// adds an end-of-block code), so a stream shorter than an eighth of the block count cannot be
+// the picture its header claims.  Arithmetic-coded streams, which can go below a bit a block
+// on blank content, are held to the same bound.
+bool StreamCanHold(const jpeg_decompress_struct& cinfo, uint64_t streamBytes) {
+    uint64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        blocks += uint64_t(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks;
+    }
+    return blocks / 8 <= streamBytes;
+}
+
+// True when, after the decompressor has taken in a progressive file, every coefficient of every
+// component arrived in some scan (later refinement scans may be missing): a file that ends
+// before its scans cover the picture holds less than its header implies.
+bool ProgressiveScansComplete(const jpeg_decompress_struct& cinfo) {
+    if (!cinfo.progressive_mode || !cinfo.coef_bits) return true;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        for (int k = 0; k < DCTSIZE2; ++k) {
+            if (cinfo.coef_bits[c][k] < 0) return false;
+        }
+    }
+    return true;
+}
+
 // Decodes from the file when it is given, else from the bytes.
 bool Decompress(CDib* image, FILE* file, ByteView in) {
+    const uint64_t streamBytes = file ? RemainingBytes(file) : in.size;
     jpeg_decompress_struct cinfo;
     JpegErrorManager errors;
     jpeg_progress_mgr progress;
@@ -124,12 +154,17 @@ bool Decompress(CDib* image, FILE* file, ByteView in) {
         jpeg_mem_src(&cinfo, in.data, static_cast<unsigned long>(in.size));
     }
     jpeg_read_header(&cinfo, TRUE);
-    if (!DecodableSize(cinfo.image_width, cinfo.image_height)) {
+    if (!DecodableSize(cinfo.image_width, cinfo.image_height, cinfo.num_components == 1 ? 1 : 3) ||
+        !StreamCanHold(cinfo, streamBytes)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     if (cinfo.out_color_space == JCS_RGB) cinfo.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&cinfo);
+    if (!ProgressiveScansComplete(cinfo)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
 
     const int components = cinfo.output_components;
     const bool cmyk = components == 4 && cinfo.out_color_space == JCS_CMYK;

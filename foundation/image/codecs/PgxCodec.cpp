@@ -34,9 +34,12 @@ bool DecodePgx(ByteView in, SampleImage& image) {
         !header.Number(height, 1u << 20) || !header.TakeOneSpace()) {
         return false;
     }
-    if (!image.Allocate(static_cast<int>(width), static_cast<int>(height), 1, static_cast<int>(precision))) return false;
+    // The samples must all be there before anything is allocated.
     const size_t sampleBytes = precision > 8 ? 2 : 1;
-    if (header.Remaining() / sampleBytes < image.samples.size()) return false;
+    if (header.Remaining() / sampleBytes < uint64_t(width) * height) return false;
+    if (!image.Allocate(static_cast<int>(width), static_cast<int>(height), 1, static_cast<int>(precision))) {
+        return false;
+    }
     const unsigned char* data = header.Here();
     const uint32_t mask = image.MaxValue();
     const uint32_t offset = sign ? uint32_t(1) << (precision - 1) : 0;

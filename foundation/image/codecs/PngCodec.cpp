@@ -16,6 +16,17 @@ namespace {
 
 using cardivex::codecs::DecodableSize;
 using cardivex::codecs::DpiFromPixelsPerMetre;
+using cardivex::codecs::kMaxDeflateRatio;
+using cardivex::codecs::RemainingBytes;
+
+// True when streamBytes of compressed data can hold the filtered rows of a width x height
+// picture of bitsPerPixel bits (one filter byte a row), deflate packing at best kMaxDeflateRatio
+// to one.  Checked before the pixels are allocated, so a forged header in a tiny file cannot
+// cost gigabytes.
+bool StreamCanHold(uint64_t streamBytes, uint64_t width, uint64_t height, uint64_t bitsPerPixel) {
+    const uint64_t rawBytes = height * (1 + (width * bitsPerPixel + 7) / 8);
+    return rawBytes / kMaxDeflateRatio <= streamBytes;
+}
 
 // The library's errors and warnings go to the running load's report, never to the error stream;
 // an error then returns to the function that set the jump.
@@ -85,7 +96,8 @@ int ReadPng(CDib* image, FILE* file, bool expandPalette) {
         colourType = transparent ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
     }
     const int depth = DepthFor(colourType, bitDepth, !expandPalette);
-    if (depth == 0 || !DecodableSize(width, height) ||
+    if (depth == 0 || !DecodableSize(width, height, static_cast<uint64_t>(depth + 7) / 8) ||
+        !StreamCanHold(RemainingBytes(file), width, height, png_get_channels(png, info) * bitDepth) ||
         !image->Init(static_cast<int>(width), static_cast<int>(height), depth, 300)) {
         png_destroy_read_struct(&png, &info, nullptr);
         std::fclose(file);

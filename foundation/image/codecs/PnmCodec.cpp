@@ -16,6 +16,22 @@ int PrecisionOf(uint32_t maxValue) {
     while ((uint32_t(1) << bits) <= maxValue) ++bits;
     return bits;
 }
+// True when the data after the header can hold the picture, checked before anything is
+// allocated: a raw map needs its exact byte count (after the one separator byte), a plain map
+// at least one byte a sample (bitmap digits may run together; numbers need a separator, so
+// two bytes a sample less one).
+bool DataCanHold(const HeaderReader& header, int kind, uint64_t width, uint64_t height, uint32_t maxValue) {
+    const uint64_t samples = width * height * ((kind == 3 || kind == 6) ? 3 : 1);
+    const uint64_t available = header.Remaining();
+    switch (kind) {
+    case 1: return samples <= available;
+    case 2:
+    case 3: return samples <= available / 2 + 1;
+    case 4: return available > 0 && (width + 7) / 8 * height <= available - 1;
+    default: return available > 0 && samples * (maxValue > 255 ? 2 : 1) <= available - 1;
+    }
+}
+
 }  // namespace
 
 bool DetectPnm(ByteView in) { return in.size >= 2 && in.data[0] == 'P' && in.data[1] >= '1' && in.data[1] <= '6'; }
@@ -30,6 +46,7 @@ bool DecodePnm(ByteView in, SampleImage& image) {
     uint32_t width = 0, height = 0, maxValue = 1;
     if (!header.Number(width, kMaxSide) || !header.Number(height, kMaxSide)) return false;
     if (!bitmap && (!header.Number(maxValue, 65535) || maxValue == 0)) return false;
+    if (!DataCanHold(header, kind, width, height, maxValue)) return false;
     if (!image.Allocate(static_cast<int>(width), static_cast<int>(height), components, PrecisionOf(maxValue))) {
         return false;
     }

@@ -3,7 +3,9 @@
 namespace cardivex::codecs {
 
 bool SampleImage::Allocate(int w, int h, int comps, int prec) {
-    if (!DecodableSize(w, h) || (comps != 1 && comps != 3) || prec < 1 || prec > 16) return false;
+    const uint64_t bytesPerPixel = sizeof(uint16_t) * static_cast<uint64_t>(comps > 0 ? comps : 1);
+    if (!DecodableSize(w, h, bytesPerPixel) || !Takes(uint64_t(w), uint64_t(h))) return false;
+    if ((comps != 1 && comps != 3) || prec < 1 || prec > 16) return false;
     width = w;
     height = h;
     components = comps;

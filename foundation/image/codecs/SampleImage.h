@@ -20,10 +20,20 @@ struct SampleImage {
     int components = 0;  // 1 grey, 3 red, green, blue
     int precision = 8;   // bits per sample, 1..16
     std::vector<uint16_t> samples;
+    // Largest picture, in pixels, the caller will take (set before decoding); a decoder refuses
+    // a larger one before it decodes, and sets overLimit.
+    uint64_t maxPixels = kMaxDecodePixels;
+    bool overLimit = false;
 
-    // Sizes the picture and its sample plane (zeroed); false for a size no decoder accepts,
-    // a component count other than 1 or 3 or a precision outside 1..16.
+    // Sizes the picture and its sample plane (zeroed); false for a size no decoder accepts or
+    // the caller does not take (maxPixels), a component count other than 1 or 3 or a precision
+    // outside 1..16.
     bool Allocate(int w, int h, int comps, int prec);
+    // False, setting overLimit, when a width x height picture is larger than the caller takes.
+    bool Takes(uint64_t w, uint64_t h) {
+        overLimit = w * h > maxPixels;
+        return !overLimit;
+    }
     uint16_t* Row(int y) { return samples.data() + static_cast<size_t>(y) * width * components; }
     const uint16_t* Row(int y) const { return samples.data() + static_cast<size_t>(y) * width * components; }
     // Writes row y scaled to 8 bits into dst (width x components bytes); colour pixels in the

@@ -24,14 +24,38 @@ const char* StatusText(VP8StatusCode status) {
     }
 }
 
+// WebP can code a flat picture in next to no bits, so the size of the data does not bound the
+// picture.  A stream that claims more than this many pixels a byte must first decode at a small
+// scale (which reads the whole stream but writes only a thumbnail) before the full picture is
+// allocated, so that a forged header in a few bytes costs no more than the attempt.
+constexpr uint64_t kUnprovenPixelsPerByte = 1024;
+constexpr int kTrialSide = 64;
+
+bool DecodesAtSmallScale(ByteView in, int width, int height) {
+    WebPDecoderConfig trial;
+    if (!WebPInitDecoderConfig(&trial)) return false;
+    trial.options.use_scaling = 1;
+    trial.options.scaled_width = width < kTrialSide ? width : kTrialSide;
+    trial.options.scaled_height = height < kTrialSide ? height : kTrialSide;
+    trial.output.colorspace = MODE_BGR;
+    const VP8StatusCode status = WebPDecode(in.data, in.size, &trial);
+    WebPFreeDecBuffer(&trial.output);
+    return status == VP8_STATUS_OK;
+}
+
 }  // namespace
 
 bool ReadDibWebp(CDib* image, ByteView in) {
     WebPDecoderConfig config;
     if (!image || !in.data || !WebPInitDecoderConfig(&config)) return false;
     if (WebPGetFeatures(in.data, in.size, &config.input) != VP8_STATUS_OK) return false;
-    if (!DecodableSize(config.input.width, config.input.height) ||
-        !image->Init(config.input.width, config.input.height, 24, 96)) {
+    const int width = config.input.width, height = config.input.height;
+    if (!DecodableSize(width, height)) return false;
+    if (uint64_t(width) * uint64_t(height) / kUnprovenPixelsPerByte > in.size &&
+        !DecodesAtSmallScale(in, width, height)) {
+        return false;
+    }
+    if (!image->Init(width, height, 24, 96)) {
         return false;
     }
     // Decode straight into the image's rows, already in blue, green, red order.

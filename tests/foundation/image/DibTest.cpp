@@ -34,9 +34,10 @@ TEST(DibInit, SameGeometryClearsAndKeepsResolution) {
 TEST(DibInit, RefusedDepthsAndGeometriesLeaveNoPixels) {
     CDib image;
     EXPECT_EQ(image.Init(10, 10, 32, 300), 0);
-    EXPECT_EQ(image.m_nWidth, 10);
-    EXPECT_EQ(image.m_nHeight, 10);
-    EXPECT_EQ(image.m_nBitCount, 32);
+    // A refused Init leaves an empty image, not the refused sides without pixels.
+    EXPECT_EQ(image.m_nWidth, 0);
+    EXPECT_EQ(image.m_nHeight, 0);
+    EXPECT_EQ(image.m_nBitCount, 0);
     EXPECT_TRUE(image.IsEmpty());
     // The same-geometry shortcut needs pixels to clear: it must not report success here.
     EXPECT_EQ(image.Init(10, 10, 32, 300), 0);

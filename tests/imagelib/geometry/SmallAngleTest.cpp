@@ -138,9 +138,9 @@ TEST(SmallAngle, AnglesThatTurnNothing) {
         CSmallAngleRotator r(&source);
         r.m_dAngle = angle;
         CRawImage dst;
-        EXPECT_EQ(r.ProcessTo(&dst), 1);
+        EXPECT_EQ(r.ProcessTo(&dst), 0) << "nothing was turned";
         EXPECT_TRUE(dst.IsEmpty());
-        EXPECT_EQ(r.Process(), 1);
+        EXPECT_EQ(r.Process(), 0);
         EXPECT_TRUE(SamePixels(source, before));
 
         CRotateProcessor p(&source);

@@ -2,10 +2,10 @@
 // it: String.prototype.replace with a global expression, the groups of RegExp.prototype.exec, and
 // a whole-text match.  Patterns that do not compile leave the text unchanged.
 //
-// The standard library's ECMAScript engine differs from ECMAScript in two corners that the table
-// leaves out: captures inside a repeated group are not reset at each repetition (so
-// /(?:(a)|b)+/ on "ab" keeps "a" for group 1 where ECMAScript has none), and a few patterns that
-// ECMAScript rejects compile (a doubled quantifier such as a**).
+// The engine differs from ECMAScript in corners that the table leaves out: captures inside a
+// repeated group are not reset at each repetition (so /(?:(a)|b)+/ on "ab" keeps "a" for group 1
+// where ECMAScript has none), and a few Perl forms that ECMAScript rejects compile (a
+// possessive quantifier such as a*+).
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +73,12 @@ const std::vector<RegexCase>& Cases() {
         {'r', "\\W", "_", "a-b c"},
         {'r', "(?:ab)+", "X", "ababab ab"},
         {'r', "[A-Z]{2}<+", "$&|", "P<UTOERIKSSON<<ANNA<<<"},
+        // ECMAScript's readings: $ only at the very end, the empty and the full class, a
+        // backreference to a group that took no part, \u escapes.
+        {'r', "a$", "X", "a\n"},
+        {'r', "[^]", "x", "a\nb"},
+        {'r', "[]a", "x", "a"},
+        {'r', "\\u00", "x", "u00"},
         // Search: the groups of the first match joined, else the text unchanged.
         {'s', "([0-9]+)-([0-9]+)", "", "12-34"},
         {'s', "[0-9]+", "", "ab12"},
@@ -94,6 +100,8 @@ const std::vector<RegexCase>& Cases() {
         {'m', "[A-Z]{2}\\d{6}", "", "AB123456"},
         {'m', ".*", "", "a\nb"},
         {'m', "b", "", "abc"},
+        {'m', "(a)?\\1b", "", "b"},
+        {'m', "(?:a|ab)(?:c|bcd)", "", "abcd"},
         // Patterns that do not compile.
         {'r', "(", "x", "a(b"},
         {'r', "[a-", "x", "a[b"},
