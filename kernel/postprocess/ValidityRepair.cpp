@@ -6,8 +6,6 @@
 // together.  An output list of fewer than five fields is left alone.  "Now" is CClock's.
 #include <string>
 
-#include <string>
-
 #include "foundation/text/CommanfuncRURuzu.h"
 #include "foundation/time/Clock.h"
 #include "kernel/postprocess/PostProcess.h"
