@@ -2,6 +2,7 @@
 // integer.  In the image operations left and top are inclusive, right and bottom exclusive.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 struct tagRECT {
@@ -20,6 +21,12 @@ struct tagSIZE {
     int64_t cx = 0;
     int64_t cy = 0;
 };
+
+// The smallest rectangle holding both.
+inline tagRECT UnionRect(const tagRECT& a, const tagRECT& b) {
+    return tagRECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                   std::max(a.bottom, b.bottom)};
+}
 
 using RECT = tagRECT;
 using POINT = tagPOINT;

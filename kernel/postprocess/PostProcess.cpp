@@ -12,15 +12,6 @@ namespace libRURuzuKernal {
 
 namespace {
 
-tagRECT Union(const tagRECT& a, const tagRECT& b) {
-    tagRECT r;
-    r.left = std::min(a.left, b.left);
-    r.top = std::min(a.top, b.top);
-    r.right = std::max(a.right, b.right);
-    r.bottom = std::max(a.bottom, b.bottom);
-    return r;
-}
-
 CStdStr<wchar_t> DataFile(const CStdStr<wchar_t>& dataPath, const wchar_t* name) {
     if (!name) return CStdStr<wchar_t>();
     CStdStr<wchar_t> path = dataPath;
@@ -91,7 +82,7 @@ int CPostProcess::GetRecogUnitRect(CRURuzuTemplate& tpl) {
     for (COutPutResult& field : tpl.vecOutPutResult) {
         if (field.vecFieldUnit.empty()) continue;
         tagRECT box = field.vecFieldUnit.front().rcUnit;
-        for (const CRecogUnit& unit : field.vecFieldUnit) box = Union(box, unit.rcUnit);
+        for (const CRecogUnit& unit : field.vecFieldUnit) box = UnionRect(box, unit.rcUnit);
         field.rcField = box;
     }
     return 1;

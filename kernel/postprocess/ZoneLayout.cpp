@@ -29,8 +29,8 @@ const LayoutRow kLayouts[] = {
      L"[\\D\\C<]{9}\\D\\C[\\C<]{2}\\D{2}[\\D<]{4}\\D{1}[MF<]\\D{7}[\\D\\C<]{13}[\\D<]{3}"},
     {13, 259, L"P[O0]CHN[\\U<]{39}", L"G\\D{9}CHN\\D{7}[FM]\\D{7}[\\D\\U<]{16}", L"P[<\\C]\\C[\\C<]{2}[\\C<]{39}",
      L"[\\D\\C<]{9}\\D\\C[\\C<]{2}\\D{2}[\\D<]{4}\\D{1}[MF<]\\D{7}[\\C<]{13}[\\D<]{3}"},
-    // The line-2 pattern of this layout is kept as issued ("]D{8}" reads a literal ']' and
-    // eight D's); it scores lower than its siblings on a real line.
+    // The line-2 scoring pattern of this layout is kept as issued: "]D{8}" reads a literal ']'
+    // and eight letters D, so a real line of this layout scores low on it.
     {13, 260, L"P[O0]CHN[\\U<]{39}", L"E\\D\\U]D{8}CHN\\D{7}[FM]\\D{7}[\\D\\U<]{16}", L"P[<\\C]\\C[\\C<]{2}[\\C<]{39}",
      L"[\\D\\C<]{9}\\D\\C[\\C<]{2}\\D{2}[\\D<]{4}\\D{1}[MF<]\\D{7}[\\C<]{13}[\\D<]{3}"},
     {13, 273, L"P[PS]CHN[\\U<]{39}", L"[PS]E\\D{8}CHN\\D{7}[FM]\\D{7}[\\D\\U<]{16}", L"P[<\\C]\\C[\\C<]{2}[\\C<]{39}",

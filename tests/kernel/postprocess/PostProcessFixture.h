@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BoxImages.h"
 #include "OcrLines.h"
 #include "kernel/postprocess/PostProcess.h"
 
@@ -12,14 +13,7 @@ namespace postprocess_test {
 
 using namespace libRURuzuKernal;
 
-inline tagRECT Rect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
-    tagRECT r;
-    r.left = left;
-    r.top = top;
-    r.right = right;
-    r.bottom = bottom;
-    return r;
-}
+using testsupport::Rect;
 
 inline COutPutResult Field(int index, int type) {
     COutPutResult field;
