@@ -112,21 +112,19 @@ int CPostProcess::SpecialFieldProcess(CRURuzuTemplate& tpl, std::vector<COutPutR
         m_links.processors.Get(row->role).Process(call);
     }
 
-    if (zone.layout1 >= 0 && zone.layout2 >= 0) IdentifyZoneLayout(fields, zone);
+    // A processor may have changed the list: remembered positions are checked before use.
     auto firstList = [&fields](int at) -> std::vector<_OCR_RESULT>* {
         if (at < 0 || static_cast<size_t>(at) >= fields.size() || fields[at].vecFieldUnit.empty()) return nullptr;
         return &fields[at].vecFieldUnit.front().recogInfo.vecResult;
     };
-    if (zone.line1 >= 0 && zone.line2 >= 0 && fields[zone.line1].bCheckMRZ && fields[zone.line2].bCheckMRZ) {
-        auto* l1 = firstList(zone.line1);
-        auto* l2 = firstList(zone.line2);
-        if (l1 && l2) m_links.zoneLines->ModifyPPMRZ(*l1, *l2, zone.visa);
-    }
-    if (zone.visa1 >= 0 && zone.visa2 >= 0) {
-        auto* v1 = firstList(zone.visa1);
-        auto* v2 = firstList(zone.visa2);
-        if (v1 && v2) m_links.zoneLines->ModifyVSMRZ(*v1, *v2, zone.visa);
-    }
+    if (firstList(zone.layout1) && firstList(zone.layout2)) IdentifyZoneLayout(fields, zone);
+    auto* l1 = firstList(zone.line1);
+    auto* l2 = firstList(zone.line2);
+    if (l1 && l2 && fields[zone.line1].bCheckMRZ && fields[zone.line2].bCheckMRZ)
+        m_links.zoneLines->ModifyPPMRZ(*l1, *l2, zone.visa);
+    auto* v1 = firstList(zone.visa1);
+    auto* v2 = firstList(zone.visa2);
+    if (v1 && v2) m_links.zoneLines->ModifyVSMRZ(*v1, *v2, zone.visa);
     return 0;
 }
 

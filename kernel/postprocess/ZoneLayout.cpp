@@ -92,7 +92,8 @@ void CPostProcess::IdentifyZoneLayout(std::vector<COutPutResult>& fields, const 
     std::stable_sort(m_vecMRZCandidates.begin(), m_vecMRZCandidates.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
 
-    if (zone.line2 < 0 || fields[zone.line2].vecFieldUnit.empty()) return;
+    if (zone.line2 < 0 || static_cast<size_t>(zone.line2) >= fields.size() || fields[zone.line2].vecFieldUnit.empty())
+        return;
     CRecogInfo& item = fields[zone.line2].vecFieldUnit.front().recogInfo;
     CRecogInfo copy = item;
     if (static_cast<long long>(copy.vecResult.size()) < copy.locateInfo.nMinElementNum) return;

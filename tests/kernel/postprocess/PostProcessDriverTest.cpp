@@ -342,3 +342,17 @@ TEST_F(DriverTest, FreeDicDataReleasesTheDictionariesInOrder) {
                                                     role(FieldRole::kCheckModel), "free countries", "free merge",
                                                     role(FieldRole::kCheckPlace)}));
 }
+
+TEST_F(DriverTest, AProcessorThatShortensTheListLeavesNoStalePosition) {
+    struct Shortening : CFieldProcessor {
+        void Process(CFieldCall& call) override { call.fields.resize(1); }
+    };
+    post.Links().processors.Register(FieldRole::kCheckPlateNumber, std::make_shared<Shortening>());
+    // Zone lines recorded at positions 1 to 4, then the plate field at 5 cuts the list to one field.
+    CRURuzuTemplate tpl = Template({Field(0, 20), Field(1, 8), Field(2, 9), Field(3, 42), Field(4, 43), Field(5, 15)},
+                                   {Unit(0, L"A"), Unit(1, L"P<"), Unit(2, L"L2"), Unit(3, L"P"), Unit(4, L"X"),
+                                    Unit(5, L"Z")});
+    EXPECT_EQ(post.RecogResultProcess(tpl, L"/d/"), 1);
+    EXPECT_EQ(tpl.vecOutPutResult.size(), 1u);
+    EXPECT_EQ(log.events, std::vector<std::string>({"merge"}));
+}
