@@ -2,6 +2,7 @@
 // integer.  In the image operations left and top are inclusive, right and bottom exclusive.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 struct tagRECT {
@@ -27,6 +28,12 @@ struct tagSIZE {
 constexpr int64_t kCoordinateLimit = int64_t(1) << 40;
 inline int64_t ClampCoordinate(int64_t v) {
     return v < -kCoordinateLimit ? -kCoordinateLimit : (v > kCoordinateLimit ? kCoordinateLimit : v);
+}
+
+// The smallest rectangle holding both.
+inline tagRECT UnionRect(const tagRECT& a, const tagRECT& b) {
+    return tagRECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                   std::max(a.bottom, b.bottom)};
 }
 
 using RECT = tagRECT;

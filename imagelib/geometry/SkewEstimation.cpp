@@ -43,15 +43,6 @@ bool Overlaps(const tagRECT& a, const tagRECT& b) {
     return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
-tagRECT Union(const tagRECT& a, const tagRECT& b) {
-    tagRECT r;
-    r.left = std::min(a.left, b.left);
-    r.top = std::min(a.top, b.top);
-    r.right = std::max(a.right, b.right);
-    r.bottom = std::max(a.bottom, b.bottom);
-    return r;
-}
-
 int64_t CentreX(const tagRECT& r) { return (r.left + r.right) / 2; }
 int64_t CentreY(const tagRECT& r) { return (r.top + r.bottom) / 2; }
 
@@ -430,7 +421,7 @@ int CSkewEstimation::UnionCC(std::vector<tagRECT>& rects) {
             const tagRECT passStart = kept[i];
             for (size_t j = i + 1; j < kept.size();) {
                 if (Overlaps(passStart, kept[j])) {
-                    kept[i] = Union(kept[i], kept[j]);
+                    kept[i] = UnionRect(kept[i], kept[j]);
                     kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(j));
                     merged = true;
                 } else {

@@ -1,0 +1,235 @@
+// The post-processing driver: units attached to output fields, the dispatch by recognition type,
+// confidences, derived fields, sorting, formatting, merge rules and the sex field.
+#include "kernel/postprocess/PostProcess.h"
+
+#include <algorithm>
+#include <array>
+
+#include "foundation/log/StaticTime.h"
+#include "kernel/postprocess/RecogTypeTable.h"
+
+namespace libRURuzuKernal {
+
+namespace {
+
+CStdStr<wchar_t> DataFile(const CStdStr<wchar_t>& dataPath, const wchar_t* name) {
+    if (!name) return CStdStr<wchar_t>();
+    CStdStr<wchar_t> path = dataPath;
+    path += name;
+    return path;
+}
+
+// The first field (list order) whose nIndex is index, or null.
+COutPutResult* FieldByIndex(std::vector<COutPutResult>& fields, int index) {
+    for (COutPutResult& field : fields)
+        if (field.nIndex == index) return &field;
+    return nullptr;
+}
+
+// Score 0..100 of one character: how much its best candidate beats the second.
+int CharScore(const _OCR_RESULT& ch) {
+    const unsigned d1 = ch.wDistance[0];
+    const unsigned d2 = ch.wDistance[1];
+    if (d2 == 0 || d1 >= d2) return 0;
+    return static_cast<int>((1.0 - static_cast<double>(d1) / static_cast<double>(d2)) * 100.0);
+}
+
+}  // namespace
+
+CPostProcess::CPostProcess() {
+    RegisterPostProcessors(m_links);
+    BuildZoneLayouts();
+}
+
+int CPostProcess::RecogResultProcess(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath, int) {
+    CStaticTime timer(std::string("CPostProcess::RecogResultProcess"));
+    m_strDataPath = dataPath;
+
+    for (COutPutResult& field : tpl.vecOutPutResult) {
+        field.vecFieldUnit.clear();
+        field.strResult.clear();
+    }
+    tpl.m_vecAllRecogUnit.clear();
+    for (CRegion& region : tpl.vecRegion)
+        for (CLine& line : region.vecLine)
+            for (CRecogUnit& unit : line.vecRecogUnit) {
+                unit.GetRecogString();
+                tpl.m_vecAllRecogUnit.push_back(unit);
+            }
+    for (const CRecogUnit& unit : tpl.m_vecAllRecogUnit)
+        if (COutPutResult* field = FieldByIndex(tpl.vecOutPutResult, unit.nIndex)) field->vecFieldUnit.push_back(unit);
+
+    GetRecogUnitRect(tpl);
+    SpecialFieldProcess(tpl, tpl.vecOutPutResult);
+    calcFieldConfidence(tpl);
+    for (COutPutResult& field : tpl.vecOutPutResult)
+        for (CRecogUnit& unit : field.vecFieldUnit) {
+            unit.GetRecogString();
+            field.strResult += unit.strResult;
+        }
+    GetDeriveUnitContent(tpl);
+    DeriveUnit2OutputUnit(tpl);
+    SortOutPutResult(tpl.vecOutPutResult);
+    FormatOutputUnit(tpl);
+    m_links.mergeRules->MergeProcess(tpl, m_strDataPath);
+    for (COutPutResult& field : tpl.vecOutPutResult)
+        if (field.strResult.empty()) field.nConfidence = 0;
+    SexPostProcess(tpl);
+    return 1;
+}
+
+int CPostProcess::GetRecogUnitRect(CRURuzuTemplate& tpl) {
+    for (COutPutResult& field : tpl.vecOutPutResult) {
+        if (field.vecFieldUnit.empty()) continue;
+        tagRECT box = field.vecFieldUnit.front().rcUnit;
+        for (const CRecogUnit& unit : field.vecFieldUnit) box = UnionRect(box, unit.rcUnit);
+        field.rcField = box;
+    }
+    return 1;
+}
+
+int CPostProcess::SpecialFieldProcess(CRURuzuTemplate& tpl, std::vector<COutPutResult>& fields) {
+    if (fields.empty()) return 1;
+    ZoneFields zone;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const RecogTypeRow* row = RecogTypeRowOf(fields[i].cellRecogType);
+        if (fields[i].vecFieldUnit.empty() || !row) continue;
+        const int at = static_cast<int>(i);
+        switch (row->mark) {
+            case ZoneMark::kZoneLine1: zone.line1 = at; zone.visa = false; break;
+            case ZoneMark::kZoneLine2: zone.line2 = at; break;
+            case ZoneMark::kZoneLine1Visa: zone.line1 = at; zone.visa = true; break;
+            case ZoneMark::kVisaLine1: zone.visa1 = at; zone.visa = false; break;
+            case ZoneMark::kVisaLine2: zone.visa2 = at; break;
+            case ZoneMark::kLayoutLine1: zone.line1 = zone.layout1 = at; zone.visa = false; break;
+            case ZoneMark::kLayoutLine2: zone.line2 = zone.layout2 = at; break;
+            case ZoneMark::kPassportAuthority: PostprocessCHNPassportAuthority(fields[i]); break;
+            case ZoneMark::kNone: break;
+        }
+        if (row->role == FieldRole::kNone) continue;
+        CFieldCall call{tpl, fields, i, m_strDataPath, DataFile(m_strDataPath, row->dictionary),
+                        DataFile(m_strDataPath, row->secondDictionary)};
+        m_links.processors.Get(row->role).Process(call);
+    }
+
+    // A processor may have changed the list: remembered positions are checked before use.
+    auto firstList = [&fields](int at) -> std::vector<_OCR_RESULT>* {
+        if (at < 0 || static_cast<size_t>(at) >= fields.size() || fields[at].vecFieldUnit.empty()) return nullptr;
+        return &fields[at].vecFieldUnit.front().recogInfo.vecResult;
+    };
+    if (firstList(zone.layout1) && firstList(zone.layout2)) IdentifyZoneLayout(fields, zone);
+    auto* l1 = firstList(zone.line1);
+    auto* l2 = firstList(zone.line2);
+    if (l1 && l2 && fields[zone.line1].bCheckMRZ && fields[zone.line2].bCheckMRZ)
+        m_links.zoneLines->ModifyPPMRZ(*l1, *l2, zone.visa);
+    auto* v1 = firstList(zone.visa1);
+    auto* v2 = firstList(zone.visa2);
+    if (v1 && v2) m_links.zoneLines->ModifyVSMRZ(*v1, *v2, zone.visa);
+    return 0;
+}
+
+void CPostProcess::PostprocessCHNPassportAuthority(COutPutResult& field) {
+    for (CRecogUnit& unit : field.vecFieldUnit) {
+        std::vector<_OCR_RESULT>& chars = unit.recogInfo.vecResult;
+        for (size_t j = 0; j + 1 < chars.size(); ++j) {
+            const tagRECT& r = chars[j].rcChar;
+            const int64_t half = std::max(r.right - r.left, r.bottom - r.top) / 2;
+            const int64_t gap = chars[j + 1].rcChar.left - r.right;
+            if (gap > half) {
+                chars.resize(j + 1);
+                break;
+            }
+        }
+        unit.GetRecogString();
+    }
+}
+
+int CPostProcess::calcFieldConfidence(CRURuzuTemplate& tpl) {
+    for (COutPutResult& field : tpl.vecOutPutResult) {
+        field.nConfidence = 0;
+        std::array<unsigned, 128> bins{};
+        unsigned count = 0;
+        for (const CRecogUnit& unit : field.vecFieldUnit)
+            for (const _OCR_RESULT& ch : unit.recogInfo.vecResult) {
+                ++bins[CharScore(ch)];
+                ++count;
+            }
+        if (count == 0) continue;
+        // Each run of adjacent non-empty bins collects into its highest bin.
+        for (size_t j = 0; j + 1 < bins.size(); ++j)
+            if (bins[j] && bins[j + 1]) {
+                bins[j + 1] += bins[j];
+                bins[j] = 0;
+            }
+        unsigned weighted = 0;
+        for (size_t j = 0; j < bins.size(); ++j) weighted += static_cast<unsigned>(j) * bins[j];
+        field.nConfidence = static_cast<int>(weighted / count);
+    }
+    return 1;
+}
+
+int CPostProcess::GetDeriveUnitContent(CRURuzuTemplate& tpl) {
+    for (CDeriveUnit& unit : tpl.vecDeriveUnit) {
+        const COutPutResult* source = FieldByIndex(tpl.vecOutPutResult, unit.nSrcRecogUnitIndex);
+        if (!source) continue;
+        unit.GetContent(source->strResult);
+        unit.rcDerive = source->rcField;
+        unit.nConfidence = source->nConfidence;
+    }
+    return 1;
+}
+
+int CPostProcess::DeriveUnit2OutputUnit(CRURuzuTemplate& tpl) {
+    for (COutPutResult& field : tpl.vecOutPutResult) {
+        for (const CDeriveUnit& unit : tpl.vecDeriveUnit) {
+            if (unit.nIndex != field.nIndex) continue;
+            if (unit.nType == CDeriveUnit::kChineseName) {
+                if (field.strResult.size() > 3) {
+                    field.nContentType = 1;
+                } else {
+                    m_links.nameBuilder->ProcessNameInfo(L"CCCC", unit.strContent, L"S", field.strResult, 0);
+                    field.rcField = unit.rcDerive;
+                    field.nConfidence = unit.nConfidence;
+                }
+                break;
+            }
+            field.strResult = unit.strContent;
+            field.rcField = unit.rcDerive;
+            field.nConfidence = unit.nConfidence;
+        }
+    }
+    return 1;
+}
+
+int CPostProcess::SortOutPutResult(std::vector<COutPutResult>& fields) {
+    std::stable_sort(fields.begin(), fields.end(), CompareResultOrder);
+    return 1;
+}
+
+int CPostProcess::FormatOutputUnit(CRURuzuTemplate& tpl) {
+    for (COutPutResult& field : tpl.vecOutPutResult)
+        if (field.bFormatResult) field.formatInfo.FormatChars(field.strResult, field.strResult, field.cellRecogType);
+    return 1;
+}
+
+void CPostProcess::SexPostProcess(CRURuzuTemplate& tpl) {
+    static const CStdStr<wchar_t> kChinese = L"\u7537\u5973";  // male, female
+    static const CStdStr<wchar_t> kLatin = L"MF";
+    const bool latin = m_nInitType == 4 || m_nInitType == 6 || m_nLanguage == 1;
+    for (COutPutResult& field : tpl.vecOutPutResult) {
+        if (field.cellRecogType != 1 || field.strResult.empty()) continue;
+        const wchar_t c = field.strResult[0];
+        const auto pc = kChinese.find(c);
+        const auto pl = kLatin.find(c);
+        const CStdStr<wchar_t>& target = latin ? kLatin : kChinese;
+        const auto own = latin ? pl : pc;
+        const auto other = latin ? pc : pl;
+        if (own != CStdStr<wchar_t>::npos) continue;
+        if (other != CStdStr<wchar_t>::npos)
+            field.strResult = CStdStr<wchar_t>(1, target[other]);
+        else
+            field.strResult.clear();
+    }
+}
+
+}  // namespace libRURuzuKernal

@@ -1,0 +1,23 @@
+// The one place where the post-processor is connected to its field processors and services.
+//
+// A processor is a CFieldProcessor subclass that owns the checking object (so its dictionaries
+// stay loaded between recognitions) and forwards Process (and Free, for the roles whose
+// dictionaries FreeDicData releases: kCheckIssueAuthority, kITSIssueAuthority, kCheckModel,
+// kCheckPlace) to it.  Connecting one is one line here, for example
+//
+//     links.processors.Register(FieldRole::kCheckIDNumber, std::make_shared<IDNumberProcessor>());
+//
+// with the CFieldCall giving the field (Field()), the output list and position (fields, index),
+// the template (tpl), the data directory and the row's dictionary paths.  A service link is
+// replaced the same way: links.zoneLines = std::make_unique<...>().
+//
+// Until a role is registered here its types leave the field unchanged.
+#include "kernel/postprocess/PostProcessLinks.h"
+
+namespace libRURuzuKernal {
+
+void RegisterPostProcessors(CPostProcessLinks& links) {
+    (void)links;
+}
+
+}  // namespace libRURuzuKernal
