@@ -43,6 +43,10 @@ int CSVMRecog::label_wCode(const int& subType, const int& label) {
     return label;
 }
 
+uint16_t CSVMRecog::ConfidenceDistance(double confidence) {
+    return static_cast<uint16_t>(static_cast<int>(std::fma(-100.0, confidence, 100.0)));
+}
+
 int CSVMRecog::SelectModel(int subType) {
     const auto cached = m_mapModel.find(subType);
     if (cached != m_mapModel.end()) {
@@ -109,7 +113,7 @@ int CSVMRecog::Predict(int subType, int, int, const OCR_REGION* region, _OCR_RES
 
     result->rcChar = r;
     result->wCandidate[0] = static_cast<uint16_t>(label_wCode(subType, label));
-    result->wDistance[0] = static_cast<uint16_t>(static_cast<int>(std::fma(-100.0, confidence, 100.0)));
+    result->wDistance[0] = ConfidenceDistance(confidence);
     result->wDistance[1] = 100;
     Trace(6);
     return 0;

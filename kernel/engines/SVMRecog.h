@@ -38,6 +38,8 @@ public:
     int Predict(int subType, int filterType, int fillingMethod, const OCR_REGION* region, _OCR_RESULT* result);
     // The code of a label for the sub type.
     static int label_wCode(const int& subType, const int& label);
+    // Distance 0 of a confidence: the integer part of 100 - 100 x confidence.
+    static uint16_t ConfidenceDistance(double confidence);
 
 private:
     // Makes the sub type's model current, loading it when needed: 0, -3 or -4.
