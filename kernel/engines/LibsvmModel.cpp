@@ -3,6 +3,8 @@
 
 #include <libsvm/svm.h>
 
+#include "kernel/engines/SvmModelFile.h"
+
 #include <clocale>
 #include <cstddef>
 #include <string>
@@ -36,7 +38,7 @@ private:
 }  // namespace
 
 svm_model* svm_load_model_ex(const char* path) {
-    if (!path) return nullptr;
+    if (!path || !libRURuzuKernal::IsWellFormedSvmModel(path)) return nullptr;
     CNumericLocale locale;
     return svm_load_model(path);
 }

@@ -6,12 +6,15 @@
 // The recognisers were written against libsvm 3.11's entry points svm_load_model_ex,
 // svm_predict_ex, svm_predict_probability_ex and svm_free_and_destroy_model_ex; lib_svm_311
 // keeps those names over the packaged libsvm.  What differs from 3.11 is handled there:
+//   - a model file is checked before libsvm reads it (SvmModelFile.h): libsvm trusts the counts
+//     in its header, so a truncated or forged file would make it read or write outside its
+//     arrays; such a file does not load;
 //   - models are read and written with the "C" numeric locale whatever the process locale is;
 //   - a probability prediction fills exactly one estimate per class, and a model trained without
 //     probability information answers its plain label with every estimate left at 0;
 //   - libsvm's training chatter on standard output is silenced.
-// This file includes only the standard library and libsvm, so that other libraries of the
-// project can compile it with the users that need it.
+// This file and SvmModelFile.cpp include only the standard library and libsvm; the image
+// classifier library compiles them too, so both libraries read models the same way.
 #pragma once
 
 #include <memory>

@@ -327,3 +327,22 @@ TEST_F(SvmRecogFiles, ScalingAndLabelsEqualTheLibsvmTools) {
         EXPECT_NEAR(confidence, best, 1e-4) << "sample " << i;
     }
 }
+
+TEST(LibsvmWrapper, ForgedModelsDoNotLoadAndPlainModelsGiveNoProbabilities) {
+    const std::string dir = Fresh();
+    libRURuzuKernal::CLibsvmModel model;
+    // Support-vector counts that add up to more than total_sv: libsvm would read past its arrays.
+    WriteText(dir + "forged.model",
+              "svm_type c_svc\nkernel_type linear\nnr_class 2\ntotal_sv 1\nrho 0\nlabel 1 2\nnr_sv 5 5\nSV\n1 1:0.5\n");
+    EXPECT_FALSE(model.Load(dir + "forged.model"));
+    EXPECT_EQ(lib_svm_311::svm_load_model_ex((dir + "forged.model").c_str()), nullptr);
+
+    // A model trained without probabilities: the plain label, every estimate 0.
+    ASSERT_TRUE(model.Train({{0.0, 0.0}, {0.1, 0.0}, {1.0, 1.0}, {0.9, 1.0}}, {3, 3, 8, 8}, {10.0, 0.0, false}));
+    ASSERT_TRUE(model.Save(dir + "plain.model"));
+    ASSERT_TRUE(model.Load(dir + "plain.model"));
+    std::vector<double> probabilities;
+    EXPECT_EQ(model.PredictProbability({{1, 0.95}, {2, 1.0}}, probabilities), 8.0);
+    EXPECT_EQ(probabilities, std::vector<double>(2, 0.0));
+    EXPECT_EQ(model.GetNrClass(), 2);
+}
