@@ -14,7 +14,7 @@ packages=(
   libxml2-utils fonts-dejavu-core nodejs
   libfreetype-dev fonts-ocr-b fonts-noto-cjk
   libpoppler-glib-dev libcairo2-dev
-  libsvm-tools
+  libsvm-tools fonts-noto-core
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libopencv-dev libleptonica-dev libxml2-dev)

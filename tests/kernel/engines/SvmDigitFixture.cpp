@@ -21,11 +21,20 @@ namespace svmtest {
 
 namespace {
 
-std::vector<Sample> Render(const std::vector<render::CropStyle>& styles, bool slash) {
+const std::u32string kLatin = U"0123456789";
+const std::u32string kArabic = U"\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669/";
+
+std::vector<std::string> LatinFonts() {
+    return {render::DejaVuSansPath(), render::DejaVuSansMonoPath(), render::OcrBFontPath()};
+}
+std::vector<std::string> ArabicFonts() {
+    return {render::NotoSansArabicPath(), render::NotoNaskhArabicPath(), render::NotoKufiArabicPath()};
+}
+
+std::vector<Sample> Render(const std::vector<std::string>& fonts, const std::u32string& text,
+                           const std::vector<render::CropStyle>& styles) {
     std::vector<Sample> samples;
-    const std::u32string text = slash ? U"0123456789/" : U"0123456789";
-    for (const std::string& path :
-         {render::DejaVuSansPath(), render::DejaVuSansMonoPath(), render::OcrBFontPath()}) {
+    for (const std::string& path : fonts) {
         auto font = render::Font::Open(path);
         if (!font) continue;
         for (const render::CropStyle& style : styles) {
@@ -37,24 +46,31 @@ std::vector<Sample> Render(const std::vector<render::CropStyle>& styles, bool sl
     return samples;
 }
 
-}  // namespace
-
-std::vector<Sample> TrainingDigits(bool slash) {
+std::vector<render::CropStyle> TrainingStyles() {
     std::vector<render::CropStyle> styles;
     uint32_t seed = 1;
-    for (int size : {18, 22, 26, 32, 40, 48})
-        for (double bold : {0.0, 0.8})
+    for (int size : {16, 18, 22, 26, 32, 38, 48})
+        for (double bold : {0.0, 0.45, 0.9})
             for (int noise : {0, 16}) styles.push_back({size, bold, noise, seed++});
-    return Render(styles, slash);
+    return styles;
 }
 
-std::vector<Sample> TestDigits() {
+std::vector<render::CropStyle> TestStyles() {
     std::vector<render::CropStyle> styles;
     uint32_t seed = 101;
     for (int size : {20, 24, 29, 35, 44})
         for (double bold : {0.3, 0.6}) styles.push_back({size, bold, 8, seed++});
-    return Render(styles, false);
+    return styles;
 }
+
+}  // namespace
+
+std::vector<Sample> TrainingDigits() { return Render(LatinFonts(), kLatin, TrainingStyles()); }
+std::vector<Sample> TestDigits() { return Render(LatinFonts(), kLatin, TestStyles()); }
+std::vector<Sample> TrainingArabicDigits() { return Render(ArabicFonts(), kArabic, TrainingStyles()); }
+std::vector<Sample> TestArabicDigits() { return Render(ArabicFonts(), kArabic, TestStyles()); }
+
+int AraCode(int code) { return code == '/' ? '/' : code - 0x0660 + '0'; }
 
 Features CharFeatures(const std::vector<Sample>& samples) {
     libRURuzuKernal::CSVMRecog recog;
@@ -112,25 +128,26 @@ void WriteDigitModels(const std::string& dir, bool ara) {
         const fs::path root = base ? fs::path(base) : fs::temp_directory_path() / "cardivex-tests";
         const std::string folder = (root / ("svm-digit-models-" + std::to_string(getpid()))).string() + "/";
         fs::create_directories(folder);
-        const std::vector<Sample> samples = TrainingDigits(true);
-        const Features features = CharFeatures(samples);
-        std::vector<int> codes, araLabels;
-        Features digitFeatures;
-        for (size_t i = 0; i < samples.size(); ++i) {
-            araLabels.push_back(samples[i].label == '/' ? 10 : samples[i].label - '0');
-            if (samples[i].label == '/') continue;
-            codes.push_back(samples[i].label);
-            digitFeatures.push_back(features[i]);
-        }
-        WriteRangeFile(folder + "num.txt", digitFeatures);
-        TrainModel(folder + "num.model", folder + "num.txt", digitFeatures, codes);
-        WriteRangeFile(folder + "ara.txt", features);
-        TrainModel(folder + "ara.model", folder + "ara.txt", features, araLabels);
+        const std::vector<Sample> latin = TrainingDigits();
+        const Features features = CharFeatures(latin);
+        std::vector<int> codes;
+        for (const Sample& s : latin) codes.push_back(s.label);
+        WriteRangeFile(folder + "num.txt", features);
+        TrainModel(folder + "num.model", folder + "num.txt", features, codes);
+
+        const std::vector<Sample> arabic = TrainingArabicDigits();
+        if (arabic.empty()) return folder;
+        const Features araFeatures = CharFeatures(arabic);
+        std::vector<int> araLabels;
+        for (const Sample& s : arabic) araLabels.push_back(s.label == '/' ? 10 : s.label - 0x0660);
+        WriteRangeFile(folder + "ara.txt", araFeatures);
+        TrainModel(folder + "ara.model", folder + "ara.txt", araFeatures, araLabels);
         return folder;
     }();
     fs::create_directories(dir + "SVMModel");
     for (const char* name : {"num.model", "num.txt", "ara.model", "ara.txt"}) {
         if (!ara && name[0] == 'a') continue;
+        if (!fs::exists(cache + name)) continue;
         fs::copy_file(cache + name, dir + "SVMModel/" + name, fs::copy_options::overwrite_existing);
     }
 }

@@ -13,15 +13,20 @@
 namespace svmtest {
 
 struct Sample {
-    int label = 0;
+    int label = 0;    // the character's code
     CRawImage image;  // 8-bit grey character crop
 };
 
-// Digits 0 .. 9 (labels 48 .. 57, their codes) and, with slash, "/" (label 47) in DejaVu Sans,
-// DejaVu Sans Mono and OCR-B, one crop per character and style.  Training styles and test styles
-// share no size.
-std::vector<Sample> TrainingDigits(bool slash = false);
+// Digits 0 .. 9 in DejaVu Sans, DejaVu Sans Mono and OCR-B, one crop per character and style.
+// Training styles and test styles share no size.
+std::vector<Sample> TrainingDigits();
 std::vector<Sample> TestDigits();
+// Arabic-Indic digits U+0660 .. U+0669 and "/" in the Noto Arabic faces (fonts-noto-core);
+// empty when none is installed.
+std::vector<Sample> TrainingArabicDigits();
+std::vector<Sample> TestArabicDigits();
+// The code the ara model reads for an Arabic sample: "0" .. "9", or "/".
+int AraCode(int code);
 
 using Features = std::vector<std::vector<uint16_t>>;  // 288 values per sample
 
@@ -37,9 +42,9 @@ void WriteRangeFile(const std::string& path, const Features& features);
 void TrainModel(const std::string& modelPath, const std::string& rangePath, const Features& features,
                 const std::vector<int>& labels);
 
-// Writes "SVMModel//num.model" and "SVMModel//num.txt" (labels are codes) and, with the ara
-// files, "SVMModel//ara.model" / "ara.txt" (labels 0 .. 9 and 10 for "/") under dir.  The
-// trained models are built once per process and copied.
+// Writes "SVMModel//num.model" and "SVMModel//num.txt" (labels are codes) and, with ara,
+// "SVMModel//ara.model" / "ara.txt" (Arabic-Indic digits as labels 0 .. 9, "/" as 10) under dir.
+// The trained models are built once per process and copied.
 void WriteDigitModels(const std::string& dir, bool ara = false);
 
 // Features in libsvm's data format (label, then index:value for every value).

@@ -225,6 +225,8 @@ TEST_F(SvmRecogFiles, FailureCodesAndModelCaching) {
 }
 
 TEST_F(SvmRecogFiles, TheKernelReadsMainType10) {
+    const auto arabic = svmtest::TestArabicDigits();
+    if (arabic.empty()) GTEST_SKIP() << "fonts-noto-core (Arabic faces) not installed";
     svmtest::WriteDigitModels(dir, true);
     std::string directory = dir;
     libRURuzuKernal::ResetKernal();
@@ -232,42 +234,54 @@ TEST_F(SvmRecogFiles, TheKernelReadsMainType10) {
     directory.assign(directory.size(), 'z');  // the recogniser keeps its own copy
     KernalSetParameter(10, 1, 0, 0);
     _OCR_RESULT result;
-    for (const auto& s : {samples[3], samples[30 + 4]}) {
+    // Arabic-Indic digits read as "0" .. "9" and "/" as itself (label 10).
+    for (size_t i : {size_t{3}, size_t{10}, size_t{11 + 7}}) {
+        const auto& s = arabic[i];
         OCR_REGION region = graylibtest::RegionOf(s.image, tagRECT{0, 0, s.image.m_nWidth, s.image.m_nHeight});
         ASSERT_EQ(KernalRecogChar(&region, &result), 0);
-        EXPECT_EQ(result.wCandidate[0], s.label);  // labels 0 .. 9 read as the digit codes
+        EXPECT_EQ(result.wCandidate[0], svmtest::AraCode(s.label)) << i;
     }
-    // "/" is label 10 of the ara model.
-    const auto slashes = svmtest::TrainingDigits(true);
-    for (const auto& s : slashes) {
-        if (s.label != '/') continue;
-        OCR_REGION region = graylibtest::RegionOf(s.image, tagRECT{0, 0, s.image.m_nWidth, s.image.m_nHeight});
-        ASSERT_EQ(KernalRecogChar(&region, &result), 0);
-        EXPECT_EQ(result.wCandidate[0], '/');
-        break;
-    }
+    // Sub type 2 is cached beside it.
+    KernalSetParameter(10, 2, 0, 0);
+    OCR_REGION region = graylibtest::RegionOf(samples[5].image,
+                                              tagRECT{0, 0, samples[5].image.m_nWidth, samples[5].image.m_nHeight});
+    ASSERT_EQ(KernalRecogChar(&region, &result), 0);
+    EXPECT_EQ(result.wCandidate[0], samples[5].label);
     KernalSetParameter(10, 5, 0, 0);
-    OCR_REGION region = graylibtest::RegionOf(samples[0].image, tagRECT{0, 0, 5, 5});
     EXPECT_EQ(KernalRecogChar(&region, &result), -4);
     libRURuzuKernal::ResetKernal();
 }
 
 TEST_F(SvmRecogFiles, UnseenRenderedDigitsReadAtLeast99Percent) {
-    svmtest::WriteDigitModels(dir);
+    const auto arabic = svmtest::TestArabicDigits();
+    svmtest::WriteDigitModels(dir, !arabic.empty());
     CSVMRecog recog;
     recog.svmRecogInit(0, dir.c_str());
-    int correct = 0;
-    testing::internal::CaptureStdout();
-    for (const auto& s : samples) {
-        OCR_REGION region = graylibtest::RegionOf(s.image, tagRECT{0, 0, s.image.m_nWidth, s.image.m_nHeight});
-        _OCR_RESULT result;
-        if (recog.Predict(2, 0, 0, &region, &result) == 0 && result.wCandidate[0] == s.label) ++correct;
+    struct Set {
+        const char* name;
+        int subType;
+        const std::vector<svmtest::Sample>& samples;
+        bool arabic;
+    } sets[] = {{"Latin digits (num)", 2, samples, false}, {"Arabic-Indic digits and / (ara)", 1, arabic, true}};
+    for (const Set& set : sets) {
+        if (set.samples.empty()) continue;
+        int correct = 0;
+        std::string misses;
+        testing::internal::CaptureStdout();
+        for (const auto& s : set.samples) {
+            OCR_REGION region = graylibtest::RegionOf(s.image, tagRECT{0, 0, s.image.m_nWidth, s.image.m_nHeight});
+            _OCR_RESULT result;
+            const int expected = set.arabic ? svmtest::AraCode(s.label) : s.label;
+            if (recog.Predict(set.subType, 0, 0, &region, &result) == 0 && result.wCandidate[0] == expected) ++correct;
+            else misses += std::to_string(expected) + "->" + std::to_string(result.wCandidate[0]) + " (" +
+                           std::to_string(s.image.m_nWidth) + "x" + std::to_string(s.image.m_nHeight) + ") ";
+        }
+        testing::internal::GetCapturedStdout();
+        const double rate = 100.0 * correct / set.samples.size();
+        RecordProperty(set.arabic ? "ara_accuracy_percent" : "num_accuracy_percent", std::to_string(rate));
+        std::printf("SVM %s: %d of %zu read (%.2f%%)\n", set.name, correct, set.samples.size(), rate);
+        EXPECT_GE(rate, 99.0) << set.name << ": " << misses;
     }
-    testing::internal::GetCapturedStdout();
-    const double rate = 100.0 * correct / samples.size();
-    RecordProperty("accuracy_percent", std::to_string(rate));
-    std::printf("SVM digits: %d of %zu read (%.2f%%)\n", correct, samples.size(), rate);
-    EXPECT_GE(rate, 99.0);
 }
 
 TEST_F(SvmRecogFiles, ScalingAndLabelsEqualTheLibsvmTools) {
