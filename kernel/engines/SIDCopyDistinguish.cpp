@@ -59,7 +59,10 @@ int CSIDCopy_Distinguish::ResizeImage(CRawImage& image, int width, int height) {
     if (!Usable(image) || width <= 0 || height <= 0) return -1;
     const int w = image.m_nWidth, h = image.m_nHeight;
     const double scale = std::max(static_cast<double>(width) / w, static_cast<double>(height) / h);
-    const int newWidth = static_cast<int>(w * scale + 0.5), newHeight = static_cast<int>(h * scale + 0.5);
+    const double wide = w * scale + 0.5, high = h * scale + 0.5;
+    // A sliver of an image would have to grow without bound to cover the target: refused.
+    if (wide * high > kMaxResizePixelsPerTarget * static_cast<double>(width) * height) return -1;
+    const int newWidth = static_cast<int>(wide), newHeight = static_cast<int>(high);
     const int channels = image.m_nBitCount / 8;
     CRawImage result;
     if (newWidth <= 0 || newHeight <= 0 || !result.Init(newWidth, newHeight, image.m_nBitCount, 300)) return -1;

@@ -28,6 +28,8 @@ public:
     static constexpr int kTargetWidth = 896;
     static constexpr int kTargetHeight = 569;
     static constexpr int kFeatureCount = 128;
+    // The largest result of ResizeImage, in multiples of the target's area.
+    static constexpr double kMaxResizePixelsPerTarget = 64.0;
 
     CSIDCopy_Distinguish();
     ~CSIDCopy_Distinguish();
@@ -39,7 +41,8 @@ public:
     void FreeModel();
 
     // Scales the image to cover width x height, keeping its aspect ratio, by bilinear
-    // interpolation: 0, or -1 for an image without pixels or not 8- or 24-bit (left unchanged).
+    // interpolation: 0, or -1 for an image without pixels or not 8- or 24-bit, or one so narrow
+    // that covering the target would take more than 64 times its area (left unchanged).
     static int ResizeImage(CRawImage& image, int width, int height);
     int IsColor(CRawImage& image);
     int Predict(CRawImage& image, const CStdStr<wchar_t>& dataDirectory);

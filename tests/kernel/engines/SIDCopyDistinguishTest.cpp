@@ -69,6 +69,12 @@ TEST(SIDCopy, ResizingCoversTheTarget) {
     EXPECT_EQ(binary.m_nWidth, 20);
     CRawImage empty;
     EXPECT_EQ(CSIDCopy_Distinguish::ResizeImage(empty, 896, 569), -1);
+    // A 2 x 4000 sliver would need 896 x 1792000 pixels to cover the target.
+    CRawImage sliver = testsupport::MakeImage(2, 4000, 24, [](int, int, int) { return 200; });
+    EXPECT_EQ(CSIDCopy_Distinguish::ResizeImage(sliver, 896, 569), -1);
+    EXPECT_EQ(sliver.m_nHeight, 4000);
+    CSIDCopy_Distinguish check;
+    EXPECT_EQ(check.IsColor(sliver), 8);
 }
 
 TEST(SIDCopy, IsColorCountsStronglyColouredPixels) {
