@@ -10,7 +10,7 @@
 #include <libsvm/svm.h>
 
 #include "classifier/ClassifierPaths.h"
-#include "classifier/SvmModelFile.h"
+#include "kernel/engines/LibsvmModel.h"
 
 namespace {
 
@@ -76,8 +76,7 @@ constexpr ModelFiles kFixedPairs[] = {
 
 // A model file that exists and passes the check, read by libsvm; null otherwise.
 svm_model* LoadCheckedModel(const std::string& path) {
-    if (!varisort::IsWellFormedSvmModel(path)) return nullptr;
-    return svm_load_model(path.c_str());
+    return lib_svm_311::svm_load_model_ex(path.c_str());
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 // 0; 0 for a model without probability information) and the clock ticks it took.  A vector whose
 // length is not the PCA model's gets label -1 and probability 0.
 //
-// Model files are checked before libsvm reads them (SvmModelFile.h): a file that exists but is
+// Model files are checked before libsvm reads them (kernel/engines/SvmModelFile.h): a file that exists but is
 // not a whole, consistent model does not load.
 #pragma once
 

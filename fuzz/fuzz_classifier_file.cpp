@@ -13,7 +13,7 @@
 #include <libsvm/svm.h>
 
 #include "classifier/MySVMML.h"
-#include "classifier/SvmModelFile.h"
+#include "kernel/engines/SvmModelFile.h"
 #include "classifier/pca/PCAML.h"
 
 namespace {
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #if FUZZ_CLASSIFIER_FILE == 0
     static const bool quiet = (svm_set_print_string_function([](const char*) {}), true);
     (void)quiet;
-    if (varisort::IsWellFormedSvmModel(path)) {
+    if (libRURuzuKernal::IsWellFormedSvmModel(path)) {
         svm_model* model = svm_load_model(path.c_str());
         if (model) {
             const svm_node nodes[] = {{1, 0.25}, {2, 0.5}, {3, 0.75}, {-1, 0}};

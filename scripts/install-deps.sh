@@ -15,6 +15,7 @@ packages=(
   libxml2-utils fonts-dejavu-core nodejs
   libfreetype-dev fonts-ocr-b fonts-noto-cjk
   libpoppler-glib-dev libcairo2-dev
+  libsvm-tools fonts-noto-core
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libopencv-dev libleptonica-dev libxml2-dev)
@@ -40,6 +41,7 @@ why() {
     libxml2-utils) echo "test: xmllint checks the XML the library writes" ;;
     fonts-*) echo "fonts for rendered text (test fixtures, data-making tools)" ;;
     nodejs) echo "test: runs the script-module tests" ;;
+    libsvm-tools) echo "test: svm-scale and svm-predict check the SVM engines" ;;
     libopencv-dev|libleptonica-dev|libxml2-dev) echo "bench: yardsticks for the benchmarks" ;;
     *) echo "needed by the build" ;;
   esac

@@ -1,8 +1,9 @@
 // The engine globals of the recognition kernel and the slots of the engines that the kernel
 // dispatches to besides the built-in grey recognisers (line reader 4, deep learning 5, Arabic 9,
-// SVM 10).  Each slot holds a CKernalEngine; until an engine is connected with
-// SetKernalEngine, its slot answers as an engine that was never initialised: initialisation 1,
-// free 0, reads 1 (2 for deep learning, whose unknown engine key answers 2).
+// SVM 10).  Each slot holds a CKernalEngine.  The SVM slot starts with the built-in SVM
+// character recogniser (SVMRecog.h); until an engine is connected with SetKernalEngine, each
+// other slot answers as an engine that was never initialised: initialisation 1, free 0, reads 1
+// (2 for deep learning, whose unknown engine key answers 2).
 #pragma once
 
 #include <memory>
@@ -59,7 +60,8 @@ struct KernalState {
 
 KernalState& Kernal();
 
-// Connects the engine of main type 4, 5, 9 or 10 (null puts back the unconnected slot).
+// Connects the engine of main type 4, 5, 9 or 10 (null puts back the unconnected slot, or a fresh
+// built-in SVM recogniser for 10).
 // False for another main type.
 bool SetKernalEngine(int mainType, std::unique_ptr<CKernalEngine> engine);
 

@@ -5,11 +5,12 @@
 #include <memory>
 
 #include "kernel/engines/KernalEngine.h"
+#include "kernel/engines/SVMRecog.h"
 
 namespace libRURuzuKernal {
 
 KernalState::KernalState()
-    : svmRecog(std::make_unique<CKernalEngine>()),
+    : svmRecog(MakeSVMRecogEngine()),
       tesseract(std::make_unique<CKernalEngine>()),
       grayara(std::make_unique<CKernalEngine>()),
       DLRecogKernel(std::make_unique<CKernalEngine>(2)) {}
@@ -50,7 +51,9 @@ bool EmptyRect(const tagRECT& r) { return r.bottom <= r.top || r.right <= r.left
 bool SetKernalEngine(int mainType, std::unique_ptr<CKernalEngine> engine) {
     auto* slot = Slot(mainType);
     if (!slot) return false;
-    *slot = engine ? std::move(engine) : std::make_unique<CKernalEngine>(mainType == KERNAL_DEEPLEARNING ? 2 : 1);
+    if (engine) *slot = std::move(engine);
+    else if (mainType == KERNAL_SVM) *slot = MakeSVMRecogEngine();  // the built-in SVM recogniser
+    else *slot = std::make_unique<CKernalEngine>(mainType == KERNAL_DEEPLEARNING ? 2 : 1);
     return true;
 }
 

@@ -8,8 +8,8 @@
 // Engines by main type: 1 the built-in grey recognisers (characters; GeneralRecog.h), 4 the line
 // reader, 5 the deep-learning line recogniser, 9 the Arabic line recogniser (lines), 10 the SVM
 // character recogniser.  Any other main type answers 1.  Engines 4, 5, 9 and 10 are reached
-// through CKernalEngine slots (KernalEngine.h); an unconnected slot answers as an engine that
-// was never initialised.
+// through CKernalEngine slots (KernalEngine.h); slot 10 holds the built-in SVM recogniser
+// (SVMRecog.h), and an unconnected slot answers as an engine that was never initialised.
 #pragma once
 
 #include "foundation/Export.h"

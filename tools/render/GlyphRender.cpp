@@ -37,6 +37,15 @@ std::string DejaVuSansMonoPath() {
 std::string NotoSansCjkPath() {
     return IfPresent("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
 }
+std::string NotoSansArabicPath() {
+    return IfPresent("/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf");
+}
+std::string NotoNaskhArabicPath() {
+    return IfPresent("/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf");
+}
+std::string NotoKufiArabicPath() {
+    return IfPresent("/usr/share/fonts/truetype/noto/NotoKufiArabic-Regular.ttf");
+}
 
 struct Font::Impl {
     FT_Library library = nullptr;

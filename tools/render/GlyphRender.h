@@ -22,12 +22,16 @@
 namespace render {
 
 // Font files of the Debian packages the project uses (fonts-ocr-b, fonts-dejavu-core,
-// fonts-noto-cjk).  Empty when the file is not installed.
+// fonts-noto-cjk, fonts-noto-core).  Empty when the file is not installed.
 std::string OcrBFontPath();           // OCR-B, the machine-readable zone face
 std::string DejaVuSansPath();
 std::string DejaVuSansMonoPath();
 std::string NotoSansCjkPath();         // a collection; face kNotoSansCjkScFace is Simplified Chinese
 constexpr int kNotoSansCjkScFace = 2;
+// Arabic faces of fonts-noto-core (Arabic-Indic digits among them).
+std::string NotoSansArabicPath();
+std::string NotoNaskhArabicPath();
+std::string NotoKufiArabicPath();
 
 class Font {
 public:

@@ -239,7 +239,7 @@ TEST_F(RecogKernal, UnconnectedEnginesAndUnknownMainTypes) {
     OCR_REGION region = RegionOf(image, tagRECT{0, 0, 10, 10});
     _OCR_RESULT result;
     KernalSetParameter(10, 0, 0, 0);
-    EXPECT_EQ(KernalRecogChar(&region, &result), 1);
+    EXPECT_EQ(KernalRecogChar(&region, &result), -4);  // the SVM recogniser knows sub types 1 and 2
     DLKernalSetParameter(5, 0, 0, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(KernalRecogRegion(&region), 2);
     for (int mainType : {0, 2, 3, 6, 11}) {

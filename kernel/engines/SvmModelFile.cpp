@@ -1,5 +1,5 @@
 // The libsvm model file check (see SvmModelFile.h).
-#include "classifier/SvmModelFile.h"
+#include "kernel/engines/SvmModelFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-namespace varisort {
+namespace libRURuzuKernal {
 namespace {
 
 constexpr long long kMaxClasses = 1 << 16;
@@ -155,4 +155,4 @@ bool IsWellFormedSvmModel(const std::string& path) {
     return read == total;
 }
 
-}  // namespace varisort
+}  // namespace libRURuzuKernal

@@ -14,8 +14,8 @@
 
 #include <string>
 
-namespace varisort {
+namespace libRURuzuKernal {
 
 bool IsWellFormedSvmModel(const std::string& path);
 
-}  // namespace varisort
+}  // namespace libRURuzuKernal
