@@ -17,7 +17,7 @@ std::string CRecogUnitProcess::lpDir;
 
 int CRecogUnitProcess::SetEngineDirectory(const CStdStr<wchar_t>& directory) {
     std::vector<char> buffer(1024, 0);
-    CCommanfuncRURuzu::WCharToUTF8Char(buffer.data(), directory.c_str(), 1023);
+    CCommanfuncRURuzu::WCharToUTF8Char(buffer.data(), directory.c_str(), 1024);
     lpDir.assign(buffer.data());
     return 0;
 }
