@@ -6,6 +6,7 @@
 
 #include "FlowFixture.h"
 #include "kernel/flow/LineProcess.h"
+#include "tools/render/GlyphRender.h"
 
 namespace {
 
@@ -39,12 +40,18 @@ public:
     }
 };
 
-// Finds characters only where a line is printed.
-class PrintedLinesLocator : public CharLocator {
+// Finds characters where the first source image has ink inside the item's locate rectangle.
+class InkLocator : public CharLocator {
 public:
-    const Printed* printed = nullptr;
-    int LocateChar(CRecogInfo& item, bool, bool, const std::vector<const CRawImage*>&) override {
-        return printed->count(item.locateInfo.rcLocate.top) ? 0 : 1;
+    int LocateChar(CRecogInfo& item, bool, bool, const std::vector<const CRawImage*>& images) override {
+        if (images.empty() || !images[0]) return 1;
+        const CRawImage& image = *images[0];
+        const tagRECT& r = item.locateInfo.rcLocate;
+        int dark = 0;
+        for (int64_t y = std::max<int64_t>(r.top, 0); y < std::min<int64_t>(r.bottom, image.m_nHeight); ++y)
+            for (int64_t x = std::max<int64_t>(r.left, 0); x < std::min<int64_t>(r.right, image.m_nWidth); ++x)
+                dark += image.m_ppRows[y][x * 3] < 128;
+        return dark > 20 ? 0 : 1;
     }
 };
 
@@ -76,18 +83,35 @@ tagRECT Band(int64_t top) { return {20, top, 380, top + 30}; }
 struct LineFixture : ::testing::Test {
     flowtest::FlowPortsGuard guard;
     std::shared_ptr<PrintedLinesReader> reader = std::make_shared<PrintedLinesReader>();
-    std::shared_ptr<PrintedLinesLocator> locator = std::make_shared<PrintedLinesLocator>();
+    std::shared_ptr<InkLocator> locator = std::make_shared<InkLocator>();
     CRawImage card;
     CLineProcess process;
     std::vector<CAnchor> anchors;
 
     LineFixture() {
-        card.Init(400, 250, 24, 300);
-        // Printed on the card: three lines at tops 20, 80 and 140.
-        reader->printed = {{20, L"NAME"}, {80, L"ADDRESS"}, {140, L"DATE"}};
-        locator->printed = &reader->printed;
+        // Printed on the card: three lines at tops 40, 100 and 160.
+        reader->printed = {{40, L"NAME"}, {100, L"ADDRESS"}, {160, L"DATE"}};
+        Print();
         SetFlowPorts({reader, nullptr, locator, nullptr, nullptr});
         process.SetFullImage(card);
+    }
+
+    // Renders the reader's printed lines onto a white card, each in the band at its top.
+    void Print() {
+        card.Init(400, 250, 24, 300);
+        card.Invert(nullptr, tagRECT());
+        auto font = render::Font::Open(render::DejaVuSansPath());
+        ASSERT_TRUE(font);
+        render::LineOptions options;
+        options.pixelSize = 20;
+        options.margin = 2;
+        for (const auto& [top, text] : reader->printed) {
+            render::RenderedLine line;
+            ASSERT_TRUE(render::RenderLine(*font, std::u32string(text.begin(), text.end()), options, line));
+            CRawImage colour;
+            line.image.GrayToTrueColor(&colour);
+            card.Paste(&colour, {30, top});
+        }
     }
 
     static std::vector<std::wstring> Texts(const CRegion& region) {
@@ -102,26 +126,26 @@ TEST_F(LineFixture, AMissingOptionalLineIsDroppedAndTheOthersReadTheirOwnLines) 
     // Template: NAME (anchored to the region's start), an optional ALIAS, ADDRESS, DATE.  Locating
     // found three lines and gave them to the first three template lines.
     CRegion region;
-    region.vecLine = {Line(0, true, Band(20), true), Line(1, false, Band(80)), Line(2, true, Band(140)),
+    region.vecLine = {Line(0, true, Band(40), true), Line(1, false, Band(100)), Line(2, true, Band(160)),
                       Line(3, true, tagRECT{})};
-    region.locateLine.locateInfo.vecRect = {Band(20), Band(80), Band(140), tagRECT{}};
+    region.locateLine.locateInfo.vecRect = {Band(40), Band(100), Band(160), tagRECT{}};
     region.locateLine.locateInfo.nMinElementNum = 3;
     EXPECT_EQ(process.ProcessAllLine(region, anchors), 0);
     ASSERT_EQ(region.vecLine.size(), 3u);
     EXPECT_EQ(region.vecLine[1].nIndex, 2);
     EXPECT_EQ(Texts(region), (std::vector<std::wstring>{L"NAME", L"ADDRESS", L"DATE"}));
     ASSERT_EQ(region.locateLine.locateInfo.vecRect.size(), 3u);
-    EXPECT_EQ(region.locateLine.locateInfo.vecRect[2].top, 140);
-    EXPECT_EQ(reader->calls[20], 1);  // the start line is read once, by the forward pass
+    EXPECT_EQ(region.locateLine.locateInfo.vecRect[2].top, 160);
+    EXPECT_EQ(reader->calls[40], 1);  // the start line is read once, by the forward pass
 }
 
 TEST_F(LineFixture, LocatingOneLineOffIsRepairedFromTheEnd) {
     // A spurious band at the top pushed every line one down; the optional last line takes the
     // surplus when the lines shift back.
     CRegion region;
-    region.vecLine = {Line(0, true, Band(0)), Line(1, true, Band(20)), Line(2, true, Band(80)),
-                      Line(3, false, Band(140), false, true)};
-    region.locateLine.locateInfo.vecRect = {Band(0), Band(20), Band(80), Band(140)};
+    region.vecLine = {Line(0, true, Band(0)), Line(1, true, Band(40)), Line(2, true, Band(100)),
+                      Line(3, false, Band(160), false, true)};
+    region.locateLine.locateInfo.vecRect = {Band(0), Band(40), Band(100), Band(160)};
     region.locateLine.locateInfo.nMinElementNum = 3;
     process.ProcessAllLine(region, anchors);
     // The backward pass stops at once at the optional last line.  The forward pass finds no
@@ -133,8 +157,8 @@ TEST_F(LineFixture, LocatingOneLineOffIsRepairedFromTheEnd) {
 
 TEST_F(LineFixture, MandatoryLinesShiftWithoutRemovingAndTheMinimumKeepsEveryLine) {
     CRegion region;
-    region.vecLine = {Line(0, true, Band(0), false, true), Line(1, true, Band(20)), Line(2, true, Band(80))};
-    region.locateLine.locateInfo.vecRect = {Band(0), Band(20), Band(80)};
+    region.vecLine = {Line(0, true, Band(0), false, true), Line(1, true, Band(40)), Line(2, true, Band(100))};
+    region.locateLine.locateInfo.vecRect = {Band(0), Band(40), Band(100)};
     region.locateLine.locateInfo.nMinElementNum = 2;
     // Backward: lines 2 and 1 are read; line 0 fails and, with 3 lines above the minimum 2,
     // shifts backwards: there is nothing before it, so nothing is removed.  The forward pass ends
@@ -144,8 +168,8 @@ TEST_F(LineFixture, MandatoryLinesShiftWithoutRemovingAndTheMinimumKeepsEveryLin
     EXPECT_EQ(region.locateLine.locateInfo.vecRect.size(), 3u);
 
     CRegion kept;
-    kept.vecLine = {Line(0, true, Band(0)), Line(1, false, Band(20)), Line(2, true, Band(80))};
-    kept.locateLine.locateInfo.vecRect = {Band(0), Band(20), Band(80)};
+    kept.vecLine = {Line(0, true, Band(0)), Line(1, false, Band(40)), Line(2, true, Band(100))};
+    kept.locateLine.locateInfo.vecRect = {Band(0), Band(40), Band(100)};
     kept.locateLine.locateInfo.nMinElementNum = 3;  // as many as there are lines: never drop
     CAnchor anchor;
     anchor.nIndex = 0;
@@ -162,11 +186,12 @@ TEST_F(LineFixture, MandatoryLinesShiftWithoutRemovingAndTheMinimumKeepsEveryLin
 
 TEST_F(LineFixture, ForwardDropWithOnlyMandatoryLinesShiftsEveryFollowingRectangle) {
     CRegion region;
-    region.vecLine = {Line(0, true, Band(0), true), Line(1, true, Band(20)), Line(2, true, Band(80)),
-                      Line(3, true, Band(140))};
-    region.locateLine.locateInfo.vecRect = {Band(0), Band(20), Band(80), Band(140)};
+    region.vecLine = {Line(0, true, Band(0), true), Line(1, true, Band(40)), Line(2, true, Band(100)),
+                      Line(3, true, Band(160))};
+    region.locateLine.locateInfo.vecRect = {Band(0), Band(40), Band(100), Band(160)};
     region.locateLine.locateInfo.nMinElementNum = 1;
-    reader->printed.erase(20);  // nothing printed at 20 either
+    reader->printed.erase(40);  // nothing printed at 40 either
+    Print();
     process.ProcessAllLine(region, anchors);
     // Backward: 3 and 2 are read; 1 fails and takes line 0's band.  Forward: line 0 fails and
     // every following line takes the band after it; with no optional line nothing is removed and
@@ -174,19 +199,19 @@ TEST_F(LineFixture, ForwardDropWithOnlyMandatoryLinesShiftsEveryFollowingRectang
     ASSERT_EQ(region.vecLine.size(), 4u);
     EXPECT_EQ(region.locateLine.locateInfo.vecRect.size(), 4u);
     EXPECT_EQ(region.vecLine[0].rcLine.top, 0);
-    EXPECT_EQ(region.vecLine[1].rcLine.top, 80);
-    EXPECT_EQ(region.vecLine[2].rcLine.top, 140);
-    EXPECT_EQ(region.vecLine[3].rcLine.top, 140);
+    EXPECT_EQ(region.vecLine[1].rcLine.top, 100);
+    EXPECT_EQ(region.vecLine[2].rcLine.top, 160);
+    EXPECT_EQ(region.vecLine[3].rcLine.top, 160);
 }
 
 TEST_F(LineFixture, ItemsAreReadByProcessOrderAndTheAttributeRules) {
     CRegion region;
-    CLine line = Line(0, true, Band(20));
+    CLine line = Line(0, true, Band(40));
     line.vecRegionRecogInfo = {WholeLineItem(5), WholeLineItem(3)};
     line.recogInfo.nKernelType = 0;
     line.recogInfo.nProcessOrder = 5;
     region.vecLine = {line};
-    region.locateLine.locateInfo.vecRect = {Band(20)};
+    region.locateLine.locateInfo.vecRect = {Band(40)};
     int charReads = 0;
     class Both : public PrintedLinesReader {
     public:
@@ -211,10 +236,10 @@ TEST_F(LineFixture, ItemsAreReadByProcessOrderAndTheAttributeRules) {
 
     // A map entry of 5 for the item's kernel is not accepted: nothing is read.
     CRegion mapped;
-    mapped.vecLine = {Line(0, true, Band(20))};
+    mapped.vecLine = {Line(0, true, Band(40))};
     mapped.vecLine[0].vecRegionRecogInfo = {WholeLineItem(1, 7)};
     mapped.vecLine[0].recogInfo.nKernelType = -1;  // no character reading
-    mapped.locateLine.locateInfo.vecRect = {Band(20)};
+    mapped.locateLine.locateInfo.vecRect = {Band(40)};
     process.SetDLRecogAttribute({{7, 5}}, 0);
     EXPECT_EQ(process.Process(mapped, 0, anchors), 0);
     EXPECT_FALSE(mapped.vecLine[0].vecRegionRecogInfo[0].m_bDone);
