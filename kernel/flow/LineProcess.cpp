@@ -1,7 +1,6 @@
 #include "kernel/flow/LineProcess.h"
 
 #include <algorithm>
-#include <set>
 
 #include "foundation/log/StaticTime.h"
 #include "kernel/flow/RecogItems.h"
@@ -80,48 +79,35 @@ int CLineProcess::Process(CRegion& region, int k, std::vector<CAnchor>& anchors)
     line.recogInfo.locateInfo.rcLocate = line.rcLine;
     if (line.rcLine.left == line.rcLine.right || line.rcLine.top == line.rcLine.bottom) return 2;
 
-    RecogItemList items = PendingItems(line.vecRegionRecogInfo, line.recogInfo);
-    bool nothingRead = true;
-    std::set<int> typesRead;
-    for (size_t i = 0; i < items.size(); ++i) {
-        CRecogBase* item = items[i].second;
-        if (i > 0 && !nothingRead && item->nProcessOrder != items[i - 1].second->nProcessOrder) break;
-        if (typesRead.count(item->nKernelType)) continue;
-        if (item->nKernelType == 1 && items[i].first >= 0) {
-            CRegionRecogInfo& whole = line.vecRegionRecogInfo[items[i].first];
+    return WalkRecogItems(
+        line.vecRegionRecogInfo, line.recogInfo,
+        [&](CRegionRecogInfo& whole) {
             if (!ReadWholeLine(*this, m_recog, whole, line.rcLine, line.vecLinePoints, m_nGpuID, m_mapDLAttribute,
                                m_nCurDLAttribute))
-                continue;
-            typesRead.insert(1);
+                return false;
             std::vector<tagRECT>& rects = line.recogInfo.locateInfo.vecRect;
             rects.clear();
             for (const _OCR_RESULT& c : line.recogInfo.vecResult) rects.push_back(c.rcChar);
             ConfirmLineAnchor(region, k, anchors);
-            nothingRead = false;
-        } else if (item->nKernelType == 0 && items[i].first < 0) {
+            return true;
+        },
+        [&](CRecogInfo& info, bool last) {
             ShareWith(m_locateChar);
             if (line.nCheckKeyWord == 1 && !line.vecLineKeyWord.empty() && KeywordAnchorsAllSet(line, anchors)) {
                 ConfirmLineAnchor(region, k, anchors);
-                continue;
+                return CharItemOutcome::NotRead;
             }
-            CRecogInfo& info = line.recogInfo;
-            if (m_locateChar.LocateChar(info, false, false) != 0 && i + 1 == items.size()) return 3;
-            if (m_recog.RecogAllChar(info, true) == 0) {
-                info.m_bPending = false;
-                info.m_bDone = true;
-                typesRead.insert(0);
-                nothingRead = false;
-                line.m_bRecognized = true;
-            }
+            if (m_locateChar.LocateChar(info, false, false) != 0 && last) return CharItemOutcome::LocatingFailedOnLast;
+            const bool read = m_recog.RecogAllChar(info, true) == 0;
+            if (read) line.m_bRecognized = true;
             if (region.nRegionType == 2) {
                 m_keyWordProcess.ActiveAnchor(region, k, anchors);
             } else {
                 ConfirmLineAnchor(region, k, anchors);
                 m_keyWordProcess.ConfirmKeyWordInfo(region.vecLine[k], anchors);
             }
-        }
-    }
-    return 0;
+            return read ? CharItemOutcome::Read : CharItemOutcome::NotRead;
+        });
 }
 
 bool CLineProcess::DropLine(CRegion& region, int k, bool forwards) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace libRURuzuKernal {
 
@@ -80,6 +81,33 @@ bool ReadWholeLine(CBase& step, CRecog& recog, CRegionRecogInfo& item, const tag
         }
     }
     return false;
+}
+
+int WalkRecogItems(std::vector<CRegionRecogInfo>& items, CRecogInfo& info,
+                   const std::function<bool(CRegionRecogInfo&)>& readWhole,
+                   const std::function<CharItemOutcome(CRecogInfo&, bool)>& readChars) {
+    const RecogItemList list = PendingItems(items, info);
+    bool nothingRead = true;
+    std::set<int> typesRead;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const CRecogBase* item = list[i].second;
+        if (i > 0 && !nothingRead && item->nProcessOrder != list[i - 1].second->nProcessOrder) break;
+        if (typesRead.count(item->nKernelType)) continue;
+        if (item->nKernelType == 1 && list[i].first >= 0) {
+            if (!readWhole(items[list[i].first])) continue;
+        } else if (item->nKernelType == 0 && list[i].first < 0) {
+            const CharItemOutcome outcome = readChars(info, i + 1 == list.size());
+            if (outcome == CharItemOutcome::LocatingFailedOnLast) return 3;
+            if (outcome == CharItemOutcome::NotRead) continue;
+            info.m_bPending = false;
+            info.m_bDone = true;
+        } else {
+            continue;
+        }
+        typesRead.insert(item->nKernelType);
+        nothingRead = false;
+    }
+    return 0;
 }
 
 int GetDistance(const tagPOINT& a, const tagPOINT& b) {

@@ -12,9 +12,13 @@
 //   ReadWholeLine      cuts the line out of each source image the item's light types name (a
 //                      four-point quadrilateral by perspective, otherwise the rectangle), prepares
 //                      the item's images and has the item read until one image succeeds.
+//   WalkRecogItems     walks the pending items in that order: once something was read it stops
+//                      at the first item whose nProcessOrder differs from the previous item's,
+//                      and a kernel type already read is skipped.
 //   GetDistance        the Euclidean distance of two points, rounded.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -38,6 +42,16 @@ int ChooseDLAttribute(const CRegionRecogInfo& item, const std::map<int, int>& at
 bool ReadWholeLine(CBase& step, CRecog& recog, CRegionRecogInfo& item, const tagRECT& rect,
                    const std::vector<tagPOINT>& points, int gpuID, const std::map<int, int>& attributes,
                    int& currentAttribute);
+
+// What reading a character item came to.
+enum class CharItemOutcome { NotRead, Read, LocatingFailedOnLast };
+
+// readWhole reads a whole-line item (true when read); readChars reads the classic item, told
+// whether it is the last item.  3 when readChars answered LocatingFailedOnLast (the walk stops
+// there), else 0.
+int WalkRecogItems(std::vector<CRegionRecogInfo>& items, CRecogInfo& info,
+                   const std::function<bool(CRegionRecogInfo&)>& readWhole,
+                   const std::function<CharItemOutcome(CRecogInfo&, bool)>& readChars);
 
 int GetDistance(const tagPOINT& a, const tagPOINT& b);
 

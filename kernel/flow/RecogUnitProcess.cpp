@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <set>
 
 #include "foundation/log/StaticTime.h"
 #include "foundation/text/CommanfuncRURuzu.h"
@@ -151,34 +150,18 @@ int CRecogUnitProcess::Locate(CLine& line, CRecogUnit& unit, std::vector<CAnchor
 }
 
 int CRecogUnitProcess::ReadByItself(CRecogUnit& unit) {
-    RecogItemList items = PendingItems(unit.vecRegionRecogInfo, unit.recogInfo);
-    bool nothingRead = true;
-    std::set<int> typesRead;
-    for (size_t i = 0; i < items.size(); ++i) {
-        CRecogBase* item = items[i].second;
-        if (i > 0 && !nothingRead && item->nProcessOrder != items[i - 1].second->nProcessOrder) break;
-        if (typesRead.count(item->nKernelType)) continue;
-        if (item->nKernelType == 1 && items[i].first >= 0) {
-            CRegionRecogInfo& whole = unit.vecRegionRecogInfo[items[i].first];
-            if (ReadWholeLine(*this, m_recog, whole, unit.rcUnit, unit.vecLinePoints, m_nGpuID, m_mapDLAttribute,
-                              m_nCurDLAttribute)) {
-                typesRead.insert(1);
-                nothingRead = false;
-            }
-        } else if (item->nKernelType == 0 && items[i].first < 0) {
-            CRecogInfo& info = unit.recogInfo;
+    return WalkRecogItems(
+        unit.vecRegionRecogInfo, unit.recogInfo,
+        [&](CRegionRecogInfo& whole) {
+            return ReadWholeLine(*this, m_recog, whole, unit.rcUnit, unit.vecLinePoints, m_nGpuID, m_mapDLAttribute,
+                                 m_nCurDLAttribute);
+        },
+        [&](CRecogInfo& info, bool last) {
             info.locateInfo.rcLocate = unit.rcUnit;
             ShareWith(m_locateChar);
-            if (m_locateChar.LocateChar(info, false, false) != 0 && i + 1 == items.size()) return 3;
-            if (m_recog.RecogAllChar(info, true) == 0) {
-                info.m_bPending = false;
-                info.m_bDone = true;
-                typesRead.insert(0);
-                nothingRead = false;
-            }
-        }
-    }
-    return 0;
+            if (m_locateChar.LocateChar(info, false, false) != 0 && last) return CharItemOutcome::LocatingFailedOnLast;
+            return m_recog.RecogAllChar(info, true) == 0 ? CharItemOutcome::Read : CharItemOutcome::NotRead;
+        });
 }
 
 size_t CRecogUnitProcess::MergeWholeLine(CRecogUnit& unit) {
