@@ -83,8 +83,10 @@ class CardLineLocator : public LineLocator {
 public:
     tagRECT line;
     int calls = 0;
-    int LocateLine(CRegion& region, std::vector<CAnchor>&, const LineLocateInput&) override {
+    size_t textLines = 0;
+    int LocateLine(CRegion& region, std::vector<CAnchor>&, const LineLocateInput& input) override {
         ++calls;
+        textLines = input.textLines ? input.textLines->size() : 0;
         const tagRECT box{line.left - 4, line.top - 4, line.right + 4, line.bottom + 4};
         region.locateLine.locateInfo.vecRect.assign(region.vecLine.size(), box);
         for (CLine& l : region.vecLine) l.rcLine = box;
@@ -272,6 +274,28 @@ TEST_F(FlowFixture, AFailedRegionGivesNoHeadImage) {
     flow.GetHeadImagePos(where);
     EXPECT_TRUE(head.IsEmpty());
     EXPECT_EQ(where.right, 0);
+}
+
+TEST_F(FlowFixture, TheZoneClassificationRoadPassesNoTextLines) {
+    CRURuzuTemplate tmpl = LoadTemplate();
+    CFullImage flow;
+    flow.SetCurrentRegionType({0, 1});
+    flow.SetTextLinesRect(std::vector<std::vector<tagPOINT>>{{{1, 1}, {9, 1}, {9, 5}, {1, 5}}});
+    flow.m_rcHead = {1, 2, 3, 4};
+    EXPECT_EQ(flow.ClassifyMRZCard(tmpl, images), 0);
+    EXPECT_EQ(locator->textLines, 0u);
+    EXPECT_EQ(reader->calls, 1);
+    CRawImage head;
+    flow.GetHeadImage(head);
+    EXPECT_EQ(head.m_nWidth, 250);
+    EXPECT_EQ(flow.m_rcHead.right, 3);  // the position is neither cleared nor set
+
+    CRURuzuTemplate again = LoadTemplate();
+    CFullImage normal;
+    normal.SetCurrentRegionType({1});
+    normal.SetTextLinesRect(std::vector<std::vector<tagPOINT>>{{{1, 1}, {9, 1}, {9, 5}, {1, 5}}});
+    normal.Process(again, images);
+    EXPECT_EQ(locator->textLines, 1u);
 }
 
 TEST_F(FlowFixture, OandZeroFieldsTheLastOneWins) {
