@@ -3,10 +3,12 @@
 // the head image, repeated passes and re-anchoring on a reference line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "FlowFixture.h"
+#include "SyntheticCard.h"
 #include "TemplateXml.h"
 #include "TestSupport.h"
 #include "kernel/flow/FullImage.h"
@@ -22,7 +24,8 @@ using testsupport::XmlNode;
 
 constexpr int kCardWidth = 1000, kCardHeight = 700;
 
-// A white card with one rendered text line whose ink box is remembered.
+// A synthetic grey card filling the image, with one rendered text line printed on it (ink laid
+// over the card) whose ink box is remembered.
 struct Card {
     CRawImage image;
     tagRECT line;  // the rendered line's ink, in card pixels
@@ -30,16 +33,19 @@ struct Card {
 
 Card MakeCard(int width = kCardWidth, int height = kCardHeight) {
     Card card;
-    card.image.Init(width, height, 24, 300);
-    card.image.Invert(nullptr, tagRECT());
+    const double corners[4][2] = {{0, 0}, {width - 1.0, 0}, {0, height - 1.0}, {width - 1.0, height - 1.0}};
+    card.image = testsupport::RenderCardPhoto(width, height, 24, width, height, corners);
     auto font = render::Font::Open(render::DejaVuSansPath());
     render::RenderedLine rendered;
     render::LineOptions options;
     options.pixelSize = 40;
     EXPECT_TRUE(font && render::RenderLine(*font, render::FromUtf8("CARDIVEX 2026"), options, rendered));
-    CRawImage colour;
-    rendered.image.GrayToTrueColor(&colour);
-    card.image.Paste(&colour, {120, 320});
+    for (int y = 0; y < rendered.image.m_nHeight; ++y)
+        for (int x = 0; x < rendered.image.m_nWidth; ++x) {
+            unsigned char* p = card.image.m_ppRows[320 + y] + (120 + x) * 3;
+            const unsigned char ink = rendered.image.m_ppRows[y][x];
+            for (int c = 0; c < 3; ++c) p[c] = std::min(p[c], ink);
+        }
     card.line = {INT64_MAX, INT64_MAX, 0, 0};
     for (const render::InkBox& box : rendered.boxes) {
         if (box.Empty()) continue;
