@@ -5,7 +5,8 @@
 //                       LocateChar through the CharLocator link.
 //   CLocateLineProcess  line locating: Convert of a region's line settings here, LocateLine
 //                       through the LineLocator link.
-//   CMRZ_O_0_Processor  the O/0 decision through the Oand0Decider link.
+//   COand0Decision      the O/0 decision of a unit, through the Oand0Decider link (the O/0
+//                       classifier, CMRZ_O_0_Processor, lives with the zone dictionaries).
 #pragma once
 
 #include <vector>
@@ -59,7 +60,7 @@ public:
     }
 };
 
-class CMRZ_O_0_Processor {
+class COand0Decision {
 public:
     int Predict(const CStdStr<wchar_t>& positions, CRecogInfo& item, const CStdStr<wchar_t>& directory) {
         return CurrentFlowPorts().oand0->Predict(positions, item, directory);

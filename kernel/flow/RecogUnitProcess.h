@@ -45,7 +45,7 @@ public:
 
     CLocateChar m_locateChar;
     CRecog m_recog;
-    CMRZ_O_0_Processor m_oand0;
+    COand0Decision m_oand0;
     std::map<int, int> m_mapDLAttribute;
     int m_nCurDLAttribute = 1;
     int m_nGpuID = 0;
