@@ -89,3 +89,31 @@ TEST_F(ReconvertFixture, LinesThatCannotServeAsReferenceChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FlowBase, ImagesAreChosenByTheLightTypeRecordedInThem) {
+    CRawImage white, infrared, ultraviolet;
+    white.m_nLightType = 1;
+    infrared.m_nLightType = 2;
+    ultraviolet.m_nLightType = 4;
+    CBase step;
+    step.SetFullImage(std::vector<const CRawImage*>{&white, &infrared, &ultraviolet});
+    std::vector<int> indices = {9};
+    step.GetProcessImageIndex({4, 1, 4}, indices);
+    EXPECT_EQ(indices, (std::vector<int>{2, 0, 2}));
+    step.GetProcessImageIndex({8}, indices);
+    EXPECT_EQ(indices, (std::vector<int>{0, 1, 2}));
+    step.GetProcessImageIndex({}, indices);
+    EXPECT_EQ(indices.size(), 3u);
+    EXPECT_EQ(step.SetFullImage(white), 1);
+    EXPECT_EQ(step.m_vecFullImage.size(), 4u);
+
+    CRecogInfo first, second;
+    first.nProcessOrder = 3;
+    second.nProcessOrder = 5;
+    EXPECT_TRUE(CBase::sort_Order({0, &second}, {1, &first}));
+    EXPECT_FALSE(CBase::sort_Order({0, &first}, {1, &first}));
+}
+
+}  // namespace
