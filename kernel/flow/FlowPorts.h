@@ -25,7 +25,6 @@
 #include "foundation/image/RawImage.h"
 #include "foundation/text/StdStr.h"
 #include "kernel/template/Anchor.h"
-#include "kernel/template/PreprocessStandIns.h"
 #include "kernel/template/RecogInfo.h"
 #include "kernel/template/Region.h"
 #include "kernel/template/RegionRecogInfo.h"
