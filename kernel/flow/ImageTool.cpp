@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "imagelib/BitCount.h"
 #include "imagelib/components/ConnectAnalyzer.h"
 
 namespace libRURuzuKernal {
@@ -168,34 +167,24 @@ void CImageTool::HGetProjInfo(const CRawImage& image, ZQ_PROJINFO* proj, const t
         ZQ_PROJINFO& e = proj[y - r.top];
         e = {0, static_cast<int>(r.left), static_cast<int>(r.left)};
         if (r.right <= r.left) continue;
+        // One pass over the bytes of the span (edge bytes masked to it): counts from the bit-count
+        // table, the first ink from the leading-white table, the last from the trailing-white one.
         const unsigned char* row = image.m_ppRows[y];
-        e.nCount = static_cast<int>(bitcount::CountBlack(row, r.left, r.right));
-        if (e.nCount == 0) continue;
-        // First and last inked bytes of the span, edge bytes masked to the span.
         const int64_t firstByte = r.left >> 3, lastByte = (r.right - 1) >> 3;
-        auto masked = [&](int64_t b) {
+        const int tail = static_cast<int>((r.right - 1) & 7);
+        int count = 0;
+        int64_t start = -1, end = -1;
+        for (int64_t b = firstByte; b <= lastByte; ++b) {
             unsigned v = row[b];
             if (b == firstByte) v &= m_lmask[r.left & 7];
-            if (b == lastByte) {
-                const int k = static_cast<int>((r.right - 1) & 7);
-                v &= k == 7 ? 0xFFu : m_rmask[k + 1];
-            }
-            return static_cast<unsigned char>(v);
-        };
-        for (int64_t b = firstByte; b <= lastByte; ++b) {
-            const unsigned char v = masked(b);
-            if (v) {
-                e.nStart = static_cast<int>(b * 8 + m_LeftBlank[v]);
-                break;
-            }
+            if (b == lastByte) v &= tail == 7 ? 0xFFu : m_rmask[tail + 1];
+            if (!v) continue;
+            count += m_NumOfBlackDot[v];
+            if (start < 0) start = b * 8 + m_LeftBlank[v];
+            end = b * 8 + 8 - m_RightBlank[v];
         }
-        for (int64_t b = lastByte; b >= firstByte; --b) {
-            const unsigned char v = masked(b);
-            if (v) {
-                e.nEnd = static_cast<int>(b * 8 + 8 - m_RightBlank[v]);
-                break;
-            }
-        }
+        if (count == 0) continue;
+        e = {count, static_cast<int>(start), static_cast<int>(end)};
     }
 }
 
