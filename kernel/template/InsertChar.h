@@ -4,11 +4,19 @@
 // in [nMinSpace, nMaxSpce] (1 the first such gap, 3 the first when nCharPos is below the
 // character count, other types every such gap).  Gap widths are kept in 1/10000 of the image
 // width until converted.
+//
+// Applying a rule: every inserted record is a copy of an existing character result whose first
+// candidate is replaced by the next character of strInsert.  A type-2 position below -(n + 1)
+// (before the first character) inserts nothing; gap rules look only at the gaps between the
+// characters that were there before, so a rule that was never converted (nMinSpace below 1)
+// still inserts at most once per gap.
 #pragma once
 
 #include <vector>
 
 #include "foundation/text/StdStr.h"
+#include "kernel/template/RecogInfo.h"
+#include "kernel/template/RecogResult.h"
 #include "kernel/template/TemplateReader.h"
 
 namespace libRURuzuKernal {
@@ -37,6 +45,23 @@ public:
     static bool ReadAllInfo(CMarkup& xml, std::vector<CInsertChar>& list);
     bool Save(CMarkup&) { return true; }
     static bool SaveAllInfo(CMarkup&, std::vector<CInsertChar>&) { return true; }
+
+    // nMinSpace and nMaxSpce to pixels of an image of that width (nMinSpace at least 1 when the
+    // product is below 10000); 1.
+    int Convert(int width, int height);
+    // Applies the rule to the results; answers whether the list was non-empty.
+    bool InSertChar(std::vector<_OCR_RESULT>& results) const;
+    // Applies a type-2 rule only; answers whether the list was non-empty.
+    bool InSertCharForTESSERACT(std::vector<_OCR_RESULT>& results) const;
+    // Nothing without kernel choices; the line-reader engine (main type 4 of the first choice)
+    // takes type-2 rules only, other engines every rule.
+    bool InSertCharEx(CRecogInfo& info) const;
+
+private:
+    void InsertAtPosition(std::vector<_OCR_RESULT>& results) const;
+    void InsertAtGaps(std::vector<_OCR_RESULT>& results) const;
+    // m copies of model at position, carrying the characters of strInsert.
+    void InsertCopies(std::vector<_OCR_RESULT>& results, size_t position, const _OCR_RESULT& model) const;
 };
 
 }  // namespace libRURuzuKernal

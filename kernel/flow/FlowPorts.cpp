@@ -1,0 +1,37 @@
+#include "kernel/flow/FlowPorts.h"
+
+namespace libRURuzuKernal {
+
+namespace {
+
+FlowPorts Defaults() {
+    return {std::make_shared<RecogReader>(), std::make_shared<LineLocator>(), std::make_shared<CharLocator>(),
+            std::make_shared<Oand0Decider>(), std::make_shared<StepRunner>()};
+}
+
+FlowPorts& Ports() {
+    static FlowPorts ports = Defaults();
+    return ports;
+}
+
+}  // namespace
+
+const FlowPorts& CurrentFlowPorts() { return Ports(); }
+
+void SetFlowPorts(FlowPorts ports) {
+    FlowPorts merged = Defaults();
+    if (ports.reader) merged.reader = ports.reader;
+    if (ports.lineLocator) merged.lineLocator = ports.lineLocator;
+    if (ports.charLocator) merged.charLocator = ports.charLocator;
+    if (ports.oand0) merged.oand0 = ports.oand0;
+    if (ports.steps) merged.steps = ports.steps;
+    Ports() = std::move(merged);
+}
+
+void ResetFlowPorts() { Ports() = Defaults(); }
+
+void RunProcessSteps(std::vector<CProcessImage>& steps, CRawImage& image) {
+    for (CProcessImage& step : steps) CurrentFlowPorts().steps->ProcessImage(step, image);
+}
+
+}  // namespace libRURuzuKernal

@@ -1,0 +1,103 @@
+// The recognition flow's links to the work it hands on but does not contain.  Each link is a
+// small abstract class with only the calls the flow makes; until the part behind it is connected
+// the default answers that part's failure, or changes nothing where the call has no failure:
+//
+//   RecogReader     character and region reading (CRecog): the recogniser the flow hands an item
+//                   holding its image region (the cut line images of a whole-line item, the work
+//                   images and located characters of a character item) and that answers with
+//                   the item's _OCR_RESULT records.  Default: a whole-line item answers 1 without
+//                   region kernels and 2 otherwise, a character item 1; no records.  The pattern
+//                   check (ProcessRecogResult) changes nothing and answers 1.
+//   LineLocator     line locating (CLocateLineProcess::LocateLine): answers 1 (no line located).
+//   CharLocator     character locating (CLocateChar::LocateChar): answers 1 (nothing located).
+//   Oand0Decider    the O/0 decision (CMRZ_O_0_Processor::Predict): answers 0 (no model), no
+//                   character changes.
+//   StepRunner      one pre-processing step run on an image (CProcessImage::ProcessImage):
+//                   leaves the image as it is.
+//
+// The links are process-wide: SetFlowPorts installs them (a null member keeps the default) and
+// ResetFlowPorts puts every default back.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "foundation/image/RawImage.h"
+#include "foundation/text/StdStr.h"
+#include "kernel/template/Anchor.h"
+#include "kernel/template/RecogInfo.h"
+#include "kernel/template/Region.h"
+#include "kernel/template/RegionRecogInfo.h"
+
+namespace libRURuzuKernal {
+
+class RecogReader {
+public:
+    virtual ~RecogReader() = default;
+    // Whole-line reading of item with the deep-learning attribute: 0 read (item.vecResult and
+    // vecKernalIndex filled, rectangles in image coordinates), 1 no region kernels, 2 no kernel
+    // succeeded.
+    virtual int RecogRegionWithDL(CRegionRecogInfo& item, int /*attribute*/) {
+        return item.vecRegionKernal.empty() ? 1 : 2;
+    }
+    // Reads every located character of item (locateInfo.vecRect, relative to rcItem): 0 read,
+    // 1 the item has no kernels.
+    virtual int RecogAllChar(CRecogInfo&, bool) { return 1; }
+    // The post-check of a read item (hyphen decision, pattern correction).
+    virtual int ProcessRecogResult(CRecogInfo&) { return 1; }
+};
+
+// What a line locator is given besides the region and the anchors.
+struct LineLocateInput {
+    const std::vector<const CRawImage*>* images = nullptr;            // the flow's source images
+    bool bRatioMatched = false;                                       // the aspect check passed
+    const std::vector<std::vector<tagPOINT>>* textLines = nullptr;    // detected quadrilaterals, or null
+};
+
+class LineLocator {
+public:
+    virtual ~LineLocator() = default;
+    // Locates the region's lines into locateLine.locateInfo.vecRect and the lines' rcLine:
+    // 0 located, 1 not.
+    virtual int LocateLine(CRegion&, std::vector<CAnchor>&, const LineLocateInput&) { return 1; }
+};
+
+class CharLocator {
+public:
+    virtual ~CharLocator() = default;
+    // Locates the characters of item inside locateInfo.rcLocate into locateInfo.vecRect:
+    // 0 located, non-zero not.
+    virtual int LocateChar(CRecogInfo&, bool, bool, const std::vector<const CRawImage*>&) { return 1; }
+};
+
+class Oand0Decider {
+public:
+    virtual ~Oand0Decider() = default;
+    // Re-decides between the letter O and the digit 0 at the positions the text names.
+    virtual int Predict(const CStdStr<wchar_t>&, CRecogInfo&, const CStdStr<wchar_t>&) { return 0; }
+};
+
+class StepRunner {
+public:
+    virtual ~StepRunner() = default;
+    // Runs one pre-processing step on image in place.
+    virtual int ProcessImage(CProcessImage&, CRawImage&) { return 0; }
+};
+
+struct FlowPorts {
+    std::shared_ptr<RecogReader> reader;
+    std::shared_ptr<LineLocator> lineLocator;
+    std::shared_ptr<CharLocator> charLocator;
+    std::shared_ptr<Oand0Decider> oand0;
+    std::shared_ptr<StepRunner> steps;
+};
+
+// The links in force (never null).
+const FlowPorts& CurrentFlowPorts();
+void SetFlowPorts(FlowPorts ports);
+void ResetFlowPorts();
+
+// Runs every step of the list on image, in order.
+void RunProcessSteps(std::vector<CProcessImage>& steps, CRawImage& image);
+
+}  // namespace libRURuzuKernal
