@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include "MrzZones.h"
 #include "TestSupport.h"
@@ -67,6 +68,10 @@ public:
     std::map<int, std::wstring> readings;  // character index -> text whose first character is read
     wchar_t address = 0;
 };
+
+std::tuple<int64_t, int64_t, int64_t, int64_t> Sides(const tagRECT& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
 
 class PlateNoTest : public ::testing::Test {
 protected:
@@ -195,14 +200,8 @@ TEST_F(PlateNoTest, TwoGlyphBoxIsSplitAtItsGap) {
     ASSERT_EQ(boxes.size(), 2u);
     // The cut is the first empty column of the middle three sevenths (25); the second box starts
     // after the eight empty columns; tops and bottoms follow the ink.
-    EXPECT_EQ(boxes[0].left, 0);
-    EXPECT_EQ(boxes[0].right, 24);
-    EXPECT_EQ(boxes[0].top, 5);
-    EXPECT_EQ(boxes[0].bottom, 25);
-    EXPECT_EQ(boxes[1].left, 33);
-    EXPECT_EQ(boxes[1].right, 60);
-    EXPECT_EQ(boxes[1].top, 8);
-    EXPECT_EQ(boxes[1].bottom, 23);
+    EXPECT_EQ(Sides(boxes[0]), Sides(tagRECT{0, 5, 24, 25}));
+    EXPECT_EQ(Sides(boxes[1]), Sides(tagRECT{33, 8, 60, 23}));
 
     // Nothing measured (the image tool not connected): the box stays whole.
     CPlateNo::ResetServices();
