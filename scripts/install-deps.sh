@@ -14,6 +14,7 @@ packages=(
   libxml2-utils fonts-dejavu-core nodejs
   libfreetype-dev fonts-ocr-b fonts-noto-cjk
   libpoppler-glib-dev libcairo2-dev
+  python3-stdnum
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libopencv-dev libleptonica-dev libxml2-dev)
@@ -39,6 +40,7 @@ why() {
     libxml2-utils) echo "test: xmllint checks the XML the library writes" ;;
     fonts-*) echo "fonts for rendered text (test fixtures, data-making tools)" ;;
     nodejs) echo "test: runs the script-module tests" ;;
+    python3-stdnum) echo "test: independent check characters of identity numbers" ;;
     libopencv-dev|libleptonica-dev|libxml2-dev) echo "bench: yardsticks for the benchmarks" ;;
     *) echo "needed by the build" ;;
   esac

@@ -77,7 +77,7 @@ int HK_MAC_TWAIN_CODE_TO_GBK::transToGbk(const CStdStr<wchar_t>& code) const {
 
 int CNameCH::Power16(int n) const {
     int value = 1;
-    for (int i = 0; i < n && i < 8; ++i) value *= 16;
+    for (int i = 0; i < n && i < 7; ++i) value *= 16;  // 16^8 does not fit an int
     return value;
 }
 

@@ -245,3 +245,27 @@ TEST_F(PlateNoTest, ShortBoxListsAreNeverReadPast) {
         EXPECT_LE(info.locateInfo.vecRect.size(), 2u);
     }
 }
+
+TEST_F(PlateNoTest, SmallHelpers) {
+    CPlateNo plate;
+    EXPECT_EQ(plate.mid(3, 1, 2), 2);
+    EXPECT_EQ(plate.mid(5, 5, 1), 5);
+    libRURuzuKernal::CLocateInfo info;
+    info.vecRect = {tagRECT{0, 0, 1, 10}, tagRECT{0, 9, 1, 30}, tagRECT{0, 2, 1, 12}, tagRECT{0, 1, 1, 11}};
+    EXPECT_EQ(plate.FilterMedian(info), 0);
+    // Inner tops: median(0, 9, 2) = 2, then median(2, 2, 1) = 2 with the replaced value.
+    EXPECT_EQ(info.vecRect[1].top, 2);
+    EXPECT_EQ(info.vecRect[2].top, 2);
+    EXPECT_EQ(info.vecRect[1].bottom, 12);
+
+    auto chars = OcrLine(L"X");
+    chars[0].wCandidate[5] = u'京';  // candidate 6 does not count
+    EXPECT_EQ(plate.CheckFirstChar(chars[0]), -1);
+    chars[0].wCandidate[4] = u'京';
+    EXPECT_EQ(plate.CheckFirstChar(chars[0]), 0);
+    EXPECT_EQ(chars[0].wCandidate[0], u'京');
+
+    auto fields = Field(L"京A1234警");
+    EXPECT_TRUE(plate.IsHaveGuaOrJing(fields, 0));
+    EXPECT_FALSE(plate.IsHaveGuaOrJing(fields, 1));
+}
