@@ -169,6 +169,13 @@ TEST_F(NameCHTest, SegmentationOfTheUnit) {
     EXPECT_EQ(dotBox.left, 34 + 30 + 4);
     EXPECT_EQ(dotBox.right, 2 * 34 + 40 - 4);
 
+    // Six characters whose boxes all overlap have no gap to split at: the name stays whole.
+    boxes.clear();
+    for (int i = 0; i < 6; ++i) boxes.push_back(tagRECT{i * 28, 0, i * 28 + 30, 30});
+    field.vecFieldUnit = {NameUnit(L"阿依古丽买提", boxes)};
+    CNameCH().CheckName(field, false);
+    EXPECT_EQ(Name(field), L"阿依古丽买提");
+
     // Two characters far apart: no split is examined below four characters.
     field.vecFieldUnit = {NameUnit(L"王明", {tagRECT{0, 0, 30, 30}, tagRECT{100, 0, 130, 30}})};
     CNameCH().CheckName(field, false);
