@@ -204,3 +204,16 @@ TEST_F(DateProcessTest, FieldFormattersAnswerThroughTheRealFormatters) {
     format.FormatChars(L"16011602", out, 0);
     EXPECT_EQ(out, L"啊阿");
 }
+
+TEST_F(DateProcessTest, LongAndOddTextsStayBounded) {
+    // A long run of digits read as a month of many letters, and texts of odd characters only.
+    CStdStr<wchar_t> out;
+    const std::wstring digits(100000, L'7');
+    CDateProcess dates;
+    dates.ProcessDateInfo(L"YYYYMMMMMDD", digits, L"YYYY-MM-DD", out, 20);
+    EXPECT_LE(out.size(), digits.size() + 10);
+    for (const wchar_t* text : {L"<<<<<<<<", L"\uFFFF\uFFFF\uFFFF\uFFFF", L"----", L"长期长期"}) {
+        for (const int type : {3, 5, 22, 38, 40}) dates.ProcessDateInfo(L"DDMMMYYYY", text, L"YYYY-MM-DD", out, type);
+    }
+    SUCCEED();
+}
