@@ -429,6 +429,61 @@ bool CNameCH::CheckName(COutPutResult& field, bool strict) const {
     return false;
 }
 
+int CNameCH::CmpStr(const CStdStr<wchar_t>& a, const CStdStr<wchar_t>& b) const {
+    for (size_t k = 0; k < 2; ++k) {
+        const wchar_t ca = k < a.size() ? a[k] : L'\0', cb = k < b.size() ? b[k] : L'\0';
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return 0;
+}
+
+void CNameCH::AjustNameFreq(std::vector<_OCR_RESULT>& results) const {
+    if (results.empty() || results.size() > 4) return;
+    for (size_t i = 0; i < results.size(); ++i) {
+        _OCR_RESULT& r = results[i];
+        if (!charclass::IsChinese(Code(r))) continue;
+        int best = -1;
+        long bestCost = 0;
+        for (int k = 0; k < 5; ++k) {
+            if (!Valid(r.wCandidate[k])) continue;
+            const long rank = i == 0 ? g_ranks.surname(r.wCandidate[k]) : g_ranks.given(r.wCandidate[k]);
+            const long cost = rank + r.wDistance[k];
+            if (best < 0 || cost < bestCost) {
+                best = k;
+                bestCost = cost;
+            }
+        }
+        if (best > 0) Code(r) = r.wCandidate[best];
+    }
+}
+
+void CNameCH::EraseNoise(CRecogInfo& info) const {
+    std::vector<_OCR_RESULT>& R = info.vecResult;
+    if (R.size() < 2) return;
+    size_t bestStart = 0, bestLength = 1, start = 0;
+    for (size_t i = 1; i <= R.size(); ++i) {
+        bool joined = false;
+        if (i < R.size()) {
+            const tagRECT &a = R[i - 1].rcChar, &b = R[i].rcChar;
+            const long long shift = (b.top + b.bottom) / 2 - (a.top + a.bottom) / 2;
+            joined = (shift < 0 ? -shift : shift) <= std::max(Height(a), Height(b)) / 4;
+        }
+        if (joined) continue;
+        if (i - start > bestLength) {
+            bestStart = start;
+            bestLength = i - start;
+        }
+        start = i;
+    }
+    const bool parallel = info.locateInfo.vecRect.size() == R.size();
+    EraseRange(R, bestStart + bestLength, R.size());
+    EraseRange(R, 0, bestStart);
+    if (parallel) {
+        EraseRange(info.locateInfo.vecRect, bestStart + bestLength, info.locateInfo.vecRect.size());
+        EraseRange(info.locateInfo.vecRect, 0, bestStart);
+    }
+}
+
 bool CNameCH::CheckNameEx(COutPutResult& field) const {
     for (const CRecogUnit& unit : field.vecFieldUnit) {
         if (unit.recogInfo.vecResult.size() > 4) return false;

@@ -89,6 +89,14 @@ public:
     // Mean of (1 - first / second distance) x 100 over the characters whose second distance is
     // the greater; 0 when none is.
     int cacuRecogConf(const std::vector<_OCR_RESULT>& results) const;
+    // Ordering of two texts by their first two characters: negative, 0 or positive.
+    int CmpStr(const CStdStr<wchar_t>& a, const CStdStr<wchar_t>& b) const;
+    // Names of 1 to 4 characters: each CJK code becomes the valid candidate among the first five
+    // with the smallest frequency rank plus distance (surname ranks for the first character).
+    void AjustNameFreq(std::vector<_OCR_RESULT>& results) const;
+    // Keeps the longest run (the first of equal ones) of characters whose vertical centres stay
+    // within a quarter of the larger height of each neighbour pair; the boxes follow when parallel.
+    void EraseNoise(CRecogInfo& info) const;
 
 private:
     // The split of a name of at least four characters at its widest gap (ModifyName).

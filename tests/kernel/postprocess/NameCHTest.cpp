@@ -237,3 +237,28 @@ TEST_F(NameCHTest, FrequencyChoiceAmongCloseCandidates) {
     CNameCH().CheckNameByFrequency(results);
     EXPECT_EQ(OcrText(results), L"王品");
 }
+
+TEST_F(NameCHTest, MembersKeptWithTheClass) {
+    CNameCH names;
+    EXPECT_LT(names.CmpStr(L"王小明", L"王明"), 0);
+    EXPECT_EQ(names.CmpStr(L"王小明", L"王小"), 0);
+    EXPECT_GT(names.CmpStr(L"b", L"a"), 0);
+    EXPECT_EQ(names.Power16(0), 1);
+    EXPECT_EQ(names.Power16(3), 4096);
+
+    // The candidate with the smallest rank plus distance.
+    CNameCH::SetFrequencyRanks({[](uint16_t code) { return code == u'李' ? 0 : 900; }, nullptr});
+    auto results = OcrLine(L"季小", 0, 0, 30, 4, 30);
+    results[0].wCandidate[1] = u'李';  // distance 20 + rank 0 against 10 + 900
+    names.AjustNameFreq(results);
+    EXPECT_EQ(OcrText(results), L"李小");
+
+    // A character far below the line is noise; the longest run of level characters stays.
+    CRecogInfo info;
+    info.vecResult = OcrLine(L"王小明天", 0, 0, 30, 4, 30);
+    info.vecResult[0].rcChar.top = 40, info.vecResult[0].rcChar.bottom = 70;
+    info.locateInfo.vecRect.assign(4, tagRECT{});
+    names.EraseNoise(info);
+    EXPECT_EQ(OcrText(info.vecResult), L"小明天");
+    EXPECT_EQ(info.locateInfo.vecRect.size(), 3u);
+}
