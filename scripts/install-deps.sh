@@ -16,6 +16,7 @@ packages=(
   libfreetype-dev fonts-ocr-b fonts-noto-cjk
   libpoppler-glib-dev libcairo2-dev
   libsvm-tools fonts-noto-core
+  python3-stdnum
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libopencv-dev libleptonica-dev libxml2-dev)
@@ -42,6 +43,7 @@ why() {
     fonts-*) echo "fonts for rendered text (test fixtures, data-making tools)" ;;
     nodejs) echo "test: runs the script-module tests" ;;
     libsvm-tools) echo "test: svm-scale and svm-predict check the SVM engines" ;;
+    python3-stdnum) echo "test: independent check characters of identity numbers" ;;
     libopencv-dev|libleptonica-dev|libxml2-dev) echo "bench: yardsticks for the benchmarks" ;;
     *) echo "needed by the build" ;;
   esac

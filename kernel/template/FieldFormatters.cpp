@@ -1,16 +1,23 @@
-// Connection of the field formatter to the date and name formatters.  The post-processing
-// (CDateProcess, CNameCH) and dictionary (CNameEN) formatters are not part of the library yet, so
-// each call leaves the output as it is; when they arrive, each body becomes one forwarding call.
+// Connection of the field formatter to the date and name formatters: the post-processing's date
+// (CDateProcess) and Chinese-name (CNameCH) formatters; the dictionaries' English-name formatter
+// (CNameEN) is not part of the library yet, so that call leaves the output as it is.
 #include "kernel/template/FieldFormatters.h"
+
+#include "kernel/postprocess/DateProcess.h"
+#include "kernel/postprocess/NameCH.h"
 
 namespace libRURuzuKernal {
 namespace fieldformat {
 
-void FormatDate(const CStdStr<wchar_t>&, const CStdStr<wchar_t>&, const CStdStr<wchar_t>&, CStdStr<wchar_t>&,
-                RECOGTYPE) {}
+void FormatDate(const CStdStr<wchar_t>& inFormat, const CStdStr<wchar_t>& source, const CStdStr<wchar_t>& outFormat,
+                CStdStr<wchar_t>& out, RECOGTYPE type) {
+    CDateProcess().ProcessDateInfo(inFormat, source, outFormat, out, type);
+}
 
-void FormatChineseName(const CStdStr<wchar_t>&, const CStdStr<wchar_t>&, const CStdStr<wchar_t>&, CStdStr<wchar_t>&,
-                       RECOGTYPE) {}
+void FormatChineseName(const CStdStr<wchar_t>& inFormat, const CStdStr<wchar_t>& source,
+                       const CStdStr<wchar_t>& outFormat, CStdStr<wchar_t>& out, RECOGTYPE type) {
+    CNameCH().ProcessNameInfo(inFormat, source, outFormat, out, type);
+}
 
 void FormatEnglishName(const CStdStr<wchar_t>&, const CStdStr<wchar_t>&, const CStdStr<wchar_t>&, CStdStr<wchar_t>&,
                        RECOGTYPE) {}

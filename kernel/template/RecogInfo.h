@@ -46,6 +46,7 @@ public:
     bool bDetectLine = false;     // detect the text line inside the item image first
     int nWordFreqType = -1;       // word-frequency kind; set only by positive values
     CLocateInfo locateInfo;       // character-locating settings
+    tagPOINT ptOffset;            // run time: where the line image of locateInfo lies in the card image
     std::vector<LIGHTTYPE> vecImageLightType;  // input images the item is read from
     std::vector<CKernalInfo> vecKernal;        // the item's recognition kernels
 
