@@ -4,14 +4,14 @@
 
 CSharedLibrary::~CSharedLibrary() { Close(); }
 
-bool CSharedLibrary::Open(const std::string& path) {
+bool CSharedLibrary::Open(const std::string& path, bool bindNow) {
     Close();
     m_error.clear();
     if (path.empty()) {
         m_error = "empty library path";
         return false;
     }
-    m_handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    m_handle = dlopen(path.c_str(), (bindNow ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL);
     if (m_handle == nullptr) {
         const char* message = dlerror();
         m_error = message != nullptr ? message : "cannot open " + path;
@@ -22,7 +22,13 @@ bool CSharedLibrary::Open(const std::string& path) {
 
 void* CSharedLibrary::Symbol(const char* name) const {
     if (m_handle == nullptr || name == nullptr) return nullptr;
-    return dlsym(m_handle, name);
+    dlerror();  // forget any earlier message, so that a missing symbol is told apart
+    void* address = dlsym(m_handle, name);
+    if (address == nullptr) {
+        const char* message = dlerror();
+        m_error = message != nullptr ? message : std::string("no entry point ") + name;
+    }
+    return address;
 }
 
 int CSharedLibrary::Close() {

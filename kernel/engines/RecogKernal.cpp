@@ -4,15 +4,32 @@
 #include <algorithm>
 #include <memory>
 
+#include "kernel/engines/DLRecogKernel.h"
+#include "kernel/engines/GrayAra.h"
 #include "kernel/engines/KernalEngine.h"
+#include "kernel/engines/Tesseract400.h"
 
 namespace libRURuzuKernal {
 
+namespace {
+
+// The engine a slot holds at load: the adapters of the outside line recognisers, unloaded.
+std::unique_ptr<CKernalEngine> EngineAtLoad(int mainType) {
+    switch (mainType) {
+        case KERNAL_LINEREADER: return std::make_unique<CTesseract400>();
+        case KERNAL_DEEPLEARNING: return std::make_unique<CDLRecogKernel>();
+        case KERNAL_ARABIC: return std::make_unique<CGrayAra>();
+        default: return std::make_unique<CKernalEngine>();
+    }
+}
+
+}  // namespace
+
 KernalState::KernalState()
     : svmRecog(std::make_unique<CKernalEngine>()),
-      tesseract(std::make_unique<CKernalEngine>()),
-      grayara(std::make_unique<CKernalEngine>()),
-      DLRecogKernel(std::make_unique<CKernalEngine>(2)) {}
+      tesseract(EngineAtLoad(KERNAL_LINEREADER)),
+      grayara(EngineAtLoad(KERNAL_ARABIC)),
+      DLRecogKernel(EngineAtLoad(KERNAL_DEEPLEARNING)) {}
 
 KernalState& Kernal() {
     // Built on first use, so that no call can reach the state before it exists.
@@ -50,7 +67,7 @@ bool EmptyRect(const tagRECT& r) { return r.bottom <= r.top || r.right <= r.left
 bool SetKernalEngine(int mainType, std::unique_ptr<CKernalEngine> engine) {
     auto* slot = Slot(mainType);
     if (!slot) return false;
-    *slot = engine ? std::move(engine) : std::make_unique<CKernalEngine>(mainType == KERNAL_DEEPLEARNING ? 2 : 1);
+    *slot = engine ? std::move(engine) : EngineAtLoad(mainType);
     return true;
 }
 
