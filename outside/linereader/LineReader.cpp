@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -87,20 +90,76 @@ std::vector<uint16_t> Utf16(const char* text) {
 
 uint16_t Edge(int value) { return uint16_t(std::clamp(value, 0, 0xFFFF)); }
 
-struct Reader {
+// The record counts characters in 16 signed bits.
+constexpr size_t kMaxCharacters = 0x7FFF;
+
+// A box in line-image pixels, right and bottom exclusive.
+struct Box {
+    int l = 0, t = 0, r = 0, b = 0;
+};
+
+struct Symbol {
+    std::vector<uint16_t> units;
+    Box box;
+};
+
+// The runs of adjacent columns of the box that hold ink (pixels darker than the middle between
+// the box's darkest and lightest grey), left to right, each with the rows its ink spans.
+std::vector<Box> InkRuns(const unsigned char* grey, int width, int height, Box box) {
+    box.l = std::max(box.l, 0), box.t = std::max(box.t, 0);
+    box.r = std::min(box.r, width), box.b = std::min(box.b, height);
+    std::vector<Box> runs;
+    if (box.r <= box.l || box.b <= box.t) return runs;
+    int darkest = 255, lightest = 0;
+    for (int y = box.t; y < box.b; ++y)
+        for (int x = box.l; x < box.r; ++x) {
+            darkest = std::min<int>(darkest, grey[size_t(y) * width + x]);
+            lightest = std::max<int>(lightest, grey[size_t(y) * width + x]);
+        }
+    if (lightest - darkest < 32) return runs;
+    const int threshold = (darkest + lightest) / 2;
+    bool inRun = false;
+    for (int x = box.l; x <= box.r; ++x) {
+        int first = -1, last = -1;
+        for (int y = box.t; x < box.r && y < box.b; ++y)
+            if (grey[size_t(y) * width + x] < threshold) {
+                if (first < 0) first = y;
+                last = y;
+            }
+        if (first >= 0) {
+            if (!inRun) runs.push_back(Box{x, first, x + 1, last + 1});
+            Box& run = runs.back();
+            run.r = x + 1;
+            run.t = std::min(run.t, first);
+            run.b = std::max(run.b, last + 1);
+        }
+        inRun = first >= 0;
+    }
+    return runs;
+}
+
+class Reader {
+public:
     tesseract::TessBaseAPI api;
     std::vector<uint16_t> codes, left, top, right, bottom;
 
     ~Reader() { api.End(); }
 
-    void Add(uint16_t code, int l, int t, int r, int b) {
-        codes.push_back(code);
-        left.push_back(Edge(l));
-        top.push_back(Edge(t));
-        right.push_back(Edge(r));
-        bottom.push_back(Edge(b));
+    // The recogniser's parallel loops would start a team of threads for every line; on a busy
+    // machine their waiting costs far more than the line itself.  A line is read in the calling
+    // thread, and the caller's own setting is put back afterwards.
+    bool RecognizeInOneThread() {
+#ifdef _OPENMP
+        struct OneThread {
+            const int levels = omp_get_max_active_levels();
+            OneThread() { omp_set_max_active_levels(0); }
+            ~OneThread() { omp_set_max_active_levels(levels); }
+        } oneThread;
+#endif
+        return api.Recognize(nullptr) == 0;
     }
 
+    // Reads the line; the characters of every word are published with a space between words.
     void Read(const unsigned char* grey, int width, int height) {
         codes.clear();
         left.clear();
@@ -108,17 +167,48 @@ struct Reader {
         right.clear();
         bottom.clear();
         api.SetImage(grey, width, height, 1, width);
-        if (api.Recognize(nullptr) != 0) return;
+        if (!RecognizeInOneThread()) return;
         std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
         if (!it || it->Empty(tesseract::RIL_SYMBOL)) return;
+        std::vector<Symbol> word;
+        Box wordBox;
+        size_t units = 0;
         do {
-            if (it->IsAtBeginningOf(tesseract::RIL_WORD) && !codes.empty()) Add(32, 0, 0, 0, 0);
+            if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+                AddWord(word, InkRuns(grey, width, height, wordBox));
+                word.clear();
+                it->BoundingBox(tesseract::RIL_WORD, &wordBox.l, &wordBox.t, &wordBox.r, &wordBox.b);
+            }
             std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_SYMBOL));
-            int l = 0, t = 0, r = 0, b = 0;
-            it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b);
-            for (uint16_t unit : Utf16(text.get())) Add(unit, l, t, r, b);
-        } while (it->Next(tesseract::RIL_SYMBOL) && codes.size() < 0x7FFF);
+            Symbol symbol{Utf16(text.get()), {}};
+            it->BoundingBox(tesseract::RIL_SYMBOL, &symbol.box.l, &symbol.box.t, &symbol.box.r, &symbol.box.b);
+            units += symbol.units.size() + 1;
+            word.push_back(std::move(symbol));
+        } while (it->Next(tesseract::RIL_SYMBOL) && units < kMaxCharacters);
+        AddWord(word, InkRuns(grey, width, height, wordBox));
         api.Clear();
+    }
+
+private:
+    // The recogniser places the characters of a word only roughly; where the word's ink falls
+    // apart into as many runs of columns as the word has characters, each character takes its
+    // run's box instead.
+    void AddWord(std::vector<Symbol>& word, const std::vector<Box>& runs) {
+        if (word.empty()) return;
+        if (runs.size() == word.size())
+            for (size_t i = 0; i < word.size(); ++i) word[i].box = runs[i];
+        if (!codes.empty()) Add(32, 0, 0, 0, 0);
+        for (const Symbol& s : word)
+            for (uint16_t unit : s.units) Add(unit, s.box.l, s.box.t, s.box.r, s.box.b);
+    }
+
+    void Add(uint16_t code, int l, int t, int r, int b) {
+        if (codes.size() >= kMaxCharacters) return;
+        codes.push_back(code);
+        left.push_back(Edge(l));
+        top.push_back(Edge(t));
+        right.push_back(Edge(r));
+        bottom.push_back(Edge(b));
     }
 };
 
@@ -129,7 +219,7 @@ std::map<RecogINFO*, std::unique_ptr<Reader>>& Readers() {
 }
 
 void Publish(RecogINFO* record, Reader& reader) {
-    const size_t count = std::min<size_t>(reader.codes.size(), 0x7FFF);
+    const size_t count = std::min(reader.codes.size(), kMaxCharacters);
     record->pCodes = reader.codes.data();
     record->pLeft = reader.left.data();
     record->pTop = reader.top.data();
