@@ -57,8 +57,10 @@ STUB_API void deep_recognize_line_ex(int id, int index, unsigned char* pixels, i
     g_width = width;
     g_height = height;
     g_image.clear();
-    for (int y = 0; y < height; ++y)
-        g_image.insert(g_image.end(), pixels + size_t(y) * size_t(rowBytes), pixels + size_t(y) * size_t(rowBytes) + 3 * size_t(width));
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = pixels + size_t(y) * size_t(rowBytes);
+        g_image.insert(g_image.end(), row, row + 3 * size_t(width));
+    }
     for (size_t i = 0; i < g_codes.size() && int(i) < *capacity; ++i) codes[i] = g_codes[i];
 }
 STUB_API void deep_uninit_model(int id, int index) { Log("uninit " + Str(id) + " " + Str(index)); }

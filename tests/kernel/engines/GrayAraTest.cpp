@@ -88,7 +88,8 @@ TEST_F(GrayAraAdapter, TwoLinesEachEndedByALineBreak) {
     EXPECT_EQ(results[0].wDistance[0], 7);
     EXPECT_EQ(results[0].wCandidate[1], 0);
     // The library got the region's image, area and the fixed fields.
-    EXPECT_EQ(std::string(calls()), "RecogStart 0 3 0\nRecogOneRegion 64x24 area 2,1,60,20 rows yes flag 0 option 1 user no\n");
+    EXPECT_EQ(std::string(calls()),
+              "RecogStart 0 3 0\nRecogOneRegion 64x24 area 2,1,60,20 rows yes flag 0 option 1 user no\n");
 }
 
 TEST_F(GrayAraAdapter, ReadingOrderOneReversesTheRectanglesOnly) {

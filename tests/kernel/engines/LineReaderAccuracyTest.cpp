@@ -95,10 +95,11 @@ protected:
         EXPECT_TRUE(render::RenderLine(*font, render::FromUtf8(text), options, rendered));
         const CRawImage& l = rendered.image;
         Page page;
-        page.image = testsupport::MakeImage(l.m_nWidth + 2 * kOffsetX, l.m_nHeight + 2 * kOffsetY, 8, [&](int x, int y, int) {
+        const auto paper = [&](int x, int y, int) {
             const int lx = x - kOffsetX, ly = y - kOffsetY;
             return (lx >= 0 && ly >= 0 && lx < l.m_nWidth && ly < l.m_nHeight) ? l.m_ppRows[ly][lx] : 255;
-        });
+        };
+        page.image = testsupport::MakeImage(l.m_nWidth + 2 * kOffsetX, l.m_nHeight + 2 * kOffsetY, 8, paper);
         page.line = tagRECT{kOffsetX, kOffsetY, kOffsetX + l.m_nWidth, kOffsetY + l.m_nHeight};
         for (render::InkBox box : rendered.boxes) {
             box.left += kOffsetX, box.right += kOffsetX, box.top += kOffsetY, box.bottom += kOffsetY;
@@ -161,14 +162,15 @@ TEST_F(LineReaderAccuracy, RenderedLatinLinesAreReadAlmostWithoutError) {
                 placed += cx >= ink.left - 1 && cx <= ink.right + 1 && cy >= ink.top - 1 && cy <= ink.bottom + 1;
             }
         }
-        std::printf("line reader, DejaVu Sans %d px: %zu of %zu characters right (%.2f%%)\n", pixelSize,
-                    sizeCharacters - sizeErrors, sizeCharacters, 100.0 * double(sizeCharacters - sizeErrors) / double(sizeCharacters));
+        const size_t right = sizeCharacters - sizeErrors;
+        std::printf("line reader, DejaVu Sans %d px: %zu of %zu characters right (%.2f%%)\n", pixelSize, right,
+                    sizeCharacters, 100.0 * double(right) / double(sizeCharacters));
         characters += sizeCharacters;
         errors += sizeErrors;
     }
     const double accuracy = 1.0 - double(errors) / double(characters);
-    std::printf("line reader, DejaVu Sans, lines %d-%d px of ink: %zu characters, %zu errors, accuracy %.2f%%\n", minInk,
-                maxInk, characters, errors, 100.0 * accuracy);
+    std::printf("line reader, DejaVu Sans, lines %d-%d px of ink: %zu characters, %zu errors, accuracy %.2f%%\n",
+                minInk, maxInk, characters, errors, 100.0 * accuracy);
     std::printf("line reader: %zu of %zu character boxes centred on their ink (%.2f%%)\n", placed, boxes,
                 100.0 * double(placed) / double(boxes));
     RecordProperty("accuracy_percent", std::to_string(100.0 * accuracy));
@@ -182,13 +184,14 @@ TEST_F(LineReaderAccuracy, BinaryRegionsAreReadToo) {
     size_t characters = 0, errors = 0;
     for (const std::string& line : kLines) {
         const Page page = Draw(line, 30);
-        const CRawImage binary = testsupport::MakeImage(page.image.m_nWidth, page.image.m_nHeight, 1,
-                                                        [&](int x, int y, int) { return page.image.m_ppRows[y][x] < 128; });
+        const auto black = [&](int x, int y, int) { return page.image.m_ppRows[y][x] < 128; };
+        const CRawImage binary = testsupport::MakeImage(page.image.m_nWidth, page.image.m_nHeight, 1, black);
         const std::u16string read = Text(Read(RegionOf(binary, page.line)));
         characters += line.size();
         errors += EditDistance(Utf16(line), read);
     }
-    std::printf("line reader, 1-bit DejaVu Sans 30 px: accuracy %.2f%%\n", 100.0 * (1.0 - double(errors) / double(characters)));
+    std::printf("line reader, 1-bit DejaVu Sans 30 px: accuracy %.2f%%\n",
+                100.0 * (1.0 - double(errors) / double(characters)));
     EXPECT_LE(double(errors), 0.02 * double(characters));
 }
 

@@ -139,7 +139,9 @@ TEST_F(LineReaderAdapter, SpacesTakeTheGapAndGoAtTheEnds) {
         std::vector<tagRECT> boxes;  // of the records kept, in line-image pixels
     };
     const Case cases[] = {
-        {{{'a', 10, 4, 20, 12}, {' ', 0, 0, 0, 0}, {'b', 30, 2, 40, 10}}, u"a b", {{10, 4, 20, 12}, {20, 2, 30, 12}, {30, 2, 40, 10}}},
+        {{{'a', 10, 4, 20, 12}, {' ', 0, 0, 0, 0}, {'b', 30, 2, 40, 10}},
+         u"a b",
+         {{10, 4, 20, 12}, {20, 2, 30, 12}, {30, 2, 40, 10}}},
         {{{' ', 1, 1, 2, 2}, {'a', 10, 4, 20, 12}, {' ', 0, 0, 0, 0}}, u"a", {{10, 4, 20, 12}}},
         // Neighbouring spaces see each other's boxes as the library gave them.
         {{{'a', 10, 4, 20, 12}, {' ', 21, 5, 22, 6}, {' ', 0, 0, 0, 0}, {'b', 30, 2, 40, 10}},
