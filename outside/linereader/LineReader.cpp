@@ -212,10 +212,23 @@ private:
     }
 };
 
-// The reader of every readied record.
+// Set once the readers are gone: the library is being unloaded or the process is ending.
+bool g_readersGone = false;
+
+// The reader of every readied record.  The registry is built on the first InitRecog, after the
+// recogniser's own statics, so it is destroyed before them: every reader ends while the
+// recogniser is whole.  A caller that releases its records later, from its own destructors at
+// exit, finds nothing left to release.
+struct Registry {
+    std::map<RecogINFO*, std::unique_ptr<Reader>> readers;
+    ~Registry() {
+        readers.clear();
+        g_readersGone = true;
+    }
+};
 std::map<RecogINFO*, std::unique_ptr<Reader>>& Readers() {
-    static std::map<RecogINFO*, std::unique_ptr<Reader>> readers;
-    return readers;
+    static Registry registry;
+    return registry.readers;
 }
 
 void Publish(RecogINFO* record, Reader& reader) {
@@ -231,7 +244,7 @@ void Publish(RecogINFO* record, Reader& reader) {
 }  // namespace
 
 READER_API bool InitRecog(RecogINFO** record, int subType, const char* dataDirectory) {
-    if (!record || !*record) return false;
+    if (!record || !*record || g_readersGone) return false;
     const char* language = Language(subType);
     if (!language) return false;
     const std::string folder = ModelFolder(dataDirectory ? dataDirectory : "", language);
@@ -254,6 +267,7 @@ READER_API void TextLineRecog(unsigned char* grey, int width, int height, RecogI
     if (!record || !*record) return;
     RecogINFO* info = *record;
     *info = RecogINFO{};
+    if (g_readersGone) return;
     auto found = Readers().find(info);
     if (found == Readers().end()) return;
     Reader& reader = *found->second;
@@ -266,5 +280,5 @@ READER_API void TextLineRecog(unsigned char* grey, int width, int height, RecogI
 }
 
 READER_API void ReleaseRecog(RecogINFO* record, int) {
-    if (record) Readers().erase(record);
+    if (record && !g_readersGone) Readers().erase(record);
 }

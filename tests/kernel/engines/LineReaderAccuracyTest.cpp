@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -225,6 +226,20 @@ TEST_F(LineReaderAccuracy, RepeatedLoadAndFreeCycles) {
         EXPECT_EQ(KernalFreeALL(), 0);
         EXPECT_FALSE(testsupport::LibraryLoaded(library));
     }
+}
+
+TEST_F(LineReaderAccuracy, AProcessMayEndWithTheReaderLoaded) {
+    // The kernel's engines release the reader from their destructors at exit, after the
+    // reader's own statics are gone: nothing may crash or leak then.
+    const Page page = Draw("Exit 7", 28);
+    EXPECT_EXIT(
+        {
+            KernalInit(KERNAL_LINEREADER, kLatin, dir.data());
+            KernalSetParameter(KERNAL_LINEREADER, kLatin, -1, -1);
+            OCR_REGION region = RegionOf(page.image, page.line);
+            std::exit(KernalRecogRegion(&region) == 0 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
