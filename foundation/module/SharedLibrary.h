@@ -14,10 +14,9 @@ public:
     CSharedLibrary(const CSharedLibrary&) = delete;
     CSharedLibrary& operator=(const CSharedLibrary&) = delete;
 
-    // dlopen with local symbols, binding lazily or, with bindNow, every symbol at once (a library
-    // whose own dependencies do not resolve then fails here rather than at a later call).  False,
-    // with no handle held, when the path is empty or the library cannot be opened; Error() then
-    // says why.
+    // dlopen with lazy binding (local symbols), or with every symbol resolved at once when
+    // bindNow is set.  False, with no handle held, when the path is empty or the library cannot
+    // be opened; Error() then says why.
     bool Open(const std::string& path, bool bindNow = false);
     bool IsOpen() const { return m_handle != nullptr; }
     void* Handle() const { return m_handle; }
