@@ -12,9 +12,9 @@ packages=(
   libsvm-dev libeigen3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-utils fonts-dejavu-core nodejs
+  libtesseract-dev tesseract-ocr-eng
   libfreetype-dev fonts-ocr-b fonts-noto-cjk
   libpoppler-glib-dev libcairo2-dev
-  libtesseract-dev tesseract-ocr-eng
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libopencv-dev libleptonica-dev libxml2-dev)
