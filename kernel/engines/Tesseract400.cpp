@@ -12,13 +12,15 @@ namespace libRURuzuKernal {
 namespace {
 
 // The part of the rectangle that lies inside the image (right and bottom exclusive); empty
-// (right <= left or bottom <= top) when none does.
+// (right <= left or bottom <= top) when none does.  A region that does not give the image's
+// size is only kept from reaching above or left of it.
 tagRECT ClampToImage(const tagRECT& r, int width, int height) {
     tagRECT c;
     c.left = std::max<int64_t>(r.left, 0);
     c.top = std::max<int64_t>(r.top, 0);
-    c.right = std::min<int64_t>(r.right, width);
-    c.bottom = std::min<int64_t>(r.bottom, height);
+    const bool sized = width > 0 && height > 0;
+    c.right = sized ? std::min<int64_t>(r.right, width) : r.right;
+    c.bottom = sized ? std::min<int64_t>(r.bottom, height) : r.bottom;
     return c;
 }
 

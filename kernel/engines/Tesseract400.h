@@ -2,7 +2,7 @@
 // text lines through the outside line-reader library "liblinereader.so" (interface in
 // LineReaderRecord.h), opened by its bare file name on first use.  One reader record per kernel
 // sub type, readied from the data directory by Init; RecogSingleLine cuts the region's rectangle
-// (clamped to the image) into a packed grey line image, hands it to the library and turns the
+// (clamped to the image when the region gives its size) into a packed grey line image, hands it to the library and turns the
 // library's characters into _OCR_RESULT records:
 //   rcChar       the character box moved into image coordinates (region left/top added)
 //   wCandidate   the character's code in all ten slots

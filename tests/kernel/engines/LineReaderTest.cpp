@@ -201,6 +201,13 @@ TEST_F(LineReaderAdapter, TheLineImageIsTheClampedRectangleInGrey) {
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].rcChar.left, 0);
     EXPECT_EQ(results[0].rcChar.top, 12);
+    // A region that leaves out the image's size is read as its rectangle says.
+    OCR_REGION unsized = RegionOf(image, tagRECT{-3, 2, 9, 6});
+    unsized.nWidth = unsized.nHeight = 0;
+    ASSERT_EQ(reader.RecogSingleLine(unsized, 1, results), 0);
+    LastImage(width, height);
+    EXPECT_EQ(width, 9);
+    EXPECT_EQ(height, 4);
     // Wholly outside: an empty line, the library not asked.
     reset();
     EXPECT_EQ(reader.RecogSingleLine(RegionOf(image, tagRECT{70, 0, 90, 20}), 1, results), 0);
