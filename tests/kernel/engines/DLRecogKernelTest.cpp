@@ -72,8 +72,9 @@ TEST_F(DLRecogKernelAdapter, EnginesAreKeyedAndLoadedOnce) {
     EXPECT_EQ(Calls(), "");
     InitAnswer(-7);
     EXPECT_EQ(dl.InitOneEngine(4, 1, 0, 0, 0, dir.c_str(), "line", false, 0), -7);
-    std::vector<_OCR_RESULT> results;
+    std::vector<_OCR_RESULT> results(1);
     EXPECT_EQ(dl.RecogSingleLine(RegionOf(grey, tagRECT{}), 4, 1, 0, 0, 0, results), 2);  // not listed
+    EXPECT_EQ(results.size(), 1u);
 
     // A data directory of any length.
     const std::string deep = dir + std::string(150, 'x') + "/" + std::string(150, 'y') + "/";
