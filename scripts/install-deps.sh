@@ -13,6 +13,7 @@ packages=(
   libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-utils fonts-dejavu-core nodejs
+  libtesseract-dev tesseract-ocr-eng
   libfreetype-dev fonts-ocr-b fonts-noto-cjk
   libpoppler-glib-dev libcairo2-dev
   libsvm-tools fonts-noto-core
@@ -36,6 +37,7 @@ why() {
     libpcre2-dev) echo "regular expressions (PCRE2)" ;;
     libfreetype-dev) echo "FreeType: the data-making tools render text (tools/)" ;;
     libpoppler-glib-dev|libcairo2-dev) echo "the PDF page renderer the library loads at run time (outside/)" ;;
+    libtesseract-dev|tesseract-ocr-eng) echo "the line reader loaded at run time, with its model (outside/)" ;;
     clang|libclang-rt-*) echo "test: fuzzing targets (libFuzzer, scripts/fuzz.sh)" ;;
     libgtest-dev|libgmock-dev) echo "test: unit tests (GoogleTest)" ;;
     libbenchmark-dev) echo "test: benchmarks (Google Benchmark)" ;;

@@ -22,7 +22,13 @@ bool CSharedLibrary::Open(const std::string& path, bool bindNow) {
 
 void* CSharedLibrary::Symbol(const char* name) const {
     if (m_handle == nullptr || name == nullptr) return nullptr;
-    return dlsym(m_handle, name);
+    dlerror();  // forget any earlier message, so that a missing symbol is told apart
+    void* address = dlsym(m_handle, name);
+    if (address == nullptr) {
+        const char* message = dlerror();
+        m_error = message != nullptr ? message : std::string("no entry point ") + name;
+    }
+    return address;
 }
 
 int CSharedLibrary::Close() {

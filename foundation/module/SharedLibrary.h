@@ -21,7 +21,8 @@ public:
     bool IsOpen() const { return m_handle != nullptr; }
     void* Handle() const { return m_handle; }
 
-    // The address of an entry point, or null (no handle, or no such symbol).
+    // The address of an entry point, or null (no handle, or no such symbol; Error() then says
+    // why).
     void* Symbol(const char* name) const;
     // Binds a function pointer by name; false when the entry point is missing.
     template <class Function>
@@ -32,10 +33,10 @@ public:
 
     // Closes the handle when one is held: dlclose's result, or 0 when none was held.
     int Close();
-    // The loader's message for the last failed Open, empty after a successful one.
+    // The loader's message for the last failed Open or Symbol, empty after a successful Open.
     const std::string& Error() const { return m_error; }
 
 private:
     void* m_handle = nullptr;
-    std::string m_error;
+    mutable std::string m_error;
 };

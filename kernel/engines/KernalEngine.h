@@ -1,8 +1,9 @@
 // The engine globals of the recognition kernel and the slots of the engines that the kernel
 // dispatches to besides the built-in grey recognisers (line reader 4, deep learning 5, Arabic 9,
-// SVM 10).  Each slot holds a CKernalEngine.  The SVM slot starts with the built-in SVM
-// character recogniser (SVMRecog.h); until an engine is connected with SetKernalEngine, each
-// other slot answers as an engine that was never initialised: initialisation 1, free 0, reads 1
+// SVM 10).  Each slot holds a CKernalEngine: at load the built-in SVM character recogniser
+// (SVMRecog.h) and the adapters of the outside line recognisers (Tesseract400.h, DLRecogKernel.h,
+// GrayAra.h), unloaded.  A slot with no engine connected answers as an engine that was never
+// initialised: initialisation 1, free 0, reads 1
 // (2 for deep learning, whose unknown engine key answers 2).
 #pragma once
 
@@ -60,12 +61,11 @@ struct KernalState {
 
 KernalState& Kernal();
 
-// Connects the engine of main type 4, 5, 9 or 10 (null puts back the unconnected slot, or a fresh
-// built-in SVM recogniser for 10).
+// Connects the engine of main type 4, 5, 9 or 10 (null puts back a fresh engine as at load).
 // False for another main type.
 bool SetKernalEngine(int mainType, std::unique_ptr<CKernalEngine> engine);
 
-// For tests: every engine unloaded and unconnected, every global at its value at load.
+// For tests: every engine unloaded and as at load, every global at its value at load.
 void ResetKernal();
 
 }  // namespace libRURuzuKernal

@@ -4,16 +4,33 @@
 #include <algorithm>
 #include <memory>
 
+#include "kernel/engines/DLRecogKernel.h"
+#include "kernel/engines/GrayAra.h"
 #include "kernel/engines/KernalEngine.h"
 #include "kernel/engines/SVMRecog.h"
+#include "kernel/engines/Tesseract400.h"
 
 namespace libRURuzuKernal {
 
+namespace {
+
+// The engine a slot holds at load: the adapters of the outside line recognisers, unloaded.
+std::unique_ptr<CKernalEngine> EngineAtLoad(int mainType) {
+    switch (mainType) {
+        case KERNAL_LINEREADER: return std::make_unique<CTesseract400>();
+        case KERNAL_DEEPLEARNING: return std::make_unique<CDLRecogKernel>();
+        case KERNAL_ARABIC: return std::make_unique<CGrayAra>();
+        default: return std::make_unique<CKernalEngine>();
+    }
+}
+
+}  // namespace
+
 KernalState::KernalState()
     : svmRecog(MakeSVMRecogEngine()),
-      tesseract(std::make_unique<CKernalEngine>()),
-      grayara(std::make_unique<CKernalEngine>()),
-      DLRecogKernel(std::make_unique<CKernalEngine>(2)) {}
+      tesseract(EngineAtLoad(KERNAL_LINEREADER)),
+      grayara(EngineAtLoad(KERNAL_ARABIC)),
+      DLRecogKernel(EngineAtLoad(KERNAL_DEEPLEARNING)) {}
 
 KernalState& Kernal() {
     // Built on first use, so that no call can reach the state before it exists.
@@ -53,7 +70,7 @@ bool SetKernalEngine(int mainType, std::unique_ptr<CKernalEngine> engine) {
     if (!slot) return false;
     if (engine) *slot = std::move(engine);
     else if (mainType == KERNAL_SVM) *slot = MakeSVMRecogEngine();  // the built-in SVM recogniser
-    else *slot = std::make_unique<CKernalEngine>(mainType == KERNAL_DEEPLEARNING ? 2 : 1);
+    else *slot = EngineAtLoad(mainType);
     return true;
 }
 

@@ -10,5 +10,12 @@ namespace testsupport {
 std::string StubFolder(const std::string& variant);
 // The folder of the project's outside-library builds, with a trailing "/".
 std::string OutsideFolder();
+// True while the process has the library at that path loaded (opened by anyone and not yet
+// closed by everyone).
+bool LibraryLoaded(const std::string& path);
+
+// Writes the description "DLKernel/D_M/<model>.txt" of a deep-learning line model into a data
+// directory (given with its trailing "/"), making the folders; answers the file's path.
+std::string WriteDeepModelDescription(const std::string& dataDirectory, const std::string& model);
 
 }  // namespace testsupport
