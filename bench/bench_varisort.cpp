@@ -71,15 +71,8 @@ const TrainingSet& Training() {
     return set;
 }
 
-// Rows of a held-out photograph in the image container's layout, 8 or 24 bits.
 std::vector<unsigned char> Rows(int kind, unsigned variant, int bitCount) {
-    const std::vector<unsigned char> grey = testsupport::CardKindPixels(kind, kWidth, kHeight, variant);
-    const int channels = bitCount / 8, stride = (kWidth * channels + 3) / 4 * 4;
-    std::vector<unsigned char> rows(size_t(stride) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            for (int c = 0; c < channels; ++c) rows[size_t(y) * stride + x * channels + c] = grey[size_t(y) * kWidth + x];
-    return rows;
+    return testsupport::CardKindRows(kind, kWidth, kHeight, variant, bitCount);
 }
 
 // Trains the library's model once and registers it as SVM id 1 (labels 1 .. 5).

@@ -1,21 +1,16 @@
 // Training and testing runs over sample lists (see MLTrainer.h).
 #include "classifier/MLTrainer.h"
 
-#include <algorithm>
-#include <climits>
-#include <fstream>
 #include <sstream>
 
 #include "classifier/ClassifierPaths.h"
 #include "classifier/MyGRADML.h"
 #include "classifier/MyHOGML.h"
 #include "classifier/MySVMML.h"
+#include "classifier/SampleList.h"
 #include "foundation/text/CommanfuncRURuzu.h"
 
 namespace {
-
-// Byte position of the last folder separator of a UTF-8 path; npos when it has none.
-size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
 
 bool HasFolder(const wchar_t* directory) { return directory && *directory; }
 
@@ -32,24 +27,6 @@ int CMLTrainer::SetParams(IMAGEFEATURETYPE featureType, int sizeType) {
     m_nFeatureType = featureType;
     m_nGradSizeType = sizeType;
     return 0;
-}
-
-int32_t CMLTrainer::SampleLabel(const std::string& line, size_t labelAt) {
-    // The digits read as a decimal number; a run too long for an int32 stays at its largest value.
-    int64_t value = 0;
-    for (size_t i = labelAt; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
-        value = std::min<int64_t>(value * 10 + (line[i] - '0'), INT32_MAX);
-    return static_cast<int32_t>(value);
-}
-
-std::string CMLTrainer::SampleCountReport(const std::vector<int32_t>& sampleLabels,
-                                          const std::vector<int32_t>& classLabels) {
-    std::string text = "证件类型\t样本个数\n";
-    for (int32_t label : classLabels) {
-        const auto count = std::count(sampleLabels.begin(), sampleLabels.end(), label);
-        text += std::to_string(label) + "\t" + std::to_string(count) + "\n";
-    }
-    return text;
 }
 
 std::string CMLTrainer::PredictResultReport(const std::vector<int32_t>& sampleLabels,
@@ -83,26 +60,15 @@ void CMLTrainer::WriteReport(const wchar_t* name, const std::string& text) const
 }
 
 int CMLTrainer::GetImageData(const wchar_t* listPath, const wchar_t* directory, int test) {
-    m_vecSamplePath.clear();
-    m_vecSampleLabel.clear();
-    m_vecClassLabel.clear();
     m_szWorkDir = directory ? directory : L"";
-
-    const std::string list = listPath ? CCommanfuncRURuzu::ws2s(listPath) : std::string();
-    const size_t separator = LastSeparator(list);
-    if (separator == std::string::npos) return -1;
-
-    std::ifstream in(list, std::ios::binary);
-    std::string line;
-    while (in && std::getline(in, line)) {
-        const int32_t label = SampleLabel(line, separator + 1);
-        m_vecSampleLabel.push_back(label);
-        if (std::find(m_vecClassLabel.begin(), m_vecClassLabel.end(), label) == m_vecClassLabel.end())
-            m_vecClassLabel.push_back(label);
-        m_vecSamplePath.push_back(CCommanfuncRURuzu::s2ws(line));
-    }
+    varisort::SampleList list;
+    const int read = varisort::ReadSampleList(listPath, list);
+    m_vecSamplePath = std::move(list.paths);
+    m_vecSampleLabel = std::move(list.labels);
+    m_vecClassLabel = std::move(list.classes);
+    if (read < 0) return -1;
     WriteReport(test ? L"TestImageInfo.txt" : L"TrainImageInfo.txt",
-                SampleCountReport(m_vecSampleLabel, m_vecClassLabel));
+                varisort::SampleCountReport(m_vecSampleLabel, m_vecClassLabel));
     return 0;
 }
 

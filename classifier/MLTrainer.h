@@ -5,16 +5,12 @@
 // or tests the folder's model.  One trainer serves one run: SetParams, then TrainImage or
 // TestImage.
 //
-// Sample list: bytes, one UTF-8 path a line; lines end at "\n" (a last line without one counts,
-// nothing is trimmed, an empty line is a sample too).  Let k be the byte position of the last
-// folder separator ("/" or "\") of the list's own path: a sample's label is the run of ASCII
-// digits that begins at byte k + 1 of its line (0 when none stands there), so samples lie in
-// label-named subfolders of the list's folder.
+// Sample lists and labels: classifier/SampleList.h.
 //
 // Reports (UTF-8, "\n" line ends, each file inside the run's folder, an old one replaced, one
 // that cannot be created skipped):
-//   "TrainImageInfo.txt" / "TestImageInfo.txt"   heading "证件类型<TAB>样本个数"; one row per
-//        label in order of first appearance: label, tab, number of samples;
+//   "TrainImageInfo.txt" / "TestImageInfo.txt"   the sample-count report (SampleList.h), one
+//        row per label in order of first appearance;
 //   "PredictResult.txt"   heading "证件类型", "测试样本个数", "测试准确个数", "测试准确率",
 //        "分类平均时间" joined by single tabs; one row per label: label, samples j, correct w,
 //        accuracy w x 100.0 / j (six significant digits, no trailing zeros) and the average
@@ -51,16 +47,13 @@ public:
     // gradient extraction failed or no folder (null or empty).
     int TestImage(const wchar_t* listPath, const wchar_t* modelDirectory, bool pca, int sizeType);
 
-    // Report texts, from the run's lists (the ticks lists may be shorter than the samples).
-    static std::string SampleCountReport(const std::vector<int32_t>& sampleLabels,
-                                         const std::vector<int32_t>& classLabels);
+    // The result report's text, from the run's lists (the prediction and ticks lists may be
+    // shorter than the samples).
     static std::string PredictResultReport(const std::vector<int32_t>& sampleLabels,
                                            const std::vector<int32_t>& classLabels,
                                            const std::vector<int32_t>& predictLabels,
                                            const std::vector<int>& featureTicks,
                                            const std::vector<int32_t>& predictTicks);
-    // The label of a list line whose label starts at byte labelAt (see above).
-    static int32_t SampleLabel(const std::string& line, size_t labelAt);
 
     std::wstring m_szWorkDir;
     std::vector<std::wstring> m_vecSamplePath;

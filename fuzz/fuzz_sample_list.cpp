@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes to the classifier trainer as a sample list: lines, labels read at the
-// byte after the list's folder, and the sample-count report written from them.  No image of
-// the list is read.
+// Feeds arbitrary bytes to the classifier trainer's sample-list reader: lines, labels read at the
+// byte after the list's folder, and the sample-count report made from them.  No image of the
+// list is read.
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "classifier/MLTrainer.h"
+#include "classifier/SampleList.h"
 #include "foundation/text/CommanfuncRURuzu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!file) return 0;
     const bool whole = std::fwrite(data, 1, size, file) == size;
     if (std::fclose(file) != 0 || !whole) return 0;
-    CMLTrainer trainer;
-    trainer.SetParams(IMAGEFEATURE_HOG, static_cast<IMAGESIZEYPE>(0));
-    trainer.GetImageData(CCommanfuncRURuzu::s2ws(list).c_str(), CCommanfuncRURuzu::s2ws(dir).c_str(), 1);
+    varisort::SampleList samples;
+    if (varisort::ReadSampleList(CCommanfuncRURuzu::s2ws(list).c_str(), samples) == 0)
+        varisort::SampleCountReport(samples.labels, samples.classes);
     return 0;
 }

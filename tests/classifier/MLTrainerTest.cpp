@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "XmlSupport.h"
 #include "classifier/MLTrainer.h"
+#include "classifier/SampleList.h"
 
 using testsupport::ReadBytes;
 using testsupport::WideFromUtf8;
@@ -94,7 +95,7 @@ TEST(TrainerReports, ResultRowsAreExact) {
                   "5\t\t3\t\t2\t\t66.6667\t\t3\n"
                   "3\t\t2\t\t2\t\t100\t\t7\n"
                   "9\t\t2\t\t0\t\t0\t\t3\n");
-    EXPECT_EQ(CMLTrainer::SampleCountReport(samples, classes), kCountHeading + "5\t3\n3\t2\n9\t2\n");
+    EXPECT_EQ(varisort::SampleCountReport(samples, classes), kCountHeading + "5\t3\n3\t2\n9\t2\n");
 }
 
 TEST(TrainerRuns, ResultCodesAndReportsOfRunsThatCannotTrain) {

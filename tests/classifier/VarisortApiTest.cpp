@@ -2,6 +2,7 @@
 // descriptions and the state a prediction without a label leaves.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "ClassifierFixtures.h"
@@ -12,14 +13,10 @@
 
 using testsupport::SvmClassfierDocument;
 using testsupport::SvmClassfierElement;
+using testsupport::SvmClassId;
 using testsupport::WideFromUtf8;
 
 namespace {
-
-std::string Id(int label, int mainID, int subID) {
-    return "subClassFierID=\"" + std::to_string(label) + "\" mainID=\"" + std::to_string(mainID) + "\" subID=\"" +
-           std::to_string(subID) + "\"";
-}
 
 class VarisortApi : public ::testing::Test {
 protected:
@@ -31,10 +28,11 @@ protected:
             dir + "/classifiers.xml",
             SvmClassfierDocument({
                 SvmClassfierElement(R"(SVMID="3" imageType="1" sizeType="2" dataPath="nomodel/")",
-                                    {Id(1, 2, 10), Id(2, 2, 20), Id(3, 5, 30), Id(4, 13, 40), Id(5, 2, 50)}),
+                                    {SvmClassId(1, 2, 10), SvmClassId(2, 2, 20), SvmClassId(3, 5, 30),
+                                     SvmClassId(4, 13, 40), SvmClassId(5, 2, 50)}),
                 SvmClassfierElement(R"(SVMID="6")", {}),
-                SvmClassfierElement(R"(SVMID="9")", {Id(1, 7, 1)}),
-                SvmClassfierElement(R"(SVMID="9" sizeType="4")", {Id(1, 8, 1), Id(2, 8, 2)}),
+                SvmClassfierElement(R"(SVMID="9")", {SvmClassId(1, 7, 1)}),
+                SvmClassfierElement(R"(SVMID="9" sizeType="4")", {SvmClassId(1, 8, 1), SvmClassId(2, 8, 2)}),
             })));
     }
     void TearDown() override { varisort::ResetVarisort(); }
@@ -94,6 +92,18 @@ TEST_F(VarisortApi, DescriptionsAnswerTheirCodesAndRegisterOnTheWay) {
               1);
     EXPECT_EQ(GetVarsortInfo(nullptr, 3, nullptr, &capacity, &imageType, &sizeType), 1);
     EXPECT_EQ(GetVarsortInfo(xml.c_str(), 3, pairs.data(), nullptr, &imageType, &sizeType), -1);
+
+    // A path too long for the library is refused whole, never read cut: here its first 1023
+    // bytes name a valid description file.
+    std::string folder = dir;
+    while (folder.size() + 201 < 1023 - 20) folder += "/" + std::string(200, 'd');
+    std::filesystem::create_directories(folder);
+    const std::string cut = folder + "/" + std::string(1023 - folder.size() - 1, 'x');
+    ASSERT_EQ(cut.size(), 1023u);
+    std::filesystem::copy_file(dir + "/classifiers.xml", cut);
+    capacity = 0;
+    EXPECT_EQ(GetVarsortInfo(WideFromUtf8(cut).c_str(), 3, nullptr, &capacity, nullptr, nullptr), 2);
+    EXPECT_EQ(GetVarsortInfo(WideFromUtf8(cut + ".xml").c_str(), 3, nullptr, &capacity, nullptr, nullptr), 1);
 }
 
 TEST_F(VarisortApi, InitialisationKeepsItsObjectUntilFreed) {

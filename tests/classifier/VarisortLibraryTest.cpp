@@ -50,16 +50,8 @@ struct Sample {
     unsigned variant;
 };
 
-// Rows of a card in the image container's layout (each padded to 4 bytes), 8 or 24 bits.
 std::vector<unsigned char> CardRows(int kind, unsigned variant, int bitCount) {
-    const std::vector<unsigned char> grey = testsupport::CardKindPixels(kind, kWidth, kHeight, variant);
-    const int channels = bitCount / 8, stride = (kWidth * channels + 3) / 4 * 4;
-    std::vector<unsigned char> rows(static_cast<size_t>(stride) * kHeight, 0);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            for (int c = 0; c < channels; ++c)
-                rows[static_cast<size_t>(y) * stride + x * channels + c] = grey[static_cast<size_t>(y) * kWidth + x];
-    return rows;
+    return testsupport::CardKindRows(kind, kWidth, kHeight, variant, bitCount);
 }
 
 // Writes each sample as root/<folder>/<kind>_<variant>.png and the list root/list.txt.
@@ -92,11 +84,6 @@ std::vector<std::string> Lines(const std::string& text) {
 bool RowWithTicks(const std::string& row, const std::string& columns) {
     if (row.compare(0, columns.size(), columns) != 0 || row.size() == columns.size()) return false;
     return std::all_of(row.begin() + columns.size(), row.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string Id(int label, int mainID, int subID) {
-    return "subClassFierID=\"" + std::to_string(label) + "\" mainID=\"" + std::to_string(mainID) + "\" subID=\"" +
-           std::to_string(subID) + "\"";
 }
 
 }  // namespace
@@ -152,8 +139,8 @@ TEST(VarisortLibrary, TrainsOnRenderedCardKindsAndClassifiesHeldOutPhotographs) 
     // 9 reads its model from a folder that is empty at first.
     std::vector<std::string> ids7, ids8;
     for (int kind = 0; kind < testsupport::kCardKinds; ++kind) {
-        ids7.push_back(Id(11 + kind, 2, kind + 1));
-        if (kind > 0) ids8.push_back(Id(11 + kind, 2, kind + 1));
+        ids7.push_back(testsupport::SvmClassId(11 + kind, 2, kind + 1));
+        if (kind > 0) ids8.push_back(testsupport::SvmClassId(11 + kind, 2, kind + 1));
     }
     ASSERT_TRUE(testsupport::WriteBytes(
         data + "classifiers.xml",

@@ -136,4 +136,15 @@ std::vector<unsigned char> CardKindPixels(int kind, int width, int height, unsig
     return pixels;
 }
 
+std::vector<unsigned char> CardKindRows(int kind, int width, int height, unsigned variant, int bitCount) {
+    const std::vector<unsigned char> grey = CardKindPixels(kind, width, height, variant);
+    const int channels = bitCount == 24 ? 3 : 1, stride = (width * channels + 3) / 4 * 4;
+    std::vector<unsigned char> rows(static_cast<size_t>(stride) * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                rows[static_cast<size_t>(y) * stride + x * channels + c] = grey[static_cast<size_t>(y) * width + x];
+    return rows;
+}
+
 }  // namespace testsupport
