@@ -37,6 +37,15 @@ protected:
     }
     void TearDown() override { varisort::ResetVarisort(); }
 
+    // Starts the library on the test's folder with description 3 registered.
+    CMLProcess& StartWithDescription3() {
+        EXPECT_EQ(InitVarisort(WideFromUtf8(dir + "/").c_str(), 0), 0);
+        int capacity = 10;
+        std::vector<int> pairs(10);
+        EXPECT_EQ(GetVarsortInfo(xml.c_str(), 3, pairs.data(), &capacity, nullptr, nullptr), 0);
+        return *varisort::MainProcess();
+    }
+
     std::string dir;
     std::wstring xml;
 };
@@ -128,11 +137,7 @@ TEST_F(VarisortApi, InitialisationKeepsItsObjectUntilFreed) {
 }
 
 TEST_F(VarisortApi, OutputIdsNeedALabelOfTheDescriptionWithConfidence) {
-    ASSERT_EQ(InitVarisort(WideFromUtf8(dir + "/").c_str(), 0), 0);
-    int capacity = 10;
-    std::vector<int> pairs(10);
-    ASSERT_EQ(GetVarsortInfo(xml.c_str(), 3, pairs.data(), &capacity, nullptr, nullptr), 0);
-    CMLProcess& process = *varisort::MainProcess();
+    CMLProcess& process = StartWithDescription3();
     struct Case {
         int label, conf, answer, mainID, subID;
     };
@@ -156,11 +161,7 @@ TEST_F(VarisortApi, OutputIdsNeedALabelOfTheDescriptionWithConfidence) {
 }
 
 TEST_F(VarisortApi, PredictionsWithoutALabelClearTheLastOne) {
-    ASSERT_EQ(InitVarisort(WideFromUtf8(dir + "/").c_str(), 0), 0);
-    int capacity = 10;
-    std::vector<int> pairs(10);
-    ASSERT_EQ(GetVarsortInfo(xml.c_str(), 3, pairs.data(), &capacity, nullptr, nullptr), 0);
-    CMLProcess& process = *varisort::MainProcess();
+    CMLProcess& process = StartWithDescription3();
     std::vector<unsigned char> rows(8 * 8, 128);
     const std::wstring missingFile = WideFromUtf8(dir + "/missing.png");
     struct Case {
