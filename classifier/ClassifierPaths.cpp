@@ -16,7 +16,7 @@ std::string Utf8Path(const std::wstring& path) {
 std::string Utf8Path(const wchar_t* path) { return path ? Utf8Path(std::wstring(path)) : std::string(); }
 
 std::string JoinPath(const wchar_t* directory, const wchar_t* separator, const wchar_t* name) {
-    if (!directory) return {};
+    if (!directory || !*directory) return {};
     std::wstring joined(directory);
     if (separator) joined += separator;
     if (name) joined += name;

@@ -19,7 +19,7 @@ int CFeatureExtractML::WalkFiles(const std::vector<std::wstring>& files, const w
                                  std::vector<std::vector<float>>& features, std::vector<int>& ticks) {
     ticks.clear();
     varisort::FilePtr list;
-    if (debug) list = varisort::OpenFile(varisort::JoinPath(debugDirectory, L"", debugName), "w");
+    if (debug) list = varisort::OpenFile(varisort::JoinPath(debugDirectory, L"/", debugName), "w");
     const int count = static_cast<int>(files.size());
     for (int i = 0; i < count; ++i) {
         const std::clock_t start = std::clock();

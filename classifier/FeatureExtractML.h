@@ -7,8 +7,8 @@
 // and index = i, and appends the clock ticks the file took.  The first file that does not load
 // ends the walk with -1; features and ticks keep what was made so far.  With the debug flag set
 // it writes each file name as UTF-8 followed directly by i and "\n" into the debug list, the
-// directory text followed directly by the extractor's debug name (which begins with a
-// backslash); a list that cannot be created leaves the debug output off.
+// extractor's debug file inside the directory (joined with "/"); a list that cannot be created
+// leaves the debug output off.
 #pragma once
 
 #include <string>

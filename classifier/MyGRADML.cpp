@@ -20,5 +20,5 @@ int CMyGRADML::GetFeatureData(CRawImage image, int count, std::vector<std::vecto
 
 int CMyGRADML::GetFeatureData(std::vector<std::wstring> files, const wchar_t* directory,
                               std::vector<std::vector<float>>& features, std::vector<int>& ticks) {
-    return WalkFiles(files, directory, L"\\GradProcess.txt", m_bDebug, features, ticks);
+    return WalkFiles(files, directory, L"GradProcess.txt", m_bDebug, features, ticks);
 }

@@ -14,7 +14,7 @@ public:
     int SetInitPath(const wchar_t* path) override;
     // features[index] becomes the 288 values, or an empty vector when they were not computed; 0.
     int GetFeatureData(CRawImage image, int count, std::vector<std::vector<float>>& features, int index) override;
-    // Debug list "\GradProcess.txt" in the directory.
+    // Debug list "GradProcess.txt" in the directory.
     int GetFeatureData(std::vector<std::wstring> files, const wchar_t* directory,
                        std::vector<std::vector<float>>& features, std::vector<int>& ticks);
 

@@ -36,5 +36,5 @@ int CMyHOGML::GetFeatureData(CRawImage image, int count, std::vector<std::vector
 
 int CMyHOGML::GetFeatureData(std::vector<std::wstring> files, const wchar_t* directory,
                              std::vector<std::vector<float>>& features, std::vector<int>& ticks) {
-    return WalkFiles(files, directory, L"\\HOGMLProcess.txt", m_bDebug, features, ticks);
+    return WalkFiles(files, directory, L"HOGMLProcess.txt", m_bDebug, features, ticks);
 }

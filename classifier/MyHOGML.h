@@ -16,7 +16,7 @@ public:
     // The input should be 8-bit grey (callers convert colour with filter 16); a 1-bit or 24-bit
     // image is converted here the same way.  An empty image stores an empty vector and gives -1.
     int GetFeatureData(CRawImage image, int count, std::vector<std::vector<float>>& features, int index) override;
-    // Debug list "\HOGMLProcess.txt" in the directory.
+    // Debug list "HOGMLProcess.txt" in the directory.
     int GetFeatureData(std::vector<std::wstring> files, const wchar_t* directory,
                        std::vector<std::vector<float>>& features, std::vector<int>& ticks);
 

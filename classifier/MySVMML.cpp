@@ -35,6 +35,17 @@ svm_parameter TrainingParameters() {
     return param;
 }
 
+// libsvm reports its training progress on standard output, and the library never prints.  The
+// print hook is libsvm's process-wide state: it is pointed at a function of this library only
+// while training and handed back to libsvm's own afterwards, so that it never outlives an
+// unloaded library.
+struct QuietLibsvm {
+    QuietLibsvm() { svm_set_print_string_function([](const char*) {}); }
+    ~QuietLibsvm() { svm_set_print_string_function(nullptr); }
+    QuietLibsvm(const QuietLibsvm&) = delete;
+    QuietLibsvm& operator=(const QuietLibsvm&) = delete;
+};
+
 // One libsvm node list per sample, kept alive for training.
 struct NodeList {
     void Add(int index, double value) { nodes.push_back(svm_node{index, value}); }
@@ -165,12 +176,10 @@ int CMySVMML::Train(const std::vector<std::vector<float>>& features, const std::
     svm_parameter param = TrainingParameters();
     int result = -1;
     if (!svm_check_parameter(&problem, &param)) {
+        const QuietLibsvm quiet;
         svm_model* model = svm_train(&problem, &param);
         const std::string modelPath = varisort::JoinPath(m_pszModelDir, L"/", pcaRoad ? L"SVM_DATA.xml" : L"svm.model");
-        if (!modelPath.empty() && svm_save_model(modelPath.c_str(), model) == 0)
-            result = 0;
-        else
-            std::fprintf(stderr, "can't save model to file %s\n", modelPath.c_str());
+        if (!modelPath.empty() && svm_save_model(modelPath.c_str(), model) == 0) result = 0;
         svm_free_and_destroy_model(&model);
     }
     svm_destroy_param(&param);

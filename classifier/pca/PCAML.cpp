@@ -13,10 +13,6 @@
 
 namespace {
 
-void CheckFailed(const char* condition, int line) {
-    std::fprintf(stderr, "Check Failed: %s, file: %s, line: %d\n", condition, "pca", line);
-}
-
 void WriteBlock(std::ostream& out, const char* key, const Eigen::MatrixXd& m) {
     out << key << "\n" << "rows: " << m.rows() << "\n" << "cols: " << m.cols() << "\n" << m << "\n";
 }
@@ -94,10 +90,7 @@ int PCAML<T>::load_data(const std::vector<std::vector<T>>& samples) {
 
 template <typename T>
 int PCAML<T>::set_retained_variance(double v) {
-    if (!(v > 0 && v <= 1)) {
-        CheckFailed("retained_variance > 0 && retained_variance <= 1", 325);
-        return -1;
-    }
+    if (!(v > 0 && v <= 1)) return -1;
     m_dRetainedVariance = v;
     return 0;
 }
@@ -321,10 +314,7 @@ int PCAML<T>::ComputDim(const Eigen::VectorXd& ascendingValues) const {
 template <typename T>
 int PCAML<T>::save_model(const char* path) const {
     varisort::FilePtr file = varisort::OpenFile(path ? path : "", "wb");
-    if (!file) {
-        std::fprintf(stderr, "open file fail: %s\n", path ? path : "");
-        return -1;
-    }
+    if (!file) return -1;
     const int32_t width = m_rawEigenVectors.empty() ? 0 : static_cast<int32_t>(m_rawEigenVectors[0].size());
     const int32_t height = static_cast<int32_t>(m_rawEigenVectors.size());
     bool written = WriteRaw(file.get(), &width, 1) && WriteRaw(file.get(), &height, 1);
@@ -344,10 +334,7 @@ int PCAML<T>::save_model(const char* path) const {
 template <typename T>
 int PCAML<T>::load_model(const char* path) {
     varisort::FilePtr file = varisort::OpenFile(path ? path : "", "rb");
-    if (!file) {
-        std::fprintf(stderr, "open file fail: %s\n", path ? path : "");
-        return -1;
-    }
+    if (!file) return -1;
     std::fseek(file.get(), 0, SEEK_END);
     const long size = std::ftell(file.get());
     std::fseek(file.get(), 0, SEEK_SET);
@@ -370,14 +357,10 @@ int PCAML<T>::load_model(const char* path) {
     for (int32_t r = 0; r < height; ++r)
         m_rawEigenVectors[r].assign(values.begin() + static_cast<size_t>(r) * width,
                                     values.begin() + static_cast<size_t>(r + 1) * width);
-    const int lines[2] = {354, 360};
     std::vector<T>* targets[2] = {&m_rawEigenValues, &m_rawExtra};
     for (int b = 0; b < 2; ++b) {
         if (!readBlock(width, height, values)) return -1;
-        if (height != 1) {
-            CheckFailed("height == 1", lines[b]);
-            return -1;
-        }
+        if (height != 1) return -1;
         targets[b]->swap(values);
     }
     return 0;
@@ -414,26 +397,14 @@ template <typename T>
 int PCAML<T>::gemm(const std::vector<std::vector<T>>& a, const std::vector<std::vector<T>>& b, double alpha,
                    const std::vector<std::vector<T>>& c, double beta, std::vector<std::vector<T>>& dst,
                    int flags) const {
-    if (flags != 0) {
-        CheckFailed("flags == 0", 756);
-        return -1;
-    }
-    if (!(beta == 0. && c.size() == 0)) {
-        CheckFailed("beta == 0. && src3.size() == 0", 758);
-        return -1;
-    }
+    if (flags != 0) return -1;
+    if (!(beta == 0. && c.size() == 0)) return -1;
     const size_t len = b.size();
     bool aFits = a.size() == len;
     for (const std::vector<T>& row : a) aFits = aFits && row.size() >= len;
-    if (!aFits) {
-        CheckFailed("a_size.height == len", 762);
-        return -1;
-    }
+    if (!aFits) return -1;
     const size_t width = b.empty() ? 0 : b[0].size();
-    if (!(dst.size() == len && Rectangular(dst, width) && Rectangular(b, width))) {
-        CheckFailed("d_size.height == dst.size() && d_size.width == dst[0].size()", 763);
-        return -1;
-    }
+    if (!(dst.size() == len && Rectangular(dst, width) && Rectangular(b, width))) return -1;
     for (size_t i = 0; i < len; ++i) {
         for (size_t j = 0; j < width; ++j) {
             double sum = 0.0;
@@ -447,26 +418,14 @@ int PCAML<T>::gemm(const std::vector<std::vector<T>>& a, const std::vector<std::
 template <typename T>
 int PCAML<T>::gemm(const std::vector<T>& a, const std::vector<std::vector<T>>& b, double alpha,
                    const std::vector<T>& c, double beta, std::vector<T>& dst, int flags) const {
-    if (flags != 0 && flags != 1) {
-        CheckFailed("flags == 0 || flags == 1", 783);
-        return -1;
-    }
+    if (flags != 0 && flags != 1) return -1;
     const size_t rows = b.size();
     const size_t width = b.empty() ? 0 : b[0].size();
     if (!Rectangular(b, width)) return -1;
-    if (flags == 0 && a.size() != rows) {
-        CheckFailed("a_size.width == len", 793);
-        return -1;
-    }
-    if (flags == 1 && a.size() != width) {
-        CheckFailed("a_size.width == len", 798);
-        return -1;
-    }
+    if (flags == 0 && a.size() != rows) return -1;
+    if (flags == 1 && a.size() != width) return -1;
     const size_t length = flags == 0 ? width : rows;
-    if (!c.empty() && c.size() != length) {
-        CheckFailed("src3.size() == d_size.width", 803);
-        return -1;
-    }
+    if (!c.empty() && c.size() != length) return -1;
     const bool downColumns = a.size() == rows;
     dst.assign(length, T(0));
     for (size_t i = 0; i < length; ++i) {
@@ -483,10 +442,7 @@ int PCAML<T>::gemm(const std::vector<T>& a, const std::vector<std::vector<T>>& b
 
 template <typename T>
 int PCAML<T>::subtract(const std::vector<T>& a, const std::vector<T>& b, std::vector<T>& out) const {
-    if (!(a.size() == b.size() && a.size() == out.size())) {
-        CheckFailed("vec1.size() == vec2.size() && vec1.size() == result.size()", 517);
-        return -1;
-    }
+    if (!(a.size() == b.size() && a.size() == out.size())) return -1;
     for (size_t i = 0; i < a.size(); ++i) out[i] = a[i] - b[i];
     return 0;
 }

@@ -34,7 +34,7 @@ public:
     // 0 with the samples stored one per row; -1, nothing changed, for no samples, an empty first
     // sample or samples of different lengths.
     int load_data(const std::vector<std::vector<T>>& samples);
-    // 0 for 0 < v <= 1 (stored); otherwise -1 with a check message, the old value kept.
+    // 0 for 0 < v <= 1 (stored); otherwise -1, the old value kept.
     int set_retained_variance(double v);
     // Learns the model from the stored samples and writes the model file: 0; -1 when there are
     // no samples or the file cannot be written (the model is learned all the same).
@@ -57,8 +57,8 @@ public:
     void ComputEig(const Eigen::MatrixXd& symmetric, Eigen::MatrixXd& vectors, Eigen::VectorXd& values) const;
 
     // ---- Operations on plain float tables (a packed model file, a Jacobi solver, products) ----
-    // Nothing in the library calls them.  Size and flag errors print "Check Failed: <condition>,
-    // file: pca, line: <n>" to stderr and answer -1.
+    // Nothing in the library calls them.  Size and flag errors answer -1 (the library prints
+    // nothing).
 
     // Mean and covariance (d x d, times 1/n when scale is set) of the samples: 0; -1 for no
     // samples or samples of different lengths.
@@ -83,7 +83,7 @@ public:
     int ComputDim(const Eigen::VectorXd& ascendingValues) const;
     // The packed model file: three blocks of int32 width, int32 height and width x height
     // floats (the raw eigenvector rows, the raw eigenvalues, the extra values).  0; -1 when the
-    // file does not open ("open file fail: %s") and, for load_model, when a block is short, a
+    // file does not open and, for load_model, when a block is short, a
     // count is negative or larger than the file can hold (a row counting as at least one value),
     // or the height of block 2 or 3 is not 1 (the blocks before it are kept).
     int save_model(const char* path) const;

@@ -181,8 +181,8 @@ TEST(HOGExtractor, FileListStopsAtTheFirstMissingFileAndWritesTheDebugList) {
     EXPECT_EQ(features[1].size(), 1620u);
     EXPECT_TRUE(features[2].empty());
     EXPECT_EQ(ticks.size(), 2u);
-    // The debug list is the directory text followed directly by "\HOGMLProcess.txt".
-    std::ifstream list(dir + "\\HOGMLProcess.txt");
+    // The debug list is the "HOGMLProcess.txt" inside the directory.
+    std::ifstream list(dir + "/HOGMLProcess.txt");
     std::string line;
     ASSERT_TRUE(std::getline(list, line));
     EXPECT_EQ(line, a + "0");
@@ -194,7 +194,7 @@ TEST(HOGExtractor, FileListStopsAtTheFirstMissingFileAndWritesTheDebugList) {
     EXPECT_EQ(grad.GetFeatureData(files, testsupport::WideFromUtf8(dir).c_str(), features, ticks), 0);
     EXPECT_EQ(features.size(), 2u);
     EXPECT_EQ(ticks.size(), 2u);
-    EXPECT_TRUE(std::ifstream(dir + "\\GradProcess.txt").good());
+    EXPECT_TRUE(std::ifstream(dir + "/GradProcess.txt").good());
 }
 
 namespace {

@@ -11,6 +11,11 @@ std::string SvmClassfierElement(const std::string& attributes, const std::vector
     return text + "  </SVMClassfier>\n";
 }
 
+std::string SvmClassId(int label, int mainID, int subID) {
+    return "subClassFierID=\"" + std::to_string(label) + "\" mainID=\"" + std::to_string(mainID) + "\" subID=\"" +
+           std::to_string(subID) + "\"";
+}
+
 std::string SvmClassfierDocument(const std::vector<std::string>& elements) {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vecSVMClassfier>\n";
     for (const std::string& element : elements) text += element;

@@ -11,6 +11,8 @@ namespace testsupport {
 // R"(SVMID="3" sizeType="2" dataPath="m/")") and one "ID" element per entry of ids, each entry
 // being that element's attribute text.
 std::string SvmClassfierElement(const std::string& attributes, const std::vector<std::string>& ids);
+// The attribute text of one "ID" element: the SVM label and the card's main and sub id.
+std::string SvmClassId(int label, int mainID, int subID);
 // A description document: the elements inside "vecSVMClassfier" (UTF-8, with a declaration).
 std::string SvmClassfierDocument(const std::vector<std::string>& elements);
 

@@ -1,0 +1,145 @@
+// The training tool varisort_train: its sample folder checks, the sample list it hands the
+// library, and its messages for bad input.
+#ifdef VARISORT_TRAIN_TOOL
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "SampleTree.h"
+#include "TestSupport.h"
+#include "XmlSupport.h"
+#include "classifier/MLTrainer.h"
+
+using testsupport::WideFromUtf8;
+using testsupport::WriteBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Touch(const std::string& path) {
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_TRUE(WriteBytes(path, "x"));
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the tool with the arguments (already quoted), standard error folded into the output.
+ToolRun RunTool(const std::string& arguments) {
+    ToolRun run;
+    FILE* pipe = popen((std::string(VARISORT_TRAIN_TOOL) + " " + arguments + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    char buffer[512];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+}  // namespace
+
+TEST(TrainTool, SampleListLinesEveryLabelUpWithTheByteTheLibraryReads) {
+    // Sample folders shorter and longer than the model folder, and one of equal length.
+    for (const std::string samples : {"s", "samples-of-a-long-name", "mmmmm"}) {
+        const std::string dir = testsupport::TempDir();
+        Touch(dir + "/" + samples + "/7/a.png");
+        Touch(dir + "/" + samples + "/12/b.jpg");
+        Touch(dir + "/" + samples + "/12/c.PNG");
+        std::string error;
+        std::vector<std::string> notes;
+        const auto classes = varisorttool::ReadSampleTree(dir + "/" + samples, error, notes);
+        ASSERT_EQ(classes.size(), 2u) << error;
+        fs::create_directories(dir + "/model");
+        std::string text;
+        const std::string list = varisorttool::SampleList(dir + "/" + samples, dir + "/model", "TrainSamples.txt",
+                                                          classes, text);
+        ASSERT_TRUE(WriteBytes(list, text));
+        CMLTrainer trainer;
+        ASSERT_EQ(trainer.GetImageData(WideFromUtf8(list).c_str(), WideFromUtf8(dir + "/model").c_str(), 0), 0);
+        EXPECT_EQ(trainer.m_vecSampleLabel, (std::vector<int32_t>{7, 12, 12})) << samples << "\n" << text;
+        for (const std::wstring& path : trainer.m_vecSamplePath) EXPECT_TRUE(fs::exists(path)) << samples;
+        EXPECT_TRUE(fs::exists(dir + "/model/TrainSamples.txt"));
+    }
+}
+
+TEST(TrainTool, SampleFolderChecks) {
+    const std::string dir = testsupport::TempDir();
+    Touch(dir + "/ok/1/a.png");
+    Touch(dir + "/ok/2/b.bmp");
+    Touch(dir + "/ok/readme.txt");
+    Touch(dir + "/ok/2/notes.txt");
+    Touch(dir + "/word/1/a.png");
+    Touch(dir + "/word/front/a.png");
+    Touch(dir + "/twice/7/a.png");
+    Touch(dir + "/twice/007/a.png");
+    Touch(dir + "/empty/3/notes.txt");
+    Touch(dir + "/flat/a.png");
+    Touch(dir + "/file");
+    Touch(dir + "/long/1234567890/a.png");
+    struct Case {
+        std::string folder;
+        std::string error;  // a part of the message; empty when the folder is fine
+    };
+    const Case cases[] = {
+        {"ok", ""},
+        {"missing", "does not exist"},
+        {"file", "is not a folder"},
+        {"word", "front is not a label"},
+        {"twice", "name the same label 7"},
+        {"empty", "holds no images"},
+        {"flat", "has no class folders"},
+        {"long", "1234567890 is not a label"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        std::vector<std::string> notes;
+        const auto classes = varisorttool::ReadSampleTree(dir + "/" + c.folder, error, notes);
+        EXPECT_EQ(classes.empty(), !c.error.empty()) << c.folder;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.folder << ": " << error;
+        if (c.folder == "ok") {
+            EXPECT_EQ(notes.size(), 2u);
+        }
+    }
+}
+
+TEST(TrainTool, CommandLineSaysWhatIsWrong) {
+    const std::string dir = testsupport::TempDir();
+    Touch(dir + "/one/4/a.png");
+    // Two classes whose first image is no image at all.
+    Touch(dir + "/bad/1/a.png");
+    Touch(dir + "/bad/2/b.png");
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", 2, "a sample folder and a model folder are needed"},
+        {"--frobnicate " + dir + "/bad " + dir + "/m", 2, "unknown option --frobnicate"},
+        {"--size-type", 2, "--size-type needs a number"},
+        {"--size-type -1 " + dir + "/bad " + dir + "/m", 2, "number of 0 or more"},
+        {"--size-type 2x " + dir + "/bad " + dir + "/m", 2, "not \"2x\""},
+        {dir + "/nothing " + dir + "/m", 2, "does not exist"},
+        {dir + "/one " + dir + "/m", 2, "at least two classes"},
+        {"--test " + dir + "/bad " + dir + "/m", 2, "SVM_DATA.xml is missing"},
+        {dir + "/bad " + dir + "/bad/1/a.png/m", 2, "cannot be made"},
+        {dir + "/bad " + dir + "/m", 1, "image " + dir + "/bad/1/a.png could not be read: "},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunTool(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+    }
+    // The progress lines of the run that reached the library: one a class.
+    const ToolRun run = RunTool(dir + "/bad " + dir + "/m");
+    EXPECT_NE(run.output.find("class 1: 1 image in 1\nclass 2: 1 image in 2\ntraining on 2 images of 2 classes\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(RunTool("--help").status, 0);
+}
+#endif
