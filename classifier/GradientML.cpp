@@ -1,9 +1,13 @@
 // Gradient features through the kernel's computation (see GradientML.h).
 #include "classifier/GradientML.h"
 
-CGradientML::FeatureSource CGradientML::s_source = nullptr;
+#include "kernel/engines/FeatureExtract.h"
 
-void CGradientML::SetFeatureSource(FeatureSource source) { s_source = source; }
+CGradientML::FeatureSource CGradientML::s_source = &libRURuzuKernal::CFeatureExtract::ExtractSobelFeatures;
+
+void CGradientML::SetFeatureSource(FeatureSource source) {
+    s_source = source ? source : &libRURuzuKernal::CFeatureExtract::ExtractSobelFeatures;
+}
 
 int CGradientML::extract_sobel_feat(unsigned char** rows, unsigned short width, unsigned short height,
                                     uint16_t* features) {

@@ -1,11 +1,10 @@
 // CGradientML: the 288 gradient (Sobel) features of a grey image, as the recognition kernel
 // computes them for its gradient-feature classifier.
 //
-// The feature computation itself is the kernel's code.  It reaches this class through one seam,
-// a function that fills 288 unsigned 16-bit values from the rows of an 8-bit image and answers
-// 0, or -1 when it cannot (width or height below 2).  Until the kernel's computation is
-// connected with SetFeatureSource, extract_sobel_feat answers -1, so extract_feature answers -2
-// and the gradient extractor stores an empty vector.
+// The feature computation itself is the kernel's code (CFeatureExtract::ExtractSobelFeatures,
+// compiled into this library too).  It is reached through one seam, a function that fills 288
+// unsigned 16-bit values from the rows of an 8-bit image and answers 0, or -1 when it cannot
+// (width or height below 2); tests may script it.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +18,10 @@ public:
     using FeatureSource = int (*)(unsigned char** rows, unsigned short width, unsigned short height,
                                   uint16_t* features);
 
-    // Connects the computation (process-wide); null restores the unconnected state.
+    // Replaces the computation (process-wide); null restores the kernel's.
     static void SetFeatureSource(FeatureSource source);
 
-    // 0 with features[0 .. 287] filled; -1 when width or height is below 2 or no computation is
-    // connected.
+    // 0 with features[0 .. 287] filled; -1 when width or height is below 2.
     int extract_sobel_feat(unsigned char** rows, unsigned short width, unsigned short height, uint16_t* features);
 
     // The features of an image as floats: 0 filled; -1 no image, or not 8-bit after converting a

@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "XmlSupport.h"
+#include "kernel/engines/FeatureExtract.h"
 #include "classifier/HOGML.h"
 #include "classifier/MyGRADML.h"
 #include "classifier/MyHOGML.h"
@@ -219,12 +220,15 @@ struct GradientSeam : ::testing::Test {
 
 }  // namespace
 
-TEST_F(GradientSeam, UnconnectedComputationLeavesEmptyVectors) {
+TEST_F(GradientSeam, DefaultComputationIsTheKernels) {
     CGradientML gradient;
     std::vector<float> out{1.0f};
-    CRawImage grey = Grey(20, 20, [](int, int) { return 9; });
-    EXPECT_EQ(gradient.extract_feature(grey, out), -2);
-    EXPECT_TRUE(out.empty());
+    CRawImage grey = Grey(40, 30, [](int x, int y) { return (x * 7 + y * 13) % 256; });
+    ASSERT_EQ(gradient.extract_feature(grey, out), 0);
+    uint16_t expected[288] = {};
+    ASSERT_EQ(libRURuzuKernal::CFeatureExtract::ExtractSobelFeatures(grey.m_ppRows, 40, 30, expected), 0);
+    ASSERT_EQ(out.size(), 288u);
+    for (int i = 0; i < 288; ++i) EXPECT_EQ(out[i], float(expected[i]));
     CRawImage empty;
     EXPECT_EQ(gradient.extract_feature(empty, out), -1);
     CRawImage binary = testsupport::MakeImage(20, 20, 1, [](int, int, int) { return 0; });
@@ -234,7 +238,7 @@ TEST_F(GradientSeam, UnconnectedComputationLeavesEmptyVectors) {
     std::vector<std::vector<float>> features;
     EXPECT_EQ(grad.GetFeatureData(grey, 2, features, 0), 0);
     ASSERT_EQ(features.size(), 2u);
-    EXPECT_TRUE(features[0].empty());
+    EXPECT_EQ(features[0].size(), 288u);
 }
 
 TEST_F(GradientSeam, ConnectedComputationGivesTheFeaturesOfTheGreyImage) {
