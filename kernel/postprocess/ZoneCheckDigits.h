@@ -4,8 +4,8 @@
 // field's first character, continued across the segments of a composite; the check digit is the
 // weighted sum modulo 10.
 //
-// A local stand-in: the zone class (CMRZ) owns this arithmetic, and once it is connected these
-// helpers are to be replaced by calls to it.
+// The arithmetic is the zone checks' own (kernel/dictionaries/MRZCheckDigit.h); these helpers
+// only give it the positions the credibility checks name.
 #pragma once
 
 #include <initializer_list>
