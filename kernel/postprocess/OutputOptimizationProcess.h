@@ -1,0 +1,65 @@
+// COutputOptimizationProcess: the merge rules of a card template.
+//
+// After the fields are post-processed, sorted and formatted the driver calls MergeProcess, which
+// runs the template's rules (vecMergeUnit) in list order.  Each rule copies, inserts, replaces,
+// deletes, re-cases or corrects text between output fields and recognition units.  A rule names
+// its texts by field references (index, type), resolved by FindMergeRef / FindMergeText:
+// type 2 is the first unit of the template's unit list with that nIndex, type 4 the first output
+// field with that nIndex (rule 1 also reads type 5, the raw text of a field's first unit).
+//
+// MergeUnitProcess dispatches on nOperateType through one table (rule number -> handler and
+// whether the handler's answer is passed on).  Numbers without a handler do nothing and answer 0.
+//
+// Source S and destination D: the texts named by the source and destination references.  In the
+// rules that offer it, bSynchronous == 1 repeats the change on S when S was found and is not D.
+#pragma once
+
+#include <vector>
+
+#include "foundation/text/StdStr.h"
+#include "kernel/postprocess/ChineseCommercialCode.h"
+#include "kernel/postprocess/PostProcessLinks.h"
+#include "kernel/template/MergeUnit.h"
+#include "kernel/template/RURuzuTemplate.h"
+
+namespace libRURuzuKernal {
+
+class COutputOptimizationProcess : public CMergeRulePort {
+public:
+    COutputOptimizationProcess() = default;
+    ~COutputOptimizationProcess() override = default;
+
+    // Runs every merge rule of tpl in order, each with a fresh copy of the data directory (which
+    // ends in its separator); always 1.
+    int MergeProcess(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath) override;
+    // Runs one rule by its number on the current template.
+    bool MergeUnitProcess(const CMergeUnit& rule, CStdStr<wchar_t> dataPath);
+    // True when one of the vehicle makers' prefixes first occurs in text at position 0, 1 or 2.
+    bool IsFind(CStdStr<wchar_t> text);
+    // Releases the dictionaries the rules keep loaded (the commercial-code table).
+    void Free() override;
+
+    // The rules, one handler per number.
+    bool ReplaceUnit(const CMergeUnit& rule);                 // 1
+    bool InsertUnit(const CMergeUnit& rule);                  // 2
+    bool InsertString(const CMergeUnit& rule);                // 4
+    bool InsertFromStartPos(const CMergeUnit& rule);          // 21
+    bool InsertFromEndPos(const CMergeUnit& rule);            // 22
+    bool DeriveBothSideResultInText(const CMergeUnit& rule);  // 29
+    bool ReplaceString(const CMergeUnit& rule);               // 42
+    bool ConditionUnemptyReplace(const CMergeUnit& rule);     // 44
+    bool DeleteFromEndPos(const CMergeUnit& rule);            // 47
+
+    // The template the rules work on: the last one MergeProcess was given (null before).
+    CRURuzuTemplate* m_pCurTemplate = nullptr;
+    // Lines of "IDCDF/IssueAndBirth.dat", read on first use.
+    std::vector<CStdStr<wchar_t>> m_vecPlaceDictionary;
+    // The code table of rules 37 and 38.
+    CChineseCommercialCode m_commercialCode;
+
+private:
+    // The text of a reference in the current template (types 2 and 4); null when not found.
+    CStdStr<wchar_t>* Text(int index, int type) const;
+};
+
+}  // namespace libRURuzuKernal
