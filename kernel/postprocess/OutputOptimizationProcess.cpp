@@ -38,6 +38,15 @@ bool CallCorrectByCode(Engine& engine, const CMergeUnit& rule, CStdStr<wchar_t>&
 const std::array<RuleEntry, kRuleCount>& RuleTable() {
     static const std::array<RuleEntry, kRuleCount> table = [] {
         std::array<RuleEntry, kRuleCount> t{};
+        t[1] = {&Call<&Engine::ReplaceUnit>, true};
+        t[2] = {&Call<&Engine::InsertUnit>, true};
+        t[4] = {&Call<&Engine::InsertString>, false};
+        t[21] = {&Call<&Engine::InsertFromStartPos>, false};
+        t[22] = {&Call<&Engine::InsertFromEndPos>, false};
+        t[29] = {&Call<&Engine::DeriveBothSideResultInText>, true};
+        t[42] = {&Call<&Engine::ReplaceString>, true};
+        t[44] = {&Call<&Engine::ConditionUnemptyReplace>, true};
+        t[47] = {&Call<&Engine::DeleteFromEndPos>, false};
         t[37] = {&CallTransCode, true};
         t[38] = {&CallCorrectByCode, true};
         return t;
