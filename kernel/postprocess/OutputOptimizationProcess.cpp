@@ -47,6 +47,12 @@ const std::array<RuleEntry, kRuleCount>& RuleTable() {
         t[42] = {&Call<&Engine::ReplaceString>, true};
         t[44] = {&Call<&Engine::ConditionUnemptyReplace>, true};
         t[47] = {&Call<&Engine::DeleteFromEndPos>, false};
+        t[5] = {&Call<&Engine::ConditionReplace>, true};
+        t[7] = {&Call<&Engine::ConditionReplaceString>, true};
+        t[10] = {&Call<&Engine::ConditonMatchDelete>, true};
+        t[11] = {&Call<&Engine::ConditonMatchDeleteSpecifiedChar>, true};
+        t[45] = {&Call<&Engine::delete_content_before_detiction>, true};
+        t[46] = {&Call<&Engine::delete_content_after_detiction>, true};
         t[37] = {&CallTransCode, true};
         t[38] = {&CallCorrectByCode, true};
         return t;

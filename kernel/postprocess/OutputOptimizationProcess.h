@@ -49,6 +49,15 @@ public:
     bool ReplaceString(const CMergeUnit& rule);               // 42
     bool ConditionUnemptyReplace(const CMergeUnit& rule);     // 44
     bool DeleteFromEndPos(const CMergeUnit& rule);            // 47
+    bool ConditionReplace(const CMergeUnit& rule);            // 5
+    bool ConditionReplaceString(const CMergeUnit& rule);      // 7
+    bool ConditonMatchDelete(const CMergeUnit& rule);         // 10
+    bool ConditonMatchDeleteSpecifiedChar(const CMergeUnit& rule);  // 11
+    bool delete_content_before_detiction(const CMergeUnit& rule);   // 45
+    bool delete_content_after_detiction(const CMergeUnit& rule);    // 46
+    // Rule 45 cutting at the last character of code 160 or more in S when bMeet is 1 (and S
+    // holds one); acts whenever a cut position is found.  No rule number selects it.
+    bool delete_content_before_detiction_like(const CMergeUnit& rule);
 
     // The template the rules work on: the last one MergeProcess was given (null before).
     CRURuzuTemplate* m_pCurTemplate = nullptr;
