@@ -53,6 +53,12 @@ const std::array<RuleEntry, kRuleCount>& RuleTable() {
         t[11] = {&Call<&Engine::ConditonMatchDeleteSpecifiedChar>, true};
         t[45] = {&Call<&Engine::delete_content_before_detiction>, true};
         t[46] = {&Call<&Engine::delete_content_after_detiction>, true};
+        t[8] = {&Call<&Engine::UpperUniTString>, false};
+        t[12] = {&Call<&Engine::ConditionMatchUpperUnit>, true};
+        t[13] = {&Call<&Engine::TrimUnitLeft>, true};
+        t[14] = {&Call<&Engine::TrimUnitRight>, true};
+        t[16] = {&Call<&Engine::ConditionUpperUnit>, true};
+        t[39] = {&Call<&Engine::filterByCharset>, true};
         t[37] = {&CallTransCode, true};
         t[38] = {&CallCorrectByCode, true};
         return t;

@@ -58,6 +58,14 @@ public:
     // Rule 45 cutting at the last character of code 160 or more in S when bMeet is 1 (and S
     // holds one); acts whenever a cut position is found.  No rule number selects it.
     bool delete_content_before_detiction_like(const CMergeUnit& rule);
+    bool UpperUniTString(const CMergeUnit& rule);          // 8
+    bool ConditionMatchUpperUnit(const CMergeUnit& rule);  // 12
+    bool TrimUnitLeft(const CMergeUnit& rule);             // 13
+    bool TrimUnitRight(const CMergeUnit& rule);            // 14
+    bool ConditionUpperUnit(const CMergeUnit& rule);       // 16
+    bool filterByCharset(const CMergeUnit& rule);          // 39
+    // Rule 8 lower-casing instead; no rule number selects it.
+    bool LowerUniTString(const CMergeUnit& rule);
 
     // The template the rules work on: the last one MergeProcess was given (null before).
     CRURuzuTemplate* m_pCurTemplate = nullptr;

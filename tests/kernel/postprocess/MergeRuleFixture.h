@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "XmlSupport.h"
 #include "kernel/postprocess/OutputOptimizationProcess.h"
 
 namespace mergerule_test {
@@ -27,6 +28,22 @@ inline CMergeUnit Rule(int op, int src, int srcType, int dest, int destType, con
     return rule;
 }
 
+// One row of a rule table: rule op with position pos, operands strSrc and strDest, run on field 1
+// (source) and field 2 (dest; null: the rule names field 1 as both S and D).
+struct RuleCase {
+    int op;
+    int pos;
+    const wchar_t* strSrc;
+    const wchar_t* strDest;
+    const wchar_t* source;
+    const wchar_t* dest;
+    bool result;
+    const wchar_t* wantSource;
+    const wchar_t* wantDest;
+    int meet = 1;
+    int sync = 0;
+};
+
 class MergeRuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,6 +64,26 @@ protected:
         F(1) = source, F(2) = dest;
         rule.nSrcUnitIndex = 1, rule.nSrcUnitType = kField, rule.nDestUnitIndex = 2, rule.nDestUnitType = kField;
         return Run(rule);
+    }
+
+    // Runs the row and checks the answer and both texts.
+    void Check(const RuleCase& c) {
+        SCOPED_TRACE(testing::Message() << "rule " << c.op << " pos " << c.pos << " on " << testsupport::Utf8FromWide(c.source));
+        CMergeUnit rule = Rule(c.op, 0, 0, 0, 0, c.strSrc, c.strDest, c.pos, c.meet, c.sync);
+        bool result;
+        if (c.dest) {
+            result = Run2(rule, c.source, c.dest);
+        } else {
+            F(1) = c.source;
+            rule.nSrcUnitIndex = rule.nDestUnitIndex = 1;
+            rule.nSrcUnitType = rule.nDestUnitType = kField;
+            result = Run(rule);
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(F(1), c.wantSource);
+        if (c.dest) {
+            EXPECT_EQ(F(2), c.wantDest);
+        }
     }
 
     CRURuzuTemplate m_tpl;

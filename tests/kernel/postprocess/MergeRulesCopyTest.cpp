@@ -1,31 +1,11 @@
 // Merge rules that copy, insert and edit text at fixed positions (1, 2, 4, 21, 22, 29, 42, 44, 47).
 #include "MergeRuleFixture.h"
 #include "kernel/postprocess/DateProcess.h"
-#include "TestSupport.h"
-#include "XmlSupport.h"
 
 using namespace mergerule_test;
 
-namespace {
-
-struct TextCase {
-    int op;
-    int pos;
-    const wchar_t* strSrc;
-    const wchar_t* strDest;
-    const wchar_t* source;
-    const wchar_t* dest;
-    bool result;
-    const wchar_t* wantSource;
-    const wchar_t* wantDest;
-    int meet = 1;
-    int sync = 0;
-};
-
-}  // namespace
-
 TEST_F(MergeRuleTest, CopyAndPositionRulesTable) {
-    const TextCase cases[] = {
+    const RuleCase cases[] = {
         // 2: insert S into D
         {2, -1, L"", L"", L"xy", L"abc", true, L"xy", L"abcxy"},
         {2, 1, L"", L"", L"xy", L"abc", true, L"xy", L"axybc"},
@@ -75,14 +55,7 @@ TEST_F(MergeRuleTest, CopyAndPositionRulesTable) {
         {47, -1, L"", L"", L"", L"abcd", true, L"", L""},
         {47, -3, L"", L"", L"", L"abcd", true, L"", L"abcd"},
     };
-    for (const TextCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "rule " << c.op << " pos " << c.pos << " on "
-                                        << testsupport::Utf8FromWide(c.dest));
-        const bool result = Run2(Rule(c.op, 0, 0, 0, 0, c.strSrc, c.strDest, c.pos, c.meet, c.sync), c.source, c.dest);
-        EXPECT_EQ(result, c.result);
-        EXPECT_EQ(F(1), c.wantSource);
-        EXPECT_EQ(F(2), c.wantDest);
-    }
+    for (const RuleCase& c : cases) Check(c);
 }
 
 TEST_F(MergeRuleTest, CopyRulesFollowFieldReferences) {

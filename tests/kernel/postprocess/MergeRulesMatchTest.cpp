@@ -1,29 +1,10 @@
 // Merge rules that replace or delete text at the place strSrc stands in S (5, 7, 10, 11, 45, 46).
 #include "MergeRuleFixture.h"
-#include "XmlSupport.h"
 
 using namespace mergerule_test;
 
-namespace {
-
-struct MatchCase {
-    int op;
-    int pos;
-    const wchar_t* strSrc;
-    const wchar_t* strDest;
-    const wchar_t* source;
-    const wchar_t* dest;  // null: D is S
-    bool result;
-    const wchar_t* wantSource;
-    const wchar_t* wantDest;
-    int meet = 1;
-    int sync = 0;
-};
-
-}  // namespace
-
 TEST_F(MergeRuleTest, MatchConditionedRulesTable) {
-    const MatchCase cases[] = {
+    const RuleCase cases[] = {
         // 5: D (and S when synchronous) becomes strDest when the condition holds
         {5, 0, L"b", L"N", L"abc", L"d", true, L"abc", L"N"},
         {5, 0, L"z", L"N", L"abc", L"d", true, L"abc", L"d"},
@@ -66,25 +47,7 @@ TEST_F(MergeRuleTest, MatchConditionedRulesTable) {
         {46, 0, L"cd", L"<", L"abcdef", L"01", true, L"abcdef", L"01"},
         {46, 0, L"z", L"<", L"abcdef", nullptr, true, L"abcdef", nullptr},
     };
-    for (const MatchCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "rule " << c.op << " pos " << c.pos << " on "
-                                        << testsupport::Utf8FromWide(c.source));
-        CMergeUnit rule = Rule(c.op, 0, 0, 0, 0, c.strSrc, c.strDest, c.pos, c.meet, c.sync);
-        bool result;
-        if (c.dest) {
-            result = Run2(rule, c.source, c.dest);
-        } else {
-            F(1) = c.source;
-            rule.nSrcUnitIndex = rule.nDestUnitIndex = 1;
-            rule.nSrcUnitType = rule.nDestUnitType = kField;
-            result = Run(rule);
-        }
-        EXPECT_EQ(result, c.result);
-        EXPECT_EQ(F(1), c.wantSource);
-        if (c.dest) {
-            EXPECT_EQ(F(2), c.wantDest);
-        }
-    }
+    for (const RuleCase& c : cases) Check(c);
 }
 
 TEST_F(MergeRuleTest, MatchRulesNeedTheirTexts) {
