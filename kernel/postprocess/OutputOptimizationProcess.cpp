@@ -32,6 +32,10 @@ bool CallCorrectByCode(Engine& engine, const CMergeUnit& rule, CStdStr<wchar_t>&
                                                                                engine.m_commercialCode, rule, dataPath);
 }
 
+bool CallPassportAddress(Engine& engine, const CMergeUnit& rule, CStdStr<wchar_t>& dataPath) {
+    return engine.CheckCHNPassportAddress(rule, dataPath);
+}
+
 // The rule numbers and their handlers.  The date rules (17 to 20, 41, 43), the vehicle, driving
 // licence and identity-card rules (23 to 27, 30, 31, 33, 35, 36) and the vehicle-type rule (40)
 // have no handler yet and do nothing.
@@ -59,6 +63,10 @@ const std::array<RuleEntry, kRuleCount>& RuleTable() {
         t[14] = {&Call<&Engine::TrimUnitRight>, true};
         t[16] = {&Call<&Engine::ConditionUpperUnit>, true};
         t[39] = {&Call<&Engine::filterByCharset>, true};
+        t[6] = {&Call<&Engine::ConditonMatchReplace>, true};
+        t[15] = {&Call<&Engine::VerifyUnitByStrMatch>, true};
+        t[28] = {&Call<&Engine::ReplacePartialStringByMeetMatchRate>, true};
+        t[32] = {&CallPassportAddress, true};
         t[37] = {&CallTransCode, true};
         t[38] = {&CallCorrectByCode, true};
         return t;

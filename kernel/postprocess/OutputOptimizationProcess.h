@@ -66,6 +66,20 @@ public:
     bool filterByCharset(const CMergeUnit& rule);          // 39
     // Rule 8 lower-casing instead; no rule number selects it.
     bool LowerUniTString(const CMergeUnit& rule);
+    bool ConditonMatchReplace(const CMergeUnit& rule);                                          // 6
+    bool VerifyUnitByStrMatch(const CMergeUnit& rule);                                          // 15
+    bool ReplacePartialStringByMeetMatchRate(const CMergeUnit& rule);                           // 28
+    bool CheckCHNPassportAddress(const CMergeUnit& rule, const CStdStr<wchar_t>& dataPath);  // 32
+
+    // 0 when either text is empty, else 1 - (Levenshtein distance) / (the longer length).
+    double CalSimilarityOnTwoString(CStdStr<wchar_t> first, CStdStr<wchar_t> second);
+    // The shorter text slid over the longer one (second when the lengths are equal): the first
+    // offset with the most equal characters, count set to that number; -1 (count 0) when no
+    // offset has one, -1 (count untouched) when either text is empty.
+    int GetMaxMatchPos(CStdStr<wchar_t>& first, CStdStr<wchar_t>& second, int& count);
+    // Reads the CR LF lines of a UTF-16LE file into lines unless lines already holds some; an
+    // unclosed last line is dropped.  False only when the file cannot be opened.
+    bool ReadDictionaryFile(const CStdStr<wchar_t>& path, std::vector<CStdStr<wchar_t>>& lines);
 
     // The template the rules work on: the last one MergeProcess was given (null before).
     CRURuzuTemplate* m_pCurTemplate = nullptr;
