@@ -145,22 +145,21 @@ bool COutputOptimizationProcess::ConditonMatchDeleteSpecifiedChar(const CMergeUn
     return true;
 }
 
-bool COutputOptimizationProcess::delete_content_before_detiction(const CMergeUnit& rule) {
+bool COutputOptimizationProcess::CutAtMatch(const CMergeUnit& rule, bool before) {
     CStdStr<wchar_t>* source = Text(rule.nSrcUnitIndex, rule.nSrcUnitType);
     CStdStr<wchar_t>* dest = Text(rule.nDestUnitIndex, rule.nDestUnitType);
     if (!source || !dest) return false;
     const int p = source->Find(rule.strSrc.c_str());
-    if (p >= 0 && rule.bMeet == 1) CutAndPrefix(*dest, p, rule, true);
+    if (p >= 0 && rule.bMeet == 1) CutAndPrefix(*dest, p, rule, before);
     return true;
 }
 
+bool COutputOptimizationProcess::delete_content_before_detiction(const CMergeUnit& rule) {
+    return CutAtMatch(rule, true);
+}
+
 bool COutputOptimizationProcess::delete_content_after_detiction(const CMergeUnit& rule) {
-    CStdStr<wchar_t>* source = Text(rule.nSrcUnitIndex, rule.nSrcUnitType);
-    CStdStr<wchar_t>* dest = Text(rule.nDestUnitIndex, rule.nDestUnitType);
-    if (!source || !dest) return false;
-    const int p = source->Find(rule.strSrc.c_str());
-    if (p >= 0 && rule.bMeet == 1) CutAndPrefix(*dest, p, rule, false);
-    return true;
+    return CutAtMatch(rule, false);
 }
 
 bool COutputOptimizationProcess::delete_content_before_detiction_like(const CMergeUnit& rule) {

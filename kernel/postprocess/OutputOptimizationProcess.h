@@ -91,6 +91,8 @@ public:
 private:
     // The text of a reference in the current template (types 2 and 4); null when not found.
     CStdStr<wchar_t>* Text(int index, int type) const;
+    // Rules 45 (before) and 46: cut D at the position of strSrc in S and put strDest in front.
+    bool CutAtMatch(const CMergeUnit& rule, bool before);
 };
 
 }  // namespace libRURuzuKernal
