@@ -36,6 +36,23 @@ void DeleteSpecifiedChar(CStdStr<wchar_t>& text, int p, const CMergeUnit& rule) 
     }
 }
 
+// Rule 10's change of one text at match position p: mode -1 the part before the match, 0 the
+// match, 1 everything after the match and one further character, 10 (D only) from the match on.
+void DeleteAroundMatch(CStdStr<wchar_t>& text, int p, const CMergeUnit& rule, bool isDest) {
+    const long long e = static_cast<long long>(p) + Length(rule.strSrc);
+    switch (rule.nProcessPos) {
+        case -1: text.Delete(0, p); break;
+        case 0: text.Delete(p, Length(rule.strSrc)); break;
+        case 1:
+            if (e + 1 < Length(text)) text.Delete(ClampToInt(e + 1), -1);
+            break;
+        case 10:
+            if (isDest) text.Delete(p, -1);
+            break;
+        default: break;
+    }
+}
+
 // Rules 45 and 46 once the cut position p in S is known.
 void CutAndPrefix(CStdStr<wchar_t>& dest, int p, const CMergeUnit& rule, bool before) {
     if (p >= Length(dest)) return;
@@ -106,28 +123,8 @@ bool COutputOptimizationProcess::ConditonMatchDelete(const CMergeUnit& rule) {
     CStdStr<wchar_t>* dest = Text(rule.nDestUnitIndex, rule.nDestUnitType);
     if (!dest) return false;
     if (p >= Length(*dest)) return true;
-    const int e = ClampToInt(static_cast<long long>(p) + Length(rule.strSrc));
-    CStdStr<wchar_t>& d = *dest;
-    switch (mode) {
-        case -1: d.Delete(0, p); break;
-        case 0: d.Delete(p, Length(rule.strSrc)); break;
-        case 1:
-            if (static_cast<long long>(e) + 1 < Length(d)) d.Delete(e + 1, -1);
-            break;
-        case 10: d.Delete(p, -1); break;
-        default: break;
-    }
-    if (rule.bSynchronous == 1 && source != dest) {
-        CStdStr<wchar_t>& s = *source;
-        switch (mode) {
-            case -1: s.Delete(0, p); break;
-            case 0: s.Delete(p, Length(rule.strSrc)); break;
-            case 1:
-                if (static_cast<long long>(e) + 1 < Length(s)) s.Delete(e + 1, -1);
-                break;
-            default: break;
-        }
-    }
+    DeleteAroundMatch(*dest, p, rule, true);
+    if (rule.bSynchronous == 1 && source != dest) DeleteAroundMatch(*source, p, rule, false);
     return true;
 }
 
