@@ -44,6 +44,17 @@ namespace libRURuzuKernal {
 // template's unit list with that nIndex.  Null for other types or when nothing matches.
 CStdStr<wchar_t>* FindMergeText(CRURuzuTemplate& current, int index, int type);
 
+// A reference's text and rectangle (the unit's or the field's).  Besides types 2 and 4 it reads
+// type 5: the raw text (before character insertion) of the first unit attached to the output
+// field, with the field's rectangle; a field without units is not found.  All null when not found;
+// field is the output field of types 4 and 5 (null for type 2).
+struct CMergeRef {
+    CStdStr<wchar_t>* text = nullptr;
+    tagRECT* rect = nullptr;
+    COutPutResult* field = nullptr;
+};
+CMergeRef FindMergeRef(CRURuzuTemplate& current, int index, int type);
+
 namespace mergerule {
 
 // Rules 37 and 38 over the current template, with the engine's code table and the data

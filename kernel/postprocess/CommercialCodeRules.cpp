@@ -2,17 +2,25 @@
 
 namespace libRURuzuKernal {
 
-CStdStr<wchar_t>* FindMergeText(CRURuzuTemplate& current, int index, int type) {
-    if (type == CMergeUnit::kOutputField) {
+CMergeRef FindMergeRef(CRURuzuTemplate& current, int index, int type) {
+    if (type == CMergeUnit::kOutputField || type == CMergeUnit::kOutputFieldRaw) {
         for (COutPutResult& field : current.vecOutPutResult) {
-            if (field.nIndex == index) return &field.strResult;
+            if (field.nIndex != index) continue;
+            if (type == CMergeUnit::kOutputField) return {&field.strResult, &field.rcField, &field};
+            if (field.vecFieldUnit.empty()) return {};
+            return {&field.vecFieldUnit.front().strRawResult, &field.rcField, &field};
         }
     } else if (type == CMergeUnit::kRecogUnit) {
         for (CRecogUnit& unit : current.m_vecAllRecogUnit) {
-            if (unit.nIndex == index) return &unit.strResult;
+            if (unit.nIndex == index) return {&unit.strResult, &unit.rcUnit, nullptr};
         }
     }
-    return nullptr;
+    return {};
+}
+
+CStdStr<wchar_t>* FindMergeText(CRURuzuTemplate& current, int index, int type) {
+    if (type == CMergeUnit::kOutputFieldRaw) return nullptr;
+    return FindMergeRef(current, index, type).text;
 }
 
 namespace mergerule {

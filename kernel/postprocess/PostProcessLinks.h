@@ -112,7 +112,7 @@ public:
     virtual ~CMergeRulePort() = default;
     // Applies the template's merge rules to its output fields.  Default: nothing, 1.
     virtual int MergeProcess(CRURuzuTemplate&, CStdStr<wchar_t>) { return 1; }
-    // Releases the place dictionary.  Default: nothing.
+    // Releases the dictionaries the rules keep loaded.  Default: nothing.
     virtual void Free() {}
 };
 

@@ -14,10 +14,12 @@
 // Until a role is registered here its types leave the field unchanged.
 #include "kernel/postprocess/PostProcessLinks.h"
 
+#include "kernel/postprocess/OutputOptimizationProcess.h"
+
 namespace libRURuzuKernal {
 
 void RegisterPostProcessors(CPostProcessLinks& links) {
-    (void)links;
+    links.mergeRules = std::make_unique<COutputOptimizationProcess>();
 }
 
 }  // namespace libRURuzuKernal

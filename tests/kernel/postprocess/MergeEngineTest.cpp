@@ -1,0 +1,59 @@
+// The merge-rule engine: the rule loop, dispatch on the rule number, field references, the
+// maker-prefix check, and the engine's place in the post-processor.
+#include <memory>
+
+#include "DataDirectory.h"
+#include "DictionaryFiles.h"
+#include "MergeRuleFixture.h"
+#include "TestSupport.h"
+#include "XmlSupport.h"
+#include "kernel/postprocess/PostProcess.h"
+
+using namespace mergerule_test;
+
+TEST_F(MergeRuleTest, EngineWithoutRulesOrWithoutHandlersChangesNothing) {
+    F(1) = L"one", F(2) = L"two";
+    CRURuzuTemplate empty;
+    EXPECT_EQ(m_engine.MergeProcess(empty, L"/x/"), 1);
+    EXPECT_EQ(m_engine.m_pCurTemplate, &empty);
+
+    // Numbers without a handler, here and of the rules not connected yet, do nothing and answer
+    // 0; MergeProcess still answers 1.
+    m_engine.m_pCurTemplate = &m_tpl;
+    for (int op : {0, 3, 9, 34, 48, -1, 1000, 17, 23, 30, 40, 43}) {
+        EXPECT_FALSE(Run(Rule(op, 1, kField, 2, kField, L"", L"new", -1, 1, 1))) << op;
+        m_tpl.vecMergeUnit.push_back(Rule(op, 1, kField, 2, kField, L"", L"new", -1, 1, 1));
+    }
+    EXPECT_EQ(m_engine.MergeProcess(m_tpl, L"/x/"), 1);
+    EXPECT_EQ(F(1), L"one");
+    EXPECT_EQ(F(2), L"two");
+}
+
+TEST(MergeEngine, MakerPrefixMayStartAtPositionZeroToTwo) {
+    libRURuzuKernal::COutputOptimizationProcess engine;
+    struct Case {
+        const wchar_t* text;
+        bool found;
+    } cases[] = {{L"LDC123", true}, {L"xLDC1", true}, {L"xxWDB", true}, {L"xxxLFV", false},
+                 {L"", false},      {L"L", false},    {L"ab LA", false}, {L"1LA", true}};
+    for (const Case& c : cases) EXPECT_EQ(engine.IsFind(c.text), c.found) << testsupport::Utf8FromWide(c.text);
+}
+
+TEST(MergeEngine, PostProcessorRunsTheEngineWhichDispatchesTheCommercialCodeRules) {
+    libRURuzuKernal::CPostProcess post;
+    auto* engine = dynamic_cast<libRURuzuKernal::COutputOptimizationProcess*>(post.Links().mergeRules.get());
+    ASSERT_NE(engine, nullptr);
+
+    testsupport::DataDirectory data(testsupport::TempDir());
+    data.WriteRaw("IDCDF/chinese_commercial_code.dat", testsupport::Utf16LeLines({L"0001,一,壹", L"0007,七,柒"}));
+    libRURuzuKernal::CRURuzuTemplate tpl;
+    tpl.vecOutPutResult.resize(2);
+    tpl.vecOutPutResult[0].nIndex = 1, tpl.vecOutPutResult[0].strResult = L"0001 0007";
+    tpl.vecOutPutResult[1].nIndex = 2, tpl.vecOutPutResult[1].strResult = L"一X八";
+    tpl.vecMergeUnit = {Rule(38, 1, kField, 2, kField), Rule(37, 1, kField, 2, kField)};
+    EXPECT_EQ(engine->MergeProcess(tpl, testsupport::WideFromUtf8(data.Path())), 1);
+    EXPECT_EQ(tpl.vecOutPutResult[0].strResult, L"00010007");
+    EXPECT_EQ(tpl.vecOutPutResult[1].strResult, L"壹柒");  // 38 leaves it (lengths differ), 37 writes
+    engine->Free();
+    EXPECT_FALSE(engine->m_commercialCode.m_bCodeTableLoaded);
+}
