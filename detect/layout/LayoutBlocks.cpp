@@ -1,0 +1,387 @@
+// Block collection of the layout analyser: labelling, size statistics, attribute codes,
+// character confidence, three-rule tables and the chunk tag image.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "detect/layout/AutoLayout.h"
+#include "imagelib/components/RunLabeller.h"
+
+namespace libIPLayout {
+
+namespace {
+
+CBlock NewBlock() {
+    CBlock b{};
+    for (auto& l : b.link) ClearLink(l);
+    b.nPixelCount = 0;
+    b.byAttr = 0;
+    b.nConf = 0;
+    return b;
+}
+
+}  // namespace
+
+// Labels the black 8-connected components of rc.  Runs of at most two pixels that touch nothing
+// are never started; such components are too small to survive either filter anyway.
+int CAutoLayout::Label(tagRECT rc, CSimpleArrayTH<CBlock>& blocks, bool characterFilter) {
+    if (!m_ppRows || rc.left >= rc.right || rc.top >= rc.bottom) return 1;
+    components::CRunLabeller labeller;
+    try {
+        labeller.Label(m_ppRows, rc, components::CRunLabeller::Bottom::ClampToLastRow);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    const int64_t areaW = rc.right - rc.left, areaH = rc.bottom - rc.top;
+    for (const auto& r : labeller.Records()) {
+        if (r.attrib == ::kBlockMerged) continue;
+        const int64_t w = r.right - r.left, h = r.bottom - r.top, a = w * h;
+        bool drop = a <= 15;
+        if (characterFilter)
+            drop = drop || a > 22000 || 3 * w > areaW || 3 * h > areaH || w >= 3 * h || 5 * w < h || w < 5 || h <= 4;
+        if (drop) continue;
+        CBlock b = NewBlock();
+        b.rcBlock = tagRECT{r.left, r.top, r.right, r.bottom};
+        b.nPixelCount = static_cast<int>(std::min<int64_t>(r.pixels, INT32_MAX));
+        if (blocks.Add(b) < 0) return 0;
+    }
+    return 1;
+}
+
+int CAutoLayout::CalcConnectComponent1(tagRECT rc, CSimpleArrayTH<CBlock>& blocks) { return Label(rc, blocks, true); }
+
+int CAutoLayout::CalcConnectComponent(tagRECT rc, CSimpleArrayTH<CBlock>& blocks) { return Label(rc, blocks, false); }
+
+void CAutoLayout::RemoveBlock(CSimpleArrayTH<CBlock>& blocks, int code) {
+    blocks.RemoveIfNot([code](const CBlock& b) { return b.byAttr != code; });
+}
+
+void CAutoLayout::EraseSmallBlock() {
+    for (int i = 0; i < m_arrBlocks.GetSize(); ++i) {
+        CBlock& b = m_arrBlocks[i];
+        if (RectW(b.rcBlock) < m_nEraseMinWidth && RectH(b.rcBlock) < m_nEraseMinHeight) b.byAttr = 0;
+    }
+    RemoveBlock(m_arrBlocks, 0);
+}
+
+int CAutoLayout::CollectBlocks(tagRECT rc, bool bTable, bool characterFilter) {
+    if (!Label(rc, m_arrBlocks, characterFilter)) return 0;
+    // The neighbour links address blocks with 16-bit indices: a page with more blocks cannot
+    // be linked soundly and is refused as a failed collection.
+    if (m_arrBlocks.GetSize() > kMaxLayoutBlocks) return 0;
+    if (m_bEraseSmall) EraseSmallBlock();
+    PeakValue();
+    (void)m_bReverseCheck;  // the white-on-black step is not part of this build
+    if (bTable) Process3LineTable();
+    for (int i = 0; i < m_arrBlocks.GetSize(); ++i) SetAttribute2(m_arrBlocks[i], false);
+    RemoveBlock(m_arrBlocks, 0);
+    return 1;
+}
+
+int CAutoLayout::GetAllBlock3(tagRECT rc, bool bTable) { return CollectBlocks(rc, bTable, true); }
+
+int CAutoLayout::GetAllBlock2(tagRECT rc, bool bTable) { return CollectBlocks(rc, bTable, false); }
+
+int CAutoLayout::PeakValue() {
+    m_nPeakSize = m_nSmallSize = m_nBigSize = 0;
+    std::free(m_pPeaks);
+    m_pPeaks = nullptr;
+    m_nPeakCount = 0;
+    const int count = m_arrBlocks.GetSize();
+    int M = 0;
+    for (int i = 0; i < count; ++i) {
+        const tagRECT& r = m_arrBlocks[i].rcBlock;
+        M = std::max(M, std::max(RectW(r), RectH(r)));
+    }
+    std::vector<int> hist(static_cast<size_t>(M) + 1, 0);
+    for (int i = 0; i < count; ++i) {
+        const tagRECT& r = m_arrBlocks[i].rcBlock;
+        int s = std::max(RectW(r), RectH(r));
+        if (s >= 0) ++hist[s];
+    }
+    std::vector<int> peaks;
+    auto finish = [&]() {
+        m_nPeakCount = static_cast<int>(peaks.size());
+        m_pPeaks = static_cast<int*>(std::malloc(sizeof(int) * std::max<size_t>(peaks.size(), 1)));
+        if (!m_pPeaks) throw std::bad_alloc();
+        std::copy(peaks.begin(), peaks.end(), m_pPeaks);
+        return 1;
+    };
+    const int L = std::min(M + 1, m_nMaxCharSize);
+    int first = 0, last = 0;
+    for (int s = 0; s < L; ++s)
+        if (hist[s] > 0) {
+            first = s;
+            break;
+        }
+    for (int s = L - 1; s >= 0; --s)
+        if (hist[s] > 0) {
+            last = s;
+            break;
+        }
+    m_nSmallSize = first;
+    m_nBigSize = last;
+    if (first == last) {
+        m_nPeakSize = first;
+        peaks.push_back(first);
+        return finish();
+    }
+    if (last < m_nMinCharSize) m_nMinCharSize = last / 2;
+    const int e = m_nMinCharSize;
+    std::vector<int> slope(static_cast<size_t>(M) + 1, 0);
+    for (int s = e + 1; s <= L - 2; ++s) {
+        if (s < 1 || s + 1 > M) continue;
+        const int p = hist[s - 1], n = hist[s + 1], c = hist[s];
+        slope[s] = (p > n && p >= c) ? -1 : ((n > p && n >= c) ? 1 : 0);
+    }
+    for (int s = 0; s + 2 <= M; ++s)
+        if (slope[s] == 1 && slope[s + 2] == -1) peaks.push_back(s + 1);
+    if (peaks.empty()) {
+        m_nPeakSize = (last - first < 4) ? last : (first + last) / 2;
+        peaks.push_back(m_nPeakSize);
+        return finish();
+    }
+    const int h = peaks.front(), o = peaks.back();
+    m_nPeakSize = -1;
+    int t = -1, w = 0, u = -1, v = 0;
+    const int end = std::min(M + 1, m_nMaxCharSize);
+    if (e + 3 < end - 3) {
+        for (int s = e + 3; s <= end - 4; ++s) {
+            if (hist[s] > w) {
+                u = t;
+                v = w;
+                t = s;
+                w = hist[s];
+                m_nPeakSize = s;
+            } else if (hist[s] > v && hist[s] < w) {
+                u = s;
+                v = hist[s];
+            }
+        }
+    }
+    bool skip10 = false;
+    if (t == h && t != u && v > w / 2 && std::abs(2 * h - u) < 5) {
+        t = u;
+        m_nPeakSize = u;
+        skip10 = true;
+    }
+    if (!skip10 && t < u && u < t + 5 && v > w / 2) {
+        t = (t + u) / 2;
+        m_nPeakSize = t;
+    }
+    m_nSmallSize = std::min(h, t / 2);
+    m_nBigSize = std::max(o, 2 * t);
+    return finish();
+}
+
+int CAutoLayout::LineHeightAnalysis() {
+    m_nPeakSize = m_nSmallSize = m_nBigSize = 0;
+    std::free(m_pPeaks);
+    m_pPeaks = nullptr;
+    m_nPeakCount = 0;
+    const int count = m_arrBlocks.GetSize();
+    int maxH = 0;
+    for (int i = 0; i < count; ++i) maxH = std::max(maxH, RectH(m_arrBlocks[i].rcBlock));
+    const int L = std::min(maxH + 1, m_nMaxCharSize);
+    std::vector<int> hist(static_cast<size_t>(std::max(L, 1)), 0);
+    for (int i = 0; i < count; ++i) {
+        int h = RectH(m_arrBlocks[i].rcBlock);
+        if (h >= 0 && h < L) ++hist[h];
+    }
+    int first = 0, last = 0;
+    for (int s = 0; s < L; ++s)
+        if (hist[s] > 0) {
+            first = s;
+            break;
+        }
+    for (int s = L - 1; s >= 0; --s)
+        if (hist[s] > 0) {
+            last = s;
+            break;
+        }
+    m_nSmallSize = first;
+    m_nBigSize = last;
+    if (first == last) {
+        m_nPeakSize = first;
+        m_pPeaks = static_cast<int*>(std::malloc(sizeof(int)));
+        if (!m_pPeaks) return 0;
+        m_pPeaks[0] = first;
+        m_nPeakCount = 1;
+        return 1;
+    }
+    if (last < m_nMinCharSize) m_nMinCharSize = last / 2;
+    const int e = m_nMinCharSize;
+    int t = -1, w = 0, u = -1, v = 0;
+    for (int s = e + 3; s <= L - 1; ++s) {
+        if (hist[s] > w) {
+            u = t;
+            v = w;
+            t = s;
+            w = hist[s];
+        } else if (hist[s] > v && hist[s] < w) {
+            u = s;
+            v = hist[s];
+        }
+    }
+    if (t >= 0 && t < u && u < t + 5 && v > w / 2) t = (t + u) / 2;
+    m_nPeakSize = t;
+    m_nSmallSize = INT32_MIN;
+    m_nBigSize = INT32_MAX;
+    return 1;
+}
+
+namespace {
+
+unsigned char AttributeOf(int W, int H, int a, int b, int pixels, bool demoteSparse) {
+    if (2 * W > 3 * b || 2 * H > 3 * b) {
+        const int lo = std::min(W, H), hi = std::max(W, H);
+        if (a < W && a < H && lo > 0 && hi / lo < 50) {
+            if (demoteSparse && static_cast<int64_t>(W) * H > static_cast<int64_t>(b) * b &&
+                pixels < static_cast<int64_t>(W) * H / 5)
+                return 0;
+            return 1;
+        }
+        return 2;
+    }
+    if (a == b) return 6;
+    if (W < a && H < a) return 7;
+    if (H < a || (H < a + 2 && 3 * H < W)) return 9;
+    if (W < a || (W < a + 2 && 3 * W < H)) return 8;
+    return 6;
+}
+
+}  // namespace
+
+int CAutoLayout::SetAttribute2(CBlock& block, bool) {
+    block.byAttr = AttributeOf(RectW(block.rcBlock), RectH(block.rcBlock), m_nSmallSize, m_nBigSize,
+                               block.nPixelCount, true);
+    return 1;
+}
+
+int CAutoLayout::SetAttribute(CBlock& block) {
+    block.byAttr = AttributeOf(RectW(block.rcBlock), RectH(block.rcBlock), m_nSmallSize, m_nBigSize,
+                               block.nPixelCount, false);
+    return 1;
+}
+
+float CAutoLayout::ScoreOf(int64_t W, int64_t H) const {
+    float sW = 1e7f, sH = 1e7f;
+    for (int k = 0; k < m_nPeakCount; ++k) {
+        const float p = static_cast<float>(std::max(m_pPeaks[k], 1));
+        sW = std::min(sW, std::fabs(static_cast<float>(W - m_pPeaks[k])) / p);
+        sH = std::min(sH, std::fabs(static_cast<float>(H - m_pPeaks[k])) / p);
+    }
+    const float s = std::min(sW, sH);
+    const float f = s > 1.0f ? 0.0f : 1.0f - s;
+    const float aspect = static_cast<float>(std::min(W, H)) / static_cast<float>(std::max<int64_t>(std::max(W, H), 1));
+    return (0.3f + 0.7f * aspect) * f;
+}
+
+void CAutoLayout::CalcBlockConf(CSimpleArrayTH<CBlock>& blocks) {
+    for (int i = 0; i < blocks.GetSize(); ++i) {
+        const tagRECT& r = blocks[i].rcBlock;
+        blocks[i].nConf = static_cast<int>(100.0 * static_cast<double>(ScoreOf(RectW(r), RectH(r))));
+    }
+}
+
+float CAutoLayout::CalcRectConf(const tagRECT& rc) const { return ScoreOf(RectW(rc), RectH(rc)); }
+
+void CAutoLayout::Process3LineTable() {
+    const int P = m_nPeakSize;
+    const int n = m_arrBlocks.GetSize();
+    for (int i = 0; i < n; ++i) {
+        CBlock& r = m_arrBlocks[i];
+        const int rH = RectH(r.rcBlock), rW = RectW(r.rcBlock);
+        if (r.byAttr == 3 || rH > 2 * P || rH <= 0 || rW / rH < 50 || i + 1 >= n) continue;
+        std::vector<int> cand;
+        for (int j = i + 1; j < n; ++j) {
+            const CBlock& p = m_arrBlocks[j];
+            const int pH = RectH(p.rcBlock);
+            if (p.byAttr == 3 || pH > 2 * P || pH <= 0 || RectW(p.rcBlock) / pH <= 49) continue;
+            if (p.rcBlock.top > r.rcBlock.top && std::llabs(p.rcBlock.left - r.rcBlock.left) <= 19 &&
+                std::llabs(p.rcBlock.right - r.rcBlock.right) <= 19 && std::llabs(p.rcBlock.top - r.rcBlock.top) > P)
+                cand.push_back(j);
+        }
+        if (cand.size() < 2) continue;
+        CBlock& s = m_arrBlocks[cand[0]];
+        if (5 * static_cast<int64_t>(P) < s.rcBlock.top - r.rcBlock.top) continue;
+        for (size_t k = 1; k < cand.size(); ++k) {
+            CBlock& q = m_arrBlocks[cand[k]];
+            if (q.rcBlock.top - s.rcBlock.top > P) {
+                r.rcBlock.bottom = q.rcBlock.bottom;
+                s.byAttr = 3;
+                q.byAttr = 3;
+                break;
+            }
+        }
+    }
+    RemoveBlock(m_arrBlocks, 3);
+}
+
+void CAutoLayout::GroupingChunks(CSimpleArrayTH<CBlock>& chunks) {
+    // The label table has room for kMaxChunks chunks; further chunks stay ungrouped.
+    const int n = std::min(chunks.GetSize(), kMaxChunks);
+    for (int i = 0; i < n; ++i) m_nChunkLabel[i] = i;
+    for (bool changed = n > 1; changed;) {
+        changed = false;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j) {
+                if (m_nChunkLabel[i] == m_nChunkLabel[j]) continue;
+                const tagRECT &a = chunks[i].rcBlock, &b = chunks[j].rcBlock;
+                if (a.right >= b.left && b.right >= a.left && a.bottom >= b.top && b.bottom >= a.top) {
+                    const int lo = std::min(m_nChunkLabel[i], m_nChunkLabel[j]);
+                    m_nChunkLabel[i] = m_nChunkLabel[j] = lo;
+                    changed = true;
+                }
+            }
+    }
+    m_nMaxChunkLabel = -100;
+    for (int i = 0; i < n; ++i) m_nMaxChunkLabel = std::max(m_nMaxChunkLabel, m_nChunkLabel[i]);
+}
+
+int CAutoLayout::InitTagImage(int w, int h, CSimpleArrayTH<CBlock>& chunks) {
+    std::free(m_pTagImage);
+    m_pTagImage = nullptr;
+    if (w < 0 || h < 0) return 4;
+    const size_t bytes = static_cast<size_t>(w) * 2 * static_cast<size_t>(h);
+    m_pTagImage = static_cast<unsigned char*>(std::calloc(std::max<size_t>(bytes, 1), 1));
+    if (!m_pTagImage) return 4;
+    m_nTagWidth = w;
+    m_nTagHeight = h;
+    const int n = std::min(chunks.GetSize(), kMaxChunks);
+    for (int i = 0; i < n; ++i) {
+        const tagRECT& r = chunks[i].rcBlock;
+        const int tag = 257 + 2 * m_nChunkLabel[i];
+        const int64_t l = r.left < 6 ? 0 : r.left - 5, t = r.top < 6 ? 0 : r.top - 5;
+        const int64_t rr = std::min<int64_t>(r.right + 5, w - 1), bb = std::min<int64_t>(r.bottom + 5, h - 1);
+        for (int64_t y = t; y < bb; ++y)
+            for (int64_t x = l; x < rr; ++x) {
+                m_pTagImage[2 * static_cast<size_t>(w) * y + x] = static_cast<unsigned char>(tag >> 8);
+                m_pTagImage[2 * static_cast<size_t>(w) * y + w + x] = static_cast<unsigned char>(tag & 0xff);
+            }
+    }
+    return 0;
+}
+
+void CAutoLayout::GetPixel(const unsigned char* tag, int x, int y, int* out) const {
+    const size_t row = 2 * static_cast<size_t>(m_nTagWidth) * y;
+    *out = tag[row + x] * 256 + tag[row + m_nTagWidth + x];
+}
+
+bool CAutoLayout::InOneChunk(const tagRECT& rc) const {
+    if (!m_pTagImage || m_nTagWidth <= 0 || m_nTagHeight <= 0) return true;
+    auto clampX = [&](int64_t v) { return static_cast<int>(std::min<int64_t>(std::max<int64_t>(v, 0), m_nTagWidth - 1)); };
+    auto clampY = [&](int64_t v) { return static_cast<int>(std::min<int64_t>(std::max<int64_t>(v, 0), m_nTagHeight - 1)); };
+    const int x0 = clampX(rc.left <= 0 ? 5 : rc.left + 5), x1 = clampX(rc.right <= 5 ? 0 : rc.right - 5);
+    const int y0 = clampY(rc.top <= 0 ? 5 : rc.top + 5), y1 = clampY(rc.bottom <= 5 ? 0 : rc.bottom - 5);
+    int a, b, c, d;
+    GetPixel(m_pTagImage, x0, y0, &a);
+    GetPixel(m_pTagImage, x1, y0, &b);
+    GetPixel(m_pTagImage, x0, y1, &c);
+    GetPixel(m_pTagImage, x1, y1, &d);
+    return a == b && a == c && a == d;
+}
+
+bool CAutoLayout::TestOnBound(const tagRECT& rc, CSimpleArrayTH<CBlock>&) const { return !InOneChunk(rc); }
+
+}  // namespace libIPLayout

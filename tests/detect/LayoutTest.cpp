@@ -1,0 +1,258 @@
+// Layout analyser: labelling against an 8-connected oracle, size statistics, attribute codes,
+// and whole analyses of synthetic block pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "BinaryImages.h"
+#include "TestSupport.h"
+#include "detect/layout/AutoLayout.h"
+
+#ifdef CARDIVEX_HAVE_OPENCV
+#include <opencv2/imgproc.hpp>
+#endif
+
+using libIPLayout::CAutoLayout;
+using libIPLayout::CBlock;
+using libIPLayout::TextLineInfo;
+
+namespace {
+
+struct Box {
+    int x, y, w, h;
+};
+
+// A white page with solid black boxes.
+CRawImage PageWith(int width, int height, const std::vector<Box>& boxes) {
+    return testsupport::MakeImage(width, height, 1, [&](int x, int y, int) {
+        for (const Box& b : boxes)
+            if (x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h) return 1;
+        return 0;
+    });
+}
+
+// rows x cols boxes of size s, horizontal pitch s + gapX, vertical pitch s + gapY.
+std::vector<Box> Grid(int rows, int cols, int s, int gapX, int gapY, int x0 = 20, int y0 = 20) {
+    std::vector<Box> out;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) out.push_back({x0 + c * (s + gapX), y0 + r * (s + gapY), s, s});
+    return out;
+}
+
+tagRECT Inner(const CRawImage& img) { return tagRECT{1, 1, img.m_nWidth - 1, img.m_nHeight - 1}; }
+
+CBlock BlockOf(int w, int h, int pixels) {
+    CBlock b{};
+    b.rcBlock = tagRECT{0, 0, w, h};
+    b.nPixelCount = pixels;
+    for (auto& l : b.link) libIPLayout::ClearLink(l);
+    return b;
+}
+
+int CountType(const std::vector<TextLineInfo>& lines, int type) {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [type](const TextLineInfo& l) { return l.byLineType == type; }));
+}
+
+}  // namespace
+
+#ifdef CARDIVEX_HAVE_OPENCV
+TEST(LayoutBlocks, LabellingMatchesEightConnectedOracle) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        CRawImage img = testsupport::RandomBinary(157, 93, 0.45, seed);
+        // A component whose top is the area's last row is one row high and reported flat.
+        for (int x = 0; x < img.m_nWidth; ++x) img.m_ppRows[img.m_nHeight - 1][x >> 3] &= ~(0x80 >> (x & 7));
+        CAutoLayout layout;
+        layout.m_ppRows = img.m_ppRows;
+        libIPLayout::CSimpleArrayTH<CBlock> blocks;
+        ASSERT_EQ(layout.CalcConnectComponent(tagRECT{0, 0, img.m_nWidth, img.m_nHeight}, blocks), 1);
+        std::multiset<std::tuple<int64_t, int64_t, int64_t, int64_t, int>> ours, oracle;
+        for (int i = 0; i < blocks.GetSize(); ++i) {
+            const tagRECT& r = blocks[i].rcBlock;
+            ours.insert({r.left, r.top, r.right, r.bottom, blocks[i].nPixelCount});
+        }
+        cv::Mat m(img.m_nHeight, img.m_nWidth, CV_8U);
+        for (int y = 0; y < img.m_nHeight; ++y)
+            for (int x = 0; x < img.m_nWidth; ++x) m.at<uchar>(y, x) = testsupport::Black(img, x, y) ? 255 : 0;
+        cv::Mat labels, stats, centroids;
+        const int n = cv::connectedComponentsWithStats(m, labels, stats, centroids, 8, CV_32S);
+        for (int k = 1; k < n; ++k) {
+            const int x = stats.at<int>(k, cv::CC_STAT_LEFT), y = stats.at<int>(k, cv::CC_STAT_TOP);
+            const int w = stats.at<int>(k, cv::CC_STAT_WIDTH), h = stats.at<int>(k, cv::CC_STAT_HEIGHT);
+            if (w * h > 15) oracle.insert({x, y, x + w, y + h, stats.at<int>(k, cv::CC_STAT_AREA)});
+        }
+        EXPECT_EQ(ours, oracle) << "seed " << seed;
+    }
+}
+#endif
+
+TEST(LayoutBlocks, CharacterFilterKeepsOnlyCharacterShapes) {
+    // 5x5 square stays; 4x20 bar, 20x4 bar and 30x9 dash are dropped; so is a part covering more
+    // than a third of the area's width, and a lone pixel.
+    CRawImage img = PageWith(300, 120, {{10, 10, 5, 5}, {30, 10, 4, 20}, {50, 10, 20, 4}, {80, 10, 30, 9},
+                                        {10, 60, 120, 30}, {200, 10, 1, 1}});
+    CAutoLayout layout;
+    layout.m_ppRows = img.m_ppRows;
+    libIPLayout::CSimpleArrayTH<CBlock> blocks;
+    ASSERT_EQ(layout.CalcConnectComponent1(tagRECT{0, 0, 300, 120}, blocks), 1);
+    ASSERT_EQ(blocks.GetSize(), 1);
+    EXPECT_EQ(blocks[0].rcBlock.left, 10);
+    EXPECT_EQ(blocks[0].rcBlock.right, 15);
+    EXPECT_EQ(blocks[0].nPixelCount, 25);
+    EXPECT_EQ(blocks[0].link[2].nIndex, -1);
+}
+
+TEST(LayoutBlocks, PeakValueOfUniformAndEmptyPages) {
+    CAutoLayout layout;
+    layout.PeakValue();
+    EXPECT_EQ(layout.m_nPeakSize, 0);
+    EXPECT_EQ(layout.m_nSmallSize, 0);
+    EXPECT_EQ(layout.m_nBigSize, 0);
+    ASSERT_EQ(layout.m_nPeakCount, 1);
+    EXPECT_EQ(layout.m_pPeaks[0], 0);
+
+    for (int i = 0; i < 12; ++i) layout.m_arrBlocks.Add(BlockOf(18, 22, 300));
+    layout.PeakValue();
+    EXPECT_EQ(layout.m_nPeakSize, 22);
+    EXPECT_EQ(layout.m_nSmallSize, 22);
+    EXPECT_EQ(layout.m_nBigSize, 22);
+    for (int i = 0; i < layout.m_arrBlocks.GetSize(); ++i) {
+        layout.SetAttribute2(layout.m_arrBlocks[i], false);
+        EXPECT_EQ(layout.m_arrBlocks[i].byAttr, 6);
+    }
+}
+
+TEST(LayoutBlocks, PeakValueFindsDominantSize) {
+    // Many blocks of size 20, a few of 12 and 40: one peak at 20, small size 10, big size 40.
+    CAutoLayout layout;
+    for (int i = 0; i < 30; ++i) layout.m_arrBlocks.Add(BlockOf(16, 20, 200));
+    for (int i = 0; i < 30; ++i) layout.m_arrBlocks.Add(BlockOf(21, 21, 200));
+    for (int i = 0; i < 3; ++i) layout.m_arrBlocks.Add(BlockOf(12, 12, 100));
+    for (int i = 0; i < 2; ++i) layout.m_arrBlocks.Add(BlockOf(40, 30, 600));
+    layout.PeakValue();
+    EXPECT_EQ(layout.m_nPeakSize, 20);
+    EXPECT_EQ(layout.m_nSmallSize, 10);
+    EXPECT_EQ(layout.m_nBigSize, 40);
+}
+
+TEST(LayoutBlocks, AttributeCodes) {
+    CAutoLayout layout;
+    layout.m_nSmallSize = 10;
+    layout.m_nBigSize = 40;
+    struct Case {
+        int w, h, pixels;
+        int code2, code;
+    } cases[] = {
+        {70, 70, 4000, 1, 1},  // large, dense
+        {70, 70, 500, 0, 1},   // large, sparse: removed at collection only
+        {300, 5, 1500, 2, 2},  // large and thin
+        {8, 8, 40, 7, 7},      // small both ways
+        {30, 8, 200, 9, 9},    // flat
+        {8, 30, 200, 8, 8},    // narrow
+        {36, 11, 300, 9, 9},   // just above small, three times as wide as high
+        {20, 22, 300, 6, 6},   // character
+    };
+    for (const Case& c : cases) {
+        CBlock b = BlockOf(c.w, c.h, c.pixels);
+        layout.SetAttribute2(b, false);
+        EXPECT_EQ(b.byAttr, c.code2) << c.w << "x" << c.h;
+        layout.SetAttribute(b);
+        EXPECT_EQ(b.byAttr, c.code) << c.w << "x" << c.h;
+    }
+}
+
+TEST(LayoutBlocks, ConfidenceFollowsPeakDeviationAndAspect) {
+    CAutoLayout layout;
+    for (int i = 0; i < 5; ++i) layout.m_arrBlocks.Add(BlockOf(20, 20, 300));
+    layout.m_arrBlocks.Add(BlockOf(10, 20, 150));
+    layout.m_arrBlocks[4].rcBlock = tagRECT{0, 0, 45, 45};
+    layout.m_nPeakCount = 1;
+    layout.m_pPeaks = static_cast<int*>(std::malloc(sizeof(int)));
+    layout.m_pPeaks[0] = 20;
+    layout.CalcBlockConf(layout.m_arrBlocks);
+    EXPECT_EQ(layout.m_arrBlocks[0].nConf, 100);
+    EXPECT_EQ(layout.m_arrBlocks[4].nConf, 0);   // 45 deviates by more than the peak
+    EXPECT_EQ(layout.m_arrBlocks[5].nConf, 64);  // height on the peak, aspect 0.5: 0.65f truncates to 64
+}
+
+TEST(LayoutAnalyze, DpiOutsideRangeIsTakenAs300) {
+    CRawImage img = PageWith(200, 100, Grid(1, 5, 20, 10, 10));
+    struct Case {
+        int dpi, minSize, maxSize;
+    } cases[] = {{0, 10, 250}, {99, 10, 250}, {1001, 10, 250}, {5000, 10, 250}, {100, 3, 83}, {600, 20, 500}};
+    for (const Case& c : cases) {
+        CAutoLayout layout;
+        ASSERT_EQ(layout.Analyze(img, Inner(img), c.dpi), 0);
+        EXPECT_EQ(layout.m_nMinCharSize, c.minSize) << c.dpi;
+        EXPECT_EQ(layout.m_nMaxCharSize, c.maxSize) << c.dpi;
+    }
+}
+
+TEST(LayoutAnalyze, BlankAreaGivesNoLines) {
+    CRawImage img = PageWith(120, 80, {});
+    CAutoLayout layout;
+    EXPECT_EQ(layout.Analyze(img, Inner(img), 300), 0);
+    EXPECT_TRUE(layout.m_vecLines.empty());
+}
+
+TEST(LayoutAnalyze, RowsOfBlocksBecomeHorizontalLines) {
+    CRawImage img = PageWith(400, 240, Grid(3, 10, 20, 10, 40));
+    CAutoLayout layout;
+    ASSERT_EQ(layout.Analyze(img, Inner(img), 300), 0);
+    ASSERT_EQ(layout.m_vecLines.size(), 3u);
+    for (const TextLineInfo& l : layout.m_vecLines) {
+        EXPECT_EQ(l.byLineType, 4);
+        EXPECT_EQ(l.vecCharRect.size(), 10u);
+        EXPECT_EQ(l.rcLine.right - l.rcLine.left, 290);
+        EXPECT_EQ(l.rcLine.bottom - l.rcLine.top, 20);
+    }
+    // A second analysis on the object leaves only the new image's lines.
+    CRawImage blank = PageWith(400, 240, {});
+    EXPECT_EQ(layout.Analyze(blank, Inner(blank), 300), 0);
+    EXPECT_TRUE(layout.m_vecLines.empty());
+}
+
+TEST(LayoutAnalyze, ColumnIsVerticalUnlessVerticalLinesAreOff) {
+    CRawImage img = PageWith(120, 360, Grid(10, 1, 20, 10, 10));
+    CAutoLayout layout;
+    ASSERT_EQ(layout.Analyze(img, Inner(img), 300), 0);
+    ASSERT_EQ(layout.m_vecLines.size(), 1u);
+    EXPECT_EQ(layout.m_vecLines[0].byLineType, 5);
+    EXPECT_EQ(layout.m_vecLines[0].vecCharRect.size(), 10u);
+
+    CAutoLayout horizontalOnly;
+    horizontalOnly.SetLayoutAtttib(true, false);
+    ASSERT_EQ(horizontalOnly.Analyze(img, Inner(img), 300), 0);
+    EXPECT_EQ(CountType(horizontalOnly.m_vecLines, 5), 0);
+    EXPECT_EQ(horizontalOnly.m_vecLines.size(), 10u);  // ten single-block lines
+    EXPECT_EQ(CountType(horizontalOnly.m_vecLines, 6), 10);
+}
+
+TEST(LayoutAnalyze, EverySurvivingBlockLiesInSomeLine) {
+    std::vector<Box> boxes = Grid(4, 12, 18, 8, 22);
+    for (Box b : Grid(6, 1, 18, 9, 9, 360, 20)) boxes.push_back(b);
+    boxes.push_back({300, 250, 22, 22});
+    CRawImage img = PageWith(420, 320, boxes);
+    CAutoLayout layout;
+    ASSERT_EQ(layout.Analyze(img, Inner(img), 300), 0);
+    std::set<std::tuple<int64_t, int64_t, int64_t, int64_t>> inLines;
+    for (const TextLineInfo& l : layout.m_vecLines)
+        for (const tagRECT& r : l.vecCharRect) inLines.insert({r.left, r.top, r.right, r.bottom});
+    ASSERT_GT(layout.m_arrBlocks.GetSize(), 0);
+    for (int i = 0; i < layout.m_arrBlocks.GetSize(); ++i) {
+        const tagRECT& r = layout.m_arrBlocks[i].rcBlock;
+        EXPECT_EQ(inLines.count({r.left, r.top, r.right, r.bottom}), 1u) << i;
+    }
+}
+
+TEST(LayoutAnalyze, TooManyBlocksFailWithoutOverflow) {
+    // 200 x 200 separate 5x5 squares: more blocks than 16-bit neighbour indices can address.
+    CRawImage img = testsupport::MakeImage(1404, 1404, 1, [](int x, int y, int) {
+        return x >= 2 && y >= 2 && x < 1402 && y < 1402 && (x - 2) % 7 < 5 && (y - 2) % 7 < 5;
+    });
+    CAutoLayout layout;
+    EXPECT_EQ(layout.Analyze(img, Inner(img), 300), 4);
+    EXPECT_TRUE(layout.m_vecLines.empty());
+}
