@@ -1,6 +1,8 @@
 // The layout analyser's object, entry point and pipeline.
 #include "detect/layout/AutoLayout.h"
 
+#include <algorithm>
+
 namespace libIPLayout {
 
 CAutoLayout::CAutoLayout() = default;
@@ -31,7 +33,9 @@ int CAutoLayout::Analyze(CRawImage& image, tagRECT rcArea, int nDpi) {
     return AnalyzeTextLine(image.m_ppRows, image.m_nWidth, image.m_nHeight, rcArea, nDpi);
 }
 
-int CAutoLayout::AnalyzeTextLine(unsigned char** ppRows, int nWidth, int nHeight, tagRECT rcArea, int nDpi) {
+// The common start of every road: results cleared, sizes from the dpi, the tag image built.
+// 0, or 1 when the tag image cannot be allocated.
+int CAutoLayout::PrepareAnalysis(unsigned char** ppRows, int nWidth, int nHeight, tagRECT& rcArea, int nDpi) {
     m_vecLines.clear();
     FreeArraryMemory();
     m_ppRows = ppRows;
@@ -50,6 +54,11 @@ int CAutoLayout::AnalyzeTextLine(unsigned char** ppRows, int nWidth, int nHeight
     GroupingChunks(m_arrChunks);
     if (InitTagImage(std::max(nWidth, 0), std::max(nHeight, 0), m_arrChunks) != 0) return 1;
     m_arrBlocks.RemoveAll();
+    return 0;
+}
+
+int CAutoLayout::AnalyzeTextLine(unsigned char** ppRows, int nWidth, int nHeight, tagRECT rcArea, int nDpi) {
+    if (PrepareAnalysis(ppRows, nWidth, nHeight, rcArea, nDpi) != 0) return 1;
     if (!GetAllBlock3(rcArea, false)) {
         FreeArraryMemory();
         return 4;

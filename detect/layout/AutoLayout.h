@@ -154,6 +154,8 @@ constexpr int kMaxLayoutBlocks = 32767;
 constexpr int kMaxCandMembers = 2000;
 constexpr int kMaxChunks = 3000;
 
+struct SweepEvent;
+
 class CAutoLayout {
 public:
     CAutoLayout();
@@ -264,7 +266,34 @@ public:
     int GetCandLineAttr(int length, int thickness, int code) const;
     int CandLineToLine();
 
+    // Text rows and character segmentation.
+    int GetTextLine(CRawImage& image, tagRECT rcArea, int nDpi);
+    int SegmentChars(CRawImage& image, tagRECT rcArea, int nDpi);
+    int SplitOverHeightBolck();
+    int Cluster2LineBase(std::vector<TextLineInfo>& lines);
+    bool Cluster2Line(std::vector<TextLineInfo>& lines) { return !lines.empty(); }
+    int MergeRowsInclude();
+    int MergeRowInSameHeight();
+    int MergeSmallBlocks();
+    int MergeInRows();
+    int CalcAllNeighbor(std::vector<CTextRowInfo>& rows);
+    int MergeAndSplitNeighbor();
+    int MergeOverHeightLine();
+    int FormatOutput();
+    static void UpdateEdge(std::vector<CTextRowInfo>& rows);
+    int CalcHoriProj(std::vector<TextLineInfo>& lines);
+    static bool IsDot(const TextLineInfo& line) {
+        return line.rcLine.right - line.rcLine.left < 16 && line.rcLine.bottom - line.rcLine.top < 16;
+    }
+    static bool CompareVert(const TextLineInfo& a, const TextLineInfo& b);
+    static bool CompareHori(const TextLineInfo& a, const TextLineInfo& b);
+    static bool CompareTextRowInfoVert(const CTextRowInfo& a, const CTextRowInfo& b);
+    static bool CompareTextRowInfoHori(const CTextRowInfo& a, const CTextRowInfo& b);
+
 private:
+    int PrepareAnalysis(unsigned char** ppRows, int nWidth, int nHeight, tagRECT& rcArea, int nDpi);
+    template <typename Merge>
+    int MergeRows(Merge shouldMerge);
     int Label(tagRECT rc, CSimpleArrayTH<CBlock>& blocks, bool characterFilter);
     int CollectBlocks(tagRECT rc, bool bTable, bool characterFilter);
     bool InOneChunk(const tagRECT& rc) const;
@@ -273,7 +302,7 @@ private:
     bool SameTagAtCentres(const tagRECT& a, const tagRECT& b, const tagRECT& c) const;
     template <typename Test>
     int MergePasses(CSimpleArrayTH<CBlock>& blocks, int stopGap, bool earlyStop, Test test);
-    void FragmentPass(const std::vector<struct SweepEvent>& events, bool horizontal);
+    void FragmentPass(const std::vector<SweepEvent>& events, bool horizontal);
     void ResetLinks();
     void MarkUsed();
     void ReleaseCandidates();

@@ -233,7 +233,7 @@ int CAutoLayout::LineHeightAnalysis() {
 namespace {
 
 unsigned char AttributeOf(int W, int H, int a, int b, int pixels, bool demoteSparse) {
-    if (2 * W > 3 * b || 2 * H > 3 * b) {
+    if (2 * int64_t(W) > 3 * int64_t(b) || 2 * int64_t(H) > 3 * int64_t(b)) {
         const int lo = std::min(W, H), hi = std::max(W, H);
         if (a < W && a < H && lo > 0 && hi / lo < 50) {
             if (demoteSparse && static_cast<int64_t>(W) * H > static_cast<int64_t>(b) * b &&
@@ -244,9 +244,10 @@ unsigned char AttributeOf(int W, int H, int a, int b, int pixels, bool demoteSpa
         return 2;
     }
     if (a == b) return 6;
-    if (W < a && H < a) return 7;
-    if (H < a || (H < a + 2 && 3 * H < W)) return 9;
-    if (W < a || (W < a + 2 && 3 * W < H)) return 8;
+    const int64_t A = a;
+    if (W < A && H < A) return 7;
+    if (H < A || (H < A + 2 && 3 * int64_t(H) < W)) return 9;
+    if (W < A || (W < A + 2 && 3 * int64_t(W) < H)) return 8;
     return 6;
 }
 

@@ -2,17 +2,13 @@
 // layout analyser.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "detect/layout/AutoLayout.h"
+#include "detect/layout/LayoutSweep.h"
 
 namespace libIPLayout {
-
-struct SweepEvent {
-    int index;
-    int coord;  // kept in full: 16-bit coordinates would wrap on wide pages
-    int kind;   // 0 start edge, 1 end edge
-};
 
 namespace {
 
@@ -122,16 +118,13 @@ void CAutoLayout::CheckBlockNeighbor() {
             if (l.nIndex < -1) l.nIndex = -1;
 }
 
-namespace {
-
-std::vector<SweepEvent> SortedEvents(const CSimpleArrayTH<CBlock>& blocks, bool horizontal) {
+std::vector<SweepEvent> SortedEvents(int n, const std::function<const tagRECT*(int)>& rectOf, bool horizontal) {
     std::vector<SweepEvent> ev;
-    for (int i = 0; i < blocks.GetSize(); ++i) {
-        const CBlock& b = blocks[i];
-        if (b.byAttr < 6 || b.byAttr > 9) continue;
-        const tagRECT& r = b.rcBlock;
-        ev.push_back({i, static_cast<int>(horizontal ? r.left : r.top), 0});
-        ev.push_back({i, static_cast<int>(horizontal ? r.right : r.bottom), 1});
+    for (int i = 0; i < n; ++i) {
+        const tagRECT* r = rectOf(i);
+        if (!r) continue;
+        ev.push_back({i, static_cast<int>(horizontal ? r->left : r->top), 0});
+        ev.push_back({i, static_cast<int>(horizontal ? r->right : r->bottom), 1});
     }
     std::sort(ev.begin(), ev.end(), [](const SweepEvent& a, const SweepEvent& b) {
         return a.coord != b.coord ? a.coord < b.coord : a.kind < b.kind;
@@ -139,40 +132,46 @@ std::vector<SweepEvent> SortedEvents(const CSimpleArrayTH<CBlock>& blocks, bool 
     return ev;
 }
 
-}  // namespace
-
-int CAutoLayout::CalcAllNeighbor(int mode) {
-    const std::vector<SweepEvent> hor = SortedEvents(m_arrBlocks, true);
-    const std::vector<SweepEvent> ver = SortedEvents(m_arrBlocks, false);
-    for (int pass = 0; pass < 2; ++pass) {
-        const bool h = pass == 0;
-        const auto& ev = h ? hor : ver;
-        const int back = h ? 0 : 1, fwd = h ? 2 : 3;
-        for (size_t e = 0; e < ev.size(); ++e) {
-            CBlock& s = m_arrBlocks[ev[e].index];
-            if (ev[e].kind == 0) {
-                for (size_t k = e; k-- > 0;) {
-                    if (ev[k].kind != 1 || ev[k].index == ev[e].index) continue;
-                    const CBlock& p = m_arrBlocks[ev[k].index];
-                    if (h ? OverlapY(s.rcBlock, p.rcBlock) : OverlapX(s.rcBlock, p.rcBlock)) {
-                        SetLink(s.link[back], ev[k].index,
-                                h ? s.rcBlock.left - p.rcBlock.right : s.rcBlock.top - p.rcBlock.bottom);
-                        break;
-                    }
+// Links every rectangle to the nearest overlapping one on each side through the sorted edges:
+// a start edge looks back for the nearest end edge, an end edge forward for the nearest start.
+void SweepLinks(const std::vector<SweepEvent>& ev, bool h, const std::function<const tagRECT*(int)>& rectOf,
+                const std::function<NEIGHBOR_LINK*(int)>& linksOf) {
+    const int back = h ? 0 : 1, fwd = h ? 2 : 3;
+    auto overlaps = [h](const tagRECT& a, const tagRECT& b) { return h ? OverlapY(a, b) : OverlapX(a, b); };
+    for (size_t e = 0; e < ev.size(); ++e) {
+        const tagRECT& s = *rectOf(ev[e].index);
+        if (ev[e].kind == 0) {
+            for (size_t k = e; k-- > 0;) {
+                if (ev[k].kind != 1 || ev[k].index == ev[e].index) continue;
+                const tagRECT& p = *rectOf(ev[k].index);
+                if (overlaps(s, p)) {
+                    SetLink(linksOf(ev[e].index)[back], ev[k].index, h ? s.left - p.right : s.top - p.bottom);
+                    break;
                 }
-            } else {
-                for (size_t k = e + 1; k < ev.size(); ++k) {
-                    if (ev[k].kind != 0 || ev[k].index == ev[e].index) continue;
-                    const CBlock& p = m_arrBlocks[ev[k].index];
-                    if (h ? OverlapY(s.rcBlock, p.rcBlock) : OverlapX(s.rcBlock, p.rcBlock)) {
-                        SetLink(s.link[fwd], ev[k].index,
-                                h ? p.rcBlock.left - s.rcBlock.right : p.rcBlock.top - s.rcBlock.bottom);
-                        break;
-                    }
+            }
+        } else {
+            for (size_t k = e + 1; k < ev.size(); ++k) {
+                if (ev[k].kind != 0 || ev[k].index == ev[e].index) continue;
+                const tagRECT& p = *rectOf(ev[k].index);
+                if (overlaps(s, p)) {
+                    SetLink(linksOf(ev[e].index)[fwd], ev[k].index, h ? p.left - s.right : p.top - s.bottom);
+                    break;
                 }
             }
         }
     }
+}
+
+int CAutoLayout::CalcAllNeighbor(int mode) {
+    auto rectOf = [this](int i) -> const tagRECT* {
+        const CBlock& b = m_arrBlocks[i];
+        return b.byAttr >= 6 && b.byAttr <= 9 ? &b.rcBlock : nullptr;
+    };
+    auto linksOf = [this](int i) { return m_arrBlocks[i].link; };
+    const std::vector<SweepEvent> hor = SortedEvents(m_arrBlocks.GetSize(), rectOf, true);
+    const std::vector<SweepEvent> ver = SortedEvents(m_arrBlocks.GetSize(), rectOf, false);
+    SweepLinks(hor, true, rectOf, linksOf);
+    SweepLinks(ver, false, rectOf, linksOf);
     if (mode == 0) {
         PeakValue();
         CalcBlockConf(m_arrBlocks);

@@ -256,3 +256,116 @@ TEST(LayoutAnalyze, TooManyBlocksFailWithoutOverflow) {
     EXPECT_EQ(layout.Analyze(img, Inner(img), 300), 4);
     EXPECT_TRUE(layout.m_vecLines.empty());
 }
+
+namespace {
+
+CBlock BlockAt(int x, int y, int w, int h, unsigned char code) {
+    CBlock b = BlockOf(w, h, w * h);
+    b.rcBlock = tagRECT{x, y, x + w, y + h};
+    b.byAttr = code;
+    return b;
+}
+
+}  // namespace
+
+TEST(LayoutLinks, BrokenCharacterHalvesMerge) {
+    CAutoLayout layout;
+    layout.m_nBigSize = 20;
+    layout.m_nSmallSize = 20;
+    layout.m_arrBlocks.Add(BlockAt(10, 10, 9, 20, 6));
+    layout.m_arrBlocks.Add(BlockAt(60, 10, 20, 20, 6));
+    layout.m_arrBlocks.Add(BlockAt(20, 10, 10, 20, 6));  // one white column right of the first half
+    layout.m_arrBlocks.Add(BlockAt(83, 10, 10, 20, 6));  // two white columns: too far
+    layout.MergeBlock1(layout.m_arrBlocks);
+    ASSERT_EQ(layout.m_arrBlocks.GetSize(), 3);
+    EXPECT_EQ(layout.m_arrBlocks[0].rcBlock.right, 30);
+    EXPECT_EQ(layout.m_arrBlocks[0].nPixelCount, 380);
+    EXPECT_EQ(layout.m_arrBlocks[0].byAttr, 6);
+}
+
+TEST(LayoutLinks, ChainOfFlatPiecesBecomesOneRule) {
+    CAutoLayout layout;
+    layout.m_nSmallSize = 10;
+    layout.m_nBigSize = 40;
+    layout.m_nPeakSize = 20;
+    for (int i = 0; i < 12; ++i) layout.m_arrBlocks.Add(BlockAt(10 + 45 * i, 50, 40, 3, 9));
+    layout.m_arrBlocks.Add(BlockAt(10, 100, 20, 20, 6));  // a lone character keeps empty links
+    layout.CalcAllNeighbor(1);
+    ASSERT_EQ(layout.m_arrBlocks.GetSize(), 2);
+    EXPECT_EQ(layout.m_arrBlocks[0].byAttr, 2);
+    EXPECT_EQ(layout.m_arrBlocks[0].rcBlock.left, 10);
+    EXPECT_EQ(layout.m_arrBlocks[0].rcBlock.right, 10 + 45 * 11 + 40);
+    for (const auto& l : layout.m_arrBlocks[1].link) EXPECT_EQ(l.nIndex, -1);
+}
+
+TEST(LayoutLinks, LinkLeavingAPictureBlockIsCut) {
+    CAutoLayout layout;
+    layout.m_nSmallSize = 10;
+    layout.m_nBigSize = 40;
+    layout.m_nPeakSize = 20;
+    layout.m_arrBlocks.Add(BlockAt(0, 0, 200, 200, 1));
+    layout.m_arrBlocks.Add(BlockAt(150, 50, 20, 20, 6));  // inside the picture
+    layout.m_arrBlocks.Add(BlockAt(175, 50, 20, 20, 6));  // inside too
+    layout.m_arrBlocks.Add(BlockAt(205, 50, 20, 20, 6));  // outside, 10 pixels on
+    layout.m_arrBlocks.Add(BlockAt(230, 50, 20, 20, 6));
+    layout.CalcAllNeighbor(0);
+    ASSERT_EQ(layout.m_arrBlocks[2].link[2].nIndex, 3);
+    layout.CalculateNNCS();
+    EXPECT_EQ(layout.m_arrBlocks[1].link[2].nIndex, 2);
+    EXPECT_EQ(layout.m_arrBlocks[2].link[2].nIndex, -1);
+    EXPECT_EQ(layout.m_arrBlocks[3].link[0].nIndex, -1);
+    EXPECT_EQ(layout.m_arrBlocks[3].link[2].nIndex, 4);
+}
+
+TEST(LayoutLinks, DottedContentNeedsSixLongRows) {
+    struct Case {
+        int rows, dots;
+        bool dotted;
+    } cases[] = {{6, 20, true}, {5, 20, false}, {6, 19, false}};
+    for (const Case& c : cases) {
+        CAutoLayout layout;
+        layout.m_nImageWidth = 400;
+        layout.m_nImageHeight = 300;
+        for (int r = 0; r < c.rows; ++r)
+            for (int d = 0; d < c.dots; ++d) layout.m_arrBlocks.Add(BlockAt(10 + 16 * d, 10 + 30 * r, 8, 8, 6));
+        layout.CalcAllNeighbor(0);
+        EXPECT_EQ(layout.CheckContent(0), c.dotted) << c.rows << " rows of " << c.dots;
+    }
+}
+
+TEST(LayoutRows, TwoRowPageGivesTwoRows) {
+    CRawImage img = PageWith(400, 160, Grid(2, 10, 20, 10, 40));
+    CAutoLayout layout;
+    ASSERT_EQ(layout.GetTextLine(img, Inner(img), 300), 0);
+    ASSERT_EQ(layout.m_vecRows.size(), 2u);
+    EXPECT_LT(layout.m_vecRows[0].rcRow.top, layout.m_vecRows[1].rcRow.top);
+    for (const auto& row : layout.m_vecRows) {
+        EXPECT_EQ(row.rcRow.right - row.rcRow.left, 290);
+        EXPECT_EQ(row.rcRow.bottom - row.rcRow.top, 20);
+    }
+    CRawImage blank = PageWith(100, 100, {});
+    EXPECT_EQ(layout.GetTextLine(blank, Inner(blank), 300), -1);
+}
+
+TEST(LayoutRows, SegmentCharsGivesSingleBlockLines) {
+    CRawImage img = PageWith(400, 80, Grid(1, 8, 20, 10, 10));
+    CAutoLayout layout;
+    ASSERT_EQ(layout.SegmentChars(img, Inner(img), 300), 0);
+    ASSERT_EQ(layout.m_vecLines.size(), 8u);
+    for (const auto& l : layout.m_vecLines) {
+        EXPECT_EQ(l.vecCharRect.size(), 1u);
+        EXPECT_EQ(l.byLineType, 6);
+    }
+}
+
+TEST(LayoutRows, DotsAndEmptyClusters) {
+    TextLineInfo dot, bar;
+    dot.rcLine = tagRECT{0, 0, 15, 15};
+    bar.rcLine = tagRECT{0, 0, 16, 1};
+    EXPECT_TRUE(CAutoLayout::IsDot(dot));
+    EXPECT_FALSE(CAutoLayout::IsDot(bar));
+    CAutoLayout layout;
+    std::vector<TextLineInfo> none;
+    EXPECT_FALSE(layout.Cluster2Line(none));
+    EXPECT_TRUE(none.empty());
+}
