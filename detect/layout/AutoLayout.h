@@ -184,6 +184,11 @@ public:
     int GetAllBlock3(tagRECT rc, bool bTable);
     int GetAllBlock2(tagRECT rc, bool bTable);
     void EraseSmallBlock();
+    int CalcConnectComponentForReverse(tagRECT rc);
+    int CheckReverse();
+    bool IsReverse();
+    int ChangeBlockArray(int i, int n);
+    void ReverseArea(int i);
     int PeakValue();
     int LineHeightAnalysis();
     int SetAttribute2(CBlock& block, bool unused);

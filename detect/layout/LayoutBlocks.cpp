@@ -71,10 +71,128 @@ int CAutoLayout::CollectBlocks(tagRECT rc, bool bTable, bool characterFilter) {
     if (m_arrBlocks.GetSize() > kMaxLayoutBlocks) return 0;
     if (m_bEraseSmall) EraseSmallBlock();
     PeakValue();
-    (void)m_bReverseCheck;  // the white-on-black step is not part of this build
+    if (m_bReverseCheck && (!CheckReverse() || m_arrBlocks.GetSize() > kMaxLayoutBlocks)) return 0;
     if (bTable) Process3LineTable();
     for (int i = 0; i < m_arrBlocks.GetSize(); ++i) SetAttribute2(m_arrBlocks[i], false);
     RemoveBlock(m_arrBlocks, 0);
+    return 1;
+}
+
+int CAutoLayout::CalcConnectComponentForReverse(tagRECT rc) {
+    if (!m_ppRows || rc.left >= rc.right || rc.top >= rc.bottom) return 1;
+    // The white pixels of the rectangle, as black pixels of an inverted copy of its rows.
+    const size_t rowBytes = static_cast<size_t>((rc.right + 7) / 8);
+    const int64_t rows = rc.bottom - rc.top;
+    std::vector<unsigned char> pixels;
+    std::vector<unsigned char*> table;
+    try {
+        pixels.resize(rowBytes * static_cast<size_t>(rows));
+        table.resize(static_cast<size_t>(rc.bottom), nullptr);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    for (int64_t y = rc.top; y < rc.bottom; ++y) {
+        unsigned char* row = pixels.data() + rowBytes * static_cast<size_t>(y - rc.top);
+        for (size_t k = 0; k < rowBytes; ++k) row[k] = static_cast<unsigned char>(~m_ppRows[y][k]);
+        table[static_cast<size_t>(y)] = row;
+    }
+    components::CRunLabeller labeller;
+    try {
+        labeller.Label(table.data(), rc, components::CRunLabeller::Bottom::ClampToLastRow);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    for (const auto& r : labeller.Records()) {
+        if (r.attrib == ::kBlockMerged) continue;
+        const int64_t w = r.right - r.left, h = r.bottom - r.top;
+        const bool onEdge = r.left == rc.left || r.top == rc.top || r.right == rc.right || r.bottom == rc.bottom;
+        if (w * h < 16 || (onEdge && w < m_nSmallSize) || h < m_nSmallSize) continue;
+        CBlock b = NewBlock();
+        b.rcBlock = tagRECT{r.left, r.top, r.right, r.bottom};
+        b.nPixelCount = static_cast<int>(std::min<int64_t>(r.pixels, INT32_MAX));
+        if (m_arrReverseBlocks.Add(b) < 0) return 0;
+    }
+    return 1;
+}
+
+bool CAutoLayout::IsReverse() {
+    const int total = m_arrReverseBlocks.GetSize();
+    if (total == 0) return false;
+    int m = 0, j = 0;
+    for (int k = 0; k < total; ++k) {
+        const CBlock& b = m_arrReverseBlocks[k];
+        const int W = RectW(b.rcBlock), H = RectH(b.rcBlock);
+        if (W <= m_nSmallSize || H <= m_nSmallSize) continue;
+        if (W > m_nBigSize || H > m_nBigSize) return false;
+        ++m;
+        if (b.nConf > 60) ++j;
+    }
+    return m >= 0.4 * total && j >= 0.5 * m;
+}
+
+int CAutoLayout::ChangeBlockArray(int i, int n) {
+    if (m_arrReverseBlocks.GetSize() > 0 &&
+        m_arrBlocks.Insert(m_arrBlocks.GetSize(), m_arrReverseBlocks.GetData(), m_arrReverseBlocks.GetSize()) < 0)
+        return 0;
+    const tagRECT outer = m_arrBlocks[i].rcBlock;
+    for (int k = 0; k < n; ++k) {
+        const tagRECT& r = m_arrBlocks[k].rcBlock;
+        if (k == i || (r.left >= outer.left && r.top >= outer.top && r.right <= outer.right && r.bottom <= outer.bottom))
+            m_arrBlocks[k].byAttr = 7;
+    }
+    return 1;
+}
+
+void CAutoLayout::ReverseArea(int i) {
+    const tagRECT r = m_arrBlocks[i].rcBlock;
+    for (int64_t y = std::max<int64_t>(r.top, 0); y < std::min<int64_t>(r.bottom, m_nImageHeight); ++y) {
+        unsigned char* row = m_ppRows[y];
+        auto black = [row](int64_t x) { return (row[x >> 3] & (0x80 >> (x & 7))) != 0; };
+        const int64_t lo = std::max<int64_t>(r.left, 0), hi = std::min<int64_t>(r.right, m_nImageWidth);
+        int64_t first = -1, last = -1;
+        for (int64_t x = lo; x < hi; ++x)
+            if (black(x)) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        for (int64_t x = first; first >= 0 && x <= last; ++x) row[x >> 3] ^= static_cast<unsigned char>(0x80 >> (x & 7));
+    }
+}
+
+int CAutoLayout::CheckReverse() {
+    const int count = m_arrBlocks.GetSize();
+    for (int i = 0; i < count; ++i) {
+        const CBlock b = m_arrBlocks[i];
+        if (b.byAttr == 7) continue;
+        const int W = RectW(b.rcBlock), H = RectH(b.rcBlock);
+        if (!(W > 5 * m_nPeakSize || H > 5 * m_nPeakSize)) continue;
+        if (W <= m_nSmallSize || H <= m_nSmallSize || std::max(W, H) / std::min(W, H) > 49 ||
+            static_cast<int64_t>(b.nPixelCount) <= 2 * static_cast<int64_t>(W) * H / 3)
+            continue;
+        tagRECT in{std::min<int64_t>(b.rcBlock.left + 2, m_nImageWidth - 1),
+                   std::min<int64_t>(b.rcBlock.top + 2, m_nImageHeight - 1),
+                   b.rcBlock.right < 3 ? 0 : b.rcBlock.right - 2, b.rcBlock.bottom < 3 ? 0 : b.rcBlock.bottom - 2};
+        if (in.left > in.right) std::swap(in.left, in.right);
+        if (in.top > in.bottom) std::swap(in.top, in.bottom);
+        if (!CalcConnectComponentForReverse(in)) {
+            m_arrReverseBlocks.RemoveAll();
+            return 0;
+        }
+        for (int k = 0; k < m_arrReverseBlocks.GetSize(); ++k) m_arrReverseBlocks[k].byAttr = 6;
+        MergeBlock1(m_arrReverseBlocks);
+        MergeBlock2(m_arrReverseBlocks);
+        for (int k = 0; k < m_arrReverseBlocks.GetSize(); ++k) m_arrReverseBlocks[k].byAttr = 0;
+        CalcBlockConf(m_arrReverseBlocks);
+        if (IsReverse()) {
+            if (!ChangeBlockArray(i, m_arrBlocks.GetSize())) {
+                m_arrReverseBlocks.RemoveAll();
+                return 0;
+            }
+            ReverseArea(i);
+        }
+        m_arrReverseBlocks.RemoveAll();
+    }
+    RemoveBlock(m_arrBlocks, 7);
     return 1;
 }
 

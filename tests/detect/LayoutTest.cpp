@@ -369,3 +369,30 @@ TEST(LayoutRows, DotsAndEmptyClusters) {
     EXPECT_FALSE(layout.Cluster2Line(none));
     EXPECT_TRUE(none.empty());
 }
+
+TEST(LayoutBlocks, ReverseAreaTurnsWhiteCharactersIntoBlocks) {
+    // Rows of ordinary characters and a black panel carrying five white characters.
+    std::vector<Box> boxes = Grid(3, 12, 20, 10, 30, 20, 20);
+    boxes.push_back({40, 200, 170, 60});
+    CRawImage img = testsupport::MakeImage(600, 300, 1, [&](int x, int y, int) {
+        for (int k = 0; k < 5; ++k)
+            if (x >= 60 + 30 * k && x < 80 + 30 * k && y >= 220 && y < 240) return 0;
+        for (const Box& b : boxes)
+            if (x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h) return 1;
+        return 0;
+    });
+    CRawImage copy = img;
+    CAutoLayout plain;
+    ASSERT_EQ(plain.Analyze(copy, Inner(copy), 300), 0);
+    EXPECT_TRUE(testsupport::Black(copy, 45, 205));
+
+    CAutoLayout layout;
+    layout.m_bReverseCheck = true;
+    ASSERT_EQ(layout.Analyze(img, Inner(img), 300), 0);
+    EXPECT_FALSE(testsupport::Black(img, 45, 205));  // the panel was inverted in the caller's image
+    EXPECT_TRUE(testsupport::Black(img, 65, 225));
+    bool found = false;
+    for (const TextLineInfo& l : layout.m_vecLines)
+        if (l.byLineType == 4 && l.vecCharRect.size() == 5 && l.rcLine.top == 220) found = true;
+    EXPECT_TRUE(found);
+}
