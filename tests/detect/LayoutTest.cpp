@@ -396,3 +396,68 @@ TEST(LayoutBlocks, ReverseAreaTurnsWhiteCharactersIntoBlocks) {
         if (l.byLineType == 4 && l.vecCharRect.size() == 5 && l.rcLine.top == 220) found = true;
     EXPECT_TRUE(found);
 }
+
+#include "tools/render/GlyphRender.h"
+
+TEST(LayoutAnalyze, RenderedTextLinesAreFound) {
+    auto font = render::Font::Open(render::DejaVuSansPath());
+    if (!font) GTEST_SKIP() << "DejaVu Sans is not installed";
+    const char* texts[] = {"IDENTITY CARD 1984 NAME", "ADDRESS 42 HARBOUR STREET", "VALID UNTIL 2031 08 15"};
+    const int W = 900, H = 260;
+    std::vector<unsigned char> ink(static_cast<size_t>(W) * H, 0);
+    std::vector<std::vector<render::InkBox>> truth;
+    int y0 = 10;
+    for (const char* t : texts) {
+        render::LineOptions opt;
+        opt.pixelSize = 40;
+        render::RenderedLine line;
+        ASSERT_TRUE(render::RenderLine(*font, render::FromUtf8(t), opt, line));
+        for (int y = 0; y < line.image.m_nHeight && y0 + y < H; ++y)
+            for (int x = 0; x < line.image.m_nWidth && x + 10 < W; ++x)
+                if (line.image.m_ppRows[y][x] < 128) ink[static_cast<size_t>(y0 + y) * W + x + 10] = 1;
+        std::vector<render::InkBox> boxes;
+        for (render::InkBox b : line.boxes) {
+            if (b.Empty()) continue;
+            b.left += 10, b.right += 10, b.top += y0, b.bottom += y0;
+            boxes.push_back(b);
+        }
+        truth.push_back(boxes);
+        y0 += line.image.m_nHeight + 20;
+    }
+    CRawImage page = testsupport::MakeImage(W, H, 1, [&](int x, int y, int) { return ink[static_cast<size_t>(y) * W + x]; });
+    CAutoLayout layout;
+    layout.SetLayoutAtttib(true, false);
+    ASSERT_EQ(layout.Analyze(page, Inner(page), 300), 0);
+    if (std::getenv("LAYOUT_DUMP"))
+        for (const TextLineInfo& l : layout.m_vecLines)
+            std::printf("type %d (%ld,%ld,%ld,%ld) n=%zu\n", l.byLineType, (long)l.rcLine.left, (long)l.rcLine.top,
+                        (long)l.rcLine.right, (long)l.rcLine.bottom, l.vecCharRect.size());
+    // Word gaps wider than the character pitch cut the links, so a rendered line comes out as
+    // its words; no horizontal line may mix two rendered lines, and most characters lie in one.
+    std::vector<std::pair<int, int>> spans;
+    for (const auto& boxes : truth) {
+        int top = H, bottom = 0;
+        for (const auto& b : boxes) top = std::min(top, b.top), bottom = std::max(bottom, b.bottom);
+        spans.push_back({top, bottom});
+    }
+    int found = 0, total = 0;
+    for (size_t k = 0; k < truth.size(); ++k)
+        for (const auto& b : truth[k]) {
+            ++total;
+            const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+            for (const TextLineInfo& l : layout.m_vecLines)
+                if (l.byLineType == 4 && cx >= l.rcLine.left && cx < l.rcLine.right && cy >= l.rcLine.top &&
+                    cy < l.rcLine.bottom && l.rcLine.top >= spans[k].first && l.rcLine.bottom <= spans[k].second) {
+                    ++found;
+                    break;
+                }
+        }
+    for (const TextLineInfo& l : layout.m_vecLines) {
+        if (l.byLineType != 4) continue;
+        int rows = 0;
+        for (const auto& sp : spans) rows += (l.rcLine.top < sp.second && l.rcLine.bottom > sp.first) ? 1 : 0;
+        EXPECT_EQ(rows, 1);
+    }
+    EXPECT_GE(found * 100, total * 90) << found << " of " << total << " characters in a line of their own row";
+    std::printf("rendered lines: %d of %d characters inside a horizontal line of their row\n", found, total);
+}
