@@ -461,3 +461,61 @@ TEST(LayoutAnalyze, RenderedTextLinesAreFound) {
     EXPECT_GE(found * 100, total * 90) << found << " of " << total << " characters in a line of their own row";
     std::printf("rendered lines: %d of %d characters inside a horizontal line of their row\n", found, total);
 }
+
+namespace {
+
+void Link(CAutoLayout& layout, int a, int b, int gap) {  // a left of b
+    layout.m_arrBlocks[a].link[2].nIndex = static_cast<int16_t>(b);
+    layout.m_arrBlocks[a].link[2].nGap = static_cast<int16_t>(gap);
+    layout.m_arrBlocks[b].link[0].nIndex = static_cast<int16_t>(a);
+    layout.m_arrBlocks[b].link[0].nGap = static_cast<int16_t>(gap);
+}
+
+}  // namespace
+
+TEST(LayoutLines, GroupOfMoreThan2000BlocksKeepsEveryMember) {
+    CAutoLayout layout;
+    for (int i = 0; i < 2500; ++i) layout.m_arrBlocks.Add(BlockAt(10 + 13 * i, 10, 10, 10, 6));
+    for (int i = 0; i + 1 < 2500; ++i) Link(layout, i, i + 1, 3);
+    layout.m_nSmallSize = layout.m_nPeakSize = 10;
+    layout.SetLayoutAtttib(true, false);
+    std::vector<TextLineInfo> lines;
+    ASSERT_NE(layout.MergeLine2(lines), 0);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].vecCharRect.size(), 2500u);
+}
+
+TEST(LayoutLines, LargeSingleBlockIsCutFromItsGroup) {
+    CAutoLayout layout;
+    for (int i = 0; i < 5; ++i) layout.m_arrBlocks.Add(BlockAt(10 + 30 * i, 10, 20, 20, 6));
+    layout.m_arrBlocks[2].rcBlock = tagRECT{70, 0, 120, 50};  // 50 pixels: more than twice the others
+    for (int i = 0; i + 1 < 5; ++i) Link(layout, i, i + 1, 5);
+    libIPLayout::CSimpleArrayTH<int> list(100, 100);
+    EXPECT_EQ(layout.AddAllNeighbors(0, list, 0), 0);
+    EXPECT_EQ(list.GetSize(), 0);
+    EXPECT_EQ(layout.m_arrBlocks[1].link[2].nIndex, -1);
+    EXPECT_EQ(layout.m_arrBlocks[3].link[0].nIndex, -1);
+    ASSERT_EQ(layout.AddAllNeighbors(0, list, 0), 1);
+    EXPECT_EQ(list.GetSize(), 2);
+}
+
+TEST(LayoutLines, SharedBlockEndsInOneLineAndTiesDropTheHorizontal) {
+    CAutoLayout layout;
+    for (int i = 0; i < 5; ++i) layout.m_arrBlocks.Add(BlockAt(10 * i, 0, 8, 8, 6));
+    auto cand = [](std::initializer_list<int> members, float conf) {
+        libIPLayout::CCandLine c{};
+        c.pMembers = static_cast<int*>(std::malloc(sizeof(int) * libIPLayout::kMaxCandMembers));
+        for (int m : members) c.pMembers[c.nMembers++] = m;
+        c.fConf = conf;
+        return c;
+    };
+    layout.m_arrHorCand.Add(cand({0, 1, 2}, 1.5f));
+    layout.m_arrVerCand.Add(cand({2, 3, 4}, 1.5f));
+    ASSERT_EQ(layout.DealOneConfusedLine(0, 0), 1);
+    EXPECT_EQ(layout.m_arrHorCand[0].nMembers, 0);
+    EXPECT_EQ(layout.m_arrVerCand[0].nMembers, 3);
+    layout.m_arrHorCand[0].nMembers = 3;
+    layout.m_arrHorCand[0].fConf = 1.6f;
+    ASSERT_EQ(layout.DealOneConfusedLine(0, 0), 1);
+    EXPECT_EQ(layout.m_arrVerCand[0].nMembers, 0);
+}
