@@ -200,33 +200,11 @@ int CAutoLayout::GetAllBlock3(tagRECT rc, bool bTable) { return CollectBlocks(rc
 
 int CAutoLayout::GetAllBlock2(tagRECT rc, bool bTable) { return CollectBlocks(rc, bTable, false); }
 
-int CAutoLayout::PeakValue() {
-    m_nPeakSize = m_nSmallSize = m_nBigSize = 0;
-    std::free(m_pPeaks);
-    m_pPeaks = nullptr;
-    m_nPeakCount = 0;
-    const int count = m_arrBlocks.GetSize();
-    int M = 0;
-    for (int i = 0; i < count; ++i) {
-        const tagRECT& r = m_arrBlocks[i].rcBlock;
-        M = std::max(M, std::max(RectW(r), RectH(r)));
-    }
-    std::vector<int> hist(static_cast<size_t>(M) + 1, 0);
-    for (int i = 0; i < count; ++i) {
-        const tagRECT& r = m_arrBlocks[i].rcBlock;
-        int s = std::max(RectW(r), RectH(r));
-        if (s >= 0) ++hist[s];
-    }
-    std::vector<int> peaks;
-    auto finish = [&]() {
-        m_nPeakCount = static_cast<int>(peaks.size());
-        m_pPeaks = static_cast<int*>(std::malloc(sizeof(int) * std::max<size_t>(peaks.size(), 1)));
-        if (!m_pPeaks) throw std::bad_alloc();
-        std::copy(peaks.begin(), peaks.end(), m_pPeaks);
-        return 1;
-    };
-    const int L = std::min(M + 1, m_nMaxCharSize);
-    int first = 0, last = 0;
+namespace {
+
+// The smallest and largest sizes below L that occur (0 when none).
+void UsedRange(const std::vector<int>& hist, int L, int& first, int& last) {
+    first = last = 0;
     for (int s = 0; s < L; ++s)
         if (hist[s] > 0) {
             first = s;
@@ -237,12 +215,63 @@ int CAutoLayout::PeakValue() {
             last = s;
             break;
         }
+}
+
+// The most frequent size t (count w) over from .. to and the second u (count v); ties keep the
+// earlier size.
+void BestTwo(const std::vector<int>& hist, int from, int to, int& t, int& w, int& u, int& v) {
+    t = u = -1;
+    w = v = 0;
+    for (int s = from; s <= to; ++s) {
+        if (hist[s] > w) {
+            u = t;
+            v = w;
+            t = s;
+            w = hist[s];
+        } else if (hist[s] > v && hist[s] < w) {
+            u = s;
+            v = hist[s];
+        }
+    }
+}
+
+}  // namespace
+
+// Replaces the size statistics by zeros and the peak list by the given one.
+void CAutoLayout::StoreSizes(const std::vector<int>& peaks) {
+    std::free(m_pPeaks);
+    m_pPeaks = nullptr;
+    m_nPeakCount = 0;
+    if (peaks.empty()) return;
+    m_pPeaks = static_cast<int*>(std::malloc(sizeof(int) * peaks.size()));
+    if (!m_pPeaks) throw std::bad_alloc();
+    std::copy(peaks.begin(), peaks.end(), m_pPeaks);
+    m_nPeakCount = static_cast<int>(peaks.size());
+}
+
+int CAutoLayout::PeakValue() {
+    m_nPeakSize = m_nSmallSize = m_nBigSize = 0;
+    StoreSizes({});
+    const int count = m_arrBlocks.GetSize();
+    int M = 0;
+    for (int i = 0; i < count; ++i) {
+        const tagRECT& r = m_arrBlocks[i].rcBlock;
+        M = std::max(M, std::max(RectW(r), RectH(r)));
+    }
+    std::vector<int> hist(static_cast<size_t>(M) + 1, 0);
+    for (int i = 0; i < count; ++i) {
+        const tagRECT& r = m_arrBlocks[i].rcBlock;
+        ++hist[std::max(std::max(RectW(r), RectH(r)), 0)];
+    }
+    const int L = std::min(M + 1, m_nMaxCharSize);
+    int first, last;
+    UsedRange(hist, L, first, last);
     m_nSmallSize = first;
     m_nBigSize = last;
     if (first == last) {
         m_nPeakSize = first;
-        peaks.push_back(first);
-        return finish();
+        StoreSizes({first});
+        return 1;
     }
     if (last < m_nMinCharSize) m_nMinCharSize = last / 2;
     const int e = m_nMinCharSize;
@@ -252,31 +281,18 @@ int CAutoLayout::PeakValue() {
         const int p = hist[s - 1], n = hist[s + 1], c = hist[s];
         slope[s] = (p > n && p >= c) ? -1 : ((n > p && n >= c) ? 1 : 0);
     }
+    std::vector<int> peaks;
     for (int s = 0; s + 2 <= M; ++s)
         if (slope[s] == 1 && slope[s + 2] == -1) peaks.push_back(s + 1);
     if (peaks.empty()) {
         m_nPeakSize = (last - first < 4) ? last : (first + last) / 2;
-        peaks.push_back(m_nPeakSize);
-        return finish();
+        StoreSizes({m_nPeakSize});
+        return 1;
     }
     const int h = peaks.front(), o = peaks.back();
-    m_nPeakSize = -1;
-    int t = -1, w = 0, u = -1, v = 0;
-    const int end = std::min(M + 1, m_nMaxCharSize);
-    if (e + 3 < end - 3) {
-        for (int s = e + 3; s <= end - 4; ++s) {
-            if (hist[s] > w) {
-                u = t;
-                v = w;
-                t = s;
-                w = hist[s];
-                m_nPeakSize = s;
-            } else if (hist[s] > v && hist[s] < w) {
-                u = s;
-                v = hist[s];
-            }
-        }
-    }
+    int t, w, u, v;
+    BestTwo(hist, e + 3, std::min(M + 1, m_nMaxCharSize) - 4, t, w, u, v);
+    m_nPeakSize = t;
     bool skip10 = false;
     if (t == h && t != u && v > w / 2 && std::abs(2 * h - u) < 5) {
         t = u;
@@ -289,58 +305,34 @@ int CAutoLayout::PeakValue() {
     }
     m_nSmallSize = std::min(h, t / 2);
     m_nBigSize = std::max(o, 2 * t);
-    return finish();
+    StoreSizes(peaks);
+    return 1;
 }
 
 int CAutoLayout::LineHeightAnalysis() {
     m_nPeakSize = m_nSmallSize = m_nBigSize = 0;
-    std::free(m_pPeaks);
-    m_pPeaks = nullptr;
-    m_nPeakCount = 0;
+    StoreSizes({});
     const int count = m_arrBlocks.GetSize();
     int maxH = 0;
     for (int i = 0; i < count; ++i) maxH = std::max(maxH, RectH(m_arrBlocks[i].rcBlock));
     const int L = std::min(maxH + 1, m_nMaxCharSize);
     std::vector<int> hist(static_cast<size_t>(std::max(L, 1)), 0);
     for (int i = 0; i < count; ++i) {
-        int h = RectH(m_arrBlocks[i].rcBlock);
+        const int h = RectH(m_arrBlocks[i].rcBlock);
         if (h >= 0 && h < L) ++hist[h];
     }
-    int first = 0, last = 0;
-    for (int s = 0; s < L; ++s)
-        if (hist[s] > 0) {
-            first = s;
-            break;
-        }
-    for (int s = L - 1; s >= 0; --s)
-        if (hist[s] > 0) {
-            last = s;
-            break;
-        }
+    int first, last;
+    UsedRange(hist, L, first, last);
     m_nSmallSize = first;
     m_nBigSize = last;
     if (first == last) {
         m_nPeakSize = first;
-        m_pPeaks = static_cast<int*>(std::malloc(sizeof(int)));
-        if (!m_pPeaks) return 0;
-        m_pPeaks[0] = first;
-        m_nPeakCount = 1;
+        StoreSizes({first});
         return 1;
     }
     if (last < m_nMinCharSize) m_nMinCharSize = last / 2;
-    const int e = m_nMinCharSize;
-    int t = -1, w = 0, u = -1, v = 0;
-    for (int s = e + 3; s <= L - 1; ++s) {
-        if (hist[s] > w) {
-            u = t;
-            v = w;
-            t = s;
-            w = hist[s];
-        } else if (hist[s] > v && hist[s] < w) {
-            u = s;
-            v = hist[s];
-        }
-    }
+    int t, w, u, v;
+    BestTwo(hist, m_nMinCharSize + 3, L - 1, t, w, u, v);
     if (t >= 0 && t < u && u < t + 5 && v > w / 2) t = (t + u) / 2;
     m_nPeakSize = t;
     m_nSmallSize = INT32_MIN;
