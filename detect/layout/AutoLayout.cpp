@@ -70,7 +70,7 @@ int CAutoLayout::AnalyzeTextLine(unsigned char** ppRows, int nWidth, int nHeight
     CalcAllNeighbor(1);
     CalcAllNeighbor(0);
     CheckBlockNeighbor();
-    m_nContentCode = CheckContent(0) ? 1 : 2 * static_cast<int>(CheckContent(1));
+    m_nContentCode = CheckContent();
     CalculateNNCS();
     if (MergeLine2(m_vecLines)) return 0;
     FreeArraryMemory();

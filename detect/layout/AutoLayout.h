@@ -249,6 +249,9 @@ public:
     int TryMergeVert(int n, int b, const int* list, int s);
     void CheckBlockNeighbor();
     bool CheckContent(int dir);
+    int CheckContent() { return CheckContent(0) ? 1 : 2 * static_cast<int>(CheckContent(1)); }
+    bool CheckBlackDot(const CBlock& block) const { return IsBlackDot(block); }
+    bool CheckBlackDot(const CBlock& a, const CBlock& b, int dir) const;
     int AddBlackDotNeighbors(int i, std::vector<int>& list, int dir);
     int ProjectByCCN(std::vector<LINE_CELLS>& lines, int dir);
     int CalculateNNCS();
@@ -270,6 +273,10 @@ public:
     int CalculateSkewByWordLines(std::vector<CCN_LINE>& lines, int horizontal);
     int GetCandLineAttr(int length, int thickness, int code) const;
     int CandLineToLine();
+    void MergeOverlapped();
+    void ResetBlockIndex();
+    void CalcBoundRect(CSimpleArrayTH<int>& list, tagRECT& rc) const;
+    bool TestOnCentre(const tagRECT& r1, const tagRECT& r2) const;
 
     // Text rows and character segmentation.
     int GetTextLine(CRawImage& image, tagRECT rcArea, int nDpi);
@@ -310,7 +317,6 @@ private:
     int MergePasses(CSimpleArrayTH<CBlock>& blocks, int stopGap, bool earlyStop, Test test);
     void FragmentPass(const std::vector<SweepEvent>& events, bool horizontal);
     void ResetLinks();
-    void MarkUsed();
     void ReleaseCandidates();
 };
 

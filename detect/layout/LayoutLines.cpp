@@ -334,7 +334,7 @@ int CAutoLayout::DealOneConfusedLine(int j, int dir) {
     return 1;
 }
 
-void CAutoLayout::MarkUsed() {
+void CAutoLayout::ResetBlockIndex() {
     const size_t n = static_cast<size_t>(m_arrBlocks.GetSize());
     std::fill(m_pHorUsed, m_pHorUsed + n, 0);
     std::fill(m_pVerUsed, m_pVerUsed + n, 0);
@@ -355,7 +355,7 @@ int CAutoLayout::DealConfusedLine() {
         if (m_arrVerCand[j].nMembers > 0 && !DealOneConfusedLine(j, 1)) return 0;
     RemoveCandLine(m_arrHorCand);
     RemoveCandLine(m_arrVerCand);
-    MarkUsed();
+    ResetBlockIndex();
     return 1;
 }
 
@@ -431,13 +431,26 @@ int CAutoLayout::CandLineToLine() {
     return 1;
 }
 
-int CAutoLayout::MergeLineReal() {
-    if (!CreateCandLine()) return 0;
-    DelOnEdge();
+void CAutoLayout::MergeOverlapped() {
     MergeOverlappedCommon(m_arrHorCand, m_arrHorCand, 0);
     MergeOverlappedCommon(m_arrHorCand, m_arrVerCand, 1);
     MergeOverlappedCommon(m_arrVerCand, m_arrVerCand, 2);
     MergeOverlappedCommon(m_arrVerCand, m_arrHorCand, 3);
+}
+
+void CAutoLayout::CalcBoundRect(CSimpleArrayTH<int>& list, tagRECT& rc) const {
+    for (int k = 0; k < list.GetSize(); ++k)
+        rc = k == 0 ? m_arrBlocks[list[k]].rcBlock : UnionRect(rc, m_arrBlocks[list[k]].rcBlock);
+}
+
+bool CAutoLayout::TestOnCentre(const tagRECT& r1, const tagRECT& r2) const {
+    return !SameTagAtCentres(r1, r2, UnionRect(r1, r2));
+}
+
+int CAutoLayout::MergeLineReal() {
+    if (!CreateCandLine()) return 0;
+    DelOnEdge();
+    MergeOverlapped();
     MergeAloneChar();
     if (!DealConfusedLine()) return 0;
     MergeAloneChar();

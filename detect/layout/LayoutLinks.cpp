@@ -339,6 +339,18 @@ int CAutoLayout::RemoveSepLine() {
     return 1;
 }
 
+// Whether b continues a's dotted line along dir.
+bool CAutoLayout::CheckBlackDot(const CBlock& q, const CBlock& c, int dir) const {
+    if (!IsBlackDot(q) || std::abs(RectW(q.rcBlock) - RectW(c.rcBlock)) >= 7 ||
+        std::abs(RectH(q.rcBlock) - RectH(c.rcBlock)) >= 7)
+        return false;
+    const tagRECT &a = q.rcBlock, &b = c.rcBlock;
+    const int64_t gap = dir == 0 ? std::max(a.left, b.left) - std::min(a.right, b.right)
+                                 : std::max(a.top, b.top) - std::min(a.bottom, b.bottom);
+    const int64_t across = dir == 0 ? std::max(RectH(a), RectH(b)) : std::max(RectW(a), RectW(b));
+    return gap <= 2 * across;
+}
+
 int CAutoLayout::AddBlackDotNeighbors(int i, std::vector<int>& list, int dir) {
     list.push_back(i);
     const int n = m_arrBlocks.GetSize();
@@ -347,15 +359,7 @@ int CAutoLayout::AddBlackDotNeighbors(int i, std::vector<int>& list, int dir) {
         for (int guard = 0; guard < n; ++guard) {
             const int qi = m_arrBlocks[cur].link[side].nIndex;
             if (qi < 0 || qi >= n) break;
-            const CBlock &q = m_arrBlocks[qi], &c = m_arrBlocks[cur];
-            if (!IsBlackDot(q) || std::abs(RectW(q.rcBlock) - RectW(c.rcBlock)) > 6 ||
-                std::abs(RectH(q.rcBlock) - RectH(c.rcBlock)) > 6)
-                break;
-            const tagRECT &a = q.rcBlock, &b = c.rcBlock;
-            const int64_t gap = dir == 0 ? std::max(a.left, b.left) - std::min(a.right, b.right)
-                                         : std::max(a.top, b.top) - std::min(a.bottom, b.bottom);
-            const int64_t across = dir == 0 ? std::max(RectH(a), RectH(b)) : std::max(RectW(a), RectW(b));
-            if (gap > 2 * across) break;
+            if (!CheckBlackDot(m_arrBlocks[qi], m_arrBlocks[cur], dir)) break;
             list.push_back(qi);
             cur = qi;
         }
