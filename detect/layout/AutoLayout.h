@@ -245,6 +245,9 @@ public:
     int MergeContainment(CSimpleArrayTH<CBlock>& blocks);
     int CalcAllNeighbor(int mode);
     int RemoveSepLine();
+    // Follows the links of one side from block through pieces coded 7 or code, widening rc and
+    // appending their indices to list (count: its length).
+    int MergeSepLine(int side, int code, tagRECT& rc, int block, int& count, std::vector<int>& list);
     int TryMergeHorz(int n, int b, const int* list, int s);
     int TryMergeVert(int n, int b, const int* list, int s);
     void CheckBlockNeighbor();

@@ -295,39 +295,44 @@ int CAutoLayout::TryMergeHorz(int n, int b, const int* list, int s) { return Try
 
 int CAutoLayout::TryMergeVert(int n, int b, const int* list, int s) { return TryMerge(*this, n, b, list, s, false); }
 
+int CAutoLayout::MergeSepLine(int side, int code, tagRECT& rc, int block, int& count, std::vector<int>& list) {
+    const int n = m_arrBlocks.GetSize();
+    int cur = block;
+    for (int guard = 0; guard < n; ++guard) {
+        NEIGHBOR_LINK& l = m_arrBlocks[cur].link[side];
+        if (l.nIndex < -1) {
+            l.nIndex = -1;
+            break;
+        }
+        const int qi = l.nIndex;
+        if (qi < 0 || qi >= n || qi == block) break;
+        const CBlock& q = m_arrBlocks[qi];
+        if (q.byAttr != code && q.byAttr != 7) break;
+        int64_t gap;
+        if (side == 0) gap = rc.left - q.rcBlock.right;
+        else if (side == 2) gap = q.rcBlock.left - rc.right;
+        else if (side == 1) gap = rc.top - q.rcBlock.bottom;
+        else gap = q.rcBlock.top - rc.bottom;
+        if (gap > m_nSmallSize) break;
+        rc = UnionRect(rc, q.rcBlock);
+        list.push_back(qi);
+        cur = qi;
+    }
+    count = static_cast<int>(list.size());
+    return 1;
+}
+
 int CAutoLayout::RemoveSepLine() {
     const int n = m_arrBlocks.GetSize();
     for (int si = 0; si < n; ++si) {
         CBlock& s = m_arrBlocks[si];
         if (s.byAttr != 9 && s.byAttr != 8) continue;
         const bool flat = s.byAttr == 9;
-        const int code = s.byAttr;
-        const int back = flat ? 0 : 1, fwd = flat ? 2 : 3;
         tagRECT chain = s.rcBlock;
         std::vector<int> members;
-        for (int side : {back, fwd}) {
-            int cur = si;
-            for (int guard = 0; guard < n; ++guard) {
-                NEIGHBOR_LINK& l = m_arrBlocks[cur].link[side];
-                if (l.nIndex < -1) {
-                    l.nIndex = -1;
-                    break;
-                }
-                const int qi = l.nIndex;
-                if (qi < 0 || qi >= n || qi == si) break;
-                const CBlock& q = m_arrBlocks[qi];
-                if (q.byAttr != code && q.byAttr != 7) break;
-                int64_t gap;
-                if (side == 0) gap = chain.left - q.rcBlock.right;
-                else if (side == 2) gap = q.rcBlock.left - chain.right;
-                else if (side == 1) gap = chain.top - q.rcBlock.bottom;
-                else gap = q.rcBlock.top - chain.bottom;
-                if (gap > m_nSmallSize) break;
-                chain = UnionRect(chain, q.rcBlock);
-                members.push_back(qi);
-                cur = qi;
-            }
-        }
+        int count = 0;
+        MergeSepLine(flat ? 0 : 1, s.byAttr, chain, si, count, members);
+        MergeSepLine(flat ? 2 : 3, s.byAttr, chain, si, count, members);
         const int64_t lo = std::min(chain.right - chain.left, chain.bottom - chain.top);
         const int64_t hi = std::max(chain.right - chain.left, chain.bottom - chain.top);
         if (lo > 0 && hi / lo > 50) {
