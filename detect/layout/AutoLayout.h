@@ -312,6 +312,7 @@ private:
     int Label(tagRECT rc, CSimpleArrayTH<CBlock>& blocks, bool characterFilter);
     int CollectBlocks(tagRECT rc, bool bTable, bool characterFilter);
     void StoreSizes(const std::vector<int>& peaks);
+    bool OneSizeOnly(const std::vector<int>& hist, int L, int& first, int& last);
     bool InOneChunk(const tagRECT& rc) const;
     float ScoreOf(int64_t w, int64_t h) const;
     bool IsBlackDot(const CBlock& b) const;

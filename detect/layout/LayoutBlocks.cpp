@@ -249,6 +249,21 @@ void CAutoLayout::StoreSizes(const std::vector<int>& peaks) {
     m_nPeakCount = static_cast<int>(peaks.size());
 }
 
+// Small and big sizes from the sizes below L that occur; true when they coincide (the peak is
+// that size).  Otherwise a page whose sizes all lie below the minimum character size lowers it.
+bool CAutoLayout::OneSizeOnly(const std::vector<int>& hist, int L, int& first, int& last) {
+    UsedRange(hist, L, first, last);
+    m_nSmallSize = first;
+    m_nBigSize = last;
+    if (first == last) {
+        m_nPeakSize = first;
+        StoreSizes({first});
+        return true;
+    }
+    if (last < m_nMinCharSize) m_nMinCharSize = last / 2;
+    return false;
+}
+
 int CAutoLayout::PeakValue() {
     m_nPeakSize = m_nSmallSize = m_nBigSize = 0;
     StoreSizes({});
@@ -265,15 +280,7 @@ int CAutoLayout::PeakValue() {
     }
     const int L = std::min(M + 1, m_nMaxCharSize);
     int first, last;
-    UsedRange(hist, L, first, last);
-    m_nSmallSize = first;
-    m_nBigSize = last;
-    if (first == last) {
-        m_nPeakSize = first;
-        StoreSizes({first});
-        return 1;
-    }
-    if (last < m_nMinCharSize) m_nMinCharSize = last / 2;
+    if (OneSizeOnly(hist, L, first, last)) return 1;
     const int e = m_nMinCharSize;
     std::vector<int> slope(static_cast<size_t>(M) + 1, 0);
     for (int s = e + 1; s <= L - 2; ++s) {
@@ -322,15 +329,7 @@ int CAutoLayout::LineHeightAnalysis() {
         if (h >= 0 && h < L) ++hist[h];
     }
     int first, last;
-    UsedRange(hist, L, first, last);
-    m_nSmallSize = first;
-    m_nBigSize = last;
-    if (first == last) {
-        m_nPeakSize = first;
-        StoreSizes({first});
-        return 1;
-    }
-    if (last < m_nMinCharSize) m_nMinCharSize = last / 2;
+    if (OneSizeOnly(hist, L, first, last)) return 1;
     int t, w, u, v;
     BestTwo(hist, m_nMinCharSize + 3, L - 1, t, w, u, v);
     if (t >= 0 && t < u && u < t + 5 && v > w / 2) t = (t + u) / 2;
