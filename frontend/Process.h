@@ -233,7 +233,8 @@ extern CProcess MainProcess;
 namespace frontend {
 
 // Puts the process-wide front-end state back to what loading the library leaves: MainProcess
-// released and rebuilt with its defaults, the class-wide statics zeroed, the links to the other
+// released and rebuilt with its defaults, the interface's initialised flag cleared, the
+// class-wide statics zeroed, the links to the other
 // subsystems and the classifiers' process-wide settings back to their defaults and the timing log
 // back at its default path and level.
 // For tests, so that none depends on another's order.
