@@ -36,6 +36,29 @@ void GuardedVoid(Work&& work) noexcept {
     }
 }
 
+// Runs a text getter with the caller's capacity; a null capacity counts as no room (too small).
+template <class Work>
+int WithCapacity(int fallback, int* capacity, Work&& work) noexcept {
+    return Guarded(fallback, [&] {
+        if (!capacity) return 1;
+        return work(*capacity);
+    });
+}
+
+// Runs a rectangle getter on four ints holding the caller's values; hands back those it has
+// pointers for.
+template <class Work>
+int WithRect(int fallback, int* left, int* top, int* right, int* bottom, Work&& work) noexcept {
+    return Guarded(fallback, [&] {
+        int rect[4] = {left ? *left : 0, top ? *top : 0, right ? *right : 0, bottom ? *bottom : 0};
+        const int answer = work(rect[0], rect[1], rect[2], rect[3]);
+        int* const outs[4] = {left, top, right, bottom};
+        for (int i = 0; i < 4; ++i)
+            if (outs[i]) *outs[i] = rect[i];
+        return answer;
+    });
+}
+
 // Answers of operations whose subsystem is not connected yet.
 constexpr int kRecogUnavailable = -5;       // recognition: no loaded template matches
 constexpr int kIdUnavailable = -1;          // identifier setters: no template for it
@@ -273,28 +296,100 @@ CARDIVEX_API int GetRectPosVehicleNum(const wchar_t*, int*, int*, int*, int*, in
 
 // ---- Results, field names and positions --------------------------------------------------------
 
-CARDIVEX_API int GetRURuzuName(wchar_t*, int*) { return -1; }
-CARDIVEX_API int GetRecogResult(int, wchar_t*, int*) { return 3; }
-CARDIVEX_API int GetFieldName(int, wchar_t*, int*) { return 3; }
-CARDIVEX_API int GetFieldConf(int) { return 0; }
-CARDIVEX_API int GetResultType(int) { return 0; }
-CARDIVEX_API int GetRecogFieldPos(int, int*, int*, int*, int*) { return 3; }
-CARDIVEX_API int GetSrcRecogFieldPos(int, int*, int*, int*, int*, int*, int*, int*, int*) { return 3; }
+CARDIVEX_API int GetRURuzuName(wchar_t* out, int* capacity) {
+    return WithCapacity(-1, capacity, [&](int& room) { return MainProcess.GetRURuzuName(out, room); });
+}
+CARDIVEX_API int GetRecogResult(int fieldIndex, wchar_t* out, int* capacity) {
+    return WithCapacity(3, capacity, [&](int& room) { return MainProcess.GetRecogResult(fieldIndex, out, room); });
+}
+CARDIVEX_API int GetFieldName(int fieldIndex, wchar_t* out, int* capacity) {
+    return WithCapacity(3, capacity, [&](int& room) { return MainProcess.GetFieldName(fieldIndex, out, room); });
+}
+CARDIVEX_API int GetFieldConf(int fieldIndex) {
+    return Guarded(0, [&] { return MainProcess.GetFieldConf(fieldIndex); });
+}
+CARDIVEX_API int GetResultType(int fieldIndex) {
+    return Guarded(0, [&] { return MainProcess.GetFieldAttribute(fieldIndex); });
+}
+CARDIVEX_API int GetRecogFieldPos(int fieldIndex, int* left, int* top, int* right, int* bottom) {
+    return WithRect(3, left, top, right, bottom,
+                    [&](int& l, int& t, int& r, int& b) { return MainProcess.GetRecogFieldPos(fieldIndex, l, t, r, b); });
+}
+namespace {
+// Hands eight mapped ints out to the pointers that are set.
+void WriteCorners(const int* corners, int* const* outs) {
+    for (int i = 0; i < 8; ++i)
+        if (outs[i]) *outs[i] = corners[i];
+}
+}  // namespace
+CARDIVEX_API int GetSrcRecogFieldPos(int fieldIndex, int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4,
+                                     int* y4) {
+    return Guarded(3, [&] {
+        int corners[8] = {};
+        const int answer = MainProcess.GetSrcRecogFieldPos(fieldIndex, corners);
+        int* const outs[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
+        WriteCorners(corners, outs);
+        return answer;
+    });
+}
 // Character positions are not kept per field: nothing is written.
-CARDIVEX_API int GetRecogResultPos(int, int, int*, int*, int*, int*) { return 1; }
-CARDIVEX_API int GetSrcRecogResultPos(int, int, int*, int*, int*, int*, int*, int*, int*, int*) { return 3; }
-CARDIVEX_API int GetRURuzuRecogResult(int, int, wchar_t*, int*) { return -1; }
-CARDIVEX_API int GetRURuzuRecogFieldName(int, int, wchar_t*, int*) { return -1; }
-CARDIVEX_API int RegionPos4Cloud(int, int, int*, int*, int*, int*) { return -1; }
-CARDIVEX_API int SaveRecImg4Cloud(int, const wchar_t*) { return -1; }
-CARDIVEX_API int GetFieldRecogUnitsNum(int) { return -1; }
-CARDIVEX_API int GetFieldRecogUnitPos(int, int, int*, int*, int*, int*) { return -1; }
-CARDIVEX_API int GetFieldRecogUnitCharsPos(int, int, int, int*, int*, int*, int*) { return -1; }
-CARDIVEX_API int GetFieldRecogUnitResult(int, int, wchar_t*) { return -1; }
-CARDIVEX_API int GetRUruzuFieldRecogUnitsNum(int, int) { return 0; }
-CARDIVEX_API int GetRUruzuFieldRecogUnitCharsPos(int, int, int, int, int*, int*, int*, int*) { return 0; }
-CARDIVEX_API int GetRUruzuFieldRecogUnitResult(int, int, int, wchar_t*) { return 0; }
-CARDIVEX_API void GetCropPos18(int*) {}
+CARDIVEX_API int GetRecogResultPos(int fieldIndex, int unitIndex, int* left, int* top, int* right, int* bottom) {
+    return MainProcess.GetRecogResultPos(fieldIndex, unitIndex, left, top, right, bottom);
+}
+CARDIVEX_API int GetSrcRecogResultPos(int fieldIndex, int unitIndex, int* x1, int* y1, int* x2, int* y2, int* x3,
+                                      int* y3, int* x4, int* y4) {
+    return Guarded(3, [&] {
+        int corners[8] = {};
+        const int answer = MainProcess.GetSrcRecogResultPos(fieldIndex, unitIndex, corners);
+        int* const outs[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
+        if (answer == 0) WriteCorners(corners, outs);
+        return answer;
+    });
+}
+CARDIVEX_API int GetRURuzuRecogResult(int mainId, int position, wchar_t* out, int* capacity) {
+    return WithCapacity(-1, capacity, [&](int& room) { return MainProcess.GetRURuzuRecogResult(mainId, position, out, room); });
+}
+CARDIVEX_API int GetRURuzuRecogFieldName(int mainId, int position, wchar_t* out, int* capacity) {
+    return WithCapacity(-1, capacity, [&](int& room) { return MainProcess.GetRURuzuRecogFieldName(mainId, position, out, room); });
+}
+CARDIVEX_API int RegionPos4Cloud(int mainId, int fieldIndex, int* left, int* top, int* right, int* bottom) {
+    return WithRect(3, left, top, right, bottom,
+                    [&](int& l, int& t, int& r, int& b) { return MainProcess.RegionPos4Cloud(mainId, fieldIndex, l, t, r, b); });
+}
+CARDIVEX_API int SaveRecImg4Cloud(int mainId, const wchar_t* path) {
+    return Guarded(1, [&] { return MainProcess.SaveRecImg4Cloud(mainId, path); });
+}
+CARDIVEX_API int GetFieldRecogUnitsNum(int fieldIndex) {
+    return Guarded(-1, [&] { return MainProcess.GetFieldRecogUnitsNum(fieldIndex); });
+}
+CARDIVEX_API int GetFieldRecogUnitPos(int fieldIndex, int n, int* left, int* top, int* right, int* bottom) {
+    return WithRect(-1, left, top, right, bottom,
+                    [&](int& l, int& t, int& r, int& b) { return MainProcess.GetFieldRecogUnitPos(fieldIndex, n, l, t, r, b); });
+}
+CARDIVEX_API int GetFieldRecogUnitCharsPos(int fieldIndex, int n, int charIndex, int* left, int* top, int* right,
+                                           int* bottom) {
+    return Guarded(-1,
+                   [&] { return MainProcess.GetFieldRecogUnitCharsPos(fieldIndex, n, charIndex, left, top, right, bottom); });
+}
+CARDIVEX_API int GetFieldRecogUnitResult(int fieldIndex, int n, wchar_t* out, int* capacity) {
+    return WithCapacity(-1, capacity, [&](int& room) { return MainProcess.GetFieldRecogUnitResult(fieldIndex, n, out, room); });
+}
+CARDIVEX_API int GetRUruzuFieldRecogUnitsNum(int mainId, int fieldIndex) {
+    return Guarded(0, [&] { return MainProcess.GetRUruzuFieldRecogUnitsNum(mainId, fieldIndex); });
+}
+CARDIVEX_API int GetRUruzuFieldRecogUnitCharsPos(int mainId, int fieldIndex, int n, int charIndex, int* left,
+                                                 int* top, int* right, int* bottom) {
+    return Guarded(0, [&] {
+        return MainProcess.GetRUruzuFieldRecogUnitCharsPos(mainId, fieldIndex, n, charIndex, left, top, right,
+                                                          bottom);
+    });
+}
+CARDIVEX_API int GetRUruzuFieldRecogUnitResult(int mainId, int fieldIndex, int n, wchar_t* out, int* capacity) {
+    return WithCapacity(0, capacity, [&](int& room) { return MainProcess.GetRUruzuFieldRecogUnitResult(mainId, fieldIndex, n, out, room); });
+}
+CARDIVEX_API void GetCropPos18(int* out) {
+    GuardedVoid([&] { MainProcess.GetCropPos(out); });
+}
 
 // ---- Machine-readable-zone entries -------------------------------------------------------------
 

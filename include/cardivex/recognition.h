@@ -169,7 +169,10 @@ CARDIVEX_API int GetRectPosVehicleNum(const wchar_t* imagePath, int* left, int* 
                                       int kind, const wchar_t* outputPath);
 
 /* Results, field names and positions: 0 copied, 1 buffer too small (needed length written
- * back), 3 no such field. */
+ * back), 3 no such field.  GetRURuzuName answers -1 when no document is recognised.  The unit
+ * getters of the last recognition answer -1 when it left no units; a unit's text is copied only
+ * when *capacity exceeds its length (1 otherwise).  GetRURuzuRecogResult and
+ * GetRURuzuRecogFieldName read the cards kept by the whole-flow recognition (-1 none kept). */
 CARDIVEX_API int GetRURuzuName(wchar_t* out, int* capacity);
 CARDIVEX_API int GetRecogResult(int fieldIndex, wchar_t* out, int* capacity);
 CARDIVEX_API int GetFieldName(int fieldIndex, wchar_t* out, int* capacity);
@@ -189,11 +192,11 @@ CARDIVEX_API int GetFieldRecogUnitsNum(int fieldIndex);
 CARDIVEX_API int GetFieldRecogUnitPos(int fieldIndex, int n, int* left, int* top, int* right, int* bottom);
 CARDIVEX_API int GetFieldRecogUnitCharsPos(int fieldIndex, int n, int charIndex, int* left, int* top, int* right,
                                            int* bottom);
-CARDIVEX_API int GetFieldRecogUnitResult(int fieldIndex, int n, wchar_t* out);
+CARDIVEX_API int GetFieldRecogUnitResult(int fieldIndex, int n, wchar_t* out, int* capacity);
 CARDIVEX_API int GetRUruzuFieldRecogUnitsNum(int mainId, int fieldIndex);
 CARDIVEX_API int GetRUruzuFieldRecogUnitCharsPos(int mainId, int fieldIndex, int n, int charIndex, int* left,
                                                  int* top, int* right, int* bottom);
-CARDIVEX_API int GetRUruzuFieldRecogUnitResult(int mainId, int fieldIndex, int n, wchar_t* out);
+CARDIVEX_API int GetRUruzuFieldRecogUnitResult(int mainId, int fieldIndex, int n, wchar_t* out, int* capacity);
 CARDIVEX_API void GetCropPos18(int* out);
 
 /* Machine-readable-zone entries */
