@@ -140,6 +140,27 @@ public:
     void SetReadAllDG(int value);
     static void SetExpandCardType(int productType, int width, int height);
 
+    // ---- Requested card identifiers ------------------------------------------------------------
+
+    // Replace / extend the list, loading the serving template file on demand: 0 done (main
+    // identifier 0 leaves the list as the call set it), -1 no template for it, 4 unreadable file.
+    // Adding an identifier already listed changes nothing; adding 31 also adds 2.
+    int SetRURuzuID(int mainID, const int* subIDs, int count);
+    int AddRURuzuID(int mainID, const int* subIDs, int count);
+    // Every main identifier with the single sub identifier 0: 0 or the first failing code.
+    int SetRURuzuRecogID(const int* mainIDs, int count);
+    // The identifier of the mask's lowest set bit (bits 0-15: 1-16, bits 16-31: 1000-1015), no
+    // loading; always 0.
+    int SetRecogID(int mask, const int* subIDs, int count);
+    int AddRecogID(int mask, const int* subIDs, int count);
+    void ResetRURuzuID();
+    // Switches the credibility check of a main identifier on or off; always 0.
+    int SetRURuzuRejectType(int mainID, bool enabled);
+    // The sub identifier translated for main identifiers 12 and 13 (0 when it has no
+    // translation); the result becomes m_nSubID.  GetSubIDV2 never translates.
+    int GetSubID();
+    int GetSubIDV2() const { return m_nSubID; }
+
     // ---- Results of the last recognition -------------------------------------------------------
     // Text getters take the buffer's capacity in characters and give back the text's length
     // (without terminator): 0 copied, 1 capacity not above the length (nothing copied).
@@ -269,6 +290,9 @@ public:
 
 private:
     std::unique_ptr<libRURuzuKernal::CPostProcess> m_postProcess;
+
+    // Loads the identifier's template file when needed and appends it to the list.
+    int RequestCard(int mainID, const int* subIDs, int count);
 
     // Stores one replacing loader's image as the whole image set.
     void StoreSingleImage(const CRawImage& image);

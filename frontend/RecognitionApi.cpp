@@ -61,7 +61,6 @@ int WithRect(int fallback, int* left, int* top, int* right, int* bottom, Work&& 
 
 // Answers of operations whose subsystem is not connected yet.
 constexpr int kRecogUnavailable = -5;       // recognition: no loaded template matches
-constexpr int kIdUnavailable = -1;          // identifier setters: no template for it
 constexpr int kClassifyUnavailable = -6;    // classification: not classified
 constexpr int kImageSideUnavailable = -1;   // image-processing pass-throughs
 constexpr int kCropRefused = 0;             // cropping: nothing done
@@ -154,17 +153,29 @@ CARDIVEX_API int AcquireAndRecogRURuzu(int, int, int) { return -4; }
 
 // ---- Card identifiers and classification -------------------------------------------------------
 
-CARDIVEX_API int SetRecogID(int, int*, int) { return kIdUnavailable; }
-CARDIVEX_API int AddRecogID(int, int*, int) { return kIdUnavailable; }
-CARDIVEX_API int SetRURuzuID(int, int*, int) { return kIdUnavailable; }
-CARDIVEX_API int AddRURuzuID(int, int*, int) { return kIdUnavailable; }
-CARDIVEX_API int GetSubID(void) { return 0; }
-CARDIVEX_API int GetSubIDV2(void) { return 0; }
-CARDIVEX_API void ResetRURuzuID(void) {
-    GuardedVoid([] { MainProcess.m_vecCID.clear(); });
+CARDIVEX_API int SetRecogID(int mainId, int* subIds, int count) {
+    return Guarded(0, [&] { return MainProcess.SetRecogID(mainId, subIds, count); });
 }
-CARDIVEX_API int SetRURuzuRecogID(int*, int) { return kIdUnavailable; }
-CARDIVEX_API int SetRURuzuRejectType(int, bool) { return kIdUnavailable; }
+CARDIVEX_API int AddRecogID(int mainId, int* subIds, int count) {
+    return Guarded(0, [&] { return MainProcess.AddRecogID(mainId, subIds, count); });
+}
+CARDIVEX_API int SetRURuzuID(int mainId, int* subIds, int count) {
+    return Guarded(-1, [&] { return MainProcess.SetRURuzuID(mainId, subIds, count); });
+}
+CARDIVEX_API int AddRURuzuID(int mainId, int* subIds, int count) {
+    return Guarded(-1, [&] { return MainProcess.AddRURuzuID(mainId, subIds, count); });
+}
+CARDIVEX_API int GetSubID(void) {
+    return Guarded(0, [] { return MainProcess.GetSubID(); });
+}
+CARDIVEX_API int GetSubIDV2(void) { return MainProcess.GetSubIDV2(); }
+CARDIVEX_API void ResetRURuzuID(void) { MainProcess.ResetRURuzuID(); }
+CARDIVEX_API int SetRURuzuRecogID(int* mainIds, int count) {
+    return Guarded(-1, [&] { return MainProcess.SetRURuzuRecogID(mainIds, count); });
+}
+CARDIVEX_API int SetRURuzuRejectType(int mainId, bool reject) {
+    return Guarded(0, [&] { return MainProcess.SetRURuzuRejectType(mainId, reject); });
+}
 CARDIVEX_API int ClassifyRURuzu(int, int*, int*, int*) { return kClassifyUnavailable; }
 CARDIVEX_API int AutoClassifyRURuzu(int*, int*, int*) { return kClassifyUnavailable; }
 
