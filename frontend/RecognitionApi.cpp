@@ -11,6 +11,7 @@
 
 #include "cardivex/recognition.h"
 #include "foundation/text/CommanfuncRURuzu.h"
+#include "frontend/LineToRect.h"
 #include "frontend/Process.h"
 
 bool bInitRURuzu = false;
@@ -68,7 +69,6 @@ constexpr int kCheckUnavailable = -1;       // document checks: no usable image
 constexpr int kSaveFailed = 1;              // output images
 constexpr int kMrzNotFound = -10;           // machine-readable-zone recognition: no zone
 constexpr int kMrzSignalNone = 0;           // machine-readable-zone signals: nothing seen
-constexpr int kRectUnavailable = -1;        // line-to-rectangle finder
 
 int InitFrontEnd(const wchar_t* userText, int type, const wchar_t* dataDirectory) {
     const int result = MainProcess.InitRURuzu(userText, type, dataDirectory);
@@ -300,9 +300,33 @@ CARDIVEX_API int IsCardOn(void) { return -1; }
 
 // ---- Line-to-rectangle finder ------------------------------------------------------------------
 
-CARDIVEX_API int GetRectPos(const wchar_t*, int*, int*, int*, int*, int, const wchar_t*) { return kRectUnavailable; }
-CARDIVEX_API int GetRectPosVehicleNum(const wchar_t*, int*, int*, int*, int*, int, const wchar_t*) {
-    return kRectUnavailable;
+namespace {
+// Loads the image file (an unreadable one leaves the image empty) and runs one finder operation.
+template <class Find>
+int FindRect(const wchar_t* imagePath, int* left, int* top, int* right, int* bottom, Find find) {
+    return Guarded(1, [&] {
+        if (!left || !top || !right || !bottom) return 1;
+        CRawImage image;
+        if (imagePath) image.Load(imagePath);
+        libRURuzuKernal::CLineToRect finder;
+        return find(finder, image, *left, *top, *right, *bottom);
+    });
+}
+}  // namespace
+
+CARDIVEX_API int GetRectPos(const wchar_t* imagePath, int* left, int* top, int* right, int* bottom, int kind,
+                            const wchar_t* outputPath) {
+    return FindRect(imagePath, left, top, right, bottom,
+                    [&](libRURuzuKernal::CLineToRect& f, const CRawImage& img, int& l, int& t, int& r, int& b) {
+                        return f.GetRectPos(img, l, t, r, b, kind, outputPath);
+                    });
+}
+CARDIVEX_API int GetRectPosVehicleNum(const wchar_t* imagePath, int* left, int* top, int* right, int* bottom,
+                                      int kind, const wchar_t* outputPath) {
+    return FindRect(imagePath, left, top, right, bottom,
+                    [&](libRURuzuKernal::CLineToRect& f, const CRawImage& img, int& l, int& t, int& r, int& b) {
+                        return f.GetRectPosVehicleNum(img, l, t, r, b, kind, outputPath);
+                    });
 }
 
 // ---- Results, field names and positions --------------------------------------------------------
