@@ -6,15 +6,6 @@ namespace libRURuzuKernal {
 
 namespace {
 
-tagRECT MakeRect(long long l, long long t, long long r, long long b) {
-    tagRECT rc;
-    rc.left = l;
-    rc.top = t;
-    rc.right = r;
-    rc.bottom = b;
-    return rc;
-}
-
 // A copy of image as 8-bit grey with only the values 0 and 255 (colour to grey only, grey
 // optionally smoothed first, then binarised and turned back into grey).
 CRawImage BlackWhite(const CRawImage& image, bool smooth, bool binariseColour) {
@@ -140,7 +131,7 @@ int CLineToRect::GetRectPosFromLine(const CRawImage& grey, int& x1, int& y1, int
     y1 = top;
     x2 = right;
     y2 = bottom;
-    rect = MakeRect(left, std::max(top - 3, 0), right, std::min(bottom + 3, height - 1));
+    rect = tagRECT{left, std::max(top - 3, 0), right, std::min(bottom + 3, height - 1)};
     return 0;
 }
 
@@ -163,7 +154,7 @@ int CLineToRect::GetRectPosVehicleNum(const CRawImage& image, int& x1, int& y1, 
     CRawImage source;
     source.Copy(&image);
     CRawImage window;
-    source.Crop(&window, MakeRect(left, top, right, bottom));
+    source.Crop(&window, tagRECT{left, top, right, bottom});
     const int in[4] = {x1 - left, y1 - top, x2 - left, y2 - top};
     int v[4] = {in[0], in[1], in[2], in[3]};
 
@@ -182,7 +173,7 @@ int CLineToRect::GetRectPosVehicleNum(const CRawImage& image, int& x1, int& y1, 
     x2 = v[2] + left;
     y2 = v[3] + top;
     if (answer != 0 || rect.bottom - rect.top <= 10) return 1;
-    SaveCut(image, MakeRect(rect.left + left, rect.top + top, rect.right + left, rect.bottom + top), path);
+    SaveCut(image, tagRECT{rect.left + left, rect.top + top, rect.right + left, rect.bottom + top}, path);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "BoxImages.h"
 #include "FrontEndFixture.h"
 #include "cardivex/cardivex.h"
 #include "foundation/text/CommanfuncRURuzu.h"
@@ -15,17 +16,9 @@
 using fetest::FrontEnd;
 using libRURuzuKernal::COutPutResult;
 using libRURuzuKernal::CRecogUnit;
+using testsupport::Rect;
 
 namespace {
-
-tagRECT Rect(int l, int t, int r, int b) {
-    tagRECT rc;
-    rc.left = l;
-    rc.top = t;
-    rc.right = r;
-    rc.bottom = b;
-    return rc;
-}
 
 COutPutResult Field(int index, const wchar_t* text, int type = 1, tagRECT rc = Rect(10, 20, 110, 40)) {
     COutPutResult f;
