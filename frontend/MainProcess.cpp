@@ -1,6 +1,7 @@
 // The process-wide front-end object and the reset that tests use.
 #include <new>
 
+#include "cardivex/recognition.h"
 #include "foundation/log/StaticTime.h"
 
 #include "frontend/Process.h"
@@ -14,6 +15,7 @@ void ResetMainProcess() {
     // Rebuilt in place: the object's address is what every caller holds.
     MainProcess.~CProcess();
     new (&MainProcess) CProcess();
+    bInitRURuzu = false;
     CProcess::m_nStatus = 0;
     CProcess::m_nFramesCount = 0;
     CProcess::m_IP_nProdType = 0;

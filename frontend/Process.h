@@ -8,6 +8,7 @@
 //   ProcessInit.cpp      initialisation from the data directory and template loading
 //   ProcessIntake.cpp    image loaders (files, encoded buffers, pixel rows, NV21 camera frames)
 //   ProcessSettings.cpp  recognition settings (region types, automatic-processing type, ...)
+//   ProcessResults.cpp   result, field-name and position queries of the last recognition
 //   MainProcess.cpp      the process-wide instance and its reset
 //
 // Status codes are those of the recognition C interface; nothing here throws on bad input.
@@ -24,8 +25,11 @@
 
 #include "foundation/image/RawImage.h"
 #include "foundation/text/StdStr.h"
+#include "frontend/CardRecords.h"
 #include "frontend/FrontEndPorts.h"
 #include "frontend/ImageSet.h"
+#include "kernel/flow/FullImage.h"
+#include "kernel/postprocess/PostProcess.h"
 #include "kernel/template/RURuzuTemplate.h"
 
 namespace frontend {
@@ -136,6 +140,65 @@ public:
     void SetReadAllDG(int value);
     static void SetExpandCardType(int productType, int width, int height);
 
+    // ---- Requested card identifiers ------------------------------------------------------------
+
+    // Replace / extend the list, loading the serving template file on demand: 0 done (main
+    // identifier 0 leaves the list as the call set it), -1 no template for it, 4 unreadable file.
+    // Adding an identifier already listed changes nothing; adding 31 also adds 2.
+    int SetRURuzuID(int mainID, const int* subIDs, int count);
+    int AddRURuzuID(int mainID, const int* subIDs, int count);
+    // Every main identifier with the single sub identifier 0: 0 or the first failing code.
+    int SetRURuzuRecogID(const int* mainIDs, int count);
+    // The identifier of the mask's lowest set bit (bits 0-15: 1-16, bits 16-31: 1000-1015), no
+    // loading; always 0.
+    int SetRecogID(int mask, const int* subIDs, int count);
+    int AddRecogID(int mask, const int* subIDs, int count);
+    void ResetRURuzuID();
+    // Switches the credibility check of a main identifier on or off; always 0.
+    int SetRURuzuRejectType(int mainID, bool enabled);
+    // The sub identifier translated for main identifiers 12 and 13 (0 when it has no
+    // translation); the result becomes m_nSubID.  GetSubIDV2 never translates.
+    int GetSubID();
+    int GetSubIDV2() const { return m_nSubID; }
+
+    // ---- Results of the last recognition -------------------------------------------------------
+    // Text getters take the buffer's capacity in characters and give back the text's length
+    // (without terminator): 0 copied, 1 capacity not above the length (nothing copied).
+
+    int GetRecogResult(int field, wchar_t* buffer, int& capacity);  // 2 output flag off, 3 no field
+    int GetFieldName(int field, wchar_t* buffer, int& capacity);    // 3 no field
+    int GetFieldConf(int field);                                    // 0 no field
+    int GetFieldAttribute(int field);                               // content type; 0 no field
+    int GetRURuzuName(wchar_t* buffer, int& capacity);              // -1 after ResetImageData
+    // 0 written, 1 not a positioned field, 2 empty rectangle, 3 no field, 4 another field there.
+    int GetRecogFieldPos(int field, int& left, int& top, int& right, int& bottom);
+    // The rectangle of GetRecogFieldPos mapped onto the source image (eight ints: left-top,
+    // right-bottom, left-bottom, right-top); that call's answer.
+    int GetSrcRecogFieldPos(int field, int* corners);
+    int GetRecogResultPos(int, int, int*, int*, int*, int*) { return 1; }
+    // Character rectangle number unit of a field mapped onto the source image: 0, or 3 when the
+    // field has no such character (corners untouched).
+    int GetSrcRecogResultPos(int field, int unit, int* corners);
+    // Per-card texts of the whole-flow recognition: -1 nothing kept, 3 no such card or position.
+    int GetRURuzuRecogResult(int mainID, int position, wchar_t* buffer, int& capacity);
+    int GetRURuzuRecogFieldName(int mainID, int position, wchar_t* buffer, int& capacity);
+    int RegionPos4Cloud(int mainID, int field, int& left, int& top, int& right, int& bottom);
+    int SaveRecImg4Cloud(int mainID, const wchar_t* path);  // 0 saved, 1 nothing kept
+    // Recognition units of the working template: -1 when it has none.
+    int GetFieldRecogUnitsNum(int field);
+    int GetFieldRecogUnitPos(int field, int n, int& left, int& top, int& right, int& bottom);
+    int GetFieldRecogUnitCharsPos(int field, int n, int c, int* left, int* top, int* right, int* bottom);
+    int GetFieldRecogUnitResult(int field, int n, wchar_t* buffer, int& capacity);
+    // Recognition units kept per card.
+    int GetRUruzuFieldRecogUnitsNum(int mainID, int field);
+    int GetRUruzuFieldRecogUnitCharsPos(int mainID, int field, int n, int c, int* left, int* top, int* right,
+                                        int* bottom);
+    int GetRUruzuFieldRecogUnitResult(int mainID, int field, int n, wchar_t* buffer, int& capacity);
+    // Copies the 9 or 18 kept crop positions once; nothing with any other count.
+    void GetCropPos(int* out);
+    // The field post-processor (built on first use).
+    libRURuzuKernal::CPostProcess& PostProcessor();
+
     // ---- State (public: the rest of the front end and the tests read it) ----------------------
 
     int m_nClassifierMode = -1;
@@ -161,7 +224,10 @@ public:
     bool m_bIDChanged = false;
     bool m_bAnchorInherited = false;
     bool m_bStepsCopied = false;
-    std::vector<std::vector<libRURuzuKernal::CRecogUnit>> m_vecRecogUnit;
+    std::vector<RECOGUNIT> m_vecRecogUnit;
+    std::vector<RECOGRESULT> m_vecRecogResult;
+    std::vector<REGIONPOS> m_vecRegionPos;
+    libRURuzuKernal::CFullImage m_fullImage;
     std::vector<TemplateGroup> m_vecTemplate;
     std::vector<libRURuzuKernal::CAnchor> m_vecInheritedAnchor;
     std::vector<int> m_vecRegionType;
@@ -223,6 +289,11 @@ public:
     static int m_IP_nHeight;
 
 private:
+    std::unique_ptr<libRURuzuKernal::CPostProcess> m_postProcess;
+
+    // Loads the identifier's template file when needed and appends it to the list.
+    int RequestCard(int mainID, const int* subIDs, int count);
+
     // Stores one replacing loader's image as the whole image set.
     void StoreSingleImage(const CRawImage& image);
 };
@@ -233,7 +304,8 @@ extern CProcess MainProcess;
 namespace frontend {
 
 // Puts the process-wide front-end state back to what loading the library leaves: MainProcess
-// released and rebuilt with its defaults, the class-wide statics zeroed, the links to the other
+// released and rebuilt with its defaults, the interface's initialised flag cleared, the
+// class-wide statics zeroed, the links to the other
 // subsystems and the classifiers' process-wide settings back to their defaults and the timing log
 // back at its default path and level.
 // For tests, so that none depends on another's order.

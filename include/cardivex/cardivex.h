@@ -7,6 +7,7 @@
  *   cardivex/image_format.h  ConvertImageFormat, ConverImageBuffer
  *   cardivex/recog_kernel.h  the recognition kernel: KernalInit ... KernalGetRegionResult
  *   cardivex/mrz.h           MrzVerify, CheckMRZ
+ *   cardivex/recognition.h   the recognition interface: InitRURuzu ... FreeRURuzu
  */
 #ifndef CARDIVEX_H
 #define CARDIVEX_H
@@ -15,5 +16,6 @@
 #include "cardivex/image_format.h"
 #include "cardivex/mrz.h"
 #include "cardivex/recog_kernel.h"
+#include "cardivex/recognition.h"
 
 #endif /* CARDIVEX_H */

@@ -26,6 +26,12 @@
 
 namespace libRURuzuKernal {
 
+// The output field with index k among the fields at positions k and k - 1 (k first), or null.
+const COutPutResult* FindOutputField(const std::vector<COutPutResult>& fields, int k);
+// Writes the length of text into length; copies text and its terminator when the capacity given
+// in length exceeds the length: 0 copied, 1 too small (a null buffer counts as too small).
+int CopyResultText(const CStdStr<wchar_t>& text, wchar_t* buffer, int& length);
+
 class CPostProcess {
 public:
     using TextList = std::vector<CStdStr<wchar_t>>;

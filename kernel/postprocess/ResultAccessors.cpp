@@ -12,9 +12,7 @@
 
 namespace libRURuzuKernal {
 
-namespace {
-
-const COutPutResult* FindField(const std::vector<COutPutResult>& fields, int k) {
+const COutPutResult* FindOutputField(const std::vector<COutPutResult>& fields, int k) {
     const long long n = static_cast<long long>(fields.size());
     const long long high = std::min(n - 1, static_cast<long long>(k));
     const long long low = std::max(static_cast<long long>(k) - 1, 0LL);
@@ -23,9 +21,7 @@ const COutPutResult* FindField(const std::vector<COutPutResult>& fields, int k) 
     return nullptr;
 }
 
-// Writes the length of text into length; copies text and its terminator when the capacity given
-// in length leaves room for both: 0 copied, 1 too small.
-int CopyText(const CStdStr<wchar_t>& text, wchar_t* buffer, int& length) {
+int CopyResultText(const CStdStr<wchar_t>& text, wchar_t* buffer, int& length) {
     const long long capacity = length;
     const long long size = static_cast<long long>(text.size());
     length = static_cast<int>(size);
@@ -34,13 +30,15 @@ int CopyText(const CStdStr<wchar_t>& text, wchar_t* buffer, int& length) {
     return 0;
 }
 
+namespace {
+
 CStdStr<wchar_t> FixedText(const wchar_t* text, size_t capacity) { return CStdStr<wchar_t>(text, ::wcsnlen(text, capacity)); }
 
 }  // namespace
 
 int CPostProcess::GetOcrResult(const std::vector<COutPutResult>& fields, int k, std::vector<_OCR_RESULT>& chars) {
     chars.clear();
-    const COutPutResult* field = FindField(fields, k);
+    const COutPutResult* field = FindOutputField(fields, k);
     if (!field) return 3;
     for (const CRecogUnit& unit : field->vecFieldUnit)
         chars.insert(chars.end(), unit.recogInfo.vecResult.begin(), unit.recogInfo.vecResult.end());
@@ -48,22 +46,22 @@ int CPostProcess::GetOcrResult(const std::vector<COutPutResult>& fields, int k, 
 }
 
 int CPostProcess::GetRecogResult(const std::vector<COutPutResult>& fields, int k, wchar_t* buffer, int& length) {
-    const COutPutResult* field = FindField(fields, k);
+    const COutPutResult* field = FindOutputField(fields, k);
     if (!field) return 3;
     if (!field->bHasPosition) return 2;
-    return CopyText(field->strResult, buffer, length);
+    return CopyResultText(field->strResult, buffer, length);
 }
 
 int CPostProcess::GetFieldName(const std::vector<COutPutResult>& fields, int k, int language, wchar_t* buffer,
                                int& length) {
     const bool english = m_nInitType == 4 || m_nInitType == 6 || language == 1;
-    const COutPutResult* field = FindField(fields, k);
+    const COutPutResult* field = FindOutputField(fields, k);
     if (!field) return 3;
-    return CopyText(english ? field->cellNameEng : field->cellName, buffer, length);
+    return CopyResultText(english ? field->cellNameEng : field->cellName, buffer, length);
 }
 
 int CPostProcess::GetFieldAttribute(const std::vector<COutPutResult>& fields, int k) {
-    const COutPutResult* field = FindField(fields, k);
+    const COutPutResult* field = FindOutputField(fields, k);
     return field ? field->nContentType : 0;
 }
 
@@ -83,7 +81,7 @@ int CPostProcess::GetRecogFieldPos(const std::vector<COutPutResult>& fields, int
 
 int CPostProcess::GetFieldConf(const std::vector<COutPutResult>& fields, int k) {
     if (k < 0 || static_cast<size_t>(k) >= fields.size()) return 0;
-    const COutPutResult* field = FindField(fields, k);
+    const COutPutResult* field = FindOutputField(fields, k);
     return field ? field->nConfidence : 0;
 }
 
@@ -91,22 +89,22 @@ int CPostProcess::GetRURuzuName(CRURuzuTemplate& tpl, int language, wchar_t* buf
     if (tpl.nMainDocumentID == -1) return -1;
     const CStdStr<wchar_t> name = language != 0 ? FixedText(tpl.engDocumentName, kDocumentNameSize)
                                                 : FixedText(tpl.chDocumentName, kDocumentNameSize);
-    if (!tpl.bVariableName) return CopyText(name, buffer, length);
+    if (!tpl.bVariableName) return CopyResultText(name, buffer, length);
     const COutPutResult* countryField = nullptr;
     for (const COutPutResult& field : tpl.vecOutPutResult)
         if (field.bCountryCode) {
             countryField = &field;
             break;
         }
-    if (!countryField || countryField->strResult.empty()) return CopyText(name, buffer, length);
+    if (!countryField || countryField->strResult.empty()) return CopyResultText(name, buffer, length);
     CStdStr<wchar_t> country;
     if (m_links.countryNames->ReadDicFile(m_strDataPath))
         m_links.countryNames->GetCountryName(countryField->strResult, language != 0, country);
-    if (country.empty()) return CopyText(name, buffer, length);
+    if (country.empty()) return CopyResultText(name, buffer, length);
     CStdStr<wchar_t> composed = country;
     if (language != 0) composed += L' ';
     composed += name;
-    return CopyText(composed, buffer, length);
+    return CopyResultText(composed, buffer, length);
 }
 
 int CPostProcess::SplitChnAddress(const wchar_t* address, wchar_t* output, int size) {

@@ -1,0 +1,471 @@
+// The recognition C interface: flat functions over the one front-end object MainProcess.  Each
+// forwards its arguments to the CProcess method of the same work and returns its answer; no C++
+// exception leaves a function (an unexpected one gives the function's failure answer).
+//
+// Operations whose work lives in subsystems not connected to the front end yet (the recognition
+// driver, the image-processing interface, cropping, document checks, output images, the
+// machine-readable-zone entries) answer their failure code until they are.
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "cardivex/recognition.h"
+#include "foundation/text/CommanfuncRURuzu.h"
+#include "frontend/LineToRect.h"
+#include "frontend/Process.h"
+
+bool bInitRURuzu = false;
+
+namespace {
+
+// Runs work and answers its result, or fallback when it throws.
+template <class Result, class Work>
+Result Guarded(Result fallback, Work&& work) noexcept {
+    try {
+        return std::forward<Work>(work)();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+// The same for work without a result.
+template <class Work>
+void GuardedVoid(Work&& work) noexcept {
+    try {
+        std::forward<Work>(work)();
+    } catch (...) {
+    }
+}
+
+// Runs a text getter with the caller's capacity; a null capacity counts as no room (too small).
+template <class Work>
+int WithCapacity(int fallback, int* capacity, Work&& work) noexcept {
+    return Guarded(fallback, [&] {
+        if (!capacity) return 1;
+        return work(*capacity);
+    });
+}
+
+// Runs a rectangle getter on four ints holding the caller's values; hands back those it has
+// pointers for.
+template <class Work>
+int WithRect(int fallback, int* left, int* top, int* right, int* bottom, Work&& work) noexcept {
+    return Guarded(fallback, [&] {
+        int rect[4] = {left ? *left : 0, top ? *top : 0, right ? *right : 0, bottom ? *bottom : 0};
+        const int answer = work(rect[0], rect[1], rect[2], rect[3]);
+        int* const outs[4] = {left, top, right, bottom};
+        for (int i = 0; i < 4; ++i)
+            if (outs[i]) *outs[i] = rect[i];
+        return answer;
+    });
+}
+
+// Answers of operations whose subsystem is not connected yet.
+constexpr int kRecogUnavailable = -5;       // recognition: no loaded template matches
+constexpr int kClassifyUnavailable = -6;    // classification: not classified
+constexpr int kImageSideUnavailable = -1;   // image-processing pass-throughs
+constexpr int kCropRefused = 0;             // cropping: nothing done
+constexpr int kCheckUnavailable = -1;       // document checks: no usable image
+constexpr int kSaveFailed = 1;              // output images
+constexpr int kMrzNotFound = -10;           // machine-readable-zone recognition: no zone
+constexpr int kMrzSignalNone = 0;           // machine-readable-zone signals: nothing seen
+
+int InitFrontEnd(const wchar_t* userText, int type, const wchar_t* dataDirectory) {
+    const int result = MainProcess.InitRURuzu(userText, type, dataDirectory);
+    if (result == 0) bInitRURuzu = true;
+    return result;
+}
+
+}  // namespace
+
+// ---- Front-end object, initialisation, teardown --------------------------------------------------
+
+CARDIVEX_API int GetVersionInfo(wchar_t* out, int capacity) {
+    return Guarded(1, [&] { return MainProcess.GetVersionInfo(out, capacity); });
+}
+CARDIVEX_API int GetClassifyResult(void) {
+    return Guarded(-1, [] { return MainProcess.GetClassifyResult(); });
+}
+CARDIVEX_API int InitRURuzu(const wchar_t* userText, int type, const wchar_t* dataDirectory) {
+    return Guarded(3, [&] { return InitFrontEnd(userText, type, dataDirectory); });
+}
+CARDIVEX_API int InitRURuzuANSI(const char* userText, int type, const char* dataDirectory) {
+    return Guarded(3, [&] {
+        const std::wstring user = CCommanfuncRURuzu::s2ws(userText ? userText : "");
+        const std::wstring dir = CCommanfuncRURuzu::s2ws(dataDirectory ? dataDirectory : "");
+        return InitFrontEnd(userText ? user.c_str() : nullptr, type, dataDirectory ? dir.c_str() : nullptr);
+    });
+}
+CARDIVEX_API void FreeRURuzu(void) {
+    bInitRURuzu = false;
+    GuardedVoid([] { MainProcess.FreeRURuzu(); });
+}
+CARDIVEX_API int ReLoadTemplate(const wchar_t* path) {
+    return Guarded(1, [&] { return MainProcess.ReLoadTemplate(path); });
+}
+
+// ---- Image intake ------------------------------------------------------------------------------
+
+CARDIVEX_API int LoadImageToMemory(const wchar_t* path, int lightType) {
+    return Guarded(-1, [&] { return MainProcess.LoadImageToMemory(path, lightType); });
+}
+CARDIVEX_API int LoadFileStream(const unsigned char* bytes, int length, int lightType) {
+    return Guarded(-1, [&] { return MainProcess.LoadByteStream(bytes, length, lightType); });
+}
+CARDIVEX_API int LoadBufferImage(unsigned char* pixels, int width, int height, int bits, int mode) {
+    return Guarded(-1, [&] { return MainProcess.LoadBufferImage(pixels, width, height, bits, mode); });
+}
+CARDIVEX_API int LoadBufferImageAndroidEx(unsigned char* pixels, int width, int height, int stride) {
+    return Guarded(-1, [&] { return MainProcess.LoadBufferImageAndroidEx(pixels, width, height, stride); });
+}
+CARDIVEX_API int LoadBufferImageMRZIOS(unsigned char* pixels, int width, int height, int bits) {
+    return Guarded(-1, [&] { return MainProcess.LoadBufferImageMRZIOS(pixels, width, height, bits); });
+}
+CARDIVEX_API int LoadBufferImageEx(unsigned char* frame, int width, int height, int depth, int mode) {
+    return Guarded(-1, [&] { return MainProcess.LoadBufferImageEx(frame, width, height, depth, mode); });
+}
+CARDIVEX_API int CheckPicIsClear(unsigned char* pixels, int width, int height, int bits) {
+    return Guarded(-1, [&] { return MainProcess.CheckPicIsClear(pixels, width, height, bits); });
+}
+CARDIVEX_API int LoadImageData(unsigned char* pixels, int width, int height, int bits, int lightType, int xRes,
+                               int yRes, int flag) {
+    return Guarded(-1, [&] {
+        return MainProcess.LoadImageData(pixels, width, height, bits, lightType, xRes, yRes, flag);
+    });
+}
+CARDIVEX_API int LoadImagePath(const wchar_t* path, int lightType) {
+    return Guarded(-1, [&] { return MainProcess.LoadImagePath(path, lightType); });
+}
+CARDIVEX_API int ResetImageData(int flag) {
+    return Guarded(-1, [&] { return MainProcess.ResetImageData2PassportDevice(flag); });
+}
+
+// ---- Recognition -------------------------------------------------------------------------------
+
+CARDIVEX_API int Recog(int) { return kRecogUnavailable; }
+CARDIVEX_API int RecogEX(void) { return kRecogUnavailable; }
+CARDIVEX_API int RecogRURuzu(void) { return kRecogUnavailable; }
+CARDIVEX_API int AutoProcessImage(void) { return -1; }
+CARDIVEX_API int RecogRURuzuEX(int, int) { return kRecogUnavailable; }
+CARDIVEX_API int RecognizeSpecifiedRURuzu(int, int) { return kRecogUnavailable; }
+// There is no acquisition device.
+CARDIVEX_API int AcquireAndRecogRURuzu(int, int, int) { return -4; }
+
+// ---- Card identifiers and classification -------------------------------------------------------
+
+CARDIVEX_API int SetRecogID(int mainId, int* subIds, int count) {
+    return Guarded(0, [&] { return MainProcess.SetRecogID(mainId, subIds, count); });
+}
+CARDIVEX_API int AddRecogID(int mainId, int* subIds, int count) {
+    return Guarded(0, [&] { return MainProcess.AddRecogID(mainId, subIds, count); });
+}
+CARDIVEX_API int SetRURuzuID(int mainId, int* subIds, int count) {
+    return Guarded(-1, [&] { return MainProcess.SetRURuzuID(mainId, subIds, count); });
+}
+CARDIVEX_API int AddRURuzuID(int mainId, int* subIds, int count) {
+    return Guarded(-1, [&] { return MainProcess.AddRURuzuID(mainId, subIds, count); });
+}
+CARDIVEX_API int GetSubID(void) {
+    return Guarded(0, [] { return MainProcess.GetSubID(); });
+}
+CARDIVEX_API int GetSubIDV2(void) { return MainProcess.GetSubIDV2(); }
+CARDIVEX_API void ResetRURuzuID(void) { MainProcess.ResetRURuzuID(); }
+CARDIVEX_API int SetRURuzuRecogID(int* mainIds, int count) {
+    return Guarded(-1, [&] { return MainProcess.SetRURuzuRecogID(mainIds, count); });
+}
+CARDIVEX_API int SetRURuzuRejectType(int mainId, bool reject) {
+    return Guarded(0, [&] { return MainProcess.SetRURuzuRejectType(mainId, reject); });
+}
+CARDIVEX_API int ClassifyRURuzu(int, int*, int*, int*) { return kClassifyUnavailable; }
+CARDIVEX_API int AutoClassifyRURuzu(int*, int*, int*) { return kClassifyUnavailable; }
+
+// ---- Recognition settings and image-processing pass-throughs -----------------------------------
+
+CARDIVEX_API int SetLanguage(int language) {
+    return Guarded(-1, [&] { return MainProcess.SetLanguage(language); });
+}
+CARDIVEX_API void DisableRejectFunction(void) {
+    GuardedVoid([] { MainProcess.DisableRejectionFunction(); });
+}
+CARDIVEX_API void SetReadAllDG(int value) {
+    GuardedVoid([&] { MainProcess.SetReadAllDG(value); });
+}
+CARDIVEX_API void SetParameter(int mode, int mainId) {
+    GuardedVoid([&] { MainProcess.SetParameter(mode, mainId); });
+}
+CARDIVEX_API int SetProcessType(int first, int second) {
+    GuardedVoid([&] { MainProcess.SetProcessType(first, second); });
+    return 0;
+}
+CARDIVEX_API int SetRotateType(int type) {
+    return Guarded(-1, [&] { return MainProcess.SetRotateType(type); });
+}
+CARDIVEX_API int SetCurrentRegionType(int regionType) {
+    return Guarded(-101, [&] { return MainProcess.SetCurrentRegionType(regionType); });
+}
+CARDIVEX_API int GetRequiredImageType(int kind) {
+    return Guarded(-1, [&] { return MainProcess.GetRequiredImageType(kind); });
+}
+CARDIVEX_API void SetExpandCardTypeEx(int productType, int width, int height) {
+    CProcess::SetExpandCardType(productType, width, height);
+}
+CARDIVEX_API int SetDeviceAttribute(int, int, int) { return kImageSideUnavailable; }
+CARDIVEX_API int SetDLRecogAttribute(int mainId, int attribute, int) {
+    return Guarded(-1, [&] { return MainProcess.SetDLRecogAttribute(mainId, attribute); });
+}
+CARDIVEX_API int LoadImageDataBackGround(unsigned char**, int, int, int) { return kImageSideUnavailable; }
+
+// ---- Whole-flow recognition --------------------------------------------------------------------
+
+CARDIVEX_API int RecogRURuzuID(void) { return -1; }
+CARDIVEX_API int RecogRURuzuIDSFZ(void) { return -1; }
+CARDIVEX_API int RecogRURuzuIDW(void) { return -1; }
+
+// ---- Cropping and rotation ---------------------------------------------------------------------
+
+CARDIVEX_API int ProcessImage(int) { return kCropRefused; }
+CARDIVEX_API int AutoCropImage(int) { return kCropRefused; }
+CARDIVEX_API int AutoRotateImage(int) { return kCropRefused; }
+CARDIVEX_API int SpecialAutoCropImage(void) { return kCropRefused; }
+CARDIVEX_API int SpecialAutoCropImageEx(void) { return kCropRefused; }
+CARDIVEX_API int CroppingImagePassportReader(void) { return 1; }
+CARDIVEX_API int SpecialAutoCropImageExt(int) { return kCropRefused; }
+CARDIVEX_API int DetectCardBorderEx(unsigned char**, int, int, int, bool*, bool*, int*, int*, int*, int*, int*, int*,
+                                    int*, int*, bool, float, int*, float*, bool) {
+    return kImageSideUnavailable;
+}
+
+// ---- Side lines, video corners and acquisition signal ------------------------------------------
+
+CARDIVEX_API int SetROI(int left, int top, int right, int bottom) {
+    MainProcess.m_rcROI.left = left;
+    MainProcess.m_rcROI.top = top;
+    MainProcess.m_rcROI.right = right;
+    MainProcess.m_rcROI.bottom = bottom;
+    return 0;
+}
+CARDIVEX_API int ConfirmSideLine(unsigned char*, int, int, int, float*, float*, float*, float*) {
+    return kImageSideUnavailable;
+}
+CARDIVEX_API int ConfirmSideLineEx(int) { return -1; }
+CARDIVEX_API int SetConfirmSideMethod(int) { return kImageSideUnavailable; }
+CARDIVEX_API int SetDetectRURuzuType(int) { return kImageSideUnavailable; }
+CARDIVEX_API int IsDetectRegionValid(bool) { return kImageSideUnavailable; }
+CARDIVEX_API int IsDetect180Rotate(bool) { return kImageSideUnavailable; }
+CARDIVEX_API int CropBySideLine(void) { return -1; }
+CARDIVEX_API int CheckPicIsClearEx(void) { return -1; }
+CARDIVEX_API int GetRealTimeFourConersEx(int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4, int* y4) {
+    for (int* p : {x1, y1, x2, y2, x3, y3, x4, y4})
+        if (p) *p = 0;
+    return -1;
+}
+CARDIVEX_API int GetFourSideLines(int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*,
+                                  int*, int*, int*) {
+    return -2;
+}
+CARDIVEX_API void SetPixClearEx(int value) { MainProcess.m_nPixClear = value; }
+CARDIVEX_API void SetPixClear(int value) { MainProcess.m_nPixClear = value; }
+CARDIVEX_API void SetVideoStreamCropTypeEx(int type) { MainProcess.m_nVideoCropType = type; }
+CARDIVEX_API int GetAcquireSignalType(unsigned char*, int, int) { return 0; }
+CARDIVEX_API int GetAcquireSignalTypeEx(unsigned char*, int, int) { return 0; }
+CARDIVEX_API int GetAcquireSignalTypeExt(unsigned char*, int, int, int) { return 0; }
+
+// ---- Document checks ---------------------------------------------------------------------------
+
+CARDIVEX_API int DetectLightspot(void) { return kCheckUnavailable; }
+CARDIVEX_API int IDCopyPredict(int) { return kCheckUnavailable; }
+CARDIVEX_API int FibreDetect(int) { return kCheckUnavailable; }
+CARDIVEX_API int CompleteDetect(int) { return kCheckUnavailable; }
+CARDIVEX_API int CheckUVDoc(int) { return kCheckUnavailable; }
+CARDIVEX_API int GetImageSourceType(int, int) { return kCheckUnavailable; }
+CARDIVEX_API int GetThaiFeaturePos(int*, int*) { return kCheckUnavailable; }
+CARDIVEX_API void GetFibrePos(int, int*, int*, int*, int*) {}
+CARDIVEX_API int GetCardInfo(int, wchar_t*, wchar_t*, int*, int*, bool*, int*) { return kCheckUnavailable; }
+
+// ---- Output images, head image and image settings ----------------------------------------------
+
+CARDIVEX_API int SaveImage(const wchar_t*) { return kSaveFailed; }
+CARDIVEX_API int SaveGrayImage(const wchar_t*) { return kSaveFailed; }
+CARDIVEX_API int SaveRecogImage(const wchar_t*) { return kSaveFailed; }
+CARDIVEX_API int SaveRecogGrayImage(const wchar_t*) { return kSaveFailed; }
+CARDIVEX_API int SaveHeadImage(const wchar_t*) { return kSaveFailed; }
+CARDIVEX_API int SaveThaiIDBarCodeImage(const wchar_t*) { return kSaveFailed; }
+CARDIVEX_API int GetHeadImageData(unsigned char*, int*, int*, int*, int*) { return -1; }
+CARDIVEX_API int GetHeadImagePos(int*, int*, int*, int*) { return -1; }
+CARDIVEX_API int SplitChineseAddress(const wchar_t*, wchar_t*, int) { return -1; }
+CARDIVEX_API void SetGpuID(int id) { MainProcess.m_nGpuID = id; }
+CARDIVEX_API int SetParameterCommon(int, int, int, int) { return -1; }
+CARDIVEX_API int SetIOStatus(int, bool) { return 1; }
+CARDIVEX_API int IsCardOn(void) { return -1; }
+
+// ---- Line-to-rectangle finder ------------------------------------------------------------------
+
+namespace {
+// Loads the image file (an unreadable one leaves the image empty) and runs one finder operation.
+template <class Find>
+int FindRect(const wchar_t* imagePath, int* left, int* top, int* right, int* bottom, Find find) {
+    return Guarded(1, [&] {
+        if (!left || !top || !right || !bottom) return 1;
+        CRawImage image;
+        if (imagePath) image.Load(imagePath);
+        libRURuzuKernal::CLineToRect finder;
+        return find(finder, image, *left, *top, *right, *bottom);
+    });
+}
+}  // namespace
+
+CARDIVEX_API int GetRectPos(const wchar_t* imagePath, int* left, int* top, int* right, int* bottom, int kind,
+                            const wchar_t* outputPath) {
+    return FindRect(imagePath, left, top, right, bottom,
+                    [&](libRURuzuKernal::CLineToRect& f, const CRawImage& img, int& l, int& t, int& r, int& b) {
+                        return f.GetRectPos(img, l, t, r, b, kind, outputPath);
+                    });
+}
+CARDIVEX_API int GetRectPosVehicleNum(const wchar_t* imagePath, int* left, int* top, int* right, int* bottom,
+                                      int kind, const wchar_t* outputPath) {
+    return FindRect(imagePath, left, top, right, bottom,
+                    [&](libRURuzuKernal::CLineToRect& f, const CRawImage& img, int& l, int& t, int& r, int& b) {
+                        return f.GetRectPosVehicleNum(img, l, t, r, b, kind, outputPath);
+                    });
+}
+
+// ---- Results, field names and positions --------------------------------------------------------
+
+CARDIVEX_API int GetRURuzuName(wchar_t* out, int* capacity) {
+    return WithCapacity(-1, capacity, [&](int& room) { return MainProcess.GetRURuzuName(out, room); });
+}
+CARDIVEX_API int GetRecogResult(int fieldIndex, wchar_t* out, int* capacity) {
+    return WithCapacity(3, capacity, [&](int& room) { return MainProcess.GetRecogResult(fieldIndex, out, room); });
+}
+CARDIVEX_API int GetFieldName(int fieldIndex, wchar_t* out, int* capacity) {
+    return WithCapacity(3, capacity, [&](int& room) { return MainProcess.GetFieldName(fieldIndex, out, room); });
+}
+CARDIVEX_API int GetFieldConf(int fieldIndex) {
+    return Guarded(0, [&] { return MainProcess.GetFieldConf(fieldIndex); });
+}
+CARDIVEX_API int GetResultType(int fieldIndex) {
+    return Guarded(0, [&] { return MainProcess.GetFieldAttribute(fieldIndex); });
+}
+CARDIVEX_API int GetRecogFieldPos(int fieldIndex, int* left, int* top, int* right, int* bottom) {
+    return WithRect(3, left, top, right, bottom,
+                    [&](int& l, int& t, int& r, int& b) { return MainProcess.GetRecogFieldPos(fieldIndex, l, t, r, b); });
+}
+namespace {
+// Hands eight mapped ints out to the pointers that are set.
+void WriteCorners(const int* corners, int* const* outs) {
+    for (int i = 0; i < 8; ++i)
+        if (outs[i]) *outs[i] = corners[i];
+}
+}  // namespace
+CARDIVEX_API int GetSrcRecogFieldPos(int fieldIndex, int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4,
+                                     int* y4) {
+    return Guarded(3, [&] {
+        int corners[8] = {};
+        const int answer = MainProcess.GetSrcRecogFieldPos(fieldIndex, corners);
+        int* const outs[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
+        WriteCorners(corners, outs);
+        return answer;
+    });
+}
+// Character positions are not kept per field: nothing is written.
+CARDIVEX_API int GetRecogResultPos(int fieldIndex, int unitIndex, int* left, int* top, int* right, int* bottom) {
+    return MainProcess.GetRecogResultPos(fieldIndex, unitIndex, left, top, right, bottom);
+}
+CARDIVEX_API int GetSrcRecogResultPos(int fieldIndex, int unitIndex, int* x1, int* y1, int* x2, int* y2, int* x3,
+                                      int* y3, int* x4, int* y4) {
+    return Guarded(3, [&] {
+        int corners[8] = {};
+        const int answer = MainProcess.GetSrcRecogResultPos(fieldIndex, unitIndex, corners);
+        int* const outs[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
+        if (answer == 0) WriteCorners(corners, outs);
+        return answer;
+    });
+}
+CARDIVEX_API int GetRURuzuRecogResult(int mainId, int position, wchar_t* out, int* capacity) {
+    return WithCapacity(-1, capacity, [&](int& room) { return MainProcess.GetRURuzuRecogResult(mainId, position, out, room); });
+}
+CARDIVEX_API int GetRURuzuRecogFieldName(int mainId, int position, wchar_t* out, int* capacity) {
+    return WithCapacity(-1, capacity, [&](int& room) { return MainProcess.GetRURuzuRecogFieldName(mainId, position, out, room); });
+}
+CARDIVEX_API int RegionPos4Cloud(int mainId, int fieldIndex, int* left, int* top, int* right, int* bottom) {
+    return WithRect(3, left, top, right, bottom,
+                    [&](int& l, int& t, int& r, int& b) { return MainProcess.RegionPos4Cloud(mainId, fieldIndex, l, t, r, b); });
+}
+CARDIVEX_API int SaveRecImg4Cloud(int mainId, const wchar_t* path) {
+    return Guarded(1, [&] { return MainProcess.SaveRecImg4Cloud(mainId, path); });
+}
+CARDIVEX_API int GetFieldRecogUnitsNum(int fieldIndex) {
+    return Guarded(-1, [&] { return MainProcess.GetFieldRecogUnitsNum(fieldIndex); });
+}
+CARDIVEX_API int GetFieldRecogUnitPos(int fieldIndex, int n, int* left, int* top, int* right, int* bottom) {
+    return WithRect(-1, left, top, right, bottom,
+                    [&](int& l, int& t, int& r, int& b) { return MainProcess.GetFieldRecogUnitPos(fieldIndex, n, l, t, r, b); });
+}
+CARDIVEX_API int GetFieldRecogUnitCharsPos(int fieldIndex, int n, int charIndex, int* left, int* top, int* right,
+                                           int* bottom) {
+    return Guarded(-1,
+                   [&] { return MainProcess.GetFieldRecogUnitCharsPos(fieldIndex, n, charIndex, left, top, right, bottom); });
+}
+CARDIVEX_API int GetFieldRecogUnitResult(int fieldIndex, int n, wchar_t* out, int* capacity) {
+    return WithCapacity(-1, capacity, [&](int& room) { return MainProcess.GetFieldRecogUnitResult(fieldIndex, n, out, room); });
+}
+CARDIVEX_API int GetRUruzuFieldRecogUnitsNum(int mainId, int fieldIndex) {
+    return Guarded(0, [&] { return MainProcess.GetRUruzuFieldRecogUnitsNum(mainId, fieldIndex); });
+}
+CARDIVEX_API int GetRUruzuFieldRecogUnitCharsPos(int mainId, int fieldIndex, int n, int charIndex, int* left,
+                                                 int* top, int* right, int* bottom) {
+    return Guarded(0, [&] {
+        return MainProcess.GetRUruzuFieldRecogUnitCharsPos(mainId, fieldIndex, n, charIndex, left, top, right,
+                                                          bottom);
+    });
+}
+CARDIVEX_API int GetRUruzuFieldRecogUnitResult(int mainId, int fieldIndex, int n, wchar_t* out, int* capacity) {
+    return WithCapacity(0, capacity, [&](int& room) { return MainProcess.GetRUruzuFieldRecogUnitResult(mainId, fieldIndex, n, out, room); });
+}
+CARDIVEX_API void GetCropPos18(int* out) {
+    GuardedVoid([&] { MainProcess.GetCropPos(out); });
+}
+
+// ---- Machine-readable-zone entries -------------------------------------------------------------
+
+CARDIVEX_API int GetAcquireMRZSignal(unsigned char*, int, int, int*, int*, int*, int*) { return kMrzSignalNone; }
+CARDIVEX_API int GetAcquireMRZSignalEx(unsigned char*, int, int, int, int, int, int, int) { return kMrzSignalNone; }
+CARDIVEX_API int GetAcquireMRZSignalIOS(unsigned char**, int, int, int, int, int, int, int) { return kMrzSignalNone; }
+CARDIVEX_API int RecogNV21ImageEx(unsigned char*, int, int, int, int, int, int, int, int, int) {
+    return kMrzSignalNone;
+}
+CARDIVEX_API int RecogMRZ(int, int, int, int, bool) { return kMrzNotFound; }
+CARDIVEX_API int RecogMRZEx(void) { return kMrzNotFound; }
+CARDIVEX_API int RecogThreeLinesMRZ(void) { return kMrzNotFound; }
+CARDIVEX_API int RecogTwoLines36MRZ(void) { return kMrzNotFound; }
+CARDIVEX_API int RecogIDNumber(void) { return kMrzNotFound; }
+CARDIVEX_API int Analyse_MRZ(const wchar_t*, int, int) { return -1; }
+CARDIVEX_API int GetAnalyseMRZFieldName(int, wchar_t*, int*) { return 3; }
+CARDIVEX_API int GetAnalyseMRZResult(int, wchar_t*, int*) { return 3; }
+CARDIVEX_API int DetectRecogMRZ(unsigned char**, int, int, int, wchar_t*, int*) { return kMrzNotFound; }
+
+// ---- Constant answers: no business cards, no acquisition device ---------------------------------
+
+CARDIVEX_API int RecogBusinessCard(void) { return -1; }
+CARDIVEX_API int GetBusinessCardResult(void) { return -1; }
+CARDIVEX_API int GetBusinessCardFieldName(void) { return -1; }
+CARDIVEX_API int GetBusinessCardPosition(void) { return -1; }
+CARDIVEX_API int GetBusinessCardResultCount(void) { return -1; }
+CARDIVEX_API int RecogBusinessImage(void) { return -1; }
+CARDIVEX_API int GetBCardCharCount(void) { return -1; }
+CARDIVEX_API int GetBCardCharPosition(void) { return -1; }
+CARDIVEX_API int SetBCardSaveImagePath(void) { return -1; }
+CARDIVEX_API int InheritCurrentAnchors(void) { return 0; }
+CARDIVEX_API int GetCurrentDevice(wchar_t*, int) { return 0; }
+CARDIVEX_API int CheckDeviceOnline(void) { return 0; }
+CARDIVEX_API int GetButtonDownType(void) { return -1; }
+CARDIVEX_API int GetGrabSignalType(void) { return -1; }
+
+// ---- Text converters ---------------------------------------------------------------------------
+
+CARDIVEX_API int UTF8CharToWChar(wchar_t* out, const char* text, int capacity) {
+    return Guarded(-1, [&] { return CCommanfuncRURuzu::UTF8CharToWChar(out, text, capacity); });
+}
+CARDIVEX_API int WCharToUTF8Char(char* out, const wchar_t* text, int size) {
+    return Guarded(0, [&] { return CCommanfuncRURuzu::WCharToUTF8Char(out, text, size); });
+}

@@ -1,0 +1,242 @@
+/* Cardivex: the recognition interface over the library's one front-end object.
+ *
+ * Calling order: InitRURuzu (or InitRURuzuANSI) once, 0 meaning ready; optional settings; per
+ * document an image load, then a recognition; then the result getters; FreeRURuzu releases
+ * everything and InitRURuzu may be called again.  Results stay readable until the next image
+ * load or recognition.
+ *
+ * Text results go into caller-owned wide buffers (wchar_t is UTF-32).  Getters that take an
+ * `int* capacity` write the text's length (without terminator) back through it, also when the
+ * buffer is too small; the capacity must exceed the length.
+ *
+ * Threads: every function works on one process-wide front end and takes no locks.  Call the
+ * interface from one thread at a time.
+ *
+ * No function throws; an unexpected internal failure answers the function's failure code.
+ */
+#ifndef CARDIVEX_RECOGNITION_H
+#define CARDIVEX_RECOGNITION_H
+
+#include <wchar.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
+#include "cardivex/export.h"
+
+/* 1 after a successful InitRURuzu / InitRURuzuANSI, 0 after FreeRURuzu.  Read only. */
+#ifdef __cplusplus
+extern "C" {
+#endif
+extern
+#if defined(__GNUC__) || defined(__clang__)
+    __attribute__((visibility("default")))
+#endif
+    bool bInitRURuzu;
+#ifdef __cplusplus
+}
+#endif
+
+/* Front-end object */
+CARDIVEX_API int GetVersionInfo(wchar_t* out, int capacity);
+CARDIVEX_API int GetClassifyResult(void);
+
+/* Initialisation and teardown: 0 ready, 3 a classifier failed, 4 a template failed. */
+CARDIVEX_API int InitRURuzu(const wchar_t* userText, int type, const wchar_t* dataDirectory);
+CARDIVEX_API int InitRURuzuANSI(const char* userText, int type, const char* dataDirectory);
+CARDIVEX_API void FreeRURuzu(void);
+CARDIVEX_API int ReLoadTemplate(const wchar_t* path);
+
+/* Image intake */
+CARDIVEX_API int LoadImageToMemory(const wchar_t* path, int lightType);
+CARDIVEX_API int LoadFileStream(const unsigned char* bytes, int length, int lightType);
+CARDIVEX_API int LoadBufferImage(unsigned char* pixels, int width, int height, int bits, int mode);
+CARDIVEX_API int LoadBufferImageAndroidEx(unsigned char* pixels, int width, int height, int stride);
+CARDIVEX_API int LoadBufferImageMRZIOS(unsigned char* pixels, int width, int height, int bits);
+CARDIVEX_API int LoadBufferImageEx(unsigned char* frame, int width, int height, int depth, int mode);
+CARDIVEX_API int CheckPicIsClear(unsigned char* pixels, int width, int height, int bits);
+CARDIVEX_API int LoadImageData(unsigned char* pixels, int width, int height, int bits, int lightType, int xRes,
+                               int yRes, int flag);
+CARDIVEX_API int LoadImagePath(const wchar_t* path, int lightType);
+CARDIVEX_API int ResetImageData(int flag);
+
+/* Recognition: > 0 the recognised main identifier; -4 no image; -5 no usable identifier;
+ * -6 not credible; -7 automatic processing failed. */
+CARDIVEX_API int Recog(int mask);
+CARDIVEX_API int RecogEX(void);
+CARDIVEX_API int RecogRURuzu(void);
+CARDIVEX_API int AutoProcessImage(void);
+CARDIVEX_API int RecogRURuzuEX(int mainId, int subId);
+CARDIVEX_API int RecognizeSpecifiedRURuzu(int mainId, int subId);
+CARDIVEX_API int AcquireAndRecogRURuzu(int a, int b, int c);
+
+/* Card identifiers and classification */
+CARDIVEX_API int SetRecogID(int mainId, int* subIds, int count);
+CARDIVEX_API int AddRecogID(int mainId, int* subIds, int count);
+CARDIVEX_API int SetRURuzuID(int mainId, int* subIds, int count);
+CARDIVEX_API int AddRURuzuID(int mainId, int* subIds, int count);
+CARDIVEX_API int GetSubID(void);
+CARDIVEX_API int GetSubIDV2(void);
+CARDIVEX_API void ResetRURuzuID(void);
+CARDIVEX_API int SetRURuzuRecogID(int* mainIds, int count);
+CARDIVEX_API int SetRURuzuRejectType(int mainId, bool reject);
+CARDIVEX_API int ClassifyRURuzu(int kind, int* mainId, int* subId, int* orientation);
+CARDIVEX_API int AutoClassifyRURuzu(int* mainId, int* subId, int* orientation);
+
+/* Recognition settings and image-processing pass-throughs */
+CARDIVEX_API int SetLanguage(int language);
+CARDIVEX_API void DisableRejectFunction(void);
+CARDIVEX_API void SetReadAllDG(int value);
+CARDIVEX_API void SetParameter(int mode, int mainId);
+CARDIVEX_API int SetProcessType(int first, int second);
+CARDIVEX_API int SetRotateType(int type);
+CARDIVEX_API int SetCurrentRegionType(int regionType);
+CARDIVEX_API int GetRequiredImageType(int kind);
+CARDIVEX_API void SetExpandCardTypeEx(int productType, int width, int height);
+CARDIVEX_API int SetDeviceAttribute(int a, int b, int c);
+CARDIVEX_API int SetDLRecogAttribute(int mainId, int attribute, int unused);
+CARDIVEX_API int LoadImageDataBackGround(unsigned char** rows, int width, int height, int bits);
+
+/* Whole-flow recognition */
+CARDIVEX_API int RecogRURuzuID(void);
+CARDIVEX_API int RecogRURuzuIDSFZ(void);
+CARDIVEX_API int RecogRURuzuIDW(void);
+
+/* Cropping and rotation of the image set */
+CARDIVEX_API int ProcessImage(int kind);
+CARDIVEX_API int AutoCropImage(int type);
+CARDIVEX_API int AutoRotateImage(int type);
+CARDIVEX_API int SpecialAutoCropImage(void);
+CARDIVEX_API int SpecialAutoCropImageEx(void);
+CARDIVEX_API int CroppingImagePassportReader(void);
+CARDIVEX_API int SpecialAutoCropImageExt(int type);
+CARDIVEX_API int DetectCardBorderEx(unsigned char** rows, int width, int height, int bits, bool* found, bool* turned,
+                                    int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4, int* y4,
+                                    bool flagA, float value, int* kind, float* angle, bool flagB);
+
+/* Side lines, video corners and acquisition signal */
+CARDIVEX_API int SetROI(int left, int top, int right, int bottom);
+CARDIVEX_API int ConfirmSideLine(unsigned char* pixels, int width, int height, int bits, float* a, float* b,
+                                 float* c, float* d);
+CARDIVEX_API int ConfirmSideLineEx(int type);
+CARDIVEX_API int SetConfirmSideMethod(int method);
+CARDIVEX_API int SetDetectRURuzuType(int type);
+CARDIVEX_API int IsDetectRegionValid(bool value);
+CARDIVEX_API int IsDetect180Rotate(bool value);
+CARDIVEX_API int CropBySideLine(void);
+CARDIVEX_API int CheckPicIsClearEx(void);
+CARDIVEX_API int GetRealTimeFourConersEx(int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4, int* y4);
+CARDIVEX_API int GetFourSideLines(int* l1, int* l2, int* l3, int* l4, int* l5, int* l6, int* l7, int* l8, int* l9,
+                                  int* l10, int* l11, int* l12, int* l13, int* l14, int* l15, int* l16);
+CARDIVEX_API void SetPixClearEx(int value);
+CARDIVEX_API void SetPixClear(int value);
+CARDIVEX_API void SetVideoStreamCropTypeEx(int type);
+CARDIVEX_API int GetAcquireSignalType(unsigned char* grey, int width, int height);
+CARDIVEX_API int GetAcquireSignalTypeEx(unsigned char* grey, int width, int height);
+CARDIVEX_API int GetAcquireSignalTypeExt(unsigned char* grey, int width, int height, int kind);
+
+/* Document checks */
+CARDIVEX_API int DetectLightspot(void);
+CARDIVEX_API int IDCopyPredict(int value);
+CARDIVEX_API int FibreDetect(int value);
+CARDIVEX_API int CompleteDetect(int value);
+CARDIVEX_API int CheckUVDoc(int step);
+CARDIVEX_API int GetImageSourceType(int flags, int value);
+CARDIVEX_API int GetThaiFeaturePos(int* x, int* y);
+CARDIVEX_API void GetFibrePos(int index, int* left, int* top, int* right, int* bottom);
+CARDIVEX_API int GetCardInfo(int index, wchar_t* cardName, wchar_t* regionName, int* mainId, int* subId,
+                             bool* flag, int* value);
+
+/* Output images, head image and image settings */
+CARDIVEX_API int SaveImage(const wchar_t* path);
+CARDIVEX_API int SaveGrayImage(const wchar_t* path);
+CARDIVEX_API int SaveRecogImage(const wchar_t* path);
+CARDIVEX_API int SaveRecogGrayImage(const wchar_t* path);
+CARDIVEX_API int SaveHeadImage(const wchar_t* path);
+CARDIVEX_API int SaveThaiIDBarCodeImage(const wchar_t* path);
+CARDIVEX_API int GetHeadImageData(unsigned char* out, int* width, int* height, int* bits, int* size);
+CARDIVEX_API int GetHeadImagePos(int* left, int* top, int* right, int* bottom);
+CARDIVEX_API int SplitChineseAddress(const wchar_t* address, wchar_t* out, int capacity);
+CARDIVEX_API void SetGpuID(int id);
+CARDIVEX_API int SetParameterCommon(int a, int b, int c, int d);
+CARDIVEX_API int SetIOStatus(int a, bool b);
+CARDIVEX_API int IsCardOn(void);
+
+/* Line-to-rectangle finder */
+CARDIVEX_API int GetRectPos(const wchar_t* imagePath, int* left, int* top, int* right, int* bottom, int kind,
+                            const wchar_t* outputPath);
+CARDIVEX_API int GetRectPosVehicleNum(const wchar_t* imagePath, int* left, int* top, int* right, int* bottom,
+                                      int kind, const wchar_t* outputPath);
+
+/* Results, field names and positions: 0 copied, 1 buffer too small (needed length written
+ * back), 3 no such field.  GetRURuzuName answers -1 when no document is recognised.  The unit
+ * getters of the last recognition answer -1 when it left no units; a unit's text is copied only
+ * when *capacity exceeds its length (1 otherwise).  GetRURuzuRecogResult and
+ * GetRURuzuRecogFieldName read the cards kept by the whole-flow recognition (-1 none kept). */
+CARDIVEX_API int GetRURuzuName(wchar_t* out, int* capacity);
+CARDIVEX_API int GetRecogResult(int fieldIndex, wchar_t* out, int* capacity);
+CARDIVEX_API int GetFieldName(int fieldIndex, wchar_t* out, int* capacity);
+CARDIVEX_API int GetFieldConf(int fieldIndex);
+CARDIVEX_API int GetResultType(int fieldIndex);
+CARDIVEX_API int GetRecogFieldPos(int fieldIndex, int* left, int* top, int* right, int* bottom);
+CARDIVEX_API int GetSrcRecogFieldPos(int fieldIndex, int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4,
+                                     int* y4);
+CARDIVEX_API int GetRecogResultPos(int fieldIndex, int unitIndex, int* left, int* top, int* right, int* bottom);
+CARDIVEX_API int GetSrcRecogResultPos(int fieldIndex, int unitIndex, int* x1, int* y1, int* x2, int* y2, int* x3,
+                                      int* y3, int* x4, int* y4);
+CARDIVEX_API int GetRURuzuRecogResult(int mainId, int position, wchar_t* out, int* capacity);
+CARDIVEX_API int GetRURuzuRecogFieldName(int mainId, int position, wchar_t* out, int* capacity);
+CARDIVEX_API int RegionPos4Cloud(int mainId, int fieldIndex, int* left, int* top, int* right, int* bottom);
+CARDIVEX_API int SaveRecImg4Cloud(int mainId, const wchar_t* path);
+CARDIVEX_API int GetFieldRecogUnitsNum(int fieldIndex);
+CARDIVEX_API int GetFieldRecogUnitPos(int fieldIndex, int n, int* left, int* top, int* right, int* bottom);
+CARDIVEX_API int GetFieldRecogUnitCharsPos(int fieldIndex, int n, int charIndex, int* left, int* top, int* right,
+                                           int* bottom);
+CARDIVEX_API int GetFieldRecogUnitResult(int fieldIndex, int n, wchar_t* out, int* capacity);
+CARDIVEX_API int GetRUruzuFieldRecogUnitsNum(int mainId, int fieldIndex);
+CARDIVEX_API int GetRUruzuFieldRecogUnitCharsPos(int mainId, int fieldIndex, int n, int charIndex, int* left,
+                                                 int* top, int* right, int* bottom);
+CARDIVEX_API int GetRUruzuFieldRecogUnitResult(int mainId, int fieldIndex, int n, wchar_t* out, int* capacity);
+CARDIVEX_API void GetCropPos18(int* out);
+
+/* Machine-readable-zone entries */
+CARDIVEX_API int GetAcquireMRZSignal(unsigned char* grey, int width, int height, int* left, int* top, int* right,
+                                     int* bottom);
+CARDIVEX_API int GetAcquireMRZSignalEx(unsigned char* grey, int stride, int height, int left, int right, int top,
+                                       int bottom, int rotation);
+CARDIVEX_API int GetAcquireMRZSignalIOS(unsigned char** rows, int width, int height, int left, int right, int top,
+                                        int bottom, int rotation);
+CARDIVEX_API int RecogNV21ImageEx(unsigned char* grey, int stride, int height, int left, int right, int top,
+                                  int bottom, int rotation, int mainId, int subId);
+CARDIVEX_API int RecogMRZ(int left, int top, int right, int bottom, bool locate);
+CARDIVEX_API int RecogMRZEx(void);
+CARDIVEX_API int RecogThreeLinesMRZ(void);
+CARDIVEX_API int RecogTwoLines36MRZ(void);
+CARDIVEX_API int RecogIDNumber(void);
+CARDIVEX_API int Analyse_MRZ(const wchar_t* text, int a, int b);
+CARDIVEX_API int GetAnalyseMRZFieldName(int index, wchar_t* out, int* capacity);
+CARDIVEX_API int GetAnalyseMRZResult(int index, wchar_t* out, int* capacity);
+CARDIVEX_API int DetectRecogMRZ(unsigned char** rows, int width, int height, int bits, wchar_t* out, int* capacity);
+
+/* Business cards and acquisition devices: not offered (constant answers). */
+CARDIVEX_API int RecogBusinessCard(void);
+CARDIVEX_API int GetBusinessCardResult(void);
+CARDIVEX_API int GetBusinessCardFieldName(void);
+CARDIVEX_API int GetBusinessCardPosition(void);
+CARDIVEX_API int GetBusinessCardResultCount(void);
+CARDIVEX_API int RecogBusinessImage(void);
+CARDIVEX_API int GetBCardCharCount(void);
+CARDIVEX_API int GetBCardCharPosition(void);
+CARDIVEX_API int SetBCardSaveImagePath(void);
+CARDIVEX_API int InheritCurrentAnchors(void);
+CARDIVEX_API int GetCurrentDevice(wchar_t* out, int capacity);
+CARDIVEX_API int CheckDeviceOnline(void);
+CARDIVEX_API int GetButtonDownType(void);
+CARDIVEX_API int GetGrabSignalType(void);
+
+/* Text converters: UTF8CharToWChar answers 0 converted, otherwise the capacity needed (out
+ * untouched); WCharToUTF8Char answers the bytes written, the output always terminated. */
+CARDIVEX_API int UTF8CharToWChar(wchar_t* out, const char* text, int capacity);
+CARDIVEX_API int WCharToUTF8Char(char* out, const wchar_t* text, int size);
+
+#endif /* CARDIVEX_RECOGNITION_H */
