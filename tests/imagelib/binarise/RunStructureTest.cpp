@@ -38,6 +38,14 @@ CRawImage RunConThld(CRawImage& grey) {
     return binary;
 }
 
+int RunThresholdOf(CRawImage& grey) {
+    CConThld thld;
+    thld.SetInImgBuf(grey.m_nWidth, grey.m_nHeight, grey.m_ppRows);
+    thld.GetRunHisto();
+    thld.GetSlideProfile();
+    return thld.GetThres();
+}
+
 void ExpectStrokes(const CRawImage& binary) {
     for (int y = 0; y < binary.m_nHeight; ++y) {
         for (int x = 0; x < binary.m_nWidth; ++x) ASSERT_EQ(Black(binary, x, y), OnStroke(x, y)) << x << "," << y;
@@ -268,4 +276,167 @@ TEST(Fuzz, DecisionsMatchTheLiteralRule) {
     CFuzz fuzz;
     EXPECT_EQ(BlackCount(Binarise<CFuzz>(fuzz, joined)), 0);
     for (int b = 0; b < 4; ++b) EXPECT_GT(taken[b], 0) << "decision " << b << " never taken";
+}
+
+namespace {
+
+// CConThld's threshold rendered literally: run histogram, slide profile, regions, tightening,
+// merging, candidate thresholds and the choice among them.  path receives 1 (one candidate),
+// 2 (the one before the last, by stroke width), 3 (the last), 4 (128) or 0 (histogram fallback).
+int ReferenceConThld(const CRawImage& grey, int& path) {
+    const int64_t w = grey.m_nWidth, h = grey.m_nHeight;
+    const auto g = [&](int64_t x, int64_t y) { return static_cast<int>(grey.m_ppRows[y][x]); };
+    std::vector<int64_t> run(256, 0);
+    const int64_t b = h * 5 / 100, c = w * 5 / 100;
+    for (int64_t y = b + 1; y <= h - b - 1; ++y) {
+        for (int64_t x = c + 1; x <= w - c - 1; ++x) {
+            const int p = g(x, y), l = g(x - 1, y), u = g(x, y - 1);
+            for (int t = p + 1; t <= l; ++t) ++run[t];
+            for (int t = p + 1; t <= u; ++t) ++run[t];
+        }
+    }
+    std::vector<float> profile(256, 0.0f);
+    int M = 0;
+    for (int t = 0; t < 256; ++t) {
+        if (static_cast<int>(run[t]) > static_cast<int>(run[M])) M = t;
+    }
+    const int64_t peak = run[M];
+    std::vector<int> thresholds;
+    if (peak != 0) {
+        const double sigma = (static_cast<int>(peak) * 10 / 100.0) * 3.0;
+        for (int x = 11; x <= 245; ++x) {
+            double S = 0;
+            for (int d = -10; d <= 10; ++d) {
+                if (d != 0) S += std::abs(static_cast<double>(run[x]) - static_cast<double>(run[x + d]));
+            }
+            profile[x] = static_cast<float>(1000 * std::exp(-0.5 * (S / sigma) * (S / sigma)));
+        }
+        const double level = 1000 * 10 / 100.0;
+        std::vector<int> starts, ends;
+        for (int i = 0; i < 256; ++i) {
+            const double before = i > 0 ? profile[i - 1] : -1.0;
+            if (profile[i] >= level && level > before) starts.push_back(i);
+            if (profile[i] < level && level <= before) ends.push_back(i);
+        }
+        const size_t count = std::min(starts.size(), ends.size());
+        starts.resize(count);
+        ends.resize(count);
+        for (size_t r = 0; r < count; ++r) {
+            int& s = starts[r];
+            int& e = ends[r];
+            double top = 0;
+            for (int k = s; k < e; ++k) top = std::max(top, static_cast<double>(profile[k]));
+            const double cut = (1 + 10 / -100.0) * top;
+            for (int k = e; k >= s; --k) {
+                if (profile[k] > cut && cut > profile[k + 1]) {
+                    e = k;
+                    break;
+                }
+            }
+            for (int k = s; k <= e; ++k) {
+                if (profile[k] > cut && cut > profile[k - 1]) {
+                    s = k;
+                    break;
+                }
+            }
+        }
+        for (size_t r = 1; r < starts.size();) {
+            if (starts[r] - ends[r - 1] < 20) {
+                ends[r - 1] = ends[r];
+                starts.erase(starts.begin() + static_cast<std::ptrdiff_t>(r));
+                ends.erase(ends.begin() + static_cast<std::ptrdiff_t>(r));
+            } else {
+                ++r;
+            }
+        }
+        for (size_t r = 0; r < starts.size(); ++r) {
+            int best = -1;
+            for (int k = std::max(ends[r] - 39, starts[r]); k <= ends[r]; ++k) {
+                if (best < 0 || profile[k] >= profile[best]) best = k;
+            }
+            thresholds.push_back(best);
+        }
+        if (!thresholds.empty()) {
+            int R = 0;
+            for (int t : thresholds) R = std::max(R, static_cast<int>(run[t]));
+            const int R10 = R / 10;
+            if (thresholds.size() > 1 && (run[thresholds.back()] < R10 || thresholds.back() >= 236)) thresholds.pop_back();
+            if (run[thresholds.front()] < R10 || thresholds.front() < 60) thresholds.erase(thresholds.begin());
+            if (!thresholds.empty() && thresholds.back() >= 220) thresholds.pop_back();
+        }
+    }
+    if (thresholds.size() == 1) {
+        path = 1;
+        return thresholds[0];
+    }
+    if (thresholds.size() >= 2) {
+        std::vector<int> widths;
+        for (int t : thresholds) {
+            std::vector<int64_t> lengths(256, 0);
+            int64_t counter = 0;
+            for (int64_t y = 0; y < h; ++y) {
+                for (int64_t x = 0; x < w; ++x) {
+                    if (g(x, y) < t) {
+                        ++counter;
+                    } else {
+                        if (counter < 256) ++lengths[static_cast<size_t>(counter)];
+                        counter = 0;
+                    }
+                }
+            }
+            int width = 0;
+            int64_t most = 0;
+            for (int len = 2; len < 256; ++len) {
+                if (lengths[len] > most) most = lengths[len], width = len;
+            }
+            widths.push_back(most > 0 ? width : (widths.empty() ? 0 : widths.back()));
+        }
+        const int a = widths.back(), p = widths[widths.size() - 2];
+        if (std::abs(p - 3) < std::abs(a - 3)) {
+            path = 2;
+            return thresholds[thresholds.size() - 2];
+        }
+        if (a <= 10) {
+            path = 3;
+            return thresholds.back();
+        }
+        path = 4;
+        return 128;
+    }
+    path = 0;
+    return -1;  // the histogram fallback is not rendered here
+}
+
+}  // namespace
+
+// Pages of strokes at one or two ink levels over paper: the candidate path of the threshold
+// equals the literal rule on each, and its main outcomes are all taken.
+TEST(ConThld, CandidateThresholdsMatchTheLiteralRule) {
+    int taken[5] = {0, 0, 0, 0, 0};
+    for (int darkWidth = 1; darkWidth <= 7; darkWidth += 2) {
+        for (int lightWidth = 1; lightWidth <= 13; lightWidth += 4) {
+            for (int lightInk : {70, 110, 150}) {
+                for (int spacing : {9, 17}) {
+                    CRawImage grey = MakeImage(160, 120, 8, [=](int x, int y, int) {
+                        if (y % 40 < 20) return x % spacing < darkWidth ? 25 + (x + y) % 7 : 205 + (x * y) % 11;
+                        return (x + y / 3) % (spacing + 6) < lightWidth ? lightInk + (x + 2 * y) % 9 : 215 + (x + y) % 8;
+                    });
+                    int path = -1;
+                    const int expected = ReferenceConThld(grey, path);
+                    ++taken[path];
+                    if (path == 0) continue;
+                    EXPECT_EQ(RunThresholdOf(grey), expected)
+                        << darkWidth << " " << lightWidth << " " << lightInk << " " << spacing << " path " << path;
+                }
+            }
+        }
+    }
+    // Strokes of one ink level: one candidate.
+    CRawImage single = TextLike();
+    int path = -1;
+    const int expected = ReferenceConThld(single, path);
+    ++taken[path];
+    EXPECT_EQ(path, 1);
+    EXPECT_EQ(RunThresholdOf(single), expected);
+    for (int p = 1; p <= 3; ++p) EXPECT_GT(taken[p], 0) << "path " << p << " never taken";
 }
