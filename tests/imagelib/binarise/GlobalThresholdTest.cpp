@@ -225,23 +225,14 @@ TEST(AutoBright, TileThresholdsMatchWorkedValues) {
         if (tile == 1) return 20;
         return k < 2000 ? 40 : 200;
     });
-    CAutoBright bright;
-    AUTOBRIGHT a;
-    a.nWidth = 900;
-    a.nHeight = 40;
-    a.ppGray = grey.m_ppRows;
-    tagRECT all{0, 0, 900, 40};
-    a.pRect = &all;
-    EXPECT_EQ(bright.AutoSelectBright(&a), 0);
-    EXPECT_EQ(a.nBright, 32);
-    tagRECT first{0, 0, 300, 40};
-    a.pRect = &first;
-    bright.AutoSelectBright(&a);
-    EXPECT_EQ(a.nBright, -8);
-    tagRECT dark{300, 0, 600, 40};
-    a.pRect = &dark;
-    bright.AutoSelectBright(&a);
-    EXPECT_EQ(a.nBright, 0);
+    struct Case { tagRECT region; int brightness; };
+    const Case cases[] = {{{0, 0, 900, 40}, 32}, {{0, 0, 300, 40}, -8}, {{300, 0, 600, 40}, 0}};
+    for (Case c : cases) {
+        CAutoBright bright;
+        AUTOBRIGHT a{900, 40, grey.m_ppRows, &c.region, 99};
+        EXPECT_EQ(bright.AutoSelectBright(&a), 0);
+        EXPECT_EQ(a.nBright, c.brightness) << c.region.left << ".." << c.region.right;
+    }
 }
 
 namespace {

@@ -38,14 +38,6 @@ CRawImage RunConThld(CRawImage& grey) {
     return binary;
 }
 
-int RunThresholdOf(CRawImage& grey) {
-    CConThld thld;
-    thld.SetInImgBuf(grey.m_nWidth, grey.m_nHeight, grey.m_ppRows);
-    thld.GetRunHisto();
-    thld.GetSlideProfile();
-    return thld.GetThres();
-}
-
 void ExpectStrokes(const CRawImage& binary) {
     for (int y = 0; y < binary.m_nHeight; ++y) {
         for (int x = 0; x < binary.m_nWidth; ++x) ASSERT_EQ(Black(binary, x, y), OnStroke(x, y)) << x << "," << y;
@@ -425,7 +417,7 @@ TEST(ConThld, CandidateThresholdsMatchTheLiteralRule) {
                     const int expected = ReferenceConThld(grey, path);
                     ++taken[path];
                     if (path == 0) continue;
-                    EXPECT_EQ(RunThresholdOf(grey), expected)
+                    EXPECT_EQ(testsupport::RunProfileThreshold<CConThld>(grey), expected)
                         << darkWidth << " " << lightWidth << " " << lightInk << " " << spacing << " path " << path;
                 }
             }
@@ -437,6 +429,6 @@ TEST(ConThld, CandidateThresholdsMatchTheLiteralRule) {
     const int expected = ReferenceConThld(single, path);
     ++taken[path];
     EXPECT_EQ(path, 1);
-    EXPECT_EQ(RunThresholdOf(single), expected);
+    EXPECT_EQ(testsupport::RunProfileThreshold<CConThld>(single), expected);
     for (int p = 1; p <= 3; ++p) EXPECT_GT(taken[p], 0) << "path " << p << " never taken";
 }
