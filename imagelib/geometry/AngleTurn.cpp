@@ -29,15 +29,6 @@ inline unsigned char BlendByte(double v) {
     return static_cast<unsigned char>(static_cast<int>(std::fmax(std::fmin(v, 255.0), 0.0)));
 }
 
-// Byte values as doubles, read instead of converted per sample.
-struct LevelTable {
-    double value[256];
-    LevelTable() {
-        for (int i = 0; i < 256; ++i) value[i] = i;
-    }
-};
-const LevelTable kLevels;
-
 template <int kBits>
 void TurnRows(const CRawImage& source, CRawImage& dst, double angle, bool bilinear) {
     const int width = source.m_nWidth, height = source.m_nHeight;
@@ -75,10 +66,9 @@ void TurnRows(const CRawImage& source, CRawImage& dst, double angle, bool biline
             if constexpr (kBits == 1) {
                 PutBit(out, j, Blend(BitAt(row0, x), BitAt(row0, x1), BitAt(row1, x), BitAt(row1, x1), fx, fy) > 0.3);
             } else {
-                const double* level = kLevels.value;
                 for (int k = 0; k < n; ++k) {
-                    out[j * n + k] = BlendByte(Blend(level[row0[x * n + k]], level[row0[x1 * n + k]],
-                                                     level[row1[x * n + k]], level[row1[x1 * n + k]], fx, fy));
+                    out[j * n + k] =
+                        BlendByte(Blend(row0[x * n + k], row0[x1 * n + k], row1[x * n + k], row1[x1 * n + k], fx, fy));
                 }
             }
         }
