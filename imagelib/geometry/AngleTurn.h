@@ -11,9 +11,11 @@
 // negative between -1 and 0; blends are clamped to 0..255, and a 1-bit pixel is black when the
 // blend of its black neighbours exceeds 0.3.
 //
-// Positions, fractions and blends are computed per pixel in double precision (the column terms
-// once per turn), so every byte equals the exact definition.  Source and dst have the same depth
-// (1, 8 or 24 bits); dst is another image.
+// Positions are stepped along each row in 32.32 fixed point; bilinear weights carry 11 bits, and
+// a blend may come out one level off the exact one.  Only the pixels whose neighbours all lie
+// inside take the fast path (whole colour pixels at once where SSE2 is available); the rim goes
+// through the general one, with the same arithmetic.  Source and dst have the same depth (1, 8
+// or 24 bits); dst is another image.
 #pragma once
 
 #include "foundation/image/RawImage.h"
