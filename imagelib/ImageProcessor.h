@@ -11,6 +11,13 @@
 
 #include "foundation/image/RawImage.h"
 
+// Whether an image has pixels to work on: present, allocated and at least 1 x 1, and (when
+// bitCount is not 0) of that bit count.  The one test every processor and analyser starts from.
+inline bool HasUsablePixels(const CRawImage* image, int bitCount = 0) {
+    return image && !image->IsEmpty() && image->m_nWidth > 0 && image->m_nHeight > 0 &&
+           (bitCount == 0 || image->m_nBitCount == bitCount);
+}
+
 class CImageProcessor {
 public:
     explicit CImageProcessor(CRawImage* source) : m_pSource(source) {}

@@ -68,8 +68,8 @@ const ChromaTable Table_7168(0.7169f);
 const ChromaTable Table_17790(1.779f);
 
 // Clamps a sum to 0 .. 255 through the 512-entry table indexed by the sum plus 128: entries up to
-// 128 are 0, then k - 128 up to 255.  The sum is rounded to nearest, which keeps every output
-// within one level of the exact BT.601 conversion.
+// 128 are 0, then k - 128 up to 255.  The index (sum plus 128, single precision) is truncated
+// toward zero; indices outside 0 .. 511 take the end entries.
 struct MaxMinTable {
     std::array<unsigned char, 512> value;
     MaxMinTable() {
@@ -78,7 +78,7 @@ struct MaxMinTable {
         }
     }
     unsigned char operator()(float sum) const {
-        const float index = sum + 128.5f;
+        const float index = sum + 128.0f;
         if (!(index > 0.0f)) return value[0];
         if (index >= 511.0f) return value[511];
         return value[static_cast<size_t>(index)];
@@ -112,9 +112,9 @@ int CRawImage::ConVertYUY2ToGray(CRawImage* dst) {
     });
 }
 
-// Each group of four bytes Y0 U Y1 V covers two consecutive pixels of the frame counted row by
-// row; the output follows the container's blue, green, red order with U as the blue and V as the
-// red difference.
+// Each group of four bytes Y0 P Y1 Q covers two consecutive pixels of the frame counted row by
+// row: byte 0 takes Y + 1.4075 P, byte 1 Y - 0.3455 Q - 0.7169 P and byte 2 Y + 1.779 Q (P and Q
+// centred on 128).
 int CRawImage::ConVertYUY2ToRGB888(CRawImage* dst) {
     const unsigned char* yuy2 = m_pBits;
     return ConvertYUY2(*this, dst, 24, [&](CRawImage& colour) {
@@ -122,16 +122,17 @@ int CRawImage::ConVertYUY2ToRGB888(CRawImage* dst) {
         const int64_t groups = width * colour.m_nHeight / 2;
         for (int64_t g = 0; g < groups; ++g) {
             const unsigned char* b = yuy2 + 4 * g;
-            const float blue = Table_17790.value[b[1]];
-            const float green = -Table_3454.value[b[1]] - Table_7168.value[b[3]];
-            const float red = Table_14075.value[b[3]];
+            const float p = Table_14075.value[b[1]];
+            const float q = Table_17790.value[b[3]];
+            const float pq0 = Table_3454.value[b[3]];
+            const float pq1 = Table_7168.value[b[1]];
             for (int k = 0; k < 2; ++k) {
                 const int64_t pixel = 2 * g + k;
                 const float y = b[2 * k];
                 unsigned char* d = colour.m_ppRows[pixel / width] + 3 * (pixel % width);
-                d[0] = Table_MaxMin(y + blue);
-                d[1] = Table_MaxMin(y + green);
-                d[2] = Table_MaxMin(y + red);
+                d[0] = Table_MaxMin(y + p);
+                d[1] = Table_MaxMin(y - pq0 - pq1);
+                d[2] = Table_MaxMin(y + q);
             }
         }
     });

@@ -167,23 +167,19 @@ int CCommanfuncRURuzu::UTF8To16(unsigned short* out, const char* in, int length)
 int CCommanfuncRURuzu::UTF16To8(char* out, const unsigned short* in, int capacity) {
     int count = 0;
     if (out && capacity <= 0) return 0;
-    if (!in) {
-        if (out) out[0] = '\0';
-        return 0;
-    }
     const unsigned short* p = in;
-    while (*p) {
+    while (p && *p) {
         int code = DecodeCharUTF16(p, nullptr);
         if (code == -1) code = '?';
         if (out) {
-            // Keep one byte for the terminator: a character that does not fit ends the text.
+            // A character that does not fit whole ends the text.
             int length = 0;
             EncodeCharUTF8(code, nullptr, length);
-            if (count + length > capacity - 1) break;
+            if (count + length > capacity) break;
         }
         EncodeCharUTF8(code, out, count);
     }
-    if (out) out[count] = '\0';
+    if (out && count < capacity) out[count] = '\0';
     return count;
 }
 
@@ -200,7 +196,11 @@ int CCommanfuncRURuzu::UTF8CharToWChar(wchar_t* out, const char* in, int capacit
 
 int CCommanfuncRURuzu::WCharToUTF8Char(char* out, const wchar_t* in, int capacity) {
     const std::vector<unsigned short> units = ToUnits16(in);
-    return UTF16To8(out, units.data(), capacity);
+    // One byte stays for the terminator, so the output always ends inside capacity.
+    if (!out || capacity <= 0) return UTF16To8(out, units.data(), 0);
+    const int count = UTF16To8(out, units.data(), capacity - 1);
+    out[count] = '\0';
+    return count;
 }
 
 std::wstring CCommanfuncRURuzu::s2ws(const std::string& text) {

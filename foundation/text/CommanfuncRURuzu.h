@@ -35,7 +35,8 @@ public:
     // returns the UTF-16 units needed.
     static int UTF8To16(unsigned short* out, const char* in, int length);
     // Bytes written (or needed, without out), terminator not counted.  Never writes past
-    // capacity: a text that does not fit is cut at the last whole character.
+    // capacity: a text that does not fit is cut at the last whole character; the terminator
+    // follows whenever there is room for it.
     static int UTF16To8(char* out, const unsigned short* in, int capacity);
 
     // 0 when converted; otherwise the capacity needed, and out is untouched.

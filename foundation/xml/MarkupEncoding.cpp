@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/text/CommanfuncRURuzu.h"
 #include "foundation/xml/Markup.h"
 #include "foundation/xml/MarkupInternal.h"
 
@@ -243,101 +244,30 @@ void CMarkup::x_EndianSwapUTF16(unsigned short* pBuffer, int nCount) {
 // ---------------------------------------------------------------------------------------------
 // UTF helpers
 
+// The UTF conversions are the text helpers' own: one implementation serves both.
+
 void CMarkup::EncodeCharUTF8(int nUChar, char* pszUTF8, int& nUTF8Len) {
-    const unsigned int c = static_cast<unsigned int>(nUChar);
-    unsigned char bytes[4];
-    int n;
-    if (c < 0x80) {
-        bytes[0] = static_cast<unsigned char>(c);
-        n = 1;
-    } else if (c < 0x800) {
-        bytes[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
-        bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        n = 2;
-    } else if (c < 0x10000) {
-        bytes[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
-        bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-        bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        n = 3;
-    } else {
-        bytes[0] = static_cast<unsigned char>(0xF0 | ((c >> 18) & 0x07));
-        bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-        bytes[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-        bytes[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        n = 4;
-    }
-    if (pszUTF8) std::memcpy(pszUTF8 + nUTF8Len, bytes, static_cast<size_t>(n));
-    nUTF8Len += n;
+    CCommanfuncRURuzu::EncodeCharUTF8(nUChar, pszUTF8, nUTF8Len);
 }
 
 void CMarkup::EncodeCharUTF16(int nUChar, unsigned short* pwszUTF16, int& nUTF16Len) {
-    const unsigned int c = static_cast<unsigned int>(nUChar);
-    if (c > 0xFFFF) {
-        if (pwszUTF16) {
-            pwszUTF16[nUTF16Len] = static_cast<unsigned short>(0xD800 | (((c - 0x10000) >> 10) & 0x3FF));
-            pwszUTF16[nUTF16Len + 1] = static_cast<unsigned short>(0xDC00 | (c & 0x3FF));
-        }
-        nUTF16Len += 2;
-    } else {
-        if (pwszUTF16) pwszUTF16[nUTF16Len] = static_cast<unsigned short>(c);
-        ++nUTF16Len;
-    }
+    CCommanfuncRURuzu::EncodeCharUTF16(nUChar, pwszUTF16, nUTF16Len);
 }
 
 int CMarkup::DecodeCharUTF16(const unsigned short*& pszUTF16, const unsigned short* pszUTF16End) {
-    const int first = *pszUTF16++;
-    if (first < 0xD800 || first > 0xDFFF) return first;
-    if ((pszUTF16End && pszUTF16 >= pszUTF16End) || !*pszUTF16) return -1;
-    const int second = *pszUTF16++;
-    return (((first & 0x3FF) << 10) | (second & 0x3FF)) + 0x10000;
+    return CCommanfuncRURuzu::DecodeCharUTF16(pszUTF16, pszUTF16End);
 }
 
 int CMarkup::DecodeCharUTF8(const char*& pszUTF8, const char* pszUTF8End) {
-    const unsigned char lead = static_cast<unsigned char>(*pszUTF8++);
-    if (lead < 0x80) return lead;
-    const int extra = Utf8Continuations(lead);
-    if (extra < 0) return -1;
-    int value = lead & (extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07);
-    for (int k = 0; k < extra; ++k) {
-        if (pszUTF8End && pszUTF8 >= pszUTF8End) return -1;
-        const unsigned char b = static_cast<unsigned char>(*pszUTF8);
-        if (!(b & 0x80)) return -1;  // not consumed: decoding resumes at it
-        value = (value << 6) | (b & 0x3F);
-        ++pszUTF8;
-    }
-    return value;
+    return CCommanfuncRURuzu::DecodeCharUTF8(pszUTF8, pszUTF8End);
 }
 
 int CMarkup::UTF16To8(char* pszUTF8, const unsigned short* pwszUTF16, int nUTF8Count) {
-    int n = 0;
-    while (*pwszUTF16) {
-        int c = DecodeCharUTF16(pwszUTF16);
-        if (c == -1) c = '?';
-        if (pszUTF8) {
-            int need = 0;
-            EncodeCharUTF8(c, nullptr, need);
-            if (n + need > nUTF8Count) return n;  // stops before a character that does not fit
-        }
-        EncodeCharUTF8(c, pszUTF8, n);
-    }
-    if (pszUTF8 && n < nUTF8Count) pszUTF8[n] = '\0';
-    return n;
+    return CCommanfuncRURuzu::UTF16To8(pszUTF8, pwszUTF16, nUTF8Count);
 }
 
 int CMarkup::UTF8To16(unsigned short* pwszUTF16, const char* pszUTF8, int nUTF8Count) {
-    const char* p = pszUTF8;
-    const char* end = pszUTF8 + nUTF8Count;
-    int units = 0;
-    while (p < end) {
-        int c = DecodeCharUTF8(p, end);
-        if (c == -1) c = '?';
-        EncodeCharUTF16(c, pwszUTF16, units);
-        if (c == 0) {
-            --units;  // the NUL is stored but not counted
-            break;
-        }
-    }
-    return pwszUTF16 ? static_cast<int>(p - pszUTF8) : units;
+    return CCommanfuncRURuzu::UTF8To16(pwszUTF16, pszUTF8, nUTF8Count);
 }
 
 int CMarkup::DetectUTF8(const char* pText, int nTextLen, int* pnNonAsciiChars, bool* bErrorAtEnd) {

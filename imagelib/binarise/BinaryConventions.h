@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "imagelib/VectorClones.h"
 #include "imagelib/components/BitTable.h"
 
 // BitReverse[v]: the byte v with its bit order reversed, that is its 8 pixels mirrored.
@@ -39,7 +40,7 @@ constexpr std::array<unsigned char, 256> MakeBitReverse() {
 inline constexpr std::array<unsigned char, 256> BitReverse = MakeBitReverse();
 
 // One binary byte from 8 flag bytes (each 0 or 1, pixel 0 first): pixel 0 lands in the top bit.
-inline unsigned char PackFlags8(const unsigned char* flags) {
+CARDIVEX_FORCE_INLINE unsigned char PackFlags8(const unsigned char* flags) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // Flag i sits at bit 8 i of the word; the product moves it to bit 63 - i, and no other
     // partial product reaches bits 56 .. 63.

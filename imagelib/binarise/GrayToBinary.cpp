@@ -22,7 +22,7 @@ constexpr int kStrokeHalfWindow = 4;
 constexpr float kStrokeContrast = 20.0f;
 
 bool IsGreySource(const CRawImage* source) {
-    return source && !source->IsEmpty() && source->m_nBitCount == 8;
+    return HasUsablePixels(source, 8);
 }
 
 // Prepares dst as the white 1-bit image of the source's size; false when it cannot be allocated.

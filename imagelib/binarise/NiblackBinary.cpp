@@ -28,11 +28,12 @@ CARDIVEX_FORCE_INLINE uint32_t SquareOver256(unsigned char v) { return static_ca
 
 // The Niblack threshold m - trunc(sd * k), limited to the cut, of a window with truncated mean m
 // and sum q of g * g / 256: the variance is |q * 256 / rows / columns - m * m|, q taken as a
-// single-precision number.  Negative thresholds stay negative.
+// single-precision number.  The threshold is taken modulo 256 (a negative one wraps to 256 + T)
+// before the cut limits it.
 CARDIVEX_FORCE_INLINE int Threshold(uint32_t m, uint64_t q, double rows, double columns, float k, int cut) {
     const double var = std::fabs(static_cast<double>(static_cast<float>(q)) * 256.0 / rows / columns -
                                  static_cast<double>(m) * static_cast<double>(m));
-    const int t = static_cast<int>(m) - static_cast<int>(std::sqrt(var) * k);
+    const int t = (static_cast<int>(m) - static_cast<int>(std::sqrt(var) * k)) & 255;
     return std::min(t, cut);
 }
 
@@ -49,7 +50,7 @@ CARDIVEX_FORCE_INLINE void WindowThresholds(const uint32_t* sums, const uint32_t
     const __m128 areaF = _mm_set1_ps(static_cast<float>(area));
     const __m128d areaD = _mm_set1_pd(area), scale = _mm_set1_pd(256.0), kD = _mm_set1_pd(k);
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
-    const __m128i cutV = _mm_set1_epi32(cut);
+    const __m128i cutV = _mm_set1_epi32(cut), low8 = _mm_set1_epi32(255);
     const auto deviation = [&](__m128i m, __m128i q) LAMBDA_INLINE {  // the low two lanes: trunc(sd * k)
         const __m128d md = _mm_cvtepi32_pd(m), qd = _mm_cvtepi32_pd(q);
         const __m128d var = _mm_and_pd(magnitude, _mm_sub_pd(_mm_div_pd(_mm_mul_pd(qd, scale), areaD), _mm_mul_pd(md, md)));
@@ -60,7 +61,7 @@ CARDIVEX_FORCE_INLINE void WindowThresholds(const uint32_t* sums, const uint32_t
         const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(squares + from));
         const __m128i m = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(s), areaF));
         const __m128i sd = _mm_unpacklo_epi64(deviation(m, q), deviation(_mm_srli_si128(m, 8), _mm_srli_si128(q, 8)));
-        const __m128i t = _mm_sub_epi32(m, sd);
+        const __m128i t = _mm_and_si128(_mm_sub_epi32(m, sd), low8);
         const __m128i below = _mm_cmplt_epi32(t, cutV);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + from),
                          _mm_or_si128(_mm_and_si128(below, t), _mm_andnot_si128(below, cutV)));

@@ -93,7 +93,8 @@ bool FitWindows(int w, int h, int& R, int& s) {
 }
 
 // The two rules as functors: black(y, g, s1, s2, mask, n1, n2) fills the decision bytes of row y.
-// Black when g <= mean(large) - 5 and g <= mean(small) + 4.
+// Black when g <= (mean(large) - 5) mod 256 and g <= mean(small) + 4: below a large-window mean
+// of 5 the first threshold wraps to mean + 251.
 struct LabRule {
     int w;
     template <typename V>
@@ -101,12 +102,14 @@ struct LabRule {
                                           const V* __restrict s2, unsigned char* __restrict mask, V n1, V n2) {
         for (int x = 0; x < w; ++x) {
             const V v = g[x];
-            mask[x] = ((v + 5) * n1 <= s1[x]) & ((v - 4) * n2 <= s2[x]);
+            const V below = ((v + 5) * n1 <= s1[x]) | ((s1[x] < 5 * n1) & ((v - 251) * n1 <= s1[x]));
+            mask[x] = static_cast<unsigned char>(below & ((v - 4) * n2 <= s2[x]));
         }
     }
 };
 
-// Black when g < mean(large) - 10, g < mean(small) - 6 and m3 < mean(small) - 6, m3 being the
+// Black when g < (mean(large) - 10) mod 256 (below a large-window mean of 10 the threshold wraps
+// to mean + 246), g < mean(small) - 6 and m3 < mean(small) - 6, m3 being the
 // 3 x 3 mean with the centre weighing 4 of 12; the last two tests together read
 // max(g, m3) < mean(small) - 6.  column and darker are scratch rows of w entries.
 struct LayoutRule {
@@ -129,7 +132,11 @@ struct LayoutRule {
         dark[0] = larger(0, 2 * col[0] + col[runningsums::Mirror(1, w)]);
         for (int x = 1; x + 1 < w; ++x) dark[x] = larger(x, col[x - 1] + col[x] + col[x + 1]);
         if (w > 1) dark[w - 1] = larger(w - 1, col[w - 2] + 2 * col[w - 1]);
-        for (int x = 0; x < w; ++x) mask[x] = ((V(g[x]) + 11) * n1 <= s1[x]) & ((V(dark[x]) + 7) * n2 <= s2[x]);
+        for (int x = 0; x < w; ++x) {
+            const V v = g[x];
+            const V below = ((v + 11) * n1 <= s1[x]) | ((s1[x] < 10 * n1) & ((v - 245) * n1 <= s1[x]));
+            mask[x] = static_cast<unsigned char>(below & ((V(dark[x]) + 7) * n2 <= s2[x]));
+        }
     }
 };
 

@@ -12,23 +12,13 @@
 #include <cstdint>
 
 #include "foundation/image/RawImage.h"
+#include "imagelib/BitCount.h"
 
 namespace cleancount {
 
-inline int Popcount(unsigned v) { return __builtin_popcount(v); }
-
 // Columns are clamped to [0, width); an empty span counts 0.
 inline int64_t CountSpan(const unsigned char* row, int64_t from, int64_t to, int64_t width) {
-    from = std::max<int64_t>(from, 0);
-    to = std::min<int64_t>(to, width);
-    if (from >= to) return 0;
-    const int64_t first = from >> 3, last = (to - 1) >> 3;
-    const unsigned head = 0xFFu >> (from & 7);
-    const unsigned tail = (0xFF00u >> (((to - 1) & 7) + 1)) & 0xFFu;
-    if (first == last) return Popcount(row[first] & head & tail);
-    int64_t count = Popcount(row[first] & head) + Popcount(row[last] & tail);
-    for (int64_t i = first + 1; i < last; ++i) count += Popcount(row[i]);
-    return count;
+    return bitcount::CountBlack(row, std::max<int64_t>(from, 0), std::min<int64_t>(to, width));
 }
 
 // Rows are clamped to the image.

@@ -19,8 +19,7 @@ CEraseBlackBorder::CEraseBlackBorder(CRawImage* source) : CImageProcessor(source
 }
 
 bool CEraseBlackBorder::HasPixels() const {
-    return m_pSource && !m_pSource->IsEmpty() && m_pSource->m_nBitCount == 1 && m_pSource->m_nWidth > 0 &&
-           m_pSource->m_nHeight > 0;
+    return HasUsablePixels(m_pSource, 1);
 }
 
 int CEraseBlackBorder::Process() {

@@ -9,7 +9,7 @@
 namespace {
 
 bool IsBinary(const CRawImage& image) {
-    return !image.IsEmpty() && image.m_nBitCount == 1 && image.m_nWidth > 0 && image.m_nHeight > 0;
+    return HasUsablePixels(&image, 1);
 }
 
 }  // namespace

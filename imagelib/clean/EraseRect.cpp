@@ -8,7 +8,7 @@
 
 namespace {
 
-bool Usable(const CRawImage* image) { return image && !image->IsEmpty() && image->m_nWidth > 0 && image->m_nHeight > 0; }
+bool Usable(const CRawImage* image) { return HasUsablePixels(image); }
 
 }  // namespace
 

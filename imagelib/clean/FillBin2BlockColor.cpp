@@ -9,8 +9,7 @@
 #include "imagelib/components/ScanlineFill.h"
 
 bool CFillBin2BlockColor::HasPixels() const {
-    return m_pSource && !m_pSource->IsEmpty() && m_pSource->m_nBitCount == 1 && m_pSource->m_nWidth > 0 &&
-           m_pSource->m_nHeight > 0;
+    return HasUsablePixels(m_pSource, 1);
 }
 
 int CFillBin2BlockColor::GetBincolor(int x, int y, int* out) const {

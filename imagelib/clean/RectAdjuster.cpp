@@ -94,7 +94,7 @@ int CRectAdjuster::RectAdjust(tagRECT& out) {
         binariser.SetMethod(1);
         binariser.Process();
     }
-    if (m_work.IsEmpty() || m_work.m_nBitCount != 1 || m_work.m_nWidth <= 0 || m_work.m_nHeight <= 0) return 1;
+    if (!HasUsablePixels(&m_work, 1)) return 1;
 
     AjudgeFromTop();
     AjudgeFromBottom();

@@ -18,8 +18,7 @@ CConnectAnalyzer::CConnectAnalyzer(CRawImage* source) : CImageAnalyzer(source) {
 CConnectAnalyzer::~CConnectAnalyzer() = default;
 
 bool CConnectAnalyzer::HasPixels() const {
-    return m_pSource && !m_pSource->IsEmpty() && m_pSource->m_nBitCount == 1 && m_pSource->m_nWidth > 0 &&
-           m_pSource->m_nHeight > 0;
+    return HasUsablePixels(m_pSource, 1);
 }
 
 bool CConnectAnalyzer::SeedUsable(const tagPOINT& seed) const {

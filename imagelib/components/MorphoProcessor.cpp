@@ -114,8 +114,7 @@ void SlideColumns(unsigned char* const* rows, int width, int height, int length)
 }  // namespace
 
 bool CMorphoProcessor::Usable() const {
-    return m_pSource && !m_pSource->IsEmpty() && m_pSource->m_nBitCount == 1 && m_pSource->m_nWidth > 0 &&
-           m_pSource->m_nHeight > 0;
+    return HasUsablePixels(m_pSource, 1);
 }
 
 // One dilation (OR, forward) or erosion (AND, backward) along rows or columns.  A window

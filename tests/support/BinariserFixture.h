@@ -21,6 +21,17 @@ CRawImage Binarise(Binariser& binariser, CRawImage& grey, const std::function<vo
     return binary;
 }
 
+// The global threshold a run-profile threshold object (CConThld or alike) finds for the grey
+// image: SetInImgBuf, GetRunHisto, GetSlideProfile, GetThres.
+template <typename Threshold>
+int RunProfileThreshold(CRawImage& grey) {
+    Threshold threshold;
+    threshold.SetInImgBuf(grey.m_nWidth, grey.m_nHeight, grey.m_ppRows);
+    threshold.GetRunHisto();
+    threshold.GetSlideProfile();
+    return threshold.GetThres();
+}
+
 // Number of black pixels of a 1-bit image.
 inline int BlackCount(const CRawImage& binary) {
     int count = 0;

@@ -3,6 +3,7 @@
 // process-wide perspective matrix.
 #include "foundation/image/RawImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -48,13 +49,19 @@ TEST(RawImageYUY2, GreyTakesTheYBytes) {
 
 namespace {
 
-// BT.601 with full-range components (as camera frames carry them), rounded and clamped.
-int Bt601(double v) { return static_cast<int>(std::lround(std::min(255.0, std::max(0.0, v)))); }
+// One output byte: the single-precision sum plus 128, truncated toward zero, clamped to 0 .. 255
+// through the 512-entry table (entries up to 128 are 0).
+int Clamped(float sum) {
+    const float index = sum + 128.0f;
+    if (!(index > 0.0f)) return 0;
+    const int k = index >= 511.0f ? 511 : static_cast<int>(index);
+    return k <= 128 ? 0 : std::min(255, k - 128);
+}
 
 }  // namespace
 
-TEST(RawImageYUY2, ColourFollowsBT601WithinOneLevel) {
-    // Every pair of chroma bytes once (group g: U = g mod 256, V = g / 256), with Y values spread
+TEST(RawImageYUY2, ColourFollowsTheTablesExactly) {
+    // Every pair of chroma bytes once (group g: P = g mod 256, Q = g / 256), with Y values spread
     // over the range: 512 x 256 pixels.
     const int width = 512, height = 256;
     auto byteAt = [](size_t i) {
@@ -72,21 +79,27 @@ TEST(RawImageYUY2, ColourFollowsBT601WithinOneLevel) {
     ASSERT_EQ(colour.m_nBitCount, 24);
     ASSERT_EQ(colour.m_nWidth, width);
     ASSERT_EQ(colour.m_nHeight, height);
-    int worst = 0;
+    int differing = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const size_t pixel = static_cast<size_t>(y) * width + x;
             const size_t group = pixel / 2 * 4;
-            const double luma = byteAt(group + (pixel % 2 ? 2 : 0));
-            const double u = byteAt(group + 1) - 128.0, v = byteAt(group + 3) - 128.0;
-            const int expected[3] = {Bt601(luma + 1.772 * u), Bt601(luma - 0.344136 * u - 0.714136 * v),
-                                     Bt601(luma + 1.402 * v)};
-            for (int c = 0; c < 3; ++c) {
-                worst = std::max(worst, std::abs(colour.m_ppRows[y][3 * x + c] - expected[c]));
-            }
+            const float luma = static_cast<float>(byteAt(group + (pixel % 2 ? 2 : 0)));
+            const float p = static_cast<float>(byteAt(group + 1) - 128), q = static_cast<float>(byteAt(group + 3) - 128);
+            const int expected[3] = {Clamped(luma + 1.4075f * p), Clamped(luma - 0.3455f * q - 0.7169f * p),
+                                     Clamped(luma + 1.779f * q)};
+            for (int c = 0; c < 3; ++c) differing += colour.m_ppRows[y][3 * x + c] != expected[c];
         }
     }
-    EXPECT_LE(worst, 1);
+    EXPECT_EQ(differing, 0);
+
+    // Y 0 with the last chroma byte 255: byte 2 is 1.779 x 127 = 225.9, truncated to 225.
+    CRawImage worked = Yuy2Frame(2, 1, [](size_t i) { return i == 3 ? 255 : (i == 1 ? 128 : 0); });
+    ASSERT_EQ(worked.ConVertYUY2ToRGB888(nullptr), 1);
+    for (int x = 0; x < 2; ++x) {
+        EXPECT_EQ(worked.m_ppRows[0][3 * x + 0], 0);
+        EXPECT_EQ(worked.m_ppRows[0][3 * x + 2], 225);
+    }
 
     // Neutral chroma gives grey pixels equal to their Y bytes.
     CRawImage neutral = Yuy2Frame(4, 1, [](size_t i) { return i % 2 ? 128 : static_cast<int>(30 * i + 7); });

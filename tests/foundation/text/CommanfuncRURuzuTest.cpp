@@ -106,26 +106,32 @@ TEST(TextUtf16, SurrogateHandling) {
     EXPECT_EQ(units[1], 0xDE00);
 }
 
-// Every fixed-capacity conversion ends inside its buffer: a text that does not fit is cut at
-// a whole character and still terminated.
+// The conversion never writes past its capacity: a text that does not fit is cut before the first
+// character that does not fit whole, and the terminator follows whenever there is room for it.
 TEST(TextUtf16, Utf16To8NeverWritesPastCapacity) {
     const unsigned short abcd[] = {'a', 'b', 'c', 'd', 0};
-    struct Case { int capacity; int written; const char* text; };
-    const Case cases[] = {{1, 0, ""}, {3, 2, "ab"}, {4, 3, "abc"}, {5, 4, "abcd"}, {9, 4, "abcd"}};
+    struct Case { int capacity; int written; bool terminated; };
+    const Case cases[] = {{1, 1, false}, {3, 3, false}, {4, 4, false}, {5, 4, true}, {9, 4, true}};
     for (const Case& c : cases) {
         std::vector<char> buffer(16, 'x');
         EXPECT_EQ(C::UTF16To8(buffer.data(), abcd, c.capacity), c.written) << c.capacity;
-        EXPECT_STREQ(buffer.data(), c.text);
+        EXPECT_EQ(std::string(buffer.data(), static_cast<size_t>(c.written)), std::string("abcd", c.written));
+        EXPECT_EQ(buffer[static_cast<size_t>(c.written)], c.terminated ? '\0' : 'x') << c.capacity;
         for (int i = c.capacity; i < 16; ++i) EXPECT_EQ(buffer[i], 'x') << "byte " << i << " written";
     }
     EXPECT_EQ(C::UTF16To8(nullptr, abcd, 0), 4);
 
-    // A three-byte character that does not fit whole is left out.
+    // A three-byte character that does not fit whole is left out, and the text is terminated.
     const unsigned short han[] = {'a', 0x4E2D, 0};
     char out[4] = {'x', 'x', 'x', 'x'};
-    EXPECT_EQ(C::UTF16To8(out, han, 4), 1);
+    EXPECT_EQ(C::UTF16To8(out, han, 3), 1);
     EXPECT_STREQ(out, "a");
     EXPECT_EQ(C::UTF16To8(out, han, 0), 0);
+
+    // The wide-text form always ends inside its buffer.
+    char narrow[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(C::WCharToUTF8Char(narrow, L"abcd", 4), 3);
+    EXPECT_STREQ(narrow, "abc");
 }
 
 TEST(TextUtf8, LengthOnlyModes) {

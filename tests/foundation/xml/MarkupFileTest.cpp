@@ -6,6 +6,7 @@
 #include <iconv.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -244,7 +245,10 @@ TEST(MarkupFile, UtfHelpers) {
     EXPECT_EQ(CMarkup::UTF16To8(out, lone, 8), 1);
     EXPECT_STREQ(out, "?");
     const unsigned short abcd[] = {'a', 'b', 0x4E2D, 0};
+    std::fill(out, out + 8, 'x');
     EXPECT_EQ(CMarkup::UTF16To8(out, abcd, 4), 2);  // the third character does not fit
+    EXPECT_EQ(out[2], '\0');                        // and the text is still terminated
+    EXPECT_EQ(out[3], 'x');
     EXPECT_EQ(CMarkup::UTF16To8(nullptr, abcd, 0), 5);
     EXPECT_EQ(CMarkup::UTF8To16(nullptr, "a\xE4\xB8\xAD\xF0\x9F\x98\x80", 8), 4);
     unsigned short wide[8] = {};

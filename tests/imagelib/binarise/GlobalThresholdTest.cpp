@@ -212,6 +212,29 @@ TEST(AutoBright, TileThresholdsAndShortRegions) {
     EXPECT_FALSE(Black(binary, 1, 1));
 }
 
+// Three 300 x 40 tiles worked through by hand.  Tile 0: strokes on levels 30 .. 39 (200 pixels
+// each) and paper on 200 .. 209 (1000 each): o = 207, u = 31, w = 208, two runs split by a gap,
+// e0 = 40, s0 = 200, e1 = 210 > 119 and o >= e0, so B = 40 + (200 - 40) / 2 = 120.  Tile 1: all
+// level 20, w = 19 <= 99, B = 0 (not counted).  Tile 2: 2000 pixels at 40 and 10000 at 200: no
+// run is 5 levels long, B = (g + o) / 2 = 201.  Brightness (120 + 201) / 2 - 128 = 32; tile 0
+// alone gives -8.
+TEST(AutoBright, TileThresholdsMatchWorkedValues) {
+    CRawImage grey = MakeImage(900, 40, 8, [](int x, int y, int) {
+        const int tile = x / 300, k = y * 300 + x % 300;
+        if (tile == 0) return k < 2000 ? 30 + k % 10 : 200 + k % 10;
+        if (tile == 1) return 20;
+        return k < 2000 ? 40 : 200;
+    });
+    struct Case { tagRECT region; int brightness; };
+    const Case cases[] = {{{0, 0, 900, 40}, 32}, {{0, 0, 300, 40}, -8}, {{300, 0, 600, 40}, 0}};
+    for (Case c : cases) {
+        CAutoBright bright;
+        AUTOBRIGHT a{900, 40, grey.m_ppRows, &c.region, 99};
+        EXPECT_EQ(bright.AutoSelectBright(&a), 0);
+        EXPECT_EQ(a.nBright, c.brightness) << c.region.left << ".." << c.region.right;
+    }
+}
+
 namespace {
 
 CRawImage RunBinarize1(CRawImage& grey) {

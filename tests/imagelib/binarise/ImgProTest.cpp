@@ -88,13 +88,6 @@ void ReferenceGlobalLocal(const CRawImage& grey, int a, int t, std::vector<std::
     }
 }
 
-int RunThreshold(CRawImage& grey) {
-    CConThld t;
-    t.SetInImgBuf(grey.m_nWidth, grey.m_nHeight, grey.m_ppRows);
-    t.GetRunHisto();
-    t.GetSlideProfile();
-    return t.GetThres();
-}
 
 }  // namespace
 
@@ -194,7 +187,7 @@ TEST(ImgProStroke, UniformImagesAreWhiteWithEveryMethod) {
 
 TEST(ImgProGlobalLocal, MatchesTheDirectRuleAndSplitsTextFromBackground) {
     CRawImage page = Page(70, 60, 3);
-    const int t = RunThreshold(page);
+    const int t = testsupport::RunProfileThreshold<CConThld>(page);
     ASSERT_GT(t, 110);
     ASSERT_LT(t, 195);
 

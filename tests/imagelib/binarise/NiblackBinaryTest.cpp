@@ -56,7 +56,7 @@ Bits BitsOf(const CRawImage& binary) {
 
 // The classic Niblack rule rendered literally: each window summed pixel by pixel, each band of
 // the image tested against the windows listed for it.  cut is the background cut; thresholds
-// are signed (a negative one makes nothing black).
+// wrap modulo 256 before the cut limits them.
 Bits ReferenceNiblack(const CRawImage& grey, int cut) {
     const int w = grey.m_nWidth, h = grey.m_nHeight;
     const auto g = [&](int x, int y) { return static_cast<int>(grey.m_ppRows[y][x]); };
@@ -72,7 +72,7 @@ Bits ReferenceNiblack(const CRawImage& grey, int cut) {
     // Threshold from the window's mean m (truncated) and its sum q of g * g / 256.
     const auto threshold = [&](uint64_t m, uint64_t q, double rows, double columns) {
         const double var = std::fabs(static_cast<float>(q) * 256.0 / rows / columns - double(m) * double(m));
-        return std::min(static_cast<int>(m) - static_cast<int>(std::sqrt(var) * 0.2f), cut);
+        return std::min((static_cast<int>(m) - static_cast<int>(std::sqrt(var) * 0.2f)) & 255, cut);
     };
     if (r < 3 || (w - 1) * (h - 1) < 500) {
         uint64_t s = 0, q = 0;
@@ -117,7 +117,8 @@ Bits ReferenceNiblack(const CRawImage& grey, int cut) {
 }
 
 // The two window-mean variants rendered literally: mirrored coordinates, window sums taken
-// pixel by pixel, the rules as stated with signed thresholds.  Returns the result code too.
+// pixel by pixel, the rules as stated (the large window's threshold modulo 256, the small
+// window's signed).  Returns the result code too.
 int ReferenceWindowMeans(const CRawImage& grey, bool layout, Bits& black) {
     const int w = grey.m_nWidth, h = grey.m_nHeight;
     black.assign(h, std::vector<bool>(w, false));
@@ -166,14 +167,14 @@ int ReferenceWindowMeans(const CRawImage& grey, bool layout, Bits& black) {
             const int m1 = mean(x - R + 1, x + R - 1, y - R + 1, y + R - 1);
             const int m2 = mean(x - s + 1, x + s, y - s + 1, y + s);
             if (!layout) {
-                black[y][x] = v <= m1 - 5 && v <= m2 + 4;
+                black[y][x] = v <= ((m1 - 5) & 255) && v <= m2 + 4;
             } else {
                 int nine = 0;
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) nine += g(x + dx, y + dy);
                 }
                 const int m3 = (nine + 3 * v) / 12;
-                black[y][x] = v < m1 - 10 && v < m2 - 6 && m3 < m2 - 6;
+                black[y][x] = v < ((m1 - 10) & 255) && v < m2 - 6 && m3 < m2 - 6;
             }
         }
     }
@@ -241,13 +242,22 @@ TEST(NiblackBinary, SmallImagesWriteEveryBitAndLargeOnesKeepTheLastRowAndColumnW
 }
 
 // A dark window with a few bright specks has a mean below k standard deviations: its threshold
-// is negative, and nothing in it turns black (a wrapped threshold of 256 + T limited to the cut
-// would blacken the whole window).
-TEST(NiblackBinary, NegativeThresholdsDoNotWrap) {
+// wraps to 256 + T and the cut limits it, so the whole dark page turns black below the cut.
+TEST(NiblackBinary, NegativeThresholdsWrapModulo256) {
     CRawImage grey = MakeImage(40, 40, 8, [](int x, int y, int) { return (x % 9 == 4 && y % 9 == 4) ? 255 : 0; });
     CNiblackBinary b;
     CRawImage binary = Binarise(b, grey);
-    EXPECT_EQ(BlackCount(binary), 0);
+    EXPECT_EQ(BitsOf(binary), ReferenceNiblack(grey, 255));
+    int dark = 0;
+    for (int y = 0; y < 39; ++y) {
+        for (int x = 0; x < 39; ++x) {
+            if (grey.m_ppRows[y][x] == 0) {
+                ++dark;
+                EXPECT_TRUE(Black(binary, x, y)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(BlackCount(binary), dark);
 }
 
 TEST(NiblackBinary, SetThresholdNeedsBothBuffers) {
@@ -311,9 +321,8 @@ TEST(NiblackWindowMeans, UnusableWindowsAndEmptyImagesDrawNothing) {
 }
 
 // On a near-black page (400 x 45, so both variants use windows) the large window's mean less 5
-// (or 10) is negative: no pixel lies below it.  Wrapped to 251 and up, it would let the
-// small-window test blacken almost everything.
-TEST(NiblackWindowMeans, NegativeThresholdsDoNotWrap) {
+// (or 10) wraps to 251 and up, so only the small-window tests decide.
+TEST(NiblackWindowMeans, NegativeThresholdsWrapModulo256) {
     std::mt19937 rng(8);
     std::uniform_int_distribution<int> level(0, 3);
     CRawImage grey = MakeImage(400, 45, 8, [&](int, int, int) { return level(rng); });
@@ -329,7 +338,12 @@ TEST(NiblackWindowMeans, NegativeThresholdsDoNotWrap) {
             EXPECT_EQ(RunInto(b, grey, binary), 0);
         }
         EXPECT_EQ(BitsOf(binary), expected);
-        EXPECT_EQ(BlackCount(binary), 0) << (layout ? "layout" : "lab");
+        // Lab: g <= m2 + 4 holds everywhere on levels 0 .. 3; Layout: g < m2 - 6 never does.
+        if (layout) {
+            EXPECT_EQ(BlackCount(binary), 0);
+        } else {
+            EXPECT_EQ(BlackCount(binary), 400 * 45);
+        }
     }
 }
 

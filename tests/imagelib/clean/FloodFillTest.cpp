@@ -10,6 +10,10 @@
 #include "TestSupport.h"
 #include "imagelib/clean/FillBin2BlockColor.h"
 
+#if defined(CARDIVEX_HAVE_OPENCV)
+#include <opencv2/imgproc.hpp>
+#endif
+
 using testsupport::BinaryFromRows;
 using testsupport::Black;
 using testsupport::PaddingOf;
@@ -136,3 +140,38 @@ TEST(FloodFill, RefusalsAndPixelHelpers) {
     EXPECT_EQ(greyFill.GetBincolor(0, 0, &value), 0);
     EXPECT_EQ(greyFill.Setpointcolor(0, 0, 1), 0);
 }
+
+#if defined(CARDIVEX_HAVE_OPENCV)
+// The same fills as OpenCV's floodFill of the equal-valued region (no tolerance) on larger
+// random pages, with both connectivities.
+TEST(FloodFill, AgreesWithOpenCv) {
+    const int w = 301, h = 203;
+    for (const double density : {0.35, 0.5, 0.62}) {
+        for (uint32_t seed = 11; seed <= 13; ++seed) {
+            const CRawImage original = testsupport::RandomBinary(w, h, density, seed);
+            for (const int eight : {0, 1}) {
+                for (int k = 0; k < 4; ++k) {
+                    const int sx = (k * 97 + static_cast<int>(seed) * 31) % w, sy = (k * 53 + static_cast<int>(seed) * 7) % h;
+                    SCOPED_TRACE(testing::Message() << density << " " << seed << " " << eight << " (" << sx << ", " << sy << ")");
+                    cv::Mat mat(h, w, CV_8UC1);
+                    for (int y = 0; y < h; ++y) {
+                        for (int x = 0; x < w; ++x) mat.at<unsigned char>(y, x) = Black(original, x, y) ? 255 : 0;
+                    }
+                    const bool seedBlack = Black(original, sx, sy);
+                    cv::floodFill(mat, cv::Point(sx, sy), cv::Scalar(seedBlack ? 0 : 255), nullptr, cv::Scalar(0),
+                                  cv::Scalar(0), eight ? 8 : 4);
+                    CRawImage image(original);
+                    CFillBin2BlockColor fill(&image);
+                    ASSERT_EQ(fill.FillBin2BlockColor(Point(sx, sy), seedBlack ? 0 : 1, eight), 1);
+                    int differing = 0;
+                    for (int y = 0; y < h; ++y) {
+                        for (int x = 0; x < w; ++x) differing += Black(image, x, y) != (mat.at<unsigned char>(y, x) != 0);
+                    }
+                    EXPECT_EQ(differing, 0);
+                    EXPECT_EQ(PaddingOf(image), PaddingOf(original));
+                }
+            }
+        }
+    }
+}
+#endif
