@@ -14,10 +14,22 @@
 // Until a role is registered here its types leave the field unchanged.
 #include "kernel/postprocess/PostProcessLinks.h"
 
+#include "kernel/dictionaries/CharFrequency.h"
+#include "kernel/postprocess/NameCH.h"
+
 namespace libRURuzuKernal {
+
+namespace {
+
+int SurnameRank(uint16_t code) { return CCharFrequency().GetSurnameFreqDist(code); }
+int GivenNameRank(uint16_t code) { return CCharFrequency().GetNameFreqDist(code); }
+
+}  // namespace
 
 void RegisterPostProcessors(CPostProcessLinks& links) {
     (void)links;
+    // The name check ranks characters by the built-in frequency tables.
+    CNameCH::SetFrequencyRanks({&SurnameRank, &GivenNameRank});
 }
 
 }  // namespace libRURuzuKernal
