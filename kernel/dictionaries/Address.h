@@ -17,6 +17,8 @@
 //   +name       a fourth-level place of the current county
 // Lines of no kind are ignored and counted.  Special.dat lines: source-destination.
 //
+// SplitAddrChn (AddressSplit.cpp) reads the loaded tree but never loads it.
+//
 // Loaders answer 0 when the dictionary is ready (also when the file was read empty) and 1 when
 // the file cannot be opened (the flag stays clear, so a later call tries again).
 #pragma once
@@ -81,6 +83,12 @@ public:
     // Reads the province tree (no plate entries; '#', '$' and spaces are text, lines are trimmed)
     // into at most capacity elements of provinces; provinces beyond it are dropped.
     int LoadProvinceFileEx(CGroupAddress* provinces, size_t capacity, const CStdStr<wchar_t>& path);
+
+    // Marks the administrative levels of text with '|' after the province, the city and the
+    // county part: by the province tree when it is loaded, else by the marks 省 市 县/区.  0 and
+    // the marked text with its terminator written when it fits capacity (length + 1 at least);
+    // 1 and nothing written otherwise (also for a null text or buffer).
+    int SplitAddrChn(const wchar_t* text, wchar_t* out, int capacity) const;
 
 private:
     CCharFrequency m_frequency;

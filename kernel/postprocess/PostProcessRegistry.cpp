@@ -14,6 +14,7 @@
 // Until a role is registered here its types leave the field unchanged.
 #include "kernel/postprocess/PostProcessLinks.h"
 
+#include "kernel/dictionaries/Address.h"
 #include "kernel/dictionaries/CharFrequency.h"
 #include "kernel/postprocess/NameCH.h"
 
@@ -24,10 +25,20 @@ namespace {
 int SurnameRank(uint16_t code) { return CCharFrequency().GetSurnameFreqDist(code); }
 int GivenNameRank(uint16_t code) { return CCharFrequency().GetNameFreqDist(code); }
 
+class AddressSplitter : public CAddressSplitPort {
+public:
+    int SplitAddrChn(const wchar_t* text, wchar_t* out, int capacity) override {
+        return m_address.SplitAddrChn(text, out, capacity);
+    }
+
+private:
+    CAddress m_address;
+};
+
 }  // namespace
 
 void RegisterPostProcessors(CPostProcessLinks& links) {
-    (void)links;
+    links.addressSplit = std::make_unique<AddressSplitter>();
     // The name check ranks characters by the built-in frequency tables.
     CNameCH::SetFrequencyRanks({&SurnameRank, &GivenNameRank});
 }
