@@ -16,6 +16,7 @@
 
 #include "kernel/dictionaries/Address.h"
 #include "kernel/dictionaries/CharFrequency.h"
+#include "kernel/dictionaries/SIDIssueExpiryDate.h"
 #include "kernel/postprocess/NameCH.h"
 
 namespace libRURuzuKernal {
@@ -35,10 +36,17 @@ private:
     CAddress m_address;
 };
 
+// The identity card's period of validity; a fresh checker serves each field.
+class SIDIssueExpiryDateProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override { CSIDIssueExpiryDate().CheckSIDIssueExpiryDate(call.Field()); }
+};
+
 }  // namespace
 
 void RegisterPostProcessors(CPostProcessLinks& links) {
     links.addressSplit = std::make_unique<AddressSplitter>();
+    links.processors.Register(FieldRole::kSIDIssueExpiryDate, std::make_shared<SIDIssueExpiryDateProcessor>());
     // The name check ranks characters by the built-in frequency tables.
     CNameCH::SetFrequencyRanks({&SurnameRank, &GivenNameRank});
 }
