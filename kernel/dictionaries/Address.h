@@ -26,8 +26,14 @@
 #include <cstddef>
 #include <vector>
 
+#include "foundation/image/Geometry.h"
+#include "foundation/image/RawImage.h"
+#include "foundation/text/SequenceMatch.h"
 #include "foundation/text/StdStr.h"
 #include "kernel/dictionaries/CharFrequency.h"
+#include "kernel/template/OutPutResult.h"
+#include "kernel/template/RecogInfo.h"
+#include "kernel/template/RecogResult.h"
 
 namespace libRURuzuKernal {
 
@@ -62,6 +68,17 @@ struct AddressLoadReport {
     int nIgnoredLines = 0;    // ProvName.dat lines of no kind; Special.dat lines without exactly one '-'
 };
 
+// The character locator's services the wide-character split reads (CLocateChar): until the
+// locator is connected, nothing is cut and nothing is read, so no character is split.
+class CAddressLocateServices {
+public:
+    virtual ~CAddressLocateServices() = default;
+    // Cuts boxes[index] of the line image into pieces in place.  Default: unchanged.
+    virtual void SplitCcW(const CRawImage& image, std::vector<tagRECT>& boxes, int index);
+    // Reads character index of the item: 0 read.  Default: 1 (no kernel).
+    virtual int GetCharKernal(CRecogInfo& info, int index, KERNALINDEX& kernel, _OCR_RESULT& result);
+};
+
 class CAddress {
 public:
     static std::vector<CGroupAddress> m_vecAddressRead;
@@ -89,6 +106,45 @@ public:
     // the marked text with its terminator written when it fits capacity (length + 1 at least);
     // 1 and nothing written otherwise (also for a null text or buffer).
     int SplitAddrChn(const wchar_t* text, wchar_t* out, int capacity) const;
+
+    // ---- correction (AddressCheck.cpp) -------------------------------------------------------
+    // Corrects an address field in place: 1 when a dictionary cannot be opened or the field holds
+    // no characters, else 0 with every corrected character in the field's first unit.
+    int CheckAddress(COutPutResult& field, const CStdStr<wchar_t>& provincePath, const CStdStr<wchar_t>& specialPath);
+    // -1 when no address was corrected since the last ClearDriveMatchAddress; else 0 with key
+    // set to the plate-province key the address names (unchanged when none matches).
+    int CheckDriveAddress(wchar_t& key) const;
+    // Forgets the corrected address; called when a new document's recognition begins.
+    static void ClearDriveMatchAddress() { m_vecDriveMatchAddress.clear(); }
+
+    static void SetLocateServices(CAddressLocateServices* services);  // not owned; null: default
+
+    int MatchChars(const CWideChars& first, int skip, const CWideChars& second, std::vector<CMatch>& match) const {
+        return CTextMatch::MatchChars(first, skip, second, match);
+    }
+    int MatchAddress(std::vector<_OCR_RESULT>& chars);
+    void MatchSpecialChars(std::vector<_OCR_RESULT>& chars) const;
+    void SpecialCharProcess(std::vector<_OCR_RESULT>& chars) const;
+    void CheckAlphanumericChar(COutPutResult& field) const;
+    // Whether character index of the item is two characters: boxes receives the pieces and, when
+    // given, pieces the item with one result and kernel choice per piece.
+    bool NeedSplit(CRecogInfo info, int index, std::vector<tagRECT>& boxes, CRecogInfo* pieces = nullptr) const;
+    int FindMaxMatchAddress(std::vector<_OCR_RESULT>& chars, const std::vector<CGroupAddress>& tree,
+                            std::vector<CGroupAddress>& out) const;
+    void FindMainAddress(std::vector<_OCR_RESULT>& chars, CWideChars& main, bool& found) const;
+    int FindMaxMatchMainAddress(const CWideChars& main, const std::vector<CGroupAddress>& tree,
+                                std::vector<CGroupAddress>& out) const;
+    int FindMatchProvince(const CWideChars& main, const std::vector<CGroupAddress>& tree,
+                          std::vector<CGroupAddress>& out) const;
+    int FindMaxMatchSecond(const CWideChars& main, const CGroupAddress& province, CGroupAddress& out) const;
+    void FindSpecialAddress(const std::vector<_OCR_RESULT>& chars, size_t skip, CWideChars& rest) const;
+    int FindMaxMatchSpecialAddress(const CWideChars& rest, const std::vector<CGroupAddress>& provinces,
+                                   std::vector<CGroupAddress>& out) const;
+    int FindMaxMatchThird(const CWideChars& rest, const CSecondAddress& city, CSecondAddress& out) const;
+    int FindMaxMatchFourth(const CWideChars& rest, const CThirdAddress& county, CThirdAddress& out) const;
+    void FindDriveMainAddress(const CWideChars& text, CWideChars& part1, CWideChars& part2) const;
+    int MatchDriveAddress(const CWideChars& text, int type, CWideChars& key) const;
+    int FindMatchIndex(int& firstRow, int& lastRow, int& firstColumn, int& lastColumn, std::vector<CMatch> match) const;
 
 private:
     CCharFrequency m_frequency;

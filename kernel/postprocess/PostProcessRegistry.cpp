@@ -36,6 +36,17 @@ private:
     CAddress m_address;
 };
 
+// The Chinese address check; its object keeps the shared address dictionary alive.
+class AddressProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override {
+        m_address.CheckAddress(call.Field(), call.dictionary, call.secondDictionary);
+    }
+
+private:
+    CAddress m_address;
+};
+
 // The identity card's period of validity; a fresh checker serves each field.
 class SIDIssueExpiryDateProcessor : public CFieldProcessor {
 public:
@@ -46,6 +57,7 @@ public:
 
 void RegisterPostProcessors(CPostProcessLinks& links) {
     links.addressSplit = std::make_unique<AddressSplitter>();
+    links.processors.Register(FieldRole::kCheckAddress, std::make_shared<AddressProcessor>());
     links.processors.Register(FieldRole::kSIDIssueExpiryDate, std::make_shared<SIDIssueExpiryDateProcessor>());
     // The name check ranks characters by the built-in frequency tables.
     CNameCH::SetFrequencyRanks({&SurnameRank, &GivenNameRank});
