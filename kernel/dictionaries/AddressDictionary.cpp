@@ -69,6 +69,27 @@ public:
     }
     void Fourth(const CWideChars& name) { m_county.m_vecFourth.push_back(name); }
 
+    // The end of a line by its marks: a province (':'), a city (after a stored name), a county
+    // ('\\') or a fourth-level place ('+'); false when the line is none of them.
+    template <class Add>
+    bool TreeLine(const CWideChars& text, bool colon, bool& stored, bool& county, bool& fourth, Add&& add) {
+        if (colon) {
+            Province(text, add);
+        } else if (stored) {
+            City(text);
+        } else if (county) {
+            County(text);
+            county = false;
+        } else if (fourth) {
+            Fourth(text);
+            fourth = county = false;
+        } else {
+            return false;
+        }
+        stored = true;
+        return true;
+    }
+
 private:
     void CloseCounty() {
         if (!m_county.m_vecName.empty()) m_city.m_vecThird.push_back(std::move(m_county));
@@ -121,19 +142,8 @@ int CAddress::LoadProvinceFile(std::vector<CGroupAddress>& tree, const CStdStr<w
                 default: text.push_back(ch);
             }
         }
-        if (colon) {
-            builder.Province(text, add);
-            stored = true;
-        } else if (stored) {
-            builder.City(text);
-        } else if (county) {
-            builder.County(text);
-            county = false;
-            stored = true;
-        } else if (fourth) {
-            builder.Fourth(text);
-            fourth = county = false;
-            stored = true;
+        if (builder.TreeLine(text, colon, stored, county, fourth, add)) {
+            // a province, city, county or fourth-level line
         } else if (plate != Plate::kNone) {
             if (hasPending) entry.m_vecDriveName.push_back(pendingName);
             hasPending = false;
@@ -216,20 +226,7 @@ int CAddress::LoadProvinceFileEx(CGroupAddress* provinces, size_t capacity, cons
         const size_t last = raw.find_last_not_of(L" \t\r\n");
         const CWideChars text = first == std::wstring::npos ? CWideChars()
                                                             : CWideChars(raw.begin() + first, raw.begin() + last + 1);
-        if (colon) {
-            builder.Province(text, add);
-            stored = true;
-        } else if (stored) {
-            builder.City(text);
-        } else if (county) {
-            builder.County(text);
-            county = false;
-            stored = true;
-        } else if (fourth) {
-            builder.Fourth(text);
-            fourth = county = false;
-            stored = true;
-        }
+        builder.TreeLine(text, colon, stored, county, fourth, add);
     }
     builder.Province(CWideChars(), add);
     bLoadProvinceFile = true;
