@@ -144,6 +144,13 @@ public:
     int FindMaxMatchFourth(const CWideChars& rest, const CThirdAddress& county, CThirdAddress& out) const;
     void FindDriveMainAddress(const CWideChars& text, CWideChars& part1, CWideChars& part2) const;
     int MatchDriveAddress(const CWideChars& text, int type, CWideChars& key) const;
+    // Mean margin of the characters that have one; 0 when none has.
+    int cacuRecogConf(const std::vector<_OCR_RESULT>& chars) const;
+    // Code 0 becomes the first of codes 0 to 8 whose GB code is below 0xD800 (else code 9 when
+    // its GB code is, else '*'); codes up to 254 are left alone.
+    void CheckChineseChar(_OCR_RESULT& ch) const;
+    // Whether the code's GB code lies above 0xD7FF (the second level of GB 2312).
+    bool CheckCharIsSecondChinese(uint16_t code) const;
     int FindMatchIndex(int& firstRow, int& lastRow, int& firstColumn, int& lastColumn, std::vector<CMatch> match) const;
 
 private:

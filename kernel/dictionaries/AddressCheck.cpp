@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/text/Gb2unicode.h"
 #include "kernel/dictionaries/Address.h"
 
 namespace libRURuzuKernal {
@@ -688,6 +689,24 @@ int CAddress::MatchDriveAddress(const CWideChars& text, int type, CWideChars& ke
     }
     return key.empty() ? 1 : 0;
 }
+
+int CAddress::cacuRecogConf(const Chars& chars) const {
+    bool any = false;
+    return MeanMargin(chars, any);
+}
+
+void CAddress::CheckChineseChar(_OCR_RESULT& ch) const {
+    if (ch.wCandidate[0] <= 254) return;
+    for (int k = 0; k <= 8; ++k) {
+        if (!CheckCharIsSecondChinese(ch.wCandidate[k])) {
+            ch.wCandidate[0] = ch.wCandidate[k];
+            return;
+        }
+    }
+    ch.wCandidate[0] = CheckCharIsSecondChinese(ch.wCandidate[9]) ? uint16_t('*') : ch.wCandidate[9];
+}
+
+bool CAddress::CheckCharIsSecondChinese(uint16_t code) const { return CGb2unicode::Unicode2GBcode(code) > 0xD7FF; }
 
 int CAddress::FindMatchIndex(int& firstRow, int& lastRow, int& firstColumn, int& lastColumn,
                              std::vector<CMatch> match) const {

@@ -183,3 +183,23 @@ TEST_F(AddressCheckTest, WideCharacterBeforeASuffixIsSplitIntoTwo) {
     EXPECT_EQ(chars[9].rcChar.right, 215);
     EXPECT_EQ(chars[10].rcChar.left, 215);
 }
+
+TEST_F(AddressCheckTest, SmallCharacterHelpers) {
+    // 啊 (B0A1) is first-level GB 2312, 亍 (D8A1) second-level.
+    EXPECT_FALSE(m_address.CheckCharIsSecondChinese(u'啊'));
+    EXPECT_TRUE(m_address.CheckCharIsSecondChinese(u'亍'));
+    _OCR_RESULT ch = Char(u'亍');
+    ch.wCandidate[1] = u'亍';
+    ch.wCandidate[2] = u'啊';
+    m_address.CheckChineseChar(ch);
+    EXPECT_EQ(ch.wCandidate[0], u'啊');
+    _OCR_RESULT ascii = Char(u'A');
+    m_address.CheckChineseChar(ascii);
+    EXPECT_EQ(ascii.wCandidate[0], u'A');
+    EXPECT_EQ(m_address.cacuRecogConf({Char(u'a', 500), Char(u'b', 900)}), (50 + 9) / 2);  // 9.99 truncates
+    int a, b, c, d;
+    EXPECT_EQ(m_address.FindMatchIndex(a, b, c, d, {CMatch{}, CMatch{3, 100}, CMatch{5, 100}}), 0);
+    EXPECT_EQ(std::vector<int>({a, b, c, d}), std::vector<int>({1, 2, 3, 5}));
+    EXPECT_EQ(m_address.FindMatchIndex(a, b, c, d, {CMatch{}}), 1);
+    EXPECT_EQ(a, -1);
+}
