@@ -6,6 +6,7 @@
 #include <array>
 
 #include "foundation/log/StaticTime.h"
+#include "kernel/dictionaries/Address.h"
 #include "kernel/postprocess/RecogTypeTable.h"
 
 namespace libRURuzuKernal {
@@ -44,6 +45,7 @@ CPostProcess::CPostProcess() {
 int CPostProcess::RecogResultProcess(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath, int) {
     CStaticTime timer(std::string("CPostProcess::RecogResultProcess"));
     m_strDataPath = dataPath;
+    CAddress::ClearDriveMatchAddress();  // the plate check reads this document's address only
 
     for (COutPutResult& field : tpl.vecOutPutResult) {
         field.vecFieldUnit.clear();

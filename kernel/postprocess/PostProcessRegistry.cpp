@@ -14,12 +14,55 @@
 // Until a role is registered here its types leave the field unchanged.
 #include "kernel/postprocess/PostProcessLinks.h"
 
+#include "kernel/dictionaries/Address.h"
+#include "kernel/dictionaries/CharFrequency.h"
+#include "kernel/dictionaries/SIDIssueExpiryDate.h"
+#include "kernel/postprocess/NameCH.h"
 #include "kernel/postprocess/OutputOptimizationProcess.h"
 
 namespace libRURuzuKernal {
 
+namespace {
+
+int SurnameRank(uint16_t code) { return CCharFrequency().GetSurnameFreqDist(code); }
+int GivenNameRank(uint16_t code) { return CCharFrequency().GetNameFreqDist(code); }
+
+class AddressSplitter : public CAddressSplitPort {
+public:
+    int SplitAddrChn(const wchar_t* text, wchar_t* out, int capacity) override {
+        return m_address.SplitAddrChn(text, out, capacity);
+    }
+
+private:
+    CAddress m_address;
+};
+
+// The Chinese address check; its object keeps the shared address dictionary alive.
+class AddressProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override {
+        m_address.CheckAddress(call.Field(), call.dictionary, call.secondDictionary);
+    }
+
+private:
+    CAddress m_address;
+};
+
+// The identity card's period of validity; a fresh checker serves each field.
+class SIDIssueExpiryDateProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override { CSIDIssueExpiryDate().CheckSIDIssueExpiryDate(call.Field()); }
+};
+
+}  // namespace
+
 void RegisterPostProcessors(CPostProcessLinks& links) {
     links.mergeRules = std::make_unique<COutputOptimizationProcess>();
+    links.addressSplit = std::make_unique<AddressSplitter>();
+    links.processors.Register(FieldRole::kCheckAddress, std::make_shared<AddressProcessor>());
+    links.processors.Register(FieldRole::kSIDIssueExpiryDate, std::make_shared<SIDIssueExpiryDateProcessor>());
+    // The name check ranks characters by the built-in frequency tables.
+    CNameCH::SetFrequencyRanks({&SurnameRank, &GivenNameRank});
 }
 
 }  // namespace libRURuzuKernal

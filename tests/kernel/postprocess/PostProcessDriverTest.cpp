@@ -111,6 +111,8 @@ TEST(RecogTypeDispatch, UnconnectedRolesLeaveTheFieldUnchanged) {
     for (int type = 0; type < 45; ++type) {
         if (type == 1 || type == 24) continue;  // the sex rule and the cut change texts themselves
         CPostProcess post;
+        for (int r = 1; r < static_cast<int>(FieldRole::kCount); ++r)
+            post.Links().processors.Register(static_cast<FieldRole>(r), nullptr);
         CRURuzuTemplate tpl = Template({Field(0, type)}, {Unit(0, L"AB7")});
         post.RecogResultProcess(tpl, L"/data/");
         EXPECT_EQ(tpl.vecOutPutResult[0].strResult, L"AB7") << "type " << type;

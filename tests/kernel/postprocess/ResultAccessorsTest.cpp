@@ -192,7 +192,8 @@ TEST(ResultAccessors, DocumentNameWithCountry) {
 TEST(ResultAccessors, AddressSplitPassesTheLinksAnswerOn) {
     CPostProcess post;
     wchar_t out[8] = L"x";
-    EXPECT_EQ(post.SplitChnAddress(L"addr", out, 8), -1);  // nothing connected
+    EXPECT_EQ(post.SplitChnAddress(L"addr", out, 8), 0);  // the address splitter: no marks, unchanged
+    EXPECT_EQ(std::wstring(out), L"addr");
     struct Split : CAddressSplitPort {
         int SplitAddrChn(const wchar_t* address, wchar_t* output, int size) override {
             std::wcsncpy(output, address, size_t(size));

@@ -1,0 +1,303 @@
+#include "kernel/dictionaries/IDCheckAddress.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "foundation/text/CommanfuncRURuzu.h"
+#include "foundation/text/Utf16Text.h"
+
+namespace libRURuzuKernal {
+
+IDCheckAddress m_IDCheckAddress;
+
+namespace {
+
+using Text = std::wstring;
+using Name = std::vector<wchar_t>;
+
+Text ToText(const Name& n) { return Text(n.begin(), n.end()); }
+Name ToName(const Text& t) { return Name(t.begin(), t.end()); }
+
+// count characters of text from start; a negative start counts as 0, a non-positive count or a
+// start beyond the end gives nothing.
+Text Sub(const Text& text, int start, int count) {
+    if (start < 0) start = 0;
+    if (count <= 0 || static_cast<size_t>(start) >= text.size()) return Text();
+    return text.substr(static_cast<size_t>(start), static_cast<size_t>(count));
+}
+Text From(const Text& text, int start) {
+    if (start < 0) start = 0;
+    return static_cast<size_t>(start) >= text.size() ? Text() : text.substr(static_cast<size_t>(start));
+}
+
+int Find(const Text& text, const wchar_t* part) {
+    const size_t at = text.find(part);
+    return at == Text::npos ? -1 : static_cast<int>(at);
+}
+
+bool Shares(const Text& chars, const Text& text) {
+    return std::any_of(chars.begin(), chars.end(), [&](wchar_t ch) { return text.find(ch) != Text::npos; });
+}
+
+Text WithoutLast(const Name& n) { return n.empty() ? Text() : Text(n.begin(), n.end() - 1); }
+
+bool SameCode(const Name& code, const std::vector<int>& id) {
+    if (code.size() != id.size()) return false;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (static_cast<int>(code[i]) != id[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void IDCheckAddress::ResetDictionaries() {
+    m_vecProvince.clear();
+    m_vecProvinceCode.clear();
+    m_bLoadAdminDiv = false;
+}
+
+int IDCheckAddress::LoadAdminDivFiles(const CStdStr<wchar_t>& dataPath) {
+    const Text dir(dataPath.c_str());
+    const int names = LoadAdminDivFile(CStdStr<wchar_t>((dir + L"IDCDF/AdminDiv.dat").c_str()));
+    const int codes = names == 0 ? LoadAdminDivCodeFile(CStdStr<wchar_t>((dir + L"IDCDF/AdminDivCode.dat").c_str())) : 1;
+    m_bLoadAdminDiv = names == 0 && codes == 0;
+    return m_bLoadAdminDiv ? 0 : 1;
+}
+
+int IDCheckAddress::LoadAdminDivFile(const CStdStr<wchar_t>& path) { return LoadTree(path, m_vecProvince); }
+int IDCheckAddress::LoadAdminDivCodeFile(const CStdStr<wchar_t>& path) { return LoadTree(path, m_vecProvinceCode); }
+
+int IDCheckAddress::LoadTree(const CStdStr<wchar_t>& path, std::vector<CProvince>& tree) {
+    if (m_bLoadAdminDiv) return 0;
+    tree.clear();
+    std::unique_ptr<FILE, int (*)(FILE*)> file(CCommanfuncRURuzu::Lfopen(path.c_str(), L"rb"), &std::fclose);
+    if (!file) return 1;
+    const Text data = utf16text::ReadUtf16LeFile(file.get());
+    const std::vector<Text> lines = utf16text::SplitCrLfLines(data);
+    const bool lastClosed = data.size() >= 2 && data.compare(data.size() - 2, 2, L"\r\n") == 0;
+
+    CProvince province;
+    CCity pending;
+    std::vector<CCounty> counties;
+    int cityLines = 0, countyLines = 0;
+    bool firstUnit = true;
+    auto closeCity = [&]() {
+        pending.m_vecCounty = counties;
+        province.m_vecCity.push_back(pending);
+        counties.clear();
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Name text;
+        enum { kCounty, kProvince, kCity } kind = kCounty;
+        for (wchar_t ch : lines[i]) {
+            const bool first = firstUnit;
+            firstUnit = false;
+            if (ch == L' ') continue;
+            if (ch == L':') {
+                kind = kProvince;
+                if (first) continue;
+                if (!(cityLines == 1 && countyLines == 0)) closeCity();
+                tree.push_back(province);
+                province.m_vecCity.clear();
+                cityLines = 0;
+            } else if (ch == L'#') {
+                kind = kCity;
+            } else {
+                text.push_back(ch);
+            }
+        }
+        firstUnit = false;
+        if (i + 1 == lines.size() && !lastClosed) {
+            province.m_vecName = text;  // the end of the data: never appended
+            return 0;
+        }
+        if (kind == kProvince) {
+            province.m_vecName = text;
+        } else if (kind == kCity) {
+            if (cityLines > 0 && countyLines > 0) closeCity();
+            pending.m_vecName = text;
+            countyLines = 0;
+            ++cityLines;
+        } else {
+            CCounty county;
+            county.m_vecName = text;
+            counties.push_back(county);
+            ++countyLines;
+        }
+    }
+    return 0;
+}
+
+int IDCheckAddress::FindCountyInProvince(int p, int c, const Name& text, int& foundCity, int& foundCounty) const {
+    if (p < 0 || static_cast<size_t>(p) >= m_vecProvince.size()) return 1;
+    const std::vector<CCity>& cities = m_vecProvince[p].m_vecCity;
+    auto search = [&](int city) {
+        const std::vector<CCounty>& list = cities[city].m_vecCounty;
+        for (size_t k = 0; k < list.size(); ++k) {
+            if (list[k].m_vecName == text) {
+                foundCity = city;
+                foundCounty = static_cast<int>(k);
+                return true;
+            }
+        }
+        return false;
+    };
+    if (c >= 0 && static_cast<size_t>(c) < cities.size() && search(c)) return 0;
+    for (size_t city = 0; city < cities.size(); ++city) {
+        if (search(static_cast<int>(city))) return 0;
+    }
+    return 1;
+}
+
+int IDCheckAddress::FindCityInProvince(int p, int c, const Name& text) const {
+    if (p < 0 || static_cast<size_t>(p) >= m_vecProvince.size()) return 1;
+    const std::vector<CCity>& cities = m_vecProvince[p].m_vecCity;
+    for (size_t i = 0; i < cities.size(); ++i) {
+        if (static_cast<int>(i) != c && ToName(WithoutLast(cities[i].m_vecName)) == text) return 0;
+    }
+    return 1;
+}
+
+int IDCheckAddress::IDCheckAddressProcess(const CStdStr<wchar_t>* idNumber, CStdStr<wchar_t>* address,
+                                          CStdStr<wchar_t> dataPath) {
+    if (!idNumber || !address) return 1;
+    const Text id(idNumber->c_str());
+    // 1. Born 1900-1964: left alone.
+    if (id.size() >= 8 && id.compare(6, 2, L"19") == 0 &&
+        CCommanfuncRURuzu::Wtoi(Sub(id, 8, 2).c_str()) <= 64) {
+        return 5;
+    }
+    // 2. Dictionaries.
+    if (!m_bLoadAdminDiv) LoadAdminDivFiles(dataPath);
+    if (!m_bLoadAdminDiv) return 1;
+    // 3. The identity number's codes.
+    auto code = [&id](size_t at) {
+        return std::vector<int>{at < id.size() ? int(uint16_t(id[at])) : 0,
+                                at + 1 < id.size() ? int(uint16_t(id[at + 1])) : 0};
+    };
+    m_vecIDProvinceCode = code(0);
+    m_vecIDCityCode = code(2);
+    m_vecIDCountyCode = code(4);
+    for (int i = 0; i < 2; ++i) {
+        m_wProvinceCode[i] = static_cast<wchar_t>(m_vecIDProvinceCode[i]);
+        m_wCityCode[i] = static_cast<wchar_t>(m_vecIDCityCode[i]);
+        m_wCountyCode[i] = static_cast<wchar_t>(m_vecIDCountyCode[i]);
+    }
+    // 4. The division in the code tree, then its names at the same indices.
+    int p = -1, c = -1, k = -1;
+    for (size_t pi = 0; pi < m_vecProvinceCode.size() && k < 0; ++pi) {
+        const CProvince& prov = m_vecProvinceCode[pi];
+        if (!SameCode(prov.m_vecName, m_vecIDProvinceCode)) continue;
+        for (size_t ci = 0; ci < prov.m_vecCity.size() && k < 0; ++ci) {
+            if (!SameCode(prov.m_vecCity[ci].m_vecName, m_vecIDCityCode)) continue;
+            const std::vector<CCounty>& list = prov.m_vecCity[ci].m_vecCounty;
+            for (size_t ki = 0; ki < list.size(); ++ki) {
+                if (SameCode(list[ki].m_vecName, m_vecIDCountyCode)) {
+                    p = static_cast<int>(pi);
+                    c = static_cast<int>(ci);
+                    k = static_cast<int>(ki);
+                    break;
+                }
+            }
+        }
+    }
+    // An entry the name tree does not have (the files out of step) counts as not listed.
+    if (k < 0 || static_cast<size_t>(p) >= m_vecProvince.size() ||
+        static_cast<size_t>(c) >= m_vecProvince[p].m_vecCity.size() ||
+        static_cast<size_t>(k) >= m_vecProvince[p].m_vecCity[c].m_vecCounty.size()) {
+        return 3;
+    }
+    m_vecProvinceName = m_vecProvince[p].m_vecName;
+    m_vecCityName = m_vecProvince[p].m_vecCity[c].m_vecName;
+    m_vecCountyName = m_vecProvince[p].m_vecCity[c].m_vecCounty[k].m_vecName;
+    const Text Np = ToText(m_vecProvinceName), Nc = ToText(m_vecCityName), Nk = ToText(m_vecCountyName);
+
+    // 5. Marks.
+    const Text text(address->c_str());
+    int e1 = Find(text, L"省");
+    if (e1 < 0) {
+        for (const wchar_t* region : {L"西藏", L"新疆", L"广西", L"宁夏"}) {
+            const int at = Find(text, region);
+            if (at >= 0) {
+                e1 = at + 1;
+                break;
+            }
+        }
+    }
+    if (e1 < 0 && Find(text, L"内蒙古") >= 0) e1 = Find(text, L"内蒙古") + 2;
+    int e2 = Find(text, L"自治州");
+    if (e2 >= 0) {
+        e2 += 2;
+    } else if ((e2 = Find(text, L"市")) < 0) {
+        e2 = Find(text, L"盟");
+    }
+    int e3 = Find(text, L"县");
+    if (e3 < 0) {
+        const int district = Find(text, L"区");
+        e3 = district >= 0 ? (district < 16 ? district : -1) : Find(text, L"市");
+    }
+    const Text R = From(text, e3 + 1);
+    const wchar_t mark = e3 >= 0 && static_cast<size_t>(e3) < text.size() ? text[e3] : 0;
+    const bool markMatches = !Nk.empty() && mark == Nk.back();
+    auto rewrite = [&](const Text& value) {
+        *address = CStdStr<wchar_t>(value.c_str());
+        return 0;
+    };
+    // The first character of Nk (index below limit) that occurs in K, if any.
+    auto nkInK = [&](const Text& K) { return Shares(Nk, K); };
+
+    // 6. Branch A: no city part before the county mark.
+    if (e2 < 0 || e3 <= e2) {
+        if (e3 == -1 || Np.empty()) return 1;
+        const Text P = Sub(text, 0, e1);
+        const Text K = Sub(text, e1 + 1, e3 - e1 - 1);
+        const Text KM = Sub(text, e1 + 1, e3 - e1);
+        if (!markMatches) return 4;
+        int fc = -1, fk = -1;
+        if (FindCountyInProvince(p, c, ToName(KM), fc, fk) == 0) {
+            return fc == c && fk == k ? rewrite(Np + Nk + R) : -1;
+        }
+        const bool seen = Shares(Np, P);
+        if (!nkInK(K)) return 1;
+        const long marks = std::count(Nk.begin(), Nk.end(), mark);
+        return seen && marks <= 1 ? rewrite(Np + Nk + R) : 1;
+    }
+    const Text K = Sub(text, e2 + 1, e3 - e2 - 1);
+    const Text KM = Sub(text, e2 + 1, e3 - e2);
+    // 7. Branch B1: province, city and county parts.
+    if (e1 >= 0) {
+        if (Np.empty()) return 1;
+        const Text P = Sub(text, 0, e1);
+        const Text C = Sub(text, e1 + 1, e2 - e1 - 1);
+        if (!markMatches) return 4;
+        int fc = -1, fk = -1;
+        if (FindCountyInProvince(p, c, ToName(KM), fc, fk) == 0) {
+            if (fc != c || fk != k) return 1;
+            return FindCityInProvince(p, c, ToName(C)) == 0 ? 1 : rewrite(Np + Nc + Nk + R);
+        }
+        if (WithoutLast(m_vecProvinceName) == P && WithoutLast(m_vecCityName) == C) return rewrite(Np + Nc + Nk + R);
+        const Text head = Np.substr(0, std::min(Np.size(), P.size()));
+        const bool missed = P.empty() || !Shares(head, P);
+        if (!nkInK(K)) return 1;
+        return missed ? 1 : rewrite(Np + Nc + Nk + R);
+    }
+    // 8. Branch B2: the address starts with the city (provinces without a name).
+    if (!Np.empty()) return 1;
+    const Text C = Sub(text, 0, e2);
+    const Text R2 = From(text, e2 + 1);
+    if (!markMatches) return 4;
+    int fc = -1, fk = -1;
+    if (FindCountyInProvince(p, c, ToName(KM), fc, fk) == 0) return fc == c ? rewrite(Nc + R2) : 1;
+    const bool seen = Shares(Nc, C);
+    if (K.empty()) return 1;
+    for (size_t j = 0; j < Nk.size(); ++j) {
+        if (K.find(Nk[j]) != Text::npos) return seen ? rewrite(Nc + Nk + R) : 1;
+        if (j + 1 >= K.size()) break;
+    }
+    return 1;
+}
+
+}  // namespace libRURuzuKernal
