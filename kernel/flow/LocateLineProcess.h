@@ -1,0 +1,77 @@
+// CLocateLineProcess: finds the text lines of one located region with the settings of the
+// region's CLocateLine: the two areas (rcEndArea for each line's ends, rcRowArea for the line
+// rows, percent of the region work image until the first method converts them), the methods to
+// try in order, and the limits of its locate info.  Lines are located in the region work image
+// (imgLocate) and moved into document-image coordinates before they are handed to the template
+// lines.
+//
+// LocateLine goes through the flow's LineLocator link; the link's default runs RunLocateLine of a
+// fresh object given the flow's images.  The steps whose work lives elsewhere are virtual so a
+// caller can replace them: the assignment of located lines to template lines (PostProcessLinePos),
+// the projection locators (methods 1, 3, 6) and the component and detector locators (methods 4,
+// 5); until they are connected they answer their failure (the method is skipped).
+#pragma once
+
+#include <vector>
+
+#include "kernel/flow/Base.h"
+#include "kernel/flow/FlowPorts.h"
+#include "kernel/template/LocateLine.h"
+
+namespace libRURuzuKernal {
+
+// a.left < b.left, or equal lefts and a.right < b.right.
+bool CompareCcInfo(tagRECT a, tagRECT b);
+
+class CLocateLineProcess : public CBase {
+public:
+    // The locate info, then the margins by width (left, right) and height (top, bottom); 1.
+    static int Convert(CLocateLine& line, int width, int height);
+
+    // 0 the region's lines were located, 1 not (through the LineLocator link).
+    int LocateLine(CRegion& region, std::vector<CAnchor>& anchors);
+    // The locating itself: 0 a method located the lines, 1 none did.
+    int RunLocateLine(CRegion& region, std::vector<CAnchor>& anchors);
+
+    // Method 0 as a whole step: 1 the row search failed, 3 the work image is not 8-bit, else 0.
+    int LocateLinebyGrayChange(CLocateLine& line);
+
+    // Line rows by the grey profile of rcLocate: 0 at least nMinElementNum lines, else 1 (no lines).
+    int LocateLineGrayVertical(CLocateInfo& info);
+    // Each line's left and right end inside rcLocate's columns; too narrow lines go; 0.
+    int LocateLineGrayHorizontal(CLocateInfo& info);
+    // Grows the rows top .. bottom around a seed row by the row deviations and means; 0.
+    int ConfirmLineEdge(int maxHeight, int minHeight, const float* dev, const float* mean, float avgDev,
+                        float avgMean, int unused, int rows, int& top, int& bottom);
+    // Cuts the lines at the first gap of nMaxSpace: 0 cut, 1 nothing done.
+    int CheckLineSpace(CLocateInfo& info);
+    // Mode 1: -1 when a line is taller than nStandardHeight × 1.32; mode 2 trims tall lines; else 0.
+    int CheckHeight(CLocateInfo& info, int mode);
+    // Drops located lines that do not look like text; 0.
+    int RemoveInvalidLine(CRegion& region);
+
+    // Assigns the located lines to the region's template lines: 0 accepted, 1 rejected.
+    virtual int PostProcessLinePos(CRegion& region, std::vector<CAnchor>& anchors, bool ratioMatched, int unused);
+    // Row search by projection (methods 1, 3, 6): 0 found, 1 not.
+    virtual int LocateLineProjectVertical(CLocateInfo& info, int method);
+    // End search by projection (methods 1, 6) and by grey level (method 3); 0.
+    virtual int LocateLineProjectHorizontal(CLocateInfo& info);
+    virtual int LocateLineGrayHorizontalEx(CLocateInfo& info);
+    // Component locator (method 4) and text-line detector locator (method 5): 0 located.
+    virtual int LocateLineByCc(CRegion& region, CRawImage& grey);
+    virtual int LocateLineByDBnet(CRegion& region);
+
+private:
+    // The checks after a projection or grey-level method, ending with the assignment: 0 accepted.
+    int CommonTail(CRegion& region, std::vector<CAnchor>& anchors);
+    // Height check of the common tail: false when mode 1 rejects the lines.
+    static bool ApplyHeightCheck(CLocateInfo& info, int mode);
+};
+
+// The link's default: runs CLocateLineProcess::RunLocateLine with the flow's images.
+class CLineLocatorDefault : public LineLocator {
+public:
+    int LocateLine(CRegion& region, std::vector<CAnchor>& anchors, const LineLocateInput& input) override;
+};
+
+}  // namespace libRURuzuKernal

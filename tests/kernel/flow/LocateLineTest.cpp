@@ -1,0 +1,296 @@
+// Line locating: the driver's order of work and common checks, the grey-level locator on rendered
+// card lines, and the line checks (space, height, text-likeness).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "FlowFixture.h"
+#include "LineCard.h"
+#include "kernel/flow/LocateLineProcess.h"
+
+using libRURuzuKernal::CAnchor;
+using libRURuzuKernal::CLocateInfo;
+using libRURuzuKernal::CLocateLineProcess;
+using libRURuzuKernal::CLocateMethod;
+using libRURuzuKernal::CRegion;
+
+namespace {
+
+// Keeps the lines handed to the assignment step and answers a scripted result.
+class RecordingLocator : public CLocateLineProcess {
+public:
+    int answer = 0;
+    std::vector<std::vector<tagRECT>> handed;
+    int PostProcessLinePos(CRegion& region, std::vector<CAnchor>&, bool, int) override {
+        handed.push_back(region.locateLine.locateInfo.vecRect);
+        return answer;
+    }
+};
+
+CLocateMethod Method(int number) {
+    CLocateMethod m;
+    m.nLocateMethod = number;
+    return m;
+}
+
+// A region covering the whole card, searching rows and ends over the whole work image, with
+// limits in pixels.
+CRegion WholeCardRegion(const CRawImage& card, std::vector<int> methods) {
+    CRegion region;
+    region.rcRegion = {0, 0, card.m_nWidth, card.m_nHeight};
+    region.locateLine.rcRowArea = {0, 0, 100, 100};
+    region.locateLine.rcEndArea = {0, 0, 100, 100};
+    CLocateInfo& info = region.locateLine.locateInfo;
+    info.nMinElementNum = 1;
+    info.nMinHeight = 20;
+    info.nMaxHeight = 70;
+    info.nMinSpace = 5;
+    info.nMaxSpace = 200;
+    info.nMinWidth = 40;
+    for (int m : methods) info.vecCLocateMethod.push_back(Method(m));
+    return region;
+}
+
+class LocateLineTest : public ::testing::Test {
+protected:
+    flowtest::FlowPortsGuard guard;
+    RecordingLocator locator;
+    std::vector<CAnchor> anchors;
+
+    int Run(const CRawImage& image, CRegion& region) {
+        locator.SetFullImage(std::vector<const CRawImage*>{&image});
+        return locator.RunLocateLine(region, anchors);
+    }
+};
+
+const std::vector<std::string> kLines = {"SURNAME EXAMPLE", "GIVEN NAMES ANNA MARIA", "BORN 12.03.1985"};
+
+TEST_F(LocateLineTest, GreyLevelLocatorFindsRenderedLines) {
+    for (double slope : {0.0, 0.004}) {
+        SCOPED_TRACE(slope);
+        testsupport::LineCardOptions options;
+        options.slope = slope;
+        testsupport::LineCard card;
+        ASSERT_TRUE(testsupport::MakeLineCard(kLines, options, card));
+        CRegion region = WholeCardRegion(card.image, {0});
+        region.locateLine.locateInfo.nMinElementNum = 3;
+        ASSERT_EQ(Run(card.image, region), 0);
+        ASSERT_EQ(locator.handed.size(), 1u);
+        const std::vector<tagRECT>& found = locator.handed[0];
+        ASSERT_EQ(found.size(), kLines.size());
+        // Rows within 2 pixels of the ink; the ends are searched in blocks of a fortieth of the
+        // area's width (25 pixels here), the right end then pushed 10 pixels out and the left end
+        // 5 pixels; every line then takes the common left edge.
+        const int block = card.image.m_nWidth / 40;
+        int64_t leftmost = card.image.m_nWidth;
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE(i);
+            const tagRECT& ink = card.inkBoxes[i];
+            EXPECT_LE(std::llabs(found[i].top - ink.top), 2);
+            EXPECT_LE(std::llabs(found[i].bottom - ink.bottom), 2);
+            EXPECT_GE(found[i].right, ink.right);
+            EXPECT_LE(found[i].right, ink.right + block + 10);
+            leftmost = std::min(leftmost, ink.left);
+        }
+        for (const tagRECT& r : found) {
+            EXPECT_LE(r.left, leftmost);
+            EXPECT_GE(r.left, leftmost - block - 5);
+            EXPECT_EQ(r.left, found[0].left);
+        }
+        locator.handed.clear();
+    }
+}
+
+TEST_F(LocateLineTest, RegionOffsetMovesLinesIntoDocumentCoordinatesAndRightAlignsOnRequest) {
+    testsupport::LineCard card;
+    ASSERT_TRUE(testsupport::MakeLineCard(kLines, {}, card));
+    CRegion region = WholeCardRegion(card.image, {0});
+    region.rcRegion = {30, 50, 900, 400};  // a region inside the card
+    region.locateLine.locateInfo.nLineType = 1;
+    ASSERT_EQ(Run(card.image, region), 0);
+    const std::vector<tagRECT>& found = locator.handed.at(0);
+    ASSERT_EQ(found.size(), 3u);
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_LE(std::llabs(found[i].top - card.inkBoxes[i].top), 2);
+        EXPECT_EQ(found[i].right, found[0].right);
+        EXPECT_GE(found[i].left, region.rcRegion.left);
+        EXPECT_LE(found[i].right, region.rcRegion.right);
+    }
+}
+
+TEST_F(LocateLineTest, TooSmallMinimumHeightStopsBeforeAnyMethod) {
+    testsupport::LineCard card;
+    ASSERT_TRUE(testsupport::MakeLineCard(kLines, {}, card));
+    CRegion region = WholeCardRegion(card.image, {0});
+    region.locateLine.locateInfo.nMinHeight = 2;
+    EXPECT_EQ(Run(card.image, region), 1);
+    EXPECT_TRUE(locator.handed.empty());
+    EXPECT_EQ(region.locateLine.rcRowArea.bottom, 100);  // not converted
+}
+
+TEST_F(LocateLineTest, AreasAreConvertedOnceBeforeTheFirstMethodWhateverItIs) {
+    testsupport::LineCard card;
+    ASSERT_TRUE(testsupport::MakeLineCard(kLines, {}, card));
+    CRegion region = WholeCardRegion(card.image, {2, 0});
+    region.locateLine.rcRowArea = {0, 0, 100, 40};  // rows 0 .. 255: the first two lines
+    ASSERT_EQ(Run(card.image, region), 0);
+    EXPECT_EQ(region.locateLine.rcRowArea.right, 1000);
+    EXPECT_EQ(region.locateLine.rcRowArea.bottom, 256);
+    EXPECT_EQ(locator.handed.at(0).size(), 2u);
+}
+
+TEST_F(LocateLineTest, RejectedOrUnknownMethodsPassOnToTheNext) {
+    testsupport::LineCard card;
+    ASSERT_TRUE(testsupport::MakeLineCard(kLines, {}, card));
+    CRegion region = WholeCardRegion(card.image, {0, 7, 0});
+    locator.answer = 1;  // the assignment rejects every attempt
+    EXPECT_EQ(Run(card.image, region), 1);
+    EXPECT_EQ(locator.handed.size(), 2u);  // both method-0 attempts reached the assignment
+}
+
+TEST_F(LocateLineTest, GreyMethodOnColourImageLeavesNoLines) {
+    testsupport::LineCard card;
+    ASSERT_TRUE(testsupport::MakeLineCard(kLines, {}, card));
+    CRawImage colour;
+    card.image.GrayToTrueColor(&colour);
+    CRegion region = WholeCardRegion(colour, {0});
+    region.locateLine.locateInfo.nMinElementNum = 0;
+    EXPECT_EQ(Run(colour, region), 0);  // the tail runs on the empty list
+    ASSERT_EQ(locator.handed.size(), 1u);
+    EXPECT_TRUE(locator.handed[0].empty());
+    EXPECT_EQ(locator.LocateLinebyGrayChange(region.locateLine), 3);
+}
+
+TEST_F(LocateLineTest, GreyRowSearchRejectsBadAreas) {
+    testsupport::LineCard card;
+    ASSERT_TRUE(testsupport::MakeLineCard(kLines, {}, card));
+    CLocateInfo info;
+    info.imgLocate = card.image;
+    info.nMinElementNum = 1;
+    info.nMinHeight = 20;
+    info.nMaxHeight = 70;
+    const tagRECT areas[] = {
+        {0, 0, 1001, 640},   // wider than the image
+        {0, 0, 1000, 641},   // taller
+        {500, 0, 400, 640},  // reversed
+        {-5, 0, 1000, 640},  // starts before the image
+        {0, 100, 1000, 105}, // fewer than 6 rows: no candidates
+    };
+    for (const tagRECT& area : areas) {
+        info.rcLocate = area;
+        info.vecRect.clear();
+        EXPECT_EQ(locator.LocateLineGrayVertical(info), 1);
+        EXPECT_TRUE(info.vecRect.empty());
+    }
+}
+
+TEST_F(LocateLineTest, FlatPaperGivesUpAfterTwoHundredCandidates) {
+    testsupport::LineCardOptions options;
+    options.noise = 0;  // every row of flat paper is a local minimum of the row mean
+    testsupport::LineCard card;
+    ASSERT_TRUE(testsupport::MakeLineCard({}, options, card));
+    CLocateInfo info;
+    info.imgLocate = card.image;
+    info.rcLocate = {0, 0, 1000, 640};
+    info.nMinElementNum = 0;
+    info.nMinHeight = 20;
+    EXPECT_EQ(locator.LocateLineGrayVertical(info), 1);
+}
+
+TEST(LocateLineChecks, LineSpaceCutsAtTheFirstWideGap) {
+    CLocateLineProcess p;
+    struct Case {
+        int minElements;
+        std::vector<tagRECT> lines;
+        int result;
+        size_t kept;
+    } cases[] = {
+        {3, {{0, 0, 9, 10}, {0, 20, 9, 30}, {0, 100, 9, 110}}, 1, 3},      // exactly the minimum: nothing
+        {1, {{0, 0, 9, 10}, {0, 20, 9, 30}, {0, 40, 9, 50}}, 0, 3},        // gaps below nMaxSpace
+        {1, {{0, 0, 9, 10}, {0, 20, 9, 30}, {0, 100, 9, 110}}, 0, 2},      // cut at the wide gap
+        {1, {{0, 0, 9, 10}, {0, 80, 9, 90}, {0, 100, 9, 110}}, 0, 1},      // first gap wide: one line
+    };
+    for (const Case& c : cases) {
+        CLocateInfo info;
+        info.nMinElementNum = c.minElements;
+        info.nMaxSpace = 50;
+        info.vecRect = c.lines;
+        EXPECT_EQ(p.CheckLineSpace(info), c.result);
+        EXPECT_EQ(info.vecRect.size(), c.kept);
+    }
+}
+
+TEST(LocateLineChecks, HeightCheckRejectsOrTrims) {
+    CLocateLineProcess p;
+    CLocateInfo info;
+    info.nStandardHeight = 20;
+    info.vecRect = {{0, 5, 9, 36}, {0, 40, 9, 70}};  // 31 high (above 1.5 times), 30 high (not)
+    EXPECT_EQ(p.CheckHeight(info, 1), -1);
+    EXPECT_EQ(p.CheckHeight(info, 3), 0);
+    EXPECT_EQ(p.CheckHeight(info, 2), 0);
+    EXPECT_EQ(info.vecRect[0].top, 16);
+    EXPECT_EQ(info.vecRect[1].top, 40);
+    info.vecRect = {{0, 0, 9, 12}};
+    info.nStandardHeight = 7;  // 12 > 10.5: top = max(12 - 7, 0)
+    p.CheckHeight(info, 2);
+    EXPECT_EQ(info.vecRect[0].top, 5);
+    info.vecRect = {{0, 0, 9, 40}};
+    info.nStandardHeight = 50;  // never moved above row 0
+    info.vecRect[0].bottom = 80;
+    p.CheckHeight(info, 2);
+    EXPECT_EQ(info.vecRect[0].top, 30);
+}
+
+TEST(LocateLineChecks, InvalidLinesGoAndABlankLineStopsTheCheck) {
+    testsupport::LineCard card;
+    ASSERT_TRUE(testsupport::MakeLineCard(kLines, {}, card));
+    CRawImage& image = card.image;
+    // A solid bar (one wide blob) at rows 400 .. 430.
+    for (int y = 400; y < 430; ++y)
+        for (int x = 100; x < 600; ++x) image.m_ppRows[y][x] = 10;
+    // Clean white paper (no grain) at rows 500 .. 540.
+    for (int y = 500; y < 540; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x) image.m_ppRows[y][x] = 255;
+    CRegion region;
+    CLocateInfo& info = region.locateLine.locateInfo;
+    info.imgLocate = image;
+    info.nMinElementNum = 0;
+    const tagRECT text = {40, 84, 520, 122}, bar = {40, 395, 640, 435}, blank = {40, 500, 640, 540};
+    info.vecRect = {text, bar, text, blank, bar};
+    CLocateLineProcess p;
+    EXPECT_EQ(p.RemoveInvalidLine(region), 0);
+    ASSERT_EQ(info.vecRect.size(), 4u);  // the first bar went; checking stopped at the blank line
+    EXPECT_EQ(info.vecRect[0].top, text.top);
+    EXPECT_EQ(info.vecRect[1].top, text.top);
+    EXPECT_EQ(info.vecRect[2].top, blank.top);
+    EXPECT_EQ(info.vecRect[3].top, bar.top);
+    // Nothing happens while the lines do not exceed the minimum count.
+    info.nMinElementNum = 4;
+    p.RemoveInvalidLine(region);
+    EXPECT_EQ(info.vecRect.size(), 4u);
+}
+
+TEST(LocateLineChecks, CompareCcInfoOrdersByLeftThenRight) {
+    EXPECT_TRUE(libRURuzuKernal::CompareCcInfo({1, 0, 5, 0}, {2, 0, 3, 0}));
+    EXPECT_TRUE(libRURuzuKernal::CompareCcInfo({1, 0, 3, 0}, {1, 0, 5, 0}));
+    EXPECT_FALSE(libRURuzuKernal::CompareCcInfo({1, 0, 5, 0}, {1, 0, 5, 0}));
+}
+
+TEST(LocateLineLink, DefaultLinkLocatesWithTheFlowImages) {
+    flowtest::FlowPortsGuard guard;
+    testsupport::LineCard card;
+    ASSERT_TRUE(testsupport::MakeLineCard(kLines, {}, card));
+    CRegion region = WholeCardRegion(card.image, {0});
+    CLocateLineProcess p;
+    p.SetFullImage(card.image);
+    std::vector<CAnchor> anchors;
+    // The lines are found; the assignment to template lines is not connected and rejects them.
+    EXPECT_EQ(p.LocateLine(region, anchors), 1);
+    EXPECT_EQ(region.locateLine.locateInfo.vecRect.size(), 3u);
+    EXPECT_EQ(region.locateLine.rcRowArea.right, 1000);
+}
+
+}  // namespace
