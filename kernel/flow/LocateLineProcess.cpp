@@ -421,11 +421,210 @@ int CLocateLineProcess::RemoveInvalidLine(CRegion& region) {
     return 0;
 }
 
+// ---- projection locators ----------------------------------------------------------------------
+
+int CLocateLineProcess::LocateLineProjectVertical(CLocateInfo& info, int type) {
+    std::vector<tagRECT>& lines = info.vecRect;
+    auto fail = [&lines] {
+        lines.clear();
+        return 1;
+    };
+    if (info.imgLocate.IsEmpty() || info.imgLocate.m_nBitCount != 1) return fail();
+    const tagRECT area = info.rcLocate;
+    CRawImage crop(info.imgLocate);
+    crop.Crop(nullptr, area);
+    if (crop.IsEmpty() || crop.m_nBitCount != 1) return fail();
+
+    if (type == 3) {
+        std::vector<tagRECT> boxes;
+        m_imageTool.GetConnectedComponentEx(crop, tagRECT{0, 0, crop.m_nWidth, crop.m_nHeight}, boxes, 1);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size();) {
+                tagRECT& a = boxes[i];
+                const tagRECT& b = boxes[j];
+                const int64_t gap = b.top - a.bottom;
+                if (b.top > a.bottom && gap < info.nMinSpace * 0.5 &&
+                    std::llabs((a.left + a.right) - (b.left + b.right)) <= 9) {
+                    a = tagRECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                                std::max(a.bottom, b.bottom)};
+                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                } else {
+                    ++j;
+                }
+            }
+        // The boxes are one past their last column and row; the fill includes its right and bottom.
+        for (const tagRECT& b : boxes) crop.EraseRect(nullptr, tagRECT{b.left, b.top, b.right - 1, b.bottom - 1}, 1, 1);
+    }
+
+    const int rows = static_cast<int>(std::clamp<int64_t>(area.bottom - area.top, 0, crop.m_nHeight));
+    const int cols = static_cast<int>(std::clamp<int64_t>(area.right - area.left, 0, crop.m_nWidth));
+    if (rows == 0) return fail();
+    std::vector<ZQ_PROJINFO> proj(static_cast<size_t>(rows));
+    const tagRECT span{0, 0, cols, rows};
+    m_imageTool.HGetProjInfo(crop, proj.data(), &span);
+    std::vector<int> count(static_cast<size_t>(rows));
+    int64_t sum = 0;
+    for (int r = 0; r < rows; ++r) sum += count[r] = proj[r].nCount;
+    const int64_t avg = sum / rows;
+    if (avg <= 1) return fail();
+
+    const double thr = avg * 0.6;
+    const int64_t left = area.left, top = area.top, right = area.right;
+    std::vector<tagRECT> fragments;
+    int s = -1, e = -1, ps = -1, pe = -1;
+    for (int r = 0; r < rows; ++r) {
+        if (count[r] >= thr && r != rows - 1) {
+            if (s < 0) s = r;
+            e = r;
+            continue;
+        }
+        if (type == 3 && s >= 0) {
+            if (pe == -1 || s - pe < 1 || s - pe >= info.nMinSpace / 3) {
+                ps = s;
+                pe = e;
+            } else {
+                pe = e;
+                if (e - ps <= info.nMaxHeight) s = ps;
+                ps = s;
+            }
+        }
+        if (s < 0) continue;
+        const int height = e - s;
+        const tagRECT run{left, top + s, right, top + e};
+        if (height < info.nMinHeight) {
+            if (height >= 3) fragments.push_back(run);
+        } else {
+            lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                       [&run](const tagRECT& l) { return l.top >= run.top && l.bottom <= run.bottom; }),
+                        lines.end());
+            lines.push_back(run);
+        }
+        s = e = -1;
+    }
+
+    for (size_t c = 0; c < fragments.size();) {
+        const tagRECT& f = fragments[c];
+        auto reaches = [&](const tagRECT& p) {
+            if (std::llabs(f.bottom - p.top) >= 6 && std::llabs(f.top - p.bottom) >= 6) return false;
+            return type != 6 || std::max(f.bottom, p.bottom) - std::min(f.top, p.top) <= info.nMaxHeight;
+        };
+        auto p = std::find_if(lines.begin(), lines.end(), reaches);
+        if (p == lines.end()) {
+            ++c;
+            continue;
+        }
+        p->top = std::min(p->top, f.top);
+        p->bottom = std::max(p->bottom, f.bottom);
+        fragments.erase(fragments.begin() + static_cast<std::ptrdiff_t>(c));
+        c = 0;
+    }
+
+    if (static_cast<int>(lines.size()) < info.nMinElementNum && info.nMinSpace <= 4) {
+        // Each pass splits one line, so the number of passes is bounded by the rows.
+        while (!lines.empty() && static_cast<int>(lines.size()) < info.nMinElementNum) {
+            size_t t = 0;
+            for (size_t i = 1; i < lines.size(); ++i)
+                if (lines[i].bottom - lines[i].top > lines[t].bottom - lines[t].top) t = i;
+            const tagRECT T = lines[t];
+            if (T.bottom - T.top < 2 * static_cast<int64_t>(info.nMinHeight)) break;
+            int64_t m = T.top;
+            for (int64_t y = T.top; y < T.bottom; ++y) {
+                const int64_t k = y - top;
+                if (k < 0 || k >= rows) continue;
+                if (m - top < 0 || m - top >= rows || count[k] < count[m - top]) m = y;
+            }
+            if (m - T.top < info.nMinHeight || T.bottom - m < info.nMinHeight) break;
+            lines[t] = tagRECT{T.left, T.top, T.right, m};
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(t) + 1, tagRECT{T.left, m, T.right, T.bottom});
+        }
+    }
+    if (static_cast<int>(lines.size()) < info.nMinElementNum) return fail();
+    return 0;
+}
+
+int CLocateLineProcess::LocateLineProjectHorizontal(CLocateInfo& info) { return ProjectHorizontal(info, false); }
+
+int CLocateLineProcess::LocateLineGrayHorizontalEx(CLocateInfo& info) { return ProjectHorizontal(info, true); }
+
+int CLocateLineProcess::ProjectHorizontal(CLocateInfo& info, bool byAverage) {
+    CRawImage& image = info.imgLocate;
+    const int W = image.m_nWidth, H = image.m_nHeight;
+    std::vector<tagRECT>& lines = info.vecRect;
+    for (size_t idx = 0; idx < lines.size();) {
+        tagRECT& line = lines[idx];
+        line.left = info.rcLocate.left;
+        line.right = std::min<int64_t>(info.rcLocate.right, W);
+        line.bottom = std::min<int64_t>(line.bottom, H);
+        // A line outside the image (or without a 1-bit image) cannot be measured and stays.
+        if (line.right < line.left || line.bottom < line.top || line.left < 0 || line.top < 0 ||
+            image.IsEmpty() || image.m_nBitCount != 1) {
+            ++idx;
+            continue;
+        }
+        CRawImage cut(image);
+        cut.Crop(nullptr, line);
+        const int n = static_cast<int>(line.right - line.left);
+        std::vector<int> count(static_cast<size_t>(std::max(n, 0)), 0);
+        if (n > 0 && !cut.IsEmpty() && cut.m_nBitCount == 1) {
+            std::vector<ZQ_PROJINFO> proj(static_cast<size_t>(n));
+            const tagRECT span{0, 0, std::min(n, cut.m_nWidth), cut.m_nHeight};
+            m_imageTool.VGetProjInfo(cut.m_ppRows, cut.m_nWidth, cut.m_nHeight, proj.data(), &span);
+            for (int c = 0; c < span.right; ++c) count[c] = proj[c].nCount;
+        }
+        double thr = 0;
+        bool remove = false;
+        if (byAverage) {
+            int64_t sum = 0;
+            for (int v : count) sum += v;
+            thr = n >= 1 ? (sum / n) * 0.8 : 0;
+        } else {
+            int k = 0;
+            int64_t f = 0;
+            for (int v : count)
+                if (v > 0) {
+                    ++k;
+                    f += v;
+                }
+            if (k == 0 || k <= n / 10) {
+                remove = true;
+            } else {
+                const int64_t g = f / k;
+                if (g <= 5) remove = true;
+                thr = g * 0.5;
+            }
+        }
+        if (!remove) {
+            int64_t newLeft = line.right, newRight = line.left;
+            int start = -1;
+            for (int c = 0; c < n; ++c) {
+                if (count[c] >= thr && c != n - 1) {
+                    if (start < 0) start = c;
+                    continue;
+                }
+                if (start >= 0 && c - start >= 2) {
+                    newLeft = std::min<int64_t>(newLeft, line.left + start);
+                    newRight = std::max<int64_t>(newRight, line.left + c);
+                }
+                start = -1;
+            }
+            const int64_t width = newRight - newLeft;
+            if (info.nMinWidth <= width && width <= info.nMaxWidth) {
+                line.left = newLeft;
+                line.right = newRight;
+            } else {
+                remove = true;
+            }
+        }
+        if (remove)
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(idx));
+        else
+            ++idx;
+    }
+    return 0;
+}
+
 // Steps connected by later work; until then each answers its failure.
 int CLocateLineProcess::PostProcessLinePos(CRegion&, std::vector<CAnchor>&, bool, int) { return 1; }
-int CLocateLineProcess::LocateLineProjectVertical(CLocateInfo&, int) { return 1; }
-int CLocateLineProcess::LocateLineProjectHorizontal(CLocateInfo&) { return 0; }
-int CLocateLineProcess::LocateLineGrayHorizontalEx(CLocateInfo&) { return 0; }
 int CLocateLineProcess::LocateLineByCc(CRegion&, CRawImage&) { return 1; }
 int CLocateLineProcess::LocateLineByDBnet(CRegion&) { return 1; }
 

@@ -7,9 +7,9 @@
 //
 // LocateLine goes through the flow's LineLocator link; the link's default runs RunLocateLine of a
 // fresh object given the flow's images.  The steps whose work lives elsewhere are virtual so a
-// caller can replace them: the assignment of located lines to template lines (PostProcessLinePos),
-// the projection locators (methods 1, 3, 6) and the component and detector locators (methods 4,
-// 5); until they are connected they answer their failure (the method is skipped).
+// caller can replace them: the assignment of located lines to template lines (PostProcessLinePos)
+// and the component and detector locators (methods 4, 5); until they are connected they answer
+// their failure (the method is skipped).
 #pragma once
 
 #include <vector>
@@ -52,11 +52,14 @@ public:
 
     // Assigns the located lines to the region's template lines: 0 accepted, 1 rejected.
     virtual int PostProcessLinePos(CRegion& region, std::vector<CAnchor>& anchors, bool ratioMatched, int unused);
-    // Row search by projection (methods 1, 3, 6): 0 found, 1 not.
-    virtual int LocateLineProjectVertical(CLocateInfo& info, int method);
-    // End search by projection (methods 1, 6) and by grey level (method 3); 0.
-    virtual int LocateLineProjectHorizontal(CLocateInfo& info);
-    virtual int LocateLineGrayHorizontalEx(CLocateInfo& info);
+    // Row search by the row projection of the 1-bit work image inside rcLocate (type 2 plain, 3
+    // components first merged into solid boxes, 6 fragments merged only up to nMaxHeight):
+    // 0 at least nMinElementNum lines, else 1 with no lines.
+    int LocateLineProjectVertical(CLocateInfo& info, int type);
+    // Each line's ends from the column projection inside rcLocate's columns (methods 1, 6) or
+    // against the mean column (method 3); lines whose extent is not confirmed go; 0.
+    int LocateLineProjectHorizontal(CLocateInfo& info);
+    int LocateLineGrayHorizontalEx(CLocateInfo& info);
     // Component locator (method 4) and text-line detector locator (method 5): 0 located.
     virtual int LocateLineByCc(CRegion& region, CRawImage& grey);
     virtual int LocateLineByDBnet(CRegion& region);
@@ -64,6 +67,9 @@ public:
 private:
     // The checks after a projection or grey-level method, ending with the assignment: 0 accepted.
     int CommonTail(CRegion& region, std::vector<CAnchor>& anchors);
+    // The column search of a projection method: runs of columns against half the mean of the
+    // inked columns (by average false) or 0.8 of the mean of all columns (true); 0.
+    int ProjectHorizontal(CLocateInfo& info, bool byAverage);
     // Height check of the common tail: false when mode 1 rejects the lines.
     static bool ApplyHeightCheck(CLocateInfo& info, int mode);
 };

@@ -294,3 +294,163 @@ TEST(LocateLineLink, DefaultLinkLocatesWithTheFlowImages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The card thresholded to 1 bit (ink darker than 128).
+CRawImage Binary(const CRawImage& grey) {
+    CRawImage bin;
+    bin.Init(grey.m_nWidth, grey.m_nHeight, 1, 300);
+    for (int y = 0; y < grey.m_nHeight; ++y)
+        for (int x = 0; x < grey.m_nWidth; ++x)
+            if (grey.m_ppRows[y][x] < 128) bin.Setpointcolor(y, x, true);
+    return bin;
+}
+
+TEST_F(LocateLineTest, ProjectionMethodsFindRenderedLines) {
+    for (int method : {1, 3, 6}) {
+        for (double slope : {0.0, 0.004}) {
+            SCOPED_TRACE(testing::Message() << "method " << method << " slope " << slope);
+            testsupport::LineCardOptions options;
+            options.slope = slope;
+            testsupport::LineCard card;
+            ASSERT_TRUE(testsupport::MakeLineCard(kLines, options, card));
+            const CRawImage bin = Binary(card.image);
+            CRegion region = WholeCardRegion(bin, {method});
+            region.locateLine.locateInfo.nMinElementNum = 3;
+            region.locateLine.locateInfo.nMaxWidth = 1000;
+            locator.handed.clear();
+            ASSERT_EQ(Run(bin, region), 0);
+            const std::vector<tagRECT>& found = locator.handed.at(0);
+            ASSERT_EQ(found.size(), kLines.size());
+            for (size_t i = 0; i < found.size(); ++i) {
+                SCOPED_TRACE(i);
+                const tagRECT& ink = card.inkBoxes[i];
+                EXPECT_LE(std::llabs(found[i].top - ink.top), 2);
+                EXPECT_LE(std::llabs(found[i].bottom - ink.bottom), 2);
+                EXPECT_LE(std::llabs(found[i].left - ink.left), 2);
+                EXPECT_LE(std::llabs(found[i].right - ink.right), 2);
+            }
+        }
+    }
+}
+
+// A 1-bit image with black blocks {left, top, right, bottom} (right and bottom one past).
+CRawImage Blocks(int width, int height, std::vector<tagRECT> blocks) {
+    CRawImage bin;
+    bin.Init(width, height, 1, 300);
+    for (const tagRECT& b : blocks)
+        for (int64_t y = b.top; y < b.bottom; ++y)
+            for (int64_t x = b.left; x < b.right; ++x) bin.Setpointcolor(static_cast<int>(y), static_cast<int>(x), true);
+    return bin;
+}
+
+CLocateInfo ProjectionInfo(CRawImage image) {
+    CLocateInfo info;
+    info.rcLocate = {0, 0, image.m_nWidth, image.m_nHeight};
+    info.imgLocate = std::move(image);
+    info.nMinElementNum = 1;
+    info.nMinHeight = 20;
+    info.nMaxHeight = 70;
+    info.nMinSpace = 5;
+    return info;
+}
+
+TEST(ProjectionLocator, FragmentsJoinALineWithinFiveRows) {
+    CLocateLineProcess p;
+    struct Case {
+        int fragmentBottom;  // last row of the fragment run (rows fragmentBottom - 5 .. fragmentBottom)
+        int type;
+        int maxHeight;
+        int64_t top;         // the line's top afterwards
+    } cases[] = {
+        {45, 2, 70, 40},  // 5 rows above the line's first row: merged
+        {44, 2, 70, 50},  // 6 rows: dropped
+        {45, 6, 70, 40},  // type 6, merged line within nMaxHeight
+        {45, 6, 30, 50},  // type 6, merged line too tall
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fragmentBottom);
+        CLocateInfo info = ProjectionInfo(Blocks(200, 200, {{0, 50, 150, 80}, {0, c.fragmentBottom - 5, 150, c.fragmentBottom + 1}}));
+        info.nMaxHeight = c.maxHeight;
+        ASSERT_EQ(p.LocateLineProjectVertical(info, c.type), 0);
+        ASSERT_EQ(info.vecRect.size(), 1u);
+        EXPECT_EQ(info.vecRect[0].top, c.top);
+        EXPECT_EQ(info.vecRect[0].bottom, 79);
+        EXPECT_EQ(info.vecRect[0].right, 200);
+    }
+}
+
+TEST(ProjectionLocator, GreyImagesEmptyAreasAndTooFewLinesFail) {
+    CLocateLineProcess p;
+    testsupport::LineCard card;
+    ASSERT_TRUE(testsupport::MakeLineCard(kLines, {}, card));
+    CLocateInfo grey = ProjectionInfo(card.image);
+    EXPECT_EQ(p.LocateLineProjectVertical(grey, 2), 1);
+    CLocateInfo blank = ProjectionInfo(Blocks(100, 100, {}));
+    EXPECT_EQ(p.LocateLineProjectVertical(blank, 2), 1);
+    CLocateInfo few = ProjectionInfo(Blocks(200, 200, {{0, 50, 150, 80}}));
+    few.nMinElementNum = 2;
+    EXPECT_EQ(p.LocateLineProjectVertical(few, 2), 1);
+    EXPECT_TRUE(few.vecRect.empty());
+}
+
+TEST(ProjectionLocator, TallLineIsSplitAtItsThinnestRowOnlyWithSmallSpacing) {
+    CLocateLineProcess p;
+    // Two blocks joined by a thin neck at rows 58 .. 61: one run of rows 30 .. 89.
+    const CRawImage image = Blocks(200, 200, {{0, 30, 150, 58}, {0, 58, 60, 62}, {0, 62, 150, 90}});
+    for (int space : {4, 5}) {
+        CLocateInfo info = ProjectionInfo(image);
+        info.nMinElementNum = 2;
+        info.nMinSpace = space;
+        info.nMinHeight = 20;
+        info.nMaxHeight = 100;
+        const int result = p.LocateLineProjectVertical(info, 2);
+        if (space == 5) {
+            EXPECT_EQ(result, 1);  // never split
+            continue;
+        }
+        ASSERT_EQ(result, 0);
+        ASSERT_EQ(info.vecRect.size(), 2u);
+        EXPECT_EQ(info.vecRect[0].top, 30);
+        EXPECT_EQ(info.vecRect[0].bottom, 58);
+        EXPECT_EQ(info.vecRect[1].top, 58);
+        EXPECT_EQ(info.vecRect[1].bottom, 89);
+    }
+}
+
+TEST(ProjectionLocator, ColumnSearchGivesWorkImageColumns) {
+    CLocateLineProcess p;
+    // Ink at columns 40 .. 109 (columns 10 .. 79 of the line cut from x = 30).
+    CLocateInfo info = ProjectionInfo(Blocks(200, 40, {{40, 0, 110, 40}}));
+    info.rcLocate = {30, 0, 200, 40};
+    info.nMinWidth = 40;
+    info.nMaxWidth = 200;
+    info.vecRect = {{0, 0, 200, 40}};
+    EXPECT_EQ(p.LocateLineProjectHorizontal(info), 0);
+    ASSERT_EQ(info.vecRect.size(), 1u);
+    EXPECT_EQ(info.vecRect[0].left, 40);
+    EXPECT_EQ(info.vecRect[0].right, 110);
+    info.vecRect = {{0, 0, 200, 40}};
+    info.nMaxWidth = 60;  // too wide now
+    p.LocateLineProjectHorizontal(info);
+    EXPECT_TRUE(info.vecRect.empty());
+}
+
+TEST(ProjectionLocator, SparseLineGoesByProjectionButNotByMeanColumn) {
+    CLocateLineProcess p;
+    CLocateInfo info = ProjectionInfo(Blocks(200, 40, {{100, 0, 110, 40}}));  // 10 of 170 columns inked
+    info.rcLocate = {30, 0, 200, 40};
+    info.nMinWidth = 5;
+    info.nMaxWidth = 200;
+    info.vecRect = {{0, 0, 200, 40}};
+    p.LocateLineProjectHorizontal(info);
+    EXPECT_TRUE(info.vecRect.empty());
+    info.vecRect = {{0, 0, 200, 40}};
+    p.LocateLineGrayHorizontalEx(info);
+    ASSERT_EQ(info.vecRect.size(), 1u);
+    EXPECT_EQ(info.vecRect[0].left, 100);
+    EXPECT_EQ(info.vecRect[0].right, 110);
+}
+
+}  // namespace
