@@ -5,6 +5,9 @@
 #include <string>
 
 #include "foundation/log/StaticTime.h"
+#include "foundation/text/SequenceMatch.h"
+#include "kernel/flow/LineProcess.h"
+#include "kernel/flow/ReadingSteps.h"
 
 namespace libRURuzuKernal {
 
@@ -623,8 +626,261 @@ int CLocateLineProcess::ProjectHorizontal(CLocateInfo& info, bool byAverage) {
     return 0;
 }
 
+// ---- confirming located lines and assigning them to template lines ------------------------------
+
+int CLocateLineProcess::PostProcessLinePos(CRegion& region, std::vector<CAnchor>& anchors, bool, int) {
+    CLocateLine& settings = region.locateLine;
+    CLocateInfo& info = settings.locateInfo;
+    std::vector<tagRECT>& F = info.vecRect;
+    std::vector<CLine>& T = region.vecLine;
+    const tagRECT& rc = region.rcRegion;
+    // A widened line stays inside the region and, where the source image is known, inside it.
+    tagRECT bounds = rc;
+    if (!m_vecFullImage.empty() && m_vecFullImage[0] && !m_vecFullImage[0]->IsEmpty()) {
+        bounds.left = std::max<int64_t>(bounds.left, 0);
+        bounds.top = std::max<int64_t>(bounds.top, 0);
+        bounds.right = std::min<int64_t>(bounds.right, m_vecFullImage[0]->m_nWidth);
+        bounds.bottom = std::min<int64_t>(bounds.bottom, m_vecFullImage[0]->m_nHeight);
+    }
+    const size_t n0 = F.size();
+    std::vector<tagRECT> E = F;
+    for (size_t i = 0; i < n0; ++i) {
+        tagRECT& e = E[i];
+        const int64_t limitTop = i == 0 ? bounds.top : F[i - 1].bottom;
+        const int64_t limitBottom = i + 1 < n0 ? F[i + 1].top : bounds.bottom;
+        e.left = std::max<int64_t>(F[i].left + settings.nLeftPlus, bounds.left);
+        e.right = std::min<int64_t>(F[i].right + settings.nRightPlus, bounds.right);
+        e.top = std::min<int64_t>(std::max<int64_t>(F[i].top + settings.nTopPlus, limitTop), F[i].top);
+        e.bottom = std::max<int64_t>(std::min<int64_t>(F[i].bottom + settings.nBottomPlus, limitBottom), F[i].bottom);
+    }
+
+    if ((info.nMaxElementNum != -1 && info.nMaxElementNum < static_cast<int>(F.size())) || info.bPostProcess) {
+        CLineProcess lineProcess;
+        ShareWith(lineProcess);
+        while (!T.empty() && info.nMinElementNum < static_cast<int>(F.size())) {
+            const bool fromStart = T[0].bStartOffset;
+            const size_t t = fromStart ? 0 : T.size() - 1;
+            const size_t j = fromStart ? 0 : F.size() - 1;
+            T[t].rcLine = E[j];
+            if (lineProcess.ProcessCharOnly(region, static_cast<int>(t), anchors) == 0) break;
+            F.erase(F.begin() + static_cast<std::ptrdiff_t>(j));
+            E.erase(E.begin() + static_cast<std::ptrdiff_t>(j));
+        }
+        std::vector<int> keep;
+        // Fewer than three lines give no chain, and an empty chain removes nothing.
+        if (GetRevomeLineInfo(info, !T.empty() && T[0].bStartOffset, keep) == 0 && !keep.empty() &&
+            info.nMinElementNum <= static_cast<int>(keep.size()) && keep.size() < F.size()) {
+            std::vector<tagRECT> keptF, keptE;
+            for (int k : keep) {
+                keptF.push_back(F[static_cast<size_t>(k)]);
+                keptE.push_back(E[static_cast<size_t>(k)]);
+            }
+            F.swap(keptF);
+            E.swap(keptE);
+        }
+    }
+    const std::vector<tagRECT> S = F;
+    F = E;
+    if (CheckKeywords(region, anchors, E) != 0) {
+        F = S;
+        return 1;
+    }
+    const bool ok = ConfirmLinePos(T, info, false);
+    F = S;
+    return ok ? 0 : 1;
+}
+
+int CLocateLineProcess::GetRevomeLineInfo(const CLocateInfo& info, bool fromStart, std::vector<int>& keep) {
+    CStaticTime timer(std::string("CLocateLineProcess::GetRevomeLineInfo"));
+    const std::vector<tagRECT>& F = info.vecRect;
+    const int n = static_cast<int>(F.size());
+    keep.clear();
+    if (n < 3) return 1;
+    auto follows = [&](int i, int j) {
+        if (i >= j) return false;
+        const int64_t gap = F[j].top - F[i].bottom;
+        return info.nMinSpace <= gap && gap <= info.nMaxSpace;
+    };
+    auto full = [&](int count) { return info.nMaxElementNum != -1 && count >= info.nMaxElementNum; };
+    if (fromStart) {
+        keep.push_back(0);
+        int i = 0, next = 0, count = 1;
+        do {
+            for (int j = std::max(next, i + 1); j < n; ++j)
+                if (follows(i, j)) {
+                    keep.push_back(j);
+                    ++count;
+                    next = j + 1;
+                    i = std::max(i, j - 1);
+                    break;
+                }
+            if (full(count)) break;
+            ++i;
+        } while (i < n - 1);
+    } else {
+        keep.push_back(n - 1);
+        int i = n - 1, prev = n - 1, count = 1;
+        do {
+            for (int m = std::min(prev, i - 1); m >= 0; --m)
+                if (follows(m, i)) {
+                    keep.insert(keep.begin(), m);
+                    ++count;
+                    prev = m - 1;
+                    i = std::min(i, m + 1);
+                    break;
+                }
+            if (full(count) || i <= 1) break;
+            --i;
+        } while (true);
+    }
+    return 0;
+}
+
+int CLocateLineProcess::CheckKeywords(CRegion& region, std::vector<CAnchor>& anchors, std::vector<tagRECT>& lines) {
+    CLineProcess lineProcess;
+    ShareWith(lineProcess);
+    int count = 0;
+    for (size_t i = 0; i < region.vecLine.size(); ++i) {
+        CLine& line = region.vecLine[i];
+        const CStdStr<wchar_t> keyword = line.reconvertInfo.strContent;
+        const int threshold = line.reconvertInfo.nThreshold;
+        if (keyword.empty() || threshold < 1) continue;
+        ++count;
+        size_t located = line.recogInfo.locateInfo.vecRect.size();
+        const std::vector<wchar_t> K(keyword.begin(), keyword.end());
+        for (const tagRECT& candidate : lines) {
+            region.vecLine[i].rcLine = candidate;
+            if (located == 0 && lineProcess.ProcessCharOnly(region, static_cast<int>(i), anchors) != 0) continue;
+            CRecogInfo& item = region.vecLine[i].recogInfo;
+            CRecog().RecogAllChar(item, true);
+            std::vector<wchar_t> read;
+            for (const _OCR_RESULT& r : item.vecResult) read.push_back(static_cast<wchar_t>(r.wCandidate[0]));
+            if (read.empty()) continue;
+            std::vector<CMatch> match;
+            const int score = CTextMatch::MatchChars(K, 0, read, match);
+            if (score / static_cast<int>(K.size()) < threshold) {
+                located = 0;
+                continue;
+            }
+            return 0;
+        }
+    }
+    return count;
+}
+
+namespace {
+
+// Makes an added template line take part in nothing.
+void MakeInert(CLine& line) {
+    line.bExist = false;
+    line.bNeedRecog = false;
+    line.vecCLocateAnchor.clear();
+    line.vecLineKeyWord.clear();
+    line.vecRecogUnit.clear();
+}
+
+}  // namespace
+
+bool CLocateLineProcess::ConfirmLinePos(std::vector<CLine>& T, const CLocateInfo& info, bool) {
+    CStaticTime timer(std::string("CLocateLineProcess::ConfirmLinePos"));
+    const std::vector<tagRECT>& F = info.vecRect;
+    const int n = static_cast<int>(F.size());
+    if (info.nMinElementNum > n) return false;
+    const int nT = static_cast<int>(T.size());
+    std::vector<int> A(static_cast<size_t>(n), -1), B(static_cast<size_t>(nT), -1);
+    int matched = 0;
+
+    int f = 0, fwdStop = -1;
+    for (int t = 0; t < nT; ++t) {
+        if (!T[t].bExist) {
+            fwdStop = t;
+            break;
+        }
+        if (!T[t].bStartOffset) break;
+        if (T[t].m_bLocated) {
+            ++matched;
+            if (B[t] >= 0) f = B[t] + 1;
+        } else if (f < n && A[f] == -1) {
+            T[t].rcLine = F[f];
+            T[t].m_bLocated = true;
+            B[t] = f;
+            A[f] = t;
+            ++f;
+            ++matched;
+        }
+    }
+    int b = n - 1, bwdStop = -1;
+    for (int t = nT - 1; t >= 0; --t) {
+        if (!T[t].bExist) {
+            bwdStop = t;
+            break;
+        }
+        if (!T[t].bEndOffset) break;
+        if (T[t].m_bLocated) {
+            if (B[t] >= 0) b = B[t] - 1;
+        } else if (b >= 0 && A[b] == -1) {
+            T[t].rcLine = F[b];
+            T[t].m_bLocated = true;
+            B[t] = b;
+            A[b] = t;
+            --b;
+            ++matched;
+        }
+    }
+
+    if (info.nMinElementNum < n) {
+        if (f > 0 && f <= b) {
+            const int base = A[f - 1];
+            int w = fwdStop;
+            for (int m = f; m <= b; ++m) {
+                if (w >= 0 && w <= m && m <= bwdStop && w < static_cast<int>(T.size())) {
+                    T[w].rcLine = F[m];
+                    ++w;
+                } else if (base >= 0) {
+                    const int src = base - f + m;
+                    const int at = std::max(m, 1) - 1;
+                    if (src < 0 || src >= static_cast<int>(T.size()) || at > static_cast<int>(T.size())) continue;
+                    const CLine copy = T[src];
+                    T.insert(T.begin() + at, copy);
+                    if (src + 1 >= static_cast<int>(T.size())) continue;
+                    CLine& added = T[src + 1];
+                    added.rcLine = F[m];
+                    added.nIndex = src + 1;
+                    if (info.nMaxElementNum != -1) MakeInert(added);
+                }
+            }
+        } else if (f <= 0 && b < n - 1 && b >= f) {
+            const int base = A[b + 1];
+            int w = bwdStop;
+            for (int m = b; m >= f; --m) {
+                if (fwdStop <= m && m <= w && w >= 0 && w < static_cast<int>(T.size())) {
+                    T[w].rcLine = F[m];
+                    --w;
+                } else if (base >= 0 && base < static_cast<int>(T.size())) {
+                    const CLine copy = T[base];
+                    T.insert(T.begin() + base, copy);
+                    CLine& added = T[base];
+                    added.rcLine = F[m];
+                    added.nIndex = T[base + 1].nIndex + 1;
+                    if (info.nMaxElementNum != -1) MakeInert(added);
+                }
+            }
+        }
+    }
+
+    if (n < nT) {
+        if (fwdStop >= 0 && bwdStop >= fwdStop) {
+            for (int t = std::min(bwdStop, static_cast<int>(T.size()) - 1); t >= fwdStop; --t)
+                T.erase(T.begin() + t);
+        } else if (fwdStop < 0) {
+            for (int t = static_cast<int>(T.size()) - 1; t >= 0; --t)
+                if (!T[t].m_bLocated) T.erase(T.begin() + t);
+        }
+    }
+    return matched >= info.nMinElementNum;
+}
+
 // Steps connected by later work; until then each answers its failure.
-int CLocateLineProcess::PostProcessLinePos(CRegion&, std::vector<CAnchor>&, bool, int) { return 1; }
 int CLocateLineProcess::LocateLineByCc(CRegion&, CRawImage&) { return 1; }
 int CLocateLineProcess::LocateLineByDBnet(CRegion&) { return 1; }
 

@@ -8,7 +8,7 @@
 // LocateLine goes through the flow's LineLocator link; the link's default runs RunLocateLine of a
 // fresh object given the flow's images.  The steps whose work lives elsewhere are virtual so a
 // caller can replace them: the assignment of located lines to template lines (PostProcessLinePos)
-// and the component and detector locators (methods 4, 5); until they are connected they answer
+// and the component and detector locators (methods 4, 5), which until they are connected answer
 // their failure (the method is skipped).
 #pragma once
 
@@ -50,8 +50,20 @@ public:
     // Drops located lines that do not look like text; 0.
     int RemoveInvalidLine(CRegion& region);
 
-    // Assigns the located lines to the region's template lines: 0 accepted, 1 rejected.
+    // Widens the located lines by the margins, drops surplus lines, checks the keyword lines and
+    // assigns the lines to the region's template lines: 0 accepted, 1 rejected.  vecRect keeps
+    // the unwidened lines.
     virtual int PostProcessLinePos(CRegion& region, std::vector<CAnchor>& anchors, bool ratioMatched, int unused);
+    // The longest chain of lines at a normal gap (nMinSpace .. nMaxSpace), counted from the first
+    // or the last line, as ascending indices: 1 for fewer than three lines (keep empty), else 0.
+    int GetRevomeLineInfo(const CLocateInfo& info, bool fromStart, std::vector<int>& keep);
+    // 0 when a keyword line of the template reads its text with at least nThreshold percent on
+    // one of the lines (or no line has a keyword), else the number of keyword lines tested.
+    int CheckKeywords(CRegion& region, std::vector<CAnchor>& anchors, std::vector<tagRECT>& lines);
+    // Gives the template lines located lines from the top (bStartOffset) and from the bottom
+    // (bEndOffset), repeats template lines for surplus located lines and drops optional lines
+    // not found: true when at least nMinElementNum template lines hold a located line.
+    bool ConfirmLinePos(std::vector<CLine>& lines, const CLocateInfo& info, bool unused);
     // Row search by the row projection of the 1-bit work image inside rcLocate (type 2 plain, 3
     // components first merged into solid boxes, 6 fragments merged only up to nMaxHeight):
     // 0 at least nMinElementNum lines, else 1 with no lines.

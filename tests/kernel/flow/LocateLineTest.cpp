@@ -279,18 +279,31 @@ TEST(LocateLineChecks, CompareCcInfoOrdersByLeftThenRight) {
     EXPECT_FALSE(libRURuzuKernal::CompareCcInfo({1, 0, 5, 0}, {1, 0, 5, 0}));
 }
 
-TEST(LocateLineLink, DefaultLinkLocatesWithTheFlowImages) {
+TEST(LocateLineLink, DefaultLinkLocatesAndAssignsTheTemplateLines) {
     flowtest::FlowPortsGuard guard;
     testsupport::LineCard card;
     ASSERT_TRUE(testsupport::MakeLineCard(kLines, {}, card));
     CRegion region = WholeCardRegion(card.image, {0});
+    CLocateInfo& info = region.locateLine.locateInfo;
+    info.nMaxElementNum = -1;
+    info.bPostProcess = false;
+    for (int i = 0; i < 3; ++i) {
+        libRURuzuKernal::CLine line;
+        line.nIndex = i;
+        line.bExist = line.bStartOffset = true;
+        region.vecLine.push_back(line);
+    }
     CLocateLineProcess p;
     p.SetFullImage(card.image);
     std::vector<CAnchor> anchors;
-    // The lines are found; the assignment to template lines is not connected and rejects them.
-    EXPECT_EQ(p.LocateLine(region, anchors), 1);
-    EXPECT_EQ(region.locateLine.locateInfo.vecRect.size(), 3u);
+    ASSERT_EQ(p.LocateLine(region, anchors), 0);
     EXPECT_EQ(region.locateLine.rcRowArea.right, 1000);
+    ASSERT_EQ(region.vecLine.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(region.vecLine[i].m_bLocated);
+        EXPECT_LE(std::llabs(region.vecLine[i].rcLine.top - card.inkBoxes[i].top), 2);
+        EXPECT_LE(std::llabs(region.vecLine[i].rcLine.bottom - card.inkBoxes[i].bottom), 2);
+    }
 }
 
 }  // namespace
@@ -451,6 +464,165 @@ TEST(ProjectionLocator, SparseLineGoesByProjectionButNotByMeanColumn) {
     ASSERT_EQ(info.vecRect.size(), 1u);
     EXPECT_EQ(info.vecRect[0].left, 100);
     EXPECT_EQ(info.vecRect[0].right, 110);
+}
+
+}  // namespace
+
+namespace {
+
+using libRURuzuKernal::CLine;
+
+CLine TemplateLine(int index, bool exist = true, bool fromStart = true, bool fromEnd = false) {
+    CLine line;
+    line.nIndex = index;
+    line.bExist = exist;
+    line.bStartOffset = fromStart;
+    line.bEndOffset = fromEnd;
+    line.bNeedRecog = true;
+    line.vecRecogUnit.resize(1);
+    line.vecLineKeyWord.resize(1);
+    return line;
+}
+
+std::vector<tagRECT> Stacked(std::vector<std::pair<int, int>> rows) {
+    std::vector<tagRECT> out;
+    for (auto [top, bottom] : rows) out.push_back({10, top, 300, bottom});
+    return out;
+}
+
+TEST(AssignLines, ChainKeepsLinesAtANormalGap) {
+    CLocateLineProcess p;
+    CLocateInfo info;
+    info.nMinSpace = 5;
+    info.nMaxSpace = 30;
+    info.nMaxElementNum = -1;
+    std::vector<int> keep;
+    info.vecRect = Stacked({{0, 20}, {30, 50}, {60, 80}});
+    EXPECT_EQ(p.GetRevomeLineInfo(info, true, keep), 0);
+    EXPECT_EQ(keep, (std::vector<int>{0, 1, 2}));
+    info.vecRect = Stacked({{0, 20}, {30, 50}, {200, 220}});
+    EXPECT_EQ(p.GetRevomeLineInfo(info, true, keep), 0);
+    EXPECT_EQ(keep, (std::vector<int>{0, 1}));
+    // From the end the last line has no predecessor; the chain goes on from the line above it.
+    EXPECT_EQ(p.GetRevomeLineInfo(info, false, keep), 0);
+    EXPECT_EQ(keep, (std::vector<int>{0, 2}));
+    info.vecRect = Stacked({{0, 20}, {30, 50}});
+    EXPECT_EQ(p.GetRevomeLineInfo(info, true, keep), 1);
+    EXPECT_TRUE(keep.empty());
+}
+
+TEST(AssignLines, SurplusLineBeyondTheChainIsRemovedButAnEmptyChainRemovesNothing) {
+    for (int lines : {3, 2}) {
+        SCOPED_TRACE(lines);
+        CLocateLineProcess p;
+        CRegion region;
+        region.rcRegion = {0, 0, 400, 400};
+        region.vecLine = {TemplateLine(0), TemplateLine(1)};
+        for (CLine& l : region.vecLine) l.bNeedRecog = false;  // nothing to read: locating answers 0
+        CLocateInfo& info = region.locateLine.locateInfo;
+        info.nMinSpace = 5;
+        info.nMaxSpace = 30;
+        info.nMaxElementNum = -1;
+        info.bPostProcess = true;
+        info.nMinElementNum = 0;  // never stops the surplus search by itself
+        info.vecRect = lines == 3 ? Stacked({{0, 20}, {30, 50}, {200, 220}}) : Stacked({{0, 20}, {30, 50}});
+        std::vector<CAnchor> anchors;
+        EXPECT_EQ(p.PostProcessLinePos(region, anchors, false, 0), 0);
+        EXPECT_EQ(info.vecRect.size(), 2u);
+        EXPECT_EQ(region.vecLine.at(1).rcLine.top, 30);
+    }
+}
+
+TEST(AssignLines, MarginsWidenButNeverPastNeighboursOrTheRegion) {
+    CLocateLineProcess p;
+    CRegion region;
+    region.rcRegion = {5, 5, 400, 400};
+    region.vecLine = {TemplateLine(0), TemplateLine(1)};
+    region.locateLine.nTopPlus = -20;
+    region.locateLine.nBottomPlus = 3;
+    region.locateLine.nLeftPlus = -50;
+    CLocateInfo& info = region.locateLine.locateInfo;
+    info.nMaxElementNum = -1;
+    info.bPostProcess = false;
+    info.vecRect = Stacked({{10, 30}, {40, 60}});
+    std::vector<CAnchor> anchors;
+    ASSERT_EQ(p.PostProcessLinePos(region, anchors, false, 0), 0);
+    EXPECT_EQ(region.vecLine[0].rcLine.top, 5);     // the region's top
+    EXPECT_EQ(region.vecLine[0].rcLine.bottom, 33);
+    EXPECT_EQ(region.vecLine[1].rcLine.top, 30);    // the previous line's unwidened bottom
+    EXPECT_EQ(region.vecLine[1].rcLine.bottom, 63);
+    EXPECT_EQ(region.vecLine[0].rcLine.left, 5);
+    EXPECT_EQ(info.vecRect[1].top, 40);  // the located list stays unwidened
+    region.locateLine.nTopPlus = 7;  // a positive top margin changes nothing
+    region.vecLine = {TemplateLine(0), TemplateLine(1)};
+    ASSERT_EQ(p.PostProcessLinePos(region, anchors, false, 0), 0);
+    EXPECT_EQ(region.vecLine[1].rcLine.top, 40);
+}
+
+TEST(AssignLines, SurplusLocatedLinesRepeatTheLastTemplateLine) {
+    for (int maxElements : {-1, 3}) {
+        SCOPED_TRACE(maxElements);
+        CLocateLineProcess p;
+        std::vector<CLine> T = {TemplateLine(0), TemplateLine(1), TemplateLine(2)};
+        CLocateInfo info;
+        info.nMinElementNum = 2;
+        info.nMaxElementNum = maxElements;
+        info.vecRect = Stacked({{0, 20}, {30, 50}, {60, 80}, {90, 110}});
+        EXPECT_TRUE(p.ConfirmLinePos(T, info, false));
+        ASSERT_EQ(T.size(), 4u);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(T[i].rcLine.top, info.vecRect[i].top);
+        EXPECT_EQ(T[3].nIndex, 3);
+        const bool inert = maxElements != -1;
+        EXPECT_EQ(T[3].bExist, !inert);
+        EXPECT_EQ(T[3].bNeedRecog, !inert);
+        EXPECT_EQ(T[3].vecRecogUnit.empty(), inert);
+        EXPECT_EQ(T[3].vecLineKeyWord.empty(), inert);
+    }
+}
+
+TEST(AssignLines, OptionalLineBetweenTheStopsIsRemoved) {
+    CLocateLineProcess p;
+    std::vector<CLine> T = {TemplateLine(0, true, true, false), TemplateLine(1, false),
+                            TemplateLine(2, true, false, true)};
+    CLocateInfo info;
+    info.nMinElementNum = 2;
+    info.nMaxElementNum = -1;
+    info.vecRect = Stacked({{0, 20}, {60, 80}});
+    EXPECT_TRUE(p.ConfirmLinePos(T, info, false));
+    ASSERT_EQ(T.size(), 2u);
+    EXPECT_EQ(T[0].nIndex, 0);
+    EXPECT_EQ(T[0].rcLine.top, 0);
+    EXPECT_EQ(T[1].nIndex, 2);
+    EXPECT_EQ(T[1].rcLine.top, 60);
+    // Too few located lines for the minimum.
+    info.nMinElementNum = 3;
+    EXPECT_FALSE(p.ConfirmLinePos(T, info, false));
+}
+
+TEST(AssignLines, KeywordLinePassesAtItsThreshold) {
+    flowtest::FlowPortsGuard guard;
+    auto reader = std::make_shared<flowtest::ScriptedReader>();
+    reader->onChars = [](libRURuzuKernal::CRecogInfo& item) { item.vecResult = flowtest::Results(L"NAMX"); };
+    libRURuzuKernal::FlowPorts ports;
+    ports.reader = reader;
+    libRURuzuKernal::SetFlowPorts(ports);
+    for (int threshold : {75, 76}) {
+        CLocateLineProcess p;
+        CRegion region;
+        region.vecLine = {TemplateLine(0)};
+        region.vecLine[0].reconvertInfo.strContent = L"NAME";
+        region.vecLine[0].reconvertInfo.nThreshold = threshold;
+        region.vecLine[0].recogInfo.locateInfo.vecRect = {{0, 0, 5, 5}};  // characters located already
+        std::vector<CAnchor> anchors;
+        std::vector<tagRECT> lines = Stacked({{0, 20}});
+        EXPECT_EQ(p.CheckKeywords(region, anchors, lines), threshold == 75 ? 0 : 1);
+    }
+    CLocateLineProcess p;
+    CRegion plain;
+    plain.vecLine = {TemplateLine(0)};
+    std::vector<CAnchor> anchors;
+    std::vector<tagRECT> lines = Stacked({{0, 20}});
+    EXPECT_EQ(p.CheckKeywords(plain, anchors, lines), 0);
 }
 
 }  // namespace
