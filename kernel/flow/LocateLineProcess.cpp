@@ -880,8 +880,76 @@ bool CLocateLineProcess::ConfirmLinePos(std::vector<CLine>& T, const CLocateInfo
     return matched >= info.nMinElementNum;
 }
 
+// ---- detector locator ------------------------------------------------------------------------
+
+int CLocateLineProcess::LocateLineByDBnet(CRegion& region) {
+    CStaticTime timer(std::string("CLocateLineProcess::LocateLineByDBnet"));
+    const std::vector<std::vector<tagPOINT>>& Q = m_vecTextLinePoints;
+    if (Q.empty()) return 1;
+    const tagRECT& rc = region.rcRegion;
+    auto inside = [&rc](const tagPOINT& p) { return rc.left < p.x && p.x < rc.right && rc.top < p.y && p.y < rc.bottom; };
+    auto within = [&rc](const tagPOINT& p) {
+        return rc.left <= p.x && p.x <= rc.right && rc.top <= p.y && p.y <= rc.bottom;
+    };
+    std::vector<std::vector<tagPOINT>> kept;
+    for (const std::vector<tagPOINT>& q : Q)
+        if (q.size() == 4 && std::any_of(q.begin(), q.end(), inside)) kept.push_back(q);
+    std::vector<CLine>& T = region.vecLine;
+    if (T.size() < kept.size())
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [&](const std::vector<tagPOINT>& q) { return !std::all_of(q.begin(), q.end(), within); }),
+                   kept.end());
+    if (kept.empty()) return 2;
+    const std::vector<std::vector<tagPOINT>> P = kept;
+
+    const CLocateLine& settings = region.locateLine;
+    for (std::vector<tagPOINT>& q : kept) {
+        if (q[1].x != q[0].x && (settings.nLeftPlus != 0 || settings.nRightPlus != 0)) {
+            const double slope = static_cast<double>(q[1].y - q[0].y) / static_cast<double>(q[1].x - q[0].x);
+            for (int k : {0, 3}) {
+                q[k].x = static_cast<int64_t>(q[k].x + settings.nLeftPlus);
+                q[k].y = static_cast<int64_t>(q[k].y + slope * settings.nLeftPlus);
+            }
+            for (int k : {1, 2}) {
+                q[k].x = static_cast<int64_t>(q[k].x + settings.nRightPlus);
+                q[k].y = static_cast<int64_t>(q[k].y + slope * settings.nRightPlus);
+            }
+        }
+        if (q[3].y != q[0].y && (settings.nTopPlus != 0 || settings.nBottomPlus != 0)) {
+            const double t = static_cast<double>(q[3].x - q[0].x) / static_cast<double>(q[3].y - q[0].y);
+            for (int k : {0, 1}) {
+                q[k].y = static_cast<int64_t>(q[k].y + settings.nTopPlus);
+                q[k].x = static_cast<int64_t>(q[k].x + t * settings.nTopPlus);
+            }
+            for (int k : {2, 3}) {
+                q[k].y = static_cast<int64_t>(q[k].y + settings.nBottomPlus);
+                q[k].x = static_cast<int64_t>(q[k].x + t * settings.nBottomPlus);
+            }
+        }
+        q[0].x = std::max(q[0].x, rc.left);
+        q[0].y = std::max(q[0].y, rc.top);
+        q[1].x = std::min(q[1].x, rc.right);
+        q[1].y = std::max(q[1].y, rc.top);
+        q[2].x = std::min(q[2].x, rc.right);
+        q[2].y = std::min(q[2].y, rc.bottom);
+        q[3].x = std::max(q[3].x, rc.left);
+        q[3].y = std::min(q[3].y, rc.bottom);
+    }
+    while (T.size() > kept.size()) T.pop_back();
+    CLocateInfo& info = region.locateLine.locateInfo;
+    for (size_t j = 0; j < T.size(); ++j) {
+        const std::vector<tagPOINT>& p = P[j];
+        const tagRECT r{std::min(p[0].x, p[3].x), std::min(p[0].y, p[1].y), std::max(p[1].x, p[2].x),
+                        std::max(p[2].y, p[3].y)};
+        T[j].rcLine = r;
+        T[j].vecLinePoints = kept[j];
+        info.vecRect.push_back(r);
+        info.vecQuad.push_back(kept[j]);
+    }
+    return 0;
+}
+
 // Steps connected by later work; until then each answers its failure.
 int CLocateLineProcess::LocateLineByCc(CRegion&, CRawImage&) { return 1; }
-int CLocateLineProcess::LocateLineByDBnet(CRegion&) { return 1; }
 
 }  // namespace libRURuzuKernal

@@ -8,8 +8,8 @@
 // LocateLine goes through the flow's LineLocator link; the link's default runs RunLocateLine of a
 // fresh object given the flow's images.  The steps whose work lives elsewhere are virtual so a
 // caller can replace them: the assignment of located lines to template lines (PostProcessLinePos)
-// and the component and detector locators (methods 4, 5), which until they are connected answer
-// their failure (the method is skipped).
+// and the component locator (method 4), which until it is connected answers its failure (the
+// method is skipped).
 #pragma once
 
 #include <vector>
@@ -72,9 +72,12 @@ public:
     // against the mean column (method 3); lines whose extent is not confirmed go; 0.
     int LocateLineProjectHorizontal(CLocateInfo& info);
     int LocateLineGrayHorizontalEx(CLocateInfo& info);
-    // Component locator (method 4) and text-line detector locator (method 5): 0 located.
+    // Component locator (method 4): 0 located.
     virtual int LocateLineByCc(CRegion& region, CRawImage& grey);
-    virtual int LocateLineByDBnet(CRegion& region);
+    // Detector locator (method 5): the detected quadrilaterals (m_vecTextLinePoints) lying in the
+    // region, widened by the margins, go to the template lines in order: 0 located, 1 no
+    // quadrilaterals at all, 2 none usable in the region.
+    int LocateLineByDBnet(CRegion& region);
 
 private:
     // The checks after a projection or grey-level method, ending with the assignment: 0 accepted.

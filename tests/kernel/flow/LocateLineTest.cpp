@@ -626,3 +626,72 @@ TEST(AssignLines, KeywordLinePassesAtItsThreshold) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<tagPOINT> Quad(int left, int top, int right, int bottom) {
+    return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+}
+
+CRegion DetectorRegion(int lines) {
+    CRegion region;
+    region.rcRegion = {100, 100, 500, 400};
+    for (int i = 0; i < lines; ++i) region.vecLine.push_back(TemplateLine(i));
+    return region;
+}
+
+TEST(DetectorLocator, QuadrilateralsInTheRegionGoToTheTemplateLinesInOrder) {
+    CLocateLineProcess p;
+    CRegion region = DetectorRegion(3);
+    EXPECT_EQ(p.LocateLineByDBnet(region), 1);  // nothing detected
+    // Five in the region: two cross its border, one only touches it, the rest lie inside.
+    p.m_vecTextLinePoints = {Quad(90, 120, 300, 140), Quad(120, 150, 300, 170), Quad(100, 180, 300, 200),
+                             Quad(120, 210, 300, 230), Quad(120, 240, 520, 260), Quad(120, 270, 300, 290),
+                             Quad(10, 10, 50, 50)};
+    ASSERT_EQ(p.LocateLineByDBnet(region), 0);
+    ASSERT_EQ(region.vecLine.size(), 3u);
+    EXPECT_EQ(region.vecLine[0].rcLine.top, 150);
+    EXPECT_EQ(region.vecLine[1].rcLine.top, 180);  // border included as "wholly inside"
+    EXPECT_EQ(region.vecLine[2].rcLine.top, 210);
+    EXPECT_EQ(region.locateLine.locateInfo.vecQuad.size(), 3u);
+    EXPECT_EQ(region.vecLine[2].vecLinePoints.size(), 4u);
+
+    CRegion touching = DetectorRegion(3);
+    p.m_vecTextLinePoints = {Quad(50, 50, 100, 100)};  // corners on the border only
+    EXPECT_EQ(p.LocateLineByDBnet(touching), 2);
+}
+
+TEST(DetectorLocator, OneQuadrilateralLeavesOneTemplateLineAndMarginsWidenIt) {
+    CLocateLineProcess p;
+    CRegion region = DetectorRegion(3);
+    region.locateLine.nLeftPlus = -30;
+    region.locateLine.nRightPlus = 4;
+    region.locateLine.nTopPlus = -3;
+    region.locateLine.nBottomPlus = 2;
+    p.m_vecTextLinePoints = {Quad(120, 150, 300, 170)};
+    ASSERT_EQ(p.LocateLineByDBnet(region), 0);
+    ASSERT_EQ(region.vecLine.size(), 1u);
+    EXPECT_EQ(region.vecLine[0].nIndex, 0);
+    // The rectangle is the quadrilateral as detected; the point list is widened and clamped.
+    EXPECT_EQ(region.vecLine[0].rcLine.left, 120);
+    EXPECT_EQ(region.vecLine[0].rcLine.right, 300);
+    const std::vector<tagPOINT>& q = region.vecLine[0].vecLinePoints;
+    EXPECT_EQ(q[0].x, 100);  // 90 clamped to the region
+    EXPECT_EQ(q[0].y, 147);
+    EXPECT_EQ(q[1].x, 304);
+    EXPECT_EQ(q[2].y, 172);
+}
+
+TEST_F(LocateLineTest, DetectorMethodRunsThroughTheDriverWithoutTheCommonChecks) {
+    testsupport::LineCard card;
+    ASSERT_TRUE(testsupport::MakeLineCard(kLines, {}, card));
+    CRegion region = WholeCardRegion(card.image, {5, 0});
+    region.rcRegion = {10, 10, 990, 630};
+    region.vecLine = {TemplateLine(0), TemplateLine(1)};
+    locator.m_vecTextLinePoints = {Quad(60, 88, 455, 118), Quad(60, 178, 609, 208)};
+    ASSERT_EQ(Run(card.image, region), 0);
+    EXPECT_TRUE(locator.handed.empty());  // the assignment step is not used
+    EXPECT_EQ(region.vecLine[1].rcLine.top, 178);
+}
+
+}  // namespace
