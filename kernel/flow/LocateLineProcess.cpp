@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "foundation/log/StaticTime.h"
 #include "foundation/text/SequenceMatch.h"
 #include "kernel/flow/LineProcess.h"
 #include "kernel/flow/ReadingSteps.h"
+#include "kernel/flow/TextLineExtractor.h"
 
 namespace libRURuzuKernal {
 
@@ -949,7 +951,108 @@ int CLocateLineProcess::LocateLineByDBnet(CRegion& region) {
     return 0;
 }
 
-// Steps connected by later work; until then each answers its failure.
-int CLocateLineProcess::LocateLineByCc(CRegion&, CRawImage&) { return 1; }
+// ---- component locator -----------------------------------------------------------------------
+
+namespace {
+
+struct LineSlot {
+    tagRECT rect;
+    std::vector<tagRECT> boxes;
+};
+
+}  // namespace
+
+int CLocateLineProcess::LocateLineByCc(CRegion& region, CRawImage& grey) {
+    CStaticTime timer(std::string("CLocateLineProcess::LocateLineByCc"));
+    CLocateInfo& info = region.locateLine.locateInfo;
+    std::vector<tagRECT> lines;
+    std::vector<std::vector<tagRECT>> boxes;
+    if (!CTextLineExtractor().getTextLines(info.imgLocate, lines, boxes, info.nMinHeight, info.nMaxHeight)) return 1;
+    if (static_cast<int>(lines.size()) < info.nMinElementNum) return 2;
+    std::deque<LineSlot> C;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int64_t w = lines[i].right - lines[i].left, h = lines[i].bottom - lines[i].top;
+        if (info.nMinWidth <= w && w <= info.nMaxWidth && info.nMinHeight <= h && h <= info.nMaxHeight)
+            C.push_back({lines[i], boxes[i]});
+    }
+    if (static_cast<int>(C.size()) < info.nMinElementNum) return 2;
+
+    std::vector<CLine>& T = region.vecLine;
+    const int nT = static_cast<int>(T.size());
+    std::deque<LineSlot> slots(static_cast<size_t>(nT));
+    int matched = 0;
+    const bool fromBottom = nT > 0 && T[0].bEndOffset;
+    auto fits = [&T](int t, size_t k) {
+        const CLocateInfo& chars = T[t].recogInfo.locateInfo;
+        return chars.nMinElementNum <= static_cast<int>(k) && static_cast<int>(k) <= chars.nMaxElementNum;
+    };
+    const bool limited = info.nMaxElementNum != -1;
+    if (fromBottom) {
+        for (int t = nT - 1; t >= 0 && !C.empty();) {
+            LineSlot c = C.back();
+            C.pop_back();
+            const int64_t half = T[t].recogInfo.locateInfo.nMinWidth / 2;
+            auto narrow = [half](const tagRECT& b) { return b.right - b.left < half; };
+            std::vector<tagRECT>& list = c.boxes;
+            while (!list.empty() && narrow(list.front())) list.erase(list.begin());
+            while (!list.empty() && narrow(list.back())) list.pop_back();
+            list.erase(std::remove_if(list.begin(), list.end(), narrow), list.end());
+            if (!fits(t, list.size())) continue;
+            slots[static_cast<size_t>(t)] = std::move(c);
+            ++matched;
+            --t;
+        }
+        while (static_cast<int>(slots.size()) > matched) slots.pop_front();
+        if (limited && info.nMaxElementNum < matched && info.nMaxElementNum < static_cast<int>(slots.size()))
+            while (static_cast<int>(slots.size()) > std::max(info.nMaxElementNum, 0)) slots.pop_front();
+    } else {
+        for (int t = 0; t < nT && !C.empty();) {
+            LineSlot c = C.front();
+            C.pop_front();
+            if (!fits(t, c.boxes.size())) continue;
+            slots[static_cast<size_t>(t)] = std::move(c);
+            ++matched;
+            ++t;
+        }
+        while (static_cast<int>(slots.size()) > matched) slots.pop_back();
+        if (limited && info.nMaxElementNum < matched && info.nMaxElementNum < static_cast<int>(slots.size()))
+            while (static_cast<int>(slots.size()) > std::max(info.nMaxElementNum, 0)) slots.pop_back();
+    }
+    if (matched < info.nMinElementNum) return 3;
+
+    const size_t q = slots.size();
+    if (fromBottom) {
+        for (size_t j = 0; j < q; ++j) {
+            CLine& line = T[T.size() - q + j];
+            line.rcLine = slots[j].rect;
+            line.recogInfo.locateInfo.vecRect = slots[j].boxes;
+        }
+        T.erase(T.begin(), T.begin() + static_cast<std::ptrdiff_t>(T.size() - q));
+    } else {
+        for (size_t j = 0; j < q; ++j) {
+            T[j].rcLine = slots[j].rect;
+            T[j].recogInfo.locateInfo.vecRect = slots[j].boxes;
+        }
+        T.resize(q);
+    }
+    const tagRECT& rc = region.rcRegion;
+    for (CLine& line : T) {
+        const tagRECT r = line.rcLine;
+        CRawImage cut(grey);
+        cut.Crop(&line.recogInfo.imgWork2, r);
+        CRawImage work(info.imgLocate);
+        work.Crop(&line.recogInfo.imgWork3, r);
+        const tagRECT moved{r.left + rc.left, r.top + rc.top, r.right + rc.left, r.bottom + rc.top};
+        info.vecRect.push_back(moved);
+        for (tagRECT& b : line.recogInfo.locateInfo.vecRect) {
+            b.left -= r.left;
+            b.right -= r.left;
+            b.top -= r.top;
+            b.bottom -= r.top;
+        }
+        line.rcLine = moved;
+    }
+    return 0;
+}
 
 }  // namespace libRURuzuKernal

@@ -6,10 +6,8 @@
 // lines.
 //
 // LocateLine goes through the flow's LineLocator link; the link's default runs RunLocateLine of a
-// fresh object given the flow's images.  The steps whose work lives elsewhere are virtual so a
-// caller can replace them: the assignment of located lines to template lines (PostProcessLinePos)
-// and the component locator (method 4), which until it is connected answers its failure (the
-// method is skipped).
+// fresh object given the flow's images.  The assignment of located lines to template lines
+// (PostProcessLinePos) is virtual so a caller can replace it.
 #pragma once
 
 #include <vector>
@@ -72,8 +70,11 @@ public:
     // against the mean column (method 3); lines whose extent is not confirmed go; 0.
     int LocateLineProjectHorizontal(CLocateInfo& info);
     int LocateLineGrayHorizontalEx(CLocateInfo& info);
-    // Component locator (method 4): 0 located.
-    virtual int LocateLineByCc(CRegion& region, CRawImage& grey);
+    // Component locator (method 4): the text lines of the binary work image whose character
+    // count fits a template line go to the template lines, from the top or (when the first line
+    // has bEndOffset) from the bottom; grey is cut into each line's imgWork2.  0 located, 1 the
+    // extractor failed, 2 too few text lines, 3 too few template lines filled.
+    int LocateLineByCc(CRegion& region, CRawImage& grey);
     // Detector locator (method 5): the detected quadrilaterals (m_vecTextLinePoints) lying in the
     // region, widened by the margins, go to the template lines in order: 0 located, 1 no
     // quadrilaterals at all, 2 none usable in the region.

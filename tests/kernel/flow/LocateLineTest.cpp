@@ -695,3 +695,81 @@ TEST_F(LocateLineTest, DetectorMethodRunsThroughTheDriverWithoutTheCommonChecks)
 }
 
 }  // namespace
+
+namespace {
+
+// A region over the binary card at an offset, its template lines expecting min .. max characters.
+struct ComponentCase {
+    testsupport::LineCard card;
+    CRawImage bin;
+    CRegion region;
+
+    explicit ComponentCase(std::vector<std::pair<int, int>> counts) {
+        EXPECT_TRUE(testsupport::MakeLineCard(kLines, {}, card));
+        bin = Binary(card.image);
+        region = WholeCardRegion(bin, {4});
+        region.rcRegion = {20, 30, 1000, 640};
+        CLocateInfo& info = region.locateLine.locateInfo;
+        info.nMaxHeight = 60;
+        info.nMaxWidth = 1000;
+        info.nMaxElementNum = -1;
+        for (size_t i = 0; i < counts.size(); ++i) {
+            CLine line = TemplateLine(static_cast<int>(i));
+            line.recogInfo.locateInfo.nMinElementNum = counts[i].first;
+            line.recogInfo.locateInfo.nMaxElementNum = counts[i].second;
+            line.recogInfo.locateInfo.nMinWidth = 4;
+            region.vecLine.push_back(line);
+        }
+    }
+};
+
+TEST_F(LocateLineTest, ComponentMethodGivesLinesAndCharacterBoxesToTemplateLines) {
+    ComponentCase c({{10, 30}, {10, 30}, {10, 30}});
+    ASSERT_EQ(Run(c.bin, c.region), 0);
+    EXPECT_TRUE(locator.handed.empty());
+    ASSERT_EQ(c.region.vecLine.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const CLine& line = c.region.vecLine[i];
+        const tagRECT& ink = c.card.inkBoxes[i];
+        // The work image starts at the region's corner; the located lines are moved back.
+        EXPECT_LE(std::llabs(line.rcLine.top - ink.top), 2);
+        EXPECT_LE(std::llabs(line.rcLine.bottom - ink.bottom), 2);
+        EXPECT_LE(std::llabs(line.rcLine.left - ink.left), 2);
+        EXPECT_LE(std::llabs(line.rcLine.right - ink.right), 2);
+        EXPECT_FALSE(line.recogInfo.locateInfo.vecRect.empty());
+        EXPECT_GE(line.recogInfo.locateInfo.vecRect[0].left, 0);  // relative to the line
+        EXPECT_FALSE(line.recogInfo.imgWork3.IsEmpty());
+    }
+    EXPECT_EQ(c.region.locateLine.locateInfo.vecRect.size(), 3u);
+}
+
+TEST_F(LocateLineTest, ComponentMethodMatchesFromTheBottomAndHonoursTheMaximum) {
+    {
+        ComponentCase c({{100, 200}, {10, 30}, {10, 30}});
+        c.region.vecLine[0].bEndOffset = true;  // the first line decides the direction
+        ASSERT_EQ(Run(c.bin, c.region), 0);
+        ASSERT_EQ(c.region.vecLine.size(), 2u);
+        EXPECT_EQ(c.region.vecLine[0].nIndex, 1);
+        EXPECT_LE(std::llabs(c.region.vecLine[0].rcLine.top - c.card.inkBoxes[1].top), 2);
+        EXPECT_LE(std::llabs(c.region.vecLine[1].rcLine.top - c.card.inkBoxes[2].top), 2);
+    }
+    {
+        ComponentCase c({{10, 30}, {10, 30}, {10, 30}});
+        c.region.locateLine.locateInfo.nMaxElementNum = 2;
+        ASSERT_EQ(Run(c.bin, c.region), 0);
+        ASSERT_EQ(c.region.vecLine.size(), 2u);
+        EXPECT_LE(std::llabs(c.region.vecLine[1].rcLine.top - c.card.inkBoxes[1].top), 2);
+    }
+    {
+        ComponentCase c({{50, 60}, {50, 60}});
+        CLocateLineProcess p;
+        CRawImage grey;
+        c.region.locateLine.locateInfo.imgLocate = c.bin;
+        EXPECT_EQ(p.LocateLineByCc(c.region, grey), 3);  // no line has that many characters
+        c.region.locateLine.locateInfo.nMinElementNum = 4;
+        EXPECT_EQ(p.LocateLineByCc(c.region, grey), 2);  // only three text lines
+    }
+}
+
+}  // namespace
