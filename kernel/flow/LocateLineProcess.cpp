@@ -906,27 +906,24 @@ int CLocateLineProcess::LocateLineByDBnet(CRegion& region) {
 
     const CLocateLine& settings = region.locateLine;
     for (std::vector<tagPOINT>& q : kept) {
+        // Moves corners a and b by step along one axis and by ratio × step along the other.
+        auto shift = [&q](int a, int b, bool alongX, int step, double ratio) {
+            for (int k : {a, b}) {
+                int64_t& main = alongX ? q[k].x : q[k].y;
+                int64_t& cross = alongX ? q[k].y : q[k].x;
+                main = static_cast<int64_t>(main + step);
+                cross = static_cast<int64_t>(cross + ratio * step);
+            }
+        };
         if (q[1].x != q[0].x && (settings.nLeftPlus != 0 || settings.nRightPlus != 0)) {
             const double slope = static_cast<double>(q[1].y - q[0].y) / static_cast<double>(q[1].x - q[0].x);
-            for (int k : {0, 3}) {
-                q[k].x = static_cast<int64_t>(q[k].x + settings.nLeftPlus);
-                q[k].y = static_cast<int64_t>(q[k].y + slope * settings.nLeftPlus);
-            }
-            for (int k : {1, 2}) {
-                q[k].x = static_cast<int64_t>(q[k].x + settings.nRightPlus);
-                q[k].y = static_cast<int64_t>(q[k].y + slope * settings.nRightPlus);
-            }
+            shift(0, 3, true, settings.nLeftPlus, slope);
+            shift(1, 2, true, settings.nRightPlus, slope);
         }
         if (q[3].y != q[0].y && (settings.nTopPlus != 0 || settings.nBottomPlus != 0)) {
             const double t = static_cast<double>(q[3].x - q[0].x) / static_cast<double>(q[3].y - q[0].y);
-            for (int k : {0, 1}) {
-                q[k].y = static_cast<int64_t>(q[k].y + settings.nTopPlus);
-                q[k].x = static_cast<int64_t>(q[k].x + t * settings.nTopPlus);
-            }
-            for (int k : {2, 3}) {
-                q[k].y = static_cast<int64_t>(q[k].y + settings.nBottomPlus);
-                q[k].x = static_cast<int64_t>(q[k].x + t * settings.nBottomPlus);
-            }
+            shift(0, 1, false, settings.nTopPlus, t);
+            shift(2, 3, false, settings.nBottomPlus, t);
         }
         q[0].x = std::max(q[0].x, rc.left);
         q[0].y = std::max(q[0].y, rc.top);

@@ -53,4 +53,13 @@ bool MakeLineCard(const std::vector<std::string>& lines, const LineCardOptions& 
     return true;
 }
 
+CRawImage InkBinary(const CRawImage& grey) {
+    CRawImage bin;
+    bin.Init(grey.m_nWidth, grey.m_nHeight, 1, 300);
+    for (int y = 0; y < grey.m_nHeight; ++y)
+        for (int x = 0; x < grey.m_nWidth; ++x)
+            if (grey.m_ppRows[y][x] < 128) bin.Setpointcolor(y, x, true);
+    return bin;
+}
+
 }  // namespace testsupport

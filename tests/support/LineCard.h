@@ -33,4 +33,7 @@ struct LineCard {
 // The lines are rendered with DejaVu Sans.  False when the font or rendering fails.
 bool MakeLineCard(const std::vector<std::string>& lines, const LineCardOptions& options, LineCard& out);
 
+// The card's ink as a 1-bit image (pixels darker than 128 black).
+CRawImage InkBinary(const CRawImage& grey);
+
 }  // namespace testsupport

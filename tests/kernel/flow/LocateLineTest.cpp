@@ -310,15 +310,7 @@ TEST(LocateLineLink, DefaultLinkLocatesAndAssignsTheTemplateLines) {
 
 namespace {
 
-// The card thresholded to 1 bit (ink darker than 128).
-CRawImage Binary(const CRawImage& grey) {
-    CRawImage bin;
-    bin.Init(grey.m_nWidth, grey.m_nHeight, 1, 300);
-    for (int y = 0; y < grey.m_nHeight; ++y)
-        for (int x = 0; x < grey.m_nWidth; ++x)
-            if (grey.m_ppRows[y][x] < 128) bin.Setpointcolor(y, x, true);
-    return bin;
-}
+CRawImage Binary(const CRawImage& grey) { return testsupport::InkBinary(grey); }
 
 TEST_F(LocateLineTest, ProjectionMethodsFindRenderedLines) {
     for (int method : {1, 3, 6}) {

@@ -20,11 +20,7 @@ TEST(TextLineExtractor, FindsRenderedLinesAndTheirCharacters) {
         options.slope = slope;
         testsupport::LineCard card;
         ASSERT_TRUE(testsupport::MakeLineCard(text, options, card));
-        CRawImage bin;
-        bin.Init(card.image.m_nWidth, card.image.m_nHeight, 1, 300);
-        for (int y = 0; y < bin.m_nHeight; ++y)
-            for (int x = 0; x < bin.m_nWidth; ++x)
-                if (card.image.m_ppRows[y][x] < 128) bin.Setpointcolor(y, x, true);
+        CRawImage bin = testsupport::InkBinary(card.image);
         CTextLineExtractor extractor;
         std::vector<tagRECT> lines;
         std::vector<std::vector<tagRECT>> boxes;
