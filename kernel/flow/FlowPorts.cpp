@@ -1,11 +1,13 @@
 #include "kernel/flow/FlowPorts.h"
 
+#include "kernel/flow/LocateLineProcess.h"
+
 namespace libRURuzuKernal {
 
 namespace {
 
 FlowPorts Defaults() {
-    return {std::make_shared<RecogReader>(), std::make_shared<LineLocator>(), std::make_shared<CharLocator>(),
+    return {std::make_shared<RecogReader>(), std::make_shared<CLineLocatorDefault>(), std::make_shared<CharLocator>(),
             std::make_shared<Oand0Decider>(), std::make_shared<StepRunner>()};
 }
 

@@ -8,7 +8,8 @@
 //                   the item's _OCR_RESULT records.  Default: a whole-line item answers 1 without
 //                   region kernels and 2 otherwise, a character item 1; no records.  The pattern
 //                   check (ProcessRecogResult) changes nothing and answers 1.
-//   LineLocator     line locating (CLocateLineProcess::LocateLine): answers 1 (no line located).
+//   LineLocator     line locating (CLocateLineProcess::LocateLine): the default locates the lines
+//                   itself (CLineLocatorDefault); the base class answers 1 (no line located).
 //   CharLocator     character locating (CLocateChar::LocateChar): answers 1 (nothing located).
 //   Oand0Decider    the O/0 decision (CMRZ_O_0_Processor::Predict): answers 0 (no model), no
 //                   character changes.

@@ -3,8 +3,8 @@
 //   CRecog              character and region reading; each call goes to the RecogReader link.
 //   CLocateChar         character locating: Convert (template units to pixels of an item) here,
 //                       LocateChar through the CharLocator link.
-//   CLocateLineProcess  line locating: Convert of a region's line settings here, LocateLine
-//                       through the LineLocator link.
+//   CLocateLineProcess  line locating (LocateLineProcess.h): LocateLine through the
+//                       LineLocator link, whose default locates the lines itself.
 //   COand0Decision      the O/0 decision of a unit, through the Oand0Decider link (the O/0
 //                       classifier, CMRZ_O_0_Processor, lives with the zone dictionaries).
 #pragma once
@@ -13,7 +13,7 @@
 
 #include "kernel/flow/Base.h"
 #include "kernel/flow/FlowPorts.h"
-#include "kernel/template/LocateLine.h"
+#include "kernel/flow/LocateLineProcess.h"
 
 namespace libRURuzuKernal {
 
@@ -39,24 +39,6 @@ public:
     }
     int LocateChar(CRecogInfo& item, bool first, bool second) {
         return CurrentFlowPorts().charLocator->LocateChar(item, first, second, m_vecFullImage);
-    }
-};
-
-class CLocateLineProcess : public CBase {
-public:
-    // The locate info, then the margins by width (left, right) and height (top, bottom); 1.
-    static int Convert(CLocateLine& line, int width, int height) {
-        line.locateInfo.Convert(width, height);
-        line.nLeftPlus = static_cast<int>(static_cast<int64_t>(line.nLeftPlus) * width / 10000);
-        line.nRightPlus = static_cast<int>(static_cast<int64_t>(line.nRightPlus) * width / 10000);
-        line.nTopPlus = static_cast<int>(static_cast<int64_t>(line.nTopPlus) * height / 10000);
-        line.nBottomPlus = static_cast<int>(static_cast<int64_t>(line.nBottomPlus) * height / 10000);
-        return 1;
-    }
-    // 0 the region's lines were located, 1 not.
-    int LocateLine(CRegion& region, std::vector<CAnchor>& anchors) {
-        LineLocateInput input{&m_vecFullImage, m_bRatioMatched, &m_vecTextLinePoints};
-        return CurrentFlowPorts().lineLocator->LocateLine(region, anchors, input);
     }
 };
 
