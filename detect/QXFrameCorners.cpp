@@ -224,12 +224,12 @@ bool FindSides(CQXLineDetector& d, Kind kind, unsigned char** rows, int width, i
     const int64_t L = std::max<int64_t>(roi.left - dx, 0), T = std::max<int64_t>(roi.top - dy, 0);
     const int64_t R = roi.right + dx < width ? roi.right + dx : width - 1;
     const int64_t B = roi.bottom + dy < height ? roi.bottom + dy : height - 1;
-    struct BandSpec {
+    struct BandPlan {
         Side side;
         int64_t l, t, r, b;
         bool vertical;
     };
-    const BandSpec specs[4] = {
+    const BandPlan plans[4] = {
         {kLeft, L, T, roi.left + dx < width ? roi.left + dx : width - 1, B, true},
         {kTop, L, T, R, roi.top + dy < height ? roi.top + dy : height - 1, false},
         {kRight, std::max<int64_t>(roi.right - dx, 0), T, R, B, true},
@@ -240,19 +240,19 @@ bool FindSides(CQXLineDetector& d, Kind kind, unsigned char** rows, int width, i
     const Side* order = kind == Kind::BusinessCard ? cardOrder : idOrder;
 
     for (int n = 0; n < 4; ++n) {
-        const BandSpec& spec = specs[order[n]];
-        Band band = CropBand(rows, width, height, spec.l, spec.t, spec.r, spec.b);
+        const BandPlan& plan = plans[order[n]];
+        Band band = CropBand(rows, width, height, plan.l, plan.t, plan.r, plan.b);
         Lines hor, ver;
         if (band.width > 0) {
-            if (kind != Kind::DrivingLicence) d.qxGrayEnhance(band.rows.data(), band.width, band.height, spec.vertical ? 1 : 0);
+            if (kind != Kind::DrivingLicence) d.qxGrayEnhance(band.rows.data(), band.width, band.height, plan.vertical ? 1 : 0);
             d.qxlsdFrameLine(band.rows.data(), band.width, band.height, scale, hor, ver);
-            if (kind == Kind::DrivingLicence) d.qxMergeLine(hor, ver, !spec.vertical);
+            if (kind == Kind::DrivingLicence) d.qxMergeLine(hor, ver, !plan.vertical);
             if (kind == Kind::BusinessCard) {
-                const int gap = spec.side == kBottom ? roiW / 4 : spec.vertical ? roiH / 8 : roiW / 8;
-                d.qxBusinessCardMergeLine(hor, ver, !spec.vertical, gap);
+                const int gap = plan.side == kBottom ? roiW / 4 : plan.vertical ? roiH / 8 : roiW / 8;
+                d.qxBusinessCardMergeLine(hor, ver, !plan.vertical, gap);
             }
         }
-        Lines& list = spec.vertical ? ver : hor;
+        Lines& list = plan.vertical ? ver : hor;
         for (LIINE_INFO& line : list) {
             line.ptStart.x += band.left;
             line.ptEnd.x += band.left;
@@ -262,19 +262,19 @@ bool FindSides(CQXLineDetector& d, Kind kind, unsigned char** rows, int width, i
 
         int chosen = -1;
         if (kind == Kind::BusinessCard) {
-            const int minLength = spec.vertical ? roiH / 4 : roiW / 4;
+            const int minLength = plan.vertical ? roiH / 4 : roiW / 4;
             int best = INT_MAX;
-            const int64_t target = spec.side == kLeft ? roi.left : spec.side == kRight ? roi.right
-                                   : spec.side == kTop ? roi.top : roi.bottom;
+            const int64_t target = plan.side == kLeft ? roi.left : plan.side == kRight ? roi.right
+                                   : plan.side == kTop ? roi.top : roi.bottom;
             for (size_t i = 0; i < list.size(); ++i) {
                 const LIINE_INFO& line = list[i];
                 if (SegmentLength(line.ptStart, line.ptEnd) <= minLength) continue;
-                const int mid = spec.vertical ? Mid(line.ptStart.x, line.ptEnd.x) : Mid(line.ptStart.y, line.ptEnd.y);
-                if (spec.side == kTop) {
+                const int mid = plan.vertical ? Mid(line.ptStart.x, line.ptEnd.x) : Mid(line.ptStart.y, line.ptEnd.y);
+                if (plan.side == kTop) {
                     const int64_t leftY = status[kLeft] == 1 ? lines[kLeft].ptStart.y : roi.bottom;
                     const int64_t rightY = status[kRight] == 1 ? lines[kRight].ptStart.y : roi.bottom;
                     if (mid - 30 > leftY && mid - 30 > rightY) continue;
-                } else if (spec.side == kBottom) {
+                } else if (plan.side == kBottom) {
                     const int64_t leftY = status[kLeft] == 1 ? lines[kLeft].ptEnd.y : 0;
                     const int64_t rightY = status[kRight] == 1 ? lines[kRight].ptEnd.y : 0;
                     if (mid + 30 < leftY && mid + 30 < rightY) continue;
@@ -287,7 +287,7 @@ bool FindSides(CQXLineDetector& d, Kind kind, unsigned char** rows, int width, i
             }
         } else {
             int best = 0;
-            if (kind == Kind::DrivingLicence) best = spec.vertical ? (3 * roiH) / 8 : (3 * roiW) / 8;
+            if (kind == Kind::DrivingLicence) best = plan.vertical ? (3 * roiH) / 8 : (3 * roiW) / 8;
             for (size_t i = 0; i < list.size(); ++i) {
                 const int length = SegmentLength(list[i].ptStart, list[i].ptEnd);
                 if (length > best) {
@@ -297,10 +297,10 @@ bool FindSides(CQXLineDetector& d, Kind kind, unsigned char** rows, int width, i
             }
         }
         if (chosen < 0) continue;
-        status[spec.side] = 1;
-        lines[spec.side] = list[chosen];
+        status[plan.side] = 1;
+        lines[plan.side] = list[chosen];
         const double a = SlopeAngle(list[chosen]);
-        if (spec.vertical ? 90 - std::fabs(a) > d.m_dAngleTol : std::fabs(a) > d.m_dAngleTol) return false;
+        if (plan.vertical ? 90 - std::fabs(a) > d.m_dAngleTol : std::fabs(a) > d.m_dAngleTol) return false;
     }
 
     Lines hor{status[kTop] == 1 ? lines[kTop] : LIINE_INFO{}, status[kBottom] == 1 ? lines[kBottom] : LIINE_INFO{}};

@@ -126,9 +126,9 @@ TEST_F(Intake, FilesOfEveryFormatLoad) {
 
 TEST_F(Intake, FileLightTypesAndFailures) {
     const std::string path = WriteBytes("a.png", [] {
-        fixtures::PngSpec spec;
-        spec.width = spec.height = 20;
-        return fixtures::MakePng(spec, [](int, int, int) { return 90; });
+        fixtures::PngSpec desc;
+        desc.width = desc.height = 20;
+        return fixtures::MakePng(desc, [](int, int, int) { return 90; });
     }());
     for (const auto& [given, kept] : std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {4, 4}, {3, 0}, {-1, 0}}) {
         ASSERT_EQ(LoadFile(path, given), 0);
@@ -158,9 +158,9 @@ TEST_F(Intake, PdfFilesTakeTheRendererRoad) {
     EXPECT_EQ(LoadFile(dir + "/scan.Pdf"), 3);
     EXPECT_TRUE(sideLog->calls.empty());
 
-    fixtures::PngSpec spec;
-    spec.width = spec.height = 30;
-    const std::string page1 = WriteBytes("page1.png", fixtures::MakePng(spec, [](int, int, int) { return 200; }));
+    fixtures::PngSpec desc;
+    desc.width = desc.height = 30;
+    const std::string page1 = WriteBytes("page1.png", fixtures::MakePng(desc, [](int, int, int) { return 200; }));
     side.pdfPages = {testsupport::Wide(page1), testsupport::Wide(dir + "/page2.png")};
     EXPECT_EQ(LoadFile(dir + "/scan.pdf", 4), 0);
     EXPECT_EQ(Loaded().m_nWidth, 30);
@@ -203,10 +203,10 @@ TEST_F(Intake, FileTypeNeedsTwoBytes) {
 }
 
 TEST_F(Intake, ByteStreamsOfJpegAndBmp) {
-    fixtures::JpegSpec spec;
-    spec.width = 32;
-    spec.height = 24;
-    const Bytes jpeg = fixtures::MakeJpeg(spec, [](int, int, int c) { return 50 + 50 * c; });
+    fixtures::JpegSpec desc;
+    desc.width = 32;
+    desc.height = 24;
+    const Bytes jpeg = fixtures::MakeJpeg(desc, [](int, int, int c) { return 50 + 50 * c; });
     ASSERT_EQ(process->LoadByteStream(jpeg.data(), static_cast<int>(jpeg.size()), 7), 0);
     EXPECT_EQ(process->m_vecImage.at(0).m_nLightType, 7);  // unchanged, whatever it is
     EXPECT_EQ(Loaded().m_nWidth, 32);
@@ -231,9 +231,9 @@ TEST_F(Intake, ByteStreamsOfJpegAndBmp) {
 }
 
 TEST_F(Intake, TruncatedByteStreamsFail) {
-    fixtures::JpegSpec spec;
-    spec.width = spec.height = 24;
-    const Bytes jpeg = fixtures::MakeJpeg(spec, Colour);
+    fixtures::JpegSpec desc;
+    desc.width = desc.height = 24;
+    const Bytes jpeg = fixtures::MakeJpeg(desc, Colour);
     const Bytes bmp = fixtures::MakeBmp(24, 24, 24, Colour);
     for (const Bytes* full : {&jpeg, &bmp}) {
         for (size_t length = 0; length + 1 < full->size(); length += 7) {

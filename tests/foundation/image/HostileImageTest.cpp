@@ -37,11 +37,11 @@ uint32_t Crc32(const unsigned char* p, size_t n) {
 
 // A tiny genuine PNG whose header then claims side x side (its checksum kept valid).
 Bytes ForgedPng(uint32_t side) {
-    fixtures::PngSpec spec;
-    spec.width = 1;
-    spec.height = 1;
-    spec.colourType = 2;  // colour
-    Bytes png = fixtures::MakePng(spec, Noise);
+    fixtures::PngSpec desc;
+    desc.width = 1;
+    desc.height = 1;
+    desc.colourType = 2;  // colour
+    Bytes png = fixtures::MakePng(desc, Noise);
     PutBE(png, 16, side, 4);
     PutBE(png, 20, side, 4);
     PutBE(png, 29, Crc32(&png[12], 17), 4);
@@ -58,11 +58,11 @@ size_t FindMarker(const Bytes& jpeg, unsigned char code) {
 
 // A small genuine JPEG whose frame header then claims side x side.
 Bytes ForgedJpeg(uint16_t side, bool progressive) {
-    fixtures::JpegSpec spec;
-    spec.width = 64;
-    spec.height = 64;
-    spec.progressive = progressive;
-    Bytes jpeg = fixtures::MakeJpeg(spec, Noise);
+    fixtures::JpegSpec desc;
+    desc.width = 64;
+    desc.height = 64;
+    desc.progressive = progressive;
+    Bytes jpeg = fixtures::MakeJpeg(desc, Noise);
     const size_t frame = FindMarker(jpeg, progressive ? 0xC2 : 0xC0);
     PutBE(jpeg, frame + 5, side, 2);
     PutBE(jpeg, frame + 7, side, 2);
@@ -71,10 +71,10 @@ Bytes ForgedJpeg(uint16_t side, bool progressive) {
 
 // A genuine JPEG whose entropy-coded data are cut at half and closed with an end marker.
 Bytes CutShortJpeg() {
-    fixtures::JpegSpec spec;
-    spec.width = 128;
-    spec.height = 128;
-    Bytes jpeg = fixtures::MakeJpeg(spec, Noise);
+    fixtures::JpegSpec desc;
+    desc.width = 128;
+    desc.height = 128;
+    Bytes jpeg = fixtures::MakeJpeg(desc, Noise);
     const size_t scan = FindMarker(jpeg, 0xDA);
     const size_t cut = scan + (jpeg.size() - scan) / 2;
     jpeg.resize(cut);
@@ -96,11 +96,11 @@ Bytes ForgedWebp() {
 
 // A genuine progressive JPEG that ends (with an end marker) after its first scan.
 Bytes FirstScanOnlyJpeg() {
-    fixtures::JpegSpec spec;
-    spec.width = 64;
-    spec.height = 64;
-    spec.progressive = true;
-    Bytes jpeg = fixtures::MakeJpeg(spec, Noise);
+    fixtures::JpegSpec desc;
+    desc.width = 64;
+    desc.height = 64;
+    desc.progressive = true;
+    Bytes jpeg = fixtures::MakeJpeg(desc, Noise);
     const size_t first = FindMarker(jpeg, 0xDA);
     size_t second = 0;
     for (size_t i = first + 2; i + 1 < jpeg.size() && !second; ++i) {
@@ -201,10 +201,10 @@ TEST(HostileImages, AreRefusedWithinTheirBounds) {
 
 TEST(HostileImages, GenuinePicturesStillLoadAtTheBoundaries) {
     // A genuine PNG of a very compressible picture keeps within deflate's ratio and loads.
-    fixtures::PngSpec spec;
-    spec.width = 2000;
-    spec.height = 1500;
-    const Bytes flat = fixtures::MakePng(spec, [](int, int, int) { return 255; });
+    fixtures::PngSpec desc;
+    desc.width = 2000;
+    desc.height = 1500;
+    const Bytes flat = fixtures::MakePng(desc, [](int, int, int) { return 255; });
     EXPECT_EQ(LoadFile(flat, "flat.png"), 0);
     // A flat JPEG (one bit a block and little more) loads, in both codings.
     for (const bool progressive : {false, true}) {

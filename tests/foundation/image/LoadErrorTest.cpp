@@ -79,8 +79,8 @@ TEST(LoadError, SaysWhatIsWrongWithEachFileAndPrintsNothing) {
 
 TEST(LoadError, ClearedBySuccessAndSetForBuffers) {
     const std::string dir = testsupport::TempDir();
-    fixtures::JpegSpec spec;
-    const fixtures::Bytes jpeg = fixtures::MakeJpeg(spec, Grey);
+    fixtures::JpegSpec desc;
+    const fixtures::Bytes jpeg = fixtures::MakeJpeg(desc, Grey);
     // A file whose name chooses no format still loads when its content is JPEG.
     ASSERT_TRUE(fixtures::WriteFile(dir + "/scan.jpeg", jpeg));
     ASSERT_TRUE(fixtures::WriteFile(dir + "/bad.jpg", Text("words")));

@@ -134,17 +134,17 @@ TEST(MRZChecks, FillersAsCheckDigits) {
 
 TEST(MRZChecks, LineLengths) {
     CMRZ mrz;
-    const std::wstring spec = testsupport::kPassportLine2;
+    const std::wstring specimen = testsupport::kPassportLine2;
     struct Case {
         std::wstring text;
         int mrz2, pp2;
     };
     const Case cases[] = {
-        {spec.substr(0, 40), 7, 7},
-        {spec.substr(0, 43), 7, 7},
-        {spec + L"X", 7, 0},
+        {specimen.substr(0, 40), 7, 7},
+        {specimen.substr(0, 43), 7, 7},
+        {specimen + L"X", 7, 0},
         {L"", 7, 7},
-        {spec.substr(0, 20), 7, 7},
+        {specimen.substr(0, 20), 7, 7},
     };
     for (const Case& c : cases) {
         auto line = OcrLine(c.text);
@@ -152,7 +152,7 @@ TEST(MRZChecks, LineLengths) {
         EXPECT_EQ(mrz.CheckPPMRZ2(line), c.pp2) << N(c.text);
     }
     // 43 characters: the personal-number check is still made.
-    std::wstring badPersonal = spec.substr(0, 43);
+    std::wstring badPersonal = specimen.substr(0, 43);
     badPersonal[42] = L'5';
     auto line = OcrLine(badPersonal);
     EXPECT_EQ(mrz.CheckPPMRZ2(line), 4);
@@ -169,11 +169,11 @@ TEST(MRZChecks, LineLengths) {
     EXPECT_EQ(mrz.CheckPPMRZ2(line), 7);
 
     // Visa: digits after 27 do not matter; shorter than 28 is 7.
-    std::wstring visa = spec;
+    std::wstring visa = specimen;
     visa.replace(28, 16, L"XXXXXXXXXXXXXXXX");
     line = OcrLine(visa);
     EXPECT_EQ(mrz.CheckMRZ2Visa(line), 0);
-    line = OcrLine(spec.substr(0, 27));
+    line = OcrLine(specimen.substr(0, 27));
     EXPECT_EQ(mrz.CheckMRZ2Visa(line), 7);
 
     // Card zone: 59 characters, a wrong birth digit.
