@@ -5,6 +5,7 @@
 #include "foundation/text/CommanfuncRURuzu.h"
 #include "kernel/preprocess/AutoCropImage.h"
 #include "kernel/preprocess/ColourSteps.h"
+#include "kernel/preprocess/ContrastSteps.h"
 #include "kernel/preprocess/CropSteps.h"
 #include "kernel/preprocess/ResizeSteps.h"
 #include "kernel/preprocess/TiltCorrection.h"
@@ -68,11 +69,13 @@ std::unique_ptr<CProcessImgBase> CProcessImage::CreateObject(PREPROCESSTYPE type
         case 11: return std::make_unique<CCorrectImgShape>();
         case 13: return std::make_unique<CInvertImage>();
         case 14: return std::make_unique<CAutoCropImage>();
+        case 15: return std::make_unique<CGaussianFilter>();
+        case 18: return std::make_unique<CHistogramEqualization>();
         case 19: return std::make_unique<CReSizeImage>();
+        case 20: return std::make_unique<COptimizeImageOnClahe>();
         case 22: return std::make_unique<CReSizeImageEx>();
         case 23: return std::make_unique<CImageResizer>();
-        // 12 CRotateEx, 15 CGaussianFilter, 16 CRotateImage, 17 CAutoRotateInTemplate,
-        // 18 CHistogramEqualization, 20 COptimizeImageOnClahe, 21 CRURuzuAutoProcess: their classes
+        // 12 CRotateEx, 16 CRotateImage, 17 CAutoRotateInTemplate, 21 CRURuzuAutoProcess: their classes
         // are not part of this build; the holder keeps its place without a step.
         default: return nullptr;
     }

@@ -9,6 +9,7 @@
 #include "PreprocessFixtures.h"
 #include "kernel/preprocess/AutoCropImage.h"
 #include "kernel/preprocess/ColourSteps.h"
+#include "kernel/preprocess/ContrastSteps.h"
 #include "kernel/preprocess/CropSteps.h"
 #include "kernel/preprocess/ResizeSteps.h"
 #include "kernel/preprocess/TiltCorrection.h"
@@ -47,12 +48,12 @@ TEST(StepList, EveryTypeReadsAndTheListGoesOn) {
         {12, "CRotateEx", nullptr},
         {13, "CInvertImage", &typeid(CInvertImage)},
         {14, "CAutoCropImage", &typeid(CAutoCropImage)},
-        {15, "CGaussianFilter", nullptr},
+        {15, "CGaussianFilter", &typeid(CGaussianFilter)},
         {16, "CRotateImage", nullptr},
         {17, "CAutoRotateInTemplate", nullptr},
-        {18, "CHistogramEqualization", nullptr},
+        {18, "CHistogramEqualization", &typeid(CHistogramEqualization)},
         {19, "CReSizeImage", &typeid(CReSizeImage)},
-        {20, "COptimizeImageOnClahe", nullptr},
+        {20, "COptimizeImageOnClahe", &typeid(COptimizeImageOnClahe)},
         {21, "CRURuzuAutoProcess", nullptr},
         {22, "CReSizeImageEx", &typeid(CReSizeImageEx)},
         {23, "CImageResizer", &typeid(CImageResizer)},
