@@ -8,6 +8,7 @@
 #include "kernel/preprocess/ContrastSteps.h"
 #include "kernel/preprocess/CropSteps.h"
 #include "kernel/preprocess/ResizeSteps.h"
+#include "kernel/preprocess/RotateImage.h"
 #include "kernel/preprocess/TiltCorrection.h"
 #include "kernel/template/TemplateReader.h"
 
@@ -67,16 +68,18 @@ std::unique_ptr<CProcessImgBase> CProcessImage::CreateObject(PREPROCESSTYPE type
         case 9: return std::make_unique<CCropImage>();
         case 10: return std::make_unique<CAutoCropInTemplate>();
         case 11: return std::make_unique<CCorrectImgShape>();
+        case 12: return std::make_unique<CRotateEx>();
         case 13: return std::make_unique<CInvertImage>();
         case 14: return std::make_unique<CAutoCropImage>();
         case 15: return std::make_unique<CGaussianFilter>();
+        case 16: return std::make_unique<CRotateImage>();
+        case 17: return std::make_unique<CAutoRotateInTemplate>();
         case 18: return std::make_unique<CHistogramEqualization>();
         case 19: return std::make_unique<CReSizeImage>();
         case 20: return std::make_unique<COptimizeImageOnClahe>();
         case 22: return std::make_unique<CReSizeImageEx>();
         case 23: return std::make_unique<CImageResizer>();
-        // 12 CRotateEx, 16 CRotateImage, 17 CAutoRotateInTemplate, 21 CRURuzuAutoProcess: their classes
-        // are not part of this build; the holder keeps its place without a step.
+        // 21 CRURuzuAutoProcess: its class is not part of this build; the holder keeps its place without a step.
         default: return nullptr;
     }
 }

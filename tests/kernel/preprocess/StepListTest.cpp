@@ -12,6 +12,7 @@
 #include "kernel/preprocess/ContrastSteps.h"
 #include "kernel/preprocess/CropSteps.h"
 #include "kernel/preprocess/ResizeSteps.h"
+#include "kernel/preprocess/RotateImage.h"
 #include "kernel/preprocess/TiltCorrection.h"
 #include "kernel/template/RURuzuTemplate.h"
 
@@ -45,12 +46,12 @@ TEST(StepList, EveryTypeReadsAndTheListGoesOn) {
         {9, "CCropImage", &typeid(CCropImage)},
         {10, "CAutoCropInTemplate", &typeid(CAutoCropInTemplate)},
         {11, "CCorrectImgShape", &typeid(CCorrectImgShape)},
-        {12, "CRotateEx", nullptr},
+        {12, "CRotateEx", &typeid(CRotateEx)},
         {13, "CInvertImage", &typeid(CInvertImage)},
         {14, "CAutoCropImage", &typeid(CAutoCropImage)},
         {15, "CGaussianFilter", &typeid(CGaussianFilter)},
-        {16, "CRotateImage", nullptr},
-        {17, "CAutoRotateInTemplate", nullptr},
+        {16, "CRotateImage", &typeid(CRotateImage)},
+        {17, "CAutoRotateInTemplate", &typeid(CAutoRotateInTemplate)},
         {18, "CHistogramEqualization", &typeid(CHistogramEqualization)},
         {19, "CReSizeImage", &typeid(CReSizeImage)},
         {20, "COptimizeImageOnClahe", &typeid(COptimizeImageOnClahe)},
