@@ -7,6 +7,7 @@
 #include "kernel/preprocess/ColourSteps.h"
 #include "kernel/preprocess/ContrastSteps.h"
 #include "kernel/preprocess/CropSteps.h"
+#include "kernel/preprocess/PerspectiveSteps.h"
 #include "kernel/preprocess/ResizeSteps.h"
 #include "kernel/preprocess/RotateImage.h"
 #include "kernel/preprocess/TiltCorrection.h"
@@ -139,7 +140,11 @@ tagRECT CProcessImage::InverseMappingRect(std::vector<CProcessImage>& steps, std
 std::unique_ptr<CProcessImgBase> CAutoProcess::CreateObject(AUTOPROCESSTYPE type) {
     switch (type) {
         case 1: return std::make_unique<CTrueColorToGrayEx>();
-        // 21 to 31 (the card's automatic processing and the perspective steps) have no class in
+        case 24:
+        case 28: return std::make_unique<PerspectiveTransformRURuzu>();
+        case 25: return std::make_unique<CPerspectiveTransformExRURuzu>();
+        case 27: return std::make_unique<CPerspectiveObjDectRURuzu>();
+        // 21 to 23, 26 and 29 to 31 (the card's automatic processing and the corner steps) have no class in
         // this build; the holder keeps its place without a step.
         default: return nullptr;
     }

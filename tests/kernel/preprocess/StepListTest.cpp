@@ -11,6 +11,7 @@
 #include "kernel/preprocess/ColourSteps.h"
 #include "kernel/preprocess/ContrastSteps.h"
 #include "kernel/preprocess/CropSteps.h"
+#include "kernel/preprocess/PerspectiveSteps.h"
 #include "kernel/preprocess/ResizeSteps.h"
 #include "kernel/preprocess/RotateImage.h"
 #include "kernel/preprocess/TiltCorrection.h"
@@ -210,7 +211,9 @@ TEST(StepList, AutomaticProcessingModes) {
     auto* grey = dynamic_cast<CTrueColorToGrayEx*>(modes[0].m_vecProcess[0].m_pProcess.get());
     ASSERT_TRUE(grey);
     EXPECT_EQ(grey->m_nFilter, 3);
-    for (size_t i = 1; i < 5; ++i) EXPECT_FALSE(modes[0].m_vecProcess[i].m_pProcess) << i;
+    for (size_t i = 1; i < 3; ++i) EXPECT_FALSE(modes[0].m_vecProcess[i].m_pProcess) << i;
+    for (size_t i = 3; i < 5; ++i)
+        EXPECT_TRUE(dynamic_cast<PerspectiveTransformRURuzu*>(modes[0].m_vecProcess[i].m_pProcess.get())) << i;
     EXPECT_EQ(modes[0].m_vecProcess[3].m_nProcessType, 24);
     EXPECT_EQ(modes[1].m_nMode, 5);
     EXPECT_TRUE(modes[1].m_vecProcess.empty());
