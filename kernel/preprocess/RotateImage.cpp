@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "foundation/log/StaticTime.h"
-#include "imagelib/components/ConnectAnalyzer.h"
 #include "kernel/flow/ImageTool.h"
 #include "kernel/preprocess/JudgeLayMode.h"
 #include "kernel/preprocess/ResizeSteps.h"
@@ -24,14 +23,10 @@ constexpr unsigned long kClockwise = 1, kHalfTurn = 2;
 
 void Turn(CRawImage& image, unsigned long option) { image.Rotate(nullptr, option, 0); }
 
-// Rectangles of every component of a 1-bit image.
+// Rectangles of every component of a 1-bit image (the image tool's analysis, nothing erased).
 std::vector<tagRECT> Components(CRawImage& binary) {
     std::vector<tagRECT> boxes;
-    if (binary.IsEmpty() || binary.m_nBitCount != 1) return boxes;
-    CConnectAnalyzer analyser(&binary);
-    if (!analyser.Analyse(nullptr)) return boxes;
-    const CBlockConnect* data = analyser.m_ConnectBlocks.GetData();
-    for (int i = 0; i < analyser.m_ConnectBlocks.GetSize(); ++i) boxes.push_back(data[i].m_rect);
+    CImageTool().GetConnectedComponentEx(binary, tagRECT{}, boxes, 1);
     return boxes;
 }
 
