@@ -4,6 +4,7 @@
 
 #include "foundation/text/CommanfuncRURuzu.h"
 #include "kernel/preprocess/AutoCropImage.h"
+#include "kernel/preprocess/AutoProcessSteps.h"
 #include "kernel/preprocess/ColourSteps.h"
 #include "kernel/preprocess/ContrastSteps.h"
 #include "kernel/preprocess/CropSteps.h"
@@ -78,9 +79,9 @@ std::unique_ptr<CProcessImgBase> CProcessImage::CreateObject(PREPROCESSTYPE type
         case 18: return std::make_unique<CHistogramEqualization>();
         case 19: return std::make_unique<CReSizeImage>();
         case 20: return std::make_unique<COptimizeImageOnClahe>();
+        case 21: return std::make_unique<CRURuzuAutoProcess>();
         case 22: return std::make_unique<CReSizeImageEx>();
         case 23: return std::make_unique<CImageResizer>();
-        // 21 CRURuzuAutoProcess: its class is not part of this build; the holder keeps its place without a step.
         default: return nullptr;
     }
 }
@@ -140,11 +141,14 @@ tagRECT CProcessImage::InverseMappingRect(std::vector<CProcessImage>& steps, std
 std::unique_ptr<CProcessImgBase> CAutoProcess::CreateObject(AUTOPROCESSTYPE type) {
     switch (type) {
         case 1: return std::make_unique<CTrueColorToGrayEx>();
+        case 21: return std::make_unique<CRURuzuAutoProcess>();
+        case 22: return std::make_unique<CRURuzuAutoProcessEx>();
+        case 23: return std::make_unique<CRURuzuAutoProcessEx2>();
         case 24:
         case 28: return std::make_unique<PerspectiveTransformRURuzu>();
         case 25: return std::make_unique<CPerspectiveTransformExRURuzu>();
         case 27: return std::make_unique<CPerspectiveObjDectRURuzu>();
-        // 21 to 23, 26 and 29 to 31 (the card's automatic processing and the corner steps) have no class in
+        // 26 and 29 to 31 (the deep-learning corner steps) have no class in
         // this build; the holder keeps its place without a step.
         default: return nullptr;
     }

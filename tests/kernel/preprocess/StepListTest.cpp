@@ -8,6 +8,7 @@
 
 #include "PreprocessFixtures.h"
 #include "kernel/preprocess/AutoCropImage.h"
+#include "kernel/preprocess/AutoProcessSteps.h"
 #include "kernel/preprocess/ColourSteps.h"
 #include "kernel/preprocess/ContrastSteps.h"
 #include "kernel/preprocess/CropSteps.h"
@@ -56,7 +57,7 @@ TEST(StepList, EveryTypeReadsAndTheListGoesOn) {
         {18, "CHistogramEqualization", &typeid(CHistogramEqualization)},
         {19, "CReSizeImage", &typeid(CReSizeImage)},
         {20, "COptimizeImageOnClahe", &typeid(COptimizeImageOnClahe)},
-        {21, "CRURuzuAutoProcess", nullptr},
+        {21, "CRURuzuAutoProcess", &typeid(CRURuzuAutoProcess)},
         {22, "CReSizeImageEx", &typeid(CReSizeImageEx)},
         {23, "CImageResizer", &typeid(CImageResizer)},
         {99, "", nullptr},
