@@ -24,6 +24,14 @@ public:
                                       int kind, int width, int height);
     virtual int IPPTFindFourCornersObjDet(const wchar_t* directory, std::vector<CRawImage>& cards, CRawImage* image,
                                           int kind, int width, int height);
+    // The eight- and four-point corner locators: model mainType / subType / name below
+    // directory's "DLKernel/" folder, run on gpu.  Unconnected: -301 (locator not loadable).
+    virtual int IPPTFindEightCornersDL(const wchar_t* directory, std::vector<CRawImage>& cards, CRawImage* image,
+                                       int kind, int width, int height, int mainType, int subType, int gpu,
+                                       const wchar_t* model);
+    virtual int IPPTFindFourPointCornersDL(const wchar_t* directory, std::vector<CRawImage>& cards, CRawImage* image,
+                                           int kind, int width, int height, int mainType, int subType, int gpu,
+                                           const wchar_t* model);
 };
 
 // The connected locators, or the ones that answer failure.

@@ -73,25 +73,6 @@ void PerspectiveTransformRURuzu::GetAutoProcessScaleInfo(int& width, int& height
 
 // ---- the locator steps -------------------------------------------------------------------------
 
-template <class Step>
-bool CLocatorStep<Step>::Read(CMarkup& xml) {
-    if (!xmlread::Find(xml, Step::mark_CAutoProcess)) return false;
-    m_nType = xmlread::Int(xml, mark_nType);
-    m_nWidth = xmlread::Int(xml, mark_nWidth);
-    m_nHeight = xmlread::Int(xml, mark_nHeight);
-    m_nProcessOrder = xmlread::Int(xml, mark_nProcessOrder);
-    return true;
-}
-
-template <class Step>
-int CLocatorStep<Step>::KeepFirst(int answer, std::vector<CRawImage>& cards, CRawImage& image) {
-    if (answer <= 0 || cards.empty()) return answer > 0 ? 0 : answer;
-    image = cards.front();
-    return 0;
-}
-
-template class CLocatorStep<CPerspectiveTransformExRURuzu>;
-template class CLocatorStep<CPerspectiveObjDectRURuzu>;
 
 int CPerspectiveTransformExRURuzu::Process(CRawImage& image) {
     CStaticTime timer("CPerspectiveTransformExRURuzu::Process");

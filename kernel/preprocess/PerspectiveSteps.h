@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel/preprocess/ProcessImgBase.h"
+#include "kernel/template/TemplateReader.h"
 
 namespace libRURuzuKernal {
 
@@ -68,7 +69,14 @@ public:
     static inline const wchar_t* const mark_nHeight = L"nHeight";
     static inline const wchar_t* const mark_nProcessOrder = L"nProcessOrder";
 
-    bool Read(CMarkup& xml) override;
+    bool Read(CMarkup& xml) override {
+        if (!xmlread::Find(xml, Step::mark_CAutoProcess)) return false;
+        m_nType = xmlread::Int(xml, mark_nType);
+        m_nWidth = xmlread::Int(xml, mark_nWidth);
+        m_nHeight = xmlread::Int(xml, mark_nHeight);
+        m_nProcessOrder = xmlread::Int(xml, mark_nProcessOrder);
+        return true;
+    }
     // Stops at the first image whose Process answered non-zero and answers that; otherwise 0.
     int ProcessImageALL(std::vector<CRawImagePlus>& images, int index) override {
         return this->RunEachIntoColour(images, index, true);
@@ -82,7 +90,11 @@ public:
 protected:
     CLocatorStep(int height, int width, int type) : m_nHeight(height), m_nWidth(width), m_nType(type) {}
     // Keeps the first card image of a positive answer: 0; otherwise the answer, image unchanged.
-    static int KeepFirst(int answer, std::vector<CRawImage>& cards, CRawImage& image);
+    static int KeepFirst(int answer, std::vector<CRawImage>& cards, CRawImage& image) {
+        if (answer <= 0 || cards.empty()) return answer > 0 ? 0 : answer;
+        image = cards.front();
+        return 0;
+    }
 };
 
 class CPerspectiveTransformExRURuzu : public CLocatorStep<CPerspectiveTransformExRURuzu> {

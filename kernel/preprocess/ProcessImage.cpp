@@ -8,6 +8,7 @@
 #include "kernel/preprocess/ColourSteps.h"
 #include "kernel/preprocess/ContrastSteps.h"
 #include "kernel/preprocess/CropSteps.h"
+#include "kernel/preprocess/DLCornerSteps.h"
 #include "kernel/preprocess/PerspectiveSteps.h"
 #include "kernel/preprocess/ResizeSteps.h"
 #include "kernel/preprocess/RotateImage.h"
@@ -147,9 +148,11 @@ std::unique_ptr<CProcessImgBase> CAutoProcess::CreateObject(AUTOPROCESSTYPE type
         case 24:
         case 28: return std::make_unique<PerspectiveTransformRURuzu>();
         case 25: return std::make_unique<CPerspectiveTransformExRURuzu>();
+        case 26: return std::make_unique<CPerspectiveDLModel>();
         case 27: return std::make_unique<CPerspectiveObjDectRURuzu>();
-        // 26 and 29 to 31 (the deep-learning corner steps) have no class in
-        // this build; the holder keeps its place without a step.
+        case 29: return std::make_unique<CPerspectiveEightCornersDL>();
+        case 30: return std::make_unique<CPerspectiveEightCornersDLEx>();
+        case 31: return std::make_unique<CPerspectiveFourCornersDL>();
         default: return nullptr;
     }
 }
