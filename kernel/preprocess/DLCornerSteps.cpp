@@ -64,13 +64,7 @@ int CPerspectiveFourCornersDL::Locate(const wchar_t* directory, std::vector<CRaw
 
 bool CPerspectiveEightCornersDLEx::Read(CMarkup& xml) {
     if (!xmlread::Find(xml, mark_CAutoProcess)) return false;
-    m_nType = xmlread::Int(xml, mark_nType);
-    m_nWidth = xmlread::Int(xml, mark_nWidth);
-    m_nHeight = xmlread::Int(xml, mark_nHeight);
-    m_nOffsetLeft = xmlread::Int(xml, mark_nOffsetLeft);
-    m_nOffsetRight = xmlread::Int(xml, mark_nOffsetRight);
-    m_nOffsetTop = xmlread::Int(xml, mark_nOffsetTop);
-    m_nOffsetBottom = xmlread::Int(xml, mark_nOffsetBottom);
+    ReadSizeAndOffsets(xml);
     ReadKernels(xml, m_vecDLKernalInfo);
     CalculateDestImageCrossCorners();
     return true;

@@ -10,6 +10,14 @@ namespace libRURuzuKernal {
 
 bool PerspectiveTransformRURuzu::Read(CMarkup& xml) {
     if (!xmlread::Find(xml, mark_CAutoProcess)) return false;
+    ReadSizeAndOffsets(xml);
+    m_bIs180Rotate = xmlread::NonZero(xml, mark_bIs180Rotate);
+    m_bIsValid = xmlread::NonZero(xml, mark_bIsValid);
+    CalculateDestImageCrossCorners();
+    return true;
+}
+
+void PerspectiveTransformRURuzu::ReadSizeAndOffsets(CMarkup& xml) {
     m_nType = xmlread::Int(xml, mark_nType);
     m_nWidth = xmlread::Int(xml, mark_nWidth);
     m_nHeight = xmlread::Int(xml, mark_nHeight);
@@ -17,10 +25,6 @@ bool PerspectiveTransformRURuzu::Read(CMarkup& xml) {
     m_nOffsetRight = xmlread::Int(xml, mark_nOffsetRight);
     m_nOffsetTop = xmlread::Int(xml, mark_nOffsetTop);
     m_nOffsetBottom = xmlread::Int(xml, mark_nOffsetBottom);
-    m_bIs180Rotate = xmlread::NonZero(xml, mark_bIs180Rotate);
-    m_bIsValid = xmlread::NonZero(xml, mark_bIsValid);
-    CalculateDestImageCrossCorners();
-    return true;
 }
 
 void PerspectiveTransformRURuzu::CalculateDestImageCrossCorners() {

@@ -58,6 +58,10 @@ public:
     int m_nOffsetBottom = 0;
     int m_nDstX1 = 0, m_nDstY1 = 0, m_nDstX2 = 0, m_nDstY2 = 0, m_nDstX3 = 0, m_nDstY3 = 0, m_nDstX4 = 0,
         m_nDstY4 = 0;
+
+protected:
+    // nType, nWidth, nHeight and the four offsets (absent ones as 0).
+    void ReadSizeAndOffsets(CMarkup& xml);
 };
 
 // The shared layout of the two locator steps.

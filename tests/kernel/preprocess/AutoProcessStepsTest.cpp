@@ -11,6 +11,7 @@
 
 using namespace libRURuzuKernal;
 using preprocesstest::ImageSet;
+using preprocesstest::ReadAuto;
 using testsupport::XmlNode;
 
 namespace {
@@ -54,15 +55,6 @@ struct CropperScope {
     explicit CropperScope(IAutoCropService* s) { SetAutoCropService(s); }
     ~CropperScope() { ResetAutoCropService(); }
 };
-
-CAutoProcess ReadAuto(int type, const char* element, testsupport::XmlAttrs attrs) {
-    CMarkup xml;
-    CAutoProcess holder;
-    EXPECT_TRUE(testsupport::EnterDoc(
-        xml, {XmlNode("CAutoProcess", {{"processType", std::to_string(type)}}, {XmlNode(element, std::move(attrs))})}));
-    EXPECT_TRUE(holder.ReadAutoProcess(xml));
-    return holder;
-}
 
 CRawImage Turned(const CRawImage& image, unsigned long option) {
     CRawImage copy(image), out;

@@ -11,18 +11,10 @@
 using namespace libRURuzuKernal;
 using preprocesstest::Grey;
 using preprocesstest::ImageSet;
+using preprocesstest::ReadAuto;
 using testsupport::XmlNode;
 
 namespace {
-
-CAutoProcess ReadAuto(int type, const char* element, testsupport::XmlAttrs attrs, std::vector<XmlNode> inside = {}) {
-    CMarkup xml;
-    CAutoProcess holder;
-    EXPECT_TRUE(testsupport::EnterDoc(xml, {XmlNode("CAutoProcess", {{"processType", std::to_string(type)}},
-                                                    {XmlNode(element, std::move(attrs), std::move(inside))})}));
-    EXPECT_TRUE(holder.ReadAutoProcess(xml));
-    return holder;
-}
 
 XmlNode Kernels() {
     return XmlNode("vecDLKernalInfo", {},

@@ -16,19 +16,10 @@
 using namespace libRURuzuKernal;
 using preprocesstest::Grey;
 using preprocesstest::ImageSet;
+using preprocesstest::ReadAuto;
 using testsupport::XmlNode;
 
 namespace {
-
-CAutoProcess ReadAuto(int type, const char* element, testsupport::XmlAttrs attrs) {
-    CMarkup xml;
-    CAutoProcess holder;
-    std::vector<XmlNode> inside;
-    if (*element) inside.push_back(XmlNode(element, std::move(attrs)));
-    EXPECT_TRUE(testsupport::EnterDoc(xml, {XmlNode("CAutoProcess", {{"processType", std::to_string(type)}}, inside)}));
-    EXPECT_TRUE(holder.ReadAutoProcess(xml));
-    return holder;
-}
 
 CRawImage Smooth(int width, int height) {
     return testsupport::MakeImage(width, height, 8, [](int x, int y, int) {
