@@ -17,6 +17,10 @@ public:
     // Card index of the last search: its rectangle in the image's pixels, direction and angle.
     virtual int IPGetCropRegion(int index, int& left, int& top, int& right, int& bottom, int& direction,
                                 float& angle) = 0;
+    // Judges the text direction of a card (type 1 portrait, 2 landscape, 3 both): non-zero when
+    // judged, with direction the rotation option that turns it upright.  Until the
+    // image-processing object connects, nothing is judged (0).
+    virtual int IPJudgeTextDirect(unsigned char**, int, int, int, int, int&) { return 0; }
 };
 
 // The connected cropper, or the one that finds nothing.

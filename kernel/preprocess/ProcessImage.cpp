@@ -4,9 +4,14 @@
 
 #include "foundation/text/CommanfuncRURuzu.h"
 #include "kernel/preprocess/AutoCropImage.h"
+#include "kernel/preprocess/AutoProcessSteps.h"
 #include "kernel/preprocess/ColourSteps.h"
+#include "kernel/preprocess/ContrastSteps.h"
 #include "kernel/preprocess/CropSteps.h"
+#include "kernel/preprocess/DLCornerSteps.h"
+#include "kernel/preprocess/PerspectiveSteps.h"
 #include "kernel/preprocess/ResizeSteps.h"
+#include "kernel/preprocess/RotateImage.h"
 #include "kernel/preprocess/TiltCorrection.h"
 #include "kernel/template/TemplateReader.h"
 
@@ -66,14 +71,18 @@ std::unique_ptr<CProcessImgBase> CProcessImage::CreateObject(PREPROCESSTYPE type
         case 9: return std::make_unique<CCropImage>();
         case 10: return std::make_unique<CAutoCropInTemplate>();
         case 11: return std::make_unique<CCorrectImgShape>();
+        case 12: return std::make_unique<CRotateEx>();
         case 13: return std::make_unique<CInvertImage>();
         case 14: return std::make_unique<CAutoCropImage>();
+        case 15: return std::make_unique<CGaussianFilter>();
+        case 16: return std::make_unique<CRotateImage>();
+        case 17: return std::make_unique<CAutoRotateInTemplate>();
+        case 18: return std::make_unique<CHistogramEqualization>();
         case 19: return std::make_unique<CReSizeImage>();
+        case 20: return std::make_unique<COptimizeImageOnClahe>();
+        case 21: return std::make_unique<CRURuzuAutoProcess>();
         case 22: return std::make_unique<CReSizeImageEx>();
         case 23: return std::make_unique<CImageResizer>();
-        // 12 CRotateEx, 15 CGaussianFilter, 16 CRotateImage, 17 CAutoRotateInTemplate,
-        // 18 CHistogramEqualization, 20 COptimizeImageOnClahe, 21 CRURuzuAutoProcess: their classes
-        // are not part of this build; the holder keeps its place without a step.
         default: return nullptr;
     }
 }
@@ -133,8 +142,17 @@ tagRECT CProcessImage::InverseMappingRect(std::vector<CProcessImage>& steps, std
 std::unique_ptr<CProcessImgBase> CAutoProcess::CreateObject(AUTOPROCESSTYPE type) {
     switch (type) {
         case 1: return std::make_unique<CTrueColorToGrayEx>();
-        // 21 to 31 (the card's automatic processing and the perspective steps) have no class in
-        // this build; the holder keeps its place without a step.
+        case 21: return std::make_unique<CRURuzuAutoProcess>();
+        case 22: return std::make_unique<CRURuzuAutoProcessEx>();
+        case 23: return std::make_unique<CRURuzuAutoProcessEx2>();
+        case 24:
+        case 28: return std::make_unique<PerspectiveTransformRURuzu>();
+        case 25: return std::make_unique<CPerspectiveTransformExRURuzu>();
+        case 26: return std::make_unique<CPerspectiveDLModel>();
+        case 27: return std::make_unique<CPerspectiveObjDectRURuzu>();
+        case 29: return std::make_unique<CPerspectiveEightCornersDL>();
+        case 30: return std::make_unique<CPerspectiveEightCornersDLEx>();
+        case 31: return std::make_unique<CPerspectiveFourCornersDL>();
         default: return nullptr;
     }
 }

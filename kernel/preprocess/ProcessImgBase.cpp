@@ -59,4 +59,18 @@ int CProcessImgBase::RunEach(std::vector<CRawImagePlus>& images, int index, Fill
     return 0;
 }
 
+int CProcessImgBase::RunEachIntoColour(std::vector<CRawImagePlus>& images, int index, bool stopOnFailure) {
+    if (!InSet(images, index)) return 1;
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (IsHaveProcessed(static_cast<int>(i))) continue;
+        CRawImagePlus& image = images[i];
+        image.FillWorkImage();
+        const int answer = Process(image.m_WorkImage);
+        image.m_ColorImage = image.m_WorkImage;
+        MarkHandled(static_cast<int>(i));
+        if (stopOnFailure && answer != 0) return answer;
+    }
+    return 0;
+}
+
 }  // namespace libRURuzuKernal

@@ -86,6 +86,10 @@ protected:
     // marked at all (a step may leave images of another depth unmarked); null: every image.
     int RunEach(std::vector<CRawImagePlus>& images, int index, Fill fill,
                 bool (*handles)(const CRawImage&) = nullptr);
+    // The shape of the card steps: like RunEach (filling when handled), but each processed work
+    // image is also copied into its colour image.  With stopOnFailure the run stops after the
+    // first image whose Process answered non-zero and answers that; otherwise 0.
+    int RunEachIntoColour(std::vector<CRawImagePlus>& images, int index, bool stopOnFailure);
     // Adds index to the handled list once.
     void MarkHandled(int index);
     // Marks every image of the set handled, in increasing order.

@@ -48,6 +48,18 @@ Step* OnlyStep(std::vector<CProcessImage>& steps) {
     return steps.size() == 1 ? dynamic_cast<Step*>(steps[0].m_pProcess.get()) : nullptr;
 }
 
+// One "CAutoProcess" holder of the given type whose step element carries attrs and children.
+inline libRURuzuKernal::CAutoProcess ReadAuto(int type, const char* element, XmlAttrs attrs,
+                                              std::vector<XmlNode> inside = {}) {
+    libRURuzuKernal::CMarkup xml;
+    libRURuzuKernal::CAutoProcess holder;
+    std::vector<XmlNode> step;
+    if (*element) step.push_back(XmlNode(element, std::move(attrs), std::move(inside)));
+    if (testsupport::EnterDoc(xml, {XmlNode("CAutoProcess", {{"processType", std::to_string(type)}}, step)}))
+        holder.ReadAutoProcess(xml);
+    return holder;
+}
+
 // An image set whose colour images are the given images (work images empty).
 inline std::vector<CRawImagePlus> ImageSet(std::vector<CRawImage> images) {
     std::vector<CRawImagePlus> set(images.size());

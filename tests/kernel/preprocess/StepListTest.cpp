@@ -8,9 +8,13 @@
 
 #include "PreprocessFixtures.h"
 #include "kernel/preprocess/AutoCropImage.h"
+#include "kernel/preprocess/AutoProcessSteps.h"
 #include "kernel/preprocess/ColourSteps.h"
+#include "kernel/preprocess/ContrastSteps.h"
 #include "kernel/preprocess/CropSteps.h"
+#include "kernel/preprocess/PerspectiveSteps.h"
 #include "kernel/preprocess/ResizeSteps.h"
+#include "kernel/preprocess/RotateImage.h"
 #include "kernel/preprocess/TiltCorrection.h"
 #include "kernel/template/RURuzuTemplate.h"
 
@@ -44,16 +48,16 @@ TEST(StepList, EveryTypeReadsAndTheListGoesOn) {
         {9, "CCropImage", &typeid(CCropImage)},
         {10, "CAutoCropInTemplate", &typeid(CAutoCropInTemplate)},
         {11, "CCorrectImgShape", &typeid(CCorrectImgShape)},
-        {12, "CRotateEx", nullptr},
+        {12, "CRotateEx", &typeid(CRotateEx)},
         {13, "CInvertImage", &typeid(CInvertImage)},
         {14, "CAutoCropImage", &typeid(CAutoCropImage)},
-        {15, "CGaussianFilter", nullptr},
-        {16, "CRotateImage", nullptr},
-        {17, "CAutoRotateInTemplate", nullptr},
-        {18, "CHistogramEqualization", nullptr},
+        {15, "CGaussianFilter", &typeid(CGaussianFilter)},
+        {16, "CRotateImage", &typeid(CRotateImage)},
+        {17, "CAutoRotateInTemplate", &typeid(CAutoRotateInTemplate)},
+        {18, "CHistogramEqualization", &typeid(CHistogramEqualization)},
         {19, "CReSizeImage", &typeid(CReSizeImage)},
-        {20, "COptimizeImageOnClahe", nullptr},
-        {21, "CRURuzuAutoProcess", nullptr},
+        {20, "COptimizeImageOnClahe", &typeid(COptimizeImageOnClahe)},
+        {21, "CRURuzuAutoProcess", &typeid(CRURuzuAutoProcess)},
         {22, "CReSizeImageEx", &typeid(CReSizeImageEx)},
         {23, "CImageResizer", &typeid(CImageResizer)},
         {99, "", nullptr},
@@ -208,7 +212,9 @@ TEST(StepList, AutomaticProcessingModes) {
     auto* grey = dynamic_cast<CTrueColorToGrayEx*>(modes[0].m_vecProcess[0].m_pProcess.get());
     ASSERT_TRUE(grey);
     EXPECT_EQ(grey->m_nFilter, 3);
-    for (size_t i = 1; i < 5; ++i) EXPECT_FALSE(modes[0].m_vecProcess[i].m_pProcess) << i;
+    for (size_t i = 1; i < 3; ++i) EXPECT_FALSE(modes[0].m_vecProcess[i].m_pProcess) << i;
+    for (size_t i = 3; i < 5; ++i)
+        EXPECT_TRUE(dynamic_cast<PerspectiveTransformRURuzu*>(modes[0].m_vecProcess[i].m_pProcess.get())) << i;
     EXPECT_EQ(modes[0].m_vecProcess[3].m_nProcessType, 24);
     EXPECT_EQ(modes[1].m_nMode, 5);
     EXPECT_TRUE(modes[1].m_vecProcess.empty());

@@ -1,0 +1,48 @@
+// The card locators of the image-processing interface, as the perspective steps see them: each
+// finds the card of a kind in a photograph, straightens it and hands back card images of the
+// asked size.  The image-processing object is not part of this layer: it connects itself through
+// SetCardLocatorService.  Until it does, the locators answer -101 for a size below 1 or an image
+// without pixels and -100 otherwise (the locator cannot be used).
+//
+// Answers: the number of card images put into cards (above 0), 0 when none was found, negative
+// codes for failures.  cards is cleared first.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/image/RawImage.h"
+
+namespace libRURuzuKernal {
+
+class ICardLocatorService {
+public:
+    virtual ~ICardLocatorService() = default;
+    virtual int IPPTFindFourCorners(std::vector<CRawImage>& cards, CRawImage* image, int kind, int width, int height);
+    // The deep-learning cropper and the object locator load their models from directory.
+    virtual int IPPTFindFourCornersDL(const wchar_t* directory, std::vector<CRawImage>& cards, CRawImage* image,
+                                      int kind, int width, int height);
+    virtual int IPPTFindFourCornersObjDet(const wchar_t* directory, std::vector<CRawImage>& cards, CRawImage* image,
+                                          int kind, int width, int height);
+    // The eight- and four-point corner locators: model mainType / subType / name below
+    // directory's "DLKernel/" folder, run on gpu.  Unconnected: -301 (locator not loadable).
+    virtual int IPPTFindEightCornersDL(const wchar_t* directory, std::vector<CRawImage>& cards, CRawImage* image,
+                                       int kind, int width, int height, int mainType, int subType, int gpu,
+                                       const wchar_t* model);
+    virtual int IPPTFindFourPointCornersDL(const wchar_t* directory, std::vector<CRawImage>& cards, CRawImage* image,
+                                           int kind, int width, int height, int mainType, int subType, int gpu,
+                                           const wchar_t* model);
+};
+
+// The connected locators, or the ones that answer failure.
+ICardLocatorService& CardLocatorService();
+// Connects locators (not owned; null disconnects).
+void SetCardLocatorService(ICardLocatorService* service);
+
+// The data directory the locators load their models below (ends with a separator); empty until
+// the front end sets it.  ResetLocatorDirectory empties it for tests.
+void SetLocatorDirectory(const std::wstring& directory);
+const std::wstring& LocatorDirectory();
+inline void ResetLocatorDirectory() { SetLocatorDirectory(std::wstring()); }
+
+}  // namespace libRURuzuKernal

@@ -1,0 +1,400 @@
+#include "kernel/preprocess/RotateImage.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/log/StaticTime.h"
+#include "kernel/flow/ImageTool.h"
+#include "kernel/preprocess/JudgeLayMode.h"
+#include "kernel/preprocess/ResizeSteps.h"
+#include "kernel/template/TemplateReader.h"
+
+namespace libRURuzuKernal {
+
+namespace {
+
+OrientationReader g_defaultReader;
+OrientationReader* g_reader = &g_defaultReader;
+
+// Rotation options of CRawImage::Rotate.
+constexpr unsigned long kClockwise = 1, kHalfTurn = 2;
+
+void Turn(CRawImage& image, unsigned long option) { image.Rotate(nullptr, option, 0); }
+
+// Rectangles of every component of a 1-bit image (the image tool's analysis, nothing erased).
+std::vector<tagRECT> Components(CRawImage& binary) {
+    std::vector<tagRECT> boxes;
+    CImageTool().GetConnectedComponentEx(binary, tagRECT{}, boxes, 1);
+    return boxes;
+}
+
+// 1 - distance[0] / distance[1]; a reading without a second distance is not confident.
+double Confidence(const _OCR_RESULT& r) {
+    if (r.wDistance[1] == 0) return 0.0;
+    return 1.0 - static_cast<double>(r.wDistance[0]) / static_cast<double>(r.wDistance[1]);
+}
+
+bool Confident(const _OCR_RESULT& r) { return Confidence(r) > static_cast<double>(0.2f); }
+
+}  // namespace
+
+int OrientationReader::RecogCharEx(const CRawImage&, const tagRECT&, _OCR_RESULT& result) {
+    result = _OCR_RESULT{};
+    return 0;
+}
+
+void SetOrientationReader(OrientationReader* reader) { g_reader = reader ? reader : &g_defaultReader; }
+
+OrientationReader& CurrentOrientationReader() { return *g_reader; }
+
+// ---- CRotateImage ------------------------------------------------------------------------------
+
+bool CRotateImage::Read(CMarkup& xml) {
+    if (!xmlread::Find(xml, mark_CRotateImage)) return false;
+    m_bRotate = xmlread::NonZero(xml, attrN_bRotate);
+    GetProcessRect(xml);
+    return true;
+}
+
+int CRotateImage::Process(CRawImage& image) {
+    CStaticTime timer("CRotateImage::Process");
+    return AutoRotate(image, 3);
+}
+
+int CRotateImage::ProcessImageALL(std::vector<CRawImagePlus>& images, int index) {
+    if (!InSet(images, index)) return 1;
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (IsHaveProcessed(static_cast<int>(i))) continue;
+        images[i].FillWorkImage();
+        if (m_bRotate) AutoRotate(images[i].m_WorkImage, 3);
+        MarkHandled(static_cast<int>(i));
+    }
+    return 0;
+}
+
+int CRotateImage::AutoRotate(CRawImage& image, int type) {
+    CStaticTime timer("CRotateImage::AutoRotate");
+    if (image.IsEmpty()) return -1;
+    int result = 0;
+    if (type != 2) {
+        if (CJudgeLayMode().JudgeLayMode(image) == 1) {
+            Turn(image, kClockwise);
+            result = 1;
+        }
+        if (type == 1) return result;
+    }
+    CRawImage grey, grey180, binary;
+    InitImage(image, grey, grey180, binary);
+    if (Auto180Rotate(image, grey, grey180, binary)) result += 2;
+    return result;
+}
+
+int CRotateImage::InitImage(const CRawImage& image, CRawImage& grey, CRawImage& grey180, CRawImage& binary) {
+    CRawImage copy(image);
+    const int64_t pixels = static_cast<int64_t>(copy.m_nWidth) * copy.m_nHeight;
+    if (pixels <= 799999) CReSizeImage().ResizeImage(copy, pixels < 500000 ? 2.0f : 1.5f);
+    switch (copy.m_nBitCount) {
+        case 1:
+            binary = copy;
+            copy.BinToGray(&grey);
+            grey.Rotate(&grey180, kHalfTurn, 0);
+            return 0;
+        case 24: copy.TrueColorToGray(nullptr, 0); [[fallthrough]];
+        case 8:
+            grey = copy;
+            grey.Rotate(&grey180, kHalfTurn, 0);
+            grey.GrayToBinary(&binary, 8);
+            binary.binClose(nullptr, 3, 5);
+            return 0;
+        default: return 0;
+    }
+}
+
+bool CRotateImage::Auto180Rotate(CRawImage& image, CRawImage& grey, CRawImage& grey180, CRawImage& binary) {
+    std::vector<tagRECT> components;
+    CalculateCCN(binary, components);
+    MergeCharVertical(components);
+    std::vector<std::vector<tagRECT>> lines;
+    GenerateTextLines(binary, components, lines);
+    bool upsideDown = false;
+    if (!Evaluate180OrientationByTextLines(grey, grey180, lines, upsideDown))
+        Evaluate180OrientationByCCN(grey, grey180, components, upsideDown);
+    m_vecTextLines = lines;
+    if (upsideDown) Turn(image, kHalfTurn);
+    return upsideDown;
+}
+
+int CRotateImage::CalculateCCN(CRawImage& binary, std::vector<tagRECT>& components) {
+    const int64_t W = binary.m_nWidth, H = binary.m_nHeight;
+    for (const tagRECT& b : Components(binary)) {
+        const int64_t w = b.right - b.left, h = b.bottom - b.top, area = w * h;
+        if (area >= 10 && area <= 15000 && b.top >= H / 50 && b.bottom <= 49 * H / 50 && b.left >= 10 &&
+            b.right <= W - 10 && b.top >= 10 && b.bottom <= H - 10 && 3 * w <= W && 3 * h <= H && 3 * h > w &&
+            5 * w >= h)
+            components.push_back(b);
+    }
+    return 1;
+}
+
+int CRotateImage::CalculateCCNEx(CRawImage& binary, std::vector<tagRECT>& components, tagRECT& box) {
+    const int64_t W = binary.m_nWidth, H = binary.m_nHeight;
+    std::vector<tagRECT> rejected;
+    for (const tagRECT& b : Components(binary)) {
+        const int64_t w = b.right - b.left, h = b.bottom - b.top;
+        if (b.top >= H / 50 && b.bottom <= 49 * H / 50 && b.left >= W / 50 && b.right <= 49 * W / 50 && 2 * w <= W &&
+            2 * h <= H && 2 * h > w && w > 0 && h / w < 4 && w * h <= 15000) {
+            box.left = std::min(box.left, b.left);
+            box.top = std::min(box.top, b.top);
+            box.right = std::max(box.right, b.right);
+            box.bottom = std::max(box.bottom, b.bottom);
+            components.push_back(b);
+        } else {
+            rejected.push_back(b);
+        }
+    }
+    for (const tagRECT& r : rejected) EraseBlackRect(binary, r);
+    return 1;
+}
+
+void CRotateImage::EraseBlackRect(CRawImage& binary, const tagRECT& rect) { CImageTool().EraseBlackRect(binary, rect); }
+
+int CRotateImage::MergeChar(std::vector<tagRECT>& boxes, int i, int j) {
+    if (i < 0 || i > j || static_cast<size_t>(j) >= boxes.size()) return 0;
+    if (i == j) return 1;
+    tagRECT& a = boxes[i];
+    const tagRECT b = boxes[j];
+    a.left = std::min(a.left, b.left);
+    a.top = std::min(a.top, b.top);
+    a.right = std::max(a.right, b.right);
+    a.bottom = std::max(a.bottom, b.bottom);
+    boxes.erase(boxes.begin() + j);
+    return 1;
+}
+
+int CRotateImage::MergeCharVertical(std::vector<tagRECT>& components) {
+    if (components.size() < 2) return 1;
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        size_t c = 0;
+        while (c < components.size()) {
+            const tagRECT& box = components[c];
+            if (box.right - box.left < 1 || box.bottom - box.top < 1) {
+                components.erase(components.begin() + c);
+                continue;
+            }
+            bool joined = false;
+            for (size_t k = c + 1; k < components.size(); ++k) {
+                const tagRECT& o = components[k];
+                if (std::min(box.right, o.right) - std::max(box.left, o.left) > 0 &&
+                    std::min(box.bottom, o.bottom) - std::max(box.top, o.top) > 0) {
+                    MergeChar(components, static_cast<int>(c), static_cast<int>(k));
+                    joined = merged = true;
+                    break;
+                }
+            }
+            if (!joined) ++c;
+        }
+    }
+    return 1;
+}
+
+int CRotateImage::GenerateTextLines(CRawImage& image, std::vector<tagRECT>& components,
+                                    std::vector<std::vector<tagRECT>>& lines) {
+    std::vector<tagRECT> bands;
+    CalWordLinePos(image, components, bands);
+    for (const tagRECT& band : bands) CalCurTextLine(band, components, lines);
+    std::stable_sort(lines.begin(), lines.end(), sort_knnc);
+    return 1;
+}
+
+int CRotateImage::CalWordLinePos(CRawImage& image, const std::vector<tagRECT>& components, std::vector<tagRECT>& bands) {
+    const int H = image.m_nHeight;
+    if (H <= 0) return 1;
+    std::vector<double> profile(static_cast<size_t>(H), 0.0);
+    for (const tagRECT& b : components) {
+        const int64_t t = b.top, bottom = b.bottom, h = bottom - t;
+        const float span = h < 2 ? 1.0f : static_cast<float>(h);
+        for (int64_t y = std::max<int64_t>(t, 0); y < std::min<int64_t>(bottom, H); ++y)
+            profile[y] += 1.0 - static_cast<float>(std::llabs(t + bottom - 2 * y)) / span;
+    }
+    // Median smoothing and the band scan are the image tool's.
+    return CImageTool().CalWordLinePos(profile.data(), H, image.m_nWidth, bands);
+}
+
+int CRotateImage::mid(int a, int b, int c) { return CImageTool::mid(a, b, c); }
+
+bool CRotateImage::IsValidNNC(const tagRECT& last, const tagRECT& next) {
+    const int64_t hL = last.bottom - last.top, hJ = next.bottom - next.top;
+    const int64_t fifth = hL / 5;
+    return std::llabs(hL - hJ) < fifth && next.left - last.right < static_cast<int64_t>(1.2 * hL) &&
+           std::llabs((next.top + next.bottom) / 2 - (last.top + last.bottom) / 2) < fifth;
+}
+
+int CRotateImage::CalCurTextLine(tagRECT band, const std::vector<tagRECT>& components,
+                                 std::vector<std::vector<tagRECT>>& lines) {
+    std::vector<tagRECT> inside;
+    for (const tagRECT& b : components)
+        if (std::max(b.left, band.left) < std::min(b.right, band.right) &&
+            std::max(b.top, band.top) < std::min(b.bottom, band.bottom))
+            inside.push_back(b);
+    if (inside.empty()) return 0;
+    std::stable_sort(inside.begin(), inside.end(), sort_x);
+    std::vector<tagRECT> line;
+    auto close = [&] {
+        if (line.size() >= 2) lines.push_back(line);
+        line.clear();
+    };
+    for (const tagRECT& b : inside) {
+        if (!line.empty() && !IsValidNNC(line.back(), b)) close();
+        line.push_back(b);
+    }
+    close();
+    return 1;
+}
+
+bool CRotateImage::IsEngDigChar(uint16_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool CRotateImage::IsChineseChar(uint16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
+
+bool CRotateImage::IsLookAlike(uint16_t c) {
+    static const char set[] = "016789<>OoSsUuNnIiZzHXxLTPpDd{}()EWMwm\\/";
+    return c == 0 || (c < 128 && std::strchr(set, static_cast<char>(c)) != nullptr);
+}
+
+int CRotateImage::RecognizeSingleLine(const CRawImage& grey, const CRawImage& grey180, const std::vector<tagRECT>& rects,
+                                      std::vector<_OCR_RESULT>& upright, std::vector<_OCR_RESULT>& turned) {
+    OrientationReader& reader = CurrentOrientationReader();
+    const int64_t W = grey.m_nWidth, H = grey.m_nHeight;
+    for (const tagRECT& r : rects) {
+        _OCR_RESULT first{};
+        reader.RecogCharEx(grey, r, first);
+        if (IsLookAlike(first.wCandidate[0])) continue;
+        _OCR_RESULT second{};
+        reader.RecogCharEx(grey180, tagRECT{W - r.right, H - r.bottom, W - r.left, H - r.top}, second);
+        if (IsLookAlike(second.wCandidate[0])) continue;
+        upright.push_back(first);
+        turned.push_back(second);
+    }
+    return 1;
+}
+
+bool CRotateImage::EvaluateOrientationBySingleLine(const std::vector<_OCR_RESULT>& upright,
+                                                   const std::vector<_OCR_RESULT>& turned, bool& upsideDown) {
+    const size_t n = std::min(upright.size(), turned.size());
+    if (n < 5) return false;
+    int up = 0, down = 0;
+    auto counts = [](uint16_t c) { return IsEngDigChar(c) || IsChineseChar(c); };
+    for (size_t k = 0; k < n; ++k) {
+        const _OCR_RESULT &u = upright[k], &t = turned[k];
+        if (IsLookAlike(u.wCandidate[0]) || IsLookAlike(t.wCandidate[0])) continue;
+        const double cu = Confidence(u), ct = Confidence(t);
+        if (cu - ct > 0.000001) {
+            if (cu > static_cast<double>(0.2f) && counts(u.wCandidate[0])) ++up;
+        } else if (ct > static_cast<double>(0.2f) && counts(t.wCandidate[0])) {
+            ++down;
+        }
+    }
+    if (down >= 4 && down >= 5 * up) {
+        upsideDown = true;
+        return true;
+    }
+    if (up >= 4 && up >= 5 * down) {
+        upsideDown = false;
+        return true;
+    }
+    return false;
+}
+
+int CRotateImage::CaculateOrientationWeight(const std::vector<_OCR_RESULT>& upright,
+                                            const std::vector<_OCR_RESULT>& turned, int& uprightWeight,
+                                            int& turnedWeight) {
+    const size_t n = std::min(upright.size(), turned.size());
+    for (size_t k = 0; k < n; ++k) {
+        const _OCR_RESULT &u = upright[k], &t = turned[k];
+        if (u.wDistance[0] > 20000 && t.wDistance[0] > 20000) continue;
+        const int weight = IsEngDigChar(u.wCandidate[0]) ? 1 : 2;
+        if (t.wDistance[0] < u.wDistance[0]) {
+            if (Confident(t)) turnedWeight += weight;
+        } else if (Confident(u)) {
+            uprightWeight += weight;
+        }
+    }
+    return 1;
+}
+
+bool CRotateImage::Evaluate180OrientationByTextLines(const CRawImage& grey, const CRawImage& grey180,
+                                                     const std::vector<std::vector<tagRECT>>& lines, bool& upsideDown) {
+    if (lines.empty()) return false;
+    int up = 0, down = 0;
+    for (const std::vector<tagRECT>& line : lines) {
+        std::vector<_OCR_RESULT> upright, turned;
+        RecognizeSingleLine(grey, grey180, line, upright, turned);
+        if (EvaluateOrientationBySingleLine(upright, turned, upsideDown)) return true;
+        CaculateOrientationWeight(upright, turned, up, down);
+    }
+    if (up < down) upsideDown = true;
+    return up > 4 || down > 4;
+}
+
+int CRotateImage::Evaluate180OrientationByCCN(const CRawImage& grey, const CRawImage& grey180,
+                                              const std::vector<tagRECT>& components, bool& upsideDown) {
+    std::vector<_OCR_RESULT> upright, turned;
+    RecognizeSingleLine(grey, grey180, components, upright, turned);
+    int up = 0, down = 0;
+    CaculateOrientationWeight(upright, turned, up, down);
+    if (up < down) upsideDown = true;
+    return 1;
+}
+
+// ---- CRotateEx ---------------------------------------------------------------------------------
+
+bool CRotateEx::Read(CMarkup& xml) {
+    if (!xmlread::Find(xml, mark_CRotateEx)) return false;
+    m_nRotateType = xmlread::Int(xml, attrN_nRotateType);
+    GetProcessRect(xml);
+    return true;
+}
+
+int CRotateEx::Process(CRawImage& image) {
+    CStaticTime timer("CRotateEx::Process");
+    if (image.IsEmpty()) return 0;
+    return image.Rotate(nullptr, static_cast<unsigned long>(m_nRotateType), 0);
+}
+
+int CRotateEx::ProcessImageALL(std::vector<CRawImagePlus>& images, int index) {
+    return RunEach(images, index, Fill::WhenHandled);
+}
+
+// ---- CAutoRotateInTemplate ---------------------------------------------------------------------
+
+bool CAutoRotateInTemplate::Read(CMarkup& xml) {
+    if (!xmlread::Find(xml, mark_CAutoRotateInTemplate)) return false;
+    m_nRotateType = xmlread::Int(xml, mark_nRotateType);
+    return true;
+}
+
+int CAutoRotateInTemplate::Process(CRawImage& image) {
+    if (image.IsEmpty()) return -1;
+    // A large image is judged on a block-averaged copy (a resize by a fraction would leave none).
+    const int64_t pixels = static_cast<int64_t>(image.m_nWidth) * image.m_nHeight;
+    CRawImage copy;
+    if (pixels >= 1010000) image.ReduceImage(&copy, pixels >= 3010000 ? 4 : 2);
+    if (copy.IsEmpty()) copy = image;  // small, or a depth the reduction does not take
+    const int r = CRotateImage().AutoRotate(copy, m_nRotateType);
+    if (r < 1) return -1;
+    if (r & 1) Turn(image, kClockwise);
+    if (r & 2) Turn(image, kHalfTurn);
+    return 0;
+}
+
+int CAutoRotateInTemplate::ProcessImageALL(std::vector<CRawImagePlus>& images, int index) {
+    RunEach(images, index, Fill::WhenHandled);
+    return 1;
+}
+
+}  // namespace libRURuzuKernal
