@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "kernel/preprocess/PerspectiveSteps.h"
+#include "kernel/preprocess/WarpSteps.h"
 #include "kernel/template/DetectTextLine.h"
 
 namespace libRURuzuKernal {

@@ -9,7 +9,7 @@
 #include "kernel/preprocess/ContrastSteps.h"
 #include "kernel/preprocess/CropSteps.h"
 #include "kernel/preprocess/DLCornerSteps.h"
-#include "kernel/preprocess/PerspectiveSteps.h"
+#include "kernel/preprocess/WarpSteps.h"
 #include "kernel/preprocess/ResizeSteps.h"
 #include "kernel/preprocess/RotateImage.h"
 #include "kernel/preprocess/TiltCorrection.h"

@@ -12,7 +12,7 @@
 #include "kernel/preprocess/ColourSteps.h"
 #include "kernel/preprocess/ContrastSteps.h"
 #include "kernel/preprocess/CropSteps.h"
-#include "kernel/preprocess/PerspectiveSteps.h"
+#include "kernel/preprocess/WarpSteps.h"
 #include "kernel/preprocess/ResizeSteps.h"
 #include "kernel/preprocess/RotateImage.h"
 #include "kernel/preprocess/TiltCorrection.h"

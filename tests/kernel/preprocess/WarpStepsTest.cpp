@@ -7,7 +7,7 @@
 
 #include "PreprocessFixtures.h"
 #include "kernel/preprocess/CardLocatorService.h"
-#include "kernel/preprocess/PerspectiveSteps.h"
+#include "kernel/preprocess/WarpSteps.h"
 
 #ifdef CARDIVEX_HAVE_OPENCV
 #include <opencv2/imgproc.hpp>

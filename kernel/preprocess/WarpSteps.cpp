@@ -1,4 +1,4 @@
-#include "kernel/preprocess/PerspectiveSteps.h"
+#include "kernel/preprocess/WarpSteps.h"
 
 #include "foundation/log/StaticTime.h"
 #include "kernel/preprocess/CardLocatorService.h"
