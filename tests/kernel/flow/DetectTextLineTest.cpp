@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "foundation/module/SharedLibrary.h"
 #include "kernel/flow/DetectTextLineProcess.h"
+#include "kernel/flow/LocateLineProcess.h"
 
 namespace {
 
@@ -186,6 +187,34 @@ TEST_F(DetectTextLineTest, ProcessRunsTheFirstUsableEntryOnTheFirstVisibleLightI
     EXPECT_EQ(process.m_locateLineByDBnet.FreeAllModel(), 0);
     EXPECT_EQ(std::string(calls()), "free 6 0\nfree 4 2\n");
     EXPECT_FALSE(CLocateLineByDBnet::bIsDllLoaded);
+}
+
+TEST_F(DetectTextLineTest, DetectedLinesReachTheTemplateLinesThroughTheDetectorMethod) {
+    // Two lines inside the region, one outside it.
+    const float lines[] = {20.5f, 30, 180, 30, 180, 50, 20.5f, 50,  //
+                           20, 70, 180, 72, 180, 92, 20, 90,        //
+                           300, 30, 380, 30, 380, 50, 300, 50};
+    script(lines, 3);
+    CDetectTextLineProcess process;
+    std::vector<std::vector<tagPOINT>> quads;
+    ASSERT_EQ(process.Process({Entry(1, 1, 0)}, {Plus(1, 400, 200)}, Wide(folder), quads), 0);
+    ASSERT_EQ(quads.size(), 3u);
+
+    libRURuzuKernal::CLocateLineProcess locator;
+    locator.SetTextLinesRect(quads);
+    libRURuzuKernal::CRegion region;
+    region.rcRegion = {10, 10, 200, 150};
+    for (int i = 0; i < 3; ++i) {
+        libRURuzuKernal::CLine line;
+        line.nIndex = i;
+        region.vecLine.push_back(line);
+    }
+    ASSERT_EQ(locator.LocateLineByDBnet(region), 0);
+    ASSERT_EQ(region.vecLine.size(), 2u);  // one template line a detected line
+    EXPECT_EQ(region.vecLine[0].rcLine.left, 20);
+    EXPECT_EQ(region.vecLine[0].rcLine.top, 30);
+    EXPECT_EQ(region.vecLine[1].rcLine.top, 70);
+    EXPECT_EQ(region.vecLine[1].rcLine.bottom, 92);
 }
 
 }  // namespace
