@@ -7,6 +7,7 @@
 
 #include "foundation/log/StaticTime.h"
 #include "foundation/text/SequenceMatch.h"
+#include "foundation/text/SequenceMatch.h"
 #include "kernel/flow/LineProcess.h"
 #include "kernel/flow/ReadingSteps.h"
 #include "kernel/flow/TextLineExtractor.h"
@@ -880,6 +881,60 @@ bool CLocateLineProcess::ConfirmLinePos(std::vector<CLine>& T, const CLocateInfo
         }
     }
     return matched >= info.nMinElementNum;
+}
+
+int CLocateLineProcess::MatchLines(std::vector<CLine>& T, const CLocateInfo& info, std::vector<CMatch>& byTemplate,
+                                   std::vector<CMatch>& byLine) {
+    const std::vector<tagRECT>& F = info.vecRect;
+    const int count = static_cast<int>(std::min(byTemplate.size(), T.size()));
+    auto empty = [](const tagRECT& r) { return !(r.left < r.right && r.top < r.bottom); };
+
+    CMatchTable<tagRECT> table;
+    std::vector<int> rowLine;  // the template line of each row
+    for (int k = 0; k < count; ++k)
+        if (!empty(T[k].rcLine)) {
+            table.m_vecFirst.push_back(T[k].rcLine);
+            rowLine.push_back(k);
+        }
+    if (rowLine.empty()) return 1;
+    table.m_vecSecond = F;
+    int** rows = nullptr;
+    table.CreateMatchTable(rows);
+    CCompare compare(rows, static_cast<int>(rowLine.size()), static_cast<int>(F.size()));
+    std::vector<CMatch> M;
+    int score = 0;
+    compare.MaximumMatch(M, 0, score);
+
+    auto matched = [&](int k) { return byTemplate[k].nMatchIndex >= 0; };
+    std::vector<int> U;
+    for (size_t r = 0; r < rowLine.size(); ++r) {
+        const int k = rowLine[r];
+        const int c = M[r].nMatchIndex;
+        if (c >= 0 && c < static_cast<int>(F.size())) {
+            T[k].m_bLocated = true;
+            byTemplate[k] = M[r];
+            if (c < static_cast<int>(byLine.size())) byLine[c].nMatchIndex = k;
+        } else {
+            U.push_back(k);
+        }
+    }
+    for (int k : U) {
+        int ref = -1;
+        for (int j = k - 1; j >= 0 && ref < 0; --j)
+            if (matched(j)) ref = j;
+        if (k == 0)
+            for (int j = 1; j < count && ref < 0; ++j)
+                if (matched(j)) ref = j;
+        if (ref < 0) continue;
+        const tagRECT& g = T[ref].rcLine;
+        const tagRECT& L = F[byTemplate[ref].nMatchIndex];
+        T[k].rcLine.top = L.top - (g.top - T[k].rcLine.top);
+        T[k].rcLine.bottom = L.bottom - (g.bottom - T[k].rcLine.bottom);
+        T[k].m_bLocated = true;
+    }
+    for (int k = 0; k < count; ++k)
+        if (matched(k)) T[k].rcLine = F[byTemplate[k].nMatchIndex];
+    return 1;
 }
 
 // ---- detector locator ------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/flow/Base.h"
+#include "foundation/text/SequenceMatch.h"
 #include "kernel/flow/FlowPorts.h"
 #include "kernel/template/LocateLine.h"
 
@@ -62,6 +63,13 @@ public:
     // (bEndOffset), repeats template lines for surplus located lines and drops optional lines
     // not found: true when at least nMinElementNum template lines hold a located line.
     bool ConfirmLinePos(std::vector<CLine>& lines, const CLocateInfo& info, bool unused);
+    // Another assignment of the located lines to the first |byTemplate| template lines, by the
+    // largest total vertical overlap in order; a template line left over keeps its template
+    // distance to the nearest matched line before it (after it, for the first).  The caller sets
+    // every index of byTemplate and byLine to -1; byTemplate[k] receives the located line of
+    // template line k and its overlap, byLine[c] the template line of located line c.  1.
+    int MatchLines(std::vector<CLine>& lines, const CLocateInfo& info, std::vector<CMatch>& byTemplate,
+                   std::vector<CMatch>& byLine);
     // Row search by the row projection of the 1-bit work image inside rcLocate (type 2 plain, 3
     // components first merged into solid boxes, 6 fragments merged only up to nMaxHeight):
     // 0 at least nMinElementNum lines, else 1 with no lines.

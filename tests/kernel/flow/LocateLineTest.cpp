@@ -12,6 +12,8 @@
 #include "kernel/flow/LocateLineProcess.h"
 
 using libRURuzuKernal::CAnchor;
+using libRURuzuKernal::CLine;
+using libRURuzuKernal::CMatch;
 using libRURuzuKernal::CLocateInfo;
 using libRURuzuKernal::CLocateLineProcess;
 using libRURuzuKernal::CLocateMethod;
@@ -273,6 +275,60 @@ TEST(LocateLineChecks, InvalidLinesGoAndABlankLineStopsTheCheck) {
     EXPECT_EQ(info.vecRect.size(), 4u);
 }
 
+TEST(LocateLineChecks, MatchLinesAssignsByOverlapAndCarriesUnmatchedLinesAlong) {
+    // Template lines at rows 10, 40, 70, 100 (an empty one at index 2 is never touched); the
+    // located lines lie 5 rows lower, the one for row 40 is missing, and only the first four
+    // template lines are considered, so the last located line stays unassigned.
+    std::vector<CLine> T(5);
+    const tagRECT rects[] = {{0, 10, 90, 20}, {0, 40, 90, 52}, {0, 0, 0, 0}, {0, 70, 90, 80}, {0, 100, 90, 110}};
+    for (size_t k = 0; k < T.size(); ++k) T[k].rcLine = rects[k];
+    CLocateInfo info;
+    info.vecRect = {{2, 15, 80, 25}, {3, 75, 81, 85}, {4, 105, 82, 115}};
+    std::vector<CMatch> byTemplate(4), byLine(3);  // the last template line is not considered
+    auto same = [](const tagRECT& a, const tagRECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    CLocateLineProcess p;
+    EXPECT_EQ(p.MatchLines(T, info, byTemplate, byLine), 1);
+
+    EXPECT_EQ(byTemplate[0].nMatchIndex, 0);
+    EXPECT_EQ(byTemplate[0].nMatchScore, 50);  // 5 rows of overlap over the smaller height 10
+    EXPECT_EQ(byTemplate[1].nMatchIndex, -1);
+    EXPECT_EQ(byTemplate[3].nMatchIndex, 1);
+    EXPECT_EQ(byLine[0].nMatchIndex, 0);
+    EXPECT_EQ(byLine[1].nMatchIndex, 3);
+    EXPECT_EQ(byLine[2].nMatchIndex, -1);
+    EXPECT_TRUE(same(T[0].rcLine, info.vecRect[0]));
+    EXPECT_TRUE(same(T[3].rcLine, info.vecRect[1]));
+    // Line 1 keeps its distance to line 0: 30 rows below the located line, its height kept.
+    EXPECT_EQ(T[1].rcLine.top, 45);
+    EXPECT_EQ(T[1].rcLine.bottom, 57);
+    EXPECT_EQ(T[1].rcLine.left, 0);
+    EXPECT_TRUE(T[1].m_bLocated);
+    EXPECT_FALSE(T[2].m_bLocated);
+    EXPECT_FALSE(T[4].m_bLocated);
+    EXPECT_TRUE(same(T[4].rcLine, rects[4]));
+
+    // The first template line unmatched takes its reference after it; no template line with a
+    // rectangle, or no located line at all, changes nothing.
+    std::vector<CLine> U(2);
+    U[0].rcLine = {0, 10, 90, 20};
+    U[1].rcLine = {0, 40, 90, 50};
+    info.vecRect = {{0, 42, 90, 52}};
+    std::vector<CMatch> t2(2), l2(1);
+    p.MatchLines(U, info, t2, l2);
+    EXPECT_EQ(t2[1].nMatchIndex, 0);
+    EXPECT_EQ(U[0].rcLine.top, 12);
+    EXPECT_EQ(U[0].rcLine.bottom, 22);
+    info.vecRect.clear();
+    std::vector<CLine> V(1);
+    V[0].rcLine = {0, 10, 90, 20};
+    std::vector<CMatch> t3(1), l3;
+    EXPECT_EQ(p.MatchLines(V, info, t3, l3), 1);
+    EXPECT_FALSE(V[0].m_bLocated);
+    EXPECT_EQ(t3[0].nMatchIndex, -1);
+}
+
 TEST(LocateLineChecks, CompareCcInfoOrdersByLeftThenRight) {
     EXPECT_TRUE(libRURuzuKernal::CompareCcInfo({1, 0, 5, 0}, {2, 0, 3, 0}));
     EXPECT_TRUE(libRURuzuKernal::CompareCcInfo({1, 0, 3, 0}, {1, 0, 5, 0}));
@@ -462,7 +518,6 @@ TEST(ProjectionLocator, SparseLineGoesByProjectionButNotByMeanColumn) {
 
 namespace {
 
-using libRURuzuKernal::CLine;
 
 CLine TemplateLine(int index, bool exist = true, bool fromStart = true, bool fromEnd = false) {
     CLine line;
