@@ -51,11 +51,11 @@ ScannedPage MakeScannedPage(const ScannedPageSpec& desc) {
     TextPageLayout layout;
     layout.width = desc.width;
     layout.height = desc.height;
-    layout.left = 150;
+    layout.left = desc.textLeft;
     layout.top = 220;
     layout.lines = desc.text ? 12 : 0;
     layout.lineSpacing = 100;
-    layout.lineLength = 700;
+    layout.lineLength = desc.textLength;
     layout.seed = desc.seed;
     page.text = MakeInkPage(layout);
 

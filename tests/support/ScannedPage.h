@@ -27,7 +27,9 @@ struct ScannedPageSpec {
     int width = 1000;
     int height = 1600;
     int dpi = 300;
-    bool text = true;  // twelve lines of 30-pixel capitals from x = 150 to x = 850
+    bool text = true;  // twelve lines of 30-pixel capitals from x = textLeft, textLength long
+    int textLeft = 150;
+    int textLength = 700;
     BorderDepth top, right, bottom, left;
     int specks = 0;          // square specks, one in the middle of the gap below each of the first lines
     int speckSide = 4;

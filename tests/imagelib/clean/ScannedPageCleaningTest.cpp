@@ -32,3 +32,24 @@ TEST(ScannedPageCleaning, BordersHolesAndSpecksLeaveOnlyText) {
     EXPECT_EQ(page.TextLost(image), 0);
     EXPECT_EQ(page.StrayBlack(image), 0);
 }
+
+// A4 at 300 dpi with left-aligned text and one straight (untilted) 70-pixel border: the border
+// goes on whichever side it lies, and no text pixel with it.
+TEST(ScannedPageCleaning, StraightBorderOnEachSideIsErased) {
+    for (int side = 0; side < 4; ++side) {
+        SCOPED_TRACE(side);
+        testsupport::ScannedPageSpec desc;
+        desc.width = 2480;
+        desc.height = 3508;
+        desc.textLeft = 150;
+        desc.textLength = 1200;
+        testsupport::BorderDepth* borders[4] = {&desc.top, &desc.right, &desc.bottom, &desc.left};
+        *borders[side] = {70, 70};
+        const testsupport::ScannedPage page = testsupport::MakeScannedPage(desc);
+        CRawImage image(page.image);
+        CEraseBlackBorder eraser(&image);
+        ASSERT_EQ(eraser.Process(), 1);
+        EXPECT_EQ(page.StrayBlack(image), 0);
+        EXPECT_EQ(page.TextLost(image), 0);
+    }
+}
