@@ -1,0 +1,53 @@
+'use strict';
+// What the wrappers make of the C functions' answers.
+const test = require('node:test');
+const assert = require('node:assert');
+const path = require('node:path');
+const { cardivex: m, writeFixture } = require('./support');
+
+test('functions without a C result give undefined', () => {
+  assert.strictEqual(m.hos_SetParameter(1, 2), undefined);
+  assert.strictEqual(m.hos_SetProcessType(1, 2), undefined);
+  assert.strictEqual(m.hos_SetPixClearEx(1), undefined);
+  assert.strictEqual(m.hos_SetVideoStreamCropTypeEx(1), undefined);
+  assert.strictEqual(m.hos_FreeRURuzu(), undefined);
+});
+
+test('the video corners are always eight numbers', () => {
+  assert.deepStrictEqual(m.hos_GetRealTimeFourConersEx(), [0, 0, 0, 0, 0, 0, 0, 0]);
+  // Arguments are not read.
+  assert.deepStrictEqual(m.hos_GetRealTimeFourConersEx('a', null), [0, 0, 0, 0, 0, 0, 0, 0]);
+});
+
+test('hos_AutoCropImage gives what hos_ProcessImage gives', () => {
+  for (const n of [0, 1, 2, -1, 7]) assert.strictEqual(m.hos_AutoCropImage(n), m.hos_ProcessImage(n));
+});
+
+test('camera frames give their answer as a number, negative codes included', () => {
+  const answer = m.hos_LoadBufferImageEx(new Uint8Array(6), 2, 2);  // not initialised
+  assert.strictEqual(typeof answer, 'number');
+  assert.strictEqual(answer, -1);
+});
+
+test('fields that do not exist give undefined', () => {
+  for (const i of [0, 5, -1]) {
+    assert.strictEqual(m.hos_GetRecogResult(i), undefined);
+    assert.strictEqual(m.hos_GetFieldName(i), undefined);
+  }
+});
+
+test('settings reach the C interface after initialisation', (t) => {
+  const fixture = writeFixture();
+  if (!fixture) return t.skip('CARDIVEX_SCRIPT_FIXTURE_TOOL is not set');
+  // A user text longer than the 1,023 bytes kept is cut, not refused.
+  assert.strictEqual(m.hos_InitRURuzu('\u00e9'.repeat(2000), 1, fixture.dataDir), 0);
+  assert.strictEqual(m.hos_SetRURuzuID(1015, [1, 2, 3], 3), m.hos_AddRURuzuID(1015, [1, 2, 3], 3));
+  assert.strictEqual(typeof m.hos_SetRURuzuID(1015, [7], 0), 'number');
+  // The image path as wide text: UTF-8 of any script text.
+  assert.notStrictEqual(m.hos_LoadImageToMemory(path.join(fixture.dir, 'card.jpg'), 1), 1);
+  assert.strictEqual(m.hos_LoadImageToMemory(path.join(fixture.dir, '\u8bc1\u4ef6.jpg'), 1),
+                     m.hos_LoadImageToMemory(path.join(fixture.dir, 'missing.jpg'), 1));
+  // Paths in the current locale reach the line-to-rectangle finder.
+  assert.strictEqual(typeof m.hos_GetRectPos(path.join(fixture.dir, 'card.jpg'), 0, 0, 0, 0, 0, ''), 'number');
+  assert.strictEqual(m.hos_FreeRURuzu(), undefined);
+});
