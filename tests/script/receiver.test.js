@@ -32,7 +32,7 @@ function frameSource(frames) {
 }
 
 test('a received frame loads as the same bytes from a Uint8Array do', (t) => {
-  const fixture = writeFixture();
+  const fixture = writeFixture(t);
   if (!fixture) return t.skip('CARDIVEX_SCRIPT_FIXTURE_TOOL is not set');
   assert.strictEqual(m.hos_InitRURuzu('', 1, fixture.dataDir), 0);
   const direct = m.hos_LoadBufferImageEx(frameBytes(), FRAME_WIDTH, FRAME_HEIGHT);

@@ -33,7 +33,7 @@ function runSequence(fixture, frame) {
 }
 
 test('the script functions answer as the C interface over the fixture', (t) => {
-  const fixture = writeFixture();
+  const fixture = writeFixture(t);
   if (!fixture) return t.skip('CARDIVEX_SCRIPT_FIXTURE_TOOL is not set');
   const written = new Uint8Array(fs.readFileSync(path.join(fixture.dir, 'frame.nv21')));
   assert.deepStrictEqual(written, frameBytes());

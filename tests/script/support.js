@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const { execFileSync } = require('node:child_process');
 
-const packageDir = process.env.CARDIVEX_SCRIPT_PACKAGE ||
+const packageDir = process.env.CARDIVEX_SCRIPT_PACKAGE ? path.resolve(process.env.CARDIVEX_SCRIPT_PACKAGE) :
   path.join(__dirname, '..', '..', 'build', 'test', 'script');
 const cardivex = require(packageDir);
 
@@ -39,13 +39,15 @@ function frameBytes() {
   return frame;
 }
 
-// Runs the fixture program into a fresh folder; answers the folder and the C interface's answers.
-function writeFixture() {
+// Runs the fixture program into a fresh folder, removed after the test t (when given); answers
+// the folder and the C interface's answers.
+function writeFixture(t) {
   const tool = process.env.CARDIVEX_SCRIPT_FIXTURE_TOOL;
   if (!tool) return null;
   const base = process.env.CARDIVEX_TMP || os.tmpdir();
   fs.mkdirSync(base, { recursive: true });
   const dir = fs.mkdtempSync(path.join(base, 'script-fixture-'));
+  if (t) t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   execFileSync(tool, ['--gtest_filter=ScriptFixture.*'], {
     env: { ...process.env, CARDIVEX_SCRIPT_FIXTURE: dir },
     stdio: ['ignore', 'pipe', 'pipe'],

@@ -37,7 +37,7 @@ test('fields that do not exist give undefined', () => {
 });
 
 test('settings reach the C interface after initialisation', (t) => {
-  const fixture = writeFixture();
+  const fixture = writeFixture(t);
   if (!fixture) return t.skip('CARDIVEX_SCRIPT_FIXTURE_TOOL is not set');
   // A user text longer than the 1,023 bytes kept is cut, not refused.
   assert.strictEqual(m.hos_InitRURuzu('\u00e9'.repeat(2000), 1, fixture.dataDir), 0);
@@ -50,4 +50,17 @@ test('settings reach the C interface after initialisation', (t) => {
   // Paths in the current locale reach the line-to-rectangle finder.
   assert.strictEqual(typeof m.hos_GetRectPos(path.join(fixture.dir, 'card.jpg'), 0, 0, 0, 0, 0, ''), 'number');
   assert.strictEqual(m.hos_FreeRURuzu(), undefined);
+});
+
+test('the example program reads the fixture', (t) => {
+  const fixture = writeFixture(t);
+  if (!fixture) return t.skip('CARDIVEX_SCRIPT_FIXTURE_TOOL is not set');
+  const { execFileSync } = require('node:child_process');
+  const example = path.join(__dirname, '..', '..', 'examples', 'read_card.js');
+  const packageDir = process.env.CARDIVEX_SCRIPT_PACKAGE || path.join(__dirname, '..', '..', 'build', 'test', 'script');
+  const output = execFileSync(process.execPath, [example, packageDir, fixture.dataDir, path.join(fixture.dir, 'card.jpg')],
+                              { encoding: 'utf8' });
+  const recognised = fixture.answers.find(([label]) => label === 'RecogRURuzuEX')[1];
+  const subId = fixture.answers.find(([label]) => label === 'GetSubID')[1];
+  assert.strictEqual(output.split('\n')[0], `document ${recognised} sub ${subId}`);
 });
