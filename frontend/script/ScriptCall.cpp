@@ -2,6 +2,7 @@
 
 #include <array>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -244,6 +245,17 @@ std::vector<int> arrayNapiToInt(const CScriptCall& call, size_t index) {
     return values;
 }
 
+namespace {
+// An Error "<name><what>" built without allocating (the message is cut to the buffer).
+void ThrowError(napi_env env, const char* name, const char* what) noexcept {
+    char message[160];
+    std::snprintf(message, sizeof message, "%s%s", name, what);
+    bool pending = false;
+    napi_is_exception_pending(env, &pending);
+    if (!pending) napi_throw_error(env, nullptr, message);
+}
+}  // namespace
+
 napi_value RunScriptFunction(napi_env env, napi_callback_info info, const char* name, size_t count,
                              ScriptBody body) noexcept {
     try {
@@ -254,9 +266,9 @@ napi_value RunScriptFunction(napi_env env, napi_callback_info info, const char* 
         napi_is_exception_pending(env, &pending);
         if (!pending) napi_throw_type_error(env, nullptr, error.what());
     } catch (const std::bad_alloc&) {
-        napi_throw_error(env, nullptr, (std::string(name) + ": out of memory").c_str());
+        ThrowError(env, name, ": out of memory");
     } catch (...) {
-        napi_throw_error(env, nullptr, (std::string(name) + ": internal failure").c_str());
+        ThrowError(env, name, ": internal failure");
     }
     return nullptr;
 }

@@ -39,8 +39,7 @@ test('fields that do not exist give undefined', () => {
 test('settings reach the C interface after initialisation', (t) => {
   const fixture = writeFixture(t);
   if (!fixture) return t.skip('CARDIVEX_SCRIPT_FIXTURE_TOOL is not set');
-  // A user text longer than the 1,023 bytes kept is cut, not refused.
-  assert.strictEqual(m.hos_InitRURuzu('\u00e9'.repeat(2000), 1, fixture.dataDir), 0);
+  assert.strictEqual(m.hos_InitRURuzu('', 1, fixture.dataDir), 0);
   assert.strictEqual(m.hos_SetRURuzuID(1015, [1, 2, 3], 3), m.hos_AddRURuzuID(1015, [1, 2, 3], 3));
   assert.strictEqual(typeof m.hos_SetRURuzuID(1015, [7], 0), 'number');
   // The image path as wide text: UTF-8 of any script text.
@@ -63,4 +62,15 @@ test('the example program reads the fixture', (t) => {
   const recognised = fixture.answers.find(([label]) => label === 'RecogRURuzuEX')[1];
   const subId = fixture.answers.find(([label]) => label === 'GetSubID')[1];
   assert.strictEqual(output.split('\n')[0], `document ${recognised} sub ${subId}`);
+});
+
+test('text arguments longer than 1,023 UTF-8 bytes are cut, not refused', (t) => {
+  const fixture = writeFixture(t);
+  if (!fixture) return t.skip('CARDIVEX_SCRIPT_FIXTURE_TOOL is not set');
+  assert.strictEqual(m.hos_InitRURuzu('\u4e2d'.repeat(5000), 1, fixture.dataDir), 0);
+  // The image file's name is cut too: no such file (the image container takes at most 255
+  // characters of a path).
+  assert.strictEqual(m.hos_LoadImageToMemory(fixture.dir + '/' + 'x'.repeat(5000) + '.jpg', 1), 3);
+  assert.strictEqual(m.hos_SaveImage('y'.repeat(5000)), 1);
+  m.hos_FreeRURuzu();
 });
