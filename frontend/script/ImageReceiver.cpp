@@ -54,27 +54,37 @@ bool Hold(napi_env env, napi_value value, Held& held) {
 }  // namespace
 
 struct ImageReceiverNative {
-    Held receiver;
+    Held held;
 };
 
 struct ImageNative {
-    Held image;
+    Held held;
 };
 
-ImageReceiverNative* OH_Image_Receiver_InitImageReceiverNative(napi_env env, napi_value source) {
-    if (!HasMethod(env, source, "readNextImage")) return nullptr;
-    auto* native = new (std::nothrow) ImageReceiverNative;
-    if (native && !Hold(env, source, native->receiver)) {
+namespace {
+
+// A native record over a script object that has the given method; null otherwise.
+template <class Native>
+Native* WrapObject(napi_env env, napi_value source, const char* method) {
+    if (!HasMethod(env, source, method)) return nullptr;
+    auto* native = new (std::nothrow) Native;
+    if (native && !Hold(env, source, native->held)) {
         delete native;
         return nullptr;
     }
     return native;
 }
 
+}  // namespace
+
+ImageReceiverNative* OH_Image_Receiver_InitImageReceiverNative(napi_env env, napi_value source) {
+    return WrapObject<ImageReceiverNative>(env, source, "readNextImage");
+}
+
 int32_t OH_Image_Receiver_ReadNextImage(const ImageReceiverNative* native, napi_value* image) {
     if (!native || !image) return kFailed;
-    const napi_env env = native->receiver.env;
-    napi_value next = CallMethod(env, native->receiver.Value(), "readNextImage", 0, nullptr);
+    const napi_env env = native->held.env;
+    napi_value next = CallMethod(env, native->held.Value(), "readNextImage", 0, nullptr);
     if (IsNothing(env, next)) return kFailed;
     *image = next;
     return kOk;
@@ -82,27 +92,21 @@ int32_t OH_Image_Receiver_ReadNextImage(const ImageReceiverNative* native, napi_
 
 int32_t OH_Image_Receiver_Release(ImageReceiverNative* native) {
     if (!native) return kFailed;
-    native->receiver.Release();
+    native->held.Release();
     delete native;
     return kOk;
 }
 
 ImageNative* OH_Image_InitImageNative(napi_env env, napi_value source) {
-    if (!HasMethod(env, source, "getComponent")) return nullptr;
-    auto* native = new (std::nothrow) ImageNative;
-    if (native && !Hold(env, source, native->image)) {
-        delete native;
-        return nullptr;
-    }
-    return native;
+    return WrapObject<ImageNative>(env, source, "getComponent");
 }
 
 int32_t OH_Image_GetComponent(const ImageNative* native, int32_t componentType, OhosImageComponent* componentNative) {
     if (!native || !componentNative) return kFailed;
-    const napi_env env = native->image.env;
+    const napi_env env = native->held.env;
     napi_value type = nullptr;
     if (napi_create_int32(env, componentType, &type) != napi_ok) return kFailed;
-    napi_value component = CallMethod(env, native->image.Value(), "getComponent", 1, &type);
+    napi_value component = CallMethod(env, native->held.Value(), "getComponent", 1, &type);
     if (IsNothing(env, component)) return kFailed;
 
     napi_value bytes = nullptr;
@@ -143,11 +147,11 @@ int32_t OH_Image_GetComponent(const ImageNative* native, int32_t componentType, 
 
 int32_t OH_Image_Release(ImageNative* native) {
     if (!native) return kFailed;
-    const napi_env env = native->image.env;
-    napi_value image = native->image.Value();
+    const napi_env env = native->held.env;
+    napi_value image = native->held.Value();
     int32_t answer = kOk;
     if (HasMethod(env, image, "release") && !CallMethod(env, image, "release", 0, nullptr)) answer = kFailed;
-    native->image.Release();
+    native->held.Release();
     delete native;
     return answer;
 }
