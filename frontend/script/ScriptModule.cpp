@@ -32,7 +32,8 @@ constexpr int kFrameMode = 0;
 // frame without size.
 constexpr int kNoFrame = -2;
 
-// Pixels of argument 0 that must hold need bytes; refused answers the call's refusal code.
+// Runs work on the pixels of argument 0 when they hold need bytes; fewer throw a TypeError
+// (WithPixels) or answer the C function's code for a frame it cannot use (WithPixelsOr).
 template <class Call>
 napi_value WithPixels(CScriptCall& call, uint64_t need, const char* what, Call&& work) {
     const PixelBytes pixels = call.Pixels(0);
