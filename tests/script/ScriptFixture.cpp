@@ -1,0 +1,143 @@
+// The fixture of the script module's tests (tests/script/*.test.js): a data directory, a card
+// image file and a camera frame, and the recognition C interface's answers to the sequence the
+// script tests run over them through the module.
+//
+// Run by the script tests with CARDIVEX_SCRIPT_FIXTURE naming the folder to write into; run on
+// its own it writes into its test folder.  The image classifier library is the stand-in of
+// tests/stubs/ (the script tests find the same one through LD_LIBRARY_PATH).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DataDirectory.h"
+#include "TestSupport.h"
+#include "VarisortStub.h"
+#include "cardivex/recognition.h"
+#include "frontend/Process.h"
+
+namespace {
+
+// The camera frame: an NV21 frame of this size (the script tests build the same bytes).
+constexpr int kFrameWidth = 64;
+constexpr int kFrameHeight = 48;
+
+std::vector<unsigned char> FrameBytes() {
+    std::vector<unsigned char> frame(kFrameWidth * kFrameHeight * 3 / 2);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<unsigned char>((i * 7) % 251);
+    return frame;
+}
+
+// UTF-8 of a wide text through the C interface's converter.
+std::string Utf8(const wchar_t* text) {
+    std::vector<char> bytes(4 * std::wcslen(text) + 1, '\0');
+    WCharToUTF8Char(bytes.data(), text, static_cast<int>(bytes.size()));
+    return bytes.data();
+}
+
+std::string JsonText(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// The answers as a JSON array of [label, value] pairs; a text the script sees as undefined is null.
+class Answers {
+public:
+    void Int(const std::string& label, long long value) { Add(label, std::to_string(value)); }
+    void Text(const std::string& label, int answer, const wchar_t* text) {
+        Add(label, answer == 0 ? JsonText(Utf8(text)) : "null");
+    }
+    std::string Json() const { return "[\n" + m_items + "\n]\n"; }
+    const std::vector<std::string>& Labels() const { return m_labels; }
+
+private:
+    void Add(const std::string& label, const std::string& value) {
+        if (!m_items.empty()) m_items += ",\n";
+        m_items += "  [" + JsonText(label) + ", " + value + "]";
+        m_labels.push_back(label);
+    }
+    std::string m_items;
+    std::vector<std::string> m_labels;
+};
+
+// The fields of the current result, as hos_GetFieldName, hos_GetRecogResult and
+// hos_GetRecogFieldPos see them.
+void AddFields(Answers& answers, const std::string& step) {
+    for (int i = 0; i < 4; ++i) {
+        const std::string at = step + " field " + std::to_string(i);
+        wchar_t text[300] = {};
+        int capacity = 300;
+        int answer = GetFieldName(i, text, &capacity);
+        answers.Text(at + " name", answer, text);
+        std::fill(std::begin(text), std::end(text), L'\0');
+        capacity = 300;
+        answer = GetRecogResult(i, text, &capacity);
+        answers.Text(at + " result", answer, text);
+        int rect[4] = {};
+        answers.Int(at + " position", GetRecogFieldPos(i, &rect[0], &rect[1], &rect[2], &rect[3]));
+    }
+}
+
+Answers RunSequence(const testsupport::DataDirectory& data, const std::string& dir) {
+    Answers answers;
+    wchar_t version[300] = {};
+    GetVersionInfo(version, 300);
+    answers.Text("version", 0, version);
+    answers.Int("InitRURuzu", InitRURuzu(L"", 1, data.WidePath().c_str()));
+    answers.Int("LoadImageToMemory", LoadImageToMemory(testsupport::Wide(dir + "/card.jpg").c_str(), 1));
+    answers.Int("RecogRURuzuEX", RecogRURuzuEX(1015, 0));
+    answers.Int("GetSubID", GetSubID());
+    AddFields(answers, "file");
+    std::vector<unsigned char> frame = FrameBytes();
+    answers.Int("LoadBufferImageEx", LoadBufferImageEx(frame.data(), kFrameWidth, kFrameHeight, 24, 0));
+    answers.Int("RecogRURuzu", RecogRURuzu());
+    AddFields(answers, "frame");
+    int c[8] = {};
+    GetRealTimeFourConersEx(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
+    for (int i = 0; i < 8; ++i) answers.Int("corner " + std::to_string(i), c[i]);
+    FreeRURuzu();
+    return answers;
+}
+
+TEST(ScriptFixture, WritesTheFixtureAndTheCInterfaceAnswers) {
+    const char* requested = std::getenv("CARDIVEX_SCRIPT_FIXTURE");
+    const std::string dir = requested ? requested : testsupport::TempDir();
+    frontend::ResetMainProcess();
+    const testsupport::VarisortStub varisort;
+    const testsupport::DataDirectory data(dir + "/data");
+    CRawImage card = testsupport::MakeImage(320, 200, 24, [](int x, int y, int ch) {
+        return (x / 16 + y / 16) % 2 ? 40 + 60 * ch : 220;
+    });
+    ASSERT_EQ(card.Save((dir + "/card.jpg").c_str(), 0), 1);
+    {
+        const std::vector<unsigned char> frame = FrameBytes();
+        std::ofstream(dir + "/frame.nv21", std::ios::binary)
+            .write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+    }
+    const Answers answers = RunSequence(data, dir);
+    std::ofstream(dir + "/answers.json") << answers.Json();
+    frontend::ResetMainProcess();
+
+    // The sequence is the one the script tests mirror; the fixture initialises and its files load.
+    ASSERT_EQ(answers.Labels().size(), 1u + 4 + 12 + 2 + 12 + 8);
+    EXPECT_NE(answers.Json().find("[\"InitRURuzu\", 0]"), std::string::npos);
+    EXPECT_NE(answers.Json().find("[\"LoadImageToMemory\", 0]"), std::string::npos);
+}
+
+}  // namespace
