@@ -11,6 +11,7 @@
 
 #include "foundation/time/Clock.h"
 #include "kernel/postprocess/DateProcess.h"
+#include "kernel/postprocess/CharClass.h"
 #include "kernel/postprocess/MergeRuleSupport.h"
 #include "kernel/postprocess/OutputOptimizationProcess.h"
 
@@ -26,7 +27,7 @@ CStdStr<wchar_t> Decimal(int value) { return std::to_wstring(value); }
 // The decimal text of a month or day, a "0" in front when the value is 9 or less.
 CStdStr<wchar_t> TwoDigits(int value) { return (value <= 9 ? L"0" : L"") + Decimal(value); }
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+using charclass::IsDigit;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 // digit at 14.  Rules 31 and 35 find their output fields by index, whatever the reference types.
 #include "kernel/dictionaries/IDCheckAddress.h"
 #include "kernel/postprocess/IDNumber.h"
+#include "kernel/postprocess/CharClass.h"
 #include "kernel/postprocess/MergeRuleSupport.h"
 #include "kernel/postprocess/OutputOptimizationProcess.h"
 
@@ -25,7 +26,7 @@ constexpr wchar_t kMale[] = L"男";
 constexpr wchar_t kFemale[] = L"女";
 constexpr int kIDLength = 18;
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+using charclass::IsDigit;
 
 // The first output field with nIndex index; null when none.
 COutPutResult* FieldByIndex(CRURuzuTemplate& tpl, int index) {
@@ -152,7 +153,7 @@ bool COutputOptimizationProcess::SRURuzuReplaceHanzi(const CMergeUnit& rule) {
         // without one contributes nothing.
         for (const _OCR_RESULT& character : units.front().recogInfo.vecResult) {
             for (const uint16_t code : character.wCandidate) {
-                if (IsDigit(static_cast<wchar_t>(code)) || code == L'X') {
+                if (IsDigit(code) || code == L'X') {
                     number += static_cast<wchar_t>(code);
                     break;
                 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kernel/postprocess/CharClass.h"
 #include "kernel/postprocess/MergeRuleSupport.h"
 #include "kernel/postprocess/OutputOptimizationProcess.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 using Wide = CStdStr<wchar_t>;
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+using charclass::IsDigit;
 
 // The last four characters of prefix read as month and day of the calendar's ranges.
 bool PlausibleTail(const Wide& prefix) {

@@ -240,3 +240,14 @@ TEST_F(MergeDateRuleTest, DateShapeTest) {
         EXPECT_EQ(m_engine.isDateYYYYMMDD(text), c.date) << testsupport::Utf8FromWide(c.text);
     }
 }
+
+TEST_F(MergeDateRuleTest, RulesRunInTemplateOrderThroughTheEngine) {
+    // 18 writes the date that 43 then checks against today.
+    m_tpl.vecMergeUnit = {Rule(18, 1, kField, 2, kField), Rule(43, 2, kField, 2, kField, L"", L"", 0, 0)};
+    for (const auto& c : {std::make_pair(L"2015年03月04日", L"2015-03-04"), std::make_pair(L"2035年03月04日", L""),
+                          std::make_pair(L"2015年02月29日", L"")}) {
+        F(1) = c.first;
+        EXPECT_EQ(m_engine.MergeProcess(m_tpl, L"/nonexistent/"), 1);
+        EXPECT_EQ(F(2), c.second) << testsupport::Utf8FromWide(c.first);
+    }
+}
