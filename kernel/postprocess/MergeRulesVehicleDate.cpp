@@ -6,7 +6,9 @@
 // Rules 24 to 26 look for a date at the end of ever shorter prefixes of the source: the first
 // prefix whose last four characters read as a plausible month and day (1 to 12, 1 to 31) gives
 // it.  Rules 24 and 26 then keep only a result that passes the date check (digits everywhere
-// but at 4 and 7, month and day values at most 12 and 31); an empty result empties D.
+// but at 4 and 7, month and day values at most 12 and 31); an empty result empties D.  Rule 24
+// keeps a four-digit year (19.. or 20..) before the month and day as read; a shorter year takes
+// its century from the character before its last digit (9: 199x, 1: 201x, otherwise 200x).
 // All four rules need their source text: without it they change nothing.
 #include <algorithm>
 #include <vector>
