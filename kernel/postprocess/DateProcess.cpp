@@ -6,27 +6,42 @@
 
 #include "foundation/text/CommanfuncRURuzu.h"
 #include "foundation/text/SequenceMatch.h"
+#include "foundation/time/Clock.h"
 #include "kernel/postprocess/CharClass.h"
 #include "kernel/template/CharFind.h"
 
 namespace libRURuzuKernal {
 
 namespace dateclock {
-namespace {
-std::time_t SystemClock() { return std::time(nullptr); }
-Clock g_clock = &SystemClock;
-}  // namespace
 
-void SetClock(Clock clock) { g_clock = clock ? clock : &SystemClock; }
-void ResetClock() { g_clock = &SystemClock; }
+void SetClock(Clock clock) {
+    if (clock) {
+        CClock::Set(clock);
+    } else {
+        CClock::Reset();
+    }
+}
+void ResetClock() { CClock::Reset(); }
 
 std::tm Today() {
-    const std::time_t now = g_clock();
+    const std::time_t now = CClock::Now();
     std::tm local{};
     localtime_r(&now, &local);
     return local;
 }
 }  // namespace dateclock
+
+bool CDateProcess::IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int CDateProcess::DaysInMonth(int year, int month) {
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 0;
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool CDateProcess::IsCalendarDate(int year, int month, int day, int minYear) {
+    return year >= minYear && day >= 1 && day <= DaysInMonth(year, month);
+}
 
 const CStdStr<wchar_t> CDateProcess::Month[12] = {L"JAN", L"FEB", L"MAR", L"APR", L"MAY", L"JUN",
                                                   L"JUL", L"AUG", L"SEP", L"OCT", L"NOV", L"DEC"};

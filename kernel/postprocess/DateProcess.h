@@ -25,7 +25,8 @@
 
 namespace libRURuzuKernal {
 
-// The one clock every date rule reads "today" from.  Tests set a fixed time and reset it after.
+// "Today" for the date rules, read from CClock (foundation/time/Clock.h).  SetClock and ResetClock
+// install and remove a fixed time on that one clock.
 namespace dateclock {
 using Clock = std::time_t (*)();
 void SetClock(Clock clock);
@@ -52,6 +53,13 @@ public:
     int FormatDay(int dayLetters, CStdStr<wchar_t>& day) const;
     // 0 .. 11, or -1 when no month shares a letter with the text.
     int MatchMonth(const CStdStr<wchar_t>& text) const;
+
+    // The Gregorian calendar: a leap year is divisible by 4 and not by 100, or by 400.
+    static bool IsLeapYear(int year);
+    // Days in month (1 to 12) of year; 0 for any other month value.
+    static int DaysInMonth(int year, int month);
+    // year >= minYear and month and day name a day of the Gregorian calendar.
+    static bool IsCalendarDate(int year, int month, int day, int minYear = 1);
 };
 
 }  // namespace libRURuzuKernal

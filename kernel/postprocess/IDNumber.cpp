@@ -9,9 +9,6 @@ namespace libRURuzuKernal {
 
 namespace {
 
-constexpr int kWeights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
-constexpr wchar_t kCheckChars[] = L"10X98765432";
-
 struct Substitution {
     uint16_t from, to;
 };
@@ -64,10 +61,9 @@ std::vector<Try> Tries(const std::vector<_OCR_RESULT>& results, int mode) {
 
 bool CIDNumber::VerifyIDNumber(const std::vector<_OCR_RESULT>& results, int start, int end) const {
     if (start < 0 || end < 0 || end >= static_cast<int>(results.size()) || end - start != 17) return false;
-    long sum = 0;
-    for (int i = 0; i < 17; ++i) sum += kWeights[i] * (static_cast<long>(Code(results[static_cast<size_t>(start + i)])) - '0');
-    if (sum < 0) return false;  // no character of the table stands for it
-    return Code(results[static_cast<size_t>(end)]) == static_cast<uint16_t>(kCheckChars[sum % 11]);
+    const wchar_t check = idnumber::CheckCharacter(
+        [&](int i) { return static_cast<long>(Code(results[static_cast<size_t>(start + i)])) - '0'; });
+    return check != 0 && Code(results[static_cast<size_t>(end)]) == static_cast<uint16_t>(check);
 }
 
 int CIDNumber::ConfirmDateCorrect(std::vector<_OCR_RESULT>& results) const {

@@ -25,6 +25,23 @@
 
 namespace libRURuzuKernal {
 
+namespace idnumber {
+
+constexpr int kWeights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+
+// The check character of an 18-character number whose first 17 characters have the values
+// valueAt(0) .. valueAt(16) (character code minus '0'): "10X98765432" indexed by the weighted sum
+// modulo 11.  0 when the sum is negative (only a character below '0' gives one): no check
+// character stands for it.
+template <typename ValueAt>
+wchar_t CheckCharacter(ValueAt valueAt) {
+    long long sum = 0;
+    for (int i = 0; i < 17; ++i) sum += kWeights[i] * static_cast<long long>(valueAt(i));
+    return sum < 0 ? wchar_t(0) : L"10X98765432"[sum % 11];
+}
+
+}  // namespace idnumber
+
 class CIDNumber {
 public:
     bool VerifyIDNumber(const std::vector<_OCR_RESULT>& results, int start, int end) const;

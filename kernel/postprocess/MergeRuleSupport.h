@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "foundation/text/CommanfuncRURuzu.h"
 #include "foundation/text/StdStr.h"
 
 namespace libRURuzuKernal {
@@ -17,6 +18,10 @@ inline int ClampToInt(long long v) {
 inline int Length(const CStdStr<wchar_t>& text) {
     return ClampToInt(static_cast<long long>(text.size()));
 }
+
+// The value of a text as the rules read numbers: optional leading white space and sign, then
+// decimal digits; 0 when no digit follows.
+inline int Value(const CStdStr<wchar_t>& text) { return CCommanfuncRURuzu::Wtoi(text.c_str()); }
 
 // Inserts what into text at position p: -1 appends, 0 <= p < length inserts before p, any other p
 // changes nothing.

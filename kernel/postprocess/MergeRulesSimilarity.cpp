@@ -1,6 +1,6 @@
 // Merge rules that correct a text by comparing it with other texts: 6 (best candidate), 15
 // (better-aligned text), 28 (marked part by the most similar candidate), 32 (place pair against
-// the place dictionary), and their measures.
+// the place dictionary), 40 (closest entry of the vehicle-type dictionary), and their measures.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -121,6 +121,15 @@ bool COutputOptimizationProcess::ReadDictionaryFile(const CStdStr<wchar_t>& path
     const bool closed = text.size() >= 2 && text.compare(text.size() - 2, 2, L"\r\n") == 0;
     if (!closed && !split.empty()) split.pop_back();  // an unclosed last line is no entry
     for (std::wstring& line : split) lines.emplace_back(std::move(line));
+    return true;
+}
+
+bool COutputOptimizationProcess::SelectMaxMatchVehicleType(const CMergeUnit& rule, CStdStr<wchar_t>& dataPath) {
+    const CStdStr<wchar_t>* source = Text(rule.nSrcUnitIndex, rule.nSrcUnitType);
+    CStdStr<wchar_t>* dest = Text(rule.nDestUnitIndex, rule.nDestUnitType);
+    if (!source || !dest) return false;
+    if (m_vehicle->LoadVehicleType(dataPath + L"IDCDF/VehicleType.dat") == 0) return false;
+    *dest = m_vehicle->GetMaxMatchVehicleType(*source, rule.nProcessPos);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "kernel/postprocess/OutputOptimizationProcess.h"
 
 #include <array>
+#include <utility>
 
 namespace libRURuzuKernal {
 namespace {
@@ -36,9 +37,15 @@ bool CallPassportAddress(Engine& engine, const CMergeUnit& rule, CStdStr<wchar_t
     return engine.CheckCHNPassportAddress(rule, dataPath);
 }
 
-// The rule numbers and their handlers.  The date rules (17 to 20, 41, 43), the vehicle, driving
-// licence and identity-card rules (23 to 27, 30, 31, 33, 35, 36) and the vehicle-type rule (40)
-// have no handler yet and do nothing.
+bool CallIDCheckAddress(Engine& engine, const CMergeUnit& rule, CStdStr<wchar_t>& dataPath) {
+    return engine.IDCheckAddressProcess(rule, dataPath);
+}
+
+bool CallVehicleType(Engine& engine, const CMergeUnit& rule, CStdStr<wchar_t>& dataPath) {
+    return engine.SelectMaxMatchVehicleType(rule, dataPath);
+}
+
+// The rule numbers and their handlers.
 const std::array<RuleEntry, kRuleCount>& RuleTable() {
     static const std::array<RuleEntry, kRuleCount> table = [] {
         std::array<RuleEntry, kRuleCount> t{};
@@ -69,6 +76,23 @@ const std::array<RuleEntry, kRuleCount>& RuleTable() {
         t[32] = {&CallPassportAddress, true};
         t[37] = {&CallTransCode, true};
         t[38] = {&CallCorrectByCode, true};
+        t[17] = {&Call<&Engine::ProcessDate>, false};
+        t[18] = {&Call<&Engine::ProcessChnDate>, false};
+        t[19] = {&Call<&Engine::ProcessBirth>, false};
+        t[20] = {&Call<&Engine::ProcessNewPPIssueDate>, false};
+        t[41] = {&Call<&Engine::CheckDateCentury>, true};
+        t[43] = {&Call<&Engine::CheckDate>, true};
+        t[24] = {&Call<&Engine::OperateVehicleDate>, false};
+        t[25] = {&Call<&Engine::OperateDrivingDate>, false};
+        t[26] = {&Call<&Engine::OperateVehicle2Date>, false};
+        t[33] = {&Call<&Engine::OperateDrivingDate2>, false};
+        t[23] = {&Call<&Engine::OperateSex>, false};
+        t[27] = {&Call<&Engine::OperateExchangeResult>, false};
+        t[30] = {&CallIDCheckAddress, true};
+        t[31] = {&Call<&Engine::SRURuzuBirthIDNumber>, true};
+        t[35] = {&Call<&Engine::SRURuzuReplaceHanzi>, true};
+        t[36] = {&Call<&Engine::SRURuzuRReplaceDate>, true};
+        t[40] = {&CallVehicleType, true};
         return t;
     }();
     return table;
@@ -112,6 +136,11 @@ bool COutputOptimizationProcess::IsFind(CStdStr<wchar_t> text) {
 
 void COutputOptimizationProcess::Free() {
     m_commercialCode.Free();
+    m_vehicle->Free();
+}
+
+void COutputOptimizationProcess::SetVehicleTypes(std::unique_ptr<CVehicleTypePort> vehicle) {
+    m_vehicle = vehicle ? std::move(vehicle) : std::make_unique<CVehicleTypePort>();
 }
 
 CStdStr<wchar_t>* COutputOptimizationProcess::Text(int index, int type) const {

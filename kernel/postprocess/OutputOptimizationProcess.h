@@ -14,6 +14,7 @@
 // rules that offer it, bSynchronous == 1 repeats the change on S when S was found and is not D.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "foundation/text/StdStr.h"
@@ -23,6 +24,27 @@
 #include "kernel/template/RURuzuTemplate.h"
 
 namespace libRURuzuKernal {
+
+// The process-wide vehicle-type dictionary of rule 40 (CVehicle).  Until one is connected the
+// file cannot be read and rule 40 changes nothing.
+class CVehicleTypePort {
+public:
+    virtual ~CVehicleTypePort() = default;
+    // 1 when the dictionary is loaded (already, or now from path); 0 when the file cannot be
+    // opened.  Default: 0.
+    virtual int LoadVehicleType(const CStdStr<wchar_t>& path) {
+        (void)path;
+        return 0;
+    }
+    // The entry most similar to text, or the dictionary's last entry when none reaches threshold.
+    // Default: text.
+    virtual CStdStr<wchar_t> GetMaxMatchVehicleType(CStdStr<wchar_t> text, int threshold) {
+        (void)threshold;
+        return text;
+    }
+    // Empties the dictionary so the next rule 40 reads the file again.  Default: nothing.
+    virtual void Free() {}
+};
 
 class COutputOptimizationProcess : public CMergeRulePort {
 public:
@@ -36,7 +58,8 @@ public:
     bool MergeUnitProcess(const CMergeUnit& rule, CStdStr<wchar_t> dataPath);
     // True when one of the vehicle makers' prefixes first occurs in text at position 0, 1 or 2.
     bool IsFind(CStdStr<wchar_t> text);
-    // Releases the dictionaries the rules keep loaded (the commercial-code table).
+    // Releases the dictionaries the rules keep loaded (the commercial-code table and the
+    // vehicle-type dictionary); the place dictionary stays.
     void Free() override;
 
     // The rules, one handler per number.
@@ -70,6 +93,30 @@ public:
     bool VerifyUnitByStrMatch(const CMergeUnit& rule);                                          // 15
     bool ReplacePartialStringByMeetMatchRate(const CMergeUnit& rule);                           // 28
     bool CheckCHNPassportAddress(const CMergeUnit& rule, const CStdStr<wchar_t>& dataPath);  // 32
+    bool ProcessDate(const CMergeUnit& rule);            // 17
+    bool ProcessChnDate(const CMergeUnit& rule);         // 18
+    bool ProcessBirth(const CMergeUnit& rule);           // 19
+    bool ProcessNewPPIssueDate(const CMergeUnit& rule);  // 20
+    bool CheckDateCentury(const CMergeUnit& rule);       // 41
+    bool CheckDate(const CMergeUnit& rule);              // 43
+    bool OperateVehicleDate(const CMergeUnit& rule);     // 24
+    bool OperateDrivingDate(const CMergeUnit& rule);     // 25
+    bool OperateVehicle2Date(const CMergeUnit& rule);    // 26
+    bool OperateDrivingDate2(const CMergeUnit& rule);    // 33
+    bool OperateSex(const CMergeUnit& rule);             // 23
+    bool OperateExchangeResult(const CMergeUnit& rule);  // 27
+    bool IDCheckAddressProcess(const CMergeUnit& rule, CStdStr<wchar_t> dataPath);  // 30
+    bool SRURuzuBirthIDNumber(const CMergeUnit& rule);   // 31
+    bool SRURuzuReplaceHanzi(const CMergeUnit& rule);    // 35
+    bool SRURuzuRReplaceDate(const CMergeUnit& rule);    // 36
+    bool SelectMaxMatchVehicleType(const CMergeUnit& rule, CStdStr<wchar_t>& dataPath);  // 40
+
+    // "YYYY-MM-DD" in shape: year from 19.. or 20.., month 01 to 12, day 01 to 31 (a leading
+    // "0" of month or day may be followed by any character but "0").
+    bool isDateYYYYMMDD(CStdStr<wchar_t>& text);
+    // The check character of an identity number given as 18 values, each a character minus
+    // '0' ("X" is 40): false when one of the first 17 is an "X" or the check character differs.
+    bool CorrentIDNumber(int* values);
 
     // 0 when either text is empty, else 1 - (Levenshtein distance) / (the longer length).
     double CalSimilarityOnTwoString(CStdStr<wchar_t> first, CStdStr<wchar_t> second);
@@ -87,8 +134,13 @@ public:
     std::vector<CStdStr<wchar_t>> m_vecPlaceDictionary;
     // The code table of rules 37 and 38.
     CChineseCommercialCode m_commercialCode;
+    // The vehicle-type dictionary of rule 40; never null (a null argument puts the default back).
+    void SetVehicleTypes(std::unique_ptr<CVehicleTypePort> vehicle);
+    CVehicleTypePort& VehicleTypes() { return *m_vehicle; }
 
 private:
+    std::unique_ptr<CVehicleTypePort> m_vehicle = std::make_unique<CVehicleTypePort>();
+
     // The text of a reference in the current template (types 2 and 4); null when not found.
     CStdStr<wchar_t>* Text(int index, int type) const;
     // Rules 45 (before) and 46: cut D at the position of strSrc in S and put strDest in front.

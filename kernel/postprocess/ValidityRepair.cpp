@@ -8,6 +8,7 @@
 
 #include "foundation/text/CommanfuncRURuzu.h"
 #include "foundation/time/Clock.h"
+#include "kernel/postprocess/DateProcess.h"
 #include "kernel/postprocess/PostProcess.h"
 
 namespace libRURuzuKernal {
@@ -18,7 +19,7 @@ using Text = CStdStr<wchar_t>;
 
 int Number(const Text& text, int first, int count) { return CCommanfuncRURuzu::Wtoi(text.Mid(first, count).c_str()); }
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeap(int year) { return CDateProcess::IsLeapYear(year); }
 
 // The year's last two digits, a "0" in front when below 10.
 Text TwoDigitYear(int year) {

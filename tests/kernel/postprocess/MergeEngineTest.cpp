@@ -17,10 +17,9 @@ TEST_F(MergeRuleTest, EngineWithoutRulesOrWithoutHandlersChangesNothing) {
     EXPECT_EQ(m_engine.MergeProcess(empty, L"/x/"), 1);
     EXPECT_EQ(m_engine.m_pCurTemplate, &empty);
 
-    // Numbers without a handler, here and of the rules not connected yet, do nothing and answer
-    // 0; MergeProcess still answers 1.
+    // Numbers without a handler do nothing and answer 0; MergeProcess still answers 1.
     m_engine.m_pCurTemplate = &m_tpl;
-    for (int op : {0, 3, 9, 34, 48, -1, 1000, 17, 23, 30, 40, 43}) {
+    for (int op : {0, 3, 9, 34, 48, -1, 1000}) {
         EXPECT_FALSE(Run(Rule(op, 1, kField, 2, kField, L"", L"new", -1, 1, 1))) << op;
         m_tpl.vecMergeUnit.push_back(Rule(op, 1, kField, 2, kField, L"", L"new", -1, 1, 1));
     }
