@@ -1,7 +1,9 @@
 // The local binarisers on a 12-megapixel grey page (4000 x 3000): lines of dark pen strokes on
 // paper lit unevenly, with noise.  Yardsticks on one thread: OpenCV's adaptiveThreshold (window
-// mean) for the window-mean methods, and a straightforward Sauvola threshold over 64-bit integral
-// images for the Sauvola method.
+// mean) for the window-mean methods; for the Sauvola method OpenCV ximgproc's niBlackThreshold
+// (Sauvola, window 41, k 0.2) and Leptonica's pixSauvolaBinarize (half window 20, k 0.2), where
+// installed.  Ours does more than either (a background estimate and a contrast-adaptive second
+// threshold after the Sauvola map), so the comparison is a ceiling, not a like-for-like race.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +21,12 @@
 #ifdef CARDIVEX_HAVE_OPENCV
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#endif
+#ifdef CARDIVEX_HAVE_XIMGPROC
+#include <opencv2/ximgproc.hpp>
+#endif
+#ifdef CARDIVEX_HAVE_LEPTONICA
+#include <leptonica/allheaders.h>
 #endif
 
 namespace {
@@ -99,45 +107,40 @@ void Strokes(benchmark::State& state) {
 }
 BENCHMARK(Strokes)->Unit(benchmark::kMillisecond);
 
-// Sauvola's threshold mean * (1 + k (sd / 128 - 1)) over a 41 x 41 window clamped to the image,
-// from 64-bit integral images of g and g * g, written as packed bits.
-void PlainSauvola(benchmark::State& state) {
+#ifdef CARDIVEX_HAVE_XIMGPROC
+void OpenCVSauvola(benchmark::State& state) {
+    cv::setNumThreads(1);
     const CRawImage& grey = Page();
-    const int w = kWidth, h = kHeight, r = 20;
-    std::vector<uint64_t> sum(size_t(w + 1) * (h + 1)), squares(size_t(w + 1) * (h + 1));
-    std::vector<unsigned char> bits(size_t((w + 7) / 8) * h);
+    cv::Mat src(kHeight, kWidth, CV_8UC1);
+    for (int y = 0; y < kHeight; ++y) std::copy(grey.m_ppRows[y], grey.m_ppRows[y] + kWidth, src.ptr(y));
+    cv::Mat dst;
     for (auto _ : state) {
-        for (int y = 0; y < h; ++y) {
-            uint64_t rs = 0, rq = 0;
-            const unsigned char* g = grey.m_ppRows[y];
-            for (int x = 0; x < w; ++x) {
-                rs += g[x];
-                rq += uint32_t(g[x]) * g[x];
-                sum[size_t(y + 1) * (w + 1) + x + 1] = sum[size_t(y) * (w + 1) + x + 1] + rs;
-                squares[size_t(y + 1) * (w + 1) + x + 1] = squares[size_t(y) * (w + 1) + x + 1] + rq;
-            }
-        }
-        for (int y = 0; y < h; ++y) {
-            const int y0 = std::max(y - r, 0), y1 = std::min(y + r, h - 1) + 1;
-            const unsigned char* g = grey.m_ppRows[y];
-            unsigned char* out = bits.data() + size_t((w + 7) / 8) * y;
-            std::fill(out, out + (w + 7) / 8, 0);
-            for (int x = 0; x < w; ++x) {
-                const int x0 = std::max(x - r, 0), x1 = std::min(x + r, w - 1) + 1;
-                const auto box = [&](const std::vector<uint64_t>& I) {
-                    return I[size_t(y1) * (w + 1) + x1] - I[size_t(y0) * (w + 1) + x1] - I[size_t(y1) * (w + 1) + x0] +
-                           I[size_t(y0) * (w + 1) + x0];
-                };
-                const double n = double(y1 - y0) * (x1 - x0);
-                const double mean = box(sum) / n;
-                const double sd = std::sqrt(std::max(box(squares) / n - mean * mean, 0.0));
-                if (g[x] < mean * (1.0 + 0.2 * (sd / 128.0 - 1.0))) out[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
-            }
-        }
-        benchmark::DoNotOptimize(bits.data());
+        cv::ximgproc::niBlackThreshold(src, dst, 255, cv::THRESH_BINARY, 41, 0.2, cv::ximgproc::BINARIZATION_SAUVOLA);
+        benchmark::DoNotOptimize(dst.data);
     }
 }
-BENCHMARK(PlainSauvola)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenCVSauvola)->Unit(benchmark::kMillisecond);
+#endif
+
+#ifdef CARDIVEX_HAVE_LEPTONICA
+void LeptonicaSauvola(benchmark::State& state) {
+    const CRawImage& grey = Page();
+    PIX* pix = pixCreate(kWidth, kHeight, 8);
+    for (int y = 0; y < kHeight; ++y) {
+        l_uint32* line = pixGetData(pix) + static_cast<size_t>(y) * pixGetWpl(pix);
+        for (int x = 0; x < kWidth; ++x) SET_DATA_BYTE(line, x, grey.m_ppRows[y][x]);
+    }
+    for (auto _ : state) {
+        PIX* binary = nullptr;
+        pixSauvolaBinarize(pix, 20, 0.2f, 1, nullptr, nullptr, nullptr, &binary);
+        benchmark::DoNotOptimize(binary);
+        pixDestroy(&binary);
+    }
+    pixDestroy(&pix);
+}
+BENCHMARK(LeptonicaSauvola)->Unit(benchmark::kMillisecond);
+#endif
+
 
 #ifdef CARDIVEX_HAVE_OPENCV
 

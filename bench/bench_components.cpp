@@ -14,6 +14,9 @@
 #include "imagelib/components/GreyMorphology.h"
 #include "imagelib/components/MorphoProcessor.h"
 
+#ifdef CARDIVEX_HAVE_LEPTONICA
+#include <leptonica/allheaders.h>
+#endif
 #ifdef CARDIVEX_HAVE_OPENCV
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -201,6 +204,36 @@ void GreyErode(benchmark::State& state) {
 }
 BENCHMARK(GreyErode)->Unit(benchmark::kMillisecond);
 
+#ifdef CARDIVEX_HAVE_LEPTONICA
+// Leptonica's 8-connected labelling with boxes (pixConnComp) on the same 1-bit page; Leptonica's
+// 1-bit rows are 32-bit words, most significant bit first, which our rows are byte by byte.
+PIX* PixOf(const CRawImage& image) {
+    PIX* pix = pixCreate(kWidth, kHeight, 1);
+    for (int y = 0; y < kHeight; ++y) {
+        l_uint32* line = pixGetData(pix) + static_cast<size_t>(y) * pixGetWpl(pix);
+        for (int x = 0; x < kWidth; ++x)
+            if (image.m_ppRows[y][x >> 3] & (0x80 >> (x & 7))) SET_DATA_BIT(line, x);
+    }
+    return pix;
+}
+
+void RunLeptonicaLabel(benchmark::State& state, const CRawImage& image) {
+    PIX* pix = PixOf(image);
+    int count = 0;
+    for (auto _ : state) {
+        BOXA* boxes = pixConnComp(pix, nullptr, 8);
+        count = boxaGetCount(boxes);
+        boxaDestroy(&boxes);
+    }
+    pixDestroy(&pix);
+    state.counters["components"] = count;
+}
+void LeptonicaLabel(benchmark::State& state) { RunLeptonicaLabel(state, BinaryPage()); }
+BENCHMARK(LeptonicaLabel)->Unit(benchmark::kMillisecond);
+void LeptonicaLabelNoise(benchmark::State& state) { RunLeptonicaLabel(state, NoisePage()); }
+BENCHMARK(LeptonicaLabelNoise)->Unit(benchmark::kMillisecond);
+#endif
+
 #ifdef CARDIVEX_HAVE_OPENCV
 
 // One byte per pixel, 255 for ink.
@@ -216,22 +249,29 @@ cv::Mat MatOf(const CRawImage& image) {
 
 cv::Mat InkMat() { return MatOf(BinaryPage()); }
 
-void RunOpenCVLabel(benchmark::State& state, const cv::Mat& ink) {
+// withStats: labels plus each component's box and area (what our labelling gives); plain:
+// labels only, OpenCV's fastest form.
+void RunOpenCVLabel(benchmark::State& state, const cv::Mat& ink, bool withStats) {
     cv::setNumThreads(1);
     cv::Mat labels, stats, centroids;
     int count = 0;
     for (auto _ : state) {
-        count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
-        benchmark::DoNotOptimize(stats.data);
+        count = withStats ? cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S)
+                          : cv::connectedComponents(ink, labels, 8, CV_32S);
+        benchmark::DoNotOptimize(labels.data);
     }
     state.counters["components"] = count - 1;  // label 0 is the background
 }
 
-void OpenCVLabel(benchmark::State& state) { RunOpenCVLabel(state, InkMat()); }
+void OpenCVLabel(benchmark::State& state) { RunOpenCVLabel(state, InkMat(), true); }
 BENCHMARK(OpenCVLabel)->Unit(benchmark::kMillisecond);
+void OpenCVLabelOnly(benchmark::State& state) { RunOpenCVLabel(state, InkMat(), false); }
+BENCHMARK(OpenCVLabelOnly)->Unit(benchmark::kMillisecond);
 
-void OpenCVLabelNoise(benchmark::State& state) { RunOpenCVLabel(state, MatOf(NoisePage())); }
+void OpenCVLabelNoise(benchmark::State& state) { RunOpenCVLabel(state, MatOf(NoisePage()), true); }
 BENCHMARK(OpenCVLabelNoise)->Unit(benchmark::kMillisecond);
+void OpenCVLabelOnlyNoise(benchmark::State& state) { RunOpenCVLabel(state, MatOf(NoisePage()), false); }
+BENCHMARK(OpenCVLabelOnlyNoise)->Unit(benchmark::kMillisecond);
 
 // The same elements: the dilation covers x .. x + 15 (anchor at the start), the erosion
 // x - 15 .. x (anchor at the end); outside the image OpenCV uses the neutral value as we do.

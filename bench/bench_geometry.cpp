@@ -33,14 +33,19 @@ CRawImage& Source() {
     return image;
 }
 
+// Each benchmark runs its operation once before timing, so that the destination's pixels are
+// allocated and touched (a fresh 36 MB block costs more to fault in than most of these
+// operations take); ours and OpenCV's reuse their destination from then on.
 void QuarterTurn(benchmark::State& state, unsigned long option) {
     CRawImage& source = Source();
     CRawImage dst;
-    for (auto _ : state) {
+    auto run = [&] {
         CRotateProcessor p(&source);
         p.SetOption(option);
-        benchmark::DoNotOptimize(p.ProcessTo(&dst));
-    }
+        return p.ProcessTo(&dst);
+    };
+    run();
+    for (auto _ : state) benchmark::DoNotOptimize(run());
 }
 
 void BM_TurnClockwise(benchmark::State& state) { QuarterTurn(state, 1); }
@@ -49,34 +54,43 @@ void BM_TurnHalf(benchmark::State& state) { QuarterTurn(state, 2); }
 void BM_TurnByAngleBilinear(benchmark::State& state) {
     CRawImage& source = Source();
     CRawImage dst;
-    for (auto _ : state) {
+    auto run = [&] {
         CRotateProcessor p(&source);
         p.SetAngle(kAngle);
         p.SetInterpolationMethod(1);
         p.SetKeepOriginalSize(1);
         p.SetBackGroundColor(1);
-        benchmark::DoNotOptimize(p.ProcessTo(&dst));
-    }
+        return p.ProcessTo(&dst);
+    };
+    run();
+    for (auto _ : state) benchmark::DoNotOptimize(run());
 }
 
-void BM_PerspectiveBilinear(benchmark::State& state) {
+// The whole frame, and a card cut out of the photograph at 856 x 540 (the card croppers' size).
+void Perspective(benchmark::State& state, int width, int height) {
     CRawImage& source = Source();
     CRawImage dst;
-    for (auto _ : state) {
+    auto run = [&] {
         CPerspectiveTransform t(&source);
-        t.SetParams(kWidth, kHeight, kCorners[0], kCorners[1], kCorners[2], kCorners[3]);
-        benchmark::DoNotOptimize(t.ProcessTo(&dst));
-    }
+        t.SetParams(width, height, kCorners[0], kCorners[1], kCorners[2], kCorners[3]);
+        return t.ProcessTo(&dst);
+    };
+    run();
+    for (auto _ : state) benchmark::DoNotOptimize(run());
 }
+void BM_PerspectiveBilinear(benchmark::State& state) { Perspective(state, kWidth, kHeight); }
+void BM_PerspectiveCard(benchmark::State& state) { Perspective(state, 856, 540); }
 
 // On a shared machine the fastest of several repetitions is the steadiest figure.
 double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-#define GEOMETRY_BENCHMARK(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest)
+#define GEOMETRY_BENCHMARK(fn) \
+    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->MinTime(1.0)->ComputeStatistics("min", Fastest)
 
 GEOMETRY_BENCHMARK(BM_TurnClockwise);
 GEOMETRY_BENCHMARK(BM_TurnHalf);
 GEOMETRY_BENCHMARK(BM_TurnByAngleBilinear);
 GEOMETRY_BENCHMARK(BM_PerspectiveBilinear);
+GEOMETRY_BENCHMARK(BM_PerspectiveCard);
 
 #ifdef CARDIVEX_HAVE_OPENCV
 
@@ -88,6 +102,7 @@ void OpenCvRotate(benchmark::State& state, cv::RotateFlags flag) {
     cv::setNumThreads(1);
     const cv::Mat src = View(Source());
     cv::Mat dst;
+    cv::rotate(src, dst, flag);
     for (auto _ : state) {
         cv::rotate(src, dst, flag);
         benchmark::DoNotOptimize(dst.data);
@@ -105,24 +120,32 @@ void BM_OpenCV_WarpAffineBilinear(benchmark::State& state) {
     const double hx = (kWidth - 1) / 2.0, hy = (kHeight - 1) / 2.0;
     const cv::Matx23d m(c, s, -c * hx - s * hy + (kWidth - 1) / 2, -s, c, s * hx - c * hy + (kHeight - 1) / 2);
     cv::Mat dst;
-    for (auto _ : state) {
+    auto run = [&] {
         cv::warpAffine(src, dst, m, src.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
                        cv::Scalar::all(255));
+    };
+    run();
+    for (auto _ : state) {
+        run();
         benchmark::DoNotOptimize(dst.data);
     }
 }
 
-void BM_OpenCV_WarpPerspectiveBilinear(benchmark::State& state) {
+void OpenCvPerspective(benchmark::State& state, int width, int height) {
     cv::setNumThreads(1);
     const cv::Mat src = View(Source());
     CPerspectiveTransform t(&Source());
-    t.SetParams(kWidth, kHeight, kCorners[0], kCorners[1], kCorners[2], kCorners[3]);
+    t.SetParams(width, height, kCorners[0], kCorners[1], kCorners[2], kCorners[3]);
     const PerspectiveTransform& a = t.m_transform;
     const cv::Matx33d m(a.a11, a.a21, a.a31, a.a12, a.a22, a.a32, a.a13, a.a23, a.a33);
     cv::Mat dst;
-    for (auto _ : state) {
-        cv::warpPerspective(src, dst, m, cv::Size(kWidth, kHeight), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+    auto run = [&] {
+        cv::warpPerspective(src, dst, m, cv::Size(width, height), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
                             cv::BORDER_CONSTANT, cv::Scalar::all(255));
+    };
+    run();
+    for (auto _ : state) {
+        run();
         benchmark::DoNotOptimize(dst.data);
     }
 }
@@ -130,7 +153,10 @@ void BM_OpenCV_WarpPerspectiveBilinear(benchmark::State& state) {
 GEOMETRY_BENCHMARK(BM_OpenCV_RotateClockwise);
 GEOMETRY_BENCHMARK(BM_OpenCV_RotateHalf);
 GEOMETRY_BENCHMARK(BM_OpenCV_WarpAffineBilinear);
+void BM_OpenCV_WarpPerspectiveBilinear(benchmark::State& state) { OpenCvPerspective(state, kWidth, kHeight); }
+void BM_OpenCV_WarpPerspectiveCard(benchmark::State& state) { OpenCvPerspective(state, 856, 540); }
 GEOMETRY_BENCHMARK(BM_OpenCV_WarpPerspectiveBilinear);
+GEOMETRY_BENCHMARK(BM_OpenCV_WarpPerspectiveCard);
 
 #endif
 

@@ -106,6 +106,29 @@ void BM_LeptonicaFindSkew(benchmark::State& state) {
     pixDestroy(&pix);
 }
 BENCHMARK(BM_LeptonicaFindSkew)->Unit(benchmark::kMillisecond);
+
+// The yardstick of the colour page: Leptonica's own way from the colour page to the skew, its
+// luminance conversion, a fixed threshold (130) and pixFindSkew.
+void BM_LeptonicaFindSkewColour(benchmark::State& state) {
+    const CRawImage& colour = ThePages().colour;
+    PIX* pix = pixCreate(colour.m_nWidth, colour.m_nHeight, 32);
+    for (int y = 0; y < colour.m_nHeight; ++y) {
+        const unsigned char* row = colour.m_ppRows[y];
+        l_uint32* line = pixGetData(pix) + static_cast<size_t>(y) * pixGetWpl(pix);
+        for (int x = 0; x < colour.m_nWidth; ++x) composeRGBPixel(row[3 * x + 2], row[3 * x + 1], row[3 * x], line + x);
+    }
+    l_float32 angle = 0, confidence = 0;
+    for (auto _ : state) {
+        PIX* grey = pixConvertRGBToLuminance(pix);
+        PIX* binary = pixThresholdToBinary(grey, 130);
+        benchmark::DoNotOptimize(pixFindSkew(binary, &angle, &confidence));
+        pixDestroy(&binary);
+        pixDestroy(&grey);
+    }
+    state.counters["degrees"] = angle;
+    pixDestroy(&pix);
+}
+BENCHMARK(BM_LeptonicaFindSkewColour)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

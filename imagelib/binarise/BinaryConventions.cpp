@@ -181,8 +181,38 @@ bool CGreyCopy::Assign(int width, int height, unsigned char* const* rows, int64_
     return true;
 }
 
+bool CGreyCopy::Borrow(int width, int height, unsigned char* const* rows, int64_t* hist) {
+    Release();
+    if (hist) std::fill(hist, hist + 256, int64_t{0});
+    if (width <= 0 || height <= 0 || !rows) return false;
+    m_rows.assign(rows, rows + height);
+    for (unsigned char*& row : m_rows)
+        if (!row) {
+            m_zeroRow.assign(static_cast<size_t>(width), 0);
+            row = m_zeroRow.data();
+        }
+    if (hist) {
+        HistogramCounter counter(hist);
+        counter.AddRows(m_rows.data(), 0, width, 0, height);
+        counter.Flush();
+    }
+    m_width = width;
+    m_height = height;
+    m_borrowed = true;
+    return true;
+}
+
+void CGreyCopy::MakeOwn() {
+    if (!m_borrowed) return;
+    const std::vector<unsigned char*> source = m_rows;
+    const int width = m_width, height = m_height;
+    Assign(width, height, source.data());
+}
+
 void CGreyCopy::Release() {
     m_pixels.reset();
+    m_borrowed = false;
+    m_zeroRow.clear();
     m_rows = {};
     m_width = 0;
     m_height = 0;

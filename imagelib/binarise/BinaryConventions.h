@@ -75,6 +75,11 @@ public:
     // fills it with the histogram of the copy.  False (and an empty copy, an all-zero hist) for
     // a bad geometry or missing rows.
     bool Assign(int width, int height, unsigned char* const* rows, int64_t* hist = nullptr);
+    // The same without copying: the source rows are read in place (they must outlive the reads
+    // and stay unchanged) until MakeOwn copies them, which any change to the pixels must do first.
+    bool Borrow(int width, int height, unsigned char* const* rows, int64_t* hist = nullptr);
+    // Turns borrowed rows into an own copy; nothing when the rows are owned already.
+    void MakeOwn();
     void Release();
 
     bool Empty() const { return m_rows.empty(); }
@@ -87,6 +92,8 @@ private:
     int m_height = 0;
     std::unique_ptr<unsigned char[]> m_pixels;
     std::vector<unsigned char*> m_rows;
+    std::vector<unsigned char> m_zeroRow;  // stands in for a missing borrowed row
+    bool m_borrowed = false;
 };
 
 // Background levelling (Otsu and Niblack binarisers): from the histogram of an image, the

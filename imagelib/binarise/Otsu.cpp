@@ -5,7 +5,7 @@
 
 void COtsu::SetGrayImgBuf(int width, int height, unsigned char** rows) {
     m_pending.reset();
-    m_gray.Assign(width, height, rows, m_histogram);
+    m_gray.Borrow(width, height, rows, m_histogram);
     m_nWidth = m_gray.Width();
     m_nHeight = m_gray.Height();
 }
@@ -27,7 +27,10 @@ int COtsu::SetThreshold() {
     if (m_gray.Empty() || !m_ppBz) return 0;
     // The copy's histogram is levelled now; its pixels are levelled as the decision reads them
     // (an earlier levelling still pending is applied first).
-    if (m_pending) ApplyBackgroundLevel(*m_pending, m_gray.Rows(), m_nWidth, m_nHeight);
+    if (m_pending) {
+        m_gray.MakeOwn();
+        ApplyBackgroundLevel(*m_pending, m_gray.Rows(), m_nWidth, m_nHeight);
+    }
     const BackgroundLevel level = FindBackgroundLevel(m_histogram, int64_t(m_nWidth) * m_nHeight);
     LevelHistogram(level, m_histogram);
     m_pending = level;

@@ -1,7 +1,10 @@
-// COtsu (binarisation method 7): levels the background of its own copy of the grey image
-// (SetThreshold), then splits the histogram at the Otsu threshold: black where grey < T.
+// COtsu (binarisation method 7): levels the background of the grey image (SetThreshold), then
+// splits the histogram at the Otsu threshold: black where grey < T.  The levelling is applied as
+// the decision reads the pixels, so the caller's image is only read; a second levelling makes
+// an own copy first.
 //
-// Call order: SetGrayImgBuf (copies the image), SetBzImgBuf, optionally SetThreshold, Binarize.
+// Call order: SetGrayImgBuf (reads the rows in place until Binarize), SetBzImgBuf, optionally
+// SetThreshold, Binarize.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +19,8 @@ public:
     COtsu(const COtsu&) = delete;
     COtsu& operator=(const COtsu&) = delete;
 
-    // Copies the grey image (an earlier copy is released first).
+    // Takes the grey rows (read in place; they must stay unchanged until Binarize) and their
+    // histogram; an earlier image is released first.
     void SetGrayImgBuf(int width, int height, unsigned char** rows);
     // The 1-bit destination rows, borrowed.
     void SetBzImgBuf(int width, int height, unsigned char** rows);
@@ -35,7 +39,7 @@ public:
     // Index of the maximum (mode 1) or minimum (other modes) of 256 values after rescaling them
     // in place to 0 .. 120; entry 128 wins ties, otherwise the first index.
     int MaxMin(double* values, int mode);
-    // Releases the grey copy.
+    // Releases the grey image (and any copy of it).
     void FreeBuff();
 
     unsigned char m_nBackCut = 255;

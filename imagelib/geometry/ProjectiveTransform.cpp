@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "imagelib/PixelRows.h"
+#include "imagelib/VectorClones.h"
 #include "imagelib/geometry/ColourBlend.h"
 
 namespace {
@@ -66,13 +67,39 @@ inline void BlendColour(const unsigned char* p0, const unsigned char* p1, int ax
 }
 #endif
 
+constexpr int kBlock = 512;
+
+// The source positions of `count` pixels of output row y from column `first`, in single
+// precision: each pixel's offset into the source block (-1 for a position outside) and its
+// weights in 1/255ths.  Positions are tested as floats, so infinite or undefined ones (a weight
+// of zero) fall outside before any conversion to int.  Compiled once per instruction set: the
+// loop vectorises, with the same operations in the same order for every lane.
+CARDIVEX_VECTOR_CLONES void SourcePositions(const PerspectiveTransform& m, int y, int first, int count, int bytes,
+                                            int stride, float lastX, float lastY, int* offset, int* weightX,
+                                            int* weightY) {
+    const float fy = static_cast<float>(y);
+    const float wy = m.a23 * fy, xy = m.a21 * fy, yy = m.a22 * fy;
+    for (int k = 0; k < count; ++k) {
+        const float fx = static_cast<float>(first + k);
+        const float r = 1.0f / (m.a33 + (m.a13 * fx + wy));
+        const float sx = (m.a31 + (xy + m.a11 * fx)) * r;
+        const float sy = (m.a32 + (yy + m.a12 * fx)) * r;
+        // Truncation toward zero keeps (-1, 0) on the first column or row, blended with a
+        // negative fraction; the last column and row have no right or lower neighbour.
+        // Selections are made with bit masks, which keeps the loop free of branches.
+        const int32_t inside = -static_cast<int32_t>((sx > -1.0f) & (sx < lastX) & (sy > -1.0f) & (sy < lastY));
+        const float px = KeepIf(sx, inside), py = KeepIf(sy, inside);
+        const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+        weightX[k] = static_cast<int>((px - static_cast<float>(ix)) * 255.0f);
+        weightY[k] = static_cast<int>((py - static_cast<float>(iy)) * 255.0f);
+        offset[k] = ((iy * stride + ix * bytes) & inside) | ~inside;
+    }
+}
+
 // Resamples row by row, a block of pixels at a time: the source positions of the block are
-// computed in one pass (single precision, vectorisable), then the pixels are blended from them.
-// Positions are tested as floats, so infinite or undefined ones (a weight of zero) fall outside
-// before any conversion to int.
+// computed in one pass, then the pixels are blended from them.
 template <int kBytes>
 void Resample(const CRawImage& source, CRawImage& dst, const PerspectiveTransform& m) {
-    constexpr int kBlock = 512;
     int offset[kBlock], weightX[kBlock], weightY[kBlock];
     const int width = dst.m_nWidth, height = dst.m_nHeight;
     const int stride = source.m_nRowBytes;
@@ -83,28 +110,17 @@ void Resample(const CRawImage& source, CRawImage& dst, const PerspectiveTransfor
     const int64_t wideLimit = int64_t(stride) * source.m_nHeight - stride - 7;
 #endif
     for (int y = 0; y < height; ++y) {
-        const float fy = static_cast<float>(y);
-        const float wy = m.a23 * fy, xy = m.a21 * fy, yy = m.a22 * fy;
         for (int first = 0; first < width; first += kBlock) {
             const int count = std::min(kBlock, width - first);
-            for (int k = 0; k < count; ++k) {
-                const float fx = static_cast<float>(first + k);
-                const float r = 1.0f / (m.a33 + (m.a13 * fx + wy));
-                const float sx = (m.a31 + (xy + m.a11 * fx)) * r;
-                const float sy = (m.a32 + (yy + m.a12 * fx)) * r;
-                // Truncation toward zero keeps (-1, 0) on the first column or row, blended with a
-                // negative fraction; the last column and row have no right or lower neighbour.
-                // Selections are made with bit masks, which keeps the loop free of branches.
-                const int32_t inside =
-                    -static_cast<int32_t>((sx > -1.0f) & (sx < lastX) & (sy > -1.0f) & (sy < lastY));
-                const float px = KeepIf(sx, inside), py = KeepIf(sy, inside);
-                const int ix = static_cast<int>(px), iy = static_cast<int>(py);
-                weightX[k] = static_cast<int>((px - static_cast<float>(ix)) * 255.0f);
-                weightY[k] = static_cast<int>((py - static_cast<float>(iy)) * 255.0f);
-                offset[k] = ((iy * stride + ix * kBytes) & inside) | ~inside;
-            }
+            SourcePositions(m, y, first, count, kBytes, stride, lastX, lastY, offset, weightX, weightY);
             unsigned char* out = dst.m_ppRows[y] + int64_t(first) * kBytes;
+            // The source pixels of a reduced card lie far apart: ask for them a few pixels ahead.
+            constexpr int kAhead = 12;
             for (int k = 0; k < count; ++k, out += kBytes) {
+                if (k + kAhead < count && offset[k + kAhead] >= 0) {
+                    __builtin_prefetch(bits + offset[k + kAhead]);
+                    __builtin_prefetch(bits + offset[k + kAhead] + stride);
+                }
                 const int o = offset[k];
                 if (o < 0) {
                     PutWhite<kBytes>(out);
