@@ -169,7 +169,10 @@ int CProcess::ClassifyRURuzuML(int kind, int& mainID, int& subID) {
 
     if (!m_vecTemplate.empty()) {
         if (m_nMainID == 2) {
-            Classify2_31(static_cast<int>(m_vecTemplate.size()), m_nMainID);
+            // The judging recognitions overwrite m_nMainID: the scan works on its own copy.
+            int judged = m_nMainID;
+            Classify2_31(static_cast<int>(m_vecTemplate.size()), judged);
+            m_nMainID = judged;
         } else if (m_nMainID == 22 || m_nMainID == 29) {
             const int classifiedMain = m_nMainID;
             for (size_t g = 0; g < m_vecTemplate.size(); ++g) {

@@ -178,9 +178,14 @@ TEST_F(Classify, LookAlikeKindsAreJudgedByRecognition) {
     AddGroup({judging});
     process->SetRURuzuRejectType(18006, true);
     process->AddRURuzuID(2, &sub, 1);
-    int main2 = 2;
-    process->Classify2_31(static_cast<int>(process->m_vecTemplate.size()), main2);
-    EXPECT_EQ(main2, 2);
+    card->Answer(0, 2, 1);
+    EXPECT_EQ(process->ClassifyRURuzuML(2, mainID, subID), 0);
+    EXPECT_EQ(mainID, 2);
+    EXPECT_EQ(process->m_workTemplate.nMainDocumentID, 2);
+    // A judging template without output fields stops the scan at 2 as well.
+    process->m_vecTemplate.back().front().vecOutPutResult.clear();
+    EXPECT_EQ(process->ClassifyRURuzuML(2, mainID, subID), 0);
+    EXPECT_EQ(mainID, 2);
 }
 
 TEST_F(Classify, TextClassifierCallsBackIntoTheFrontEnd) {
