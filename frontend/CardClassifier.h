@@ -16,6 +16,21 @@ public:
         return m_classifier.Init(dataDir, descriptionFile, initType, mrz);
     }
     void Free() override { m_classifier.Free(); }
+    int Classify(const libRURuzuKernal::ClassifierImageSet& images, libRURuzuKernal::CClassifierHost* host,
+                 const std::vector<libRURuzuKernal::CID>& cids, int& mainID, int& subID) override {
+        return m_classifier.Classify(images, host, cids, mainID, subID);
+    }
+    int ClassifyMRZCard(const libRURuzuKernal::ClassifierImageSet& images, libRURuzuKernal::CClassifierHost* host,
+                        const std::vector<libRURuzuKernal::CID>& cids, int& mainID, int& subID) override {
+        return m_classifier.ClassifyMRZCard(images, host, cids, mainID, subID);
+    }
+    int ClassifyCCJR(const libRURuzuKernal::ClassifierImageSet& images, libRURuzuKernal::CClassifierHost* host,
+                     int& mainID, int& subID) override {
+        return m_classifier.ClassifyCCJR(images, host, mainID, subID);
+    }
+    int Orientation() const override { return m_classifier.m_nImageRotation; }
+    bool HasTemplateMainID(int mainID) const override { return m_classifier.m_mapMainID.count(mainID) != 0; }
+    libRURuzuKernal::CClassifierLight* Light() override { return &m_classifier; }
 
     // The classifier itself, for classification and for the settings the front end reaches into.
     libRURuzuKernal::CClassifierLight& Classifier() { return m_classifier; }

@@ -10,8 +10,9 @@
 //                       (not accepted), a PDF renders no page, the sharpness measure answers 0 and
 //                       no card region is reported turned.
 //   KernelSidePort      the engine-directory holders of the recognition flow and pre-processing
-//                       steps, the recognition engines and the post-processing dictionaries
-//                       (process-wide): nothing to hand over, nothing to release.
+//                       steps, the recognition engines, the post-processing dictionaries and the
+//                       text-line detector (process-wide): nothing to hand over, nothing to
+//                       release, no text line found.
 //
 // The two process-wide links are installed with SetImageSidePort / SetKernelSidePort (a null
 // pointer puts the default back); ResetFrontEndPorts puts both defaults back.
@@ -21,6 +22,13 @@
 #include <vector>
 
 #include "foundation/text/StdStr.h"
+#include "kernel/engines/ClassifierBase.h"
+#include "kernel/preprocess/RawImagePlus.h"
+#include "kernel/template/DetectTextLine.h"
+
+namespace libRURuzuKernal {
+class CClassifierLight;
+}
 
 namespace frontend {
 
@@ -34,6 +42,28 @@ public:
     virtual int Init(const WideText& dataDir, const WideText& descriptionFile, int initType, bool mrz) = 0;
     // Releases what Init built; safe on a classifier that never loaded.
     virtual void Free() = 0;
+
+    // Classification of the image set (host: the front end, called back for judging
+    // recognitions).  Classify and ClassifyCCJR: 0 classified; ClassifyMRZCard: 0 or 1
+    // classified.  A classifier that cannot classify answers as one without filters.
+    virtual int Classify(const libRURuzuKernal::ClassifierImageSet&, libRURuzuKernal::CClassifierHost*,
+                         const std::vector<libRURuzuKernal::CID>&, int&, int&) {
+        return -4;
+    }
+    virtual int ClassifyMRZCard(const libRURuzuKernal::ClassifierImageSet&, libRURuzuKernal::CClassifierHost*,
+                                const std::vector<libRURuzuKernal::CID>&, int&, int&) {
+        return -2;
+    }
+    virtual int ClassifyCCJR(const libRURuzuKernal::ClassifierImageSet&, libRURuzuKernal::CClassifierHost*, int&,
+                             int&) {
+        return -4;
+    }
+    // The orientation the last classification found: 2 upside down, else 0.
+    virtual int Orientation() const { return 0; }
+    // Whether a template of the classifier has that main identifier.
+    virtual bool HasTemplateMainID(int) const { return false; }
+    // The kernel's classifier behind the port (its filters and SVM records), or null.
+    virtual libRURuzuKernal::CClassifierLight* Light() { return nullptr; }
 };
 
 // A classifier that never loads.
@@ -79,6 +109,16 @@ public:
     virtual void FreeKernalAll() {}
     // CPostProcess::FreeDicData: releases the post-processing dictionaries.
     virtual void FreeDicData() {}
+    // CDetectTextLineProcess::Process: one quadrilateral per text line of the image set found by
+    // the template's text-line detectors, into lines (emptied first): -1 no detector entry, -2 no
+    // image, 0 detected, 1 the detector is not available.
+    virtual int DetectTextLines(const std::vector<libRURuzuKernal::CDetectTextLine>& detectors,
+                                const std::vector<libRURuzuKernal::CRawImagePlus>& images, const WideText&,
+                                std::vector<std::vector<tagPOINT>>& lines) {
+        lines.clear();
+        if (detectors.empty()) return -1;
+        return images.empty() ? -2 : 1;
+    }
 };
 
 ImageSidePort& ImageSide();

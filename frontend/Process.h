@@ -9,6 +9,8 @@
 //   ProcessIntake.cpp    image loaders (files, encoded buffers, pixel rows, NV21 camera frames)
 //   ProcessSettings.cpp  recognition settings (region types, automatic-processing type, ...)
 //   ProcessResults.cpp   result, field-name and position queries of the last recognition
+//   ProcessRecog.cpp     the recognition driver (RecogActual and its steps, the entry forms)
+//   ProcessClassify.cpp  card classification and the choice of the image classifier's model
 //   MainProcess.cpp      the process-wide instance and its reset
 //
 // Status codes are those of the recognition C interface; nothing here throws on bad input.
@@ -28,6 +30,7 @@
 #include "frontend/CardRecords.h"
 #include "frontend/FrontEndPorts.h"
 #include "frontend/ImageSet.h"
+#include "kernel/engines/ClassifierBase.h"
 #include "kernel/flow/FullImage.h"
 #include "kernel/postprocess/PostProcess.h"
 #include "kernel/template/RURuzuTemplate.h"
@@ -44,6 +47,9 @@ struct PerspectiveStepCopy {
     int nCorners[8] = {};
 };
 
+// The requested cards as the classifiers take them.
+std::vector<libRURuzuKernal::CID> ToCIDs(const std::vector<RequestedCard>& cards);
+
 // Frees a block that was allocated with malloc.
 struct MallocDeleter {
     void operator()(unsigned char* p) const { std::free(p); }
@@ -51,14 +57,14 @@ struct MallocDeleter {
 
 }  // namespace frontend
 
-class CProcess {
+class CProcess : public libRURuzuKernal::CClassifierHost {
 public:
     using Template = libRURuzuKernal::CRURuzuTemplate;
     using TemplateGroup = Template::Group;
     using WideText = CStdStr<wchar_t>;
 
     CProcess();
-    ~CProcess();
+    ~CProcess() override;
     CProcess(const CProcess&) = delete;
     CProcess& operator=(const CProcess&) = delete;
 
@@ -160,6 +166,61 @@ public:
     // translation); the result becomes m_nSubID.  GetSubIDV2 never translates.
     int GetSubID();
     int GetSubIDV2() const { return m_nSubID; }
+
+    // ---- Recognition ---------------------------------------------------------------------------
+    // Answers: the recognised main identifier (Recog, RecogEX: its bit), -4 no image, -5 no usable
+    // identifier or template, -6 the credibility check rejected the result, -7 automatic
+    // processing failed; RecogRURuzuEX also -101 (main identifier 0 or no template file) and 4
+    // (its template file unreadable).  The results stay in m_workTemplate.
+
+    int RecogRURuzu();
+    int RecogRURuzuEX(int mainID, int subID);
+    int RecognizeSpecifiedRURuzu(int mainID, int subID) { return RecogRURuzuEX(mainID, subID); }
+    int AcquireAndRecogRURuzu(int, int, int) { return -4; }  // there is no acquisition device
+    int Recog(int mask);
+    int RecogEX();
+    // One named template with the machine-readable-zone pass (the text classifier's call back).
+    int RecogRURuzuClass(int mainID, int subID) override;
+    int RecogActual(const std::vector<frontend::RequestedCard>& ids);
+    // -1 unusable identifiers, 0 no classification needed, 1 needed; classified tells that a
+    // template was copied into tmpl.
+    int isNeedClassification(const std::vector<frontend::RequestedCard>& ids, bool& classified, Template& tmpl);
+    int classifyCurrImage(const std::vector<frontend::RequestedCard>& ids, frontend::ImageSet& images);
+    int findTemplate(int& mainID, int& subID, Template& tmpl);  // 1 copied, 0 no such template
+    // 0 done, -1 not initialised, -2 no template of m_nProcessMainID, or a step's answer.
+    int AutoProcessImage();
+    int prerocessImageGlobal(frontend::ImageSet& images, int& ratio);
+    int preprocessImage(const Template& tmpl, frontend::ImageSet& images);
+    int ActiveInheritedAnchor(Template& tmpl);
+    bool InheritCurrentAnchor(const Template& tmpl, int mainID, int unused = 0);
+    void PostprocessPassport();
+    bool IsCredible();
+    void SetRecogImagePlus(frontend::ImageSet images);
+
+    // ---- Classification ------------------------------------------------------------------------
+
+    int SetSVMIDForCard();               // 0, or -8 when no SVM model fits the identifiers
+    int MatchSVMIDFromVecID(int& svmID);  // 0 found, 1 none fits, 2 no SVM filter
+    bool ClassifyIsMRZ();
+    // kind 1 machine-readable zone, 2 card classifier, 3 the classifier's third road; else -6.
+    int ClassifyRURuzu(int kind, int& mainID, int& subID, int& orientation);
+    int AutoClassifyRURuzu(int& mainID, int& subID, int& orientation);  // 1001 no image
+    int ClassifyAllCard(int kind, int& mainID, int& subID, int& orientation);
+    // 0 classified, 1 the zone classifier answered 1, -1 no identifiers, -4 no image, -5 no
+    // template for the result, -6 not classified, -7 not among the requested identifiers.
+    int ClassifyRURuzuML(int kind, int& mainID, int& subID);
+    void Classify2_31(int groups, int& mainID);
+    // The zone classification with the zone's integration into the working template: -6, the zone
+    // road is not connected yet.
+    int DetectRecognizeMRZ(int& mainID, int& subID);
+    static bool compareSVMID(const std::pair<int, int>& a, const std::pair<int, int>& b) {
+        return a.second < b.second;
+    }
+    static std::string Trans(int value);
+
+    // The classifiers' call backs.
+    int ClassifierMode() const override { return m_nClassifierMode; }
+    void GetOcrResult(int field, std::vector<_OCR_RESULT>& chars) override;
 
     // ---- Results of the last recognition -------------------------------------------------------
     // Text getters take the buffer's capacity in characters and give back the text's length
@@ -296,6 +357,19 @@ private:
 
     // Stores one replacing loader's image as the whole image set.
     void StoreSingleImage(const CRawImage& image);
+
+    // RecogActual, and for main identifier 1015 a second pass on the first image turned by a
+    // half turn when the first was not credible.
+    int RecogRetryTurned(const std::vector<frontend::RequestedCard>& ids, int mainID);
+    // The credibility check of the results of tmpl recognised as mainID.
+    bool IsCredibleFor(Template& tmpl, int mainID);
+    // Recognises a judging template (sub identifier 1) with region type 1 added for the call.
+    int RecogJudgingTemplate(int mainID);
+    // Chooses m_nMainID / m_nSubID in its group and copies it into tmpl: false when missing.
+    bool CopyTemplate(int mainID, int& subID, Template& tmpl);
+    // Work images filled from empty ones and the global steps run: false (nothing done) when the
+    // set is empty or its first image has no pixels.
+    bool PrepareImages();
 };
 
 // The one front-end object of the library.

@@ -2,8 +2,8 @@
 // forwards its arguments to the CProcess method of the same work and returns its answer; no C++
 // exception leaves a function (an unexpected one gives the function's failure answer).
 //
-// Operations whose work lives in subsystems not connected to the front end yet (the recognition
-// driver, the image-processing interface, cropping, document checks, output images, the
+// Operations whose work lives in subsystems not connected to the front end yet (the
+// image-processing interface, cropping, document checks, output images, the
 // machine-readable-zone entries) answer their failure code until they are.
 #include <exception>
 #include <string>
@@ -61,8 +61,8 @@ int WithRect(int fallback, int* left, int* top, int* right, int* bottom, Work&& 
 }
 
 // Answers of operations whose subsystem is not connected yet.
-constexpr int kRecogUnavailable = -5;       // recognition: no loaded template matches
-constexpr int kClassifyUnavailable = -6;    // classification: not classified
+constexpr int kRecogUnavailable = -5;       // recognition (also on an unexpected failure)
+constexpr int kClassifyUnavailable = -6;    // classification (also on an unexpected failure)
 constexpr int kImageSideUnavailable = -1;   // image-processing pass-throughs
 constexpr int kCropRefused = 0;             // cropping: nothing done
 constexpr int kCheckUnavailable = -1;       // document checks: no usable image
@@ -142,12 +142,24 @@ CARDIVEX_API int ResetImageData(int flag) {
 
 // ---- Recognition -------------------------------------------------------------------------------
 
-CARDIVEX_API int Recog(int) { return kRecogUnavailable; }
-CARDIVEX_API int RecogEX(void) { return kRecogUnavailable; }
-CARDIVEX_API int RecogRURuzu(void) { return kRecogUnavailable; }
-CARDIVEX_API int AutoProcessImage(void) { return -1; }
-CARDIVEX_API int RecogRURuzuEX(int, int) { return kRecogUnavailable; }
-CARDIVEX_API int RecognizeSpecifiedRURuzu(int, int) { return kRecogUnavailable; }
+CARDIVEX_API int Recog(int mask) {
+    return Guarded(kRecogUnavailable, [&] { return MainProcess.Recog(mask); });
+}
+CARDIVEX_API int RecogEX(void) {
+    return Guarded(kRecogUnavailable, [] { return MainProcess.RecogEX(); });
+}
+CARDIVEX_API int RecogRURuzu(void) {
+    return Guarded(kRecogUnavailable, [] { return MainProcess.RecogRURuzu(); });
+}
+CARDIVEX_API int AutoProcessImage(void) {
+    return Guarded(-1, [] { return MainProcess.AutoProcessImage(); });
+}
+CARDIVEX_API int RecogRURuzuEX(int mainId, int subId) {
+    return Guarded(kRecogUnavailable, [&] { return MainProcess.RecogRURuzuEX(mainId, subId); });
+}
+CARDIVEX_API int RecognizeSpecifiedRURuzu(int mainId, int subId) {
+    return Guarded(kRecogUnavailable, [&] { return MainProcess.RecognizeSpecifiedRURuzu(mainId, subId); });
+}
 // There is no acquisition device.
 CARDIVEX_API int AcquireAndRecogRURuzu(int, int, int) { return -4; }
 
@@ -176,8 +188,29 @@ CARDIVEX_API int SetRURuzuRecogID(int* mainIds, int count) {
 CARDIVEX_API int SetRURuzuRejectType(int mainId, bool reject) {
     return Guarded(0, [&] { return MainProcess.SetRURuzuRejectType(mainId, reject); });
 }
-CARDIVEX_API int ClassifyRURuzu(int, int*, int*, int*) { return kClassifyUnavailable; }
-CARDIVEX_API int AutoClassifyRURuzu(int*, int*, int*) { return kClassifyUnavailable; }
+namespace {
+// Runs a classification on three ints holding the caller's values; hands back those it has
+// pointers for.
+template <class Work>
+int WithClassOutputs(int* mainId, int* subId, int* orientation, Work&& work) noexcept {
+    return Guarded(kClassifyUnavailable, [&] {
+        int out[3] = {mainId ? *mainId : 0, subId ? *subId : 0, orientation ? *orientation : 0};
+        const int answer = work(out[0], out[1], out[2]);
+        int* const outs[3] = {mainId, subId, orientation};
+        for (int i = 0; i < 3; ++i)
+            if (outs[i]) *outs[i] = out[i];
+        return answer;
+    });
+}
+}  // namespace
+CARDIVEX_API int ClassifyRURuzu(int kind, int* mainId, int* subId, int* orientation) {
+    return WithClassOutputs(mainId, subId, orientation,
+                            [&](int& m, int& s, int& o) { return MainProcess.ClassifyRURuzu(kind, m, s, o); });
+}
+CARDIVEX_API int AutoClassifyRURuzu(int* mainId, int* subId, int* orientation) {
+    return WithClassOutputs(mainId, subId, orientation,
+                            [&](int& m, int& s, int& o) { return MainProcess.AutoClassifyRURuzu(m, s, o); });
+}
 
 // ---- Recognition settings and image-processing pass-throughs -----------------------------------
 

@@ -61,7 +61,11 @@ CARDIVEX_API int LoadImagePath(const wchar_t* path, int lightType);
 CARDIVEX_API int ResetImageData(int flag);
 
 /* Recognition: > 0 the recognised main identifier; -4 no image; -5 no usable identifier;
- * -6 not credible; -7 automatic processing failed. */
+ * -6 not credible; -7 automatic processing failed.  RecogRURuzuEX also answers -101 (main
+ * identifier 0 or no template for it) and 4 (its template file unreadable).  Recog and RecogEX
+ * answer the recognised card's bit of the mask (bits 0-15: main identifiers 1-16, bits 16-31:
+ * 1000-1015); 1015 is bit 31, negative as an int: read the answer as unsigned (0x80000000).
+ * AutoProcessImage: 0 done, -1 not initialised, -2 no template for the automatic processing. */
 CARDIVEX_API int Recog(int mask);
 CARDIVEX_API int RecogEX(void);
 CARDIVEX_API int RecogRURuzu(void);
@@ -80,7 +84,12 @@ CARDIVEX_API int GetSubIDV2(void);
 CARDIVEX_API void ResetRURuzuID(void);
 CARDIVEX_API int SetRURuzuRecogID(int* mainIds, int count);
 CARDIVEX_API int SetRURuzuRejectType(int mainId, bool reject);
+/* kind 2 card classifier, 3 its image-classifier road (kind 1, the machine-readable zone, is
+ * not connected yet: -6): 0 classified, -1 no identifier requested, -4 no image, -5 no template
+ * for the card found, -6 not classified, -7 the card found was not requested.  Null outputs are
+ * allowed. */
 CARDIVEX_API int ClassifyRURuzu(int kind, int* mainId, int* subId, int* orientation);
+/* 1001 no image; otherwise as ClassifyRURuzu on the road the images' light types allow. */
 CARDIVEX_API int AutoClassifyRURuzu(int* mainId, int* subId, int* orientation);
 
 /* Recognition settings and image-processing pass-throughs */

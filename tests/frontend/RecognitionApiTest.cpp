@@ -123,3 +123,36 @@ TEST_F(RecognitionApi, TextConvertersRoundTrip) {
     EXPECT_EQ(WCharToUTF8Char(narrow, wide, 8), 3);
     EXPECT_EQ(std::string(narrow), "a\xC3\xA4");
 }
+
+TEST_F(RecognitionApi, RecognitionCycleThroughTheInterface) {
+    CRawImage image = testsupport::MakeImage(200, 137, 24, [](int x, int y, int c) { return (x * 3 + y + c) % 256; });
+    const std::string path = dir + "/card.png";
+    ASSERT_EQ(image.Save(CCommanfuncRURuzu::s2ws(path).c_str(), 2), 1);
+    const std::wstring widePath = CCommanfuncRURuzu::s2ws(path);
+    const int sub = 0;
+
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        UseWorkingMainClassifiers();
+        ASSERT_EQ(InitRURuzu(nullptr, 1, data->WidePath().c_str()), 0);
+        EXPECT_EQ(RecogRURuzu(), -5);  // nothing requested
+        ASSERT_EQ(SetRURuzuID(1015, const_cast<int*>(&sub), 1), 0);
+        EXPECT_EQ(RecogRURuzu(), -4);  // no image
+        ASSERT_EQ(LoadImageToMemory(widePath.c_str(), 1), 0);
+        EXPECT_EQ(RecogRURuzu(), 1015);
+        EXPECT_EQ(RecogRURuzuEX(1015, 0), 1015);
+        EXPECT_EQ(static_cast<unsigned>(Recog(static_cast<int>(1u << 31))), 0x80000000u);
+        EXPECT_EQ(RecogEX(), static_cast<int>(1u << 31));
+        EXPECT_EQ(RecogRURuzuEX(0, 0), -101);
+
+        wchar_t name[16];
+        int capacity = 16;
+        EXPECT_EQ(GetRURuzuName(name, &capacity), 0);
+        EXPECT_EQ(std::wstring(name), L"\u53611015");
+        EXPECT_EQ(GetSubID(), 1);  // a template without sub-templates is sub-template 1
+        int main = 0, subId = 0, orientation = 0;
+        EXPECT_EQ(ClassifyRURuzu(2, &main, &subId, &orientation), -6);  // the scripted classifier cannot
+        FreeRURuzu();
+        EXPECT_EQ(RecogRURuzu(), -5);  // released: nothing requested any more
+    }
+}

@@ -1,0 +1,432 @@
+// The recognition driver: every recognition entry ends in RecogActual, which picks the template
+// (directly or through the card classifier), runs the automatic processing and the global and
+// template pre-processing steps, detects text lines, runs the per-template flow, post-processes
+// the fields, judges credibility and keeps the template's inheritable anchors for the next
+// recognition of the same card kind.
+#include <string>
+
+#include "foundation/log/StaticTime.h"
+#include "frontend/Process.h"
+
+using libRURuzuKernal::CStaticTime;
+
+namespace {
+
+// The main identifier a mask bit asks for: bits 0 to 15 are 1 to 16, bits 16 to 31 are 1000 to
+// 1015.
+int MainIDOfBit(unsigned bit) { return bit < 16 ? static_cast<int>(bit) + 1 : 984 + static_cast<int>(bit); }
+
+// A recognised main identifier as its mask bit.  The shift is unsigned, so 1015 (bit 31) gives
+// the bit pattern 0x80000000, which callers read as an unsigned mask; failures stay unchanged.
+int BitOfResult(int result) {
+    if (result <= 0) return result;
+    const unsigned shift = static_cast<unsigned>(result < 1000 ? result - 1 : result - 984) % 32u;
+    return static_cast<int>(1u << shift);
+}
+
+frontend::RequestedCard SingleCard(int mainID, int subID) {
+    frontend::RequestedCard card;
+    card.m_nMainID = mainID;
+    card.m_vecSubID.push_back(subID);
+    return card;
+}
+
+void TurnHalf(frontend::ImageSetEntry& entry) {
+    entry.m_ColorImage.Rotate(nullptr, 2, 0);
+    entry.m_WorkImage.Rotate(nullptr, 2, 0);
+}
+
+// The flow's view of the image set: light type and work image of every entry.
+libRURuzuKernal::FlowImageSet FlowView(frontend::ImageSet& images) {
+    libRURuzuKernal::FlowImageSet view;
+    view.reserve(images.size());
+    for (frontend::ImageSetEntry& entry : images) view.push_back({entry.m_nLightType, &entry.m_WorkImage});
+    return view;
+}
+
+// Runs every step of a list on the image set, with the first entry's resolution and work size.
+template <class Steps>
+void RunSteps(Steps& steps, frontend::ImageSet& images, int& ratio, bool keepRatio) {
+    for (auto& step : steps) {
+        const frontend::ImageSetEntry& first = images.front();
+        step.SetResolution(first.m_nXResolution, first.m_nYResolution);
+        step.Convert(first.m_WorkImage.m_nWidth, first.m_WorkImage.m_nHeight);
+        step.ProcessImageALL(images, 0);
+        if (keepRatio && step.GetRatio() > 1) ratio = step.GetRatio();
+    }
+}
+
+bool FirstImageUsable(const frontend::ImageSet& images) {
+    return !images.empty() && images.front().m_ColorImage.m_nWidth >= 1 && images.front().m_ColorImage.m_nHeight >= 1;
+}
+
+}  // namespace
+
+// ---- Entry forms -------------------------------------------------------------------------------
+
+int CProcess::RecogRetryTurned(const std::vector<frontend::RequestedCard>& ids, int mainID) {
+    int result = RecogActual(ids);
+    if (result == -6 && mainID == 1015 && !m_vecImage.empty()) {
+        TurnHalf(m_vecImage.front());
+        m_bSkipAutoProcess = true;
+        result = RecogActual(ids);
+    }
+    return result;
+}
+
+int CProcess::RecogRURuzu() {
+    if (m_bIDChanged) SetSVMIDForCard();
+    const std::vector<frontend::RequestedCard> ids = m_vecCID;
+    return RecogRetryTurned(ids, ids.empty() ? 0 : ids.front().m_nMainID);
+}
+
+int CProcess::RecogRURuzuEX(int mainID, int subID) {
+    CStaticTime timer(std::string("CProcess::RecogRURuzuEX"));
+    if (m_nRotateFlag == 1 || m_nRotateFlag == 2)
+        for (frontend::ImageSetEntry& entry : m_vecImage) TurnHalf(entry);
+    if (mainID == 0) return -101;
+    const int exists = CheckTemplateExist(mainID);
+    if (exists == -1) return -101;
+    if (exists == 1) {
+        const int loaded = AddSingleTemplate(m_strTemplatePath);
+        if (loaded != 0) return loaded;
+    }
+    return RecogRetryTurned({SingleCard(mainID, subID)}, mainID);
+}
+
+int CProcess::Recog(int mask) {
+    std::vector<frontend::RequestedCard> ids;
+    const unsigned bits = static_cast<unsigned>(mask);
+    for (unsigned bit = 0; bit < 32; ++bit)
+        if (bits & (1u << bit)) ids.push_back(SingleCard(MainIDOfBit(bit), 0));
+    return BitOfResult(RecogActual(ids));
+}
+
+int CProcess::RecogEX() {
+    const std::vector<frontend::RequestedCard> ids = m_vecCID;
+    return BitOfResult(RecogActual(ids));
+}
+
+void CProcess::SetRecogImagePlus(frontend::ImageSet) { CStaticTime timer(std::string("CProcess::SetRecogImagePlus")); }
+
+// ---- The core ----------------------------------------------------------------------------------
+
+bool CProcess::CopyTemplate(int mainID, int& subID, Template& tmpl) {
+    const TemplateGroup* group = FindTemplateGroup(mainID);
+    if (!group || group->empty()) return false;
+    if (subID == 0) {
+        tmpl = group->front();
+        subID = tmpl.nSubID;
+        return true;
+    }
+    for (const Template& candidate : *group)
+        if (candidate.nSubID == subID) {
+            tmpl = candidate;
+            return true;
+        }
+    return false;
+}
+
+bool CProcess::PrepareImages() {
+    if (!FirstImageUsable(m_vecImage)) return false;
+    for (frontend::ImageSetEntry& entry : m_vecImage) entry.FillWorkImage();
+    prerocessImageGlobal(m_vecImage, m_nGlobalRatio);
+    return true;
+}
+
+int CProcess::RecogActual(const std::vector<frontend::RequestedCard>& ids) {
+    CStaticTime timer(std::string("CProcess::RecogActual"));
+    m_imgHead.Unload();
+    m_nGlobalRatio = 0;
+    m_rcHead = tagRECT{};
+    if (ids.empty()) return -5;
+    SetDLRecogAttribute(ids.front().m_nMainID, 3);
+
+    bool classified = false;
+    int need = 0;
+    if (m_nProcessMode == 1 && m_workTemplate.nMainDocumentID == 2010) {
+        classified = true;
+        need = 1;
+        if (m_nProcessMainID != 0) {
+            m_bSkipAutoProcess = false;
+            m_bAutoProcessed = true;
+        }
+    } else {
+        need = isNeedClassification(ids, classified, m_workTemplate);
+        if (need < 0) return -5;
+        if (m_nProcessMode != -1 && m_nProcessMainID != 0) {
+            if (m_bSkipAutoProcess) {
+                m_bSkipAutoProcess = false;
+                m_bAutoProcessed = true;
+            } else if (AutoProcessImage() != 0) {
+                return -7;
+            }
+        }
+    }
+
+    if (!PrepareImages()) return -4;
+
+    bool found = true;
+    m_nRotateFlag = 0;
+    if (classified) {
+        preprocessImage(m_workTemplate, m_vecImage);
+        if (need >= 1) {
+            classifyCurrImage(ids, m_vecImage);
+        } else {
+            m_nMainID = m_workTemplate.nMainDocumentID;
+            m_nSubID = m_workTemplate.nSubID;
+        }
+    } else if (need == 0) {
+        found = findTemplate(m_nMainID, m_nSubID, m_workTemplate) != 0;
+    } else {
+        classifyCurrImage(ids, m_vecImage);
+        found = false;
+    }
+
+    if (m_nRotateFlag == 2)
+        for (frontend::ImageSetEntry& entry : m_vecImage) TurnHalf(entry);
+
+    if (!found || m_workTemplate.nMainDocumentID != m_nMainID || m_workTemplate.nSubID != m_nSubID) {
+        if (!CopyTemplate(m_nMainID, m_nSubID, m_workTemplate)) return -5;
+    }
+    if (!classified) preprocessImage(m_workTemplate, m_vecImage);
+
+    libRURuzuKernal::CFullImage flow;
+    flow.SetCurrentRegionType(m_vecRegionType);
+    ActiveInheritedAnchor(m_workTemplate);
+
+    std::vector<std::vector<tagPOINT>> textLines;
+    frontend::KernelSide().DetectTextLines(m_workTemplate.vecDetectTextLine, m_vecImage, m_strDataDir, textLines);
+    flow.SetTextLinesRect(textLines);
+
+    flow.SetDLRecogAttribute(m_mapDLAttribute, m_nGpuID);
+    libRURuzuKernal::FlowImageSet view = FlowView(m_vecImage);
+    flow.Process(m_workTemplate, view);
+    flow.GetHeadImage(m_imgHead);
+    flow.GetHeadImagePos(m_rcHead);
+
+    libRURuzuKernal::CPostProcess& post = PostProcessor();
+    post.m_nInitType = m_nInitType;
+    post.m_nLanguage = m_nLanguage;
+    post.RecogResultProcess(m_workTemplate, m_strDataDir, m_nSubID);
+    PostprocessPassport();
+
+    if (!IsCredible()) return -6;
+    InheritCurrentAnchor(m_workTemplate, m_nMainID);
+    return m_nMainID;
+}
+
+int CProcess::isNeedClassification(const std::vector<frontend::RequestedCard>& ids, bool& classified,
+                                   Template& tmpl) {
+    if (ids.size() != 1) {
+        classified = false;
+        return m_bClassified && (m_nMainID == 2 || m_nMainID == 3) && m_nSubID == 1 ? 0 : 1;
+    }
+    const frontend::RequestedCard& card = ids.front();
+    const int mainID = card.m_nMainID;
+    if (card.m_vecSubID.size() != 1 || card.m_vecSubID.front() < 0 || mainID < 1) return -1;
+    const int subID = card.m_vecSubID.front();
+    if (m_bClassified && subID != 0 && tmpl.nMainDocumentID == mainID && tmpl.nSubID == subID) {
+        classified = true;
+        return 0;
+    }
+    const TemplateGroup* group = FindTemplateGroup(mainID);
+    if (!group || group->empty()) return -1;
+    if (subID != 0) {
+        if (group->size() == 1) {
+            tmpl = group->front();
+        } else {
+            int wanted = subID;
+            if (!CopyTemplate(mainID, wanted, tmpl)) return -1;
+        }
+        classified = true;
+        return 0;
+    }
+    tmpl = group->front();
+    classified = true;
+    return group->size() > 1 || mainID == 2011 ? 1 : 0;
+}
+
+int CProcess::classifyCurrImage(const std::vector<frontend::RequestedCard>& ids, frontend::ImageSet& images) {
+    if (m_nInitType >= 1 && m_nInitType <= 8) {
+        const std::vector<libRURuzuKernal::CID> cids = frontend::ToCIDs(ids);
+        const libRURuzuKernal::ClassifierImageSet view = libRURuzuKernal::ViewImageSet(images);
+        if (ClassifyIsMRZ() && m_mrzClassifier->ClassifyMRZCard(view, this, cids, m_nMainID, m_nSubID) == 0) {
+            m_bClassified = true;
+            return 0;
+        }
+        const int answer = m_cardClassifier->Classify(view, this, cids, m_nMainID, m_nSubID);
+        m_nRotateFlag = m_cardClassifier->Orientation();
+        if (answer == 0) {
+            m_bClassified = true;
+            return 0;
+        }
+    }
+    if (!ids.empty()) {
+        m_nMainID = ids.front().m_nMainID;
+        m_nSubID = ids.front().m_vecSubID.empty() ? 1 : ids.front().m_vecSubID.front();
+    }
+    m_bClassified = true;
+    return 0;
+}
+
+int CProcess::findTemplate(int& mainID, int& subID, Template& tmpl) {
+    return CopyTemplate(mainID, subID, tmpl) ? 1 : 0;
+}
+
+// ---- Image steps -------------------------------------------------------------------------------
+
+int CProcess::prerocessImageGlobal(frontend::ImageSet& images, int& ratio) {
+    CStaticTime timer(std::string("CProcess::prerocessImageGlobal"));
+    if (!images.empty()) RunSteps(m_vecGlobalProcess, images, ratio, true);
+    return 1;
+}
+
+int CProcess::preprocessImage(const Template& tmpl, frontend::ImageSet& images) {
+    CStaticTime timer(std::string("CProcess::preprocessImage"));
+    if (!m_bStepsCopied || m_nStepsMainID != tmpl.nMainDocumentID) m_vecTemplateProcess = tmpl.vecProcessImage;
+    int unused = 0;
+    if (!images.empty()) RunSteps(m_vecTemplateProcess, images, unused, false);
+    m_bStepsCopied = true;
+    m_nStepsMainID = tmpl.nMainDocumentID;
+    return 1;
+}
+
+int CProcess::AutoProcessImage() {
+    CStaticTime timer(std::string("CProcess::AutoProcessImage"));
+    if (!m_bInit) return -1;
+    const bool haveImage = !m_vecImage.empty();
+    const auto prepare = [&](libRURuzuKernal::CAutoProcess& step, int width, int height) {
+        step.RemoveTemporaryData();
+        step.SetCropInfo(m_rcCard, m_bRotatedRegion, m_fVideoAngle);
+        step.SetFourConers(m_nCorners[0], m_nCorners[1], m_nCorners[2], m_nCorners[3], m_nCorners[4],
+                           m_nCorners[5], m_nCorners[6], m_nCorners[7]);
+        if (haveImage) step.SetResolution(m_vecImage.front().m_nXResolution, m_vecImage.front().m_nYResolution);
+        step.Convert(width, height);
+    };
+    const int width = haveImage ? m_vecImage.front().m_ColorImage.m_nWidth : 0;
+    const int height = haveImage ? m_vecImage.front().m_ColorImage.m_nHeight : 0;
+
+    if (!m_bProcessTypeSet || m_nProcessMode != 0) {
+        const TemplateGroup* group = FindTemplateGroup(m_nProcessMainID);
+        const bool found = group && !group->empty();
+        if (found) {
+            m_autoTemplate = group->front();
+            for (libRURuzuKernal::CAutoProcess::AutoProcessMode& mode : m_autoTemplate.vecAutoProcess) {
+                if (mode.m_nMode != m_nProcessMode || mode.m_vecProcess.empty()) continue;
+                libRURuzuKernal::CAutoProcess& step = mode.m_vecProcess.front();
+                prepare(step, width, height);
+                step.ProcessImageALL(m_vecImage, 0);
+            }
+        }
+        if (m_nProcessMode == 1) m_bAutoProcessed = true;
+        return found ? 0 : -2;
+    }
+
+    constexpr int kPerspectiveType = 25;
+    for (libRURuzuKernal::CAutoProcess::AutoProcessMode& mode : m_autoTemplate.vecAutoProcess) {
+        if (mode.m_nMode != m_nProcessMode) continue;
+        for (libRURuzuKernal::CAutoProcess& step : mode.m_vecProcess) {
+            if (step.m_nProcessType != kPerspectiveType) continue;
+            prepare(step, width, height);
+            step.SetGpuID(m_nGpuID);
+            const int answer = step.ProcessImageALL(m_vecImage, 0);
+            if (answer != 0) return answer;
+            break;
+        }
+    }
+    return 0;
+}
+
+// ---- Anchors -----------------------------------------------------------------------------------
+
+int CProcess::ActiveInheritedAnchor(Template& tmpl) {
+    if (!m_bAnchorInherited) return 0;
+    m_bAnchorInherited = false;
+    if (tmpl.nMainDocumentID != m_nInheritedMainID || m_vecInheritedAnchor.empty()) return 0;
+    std::vector<libRURuzuKernal::CAnchor>& anchors = tmpl.vecAnchor;
+    const std::vector<libRURuzuKernal::CAnchor>& working = m_workTemplate.vecAnchor;
+    for (const libRURuzuKernal::CAnchor& kept : m_vecInheritedAnchor) {
+        const int i = kept.nIndex;
+        if (i < 0 || static_cast<size_t>(i) >= anchors.size() || static_cast<size_t>(i) >= working.size()) continue;
+        libRURuzuKernal::CAnchor& target = anchors[static_cast<size_t>(i)];
+        if (!target.bInherited || working[static_cast<size_t>(i)].bEnable) continue;
+        if (target.anchorType == 0 || target.anchorType != kept.anchorType || target.nIndex != i) continue;
+        target = kept;
+        target.bEnable = true;
+    }
+    m_vecInheritedAnchor.clear();
+    return 1;
+}
+
+bool CProcess::InheritCurrentAnchor(const Template& tmpl, int mainID, int) {
+    CStaticTime timer(std::string("CProcess::InheritCurrentAnchor"));
+    if (mainID != tmpl.nMainDocumentID) {
+        m_bAnchorInherited = false;
+        return false;
+    }
+    m_vecInheritedAnchor.clear();
+    for (const libRURuzuKernal::CAnchor& anchor : tmpl.vecAnchor)
+        if (anchor.bInherited && anchor.bEnable && anchor.anchorType != 0) m_vecInheritedAnchor.push_back(anchor);
+    if (m_vecInheritedAnchor.empty()) return false;
+    m_nInheritedMainID = mainID;
+    m_bAnchorInherited = true;
+    return true;
+}
+
+// ---- Results -----------------------------------------------------------------------------------
+
+void CProcess::PostprocessPassport() {
+    CStaticTime timer(std::string("CProcess::PostprocessPassport"));
+    if (m_nMainID != 13 || m_nSubID == 261 || m_nSubID == 262 || m_nSubID == 263) return;
+    std::vector<libRURuzuKernal::COutPutResult>& fields = m_workTemplate.vecOutPutResult;
+    if (fields.size() < 19) return;
+    fields[18].strResult = fields[10].strResult + fields[11].strResult;
+    fields[18].nConfidence = (fields[10].nConfidence + fields[11].nConfidence) / 2;
+}
+
+bool CProcess::IsCredibleFor(Template& tmpl, int mainID) {
+    CStaticTime timer(std::string("CProcess::IsCredible"));
+    if (m_bRejectDisabled) {
+        m_bRejectDisabled = false;
+        return true;
+    }
+    for (const auto& entry : m_vecRejectType)
+        if (entry.first == mainID && entry.second)
+            return PostProcessor().CheckRecogResult(tmpl, m_strDataDir, mainID) == 0;
+    return true;
+}
+
+bool CProcess::IsCredible() { return IsCredibleFor(m_workTemplate, m_nMainID); }
+
+// ---- The classifiers' recognition of one named template -----------------------------------------
+
+int CProcess::RecogRURuzuClass(int mainID, int subID) {
+    CStaticTime timer(std::string("CProcess::RecogRURuzuClass"));
+    m_imgHead.Unload();
+    m_nGlobalRatio = 0;
+    if (!PrepareImages()) return -4;
+    if (!CopyTemplate(mainID, subID, m_classTemplate)) return -5;
+
+    preprocessImage(m_classTemplate, m_vecImage);
+    libRURuzuKernal::CFullImage flow;
+    flow.SetCurrentRegionType(m_vecRegionType);
+    ActiveInheritedAnchor(m_classTemplate);
+    flow.SetDLRecogAttribute(m_mapDLAttribute, m_nGpuID);
+    libRURuzuKernal::FlowImageSet view = FlowView(m_vecImage);
+    flow.ClassifyMRZCard(m_classTemplate, view);
+    flow.GetHeadImage(m_imgHead);
+
+    libRURuzuKernal::CPostProcess& post = PostProcessor();
+    post.m_nInitType = m_nInitType;
+    post.m_nLanguage = m_nLanguage;
+    post.RecogResultProcess(m_classTemplate, m_strDataDir, subID);
+    // The template just recognised is the one judged.
+    if (!IsCredibleFor(m_classTemplate, mainID)) return -6;
+    InheritCurrentAnchor(m_classTemplate, mainID);
+    return mainID;
+}
+
+void CProcess::GetOcrResult(int field, std::vector<_OCR_RESULT>& chars) {
+    PostProcessor().GetOcrResult(m_classTemplate.vecOutPutResult, field, chars);
+}
