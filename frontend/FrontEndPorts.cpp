@@ -35,6 +35,12 @@ void ImageSidePort::DeletePdfImages(const std::vector<WideText>& paths) {
 
 ImageSidePort& ImageSide() { return *ImageSideSlot(); }
 
+int KernelSidePort::DetectTextLines(const std::vector<libRURuzuKernal::CDetectTextLine>& detectors,
+                                    const std::vector<libRURuzuKernal::CRawImagePlus>& images,
+                                    const WideText& directory, std::vector<std::vector<tagPOINT>>& lines) {
+    return m_detectTextLine.Process(detectors, images, directory, lines);
+}
+
 KernelSidePort& KernelSide() { return *KernelSideSlot(); }
 
 void SetImageSidePort(std::unique_ptr<ImageSidePort> port) {

@@ -23,6 +23,7 @@
 
 #include "foundation/text/StdStr.h"
 #include "kernel/engines/ClassifierBase.h"
+#include "kernel/flow/DetectTextLineProcess.h"
 #include "kernel/preprocess/RawImagePlus.h"
 #include "kernel/template/DetectTextLine.h"
 
@@ -111,14 +112,15 @@ public:
     virtual void FreeDicData() {}
     // CDetectTextLineProcess::Process: one quadrilateral per text line of the image set found by
     // the template's text-line detectors, into lines (emptied first): -1 no detector entry, -2 no
-    // image, 0 detected, 1 the detector is not available.
+    // image, 0 detected, 1 the detector is not available, 2 detection failed.  The default runs
+    // the port's own detector process, which loads the detector library from the data directory
+    // on first use and keeps it until the port is replaced.
     virtual int DetectTextLines(const std::vector<libRURuzuKernal::CDetectTextLine>& detectors,
-                                const std::vector<libRURuzuKernal::CRawImagePlus>& images, const WideText&,
-                                std::vector<std::vector<tagPOINT>>& lines) {
-        lines.clear();
-        if (detectors.empty()) return -1;
-        return images.empty() ? -2 : 1;
-    }
+                                const std::vector<libRURuzuKernal::CRawImagePlus>& images, const WideText& directory,
+                                std::vector<std::vector<tagPOINT>>& lines);
+
+private:
+    libRURuzuKernal::CDetectTextLineProcess m_detectTextLine;
 };
 
 ImageSidePort& ImageSide();
