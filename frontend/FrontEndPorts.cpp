@@ -1,5 +1,9 @@
 #include "frontend/FrontEndPorts.h"
 
+#include "kernel/engines/RecogKernal.h"
+#include "kernel/flow/RecogUnitProcess.h"
+#include "kernel/preprocess/DLCornerSteps.h"
+
 #include "ipapi/PdfParse.h"
 
 namespace frontend {
@@ -34,6 +38,15 @@ void ImageSidePort::DeletePdfImages(const std::vector<WideText>& paths) {
 }
 
 ImageSidePort& ImageSide() { return *ImageSideSlot(); }
+
+void KernelSidePort::SetEngineDirectory(const WideText& directory) {
+    libRURuzuKernal::CRecogUnitProcess::SetEngineDirectory(directory);
+    libRURuzuKernal::CPerspectiveDLModel::SetEngineDirectory(directory);
+    libRURuzuKernal::CPerspectiveEightCornersDL::SetEngineDirectory(directory);
+    libRURuzuKernal::CPerspectiveEightCornersDLEx::SetEngineDirectory(directory);
+}
+
+void KernelSidePort::FreeKernalAll() { KernalFreeALL(); }
 
 int KernelSidePort::DetectTextLines(const std::vector<libRURuzuKernal::CDetectTextLine>& detectors,
                                     const std::vector<libRURuzuKernal::CRawImagePlus>& images,

@@ -105,9 +105,9 @@ public:
     // Hands the data directory to every holder of an engine directory, in initialisation order:
     // CRecog, CRecogUnitProcess, CPerspectiveDLModel, CPerspectiveEightCornersDL,
     // CPerspectiveEightCornersDLEx.
-    virtual void SetEngineDirectory(const WideText&) {}
+    virtual void SetEngineDirectory(const WideText& directory);
     // COcrEngine::FreeKernalAll: releases every recognition engine.
-    virtual void FreeKernalAll() {}
+    virtual void FreeKernalAll();
     // CPostProcess::FreeDicData: releases the post-processing dictionaries.
     virtual void FreeDicData() {}
     // CDetectTextLineProcess::Process: one quadrilateral per text line of the image set found by

@@ -54,6 +54,7 @@ void CProcess::FreeRURuzuEx() {
     m_nProcessMainID = 0;
     frontend::ImageSide().ResetInit();
     frontend::KernelSide().FreeDicData();
+    if (m_postProcess) m_postProcess->FreeDicData();
     m_nClassifierMode = -1;
 }
 
