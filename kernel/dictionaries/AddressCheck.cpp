@@ -368,7 +368,7 @@ int CAddress::MatchAddress(Chars& chars) {
     for (size_t pass = 0; pass <= chars.size() * 4 + 1; ++pass) {
         CWideChars text = Text(chars);
         std::vector<CGroupAddress> pruned;
-        const int s = FindMaxMatchAddress(chars, m_vecAddressRead, pruned);
+        const int s = FindMaxMatchAddress(chars, AlignmentTree(), pruned);
         if (s == previous) return 1;
         text = Text(chars);
         const std::vector<CWideChars> candidates = CandidatePaths(pruned);
@@ -512,7 +512,7 @@ int CAddress::FindMaxMatchMainAddress(const CWideChars& main, const std::vector<
 int CAddress::FindMatchProvince(const CWideChars& main, const std::vector<CGroupAddress>& tree,
                                 std::vector<CGroupAddress>& out) const {
     CWideChars cut = main;
-    const auto mark = std::find(cut.begin(), cut.end(), kProvinceMark);
+    const auto mark = std::find_if(cut.begin(), cut.end(), [this](wchar_t c) { return EndsProvince(c); });
     if (mark != cut.end()) cut.erase(mark + 1, cut.end());
     out.clear();
     bool prefix = false;
@@ -536,6 +536,8 @@ int CAddress::FindMatchProvince(const CWideChars& main, const std::vector<CGroup
     if (out.empty()) out = tree;
     return 0;
 }
+
+bool CAddress::EndsProvince(wchar_t c) const { return c == kProvinceMark; }
 
 int CAddress::FindMaxMatchSecond(const CWideChars& main, const CGroupAddress& province, CGroupAddress& out) const {
     out = CGroupAddress();
