@@ -7,6 +7,7 @@
 #include "OcrLines.h"
 #include "kernel/dictionaries/CharacterRecords.h"
 #include "kernel/dictionaries/HKIDNumberVerify.h"
+#include "kernel/postprocess/PostProcessLinks.h"
 
 using namespace libRURuzuKernal;
 using testsupport::OcrChar;
@@ -122,4 +123,17 @@ TEST(HKIDNumber, FieldsWithoutUnitsAreLeftAlone) {
     Chars out;
     EXPECT_FALSE(verify.verifyLocal(field.vecFieldUnit[0].recogInfo.vecResult, 1, 10, out));  // past the end
     EXPECT_FALSE(verify.verifyLocal(field.vecFieldUnit[0].recogInfo.vecResult, -1, 8, out));
+}
+
+TEST(HKIDNumber, PostProcessorReachesTheCheck) {
+    CPostProcessLinks links;
+    RegisterPostProcessors(links);
+    CRURuzuTemplate tpl;
+    std::vector<COutPutResult> fields(1);
+    fields[0].vecFieldUnit.emplace_back();
+    fields[0].vecFieldUnit[0].recogInfo.vecResult = OcrLine(L"HKA123456(3)");
+    const CStdStr<wchar_t> dir(L"/data/");
+    CFieldCall call{tpl, fields, 0, dir, CStdStr<wchar_t>(), CStdStr<wchar_t>()};
+    links.processors.Get(FieldRole::kHKIDNumber).Process(call);
+    EXPECT_EQ(CodeText(fields[0].vecFieldUnit[0].recogInfo.vecResult), L"A123456(3)");
 }

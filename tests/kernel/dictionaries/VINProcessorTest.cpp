@@ -7,6 +7,7 @@
 #include "OcrLines.h"
 #include "kernel/dictionaries/CharacterRecords.h"
 #include "kernel/dictionaries/VINProcessor.h"
+#include "kernel/postprocess/PostProcessLinks.h"
 
 using namespace libRURuzuKernal;
 using testsupport::OcrChar;
@@ -286,4 +287,22 @@ TEST(VehicleDate, PlausibilityRepairsFromFurtherCandidates) {
     std::vector<COutPutResult> fields{VehicleField(21, OcrLineAt(L"2019年05月12日", 0, 12, 10, 20))};
     EXPECT_EQ(vin.ProcessDate(fixed, fields, 0), 1);
     EXPECT_EQ(Text(fields[0]), L"2019年05月12日");
+}
+
+TEST(VehicleFields, PostProcessorReachesTheChecks) {
+    CPostProcessLinks links;
+    RegisterPostProcessors(links);
+    CRURuzuTemplate tpl = Template();
+    std::vector<COutPutResult> fields{VehicleField(6, Line("71M8GDM9AXKP042788")),
+                                      VehicleField(7, OcrLineAt(L"AB4G63S4M", -24, 12, 10, 20)),
+                                      VehicleField(21, OcrLineAt(L"2019年05月12日", 0, 12, 10, 20))};
+    const CStdStr<wchar_t> dir(L"/data/");
+    auto run = [&](FieldRole role, size_t index) {
+        CFieldCall call{tpl, fields, index, dir, CStdStr<wchar_t>(), CStdStr<wchar_t>()};
+        links.processors.Get(role).Process(call);
+        return Text(fields[index]);
+    };
+    EXPECT_EQ(run(FieldRole::kProcessVIN, 0), L"1M8GDM9AXKP042788");
+    EXPECT_EQ(run(FieldRole::kProcessEngineNo, 1), L"4G63S4M");  // the VIN has empty boxes at 0: limit 0
+    EXPECT_EQ(run(FieldRole::kProcessVehicleDate, 2), L"20190512");
 }
