@@ -160,6 +160,9 @@ protected:
     virtual const std::vector<CGroupAddress>& AlignmentTree() const { return m_vecAddressRead; }
     // Whether a character ends the province part of a main address (FindMatchProvince): 省.
     virtual bool EndsProvince(wchar_t c) const;
+    // The first character from position from (at least 2) on whose codes 0 to 4 include first
+    // or second: that code becomes its code 0; the position, -1 when there is none.
+    static int PromoteMark(std::vector<_OCR_RESULT>& chars, int from, wchar_t first, wchar_t second);
     // Reads a file of ProvName.dat syntax into tree (emptied first) and drives; false when the
     // file cannot be opened.
     static bool ReadProvinceTree(const CStdStr<wchar_t>& path, std::vector<CGroupAddress>& tree,

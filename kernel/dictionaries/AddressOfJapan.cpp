@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "kernel/dictionaries/CharacterRecords.h"
 
 namespace libRURuzuKernal {
 
@@ -98,17 +97,7 @@ void CAddressOfJapan::FindMainAddressOfJap(std::vector<_OCR_RESULT>& chars, CWid
         if (b != -1 && (a != -1 || reached > b + kLookAhead)) break;
         d = std::max(reached, d) + 1;
     }
-    if (b == -1) {
-        for (int i = std::max(2, a == -1 ? 2 : a + 2); i < n && b == -1; ++i) {
-            for (int k = 0; k <= 4; ++k) {
-                if (chars[i].wCandidate[k] == kTo || chars[i].wCandidate[k] == kKu) {
-                    PromoteCandidate(chars[i], k);
-                    b = i;
-                    break;
-                }
-            }
-        }
-    }
+    if (b == -1) b = PromoteMark(chars, a == -1 ? 2 : a + 2, kTo, kKu);
     found = b != -1;
     const int end = std::max(a, b);
     if (end < 0) return;

@@ -6,6 +6,7 @@
 
 #include "foundation/text/CommanfuncRURuzu.h"
 #include "kernel/dictionaries/CharacterRecords.h"
+#include "kernel/engines/OcrRegionImage.h"
 #include "kernel/engines/RecogKernal.h"
 
 namespace libRURuzuKernal {
@@ -57,18 +58,6 @@ tagRECT Inside(const tagRECT& rect, const CRawImage& image) {
     return (r.left < r.right && r.top < r.bottom) ? r : tagRECT{};
 }
 
-OCR_REGION RegionOf(CRawImage& image, const tagRECT& rect) {
-    OCR_REGION region;
-    region.rcRegion = rect;
-    region.ppRows = image.m_ppRows;
-    region.nBitCount = image.m_nBitCount;
-    region.nWidth = image.m_nWidth;
-    region.nHeight = image.m_nHeight;
-    region.nWidthBytes = image.m_nRowBytes;
-    region.pBits = image.m_pBits;
-    return region;
-}
-
 }  // namespace
 
 CAraAddress::~CAraAddress() { KernalFreeALL(); }
@@ -96,7 +85,7 @@ void CAraAddress::CheckAraAddress(CRURuzuTemplate& tpl, COutPutResult& field, CS
             for (size_t i = end; i-- > begin;) {
                 const _OCR_RESULT& old = chars[i];
                 KernalSetParameter(KERNAL_SVM, 1, 0, 0);
-                OCR_REGION region = RegionOf(work, Inside(Moved(old.rcChar, -dx, -dy), work));
+                OCR_REGION region = OcrRegionOf(work, Inside(Moved(old.rcChar, -dx, -dy), work));
                 _OCR_RESULT result{};
                 if (KernalRecogChar(&region, &result) != 0) {
                     read.push_back(old);  // nothing read: the recognised digit stays
@@ -112,7 +101,7 @@ void CAraAddress::CheckAraAddress(CRURuzuTemplate& tpl, COutPutResult& field, CS
             const tagRECT cut = Inside(Moved(span, -dx, -dy), work);
             if (cut.right <= cut.left || cut.bottom <= cut.top) return;
             DLKernalSetParameter(KERNAL_LINEREADER, 2, 0, 0, 0, 0, 0, 0, 0);
-            OCR_REGION region = RegionOf(work, cut);
+            OCR_REGION region = OcrRegionOf(work, cut);
             if (KernalRecogRegion(&region) == 0) {
                 int count = 0;
                 KernalGetRegionResult(nullptr, &count);
