@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "kernel/dictionaries/AraAddress.h"
 #include "kernel/dictionaries/CharacterRecords.h"
 #include "kernel/engines/KernalEngine.h"
+#include "kernel/engines/RecogKernal.h"
 #include "kernel/postprocess/PostProcessLinks.h"
 
 using namespace libRURuzuKernal;
@@ -191,4 +193,19 @@ TEST_F(AraAddressTest, PostProcessorReachesTheCheck) {
     CFieldCall call{m_tpl, fields, 0, dir, CStdStr<wchar_t>(), CStdStr<wchar_t>()};
     links.processors.Get(FieldRole::kCheckAraAddress).Process(call);
     EXPECT_EQ(CodeText(fields[0].vecFieldUnit[0].recogInfo.vecResult), L"\u0665");
+}
+
+// The post-processor, and with it the Arabic address check, may outlive the kernel's state at
+// exit; freeing the engines then does nothing.
+TEST(AraAddressExit, DestroyedAfterTheKernelAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static CAraAddress* address = nullptr;
+            std::atexit([] { delete address; });  // runs after the kernel state built below is gone
+            address = new CAraAddress;
+            KernalSetParameter(4, 2, 0, 0);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
