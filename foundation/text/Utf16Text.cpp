@@ -32,4 +32,11 @@ std::vector<std::wstring> SplitCrLfLines(const std::wstring& text) {
     return lines;
 }
 
+std::vector<std::wstring> SplitClosedLines(const std::wstring& text) {
+    std::vector<std::wstring> lines = SplitCrLfLines(text);
+    const bool closed = text.size() >= 2 && text.compare(text.size() - 2, 2, L"\r\n") == 0;
+    if (!closed && !lines.empty()) lines.pop_back();
+    return lines;
+}
+
 }  // namespace utf16text

@@ -5,6 +5,7 @@
 //                    odd last byte
 //   SplitCrLfLines   lines end with CR LF; a CR not followed by LF is an ordinary character, and
 //                    the last line needs no terminator (an empty last line is not a line)
+//   SplitClosedLines  the same lines, only those a CR LF ends (text after the last one is dropped)
 #pragma once
 
 #include <cstdio>
@@ -15,5 +16,6 @@ namespace utf16text {
 
 std::wstring ReadUtf16LeFile(std::FILE* file);
 std::vector<std::wstring> SplitCrLfLines(const std::wstring& text);
+std::vector<std::wstring> SplitClosedLines(const std::wstring& text);
 
 }  // namespace utf16text

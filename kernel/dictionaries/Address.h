@@ -91,6 +91,8 @@ public:
     static AddressLoadReport m_provinceReport;
     static AddressLoadReport m_specialReport;
 
+    virtual ~CAddress() = default;
+
     // Empties every dictionary container and clears the loaded flags (tests).
     static void ResetDictionaries();
 
@@ -131,7 +133,7 @@ public:
     bool NeedSplit(CRecogInfo info, int index, std::vector<tagRECT>& boxes, CRecogInfo* pieces = nullptr) const;
     int FindMaxMatchAddress(std::vector<_OCR_RESULT>& chars, const std::vector<CGroupAddress>& tree,
                             std::vector<CGroupAddress>& out) const;
-    void FindMainAddress(std::vector<_OCR_RESULT>& chars, CWideChars& main, bool& found) const;
+    virtual void FindMainAddress(std::vector<_OCR_RESULT>& chars, CWideChars& main, bool& found) const;
     int FindMaxMatchMainAddress(const CWideChars& main, const std::vector<CGroupAddress>& tree,
                                 std::vector<CGroupAddress>& out) const;
     int FindMatchProvince(const CWideChars& main, const std::vector<CGroupAddress>& tree,
@@ -152,6 +154,19 @@ public:
     // Whether the code's GB code lies above 0xD7FF (the second level of GB 2312).
     bool CheckCharIsSecondChinese(uint16_t code) const;
     int FindMatchIndex(int& firstRow, int& lastRow, int& firstColumn, int& lastColumn, std::vector<CMatch> match) const;
+
+protected:
+    // The tree MatchAddress aligns with: the province tree.
+    virtual const std::vector<CGroupAddress>& AlignmentTree() const { return m_vecAddressRead; }
+    // Whether a character ends the province part of a main address (FindMatchProvince): 省.
+    virtual bool EndsProvince(wchar_t c) const;
+    // The first character from position from (at least 2) on whose codes 0 to 4 include first
+    // or second: that code becomes its code 0; the position, -1 when there is none.
+    static int PromoteMark(std::vector<_OCR_RESULT>& chars, int from, wchar_t first, wchar_t second);
+    // Reads a file of ProvName.dat syntax into tree (emptied first) and drives; false when the
+    // file cannot be opened.
+    static bool ReadProvinceTree(const CStdStr<wchar_t>& path, std::vector<CGroupAddress>& tree,
+                                 std::vector<CDriveAddress>& drives, AddressLoadReport& report);
 
 private:
     CCharFrequency m_frequency;

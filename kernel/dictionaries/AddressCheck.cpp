@@ -9,6 +9,7 @@
 
 #include "foundation/text/Gb2unicode.h"
 #include "kernel/dictionaries/Address.h"
+#include "kernel/dictionaries/CharacterRecords.h"
 
 namespace libRURuzuKernal {
 
@@ -40,11 +41,6 @@ int Margin(const _OCR_RESULT& r) {
 }
 // A margin below the limit, counting a character without a margin as below it.
 bool MarginBelow(const _OCR_RESULT& r, int limit) { return !HasMargin(r) || Margin(r) < limit; }
-
-void Promote(_OCR_RESULT& r, int k) {
-    std::swap(r.wCandidate[0], r.wCandidate[k]);
-    std::swap(r.wDistance[0], r.wDistance[k]);
-}
 
 CWideChars Text(const Chars& chars) {
     CWideChars text;
@@ -368,7 +364,7 @@ int CAddress::MatchAddress(Chars& chars) {
     for (size_t pass = 0; pass <= chars.size() * 4 + 1; ++pass) {
         CWideChars text = Text(chars);
         std::vector<CGroupAddress> pruned;
-        const int s = FindMaxMatchAddress(chars, m_vecAddressRead, pruned);
+        const int s = FindMaxMatchAddress(chars, AlignmentTree(), pruned);
         if (s == previous) return 1;
         text = Text(chars);
         const std::vector<CWideChars> candidates = CandidatePaths(pruned);
@@ -390,7 +386,7 @@ int CAddress::MatchAddress(Chars& chars) {
                         trial[m] = static_cast<wchar_t>(chars[m].wCandidate[k]);
                         std::vector<CMatch> trialMatch;
                         if (MatchChars(trial, 0, cand, trialMatch) > s) {
-                            Promote(chars[m], k);
+                            PromoteCandidate(chars[m], k);
                             changed = true;
                         }
                     }
@@ -471,17 +467,7 @@ void CAddress::FindMainAddress(Chars& chars, CWideChars& main, bool& found) cons
         }
         if (e != -1 && (p != -1 || i > e + 4)) break;
     }
-    if (e == -1) {
-        for (int i = std::max(2, p == -1 ? 2 : p + 2); i < n && e == -1; ++i) {
-            for (int k = 0; k <= 4; ++k) {
-                if (chars[i].wCandidate[k] == kCityMark || chars[i].wCandidate[k] == kCountyMark) {
-                    Promote(chars[i], k);
-                    e = i;
-                    break;
-                }
-            }
-        }
-    }
+    if (e == -1) e = PromoteMark(chars, p == -1 ? 2 : p + 2, kCityMark, kCountyMark);
     found = e != -1;
     if (e == -1 && p == -1) e = n - 1;
     const int end = std::max(p, e);
@@ -512,7 +498,7 @@ int CAddress::FindMaxMatchMainAddress(const CWideChars& main, const std::vector<
 int CAddress::FindMatchProvince(const CWideChars& main, const std::vector<CGroupAddress>& tree,
                                 std::vector<CGroupAddress>& out) const {
     CWideChars cut = main;
-    const auto mark = std::find(cut.begin(), cut.end(), kProvinceMark);
+    const auto mark = std::find_if(cut.begin(), cut.end(), [this](wchar_t c) { return EndsProvince(c); });
     if (mark != cut.end()) cut.erase(mark + 1, cut.end());
     out.clear();
     bool prefix = false;
@@ -535,6 +521,20 @@ int CAddress::FindMatchProvince(const CWideChars& main, const std::vector<CGroup
     }
     if (out.empty()) out = tree;
     return 0;
+}
+
+bool CAddress::EndsProvince(wchar_t c) const { return c == kProvinceMark; }
+
+int CAddress::PromoteMark(Chars& chars, int from, wchar_t first, wchar_t second) {
+    for (int i = std::max(2, from); i < static_cast<int>(chars.size()); ++i) {
+        for (int k = 0; k <= 4; ++k) {
+            if (chars[i].wCandidate[k] == first || chars[i].wCandidate[k] == second) {
+                PromoteCandidate(chars[i], k);
+                return i;
+            }
+        }
+    }
+    return -1;
 }
 
 int CAddress::FindMaxMatchSecond(const CWideChars& main, const CGroupAddress& province, CGroupAddress& out) const {

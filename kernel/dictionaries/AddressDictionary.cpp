@@ -110,14 +110,21 @@ private:
 
 int CAddress::LoadProvinceFile(std::vector<CGroupAddress>& tree, const CStdStr<wchar_t>& path) {
     if (bLoadProvinceFile) return 0;
+    if (!ReadProvinceTree(path, tree, m_vecDriveAddressRead, m_provinceReport)) return 1;
+    bLoadProvinceFile = true;
+    return 0;
+}
+
+bool CAddress::ReadProvinceTree(const CStdStr<wchar_t>& path, std::vector<CGroupAddress>& tree,
+                                std::vector<CDriveAddress>& drives, AddressLoadReport& report) {
     tree.clear();
     tree.reserve(80);
     std::vector<std::wstring> lines;
     bool lastClosed = false;
-    if (!ReadLines(path, lines, lastClosed)) return 1;
+    if (!ReadLines(path, lines, lastClosed)) return false;
 
-    m_vecDriveAddressRead.clear();
-    m_provinceReport = {};
+    drives.clear();
+    report = {};
     ProvinceTreeBuilder builder;
     auto add = [&tree](CGroupAddress&& province) { tree.push_back(std::move(province)); };
     enum class Plate { kNone, kKey, kName } plate = Plate::kNone;  // persists from line to line
@@ -148,7 +155,7 @@ int CAddress::LoadProvinceFile(std::vector<CGroupAddress>& tree, const CStdStr<w
             if (hasPending) entry.m_vecDriveName.push_back(pendingName);
             hasPending = false;
             if (plate == Plate::kKey) {
-                if (!entry.m_vecKey.empty()) m_vecDriveAddressRead.push_back(entry);
+                if (!entry.m_vecKey.empty()) drives.push_back(entry);
                 entry.m_vecDriveName.clear();
                 entry.m_vecKey = text;
             } else {
@@ -157,13 +164,12 @@ int CAddress::LoadProvinceFile(std::vector<CGroupAddress>& tree, const CStdStr<w
             }
             fourth = county = false;
         } else {
-            ++m_provinceReport.nIgnoredLines;
+            ++report.nIgnoredLines;
             fourth = county = stored = false;
         }
     }
     builder.Province(CWideChars(), add);  // the end of the data closes the last province
-    bLoadProvinceFile = true;
-    return 0;
+    return true;
 }
 
 int CAddress::LoadSpecialAddressFile(std::vector<CWideChars>& src, std::vector<CWideChars>& des,

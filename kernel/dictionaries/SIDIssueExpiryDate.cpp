@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/text/CommanfuncRURuzu.h"
+#include "kernel/dictionaries/CharacterRecords.h"
 
 namespace libRURuzuKernal {
 
@@ -26,16 +27,11 @@ bool LongForm(const COutPutResult& field) {
 bool InRange(uint16_t code, char low, char high) { return code >= uint16_t(low) && code <= uint16_t(high); }
 bool IsDigit(uint16_t code) { return InRange(code, '0', '9'); }
 
-void Promote(_OCR_RESULT& r, int k) {
-    std::swap(r.wCandidate[0], r.wCandidate[k]);
-    std::swap(r.wDistance[0], r.wDistance[k]);
-}
-
 // Promotes the first candidate 1 to 9 within low..high; false when there is none.
 bool PromoteFirst(_OCR_RESULT& r, char low, char high) {
     for (int k = 1; k < 10; ++k) {
         if (InRange(r.wCandidate[k], low, high)) {
-            Promote(r, k);
+            PromoteCandidate(r, k);
             return true;
         }
     }
@@ -206,8 +202,8 @@ void CSIDIssueExpiryDate::CheckIssueExpiryYear(COutPutResult& field) {
             for (int j = 0; j < 10; ++j) {
                 const int to = TwoDigits(expiryTens.wCandidate[j], expiryUnits.wCandidate[0]);
                 if (to >= 0 && IsValidGap(to - from)) {
-                    Promote(issueTens, i);
-                    Promote(expiryTens, j);
+                    PromoteCandidate(issueTens, i);
+                    PromoteCandidate(expiryTens, j);
                     return;
                 }
             }
@@ -220,8 +216,8 @@ void CSIDIssueExpiryDate::CheckIssueExpiryYear(COutPutResult& field) {
             for (int g = 0; g < 3; ++g) {
                 const uint16_t unitsCode = issueUnits.wCandidate[h];
                 if (expiryUnits.wCandidate[g] == unitsCode || expiryUnits.wCandidate[g] == unitsCode + 5) {
-                    Promote(issueUnits, h);
-                    Promote(expiryUnits, g);
+                    PromoteCandidate(issueUnits, h);
+                    PromoteCandidate(expiryUnits, g);
                     return;
                 }
             }

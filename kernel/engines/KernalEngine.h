@@ -57,6 +57,8 @@ struct KernalState {
     std::vector<_OCR_RESULT> vecRecogResult;
 
     KernalState();
+    // Marks the state gone: a KernalFreeALL from a destructor that runs later at exit does nothing.
+    ~KernalState();
 };
 
 KernalState& Kernal();

@@ -24,7 +24,13 @@ std::unique_ptr<CKernalEngine> EngineAtLoad(int mainType) {
     }
 }
 
+// Set when the process-wide state has been destroyed at exit (a constant-initialised flag, so
+// it can be read at any time).
+bool g_stateDestroyed = false;
+
 }  // namespace
+
+KernalState::~KernalState() { g_stateDestroyed = true; }
 
 KernalState::KernalState()
     : svmRecog(MakeSVMRecogEngine()),
@@ -135,6 +141,7 @@ int KernalFree(int mainType, int subType) {
 }
 
 int KernalFreeALL() {
+    if (g_stateDestroyed) return 0;  // at exit, after the engines were destroyed: nothing left to free
     return Guard(0, [&] {
         KernalState& k = Kernal();
         for (int subType = CGeneralRecog::kFirstSubType; subType <= k.generalRecog.MaxSubType(); ++subType)

@@ -116,11 +116,9 @@ bool COutputOptimizationProcess::ReadDictionaryFile(const CStdStr<wchar_t>& path
     if (!lines.empty()) return true;
     std::unique_ptr<FILE, int (*)(FILE*)> file(CCommanfuncRURuzu::Lfopen(path.c_str(), L"rb"), &std::fclose);
     if (!file) return false;
-    const std::wstring text = utf16text::ReadUtf16LeFile(file.get());
-    std::vector<std::wstring> split = utf16text::SplitCrLfLines(text);
-    const bool closed = text.size() >= 2 && text.compare(text.size() - 2, 2, L"\r\n") == 0;
-    if (!closed && !split.empty()) split.pop_back();  // an unclosed last line is no entry
-    for (std::wstring& line : split) lines.emplace_back(std::move(line));
+    // An unclosed last line is no entry.
+    for (std::wstring& line : utf16text::SplitClosedLines(utf16text::ReadUtf16LeFile(file.get())))
+        lines.emplace_back(std::move(line));
     return true;
 }
 

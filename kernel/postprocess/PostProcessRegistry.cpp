@@ -15,8 +15,13 @@
 #include "kernel/postprocess/PostProcessLinks.h"
 
 #include "kernel/dictionaries/Address.h"
+#include "kernel/dictionaries/AddressOfJapan.h"
+#include "kernel/dictionaries/AraAddress.h"
 #include "kernel/dictionaries/CharFrequency.h"
+#include "kernel/dictionaries/CountryCodeProcessor.h"
+#include "kernel/dictionaries/HKIDNumberVerify.h"
 #include "kernel/dictionaries/SIDIssueExpiryDate.h"
+#include "kernel/dictionaries/VINProcessor.h"
 #include "kernel/postprocess/NameCH.h"
 #include "kernel/postprocess/OutputOptimizationProcess.h"
 
@@ -54,6 +59,55 @@ public:
     void Process(CFieldCall& call) override { CSIDIssueExpiryDate().CheckSIDIssueExpiryDate(call.Field()); }
 };
 
+// The Japanese address check; its object reads the shared Japanese place-name tree.
+class JapaneseAddressProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override { m_address.CheckAddressOfJap(call.Field(), call.dictionary); }
+
+private:
+    CAddressOfJapan m_address;
+};
+
+// The Arabic address re-reading through the recognition kernel.
+class ArabicAddressProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override { m_address.CheckAraAddress(call.tpl, call.Field(), call.dataPath); }
+
+private:
+    CAraAddress m_address;
+};
+
+// The VIN, engine-number and vehicle-date checks; a fresh processor serves each field.
+template <int (CVINProcessor::*Check)(CRURuzuTemplate&, std::vector<COutPutResult>&, int)>
+class VehicleFieldProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override {
+        (CVINProcessor().*Check)(call.tpl, call.fields, static_cast<int>(call.index));
+    }
+};
+
+// The Hong Kong identity number check.
+class HKIDNumberProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override { m_verify.process(call.Field()); }
+
+private:
+    hk_id_number_verify m_verify;
+};
+
+// The country names of "IDCDF/country_names.dat".
+class CountryNames : public CCountryNamePort {
+public:
+    bool ReadDicFile(const CStdStr<wchar_t>& dataPath) override { return m_countries.ReadDicFile(dataPath) == 1; }
+    int GetCountryName(const CStdStr<wchar_t>& code, bool english, CStdStr<wchar_t>& name) override {
+        return m_countries.GetCountryName(code, english, name);
+    }
+    void Free() override { m_countries.Free(); }
+
+private:
+    CCountryCodeProcessor m_countries;
+};
+
 }  // namespace
 
 void RegisterPostProcessors(CPostProcessLinks& links) {
@@ -61,6 +115,16 @@ void RegisterPostProcessors(CPostProcessLinks& links) {
     links.addressSplit = std::make_unique<AddressSplitter>();
     links.processors.Register(FieldRole::kCheckAddress, std::make_shared<AddressProcessor>());
     links.processors.Register(FieldRole::kSIDIssueExpiryDate, std::make_shared<SIDIssueExpiryDateProcessor>());
+    links.processors.Register(FieldRole::kCheckAddressOfJap, std::make_shared<JapaneseAddressProcessor>());
+    links.processors.Register(FieldRole::kCheckAraAddress, std::make_shared<ArabicAddressProcessor>());
+    links.processors.Register(FieldRole::kProcessVIN,
+                              std::make_shared<VehicleFieldProcessor<&CVINProcessor::ProcessVIN>>());
+    links.processors.Register(FieldRole::kProcessEngineNo,
+                              std::make_shared<VehicleFieldProcessor<&CVINProcessor::ProcessEngineNo>>());
+    links.processors.Register(FieldRole::kProcessVehicleDate,
+                              std::make_shared<VehicleFieldProcessor<&CVINProcessor::ProcessDate>>());
+    links.processors.Register(FieldRole::kHKIDNumber, std::make_shared<HKIDNumberProcessor>());
+    links.countryNames = std::make_unique<CountryNames>();
     // The name check ranks characters by the built-in frequency tables.
     CNameCH::SetFrequencyRanks({&SurnameRank, &GivenNameRank});
 }

@@ -21,4 +21,17 @@ std::vector<_OCR_RESULT> OcrLine(const std::wstring& firsts) {
     return line;
 }
 
+std::vector<_OCR_RESULT> OcrLineAt(const std::wstring& firsts, int64_t left, int64_t pitch, int64_t width,
+                                   int64_t height) {
+    std::vector<_OCR_RESULT> line;
+    for (size_t i = 0; i < firsts.size(); ++i) {
+        if (firsts[i] == L' ') continue;
+        _OCR_RESULT r = OcrChar(std::wstring(1, firsts[i]));
+        const int64_t x = left + static_cast<int64_t>(i) * pitch;
+        r.rcChar = tagRECT{x, 0, x + width, height};
+        line.push_back(r);
+    }
+    return line;
+}
+
 }  // namespace testsupport
