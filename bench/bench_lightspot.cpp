@@ -27,7 +27,9 @@ int Level(int x, int y, int width, int height, unsigned noise) {
     return 60 + static_cast<int>((x * 7 + y * 13 + noise) % 160);
 }
 
-tagRECT CardOf(int width, int height) { return tagRECT{width / 20, height / 20, width - width / 20, height - height / 20}; }
+tagRECT CardOf(int width, int height) {
+    return tagRECT{width / 20, height / 20, width - width / 20, height - height / 20};
+}
 
 struct Frame {
     int width = 1280, height = 720;
@@ -36,7 +38,8 @@ struct Frame {
         std::mt19937 random(7);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                bytes[static_cast<size_t>(y) * width + x] = static_cast<unsigned char>(Level(x, y, width, height, random() % 16));
+                bytes[static_cast<size_t>(y) * width + x] =
+                    static_cast<unsigned char>(Level(x, y, width, height, random() % 16));
     }
 };
 
@@ -71,8 +74,8 @@ void BM_GlareNv21_1280x720(benchmark::State& state) {
     for (auto _ : state) {
         CLightSpotDetector detector;
         tagRECT spot{};
-        benchmark::DoNotOptimize(
-            detector.detectStreamNV21(frame.bytes.data(), frame.width, frame.height, CardOf(frame.width, frame.height), spot, 0));
+        benchmark::DoNotOptimize(detector.detectStreamNV21(frame.bytes.data(), frame.width, frame.height,
+                                                           CardOf(frame.width, frame.height), spot, 0));
     }
 }
 BENCHMARK(BM_GlareNv21_1280x720)->Unit(benchmark::kMillisecond);

@@ -87,7 +87,8 @@ int CProcess::PredictWithModel(libRURuzuKernal::CFeatureExtract& predictor, int 
 }
 
 int CProcess::ColorIDCopyPredict(int enable) {
-    return PredictWithModel(m_colorCopyPredict, enable, L"IDCDF/ColorIDCopyPredict.model", L"IDCDF/ColorIDCopynormal.dat");
+    return PredictWithModel(m_colorCopyPredict, enable, L"IDCDF/ColorIDCopyPredict.model",
+                            L"IDCDF/ColorIDCopynormal.dat");
 }
 
 int CProcess::CompleteDetect(int enable) {
@@ -130,7 +131,9 @@ int CProcess::DetectLightspot() {
         if (!m_vecImage.empty()) {
             CRawImage& image = m_vecImage.front().m_ColorImage;
             answer = detector.DetectLightSpotIOS(image.m_ppRows, image.m_nWidth, image.m_nHeight, image.m_nBitCount,
-                                                 m_rcROI, spot, cardType) == 1 ? 0 : -2;
+                                                 m_rcROI, spot, cardType) == 1
+                         ? 0
+                         : -2;
         }
     } else if (m_nBufferMode == 0) {
         if (m_bNV21Kept && m_pNV21)

@@ -16,7 +16,9 @@ namespace {
 int64_t Width(const tagRECT& r) { return r.right - r.left; }
 int64_t Height(const tagRECT& r) { return r.bottom - r.top; }
 
-tagRECT Moved(tagRECT r, int64_t dx, int64_t dy) { return tagRECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+tagRECT Moved(tagRECT r, int64_t dx, int64_t dy) {
+    return tagRECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
 
 // A search window of the card: clamped to it and cut out as grey.  Empty when nothing is left.
 struct Window {
@@ -62,6 +64,19 @@ int EdgeAbove(const std::vector<float>& proj, int from, float limit) {
 }
 
 float Ratio(int64_t a, int64_t b) { return static_cast<float>(static_cast<double>(a) / static_cast<double>(b)); }
+
+// The window derived from an earlier mark when it was found, else the fixed one.
+template <class Derive>
+tagRECT WindowAfter(const CThaiFeature::Feature& earlier, const tagRECT& fixed, Derive derive) {
+    return earlier.bFound ? derive(earlier.rc) : fixed;
+}
+
+// Records a mark found at rect of the window.
+bool Keep(CThaiFeature::Feature& record, const Window& window, const tagRECT& rect) {
+    record.rc = window.Back(rect);
+    record.bFound = true;
+    return true;
+}
 
 }  // namespace
 
@@ -178,21 +193,16 @@ bool CThaiFeature::calcuCirclePos(const CRawImage& image) {
     if (!hough.detect(edges.m_ppRows, edges.m_nWidth, edges.m_nHeight, ww / 4, ww / 2, 360, centre, radius, votes))
         return false;
     if (radius < 3 * W / 100 || radius > W / 10) return false;
-    record.rc = window.Back(tagRECT{centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius});
-    record.bFound = true;
-    return true;
+    return Keep(record, window, tagRECT{centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius});
 }
 
 bool CThaiFeature::calcuBarcodePos(const CRawImage& image) {
     Feature& record = m_features[kBarcode] = Feature{};
     const int64_t W = image.m_nWidth, H = image.m_nHeight;
-    const Feature& circle = m_features[kCircle];
-    tagRECT want{W / 64, H / 5, W / 6, H - H / 15};
-    if (circle.bFound) {
-        const tagRECT& c = circle.rc;
-        want = tagRECT{c.left, c.bottom + (c.bottom - c.top) / 3, c.left + 3 * (c.right - c.left) / 4, H - H / 15};
-    }
-    Window window(image, want);
+    Window window(
+        image, WindowAfter(m_features[kCircle], tagRECT{W / 64, H / 5, W / 6, H - H / 15}, [&](const tagRECT& c) {
+            return tagRECT{c.left, c.bottom + (c.bottom - c.top) / 3, c.left + 3 * (c.right - c.left) / 4, H - H / 15};
+        }));
     if (window.Empty()) return false;
     std::vector<tagRECT> parts = Components(window.grey, 6, 1);
     if (parts.empty()) return false;
@@ -225,21 +235,18 @@ bool CThaiFeature::calcuBarcodePos(const CRawImage& image) {
         }
     const int64_t width = r - l, height = bottom - top;
     if (!(W / 50 < width && width < 8 * W / 100 && 40 * H / 100 < height && height < 70 * H / 100)) return false;
-    record.rc = window.Back(tagRECT{l, top, r, bottom});
-    record.bFound = true;
-    return true;
+    return Keep(record, window, tagRECT{l, top, r, bottom});
 }
 
 bool CThaiFeature::calcuChipPos(const CRawImage& image) {
     Feature& record = m_features[kChip] = Feature{};
     const int64_t W = image.m_nWidth, H = image.m_nHeight;
-    const Feature& barcode = m_features[kBarcode];
-    tagRECT want{6 * W / 100, 28 * H / 100, 3 * W / 10, 61 * H / 100};
-    if (barcode.bFound) {
-        const tagRECT& b = barcode.rc;
-        want = tagRECT{b.right + 5, b.top + 10, 5 * b.right - 4 * b.left, (b.top + b.bottom) / 2};
-    }
-    Window window(image, want);
+    Window window(
+        image,
+        WindowAfter(m_features[kBarcode], tagRECT{6 * W / 100, 28 * H / 100, 3 * W / 10, 61 * H / 100},
+                    [](const tagRECT& b) {
+                        return tagRECT{b.right + 5, b.top + 10, 5 * b.right - 4 * b.left, (b.top + b.bottom) / 2};
+                    }));
     if (window.Empty()) return false;
     const std::vector<tagRECT> parts = Components(window.grey, 6, 100);
     const tagRECT* largest = nullptr;
@@ -253,21 +260,16 @@ bool CThaiFeature::calcuChipPos(const CRawImage& image) {
     const float ratio = Ratio(Height(*largest), Width(*largest));
     const int64_t width = Width(*largest);
     if (!(ratio > 0.85f && ratio < 1.1f && 12 * W / 100 < width && width < 18 * W / 100)) return false;
-    record.rc = window.Back(*largest);
-    record.bFound = true;
-    return true;
+    return Keep(record, window, *largest);
 }
 
 bool CThaiFeature::calcuTitlePos(const CRawImage& image) {
     Feature& record = m_features[kTitle] = Feature{};
     const int64_t W = image.m_nWidth, H = image.m_nHeight;
-    const Feature& circle = m_features[kCircle];
-    tagRECT want{15 * W / 100, H / 40, 99 * W / 100, 15 * H / 100};
-    if (circle.bFound) {
-        const tagRECT& c = circle.rc;
-        want = tagRECT{c.right + 10, c.top, 99 * W / 100, (c.top + c.bottom) / 2};
-    }
-    Window window(image, want);
+    Window window(image, WindowAfter(m_features[kCircle], tagRECT{15 * W / 100, H / 40, 99 * W / 100, 15 * H / 100},
+                                     [&](const tagRECT& c) {
+                                         return tagRECT{c.right + 10, c.top, 99 * W / 100, (c.top + c.bottom) / 2};
+                                     }));
     if (window.Empty()) return false;
     const std::vector<tagRECT> parts = Components(window.grey, 8, 15);
     std::vector<float> proj(window.grey.m_nHeight, 0.f);
@@ -299,45 +301,39 @@ bool CThaiFeature::calcuTitlePos(const CRawImage& image) {
             break;
         }
     if (!haveLeft || !haveRight) return false;
-    record.rc = window.Back(tagRECT{u, g, v, r});
-    record.bFound = true;
-    return true;
+    return Keep(record, window, tagRECT{u, g, v, r});
 }
 
 bool CThaiFeature::calcuNamePos(const CRawImage& image) {
     Feature& record = m_features[kName] = Feature{};
     const int64_t W = image.m_nWidth, H = image.m_nHeight;
-    const Feature& chip = m_features[kChip];
-    tagRECT want{27 * W / 100, 29 * H / 100, 39 * W / 100, 38 * H / 100};
-    if (chip.bFound) {
-        const tagRECT& k = chip.rc;
-        want = tagRECT{k.right + (k.right - k.left) / 4, k.top - 10, k.right + (k.right - k.left) * 110 / 140,
-                       k.top + (k.bottom - k.top) * 3 / 10};
-    }
-    Window window(image, want);
+    Window window(image, WindowAfter(m_features[kChip], tagRECT{27 * W / 100, 29 * H / 100, 39 * W / 100, 38 * H / 100},
+                                     [](const tagRECT& k) {
+                                         return tagRECT{k.right + (k.right - k.left) / 4, k.top - 10,
+                                                        k.right + (k.right - k.left) * 110 / 140,
+                                                        k.top + (k.bottom - k.top) * 3 / 10};
+                                     }));
     if (window.Empty()) return false;
     std::vector<tagRECT> tall;
     for (const tagRECT& c : Components(window.grey, 6, 1))
         if (Height(c) > 6) tall.push_back(c);
     if (tall.empty()) return false;
     std::stable_sort(tall.begin(), tall.end(), sort_hori);
-    record.rc = window.Back(tall.front());
-    record.bFound = true;
-    return true;
+    return Keep(record, window, tall.front());
 }
 
 bool CThaiFeature::calcuDigtalPos(const CRawImage& image) {
     Feature& record = m_features[kDigits] = Feature{};
     const int64_t W = image.m_nWidth, H = image.m_nHeight;
-    const Feature& chip = m_features[kChip];
-    tagRECT want{71 * W / 100, 87 * H / 100, 97 * W / 100, 96 * H / 100};
-    if (chip.bFound) {
-        const tagRECT& k = chip.rc;
-        const double w = static_cast<double>(Width(k)), h = static_cast<double>(Height(k));
-        want = tagRECT{k.right + static_cast<int64_t>(w * 438 / 138), k.bottom + static_cast<int64_t>(h * 196 / 130),
-                       k.right + static_cast<int64_t>(w * 656 / 138), k.bottom + static_cast<int64_t>(h * 240 / 130)};
-    }
-    Window window(image, want);
+    Window window(image, WindowAfter(m_features[kChip], tagRECT{71 * W / 100, 87 * H / 100, 97 * W / 100, 96 * H / 100},
+                                     [](const tagRECT& k) {
+                                         const double w = static_cast<double>(Width(k)),
+                                                      h = static_cast<double>(Height(k));
+                                         return tagRECT{k.right + static_cast<int64_t>(w * 438 / 138),
+                                                        k.bottom + static_cast<int64_t>(h * 196 / 130),
+                                                        k.right + static_cast<int64_t>(w * 656 / 138),
+                                                        k.bottom + static_cast<int64_t>(h * 240 / 130)};
+                                     }));
     if (window.Empty()) return false;
     const std::vector<tagRECT> parts = Components(window.grey, 8, 1);
     std::vector<float> proj(window.grey.m_nHeight, 0.f);
@@ -363,7 +359,5 @@ bool CThaiFeature::calcuDigtalPos(const CRawImage& image) {
     }
     if (digits.empty()) return false;
     std::stable_sort(digits.begin(), digits.end(), sort_hori);
-    record.rc = window.Back(tagRECT{digits.front().left, d, digits.back().right, r});
-    record.bFound = true;
-    return true;
+    return Keep(record, window, tagRECT{digits.front().left, d, digits.back().right, r});
 }

@@ -216,7 +216,8 @@ int CUVFibre::IsExistFibre(CRawImage ultraviolet, CRawImage infrared, int type) 
             const int64_t threshold =
                 type == 2 ? static_cast<int64_t>(0.3 * std::min(Width(e) * Height(e), Width(g) * Height(g))) : 0;
             if (overlapW > 0 && overlapH > 0 && overlapW * overlapH > threshold)
-                m_vecRect.push_back(tagRECT{u.left + kMarginX, u.top + kMarginTop, u.right + kMarginX, u.bottom + kMarginTop});
+                m_vecRect.push_back(
+                    tagRECT{u.left + kMarginX, u.top + kMarginTop, u.right + kMarginX, u.bottom + kMarginTop});
         }
     if (static_cast<int>(m_vecRect.size()) < m_params.nMinFibres) {
         m_vecRect.clear();

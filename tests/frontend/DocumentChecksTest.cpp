@@ -38,9 +38,8 @@ protected:
     }
     // A colour image: a strongly red left half on grey.
     static CRawImage Colour(int width = 64, int height = 40) {
-        return testsupport::MakeImage(width, height, 24, [=](int x, int, int c) {
-            return x < width / 2 ? (c == 2 ? 220 : 30) : 128;
-        });
+        return testsupport::MakeImage(width, height, 24,
+                                      [=](int x, int, int c) { return x < width / 2 ? (c == 2 ? 220 : 30) : 128; });
     }
     static CRawImage Flat(int width, int height, int b, int g, int r) {
         return testsupport::MakeImage(width, height, 24, [=](int, int, int c) { return c == 0 ? b : c == 1 ? g : r; });
@@ -72,8 +71,8 @@ TEST_F(DocumentChecks, ImageTestComesBeforeTheSwitch) {
     EXPECT_EQ(process->IDCopyPredict(0), -2);
     EXPECT_EQ(process->ColorIDCopyPredict(0), -2);
     EXPECT_EQ(process->CompleteDetect(-3), -2);
-    EXPECT_EQ(process->IDCopyPredict(1), 1);         // a grey image is a photocopy
-    EXPECT_EQ(process->ColorIDCopyPredict(1), -3);   // no model in the data directory
+    EXPECT_EQ(process->IDCopyPredict(1), 1);        // a grey image is a photocopy
+    EXPECT_EQ(process->ColorIDCopyPredict(1), -3);  // no model in the data directory
     EXPECT_EQ(process->CompleteDetect(1), -3);
     EXPECT_EQ(process->IsColor(), 8);
     EXPECT_EQ(CProcess::CheckColor(), 0);
@@ -88,15 +87,14 @@ TEST_F(DocumentChecks, ImageSourceTypeAnswersTheFirstTestThatHolds) {
         int enable, flags, screenAnswer, expected;
     };
     const Case cases[] = {
-        {false, 1, 15, 2, 1},   // a grey photocopy: the first test holds
-        {false, 1, 14, 2, 4},   // no colour-copy model (-3), then the screen
-        {false, 1, 14, 0, 8},   // not a screen: grey
-        {false, 0, 9, 0, 8},    // switch 0 turns the copy test into -2
-        {false, 1, 6, 0, 0},    // nothing holds and the colour is not asked for
-        {true, 1, 8, 0, 16},    // colour
-        {true, 1, 9, 0, 16},    // the model calls a colour image a card
-        {true, 1, 4, 2, 4},
-        {true, 1, 0, 2, 0},
+        {false, 1, 15, 2, 1},  // a grey photocopy: the first test holds
+        {false, 1, 14, 2, 4},  // no colour-copy model (-3), then the screen
+        {false, 1, 14, 0, 8},  // not a screen: grey
+        {false, 0, 9, 0, 8},   // switch 0 turns the copy test into -2
+        {false, 1, 6, 0, 0},   // nothing holds and the colour is not asked for
+        {true, 1, 8, 0, 16},   // colour
+        {true, 1, 9, 0, 16},   // the model calls a colour image a card
+        {true, 1, 4, 2, 4},   {true, 1, 0, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.flags) + (c.colour ? " colour" : " grey"));
@@ -152,9 +150,8 @@ TEST_F(DocumentChecks, GlareCheckFollowsTheBufferMode) {
     EXPECT_EQ(process->DetectLightspot(), -1);  // not initialised
     process->m_bInit = true;
     const int width = 320, height = 240;
-    const CRawImage glare = testsupport::MakeImage(width, height, 24, [](int x, int y, int) {
-        return x >= 120 && x < 145 && y >= 100 && y < 125 ? 255 : 120;
-    });
+    const CRawImage glare = testsupport::MakeImage(
+        width, height, 24, [](int x, int y, int) { return x >= 120 && x < 145 && y >= 100 && y < 125 ? 255 : 120; });
     process->m_rcROI = tagRECT{20, 10, 286, 230};
 
     process->m_nBufferMode = 1;
@@ -231,7 +228,8 @@ TEST_F(DocumentChecks, SampledUltravioletTint) {
     };
     for (const Case& c : cases) {
         CRawImage image = c.image;
-        EXPECT_EQ(CProcess::CheckUVDoc(image.m_ppRows, image.m_nWidth, image.m_nHeight, 24, c.step), c.expected) << c.what;
+        EXPECT_EQ(CProcess::CheckUVDoc(image.m_ppRows, image.m_nWidth, image.m_nHeight, 24, c.step), c.expected)
+            << c.what;
     }
     CRawImage grey = Grey();
     EXPECT_FALSE(CProcess::CheckUVDoc(grey.m_ppRows, grey.m_nWidth, grey.m_nHeight, 8, 1));

@@ -61,7 +61,9 @@ TEST(LightSpot, PixelRulesOfImages) {
     };
     CLightSpotDetector detector;
     for (const Case& c : cases) {
-        CRawImage pixel = testsupport::MakeImage(1, 1, 24, [&](int, int, int ch) { return ch == 0 ? c.b : ch == 1 ? c.g : c.r; });
+        CRawImage pixel = testsupport::MakeImage(1, 1, 24, [&](int, int, int ch) {
+            return ch == 0 ? c.b : ch == 1 ? c.g : c.r;
+        });
         std::vector<tagPOINT> points;
         detector.DetectLightPointIOS(pixel.m_ppRows, 1, 1, 24, tagRECT{0, 0, 1, 1}, points);
         EXPECT_EQ(points.size(), c.glare ? 1u : 0u) << c.r << "," << c.g << "," << c.b;
@@ -163,9 +165,8 @@ TEST(LightSpot, CardTypeAndDepthGateTheImageButNotTheFrame) {
     for (int type : {1, 4}) EXPECT_EQ(detector.DetectLightSpotIOS(image.m_ppRows, 320, 240, 24, kCard, spot, type), 0);
     const std::vector<unsigned char> frame = Nv21Of(image);
     EXPECT_EQ(detector.detectStreamNV21(frame.data(), 320, 240, kCard, spot, 1), 1);
-    CRawImage grey = testsupport::MakeImage(320, 240, 8, [](int x, int y, int) {
-        return x >= 120 && x < 145 && y >= 100 && y < 125 ? 255 : 120;
-    });
+    CRawImage grey = testsupport::MakeImage(
+        320, 240, 8, [](int x, int y, int) { return x >= 120 && x < 145 && y >= 100 && y < 125 ? 255 : 120; });
     EXPECT_EQ(detector.DetectLightSpotIOS(grey.m_ppRows, 320, 240, 8, kCard, spot, 2), 0);
     EXPECT_EQ(detector.DetectLightSpotIOS(nullptr, 320, 240, 24, kCard, spot, 2), 0);
     EXPECT_EQ(detector.detectStreamNV21(nullptr, 320, 240, kCard, spot, 0), 0);

@@ -29,14 +29,15 @@ struct Shape {
 
 bool Inside(const Shape& s, int x, int y) {
     switch (s.kind) {
-    case Shape::kRing: {
-        const double r = std::hypot(x - s.a, y - s.b);
-        return r >= s.c - s.d / 2.0 && r <= s.c + s.d / 2.0;
-    }
-    case Shape::kBox:
-        return x >= s.a && x < s.c && y >= s.b && y < s.d;
-    case Shape::kFrame:
-        return x >= s.a && x < s.c && y >= s.b && y < s.d && (x < s.a + 3 || x >= s.c - 3 || y < s.b + 3 || y >= s.d - 3);
+        case Shape::kRing: {
+            const double r = std::hypot(x - s.a, y - s.b);
+            return r >= s.c - s.d / 2.0 && r <= s.c + s.d / 2.0;
+        }
+        case Shape::kBox:
+            return x >= s.a && x < s.c && y >= s.b && y < s.d;
+        case Shape::kFrame:
+            return x >= s.a && x < s.c && y >= s.b && y < s.d &&
+                   (x < s.a + 3 || x >= s.c - 3 || y < s.b + 3 || y >= s.d - 3);
     }
     return false;
 }
@@ -101,9 +102,8 @@ TEST(HoughCircle, FindsTheRingsCentreAndRadius) {
         EXPECT_GT(votes, 180);
 
         // The card's path: the Canny edges of a disc of the same circle.
-        CRawImage disc = testsupport::MakeImage(160, 150, 8, [&](int x, int y, int) {
-            return std::hypot(x - c.cx, y - c.cy) <= c.r ? 30 : 235;
-        });
+        CRawImage disc = testsupport::MakeImage(
+            160, 150, 8, [&](int x, int y, int) { return std::hypot(x - c.cx, y - c.cy) <= c.r ? 30 : 235; });
         CRawImage source(disc), edges;
         ASSERT_EQ(libRURuzuKernal::CCanyEdge().CannyFilter(source, edges, 1.0, 0.5, 0.8), 1);
         tagPOINT discCentre;
@@ -122,7 +122,8 @@ TEST(HoughCircle, FindsTheRingsCentreAndRadius) {
             EXPECT_NEAR(circles[0][0], x, 2);
             EXPECT_NEAR(circles[0][1], y, 2);
             EXPECT_NEAR(circles[0][2], r, 2);
-            worst = std::max({worst, std::abs(circles[0][0] - x), std::abs(circles[0][1] - y), std::abs(circles[0][2] - r)});
+            worst = std::max(
+                {worst, std::abs(circles[0][0] - x), std::abs(circles[0][1] - y), std::abs(circles[0][2] - r)});
         }
 #endif
     }
@@ -176,10 +177,18 @@ TEST(ThaiFeature, LocatesTheMarksOfASyntheticCard) {
     ASSERT_EQ(feature.extractFeature(image, x, y), 0);
     auto centreX = [](const tagRECT& r) { return static_cast<int>((r.left + r.right) / 2); };
     auto centreY = [](const tagRECT& r) { return static_cast<int>((r.top + r.bottom) / 2); };
-    const int expectX[6] = {card.cx, centreX(card.barcode), centreX(card.chip), centreX(card.title),
-                            static_cast<int>(card.name.left), static_cast<int>(card.digits.left)};
-    const int expectY[6] = {card.cy, centreY(card.barcode), centreY(card.chip), centreY(card.title),
-                            static_cast<int>(card.name.top), static_cast<int>(card.digits.top)};
+    const int expectX[6] = {card.cx,
+                            centreX(card.barcode),
+                            centreX(card.chip),
+                            centreX(card.title),
+                            static_cast<int>(card.name.left),
+                            static_cast<int>(card.digits.left)};
+    const int expectY[6] = {card.cy,
+                            centreY(card.barcode),
+                            centreY(card.chip),
+                            centreY(card.title),
+                            static_cast<int>(card.name.top),
+                            static_cast<int>(card.digits.top)};
     int worst = 0;
     for (int i = 0; i < 6; ++i) {
         EXPECT_NEAR(x[i], expectX[i], 3) << "mark " << i;

@@ -45,7 +45,8 @@ struct Fibre {
 };
 
 // A rendered pair: the ultraviolet image (dark violet with noise, bright yellow-green fibres with
-// a core of 4 pixels and a one-pixel glow on each side) and the infrared image (light grey, with dark print blocks where asked).
+// a core of 4 pixels and a one-pixel glow on each side) and the infrared image (light grey, with dark print blocks
+// where asked).
 struct UvPair {
     CRawImage ultraviolet, infrared;
 };
@@ -105,7 +106,8 @@ public:
         cv::Mat out;
         cv::Canny(src, out, low, high, aperture, l2);
         if (!edges.Init(source.m_nWidth, source.m_nHeight, 8, 300)) return 0;
-        for (int y = 0; y < source.m_nHeight; ++y) std::copy(out.ptr(y), out.ptr(y) + source.m_nWidth, edges.m_ppRows[y]);
+        for (int y = 0; y < source.m_nHeight; ++y)
+            std::copy(out.ptr(y), out.ptr(y) + source.m_nWidth, edges.m_ppRows[y]);
         return 1;
     }
 };
@@ -125,16 +127,16 @@ TEST(UVFibre, IsAvailableRectWantsTwoCrossingsWithANarrowGap) {
         bool pass;
     };
     const Case cases[] = {
-        {"......#....#.......", true},    // two runs closed, gap 4, white 89 %
-        {"#....#.............", true},    // the leading 0 closes an empty run
-        {"......#......#.....", false},   // gap 6 is not below 6
-        {"...#..#..#.........", false},   // three runs closed
-        {"......#............", false},   // one crossing
-        {"......##...##......", true},    // a second 0 after an empty run does nothing
-        {"###.#####.###", false},         // white share 15 %
-        {".....#....#", true},            // a 0 at the end after a white pixel closes its run
-        {"....#....##", true},            // ... and not after a 0
-        {"....#.+..#.....", true},        // other values do nothing
+        {"......#....#.......", true},   // two runs closed, gap 4, white 89 %
+        {"#....#.............", true},   // the leading 0 closes an empty run
+        {"......#......#.....", false},  // gap 6 is not below 6
+        {"...#..#..#.........", false},  // three runs closed
+        {"......#............", false},  // one crossing
+        {"......##...##......", true},   // a second 0 after an empty run does nothing
+        {"###.#####.###", false},        // white share 15 %
+        {".....#....#", true},           // a 0 at the end after a white pixel closes its run
+        {"....#....##", true},           // ... and not after a 0
+        {"....#.+..#.....", true},       // other values do nothing
     };
     CUVFibre fibre;
     for (const Case& c : cases) {
@@ -153,10 +155,10 @@ TEST(UVFibre, FilterCCFromVChannelBoundsDependOnTheScanLine) {
     EXPECT_FALSE(fibre.FilterCCFromVChannel(Column(eleven), tagRECT{}));
     const std::string ten = std::string(6, '.') + std::string(10, '#') + std::string(6, '.');
     EXPECT_TRUE(fibre.FilterCCFromVChannel(Column(ten), tagRECT{}));
-    EXPECT_FALSE(fibre.FilterCCFromVChannel(Row("....##......"), tagRECT{}));        // run of 2
-    EXPECT_FALSE(fibre.FilterCCFromVChannel(Row("...###...###..."), tagRECT{}));     // two runs
-    EXPECT_TRUE(fibre.FilterCCFromVChannel(Row("..........###"), tagRECT{}));        // closed at the end
-    EXPECT_FALSE(fibre.FilterCCFromVChannel(Row("#########.#"), tagRECT{}));          // dark share 90 %
+    EXPECT_FALSE(fibre.FilterCCFromVChannel(Row("....##......"), tagRECT{}));     // run of 2
+    EXPECT_FALSE(fibre.FilterCCFromVChannel(Row("...###...###..."), tagRECT{}));  // two runs
+    EXPECT_TRUE(fibre.FilterCCFromVChannel(Row("..........###"), tagRECT{}));     // closed at the end
+    EXPECT_FALSE(fibre.FilterCCFromVChannel(Row("#########.#"), tagRECT{}));      // dark share 90 %
 }
 
 TEST(UVFibre, DensityAndPrintChecks) {
@@ -169,7 +171,8 @@ TEST(UVFibre, DensityAndPrintChecks) {
     EXPECT_FALSE(fibre.DiagonalDensity(Crop(rows)));
 
     // TextCheck counts infrared pixels below p4 = 120: 20 pass, 21 fail.
-    CRawImage infrared = testsupport::MakeImage(40, 10, 24, [](int x, int y, int) { return y == 0 && x < 21 ? 119 : 200; });
+    CRawImage infrared =
+        testsupport::MakeImage(40, 10, 24, [](int x, int y, int) { return y == 0 && x < 21 ? 119 : 200; });
     EXPECT_TRUE(fibre.TextCheck(infrared, tagRECT{1, 0, 40, 10}));
     EXPECT_FALSE(fibre.TextCheck(infrared, tagRECT{0, 0, 40, 10}));
 }
@@ -213,7 +216,8 @@ TEST_F(UVFibreRendered, CountsRenderedFibres) {
         const int count = fibre.IsExistFibre(pair.ultraviolet, pair.infrared, 1);
         int found = 0;
         for (const Fibre& f : truth)
-            found += std::any_of(fibre.Fibres().begin(), fibre.Fibres().end(), [&](const tagRECT& r) { return Covers(r, f); });
+            found += std::any_of(fibre.Fibres().begin(), fibre.Fibres().end(),
+                                 [&](const tagRECT& r) { return Covers(r, f); });
         EXPECT_GE(found, 10) << "seed " << seed;
         EXPECT_EQ(count, static_cast<int>(fibre.Fibres().size()));
         EXPECT_LE(count, static_cast<int>(truth.size()) + 2) << "seed " << seed;
@@ -234,8 +238,9 @@ TEST_F(UVFibreRendered, PrintInTheInfraredImageAndTooFewFibres) {
     const int count = fibre.IsExistFibre(printed.ultraviolet, printed.infrared, 1);
     EXPECT_GE(count, 7);
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(std::none_of(fibre.Fibres().begin(), fibre.Fibres().end(), [&](const tagRECT& r) { return Covers(r, truth[i]); }))
-            << i;
+        EXPECT_TRUE(std::none_of(fibre.Fibres().begin(), fibre.Fibres().end(), [&](const tagRECT& r) {
+            return Covers(r, truth[i]);
+        })) << i;
 
     // One fibre is below p0 = 2: the answer is 0 and the list empty; no fibre at all likewise.
     const UvPair single = Render({truth[0]});
