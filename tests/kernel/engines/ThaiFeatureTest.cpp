@@ -66,7 +66,7 @@ struct Card {
         digits{610, 478, 780, 500};
 };
 
-Card MakeCard(bool withCircle = true) {
+Card MakeCard(bool withCircle = true, int nameHeight = 20) {
     Card card;
     if (withCircle) card.shapes.push_back({Shape::kRing, card.cx, card.cy, card.radius, 3});
     for (int y = 150, k = 0; y < 450; ++k) {
@@ -77,7 +77,7 @@ Card MakeCard(bool withCircle = true) {
     card.shapes.push_back({Shape::kFrame, 100, 170, 220, 290});
     card.shapes.push_back({Shape::kBox, 130, 200, 190, 205});
     Glyphs(card.shapes, 150, 32, 700, 52, 16, 11);
-    Glyphs(card.shapes, 260, 175, 306, 195, 14, 10);
+    Glyphs(card.shapes, 260, 175, 306, 175 + nameHeight, 14, 10);
     Glyphs(card.shapes, 610, 478, 781, 500, 19, 12);
     return card;
 }
@@ -210,6 +210,13 @@ TEST(ThaiFeature, FixedWindowsAndMissingMarks) {
     EXPECT_EQ(y[0], -1);
     EXPECT_NEAR(y[1], (card.barcode.top + card.barcode.bottom) / 2, 3);
     EXPECT_NEAR(x[2], (card.chip.left + card.chip.right) / 2, 3);
+
+    // Name glyphs of 6 pixels or less give no name point; the chip is still found.
+    ASSERT_EQ(feature.extractFeature(Draw(MakeCard(true, 6).shapes), x, y), 0);
+    EXPECT_EQ(x[4], -1);
+    EXPECT_NEAR(x[2], (card.chip.left + card.chip.right) / 2, 3);
+    ASSERT_EQ(feature.extractFeature(Draw(MakeCard(true, 7).shapes), x, y), 0);
+    EXPECT_EQ(x[4], 260);
 
     // A blank card: every output stays -1; an empty image leaves them untouched.
     ASSERT_EQ(feature.extractFeature(Draw({}), x, y), 0);

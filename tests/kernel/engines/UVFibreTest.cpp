@@ -206,6 +206,63 @@ TEST(UVFibre, ParametersAreChosenOnceAndPositionsAreGuarded) {
     EXPECT_EQ(l + t + r + b, 28);
 }
 
+namespace {
+
+// An edge detector that draws scripted rectangle outlines (band coordinates) as edges.
+class ScriptedEdges : public libRURuzuKernal::FibreEdgeDetector {
+public:
+    std::vector<tagRECT> outlines;
+    double low = 0, high = 0;
+    int Process(const CRawImage& source, CRawImage& edges, double lo, double hi, int, bool) override {
+        low = lo;
+        high = hi;
+        if (!edges.Init(source.m_nWidth, source.m_nHeight, 8, 300)) return 0;
+        for (const tagRECT& r : outlines)
+            for (int64_t y = r.top; y < r.bottom; ++y)
+                for (int64_t x = r.left; x < r.right; ++x)
+                    if (y == r.top || y == r.bottom - 1 || x == r.left || x == r.right - 1) edges.m_ppRows[y][x] = 255;
+        return 1;
+    }
+};
+
+}  // namespace
+
+TEST(UVFibre, OneBlobMatchingTwoEdgePairsGivesTwoEntries) {
+    // One bright band 52 x 6 at (40, 120) of the image, that is (20, 20) of the searched band; two
+    // edge outlines over its left and right parts, far enough apart to stay two components.
+    const CRawImage ultraviolet = testsupport::MakeImage(480, 360, 24, [](int x, int y, int c) {
+        const bool on = x >= 40 && x < 92 && y >= 120 && y < 126;
+        return on ? (c == 0 ? 120 : c == 1 ? 235 : 200) : (c == 0 ? 80 : c == 1 ? 25 : 50);
+    });
+    const CRawImage infrared = testsupport::MakeImage(480, 360, 24, [](int, int, int) { return 190; });
+    auto edges = std::make_shared<ScriptedEdges>();
+    edges->outlines = {{20, 20, 48, 26}, {52, 20, 82, 26}};
+    libRURuzuKernal::SetFibreEdgeDetector(edges);
+
+    CUVFibre fibre;
+    ASSERT_EQ(fibre.IsExistFibre(ultraviolet, infrared, 1), 2);
+    EXPECT_EQ(edges->low, 62);
+    EXPECT_EQ(edges->high, 78);
+    // Each entry is the union of the blob and one outline, in image coordinates.
+    for (int i = 0; i < 2; ++i) {
+        int l = 0, t = 0, r = 0, b = 0;
+        fibre.GetFibrePos(i, l, t, r, b);
+        EXPECT_LE(l, 40);
+        EXPECT_LE(t, 120);
+        EXPECT_GE(r, i == 0 ? 92 : 101);
+        EXPECT_GE(b, 126);
+        EXPECT_LE(r, i == 0 ? 93 : 103);
+    }
+
+    // Print in the infrared image under the right outline removes its pair: one entry is too few.
+    const CRawImage printed = testsupport::MakeImage(480, 360, 24, [](int x, int y, int) {
+        return x >= 78 && x < 98 && y >= 120 && y < 126 ? 40 : 190;
+    });
+    EXPECT_EQ(fibre.IsExistFibre(ultraviolet, printed, 1), 0);
+    EXPECT_TRUE(fibre.Fibres().empty());
+    libRURuzuKernal::ResetFibreEdgeDetector();
+}
+
 #ifdef CARDIVEX_HAVE_OPENCV
 TEST_F(UVFibreRendered, CountsRenderedFibres) {
     const std::vector<Fibre> truth = TwelveFibres();
