@@ -137,8 +137,8 @@ void CUVFibre::GetCCFromVChannel(CRawImage image, std::vector<tagRECT>& rects, i
             sum += dst[x];
         }
     }
-    const float mean = static_cast<float>(sum) / static_cast<float>(static_cast<int64_t>(w) * h);
-    const int threshold = std::min(240, static_cast<int>(m_params.fBlobFactor * mean));
+    const float scaled = m_params.fBlobFactor * static_cast<float>(sum);
+    const int threshold = std::min(240, static_cast<int>(scaled / static_cast<float>(static_cast<int64_t>(w) * h)));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if (bright.m_ppRows[y][x] < threshold) bright.m_ppRows[y][x] = 0;

@@ -3,9 +3,11 @@
 // lines is located within a few pixels, in derived and in fixed windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -43,10 +45,31 @@ bool Inside(const Shape& s, int x, int y) {
 }
 
 CRawImage Draw(const std::vector<Shape>& shapes, int width = kW, int height = kH, int bits = 24, int ink = 30) {
-    return testsupport::MakeImage(width, height, bits, [&](int x, int y, int) {
-        for (const Shape& s : shapes)
-            if (Inside(s, x, y)) return ink;
-        return 235;
+    int level = 235;  // decided at a pixel's first channel, repeated for the others
+    return testsupport::MakeImage(width, height, bits, [&](int x, int y, int c) {
+        if (c == 0) level = std::any_of(shapes.begin(), shapes.end(), [&](const Shape& s) { return Inside(s, x, y); })
+                                ? ink
+                                : 235;
+        return level;
+    });
+}
+
+// The shapes moved by (dx, dy), with uniform noise of +-12 grey levels.
+CRawImage DrawMoved(const std::vector<Shape>& shapes, int dx, int dy, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> noise(-12, 12);
+    int level = 0;
+    return testsupport::MakeImage(kW, kH, 24, [&](int x, int y, int c) {
+        if (c == 0) {
+            level = 235;
+            for (const Shape& s : shapes)
+                if (Inside(s, x - dx, y - dy)) {
+                    level = 30;
+                    break;
+                }
+            level += noise(random);
+        }
+        return level;
     });
 }
 
@@ -198,6 +221,41 @@ TEST(ThaiFeature, LocatesTheMarksOfASyntheticCard) {
     std::printf("[ figures  ] card marks: 6 of 6 located, largest error %d px\n", worst);
     for (int mark = 0; mark < CThaiFeature::kMarkCount; ++mark)
         EXPECT_TRUE(feature.Record(static_cast<CThaiFeature::Mark>(mark)).bFound) << mark;
+}
+
+TEST(ThaiFeature, LocatesMovedNoisyCards) {
+    const Card card = MakeCard();
+    const int moves[][2] = {{-8, -6}, {10, -5}, {3, 12}};
+    int located = 0, total = 0, worst = 0;
+    uint32_t seed = 1;
+    for (const auto& move : moves) {
+        const int dx = move[0], dy = move[1];
+        const CRawImage image = DrawMoved(card.shapes, dx, dy, seed++);
+        CThaiFeature feature;
+        int x[6], y[6];
+        ASSERT_EQ(feature.extractFeature(image, x, y), 0);
+        const int expectX[6] = {card.cx,
+                                static_cast<int>((card.barcode.left + card.barcode.right) / 2),
+                                static_cast<int>((card.chip.left + card.chip.right) / 2),
+                                static_cast<int>((card.title.left + card.title.right) / 2),
+                                static_cast<int>(card.name.left),
+                                static_cast<int>(card.digits.left)};
+        const int expectY[6] = {card.cy,
+                                static_cast<int>((card.barcode.top + card.barcode.bottom) / 2),
+                                static_cast<int>((card.chip.top + card.chip.bottom) / 2),
+                                static_cast<int>((card.title.top + card.title.bottom) / 2),
+                                static_cast<int>(card.name.top),
+                                static_cast<int>(card.digits.top)};
+        for (int i = 0; i < 6; ++i) {
+            const int error = std::max(std::abs(x[i] - expectX[i] - dx), std::abs(y[i] - expectY[i] - dy));
+            ++total;
+            if (x[i] >= 0 && error <= 3) ++located;
+            if (x[i] >= 0) worst = std::max(worst, error);
+        }
+    }
+    std::printf("[ figures  ] moved noisy cards: %d of %d marks within 3 px, largest error %d px\n", located, total,
+                worst);
+    EXPECT_GE(located, total - 2);
 }
 
 TEST(ThaiFeature, FixedWindowsAndMissingMarks) {
