@@ -4,6 +4,7 @@
 #include "cardivex/recognition.h"
 #include "foundation/log/StaticTime.h"
 
+#include "frontend/DocumentChecks.h"
 #include "frontend/Process.h"
 #include "kernel/engines/ClassifierBase.h"
 
@@ -22,6 +23,8 @@ void ResetMainProcess() {
     CProcess::m_IP_nWidth = 0;
     CProcess::m_IP_nHeight = 0;
     ResetFrontEndPorts();
+    SetFrameColourRefresh(nullptr);
+    libRURuzuKernal::ResetFibreEdgeDetector();
     libRURuzuKernal::ResetClassifierGlobals();
     // Initialisation moved the timing log into its data directory.
     libRURuzuKernal::CStaticTime::m_strLogPath = libRURuzuKernal::CStaticTime::kDefaultLogPath;

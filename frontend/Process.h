@@ -31,6 +31,10 @@
 #include "frontend/FrontEndPorts.h"
 #include "frontend/ImageSet.h"
 #include "kernel/engines/ClassifierBase.h"
+#include "kernel/engines/FeatureExtract.h"
+#include "kernel/engines/MoirePredictor.h"
+#include "kernel/engines/SIDCopyDistinguish.h"
+#include "kernel/engines/UVFibre.h"
 #include "kernel/flow/FullImage.h"
 #include "kernel/postprocess/PostProcess.h"
 #include "kernel/template/RURuzuTemplate.h"
@@ -260,6 +264,33 @@ public:
     // The field post-processor (built on first use).
     libRURuzuKernal::CPostProcess& PostProcessor();
 
+    // ---- Document checks (ProcessChecks.cpp) ---------------------------------------------------
+    // -1 no usable image (or not initialised, or a missing light image), -2 switch below 1 (or
+    // glare not confirmed); otherwise the check's own answer.
+
+    int IDCopyPredict(int enable);       // 1 photocopy
+    int ColorIDCopyPredict(int enable);  // 1 colour copy
+    int CompleteDetect(int enable);
+    int MoirePredict(int unused);        // 2 photograph of a screen
+    int IsColor();                       // 8 grey, 16 colour
+    static int CheckColor() { return 0; }
+    // 1 photocopy, 2 colour copy, 4 screen, 8 or 16 grey or colour, as the flag bits 0 to 3 ask
+    // (the first that holds); else 0.
+    int GetImageSourceType(int enable, int flags);
+    // 0 a glare spot, -2 none (or another buffer mode), -3 no image to check, -1 not initialised.
+    int DetectLightspot();
+    bool CheckUVDocEx(int unused);
+    static bool CheckUVDoc(unsigned char** rows, int width, int height, int bitCount, int step);
+    int FibreDetect(int minimum);
+    void GetFibrePos(int index, int& left, int& top, int& right, int& bottom) const;
+    // 0, or 1 when there is no image (or no arrays); outputs are 6 ints each.
+    int GetThaiFeaturePos(int* x, int* y);
+    // See ProcessChecks.cpp.  The names are copied with a terminator into buffers of at least
+    // kCardNameCapacity characters.
+    static constexpr int kCardNameCapacity = 256;
+    int GetCardInfo(int index, wchar_t* cardName, wchar_t* regionName, int& mainID, int& regionCode,
+                    bool& autoClass, int& sizeType);
+
     // ---- State (public: the rest of the front end and the tests read it) ----------------------
 
     int m_nClassifierMode = -1;
@@ -342,6 +373,13 @@ public:
     int m_nNV21Height = 0;
     int m_nNV21Bits = 0;
 
+    // Check objects of the document checks.
+    libRURuzuKernal::CSIDCopy_Distinguish m_copyDistinguish;
+    libRURuzuKernal::CFeatureExtract m_colorCopyPredict;
+    libRURuzuKernal::CFeatureExtract m_completeDetect;
+    libRURuzuKernal::CMoirePredictor m_moirePredictor;
+    libRURuzuKernal::CUVFibre m_uvFibre;
+
     // Acquisition-signal state and the card-type expansion of border detection.
     static int m_nStatus;
     static int m_nFramesCount;
@@ -370,6 +408,15 @@ private:
     // Work images filled from empty ones and the global steps run: false (nothing done) when the
     // set is empty or its first image has no pixels.
     bool PrepareImages();
+    // The document checks' image test (after the frame colour refresh): the first work image,
+    // or null when the set or its first colour or work image is empty.
+    const CRawImage* CheckedWorkImage();
+    // The work image of the first entry of light type 1, else of the first entry.
+    const CRawImage& WhiteLightWorkImage() const;
+    // The colour image of the last entry of that light type, or null.
+    const CRawImage* LastColorImage(int lightType) const;
+    int PredictWithModel(libRURuzuKernal::CFeatureExtract& predictor, int enable, const wchar_t* model,
+                         const wchar_t* range);
 };
 
 // The one front-end object of the library.

@@ -3,7 +3,7 @@
 // exception leaves a function (an unexpected one gives the function's failure answer).
 //
 // Operations whose work lives in subsystems not connected to the front end yet (the
-// image-processing interface, cropping, document checks, output images, the
+// image-processing interface, cropping, output images, the
 // machine-readable-zone entries) answer their failure code until they are.
 #include <exception>
 #include <string>
@@ -305,15 +305,46 @@ CARDIVEX_API int GetAcquireSignalTypeExt(unsigned char*, int, int, int) { return
 
 // ---- Document checks ---------------------------------------------------------------------------
 
-CARDIVEX_API int DetectLightspot(void) { return kCheckUnavailable; }
-CARDIVEX_API int IDCopyPredict(int) { return kCheckUnavailable; }
-CARDIVEX_API int FibreDetect(int) { return kCheckUnavailable; }
-CARDIVEX_API int CompleteDetect(int) { return kCheckUnavailable; }
-CARDIVEX_API int CheckUVDoc(int) { return kCheckUnavailable; }
-CARDIVEX_API int GetImageSourceType(int, int) { return kCheckUnavailable; }
-CARDIVEX_API int GetThaiFeaturePos(int*, int*) { return kCheckUnavailable; }
-CARDIVEX_API void GetFibrePos(int, int*, int*, int*, int*) {}
-CARDIVEX_API int GetCardInfo(int, wchar_t*, wchar_t*, int*, int*, bool*, int*) { return kCheckUnavailable; }
+CARDIVEX_API int DetectLightspot(void) {
+    return Guarded(kCheckUnavailable, [] { return MainProcess.DetectLightspot(); });
+}
+CARDIVEX_API int IDCopyPredict(int enable) {
+    return Guarded(kCheckUnavailable, [=] { return MainProcess.IDCopyPredict(enable); });
+}
+CARDIVEX_API int FibreDetect(int minimum) {
+    return Guarded(kCheckUnavailable, [=] { return MainProcess.FibreDetect(minimum); });
+}
+CARDIVEX_API int CompleteDetect(int enable) {
+    return Guarded(kCheckUnavailable, [=] { return MainProcess.CompleteDetect(enable); });
+}
+CARDIVEX_API int CheckUVDoc(int value) {
+    return Guarded(0, [=] { return MainProcess.CheckUVDocEx(value) ? 1 : 0; });
+}
+CARDIVEX_API int GetImageSourceType(int enable, int flags) {
+    return Guarded(0, [=] { return MainProcess.GetImageSourceType(enable, flags); });
+}
+CARDIVEX_API int GetThaiFeaturePos(int* x, int* y) {
+    return Guarded(1, [=] { return MainProcess.GetThaiFeaturePos(x, y); });
+}
+CARDIVEX_API void GetFibrePos(int index, int* left, int* top, int* right, int* bottom) {
+    WithRect(0, left, top, right, bottom, [=](int& l, int& t, int& r, int& b) {
+        MainProcess.GetFibrePos(index, l, t, r, b);
+        return 0;
+    });
+}
+CARDIVEX_API int GetCardInfo(int index, wchar_t* cardName, wchar_t* regionName, int* mainId, int* regionCode,
+                             bool* autoClass, int* sizeType) {
+    return Guarded(-1, [=] {
+        int id = mainId ? *mainId : 0, region = regionCode ? *regionCode : 0, size = sizeType ? *sizeType : 0;
+        bool automatic = autoClass ? *autoClass : false;
+        const int answer = MainProcess.GetCardInfo(index, cardName, regionName, id, region, automatic, size);
+        if (mainId) *mainId = id;
+        if (regionCode) *regionCode = region;
+        if (autoClass) *autoClass = automatic;
+        if (sizeType) *sizeType = size;
+        return answer;
+    });
+}
 
 // ---- Output images, head image and image settings ----------------------------------------------
 

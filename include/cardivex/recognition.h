@@ -146,15 +146,17 @@ CARDIVEX_API int GetAcquireSignalTypeExt(unsigned char* grey, int width, int hei
 
 /* Document checks */
 CARDIVEX_API int DetectLightspot(void);
-CARDIVEX_API int IDCopyPredict(int value);
-CARDIVEX_API int FibreDetect(int value);
-CARDIVEX_API int CompleteDetect(int value);
-CARDIVEX_API int CheckUVDoc(int step);
-CARDIVEX_API int GetImageSourceType(int flags, int value);
+CARDIVEX_API int IDCopyPredict(int enable);
+CARDIVEX_API int FibreDetect(int minimum);
+CARDIVEX_API int CompleteDetect(int enable);
+CARDIVEX_API int CheckUVDoc(int value);
+CARDIVEX_API int GetImageSourceType(int enable, int flags);
 CARDIVEX_API int GetThaiFeaturePos(int* x, int* y);
 CARDIVEX_API void GetFibrePos(int index, int* left, int* top, int* right, int* bottom);
-CARDIVEX_API int GetCardInfo(int index, wchar_t* cardName, wchar_t* regionName, int* mainId, int* subId,
-                             bool* flag, int* value);
+/* cardName and regionName: zero or at least 256 characters each (names are cut to 255 and
+   terminated). */
+CARDIVEX_API int GetCardInfo(int index, wchar_t* cardName, wchar_t* regionName, int* mainId, int* regionCode,
+                             bool* autoClass, int* sizeType);
 
 /* Output images, head image and image settings */
 CARDIVEX_API int SaveImage(const wchar_t* path);
