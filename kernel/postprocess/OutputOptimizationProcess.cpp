@@ -36,9 +36,13 @@ bool CallPassportAddress(Engine& engine, const CMergeUnit& rule, CStdStr<wchar_t
     return engine.CheckCHNPassportAddress(rule, dataPath);
 }
 
-// The rule numbers and their handlers.  The date rules (17 to 20, 41, 43), the vehicle, driving
-// licence and identity-card rules (23 to 27, 30, 31, 33, 35, 36) and the vehicle-type rule (40)
-// have no handler yet and do nothing.
+bool CallVehicleType(Engine& engine, const CMergeUnit& rule, CStdStr<wchar_t>& dataPath) {
+    return engine.SelectMaxMatchVehicleType(rule, dataPath);
+}
+
+// The rule numbers and their handlers.  The date rules (17 to 20, 41, 43) and the vehicle,
+// driving licence and identity-card rules (23 to 27, 30, 31, 33, 35, 36) have no handler yet and
+// do nothing.
 const std::array<RuleEntry, kRuleCount>& RuleTable() {
     static const std::array<RuleEntry, kRuleCount> table = [] {
         std::array<RuleEntry, kRuleCount> t{};
@@ -69,6 +73,7 @@ const std::array<RuleEntry, kRuleCount>& RuleTable() {
         t[32] = {&CallPassportAddress, true};
         t[37] = {&CallTransCode, true};
         t[38] = {&CallCorrectByCode, true};
+        t[40] = {&CallVehicleType, true};
         return t;
     }();
     return table;
@@ -112,6 +117,16 @@ bool COutputOptimizationProcess::IsFind(CStdStr<wchar_t> text) {
 
 void COutputOptimizationProcess::Free() {
     m_commercialCode.Free();
+    CVehicle::Free();
+}
+
+bool COutputOptimizationProcess::SelectMaxMatchVehicleType(const CMergeUnit& rule, CStdStr<wchar_t>& dataPath) {
+    CStdStr<wchar_t>* source = Text(rule.nSrcUnitIndex, rule.nSrcUnitType);
+    CStdStr<wchar_t>* dest = Text(rule.nDestUnitIndex, rule.nDestUnitType);
+    if (!source || !dest) return false;
+    if (!m_vehicle.LoadVehicleType(dataPath + L"IDCDF/VehicleType.dat")) return false;
+    *dest = m_vehicle.GetMaxMatchVehicleType(*source, rule.nProcessPos);
+    return true;
 }
 
 CStdStr<wchar_t>* COutputOptimizationProcess::Text(int index, int type) const {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/text/StdStr.h"
+#include "kernel/dictionaries/Vehicle.h"
 #include "kernel/postprocess/ChineseCommercialCode.h"
 #include "kernel/postprocess/PostProcessLinks.h"
 #include "kernel/template/MergeUnit.h"
@@ -36,7 +37,8 @@ public:
     bool MergeUnitProcess(const CMergeUnit& rule, CStdStr<wchar_t> dataPath);
     // True when one of the vehicle makers' prefixes first occurs in text at position 0, 1 or 2.
     bool IsFind(CStdStr<wchar_t> text);
-    // Releases the dictionaries the rules keep loaded (the commercial-code table).
+    // Releases the dictionaries the rules keep loaded (the commercial-code table and the
+    // vehicle-type list).
     void Free() override;
 
     // The rules, one handler per number.
@@ -70,6 +72,9 @@ public:
     bool VerifyUnitByStrMatch(const CMergeUnit& rule);                                          // 15
     bool ReplacePartialStringByMeetMatchRate(const CMergeUnit& rule);                           // 28
     bool CheckCHNPassportAddress(const CMergeUnit& rule, const CStdStr<wchar_t>& dataPath);  // 32
+    // D becomes the entry of "IDCDF/VehicleType.dat" closest to S (threshold nProcessPos); false
+    // when a text is missing or the list cannot be loaded.
+    bool SelectMaxMatchVehicleType(const CMergeUnit& rule, CStdStr<wchar_t>& dataPath);  // 40
 
     // 0 when either text is empty, else 1 - (Levenshtein distance) / (the longer length).
     double CalSimilarityOnTwoString(CStdStr<wchar_t> first, CStdStr<wchar_t> second);
@@ -87,6 +92,8 @@ public:
     std::vector<CStdStr<wchar_t>> m_vecPlaceDictionary;
     // The code table of rules 37 and 38.
     CChineseCommercialCode m_commercialCode;
+    // The vehicle-type dictionary of rule 40 (its list is process-wide).
+    CVehicle m_vehicle;
 
 private:
     // The text of a reference in the current template (types 2 and 4); null when not found.

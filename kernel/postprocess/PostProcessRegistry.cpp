@@ -15,7 +15,10 @@
 #include "kernel/postprocess/PostProcessLinks.h"
 
 #include "kernel/dictionaries/Address.h"
+#include "kernel/dictionaries/BirthIssuePlace.h"
 #include "kernel/dictionaries/CharFrequency.h"
+#include "kernel/dictionaries/IssueAuthority.h"
+#include "kernel/dictionaries/Nation.h"
 #include "kernel/dictionaries/SIDIssueExpiryDate.h"
 #include "kernel/postprocess/NameCH.h"
 #include "kernel/postprocess/OutputOptimizationProcess.h"
@@ -54,6 +57,47 @@ public:
     void Process(CFieldCall& call) override { CSIDIssueExpiryDate().CheckSIDIssueExpiryDate(call.Field()); }
 };
 
+// The nation check against the built-in names.
+class NationProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override { m_nation.CheckNation(call.dictionary, call.Field()); }
+
+private:
+    CNation m_nation;
+};
+
+// Places of birth and issue; Free releases the process-wide place list.
+class PlaceProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override { m_place.CheckPlace(call.Field(), call.dictionary); }
+    void Free() override { CBirthIssuePlace::Free(); }
+
+private:
+    CBirthIssuePlace m_place;
+};
+
+// Issuing authorities: the identity card's list (type 16) or the other cards' lists (30, 39).
+class AuthorityProcessor : public CFieldProcessor {
+public:
+    explicit AuthorityProcessor(bool identityCard) : m_identityCard(identityCard) {}
+    void Process(CFieldCall& call) override {
+        if (m_identityCard)
+            m_authority.CheckIssueAuthority(call.Field(), call.dictionary);
+        else
+            m_authority.GetMaxMatchAuthority4ITS(call.Field(), call.dictionary);
+    }
+    void Free() override {
+        if (m_identityCard)
+            CIssueAuthority::Free();
+        else
+            CIssueAuthority::Free4ITS();
+    }
+
+private:
+    bool m_identityCard;
+    CIssueAuthority m_authority;
+};
+
 }  // namespace
 
 void RegisterPostProcessors(CPostProcessLinks& links) {
@@ -61,6 +105,10 @@ void RegisterPostProcessors(CPostProcessLinks& links) {
     links.addressSplit = std::make_unique<AddressSplitter>();
     links.processors.Register(FieldRole::kCheckAddress, std::make_shared<AddressProcessor>());
     links.processors.Register(FieldRole::kSIDIssueExpiryDate, std::make_shared<SIDIssueExpiryDateProcessor>());
+    links.processors.Register(FieldRole::kCheckNation, std::make_shared<NationProcessor>());
+    links.processors.Register(FieldRole::kCheckPlace, std::make_shared<PlaceProcessor>());
+    links.processors.Register(FieldRole::kCheckIssueAuthority, std::make_shared<AuthorityProcessor>(true));
+    links.processors.Register(FieldRole::kITSIssueAuthority, std::make_shared<AuthorityProcessor>(false));
     // The name check ranks characters by the built-in frequency tables.
     CNameCH::SetFrequencyRanks({&SurnameRank, &GivenNameRank});
 }

@@ -1,0 +1,39 @@
+#include "kernel/dictionaries/DictionaryFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "foundation/text/CommanfuncRURuzu.h"
+#include "foundation/text/Utf16Text.h"
+
+namespace libRURuzuKernal {
+namespace dictionaryfile {
+
+bool ReadClosedLines(const CStdStr<wchar_t>& path, std::vector<std::wstring>& lines) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(CCommanfuncRURuzu::Lfopen(path.c_str(), L"rb"), &std::fclose);
+    if (!file) return false;
+    const std::wstring text = utf16text::ReadUtf16LeFile(file.get());
+    lines = utf16text::SplitCrLfLines(text);
+    const bool closed = text.size() >= 2 && text.compare(text.size() - 2, 2, L"\r\n") == 0;
+    if (!closed && !lines.empty()) lines.pop_back();  // an unclosed last line is no entry
+    return true;
+}
+
+bool ReadEntries(const CStdStr<wchar_t>& path, EntrySyntax syntax, std::vector<CWideChars>& entries) {
+    std::vector<std::wstring> lines;
+    if (!ReadClosedLines(path, lines)) return false;
+    for (std::wstring& line : lines) {
+        if (syntax == EntrySyntax::kDropBlanks) {
+            line.erase(std::remove(line.begin(), line.end(), L' '), line.end());
+        } else {
+            const size_t comment = line.find(L'/');
+            if (comment != std::wstring::npos) line.erase(comment);
+        }
+        entries.emplace_back(line.begin(), line.end());
+    }
+    return true;
+}
+
+}  // namespace dictionaryfile
+}  // namespace libRURuzuKernal
