@@ -17,6 +17,7 @@
 #include "kernel/dictionaries/Address.h"
 #include "kernel/dictionaries/BirthIssuePlace.h"
 #include "kernel/dictionaries/CharFrequency.h"
+#include "kernel/dictionaries/DrivingLicenseProcessor.h"
 #include "kernel/dictionaries/IssueAuthority.h"
 #include "kernel/dictionaries/Nation.h"
 #include "kernel/dictionaries/SIDIssueExpiryDate.h"
@@ -98,6 +99,23 @@ private:
     CIssueAuthority m_authority;
 };
 
+void CheckNameLoosely(COutPutResult& field) { CNameCH().CheckName(field, false); }
+
+// Driving-licence name and class; a fresh processor serves each field.
+class DrivingLicenseNameProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override {
+        CDrivingLicenseProcessor(&CheckNameLoosely).ProcessName(call.tpl, call.fields, static_cast<int>(call.index));
+    }
+};
+
+class DrivingLicenseClassProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override {
+        CDrivingLicenseProcessor().ProcessClass(call.tpl, call.fields, static_cast<int>(call.index));
+    }
+};
+
 }  // namespace
 
 void RegisterPostProcessors(CPostProcessLinks& links) {
@@ -109,6 +127,8 @@ void RegisterPostProcessors(CPostProcessLinks& links) {
     links.processors.Register(FieldRole::kCheckPlace, std::make_shared<PlaceProcessor>());
     links.processors.Register(FieldRole::kCheckIssueAuthority, std::make_shared<AuthorityProcessor>(true));
     links.processors.Register(FieldRole::kITSIssueAuthority, std::make_shared<AuthorityProcessor>(false));
+    links.processors.Register(FieldRole::kDrivingLicenseName, std::make_shared<DrivingLicenseNameProcessor>());
+    links.processors.Register(FieldRole::kDrivingLicenseClass, std::make_shared<DrivingLicenseClassProcessor>());
     // The name check ranks characters by the built-in frequency tables.
     CNameCH::SetFrequencyRanks({&SurnameRank, &GivenNameRank});
 }
