@@ -16,6 +16,7 @@
 
 #include "kernel/dictionaries/Address.h"
 #include "kernel/dictionaries/BirthIssuePlace.h"
+#include "kernel/dictionaries/BrandModel.h"
 #include "kernel/dictionaries/CharFrequency.h"
 #include "kernel/dictionaries/DrivingLicenseProcessor.h"
 #include "kernel/dictionaries/IssueAuthority.h"
@@ -99,6 +100,16 @@ private:
     CIssueAuthority m_authority;
 };
 
+// Vehicle brand and model; Free releases the process-wide brand list.
+class BrandModelProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override { m_brand.CheckModel(call.Field(), call.dictionary); }
+    void Free() override { CBrandModel::Free(); }
+
+private:
+    CBrandModel m_brand;
+};
+
 void CheckNameLoosely(COutPutResult& field) { CNameCH().CheckName(field, false); }
 
 // Driving-licence name and class; a fresh processor serves each field.
@@ -127,6 +138,7 @@ void RegisterPostProcessors(CPostProcessLinks& links) {
     links.processors.Register(FieldRole::kCheckPlace, std::make_shared<PlaceProcessor>());
     links.processors.Register(FieldRole::kCheckIssueAuthority, std::make_shared<AuthorityProcessor>(true));
     links.processors.Register(FieldRole::kITSIssueAuthority, std::make_shared<AuthorityProcessor>(false));
+    links.processors.Register(FieldRole::kCheckModel, std::make_shared<BrandModelProcessor>());
     links.processors.Register(FieldRole::kDrivingLicenseName, std::make_shared<DrivingLicenseNameProcessor>());
     links.processors.Register(FieldRole::kDrivingLicenseClass, std::make_shared<DrivingLicenseClassProcessor>());
     // The name check ranks characters by the built-in frequency tables.
