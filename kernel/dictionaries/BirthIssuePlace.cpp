@@ -10,12 +10,7 @@ std::vector<CWideChars> CBirthIssuePlace::m_vecPlace;
 bool CBirthIssuePlace::bLoadPlaceFile = false;
 
 int CBirthIssuePlace::LoadPlaceFile(std::vector<CWideChars>& list, const CStdStr<wchar_t>& path) {
-    if (bLoadPlaceFile) return 1;
-    list.clear();
-    list.reserve(80);
-    if (!dictionaryfile::ReadEntries(path, dictionaryfile::EntrySyntax::kCutComments, list)) return 0;
-    bLoadPlaceFile = true;
-    return 1;
+    return dictionaryfile::LoadOnce(list, bLoadPlaceFile, path, dictionaryfile::EntrySyntax::kCutComments, 80);
 }
 
 void CBirthIssuePlace::Free() {
@@ -25,13 +20,7 @@ void CBirthIssuePlace::Free() {
 
 int CBirthIssuePlace::CheckPlace(COutPutResult& field, CStdStr<wchar_t> path) {
     if (!LoadPlaceFile(m_vecPlace, path)) return 0;
-    std::vector<CRecogUnit>& units = field.vecFieldUnit;
-    if (units.empty()) return 1;
-    for (CRecogUnit& unit : units) {
-        if (unit.recogInfo.vecResult.empty()) return 0;
-        MatchPlace(unit.recogInfo.vecResult);
-    }
-    return 1;
+    return candidaterefine::WalkUnits(field, [this](std::vector<_OCR_RESULT>& chars) { MatchPlace(chars); });
 }
 
 int CBirthIssuePlace::MatchPlace(std::vector<_OCR_RESULT>& chars) {

@@ -71,11 +71,7 @@ void PreferLatin(_OCR_RESULT& r) {
 }  // namespace
 
 int CBrandModel::LoadModelFile(std::vector<CWideChars>& list, const CStdStr<wchar_t>& path) {
-    if (bLoadModelFile) return 1;
-    list.clear();
-    if (!dictionaryfile::ReadEntries(path, dictionaryfile::EntrySyntax::kDropBlanks, list)) return 0;
-    bLoadModelFile = true;
-    return 1;
+    return dictionaryfile::LoadOnce(list, bLoadModelFile, path, dictionaryfile::EntrySyntax::kDropBlanks);
 }
 
 void CBrandModel::Free() {
@@ -200,13 +196,7 @@ void CBrandModel::CheckCharLinker(COutPutResult& field) {
 
 int CBrandModel::MatchMaxModel(COutPutResult& field, CStdStr<wchar_t> path) {
     if (!LoadModelFile(m_vecBrandModel, path)) return 0;
-    std::vector<CRecogUnit>& units = field.vecFieldUnit;
-    if (units.empty()) return 1;
-    for (CRecogUnit& unit : units) {
-        if (unit.recogInfo.vecResult.empty()) return 0;
-        MatchModel(unit.recogInfo.vecResult);
-    }
-    return 1;
+    return candidaterefine::WalkUnits(field, [this](Chars& chars) { MatchModel(chars); });
 }
 
 int CBrandModel::FindMaxMatchModel(const Chars& chars, const std::vector<CWideChars>& list,

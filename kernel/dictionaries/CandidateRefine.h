@@ -20,6 +20,7 @@
 
 #include "foundation/text/SequenceMatch.h"
 #include "kernel/dictionaries/DictionaryFile.h"
+#include "kernel/template/OutPutResult.h"
 #include "kernel/template/RecogResult.h"
 
 namespace libRURuzuKernal {
@@ -71,6 +72,18 @@ struct RefinePolicy {
 
 // The refinement passes; rewrites chars in place.
 void Refine(Chars& chars, const Entries& list, const FindBest& find, const RefinePolicy& policy);
+
+// The unit walk of the dictionary checks: handle(characters) for each unit in order, stopping
+// at the first unit without characters.  1 when the field has no units or every unit was
+// handled, 0 when the walk stopped.
+template <class Handle>
+int WalkUnits(COutPutResult& field, Handle&& handle) {
+    for (CRecogUnit& unit : field.vecFieldUnit) {
+        if (unit.recogInfo.vecResult.empty()) return 0;
+        handle(unit.recogInfo.vecResult);
+    }
+    return 1;
+}
 
 }  // namespace candidaterefine
 }  // namespace libRURuzuKernal

@@ -35,5 +35,15 @@ bool ReadEntries(const CStdStr<wchar_t>& path, EntrySyntax syntax, std::vector<C
     return true;
 }
 
+int LoadOnce(std::vector<CWideChars>& list, bool& loaded, const CStdStr<wchar_t>& path, EntrySyntax syntax,
+             size_t reserve) {
+    if (loaded) return 1;
+    list.clear();
+    list.reserve(reserve);
+    if (!ReadEntries(path, syntax, list)) return 0;
+    loaded = true;
+    return 1;
+}
+
 }  // namespace dictionaryfile
 }  // namespace libRURuzuKernal

@@ -30,5 +30,11 @@ bool ReadClosedLines(const CStdStr<wchar_t>& path, std::vector<std::wstring>& li
 // Appends the file's entries to entries; false (entries untouched) when the file cannot be opened.
 bool ReadEntries(const CStdStr<wchar_t>& path, EntrySyntax syntax, std::vector<CWideChars>& entries);
 
+// The load-once pattern of the process-wide lists: while loaded is set answers 1 and reads
+// nothing; otherwise empties list (reserving room for reserve entries), reads the file into it,
+// sets loaded and answers 1, or answers 0 with loaded clear when the file cannot be opened.
+int LoadOnce(std::vector<CWideChars>& list, bool& loaded, const CStdStr<wchar_t>& path, EntrySyntax syntax,
+             size_t reserve = 0);
+
 }  // namespace dictionaryfile
 }  // namespace libRURuzuKernal

@@ -33,20 +33,6 @@ bool WideGap(const Chars& chars) {
     return false;
 }
 
-// The walk of both checks: 0 for a list that cannot be loaded or a first unit without
-// characters; otherwise each unit in order until one without characters (0) or the end (1).
-template <class Handle>
-int WalkUnits(COutPutResult& field, bool loaded, Handle&& handle) {
-    if (!loaded) return 0;
-    std::vector<CRecogUnit>& units = field.vecFieldUnit;
-    if (units.empty()) return 1;
-    for (CRecogUnit& unit : units) {
-        if (unit.recogInfo.vecResult.empty()) return 0;
-        handle(unit.recogInfo.vecResult);
-    }
-    return 1;
-}
-
 }  // namespace
 
 bool CIssueAuthority::EndsLikeAuthority(const CWideChars& codes) {
@@ -56,12 +42,7 @@ bool CIssueAuthority::EndsLikeAuthority(const CWideChars& codes) {
 }
 
 int CIssueAuthority::LoadIssueAuthorityFile(std::vector<CWideChars>& list, const CStdStr<wchar_t>& path) {
-    if (bLoadIssueAuthorityFile) return 1;
-    list.clear();
-    list.reserve(80);
-    if (!dictionaryfile::ReadEntries(path, dictionaryfile::EntrySyntax::kDropBlanks, list)) return 0;
-    bLoadIssueAuthorityFile = true;
-    return 1;
+    return dictionaryfile::LoadOnce(list, bLoadIssueAuthorityFile, path, dictionaryfile::EntrySyntax::kDropBlanks, 80);
 }
 
 const std::vector<CWideChars>* CIssueAuthority::LoadCondidateAuthority4ITS(const CStdStr<wchar_t>& path) {
@@ -81,8 +62,8 @@ void CIssueAuthority::Free() {
 void CIssueAuthority::Free4ITS() { m_mapCondidates4ITS.clear(); }
 
 int CIssueAuthority::CheckIssueAuthority(COutPutResult& field, CStdStr<wchar_t> path) {
-    const bool loaded = LoadIssueAuthorityFile(m_vecIssueAuthority, path) == 1;
-    return WalkUnits(field, loaded, [this](Chars& chars) {
+    if (!LoadIssueAuthorityFile(m_vecIssueAuthority, path)) return 0;
+    return candidaterefine::WalkUnits(field, [this](Chars& chars) {
         bool needsMatching = chars.size() < 5;
         if (!needsMatching) {
             // One stray character after the name: the unit ends at 局.
@@ -100,7 +81,8 @@ int CIssueAuthority::CheckIssueAuthority(COutPutResult& field, CStdStr<wchar_t> 
 
 int CIssueAuthority::GetMaxMatchAuthority4ITS(COutPutResult& field, CStdStr<wchar_t> path) {
     const std::vector<CWideChars>* list = LoadCondidateAuthority4ITS(path);
-    return WalkUnits(field, list != nullptr, [this, list](Chars& chars) { MatchIssueAuthority(chars, *list); });
+    if (!list) return 0;
+    return candidaterefine::WalkUnits(field, [this, list](Chars& chars) { MatchIssueAuthority(chars, *list); });
 }
 
 int CIssueAuthority::MatchIssueAuthority(Chars& chars) { return MatchIssueAuthority(chars, m_vecIssueAuthority); }

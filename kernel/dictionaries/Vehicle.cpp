@@ -10,11 +10,7 @@ std::vector<CWideChars> CVehicle::m_vecRightType;
 bool CVehicle::bLoadVehicleTypeFile = false;
 
 int CVehicle::LoadVehicleType(CStdStr<wchar_t> path) {
-    if (bLoadVehicleTypeFile) return 1;
-    m_vecRightType.clear();
-    if (!dictionaryfile::ReadEntries(path, dictionaryfile::EntrySyntax::kDropBlanks, m_vecRightType)) return 0;
-    bLoadVehicleTypeFile = true;
-    return 1;
+    return dictionaryfile::LoadOnce(m_vecRightType, bLoadVehicleTypeFile, path, dictionaryfile::EntrySyntax::kDropBlanks);
 }
 
 void CVehicle::Free() {

@@ -58,7 +58,7 @@ protected:
         CAddress::SetLocateServices(nullptr);
     }
     CStdStr<wchar_t> Write(const std::vector<std::wstring>& lines) {
-        return CStdStr<wchar_t>(m_data->WriteRaw("IDCDF/BrandModel.dat", testsupport::Utf16LeLines(lines)).c_str());
+        return CStdStr<wchar_t>(testsupport::WriteDictionary(*m_data, "IDCDF/BrandModel.dat", lines));
     }
 
     std::unique_ptr<testsupport::DataDirectory> m_data;

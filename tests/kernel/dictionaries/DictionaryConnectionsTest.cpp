@@ -45,7 +45,7 @@ TEST(DictionaryConnections, RecognitionTypesReachTheirChecks) {
     FreeLists();
     testsupport::DataDirectory data(testsupport::TempDir());
     const auto write = [&](const char* name, const std::vector<std::wstring>& lines) {
-        data.WriteRaw(name, testsupport::Utf16LeLines(lines));
+        testsupport::WriteDictionary(data, name, lines);
     };
     write("IDCDF/SidIssueAuthority.dat", {L"朝阳县公安局"});
     write("IDCDF/ITSIssueAuthority.dat", {L"AAAA"});

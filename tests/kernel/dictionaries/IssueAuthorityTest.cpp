@@ -45,7 +45,7 @@ protected:
         CBirthIssuePlace::Free();
     }
     CStdStr<wchar_t> Write(const char* name, const std::vector<std::wstring>& lines, bool closeLast = true) {
-        return CStdStr<wchar_t>(m_data->WriteRaw(name, testsupport::Utf16LeLines(lines, closeLast)).c_str());
+        return CStdStr<wchar_t>(testsupport::WriteDictionary(*m_data, name, lines, closeLast));
     }
     CStdStr<wchar_t> WriteBytes(const char* name, const std::string& bytes) {
         return CStdStr<wchar_t>(m_data->WriteRaw(name, bytes).c_str());

@@ -23,7 +23,7 @@ protected:
     void TearDown() override { CVehicle::Free(); }
     CStdStr<wchar_t> Write(const std::vector<std::wstring>& lines, bool closeLast = true,
                            const char* name = "IDCDF/VehicleType.dat") {
-        return CStdStr<wchar_t>(m_data->WriteRaw(name, testsupport::Utf16LeLines(lines, closeLast)).c_str());
+        return CStdStr<wchar_t>(testsupport::WriteDictionary(*m_data, name, lines, closeLast));
     }
 
     std::unique_ptr<testsupport::DataDirectory> m_data;
