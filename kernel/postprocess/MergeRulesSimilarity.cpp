@@ -2,12 +2,10 @@
 // (better-aligned text), 28 (marked part by the most similar candidate), 32 (place pair against
 // the place dictionary), and their measures.
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
-#include "foundation/text/CommanfuncRURuzu.h"
 #include "foundation/text/SequenceMatch.h"
-#include "foundation/text/Utf16Text.h"
+#include "kernel/dictionaries/DictionaryFile.h"
 #include "kernel/postprocess/MergeRuleSupport.h"
 #include "kernel/postprocess/OutputOptimizationProcess.h"
 
@@ -114,13 +112,9 @@ int COutputOptimizationProcess::GetMaxMatchPos(CStdStr<wchar_t>& first, CStdStr<
 bool COutputOptimizationProcess::ReadDictionaryFile(const CStdStr<wchar_t>& path,
                                                     std::vector<CStdStr<wchar_t>>& lines) {
     if (!lines.empty()) return true;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(CCommanfuncRURuzu::Lfopen(path.c_str(), L"rb"), &std::fclose);
-    if (!file) return false;
-    const std::wstring text = utf16text::ReadUtf16LeFile(file.get());
-    std::vector<std::wstring> split = utf16text::SplitCrLfLines(text);
-    const bool closed = text.size() >= 2 && text.compare(text.size() - 2, 2, L"\r\n") == 0;
-    if (!closed && !split.empty()) split.pop_back();  // an unclosed last line is no entry
-    for (std::wstring& line : split) lines.emplace_back(std::move(line));
+    std::vector<std::wstring> read;
+    if (!dictionaryfile::ReadClosedLines(path, read)) return false;
+    for (std::wstring& line : read) lines.emplace_back(std::move(line));
     return true;
 }
 
