@@ -86,6 +86,8 @@ struct NameMeasures {
             gap.push_back(i + 1 < n ? chars[i + 1].rcChar.left - chars[i].rcChar.right : 1000);
             margin.push_back(Margin(chars[i], 1));
             widths += std::max<int64_t>(width[i], 0);
+            // The mean gap is taken over the n - 1 gaps between neighbours: the 1000 that stands
+            // for the last character's missing gap is no gap.
             if (i + 1 < n) gaps += std::max<int64_t>(gap[i], 0);
         }
         meanWidth = widths / static_cast<int64_t>(n);
