@@ -120,6 +120,8 @@ public:
     static void ClearDriveMatchAddress() { m_vecDriveMatchAddress.clear(); }
 
     static void SetLocateServices(CAddressLocateServices* services);  // not owned; null: default
+    // The locator services in force; the brand and driving-licence checks read through them too.
+    static CAddressLocateServices& LocateServices();
 
     int MatchChars(const CWideChars& first, int skip, const CWideChars& second, std::vector<CMatch>& match) const {
         return CTextMatch::MatchChars(first, skip, second, match);

@@ -129,6 +129,8 @@ void CAddress::SetLocateServices(CAddressLocateServices* services) {
     g_locate = services ? services : &g_defaultLocate;
 }
 
+CAddressLocateServices& CAddress::LocateServices() { return *g_locate; }
+
 int CAddress::CheckAddress(COutPutResult& field, const CStdStr<wchar_t>& provincePath,
                            const CStdStr<wchar_t>& specialPath) {
     std::vector<CRecogUnit>& units = field.vecFieldUnit;

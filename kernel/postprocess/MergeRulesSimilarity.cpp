@@ -2,12 +2,10 @@
 // (better-aligned text), 28 (marked part by the most similar candidate), 32 (place pair against
 // the place dictionary), 40 (closest entry of the vehicle-type dictionary), and their measures.
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
-#include "foundation/text/CommanfuncRURuzu.h"
 #include "foundation/text/SequenceMatch.h"
-#include "foundation/text/Utf16Text.h"
+#include "kernel/dictionaries/DictionaryFile.h"
 #include "kernel/postprocess/MergeRuleSupport.h"
 #include "kernel/postprocess/OutputOptimizationProcess.h"
 
@@ -114,11 +112,9 @@ int COutputOptimizationProcess::GetMaxMatchPos(CStdStr<wchar_t>& first, CStdStr<
 bool COutputOptimizationProcess::ReadDictionaryFile(const CStdStr<wchar_t>& path,
                                                     std::vector<CStdStr<wchar_t>>& lines) {
     if (!lines.empty()) return true;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(CCommanfuncRURuzu::Lfopen(path.c_str(), L"rb"), &std::fclose);
-    if (!file) return false;
-    // An unclosed last line is no entry.
-    for (std::wstring& line : utf16text::SplitClosedLines(utf16text::ReadUtf16LeFile(file.get())))
-        lines.emplace_back(std::move(line));
+    std::vector<std::wstring> read;
+    if (!dictionaryfile::ReadClosedLines(path, read)) return false;
+    for (std::wstring& line : read) lines.emplace_back(std::move(line));
     return true;
 }
 

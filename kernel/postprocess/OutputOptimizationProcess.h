@@ -25,25 +25,18 @@
 
 namespace libRURuzuKernal {
 
-// The process-wide vehicle-type dictionary of rule 40 (CVehicle).  Until one is connected the
-// file cannot be read and rule 40 changes nothing.
+// The vehicle-type dictionary of rule 40: by default the process-wide list of CVehicle
+// ("IDCDF/VehicleType.dat"); tests put a scripted one in its place.
 class CVehicleTypePort {
 public:
     virtual ~CVehicleTypePort() = default;
     // 1 when the dictionary is loaded (already, or now from path); 0 when the file cannot be
-    // opened.  Default: 0.
-    virtual int LoadVehicleType(const CStdStr<wchar_t>& path) {
-        (void)path;
-        return 0;
-    }
-    // The entry most similar to text, or the dictionary's last entry when none reaches threshold.
-    // Default: text.
-    virtual CStdStr<wchar_t> GetMaxMatchVehicleType(CStdStr<wchar_t> text, int threshold) {
-        (void)threshold;
-        return text;
-    }
-    // Empties the dictionary so the next rule 40 reads the file again.  Default: nothing.
-    virtual void Free() {}
+    // opened.  Default: the process-wide list of CVehicle.
+    virtual int LoadVehicleType(const CStdStr<wchar_t>& path);
+    // The entry most similar to text (the text itself when no entry reaches threshold).
+    virtual CStdStr<wchar_t> GetMaxMatchVehicleType(CStdStr<wchar_t> text, int threshold);
+    // Empties the dictionary so the next rule 40 reads the file again.
+    virtual void Free();
 };
 
 class COutputOptimizationProcess : public CMergeRulePort {

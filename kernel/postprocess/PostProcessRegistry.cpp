@@ -17,9 +17,14 @@
 #include "kernel/dictionaries/Address.h"
 #include "kernel/dictionaries/AddressOfJapan.h"
 #include "kernel/dictionaries/AraAddress.h"
+#include "kernel/dictionaries/BirthIssuePlace.h"
+#include "kernel/dictionaries/BrandModel.h"
 #include "kernel/dictionaries/CharFrequency.h"
 #include "kernel/dictionaries/CountryCodeProcessor.h"
+#include "kernel/dictionaries/DrivingLicenseProcessor.h"
 #include "kernel/dictionaries/HKIDNumberVerify.h"
+#include "kernel/dictionaries/IssueAuthority.h"
+#include "kernel/dictionaries/Nation.h"
 #include "kernel/dictionaries/SIDIssueExpiryDate.h"
 #include "kernel/dictionaries/VINProcessor.h"
 #include "kernel/postprocess/NameCH.h"
@@ -108,6 +113,74 @@ private:
     CCountryCodeProcessor m_countries;
 };
 
+// The nation check against the built-in names.
+class NationProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override { m_nation.CheckNation(call.dictionary, call.Field()); }
+
+private:
+    CNation m_nation;
+};
+
+// Places of birth and issue; Free releases the process-wide place list.
+class PlaceProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override { m_place.CheckPlace(call.Field(), call.dictionary); }
+    void Free() override { CBirthIssuePlace::Free(); }
+
+private:
+    CBirthIssuePlace m_place;
+};
+
+// Issuing authorities: the identity card's list (type 16) or the other cards' lists (30, 39).
+class AuthorityProcessor : public CFieldProcessor {
+public:
+    explicit AuthorityProcessor(bool identityCard) : m_identityCard(identityCard) {}
+    void Process(CFieldCall& call) override {
+        if (m_identityCard)
+            m_authority.CheckIssueAuthority(call.Field(), call.dictionary);
+        else
+            m_authority.GetMaxMatchAuthority4ITS(call.Field(), call.dictionary);
+    }
+    void Free() override {
+        if (m_identityCard)
+            CIssueAuthority::Free();
+        else
+            CIssueAuthority::Free4ITS();
+    }
+
+private:
+    bool m_identityCard;
+    CIssueAuthority m_authority;
+};
+
+// Vehicle brand and model; Free releases the process-wide brand list.
+class BrandModelProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override { m_brand.CheckModel(call.Field(), call.dictionary); }
+    void Free() override { CBrandModel::Free(); }
+
+private:
+    CBrandModel m_brand;
+};
+
+void CheckNameLoosely(COutPutResult& field) { CNameCH().CheckName(field, false); }
+
+// Driving-licence name and class; a fresh processor serves each field.
+class DrivingLicenseNameProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override {
+        CDrivingLicenseProcessor(&CheckNameLoosely).ProcessName(call.tpl, call.fields, static_cast<int>(call.index));
+    }
+};
+
+class DrivingLicenseClassProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override {
+        CDrivingLicenseProcessor().ProcessClass(call.tpl, call.fields, static_cast<int>(call.index));
+    }
+};
+
 }  // namespace
 
 void RegisterPostProcessors(CPostProcessLinks& links) {
@@ -125,6 +198,13 @@ void RegisterPostProcessors(CPostProcessLinks& links) {
                               std::make_shared<VehicleFieldProcessor<&CVINProcessor::ProcessDate>>());
     links.processors.Register(FieldRole::kHKIDNumber, std::make_shared<HKIDNumberProcessor>());
     links.countryNames = std::make_unique<CountryNames>();
+    links.processors.Register(FieldRole::kCheckNation, std::make_shared<NationProcessor>());
+    links.processors.Register(FieldRole::kCheckPlace, std::make_shared<PlaceProcessor>());
+    links.processors.Register(FieldRole::kCheckIssueAuthority, std::make_shared<AuthorityProcessor>(true));
+    links.processors.Register(FieldRole::kITSIssueAuthority, std::make_shared<AuthorityProcessor>(false));
+    links.processors.Register(FieldRole::kCheckModel, std::make_shared<BrandModelProcessor>());
+    links.processors.Register(FieldRole::kDrivingLicenseName, std::make_shared<DrivingLicenseNameProcessor>());
+    links.processors.Register(FieldRole::kDrivingLicenseClass, std::make_shared<DrivingLicenseClassProcessor>());
     // The name check ranks characters by the built-in frequency tables.
     CNameCH::SetFrequencyRanks({&SurnameRank, &GivenNameRank});
 }

@@ -1,8 +1,9 @@
 // Connection of the field formatter to the date and name formatters: the post-processing's date
-// (CDateProcess) and Chinese-name (CNameCH) formatters; the dictionaries' English-name formatter
-// (CNameEN) is not part of the library yet, so that call leaves the output as it is.
+// (CDateProcess) and Chinese-name (CNameCH) formatters and the dictionaries' English-name
+// formatter (CNameEN).
 #include "kernel/template/FieldFormatters.h"
 
+#include "kernel/dictionaries/NameEN.h"
 #include "kernel/postprocess/DateProcess.h"
 #include "kernel/postprocess/NameCH.h"
 
@@ -19,8 +20,10 @@ void FormatChineseName(const CStdStr<wchar_t>& inFormat, const CStdStr<wchar_t>&
     CNameCH().ProcessNameInfo(inFormat, source, outFormat, out, type);
 }
 
-void FormatEnglishName(const CStdStr<wchar_t>&, const CStdStr<wchar_t>&, const CStdStr<wchar_t>&, CStdStr<wchar_t>&,
-                       RECOGTYPE) {}
+void FormatEnglishName(const CStdStr<wchar_t>& inFormat, const CStdStr<wchar_t>& source,
+                       const CStdStr<wchar_t>& outFormat, CStdStr<wchar_t>& out, RECOGTYPE type) {
+    CNameEN().ProcessNameInfo(inFormat, source, outFormat, out, type);
+}
 
 }  // namespace fieldformat
 }  // namespace libRURuzuKernal

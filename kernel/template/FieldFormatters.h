@@ -3,9 +3,8 @@
 // of the dictionaries.  Each writes out from the input format, the source text and the output
 // format, for the field's recognition type.
 //
-// The date and Chinese-name formatters belong to the post-processing; the English-name formatter
-// belongs to the dictionaries and, until it is part of the library, leaves out as it is
-// (FieldFormatters.cpp is the one place that connects them).
+// The date and Chinese-name formatters belong to the post-processing, the English-name formatter
+// to the dictionaries (FieldFormatters.cpp is the one place that connects them).
 #pragma once
 
 #include "foundation/text/StdStr.h"

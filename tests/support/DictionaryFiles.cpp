@@ -1,5 +1,7 @@
 #include "DictionaryFiles.h"
 
+#include "DataDirectory.h"
+
 namespace testsupport {
 
 std::string Utf16LeBytes(const std::wstring& text) {
@@ -18,6 +20,11 @@ std::string Utf16LeLines(const std::vector<std::wstring>& lines, bool closeLast)
         if (i + 1 < lines.size() || closeLast) text += L"\r\n";
     }
     return Utf16LeBytes(text);
+}
+
+std::wstring WriteDictionary(const DataDirectory& data, const std::string& relative,
+                             const std::vector<std::wstring>& lines, bool closeLast) {
+    return data.WriteRaw(relative, Utf16LeLines(lines, closeLast));
 }
 
 }  // namespace testsupport
