@@ -169,3 +169,38 @@ TEST(PixelCount, SlopedLineFollowsItsRows) {
     }
     EXPECT_EQ(CFrameLine::ExHorLine(image, 10, 5, 110, 9, 1), 100);
 }
+
+TEST(ConnTree, WideFrontiersAreNotBounded) {
+    // Two columns of 6000 one-pixel runs each, every run touching its neighbour across: the walk
+    // frontiers grow past any fixed table.
+    CConnTree tree;
+    tree.SetDirection(1);
+    ASSERT_EQ(tree.Initialize(tagRECT{0, 0, 2, 12000}), 1);
+    std::vector<LineValleyStruct> runs;
+    for (int i = 0; i < 6000; ++i) runs.push_back(Span(2 * i, 2 * i));
+    std::vector<LineValleyStruct> bridge = {Span(0, 11999)};
+    AddColumn(tree, 0, runs);
+    AddColumn(tree, 1, bridge);
+    AddColumn(tree, 2, runs);
+    EXPECT_EQ(tree.IsConnected(tree.ColumnHead(0) + 5999, tree.ColumnHead(2) + 17), 1);
+    int maxWidth = 0, gap = 0;
+    EXPECT_EQ(tree.IsConnected2(tree.ColumnHead(2) + 3, tree.ColumnHead(0), maxWidth, gap), 1);
+    EXPECT_EQ(maxWidth, 12000);
+}
+
+TEST(ConnTree, DetectionsOverMoreThanAHundredStripsKeepTheirChains) {
+    // 40,400 rows make 101 strips of 400; a rule in the last strip still belongs to a tree.
+    CRawImage image;
+    ASSERT_EQ(image.Init(64, 40402, 1, 300), 1);
+    for (int x = 4; x < 60; ++x) image.m_ppRows[40350][x >> 3] |= uint8_t(0x80 >> (x & 7));
+    ParameterStruct p;
+    p.nCharSizeAlong = 10, p.nCharSizeAcross = 10, p.bDropShortChains = 0;
+    CDirLine detector;
+    detector.SetDetectParams(1, p);
+    ASSERT_EQ(detector.Detect(image, tagRECT{0, 0, 63, 40401}), 0);
+    EXPECT_EQ(detector.m_nStripCount, 102);
+    ASSERT_GT(detector.m_nChainCount, 0);
+    EXPECT_EQ(detector.InWhichTree(detector.m_nChainCount - 1), 100);
+    ASSERT_EQ(detector.m_nLineCount, 1);
+    EXPECT_EQ(detector.m_pLines[0].y1, 40350);
+}

@@ -195,3 +195,31 @@ TEST(InpaintLines, DottedGuideLineUnderTheTextIsErased) {
     comps.push_back(tagRECT{30, 45, 33, 48});
     EXPECT_FALSE(CInpaint_().EraseDotLine(small, comps, groups, 15, 15));
 }
+
+TEST(InpaintLines, NameFieldRoadErasesTheUnderline) {
+    RuledTextLine t;
+    ASSERT_TRUE(MakeRuledTextLine(U"MUSTERMANN ERIKA", 8, t));  // a separate underline
+    CRawImage outGrey, outBin;
+    ASSERT_TRUE(CInpaint_().eraseLines(t.grey, t.bin, outGrey, outBin, 2, false));
+    const int rule = CountBlack(t.ruleInk), text = CountBlack(t.textInk);
+    const int ruleLeft = CountBlackBoth(outBin, t.ruleInk), textKept = CountBlackBoth(outBin, t.textInk);
+    std::printf("name-field road: rule ink left %d of %d, text ink kept %d of %d\n", ruleLeft, rule, textKept, text);
+    EXPECT_LE(ruleLeft, rule / 50);
+    EXPECT_GE(textKept, text * 98 / 100);
+}
+
+TEST(InpaintLines, NoiseRoadRepaintsEveryBlackPixel) {
+    RuledTextLine t;
+    ASSERT_TRUE(MakeRuledTextLine(U"Noise", 30, t));  // the rule lies outside the image
+    CRawImage outGrey, outBin;
+    ASSERT_TRUE(CInpaint_().eraseNoiseInpaint(t.grey, t.bin, outGrey, outBin));
+    EXPECT_EQ(outBin.m_nBitCount, 1);
+    // Where the text was, the grey image now shows paper.
+    int dark = 0;
+    for (int y = 0; y < outGrey.m_nHeight; ++y)
+        for (int x = 0; x < outGrey.m_nWidth; ++x) dark += outGrey.m_ppRows[y][x] < 128;
+    EXPECT_EQ(dark, 0);
+    CRawImage white;
+    ASSERT_EQ(white.Init(t.grey.m_nWidth, t.grey.m_nHeight, 1, 300), 1);
+    EXPECT_FALSE(CInpaint_().eraseNoiseInpaint(t.grey, white, outGrey, outBin));  // nothing to repaint
+}
