@@ -63,6 +63,23 @@ int CConnTree::ColumnHead(int column) const {
     return m_pColumnHead[size_t(column)];
 }
 
+namespace {
+
+// A fresh node for a run: no links, the run's fields, pos as its position.
+ConnTreeNode NodeOf(const LineValleyStruct& r, int pos) {
+    ConnTreeNode n;
+    n.nPosFlags = uint32_t(pos) & 0x1FFFFFFFu;
+    n.nStart = r.nStart;
+    n.nEnd = r.nEnd;
+    n.nCoreStart = r.nCoreStart;
+    n.nCoreEnd = r.nCoreEnd;
+    n.byBackground = r.byBackground;
+    n.byDarkest = r.byDarkest;
+    return n;
+}
+
+}  // namespace
+
 int CConnTree::AddNewCol(const LineValleyStruct* runs, int count, int pos) {
     const int column = pos - m_nFirstPos;
     if (column < 0 || column >= m_nColumnCount) return -1;
@@ -78,16 +95,8 @@ int CConnTree::AddNewCol(const LineValleyStruct* runs, int count, int pos) {
     const int head = m_nFreeHead;
     for (int i = 0; i < count; ++i) {
         ConnTreeNode& n = m_pNodes[size_t(head + i)];
-        const LineValleyStruct& r = runs[i];
-        n = ConnTreeNode{};
+        n = NodeOf(runs[i], pos);
         n.nNextInColumn = i + 1 < count ? head + i + 1 : -1;
-        n.nPosFlags = uint32_t(pos) & 0x1FFFFFFFu;
-        n.nStart = r.nStart;
-        n.nEnd = r.nEnd;
-        n.nCoreStart = r.nCoreStart;
-        n.nCoreEnd = r.nCoreEnd;
-        n.byBackground = r.byBackground;
-        n.byDarkest = r.byDarkest;
     }
     m_nFreeHead = head + count;
     if (m_nFreeHead < m_nNodeCapacity) m_pNodes[size_t(m_nFreeHead)].nPrevFree = -1;
@@ -105,15 +114,7 @@ int CConnTree::CopyValley(const LineValleyStruct* runs, int count) {
     while (m_nFreeHead + count > m_nNodeCapacity)
         if (!AllocNewNodes()) return -1;
     for (int i = 0; i < count; ++i) {
-        ConnTreeNode& n = m_pNodes[size_t(m_nFreeHead + i)];
-        n = ConnTreeNode{};
-        n.nPosFlags = uint32_t(runs[i].nPos) & 0x1FFFFFFFu;
-        n.nStart = runs[i].nStart;
-        n.nEnd = runs[i].nEnd;
-        n.nCoreStart = runs[i].nCoreStart;
-        n.nCoreEnd = runs[i].nCoreEnd;
-        n.byBackground = runs[i].byBackground;
-        n.byDarkest = runs[i].byDarkest;
+        m_pNodes[size_t(m_nFreeHead + i)] = NodeOf(runs[i], runs[i].nPos);
     }
     m_nFreeHead += count;
     return 0;

@@ -162,7 +162,12 @@ public:
     std::vector<int> m_nStripChainEnd;  // chains after each strip (one entry per strip)
 
 private:
+    int MergeSide(IntChainStruct* lists, int* buckets, int& rec, bool right);
     int RunStrip(CRawImage& image, tagRECT strip, int index, bool lastStrip, bool checkCalTree);
+    bool PrepareStrips(int count);
+    tagRECT StripRect(const tagRECT& rect, int64_t lo, int64_t hi) const;
+    tagRECT StandardStrip(const tagRECT& rect, int index) const;
+    bool StripCount(const tagRECT& rect, int& count) const;
     CConnTree* CurrentTree();
     CConnTree* TreeOfChain(int chain);
     bool AppendChain(const ChainStruct& chain);

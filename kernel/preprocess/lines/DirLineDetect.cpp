@@ -91,30 +91,50 @@ int CDirLine::RunStrip(CRawImage& image, tagRECT strip, int index, bool lastStri
     return 0;
 }
 
+bool CDirLine::StripCount(const tagRECT& rect, int& count) const {
+    const int64_t extent = m_nDirection == 1 ? rect.bottom - rect.top : rect.right - rect.left;
+    const int64_t strips = (extent + kStripSize - 1) / kStripSize;
+    if (strips <= 0 || strips > (int64_t(1) << 24)) return false;
+    count = int(strips);
+    return true;
+}
+
+// The strip table is sized by the strip count (no fixed limit of strips).
+bool CDirLine::PrepareStrips(int count) {
+    m_nStripCount = count;
+    try {
+        m_ppTrees.resize(size_t(count));
+        m_nStripChainEnd.assign(size_t(count), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+tagRECT CDirLine::StripRect(const tagRECT& rect, int64_t lo, int64_t hi) const {
+    tagRECT strip = rect;
+    if (m_nDirection == 1) strip.top = lo, strip.bottom = hi;
+    else strip.left = lo, strip.right = hi;
+    return strip;
+}
+
+// Strip i of a detection: offsets 400 i .. 400 i + 420 from the rectangle's first offset, cut at
+// its last.
+tagRECT CDirLine::StandardStrip(const tagRECT& rect, int index) const {
+    const int64_t extent = m_nDirection == 1 ? rect.bottom - rect.top : rect.right - rect.left;
+    const int64_t first = m_nDirection == 1 ? rect.top : rect.left;
+    const int64_t lo = first + int64_t(kStripSize) * index;
+    return StripRect(rect, lo, first + std::min<int64_t>(int64_t(kStripSize) * index + kStripSize + kStripOverlap, extent));
+}
+
 int CDirLine::Detect(CRawImage& image, tagRECT rect) {
     FreeMem();
     m_rcDetect = rect;
     if (!m_bParamsSet) SetDefaultDetectParams();
-    const int64_t extent = m_nDirection == 1 ? rect.bottom - rect.top : rect.right - rect.left;
-    const int64_t strips = (extent + kStripSize - 1) / kStripSize;
-    if (strips <= 0 || strips > (int64_t(1) << 24)) return -1;
-    const int n = int(strips);
-    m_nStripCount = n;
-    try {
-        m_ppTrees.resize(size_t(n));
-        m_nStripChainEnd.assign(size_t(n), 0);
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
-    const int64_t first = m_nDirection == 1 ? rect.top : rect.left;
-    for (int i = 0; i < n; ++i) {
-        const int64_t lo = first + int64_t(kStripSize) * i;
-        const int64_t hi = first + std::min<int64_t>(int64_t(kStripSize) * i + kStripSize + kStripOverlap, extent);
-        tagRECT strip = rect;
-        if (m_nDirection == 1) strip.top = lo, strip.bottom = hi;
-        else strip.left = lo, strip.right = hi;
-        if (RunStrip(image, strip, i, i == n - 1, false) != 0) return -1;
-    }
+    int n = 0;
+    if (!StripCount(rect, n) || !PrepareStrips(n)) return -1;
+    for (int i = 0; i < n; ++i)
+        if (RunStrip(image, StandardStrip(rect, i), i, i == n - 1, false) != 0) return -1;
     if (m_params.nCharSizeAlong != 0) m_nCharSizeAlong = m_params.nCharSizeAlong;
     if (m_params.nCharSizeAcross != 0) m_nCharSizeAcross = m_params.nCharSizeAcross;
     SelectLines(image, std::max(m_nCharSizeAlong, m_nCharSizeAcross) + 5, 0.8, m_params.nMaxLineWidth);
@@ -130,20 +150,11 @@ int CDirLine::Detect(CRawImage& image, tagRECT rect, int nStrips) {
     if (extent <= 0) return -1;
     const int n = std::min(nStrips, 100);
     const int64_t size = (extent + n - 1) / n;
-    m_nStripCount = n;
-    try {
-        m_ppTrees.resize(size_t(n));
-        m_nStripChainEnd.assign(size_t(n), 0);
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
+    if (!PrepareStrips(n)) return -1;
     const int64_t first = m_nDirection == 1 ? rect.top : rect.left;
     for (int i = 0; i < n; ++i) {
-        const int64_t lo = first + i * size;
-        const int64_t hi = first + std::min<int64_t>((i + 1) * size + kStripOverlap, extent - 1);
-        tagRECT strip = rect;
-        if (m_nDirection == 1) strip.top = lo, strip.bottom = hi;
-        else strip.left = lo, strip.right = hi;
+        const tagRECT strip =
+            StripRect(rect, first + i * size, first + std::min<int64_t>((i + 1) * size + kStripOverlap, extent - 1));
         if (RunStrip(image, strip, i, i == n - 1, true) != 0) return -1;
     }
     if (m_params.nCharSizeAlong != 0) m_nCharSizeAlong = m_params.nCharSizeAlong;

@@ -196,34 +196,45 @@ int CDirLine::MergeChains() {
     return 0;
 }
 
-// The search of both merges: candidates in the columns from `from` stepping by `step` for at
-// most window - 1 columns, the three nearest kept.
-int CDirLine::RightMerge(IntChainStruct* headLists, int* headBuckets, int& rec) {
+// Joining one more chain to the right (left) end of record rec.  Columns after the record's end
+// (before its start) are visited inside the search window, closest first, keeping the three
+// unjoined chains whose head (tail) lies there with the smallest distances; the visit stops once
+// the third-best distance is below the column's distance from the record.  The kept candidates
+// are tried in order: too wide, too far off the line's fit, or a gap that the pixels between do
+// not bridge rule a candidate out.
+int CDirLine::MergeSide(IntChainStruct* lists, int* buckets, int& rec, bool right) {
     CConnTree* tree = CurrentTree();
     if (!tree || rec < 0 || rec >= m_nLineRecCount) return -1;
     const ChainsStruct R = m_pLineRecs[size_t(rec)];
     const int s = R.nStartPos, e = R.nEndPos;
     const double h = R.dWidth;
-    const int window = std::clamp(2 * (e - s) + 2, 40, 80);
+    const int span = std::clamp(2 * (e - s) + 2, 40, 80);
+    const int window = right ? span : (m_nCharSizeAlong > 0 ? m_nCharSizeAlong : span);
     double best[3] = {kFar, kFar, kFar};
     int bestChain[3] = {-1, -1, -1};
-    const int left = tree->GetLeftMostX(), lastPos = tree->FirstPos() + tree->ColumnCount() - 1;
-    for (int pos = e + 1; pos <= e + window - 1 && pos <= lastPos; ++pos) {
-        if (best[2] < pos - e) break;
+    const int left = tree->GetLeftMostX();
+    const int firstPos = tree->FirstPos(), lastPos = firstPos + tree->ColumnCount() - 1;
+    const int from = right ? e + 1 : s - 1, steps = right ? window - 1 : window;
+    for (int k = 0; k < steps; ++k) {
+        const int pos = right ? from + k : from - k;
+        if (pos > lastPos || pos < firstPos) break;
+        if (best[2] < (right ? pos - e : s - pos)) break;
         const int bucket = pos - left;
         if (bucket < 0 || bucket >= tree->ColumnCount()) continue;
-        for (int en = headBuckets[bucket]; en >= 0; en = headLists[en].nNext) {
-            const int c = headLists[en].nChain;
+        for (int en = buckets[bucket]; en >= 0; en = lists[en].nNext) {
+            const int c = lists[en].nChain;
             ChainStruct& chain = m_pChains[size_t(c)];
             if (chain.nPrevChain != -1 || chain.nNextChain != -1) continue;
-            if (!(std::fabs(chain.nFirstOffset - RecordOffset(R, chain.nFirstPos)) < 15)) continue;
+            const int endPos = right ? chain.nFirstPos : chain.nLastPos;
+            const int endOffset = right ? chain.nFirstOffset : chain.nLastOffset;
+            if (!(std::fabs(endOffset - RecordOffset(R, endPos)) < 15)) continue;
             ChainsStruct cand;
             InitChains(cand, chain, c);
             const double d = ChainDistance(m_pLineRecs[size_t(rec)], cand, best[2]);
-            for (int k = 0; k < 3; ++k)
-                if (d < best[k]) {
-                    for (int m = 2; m > k; --m) best[m] = best[m - 1], bestChain[m] = bestChain[m - 1];
-                    best[k] = d, bestChain[k] = c;
+            for (int slot = 0; slot < 3; ++slot)
+                if (d < best[slot]) {
+                    for (int m = 2; m > slot; --m) best[m] = best[m - 1], bestChain[m] = bestChain[m - 1];
+                    best[slot] = d, bestChain[slot] = c;
                     break;
                 }
         }
@@ -232,8 +243,8 @@ int CDirLine::RightMerge(IntChainStruct* headLists, int* headBuckets, int& rec) 
         if (best[k] > 1e99) return -1;
         ChainStruct& cand = m_pChains[size_t(bestChain[k])];
         if (cand.dWidth > 8 && cand.dWidth > 2 * h) continue;
-        const int gap = cand.nFirstPos - e - 1;
-        const double dev = std::sqrt(std::max(0.0, (best[k] - gap) * 0.5));
+        const int gap = right ? cand.nFirstPos - e - 1 : s - cand.nLastPos - 1;
+        const double dev = std::sqrt(std::max(0.0, (best[k] - gap) * (right ? 0.5 : 1.0)));
         if (cand.nNodeCount >= 20 ? dev >= 1.5 * h : dev >= std::max(h, 3.0)) continue;
         int maxW = -1;
         const int px = PixelsBetween(m_pLineRecs[size_t(rec)], cand, maxW);
@@ -245,51 +256,12 @@ int CDirLine::RightMerge(IntChainStruct* headLists, int* headBuckets, int& rec) 
     return -1;
 }
 
+int CDirLine::RightMerge(IntChainStruct* headLists, int* headBuckets, int& rec) {
+    return MergeSide(headLists, headBuckets, rec, true);
+}
+
 int CDirLine::LeftMerge(IntChainStruct* tailLists, int* tailBuckets, int& rec) {
-    CConnTree* tree = CurrentTree();
-    if (!tree || rec < 0 || rec >= m_nLineRecCount) return -1;
-    const ChainsStruct R = m_pLineRecs[size_t(rec)];
-    const int s = R.nStartPos, e = R.nEndPos;
-    const double h = R.dWidth;
-    const int window = m_nCharSizeAlong > 0 ? m_nCharSizeAlong : std::clamp(2 * (e - s) + 2, 40, 80);
-    double best[3] = {kFar, kFar, kFar};
-    int bestChain[3] = {-1, -1, -1};
-    const int left = tree->GetLeftMostX(), firstPos = tree->FirstPos();
-    for (int pos = s - 1; pos >= s - window && pos >= firstPos; --pos) {
-        if (s - pos > best[2]) break;
-        const int bucket = pos - left;
-        if (bucket < 0 || bucket >= tree->ColumnCount()) continue;
-        for (int en = tailBuckets[bucket]; en >= 0; en = tailLists[en].nNext) {
-            const int c = tailLists[en].nChain;
-            ChainStruct& chain = m_pChains[size_t(c)];
-            if (chain.nPrevChain != -1 || chain.nNextChain != -1) continue;
-            if (!(std::fabs(chain.nLastOffset - RecordOffset(R, chain.nLastPos)) < 15)) continue;
-            ChainsStruct cand;
-            InitChains(cand, chain, c);
-            const double d = ChainDistance(m_pLineRecs[size_t(rec)], cand, best[2]);
-            for (int k = 0; k < 3; ++k)
-                if (d < best[k]) {
-                    for (int m = 2; m > k; --m) best[m] = best[m - 1], bestChain[m] = bestChain[m - 1];
-                    best[k] = d, bestChain[k] = c;
-                    break;
-                }
-        }
-    }
-    for (int k = 0; k < 3; ++k) {
-        if (best[k] > 1e99) return -1;
-        ChainStruct& cand = m_pChains[size_t(bestChain[k])];
-        if (cand.dWidth > 8 && cand.dWidth > 2 * h) continue;
-        const int gap = s - cand.nLastPos - 1;
-        const double dev = std::sqrt(std::max(0.0, best[k] - gap));
-        if (cand.nNodeCount >= 20 ? dev >= 1.5 * h : dev >= std::max(h, 3.0)) continue;
-        int maxW = -1;
-        const int px = PixelsBetween(m_pLineRecs[size_t(rec)], cand, maxW);
-        const int maxGap = m_params.nMaxGap;
-        if (gap - px < 2 || (px <= 1 && gap < maxGap) || (maxW >= 0 && 2 * h > maxW && gap - px < maxGap) ||
-            (2 * h <= maxW && gap <= 3))
-            return AddChain(rec, bestChain[k]);
-    }
-    return -1;
+    return MergeSide(tailLists, tailBuckets, rec, false);
 }
 
 double CDirLine::ChainDistance(ChainsStruct& rec, ChainsStruct& cand, double limit) {
@@ -722,26 +694,14 @@ int CDirLine::GetFirstLongLine(CRawImage& image, tagRECT rect, FormLineStruct& o
     const int64_t width = rect.right - rect.left + 1;
     const double minLength = width > 1202 ? 400.0 : double(width / 3);
     const double centre = double(width / 2);
-    const int64_t extent = rect.bottom - rect.top;
-    const int64_t strips = (extent + kStripSize - 1) / kStripSize;
-    if (strips <= 0 || strips > (int64_t(1) << 24)) return -1;
-    const int n = int(strips);
-    m_nStripCount = n;
-    try {
-        m_ppTrees.resize(size_t(n));
-        m_nStripChainEnd.assign(size_t(n), 0);
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
+    int n = 0;
+    if (!StripCount(rect, n) || !PrepareStrips(n)) return -1;
     double bestOffset = 1e10;
     for (int i = 0; i < n; ++i) {
         m_nCurStrip = i;
         m_ppTrees[size_t(i)].reset(new (std::nothrow) CConnTree());
         if (!m_ppTrees[size_t(i)]) return -1;
-        tagRECT strip = rect;
-        strip.top = rect.top + int64_t(kStripSize) * i;
-        strip.bottom = rect.top + std::min<int64_t>(int64_t(kStripSize) * i + kStripSize + kStripOverlap, extent);
-        if (BuildConnTree(image, strip) != 0) return -1;
+        if (BuildConnTree(image, StandardStrip(rect, i)) != 0) return -1;
         CalTree();
         m_nStripChainEnd[size_t(i)] = m_nChainCount;
         MergeChains();

@@ -92,8 +92,10 @@ public:
     int m_bSkewValid = 0;
     double m_dSkewAngle = 0;
 
-private:
+    // The detection parameters DetectFrame hands to both detectors.
     static ParameterStruct FrameParams();
+
+private:
     double SkewFromLines(bool imageLines);
     void MergePass(bool horizontal, int tolerance);
 };

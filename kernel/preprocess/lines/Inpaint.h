@@ -72,6 +72,9 @@ public:
     static bool transRawimageToImgData(const CRawImage& image, ByteMat& m);
 
 private:
+    bool EraseUnspared(CFrameLine& frame, const Rects& lines, RectGroups& groups);
+    template <typename Masked>
+    bool InpaintWhere(const CRawImage& grey, ByteMat& dst, Masked masked);
     static float ArrivalTime(int r, int c, const ByteMat& flags, const FloatMat& T);
 };
 

@@ -464,6 +464,26 @@ bool CInpaint_::EraseDotLine(CRawImage& bin, const Rects& comps, const RectGroup
     return true;
 }
 
+// The general road's erasure: the horizontal lines not spared for the text they cross.
+bool CInpaint_::EraseUnspared(CFrameLine& frame, const Rects& lines, RectGroups& groups) {
+    if (frame.m_HorDetector.m_nLineCount < 1 || !setEraseLine(frame, lines, groups)) return false;
+    frame.SetEraseLineParams(0.75f, 80);
+    frame.EraseLine(3);
+    return true;
+}
+
+// Repaints dst (a copy of grey) with the inpainting where mask(x, y) says.
+template <typename Masked>
+bool CInpaint_::InpaintWhere(const CRawImage& grey, ByteMat& dst, Masked masked) {
+    const int width = grey.m_nWidth, height = grey.m_nHeight;
+    ByteMat mask, src;
+    if (!mask.Create(width, height) || !transRawimageToImgData(grey, src) || !transRawimageToImgData(grey, dst))
+        return false;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) mask(y, x) = masked(x, y) ? 255 : 0;
+    return process(src, mask, dst, 3);
+}
+
 bool CInpaint_::eraseLines(CRawImage& grey, CRawImage& bin, CRawImage& outGrey, CRawImage& outBin, int mode,
                            bool bDotLine) {
     if (!UsablePair(grey, bin)) return false;
@@ -483,10 +503,8 @@ bool CInpaint_::eraseLines(CRawImage& grey, CRawImage& bin, CRawImage& outGrey, 
         CRawImage greyOfBin;
         outBin.BinToGray(&greyOfBin);
         result = eraseLineForDPName(greyOfBin, outBin, frame, comps, lines, groups);
-    } else if (hor.m_nLineCount >= 1 && setEraseLine(frame, lines, groups)) {
-        frame.SetEraseLineParams(0.75f, 80);
-        frame.EraseLine(3);
-        result = true;
+    } else {
+        result = EraseUnspared(frame, lines, groups);
     }
     if (bDotLine) {
         const bool dots = EraseDotLine(outBin, comps, groups, 15, 15);
@@ -508,12 +526,7 @@ bool CInpaint_::inpaintGrayImage(CRawImage& grey, CRawImage& bin, CRawImage& out
     RectGroups groups;
     getComponent(outBin, comps);
     getTextLines(outBin, comps, lines, groups, 20);
-    bool erased = false;
-    if (hor.m_nLineCount >= 1 && setEraseLine(frame, lines, groups)) {
-        frame.SetEraseLineParams(0.75f, 80);
-        frame.EraseLine(3);
-        erased = true;
-    }
+    bool erased = EraseUnspared(frame, lines, groups);
     if (!erased && !bDotLine) return false;
     if (bDotLine) {
         const bool dots = EraseDotLine(outBin, comps, groups, 15, 15);
@@ -521,12 +534,8 @@ bool CInpaint_::inpaintGrayImage(CRawImage& grey, CRawImage& bin, CRawImage& out
     }
     if (!erased) return false;
     const int width = grey.m_nWidth, height = grey.m_nHeight;
-    ByteMat mask, src, dst;
-    if (!mask.Create(width, height) || !transRawimageToImgData(grey, src) || !transRawimageToImgData(grey, dst))
-        return false;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) mask(y, x) = IsBlack(bin, x, y) != IsBlack(outBin, x, y) ? 255 : 0;
-    const bool ok = process(src, mask, dst, 3);
+    ByteMat dst;
+    const bool ok = InpaintWhere(grey, dst, [&](int x, int y) { return IsBlack(bin, x, y) != IsBlack(outBin, x, y); });
     if (ok)
         for (int y = 0; y < height; ++y) std::memcpy(outGrey.m_ppRows[y], dst.m_ppRows[y], size_t(width));
     return ok;
@@ -537,13 +546,8 @@ bool CInpaint_::eraseNoiseInpaint(CRawImage& grey, CRawImage& bin, CRawImage& ou
     outGrey.Copy(&grey);
     outBin.Copy(&bin);
     const int width = grey.m_nWidth, height = grey.m_nHeight;
-    ByteMat mask, src, dst;
-    if (!mask.Create(width, height) || !transRawimageToImgData(grey, src) || !transRawimageToImgData(grey, dst))
-        return false;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) mask(y, x) = IsBlack(bin, x, y) ? 255 : 0;
-    const bool ok = process(src, mask, dst, 3);
-    if (!ok) return false;
+    ByteMat dst;
+    if (!InpaintWhere(grey, dst, [&](int x, int y) { return IsBlack(bin, x, y); })) return false;
     for (int y = 0; y < height; ++y) std::memcpy(outGrey.m_ppRows[y], dst.m_ppRows[y], size_t(width));
     outBin.Copy(&outGrey);
     for (int y = 0; y < height; ++y)

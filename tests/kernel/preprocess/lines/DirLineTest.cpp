@@ -12,29 +12,13 @@
 
 using namespace libRURuzuKernal;
 using linetest::FrameParams;
+using linetest::Hor;
+using linetest::Inner;
+using linetest::Ver;
 using linetest::MatchLines;
 using testsupport::RuledForm;
 using testsupport::RuledLine;
 using testsupport::RuledText;
-
-namespace {
-
-RuledLine Hor(int x1, int x2, int y, int width = 3) {
-    RuledLine l;
-    l.x1 = x1, l.x2 = x2, l.y1 = l.y2 = y, l.width = width;
-    return l;
-}
-
-RuledLine Ver(int y1, int y2, int x, int width = 3) {
-    RuledLine l;
-    l.horizontal = false;
-    l.y1 = y1, l.y2 = y2, l.x1 = l.x2 = x, l.width = width;
-    return l;
-}
-
-tagRECT Inner(const CRawImage& image) { return tagRECT{1, 1, image.m_nWidth - 1, image.m_nHeight - 1}; }
-
-}  // namespace
 
 TEST(DirLineValleys, SlowRampGivesNothingAndDepth31DipGivesOneValley) {
     std::vector<int> scratch;

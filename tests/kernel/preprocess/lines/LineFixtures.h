@@ -1,5 +1,5 @@
-// Helpers of the line suites: detector parameters as the frame-line detector sets them, and the
-// matching of detected lines against the drawn ones.
+// Helpers of the line suites: detector parameters as the frame-line detector sets them, drawn
+// lines, and the matching of detected lines against the drawn ones.
 #pragma once
 
 #include <cmath>
@@ -8,6 +8,7 @@
 
 #include "RuledForm.h"
 #include "kernel/preprocess/lines/DirLine.h"
+#include "kernel/preprocess/lines/FrameLine.h"
 
 namespace linetest {
 
@@ -16,18 +17,23 @@ using libRURuzuKernal::FormLineStruct;
 using libRURuzuKernal::ParameterStruct;
 using testsupport::RuledLine;
 
-inline ParameterStruct FrameParams() {
-    ParameterStruct p;
-    p.nValleyDepth = 30;
-    p.nCharSizeAcross = 0;
-    p.nCharSizeAlong = 0;
-    p.nMaxLineWidth = 14;
-    p.bDropShortChains = 0;
-    p.bSmoothRuns = 1;
-    p.bKeepSlantLines = 1;
-    p.nMaxGap = 5;
-    return p;
+inline ParameterStruct FrameParams() { return libRURuzuKernal::CFrameLine::FrameParams(); }
+
+inline RuledLine Hor(int x1, int x2, int y, int width = 3) {
+    RuledLine l;
+    l.x1 = x1, l.x2 = x2, l.y1 = l.y2 = y, l.width = width;
+    return l;
 }
+
+inline RuledLine Ver(int y1, int y2, int x, int width = 3) {
+    RuledLine l;
+    l.horizontal = false;
+    l.y1 = y1, l.y2 = y2, l.x1 = l.x2 = x, l.width = width;
+    return l;
+}
+
+// The whole image but its outermost pixels.
+inline tagRECT Inner(const CRawImage& image) { return tagRECT{1, 1, image.m_nWidth - 1, image.m_nHeight - 1}; }
 
 // How well detected lines of one direction match the drawn ones: a drawn line is found when a
 // detected line's centre lies within `tolerance` of it at both ends of the drawn line.
