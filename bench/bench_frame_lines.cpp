@@ -7,6 +7,7 @@
 // ink kept.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "RuledForm.h"
@@ -49,15 +50,28 @@ void Score(benchmark::State& state, const CRawImage& result) {
     state.counters["text_kept_pct"] = 100.0 * testsupport::CountBlackBoth(result, page.form.textInk) / page.textInk;
 }
 
+// Detection closes small gaps of the runs in the image it reads, so every round works on a copy.
 void BM_FrameLineDetect(benchmark::State& state) {
     Page& page = ThePage();
-    int lines = 0;
+    CRawImage work;
+    testsupport::LineMatch h, v;
     for (auto _ : state) {
+        state.PauseTiming();
+        work.Copy(&page.form.bin);
+        state.ResumeTiming();
         CFrameLine frame;
-        frame.DetectFrame(&page.form.bin, Inner(page.form.bin));
-        lines = frame.m_HorDetector.m_nLineCount + frame.m_VerDetector.m_nLineCount;
+        frame.DetectFrame(&work, Inner(work));
+        state.PauseTiming();
+        h = testsupport::MatchLines(page.form.lines, frame.m_HorDetector.m_pLines.data(),
+                                    frame.m_HorDetector.m_nLineCount, true, 2.0);
+        v = testsupport::MatchLines(page.form.lines, frame.m_VerDetector.m_pLines.data(),
+                                    frame.m_VerDetector.m_nLineCount, false, 2.0);
+        state.ResumeTiming();
     }
-    state.counters["lines"] = lines;
+    state.counters["truth"] = h.truth + v.truth;
+    state.counters["found"] = h.found + v.found;
+    state.counters["spurious"] = h.spurious + v.spurious;
+    state.counters["worst_px"] = std::max(h.worstError, v.worstError);
 }
 BENCHMARK(BM_FrameLineDetect)->Unit(benchmark::kMillisecond);
 

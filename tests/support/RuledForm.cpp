@@ -1,5 +1,6 @@
 #include "RuledForm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -82,6 +83,47 @@ int CountBlack(const CRawImage& a) {
     for (int y = 0; y < a.m_nHeight; ++y)
         for (int x = 0; x < a.m_nWidth; ++x) n += IsBlack(a, x, y);
     return n;
+}
+
+namespace {
+
+double OffsetAt(const libRURuzuKernal::FormLineStruct& l, bool horizontal, double pos) {
+    const double p1 = double(horizontal ? l.x1 : l.y1), p2 = double(horizontal ? l.x2 : l.y2);
+    const double o1 = double(horizontal ? l.y1 : l.x1), o2 = double(horizontal ? l.y2 : l.x2);
+    return p1 == p2 ? o1 : o1 + (o2 - o1) * (pos - p1) / (p2 - p1);
+}
+
+}  // namespace
+
+LineMatch MatchLines(const std::vector<RuledLine>& drawn, const libRURuzuKernal::FormLineStruct* lines, int count,
+                     bool horizontal, double tolerance) {
+    LineMatch m;
+    std::vector<bool> used(size_t(std::max(count, 0)), false);
+    for (const RuledLine& d : drawn) {
+        if (d.horizontal != horizontal) continue;
+        ++m.truth;
+        const double a0 = horizontal ? d.x1 : d.y1, a1 = horizontal ? d.x2 : d.y2;
+        const double o0 = horizontal ? d.y1 : d.x1, o1 = horizontal ? d.y2 : d.x2;
+        // The drawn centre of an even width lies half a pixel before the nominal one.
+        const double shift = d.width % 2 == 0 ? -0.5 : 0.0;
+        auto truthAt = [&](double p) { return o0 + shift + (o1 - o0) * (p - a0) / std::max(1.0, a1 - a0); };
+        for (int i = 0; i < count; ++i) {
+            const libRURuzuKernal::FormLineStruct& l = lines[i];
+            const double s = double(horizontal ? l.x1 : l.y1), e = double(horizontal ? l.x2 : l.y2);
+            if (e < a0 + (a1 - a0) * 0.25 || s > a1 - (a1 - a0) * 0.25) continue;
+            const double lo = std::max(s, a0), hi = std::min(e, a1);
+            const double err = std::max(std::fabs(OffsetAt(l, horizontal, lo) - truthAt(lo)),
+                                        std::fabs(OffsetAt(l, horizontal, hi) - truthAt(hi)));
+            if (err <= tolerance && !used[size_t(i)]) {
+                used[size_t(i)] = true;
+                ++m.found;
+                m.worstError = std::max(m.worstError, err);
+                break;
+            }
+        }
+    }
+    for (bool u : used) m.spurious += u ? 0 : 1;
+    return m;
 }
 
 bool MakeScannedForm(RuledForm& out) {

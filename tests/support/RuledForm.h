@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/image/RawImage.h"
+#include "kernel/preprocess/lines/LineRecords.h"
 
 namespace testsupport {
 
@@ -45,6 +46,18 @@ void DrawRuledLine(CRawImage& bin, const RuledLine& line);
 // Black pixels of a that are black in b too (both 1-bit, same size), and black pixels of a.
 int CountBlackBoth(const CRawImage& a, const CRawImage& b);
 int CountBlack(const CRawImage& a);
+
+// How well detected lines of one direction match the drawn ones: a drawn line is found when a
+// detected line covering its middle half lies within `tolerance` of its centre at both ends of
+// their common stretch; detected lines matching nothing are spurious.
+struct LineMatch {
+    int truth = 0;
+    int found = 0;
+    int spurious = 0;
+    double worstError = 0;  // largest distance across the line over the found lines
+};
+LineMatch MatchLines(const std::vector<RuledLine>& drawn, const libRURuzuKernal::FormLineStruct* lines, int count,
+                     bool horizontal, double tolerance);
 
 // A 2480 x 3508 (A4 at 300 dpi) form: a table of 30 rows and 4 columns with text in its cells.
 bool MakeScannedForm(RuledForm& out);

@@ -65,6 +65,7 @@ public:
     bool teleaInpaintFMM(ByteMat& flags, FloatMat& T, ByteMat& dst, int radius, CPriorityQueueFloat_& queue);
 
     static bool dilate(const ByteMat& src, ByteMat& dst, const IntMat& element, tagPOINT anchor);
+    static void DilateSquare(const ByteMat& src, ByteMat& dst, int radius);
     static bool subMat(const ByteMat& a, const ByteMat& b, ByteMat& out);
     static bool setStructuringElement(IntMat& element, int anchorX, int anchorY, int shape);
     static void setBorder1Uchar(ByteMat& m, unsigned char value);

@@ -2,9 +2,8 @@
 //
 //   CImgDataRURuzu<T>      a width x height matrix in one block, rows consecutive, addressed
 //                          (row, column); Create allocates it zero-filled
-//   CPriorityQueueFloat_   a sorted doubly linked list over one fixed pool of nodes: Push walks
-//                          back from the end of the queued part (equal keys leave first in, first
-//                          out), Pop takes the front; no allocation after Init
+//   CPriorityQueueFloat_   the narrow band: Pop answers the element of the smallest key, equal keys
+//                          first in, first out; one pool allocated by Init, none after
 #pragma once
 
 #include <cfloat>
@@ -63,29 +62,31 @@ public:
         float key = FLT_MAX;
         int row = -1;
         int column = -1;
-        int prev = -1;
-        int next = -1;
+        unsigned long long order = 0;  // arrival number: equal keys leave first in, first out
     };
 
     // Capacity: the non-zero elements of m; false when there are none.
     bool Init(const CImgDataRURuzu<unsigned char>& m);
     // Pushes every non-zero element of m, row by row, with key 0; false when the pool runs out.
     bool Add(const CImgDataRURuzu<unsigned char>& m);
+    // False when capacity elements are queued already.
     bool Push(int row, int column, float key);
-    // False (outputs untouched) when the queue is empty.
+    // The element of the smallest key (the earliest of equal keys); false (outputs untouched) when
+    // the queue is empty.
     bool Pop(int* row, int* column);
 
     int Capacity() const { return m_nCapacity; }
     int Queued() const { return m_nIn; }
 
 private:
-    void Unlink(int n);
-    void InsertBefore(int n, int before);
+    // A binary heap over one pool allocated by Init: the same order as a sorted list with
+    // first-in-first-out ties, without walking the list on every push.
+    static bool Before(const Node& a, const Node& b) {
+        return a.key < b.key || (a.key == b.key && a.order < b.order);
+    }
 
-    std::vector<Node> m_pNodes;  // head sentinel, the pool, tail sentinel
-    int m_pEmpty = -1;           // first free node; every node before it is queued
-    int m_pHead = -1;
-    int m_pTail = -1;
+    std::vector<Node> m_pNodes;
+    unsigned long long m_nPushed = 0;
     int m_nCapacity = 0;
     int m_nIn = 0;
 };

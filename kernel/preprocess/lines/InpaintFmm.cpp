@@ -27,60 +27,42 @@ bool CPriorityQueueFloat_::Init(const CImgDataRURuzu<unsigned char>& m) {
     m_pNodes.clear();
     m_nCapacity = count;
     m_nIn = 0;
+    m_nPushed = 0;
     if (count == 0) return false;
-    m_pNodes.resize(size_t(count) + 2);
-    for (int i = 0; i < count + 2; ++i) {
-        m_pNodes[size_t(i)].prev = i - 1;
-        m_pNodes[size_t(i)].next = i + 1 < count + 2 ? i + 1 : -1;
-    }
-    m_pHead = 0;
-    m_pTail = count + 1;
-    m_pNodes[size_t(m_pHead)].key = -FLT_MAX;
-    m_pEmpty = 1;
+    m_pNodes.resize(size_t(count));
     return true;
 }
 
-void CPriorityQueueFloat_::Unlink(int n) {
-    Node& node = m_pNodes[size_t(n)];
-    m_pNodes[size_t(node.prev)].next = node.next;
-    m_pNodes[size_t(node.next)].prev = node.prev;
-}
-
-void CPriorityQueueFloat_::InsertBefore(int n, int before) {
-    Node& node = m_pNodes[size_t(n)];
-    node.prev = m_pNodes[size_t(before)].prev;
-    node.next = before;
-    m_pNodes[size_t(node.prev)].next = n;
-    m_pNodes[size_t(before)].prev = n;
-}
-
 bool CPriorityQueueFloat_::Push(int row, int column, float key) {
-    if (m_pNodes.empty() || m_pEmpty == m_pTail) return false;
-    const int node = m_pEmpty;
-    int stop = node;
-    while (m_pNodes[size_t(m_pNodes[size_t(stop)].prev)].key > key) stop = m_pNodes[size_t(stop)].prev;
-    m_pEmpty = m_pNodes[size_t(node)].next;
-    if (stop != node) {
-        Unlink(node);
-        InsertBefore(node, stop);
+    if (m_nIn >= m_nCapacity) return false;
+    Node node;
+    node.key = key, node.row = row, node.column = column, node.order = m_nPushed++;
+    int i = m_nIn++;
+    while (i > 0) {
+        const int parent = (i - 1) / 2;
+        if (!Before(node, m_pNodes[size_t(parent)])) break;
+        m_pNodes[size_t(i)] = m_pNodes[size_t(parent)];
+        i = parent;
     }
-    Node& n = m_pNodes[size_t(node)];
-    n.row = row, n.column = column, n.key = key;
-    ++m_nIn;
+    m_pNodes[size_t(i)] = node;
     return true;
 }
 
 bool CPriorityQueueFloat_::Pop(int* row, int* column) {
-    if (m_pNodes.empty()) return false;
-    const int first = m_pNodes[size_t(m_pHead)].next;
-    if (first == m_pEmpty) return false;
-    if (row) *row = m_pNodes[size_t(first)].row;
-    if (column) *column = m_pNodes[size_t(first)].column;
-    Unlink(first);
-    InsertBefore(first, m_pEmpty);
-    m_pNodes[size_t(first)].key = FLT_MAX;
-    m_pEmpty = first;
-    --m_nIn;
+    if (m_nIn == 0) return false;
+    if (row) *row = m_pNodes[0].row;
+    if (column) *column = m_pNodes[0].column;
+    const Node last = m_pNodes[size_t(--m_nIn)];
+    int i = 0;
+    for (;;) {
+        int child = 2 * i + 1;
+        if (child >= m_nIn) break;
+        if (child + 1 < m_nIn && Before(m_pNodes[size_t(child + 1)], m_pNodes[size_t(child)])) ++child;
+        if (!Before(m_pNodes[size_t(child)], last)) break;
+        m_pNodes[size_t(i)] = m_pNodes[size_t(child)];
+        i = child;
+    }
+    if (m_nIn > 0) m_pNodes[size_t(i)] = last;
     return true;
 }
 
@@ -137,6 +119,33 @@ bool CInpaint_::dilate(const ByteMat& src, ByteMat& dst, const IntMat& element, 
         }
     }
     return true;
+}
+
+// The same result as dilate with an all-ones square element of side 2 r + 1 and anchor (r, r),
+// for a source whose non-zero elements all hold one value: a running count over rows, then over
+// columns, instead of visiting every element of every window.
+void CInpaint_::DilateSquare(const ByteMat& src, ByteMat& dst, int r) {
+    const int W = src.m_nWidth, H = src.m_nHeight, side = 2 * r + 1;
+    unsigned char value = 0;
+    for (int i = 0; i < src.m_nSize && !value; ++i) value = src.m_pData[i];
+    // rowsAny(y, x): some non-zero in rows y .. y + side - 1 (clipped) of column x.
+    std::vector<int> columnCount(size_t(W), 0), rowsAny(size_t(W) * size_t(H), 0);
+    for (int y = H - 1; y >= 0; --y) {
+        for (int x = 0; x < W; ++x) {
+            columnCount[size_t(x)] += src(y, x) != 0;
+            if (y + side < H) columnCount[size_t(x)] -= src(y + side, x) != 0;
+            rowsAny[size_t(y) * size_t(W) + size_t(x)] = columnCount[size_t(x)] > 0;
+        }
+    }
+    for (int y = 0; y + r < dst.m_nHeight && y < H; ++y) {
+        const int* any = rowsAny.data() + size_t(y) * size_t(W);
+        int count = 0;
+        for (int x = W - 1; x >= 0; --x) {
+            count += any[x];
+            if (x + side < W) count -= any[x + side];
+            if (x + r < dst.m_nWidth) dst(y + r, x + r) = count > 0 ? value : 0;
+        }
+    }
 }
 
 bool CInpaint_::subMat(const ByteMat& a, const ByteMat& b, ByteMat& out) {
@@ -284,7 +293,7 @@ bool CInpaint_::process(ByteMat& src, ByteMat& mask, ByteMat& dst, int radius) {
     const int W = width + 2, H = height + 2;
     ByteMat flags, dilated, band, ring;
     FloatMat T;
-    IntMat cross, square;
+    IntMat cross;
     if (!flags.Create(W, H) || !dilated.Create(W, H) || !band.Create(W, H) || !ring.Create(W, H) ||
         !T.Create(W, H) || !cross.Create(3, 3))
         return false;
@@ -301,9 +310,7 @@ bool CInpaint_::process(ByteMat& src, ByteMat& mask, ByteMat& dst, int radius) {
     for (int i = 0; i < band.m_nSize; ++i)
         if (band.m_pData[i]) T.m_pData[i] = 0.0f;
     radius = std::clamp(radius, 1, 100);
-    if (!square.Create(2 * radius + 1, 2 * radius + 1)) return false;
-    setStructuringElement(square, radius, radius, 2);
-    dilate(flags, ring, square, tagPOINT{radius, radius});
+    DilateSquare(flags, ring, radius);  // flags hold only 0 and 2
     subMat(ring, flags, ring);
     // The ring leaves out the elements within radius of the top and left edges; on an image no
     // larger than the radius it is empty, and the outward march is skipped rather than the

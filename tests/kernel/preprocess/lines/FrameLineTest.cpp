@@ -1,6 +1,7 @@
 // The frame-line detector: detection, skew, repair of broken lines, segments and erasure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -195,4 +196,18 @@ TEST(FrameLine, CrossPointAndSegments) {
     EXPECT_EQ(frame.m_nSegCount, 2 * (4 * 2 + 3 * 3));
     EXPECT_EQ(frame.FreeLineSegs(), 0);
     EXPECT_EQ(frame.m_nSegCount, 0);
+}
+
+TEST(FrameLine, ScannedFormAccuracy) {
+    RuledForm form;
+    ASSERT_TRUE(testsupport::MakeScannedForm(form));
+    CFrameLine frame;
+    ASSERT_EQ(frame.DetectFrame(&form.bin, Inner(form.bin)), 0);
+    const auto h = MatchLines(form.lines, frame.m_HorDetector.m_pLines.data(), frame.m_HorDetector.m_nLineCount, true, 2.0);
+    const auto v = MatchLines(form.lines, frame.m_VerDetector.m_pLines.data(), frame.m_VerDetector.m_nLineCount, false, 2.0);
+    std::printf("A4 form: horizontal %d/%d (%d spurious), vertical %d/%d (%d spurious), worst %.2f px\n", h.found,
+                h.truth, h.spurious, v.found, v.truth, v.spurious, std::max(h.worstError, v.worstError));
+    EXPECT_EQ(h.found, h.truth);
+    EXPECT_EQ(v.found, v.truth);
+    EXPECT_LE(h.spurious + v.spurious, 1);  // the joined bars of "44" pass as a 45-pixel line
 }

@@ -161,3 +161,23 @@ TEST(InpaintFmm, CloseToOpenCvTelea) {
     }
 #endif
 }
+
+TEST(InpaintFmm, SquareDilationMatchesTheGeneralOne) {
+    ByteMat src, fast, general;
+    ASSERT_TRUE(src.Create(37, 23));
+    uint32_t seed = 7;
+    for (int i = 0; i < src.m_nSize; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        src.m_pData[i] = (seed >> 16) % 23 == 0 ? 2 : 0;
+    }
+    for (int r : {1, 3, 8, 30}) {
+        ASSERT_TRUE(fast.Create(37, 23));
+        ASSERT_TRUE(general.Create(37, 23));
+        CInpaint_::IntMat square;
+        ASSERT_TRUE(square.Create(2 * r + 1, 2 * r + 1));
+        ASSERT_TRUE(CInpaint_::setStructuringElement(square, r, r, 2));
+        CInpaint_::DilateSquare(src, fast, r);
+        ASSERT_TRUE(CInpaint_::dilate(src, general, square, tagPOINT{r, r}));
+        EXPECT_TRUE(Same(fast, general)) << r;
+    }
+}
