@@ -42,6 +42,14 @@ Page& ThePage() {
 
 tagRECT Inner(const CRawImage& image) { return tagRECT{1, 1, image.m_nWidth - 1, image.m_nHeight - 1}; }
 
+// Detection closes small gaps of the runs in the image it reads, and erasure changes it: every
+// round works on a fresh copy of the page, made outside the timing.
+void FreshCopy(benchmark::State& state, CRawImage& work) {
+    state.PauseTiming();
+    work.Copy(&ThePage().form.bin);
+    state.ResumeTiming();
+}
+
 void Score(benchmark::State& state, const CRawImage& result) {
     const Page& page = ThePage();
     const int ruleLeft = testsupport::CountBlackBoth(result, page.form.lineInk) -
@@ -50,15 +58,12 @@ void Score(benchmark::State& state, const CRawImage& result) {
     state.counters["text_kept_pct"] = 100.0 * testsupport::CountBlackBoth(result, page.form.textInk) / page.textInk;
 }
 
-// Detection closes small gaps of the runs in the image it reads, so every round works on a copy.
 void BM_FrameLineDetect(benchmark::State& state) {
     Page& page = ThePage();
     CRawImage work;
     testsupport::LineMatch h, v;
     for (auto _ : state) {
-        state.PauseTiming();
-        work.Copy(&page.form.bin);
-        state.ResumeTiming();
+        FreshCopy(state, work);
         CFrameLine frame;
         frame.DetectFrame(&work, Inner(work));
         state.PauseTiming();
@@ -79,9 +84,7 @@ void BM_FrameLineDetectErase(benchmark::State& state) {
     Page& page = ThePage();
     CRawImage work;
     for (auto _ : state) {
-        state.PauseTiming();
-        work.Copy(&page.form.bin);
-        state.ResumeTiming();
+        FreshCopy(state, work);
         CFrameLine frame;
         frame.DetectFrame(&work, Inner(work));
         frame.EraseLine(3);
@@ -95,9 +98,7 @@ void BM_FrameLineEraseInpaint(benchmark::State& state) {
     CRawImage work;
     const int w = page.grey.m_nWidth, h = page.grey.m_nHeight;
     for (auto _ : state) {
-        state.PauseTiming();
-        work.Copy(&page.form.bin);
-        state.ResumeTiming();
+        FreshCopy(state, work);
         CFrameLine frame;
         frame.DetectFrame(&work, Inner(work));
         frame.EraseLine(3);

@@ -73,6 +73,8 @@ public:
     static bool transRawimageToImgData(const CRawImage& image, ByteMat& m);
 
 private:
+    bool StartRoad(CRawImage& grey, CRawImage& bin, CRawImage& outGrey, CRawImage& outBin, CFrameLine& frame,
+                   bool bDotLine, bool spareVerticals, int minHeight, Rects& comps, Rects& lines, RectGroups& groups);
     bool EraseUnspared(CFrameLine& frame, const Rects& lines, RectGroups& groups);
     template <typename Masked>
     bool InpaintWhere(const CRawImage& grey, ByteMat& dst, Masked masked);

@@ -484,20 +484,31 @@ bool CInpaint_::InpaintWhere(const CRawImage& grey, ByteMat& dst, Masked masked)
     return process(src, mask, dst, 3);
 }
 
-bool CInpaint_::eraseLines(CRawImage& grey, CRawImage& bin, CRawImage& outGrey, CRawImage& outBin, int mode,
-                           bool bDotLine) {
+// The common start of both line roads: the output copies, the lines of the binary copy, its
+// components and text lines.  False when the roads stop here (no horizontal line and no
+// dotted-line erasing asked for).
+bool CInpaint_::StartRoad(CRawImage& grey, CRawImage& bin, CRawImage& outGrey, CRawImage& outBin, CFrameLine& frame,
+                          bool bDotLine, bool spareVerticals, int minHeight, Rects& comps, Rects& lines,
+                          RectGroups& groups) {
     if (!UsablePair(grey, bin)) return false;
     outGrey.Copy(&grey);
     outBin.Copy(&bin);
-    CFrameLine frame;
     DetectLines(frame, outBin);
-    CDirLine& hor = frame.m_HorDetector;
-    if (hor.m_nLineCount == 0 && !bDotLine) return false;
-    for (int i = 0; i < frame.m_VerDetector.m_nLineCount; ++i) frame.m_VerDetector.m_pLines[size_t(i)].nEraseMark = kSpare;
+    if (frame.m_HorDetector.m_nLineCount == 0 && !bDotLine) return false;
+    if (spareVerticals)
+        for (int i = 0; i < frame.m_VerDetector.m_nLineCount; ++i)
+            frame.m_VerDetector.m_pLines[size_t(i)].nEraseMark = kSpare;
+    getComponent(outBin, comps);
+    getTextLines(outBin, comps, lines, groups, minHeight);
+    return true;
+}
+
+bool CInpaint_::eraseLines(CRawImage& grey, CRawImage& bin, CRawImage& outGrey, CRawImage& outBin, int mode,
+                           bool bDotLine) {
+    CFrameLine frame;
     Rects comps, lines;
     RectGroups groups;
-    getComponent(outBin, comps);
-    getTextLines(outBin, comps, lines, groups, 25);
+    if (!StartRoad(grey, bin, outGrey, outBin, frame, bDotLine, true, 25, comps, lines, groups)) return false;
     bool result = false;
     if (mode == 2) {
         CRawImage greyOfBin;
@@ -515,17 +526,10 @@ bool CInpaint_::eraseLines(CRawImage& grey, CRawImage& bin, CRawImage& outGrey, 
 
 bool CInpaint_::inpaintGrayImage(CRawImage& grey, CRawImage& bin, CRawImage& outGrey, CRawImage& outBin,
                                  bool bDotLine) {
-    if (!UsablePair(grey, bin)) return false;
-    outGrey.Copy(&grey);
-    outBin.Copy(&bin);
     CFrameLine frame;
-    DetectLines(frame, outBin);
-    CDirLine& hor = frame.m_HorDetector;
-    if (hor.m_nLineCount == 0 && !bDotLine) return false;
     Rects comps, lines;
     RectGroups groups;
-    getComponent(outBin, comps);
-    getTextLines(outBin, comps, lines, groups, 20);
+    if (!StartRoad(grey, bin, outGrey, outBin, frame, bDotLine, false, 20, comps, lines, groups)) return false;
     bool erased = EraseUnspared(frame, lines, groups);
     if (!erased && !bDotLine) return false;
     if (bDotLine) {

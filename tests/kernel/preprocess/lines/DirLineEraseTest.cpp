@@ -63,9 +63,7 @@ TEST(DirLineErase, OnlyGoodLinesAreErased) {
 
 TEST(DirLineErase, CompleteErasureClearsDashesAndTheirGaps) {
     RuledForm form;
-    RuledLine dashed = Hor(40, 640, 100, 2);
-    dashed.dashOn = 30, dashed.dashOff = 4;
-    ASSERT_TRUE(testsupport::MakeRuledForm(700, 200, {dashed}, {}, form));
+    ASSERT_TRUE(testsupport::MakeRuledForm(700, 200, {linetest::DashedRule()}, {}, form));
     CDirLine hor;
     hor.SetDetectParams(1, FrameParams());
     ASSERT_EQ(hor.Detect(form.bin, Inner(form.bin)), 0);

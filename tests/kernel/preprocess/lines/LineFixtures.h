@@ -30,6 +30,13 @@ inline RuledLine Ver(int y1, int y2, int x, int width = 3) {
     return l;
 }
 
+// A width-2 horizontal rule from x 40 to 640 at y 100, in dashes of 30 with gaps of 4.
+inline RuledLine DashedRule() {
+    RuledLine dashed = Hor(40, 640, 100, 2);
+    dashed.dashOn = 30, dashed.dashOff = 4;
+    return dashed;
+}
+
 // The whole image but its outermost pixels.
 inline tagRECT Inner(const CRawImage& image) { return tagRECT{1, 1, image.m_nWidth - 1, image.m_nHeight - 1}; }
 
