@@ -4,7 +4,8 @@
 // page under the erased pixels.  The yardstick is OpenCV's morphological line removal: opening
 // with 81-pixel line kernels, the opened lines taken out of the binary page, and Telea inpainting
 // of the grey page under them.  Counters: lines found, the share of rule ink removed and of text
-// ink kept.
+// ink kept (computed outside the timing).  OpenCV runs in one thread and its timing includes
+// thresholding the grey page.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "kernel/preprocess/lines/Inpaint.h"
 
 #ifdef CARDIVEX_HAVE_OPENCV_PHOTO
+#include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
 #endif
@@ -81,7 +83,6 @@ void BM_FrameLineDetect(benchmark::State& state) {
 BENCHMARK(BM_FrameLineDetect)->Unit(benchmark::kMillisecond);
 
 void BM_FrameLineDetectErase(benchmark::State& state) {
-    Page& page = ThePage();
     CRawImage work;
     for (auto _ : state) {
         FreshCopy(state, work);
@@ -119,7 +120,10 @@ void BM_FrameLineEraseInpaint(benchmark::State& state) {
 BENCHMARK(BM_FrameLineEraseInpaint)->Unit(benchmark::kMillisecond);
 
 #ifdef CARDIVEX_HAVE_OPENCV_PHOTO
-void BM_OpenCvMorphologyInpaint(benchmark::State& state) {
+// OpenCV: the ink of the grey page opened with 81-pixel line kernels is the line mask; it is taken
+// out of the ink, and with `inpaint` the grey page is repainted under it (Telea, radius 3).
+void OpenCvLineRemoval(benchmark::State& state, bool inpaint) {
+    cv::setNumThreads(1);
     Page& page = ThePage();
     const int w = page.grey.m_nWidth, h = page.grey.m_nHeight;
     cv::Mat grey(h, w, CV_8U);
@@ -132,8 +136,8 @@ void BM_OpenCvMorphologyInpaint(benchmark::State& state) {
         cv::morphologyEx(ink, vertical, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {1, 81}));
         cv::bitwise_or(horizontal, vertical, lines);
         cv::subtract(ink, lines, cleaned);
-        cv::inpaint(grey, lines, repainted, 3, cv::INPAINT_TELEA);
-        benchmark::DoNotOptimize(repainted.data);
+        if (inpaint) cv::inpaint(grey, lines, repainted, 3, cv::INPAINT_TELEA);
+        benchmark::DoNotOptimize(cleaned.data);
     }
     CRawImage result;
     result.Init(w, h, 1, 300);
@@ -142,6 +146,11 @@ void BM_OpenCvMorphologyInpaint(benchmark::State& state) {
             if (cleaned.at<uint8_t>(y, x)) result.m_ppRows[y][x >> 3] |= uint8_t(0x80 >> (x & 7));
     Score(state, result);
 }
+
+void BM_OpenCvMorphology(benchmark::State& state) { OpenCvLineRemoval(state, false); }
+BENCHMARK(BM_OpenCvMorphology)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCvMorphologyInpaint(benchmark::State& state) { OpenCvLineRemoval(state, true); }
 BENCHMARK(BM_OpenCvMorphologyInpaint)->Unit(benchmark::kMillisecond);
 #endif
 
