@@ -5,12 +5,14 @@
 //   RecogReader     character and region reading (CRecog): the recogniser the flow hands an item
 //                   holding its image region (the cut line images of a whole-line item, the work
 //                   images and located characters of a character item) and that answers with
-//                   the item's _OCR_RESULT records.  Default: a whole-line item answers 1 without
-//                   region kernels and 2 otherwise, a character item 1; no records.  The pattern
-//                   check (ProcessRecogResult) changes nothing and answers 1.
+//                   the item's _OCR_RESULT records.  Default: the reading through the
+//                   recognition kernel (CRecogReaderDefault, Recog.h); the base class answers 1
+//                   without region kernels and 2 otherwise for a whole-line item, 1 for a
+//                   character item, and its pattern check changes nothing and answers 1.
 //   LineLocator     line locating (CLocateLineProcess::LocateLine): the default locates the lines
 //                   itself (CLineLocatorDefault); the base class answers 1 (no line located).
-//   CharLocator     character locating (CLocateChar::LocateChar): answers 1 (nothing located).
+//   CharLocator     character locating (CLocateChar::LocateChar): the default locates the
+//                   characters itself (CCharLocatorDefault); the base class answers 1.
 //   Oand0Decider    the O/0 decision (CMRZ_O_0_Processor::Predict): answers 0 (no model), no
 //                   character changes.
 //   StepRunner      one pre-processing step run on an image (CProcessImage::ProcessImage):
