@@ -74,6 +74,13 @@ void TrimByProjection(const std::vector<ZQ_PROJINFO>& proj, int64_t& low, int64_
     if (g >= 2) high -= g - 1;
 }
 
+// The column projection of a box (clipped to the image), one entry per column.
+std::vector<ZQ_PROJINFO> Columns(const CImageTool& tool, const CRawImage& image, const tagRECT& box) {
+    std::vector<ZQ_PROJINFO> proj(static_cast<size_t>(std::max(W(box), 0)));
+    if (!proj.empty()) tool.VGetProjInfo(image.m_ppRows, image.m_nWidth, image.m_nHeight, proj.data(), &box);
+    return proj;
+}
+
 }  // namespace
 
 bool CLocateChar::MergeAndSpliteChar(CRawImage& image, CRecogInfo& item) {
@@ -342,8 +349,7 @@ int CLocateChar::SplitCcW(const CRawImage& image, std::vector<tagRECT>& boxes, i
     const tagRECT box = Clip(boxes[static_cast<size_t>(a)], image.m_nWidth, image.m_nHeight);
     const int w = W(box);
     if (w < 1 || image.IsEmpty()) return 0;
-    std::vector<ZQ_PROJINFO> proj(static_cast<size_t>(w));
-    m_imageTool.VGetProjInfo(image.m_ppRows, image.m_nWidth, image.m_nHeight, proj.data(), &box);
+    const std::vector<ZQ_PROJINFO> proj = Columns(m_imageTool, image, box);
     const int from = static_cast<int>(w * 2.0 / 7), to = static_cast<int>(w * 5.0 / 7);
     if (from >= to) return 0;
     int t = -1, o = -1, best = 1 << 30;
@@ -380,10 +386,7 @@ int CLocateChar::SplitCcW(const CRawImage& image, std::vector<tagRECT>& boxes, i
             TrimByProjection(rows, r.top, r.bottom);
         }
         if (pw >= 1) {
-            std::vector<ZQ_PROJINFO> cols(static_cast<size_t>(pw));
-            const tagRECT c = r;
-            m_imageTool.VGetProjInfo(image.m_ppRows, image.m_nWidth, image.m_nHeight, cols.data(), &c);
-            TrimByProjection(cols, r.left, r.right);
+            TrimByProjection(Columns(m_imageTool, image, r), r.left, r.right);
         }
     }
     boxes[static_cast<size_t>(a)] = first;
@@ -422,8 +425,7 @@ int CLocateChar::SplitCcWPossbile(const CRawImage& image, std::vector<tagRECT>& 
     const tagRECT box = Clip(boxes[static_cast<size_t>(a)], image.m_nWidth, image.m_nHeight);
     const int w = W(box);
     if (w < 1 || image.IsEmpty()) return 0;
-    std::vector<ZQ_PROJINFO> proj(static_cast<size_t>(w));
-    m_imageTool.VGetProjInfo(image.m_ppRows, image.m_nWidth, image.m_nHeight, proj.data(), &box);
+    const std::vector<ZQ_PROJINFO> proj = Columns(m_imageTool, image, box);
     const int from = static_cast<int>(w * 2.0 / 9), to = static_cast<int>(w * 7.0 / 9);
     std::vector<int> A, B;
     int leastCount = 1 << 30, leastSpan = 1 << 30;

@@ -52,6 +52,16 @@ const CRawImage* ImageByKind(int kind, const CRawImage& colour, const CRawImage&
     }
 }
 
+// Moves every rectangle by the item's top-left corner (the engines answer in item-image pixels).
+void MoveResults(std::vector<_OCR_RESULT>& results, const tagRECT& item) {
+    for (_OCR_RESULT& r : results) {
+        r.rcChar.left += item.left;
+        r.rcChar.right += item.left;
+        r.rcChar.top += item.top;
+        r.rcChar.bottom += item.top;
+    }
+}
+
 }  // namespace
 
 CRecog::CRecog() {
@@ -157,12 +167,7 @@ int CRecog::RunRecogRegionWithDL(CRegionRecogInfo& item, int attribute) {
         kernel.m_nGpuID = item.m_nGpuID;
         if (RecogRegion(item, kernel) != 0) continue;
         item.vecKernalIndex.assign(item.vecResult.size(), KERNALINDEX{main, static_cast<int>(k), -1, -1});
-        for (_OCR_RESULT& r : item.vecResult) {
-            r.rcChar.left += item.rcItem.left;
-            r.rcChar.right += item.rcItem.left;
-            r.rcChar.top += item.rcItem.top;
-            r.rcChar.bottom += item.rcItem.top;
-        }
+        MoveResults(item.vecResult, item.rcItem);
         return 0;
     }
     return item.vecRegionKernal.empty() ? 1 : 2;
@@ -226,12 +231,7 @@ int CRecog::RunRecogAllChar(CRecogInfo& item, bool chooseKernels) {
         if (chooseKernels) locator.GetCharKernal(item, static_cast<int>(i), choice, item.vecResult[i]);
         item.vecKernalIndex[i] = choice;
     }
-    for (_OCR_RESULT& r : item.vecResult) {
-        r.rcChar.left += item.rcItem.left;
-        r.rcChar.right += item.rcItem.left;
-        r.rcChar.top += item.rcItem.top;
-        r.rcChar.bottom += item.rcItem.top;
-    }
+    MoveResults(item.vecResult, item.rcItem);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "kernel/flow/FlowPorts.h"
 #include "kernel/flow/LocateChar.h"
 #include "tests/support/BoxImages.h"
+#include "tests/support/ThresholdSteps.h"
 
 namespace locatechartest {
 
@@ -130,28 +131,10 @@ inline CKernalInfo ScriptedKernel(int charType, int ratio) {
     return k;
 }
 
-// Steps of type 2 binarise a grey image (ink below 128); every other step leaves the image.
-class BinariseRunner : public StepRunner {
-public:
-    int ProcessImage(CProcessImage& step, CRawImage& image) override {
-        if (step.m_nProcessType != 2 || image.m_nBitCount != 8) return 0;
-        CRawImage binary;
-        binary.Init(image.m_nWidth, image.m_nHeight, 1, 300);
-        for (int y = 0; y < image.m_nHeight; ++y) {
-            std::memset(binary.m_ppRows[y], 0, static_cast<size_t>(binary.m_nRowBytes));
-            for (int x = 0; x < image.m_nWidth; ++x)
-                if (image.m_ppRows[y][x] < 128) binary.m_ppRows[y][x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
-        }
-        binary.m_nLightType = image.m_nLightType;
-        image = binary;
-        return 0;
-    }
-};
-
 // Installs the binarising runner (with the other links at their defaults) for one test.
 class BinariseSteps {
 public:
-    BinariseSteps() { SetFlowPorts({nullptr, nullptr, nullptr, nullptr, std::make_shared<BinariseRunner>()}); }
+    BinariseSteps() { SetFlowPorts({nullptr, nullptr, nullptr, nullptr, std::make_shared<testsupport::ThresholdSteps>()}); }
     ~BinariseSteps() { ResetFlowPorts(); }
 };
 
