@@ -260,6 +260,12 @@ int CRecog::RecogCharEx(CRawImage* image, _OCR_RESULT& out, tagRECT rect) {
     if (COcrEngine::LoadOneKenal(1, 7, lpInstallDir) != 0) return 1;
     if (COcrEngine::SetParameter(1, 7, 511, 1) != 0) return 1;
     if (!image || image->IsEmpty() || rect.left >= rect.right || rect.top >= rect.bottom) return 2;
+    // The engine reads inside the image only: a rectangle reaching outside is clipped first.
+    rect.left = std::max<int64_t>(rect.left, 0);
+    rect.top = std::max<int64_t>(rect.top, 0);
+    rect.right = std::min<int64_t>(rect.right, image->m_nWidth - 1);
+    rect.bottom = std::min<int64_t>(rect.bottom, image->m_nHeight - 1);
+    if (rect.left >= rect.right || rect.top >= rect.bottom) return 2;
     OCR_REGION region = RegionOf(*image);
     region.rcRegion = rect;
     COcrEngine::RecogOneChar(region, out);

@@ -136,6 +136,29 @@ TEST(CharFilter, PaddingFollowsTheGapsAndNeverCrossesANeighbour) {
         EXPECT_GE(info.vecRect[i].left, std::min(before[i].left, before[i - 1].right + info.nMinSpace)) << i;
 }
 
+TEST(CharFilter, TwoLineZonesAndSpacingClusters) {
+    CLocateChar locator;
+    std::vector<tagRECT> boxes;
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 5; ++i) boxes.push_back(tagRECT{10 + 16 * i, 5 + 40 * row, 22 + 16 * i, 30 + 40 * row});
+    CRecogInfo item = ItemWithBoxes(boxes, 5);
+    item.locateInfo.nMaxElementNum = 5;
+    EXPECT_TRUE(locator.ClusterMRZChar(item.locateInfo));
+    item.locateInfo.vecRect.resize(7);
+    EXPECT_FALSE(locator.ClusterMRZChar(item.locateInfo));
+
+    // Gaps 4, 4, 20, 4: box 0 has no gap before it and stays alone; the box after the wide gap
+    // starts a cluster of its own; the rest share their gap.
+    item = ItemWithBoxes({{0, 5, 10, 25}, {14, 5, 24, 25}, {28, 5, 38, 25}, {58, 5, 68, 25}, {72, 5, 82, 25}}, 1);
+    CLocateChar::RectClusters c;
+    CLocateChar::ResultClusters r;
+    locator.ClusterSpace(item, c, r);
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[1].size(), 3u);
+    EXPECT_EQ(c[2].size(), 1u);
+    EXPECT_EQ(c[2][0].left, 58);
+}
+
 // ---- merging and splitting ----------------------------------------------------------------------
 
 TEST(CharMerge, FarTooFewBoxesAreRejectedUnchanged) {
