@@ -11,7 +11,7 @@ namespace {
 FlowPorts Defaults() {
     return {std::make_shared<CRecogReaderDefault>(), std::make_shared<CLineLocatorDefault>(),
             std::make_shared<CCharLocatorDefault>(),
-            std::make_shared<Oand0Decider>(), std::make_shared<StepRunner>()};
+            std::make_shared<Oand0Decider>(), std::make_shared<CStepRunnerDefault>()};
 }
 
 FlowPorts& Ports() {

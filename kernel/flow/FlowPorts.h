@@ -15,8 +15,9 @@
 //                   characters itself (CCharLocatorDefault); the base class answers 1.
 //   Oand0Decider    the O/0 decision (CMRZ_O_0_Processor::Predict): answers 0 (no model), no
 //                   character changes.
-//   StepRunner      one pre-processing step run on an image (CProcessImage::ProcessImage):
-//                   leaves the image as it is.
+//   StepRunner      one pre-processing step run on an image (CProcessImage::ProcessImage): the
+//                   default runs the step's holder on the image; the base class leaves the image
+//                   as it is.
 //
 // The links are process-wide: SetFlowPorts installs them (a null member keeps the default) and
 // ResetFlowPorts puts every default back.
@@ -85,6 +86,12 @@ public:
     virtual ~StepRunner() = default;
     // Runs one pre-processing step on image in place.
     virtual int ProcessImage(CProcessImage&, CRawImage&) { return 0; }
+};
+
+// The StepRunner link's default: the step holder's own run, in place.
+class CStepRunnerDefault : public StepRunner {
+public:
+    int ProcessImage(CProcessImage& step, CRawImage& image) override { return step.ProcessImage(image, image); }
 };
 
 struct FlowPorts {

@@ -12,6 +12,7 @@
 #include "LocateCharFixture.h"
 #include "kernel/engines/KernalEngine.h"
 #include "kernel/flow/LocateChar.h"
+#include "kernel/preprocess/ColourSteps.h"
 #include "tests/kernel/engines/GrayLibFixture.h"
 #include "tools/render/GlyphRender.h"
 
@@ -239,6 +240,36 @@ TEST_F(LocateCharAccuracy, ZoneLinesAreReadThroughTheKernel) {
     }
     CRecog::ResetRecogState();
     libRURuzuKernal::ResetKernal();
+}
+
+}  // namespace
+
+namespace {
+
+// Through the flow's links at their defaults: the template's own binarisation step (type 2)
+// prepares the line image and the characters of a zone line are located.
+TEST(LocateCharFlow, TheTemplateStepsPrepareTheLineForTheDefaultLocator) {
+    libRURuzuKernal::ResetFlowPorts();
+    auto ocrb = render::Font::Open(render::OcrBFontPath());
+    if (!ocrb) GTEST_SKIP() << "fonts not installed";
+    Sample s;
+    std::mt19937 rng(7);
+    ASSERT_TRUE(Render(*ocrb, RandomText(rng, kZone, 44), 32, Style::Clean, rng, s));
+    CRecogInfo item = ItemFor(s, false);
+    CLocateMethod& method = item.locateInfo.vecCLocateMethod[0];
+    // A step holder without a step keeps the grey line (the reading image), then binarisation.
+    method.vecProcessImage.resize(2);
+    method.vecProcessImage[1].m_nProcessType = 2;
+    auto binarise = CProcessImage::CreateObject(2);
+    ASSERT_TRUE(binarise);
+    static_cast<CIDGrayToBinaryEx&>(*binarise).m_vecBinaryParam = {BINARYPARAM{6, 1}};
+    method.vecProcessImage[1].m_pProcess = std::move(binarise);
+    CLocateChar locator;
+    locator.SetFullImage(s.line.image);
+    EXPECT_EQ(locator.LocateChar(item, false, false), 0);
+    EXPECT_EQ(item.locateInfo.vecRect.size(), 44u);
+    EXPECT_EQ(item.imgWork3.m_nBitCount, 1);
+    EXPECT_EQ(item.imgWork2.m_nBitCount, 8);
 }
 
 }  // namespace
