@@ -358,6 +358,26 @@ TEST(CharConfirm, GetCharKernalPicksTheBestKernelAndAnswersItsCodes) {
     EXPECT_EQ(locator.GetCharKernal(bare, 0, k, out), 1);
 }
 
+TEST(CharConfirm, AnIdeographGroupTooNarrowForTheLineLosesHalfItsScore) {
+    CLocateChar locator;
+    CRecogInfo item = ItemWithBoxes({{0, 0, 10, 30}, {12, 0, 22, 30}, {30, 0, 60, 30}, {62, 0, 92, 30}}, 1);
+    CLocateChar::Table conf = {{60, 40, 0, 0}, {40, 60, 0, 0}, {0, 0, 90, 0}, {0, 0, 0, 90}};
+    CLocateChar::ResultTable res(4, std::vector<_OCR_RESULT>(4));
+    for (int i = 0; i < 4; ++i) {
+        res[i][i].rcChar = item.locateInfo.vecRect[static_cast<size_t>(i)];
+        res[i][i].wCandidate[0] = static_cast<uint16_t>(0x4E00 + i);
+    }
+    std::vector<CLocateChar::CMatch> M(5);
+    M[0] = {-1, -1};
+    M[1] = {0, conf[0][0]};
+    locator.CalcCharMaxMatch(1, 4, conf, M);
+    ASSERT_EQ(M[2].nMatch, 1);  // singles: 60 + 60 beat the pair at 40
+    locator.ConFirmMaxMatch(item, conf, res, M);
+    // Box 1 is far narrower than the line's ideographs and boxes 0 and 1 together would fit.
+    EXPECT_EQ(conf[1][1], 30);
+    EXPECT_EQ(conf[2][2], 90);
+}
+
 // ---- slant --------------------------------------------------------------------------------------
 
 TEST(CharSlant, ASlopeOfThreeHundredthsWidensTheRectangle) {
@@ -427,6 +447,28 @@ TEST(CharLocate, FailuresAndCountRules) {
         ASSERT_EQ(item.locateInfo.vecRect.size(), 4u);
         EXPECT_EQ(item.locateInfo.vecRect[0].left < 40, !eraseStart);
     }
+}
+
+TEST(CharLocate, CharactersOnARuledLineAreCutAboveItAndExtendedDown) {
+    flowtest::FlowPortsGuard ports;
+    BinariseSteps steps;
+    CLocateChar locator;
+    CRawImage source = Paper(300, 60);
+    for (int i = 0; i < 6; ++i) DrawRing(source, {20 + 30 * i, 10, 36 + 30 * i, 43});
+    FillGrey(source, {10, 42, 240, 46}, 0);
+    locator.SetFullImage(source);
+    CRecogInfo item = LocateItem(tagRECT{5, 5, 250, 55});
+    item.locateInfo.nMaxHeight = 40;
+    EXPECT_EQ(locator.RunLocateChar(item, false, false), 3);  // one component with the line
+    item = LocateItem(tagRECT{5, 5, 250, 55});
+    item.locateInfo.nMaxHeight = 40;
+    item.bDetectLine = true;
+    ASSERT_EQ(locator.RunLocateChar(item, false, false), 0);
+    ASSERT_EQ(item.locateInfo.vecRect.size(), 6u);
+    tagRECT line;
+    ASSERT_TRUE(locator.DetectLinePos(source, tagRECT{5, 5, 250, 55}, line, 6));
+    // The search stops above the line's last rows; every box then reaches 4 rows further down.
+    for (const tagRECT& b : item.locateInfo.vecRect) EXPECT_GE(b.bottom, line.bottom - line.top - 1 + 4 - 2);
 }
 
 TEST(CharLocate, ProjectionDropsShortRunsAndTheLastColumn) {
