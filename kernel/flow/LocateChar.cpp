@@ -51,12 +51,12 @@ void CLocateChar::RunLocateStep(CProcessImage& step, CRecogInfo& item, int light
     CurrentFlowPorts().steps->ProcessImage(step, info.imgLocate);
     info.imgLocate.m_nLightType = lightType;
     if (info.imgLocate.m_nBitCount == 1) {
-        if (info.bInpaintLine > 0) {
-            if (inpaintByErase)
-                EraseLineInBinImage(item.imgWork2, info.imgLocate, info.bInpaintLine, true);
-            else
-                EraseLine(item.imgWork2, info.imgLocate, false);
-        }
+        // The locating loop erases ruling lines for a positive strength, the slant correction
+        // inpaints for any non-zero one.
+        if (inpaintByErase && info.bInpaintLine > 0)
+            EraseLineInBinImage(item.imgWork2, info.imgLocate, info.bInpaintLine, true);
+        else if (!inpaintByErase && info.bInpaintLine != 0)
+            EraseLine(item.imgWork2, info.imgLocate, false);
         item.imgWork3 = info.imgLocate;
     } else if (info.imgLocate.m_nBitCount == 8) {
         item.imgWork2 = info.imgLocate;
