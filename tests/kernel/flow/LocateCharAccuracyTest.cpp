@@ -190,6 +190,52 @@ TEST_F(LocateCharAccuracy, RenderedLinesGiveOneBoxPerCharacter) {
     EXPECT_GE(total.countRight, total.lines * 98 / 100);
 }
 
+// Names with the recognition-backed merging: a small dictionary of the name characters reads
+// the candidate groups, and the segmentation that reads best joins the radicals of an ideograph.
+TEST_F(LocateCharAccuracy, NamesAreSegmentedByReading) {
+    libRURuzuKernal::ResetKernal();
+    const std::string dir = graylibtest::DataDir();
+    libmaker::MakeOptions options;
+    options.styles = libmaker::StyleGrid({24, 32, 40}, {0.0, 0.6}, {0.0}, {0.0});
+    options.prototypes = 1;
+    std::vector<libmaker::CharEntry> chars;
+    for (char32_t c : kNames) chars.push_back(libmaker::CharEntry{c, libmaker::kMaskChinese});
+    const auto model =
+        libmaker::MakeGrayLibModel({{render::NotoSansCjkPath(), render::kNotoSansCjkScFace, chars}}, options);
+    graylibtest::WriteLib(model, dir, "pntQXPENPDA.lib");
+    CRecog::SetEngineDirectory(std::wstring(dir.begin(), dir.end()).c_str());
+    auto cjk = render::Font::Open(render::NotoSansCjkPath(), render::kNotoSansCjkScFace);
+    ASSERT_TRUE(cjk);
+    CKernalInfo kernel;
+    kernel.kernalMainType = 1;
+    kernel.nKernalSubType = 7;
+    kernel.nFilterType = 511;
+    kernel.nFillingMethod = 1;
+    kernel.nRecogType = 1;
+    kernel.nRecogImgeType = 0;
+    kernel.vecCharRatio.resize(1);
+    kernel.vecCharRatio[0].charType = 1;
+    kernel.vecCharRatio[0].nWHRatio = 100;
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> sizes(26, 40);
+    Tally all;
+    for (Style style : {Style::Clean, Style::Tight, Style::Thin, Style::Bold, Style::Noisy}) {
+        Tally t;
+        for (int k = 0; k < 30; ++k) {
+            Sample s;
+            ASSERT_TRUE(Render(*cjk, RandomText(rng, kNames, 2 + k % 3), sizes(rng), style, rng, s));
+            CRecogInfo item;
+            item.vecKernal = {kernel};
+            Locate(s, true, t, &item);
+        }
+        t.Print((std::string("Noto CJK names read ") + Name(style)).c_str());
+        all.Add(t);
+    }
+    all.Print("Noto CJK names read, all");
+    CRecog::ResetRecogState();
+    libRURuzuKernal::ResetKernal();
+}
+
 TEST_F(LocateCharAccuracy, ZoneLinesAreReadThroughTheKernel) {
     libRURuzuKernal::ResetKernal();
     const std::string dir = graylibtest::DataDir();
