@@ -7,6 +7,7 @@
 #include "cardivex/recog_kernel.h"
 #include "foundation/log/StaticTime.h"
 #include "foundation/text/CommanfuncRURuzu.h"
+#include "kernel/engines/OcrRegionImage.h"
 #include "kernel/flow/LocateChar.h"
 
 namespace libRURuzuKernal {
@@ -83,15 +84,7 @@ void CRecog::ResetRecogState() {
 }
 
 OCR_REGION CRecog::RegionOf(const CRawImage& image) {
-    OCR_REGION region;
-    region.rcRegion = tagRECT{0, 0, image.m_nWidth - 1, image.m_nHeight - 1};
-    region.ppRows = image.m_ppRows;
-    region.nBitCount = image.m_nBitCount;
-    region.nWidth = image.m_nWidth;
-    region.nHeight = image.m_nHeight;
-    region.nWidthBytes = image.m_nRowBytes;
-    region.pBits = image.m_pBits;
-    return region;
+    return OcrRegionOf(image, tagRECT{0, 0, image.m_nWidth - 1, image.m_nHeight - 1});
 }
 
 int CRecog::RecogInit(CKernalInfo& kernel) {

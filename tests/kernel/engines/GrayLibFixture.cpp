@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "TestSupport.h"
-#include "kernel/flow/Recog.h"
 #include "tools/render/GlyphRender.h"
 
 namespace graylibtest {
@@ -59,8 +58,14 @@ void WriteLib(const GrayLibModel& model, const std::string& dir, const std::stri
 }
 
 OCR_REGION RegionOf(const CRawImage& image, const tagRECT& box) {
-    OCR_REGION region = libRURuzuKernal::CRecog::RegionOf(image);
+    OCR_REGION region;
     region.rcRegion = box;
+    region.ppRows = image.m_ppRows;
+    region.nBitCount = image.m_nBitCount;
+    region.nWidth = image.m_nWidth;
+    region.nHeight = image.m_nHeight;
+    region.nWidthBytes = image.m_nRowBytes;
+    region.pBits = image.m_pBits;
     return region;
 }
 
