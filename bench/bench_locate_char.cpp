@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "GreyCharKernel.h"
 #include "ThresholdSteps.h"
 #include "kernel/engines/KernalEngine.h"
 #include "kernel/flow/LocateChar.h"
@@ -69,16 +70,7 @@ void Run(benchmark::State& state, bool read) {
         }
         ResetKernal();
         CRecog::SetEngineDirectory(std::wstring(path.begin(), path.end()).c_str());
-        CKernalInfo kernel;
-        kernel.kernalMainType = 1;
-        kernel.nKernalSubType = 23;
-        kernel.nFilterType = -1;
-        kernel.nFillingMethod = 1;
-        kernel.nRecogType = 1;
-        kernel.nRecogImgeType = 0;
-        kernel.vecCharRatio.resize(1);
-        kernel.vecCharRatio[0].charType = 0;
-        kernel.vecCharRatio[0].nWHRatio = 70;
+        const CKernalInfo kernel = testsupport::GreyCharKernel(23, -1, 0, 70);
         item.vecKernal = {kernel};
     }
     SetFlowPorts({nullptr, nullptr, nullptr, nullptr, std::make_shared<testsupport::ThresholdSteps>()});

@@ -14,6 +14,7 @@
 #include "kernel/flow/LocateChar.h"
 #include "kernel/preprocess/ColourSteps.h"
 #include "tests/kernel/engines/GrayLibFixture.h"
+#include "tests/support/GreyCharKernel.h"
 #include "tools/render/GlyphRender.h"
 
 namespace {
@@ -206,16 +207,7 @@ TEST_F(LocateCharAccuracy, NamesAreSegmentedByReading) {
     CRecog::SetEngineDirectory(std::wstring(dir.begin(), dir.end()).c_str());
     auto cjk = render::Font::Open(render::NotoSansCjkPath(), render::kNotoSansCjkScFace);
     ASSERT_TRUE(cjk);
-    CKernalInfo kernel;
-    kernel.kernalMainType = 1;
-    kernel.nKernalSubType = 7;
-    kernel.nFilterType = 511;
-    kernel.nFillingMethod = 1;
-    kernel.nRecogType = 1;
-    kernel.nRecogImgeType = 0;
-    kernel.vecCharRatio.resize(1);
-    kernel.vecCharRatio[0].charType = 1;
-    kernel.vecCharRatio[0].nWHRatio = 100;
+    const CKernalInfo kernel = testsupport::GreyCharKernel(7, 511, 1, 100);
     std::mt19937 rng(99);
     std::uniform_int_distribution<int> sizes(26, 40);
     Tally all;
@@ -243,16 +235,7 @@ TEST_F(LocateCharAccuracy, ZoneLinesAreReadThroughTheKernel) {
     CRecog::SetEngineDirectory(std::wstring(dir.begin(), dir.end()).c_str());
     auto ocrb = render::Font::Open(render::OcrBFontPath());
     ASSERT_TRUE(ocrb);
-    CKernalInfo kernel;
-    kernel.kernalMainType = 1;
-    kernel.nKernalSubType = 23;
-    kernel.nFilterType = -1;
-    kernel.nFillingMethod = 1;
-    kernel.nRecogType = 1;
-    kernel.nRecogImgeType = 0;
-    kernel.vecCharRatio.resize(1);
-    kernel.vecCharRatio[0].charType = 0;
-    kernel.vecCharRatio[0].nWHRatio = 70;
+    const CKernalInfo kernel = testsupport::GreyCharKernel(23, -1, 0, 70);
     std::mt19937 rng(44);
     std::uniform_int_distribution<int> sizes(26, 36);
     for (Style style : {Style::Clean, Style::Noisy}) {
