@@ -1,14 +1,17 @@
 #include "kernel/flow/FlowPorts.h"
 
+#include "kernel/flow/LocateChar.h"
 #include "kernel/flow/LocateLineProcess.h"
+#include "kernel/flow/Recog.h"
 
 namespace libRURuzuKernal {
 
 namespace {
 
 FlowPorts Defaults() {
-    return {std::make_shared<RecogReader>(), std::make_shared<CLineLocatorDefault>(), std::make_shared<CharLocator>(),
-            std::make_shared<Oand0Decider>(), std::make_shared<StepRunner>()};
+    return {std::make_shared<CRecogReaderDefault>(), std::make_shared<CLineLocatorDefault>(),
+            std::make_shared<CCharLocatorDefault>(),
+            std::make_shared<Oand0Decider>(), std::make_shared<CStepRunnerDefault>()};
 }
 
 FlowPorts& Ports() {

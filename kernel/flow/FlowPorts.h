@@ -5,16 +5,19 @@
 //   RecogReader     character and region reading (CRecog): the recogniser the flow hands an item
 //                   holding its image region (the cut line images of a whole-line item, the work
 //                   images and located characters of a character item) and that answers with
-//                   the item's _OCR_RESULT records.  Default: a whole-line item answers 1 without
-//                   region kernels and 2 otherwise, a character item 1; no records.  The pattern
-//                   check (ProcessRecogResult) changes nothing and answers 1.
+//                   the item's _OCR_RESULT records.  Default: the reading through the
+//                   recognition kernel (CRecogReaderDefault, Recog.h); the base class answers 1
+//                   without region kernels and 2 otherwise for a whole-line item, 1 for a
+//                   character item, and its pattern check changes nothing and answers 1.
 //   LineLocator     line locating (CLocateLineProcess::LocateLine): the default locates the lines
 //                   itself (CLineLocatorDefault); the base class answers 1 (no line located).
-//   CharLocator     character locating (CLocateChar::LocateChar): answers 1 (nothing located).
+//   CharLocator     character locating (CLocateChar::LocateChar): the default locates the
+//                   characters itself (CCharLocatorDefault); the base class answers 1.
 //   Oand0Decider    the O/0 decision (CMRZ_O_0_Processor::Predict): answers 0 (no model), no
 //                   character changes.
-//   StepRunner      one pre-processing step run on an image (CProcessImage::ProcessImage):
-//                   leaves the image as it is.
+//   StepRunner      one pre-processing step run on an image (CProcessImage::ProcessImage): the
+//                   default runs the step's holder on the image; the base class leaves the image
+//                   as it is.
 //
 // The links are process-wide: SetFlowPorts installs them (a null member keeps the default) and
 // ResetFlowPorts puts every default back.
@@ -83,6 +86,12 @@ public:
     virtual ~StepRunner() = default;
     // Runs one pre-processing step on image in place.
     virtual int ProcessImage(CProcessImage&, CRawImage&) { return 0; }
+};
+
+// The StepRunner link's default: the step holder's own run, in place.
+class CStepRunnerDefault : public StepRunner {
+public:
+    int ProcessImage(CProcessImage& step, CRawImage& image) override { return step.ProcessImage(image, image); }
 };
 
 struct FlowPorts {

@@ -1,8 +1,9 @@
 // The flow's entry points into work that lives behind the flow's links (FlowPorts.h):
 //
-//   CRecog              character and region reading; each call goes to the RecogReader link.
-//   CLocateChar         character locating: Convert (template units to pixels of an item) here,
-//                       LocateChar through the CharLocator link.
+//   CRecog              character and region reading (Recog.h); the flow's entries go to the
+//                       RecogReader link, whose default reads through the recognition kernel.
+//   CLocateChar         character locating (LocateChar.h): Convert (template units to pixels of
+//                       an item), LocateChar through the CharLocator link, whose default locates.
 //   CLocateLineProcess  line locating (LocateLineProcess.h): LocateLine through the
 //                       LineLocator link, whose default locates the lines itself.
 //   COand0Decision      the O/0 decision of a unit, through the Oand0Decider link (the O/0
@@ -13,34 +14,11 @@
 
 #include "kernel/flow/Base.h"
 #include "kernel/flow/FlowPorts.h"
+#include "kernel/flow/LocateChar.h"
 #include "kernel/flow/LocateLineProcess.h"
+#include "kernel/flow/Recog.h"
 
 namespace libRURuzuKernal {
-
-class CRecog {
-public:
-    int RecogRegionWithDL(CRegionRecogInfo& item, int attribute) {
-        return CurrentFlowPorts().reader->RecogRegionWithDL(item, attribute);
-    }
-    int RecogAllChar(CRecogInfo& item, bool chooseKernels) {
-        return CurrentFlowPorts().reader->RecogAllChar(item, chooseKernels);
-    }
-    int ProcessRecogResult(CRecogInfo& item) { return CurrentFlowPorts().reader->ProcessRecogResult(item); }
-};
-
-class CLocateChar : public CBase {
-public:
-    // nMaxPointHeight and nMaxPointWidth by height and width, then the item's locate info; 1.
-    static int Convert(CRecogInfo& item, int width, int height) {
-        item.nMaxPointHeight = static_cast<int>(static_cast<int64_t>(height) * item.nMaxPointHeight / 10000);
-        item.nMaxPointWidth = static_cast<int>(static_cast<int64_t>(width) * item.nMaxPointWidth / 10000);
-        item.locateInfo.Convert(width, height);
-        return 1;
-    }
-    int LocateChar(CRecogInfo& item, bool first, bool second) {
-        return CurrentFlowPorts().charLocator->LocateChar(item, first, second, m_vecFullImage);
-    }
-};
 
 class COand0Decision {
 public:
