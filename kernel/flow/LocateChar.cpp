@@ -7,6 +7,7 @@
 
 #include "foundation/log/StaticTime.h"
 #include "kernel/flow/CharBoxes.h"
+#include "kernel/preprocess/lines/Inpaint.h"
 
 namespace libRURuzuKernal {
 
@@ -22,6 +23,18 @@ std::shared_ptr<CharLineEraser>& Eraser() {
 bool EmptyRect(const tagRECT& r) { return r.left == r.right || r.top == r.bottom; }
 
 }  // namespace
+
+bool CharLineEraser::eraseLines(const CRawImage& grey, const CRawImage& binary, CRawImage& outGrey,
+                                CRawImage& outBinary, int mode, bool dotLines) {
+    CRawImage g(grey), b(binary);
+    return CInpaint_().eraseLines(g, b, outGrey, outBinary, mode, dotLines);
+}
+
+bool CharLineEraser::inpaintGrayImage(const CRawImage& grey, const CRawImage& binary, CRawImage& outGrey,
+                                      CRawImage& outBinary, bool dotLines) {
+    CRawImage g(grey), b(binary);
+    return CInpaint_().inpaintGrayImage(g, b, outGrey, outBinary, dotLines);
+}
 
 void SetCharLineEraser(std::shared_ptr<CharLineEraser> eraser) {
     Eraser() = eraser ? std::move(eraser) : std::make_shared<CharLineEraser>();

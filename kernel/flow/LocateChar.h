@@ -32,13 +32,16 @@
 namespace libRURuzuKernal {
 
 // Ruling-line erasure and inpainting of a grey line image and its binary image.  The default
-// erases nothing and answers false; SetCharLineEraser installs a real one (null restores the
-// default), ResetCharLineEraser puts the default back.
+// runs the pre-processing's line eraser (CInpaint_) on copies of the two images; tests install
+// their own with SetCharLineEraser (null restores the default), ResetCharLineEraser puts the
+// default back.
 class CharLineEraser {
 public:
     virtual ~CharLineEraser() = default;
-    virtual bool eraseLines(const CRawImage&, const CRawImage&, CRawImage&, CRawImage&, int, bool) { return false; }
-    virtual bool inpaintGrayImage(const CRawImage&, const CRawImage&, CRawImage&, CRawImage&, bool) { return false; }
+    virtual bool eraseLines(const CRawImage& grey, const CRawImage& binary, CRawImage& outGrey, CRawImage& outBinary,
+                            int mode, bool dotLines);
+    virtual bool inpaintGrayImage(const CRawImage& grey, const CRawImage& binary, CRawImage& outGrey,
+                                  CRawImage& outBinary, bool dotLines);
 };
 void SetCharLineEraser(std::shared_ptr<CharLineEraser> eraser);
 void ResetCharLineEraser();

@@ -503,8 +503,22 @@ TEST(CharLocate, TheBinaryLineGoesThroughTheLineEraserWhenAsked) {
     CRawImage grey = Paper(10, 10), binary = Paper(12, 10, 1);
     EXPECT_FALSE(locator.EraseLineInBinImage(grey, binary, 1, true));  // sizes differ
     ResetCharLineEraser();
-    binary = Paper(10, 10, 1);
-    EXPECT_FALSE(locator.EraseLineInBinImage(grey, binary, 1, true));  // no eraser connected
+}
+
+TEST(CharLocate, TheDefaultLineEraserRemovesARuleUnderTheCharacters) {
+    flowtest::FlowPortsGuard ports;
+    ResetCharLineEraser();
+    CRawImage grey = Paper(300, 60);
+    for (int i = 0; i < 6; ++i) DrawRing(grey, {20 + 30 * i, 10, 36 + 30 * i, 40});
+    FillGrey(grey, {10, 48, 290, 51}, 0);  // a rule below the text, the width of the line
+    CRawImage binary;
+    grey.GrayToBinary(&binary, 7);
+    auto black = [](const CRawImage& b, int x, int y) { return (b.m_ppRows[y][x >> 3] & (0x80 >> (x & 7))) != 0; };
+    ASSERT_TRUE(black(binary, 150, 49));
+    CLocateChar locator;
+    EXPECT_TRUE(locator.EraseLineInBinImage(grey, binary, 1, true));
+    EXPECT_FALSE(black(binary, 150, 49));  // the rule between the rings is gone
+    EXPECT_TRUE(black(binary, 20, 25));    // the rings stay
 }
 
 TEST(CharLocate, ProjectionDropsShortRunsAndTheLastColumn) {
