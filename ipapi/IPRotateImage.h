@@ -27,7 +27,16 @@
 //   FiltCharRc           keeps the characters of the longest lines of 3 or more (up to just
 //                        over 100 characters)
 //
-// The judgements (IPRotateImageJudge.cpp) read characters through CIPRecog.
+// The judgements (IPRotateImageJudge.cpp) read every character through CIPRecog twice: in the
+// grey image at its rectangle and in the grey image turned by a half turn at the mirrored
+// rectangle; the more confident reading votes.  Characters that read the same, or as another
+// character, after a half turn ("016789<>OoSsUuNnIiZzHXxLTPpDd{}()EWMwm\\/"; the 2017 road
+// without "<" and ">") never vote.  A result is confident when its margin 1 - d0 / d1 exceeds
+// 0.2 (single precision).  Readings the kernel failed are dropped, never paired.
+//   line road   text lines first (a line of 5 or more pairs decides alone when one side has at
+//               least 4 votes and 5 times the other's), then the weights of all characters
+//   2017 road   the 40 squarest characters with a caller's sub type and an early stop
+//   ID back     the line road on the caller's characters
 #pragma once
 
 #include <vector>
@@ -67,6 +76,51 @@ public:
     // Whether next continues the line that last ends.
     bool IsValidNNC(const tagRECT& last, const tagRECT& next) const;
     static int mid(int a, int b, int c);
+
+    // ---- Judgements (result bit 0: turned a quarter turn clockwise; bit 1: upside down) --------
+    // Turns the image upright in place: -1 without pixels.  Type 1 only turns a vertical layout
+    // a quarter turn, type 2 only a half turn, any other type both.
+    int AutoRotate(CRawImage& image, int type);
+    int Process(CRawImage& image);
+    // Type 0 or no pixels: 0.  Type 1 always turns a quarter turn, type 3 when the layout is
+    // vertical; the image is never turned by a half turn.
+    int JudgeDirect(CRawImage& image, int type);
+    // Mode 3 turns a quarter turn first; 0 without pixels.  The line road, and the 2017 road
+    // with the recognition sub type.
+    int JudgeDirectBc(CRawImage& image, int mode);
+    int JudgeDirect2017(CRawImage& image, int mode, int subType);
+    // The line road on the caller's characters: 2 upside down, 0 upright, flag 0 or no pixels.
+    int JudgeDirectExForRURuzuBack(CRawImage& image, int flag, RectList chars);
+
+    // Cores on the work images; 1 when upside down.  Auto180Judge honours and clears
+    // m_bUseAllChars; Auto180Rotate turns image by a half turn when it is upside down.
+    int Auto180Judge(CRawImage& image, CRawImage& grey, CRawImage& greyTurned, CRawImage& binary);
+    int Auto180Rotate(CRawImage& image, CRawImage& grey, CRawImage& greyTurned, CRawImage& binary);
+    int Auto180Judge2017(CRawImage& image, CRawImage& grey, CRawImage& greyTurned, CRawImage& binary, int subType);
+    int Auto180JudgeExForRURuzuBack(CRawImage& image, CRawImage& grey, CRawImage& greyTurned, CRawImage& binary,
+                                    RectList chars);
+
+    // Line pass: 1 when decided.  Character pass: 1, and it only ever sets the flag.
+    int Evaluate180OrientationByTextLines(CRawImage& grey, CRawImage& greyTurned, LineList& lines, bool& upsideDown);
+    int Evaluate180OrientationByCCN(CRawImage& grey, CRawImage& greyTurned, RectList& chars, bool& upsideDown);
+    // Sorts chars squarest first; 0 when it cannot judge (no pixels, fewer than 4 characters).
+    int Evaluate180Orientation2017(CRawImage& grey, CRawImage& greyTurned, RectList& chars, bool& upsideDown,
+                                   int subType);
+    // Reads every character upright and at its mirrored place turned; appends the pairs kept.
+    int RecognizeSingleLine(CRawImage& grey, CRawImage& greyTurned, RectList& chars, std::vector<OCR_RESULT>& upright,
+                            std::vector<OCR_RESULT>& turned);
+    // Reads one pair with the sub type: true when both readings succeeded outside the 2017 set.
+    bool RecognizeSingleChar2017(CRawImage& grey, CRawImage& greyTurned, tagRECT& rect, OCR_RESULT& upright,
+                                 OCR_RESULT& turned, int subType);
+    int EvaluateOrientationBySingleLine(std::vector<OCR_RESULT>& upright, std::vector<OCR_RESULT>& turned,
+                                        bool& upsideDown);
+    int CaculateOrientationWeight(std::vector<OCR_RESULT>& upright, std::vector<OCR_RESULT>& turned, int& uprightWeight,
+                                  int& turnedWeight);
+    // The 2017 vote of one pair: 1 when it passed the distance tests.
+    int CaculateOrientationWeight2017(OCR_RESULT& upright, OCR_RESULT& turned, int& uprightWeight, int& turnedWeight);
+    static bool IsEngDigChar(unsigned short code);
+    static bool IsChineseChar(unsigned short code);
+    void GetRecogUpDownRect(RectList& upright, RectList& turned);
 
     static bool sort_x(const tagRECT& a, const tagRECT& b);
     static bool sort_knnc(const RectList& a, const RectList& b);
