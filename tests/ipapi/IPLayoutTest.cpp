@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "IPRecogFixture.h"
+#include "RenderedCard.h"
 #include "TestSupport.h"
 #include "ipapi/IPImageTool.h"
 
@@ -109,12 +110,12 @@ TEST(IPImageTool, DrawingAndStatistics) {
 TEST(IPLayMode, RenderedCardsAndQuarterTurns) {
     int checked = 0;
     for (unsigned variant = 1; variant <= 8; ++variant) {
-        iprecogtest::RenderedText card = iprecogtest::RenderCard(variant);
+        testsupport::RenderedCard card = testsupport::RenderCard(variant);
         if (card.image.IsEmpty()) GTEST_SKIP() << "fonts not installed";
         CIPJudgeLayMode judge;
         EXPECT_EQ(judge.JudgeLayMode(card.image), 0) << variant;
-        EXPECT_EQ(judge.JudgeLayMode(iprecogtest::Turned(card.image, 1)), 1) << variant;
-        EXPECT_EQ(judge.JudgeLayMode(iprecogtest::Turned(card.image, 3)), 1) << variant;
+        EXPECT_EQ(judge.JudgeLayMode(testsupport::TurnedCard(card.image, 1)), 1) << variant;
+        EXPECT_EQ(judge.JudgeLayMode(testsupport::TurnedCard(card.image, 3)), 1) << variant;
         CRawImage colour;
         card.image.GrayToTrueColor(&colour);
         EXPECT_EQ(judge.JudgeLayMode(colour), 0) << variant;

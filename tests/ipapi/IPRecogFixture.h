@@ -1,6 +1,5 @@
 // Fixtures of the image-processing reading suites: a kernel double that logs and scripts the
-// bridge's calls, a grey-recogniser dictionary written by the dictionary writer, and rendered
-// card-like images with known character boxes.
+// bridge's calls, the cards' grey-recogniser dictionary written once per run, and rendered text.
 #pragma once
 
 #include <functional>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "foundation/image/RawImage.h"
+#include "CardDictionary.h"
 #include "ipapi/IPRecog.h"
 
 namespace iprecogtest {
@@ -33,14 +33,8 @@ public:
 // A result with the best code, the two best distances and the rest far away.
 OCR_RESULT Result(unsigned short code, unsigned short d0, unsigned short d1);
 
-// The sub type whose dictionary WriteCardDictionary writes ("pntQXPENPDA.lib"); the same
-// dictionary also serves the business-card sub type 12.
-constexpr int kCardSubType = 7;
-
-// Writes once per run a dictionary of digits, capitals and small letters (DejaVu Sans and
-// OCR-B) and the Chinese characters of the cards (Noto Sans CJK) into a folder of the build tree
-// and returns the folder (ending in "/"); empty when the fonts are not installed.  Every class
-// answers filter type 257.
+// Writes once per run the cards' dictionary (CardDictionary.h) into a folder of the build tree
+// and returns the folder (ending in "/"); empty when the fonts are not installed.
 std::string WriteCardDictionary();
 
 struct Box {
@@ -55,14 +49,5 @@ struct RenderedText {
 
 // One line of DejaVu Sans at 30 pixels on white; boxes of the inked characters.
 RenderedText RenderText(const std::u32string& text, int extraSpacing);
-
-// A card-like grey image (640 x 400) with a title, a name, a line of small letters, a number
-// line, a Chinese line and a machine-readable line, the texts picked by the variant.  Empty when
-// the fonts are not installed.
-RenderedText RenderCard(unsigned variant);
-
-// The image turned by option 1 (a quarter turn clockwise), 2 (a half turn) or 3 (anticlockwise);
-// 0 leaves it.
-CRawImage Turned(const CRawImage& image, int option);
 
 }  // namespace iprecogtest

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "IPRecogFixture.h"
+#include "RenderedCard.h"
 #include "TestSupport.h"
 #include "ipapi/IPRecog.h"
 #include "ipapi/IPRotateImage.h"
@@ -250,11 +251,11 @@ TEST_F(IPRotateJudge, Road2017StopsEarlyAndVotesAngleBrackets) {
 
 // Without a usable sub type nothing is read and every road answers upright.
 TEST_F(IPRotateJudge, UnpreparedKernelAnswersUpright) {
-    iprecogtest::RenderedText card = iprecogtest::RenderCard(2);
+    testsupport::RenderedCard card = testsupport::RenderCard(2);
     if (card.image.IsEmpty()) GTEST_SKIP() << "fonts not installed";
     CIPRecog::m_nKernalSubType = -1;
     kernal.refuseSubType = -1;
-    CRawImage upsideDown = iprecogtest::Turned(card.image, 2);
+    CRawImage upsideDown = testsupport::TurnedCard(card.image, 2);
     CIPRotateImage judge;
     EXPECT_EQ(judge.JudgeDirectBc(upsideDown, 2), 0);
     EXPECT_FALSE(judge.m_vecTextLines.empty());
@@ -264,7 +265,7 @@ TEST_F(IPRotateJudge, UnpreparedKernelAnswersUpright) {
 }
 
 TEST_F(IPRotateJudge, TypesAndEmptyImages) {
-    iprecogtest::RenderedText card = iprecogtest::RenderCard(4);
+    testsupport::RenderedCard card = testsupport::RenderCard(4);
     if (card.image.IsEmpty()) GTEST_SKIP() << "fonts not installed";
     CIPRotateImage judge;
     CRawImage empty;
