@@ -128,4 +128,19 @@ TEST(IPLayMode, RenderedCardsAndQuarterTurns) {
     EXPECT_EQ(judge.JudgeLayMode(blank), 0);
 }
 
+// A steep one-pixel stroke (30 rows, 10 columns): R = 1 black pixel a row, C = 3 a column.
+// From 300 rows up the margin is min(min(R, C) / 2, 40) = 0, so the columns' excess decides
+// (vertical); below 300 rows the margin is 40, and without text lines the answer is horizontal.
+TEST(IPLayMode, ProjectionMarginByHeight) {
+    auto stroke = [](int height) {
+        return testsupport::MakeImage(200, height, 1, [](int x, int y, int) {
+            return y >= 100 && y < 130 && x == 50 + (y - 100) / 3;
+        });
+    };
+    CIPJudgeLayMode judge;
+    EXPECT_EQ(judge.JudgeLayMode(stroke(250)), 0);
+    EXPECT_EQ(judge.JudgeLayMode(stroke(300)), 1);
+    EXPECT_EQ(judge.JudgeLayMode(stroke(599)), 1);
+}
+
 }  // namespace
