@@ -131,4 +131,9 @@ public:
     RectList m_vecDownRect;
     bool m_bUseAllChars = false;
     bool m_bAngleBracketVote = true;
+
+private:
+    // The line road from the characters on: merge, text lines, the line pass (when asked) and,
+    // when that does not decide, the character pass; the lines are kept.  True when upside down.
+    bool LineRoad(CRawImage& grey, CRawImage& greyTurned, CRawImage& binary, RectList& chars, bool linePass);
 };

@@ -117,28 +117,15 @@ int CIPRotateImage::JudgeDirectExForRURuzuBack(CRawImage& image, int flag, RectL
 int CIPRotateImage::Auto180Judge(CRawImage&, CRawImage& grey, CRawImage& greyTurned, CRawImage& binary) {
     RectList chars;
     CalculateCCN(binary, chars);
-    MergeCharVertical(chars);
-    LineList lines;
-    GenerateTextLines(binary, chars, lines);
-    bool upsideDown = false;
-    const bool decided = !m_bUseAllChars && Evaluate180OrientationByTextLines(grey, greyTurned, lines, upsideDown);
-    if (!decided) Evaluate180OrientationByCCN(grey, greyTurned, chars, upsideDown);
+    const bool upsideDown = LineRoad(grey, greyTurned, binary, chars, !m_bUseAllChars);
     m_bUseAllChars = false;
-    m_vecTextLines = lines;
     return upsideDown ? 1 : 0;
 }
 
 int CIPRotateImage::Auto180Rotate(CRawImage& image, CRawImage& grey, CRawImage& greyTurned, CRawImage& binary) {
     RectList chars;
     CalculateCCN(binary, chars);
-    MergeCharVertical(chars);
-    LineList lines;
-    GenerateTextLines(binary, chars, lines);
-    bool upsideDown = false;
-    if (!Evaluate180OrientationByTextLines(grey, greyTurned, lines, upsideDown))
-        Evaluate180OrientationByCCN(grey, greyTurned, chars, upsideDown);
-    m_vecTextLines = lines;
-    if (!upsideDown) return 0;
+    if (!LineRoad(grey, greyTurned, binary, chars, true)) return 0;
     image.Rotate(nullptr, 2, 0.0);
     return 1;
 }
@@ -156,14 +143,19 @@ int CIPRotateImage::Auto180Judge2017(CRawImage&, CRawImage& grey, CRawImage& gre
 
 int CIPRotateImage::Auto180JudgeExForRURuzuBack(CRawImage&, CRawImage& grey, CRawImage& greyTurned,
                                                 CRawImage& binary, RectList chars) {
+    return LineRoad(grey, greyTurned, binary, chars, true) ? 1 : 0;
+}
+
+bool CIPRotateImage::LineRoad(CRawImage& grey, CRawImage& greyTurned, CRawImage& binary, RectList& chars,
+                              bool linePass) {
     MergeCharVertical(chars);
     LineList lines;
     GenerateTextLines(binary, chars, lines);
     bool upsideDown = false;
-    if (!Evaluate180OrientationByTextLines(grey, greyTurned, lines, upsideDown))
+    if (!linePass || !Evaluate180OrientationByTextLines(grey, greyTurned, lines, upsideDown))
         Evaluate180OrientationByCCN(grey, greyTurned, chars, upsideDown);
     m_vecTextLines = lines;
-    return upsideDown ? 1 : 0;
+    return upsideDown;
 }
 
 // ---- Line road -------------------------------------------------------------------------------
