@@ -7,6 +7,7 @@
 
 #include "IPRecogFixture.h"
 #include "RenderedCard.h"
+#include "TestSupport.h"
 #include "ipapi/IPCommanfunc.h"
 #include "ipapi/IPRecog.h"
 #include "ipapi/IPRotateImage.h"
@@ -79,6 +80,33 @@ TEST_F(IPOrientationAccuracy, RenderedCardsInFourTurns) {
     RecordProperty("road_2017_right", right2017);
     EXPECT_GE(rightLine * 100, pages * 99);
     EXPECT_GE(right2017 * 100, pages * 99);
+}
+
+// AutoRotate turns every page back to the upright card, pixel for pixel; the ID-back road on the
+// caller's characters tells a half turn.
+TEST_F(IPOrientationAccuracy, AutoRotateRestoresAndIdBackRoad) {
+    for (unsigned variant = 101; variant <= 105; ++variant) {
+        const testsupport::RenderedCard card = testsupport::RenderCard(variant);
+        for (int option = 0; option < 4; ++option) {
+            CRawImage image = testsupport::TurnedCard(card.image, option);
+            CIPRotateImage judge;
+            EXPECT_EQ(judge.AutoRotate(image, 3), Expected(option)) << variant << " turn " << option;
+            EXPECT_TRUE(testsupport::SamePixels(image, card.image)) << variant << " turn " << option;
+            EXPECT_FALSE(judge.m_vecTextLines.empty());
+        }
+        for (int option : {0, 2}) {
+            CRawImage image = testsupport::TurnedCard(card.image, option);
+            CIPRotateImage judge;
+            CRawImage grey, greyTurned, binary;
+            judge.InitImage(image, grey, greyTurned, binary);
+            CIPRotateImage::RectList chars;
+            judge.CalculateCCN(binary, chars);
+            EXPECT_EQ(judge.JudgeDirectExForRURuzuBack(image, 1, chars), option) << variant;
+            CIPRotateImage::RectList up, down;
+            judge.GetRecogUpDownRect(up, down);
+            EXPECT_FALSE((option ? down : up).empty());
+        }
+    }
 }
 
 }  // namespace
