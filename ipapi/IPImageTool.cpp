@@ -215,6 +215,15 @@ void CIPImageTool::DrawLine(CRawImage& image, tagPOINT from, tagPOINT to, unsign
     }
 }
 
+void CIPImageTool::DrawHistogram(const std::vector<int>& histogram, CRawImage& image, unsigned long colour, int fill) {
+    if (image.IsEmpty() || histogram.empty() || histogram.size() > size_t(image.m_nWidth)) return;
+    const int H = image.m_nHeight;
+    for (size_t i = 0; i < histogram.size(); ++i) {
+        const int64_t top = std::max<int64_t>(int64_t(H) - 1 - histogram[i], 0);
+        for (int64_t y = top; y < (fill ? H : top + 1); ++y) image.Setpointcolor(int(y), int(i), colour);
+    }
+}
+
 bool CIPImageTool::CompareCcInfo(const tagRECT& a, const tagRECT& b) {
     return a.left != b.left ? a.left < b.left : a.right < b.right;
 }

@@ -58,6 +58,10 @@ public:
     // A three-pixel-wide line; the end with the larger coordinate along the scanned axis is left.
     static void DrawLine(CRawImage& image, tagPOINT from, tagPOINT to, unsigned long colour);
 
+    // Column i of the image painted at row max(H - 1 - histogram[i], 0), down to the bottom when
+    // fill is non-zero; nothing for an empty histogram or one with more bins than columns.
+    static void DrawHistogram(const std::vector<int>& histogram, CRawImage& image, unsigned long colour, int fill);
+
     // Left edge, then right edge.
     static bool CompareCcInfo(const tagRECT& a, const tagRECT& b);
     // A rectangle wholly above another first; rectangles sharing rows as by CompareCcInfo.

@@ -76,6 +76,9 @@ public:
     // Whether next continues the line that last ends.
     bool IsValidNNC(const tagRECT& last, const tagRECT& next) const;
     static int mid(int a, int b, int c);
+    // Rescales the image in place by a factor chosen from its pixel count (0.25 above 15 million
+    // pixels up to 1.5 below 800,000; unchanged from 800,000 to 1,509,999).  0 without pixels.
+    int ResizeImg(CRawImage& image);
 
     // ---- Judgements (result bit 0: turned a quarter turn clockwise; bit 1: upside down) --------
     // Turns the image upright in place: -1 without pixels.  Type 1 only turns a vertical layout

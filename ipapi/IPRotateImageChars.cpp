@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "detect/ImageScale.h"
 #include "imagelib/components/ConnectAnalyzer.h"
 #include "ipapi/IPRotateImage.h"
 
@@ -269,6 +270,34 @@ void CIPRotateImage::FiltCharRc(RectList& chars, CRawImage& binary) {
         kept.insert(kept.begin(), line.begin(), line.end());
     }
     chars.swap(kept);
+}
+
+int CIPRotateImage::ResizeImg(CRawImage& image) {
+    if (image.IsEmpty()) return 0;
+    const int64_t pixels = int64_t(image.m_nWidth) * image.m_nHeight;
+    float factor;
+    if (pixels > 15009999) {
+        factor = 0.25f;
+    } else if (pixels > 10009999) {
+        factor = 0.3f;
+    } else if (pixels > 7009999) {
+        factor = 0.4f;
+    } else if (pixels > 5009999) {
+        factor = 0.5f;
+    } else if (pixels > 3009999) {
+        factor = 0.6f;
+    } else if (pixels > 2009999) {
+        factor = 0.9f;
+    } else if (pixels > 1509999) {
+        factor = 0.8f;
+    } else if (pixels >= 800000) {
+        return 1;
+    } else {
+        factor = 1.5f;
+    }
+    CRawImage copy(image);
+    CImageScale::ImageScale(copy, image, factor, factor, 1);
+    return 1;
 }
 
 int CIPRotateImage::mid(int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }

@@ -96,6 +96,16 @@ TEST(IPImageTool, DrawingAndStatistics) {
     EXPECT_EQ(box.m_ppRows[2][3 * 2 + 1], 0);
     EXPECT_EQ(box.m_ppRows[6][3 * 7 + 1], 0);
 
+    CRawImage bars = testsupport::MakeImage(4, 10, 8, [](int, int, int) { return 255; });
+    CIPImageTool::DrawHistogram({0, 3, 20}, bars, 0, 1);
+    EXPECT_EQ(bars.m_ppRows[9][0], 0);
+    EXPECT_EQ(bars.m_ppRows[8][0], 255);
+    EXPECT_EQ(bars.m_ppRows[6][1], 0);
+    EXPECT_EQ(bars.m_ppRows[5][1], 255);
+    EXPECT_EQ(bars.m_ppRows[0][2], 0);
+    CIPImageTool::DrawHistogram({1, 1, 1, 1, 1}, bars, 0x808080, 0);  // more bins than columns
+    EXPECT_EQ(bars.m_ppRows[8][3], 255);
+
     CRawImage grey = testsupport::MakeImage(4, 2, 8, [](int x, int, int) { return x < 2 ? 10 : 30; });
     float mean = -1, deviation = -1;
     CIPImageTool::HistogramAnalysis(grey.m_ppRows, 0, 0, 4, 2, &mean, &deviation);

@@ -197,6 +197,17 @@ TEST(IPRotateChars, WorkImagesAndSquarestFirst) {
     EXPECT_EQ(rects[0].bottom, 10);
     EXPECT_EQ(rects[2].right, 30);
     EXPECT_EQ(CIPRotateImage::mid(3, 9, 5), 5);
+
+    // Rescaling by pixel count: small images grow by 1.5, mid-sized ones stay.
+    CRawImage small = testsupport::MakeImage(400, 300, 8, [](int, int, int) { return 200; });
+    EXPECT_EQ(judge.ResizeImg(small), 1);
+    EXPECT_EQ(small.m_nWidth, 600);
+    EXPECT_EQ(small.m_nHeight, 450);
+    CRawImage mid = testsupport::MakeImage(1000, 800, 8, [](int, int, int) { return 200; });
+    EXPECT_EQ(judge.ResizeImg(mid), 1);
+    EXPECT_EQ(mid.m_nWidth, 1000);
+    CRawImage none;
+    EXPECT_EQ(judge.ResizeImg(none), 0);
 }
 
 }  // namespace
