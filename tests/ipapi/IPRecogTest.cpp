@@ -1,0 +1,131 @@
+#include "ipapi/IPRecog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "IPRecogFixture.h"
+#include "TestSupport.h"
+#include "ipapi/IPCommanfunc.h"
+#include "kernel/engines/KernalEngine.h"
+
+namespace {
+
+using iprecogtest::LoggingKernal;
+
+class IPRecogBridge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CIPRecog::ResetState();
+        CIPRecog::SetKernalPort(&kernal);
+        libRURuzuKernal::ResetKernal();
+    }
+    void TearDown() override {
+        CIPRecog::ResetState();
+        libRURuzuKernal::ResetKernal();
+    }
+
+    LoggingKernal kernal;
+};
+
+TEST_F(IPRecogBridge, BusinessCardPlatformReadsSubType12) {
+    CIPRecog::SetEngineDirectory(L"/data/dir/");
+    CIPRecog::m_nKernalSubType = 7;
+    CIPRecog recog;
+    EXPECT_EQ(recog.SetPlatformRecogInfo(), 1);
+    EXPECT_EQ(CIPRecog::SetPlatform(PLATFORM_BUSINESSCARD), 1);
+    EXPECT_EQ(recog.SetPlatformRecogInfo(), 1);
+    EXPECT_EQ(CIPRecog::SetPlatform(static_cast<enPlatform>(2)), 0);
+    EXPECT_EQ(CIPRecog::m_currPlatform, 1u);
+    EXPECT_EQ(kernal.log, (std::vector<std::string>{"init 1 7 /data/dir/", "set 1 7 257 1", "init 1 12 /data/dir/",
+                                                    "set 1 12 257 1"}));
+    EXPECT_TRUE(CIPRecog::m_bInit);
+    recog.ReInit();
+    EXPECT_FALSE(CIPRecog::m_bInit);
+}
+
+// Until a sub type is written the kernel refuses -1 and nothing is read.
+TEST_F(IPRecogBridge, UnsetSubTypeReadsNothing) {
+    kernal.refuseSubType = -1;
+    CIPRecog recog;
+    EXPECT_EQ(recog.SetPlatformRecogInfo(), 0);
+    EXPECT_EQ(kernal.log, (std::vector<std::string>{"init 1 -1 "}));
+    EXPECT_FALSE(CIPRecog::m_bInit);
+    OCR_RESULT result{};
+    CRawImage image = testsupport::MakeImage(20, 20, 8, [](int, int, int) { return 255; });
+    EXPECT_EQ(recog.RecogChar2017(&image, result, tagRECT{1, 1, 9, 9}, -1), 1);
+    EXPECT_EQ(kernal.reads, 0);
+}
+
+TEST_F(IPRecogBridge, ReadingsAndTheirSenses) {
+    CIPRecog recog;
+    CRawImage image = testsupport::MakeImage(30, 20, 8, [](int, int, int) { return 255; });
+    OCR_RESULT result{};
+    result.wCandidate[0] = 'q';
+    // An empty rectangle answers 2 and leaves the result alone.
+    EXPECT_EQ(recog.RecogChar(&image, result, tagRECT{5, 5, 5, 9}), 2);
+    EXPECT_EQ(recog.RecogChar(&image, result, tagRECT{5, 9, 8, 9}), 2);
+    EXPECT_EQ(result.wCandidate[0], 'q');
+    EXPECT_EQ(kernal.reads, 0);
+
+    kernal.answer = 'K';
+    EXPECT_EQ(recog.RecogChar(&image, result, tagRECT{2, 3, 12, 15}), 0);
+    EXPECT_EQ(result.wCandidate[0], 'K');
+    EXPECT_EQ(result.rcChar.left, 2);
+    EXPECT_EQ(result.rcChar.bottom, 15);
+    // The region carries the image's rows and geometry.
+    EXPECT_EQ(kernal.lastRegion.ppRows, image.m_ppRows);
+    EXPECT_EQ(kernal.lastRegion.nBitCount, 8);
+    EXPECT_EQ(kernal.lastRegion.nWidth, 30);
+    EXPECT_EQ(kernal.lastRegion.nHeight, 20);
+    EXPECT_EQ(kernal.lastRegion.rcRegion.right, 12);
+
+    EXPECT_EQ(recog.RecogChar2017(&image, result, tagRECT{2, 3, 12, 15}, 18), 0);
+    EXPECT_EQ(kernal.log.back(), "set 1 18 257 1");
+
+    EXPECT_EQ(recog.RecogKernerInit(KERNAL_SVM, 3, 1, 0), 1);
+    EXPECT_EQ(kernal.log.back(), "set 10 3 1 0");
+    EXPECT_EQ(recog.RecogInit(KERNAL_GRAY, 7), 0);
+    EXPECT_EQ(recog.SetRecogParameter(KERNAL_GRAY, 7, 1, 1), 0);
+    kernal.refuseSubType = 9;
+    EXPECT_EQ(recog.RecogKernerInit(KERNAL_GRAY, 9, 1, 1), 0);
+    EXPECT_EQ(recog.RecogInit(KERNAL_GRAY, 9), 1);
+    kernal.refuseSet = true;
+    EXPECT_EQ(recog.SetRecogParameter(KERNAL_GRAY, 7, 1, 1), 1);
+    EXPECT_EQ(recog.RecogKernerInit(KERNAL_GRAY, 7, 1, 1), 0);
+    recog.SetType(17);
+    EXPECT_EQ(CIPRecog::m_nKernalSubType, 17);
+}
+
+// The directory keeps at most 1023 bytes, cut before a character that does not fit whole.
+TEST_F(IPRecogBridge, LongDirectoryIsCutAtACharacter) {
+    std::wstring dir(1022, L'a');
+    dir += L"\u00E9\u00E9";
+    CIPRecog::SetEngineDirectory(dir.c_str());
+    EXPECT_EQ(std::strlen(CIPRecog::lpInstallDir), 1022u);
+    dir = std::wstring(1021, L'a') + L"\u00E9";
+    CIPRecog::SetEngineDirectory(dir.c_str());
+    EXPECT_EQ(std::strlen(CIPRecog::lpInstallDir), 1023u);
+}
+
+// Through the real kernel with a dictionary made by the dictionary writer.
+TEST_F(IPRecogBridge, ReadsRenderedCharactersThroughTheKernel) {
+    CIPRecog::SetKernalPort(nullptr);
+    const std::string dir = iprecogtest::WriteCardDictionary();
+    if (dir.empty()) GTEST_SKIP() << "fonts not installed";
+    CIPRecog::SetEngineDirectory(CIPCommanfunc::s2ws(dir).c_str());
+    CIPRecog::m_nKernalSubType = iprecogtest::kCardSubType;
+    CIPRecog recog;
+    ASSERT_EQ(recog.SetPlatformRecogInfo(), 1);
+    iprecogtest::RenderedText text = iprecogtest::RenderText(U"7K3XQ", 0);
+    ASSERT_EQ(text.boxes.size(), 5u);
+    for (const iprecogtest::Box& box : text.boxes) {
+        OCR_RESULT result{};
+        EXPECT_EQ(recog.RecogChar(&text.image, result, box.rect), 0);
+        EXPECT_EQ(result.wCandidate[0], box.code);
+    }
+}
+
+}  // namespace
