@@ -8,6 +8,7 @@
 //   QXFrameLines.cpp     zoom, edge enhancement, LSD frame lines, chaining and merging
 //   QXFrameCorners.cpp   ID-card, driving-licence and business-card sides and corners
 //   QXBusinessRegion.cpp business-card region from the lines of a whole image
+//   QXIDCardSides.cpp    ID-card side lines by LSD with an edge fallback
 //
 // One object serves one detection at a time: m_dScale and m_rcROI are overwritten by every
 // search, and the side angles by every corner search.  Nothing here fails loudly: searches answer
@@ -86,6 +87,10 @@ public:
     bool qxDetectCardLineBaseLSDSingleEdge(CRawImage& image, tagRECT inner, tagRECT outer, double scale,
                                            Lines& lines, RegionEdgeFlag side);
     bool VsqxDetectCardLineBaseLSDSingleEdge(CRawImage& image, Lines& lines, RegionEdgeFlag side);
+
+    // ---- ID-card side lines: LSD in a band per side, Canny and connected lists for one missing side ----
+    bool qxdetectRURuzuLine(unsigned char** rows, int width, int height, tagRECT region, double scale, Lines& left,
+                            Lines& top, Lines& right, Lines& bottom, int* status);
 
     // ---- whole-image line lists ----
     bool qxDetectLinesBaseEDNew(CRawImage& image, double scale, int gradientThreshold, int minLength, Lines& hor,
