@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 Canny_TEV::Canny_TEV(double low, double high, int aperture, bool L2) {
@@ -45,9 +46,11 @@ int Canny_TEV::CannyProcess(CRawImage& dst, const MatData<int>& gx, const MatDat
     std::vector<int> magBuffer(static_cast<size_t>(3 * mapstep), 0);
     int* mag[3] = {magBuffer.data(), magBuffer.data() + mapstep, magBuffer.data() + 2 * mapstep};
     // Map values: 0 weak maximum, 1 never an edge, 2 edge.  The frame is 1.
-    std::vector<unsigned char> map(static_cast<size_t>(mapstep) * (rows + 2), 0);
-    std::memset(map.data(), 1, static_cast<size_t>(mapstep));
-    std::memset(map.data() + mapstep * (rows + 1), 1, static_cast<size_t>(mapstep));
+    // Every inner value is written while the rows are judged, so the map needs no clearing.
+    const std::unique_ptr<unsigned char[]> mapStorage(new unsigned char[static_cast<size_t>(mapstep) * (rows + 2)]);
+    unsigned char* const map = mapStorage.get();
+    std::memset(map, 1, static_cast<size_t>(mapstep));
+    std::memset(map + mapstep * (rows + 1), 1, static_cast<size_t>(mapstep));
     std::vector<unsigned char*> stack;
     stack.reserve(static_cast<size_t>(rows) * cols < 10240 ? 1024 : static_cast<size_t>(rows) * cols / 10);
     const auto push = [&stack](unsigned char* p) {
@@ -72,42 +75,39 @@ int Canny_TEV::CannyProcess(CRawImage& dst, const MatData<int>& gx, const MatDat
         }
         if (i == 0) continue;  // row 0's magnitudes are in; judge it once row 1's are too
 
-        unsigned char* m = map.data() + mapstep * i + 1;
+        unsigned char* m = map + mapstep * i + 1;
         m[-1] = m[cols] = 1;
         const int* centre = mag[1] + 1;
         const int* above = mag[0] + 1;
         const int* below = mag[2] + 1;
         const int* x = gx.rowPtr[i - 1];
         const int* y = gy.rowPtr[i - 1];
+        // The two neighbours across the edge for each direction class: 0 horizontal gradient
+        // (left, right), 1 vertical (above, below), 2 diagonal with gx and gy of one sign
+        // (above-left, below-right), 3 diagonal of opposite signs (above-right, below-left).  A
+        // maximum is above the first and at least the second, or above both on the diagonals.
+        const int* const first[4] = {centre - 1, above, above - 1, above + 1};
+        const int* const second[4] = {centre + 1, below, below + 1, below - 1};
+        // The judgement is written without branches (the reads are valid whatever the class)
+        // because on photographs the outcome changes from pixel to pixel.
         bool prevSeed = false;
         for (int j = 0; j < cols; ++j) {
             const int v = centre[j];
-            bool maximum = false;
-            if (v > low) {
-                const int xs = x[j], ys = y[j];
-                const long long ax = std::abs(xs);
-                const long long ay = static_cast<long long>(std::abs(ys)) << 15;
-                const long long tg22x = ax * kTan22;
-                if (ay < tg22x) {
-                    maximum = v > centre[j - 1] && v >= centre[j + 1];
-                } else if (ay > tg22x + (ax << 16)) {  // tan(67.5) = tan(22.5) + 2
-                    maximum = v > above[j] && v >= below[j];
-                } else {
-                    const int s = (xs ^ ys) < 0 ? -1 : 1;
-                    maximum = v > above[j - s] && v > below[j + s];
-                }
-            }
-            if (!maximum) {
-                prevSeed = false;
-                m[j] = 1;
-                continue;
-            }
-            if (!prevSeed && v > high && m[j - mapstep] != 2) {
-                push(m + j);
-                prevSeed = true;
-            } else {
-                m[j] = 0;
-            }
+            const int xs = x[j], ys = y[j];
+            // 3x3 Sobel of bytes: |gx|, |gy| <= 1020, so every product fits an int.
+            const int ax = std::abs(xs);
+            const int ay = std::abs(ys) << 15;
+            const int tg22x = ax * kTan22;
+            const int tg67x = tg22x + (ax << 16);  // tan(67.5) = tan(22.5) + 2
+            const int diagonal = (ay >= tg22x) & (ay <= tg67x);
+            const int d = diagonal ? 2 + ((xs ^ ys) < 0) : (ay > tg67x);
+            const bool maximum = (v > low) & (v > first[d][j]) & (v >= second[d][j] + diagonal);
+            // A maximum seeds when the previous pixel did not, it passes high and the pixel above
+            // is no edge yet; other maxima are weak (0), everything else never an edge (1).
+            const bool seed = maximum & !prevSeed & (v > high) & (m[j - mapstep] != 2);
+            m[j] = static_cast<unsigned char>(!maximum + 2 * seed);
+            if (seed) stack.push_back(m + j);
+            prevSeed = maximum & (prevSeed | seed);
         }
         int* oldest = mag[0];
         mag[0] = mag[1];
@@ -127,7 +127,7 @@ int Canny_TEV::CannyProcess(CRawImage& dst, const MatData<int>& gx, const MatDat
     }
 
     for (int i = 0; i < rows; ++i) {
-        const unsigned char* m = map.data() + mapstep * (i + 1) + 1;
+        const unsigned char* m = map + mapstep * (i + 1) + 1;
         unsigned char* out = dst.m_ppRows[i];
         for (int j = 0; j < cols; ++j) out[j] = m[j] == 2 ? 255 : 0;
     }

@@ -14,8 +14,9 @@ bool Derivative3(MatData<int>& gx, MatData<int>& gy, const CRawImage* src, int a
     MatData<unsigned char> p;
     if (!BorderHandle(p, src, 1, 0, 0)) return false;
     const int h = src->m_nHeight, w = src->m_nWidth;
-    gx.Reshape(h, w);
-    gy.Reshape(h, w);
+    // Every element is written below, so matrices of the right shape are not cleared first.
+    if (gx.rows != h || gx.cols != w) gx.Reshape(h, w);
+    if (gy.rows != h || gy.cols != w) gy.Reshape(h, w);
     for (int r = 0; r < h; ++r) {
         const unsigned char* up = p.rowPtr[r] + 1;
         const unsigned char* mid = p.rowPtr[r + 1] + 1;
