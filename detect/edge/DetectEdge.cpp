@@ -19,13 +19,13 @@ libRURuzuKernal::CCanyEdge& Steps() {
 }
 }  // namespace
 
-void CCanny::GaussianSmooth(const CRawImage& src, int width, int height, double, unsigned char* smoothed) {
+void MeanSmooth(unsigned char** srcRows, int width, int height, int half, unsigned char* smoothed) {
     std::vector<double> rows(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
-        const unsigned char* in = src.m_ppRows[y];
+        const unsigned char* in = srcRows[y];
         double* out = rows.data() + static_cast<size_t>(y) * width;
         for (int x = 0; x < width; ++x) {
-            const int from = std::max(x - kHalfTaps, 0), to = std::min(x + kHalfTaps, width - 1);
+            const int from = std::max(x - half, 0), to = std::min(x + half, width - 1);
             double sum = 0, weights = 0;
             for (int t = from; t <= to; ++t) {
                 sum += kTap * in[t];
@@ -38,7 +38,7 @@ void CCanny::GaussianSmooth(const CRawImage& src, int width, int height, double,
     // divided by the weights used and truncated again.
     const float tap = static_cast<float>(kTap);
     for (int y = 0; y < height; ++y) {
-        const int from = std::max(y - kHalfTaps, 0), to = std::min(y + kHalfTaps, height - 1);
+        const int from = std::max(y - half, 0), to = std::min(y + half, height - 1);
         const float weights = tap * static_cast<float>(to - from + 1);
         for (int x = 0; x < width; ++x) {
             float sum = 0;
@@ -47,6 +47,10 @@ void CCanny::GaussianSmooth(const CRawImage& src, int width, int height, double,
             smoothed[static_cast<size_t>(y) * width + x] = static_cast<unsigned char>(static_cast<int>(whole / weights));
         }
     }
+}
+
+void CCanny::GaussianSmooth(const CRawImage& src, int width, int height, double, unsigned char* smoothed) {
+    MeanSmooth(src.m_ppRows, width, height, kHalfTaps, smoothed);
 }
 
 void CCanny::DirGrad(const unsigned char* smoothed, int width, int height, int* gx, int* gy) {

@@ -91,3 +91,67 @@ TEST(ClassicCanny, SmoothingIsASevenTapMean) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DetectEdgeOperators, CannyOnRowsMatchesTheClassicCanny) {
+    const CRawImage step =
+        testsupport::MakeImage(60, 40, 8, [](int x, int, int) { return SoftStep(x, 30, 50, 210); });
+    CRawImage viaRows, viaBuffers;
+    ASSERT_EQ(CDetectEdge().GetEdgeBase(CRawImage(), step, 0.75, 0.9, viaRows), 0);
+    ASSERT_EQ(CDetectEdge::GetCannyResult(step, 0.75, 0.9, viaBuffers), 0);
+    EXPECT_TRUE(testsupport::SamePixels(viaRows, viaBuffers));
+    const CRawImage colour = testsupport::MakeImage(20, 20, 24, [](int, int, int) { return 1; });
+    EXPECT_EQ(CDetectEdge().GetEdgeBase(CRawImage(), colour, 0.75, 0.9, viaRows), 1);
+}
+
+TEST(DetectEdgeOperators, SmallOperators) {
+    CDetectEdge d;
+    // Laplace: 8 x centre minus the neighbours, interior only.
+    const CRawImage dot = testsupport::MakeImage(5, 5, 8, [](int x, int y, int) { return x == 2 && y == 2 ? 90 : 10; });
+    std::vector<std::vector<int>> laplace;
+    ASSERT_EQ(d.GetLaplaceEdge(dot, laplace), 0);
+    ASSERT_EQ(laplace.size(), 5u);
+    EXPECT_EQ(laplace[2][2], 8 * 90 - 80);
+    EXPECT_EQ(laplace[1][1], 8 * 10 - (70 + 90));
+    EXPECT_EQ(laplace[0][0], 0);
+    // SUSAN: one similar neighbour turns a pixel black; a flat area stays white.
+    const CRawImage pair = testsupport::MakeImage(12, 12, 8, [](int x, int y, int) {
+        return (y == 5 && (x == 5 || x == 4)) ? 100 : 200;
+    });
+    CRawImage out;
+    EXPECT_EQ(d.GetSusanResult(pair, out), 1);
+    EXPECT_EQ(out.m_ppRows[5][5], 0);
+    EXPECT_EQ(out.m_ppRows[8][8], 255);
+    // Contrast stretch of 50..150.
+    const CRawImage narrow = testsupport::MakeImage(3, 1, 8, [](int x, int, int) { return 50 + 50 * x; });
+    out = narrow;
+    ASSERT_EQ(d.ContrastStretch(narrow, out), 0);
+    EXPECT_EQ(out.m_ppRows[0][0], 0);
+    EXPECT_EQ(out.m_ppRows[0][1], 127);
+    EXPECT_EQ(out.m_ppRows[0][2], 255);
+    CRawImage wrongSize;
+    EXPECT_EQ(d.ContrastStretch(narrow, wrongSize), 1);
+    // Histogram mapping: the first bin as a share, later bins as raw counts, low byte kept.
+    const CRawImage two = testsupport::MakeImage(2, 2, 8, [](int x, int, int) { return x; });
+    out = two;
+    ASSERT_EQ(d.GrayHistogram(two, out), 0);
+    EXPECT_EQ(out.m_ppRows[0][0], 127);            // 0.5 x 255
+    EXPECT_EQ(out.m_ppRows[0][1], (637 & 0xFF));   // 2.5 x 255
+    // Kirsch: flat gives 255, a strong step 0 beside it.
+    const CRawImage step = testsupport::MakeImage(8, 8, 8, [](int x, int, int) { return x < 4 ? 0 : 200; });
+    ASSERT_EQ(d.GetKirschEdge(step, out), 0);
+    EXPECT_EQ(out.m_ppRows[4][1], 255);
+    EXPECT_EQ(out.m_ppRows[4][3], 0);
+    // Colour gradient: a blue step between columns 2 and 3.
+    const CRawImage colour = testsupport::MakeImage(6, 3, 24, [](int x, int, int c) { return c == 0 && x >= 3 ? 30 : 0; });
+    std::vector<int> h, v, m;
+    ASSERT_EQ(d.GetColorEdgeBase(colour, h, v, m), 0);
+    EXPECT_EQ(h[1 * 6 + 2], 30);
+    EXPECT_EQ(h[1 * 6 + 0], 0);
+    EXPECT_EQ(v[1 * 6 + 2], 0);
+    EXPECT_EQ(m[1 * 6 + 3], 30);
+    EXPECT_EQ(d.GetColorEdgeBase(step, h, v, m), 1);
+}
+
+}  // namespace
