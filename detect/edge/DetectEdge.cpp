@@ -11,7 +11,6 @@ namespace {
 constexpr int kMinSide = 10;
 constexpr int kHalfTaps = 3;
 constexpr double kTap = 0.14285714285714285;  // 1/7
-constexpr unsigned char kCandidate = 128;
 
 libRURuzuKernal::CCanyEdge& Steps() {
     static libRURuzuKernal::CCanyEdge steps;  // stateless; its steps are shared
@@ -63,36 +62,8 @@ void CCanny::GradMagnitude(const int* gx, const int* gy, int width, int height, 
 
 void CCanny::NonmaxSuppress(const int* m, const int* gradX, const int* gradY, int width, int height,
                             unsigned char* edge) {
-    std::fill(edge, edge + static_cast<size_t>(width) * height, 0);
-    const auto at = [width](int x, int y) { return static_cast<size_t>(y) * width + x; };
-    for (int y = 1; y < height - 1; ++y) {
-        for (int x = 1; x < width - 1; ++x) {
-            const size_t p = at(x, y);
-            const int e = m[p];
-            if (e == 0) continue;
-            const int gx = gradX[p], gy = gradY[p];
-            const bool sameSign = static_cast<long long>(gx) * gy > 0;
-            float w;
-            int g1, g2, g3, g4;
-            if (std::abs(gy) > std::abs(gx)) {
-                w = std::fabs(static_cast<float>(gx) / static_cast<float>(gy));
-                g2 = m[at(x, y - 1)];
-                g4 = m[at(x, y + 1)];
-                g1 = sameSign ? m[at(x - 1, y - 1)] : m[at(x + 1, y - 1)];
-                g3 = sameSign ? m[at(x + 1, y + 1)] : m[at(x - 1, y + 1)];
-            } else {
-                w = std::fabs(static_cast<float>(gy) / static_cast<float>(gx));
-                g2 = m[at(x + 1, y)];
-                g4 = m[at(x - 1, y)];
-                g1 = sameSign ? m[at(x + 1, y + 1)] : m[at(x + 1, y - 1)];
-                g3 = sameSign ? m[at(x - 1, y - 1)] : m[at(x - 1, y + 1)];
-            }
-            // Products with g1 and g3 in single precision, sums in double rounded to single.
-            const float t1 = static_cast<float>(static_cast<double>(w * static_cast<float>(g1)) + (1.0 - w) * g2);
-            const float t2 = static_cast<float>(static_cast<double>(w * static_cast<float>(g3)) + (1.0 - w) * g4);
-            if (e >= t1 && e >= t2) edge[p] = kCandidate;
-        }
-    }
+    // The interpolation's products with g1 and g3 in single precision, the sums rounded to single.
+    Steps().NonmaxSuppress(m, gradX, gradY, width, height, edge, true);
 }
 
 void CCanny::Hysteresis(const int* mag, int width, int height, double lowRatio, double highRatio,

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 
 #include "SyntheticCard.h"
 #include "TestSupport.h"
@@ -17,22 +16,7 @@
 namespace {
 
 // A turned card on a textured desk with sensor noise: plenty of strong, weak and diagonal edges.
-CRawImage NoisyCard(int w, int h, unsigned seed) {
-    const double sx = w / 400.0, sy = h / 300.0;
-    const double corners[4][2] = {{60 * sx, 50 * sy}, {340 * sx, 62 * sy}, {52 * sx, 240 * sy}, {333 * sx, 252 * sy}};
-    CRawImage card = testsupport::RenderCardPhoto(w, h, 8, static_cast<int>(280 * sx), static_cast<int>(180 * sy), corners);
-    std::mt19937 rng(seed);
-    std::normal_distribution<double> noise(0.0, 6.0);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            double v = card.m_ppRows[y][x];
-            if (v == 255) v = 160 + 40 * std::sin(x * 0.05 + 0.4 * std::sin(y * 0.03));
-            v += noise(rng);
-            card.m_ppRows[y][x] = static_cast<unsigned char>(std::min(255.0, std::max(0.0, v)));
-        }
-    }
-    return card;
-}
+CRawImage NoisyCard(int w, int h, unsigned seed) { return testsupport::RenderDeskPhoto(w, h, 6.0, seed); }
 
 CRawImage Step(int w, int h, int column, int left, int right) {
     return testsupport::MakeImage(w, h, 8, [=](int x, int, int) { return x < column ? left : right; });
