@@ -46,18 +46,40 @@ void RNFAEdge::Process(const CRawImage* image, EdgeChains& chains) {
 }
 
 bool RNFAEdge::CalGradientAndOrientation(double& maxMagnitude) {
-    MatData<int> gx, gy;
+    MatData<int>& gx = m_gx;
+    MatData<int>& gy = m_gy;
     if (!Sobel(gx, gy, &m_grayImage)) return false;
     maxMagnitude = static_cast<double>(FLT_MIN);
     const int count = m_nRows * m_nCols;
     if (gx.rows != m_nRows || gx.cols != m_nCols || m_gradMag.rows != m_nRows || m_gradMag.cols != m_nCols) return false;
+    const auto angleOf = [](int x, int y) { return std::atan2(static_cast<double>(x), static_cast<double>(-y)); };
+    const auto classOf = [](double angle) {
+        return static_cast<unsigned char>(static_cast<int>((angle + kPi) / (kPi / 8)) % kOrientClasses);
+    };
+    // Most derivatives of a photograph are small: their angles and classes are worked out once per
+    // call for |gx|, |gy| <= kTableReach and looked up (the same values as computing them anew).
+    constexpr int kTableReach = 64, kTableSide = 2 * kTableReach + 1;
+    std::vector<double> angles(static_cast<size_t>(kTableSide) * kTableSide);
+    std::vector<unsigned char> classes(angles.size());
+    for (int x = -kTableReach; x <= kTableReach; ++x) {
+        for (int y = -kTableReach; y <= kTableReach; ++y) {
+            const size_t at = static_cast<size_t>(x + kTableReach) * kTableSide + (y + kTableReach);
+            angles[at] = angleOf(x, y);
+            classes[at] = classOf(angles[at]);
+        }
+    }
     for (int i = 0; i < count; ++i) {
         const int x = gx.data[i], y = gy.data[i];
         const double magnitude = std::abs(x) + std::abs(y);
-        const double angle = std::atan2(static_cast<double>(x), static_cast<double>(-y));
+        if (std::abs(x) <= kTableReach && std::abs(y) <= kTableReach) {
+            const size_t at = static_cast<size_t>(x + kTableReach) * kTableSide + (y + kTableReach);
+            m_angle.data[i] = angles[at];
+            m_orientBin.data[i] = classes[at];
+        } else {
+            m_angle.data[i] = angleOf(x, y);
+            m_orientBin.data[i] = classOf(m_angle.data[i]);
+        }
         m_gradMag.data[i] = magnitude;
-        m_angle.data[i] = angle;
-        m_orientBin.data[i] = static_cast<unsigned char>(static_cast<int>((angle + kPi) / (kPi / 8)) % kOrientClasses);
         maxMagnitude = std::max(maxMagnitude, magnitude);
     }
     return true;
@@ -67,8 +89,14 @@ bool RNFAEdge::ExtractEdgePixel(CRawImage* edgeMap, std::vector<MyPoint>& points
     points.clear();
     double maxMagnitude = 0;
     if (edgeMap == nullptr || !CalGradientAndOrientation(maxMagnitude)) return false;
+    // Canny_TEV::Process on the grey image, with the derivatives already taken.
     Canny_TEV canny(11, 30, 3, false);
-    if (!canny.Process(&m_grayImage, *edgeMap)) return false;
+    canny.m_pSrc = &m_grayImage;
+    canny.m_nRows = m_nRows;
+    canny.m_nCols = m_nCols;
+    if (!edgeMap->Init(m_nCols, m_nRows, 8, 300) || !canny.CannyProcess(*edgeMap, m_gx, m_gy)) return false;
+    m_gx.Release();
+    m_gy.Release();
 
     std::vector<std::vector<MyPoint>> buckets(static_cast<size_t>(maxMagnitude / kBucketWidth + 1));
     m_gradProb.assign(static_cast<size_t>(maxMagnitude + 1.5), 0.0);

@@ -77,6 +77,7 @@ private:
     bool MakeGrey(const CRawImage& source);
     double TailShare(double magnitude) const;
     std::vector<unsigned char> m_edges;  // packed W x H copy of the edge map, cleared by the walks
+    MatData<int> m_gx, m_gy;             // the Sobel derivatives, shared by the gradient and Canny
 };
 
 class RNFALines {
