@@ -64,6 +64,11 @@ public:
     // Colour gradient of a 24-bit image: horizontal and vertical channel distances and magnitude.
     int GetColorEdgeBase(const CRawImage& src, std::vector<int>& horizontal, std::vector<int>& vertical,
                          std::vector<int>& mag);
+    // Colour regions of a 24-bit image: out (8-bit) starts at 128; the first pixel still at 128 in
+    // row order seeds a region that grows to the right and lower neighbours of its pixels whose
+    // B, G and R each differ by less than 10 from the pixel they are reached from (255); a
+    // dissimilar neighbour is marked 2.  A region claims only pixels no earlier region took.
+    int GetColorEdge(const CRawImage& src, CRawImage& out);
     // 8 x centre minus the eight neighbours, for interior pixels.
     int GetLaplaceEdge(const CRawImage& src, std::vector<std::vector<int>>& out);
     // White, with pixels (2 or more from every border) black when 1 to 3 of their neighbours lie

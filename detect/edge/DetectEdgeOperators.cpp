@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <queue>
 
 #include "detect/edge/DetectEdge.h"
 #include "kernel/preprocess/CanyEdge.h"
@@ -140,6 +142,45 @@ int CDetectEdge::GetColorEdgeBase(const CRawImage& src, std::vector<int>& horizo
             mag[at] = static_cast<int>(std::sqrt(hv * hv + vv * vv) + 0.5);
         }
     }
+    return 0;
+}
+
+int CDetectEdge::GetColorEdge(const CRawImage& src, CRawImage& out) {
+    if (src.IsEmpty() || src.m_nBitCount != 24) return 1;
+    const int w = src.m_nWidth, h = src.m_nHeight;
+    CRawImage result;
+    if (!result.Init(w, h, 8, 300)) return 1;
+    for (int y = 0; y < h; ++y) std::memset(result.m_ppRows[y], 128, static_cast<size_t>(w));
+    const auto pixel = [&](size_t at) { return src.m_ppRows[at / w] + 3 * (at % w); };
+    const auto label = [&](size_t at) -> unsigned char& { return result.m_ppRows[at / w][at % w]; };
+    const auto similar = [](const unsigned char* a, const unsigned char* b) {
+        return std::abs(a[0] - b[0]) < 10 && std::abs(a[1] - b[1]) < 10 && std::abs(a[2] - b[2]) < 10;
+    };
+    // Growth reaches only larger indices (right and down), so taking the region's pixels in
+    // increasing order labels each neighbour exactly as repeated row-order passes would.
+    std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> pending;
+    const size_t total = Area(w, h);
+    for (size_t seed = 0; seed < total; ++seed) {
+        if (label(seed) != 128) continue;
+        label(seed) = 255;
+        pending.push(seed);
+        while (!pending.empty()) {
+            const size_t at = pending.top();
+            pending.pop();
+            const size_t x = at % w;
+            const size_t next[2] = {x + 1 < static_cast<size_t>(w) ? at + 1 : total, at + w};
+            for (size_t n : next) {
+                if (n >= total || label(n) != 128) continue;
+                if (similar(pixel(at), pixel(n))) {
+                    label(n) = 255;
+                    pending.push(n);
+                } else {
+                    label(n) = 2;
+                }
+            }
+        }
+    }
+    out = result;
     return 0;
 }
 

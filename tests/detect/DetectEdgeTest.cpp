@@ -152,6 +152,14 @@ TEST(DetectEdgeOperators, SmallOperators) {
     EXPECT_EQ(v[1 * 6 + 2], 0);
     EXPECT_EQ(m[1 * 6 + 3], 30);
     EXPECT_EQ(d.GetColorEdgeBase(step, h, v, m), 1);
+    // Colour regions: two flat halves give one region each, the first column of the right half
+    // marked as the boundary reached from the left.
+    const CRawImage halves = testsupport::MakeImage(6, 4, 24, [](int x, int, int c) { return c == 2 && x >= 3 ? 200 : 20; });
+    ASSERT_EQ(d.GetColorEdge(halves, out), 0);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(out.m_ppRows[y][x], x == 3 ? 2 : 255) << x << "," << y;
+    }
+    EXPECT_EQ(d.GetColorEdge(step, out), 1);
 }
 
 }  // namespace
