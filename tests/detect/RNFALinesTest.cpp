@@ -155,3 +155,31 @@ TEST(RNFALines, CuttingAndValidatingChains) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RNFAEdge, ChainsRunThroughTheirStartToBothEnds) {
+    // A vertical edge across the whole 20 x 20 map: the first walk (down first) stops on the
+    // bottom ring, the second grows from the start pixel up to the top ring.
+    RNFAEdge edge(120);
+    edge.m_nRows = edge.m_nCols = 20;
+    edge.m_nMinChainLen = 15;
+    edge.m_orientBin.Reshape(20, 20);
+    for (int i = 0; i < 400; ++i) edge.m_orientBin.data[i] = 4;
+    CRawImage map = testsupport::MakeImage(20, 20, 8, [](int x, int, int) { return x == 10 ? 255 : 0; });
+    EdgeChains chains;
+    ASSERT_TRUE(edge.ExtractEdgeChain(&map, {MyPoint{10, 6}}, chains));
+    ASSERT_EQ(chains.size(), 1u);
+    ASSERT_EQ(chains[0].size(), 20u);
+    EXPECT_EQ(chains[0].front().y, 19);  // end of the first walk, then the start, then the rest
+    EXPECT_EQ(chains[0][13].y, 6);
+    EXPECT_EQ(chains[0].back().y, 0);
+    // A step into an incompatible class (4 -> 9) must be followed by a compatible one: 9 -> 14
+    // ends the walk.
+    edge.m_orientBin.rowPtr[12][10] = 9;
+    edge.m_orientBin.rowPtr[13][10] = 14;
+    ASSERT_TRUE(edge.ExtractEdgeChain(&map, {MyPoint{10, 6}}, chains));
+    EXPECT_TRUE(chains.empty());  // 13 pixels: rows 0..12, not more than 15
+}
+
+}  // namespace
