@@ -17,22 +17,7 @@
 
 namespace {
 
-CRawImage Photo(int w, int h) {
-    const double sx = w / 1000.0, sy = h / 700.0;
-    const double corners[4][2] = {{160 * sx, 120 * sy}, {845 * sx, 132 * sy}, {153 * sx, 551 * sy}, {838 * sx, 563 * sy}};
-    CRawImage card = testsupport::RenderCardPhoto(w, h, 8, static_cast<int>(686 * sx), static_cast<int>(432 * sy), corners);
-    std::mt19937 rng(7);
-    std::normal_distribution<double> noise(0.0, 4.0);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            double v = card.m_ppRows[y][x];
-            if (v == 255) v = 150 + 30 * std::sin(x * 0.02 + 0.3 * std::sin(y * 0.01));
-            v += noise(rng);
-            card.m_ppRows[y][x] = static_cast<unsigned char>(std::min(255.0, std::max(0.0, v)));
-        }
-    }
-    return card;
-}
+CRawImage Photo(int w, int h) { return testsupport::RenderDeskPhoto(w, h); }
 
 void BM_EdgeDrawing(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));

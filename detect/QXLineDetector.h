@@ -8,6 +8,8 @@
 //   QXFrameLines.cpp     zoom, edge enhancement, LSD frame lines, chaining and merging
 //   QXFrameCorners.cpp   ID-card, driving-licence and business-card sides and corners
 //   QXBusinessRegion.cpp business-card region from the lines of a whole image
+//   QXIDCardSides.cpp    ID-card side lines by LSD with an edge fallback
+//   QXRNFASides.cpp      a-contrario side lines of still images and video frames
 //
 // One object serves one detection at a time: m_dScale and m_rcROI are overwritten by every
 // search, and the side angles by every corner search.  Nothing here fails loudly: searches answer
@@ -86,6 +88,23 @@ public:
     bool qxDetectCardLineBaseLSDSingleEdge(CRawImage& image, tagRECT inner, tagRECT outer, double scale,
                                            Lines& lines, RegionEdgeFlag side);
     bool VsqxDetectCardLineBaseLSDSingleEdge(CRawImage& image, Lines& lines, RegionEdgeFlag side);
+
+    // ---- ID-card side lines: LSD in a band per side, Canny and connected lists for one missing side ----
+    bool qxdetectRURuzuLine(unsigned char** rows, int width, int height, tagRECT region, double scale, Lines& left,
+                            Lines& top, Lines& right, Lines& bottom, int* status);
+
+    // ---- a-contrario side lines (lists and status: left, top, right, bottom) and video-frame lines ----
+    float CalScale(int unused, int width);
+    bool qxDetectCardLineBaseRNFALines(CRawImage& image, tagRECT region, Lines& left, Lines& top, Lines& right,
+                                       Lines& bottom, int* status);
+    bool FilterCardLineAngle(Lines& lines);
+    bool qxSelectCardLine(Lines lines, Lines& left, Lines& top, Lines& right, Lines& bottom, tagRECT leftBand,
+                          tagRECT topBand, tagRECT rightBand, tagRECT bottomBand);
+    bool RTqxDetectCardLineBaseRNFALines(CRawImage& image, Lines& vertical, Lines& horizontal);
+    bool RTFilterCardLineAngle(Lines& lines, int tolerance, Lines& vertical, Lines& horizontal);
+    void AddProcess(const CRawImage& source, CRawImage& result);
+    void enhance_gray(CRawImage source, CRawImage& result);
+    void enhance_grayEx(unsigned char** rows, int width, int height);
 
     // ---- whole-image line lists ----
     bool qxDetectLinesBaseEDNew(CRawImage& image, double scale, int gradientThreshold, int minLength, Lines& hor,

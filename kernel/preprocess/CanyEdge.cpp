@@ -95,7 +95,7 @@ void CCanyEdge::GradMagnitude(const int* gradX, const int* gradY, int width, int
 }
 
 void CCanyEdge::NonmaxSuppress(const int* m, const int* gradX, const int* gradY, int width, int height,
-                               unsigned char* edges) {
+                               unsigned char* edges, bool singleSums) {
     std::fill(edges, edges + static_cast<size_t>(width) * height, 0);
     const auto at = [width](int x, int y) { return static_cast<size_t>(y) * width + x; };
     for (int y = 1; y < height - 1; ++y) {
@@ -121,8 +121,12 @@ void CCanyEdge::NonmaxSuppress(const int* m, const int* gradX, const int* gradY,
                 g1 = sameSign ? m[at(x + 1, y + 1)] : m[at(x + 1, y - 1)];
                 g3 = sameSign ? m[at(x - 1, y - 1)] : m[at(x - 1, y + 1)];
             }
-            const double t1 = w * g1 + (1.0 - w) * g2;
-            const double t2 = w * g3 + (1.0 - w) * g4;
+            double t1 = w * g1 + (1.0 - w) * g2;
+            double t2 = w * g3 + (1.0 - w) * g4;
+            if (singleSums) {
+                t1 = static_cast<float>(t1);
+                t2 = static_cast<float>(t2);
+            }
             if (e >= t1 && e >= t2) edges[p] = kCandidate;
         }
     }

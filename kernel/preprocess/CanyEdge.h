@@ -37,8 +37,10 @@ public:
     void GaussianSmooth(const unsigned char* pixels, int width, int height, double sigma, unsigned char* smoothed);
     void DirGrad(const unsigned char* smoothed, int width, int height, int* gradX, int* gradY);
     void GradMagnitude(const int* gradX, const int* gradY, int width, int height, int* magnitude);
+    // singleSums rounds the two interpolated values to single precision before the comparison
+    // (the classic detector of the line finders does so); by default they stay double.
     void NonmaxSuppress(const int* magnitude, const int* gradX, const int* gradY, int width, int height,
-                        unsigned char* edges);
+                        unsigned char* edges, bool singleSums = false);
     void Hysteresis(const int* magnitude, int width, int height, double ratioLow, double ratioHigh,
                     unsigned char* edges);
     void EstimateThreshold(const int* magnitude, int width, int height, int* high, int* low,

@@ -1,6 +1,8 @@
 #include "SyntheticCard.h"
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "Homography.h"
 
@@ -60,6 +62,24 @@ bool DarkCentroid(const CRawImage& image, int x, int y, int window, double& cx, 
     cx = sx / count;
     cy = sy / count;
     return true;
+}
+
+CRawImage RenderDeskPhoto(int width, int height, double noiseSigma, unsigned seed) {
+    const double sx = width / 1000.0, sy = height / 700.0;
+    const double corners[4][2] = {{160 * sx, 120 * sy}, {845 * sx, 132 * sy}, {153 * sx, 551 * sy}, {838 * sx, 563 * sy}};
+    CRawImage card =
+        RenderCardPhoto(width, height, 8, static_cast<int>(686 * sx), static_cast<int>(432 * sy), corners);
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> noise(0.0, noiseSigma);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double v = card.m_ppRows[y][x];
+            if (v == 255) v = 150 + 30 * std::sin(x * 0.02 + 0.3 * std::sin(y * 0.01));  // the desk
+            v += noise(rng);
+            card.m_ppRows[y][x] = static_cast<unsigned char>(std::min(255.0, std::max(0.0, v)));
+        }
+    }
+    return card;
 }
 
 }  // namespace testsupport

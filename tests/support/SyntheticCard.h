@@ -17,6 +17,11 @@ constexpr int kCardMarkerInset = 20;
 CRawImage RenderCardPhoto(int width, int height, int bitCount, int cardWidth, int cardHeight,
                           const double (&corners)[4][2]);
 
+// An 8-bit photo of a slightly turned card (the card above, its corners scaled from a 1000 x 700
+// layout) on a desk with wood-like stripes (150 +- 30), plus Gaussian sensor noise of the given
+// sigma from a fixed sequence.
+CRawImage RenderDeskPhoto(int width, int height, double noiseSigma = 4.0, unsigned seed = 7);
+
 // The centroid of the pixels darker than 64 inside the square window of side `window` centred at
 // (x, y) of an 8- or 24-bit image (first byte of each pixel); false when there are none.
 bool DarkCentroid(const CRawImage& image, int x, int y, int window, double& cx, double& cy);

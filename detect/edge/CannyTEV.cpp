@@ -1,0 +1,135 @@
+#include "detect/edge/CannyTEV.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+Canny_TEV::Canny_TEV(double low, double high, int aperture, bool L2) {
+    if (low > high) std::swap(low, high);
+    if (L2) {
+        low = std::min(32767.0, low);
+        high = std::min(32767.0, high);
+        if (low > 0) low *= low;
+        if (high > 0) high *= high;
+    }
+    m_nLow = static_cast<int>(low);
+    m_nHigh = static_cast<int>(high);
+    m_nAperture = (aperture % 2 == 1 && aperture >= 3 && aperture <= 7) ? aperture : 3;
+    m_bL2Gradient = L2;
+}
+
+int Canny_TEV::Process(const CRawImage* src, CRawImage& dst) {
+    if (src == nullptr || src->IsEmpty() || src->m_nBitCount != 8) return 0;
+    m_pSrc = src;
+    m_nRows = src->m_nHeight;
+    m_nCols = src->m_nWidth;
+    MatData<int> gx, gy;
+    gx.Reshape(m_nRows, m_nCols);
+    gy.Reshape(m_nRows, m_nCols);
+    if (!Sobel(gx, gy, src)) return 0;
+    const int ok = dst.Init(m_nCols, m_nRows, 8, 300);
+    if (ok) CannyProcess(dst, gx, gy);
+    return ok;
+}
+
+int Canny_TEV::CannyProcess(CRawImage& dst, const MatData<int>& gx, const MatData<int>& gy) {
+    const int rows = m_nRows, cols = m_nCols;
+    if (rows <= 0 || cols <= 0 || gx.rows != rows || gx.cols != cols || gy.rows != rows || gy.cols != cols ||
+        dst.IsEmpty() || dst.m_nWidth != cols || dst.m_nHeight != rows || dst.m_nBitCount != 8)
+        return 0;
+    const int low = m_nLow, high = m_nHigh;
+    const ptrdiff_t mapstep = cols + 2;
+    // Three magnitude rows of cols + 2 (a zero at each end); the first starts as the zero row
+    // above the image.
+    std::vector<int> magBuffer(static_cast<size_t>(3 * mapstep), 0);
+    int* mag[3] = {magBuffer.data(), magBuffer.data() + mapstep, magBuffer.data() + 2 * mapstep};
+    // Map values: 0 weak maximum, 1 never an edge, 2 edge.  The frame is 1.
+    // Every inner value is written while the rows are judged, so the map needs no clearing.
+    const std::unique_ptr<unsigned char[]> mapStorage(new unsigned char[static_cast<size_t>(mapstep) * (rows + 2)]);
+    unsigned char* const map = mapStorage.get();
+    std::memset(map, 1, static_cast<size_t>(mapstep));
+    std::memset(map + mapstep * (rows + 1), 1, static_cast<size_t>(mapstep));
+    std::vector<unsigned char*> stack;
+    stack.reserve(static_cast<size_t>(rows) * cols < 10240 ? 1024 : static_cast<size_t>(rows) * cols / 10);
+    const auto push = [&stack](unsigned char* p) {
+        *p = 2;
+        stack.push_back(p);
+    };
+    constexpr int kTan22 = 13573;  // tan(22.5 degrees) x 2^15, rounded
+
+    for (int i = 0; i <= rows; ++i) {
+        int* norm = mag[i > 0 ? 2 : 1] + 1;
+        if (i < rows) {
+            const int* x = gx.rowPtr[i];
+            const int* y = gy.rowPtr[i];
+            if (m_bL2Gradient) {
+                for (int j = 0; j < cols; ++j) norm[j] = x[j] * x[j] + y[j] * y[j];
+            } else {
+                for (int j = 0; j < cols; ++j) norm[j] = std::abs(x[j]) + std::abs(y[j]);
+            }
+            norm[-1] = norm[cols] = 0;
+        } else {
+            std::fill(norm - 1, norm - 1 + mapstep, 0);
+        }
+        if (i == 0) continue;  // row 0's magnitudes are in; judge it once row 1's are too
+
+        unsigned char* m = map + mapstep * i + 1;
+        m[-1] = m[cols] = 1;
+        const int* centre = mag[1] + 1;
+        const int* above = mag[0] + 1;
+        const int* below = mag[2] + 1;
+        const int* x = gx.rowPtr[i - 1];
+        const int* y = gy.rowPtr[i - 1];
+        // The two neighbours across the edge for each direction class: 0 horizontal gradient
+        // (left, right), 1 vertical (above, below), 2 diagonal with gx and gy of one sign
+        // (above-left, below-right), 3 diagonal of opposite signs (above-right, below-left).  A
+        // maximum is above the first and at least the second, or above both on the diagonals.
+        const int* const first[4] = {centre - 1, above, above - 1, above + 1};
+        const int* const second[4] = {centre + 1, below, below + 1, below - 1};
+        // The judgement is written without branches (the reads are valid whatever the class)
+        // because on photographs the outcome changes from pixel to pixel.
+        bool prevSeed = false;
+        for (int j = 0; j < cols; ++j) {
+            const int v = centre[j];
+            const int xs = x[j], ys = y[j];
+            // 3x3 Sobel of bytes: |gx|, |gy| <= 1020, so every product fits an int.
+            const int ax = std::abs(xs);
+            const int ay = std::abs(ys) << 15;
+            const int tg22x = ax * kTan22;
+            const int tg67x = tg22x + (ax << 16);  // tan(67.5) = tan(22.5) + 2
+            const int diagonal = (ay >= tg22x) & (ay <= tg67x);
+            const int d = diagonal ? 2 + ((xs ^ ys) < 0) : (ay > tg67x);
+            const bool maximum = (v > low) & (v > first[d][j]) & (v >= second[d][j] + diagonal);
+            // A maximum seeds when the previous pixel did not, it passes high and the pixel above
+            // is no edge yet; other maxima are weak (0), everything else never an edge (1).
+            const bool seed = maximum & !prevSeed & (v > high) & (m[j - mapstep] != 2);
+            m[j] = static_cast<unsigned char>(!maximum + 2 * seed);
+            if (seed) stack.push_back(m + j);
+            prevSeed = maximum & (prevSeed | seed);
+        }
+        int* oldest = mag[0];
+        mag[0] = mag[1];
+        mag[1] = mag[2];
+        mag[2] = oldest;
+    }
+
+    // Hysteresis: neighbours left, right, above-left, above, above-right, below-left, below,
+    // below-right.  The frame holds 1, so no neighbour test leaves the map.
+    const ptrdiff_t order[8] = {-1, 1, -mapstep - 1, -mapstep, -mapstep + 1, mapstep - 1, mapstep, mapstep + 1};
+    while (!stack.empty()) {
+        unsigned char* p = stack.back();
+        stack.pop_back();
+        for (ptrdiff_t d : order) {
+            if (p[d] == 0) push(p + d);
+        }
+    }
+
+    for (int i = 0; i < rows; ++i) {
+        const unsigned char* m = map + mapstep * (i + 1) + 1;
+        unsigned char* out = dst.m_ppRows[i];
+        for (int j = 0; j < cols; ++j) out[j] = m[j] == 2 ? 255 : 0;
+    }
+    return 1;
+}

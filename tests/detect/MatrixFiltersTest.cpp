@@ -1,0 +1,199 @@
+// Matrix filters and the matrix Canny detector, with OpenCV as the oracle where installed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "SyntheticCard.h"
+#include "TestSupport.h"
+#include "detect/edge/CannyTEV.h"
+#include "detect/edge/MatrixFilters.h"
+
+#ifdef CARDIVEX_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+// A turned card on a textured desk with sensor noise: plenty of strong, weak and diagonal edges.
+CRawImage NoisyCard(int w, int h, unsigned seed) { return testsupport::RenderDeskPhoto(w, h, 6.0, seed); }
+
+CRawImage Step(int w, int h, int column, int left, int right) {
+    return testsupport::MakeImage(w, h, 8, [=](int x, int, int) { return x < column ? left : right; });
+}
+
+TEST(MatrixFilters, ShapingAndPadding) {
+    MatData<int> m;
+    EXPECT_FALSE(m.Reshape(0, 4));
+    EXPECT_TRUE(m.Empty());
+    ASSERT_TRUE(m.Reshape(2, 3));
+    EXPECT_EQ(m.step, 3);
+    m.rowPtr[1][2] = 7;
+    int* before = m.data;
+    ASSERT_TRUE(m.Reshape(2, 3));  // same size: zeroed in place
+    EXPECT_EQ(m.data, before);
+    EXPECT_EQ(m.rowPtr[1][2], 0);
+    EXPECT_EQ(m.rowPtr[1] - m.rowPtr[0], 3);
+
+    const CRawImage img = testsupport::MakeImage(3, 2, 8, [](int x, int y, int) { return 10 * y + x + 1; });
+    MatData<unsigned char> p;
+    ASSERT_TRUE(BorderHandle(p, &img, 2, 0, 0));
+    ASSERT_EQ(p.rows, 6);
+    ASSERT_EQ(p.cols, 7);
+    EXPECT_EQ(p.rowPtr[0][0], 1);    // corner takes the corner pixel
+    EXPECT_EQ(p.rowPtr[5][6], 13);
+    EXPECT_EQ(p.rowPtr[3][1], 11);   // left border of row 1
+    EXPECT_EQ(p.rowPtr[2][5], 3);    // right border of row 0
+    ASSERT_TRUE(BorderHandle(p, &img, 1, 1, 300));  // constant 300 stored as a byte
+    EXPECT_EQ(p.rowPtr[0][0], 44);
+    EXPECT_EQ(p.rowPtr[1][0], 44);
+    EXPECT_EQ(p.rowPtr[1][1], 1);
+    ASSERT_TRUE(BorderHandle(p, &img, 1, 1, 0));
+    EXPECT_EQ(p.rowPtr[3][4], 0);
+    // A bad mode leaves the matrix as it was.
+    p.rowPtr[0][0] = 9;
+    EXPECT_FALSE(BorderHandle(p, &img, 1, 2, 0));
+    EXPECT_FALSE(BorderHandle(p, &img, 1, -1, 0));
+    EXPECT_EQ(p.rowPtr[0][0], 9);
+    EXPECT_FALSE(BorderHandle(p, nullptr, 1, 0, 0));
+}
+
+TEST(MatrixFilters, KernelsAndSmoothing) {
+    MatData<double> k;
+    ASSERT_TRUE(Fspecial(k, 3, 4, 0.0));  // even size -> 3, sigma 0 -> 1
+    ASSERT_EQ(k.rows, 3);
+    double sum = 0;
+    for (int i = 0; i < 9; ++i) sum += k.data[i];
+    EXPECT_NEAR(sum, 1.0, 1e-12);
+    EXPECT_NEAR(k.rowPtr[0][0] / k.rowPtr[1][1], std::exp(-1.0), 1e-12);
+    ASSERT_TRUE(Fspecial(k, 1, 5, 1.0));
+    EXPECT_EQ(k.rows, 5);
+    EXPECT_EQ(k.data[0], static_cast<double>(1.0f / 25));
+    EXPECT_FALSE(Fspecial(k, 2, 3, 1.0));
+
+    // MeanBlurEX: integer 3x3 sums over a zero border, times 1/9 in single precision, then the
+    // outermost ring copied from its inner neighbours.
+    const CRawImage img = testsupport::MakeImage(6, 5, 8, [](int x, int y, int) { return (x * 37 + y * 91) % 256; });
+    CRawImage out;
+    ASSERT_TRUE(MeanBlurEX(&out, &img, 3, 0, 0));
+    for (int y = 1; y < 4; ++y) {
+        for (int x = 1; x < 5; ++x) {
+            int s = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) s += img.m_ppRows[y + dy][x + dx];
+            EXPECT_EQ(out.m_ppRows[y][x], static_cast<int>(static_cast<float>(s) * (1.0f / 9.0f)));
+        }
+    }
+    EXPECT_EQ(out.m_ppRows[0][0], out.m_ppRows[1][1]);
+    EXPECT_EQ(out.m_ppRows[4][3], out.m_ppRows[3][3]);
+    // MeanBlur agrees inside (the same sums, weights in double).
+    CRawImage viaKernel;
+    ASSERT_TRUE(MeanBlur(&viaKernel, &img, 3, 0, 0));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_NEAR(viaKernel.m_ppRows[y][x], out.m_ppRows[y][x], 1);
+    // In place, and the size rule.
+    CRawImage same = img;
+    ASSERT_TRUE(MeanBlurEX(&same, &same, 3, 0, 0));
+    EXPECT_TRUE(testsupport::SamePixels(same, out));
+    CRawImage black;
+    EXPECT_FALSE(MeanBlurEX(&black, &img, 5, 0, 0));
+    ASSERT_EQ(black.m_nWidth, 6);
+    EXPECT_EQ(black.m_ppRows[2][2], 0);
+    CRawImage g;
+    EXPECT_TRUE(GaussianBlur(&g, &img, 3, 1.0, 0, 0));
+    EXPECT_FALSE(GaussianBlur(&g, &img, 5, 1.0, 0, 0));
+    // Other depths are refused by every smoother.
+    const CRawImage colour = testsupport::MakeImage(6, 5, 24, [](int, int, int) { return 5; });
+    const CRawImage bits = testsupport::MakeImage(16, 5, 1, [](int x, int, int) { return x & 1; });
+    for (const CRawImage* bad : {&colour, &bits}) {
+        EXPECT_FALSE(MeanBlurEX(&out, bad, 3, 0, 0));
+        EXPECT_FALSE(MeanBlur(&out, bad, 3, 0, 0));
+        EXPECT_FALSE(GaussianBlur(&out, bad, 3, 1.0, 0, 0));
+        CRawImage untouched;
+        EXPECT_EQ(Canny_TEV(11, 30, 3, false).Process(bad, untouched), 0);
+        EXPECT_TRUE(untouched.IsEmpty());
+    }
+}
+
+TEST(CannyTEV, ParametersAreNormalised) {
+    const Canny_TEV a(30, 11, 4, false);
+    EXPECT_EQ(a.m_nLow, 11);
+    EXPECT_EQ(a.m_nHigh, 30);
+    EXPECT_EQ(a.m_nAperture, 3);
+    const Canny_TEV b(50000, 100, 3, true);
+    EXPECT_EQ(b.m_nLow, 10000);
+    EXPECT_EQ(b.m_nHigh, 32767 * 32767);
+    EXPECT_EQ(Canny_TEV(1, 2, 7, false).m_nAperture, 7);
+}
+
+TEST(CannyTEV, ConstantAndStepImages) {
+    CRawImage out;
+    const CRawImage flat = testsupport::MakeImage(20, 12, 8, [](int, int, int) { return 90; });
+    ASSERT_EQ(Canny_TEV(11, 30, 3, false).Process(&flat, out), 1);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(out.m_ppRows[y][x], 0);
+    // A vertical step 0 -> 200 between columns 9 and 10: the darker column 9 is the edge.
+    const CRawImage step = Step(20, 12, 10, 0, 200);
+    ASSERT_EQ(Canny_TEV(11, 30, 3, false).Process(&step, out), 1);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(out.m_ppRows[y][x], x == 9 ? 255 : 0) << x << "," << y;
+}
+
+#ifdef CARDIVEX_HAVE_OPENCV
+cv::Mat View(const CRawImage& img) {
+    return cv::Mat(img.m_nHeight, img.m_nWidth, CV_8UC1, img.m_pBits, static_cast<size_t>(img.m_nRowBytes));
+}
+
+// Outer ring rule: the derivatives replicate the border, so the outermost pixels are judged like
+// the rest (as OpenCV does); the comparison covers every pixel.
+TEST(CannyTEV, EqualsOpenCvCanny) {
+    cv::setNumThreads(1);
+    struct Case {
+        int w, h;
+        double low, high;
+        bool l2;
+    } cases[] = {{400, 300, 11, 30, false}, {333, 217, 11, 30, false}, {400, 300, 30, 90, false},
+                 {257, 199, 20, 60, true}};
+    unsigned seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.low << "/" << c.high << (c.l2 ? " L2" : ""));
+        const CRawImage img = NoisyCard(c.w, c.h, seed++);
+        CRawImage out;
+        ASSERT_EQ(Canny_TEV(c.low, c.high, 3, c.l2).Process(&img, out), 1);
+        cv::Mat want;
+        cv::Canny(View(img), want, c.low, c.high, 3, c.l2);
+        int differ = 0, edges = 0;
+        for (int y = 0; y < c.h; ++y) {
+            for (int x = 0; x < c.w; ++x) {
+                differ += out.m_ppRows[y][x] != want.at<unsigned char>(y, x);
+                edges += out.m_ppRows[y][x] == 255;
+            }
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(edges, 500);
+    }
+}
+
+TEST(MatrixFilters, SobelAndScharrEqualOpenCv) {
+    const CRawImage img = NoisyCard(131, 97, 9);
+    MatData<int> gx, gy;
+    for (int scharr = 0; scharr < 2; ++scharr) {
+        ASSERT_TRUE(scharr ? Scharr(gx, gy, &img) : Sobel(gx, gy, &img));
+        cv::Mat wx, wy;
+        if (scharr) {
+            cv::Scharr(View(img), wx, CV_16S, 1, 0, 1, 0, cv::BORDER_REPLICATE);
+            cv::Scharr(View(img), wy, CV_16S, 0, 1, 1, 0, cv::BORDER_REPLICATE);
+        } else {
+            cv::Sobel(View(img), wx, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+            cv::Sobel(View(img), wy, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+        }
+        int differ = 0;
+        for (int y = 0; y < img.m_nHeight; ++y)
+            for (int x = 0; x < img.m_nWidth; ++x)
+                differ += gx.rowPtr[y][x] != wx.at<short>(y, x) || gy.rowPtr[y][x] != wy.at<short>(y, x);
+        EXPECT_EQ(differ, 0) << (scharr ? "Scharr" : "Sobel");
+    }
+}
+#endif
+
+}  // namespace
