@@ -1,6 +1,8 @@
 #include "frontend/FrontEndPorts.h"
 
+#include "detect/edge/CannyTEV.h"
 #include "kernel/engines/RecogKernal.h"
+#include "kernel/engines/UVFibre.h"
 #include "kernel/flow/RecogUnitProcess.h"
 #include "kernel/preprocess/DLCornerSteps.h"
 
@@ -38,6 +40,21 @@ void ImageSidePort::DeletePdfImages(const std::vector<WideText>& paths) {
 }
 
 ImageSidePort& ImageSide() { return *ImageSideSlot(); }
+
+namespace {
+
+// The UV fibre check's Canny edges, from the detectors' library.
+class CannyFibreEdges : public libRURuzuKernal::FibreEdgeDetector {
+public:
+    int Process(const CRawImage& source, CRawImage& edges, double low, double high, int aperture,
+                bool l2Gradient) override {
+        return Canny_TEV(low, high, aperture, l2Gradient).Process(&source, edges);
+    }
+};
+
+}  // namespace
+
+KernelSidePort::KernelSidePort() { libRURuzuKernal::SetFibreEdgeDetector(std::make_shared<CannyFibreEdges>()); }
 
 void KernelSidePort::SetEngineDirectory(const WideText& directory) {
     libRURuzuKernal::CRecogUnitProcess::SetEngineDirectory(directory);

@@ -101,6 +101,8 @@ public:
 // and the post-processor.
 class KernelSidePort {
 public:
+    // Connects the engines' links to the detectors they use (the UV fibre check's edge detector).
+    KernelSidePort();
     virtual ~KernelSidePort() = default;
     // Hands the data directory to every holder of an engine directory, in initialisation order:
     // CRecog, CRecogUnitProcess, CPerspectiveDLModel, CPerspectiveEightCornersDL,

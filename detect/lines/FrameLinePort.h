@@ -3,8 +3,8 @@
 // list of horizontal and a list of vertical lines; this port hands those lines back as plain
 // records so that the detectors need only this header.
 //
-// Until a finder is connected (SetFrameLineFinder), every detection answers -1 with no lines,
-// which is the finder's own failure answer.  ResetFrameLineFinder restores that default (tests).
+// By default the port runs the pre-processing's CFrameLine; tests put a scripted finder in its
+// place with SetFrameLineFinder, and ResetFrameLineFinder restores the default.
 #pragma once
 
 #include <cstdint>

@@ -84,6 +84,8 @@ int ScriptedFinder(CRawImage* image, tagRECT, std::vector<FrameLineSegment>& hor
     return 0;
 }
 
+int FailingFinder(CRawImage*, tagRECT, std::vector<FrameLineSegment>&, std::vector<FrameLineSegment>&) { return -1; }
+
 TEST(IDCardSides, OneEmptySideFallsBackToEdges) {
     struct Reset {
         ~Reset() { ResetFrameLineFinder(); }
@@ -114,8 +116,8 @@ TEST(IDCardSides, OneEmptySideFallsBackToEdges) {
     EXPECT_FALSE(right.empty());
     EXPECT_FALSE(bottom.empty());
 
-    // Without a connected finder the fallback finds nothing: false, the side marked as searched.
-    ResetFrameLineFinder();
+    // A failing finder leaves the fallback with nothing: false, the side marked as searched.
+    SetFrameLineFinder(&FailingFinder);
     ASSERT_FALSE(d.qxdetectRURuzuLine(img.m_ppRows, 800, 600, tagRECT{150, 150, 650, 450}, 0.4, left, top, right,
                                       bottom, status));
     EXPECT_EQ(status[1], 1);

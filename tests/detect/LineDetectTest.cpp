@@ -117,7 +117,10 @@ TEST(LineDetect, ConnectedListsFilterAndSort) {
     } reset;
     CLineDetect::Lines hor, ver;
     const CRawImage grey = testsupport::MakeImage(160, 130, 8, [](int x, int, int) { return x == 50 ? 0 : 255; });
-    // No finder connected: its failure, with nothing found.
+    // The finder's failure, with nothing found.
+    SetFrameLineFinder([](CRawImage*, tagRECT, std::vector<FrameLineSegment>&, std::vector<FrameLineSegment>&) {
+        return -1;
+    });
     hor.push_back(CLineInfo{});
     EXPECT_EQ(CLineDetect().DetectLine(grey, true, hor, true, ver, 1, 80, 80), -1);
     EXPECT_TRUE(hor.empty());
