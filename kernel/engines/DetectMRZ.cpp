@@ -224,8 +224,13 @@ int CDetectMRZ::ScreenWordLineDetectMRZ(CRawImage image, std::vector<tagRECT>& l
         const int64_t ratio = (line.bottom - line.top) * 10000 / H;
         if (ratio < 200 || ratio > 560) continue;
 
+        // The band of a line that is still slightly turned cuts the characters at its ends; the
+        // strip reaches a quarter of the band's height beyond it so that they stay whole.
+        const int64_t margin = (line.bottom - line.top) / 4;
+        const tagRECT band{line.left, std::max<int64_t>(line.top - margin, 0), line.right,
+                           std::min<int64_t>(line.bottom + margin, H)};
         CRawImage strip;
-        image.Crop(&strip, line);
+        image.Crop(&strip, band);
         if (strip.IsEmpty()) continue;
         Binarise(strip);
         std::vector<tagRECT> components;
@@ -246,7 +251,7 @@ int CDetectMRZ::ScreenWordLineDetectMRZ(CRawImage image, std::vector<tagRECT>& l
         const int64_t meanWidth = widthSum / std::max<int64_t>(n, 1);
         const int64_t meanGap = gapSum / ((n == 1 || n == 2) ? 1 : std::max<int64_t>(n - 1, 1));
         if (meanGap > 2 * meanWidth || n < 25 || n > 55) continue;
-        kept.push_back(line);
+        kept.push_back(band);
         boxes.push_back(std::move(chars));
     }
     lines.swap(kept);

@@ -52,7 +52,8 @@ public:
     // The rectangle inside the dark border (rows and columns at least three quarters black).
     int CalculateBlackBorderDetectMRZ(CRawImage image, tagRECT& rect);
     // Keeps the lines whose height and character boxes fit a zone; boxes gets each kept line's
-    // boxes (relative to the line, by left edge).
+    // boxes (relative to the line, by left edge).  A kept line is cut a quarter of its height
+    // higher and lower than its band (within the image) and handed back so.
     int ScreenWordLineDetectMRZ(CRawImage image, std::vector<tagRECT>& lines,
                                 std::vector<std::vector<tagRECT>>& boxes);
     // Reads every box of every line ("\r\n" between lines): -1 when the lists differ in length,
