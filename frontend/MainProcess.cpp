@@ -6,6 +6,8 @@
 
 #include "frontend/Process.h"
 #include "kernel/engines/ClassifierBase.h"
+#include "kernel/engines/DetectMRZ.h"
+#include "kernel/flow/RecogUnitProcess.h"
 
 CProcess MainProcess;
 
@@ -22,6 +24,8 @@ void ResetMainProcess() {
     CProcess::m_IP_nWidth = 0;
     CProcess::m_IP_nHeight = 0;
     ResetFrontEndPorts();
+    libRURuzuKernal::SetMrzCharReader(nullptr);
+    libRURuzuKernal::CRecogUnitProcess::ResetEngineDirectory();
     libRURuzuKernal::ResetClassifierGlobals();
     // Initialisation moved the timing log into its data directory.
     libRURuzuKernal::CStaticTime::m_strLogPath = libRURuzuKernal::CStaticTime::kDefaultLogPath;
