@@ -99,25 +99,35 @@ int CDetectMRZ::Process(unsigned char** rows, int width, int height, int bitCoun
     }
     CRawImage reading(work);
 
+    // The working image is binarised once and the binary copy serves the skew, the border and the
+    // lines (cropping a binarised image equals binarising the crop away from its edges); it is
+    // made again only when the image is straightened.
+    CRawImage binary(work);
+    Binarise(binary);
     float angle = 0;
-    CalculateSkewDetectMRZ(work, angle);
+    CalculateSkewDetectMRZ(binary, angle);
     const float size = std::fabs(angle);
     if (size >= 0.017f && size <= 0.3f) {
         work.RotateEx(nullptr, 0, angle, 1, 1, 1);
         reading.RotateEx(nullptr, 0, angle, 1, 1, 1);
+        binary = work;
+        Binarise(binary);
     }
 
     const int turn = CRotateImage().AutoRotate(work, 3);
-    if (turn >= 1) reading.Rotate(nullptr, static_cast<unsigned long>(turn), 0);
+    if (turn >= 1) {
+        reading.Rotate(nullptr, static_cast<unsigned long>(turn), 0);
+        binary.Rotate(nullptr, static_cast<unsigned long>(turn), 0);
+    }
 
     tagRECT border{0, 0, 0, 0};
-    CalculateBlackBorderDetectMRZ(work, border);
+    CalculateBlackBorderDetectMRZ(binary, border);
     if (border.right <= border.left || border.bottom <= border.top) return 0;
-    work.Crop(nullptr, border);
+    work = CRawImage();
+    binary.Crop(&work, border);
     reading.Crop(nullptr, border);
     if (work.IsEmpty() || reading.IsEmpty()) return 0;
 
-    Binarise(work);
     const CImageTool tool;
     std::vector<tagRECT> boxes, lines;
     tool.GetConnectedComponentEx(work, tagRECT{0, 0, 0, 0}, boxes, 1);
