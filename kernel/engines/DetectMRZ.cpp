@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/log/StaticTime.h"
+#include "kernel/engines/ImageRegion.h"
 #include "kernel/engines/RecogKernal.h"
 #include "kernel/flow/ImageTool.h"
 #include "kernel/flow/RecogUnitProcess.h"
@@ -22,14 +23,7 @@ int MrzCharReader::Prepare() {
 }
 
 int MrzCharReader::RecogChar(const CRawImage& grey, const tagRECT& rect, _OCR_RESULT& result) {
-    OCR_REGION region;
-    region.rcRegion = rect;
-    region.ppRows = grey.m_ppRows;
-    region.nBitCount = grey.m_nBitCount;
-    region.nWidth = grey.m_nWidth;
-    region.nHeight = grey.m_nHeight;
-    region.nWidthBytes = grey.m_nRowBytes;
-    region.pBits = grey.m_pBits;
+    const OCR_REGION region = OcrRegionOf(grey, rect);
     const int answer = KernalRecogChar(&region, &result);
     result.rcChar = rect;
     return answer;
@@ -197,26 +191,16 @@ int CDetectMRZ::CalculateBlackBorderDetectMRZ(CRawImage image, tagRECT& rect) {
     const std::vector<int64_t> columns = BlackPerColumn(image);
     auto columnIsBorder = [&](int x) { return columns[static_cast<size_t>(x)] >= columnLimit; };
 
-    for (int y = 0; y < h; ++y)
-        if (!rowIsBorder(y)) {
-            rect.top = y;
-            break;
-        }
-    for (int y = h - 1; y >= 1; --y)
-        if (!rowIsBorder(y)) {
-            rect.bottom = y;
-            break;
-        }
-    for (int x = 0; x < w; ++x)
-        if (!columnIsBorder(x)) {
-            rect.left = x;
-            break;
-        }
-    for (int x = w - 1; x >= 1; --x)
-        if (!columnIsBorder(x)) {
-            rect.right = x;
-            break;
-        }
+    // The first index from `first` to `last` (inclusive, by step) that is not border; 0 when none is.
+    auto firstInside = [](int first, int last, int step, auto isBorder) {
+        for (int i = first; step > 0 ? i <= last : i >= last; i += step)
+            if (!isBorder(i)) return i;
+        return 0;
+    };
+    rect.top = firstInside(0, h - 1, 1, rowIsBorder);
+    rect.bottom = firstInside(h - 1, 1, -1, rowIsBorder);
+    rect.left = firstInside(0, w - 1, 1, columnIsBorder);
+    rect.right = firstInside(w - 1, 1, -1, columnIsBorder);
     return 1;
 }
 
