@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "FrontEndFixture.h"
+#include "RecogFixture.h"
 #include "MrzZones.h"
 #include "frontend/Process.h"
 
@@ -56,7 +56,7 @@ CRURuzuTemplate ZoneTemplate(const std::vector<ZoneField>& fields, int first, bo
     return tmpl;
 }
 
-class MrzIntegrate : public FrontEnd {
+class MrzIntegrate : public RecogFixture {
 protected:
     void Use(const std::vector<ZoneField>& classFields, const std::vector<ZoneField>& workFields) {
         process->m_classTemplate = ZoneTemplate(classFields, 0, true);
@@ -126,15 +126,35 @@ TEST_F(MrzIntegrate, PassportFirstLineMustHoldFortyFourCharacters) {
     EXPECT_TRUE(WorkLine(1).recogInfo.m_bPending);
 }
 
-TEST_F(MrzIntegrate, UnclassifiedZoneAnswersNoCardAndDropsWorkImages) {
-    process->m_vecImage.assign(1, frontend::ImageSetEntry());
-    process->m_vecImage[0].m_nLightType = 1;
-    ASSERT_TRUE(process->m_vecImage[0].m_WorkImage.Init(8, 8, 8, 300));
-    process->m_nStepsMainID = 5;
-    int mainID = 0, subID = 0;
-    EXPECT_EQ(process->DetectRecognizeMRZ(mainID, subID), -6);  // no identifiers requested
+TEST_F(MrzIntegrate, ClassificationByTheZoneAnswersItsOwnCodeWhenTheChecksFail) {
+    const std::vector<ZoneField> work{{L"MRZ1", 20, L""}, {L"MRZ2", 9, L""}};
+    CRURuzuTemplate passport = ZoneTemplate(work, 10, false);
+    passport.nMainDocumentID = 13;
+    passport.nSubID = 1;
+    AddGroup({passport});
+    UseScriptedClassifiers();
+    const int subZero = 0;
+    process->SetRecogID(1 << 12, &subZero, 1);  // main identifier 13
+    std::wstring zone2 = line2;
+    mrz->during = [&](libRURuzuKernal::CClassifierHost*) {
+        process->m_classTemplate = ZoneTemplate({{L"MRZ1", 20, line1}, {L"MRZ2", 9, zone2}}, 0, true);
+    };
+    int mainID = 0, subID = 0, orientation = 0;
+    mrz->Answer(1, 13, 1);
+    EXPECT_EQ(process->ClassifyRURuzu(1, mainID, subID, orientation), 1);
+    EXPECT_EQ(process->m_nStepsMainID, 13);
+    EXPECT_TRUE(WorkLine(1).recogInfo.m_bDone);
+
+    zone2.back() = zone2.back() == L'0' ? L'1' : L'0';
+    EXPECT_EQ(process->ClassifyRURuzu(1, mainID, subID, orientation), -8);
+
+    // No card from the zone classifier: -6, and the work images are dropped for the next road.
+    AddImage(2);
+    ASSERT_TRUE(process->m_vecImage[1].m_WorkImage.Init(8, 8, 8, 300));
+    mrz->Answer(-4, 0, 0);
+    EXPECT_EQ(process->DetectRecognizeMRZ(mainID, subID), -6);
     EXPECT_EQ(process->m_nStepsMainID, -1);
-    EXPECT_TRUE(process->m_vecImage[0].m_WorkImage.IsEmpty());
+    EXPECT_TRUE(process->m_vecImage[1].m_WorkImage.IsEmpty());
 }
 
 }  // namespace
