@@ -11,6 +11,8 @@
 //   ProcessResults.cpp   result, field-name and position queries of the last recognition
 //   ProcessRecog.cpp     the recognition driver (RecogActual and its steps, the entry forms)
 //   ProcessClassify.cpp  card classification and the choice of the image classifier's model
+//   ProcessMRZ.cpp       machine-readable-zone entries (signals, zone search, zone reading)
+//   ProcessMRZIntegrate.cpp  classification by the zone and the zone's integration
 //   MainProcess.cpp      the process-wide instance and its reset
 //
 // Status codes are those of the recognition C interface; nothing here throws on bad input.

@@ -133,6 +133,8 @@ int CDetectMRZ::Process(unsigned char** rows, int width, int height, int bitCoun
 
     std::wstring text;
     if (RecogMRZDetectMRZ(reading, lines, lineBoxes, text) != 0) return 0;
+    // Nothing read (no recogniser, or no dictionary): no zone, rather than an empty one.
+    if (text.find_first_not_of(L"\r\n") == std::wstring::npos) return 0;
     ZeroForO(text);
 
     // The buffer holds length characters; the text needs one more for its terminator.

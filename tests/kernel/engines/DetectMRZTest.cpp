@@ -100,6 +100,14 @@ TEST_F(DetectMRZTest, ReadsPassportAndCardZonesOfRenderedPages) {
     }
 }
 
+TEST_F(DetectMRZTest, ZoneWithoutDictionaryIsNotReported) {
+    CRecogUnitProcess::lpDir = graylibtest::DataDir() + "none/";
+    std::mt19937 random(2);
+    const MrzPage page = MakeMrzPage(random, 3, Clean());
+    std::wstring text;
+    EXPECT_EQ(Detect(page.image, text), 0);
+}
+
 TEST_F(DetectMRZTest, ThreeZoneLinesAreNotATwoLineZone) {
     auto reader = std::make_shared<FixedReader>(L'A');
     SetMrzCharReader(reader);
