@@ -246,6 +246,17 @@ TEST_F(DetectMRZTest, BufferMustHoldTheTextAndItsTerminator) {
               0);
 }
 
+TEST_F(DetectMRZTest, TinyAndBlankImagesOfEveryDepthShowNoZone) {
+    SetMrzCharReader(std::make_shared<FixedReader>(L'A'));
+    for (int bits : {1, 8, 24})
+        for (int size : {1, 2, 7, 64}) {
+            CRawImage image;
+            ASSERT_TRUE(image.Init(size, size + 1, bits, 300));
+            std::wstring text;
+            EXPECT_EQ(Detect(image, text), 0) << bits << " " << size;
+        }
+}
+
 TEST_F(DetectMRZTest, CandidateChoiceAndPlaceOfOAndZero) {
     _OCR_RESULT r{};
     const uint16_t codes[] = {0x4E00, L'a', L'7', L'B'};
