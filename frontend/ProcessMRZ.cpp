@@ -9,9 +9,9 @@
 // (CalCurTextLine, the bands in order).  Rectangles a caller hands in are clamped to its frame; a
 // region left empty is treated like a missing frame.
 #include <algorithm>
-#include <cstring>
 
 #include "foundation/log/StaticTime.h"
+#include "frontend/Nv21.h"
 #include "frontend/Process.h"
 #include "kernel/engines/DetectMRZ.h"
 #include "kernel/flow/ImageTool.h"
@@ -65,13 +65,10 @@ bool ClampRegion(int width, int height, int& left, int& right, int& top, int& bo
     return left < right && top < bottom;
 }
 
-// An 8-bit image of the region of a grey buffer (stride bytes a row).
-bool GreyRegion(const unsigned char* pixels, int stride, int left, int right, int top, int bottom, CRawImage& out) {
-    if (!out.Init(right - left, bottom - top, 8, 300)) return false;
-    for (int y = top; y < bottom; ++y)
-        std::memcpy(out.m_ppRows[y - top], pixels + static_cast<size_t>(y) * static_cast<size_t>(stride) + left,
-                    static_cast<size_t>(right - left));
-    return true;
+// An 8-bit image of the region of a grey buffer (stride bytes a row): the luma plane of a frame.
+bool GreyRegion(const unsigned char* pixels, int stride, int height, int left, int right, int top, int bottom,
+                CRawImage& out) {
+    return frontend::Nv21Frame(pixels, stride, height).CopyBlock(left, top, right - left, bottom - top, 8, out);
 }
 
 int Scale(int64_t value, int factor) { return static_cast<int>(factor ? value * factor : value); }
@@ -140,7 +137,7 @@ int CProcess::GetAcquireMRZSignal(const unsigned char* pixels, int width, int he
                                   int& right, int& bottom) {
     if (!pixels || width <= 0 || height <= 0) return 0;
     CRawImage frame;
-    if (!GreyRegion(pixels, width, 0, width, 0, height, frame)) return 0;
+    if (!GreyRegion(pixels, width, height, 0, width, 0, height, frame)) return 0;
     const int factor = height >= 300 ? height / 300 : 1;
     CRawImage analysed(frame);
     if (factor > 1) frame.ReduceImage(&analysed, factor);
@@ -215,7 +212,7 @@ int CProcess::GetAcquireMRZSignalEx(const unsigned char* pixels, int stride, int
     if (!pixels || stride <= 0 || height <= 0) return 0;
     if (!ClampRegion(stride, height, left, right, top, bottom)) return 0;
     CRawImage region;
-    if (!GreyRegion(pixels, stride, left, right, top, bottom, region)) return 0;
+    if (!GreyRegion(pixels, stride, height, left, right, top, bottom, region)) return 0;
     int g = 0, h = 0, l = 0;
     CountZoneLines(region, rotation, g, h, l);
     return AdvanceMRZCounters(*this, g, h, l);
@@ -247,7 +244,7 @@ int CProcess::RecogNV21ImageEx(const unsigned char* pixels, int stride, int heig
     if (!pixels || stride <= 0 || height <= 0) return 0;
     if (!ClampRegion(stride, height, left, right, top, bottom)) return 0;
     frontend::ImageSetEntry entry;
-    if (!GreyRegion(pixels, stride, left, right, top, bottom, entry.m_ColorImage)) return 0;
+    if (!GreyRegion(pixels, stride, height, left, right, top, bottom, entry.m_ColorImage)) return 0;
     if (rotation >= 1 && rotation <= 3)
         entry.m_ColorImage.Rotate(nullptr, static_cast<unsigned long>(4 - rotation), 0);
     entry.m_nLightType = 0;
