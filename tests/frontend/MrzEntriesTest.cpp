@@ -14,6 +14,7 @@
 #include "cardivex/recognition.h"
 #include "frontend/Process.h"
 #include "kernel/engines/DetectMRZ.h"
+#include "kernel/flow/RecogUnitProcess.h"
 #include "tools/render/GlyphRender.h"
 
 namespace fetest {
@@ -144,6 +145,19 @@ TEST_F(MrzEntries, ZoneEntriesCropTheImageSetToTheZone) {
     const MrzPage page = MakeMrzPage(random, 3, options);
     EXPECT_EQ(process->RecogMRZEx(), -1);
     EXPECT_EQ(process->RecogMRZ(0, 0, 10, 10, true), -1);
+    // The caller's rectangle serves as zone and as portrait rectangle.
+    {
+        CRawImage source(page.image);
+        process->m_vecImage.assign(1, frontend::ImageSetEntry());
+        process->m_vecImage[0].m_ColorImage = source;
+        process->m_bImageLoaded = true;
+        process->RecogMRZ(100, 50, 400, 250, false);
+        EXPECT_EQ(process->m_vecImage[0].m_ColorImage.m_nWidth, 300);
+        EXPECT_EQ(process->m_vecImage[0].m_ColorImage.m_nHeight, 200);
+        EXPECT_EQ(process->m_imgHead.m_nWidth, 300);
+        process->m_bImageLoaded = false;
+        process->m_imgHead.Unload();
+    }
     EXPECT_EQ(process->RecogIDNumber(), -2);
 
     auto load = [&](const CRawImage& image) {
@@ -236,6 +250,11 @@ TEST_F(MrzEntries, ZoneReadingNeedsInitialisationAndRoomForTheTerminator) {
     }
     EXPECT_EQ(DetectRecogMRZ(image.m_ppRows, image.m_nWidth, image.m_nHeight, 8, buffer, nullptr), 255);
     frontend::ResetMainProcess();
+}
+
+TEST_F(MrzEntries, InitialisationNamesTheDirectoryTheZoneDictionaryComesFrom) {
+    Init();
+    EXPECT_EQ(libRURuzuKernal::CRecogUnitProcess::lpDir, data->Path());
 }
 
 }  // namespace
