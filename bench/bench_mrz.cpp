@@ -1,8 +1,9 @@
 // The two-line zone finder (CDetectMRZ) on rendered 1600 x 1200 pages, one thread.
 //
 // Before the timings the program measures accuracy over 300 generated pages (passport pages with
-// two lines of 44 and identity cards with two lines of 36; random ICAO-valid contents in OCR-B,
-// portrait and field text above the zone, turned by up to 3 degrees, noised, JPEG quality 70):
+// two lines of 44 and identity cards with two lines of 36, half of them in colour; random
+// ICAO-valid contents in OCR-B, portrait and field text above the zone, turned by up to 3
+// degrees, noised, JPEG quality 70):
 // the share of pages whose zone is read exactly, and the failures by kind (no zone found, a
 // character misread, characters missing or extra).  Tesseract (English model, one block, the zone
 // alphabet) reads the same pages' zones cropped out by the known geometry, as the yardstick of
@@ -63,9 +64,12 @@ bool PrepareDictionary() {
     return ready;
 }
 
+// Every third page an identity card, every other page in colour.
 MrzPage Page(uint32_t seed) {
     std::mt19937 random(seed);
-    return testsupport::MakeMrzPage(random, seed % 3 == 0 ? 2 : 3);
+    testsupport::MrzPageOptions options;
+    options.colour = static_cast<int>(seed % 2);
+    return testsupport::MakeMrzPage(random, seed % 3 == 0 ? 2 : 3, options);
 }
 
 std::wstring Detect(const CRawImage& image, int& answer) {
