@@ -1,7 +1,6 @@
 #include "frontend/FrontEndPorts.h"
 
 #include "ipapi/PdfParse.h"
-#include "kernel/flow/RecogUnitProcess.h"
 
 namespace frontend {
 
@@ -40,10 +39,6 @@ int KernelSidePort::DetectTextLines(const std::vector<libRURuzuKernal::CDetectTe
                                     const std::vector<libRURuzuKernal::CRawImagePlus>& images,
                                     const WideText& directory, std::vector<std::vector<tagPOINT>>& lines) {
     return m_detectTextLine.Process(detectors, images, directory, lines);
-}
-
-void KernelSidePort::SetEngineDirectory(const WideText& directory) {
-    libRURuzuKernal::CRecogUnitProcess::SetEngineDirectory(directory);
 }
 
 KernelSidePort& KernelSide() { return *KernelSideSlot(); }

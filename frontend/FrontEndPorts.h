@@ -105,8 +105,7 @@ public:
     // Hands the data directory to every holder of an engine directory, in initialisation order:
     // CRecog, CRecogUnitProcess, CPerspectiveDLModel, CPerspectiveEightCornersDL,
     // CPerspectiveEightCornersDLEx.
-    // The default hands it to CRecogUnitProcess (the zone finder's dictionaries come from there).
-    virtual void SetEngineDirectory(const WideText& directory);
+    virtual void SetEngineDirectory(const WideText&) {}
     // COcrEngine::FreeKernalAll: releases every recognition engine.
     virtual void FreeKernalAll() {}
     // CPostProcess::FreeDicData: releases the post-processing dictionaries.

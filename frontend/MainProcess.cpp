@@ -23,9 +23,9 @@ void ResetMainProcess() {
     CProcess::m_IP_nProdType = 0;
     CProcess::m_IP_nWidth = 0;
     CProcess::m_IP_nHeight = 0;
-    ResetFrontEndPorts();
     libRURuzuKernal::SetMrzCharReader(nullptr);
     libRURuzuKernal::CRecogUnitProcess::ResetEngineDirectory();
+    ResetFrontEndPorts();
     libRURuzuKernal::ResetClassifierGlobals();
     // Initialisation moved the timing log into its data directory.
     libRURuzuKernal::CStaticTime::m_strLogPath = libRURuzuKernal::CStaticTime::kDefaultLogPath;

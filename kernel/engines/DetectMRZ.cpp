@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "foundation/log/StaticTime.h"
-#include "kernel/engines/ImageRegion.h"
+#include "kernel/engines/OcrRegionImage.h"
 #include "kernel/engines/RecogKernal.h"
 #include "kernel/flow/ImageTool.h"
 #include "kernel/flow/RecogUnitProcess.h"

@@ -14,7 +14,6 @@
 #include "cardivex/recognition.h"
 #include "frontend/Process.h"
 #include "kernel/engines/DetectMRZ.h"
-#include "kernel/flow/RecogUnitProcess.h"
 #include "tools/render/GlyphRender.h"
 
 namespace fetest {
@@ -250,11 +249,6 @@ TEST_F(MrzEntries, ZoneReadingNeedsInitialisationAndRoomForTheTerminator) {
     }
     EXPECT_EQ(DetectRecogMRZ(image.m_ppRows, image.m_nWidth, image.m_nHeight, 8, buffer, nullptr), 255);
     frontend::ResetMainProcess();
-}
-
-TEST_F(MrzEntries, InitialisationNamesTheDirectoryTheZoneDictionaryComesFrom) {
-    Init();
-    EXPECT_EQ(libRURuzuKernal::CRecogUnitProcess::lpDir, data->Path());
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "TestSupport.h"
-#include "kernel/engines/ImageRegion.h"
 #include "tools/render/GlyphRender.h"
 
 namespace graylibtest {
@@ -58,7 +57,17 @@ void WriteLib(const GrayLibModel& model, const std::string& dir, const std::stri
     ASSERT_TRUE(SaveGrayLib(model, dir + file)) << dir + file;
 }
 
-OCR_REGION RegionOf(const CRawImage& image, const tagRECT& box) { return libRURuzuKernal::OcrRegionOf(image, box); }
+OCR_REGION RegionOf(const CRawImage& image, const tagRECT& box) {
+    OCR_REGION region;
+    region.rcRegion = box;
+    region.ppRows = image.m_ppRows;
+    region.nBitCount = image.m_nBitCount;
+    region.nWidth = image.m_nWidth;
+    region.nHeight = image.m_nHeight;
+    region.nWidthBytes = image.m_nRowBytes;
+    region.pBits = image.m_pBits;
+    return region;
+}
 
 CRawImage PlaceGlyph(const PackedGlyph& glyph, int margin, tagRECT& box) {
     CRawImage image = testsupport::MakeImage(glyph.width + 2 * margin, glyph.height + 2 * margin, 8, [&](int x, int y, int) {

@@ -1,11 +1,9 @@
-// The OCR_REGION of a rectangle of an image: the region the recognition kernel reads, over the
-// image's own rows (the pixels stay the image's).
+// The OCR_REGION over an image's pixels: the rectangle to read and the image's rows, depth and
+// size.  The region borrows the pixels; the image must outlive it.
 #pragma once
 
 #include "foundation/image/RawImage.h"
 #include "kernel/engines/OcrRegion.h"
-
-namespace libRURuzuKernal {
 
 inline OCR_REGION OcrRegionOf(const CRawImage& image, const tagRECT& rect) {
     OCR_REGION region;
@@ -18,5 +16,3 @@ inline OCR_REGION OcrRegionOf(const CRawImage& image, const tagRECT& rect) {
     region.pBits = image.m_pBits;
     return region;
 }
-
-}  // namespace libRURuzuKernal
