@@ -7,6 +7,8 @@
 #include "frontend/DocumentChecks.h"
 #include "frontend/Process.h"
 #include "kernel/engines/ClassifierBase.h"
+#include "kernel/engines/DetectMRZ.h"
+#include "kernel/flow/RecogUnitProcess.h"
 
 CProcess MainProcess;
 
@@ -22,6 +24,8 @@ void ResetMainProcess() {
     CProcess::m_IP_nProdType = 0;
     CProcess::m_IP_nWidth = 0;
     CProcess::m_IP_nHeight = 0;
+    libRURuzuKernal::SetMrzCharReader(nullptr);
+    libRURuzuKernal::CRecogUnitProcess::ResetEngineDirectory();
     ResetFrontEndPorts();
     SetFrameColourRefresh(nullptr);
     libRURuzuKernal::ResetFibreEdgeDetector();

@@ -11,6 +11,8 @@
 //   ProcessResults.cpp   result, field-name and position queries of the last recognition
 //   ProcessRecog.cpp     the recognition driver (RecogActual and its steps, the entry forms)
 //   ProcessClassify.cpp  card classification and the choice of the image classifier's model
+//   ProcessMRZ.cpp       machine-readable-zone entries (signals, zone search, zone reading)
+//   ProcessMRZIntegrate.cpp  classification by the zone and the zone's integration
 //   MainProcess.cpp      the process-wide instance and its reset
 //
 // Status codes are those of the recognition C interface; nothing here throws on bad input.
@@ -30,6 +32,8 @@
 #include "frontend/CardRecords.h"
 #include "frontend/FrontEndPorts.h"
 #include "frontend/ImageSet.h"
+#include "kernel/dictionaries/Analyse_MRZ.h"
+#include "kernel/dictionaries/MRZ_O_0_Processor.h"
 #include "kernel/engines/ClassifierBase.h"
 #include "kernel/engines/FeatureExtract.h"
 #include "kernel/engines/MoirePredictor.h"
@@ -214,9 +218,17 @@ public:
     // template for the result, -6 not classified, -7 not among the requested identifiers.
     int ClassifyRURuzuML(int kind, int& mainID, int& subID);
     void Classify2_31(int groups, int& mainID);
-    // The zone classification with the zone's integration into the working template: -6, the zone
-    // road is not connected yet.
+    // The zone classification, then the zone's integration into the working template
+    // (ProcessMRZIntegrate.cpp): the classification's 0 or 1 when the integration succeeded, -8
+    // when it failed (the zone did not pass its checks), -6 when the zone classifier gave no card.
     int DetectRecognizeMRZ(int& mainID, int& subID);
+    // 0 carried over (or nothing to do), 1 a zone line failed its post-check or check-digit rule,
+    // 2 a passport's first zone line does not hold 44 characters.  skipChecks leaves the checks out.
+    int IntegrateMRZ(int skipChecks);
+    // The post-check of one zone line read by the classifier (item): true when it holds enough
+    // characters and its pattern matches; then the class line gets item's characters and out them.
+    bool GetFieldProcessRecogResult(libRURuzuKernal::CRecogInfo item, int classRegion, int classLine,
+                                    int workRegion, int workLine, std::vector<_OCR_RESULT>& out);
     static bool compareSVMID(const std::pair<int, int>& a, const std::pair<int, int>& b) {
         return a.second < b.second;
     }
@@ -225,6 +237,36 @@ public:
     // The classifiers' call backs.
     int ClassifierMode() const override { return m_nClassifierMode; }
     void GetOcrResult(int field, std::vector<_OCR_RESULT>& chars) override;
+
+    // ---- Machine-readable-zone entries (ProcessMRZ.cpp) ---------------------------------------
+    // Rectangles given by the caller are clamped to the frame; a region that is empty after
+    // clamping is treated like a missing frame.
+
+    // 1 two long lines found (rectangle written, in frame coordinates), 0 otherwise.
+    int GetAcquireMRZSignal(const unsigned char* pixels, int width, int height, int& left, int& top, int& right,
+                            int& bottom);
+    // 0 nothing confirmed; 1 long-line zone, 2 middle-line zone, 3 short-line zone, each on the
+    // fourth frame in a row that shows it.
+    int GetAcquireMRZSignalEx(const unsigned char* pixels, int stride, int height, int left, int right, int top,
+                              int bottom, int rotation);
+    int GetAcquireMRZSignalIOS(unsigned char* const* rows, int width, int height, int left, int right, int top,
+                               int bottom, int rotation);
+    // 0 for a missing frame, else RecogActual's answer for (mainID, subID) on the region.
+    int RecogNV21ImageEx(const unsigned char* pixels, int stride, int height, int left, int right, int top,
+                         int bottom, int rotation, int mainID, int subID);
+    // -1 (RecogIDNumber: -2) no image loaded, -1 empty set, -10 no zone, else RecogRURuzuEX's answer.
+    int RecogMRZ(int left, int top, int right, int bottom, bool locate);
+    int RecogMRZEx();
+    int RecogThreeLinesMRZ();
+    int RecogTwoLines36MRZ();
+    int RecogIDNumber();
+    int Analyse_MRZ(const wchar_t* text, int mainID, int subID);
+    // 3 out of range, 1 too small (length written back), 0 copied.
+    int GetAnalyseMRZFieldName(int index, wchar_t* buffer, int& capacity);
+    int GetAnalyseMRZResult(int index, wchar_t* buffer, int& capacity);
+    // -1 not initialised; 1 text written; 255 the buffer cannot hold text and terminator (the
+    // text length written back); 0 no zone read.
+    int DetectRecogMRZ(unsigned char** rows, int width, int height, int bitCount, wchar_t* buffer, int& capacity);
 
     // ---- Results of the last recognition -------------------------------------------------------
     // Text getters take the buffer's capacity in characters and give back the text's length
@@ -368,6 +410,8 @@ public:
     int m_nProcessSubType = 1;
     int m_nCorners[8] = {};
     int m_nVideoCorners[8] = {};
+    libRURuzuKernal::CAnalyse_MRZ m_analyseMRZ;
+    libRURuzuKernal::CMRZ_O_0_Processor m_oand0Processor;
     std::unique_ptr<unsigned char, frontend::MallocDeleter> m_pNV21;
     int m_nNV21Width = 0;
     int m_nNV21Height = 0;
@@ -405,6 +449,10 @@ private:
     int RecogJudgingTemplate(int mainID);
     // Chooses m_nMainID / m_nSubID in its group and copies it into tmpl: false when missing.
     bool CopyTemplate(int mainID, int& subID, Template& tmpl);
+    // The zone search of the zone entries (ProcessMRZ.cpp): crops every colour image to the zone
+    // and recognises it with templateID; -10 when no zone is found.
+    struct ZoneRule;
+    int RecogZone(const ZoneRule& rule, int templateID);
     // Work images filled from empty ones and the global steps run: false (nothing done) when the
     // set is empty or its first image has no pixels.
     bool PrepareImages();

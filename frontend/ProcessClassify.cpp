@@ -110,8 +110,6 @@ bool CProcess::ClassifyIsMRZ() {
     return false;
 }
 
-int CProcess::DetectRecognizeMRZ(int&, int&) { return -6; }
-
 int CProcess::RecogJudgingTemplate(int mainID) {
     const std::vector<int> regionTypes = m_vecRegionType;
     m_vecRegionType.push_back(1);

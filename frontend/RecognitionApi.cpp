@@ -3,8 +3,7 @@
 // exception leaves a function (an unexpected one gives the function's failure answer).
 //
 // Operations whose work lives in subsystems not connected to the front end yet (the
-// image-processing interface, cropping, output images, the
-// machine-readable-zone entries) answer their failure code until they are.
+// image-processing interface, cropping, output images) answer their failure code until they are.
 #include <exception>
 #include <string>
 #include <utility>
@@ -492,21 +491,60 @@ CARDIVEX_API void GetCropPos18(int* out) {
 
 // ---- Machine-readable-zone entries -------------------------------------------------------------
 
-CARDIVEX_API int GetAcquireMRZSignal(unsigned char*, int, int, int*, int*, int*, int*) { return kMrzSignalNone; }
-CARDIVEX_API int GetAcquireMRZSignalEx(unsigned char*, int, int, int, int, int, int, int) { return kMrzSignalNone; }
-CARDIVEX_API int GetAcquireMRZSignalIOS(unsigned char**, int, int, int, int, int, int, int) { return kMrzSignalNone; }
-CARDIVEX_API int RecogNV21ImageEx(unsigned char*, int, int, int, int, int, int, int, int, int) {
-    return kMrzSignalNone;
+CARDIVEX_API int GetAcquireMRZSignal(unsigned char* grey, int width, int height, int* left, int* top, int* right,
+                                     int* bottom) {
+    return WithRect(kMrzSignalNone, left, top, right, bottom, [&](int& l, int& t, int& r, int& b) {
+        return MainProcess.GetAcquireMRZSignal(grey, width, height, l, t, r, b);
+    });
 }
-CARDIVEX_API int RecogMRZ(int, int, int, int, bool) { return kMrzNotFound; }
-CARDIVEX_API int RecogMRZEx(void) { return kMrzNotFound; }
-CARDIVEX_API int RecogThreeLinesMRZ(void) { return kMrzNotFound; }
-CARDIVEX_API int RecogTwoLines36MRZ(void) { return kMrzNotFound; }
-CARDIVEX_API int RecogIDNumber(void) { return kMrzNotFound; }
-CARDIVEX_API int Analyse_MRZ(const wchar_t*, int, int) { return -1; }
-CARDIVEX_API int GetAnalyseMRZFieldName(int, wchar_t*, int*) { return 3; }
-CARDIVEX_API int GetAnalyseMRZResult(int, wchar_t*, int*) { return 3; }
-CARDIVEX_API int DetectRecogMRZ(unsigned char**, int, int, int, wchar_t*, int*) { return kMrzNotFound; }
+CARDIVEX_API int GetAcquireMRZSignalEx(unsigned char* grey, int stride, int height, int left, int right, int top,
+                                       int bottom, int rotation) {
+    return Guarded(kMrzSignalNone, [&] {
+        return MainProcess.GetAcquireMRZSignalEx(grey, stride, height, left, right, top, bottom, rotation);
+    });
+}
+CARDIVEX_API int GetAcquireMRZSignalIOS(unsigned char** rows, int width, int height, int left, int right, int top,
+                                        int bottom, int rotation) {
+    return Guarded(kMrzSignalNone, [&] {
+        return MainProcess.GetAcquireMRZSignalIOS(rows, width, height, left, right, top, bottom, rotation);
+    });
+}
+CARDIVEX_API int RecogNV21ImageEx(unsigned char* grey, int stride, int height, int left, int right, int top,
+                                  int bottom, int rotation, int mainId, int subId) {
+    return Guarded(kMrzSignalNone, [&] {
+        return MainProcess.RecogNV21ImageEx(grey, stride, height, left, right, top, bottom, rotation, mainId, subId);
+    });
+}
+CARDIVEX_API int RecogMRZ(int left, int top, int right, int bottom, bool locate) {
+    return Guarded(kMrzNotFound, [&] { return MainProcess.RecogMRZ(left, top, right, bottom, locate); });
+}
+CARDIVEX_API int RecogMRZEx(void) {
+    return Guarded(kMrzNotFound, [] { return MainProcess.RecogMRZEx(); });
+}
+CARDIVEX_API int RecogThreeLinesMRZ(void) {
+    return Guarded(kMrzNotFound, [] { return MainProcess.RecogThreeLinesMRZ(); });
+}
+CARDIVEX_API int RecogTwoLines36MRZ(void) {
+    return Guarded(kMrzNotFound, [] { return MainProcess.RecogTwoLines36MRZ(); });
+}
+CARDIVEX_API int RecogIDNumber(void) {
+    return Guarded(kMrzNotFound, [] { return MainProcess.RecogIDNumber(); });
+}
+CARDIVEX_API int Analyse_MRZ(const wchar_t* text, int a, int b) {
+    return Guarded(1, [&] { return MainProcess.Analyse_MRZ(text, a, b); });
+}
+CARDIVEX_API int GetAnalyseMRZFieldName(int index, wchar_t* out, int* capacity) {
+    return WithCapacity(3, capacity, [&](int& room) { return MainProcess.GetAnalyseMRZFieldName(index, out, room); });
+}
+CARDIVEX_API int GetAnalyseMRZResult(int index, wchar_t* out, int* capacity) {
+    return WithCapacity(3, capacity, [&](int& room) { return MainProcess.GetAnalyseMRZResult(index, out, room); });
+}
+CARDIVEX_API int DetectRecogMRZ(unsigned char** rows, int width, int height, int bits, wchar_t* out, int* capacity) {
+    return Guarded(0, [&] {
+        int none = 0;  // a missing capacity is no room
+        return MainProcess.DetectRecogMRZ(rows, width, height, bits, out, capacity ? *capacity : none);
+    });
+}
 
 // ---- Constant answers: no business cards, no acquisition device ---------------------------------
 

@@ -84,10 +84,10 @@ CARDIVEX_API int GetSubIDV2(void);
 CARDIVEX_API void ResetRURuzuID(void);
 CARDIVEX_API int SetRURuzuRecogID(int* mainIds, int count);
 CARDIVEX_API int SetRURuzuRejectType(int mainId, bool reject);
-/* kind 2 card classifier, 3 its image-classifier road (kind 1, the machine-readable zone, is
- * not connected yet: -6): 0 classified, -1 no identifier requested, -4 no image, -5 no template
- * for the card found, -6 not classified, -7 the card found was not requested.  Null outputs are
- * allowed. */
+/* kind 1 machine-readable zone, 2 card classifier, 3 its image-classifier road: 0 classified
+ * (kind 1 also 1), -1 no identifier requested, -4 no image, -5 no template for the card found,
+ * -6 not classified, -7 the card found was not requested, -8 (kind 1) the zone failed its
+ * check-digit rule.  Null outputs are allowed. */
 CARDIVEX_API int ClassifyRURuzu(int kind, int* mainId, int* subId, int* orientation);
 /* 1001 no image; otherwise as ClassifyRURuzu on the road the images' light types allow. */
 CARDIVEX_API int AutoClassifyRURuzu(int* mainId, int* subId, int* orientation);
@@ -210,7 +210,12 @@ CARDIVEX_API int GetRUruzuFieldRecogUnitCharsPos(int mainId, int fieldIndex, int
 CARDIVEX_API int GetRUruzuFieldRecogUnitResult(int mainId, int fieldIndex, int n, wchar_t* out, int* capacity);
 CARDIVEX_API void GetCropPos18(int* out);
 
-/* Machine-readable-zone entries */
+/* Machine-readable-zone entries.  Regions are clamped to the frame.  GetAcquireMRZSignalEx and
+ * GetAcquireMRZSignalIOS answer 1 (two long lines), 2 (two middle lines) or 3 (three short lines)
+ * on the fourth frame in a row showing that kind, else 0.  The Recog*MRZ* entries answer -1 (-2
+ * for RecogIDNumber) without an image, -10 when no zone is found, else the recognition's answer.
+ * DetectRecogMRZ: 1 read, 0 no two-line zone, 255 capacity not above the text length (written
+ * back), -1 not initialised. */
 CARDIVEX_API int GetAcquireMRZSignal(unsigned char* grey, int width, int height, int* left, int* top, int* right,
                                      int* bottom);
 CARDIVEX_API int GetAcquireMRZSignalEx(unsigned char* grey, int stride, int height, int left, int right, int top,

@@ -112,7 +112,7 @@ TEST_F(Classify, ClassifyRURuzuCleansUpForTheNextRecognition) {
     EXPECT_TRUE(TurnedHalf(Marked(), process->m_vecImage[0].m_ColorImage));
 
     EXPECT_EQ(process->ClassifyRURuzu(9, mainID, subID, orientation), -6);
-    EXPECT_EQ(process->ClassifyRURuzu(1, mainID, subID, orientation), -6);  // the zone road is not connected
+    EXPECT_EQ(process->ClassifyRURuzu(1, mainID, subID, orientation), -6);  // the zone classifier gave no card
 }
 
 TEST_F(Classify, AutomaticRoadFollowsTheLightTypes) {

@@ -1,0 +1,338 @@
+// The machine-readable-zone entries of CProcess: the acquisition signals (which kind of zone a
+// preview frame shows, confirmed over four frames in a row), the recognition entries that find
+// the zone in the loaded image set, crop the set to it and recognise it with the fixed template
+// of its kind, the recognition of a grey frame region, the zone text analysis and the template-free
+// zone reading (CDetectMRZ).
+//
+// Lines are measured alike everywhere: connected components of a binary image, text-line bands
+// (CImageTool::CalWordLinePos, which span the image's width) and the components of each band
+// (CalCurTextLine, the bands in order).  Rectangles a caller hands in are clamped to its frame; a
+// region left empty is treated like a missing frame.
+#include <algorithm>
+
+#include "foundation/log/StaticTime.h"
+#include "frontend/Nv21.h"
+#include "frontend/Process.h"
+#include "kernel/engines/DetectMRZ.h"
+#include "kernel/flow/ImageTool.h"
+
+using libRURuzuKernal::CImageTool;
+
+namespace {
+
+// Text lines of a binary image and their component counts.
+struct MeasuredLines {
+    std::vector<tagRECT> lines;
+    std::vector<size_t> counts;
+};
+
+// accurate: the component boxes are filtered once more (GetAccurentVecPos) before the lines.
+MeasuredLines MeasureLines(CRawImage& binary, bool accurate = false) {
+    MeasuredLines out;
+    const CImageTool tool;
+    std::vector<tagRECT> boxes;
+    tool.GetConnectedComponentEx(binary, tagRECT{0, 0, 0, 0}, boxes, 0);
+    if (accurate) tool.GetAccurentVecPos(binary, boxes);
+    tool.CalWordLinePos(binary, boxes, out.lines);
+    std::vector<std::vector<tagRECT>> perLine;
+    for (tagRECT& line : out.lines) {
+        tool.CalCurTextLine(line, boxes, perLine);
+        out.counts.push_back(perLine.empty() ? 0 : perLine.back().size());
+    }
+    return out;
+}
+
+// The union of the listed lines; false when it is empty.
+bool UnionOf(const MeasuredLines& measured, const std::vector<size_t>& which, tagRECT& out) {
+    if (which.empty()) return false;
+    out = measured.lines[which.front()];
+    for (size_t i : which) {
+        const tagRECT& r = measured.lines[i];
+        out.left = std::min(out.left, r.left);
+        out.top = std::min(out.top, r.top);
+        out.right = std::max(out.right, r.right);
+        out.bottom = std::max(out.bottom, r.bottom);
+    }
+    return out.left < out.right && out.top < out.bottom;
+}
+
+// The caller's region clamped to a frame of width x height; false when nothing is left.
+bool ClampRegion(int width, int height, int& left, int& right, int& top, int& bottom) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, width);
+    bottom = std::min(bottom, height);
+    return left < right && top < bottom;
+}
+
+// An 8-bit image of the region of a grey buffer (stride bytes a row): the luma plane of a frame.
+bool GreyRegion(const unsigned char* pixels, int stride, int height, int left, int right, int top, int bottom,
+                CRawImage& out) {
+    return frontend::Nv21Frame(pixels, stride, height).CopyBlock(left, top, right - left, bottom - top, 8, out);
+}
+
+int Scale(int64_t value, int factor) { return static_cast<int>(factor ? value * factor : value); }
+
+}  // namespace
+
+// The zone search's parameters: lines with more than minCount components, at least wanted of
+// them in the first attempt, the neighbour rule on or off.
+struct CProcess::ZoneRule {
+    size_t minCount;
+    size_t wanted;
+    bool neighbour;
+};
+
+namespace {
+
+// One attempt of the zone search on image (24 or 8 bits; turned into binary here): the kept
+// lines' union; false when fewer than wanted lines are kept.
+bool SearchAttempt(CRawImage image, size_t minCount, size_t wanted, bool neighbour, tagRECT& found) {
+    if (image.IsEmpty()) return false;
+    if (image.m_nBitCount == 24) image.TrueColorToGray(nullptr, 0);
+    if (image.m_nBitCount == 8) image.GrayToBinary(nullptr, 8);
+    const MeasuredLines measured = MeasureLines(image);
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < measured.lines.size(); ++i) {
+        const tagRECT& r = measured.lines[i];
+        if (measured.counts[i] > minCount && (r.right - r.left) > 0.5 * image.m_nWidth) kept.push_back(i);
+    }
+    if (neighbour && kept.size() == 1) {
+        const size_t e = kept.front();
+        if (e >= 2 && measured.counts[e - 1] > 20)
+            kept.push_back(e - 1);
+        else if (e + 1 < measured.lines.size() && measured.counts[e + 1] > 20)
+            kept.push_back(e + 1);
+    }
+    if (kept.size() < wanted) return false;
+    return UnionOf(measured, kept, found);
+}
+
+// The zone search over the first colour image: zone in its coordinates, the kept lines' union in
+// the analysed image and the factor back to it (0: not reduced).
+bool SearchZone(CRawImage first, size_t minCount, size_t wanted, bool neighbour, tagRECT& zone, tagRECT& found,
+                int& factor, int& analysedWidth, int& analysedHeight) {
+    CRawImage analysed(first);
+    const int m = std::min(first.m_nWidth, first.m_nHeight);
+    factor = m >= 300 ? m / 300 : 0;
+    if (factor > 1) first.ReduceImage(&analysed, factor);  // a factor of 1 keeps the copy as it is
+    if (!SearchAttempt(analysed, minCount, wanted, neighbour, found)) {
+        factor = 2;
+        first.ReduceImage(&analysed, 2);
+        if (!SearchAttempt(analysed, minCount, 2, neighbour, found)) return false;
+    }
+    analysedWidth = analysed.m_nWidth;
+    analysedHeight = analysed.m_nHeight;
+    zone = {Scale(std::max<int64_t>(found.left - 5, 0), factor), Scale(std::max<int64_t>(found.top - 5, 0), factor),
+            Scale(std::min<int64_t>(found.right + 5, analysedWidth - 1), factor),
+            Scale(std::min<int64_t>(found.bottom + 5, analysedHeight - 1), factor)};
+    return true;
+}
+
+}  // namespace
+
+// ---- acquisition signals -----------------------------------------------------------------------
+
+int CProcess::GetAcquireMRZSignal(const unsigned char* pixels, int width, int height, int& left, int& top,
+                                  int& right, int& bottom) {
+    if (!pixels || width <= 0 || height <= 0) return 0;
+    CRawImage frame;
+    if (!GreyRegion(pixels, width, height, 0, width, 0, height, frame)) return 0;
+    const int factor = height >= 300 ? height / 300 : 1;
+    CRawImage analysed(frame);
+    if (factor > 1) frame.ReduceImage(&analysed, factor);
+    analysed.GrayToBinary(nullptr, 8);
+    const MeasuredLines measured = MeasureLines(analysed);
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < measured.lines.size(); ++i) {
+        const tagRECT& r = measured.lines[i];
+        if (measured.counts[i] > 40 && (r.right - r.left) > 0.7 * analysed.m_nWidth) kept.push_back(i);
+    }
+    tagRECT u;
+    if (kept.size() < 2 || !UnionOf(measured, kept, u)) return 0;
+    // Widened by 10 analysed pixels, scaled back to the frame, then kept inside it.
+    left = std::max(static_cast<int>((u.left - 10) * factor), 0);
+    top = std::max(static_cast<int>((u.top - 10) * factor), 0);
+    right = std::min(static_cast<int>((u.right + 10) * factor), width - 1);
+    bottom = std::min(static_cast<int>((u.bottom + 10) * factor), height - 1);
+    return 1;
+}
+
+namespace {
+
+// Counts the short (25..31 components), middle (32..38) and long (39 and more) lines of a grey
+// frame region, turned by a quarter when rotation is 1 or 3.
+void CountZoneLines(CRawImage& region, int rotation, int& g, int& h, int& l) {
+    if (rotation == 1 || rotation == 3) region.Rotate(nullptr, 1, 0);
+    region.GrayToBinary(nullptr, 6);
+    const MeasuredLines measured = MeasureLines(region);
+    g = h = l = 0;
+    for (size_t n : measured.counts) {
+        if (n >= 39) ++l;
+        else if (n >= 32) ++h;
+        else if (n >= 25) ++g;
+    }
+}
+
+}  // namespace
+
+// The counters of the signal: a kind is reported on the fourth frame in a row that shows it.
+static int AdvanceMRZCounters(CProcess& p, int g, int h, int l) {
+    if (g + h + l < 2) return 0;
+    if (l == 2 || (l == 1 && g + h == 1)) {
+        if (p.m_nMRZ44Frames == 3) {
+            p.m_nMRZ44Frames = p.m_nMRZ36Frames = p.m_nMRZ30Frames = 0;
+            return 1;
+        }
+        ++p.m_nMRZ44Frames;
+        p.m_nMRZ36Frames = p.m_nMRZ30Frames = 0;
+    }
+    if (h == 2 || (h == 1 && g == 1)) {
+        p.m_nMRZ44Frames = 0;
+        if (p.m_nMRZ36Frames == 3) {
+            p.m_nMRZ36Frames = p.m_nMRZ30Frames = 0;
+            return 2;
+        }
+        ++p.m_nMRZ36Frames;
+        p.m_nMRZ30Frames = 0;
+    }
+    if (g == 3) {
+        p.m_nMRZ44Frames = p.m_nMRZ36Frames = 0;
+        if (p.m_nMRZ30Frames == 3) {
+            p.m_nMRZ30Frames = 0;
+            return 3;
+        }
+        ++p.m_nMRZ30Frames;
+    }
+    return 0;
+}
+
+int CProcess::GetAcquireMRZSignalEx(const unsigned char* pixels, int stride, int height, int left, int right,
+                                    int top, int bottom, int rotation) {
+    if (!pixels || stride <= 0 || height <= 0) return 0;
+    if (!ClampRegion(stride, height, left, right, top, bottom)) return 0;
+    CRawImage region;
+    if (!GreyRegion(pixels, stride, height, left, right, top, bottom, region)) return 0;
+    int g = 0, h = 0, l = 0;
+    CountZoneLines(region, rotation, g, h, l);
+    return AdvanceMRZCounters(*this, g, h, l);
+}
+
+int CProcess::GetAcquireMRZSignalIOS(unsigned char* const* rows, int width, int height, int left, int right,
+                                     int top, int bottom, int rotation) {
+    if (!rows || width <= 0 || height <= 0) return 0;
+    if (!ClampRegion(width, height, left, right, top, bottom)) return 0;
+    for (int y = top; y < bottom; ++y)
+        if (!rows[y]) return 0;
+    CRawImage region;
+    if (!region.Init(right - left, bottom - top, 8, 300)) return 0;
+    for (int y = top; y < bottom; ++y) {
+        const unsigned char* bgr = rows[y] + static_cast<size_t>(left) * 3;
+        unsigned char* out = region.m_ppRows[y - top];
+        for (int x = 0; x < right - left; ++x, bgr += 3)
+            out[x] = static_cast<unsigned char>((114 * bgr[0] + 587 * bgr[1] + 299 * bgr[2]) / 1000);
+    }
+    int g = 0, h = 0, l = 0;
+    CountZoneLines(region, rotation, g, h, l);
+    return AdvanceMRZCounters(*this, g, h, l);
+}
+
+// ---- recognition of a frame region and of the zone in the loaded set -----------------------------
+
+int CProcess::RecogNV21ImageEx(const unsigned char* pixels, int stride, int height, int left, int right, int top,
+                               int bottom, int rotation, int mainID, int subID) {
+    if (!pixels || stride <= 0 || height <= 0) return 0;
+    if (!ClampRegion(stride, height, left, right, top, bottom)) return 0;
+    frontend::ImageSetEntry entry;
+    if (!GreyRegion(pixels, stride, height, left, right, top, bottom, entry.m_ColorImage)) return 0;
+    if (rotation >= 1 && rotation <= 3)
+        entry.m_ColorImage.Rotate(nullptr, static_cast<unsigned long>(4 - rotation), 0);
+    entry.m_nLightType = 0;
+    m_vecImage.clear();
+    m_vecImage.push_back(std::move(entry));
+    m_bImageLoaded = true;
+    return RecogActual({frontend::RequestedCard{mainID, {subID}}});
+}
+
+int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
+    if (!m_bImageLoaded) return -1;
+    if (m_vecImage.empty()) return RecogRURuzuEX(templateID, 1);
+    tagRECT zone, found;
+    int factor = 0, w = 0, h = 0;
+    if (!SearchZone(m_vecImage.front().m_ColorImage, rule.minCount, rule.wanted, rule.neighbour, zone, found, factor,
+                    w, h))
+        return -10;
+    for (frontend::ImageSetEntry& entry : m_vecImage) entry.m_ColorImage.Crop(nullptr, zone);
+    return RecogRURuzuEX(templateID, 1);
+}
+
+int CProcess::RecogMRZ(int left, int top, int right, int bottom, bool locate) {
+    libRURuzuKernal::CStaticTime timer(std::string("CProcess::RecogMRZ"));
+    if (!m_bImageLoaded || m_vecImage.empty()) return -1;
+    const CRawImage kept(m_vecImage.front().m_ColorImage);
+    tagRECT zone{left, top, right, bottom}, portrait = zone;
+    if (locate) {
+        tagRECT found;
+        int factor = 0, w = 0, h = 0;
+        if (!SearchZone(kept, 40, 2, true, zone, found, factor, w, h)) return -10;
+        const int64_t L = found.left, T = found.top, Wd = found.right - found.left, Hd = found.bottom - found.top;
+        portrait = {Scale(std::max<int64_t>(L - Wd / 37, 0), factor), Scale(std::max<int64_t>(T - 6 * Hd, 0), factor),
+                    Scale(std::min<int64_t>(L + 32 * Wd / 111, kept.m_nWidth - 1), factor),
+                    Scale(std::max<int64_t>(T - 10 * Hd / 9, 0), factor)};
+    }
+    for (frontend::ImageSetEntry& entry : m_vecImage) entry.m_ColorImage.Crop(nullptr, zone);
+    const int answer = RecogRURuzuEX(1020, 1);
+    if (portrait.left < portrait.right && portrait.top < portrait.bottom) {
+        CRawImage head;
+        if (CRawImage(kept).Crop(&head, portrait) && !head.IsEmpty()) m_imgHead = head;
+    }
+    return answer;
+}
+
+int CProcess::RecogMRZEx() { return RecogZone(ZoneRule{40, 2, true}, 1034); }
+int CProcess::RecogThreeLinesMRZ() { return RecogZone(ZoneRule{26, 3, false}, 1033); }
+int CProcess::RecogTwoLines36MRZ() { return RecogZone(ZoneRule{30, 2, false}, 1036); }
+
+int CProcess::RecogIDNumber() {
+    if (!m_bImageLoaded) return -2;
+    if (m_vecImage.empty()) return -1;
+    CRawImage first(m_vecImage.front().m_ColorImage);
+    CRawImage analysed(first);
+    const int factor = first.m_nHeight >= 400 ? first.m_nHeight / 400 : 0;
+    if (factor > 1) first.ReduceImage(&analysed, factor);
+    if (analysed.m_nBitCount == 24) analysed.TrueColorToGray(nullptr, 0);
+    if (analysed.m_nBitCount == 8) analysed.GrayToBinary(nullptr, 8);
+    const MeasuredLines measured = MeasureLines(analysed, true);
+    size_t line = measured.lines.size();
+    for (size_t i = 0; i < measured.lines.size(); ++i)
+        if (measured.counts[i] >= 16 && measured.counts[i] <= 19) line = i;
+    if (line == measured.lines.size()) return -10;
+    const tagRECT& r = measured.lines[line];
+    const tagRECT zone{Scale(std::max<int64_t>(r.left - 5, 0), factor), Scale(std::max<int64_t>(r.top - 5, 0), factor),
+                       Scale(std::min<int64_t>(r.right + 5, analysed.m_nWidth - 1), factor),
+                       Scale(std::min<int64_t>(r.bottom + 5, analysed.m_nHeight - 1), factor)};
+    for (frontend::ImageSetEntry& entry : m_vecImage) entry.m_ColorImage.Crop(nullptr, zone);
+    return RecogRURuzuEX(1102, 1);
+}
+
+// ---- zone text ---------------------------------------------------------------------------------
+
+int CProcess::Analyse_MRZ(const wchar_t* text, int mainID, int subID) {
+    m_analyseMRZ.setLanguage(m_nLanguage);
+    return m_analyseMRZ.Analyse_MRZ(text, mainID, subID);
+}
+
+int CProcess::GetAnalyseMRZFieldName(int index, wchar_t* buffer, int& capacity) {
+    return m_analyseMRZ.GetAnalyseMRZFieldName(index, buffer, capacity);
+}
+
+int CProcess::GetAnalyseMRZResult(int index, wchar_t* buffer, int& capacity) {
+    return m_analyseMRZ.GetAnalyseMRZResult(index, buffer, capacity);
+}
+
+int CProcess::DetectRecogMRZ(unsigned char** rows, int width, int height, int bitCount, wchar_t* buffer,
+                             int& capacity) {
+    if (!m_bInit) return -1;
+    const int answer = libRURuzuKernal::CDetectMRZ().Process(rows, width, height, bitCount, buffer, capacity);
+    return answer == -1 ? 255 : answer;
+}

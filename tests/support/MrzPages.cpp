@@ -1,0 +1,172 @@
+#include "MrzPages.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ImageFixtures.h"
+#include "MrzZones.h"
+#include "tools/render/GlyphRender.h"
+
+namespace testsupport {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::string RandomLetters(std::mt19937& random, int low, int high) {
+    std::uniform_int_distribution<int> count(low, high), letter(0, 25);
+    std::string word;
+    for (int i = count(random); i > 0; --i) word += static_cast<char>('A' + letter(random));
+    return word;
+}
+
+// "SURNAME<<GIVEN<SECOND" cut or padded with '<' to size.
+std::string RandomNames(std::mt19937& random, size_t size) {
+    std::string names = RandomLetters(random, 3, 10) + "<<" + RandomLetters(random, 3, 8);
+    if (random() % 2) names += "<" + RandomLetters(random, 3, 7);
+    names.resize(size, '<');
+    return names;
+}
+
+// Copies a rendered grey line onto the page with its top-left corner at (x, y), darkest wins.
+void Stamp(CRawImage& page, const CRawImage& line, int x, int y) {
+    for (int r = 0; r < line.m_nHeight; ++r) {
+        const int py = y + r;
+        if (py < 0 || py >= page.m_nHeight) continue;
+        for (int c = 0; c < line.m_nWidth; ++c) {
+            const int px = x + c;
+            if (px < 0 || px >= page.m_nWidth) continue;
+            unsigned char& dst = page.m_ppRows[py][px];
+            dst = std::min(dst, line.m_ppRows[r][c]);
+        }
+    }
+}
+
+void FillRect(CRawImage& page, int left, int top, int right, int bottom, unsigned char grey) {
+    for (int y = std::max(top, 0); y < std::min(bottom, page.m_nHeight); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, page.m_nWidth); ++x) page.m_ppRows[y][x] = grey;
+}
+
+bool RenderText(const render::Font& font, const std::string& text, int pixelSize, render::RenderedLine& out) {
+    render::LineOptions options;
+    options.pixelSize = pixelSize;
+    options.margin = 2;
+    options.ink = 25;
+    options.paper = 255;
+    return render::RenderLine(font, render::FromUtf8(text), options, out);
+}
+
+// The field text of a data page: short labels and values in two columns right of the portrait.
+void DrawFields(std::mt19937& random, const render::Font& sans, CRawImage& page, int left, int top, int bottom) {
+    static const char* const kLabels[] = {"Surname", "Given names", "Nationality", "Date of birth",
+                                          "Sex", "Place of birth", "Date of issue", "Date of expiry"};
+    render::RenderedLine title;
+    if (RenderText(sans, "PASSPORT  UTOPIA", 44, title)) Stamp(page, title.image, left, top / 3);
+    int y = top;
+    for (const char* label : kLabels) {
+        if (y + 60 > bottom) break;
+        render::RenderedLine l, v;
+        if (RenderText(sans, label, 18, l)) Stamp(page, l.image, left, y);
+        if (RenderText(sans, RandomLetters(random, 4, 12), 28, v)) Stamp(page, v.image, left, y + 22);
+        y += 64;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> RandomZoneLines(std::mt19937& random, int kind) {
+    GeneratedZone zone = GenerateZone(random, kind, false);
+    if (kind == 3) zone.lines[0] = "P<UTO" + RandomNames(random, 39);
+    if (kind == 2) zone.lines[0] = "I<UTO" + RandomNames(random, 31);
+    if (kind == 1) zone.lines[2] = RandomNames(random, 30);
+    return zone.lines;
+}
+
+std::wstring ZoneText(const std::vector<std::string>& lines) {
+    std::wstring text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) text += L"\r\n";
+        text += std::wstring(lines[i].begin(), lines[i].end());
+    }
+    return text;
+}
+
+MrzPage MakeMrzPage(std::mt19937& random, int kind, const MrzPageOptions& options) {
+    const std::vector<std::string> lines = RandomZoneLines(random, kind);
+    return MakeMrzPage(random, kind, lines, options);
+}
+
+MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::string>& lines,
+                    const MrzPageOptions& options) {
+    MrzPage result;
+    result.kind = kind;
+    result.lines = lines;
+    const auto ocrb = render::Font::Open(render::OcrBFontPath());
+    const auto sans = render::Font::Open(render::DejaVuSansPath());
+    if (!ocrb || !sans || lines.empty()) return result;
+    const int W = options.width, H = options.height;
+    CRawImage page;
+    if (!page.Init(W, H, 8, 300)) return result;
+    FillRect(page, 0, 0, W, H, 255);
+
+    // The zone: as wide as 88 % of the page, OCR-B sized to fit, lines 1.7 cap heights apart.
+    const size_t chars = lines.front().size();
+    render::RenderedLine probe;
+    if (!RenderText(*ocrb, std::string(chars, 'M'), 40, probe)) return result;
+    const int size = std::max(8, static_cast<int>(40.0 * 0.88 * W / probe.image.m_nWidth));
+    std::vector<render::RenderedLine> rendered(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!RenderText(*ocrb, lines[i], size, rendered[i])) return result;
+    const int pitch = size * 115 / 100;
+    const int zoneHeight = pitch * static_cast<int>(lines.size());
+    const int zoneTop = H - H / 14 - zoneHeight;
+    const int zoneLeft = (W - rendered[0].image.m_nWidth) / 2;
+    for (size_t i = 0; i < rendered.size(); ++i) Stamp(page, rendered[i].image, zoneLeft, zoneTop + pitch * static_cast<int>(i));
+    result.zone = {zoneLeft, zoneTop, zoneLeft + rendered[0].image.m_nWidth, zoneTop + zoneHeight};
+
+    if (options.otherText) {
+        const int portraitRight = W * 3 / 10;
+        FillRect(page, W / 20, H / 6, portraitRight, zoneTop - H / 12, 150);
+        FillRect(page, W / 20 + 40, H / 6 + 40, portraitRight - 40, zoneTop - H / 12 - 40, 205);
+        DrawFields(random, *sans, page, portraitRight + W / 25, H / 6, zoneTop - H / 20);
+    }
+
+    double degrees = options.angleDegrees;
+    if (options.maxAngleDegrees > 0)
+        degrees = std::uniform_real_distribution<double>(-options.maxAngleDegrees, options.maxAngleDegrees)(random);
+    result.angleDegrees = degrees;
+    if (std::fabs(degrees) > 1e-9) page.RotateEx(nullptr, 0, degrees * kPi / 180.0, 1, 1, 1);
+
+    if (options.noise > 0) {
+        std::normal_distribution<double> noise(0.0, options.noise);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const double v = page.m_ppRows[y][x] * 0.86 + 10 + noise(random);  // paper ~229, ink ~32
+                page.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(v, 0.0, 255.0));
+            }
+    }
+
+    const bool colour = options.colour != 0;
+    if (options.jpegQuality > 0) {
+        fixtures::JpegSpec spec;
+        spec.width = W;
+        spec.height = H;
+        spec.components = colour ? 3 : 1;
+        spec.quality = options.jpegQuality;
+        static const int kTint[3] = {0, 6, 14};  // slightly warm paper: red, green, blue offsets
+        const fixtures::Bytes bytes = fixtures::MakeJpeg(spec, [&](int x, int y, int c) {
+            const int v = page.m_ppRows[y][x];
+            return colour ? std::max(0, v - kTint[c]) : v;
+        });
+        CRawImage decoded;
+        if (decoded.Load(bytes.data(), static_cast<int>(bytes.size()), 0) != 0) return result;
+        result.image = decoded;
+    } else if (colour) {
+        page.GrayToTrueColor(&result.image);
+    } else {
+        result.image = page;
+    }
+    return result;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,49 @@
+// Rendered document pages with a machine-readable zone, for the zone finder's tests and its
+// accuracy and speed measurements: a passport data page (two lines of 44) or an identity card
+// (two lines of 36, or three of 30) with random ICAO-valid zone contents in OCR-B, a portrait box
+// and field text in DejaVu Sans above the zone, then turned by a small angle, noised and passed
+// through JPEG.  The same seed gives the same page.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/image/RawImage.h"
+#include "foundation/image/Geometry.h"
+
+namespace testsupport {
+
+struct MrzPageOptions {
+    int width = 1600;
+    int height = 1200;
+    double maxAngleDegrees = 3.0;  // the page turns by a uniform angle in +- this
+    double angleDegrees = 0.0;     // used instead when maxAngleDegrees is 0
+    double noise = 6.0;            // Gaussian noise sigma in grey levels (0: none)
+    int jpegQuality = 70;          // 0: no JPEG pass
+    bool otherText = true;         // portrait box and field text above the zone
+    int colour = 0;                // 1: a 24-bit page (tinted paper), 0: 8-bit grey
+};
+
+struct MrzPage {
+    CRawImage image;                 // 8-bit grey or 24-bit
+    int kind = 3;                    // 3 passport, 2 two lines of 36, 1 three lines of 30
+    std::vector<std::string> lines;  // the zone's truth
+    double angleDegrees = 0.0;       // the turn applied (positive clockwise)
+    tagRECT zone{0, 0, 0, 0};        // the zone's ink before the turn
+};
+
+// A zone of the kind with random names in its first line (kinds 3 and 2) and right check digits.
+std::vector<std::string> RandomZoneLines(std::mt19937& random, int kind);
+
+// A page showing lines (the zone) at the bottom; empty image when the OCR-B face is missing.
+MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::string>& lines,
+                    const MrzPageOptions& options = MrzPageOptions());
+// The same with random zone contents.
+MrzPage MakeMrzPage(std::mt19937& random, int kind, const MrzPageOptions& options = MrzPageOptions());
+
+// The zone text as the zone finder writes it: lines joined by "\r\n".
+std::wstring ZoneText(const std::vector<std::string>& lines);
+
+}  // namespace testsupport
