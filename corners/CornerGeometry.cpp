@@ -8,10 +8,8 @@
 #include "corners/ConfirmRURuzuCorners.h"
 #include "corners/CornerMath.h"
 
-namespace {
+namespace corners {
 
-// Crossing of two lines by the shared rule; false for parallel lines.  The direction products
-// are those of 32-bit ints.
 bool CrossLines(tagPOINT p1, tagPOINT p2, tagPOINT p3, tagPOINT p4, int& outX, int& outY) {
     const int32_t dxA = static_cast<int32_t>(p2.x - p1.x), dyA = static_cast<int32_t>(p2.y - p1.y);
     const int32_t dxB = static_cast<int32_t>(p4.x - p3.x), dyB = static_cast<int32_t>(p4.y - p3.y);
@@ -35,7 +33,9 @@ bool CrossLines(tagPOINT p1, tagPOINT p2, tagPOINT p3, tagPOINT p4, int& outX, i
     return true;
 }
 
-}  // namespace
+}  // namespace corners
+
+using corners::CrossLines;
 
 std::pair<int, int> CConfirmRURuzuCorners::GetCrossPoint(tagPOINT p1, tagPOINT p2, tagPOINT p3, tagPOINT p4) {
     int x = -1, y = -1;

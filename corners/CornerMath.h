@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "foundation/image/Geometry.h"
+
 namespace corners {
 
 // Truncation toward zero, saturated at the int range (NaN gives 0).
@@ -26,5 +28,10 @@ inline int64_t TruncToInt64(double v) {
 inline int32_t Mul32(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(a) * b));
 }
+
+// Crossing of the line p1-p2 with the line p3-p4 by the corner roads' rule (directions and their
+// products as 32-bit ints, the crossing in doubles rounded by adding 0.5 and truncating; a
+// vertical first line takes y by integer division); false for parallel lines.
+bool CrossLines(tagPOINT p1, tagPOINT p2, tagPOINT p3, tagPOINT p4, int& x, int& y);
 
 }  // namespace corners

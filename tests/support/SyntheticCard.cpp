@@ -42,6 +42,27 @@ CRawImage RenderCardPhoto(int width, int height, int bitCount, int cardWidth, in
     return image;
 }
 
+CRawImage WarpCardPhoto(const CRawImage& card, int width, int height, int bitCount, const double (&corners)[4][2],
+                        int background) {
+    const double cw = card.m_nWidth - 1.0, ch = card.m_nHeight - 1.0;
+    const double source[4][2] = {{0, 0}, {cw, 0}, {0, ch}, {cw, ch}};
+    const Homography toCard = SolveHomography(corners, source);
+    CRawImage image;
+    image.Init(width, height, bitCount, 300);
+    const int bytes = bitCount / 8;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double u, v;
+            MapPoint(toCard, x, y, u, v);
+            const int cx = static_cast<int>(std::lround(u)), cy = static_cast<int>(std::lround(v));
+            const bool inside = cx >= 0 && cy >= 0 && cx < card.m_nWidth && cy < card.m_nHeight;
+            const auto value = static_cast<unsigned char>(inside ? card.m_ppRows[cy][cx] : background);
+            for (int c = 0; c < bytes; ++c) image.m_ppRows[y][x * bytes + c] = value;
+        }
+    }
+    return image;
+}
+
 bool DarkCentroid(const CRawImage& image, int x, int y, int window, double& cx, double& cy) {
     const int bytes = image.m_nBitCount / 8, half = window / 2;
     double sx = 0, sy = 0;
