@@ -179,8 +179,10 @@ int ExclusiveCard::ExclusiveEx(std::vector<OCR_RESULT>& characters, const wchar_
 bool ExclusiveCard::RTCropImg() {
     if (m_pSrcImage == nullptr || m_pSrcImage->IsEmpty()) return false;
     const int w = m_pSrcImage->m_nWidth, h = m_pSrcImage->m_nHeight;
+    // Only the two identity-card sides have a band; other kinds are read whole.
+    if (m_nCardType != 4 && m_nCardType != 5) return true;
     tagRECT band{0, 0, w - 1, h - 1};
-    if (m_nCardType == 4 || m_nCardType == 5) {
+    {
         const bool number = m_nCardType == 4;
         const int left = number ? 10 : 190, right = number ? 840 : 320;
         band.top = std::min(h, number ? 430 : 370);

@@ -305,3 +305,81 @@ TEST(StillRoad, FrontNeedsTwentyOneCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Groups every component into one text line, as a stand-in for the orientation judge.
+class OneLineJudge : public corners::OrientationPort {
+public:
+    void GenerateTextLines(CRawImage&, std::vector<tagRECT>& rects, std::vector<std::vector<tagRECT>>& lines) override {
+        lines.push_back(rects);
+    }
+};
+
+TEST(StillRoad, GreyMethodOfKindNineFollowsTheToggle) {
+    CConfirmRURuzuCorners::ResetStatics();
+    CRawImage colour;
+    colour.Init(4, 4, 24, 300);
+    for (int x = 0; x < 4; ++x) {
+        colour.m_ppRows[0][3 * x] = 200;      // blue
+        colour.m_ppRows[0][3 * x + 2] = 10;   // red
+    }
+    CConfirmRURuzuCorners engine;
+    CRawImage grey;
+    engine.VsGetGrayImg(colour, grey, 9);
+    const int clear = grey.m_ppRows[0][0];
+    CConfirmRURuzuCorners::bGrayMethodToggle = true;
+    engine.VsGetGrayImg(colour, grey, 9);
+    EXPECT_NE(grey.m_ppRows[0][0], clear);
+    EXPECT_EQ(engine.m_nImgWidth, 4);
+    CConfirmRURuzuCorners::ResetStatics();
+}
+
+TEST(StillRoad, TextLayoutWidensTheInnerRectangle) {
+    OneLineJudge judge;
+    corners::SetOrientationPort(&judge);
+    CConfirmRURuzuCorners engine;
+    CRawImage image;
+    image.Init(1000, 800, 8, 300);
+    engine.VsGetMaxMinRegions(image, tagRECT{100, 100, 900, 700});
+    // A card region (800 x 600) of white paper with a row of text-sized blocks near its left edge.
+    CRawImage crop;
+    crop.Init(800, 600, 8, 300);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) crop.m_ppRows[y][x] = 230;
+    for (int i = 0; i < 6; ++i)
+        for (int y = 50; y < 80; ++y)
+            for (int x = 20 + i * 30; x < 40 + i * 30; ++x) crop.m_ppRows[y][x] = 10;
+    std::vector<tagRECT> components;
+    CConfirmRURuzuCorners::TextRows lines;
+    ASSERT_TRUE(engine.VsAutoLayout(crop, components, lines));
+    EXPECT_EQ(components.size(), 6u);
+    EXPECT_EQ(engine.m_rcInner.left, 120);
+    EXPECT_EQ(engine.m_rcInner.top, 150);
+    EXPECT_EQ(engine.m_rcInner.right, 775);
+    corners::ResetCornerPorts();
+    // Without a line grouping the region has no text.
+    CConfirmRURuzuCorners plain;
+    components.clear();
+    lines.clear();
+    EXPECT_FALSE(plain.VsAutoLayout(crop, components, lines));
+}
+
+TEST(StillRoad, TextRowsByTheRowProfile) {
+    CConfirmRURuzuCorners engine;
+    CRawImage image;
+    image.Init(400, 200, 1, 300);
+    std::vector<tagRECT> components;
+    for (int i = 0; i < 11; ++i) components.push_back(tagRECT{10 + i * 30, 20, 30 + i * 30, 50});
+    for (int i = 0; i < 9; ++i) components.push_back(tagRECT{10 + i * 30, 100, 30 + i * 30, 130});
+    CConfirmRURuzuCorners::TextRows rows;
+    EXPECT_TRUE(engine.VsCheckHorValid(image, components, rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].size(), 11u);
+    EXPECT_EQ(rows[1].size(), 9u);
+    components.pop_back();
+    rows.clear();
+    EXPECT_FALSE(engine.VsCheckHorValid(image, components, rows));
+}
+
+}  // namespace
