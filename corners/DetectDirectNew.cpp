@@ -6,6 +6,16 @@ namespace {
 
 bool HasPixels(const CRawImage& image) { return !image.IsEmpty(); }
 
+// Turns both images a quarter clockwise for the vertical layout and makes the half-turned grey
+// copy the judgements compare with.
+void PrepareTurns(CRawImage& grey, CRawImage& binary, int layout, CRawImage& turned) {
+    if (layout == 3) {
+        grey.Rotate(nullptr, 1, 0.0);
+        binary.Rotate(nullptr, 1, 0.0);
+    }
+    grey.Rotate(&turned, 2, 0.0);
+}
+
 // The answer from the half-turn judgement for a layout code.
 int DirectionCode(bool upsideDown, int layout) {
     if (upsideDown) return layout == 3 ? 3 : 2;
@@ -57,12 +67,8 @@ int CDetectDirectNew::CheckDirectNew(CRawImage grey, CRawImage binary, bool comp
 
 int CDetectDirectNew::JudgeDirect(CRawImage& grey, CRawImage& binary, int layout, bool componentsOnly) {
     if (!HasPixels(grey) || !HasPixels(binary)) return 0;
-    if (layout == 3) {
-        grey.Rotate(nullptr, 1, 0.0);
-        binary.Rotate(nullptr, 1, 0.0);
-    }
     CRawImage turned;
-    grey.Rotate(&turned, 2, 0.0);
+    PrepareTurns(grey, binary, layout, turned);
     const bool upsideDown =
         corners::Orientation().Auto180Judge(componentsOnly, grey, grey, turned, binary, m_vecUpRect, m_vecDownRect);
     return DirectionCode(upsideDown, layout);
@@ -78,12 +84,8 @@ int CDetectDirectNew::CheckDirect2017(CRawImage grey, CRawImage binary, bool che
 
 int CDetectDirectNew::JudgeDirect2017(CRawImage grey, CRawImage binary, int layout, bool chevrons, int mode) {
     if (!HasPixels(grey) || !HasPixels(binary)) return 0;
-    if (layout == 3) {
-        grey.Rotate(nullptr, 1, 0.0);
-        binary.Rotate(nullptr, 1, 0.0);
-    }
     CRawImage turned;
-    grey.Rotate(&turned, 2, 0.0);
+    PrepareTurns(grey, binary, layout, turned);
     const bool upsideDown = corners::Orientation().Auto180Judge2017(chevrons, grey, grey, turned, binary, mode);
     return DirectionCode(upsideDown, layout);
 }

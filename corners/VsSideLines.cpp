@@ -183,23 +183,15 @@ bool CConfirmRURuzuCorners::VsCheck4LinesValid(FOUR_LIINES& set, tagRECT card) {
           TR.y <= R.ptStart.y + 10 && BL.x <= B.ptStart.x + 10 && BL.y >= L.ptEnd.y - 10 &&
           BR.x >= B.ptEnd.x - 10 && BR.y >= R.ptEnd.y - 10))
         return false;
-    // Distances from the shorter line's midpoint to the other (equal lengths: bottom, right).
-    tagPOINT mid;
-    int dh, dw;
-    if (T.nLength < B.nLength) {
-        mid = MidPoint(T);
-        dh = qxgetDistancePoint2Line(B.ptStart, B.ptEnd, mid);
-    } else {
-        mid = MidPoint(B);
-        dh = qxgetDistancePoint2Line(T.ptStart, T.ptEnd, mid);
-    }
-    if (L.nLength < R.nLength) {
-        mid = MidPoint(L);
-        dw = qxgetDistancePoint2Line(R.ptStart, R.ptEnd, mid);
-    } else {
-        mid = MidPoint(R);
-        dw = qxgetDistancePoint2Line(L.ptStart, L.ptEnd, mid);
-    }
+    // Distance from the shorter line's midpoint to the other line (equal lengths: the second's).
+    auto across = [this](LIINE_INFO& first, LIINE_INFO& second) {
+        const bool firstShorter = first.nLength < second.nLength;
+        LIINE_INFO& from = firstShorter ? first : second;
+        LIINE_INFO& to = firstShorter ? second : first;
+        tagPOINT mid = MidPoint(from);
+        return qxgetDistancePoint2Line(to.ptStart, to.ptEnd, mid);
+    };
+    const int dh = across(T, B), dw = across(L, R);
     const int cw = static_cast<int>(card.right - card.left), ch = static_cast<int>(card.bottom - card.top);
     set.fRatioDiff = static_cast<float>(std::fabs(m_fWHRatio - static_cast<double>(dw) / dh));
     if (dw < 0.75 * cw || dw > 1.25 * cw || dh < 0.75 * ch || dh > 1.25 * ch || set.fRatioDiff > 0.3f) return false;

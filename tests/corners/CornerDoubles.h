@@ -87,14 +87,20 @@ struct PortScope {
     }
 };
 
+// An 8-bit image of one grey.
+inline CRawImage Grey(int w, int h, unsigned char value) {
+    CRawImage image;
+    image.Init(w, h, 8, 300);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.m_ppRows[y][x] = value;
+    return image;
+}
+
 // A 856 x 540 identity-card face of light paper: the front carries a number line of 21 glyph
 // blocks (20 x 30, 6 apart) along its lower band, the back a block of 8 glyph blocks in the
 // authority band.
 inline CRawImage CardFace(bool front) {
-    CRawImage card;
-    card.Init(856, 540, 8, 300);
-    for (int y = 0; y < 540; ++y)
-        for (int x = 0; x < 856; ++x) card.m_ppRows[y][x] = 225;
+    CRawImage card = Grey(856, 540, 225);
     auto block = [&card](int left, int top, int w, int h) {
         for (int y = top; y < top + h; ++y)
             for (int x = left; x < left + w; ++x) card.m_ppRows[y][x] = 20;

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "CornerDoubles.h"
 #include "Homography.h"
 #include "corners/ConfirmRURuzuCorners.h"
 
@@ -21,13 +22,7 @@ LIINE_INFO Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     return l;
 }
 
-CRawImage Grey(int w, int h, unsigned char v = 255) {
-    CRawImage image;
-    image.Init(w, h, 8, 300);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.m_ppRows[y][x] = v;
-    return image;
-}
+CRawImage Grey(int w, int h, unsigned char v = 255) { return cornertest::Grey(w, h, v); }
 
 TEST(CornerEngine, FreshObjectHasNoCornersAndNoDirection) {
     CConfirmRURuzuCorners engine;

@@ -15,13 +15,7 @@ OCR_RESULT Char(char16_t code, int64_t left, int64_t right) {
     return r;
 }
 
-CRawImage Grey(int w, int h, unsigned char v = 230) {
-    CRawImage image;
-    image.Init(w, h, 8, 300);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.m_ppRows[y][x] = v;
-    return image;
-}
+CRawImage Grey(int w, int h, unsigned char v = 230) { return cornertest::Grey(w, h, v); }
 
 void Block(CRawImage& image, int left, int top, int w, int h) {
     for (int y = top; y < top + h; ++y)

@@ -155,26 +155,18 @@ TEST(StillRoad, SetWiderThanTheCardRectangleIsInvalid) {
     EXPECT_EQ(set.points.pt[3].y, 400);
 }
 
-TEST(StillRoad, WarpedIdentityCardFrontGivesItsCorners) {
-    PortScope scope;
-    scope.lines.real = true;
-    scope.recog.script = u"公民";
-    CRawImage photo = Photo(true, false);
-    CConfirmRURuzuCorners engine;
-    EXPECT_EQ(engine.VsFindCorners(photo, kCardRect, false, 0, 0), 4);
-    EXPECT_EQ(engine.m_nDirect, 0);
-    ExpectCorners(engine, 2);
-}
-
-TEST(StillRoad, UpsideDownIdentityCardGivesFrontWithDirectionTwo) {
-    PortScope scope;
-    scope.lines.real = true;
-    scope.recog.script = u"公民";
-    CRawImage photo = Photo(true, true);
-    CConfirmRURuzuCorners engine;
-    EXPECT_EQ(engine.VsFindCorners(photo, kCardRect, false, 0, 0), 4);
-    EXPECT_EQ(engine.m_nDirect, 2);
-    ExpectCorners(engine, 2);
+TEST(StillRoad, WarpedIdentityCardFrontGivesItsCornersAndDirection) {
+    // Upright the number band passes (direction 0); upside down the turned band does (2).
+    for (bool upsideDown : {false, true}) {
+        PortScope scope;
+        scope.lines.real = true;
+        scope.recog.script = u"公民";
+        CRawImage photo = Photo(true, upsideDown);
+        CConfirmRURuzuCorners engine;
+        EXPECT_EQ(engine.VsFindCorners(photo, kCardRect, false, 0, 0), 4);
+        EXPECT_EQ(engine.m_nDirect, upsideDown ? 2 : 0);
+        ExpectCorners(engine, 2);
+    }
 }
 
 TEST(StillRoad, BackOfTheCardBySideMode) {
