@@ -147,6 +147,9 @@ public:
     static bool bGrayMethodToggle;
 
 private:
+    using BandGetter = void (CConfirmRURuzuCorners::*)(tagRECT&, const double[3][3]);
+    // The upright band of a face (mode 4 front, 5 back), then the upside-down one.
+    bool CheckFace(CRawImage& image, const double M[3][3], int mode, BandGetter upright, BandGetter turned, int& side);
     void AppendCorners(const FOUR_POINTS& corners);
     bool MapBand(tagRECT& band, const double M[3][3], double u0, double u1, double v0, double v1);
 };

@@ -67,29 +67,25 @@ bool CConfirmRURuzuCorners::VsExclusive(CRawImage image, const double M[3][3], i
 }
 
 bool CConfirmRURuzuCorners::VsFront(CRawImage image, const double M[3][3], int& side) {
-    if (image.m_nWidth < 100 || image.m_nHeight < 100) return false;
-    tagRECT band;
-    GetFront0Rect(band, M);
-    if (CheckRcValid(image, band, M, 4, true)) {
-        side = 0;
-        return true;
-    }
-    GetFront180Rect(band, M);
-    const bool found = CheckRcValid(image, band, M, 4, false);
-    if (found) side = 2;
-    return found;
+    return CheckFace(image, M, 4, &CConfirmRURuzuCorners::GetFront0Rect, &CConfirmRURuzuCorners::GetFront180Rect,
+                     side);
 }
 
 bool CConfirmRURuzuCorners::VsBack(CRawImage image, const double M[3][3], int& side) {
+    return CheckFace(image, M, 5, &CConfirmRURuzuCorners::GetBack0Rect, &CConfirmRURuzuCorners::GetBack180Rect, side);
+}
+
+bool CConfirmRURuzuCorners::CheckFace(CRawImage& image, const double M[3][3], int mode, BandGetter upright,
+                                      BandGetter turned, int& side) {
     if (image.m_nWidth < 100 || image.m_nHeight < 100) return false;
     tagRECT band;
-    GetBack0Rect(band, M);
-    if (CheckRcValid(image, band, M, 5, true)) {
+    (this->*upright)(band, M);
+    if (CheckRcValid(image, band, M, mode, true)) {
         side = 0;
         return true;
     }
-    GetBack180Rect(band, M);
-    const bool found = CheckRcValid(image, band, M, 5, false);
+    (this->*turned)(band, M);
+    const bool found = CheckRcValid(image, band, M, mode, false);
     if (found) side = 2;
     return found;
 }

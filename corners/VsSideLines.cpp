@@ -123,7 +123,8 @@ bool CConfirmRURuzuCorners::VsSelectScoreLine(tagRECT card, Lines& lines, int si
         const int dev = vertical ? std::min(std::abs(90 - angle), std::abs(270 - angle))
                                  : std::min({angle, 360 - angle, std::abs(180 - angle)});
         line.nAngle = dev;
-        LineScore(line) = corners::Mul32(20, line.nLength) - corners::Mul32(200, dev) - corners::Mul32(50, dist);
+        LineScore(line) = static_cast<int32_t>(static_cast<uint32_t>(
+            static_cast<int64_t>(corners::Mul32(20, line.nLength)) - corners::Mul32(200, dev) - corners::Mul32(50, dist)));
         lines.push_back(line);
     }
     std::sort(lines.begin(), lines.end(), reSort_line_score);
