@@ -24,10 +24,11 @@ int CardValue(double u, double v, int cardWidth, int cardHeight) {
     return 128;
 }
 
-}  // namespace
-
-CRawImage RenderCardPhoto(int width, int height, int bitCount, int cardWidth, int cardHeight,
-                          const double (&corners)[4][2]) {
+// A width x height image whose every pixel takes value(u, v) of the card point under its centre,
+// the card's corner pixel centres (0, 0) .. (cardWidth - 1, cardHeight - 1) appearing at corners.
+template <class Value>
+CRawImage Photograph(int width, int height, int bitCount, int cardWidth, int cardHeight,
+                     const double (&corners)[4][2], Value value) {
     const double card[4][2] = {{0, 0}, {cardWidth - 1.0, 0}, {0, cardHeight - 1.0}, {cardWidth - 1.0, cardHeight - 1.0}};
     const Homography toCard = SolveHomography(corners, card);
     CRawImage image;
@@ -37,11 +38,28 @@ CRawImage RenderCardPhoto(int width, int height, int bitCount, int cardWidth, in
         for (int x = 0; x < width; ++x) {
             double u, v;
             MapPoint(toCard, x, y, u, v);
-            const auto value = static_cast<unsigned char>(CardValue(u, v, cardWidth, cardHeight));
-            for (int c = 0; c < bytes; ++c) image.m_ppRows[y][x * bytes + c] = value;
+            const auto pixel = static_cast<unsigned char>(value(u, v));
+            for (int c = 0; c < bytes; ++c) image.m_ppRows[y][x * bytes + c] = pixel;
         }
     }
     return image;
+}
+
+}  // namespace
+
+CRawImage RenderCardPhoto(int width, int height, int bitCount, int cardWidth, int cardHeight,
+                          const double (&corners)[4][2]) {
+    return Photograph(width, height, bitCount, cardWidth, cardHeight, corners,
+                      [&](double u, double v) { return CardValue(u, v, cardWidth, cardHeight); });
+}
+
+CRawImage WarpCardPhoto(const CRawImage& card, int width, int height, int bitCount, const double (&corners)[4][2],
+                        int background) {
+    return Photograph(width, height, bitCount, card.m_nWidth, card.m_nHeight, corners, [&](double u, double v) {
+        const int cx = static_cast<int>(std::lround(u)), cy = static_cast<int>(std::lround(v));
+        const bool inside = cx >= 0 && cy >= 0 && cx < card.m_nWidth && cy < card.m_nHeight;
+        return inside ? card.m_ppRows[cy][cx] : background;
+    });
 }
 
 bool DarkCentroid(const CRawImage& image, int x, int y, int window, double& cx, double& cy) {

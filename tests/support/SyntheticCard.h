@@ -22,6 +22,13 @@ CRawImage RenderCardPhoto(int width, int height, int bitCount, int cardWidth, in
 // sigma from a fixed sequence.
 CRawImage RenderDeskPhoto(int width, int height, double noiseSigma = 4.0, unsigned seed = 7);
 
+// An 8-bit card image (pixel centres (0, 0) .. (w - 1, h - 1)) photographed at an angle: its
+// corners appear at corners[0..3] (top-left, top-right, bottom-left, bottom-right) of a
+// width x height image of the background grey; each pixel takes the nearest card pixel under its
+// centre.
+CRawImage WarpCardPhoto(const CRawImage& card, int width, int height, int bitCount, const double (&corners)[4][2],
+                        int background);
+
 // The centroid of the pixels darker than 64 inside the square window of side `window` centred at
 // (x, y) of an 8- or 24-bit image (first byte of each pixel); false when there are none.
 bool DarkCentroid(const CRawImage& image, int x, int y, int window, double& cx, double& cy);

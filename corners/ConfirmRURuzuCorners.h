@@ -1,0 +1,155 @@
+// CConfirmRURuzuCorners: confirms the four corners of a card around a rough card rectangle.
+//
+//   ConfirmRURuzuCorners.cpp  state, search rectangles, aspect table, comparators, the image
+//                             helpers IsBlackImageEx and fullImage
+//   CornerGeometry.cpp        crossing points, point and four-line closure checks, distances,
+//                             the 3 x 3 homography (own Gaussian elimination) and point mapping
+//   VsSideLines.cpp           the still-image road: grey image, side-line detection, scoring,
+//                             parallel pairs, the best set of four lines, the text-layout check
+//   VsCardChecks.cpp          the still road's checks by card kind (identity card side check
+//                             through mapped bands, business card, other cards)
+//
+// Coordinates are pixels of the current road's work image; rectangles keep left and top
+// inclusive.  Corners are stored top-left, top-right, bottom-left, bottom-right as seen in the
+// image; m_nDirect (-1 not judged, 0 upright, 1 a quarter counter-clockwise, 2 upside down, 3 a
+// quarter clockwise) tells the caller how to re-order them.  The statics carry the still road's
+// detection failure count and the video road's history from one object to the next; tests restore
+// them with ResetStatics.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "detect/LineRecords.h"
+#include "detect/QXLineDetector.h"
+#include "detect/layout/AutoLayout.h"
+#include "foundation/image/RawImage.h"
+
+class CConfirmRURuzuCorners {
+public:
+    using Lines = std::vector<LIINE_INFO>;
+    using TextRows = std::vector<std::vector<tagRECT>>;
+
+    CConfirmRURuzuCorners();
+    ~CConfirmRURuzuCorners();
+
+    // ---- shared state and helpers ----
+    bool GetFourCorners(std::vector<tagPOINT>& corners);
+    void VsGetMaxMinRegions(CRawImage& image, tagRECT card);
+    void VsGetWHRatio(int kind);
+    void SetCardRatio(int width, int height);
+    void SetBusCardRatio(float ratio) { m_fBusCardRatio = ratio; }
+    float GetBusCardRatio() const { return m_fBusCardRatio; }
+    bool IsBlackImageEx(CRawImage& image);
+    bool fullImage(CRawImage& binary, libIPLayout::CAutoLayout& layout, tagRECT region, bool useRegion);
+
+    static bool sort_ccn(const std::vector<tagRECT>& a, const std::vector<tagRECT>& b) { return a.size() > b.size(); }
+    static bool sort_score(const FOUR_LIINES& a, const FOUR_LIINES& b) { return a.fScore > b.fScore; }
+    static bool reSort_line_score(LIINE_INFO a, LIINE_INFO b) { return LineScore(a) > LineScore(b); }
+    static bool sort_x(const LIINE_INFO& a, const LIINE_INFO& b) {
+        return a.ptStart.x + a.ptEnd.x < b.ptStart.x + b.ptEnd.x;
+    }
+    static bool sort_y(const LIINE_INFO& a, const LIINE_INFO& b) {
+        return a.ptStart.y + a.ptEnd.y < b.ptStart.y + b.ptEnd.y;
+    }
+    static bool sort_xx(const tagRECT& a, const tagRECT& b) { return a.left < b.left; }
+    static bool sort_yy(const tagRECT& a, const tagRECT& b) { return a.top < b.top; }
+
+    // The score of a line (the int after its length).
+    static int& LineScore(LIINE_INFO& line) { return line.nExtra1; }
+    static int LineScore(const LIINE_INFO& line) { return line.nExtra1; }
+
+    // Restores the process-wide statics to their load-time zeros.
+    static void ResetStatics();
+
+    // ---- geometry ----
+    std::pair<int, int> GetCrossPoint(tagPOINT p1, tagPOINT p2, tagPOINT p3, tagPOINT p4);
+    bool CheckPointValid(tagPOINT& point);
+    bool CheckClosedRect(FOUR_LIINES set, FOUR_POINTS& corners);
+    int qxgetDistancePoint2Line(tagPOINT& a, tagPOINT& b, tagPOINT& p);
+    int qxgetDistance(const tagPOINT& a, const tagPOINT& b);
+    static int gauss(double** matrix, double* rhs, int n);
+    static int qxgetPerspectiveTransformEx(const double src[4][2], const double dst[4][2], double M[3][3]);
+    static void transformPoint(float u, float v, float& x, float& y, const double M[3][3]);
+    static void RevetransformPoint(float x, float y, float& u, float& v, const double M[3][3]);
+
+    // ---- still road: side lines and the four-line choice ----
+    int VsFindCorners(CRawImage& image, tagRECT card, bool direction, int kind, int sideMode);
+    int VsGetGrayImg(CRawImage image, CRawImage& grey, int kind);
+    bool VsDetectSideLine(CRawImage& grey, tagRECT card, int kind, Lines& left, Lines& top, Lines& right,
+                          Lines& bottom);
+    void VsFilterByLength(Lines& left, Lines& top, Lines& right, Lines& bottom);
+    bool VsAutoLayout(CRawImage image, std::vector<tagRECT>& components, TextRows& lines);
+    bool VsSelectEdge(tagRECT card, Lines& left, Lines& top, Lines& right, Lines& bottom,
+                      std::vector<FOUR_POINTS>& candidates, int kind);
+    bool VsSelectLines(tagRECT card, Lines& left, Lines& top, Lines& right, Lines& bottom);
+    bool VsSelectScoreLine(tagRECT card, Lines& lines, int side);
+    void VsFilterLinesByScore(Lines& lines);
+    void VsSelectByParallelLines(tagRECT card, Lines& left, Lines& top, Lines& right, Lines& bottom,
+                                 std::vector<FOUR_LIINES>& sets);
+    bool VsSelectBestLines(int unused, tagRECT card, std::vector<FOUR_LIINES>& sets);
+    bool VsCheck4LinesValid(FOUR_LIINES& set, tagRECT card);
+    bool VsLines2Points(FOUR_LIINES set, FOUR_POINTS& corners);
+    bool VsLines2Points(std::vector<FOUR_LIINES> sets, std::vector<FOUR_POINTS>& corners);
+    void VsFilterLines(Lines& left, Lines& top, Lines& right, Lines& bottom);
+    void VsFilter(Lines& lines, tagRECT rect, int orientation);
+    bool VsCheckHorValid(CRawImage& image, std::vector<tagRECT>& components, TextRows& rows);
+    bool CalWordLinePos(CRawImage& image, std::vector<tagRECT>& components, TextRows& rows);
+
+    // ---- still road: checks by card kind ----
+    int VsRURuzuProcess(CRawImage image, std::vector<FOUR_POINTS>& candidates, int sideMode);
+    bool VsExclusive(CRawImage image, const double M[3][3], int sideMode, int& side, int& face);
+    bool VsFront(CRawImage image, const double M[3][3], int& side);
+    bool VsBack(CRawImage image, const double M[3][3], int& side);
+    void GetFront0Rect(tagRECT& band, const double M[3][3]);
+    void GetFront180Rect(tagRECT& band, const double M[3][3]);
+    void GetBack0Rect(tagRECT& band, const double M[3][3]);
+    void GetBack180Rect(tagRECT& band, const double M[3][3]);
+    bool CheckRcValid(CRawImage image, tagRECT band, const double M[3][3], int mode, bool upright);
+    void VsMergeCCN(std::vector<tagRECT>& rects);
+    int VsCalTextAngle(std::vector<tagRECT>& rects, tagRECT band, const double M[3][3], bool horizontal,
+                       bool& badText);
+    bool VsIsValidNNC(const tagRECT& previous, const tagRECT& next, bool horizontal);
+    int VsBCProcess(CRawImage grey, tagRECT card, std::vector<FOUR_POINTS>& candidates, bool direction);
+    int VsBCNewDirectY(CRawImage image);
+    int confirmCardDirectBc(CRawImage& grey, libIPLayout::CAutoLayout& layout,
+                            std::vector<libIPLayout::TextLineInfo>& lines);
+    int VsOthersProcess(CRawImage region, std::vector<tagRECT>& components, TextRows& lines,
+                        std::vector<FOUR_POINTS>& candidates, int kind, bool direction);
+
+    // ---- data ----
+    int m_nDirect = -1;
+    int m_nBCTurned = 0;
+    std::vector<tagPOINT> m_vecCorners;
+    int m_nImgWidth = 0;
+    int m_nImgHeight = 0;
+    int m_nAvgLineHeight = 0;
+    int m_nAvgLineWidth = 0;
+    int m_nXYOffScale = 8;
+    CQXLineDetector m_lineDetector;
+    tagRECT m_rcOuter;
+    tagRECT m_rcInner;
+    tagRECT m_rcCard;
+    tagRECT m_rcImage;
+    double m_dCardAngle = 0;
+    bool m_bRegionsSet = false;
+    bool m_bExpanded = false;
+    float m_fWHRatio = 0;
+    bool m_bCheckRatio = true;
+    int m_nCardRatioW = 0;
+    int m_nCardRatioH = 0;
+    CRawImage m_imgPT;
+    float m_fBusCardRatio = 0.15f;
+
+    static long m_LTX, m_LTY, m_RTX, m_RTY, m_LBX, m_LBY, m_RBX, m_RBY;
+    static bool m_bLastExist;
+    static int DetectLine_count;
+    static bool bGrayMethodToggle;
+
+private:
+    using BandGetter = void (CConfirmRURuzuCorners::*)(tagRECT&, const double[3][3]);
+    // The upright band of a face (mode 4 front, 5 back), then the upside-down one.
+    bool CheckFace(CRawImage& image, const double M[3][3], int mode, BandGetter upright, BandGetter turned, int& side);
+    void AppendCorners(const FOUR_POINTS& corners);
+    bool MapBand(tagRECT& band, const double M[3][3], double u0, double u1, double v0, double v1);
+};

@@ -1,0 +1,64 @@
+#include "corners/CornerPorts.h"
+
+#include "detect/QXLineDetector.h"
+
+namespace corners {
+
+bool SideLinePort::RNFALines(CQXLineDetector&, CRawImage&, tagRECT, Lines& left, Lines& top, Lines& right,
+                             Lines& bottom, int*) {
+    for (Lines* list : {&left, &top, &right, &bottom}) list->clear();
+    return false;
+}
+
+bool SideLinePort::EDLines(CQXLineDetector& detector, unsigned char** rows, int width, int height, tagRECT rect,
+                           double scale, Lines& left, Lines& top, Lines& right, Lines& bottom, int* status) {
+    return detector.qxDetectCardLineBaseED(rows, width, height, rect, scale, left, top, right, bottom, status);
+}
+
+void OrientationPort::MergeCharVertical(std::vector<tagRECT>&) {}
+void OrientationPort::GenerateTextLines(CRawImage&, std::vector<tagRECT>&, std::vector<std::vector<tagRECT>>&) {}
+bool OrientationPort::Evaluate180OrientationByTextLines(CRawImage&, CRawImage&, std::vector<std::vector<tagRECT>>&,
+                                                        bool&) {
+    return false;
+}
+bool OrientationPort::Evaluate180OrientationByCCN(CRawImage&, CRawImage&, std::vector<tagRECT>&, bool&) {
+    return false;
+}
+int OrientationPort::JudgeDirectBc(CRawImage&, int) { return 0; }
+bool OrientationPort::Auto180Judge(bool, CRawImage&, CRawImage&, CRawImage&, CRawImage&, std::vector<tagRECT>& upright,
+                                   std::vector<tagRECT>& turnedRects) {
+    upright.clear();
+    turnedRects.clear();
+    return false;
+}
+bool OrientationPort::Auto180Judge2017(bool, CRawImage&, CRawImage&, CRawImage&, CRawImage&, int) { return false; }
+int OrientationPort::judgetCardHorOrVer(libIPLayout::CAutoLayout&, std::vector<libIPLayout::TextLineInfo>&) {
+    return -1;
+}
+void OrientationPort::deleteLine(std::vector<libIPLayout::TextLineInfo>&, int) {}
+
+int RecogPort::RecogKernerInit(int, int, int, int) { return 0; }
+int RecogPort::RecogChar(CRawImage&, OCR_RESULT&, tagRECT) { return -1; }
+
+namespace {
+SideLinePort g_defaultSideLines;
+OrientationPort g_defaultOrientation;
+RecogPort g_defaultRecog;
+SideLinePort* g_sideLines = nullptr;
+OrientationPort* g_orientation = nullptr;
+RecogPort* g_recog = nullptr;
+}  // namespace
+
+SideLinePort& SideLines() { return g_sideLines ? *g_sideLines : g_defaultSideLines; }
+OrientationPort& Orientation() { return g_orientation ? *g_orientation : g_defaultOrientation; }
+RecogPort& Recog() { return g_recog ? *g_recog : g_defaultRecog; }
+void SetSideLinePort(SideLinePort* port) { g_sideLines = port; }
+void SetOrientationPort(OrientationPort* port) { g_orientation = port; }
+void SetRecogPort(RecogPort* port) { g_recog = port; }
+void ResetCornerPorts() {
+    g_sideLines = nullptr;
+    g_orientation = nullptr;
+    g_recog = nullptr;
+}
+
+}  // namespace corners

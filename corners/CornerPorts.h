@@ -1,0 +1,83 @@
+// Seams through which the corner confirmation and the region checks reach services of other
+// subsystems that are connected later: the a-contrario side-line detector of the line detectors,
+// the orientation judge and the character reader of the image-processing interface, and the
+// text-line direction helpers of the text-line roads.
+//
+// Each seam is an abstract class with a default that answers the service's failure ("no lines",
+// "could not judge", "nothing read").  The process holds one instance of each; Set* installs one
+// (not owned, null restores the default) and ResetCornerPorts restores all defaults, for tests.
+#pragma once
+
+#include <vector>
+
+#include "detect/LineRecords.h"
+#include "detect/layout/AutoLayout.h"
+#include "foundation/image/RawImage.h"
+#include "kernel/engines/OcrRegion.h"
+
+class CQXLineDetector;
+
+namespace corners {
+
+using Lines = std::vector<LIINE_INFO>;
+
+// Side-line candidates of a card around a rectangle, lists left, top, right, bottom.
+class SideLinePort {
+public:
+    virtual ~SideLinePort() = default;
+    // The a-contrario detector; the default finds nothing (false).
+    virtual bool RNFALines(CQXLineDetector& detector, CRawImage& grey, tagRECT rect, Lines& left, Lines& top,
+                           Lines& right, Lines& bottom, int* status);
+    // The Edge Drawing detector, row-table form; the default is the frame-line detector's.
+    virtual bool EDLines(CQXLineDetector& detector, unsigned char** rows, int width, int height, tagRECT rect,
+                         double scale, Lines& left, Lines& top, Lines& right, Lines& bottom, int* status);
+};
+
+// The orientation judge of the image-processing interface and the text-line direction helpers.
+class OrientationPort {
+public:
+    virtual ~OrientationPort() = default;
+    // Merges vertically split characters in place; the default leaves the list as it is.
+    virtual void MergeCharVertical(std::vector<tagRECT>& rects);
+    // Appends the text lines of the characters; the default appends none.
+    virtual void GenerateTextLines(CRawImage& image, std::vector<tagRECT>& rects,
+                                   std::vector<std::vector<tagRECT>>& lines);
+    // Whether a judgement was possible; sets turned when upside down.  Default: false.
+    virtual bool Evaluate180OrientationByTextLines(CRawImage& image, CRawImage& turned,
+                                                   std::vector<std::vector<tagRECT>>& lines, bool& upsideDown);
+    virtual bool Evaluate180OrientationByCCN(CRawImage& image, CRawImage& turned, std::vector<tagRECT>& rects,
+                                             bool& upsideDown);
+    // Upright or upside down by hint (2: 0 or 2; 3: 1 or 3); the default answers 0.
+    virtual int JudgeDirectBc(CRawImage& grey, int hint);
+    // True when the image is upside down; the default answers false.  upright and turned receive
+    // the character rectangles read each way (the default gives none).
+    virtual bool Auto180Judge(bool componentsOnly, CRawImage& whole, CRawImage& grey, CRawImage& turned,
+                              CRawImage& binary, std::vector<tagRECT>& upright, std::vector<tagRECT>& turnedRects);
+    virtual bool Auto180Judge2017(bool chevrons, CRawImage& whole, CRawImage& grey, CRawImage& turned,
+                                  CRawImage& binary, int mode);
+    // 4 when horizontal text lines dominate, 5 otherwise, refilling lines; the default answers -1
+    // (not judged).
+    virtual int judgetCardHorOrVer(libIPLayout::CAutoLayout& layout, std::vector<libIPLayout::TextLineInfo>& lines);
+    // Drops the lines that do not run the judged way; the default keeps all.
+    virtual void deleteLine(std::vector<libIPLayout::TextLineInfo>& lines, int orientation);
+};
+
+// The character reader of the image-processing interface.
+class RecogPort {
+public:
+    virtual ~RecogPort() = default;
+    // 1 when the kernel is ready; the default answers 0.
+    virtual int RecogKernerInit(int mainType, int subType, int filter, int filling);
+    // 0 when a character was read into result; the default answers -1 (nothing read).
+    virtual int RecogChar(CRawImage& image, OCR_RESULT& result, tagRECT box);
+};
+
+SideLinePort& SideLines();
+OrientationPort& Orientation();
+RecogPort& Recog();
+void SetSideLinePort(SideLinePort* port);
+void SetOrientationPort(OrientationPort* port);
+void SetRecogPort(RecogPort* port);
+void ResetCornerPorts();
+
+}  // namespace corners

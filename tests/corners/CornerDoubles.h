@@ -1,0 +1,119 @@
+// Scripted stand-ins for the services the corner confirmation reaches through its seams, and the
+// rendered identity-card faces its checks read.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "corners/ConfirmRURuzuCorners.h"
+#include "corners/CornerPorts.h"
+#include "detect/QXLineDetector.h"
+
+namespace cornertest {
+
+// Side-line detectors: every call is logged ("rnfa" or "ed"); each answers from a script of
+// outcomes (false when it runs out) or, with `real`, runs the Edge Drawing detector for both.
+class ScriptedSideLines : public corners::SideLinePort {
+public:
+    std::vector<std::string> calls;
+    bool real = false;
+    std::vector<LIINE_INFO> left, top, right, bottom;  // handed out when not real
+
+    bool RNFALines(CQXLineDetector& detector, CRawImage& grey, tagRECT rect, corners::Lines& l, corners::Lines& t,
+                   corners::Lines& r, corners::Lines& b, int* status) override {
+        calls.push_back("rnfa");
+        return Answer(detector, grey, rect, l, t, r, b, status);
+    }
+    bool EDLines(CQXLineDetector& detector, unsigned char** rows, int width, int height, tagRECT rect, double,
+                 corners::Lines& l, corners::Lines& t, corners::Lines& r, corners::Lines& b, int* status) override {
+        calls.push_back("ed");
+        CRawImage grey;
+        grey.Init(width, height, 8, 300);
+        for (int y = 0; y < height && rows; ++y)
+            for (int x = 0; x < width; ++x) grey.m_ppRows[y][x] = rows[y][x];
+        return Answer(detector, grey, rect, l, t, r, b, status);
+    }
+
+private:
+    bool Answer(CQXLineDetector& detector, CRawImage& grey, tagRECT rect, corners::Lines& l, corners::Lines& t,
+                corners::Lines& r, corners::Lines& b, int* status) {
+        if (real)
+            return detector.qxDetectCardLineBaseED(grey.m_ppRows, grey.m_nWidth, grey.m_nHeight, rect, 0.5, l, t, r,
+                                                   b, status);
+        l = left, t = top, r = right, b = bottom;
+        return !left.empty() || !top.empty() || !right.empty() || !bottom.empty();
+    }
+};
+
+// A character reader that reads the boxes of one kernel run in order from a script (UTF-16
+// codes); past the script every box reads as `rest`.  Each RecogKernerInit starts the script
+// again.  The box is copied into the result, as the real reader does.
+class ScriptedRecog : public corners::RecogPort {
+public:
+    std::u16string script;
+    char16_t rest = u'1';
+    int inits = 0, reads = 0;
+
+    int RecogKernerInit(int, int, int, int) override {
+        ++inits;
+        position = 0;
+        return 1;
+    }
+    int RecogChar(CRawImage&, OCR_RESULT& result, tagRECT box) override {
+        ++reads;
+        if (box.bottom <= box.top || box.right <= box.left) return 2;
+        result.rcChar = box;
+        result.wCandidate[0] = position < script.size() ? script[position] : rest;
+        ++position;
+        return 0;
+    }
+
+private:
+    size_t position = 0;
+};
+
+// Installs the doubles for one test and restores the defaults and the statics afterwards.
+struct PortScope {
+    ScriptedSideLines lines;
+    ScriptedRecog recog;
+    PortScope() {
+        CConfirmRURuzuCorners::ResetStatics();
+        corners::SetSideLinePort(&lines);
+        corners::SetRecogPort(&recog);
+    }
+    ~PortScope() {
+        corners::ResetCornerPorts();
+        CConfirmRURuzuCorners::ResetStatics();
+    }
+};
+
+// An 8-bit image of one grey.
+inline CRawImage Grey(int w, int h, unsigned char value) {
+    CRawImage image;
+    image.Init(w, h, 8, 300);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.m_ppRows[y][x] = value;
+    return image;
+}
+
+// A 856 x 540 identity-card face of light paper: the front carries a number line of 21 glyph
+// blocks (20 x 30, 6 apart) along its lower band, the back a block of 8 glyph blocks in the
+// authority band.
+inline CRawImage CardFace(bool front) {
+    CRawImage card = Grey(856, 540, 225);
+    auto block = [&card](int left, int top, int w, int h) {
+        for (int y = top; y < top + h; ++y)
+            for (int x = left; x < left + w; ++x) card.m_ppRows[y][x] = 20;
+    };
+    if (front) {
+        for (int i = 0; i < 21; ++i) block(250 + i * 26, 450, 20, 30);
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            block(215 + i * 28, 400, 22, 26);
+            block(215 + i * 28, 445, 22, 26);
+        }
+    }
+    return card;
+}
+
+}  // namespace cornertest
