@@ -83,6 +83,12 @@ public:
     int CalTextAngle(Rects& boxes, bool horizontal, float& angle);
     // Mean of angles; 0 when either list is empty.
     float CalAngle(std::vector<int>& counts, std::vector<float>& angles);
+    // The judges' number-line tests of one text line, which may set m_vecIDNumber.  best is the
+    // 18-character search's best distance so far (100 at the start of a judge); that step
+    // answers false when the line is a candidate whose blocks are too small to be characters.
+    bool SearchIDNumberLine(CRawImage& image, libIPLayout::TextLineInfo& line, int& best);
+    void TestTenCharNumber(libIPLayout::TextLineInfo& line);
+    void TestMrzLine(CRawImage& image, libIPLayout::TextLineInfo& line);
 
     // ---- text-line region ----
     void CalTextLineRegion(Rects& rects, tagRECT& region, bool horizontal, bool overlapTest);
@@ -161,11 +167,6 @@ public:
     static void ResetVerification() { m_bIsVerification = false; }
 
 private:
-    // Number-line searches of the judges; best is the search's best distance so far.  The kind-0
-    // step answers false when the line is a number-line candidate whose blocks are too small.
-    bool SearchIDNumberLine(CRawImage& image, libIPLayout::TextLineInfo& line, int& best);
-    void TestTenCharNumber(libIPLayout::TextLineInfo& line);
-    void TestMrzLine(CRawImage& image, libIPLayout::TextLineInfo& line);
     void SetIDNumber(const libIPLayout::TextLineInfo& line);
     // Layout analysis common to both judges; false when the image is too small to analyse.
     bool AnalyseLayout(CRawImage& image, Rects& rects, libIPLayout::CAutoLayout& layout);
