@@ -237,8 +237,10 @@ void CAutoCrop::MergeLineAllBlock(TextLines& lines, std::set<int>& indexes) {
 
 void CAutoCrop::MergeSingleLine(TextLines& lines, std::vector<int>& group, std::set<int>& selection) {
     selection.clear();
+    const auto valid = [&](int index) { return index >= 0 && index < static_cast<int>(lines.size()); };
     for (size_t i = 0; i < group.size(); ++i)
         for (size_t j = i + 1; j < group.size(); ++j) {
+            if (!valid(group[i]) || !valid(group[j])) continue;
             TextLineInfo& a = lines[group[i]];
             TextLineInfo& b = lines[group[j]];
             const int ha = static_cast<int>(CalLineAllBlockAverHeight(a));

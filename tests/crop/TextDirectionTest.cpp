@@ -142,6 +142,19 @@ TEST(TextDirection, AveragesAccumulateAcrossCalls) {
     EXPECT_EQ(idCrop.m_nAverLineHeight, 3 * 24);  // undivided
     EXPECT_EQ(idCrop.m_nAverLineWidth, 3 * 262);
 
+    // A page without text: the general judge writes horizontal unless an earlier call's number
+    // line is upright (w / h at most 1.2).
+    CRawImage blank = testsupport::BinaryWithBoxes(200, 100, {});
+    CAutoCrop general;
+    general.m_nCropType = 1;
+    direction = false;
+    general.JudgeTextDirection(blank, rects, direction, true);
+    EXPECT_TRUE(direction);
+    general.m_vecIDNumber = {Rect(10, 10, 40, 200)};
+    general.JudgeTextDirection(blank, rects, direction, true);
+    EXPECT_FALSE(direction);
+    EXPECT_EQ(general.m_vecIDNumber.size(), 1u);  // not emptied by this judge
+
     // Images of 2 pixels or less end the judges at once.
     CRawImage tiny = testsupport::BinaryWithBoxes(2, 40, {});
     crop.JudgeTextDirection(tiny, rects, direction, true);

@@ -180,6 +180,12 @@ TEST(TextLineRegion, MergingHelpers) {
     CAutoCrop::TextLines empty;
     EXPECT_FALSE(crop.MergeHorLine(empty));
 
+    // Indexes outside the list are passed over.
+    std::vector<int> group = {0, 7, -1};
+    std::set<int> selection = {5};
+    crop.MergeSingleLine(lines, group, selection);
+    EXPECT_TRUE(selection.empty());
+
     std::set<int> indexes;
     int l, r, t, b;
     crop.GetAppointLineInfo(lines, indexes, l, r, t, b);
