@@ -9,11 +9,15 @@ bool CAutoCrop::m_bIsVerification = false;
 
 // Kinds of AutoCrop: 0 ID card (true whatever was found), 1 Taiwan ID, 2 health card, 3 driving
 // licence, 4 vehicle licence, 5 passport, 6 organisation certificate; any other kind is false.
-bool CAutoCrop::AutoCrop(CRawImage& image, int kind) {
+void CAutoCrop::BeginCrop(int kind) {
     m_nCropType = kind;
     m_vecCropRect.clear();
     m_vecDirect.clear();
     m_vecAngle.clear();
+}
+
+bool CAutoCrop::AutoCrop(CRawImage& image, int kind) {
+    BeginCrop(kind);
     switch (kind) {
         case 0: AutoCropRURuzu(image); return true;
         case 1: return AutoCropTaiWanRURuzu(image);
@@ -29,10 +33,7 @@ bool CAutoCrop::AutoCrop(CRawImage& image, int kind) {
 // Kinds of AutoPhotoCrop: 0 business card, 1 to 5 as for AutoCrop; the organisation certificate
 // has no photograph route.
 bool CAutoCrop::AutoPhotoCrop(CRawImage& image, int kind) {
-    m_nCropType = kind;
-    m_vecCropRect.clear();
-    m_vecDirect.clear();
-    m_vecAngle.clear();
+    BeginCrop(kind);
     switch (kind) {
         case 0: return AutoPhotoCropBSCard(image);
         case 1: return AutoCropTaiWanRURuzu(image);

@@ -167,6 +167,12 @@ public:
     static void ResetVerification() { m_bIsVerification = false; }
 
 private:
+    // The start of both entry points: the kind stored, the result lists emptied.
+    void BeginCrop(int kind);
+    // Widens [lo, hi) of current length span to length want, centred on it, when want > span:
+    // the new lo, at least 1, is found first and hi grows by what the new interval still lacks
+    // (limited by hiLimit).  Results are truncated.
+    void WidenTo(int64_t& lo, int64_t& hi, double want, double span, int64_t (CAutoCrop::*hiLimit)(int64_t) const) const;
     void SetIDNumber(const libIPLayout::TextLineInfo& line);
     // Layout analysis common to both judges; false when the image is too small to analyse.
     bool AnalyseLayout(CRawImage& image, Rects& rects, libIPLayout::CAutoLayout& layout);

@@ -49,6 +49,14 @@ int64_t Area(const tagRECT& r) { return static_cast<int64_t>(W(r)) * H(r); }
 
 }  // namespace
 
+void CAutoCrop::WidenTo(int64_t& lo, int64_t& hi, double want, double span,
+                        int64_t (CAutoCrop::*hiLimit)(int64_t) const) const {
+    if (!(want > span)) return;
+    const int64_t newLo = LimitLeftTop(Trunc(static_cast<double>(lo) - (want - span) / 2));
+    hi = (this->*hiLimit)(Trunc(static_cast<double>(hi) + (want - static_cast<double>(hi - newLo)) / 2));
+    lo = newLo;
+}
+
 bool CAutoCrop::CalIDRegionElem(int& maxHeight, int& maxWidth, int& meanWidth, int& meanHeight) {
     if (m_vecIDNumber.size() < 2) return false;
     const CharStats s = StatsOf(m_vecIDNumber);
@@ -133,9 +141,7 @@ void CAutoCrop::ResizeRegion(bool leftFound, bool topFound, bool rightFound, boo
             }
         } else if (across == 2) {
             if (fH * k > fW) {
-                const int64_t nl = LimitLeftTop(Trunc(L - (fH * k - fW) / 2));
-                R = LimitRight(Trunc(R + (fH * k - static_cast<double>(R - nl)) / 2));
-                L = nl;
+                WidenTo(L, R, fH * k, fW, &CAutoCrop::LimitRight);
                 widthSet = true;
             }
         } else if (topFound) {
@@ -161,9 +167,7 @@ void CAutoCrop::ResizeRegion(bool leftFound, bool topFound, bool rightFound, boo
             }
         } else if (sides == 2) {
             if (w / k > fH) {
-                const int64_t nt = LimitLeftTop(Trunc(T - (w / k - fH) / 2));
-                B = LimitBottom(Trunc(B + (w / k - static_cast<double>(B - nt)) / 2));
-                T = nt;
+                WidenTo(T, B, w / k, fH, &CAutoCrop::LimitBottom);
                 heightSet = true;
             }
         } else if (leftFound) {
@@ -187,12 +191,7 @@ void CAutoCrop::ResizeRegion(bool leftFound, bool topFound, bool rightFound, boo
                 R = LimitRight(Trunc(L + hd * k));
             }
         } else if (across == 2) {
-            const double span = static_cast<double>(R - L);
-            if (h * k > span) {
-                const int64_t nl = LimitLeftTop(Trunc(L - (h * k - span) / 2));
-                R = LimitRight(Trunc(R + (h * k - static_cast<double>(R - nl)) / 2));
-                L = nl;
-            }
+            WidenTo(L, R, h * k, static_cast<double>(R - L), &CAutoCrop::LimitRight);
         } else if (topFound) {
             R = LimitRight(R + Dist(T, t0));
         } else if (bottomFound) {
@@ -212,12 +211,7 @@ void CAutoCrop::ResizeRegion(bool leftFound, bool topFound, bool rightFound, boo
                 B = LimitBottom(Trunc(T + wd / k));
             }
         } else if (sides == 2) {
-            const double span = static_cast<double>(B - T);
-            if (w / k > span) {
-                const int64_t nt = LimitLeftTop(Trunc(T - (w / k - span) / 2));
-                B = LimitBottom(Trunc(B + (w / k - static_cast<double>(B - nt)) / 2));
-                T = nt;
-            }
+            WidenTo(T, B, w / k, static_cast<double>(B - T), &CAutoCrop::LimitBottom);
         } else if (leftFound) {
             B = std::min<int64_t>(m_nHeight, B + Dist(L, l0));
         } else if (rightFound) {
