@@ -12,16 +12,16 @@
 #include <cstdlib>
 
 #include "crop/AutoCrop.h"
+#include "crop/CropGeometry.h"
+
+using cropgeom::Ratio;
+using cropgeom::RectH;
+using cropgeom::RectW;
 
 namespace {
 
-int W(const tagRECT& r) { return static_cast<int>(r.right - r.left); }
-int H(const tagRECT& r) { return static_cast<int>(r.bottom - r.top); }
 int64_t Trunc(double v) { return static_cast<int64_t>(v); }
 int64_t Dist(int64_t a, int64_t b) { return std::llabs(a - b); }
-
-// a / b in double; a zero b gives +infinity, so such a candidate never fits.
-double Ratio(double a, double b) { return b != 0 ? a / b : HUGE_VAL; }
 
 // Statistics of the number line's characters (element 0, the whole line, left out); all 0 with
 // fewer than two elements.
@@ -34,10 +34,10 @@ CharStats StatsOf(const std::vector<tagRECT>& number) {
     if (number.size() < 2) return s;
     int64_t sumW = 0, sumH = 0;
     for (size_t i = 1; i < number.size(); ++i) {
-        sumW += W(number[i]);
-        sumH += H(number[i]);
-        s.maxWidth = std::max(s.maxWidth, W(number[i]));
-        s.maxHeight = std::max(s.maxHeight, H(number[i]));
+        sumW += RectW(number[i]);
+        sumH += RectH(number[i]);
+        s.maxWidth = std::max(s.maxWidth, RectW(number[i]));
+        s.maxHeight = std::max(s.maxHeight, RectH(number[i]));
     }
     const int64_t n = static_cast<int64_t>(number.size()) - 1;
     s.meanWidth = static_cast<int>(sumW / n);
@@ -45,7 +45,7 @@ CharStats StatsOf(const std::vector<tagRECT>& number) {
     return s;
 }
 
-int64_t Area(const tagRECT& r) { return static_cast<int64_t>(W(r)) * H(r); }
+int64_t Area(const tagRECT& r) { return static_cast<int64_t>(RectW(r)) * RectH(r); }
 
 }  // namespace
 
@@ -123,7 +123,7 @@ void CAutoCrop::ResizeRegion(bool leftFound, bool topFound, bool rightFound, boo
     }
 
     int64_t &L = rect.left, &T = rect.top, &R = rect.right, &B = rect.bottom;
-    const double fW = W(rect), fH = H(rect);
+    const double fW = RectW(rect), fH = RectH(rect);
     bool widthSet = false, heightSet = false;  // K and V: a side was derived from the ratio
 
     // Left side.

@@ -10,17 +10,16 @@
 #include <cstdlib>
 
 #include "crop/AutoCrop.h"
+#include "crop/CropGeometry.h"
+
+using cropgeom::Ratio;
+using cropgeom::RectH;
+using cropgeom::RectW;
 
 namespace {
 
-int W(const tagRECT& r) { return static_cast<int>(r.right - r.left); }
-int H(const tagRECT& r) { return static_cast<int>(r.bottom - r.top); }
 int64_t CX(const tagRECT& r) { return (r.left + r.right) / 2; }
 int64_t CY(const tagRECT& r) { return (r.top + r.bottom) / 2; }
-
-// a / b in double; a zero b gives +infinity (never NaN), so a degenerate region takes the
-// branch of a very large ratio.
-double Ratio(int a, int b) { return b != 0 ? static_cast<double>(a) / b : HUGE_VAL; }
 
 // Rectangles whose centre lies at or before the split value on one axis, and the rest.
 void SplitCount(const CAutoCrop::Rects& rects, bool alongY, int64_t split, int& before, int& after) {
@@ -33,7 +32,7 @@ constexpr double kNarrow = static_cast<double>(0.44f);
 }  // namespace
 
 bool CAutoCrop::IsSingleEx(Rects& rects, tagRECT region, bool horizontal, bool& stacked) {
-    const int w = W(region), h = H(region);
+    const int w = RectW(region), h = RectH(region);
     if (rects.size() < 10 || w < m_nAverLineWidth || h < m_nAverLineHeight) return true;
     stacked = true;
     const double r = Ratio(h, w), rr = Ratio(w, h);
@@ -55,7 +54,7 @@ bool CAutoCrop::IsSingleEx(Rects& rects, tagRECT region, bool horizontal, bool& 
 }
 
 bool CAutoCrop::IsSingle(Rects& rects, tagRECT& region, bool horizontal, bool& stacked) {
-    const int w = W(region), h = H(region);
+    const int w = RectW(region), h = RectH(region);
     if (std::max(w, h) < std::min(m_nRefCardWidth, m_nRefCardHeight)) return true;
     stacked = true;
     const bool hasID = !m_vecIDNumber.empty();
@@ -93,7 +92,7 @@ bool CAutoCrop::IsCrossCorner(Rects& rects, tagRECT region, bool& stacked) {
             sum[2] += (std::min(r.right, cx) - r.left) * (r.bottom - std::max(r.top, cy));
         if (r.right > cx && r.bottom > cy)
             sum[3] += (r.right - std::max(r.left, cx)) * (r.bottom - std::max(r.top, cy));
-        total += static_cast<int64_t>(W(r)) * H(r);
+        total += static_cast<int64_t>(RectW(r)) * RectH(r);
         if (r.top < cy && cy < r.bottom) ++crossH;
         if (r.left < cx && cx < r.right) ++crossV;
     }
@@ -120,7 +119,7 @@ bool CAutoCrop::IsRegionValid(Rects& rects, tagRECT& region, bool stacked) {
             for (const tagRECT& r : rects) {
                 if (r.top > id.bottom) break;
                 if (r.bottom < id.top || (r.top == id.top && r.left == id.left)) continue;
-                if (W(r) > W(id) / 4 && H(r) < 3 * H(id) / 2) position = r.left < id.left ? 4 : 2;
+                if (RectW(r) > RectW(id) / 4 && RectH(r) < 3 * RectH(id) / 2) position = r.left < id.left ? 4 : 2;
             }
             const int64_t s = id.top + id.bottom;
             if (position == 2 && s < region.top + region.bottom && 3 * region.top / 4 + region.bottom / 4 < s / 2)
@@ -133,7 +132,7 @@ bool CAutoCrop::IsRegionValid(Rects& rects, tagRECT& region, bool stacked) {
             for (const tagRECT& r : rects) {
                 if (r.left > id.right) break;
                 if (r.right < id.left || (r.top == id.top && r.left == id.left)) continue;
-                if (H(r) > H(id) / 4) position = r.top < id.top ? 1 : 3;
+                if (RectH(r) > RectH(id) / 4) position = r.top < id.top ? 1 : 3;
             }
             const int64_t s = id.left + id.right;
             if (position == 3 && s > region.left + region.right && s / 2 < 3 * region.right / 4 + region.left / 4)

@@ -9,19 +9,19 @@
 #include <cstdlib>
 
 #include "crop/AutoCrop.h"
+#include "crop/CropGeometry.h"
 #include "imagelib/components/ConnectAnalyzer.h"
 
 using libIPLayout::CAutoLayout;
 using libIPLayout::TextLineInfo;
 
+using cropgeom::Ratio;
+using cropgeom::RectH;
+using cropgeom::RectW;
+
 namespace {
 
-int W(const tagRECT& r) { return static_cast<int>(r.right - r.left); }
-int H(const tagRECT& r) { return static_cast<int>(r.bottom - r.top); }
 int BlockCount(const TextLineInfo& l) { return static_cast<int>(l.vecCharRect.size()); }
-
-// a / b in double; a zero b gives +infinity (0 / 0 included), never NaN.
-double Ratio(int a, int b) { return b != 0 ? static_cast<double>(a) / b : HUGE_VAL; }
 
 // The 1.2 and 0.8 of the direction tests are single-precision constants widened to double.
 constexpr double kWide = static_cast<double>(1.2f);
@@ -37,7 +37,7 @@ CAutoCrop::Rects ComponentsIn(CRawImage& image, const tagRECT& rect, int minArea
     if (!analyser.Analyse(nullptr)) return out;
     for (int i = 0; i < analyser.m_ConnectBlocks.GetSize(); ++i) {
         const tagRECT& r = analyser.m_ConnectBlocks[i].m_rect;
-        const int w = W(r), h = H(r);
+        const int w = RectW(r), h = RectH(r);
         if (static_cast<int64_t>(w) * h >= minArea && std::max(w, h) >= minSide) out.push_back(r);
     }
     return out;
@@ -60,9 +60,9 @@ bool CAutoCrop::SearchIDNumberLine(CRawImage& image, TextLineInfo& line, int& be
     const int d = std::abs(n - 18);
     if (d > best) return true;
     int64_t sumH = 0, sumW = 0;
-    for (const tagRECT& r : line.vecCharRect) sumH += H(r), sumW += W(r);
+    for (const tagRECT& r : line.vecCharRect) sumH += RectH(r), sumW += RectW(r);
     if (sumH / n < 8 || sumW / n < 8) return false;
-    const bool wide = W(line.rcLine) >= H(line.rcLine);
+    const bool wide = RectW(line.rcLine) >= RectH(line.rcLine);
     if (n < 15) {
         Rects parts = ComponentsIn(image, line.rcLine, 31, 6);
         const int count = static_cast<int>(parts.size());
@@ -94,23 +94,23 @@ bool CAutoCrop::SearchIDNumberLine(CRawImage& image, TextLineInfo& line, int& be
 void CAutoCrop::TestTenCharNumber(TextLineInfo& line) {
     const int n = BlockCount(line);
     if (n < 5 || n > 10) return;
-    const bool wide = H(line.rcLine) <= W(line.rcLine);
+    const bool wide = RectH(line.rcLine) <= RectW(line.rcLine);
     int unit = INT32_MAX;
     for (const tagRECT& r : line.vecCharRect) {
-        if (wide ? 2 * H(r) < H(line.rcLine) : 2 * W(r) < W(line.rcLine)) return;
-        unit = std::min(unit, wide ? W(r) : H(r));
+        if (wide ? 2 * RectH(r) < RectH(line.rcLine) : 2 * RectW(r) < RectW(line.rcLine)) return;
+        unit = std::min(unit, wide ? RectW(r) : RectH(r));
     }
     if (unit <= 0) return;  // a block without extent gives no character unit
     std::sort(line.vecCharRect.begin(), line.vecCharRect.end(), sort_x);
     int chars = 0;
     for (size_t i = 0; i < line.vecCharRect.size(); ++i) {
         const tagRECT& r = line.vecCharRect[i];
-        const float e = static_cast<float>(wide ? W(r) : H(r)) / unit;
+        const float e = static_cast<float>(wide ? RectW(r) : RectH(r)) / unit;
         chars += e < (i == 0 ? 2.0f : 1.8f) ? 1 : e < 3.8f ? 2 : 3;
     }
     if (chars != 10) return;
-    const int64_t area = static_cast<int64_t>(W(line.rcLine)) * H(line.rcLine);
-    if (m_vecIDNumber.empty() || static_cast<int64_t>(W(m_vecIDNumber[0])) * H(m_vecIDNumber[0]) < area)
+    const int64_t area = static_cast<int64_t>(RectW(line.rcLine)) * RectH(line.rcLine);
+    if (m_vecIDNumber.empty() || static_cast<int64_t>(RectW(m_vecIDNumber[0])) * RectH(m_vecIDNumber[0]) < area)
         SetIDNumber(line);
 }
 
@@ -118,7 +118,7 @@ void CAutoCrop::TestTenCharNumber(TextLineInfo& line) {
 // fewer than 41 blocks its characters are counted again as connected components.
 void CAutoCrop::TestMrzLine(CRawImage& image, TextLineInfo& line) {
     const int n = BlockCount(line);
-    const int w = W(line.rcLine), h = H(line.rcLine);
+    const int w = RectW(line.rcLine), h = RectH(line.rcLine);
     if (n < 31 || n > 47) return;
     if (!((h != 0 && w / h > 5) || (w != 0 && h / w > 5))) return;
     if (n >= 41) {
@@ -159,8 +159,8 @@ void CAutoCrop::JudgeTextDirection_RURuzu(CRawImage& image, Rects& rects, bool& 
     for (const TextLineInfo& l : layout.m_vecLines) {
         if (BlockCount(l) < 2) continue;
         local.push_back(l);
-        m_nAverLineHeight += H(l.rcLine);
-        m_nAverLineWidth += W(l.rcLine);
+        m_nAverLineHeight += RectH(l.rcLine);
+        m_nAverLineWidth += RectW(l.rcLine);
     }
     if (local.size() < 4) return;  // the sums stay undivided
     m_nAverLineHeight /= static_cast<int>(local.size());
@@ -168,7 +168,7 @@ void CAutoCrop::JudgeTextDirection_RURuzu(CRawImage& image, Rects& rects, bool& 
 
     int votesH = 0, votesV = 0;
     for (const TextLineInfo& l : local)
-        if (BlockCount(l) >= 4) (H(l.rcLine) <= W(l.rcLine) ? votesH : votesV)++;
+        if (BlockCount(l) >= 4) (RectH(l.rcLine) <= RectW(l.rcLine) ? votesH : votesV)++;
     horizontal = votesH >= votesV;
 
     // Neighbouring pieces of one text line, end to end within 9 pixels, are joined: the line takes
@@ -197,13 +197,13 @@ void CAutoCrop::JudgeTextDirection_RURuzu(CRawImage& image, Rects& rects, bool& 
     // Keep the lines of the judged direction that look like text: more than 3 blocks, or 2 or 3
     // blocks of similar size.
     for (const TextLineInfo& l : local) {
-        const int w = W(l.rcLine), h = H(l.rcLine), n = BlockCount(l);
+        const int w = RectW(l.rcLine), h = RectH(l.rcLine), n = BlockCount(l);
         if (horizontal ? h > w : w > h) continue;
         if (n <= 3) {
             int maxH = INT32_MIN, minH = INT32_MAX, maxW = INT32_MIN, minW = INT32_MAX;
             int64_t maxA = INT64_MIN, minA = INT64_MAX;
             for (const tagRECT& b : l.vecCharRect) {
-                const int bw = W(b), bh = H(b);
+                const int bw = RectW(b), bh = RectH(b);
                 maxH = std::max(maxH, bh), minH = std::min(minH, bh);
                 maxW = std::max(maxW, bw), minW = std::min(minW, bw);
                 const int64_t a = static_cast<int64_t>(bw) * bh;
@@ -222,7 +222,7 @@ void CAutoCrop::JudgeTextDirection_RURuzu(CRawImage& image, Rects& rects, bool& 
         int best = 100;
         for (TextLineInfo& l : layout.m_vecLines) SearchIDNumberLine(image, l, best);
     }
-    if (!m_vecIDNumber.empty()) horizontal = Ratio(W(m_vecIDNumber[0]), H(m_vecIDNumber[0])) > kWide;
+    if (!m_vecIDNumber.empty()) horizontal = Ratio(RectW(m_vecIDNumber[0]), RectH(m_vecIDNumber[0])) > kWide;
 
     AverageTextAngle(m_vecTextLine, horizontal);
 }
@@ -243,7 +243,7 @@ void CAutoCrop::JudgeTextDirection(CRawImage& image, Rects& rects, bool& horizon
         } else if (m_nCropType == 5) {
             TestMrzLine(image, l);
         }
-        const int w = W(l.rcLine), h = H(l.rcLine);
+        const int w = RectW(l.rcLine), h = RectH(l.rcLine);
         maxH = std::max(maxH, h);
         maxW = std::max(maxW, w);
         if (w < 11 || h < 11) continue;
@@ -253,12 +253,12 @@ void CAutoCrop::JudgeTextDirection(CRawImage& image, Rects& rects, bool& horizon
         else if (!(r > 0.8 && r < 1.2))
             scoreH += r;
     }
-    const bool idVertical = !m_vecIDNumber.empty() && Ratio(W(m_vecIDNumber[0]), H(m_vecIDNumber[0])) <= 1.2;
+    const bool idVertical = !m_vecIDNumber.empty() && Ratio(RectW(m_vecIDNumber[0]), RectH(m_vecIDNumber[0])) <= 1.2;
     const bool vertical = idVertical || (scoreH < scoreV && maxH > maxW);
 
     const int64_t h16 = m_nHeight / 16, w16 = m_nWidth / 16;
     for (const TextLineInfo& l : layout.m_vecLines) {
-        const int w = W(l.rcLine), h = H(l.rcLine);
+        const int w = RectW(l.rcLine), h = RectH(l.rcLine);
         const double r = Ratio(w, h);
         if (vertical ? (BlockCount(l) < 2 || !(r < kNarrow)) : !(r > 1.2)) continue;
         if ((vertical ? w : h) <= 9) {
@@ -292,7 +292,7 @@ int CAutoCrop::CalTextAngle(Rects& boxes, bool horizontal, float& angle) {
         if (!ends) {
             const tagRECT& last = boxes[i - 1];
             const tagRECT& box = boxes[i];
-            const int ls = horizontal ? H(last) : W(last), is = horizontal ? H(box) : W(box);
+            const int ls = horizontal ? RectH(last) : RectW(last), is = horizontal ? RectH(box) : RectW(box);
             const int m = std::min(ls / 4, is / 4);
             const int64_t gap = horizontal ? box.left - last.right : box.top - last.bottom;
             const int64_t lc = horizontal ? (last.top + last.bottom) / 2 : (last.left + last.right) / 2;

@@ -9,13 +9,14 @@
 #include <cstdlib>
 
 #include "crop/AutoCrop.h"
+#include "crop/CropGeometry.h"
 
 using libIPLayout::TextLineInfo;
 
-namespace {
+using cropgeom::RectH;
+using cropgeom::RectW;
 
-int W(const tagRECT& r) { return static_cast<int>(r.right - r.left); }
-int H(const tagRECT& r) { return static_cast<int>(r.bottom - r.top); }
+namespace {
 
 // Whether another rectangle of the list shares r's vertical or horizontal extent.
 bool OverlapsAnother(const CAutoCrop::Rects& rects, size_t index) {
@@ -32,7 +33,7 @@ bool OverlapsAnother(const CAutoCrop::Rects& rects, size_t index) {
 }  // namespace
 
 bool CAutoCrop::ThickEnough(const tagRECT& r, bool horizontal) const {
-    return horizontal ? H(r) >= m_nAverLineHeight / 3 : W(r) >= m_nAverLineWidth / 3;
+    return horizontal ? RectH(r) >= m_nAverLineHeight / 3 : RectW(r) >= m_nAverLineWidth / 3;
 }
 
 bool CAutoCrop::FitTextRegion(Rects& rects, tagRECT& region, bool horizontal, bool overlapTest) {
@@ -42,7 +43,7 @@ bool CAutoCrop::FitTextRegion(Rects& rects, tagRECT& region, bool horizontal, bo
     Rects selected;
     for (size_t i = 0; i < rects.size(); ++i) {
         const tagRECT& r = rects[i];
-        const int w = W(r), h = H(r);
+        const int w = RectW(r), h = RectH(r);
         bool take;
         if (horizontal) {
             if (h < 8 || w < m_nAverLineWidth / 2) continue;
@@ -68,13 +69,13 @@ bool CAutoCrop::FitTextRegion(Rects& rects, tagRECT& region, bool horizontal, bo
     if (right > left && bottom > top) region = tagRECT{left, top, right, bottom};
 
     // Text position: sizes summed per fifth-based band along the region's long text axis.
-    const int rw = W(region), rh = H(region);
+    const int rw = RectW(region), rh = RectH(region);
     const bool alongY = !horizontal || (rw != 0 && 10 * rh / rw > 13);
     const int64_t a = alongY ? region.top : region.left, b = alongY ? region.bottom : region.right;
     const int64_t firstEnd = 3 * a / 5 + 2 * b / 5, middleEnd = 2 * a / 5 + 3 * b / 5;
     int64_t first = 0, middle = 0, last = 0;
     for (const tagRECT& r : selected) {
-        const int64_t start = alongY ? r.top : r.left, size = alongY ? H(r) : W(r);
+        const int64_t start = alongY ? r.top : r.left, size = alongY ? RectH(r) : RectW(r);
         (start < firstEnd ? first : start <= middleEnd ? middle : last) += size;
     }
     if (first >= last && first >= middle)
@@ -104,7 +105,7 @@ void CAutoCrop::CalVLTextLineRegion(Lines& hor, Lines& ver, Rects& rects, tagREC
     }
     if (!adjust) return;
 
-    const int w = W(region), h = H(region);
+    const int w = RectW(region), h = RectH(region);
     const int64_t midX = (region.left + region.right) / 2, midY = (region.top + region.bottom) / 2;
     int64_t lowLimit = m_nHeight, highLimit = 0;  // L and M: the side lines' vertical reach
     const LIINE_INFO* leftLine = nullptr;
@@ -203,14 +204,14 @@ void CAutoCrop::GetAppointLineInfo(TextLines& lines, std::set<int>& indexes, int
 double CAutoCrop::CalLineAllBlockAverWidth(TextLineInfo& line) {
     if (line.vecCharRect.empty()) return 0;
     double sum = 0;
-    for (const tagRECT& r : line.vecCharRect) sum += W(r);
+    for (const tagRECT& r : line.vecCharRect) sum += RectW(r);
     return sum / line.vecCharRect.size();
 }
 
 double CAutoCrop::CalLineAllBlockAverHeight(TextLineInfo& line) {
     if (line.vecCharRect.empty()) return 0;
     double sum = 0;
-    for (const tagRECT& r : line.vecCharRect) sum += H(r);
+    for (const tagRECT& r : line.vecCharRect) sum += RectH(r);
     return sum / line.vecCharRect.size();
 }
 
