@@ -141,6 +141,22 @@ TEST(CardRectangleCompletion, CandidateLines) {
     EXPECT_TRUE(SameRect(rect, Rect(300, 100, 900, 600)));
 }
 
+TEST(CardRectangleCompletion, VerticalTextReadsTheRatioAsHeightOverWidth) {
+    CAutoCrop crop;
+    SetPageSize(crop, 2000, 1500);
+    // 600 wide, 700 high: 700 / 600 = 1.17 is off 85/55; a bottom at 1030 gives 930 / 600 = 1.55.
+    CAutoCrop::Lines hor = {Line(0, 1030, 900, 1030)}, none;
+    tagRECT rect = Rect(100, 100, 700, 800);
+    crop.ResizeRegionByCandidateLine(hor, none, false, kID, Rect(0, 0, 0, 0), rect);
+    EXPECT_TRUE(SameRect(rect, Rect(100, 100, 700, 1030)));
+
+    // Left and right lines found, text in the last band: the top follows from the width.
+    crop.m_nTextPos = 2;
+    rect = Rect(100, 500, 500, 800);
+    crop.ResizeRegionByRatio(true, false, true, false, false, kID, Rect(100, 500, 500, 800), rect);
+    EXPECT_TRUE(SameRect(rect, Rect(100, 181, 500, 800)));  // 800 - 400 x 85 / 55 = 181.8
+}
+
 TEST(CardRectangleCompletion, RatioFallback) {
     CAutoCrop crop;
     SetPageSize(crop);

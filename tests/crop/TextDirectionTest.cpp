@@ -187,6 +187,31 @@ TEST(TextDirection, VoteTieIsHorizontal) {
     EXPECT_EQ(rects.size(), 2u);  // only the lines that run across
 }
 
+TEST(TextDirection, ColumnsOfTextAreVertical) {
+    // Four columns of 8 boxes 24 x 24, 10 apart: text turned a quarter.
+    std::vector<tagRECT> boxes;
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 8; ++i) boxes.push_back(Rect(40 + 70 * c, 40 + 34 * i, 64 + 70 * c, 64 + 34 * i));
+    CRawImage page = testsupport::BinaryWithBoxes(360, 400, boxes);
+    for (bool idJudge : {true, false}) {
+        CAutoCrop crop;
+        crop.m_nCropType = 3;
+        crop.m_nWidth = page.m_nWidth;
+        crop.m_nHeight = page.m_nHeight;
+        CAutoCrop::Rects rects;
+        bool horizontal = true;
+        CRawImage copy(page);
+        if (idJudge)
+            crop.JudgeTextDirection_RURuzu(copy, rects, horizontal, false);
+        else
+            crop.JudgeTextDirection(copy, rects, horizontal, false);
+        EXPECT_FALSE(horizontal) << idJudge;
+        EXPECT_EQ(rects.size(), 4u) << idJudge;
+        for (const tagRECT& r : rects) EXPECT_LT(r.right - r.left, r.bottom - r.top);
+        EXPECT_EQ(crop.m_fAngle, 0.0f);
+    }
+}
+
 TEST(TextDirection, NumberLineSearchRules) {
     CRawImage none;
     CAutoCrop crop;
