@@ -1,0 +1,188 @@
+// CAutoCrop: the automatic cropping engine.  Given a page or a photograph and a card kind it
+// finds one or two cards of that kind and leaves, per card, a rectangle, a direction code and a
+// skew angle in m_vecCropRect, m_vecDirect and m_vecAngle, which the caller reads directly.
+//
+// Families (one file each):
+//   AutoCrop.cpp         construction, the two entry points with their kind tables, small helpers
+//   AutoCropDrivers.cpp  the per-kind drivers
+//   TextDirection.cpp    text direction judges, number-line search, text angle
+//   TextRegion.cpp       text region, frame-line adjustment, region of a half, line merging helpers
+//   SingleOrDouble.cpp   one card or two on a page
+//   ResizeRegion.cpp     card rectangle completion by aspect ratio and candidate lines
+//
+// Direction codes: 0 not determined, 1 upright, 2 turned a quarter right, 3 upside down, 4 turned
+// a quarter left.  Angles are radians, positive when the text rises to the right.
+//
+// Rectangle arithmetic: widths and heights are 32-bit ints (right - left, bottom - top);
+// divisions truncate toward zero and products are formed before their division.  The ratio
+// arithmetic of the completion functions is double precision, each result truncated to an int.
+//
+// Nothing here reports errors or throws for bad input; an image without text or lines leaves the
+// result lists empty.  One object serves one caller at a time; every entry-point call overwrites
+// the results of the previous one.
+#pragma once
+
+#include <set>
+#include <vector>
+
+#include "detect/LineRecords.h"
+#include "detect/layout/AutoLayout.h"
+#include "foundation/image/RawImage.h"
+
+class CAutoCrop {
+public:
+    using Rects = std::vector<tagRECT>;
+    using Lines = std::vector<LIINE_INFO>;
+    using TextLines = std::vector<libIPLayout::TextLineInfo>;
+
+    CAutoCrop() = default;
+    CAutoCrop(const CAutoCrop&) = delete;
+    CAutoCrop& operator=(const CAutoCrop&) = delete;
+
+    // ---- entry points: true when a card was found (kind 0 of AutoCrop: always true) ----
+    bool AutoCrop(CRawImage& image, int kind);
+    bool AutoPhotoCrop(CRawImage& image, int kind);
+
+    // ---- per-kind drivers ----
+    bool AutoCropRURuzu(CRawImage& image);
+    bool AutoCropTaiWanRURuzu(CRawImage& image);
+    bool AutoCropHealthCard(CRawImage& image);
+    bool AutoCropDrivingLicense(CRawImage& image);
+    bool AutoCropVehicleLicense(CRawImage& image);
+    bool AutoCropPassport(CRawImage& image);
+    bool AutoCropOrganization(CRawImage& image);
+    bool AutoPhotoCropBSCard(CRawImage& image);
+
+    // ---- small helpers (no state touched) ----
+    int mid(int a, int b, int c);
+    static bool sort_score(const FOUR_LIINES& a, const FOUR_LIINES& b);
+    static bool sort_x(const tagRECT& a, const tagRECT& b);
+    static bool sort_y(const tagRECT& a, const tagRECT& b);
+    static bool sort_text_top(const libIPLayout::TextLineInfo& a, const libIPLayout::TextLineInfo& b);
+    static bool sort_text_left(const libIPLayout::TextLineInfo& a, const libIPLayout::TextLineInfo& b);
+    static bool sort_text_line_height(const libIPLayout::TextLineInfo& a, const libIPLayout::TextLineInfo& b);
+    static bool sort_text_line_width(const libIPLayout::TextLineInfo& a, const libIPLayout::TextLineInfo& b);
+    static bool sort_text_line_width_reverse(const libIPLayout::TextLineInfo& a,
+                                             const libIPLayout::TextLineInfo& b);
+    // Intersection of a and b into out; false (out untouched) when they do not meet.  Touching
+    // edges meet with a zero width or height.
+    bool CalOverLapRegion(tagRECT a, tagRECT b, tagRECT& out);
+    // LSD frame lines of a grey image at scale, into hor and ver.
+    void DetectLine(CRawImage& grey, Lines& hor, Lines& ver, double scale);
+    // trunc(sqrtf(squared end-point distance)).
+    int GetLineLength(LIINE_INFO& line);
+
+    // ---- text direction and text angle ----
+    // Both judges read a binary image, fill rects with the kept text lines' rectangles and write
+    // m_vecTextLine, m_fAngle, the line-size averages (added to their current values) and
+    // m_vecIDNumber; the direction is written into horizontal.
+    void JudgeTextDirection_RURuzu(CRawImage& image, Rects& rects, bool& horizontal, bool flag);
+    void JudgeTextDirection(CRawImage& image, Rects& rects, bool& horizontal, bool relax);
+    // Sorts boxes, finds the longest chain of like boxes and, for a chain of 5 or more, writes its
+    // slope angle (radians) into angle (else 0).  Returns the chain's length.
+    int CalTextAngle(Rects& boxes, bool horizontal, float& angle);
+    // Mean of angles; 0 when either list is empty.
+    float CalAngle(std::vector<int>& counts, std::vector<float>& angles);
+    // The judges' number-line tests of one text line, which may set m_vecIDNumber.  best is the
+    // 18-character search's best distance so far (100 at the start of a judge); that step
+    // answers false when the line is a candidate whose blocks are too small to be characters.
+    bool SearchIDNumberLine(CRawImage& image, libIPLayout::TextLineInfo& line, int& best);
+    void TestTenCharNumber(libIPLayout::TextLineInfo& line);
+    void TestMrzLine(CRawImage& image, libIPLayout::TextLineInfo& line);
+
+    // ---- text-line region ----
+    void CalTextLineRegion(Rects& rects, tagRECT& region, bool horizontal, bool overlapTest);
+    void CalVLTextLineRegion(Lines& hor, Lines& ver, Rects& rects, tagRECT& region, bool horizontal,
+                             bool overlapTest);
+    // out = the box of the thick-enough rectangles centred inside rect, clipped to rect; out is
+    // written only when there is such a box.
+    void CalRegionPos(Rects& rects, tagRECT rect, bool horizontal, tagRECT& out);
+    bool FindTaiWanTextLine_x(TextLines& lines, int y);
+    void GetAppointLineInfo(TextLines& lines, std::set<int>& indexes, int& left, int& right, int& top,
+                            int& bottom);
+    double CalLineAllBlockAverWidth(libIPLayout::TextLineInfo& line);
+    double CalLineAllBlockAverHeight(libIPLayout::TextLineInfo& line);
+    double CalLineAllBlockAverSpace(libIPLayout::TextLineInfo& line);
+    void MergeLineAllBlock(TextLines& lines, std::set<int>& indexes);
+    void MergeSingleLine(TextLines& lines, std::vector<int>& group, std::set<int>& selection);
+    bool MergeHorLine(TextLines& lines);
+
+    // ---- one card or two (stacked: true when two cards lie one above the other) ----
+    bool IsSingleEx(Rects& rects, tagRECT region, bool horizontal, bool& stacked);
+    bool IsSingle(Rects& rects, tagRECT& region, bool horizontal, bool& stacked);
+    bool IsCrossCorner(Rects& rects, tagRECT region, bool& stacked);
+    bool IsRegionValid(Rects& rects, tagRECT& region, bool stacked);
+
+    // ---- card rectangle completion (flags: the side rests on a found border line) ----
+    void ResizeRegion(bool leftFound, bool topFound, bool rightFound, bool bottomFound, bool single,
+                      bool horizontal, double ratio, tagRECT text, tagRECT& rect);
+    void ResizeRegionByCandidateLine(Lines& hor, Lines& ver, bool horizontal, double ratio, tagRECT text,
+                                     tagRECT& rect);
+    void ResizeRegionByRatio(bool leftFound, bool topFound, bool rightFound, bool bottomFound, bool horizontal,
+                             double ratio, tagRECT text, tagRECT& rect);
+    void ResizeRegionByHealthID(bool horizontal, tagRECT& rect);
+    bool CalIDRegionElem(int& maxHeight, int& maxWidth, int& meanWidth, int& meanHeight);
+
+    // ---- results ----
+    std::vector<tagRECT> m_vecCropRect;
+    std::vector<int> m_vecDirect;
+    std::vector<float> m_vecAngle;
+
+    // ---- text-layout route state ----
+    int m_nTextPos = 0;
+    int m_nAverLineHeight = 0;
+    int m_nAverLineWidth = 0;
+    int m_nRefCardWidth = 300;
+    int m_nRefCardHeight = 200;
+
+    // ---- border route state ----
+    int m_nProdDirect = 0;
+    bool m_bProdJudgeDirect = true;
+    FOUR_POINTS m_ptProdCorner{};
+    bool m_bProdCornerValid = false;
+
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    std::vector<tagRECT> m_vecIDNumber;  // [0] the number line, then its character blocks
+    bool m_bHorizontal = true;
+    int m_nCropType = 0;
+    float m_fAngle = 0.0f;
+    float m_fProdScale = 1.0f;
+    TextLines m_vecTextLine;
+    int m_nProdImageWidth = 0;
+    CRawImage m_imgWork;
+    CRawImage m_imgBackGround;
+    int m_nDeviceAttr1 = -1;
+    int m_nDeviceAttr2 = -1;
+    bool m_bCardBack = false;
+    int m_nProdCardType = 0;
+    int m_nProdSize1 = 0;
+    int m_nProdSize2 = 0;
+    bool m_bProdSpecial = false;
+    bool m_bProdResult = true;
+
+    // Verification mode, set by the image-processing interface (process-wide; tests reset it with
+    // ResetVerification).
+    static bool m_bIsVerification;
+    static void ResetVerification() { m_bIsVerification = false; }
+
+private:
+    // The start of both entry points: the kind stored, the result lists emptied.
+    void BeginCrop(int kind);
+    // Widens [lo, hi) of current length span to length want, centred on it, when want > span:
+    // the new lo, at least 1, is found first and hi grows by what the new interval still lacks
+    // (limited by hiLimit).  Results are truncated.
+    void WidenTo(int64_t& lo, int64_t& hi, double want, double span, int64_t (CAutoCrop::*hiLimit)(int64_t) const) const;
+    void SetIDNumber(const libIPLayout::TextLineInfo& line);
+    // Layout analysis common to both judges; false when the image is too small to analyse.
+    bool AnalyseLayout(CRawImage& image, Rects& rects, libIPLayout::CAutoLayout& layout);
+    // Mean text angle over the lines with at least 6 blocks.
+    void AverageTextAngle(TextLines& lines, bool horizontal);
+    // Selection, box and text position of the text region; false when nothing was selected.
+    bool FitTextRegion(Rects& rects, tagRECT& region, bool horizontal, bool overlapTest);
+    bool ThickEnough(const tagRECT& r, bool horizontal) const;
+    // Side limits of the completion functions.
+    int64_t LimitLeftTop(int64_t v) const { return v <= 1 ? 1 : v; }
+    int64_t LimitRight(int64_t v) const { return v >= m_nWidth ? m_nWidth - 1 : v; }
+    int64_t LimitBottom(int64_t v) const { return v >= m_nHeight ? m_nHeight - 1 : v; }
+};
