@@ -1,0 +1,117 @@
+/* Reads identity documents through the recognition interface and prints, per image, the document
+ * kind and every field with its name, value and confidence.
+ *
+ *   read_card DATADIR [--kind MAINID] IMAGE...
+ *
+ * DATADIR is a data directory as scripts/make-data.sh writes it.  Without --kind every document
+ * kind of the sample data directory is tried on the image and the reading with the highest total
+ * confidence is printed.  The exit status is 0 when every image was read, 1 when some was not,
+ * 2 on wrong arguments or a data directory that does not load. */
+#include <locale.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include <cardivex/cardivex.h>
+
+enum { kTextCapacity = 512 };
+
+/* The main identifiers of the sample kinds: passport (TD3), identity cards (TD1, TD2), visas
+ * (MRV-A, MRV-B) and the identity card without a zone. */
+static const int kKinds[] = {13, 2001, 2002, 2003, 2004, 2005};
+
+static int ToWide(const char* text, wchar_t* out, size_t capacity) {
+    size_t n = mbstowcs(out, text, capacity);
+    if (n == (size_t)-1 || n >= capacity) return 0;
+    return 1;
+}
+
+/* The recognised fields' total confidence (fields with text only); -1 when nothing was read. */
+static long Score(void) {
+    long score = -1;
+    for (int i = 0;; ++i) {
+        wchar_t text[kTextCapacity];
+        int capacity = kTextCapacity;
+        if (GetRecogResult(i, text, &capacity) == 3) break;
+        if (capacity > 0) score = (score < 0 ? 0 : score) + 1 + GetFieldConf(i);
+    }
+    return score;
+}
+
+/* Loads the image and recognises it as the given kind: the recognition's answer, or -1000 when
+ * the image does not load. */
+static int ReadAs(const wchar_t* image, int mainID) {
+    if (LoadImageToMemory(image, 1) != 0) return -1000;
+    return RecogRURuzuEX(mainID, 0);
+}
+
+static void PrintFields(void) {
+    for (int i = 0;; ++i) {
+        wchar_t name[kTextCapacity], value[kTextCapacity];
+        int nameCapacity = kTextCapacity, valueCapacity = kTextCapacity;
+        if (GetFieldName(i, name, &nameCapacity) == 3) break;
+        if (GetRecogResult(i, value, &valueCapacity) != 0) value[0] = L'\0';
+        printf("  %ls: %ls (confidence %d)\n", name, value, GetFieldConf(i));
+    }
+}
+
+static int ReadOne(const char* path, int kind) {
+    wchar_t image[4096];
+    printf("%s\n", path);
+    if (!ToWide(path, image, sizeof image / sizeof image[0])) {
+        printf("  the path is not valid text in this locale\n");
+        return 0;
+    }
+    int best = kind, answer = 0;
+    if (kind == 0) {
+        long bestScore = -2;
+        for (size_t k = 0; k < sizeof kKinds / sizeof kKinds[0]; ++k) {
+            answer = ReadAs(image, kKinds[k]);
+            if (answer == -1000) break;
+            const long score = answer > 0 ? Score() : -1;
+            if (score > bestScore) {
+                bestScore = score;
+                best = kKinds[k];
+            }
+        }
+    }
+    answer = ReadAs(image, best);
+    if (answer == -1000) {
+        printf("  the image does not load\n");
+        return 0;
+    }
+    if (answer <= 0) {
+        printf("  not recognised (answer %d)\n", answer);
+        return 0;
+    }
+    wchar_t name[kTextCapacity];
+    int capacity = kTextCapacity;
+    if (GetRURuzuName(name, &capacity) != 0) name[0] = L'\0';
+    printf("  kind: %ls (main identifier %d)\n", name, answer);
+    PrintFields();
+    return Score() >= 0;
+}
+
+int main(int argc, char** argv) {
+    setlocale(LC_ALL, "");
+    if (setlocale(LC_CTYPE, NULL) && strcmp(setlocale(LC_CTYPE, NULL), "C") == 0) setlocale(LC_CTYPE, "C.UTF-8");
+    int kind = 0, first = 2;
+    if (argc >= 4 && strcmp(argv[2], "--kind") == 0) {
+        kind = atoi(argv[3]);
+        first = 4;
+    }
+    if (argc <= first || kind < 0) {
+        fprintf(stderr, "usage: %s DATADIR [--kind MAINID] IMAGE...\n", argv[0]);
+        return 2;
+    }
+    const int init = InitRURuzuANSI("", 1, argv[1]);
+    if (init != 0) {
+        fprintf(stderr, "the data directory %s did not load (answer %d); run scripts/make-data.sh\n", argv[1], init);
+        return 2;
+    }
+    int failures = 0;
+    for (int i = first; i < argc; ++i) failures += !ReadOne(argv[i], kind);
+    FreeRURuzu();
+    return failures == 0 ? 0 : 1;
+}
