@@ -1,6 +1,8 @@
 #include "frontend/FrontEndPorts.h"
 
 #include "ipapi/PdfParse.h"
+#include "kernel/flow/RecogUnitProcess.h"
+#include "kernel/preprocess/DLCornerSteps.h"
 
 namespace frontend {
 
@@ -34,6 +36,13 @@ void ImageSidePort::DeletePdfImages(const std::vector<WideText>& paths) {
 }
 
 ImageSidePort& ImageSide() { return *ImageSideSlot(); }
+
+void KernelSidePort::SetEngineDirectory(const WideText& directory) {
+    libRURuzuKernal::CRecogUnitProcess::SetEngineDirectory(directory);
+    libRURuzuKernal::CPerspectiveDLModel::SetEngineDirectory(directory);
+    libRURuzuKernal::CPerspectiveEightCornersDL::SetEngineDirectory(directory);
+    libRURuzuKernal::CPerspectiveEightCornersDLEx::SetEngineDirectory(directory);
+}
 
 int KernelSidePort::DetectTextLines(const std::vector<libRURuzuKernal::CDetectTextLine>& detectors,
                                     const std::vector<libRURuzuKernal::CRawImagePlus>& images,

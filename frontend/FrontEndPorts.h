@@ -105,7 +105,7 @@ public:
     // Hands the data directory to every holder of an engine directory, in initialisation order:
     // CRecog, CRecogUnitProcess, CPerspectiveDLModel, CPerspectiveEightCornersDL,
     // CPerspectiveEightCornersDLEx.
-    virtual void SetEngineDirectory(const WideText&) {}
+    virtual void SetEngineDirectory(const WideText& directory);
     // COcrEngine::FreeKernalAll: releases every recognition engine.
     virtual void FreeKernalAll() {}
     // CPostProcess::FreeDicData: releases the post-processing dictionaries.

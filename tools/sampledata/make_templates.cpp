@@ -147,11 +147,13 @@ Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLin
         Node kernel = N("CKernalInfo")
                           .Attr("kernalMainType", 1)
                           .Attr("nKernalSubType", l.kernel)
-                          .Attr("nFilterType", 0)
-                          .Attr("nFillingMethod", 0)
+                          .Attr("nFilterType", -1)
+                          .Attr("nFillingMethod", 1)
                           .Attr("strFilterPlus", "")
-                          .Attr("nRecogType", 0)
-                          .Attr("nRecogImgeType", 0);
+                          .Attr("nRecogType", 1)
+                          .Attr("nRecogImgeType", 0)
+                          .Add(N("vecCharRatio").Add(
+                              N("CCharRatio").Attr("charType", 0).Attr("nWHRatio", zone ? 70 : 65).Attr("strChars", "")));
         Node info = N("CRecogInfo")
                         .Attr("bIgnorePoint", 1)
                         .Attr("nMaxPointWidth", 8)
@@ -163,6 +165,7 @@ Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLin
                         .Add(N("vecKernal").Add(kernel));
         vecLine.Add(N("CLine")
                         .Attr("nIndex", static_cast<int>(i))
+                        .Attr("bStartOffset", 1)
                         .Attr("bExist", 1)
                         .Attr("bNeedRecog", 1)
                         .Add(Rect(l.left, l.top, l.right, l.bottom))
@@ -174,7 +177,9 @@ Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLin
     Node lineLocate = N("CLocateInfo")
                           .Attr("nMinElementNum", static_cast<int>(lines.size()))
                           .Attr("nMaxElementNum", static_cast<int>(lines.size()) + (zone ? 0 : 4))
-                          .Attr("nMinHeight", lineHeight / 2)
+                          .Attr("nMinWidth", 0)
+                          .Attr("nMaxWidth", 10000)
+                          .Attr("nMinHeight", lineHeight / 3)
                           .Attr("nMaxHeight", lineHeight * 2)
                           .Attr("nMinSpace", 0)
                           .Attr("nMaxSpace", 10000)
@@ -182,6 +187,12 @@ Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLin
                           .Attr("bPostProcess", 1)
                           .Add(LightTypes())
                           .Add(Method(1));
+    // The region's sides lie at fixed distances from the page anchor (index 0, never enabled).
+    const int regionBox[4] = {std::max(0, left - 150), std::min(9980, right + 150), std::max(0, top - margin),
+                              std::min(9980, bottom + margin)};
+    Node sides = N("vecAnchorLocateInfo");
+    for (int side = 0; side < 4; ++side)
+        sides.Add(N("CAnchorLocateInfo").Attr("nAnchorIndex", 0).Attr("nDisToAnchor", regionBox[side]).Attr("anchorType", side + 1));
     Node region = N("CRegion")
                       .Attr("nIndex", 1)
                       .Attr("nRegionType", 1)
@@ -190,8 +201,8 @@ Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLin
                       .Add(N("CLocateRegion")
                                .Attr("bAccurateLocate", 0)
                                .Add(LightTypes())
-                               .Add(Rect(std::max(0, left - 150), std::max(0, top - margin), std::min(10000, right + 150),
-                                         std::min(10000, bottom + margin))))
+                               .Add(Rect(regionBox[0], regionBox[2], regionBox[1], regionBox[3]))
+                               .Add(sides))
                       .Add(N("CLocateLine").Add(Rect(0, 0, 100, 100)).Add(Rect(0, 0, 100, 100)).Add(lineLocate))
                       .Add(vecLine);
 
@@ -245,7 +256,14 @@ Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLin
                                .Add(N("vecDetectTextLine"))
                                .Add(N("vecRegion").Add(region))
                                .Add(derive)
-                               .Add(N("vecAnchor"))
+                               .Add(N("vecAnchor").Add(N("CAnchor")
+                                                           .Attr("nIndex", 0)
+                                                           .Attr("anchorType", 0)
+                                                           .Attr("nMinPos", 0)
+                                                           .Attr("nMaxPos", 0)
+                                                           .Attr("anchorPos", 0)
+                                                           .Attr("bEnable", 0)
+                                                           .Attr("bInherited", 0)))
                                .Add(outputs)
                                .Add(N("vecMergeUnit")));
 }
