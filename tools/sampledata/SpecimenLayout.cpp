@@ -114,6 +114,25 @@ void AddZoneFields(const Kind& kind, const Person& p, std::vector<Field>& fields
     for (Field* f : {&code, &state, &sur, &giv, &number, &nationality, &birth, &sex, &expiry}) fields.push_back(*f);
 }
 
+// The order of a zone line's characters (recognition pattern language): letters where names
+// and codes stand, digits where numbers and dates stand, fillers where the line may have them.
+std::string ZonePattern(const Kind& kind, int line) {
+    const std::string any = "(\\C|\\D|<)", name = "(\\C|<)", code = "\\C(\\C|<)(\\C|<)";
+    auto times = [](const std::string& unit, int n) { return unit + "{" + std::to_string(n) + "}"; };
+    const std::string dates = "\\D{7}[MF<]\\D{7}";
+    if (kind.code == "td1") {
+        if (line == 0) return "\\C" + name + code + times(any, 9) + "(\\D|<)" + times(any, 15);
+        if (line == 1) return dates + code + times(any, 11) + "\\D";
+        return times(name, 30);
+    }
+    const int n = kind.zoneLength;
+    if (line == 0) return "\\C" + name + code + times(name, n - 5);
+    const std::string start = times(any, 9) + "\\D" + code + dates;
+    if (kind.code == "td3") return start + times(any, 14) + "(\\D|<)\\D";
+    if (kind.code == "td2") return start + times(any, 7) + "\\D";
+    return start + times(any, n - 28);  // visas
+}
+
 PrintedLine Text(Face face, int x, int y, int size, std::string text) {
     PrintedLine line;
     line.face = face;
@@ -241,10 +260,17 @@ Document MakeDocument(const Kind& kind, const Person& person) {
         int y = 100;
         for (int i = 0; i < 4; ++i, y += 98) {
             doc.lines.push_back(Text(Face::DejaVu, X(300), Y(y), 17, rows[i].label));
-            PrintedLine value = Text(Face::DejaVu, X(300), Y(y + 28), 32, rows[i].value);
+            PrintedLine value = Text(Face::DejaVuMono, X(300), Y(y + 28), 30, rows[i].value);
             value.read = true;
             value.kernel = kNumCharSubType;
-            value.chars = static_cast<int>(rows[i].value.size());
+            // Fewest and most characters (without spaces) a value of the field may have.
+            const int limits[4][2] = {{8, 40}, {8, 9}, {9, 9}, {16, 48}};
+            // Letters only in names, digits before letters in addresses.
+            const char* const patterns[4] = {"\\C+", "", "", "\\D+\\C+"};
+            value.pattern = patterns[i];
+            value.filter = i == 0 ? 2 : 3;  // names hold capitals only
+            value.minChars = limits[i][0];
+            value.chars = limits[i][1];
             doc.lines.push_back(value);
             Field f;
             f.name = fieldNames[i];
@@ -283,6 +309,8 @@ Document MakeDocument(const Kind& kind, const Person& person) {
         line.read = true;
         line.kernel = kOcrBSubType;
         line.chars = kind.zoneLength;
+        line.minChars = kind.zoneLength * 3 / 4;
+        line.pattern = ZonePattern(kind, static_cast<int>(i));
         doc.lines.push_back(line);
         Field f;
         f.name = lineNames[i];

@@ -5,7 +5,7 @@
 //
 // Positions are in template units: 1/10000 of the page width (x) or height (y).  Kinds with a
 // machine-readable zone print it in OCR-B at the ICAO pitch of 2.54 mm (10 pixels per mm here);
-// the zone-less card prints its values in DejaVu Sans.  All persons are fictitious and the
+// the zone-less card prints its values in DejaVu Sans Mono.  All persons are fictitious and the
 // issuing state is the specimen state "UTO".
 #pragma once
 
@@ -15,7 +15,7 @@
 
 namespace sampledata {
 
-enum class Face { OcrB, DejaVu, NotoCjk };
+enum class Face { OcrB, DejaVu, DejaVuMono, NotoCjk };
 
 struct PrintedLine {
     Face face = Face::DejaVu;
@@ -25,7 +25,11 @@ struct PrintedLine {
     int pitch = 0;       // fixed character pitch in pixels (zone lines), 0 for the face's own spacing
     bool read = false;   // a template line reads it
     int kernel = 0;      // the grey recogniser's sub type reading it
-    int chars = 0;       // number of characters read (zone lines: the fixed line length)
+    int filter = -1;     // its character filter (-1 every class; number-and-capital recogniser: 1
+                         // digits, 2 capitals)
+    int chars = 0;       // most characters read (zone lines: the fixed line length)
+    int minChars = 0;    // fewest characters read
+    std::string pattern; // the characters' order in the recognition pattern language, or empty
 };
 
 // A field the recognition hands back: the output field's name and the value it must read.

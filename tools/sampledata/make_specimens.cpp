@@ -32,9 +32,14 @@ using namespace sampledata;
 namespace {
 
 struct Fonts {
-    std::unique_ptr<render::Font> ocrb, dejavu, cjk;
+    std::unique_ptr<render::Font> ocrb, dejavu, mono, cjk;
     const render::Font* Get(Face face) const {
-        return face == Face::OcrB ? ocrb.get() : face == Face::NotoCjk ? cjk.get() : dejavu.get();
+        switch (face) {
+            case Face::OcrB: return ocrb.get();
+            case Face::DejaVuMono: return mono.get();
+            case Face::NotoCjk: return cjk.get();
+            default: return dejavu.get();
+        }
     }
 };
 
@@ -242,8 +247,9 @@ int main(int argc, char** argv) {
     Fonts fonts;
     fonts.ocrb = render::Font::Open(render::OcrBFontPath());
     fonts.dejavu = render::Font::Open(render::DejaVuSansPath());
+    fonts.mono = render::Font::Open(render::DejaVuSansMonoPath());
     fonts.cjk = render::Font::Open(render::NotoSansCjkPath(), render::kNotoSansCjkScFace);
-    if (!fonts.ocrb || !fonts.dejavu || !fonts.cjk) {
+    if (!fonts.ocrb || !fonts.dejavu || !fonts.mono || !fonts.cjk) {
         std::fprintf(stderr, "fonts missing: install fonts-ocr-b, fonts-dejavu-core and fonts-noto-cjk\n");
         return 1;
     }

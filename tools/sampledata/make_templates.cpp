@@ -107,14 +107,16 @@ bool WriteFile(const std::string& path, const Node& root) {
 // A read line laid out from top to bottom in template units.
 struct ReadLine {
     int left, top, right, bottom;  // expected box, template units
-    int kernel;
-    int chars;
+    int kernel, filter;
+    int minChars, chars;
+    int maxCharWidth;  // widest character box, template units
     bool zone;
+    std::string pattern;
 };
 
-Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLine>& lines,
-                  const std::vector<Field>& fields, int sizeType) {
-    // The region covers the read lines with a margin.
+// One region of read lines (number `index`); the lines' units feed the output fields from
+// firstField on.  The region covers the lines with a margin.
+Node Region(int index, const std::vector<ReadLine>& lines, int firstField) {
     int top = 10000, bottom = 0, left = 10000, right = 0;
     for (const ReadLine& l : lines) {
         top = std::min(top, l.top);
@@ -127,19 +129,18 @@ Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLin
     Node vecLine = N("vecLine");
     for (size_t i = 0; i < lines.size(); ++i) {
         const ReadLine& l = lines[i];
-        const int minChars = zone ? l.chars * 3 / 4 : 1;
         Node locate = N("CLocateInfo")
                           .Attr("nNumType", 0)
-                          .Attr("nMinElementNum", minChars)
-                          .Attr("nMaxElementNum", zone ? l.chars : l.chars + 4)
+                          .Attr("nMinElementNum", l.minChars)
+                          .Attr("nMaxElementNum", l.chars)
                           .Attr("nMinWidth", 0)
-                          .Attr("nMaxWidth", zone ? 10000 / std::max(1, l.chars) * 2 : 1500)
+                          .Attr("nMaxWidth", l.maxCharWidth)
                           .Attr("nMinHeight", 0)
                           .Attr("nMaxHeight", 10000)
                           .Attr("nMinSpace", 0)
                           .Attr("nMaxSpace", 10000)
                           .Attr("nMinWHRatio", 0)
-                          .Attr("nMaxWHRatio", 300)
+                          .Attr("nMaxWHRatio", zone ? 300 : 150)
                           .Attr("bPostProcess", 1)
                           .Attr("bEraseStart", 0)
                           .Add(LightTypes())
@@ -147,7 +148,7 @@ Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLin
         Node kernel = N("CKernalInfo")
                           .Attr("kernalMainType", 1)
                           .Attr("nKernalSubType", l.kernel)
-                          .Attr("nFilterType", -1)
+                          .Attr("nFilterType", l.filter)
                           .Attr("nFillingMethod", 1)
                           .Attr("strFilterPlus", "")
                           .Attr("nRecogType", 1)
@@ -155,6 +156,8 @@ Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLin
                           .Add(N("vecCharRatio").Add(
                               N("CCharRatio").Attr("charType", 0).Attr("nWHRatio", zone ? 70 : 65).Attr("strChars", "")));
         Node info = N("CRecogInfo")
+                        .Attr("bMatchRegExp", l.pattern.empty() ? 0 : 1)
+                        .Attr("charOrder", l.pattern)
                         .Attr("bIgnorePoint", 1)
                         .Attr("nMaxPointWidth", 8)
                         .Attr("nMaxPointHeight", 8)
@@ -170,10 +173,12 @@ Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLin
                         .Attr("bNeedRecog", 1)
                         .Add(Rect(l.left, l.top, l.right, l.bottom))
                         .Add(N("vecRecogInfo").Add(info))
-                        .Add(N("vecRecogUnit").Add(
-                            N("CRecogUnit").Attr("nIndex", static_cast<int>(i)).Attr("bLocate", 0).Attr("bRecog", 0))));
+                        .Add(N("vecRecogUnit").Add(N("CRecogUnit")
+                                                       .Attr("nIndex", firstField + static_cast<int>(i))
+                                                       .Attr("bLocate", 0)
+                                                       .Attr("bRecog", 0))));
     }
-    const int margin = lineHeight;
+    const int margin = zone ? lineHeight : lineHeight / 4;
     Node lineLocate = N("CLocateInfo")
                           .Attr("nMinElementNum", static_cast<int>(lines.size()))
                           .Attr("nMaxElementNum", static_cast<int>(lines.size()) + (zone ? 0 : 4))
@@ -193,18 +198,44 @@ Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLin
     Node sides = N("vecAnchorLocateInfo");
     for (int side = 0; side < 4; ++side)
         sides.Add(N("CAnchorLocateInfo").Attr("nAnchorIndex", 0).Attr("nDisToAnchor", regionBox[side]).Attr("anchorType", side + 1));
-    Node region = N("CRegion")
-                      .Attr("nIndex", 1)
+    return N("CRegion")
+                      .Attr("nIndex", index)
                       .Attr("nRegionType", 1)
-                      .Attr("nProcessOrder", 1)
+                      .Attr("nProcessOrder", index)
                       .Add(LightTypes())
                       .Add(N("CLocateRegion")
                                .Attr("bAccurateLocate", 0)
                                .Add(LightTypes())
                                .Add(Rect(regionBox[0], regionBox[2], regionBox[1], regionBox[3]))
                                .Add(sides))
-                      .Add(N("CLocateLine").Add(Rect(0, 0, 100, 100)).Add(Rect(0, 0, 100, 100)).Add(lineLocate))
+                      .Add(N("CLocateLine")
+                               .Add(Rect(0, 0, 100, 100))
+                               .Add(Rect(0, 0, 100, 100))
+                               .Add(lineLocate)
+                               // The projection keeps the rows where most ink lies: widen the
+                               // located lines so that the characters' outer strokes stay in.
+                               .Add(N("positionPlus")
+                                        .Attr("nLeftPlus", -100)
+                                        .Attr("nRightPlus", 100)
+                                        .Attr("nTopPlus", -lineHeight / 6)
+                                        .Attr("nBottomPlus", lineHeight / 6)))
                       .Add(vecLine);
+}
+
+// Zone lines share one region; every other read line has a region of its own, so that the
+// labels printed above the values stay outside.
+Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLine>& lines,
+                  const std::vector<Field>& fields, int sizeType) {
+    Node regions = N("vecRegion");
+    std::vector<ReadLine> zone;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].zone) {
+            zone.push_back(lines[i]);
+        } else {
+            regions.Add(Region(static_cast<int>(i) + 1, {lines[i]}, static_cast<int>(i)));
+        }
+    }
+    if (!zone.empty()) regions.Add(Region(static_cast<int>(lines.size()) + 1, zone, 0));
 
     Node derive = N("vecDeriveUnit");
     Node outputs = N("vecOutPutResult");
@@ -254,7 +285,7 @@ Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLin
                                .Add(N("vecAutoProcess"))
                                .Add(N("vecProcessImage"))
                                .Add(N("vecDetectTextLine"))
-                               .Add(N("vecRegion").Add(region))
+                               .Add(regions)
                                .Add(derive)
                                .Add(N("vecAnchor").Add(N("CAnchor")
                                                            .Attr("nIndex", 0)
@@ -278,7 +309,9 @@ Node KindTemplate(const Kind& kind) {
         const int height = line->pixelSize * 10000 / kind.height;
         const int right = line->pitch > 0 ? line->x + line->chars * line->pitch * 10000 / kind.width + 60 : 9700;
         lines.push_back({std::max(0, line->x - 60), std::max(0, line->y - height / 4), std::min(10000, right),
-                         line->y + height, line->kernel, line->chars, line->pitch > 0});
+                         line->y + height, line->kernel, line->filter, line->minChars, line->chars,
+                         line->pitch > 0 ? 2 * line->pitch * 10000 / kind.width : line->pixelSize * 10000 / kind.width,
+                         line->pitch > 0, line->pattern});
     }
     return CardTemplate(kind.mainID, kind.name, lines, doc.fields, SizeType(kind));
 }
@@ -290,8 +323,8 @@ Node ZoneTemplate(int mainID, const Kind& kind) {
     std::vector<ReadLine> lines;
     const int n = kind.zoneLines;
     for (int i = 0; i < n; ++i)
-        lines.push_back({0, i * 10000 / n, 10000, (i + 1) * 10000 / n, ReadLines(doc)[static_cast<size_t>(i)]->kernel,
-                         kind.zoneLength, true});
+        lines.push_back({0, i * 10000 / n, 10000, (i + 1) * 10000 / n, ReadLines(doc)[static_cast<size_t>(i)]->kernel, -1,
+                         kind.zoneLength * 3 / 4, kind.zoneLength, 10000 / kind.zoneLength * 2, true, ""});
     return CardTemplate(mainID, kind.name + " zone", lines, doc.fields, 0);
 }
 
