@@ -15,10 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +25,7 @@
 #include "cardivex/cardivex.h"
 #include "foundation/image/RawImage.h"
 #include "tools/sampledata/SpecimenLayout.h"
+#include "tools/sampledata/Truth.h"
 
 #ifdef CARDIVEX_HAVE_TESSERACT
 #include <tesseract/baseapi.h>
@@ -34,36 +33,11 @@
 
 namespace {
 
-struct Doc {
-    std::string file, kind, condition;
-    int mainID = 0;
-    std::vector<std::pair<std::string, std::string>> fields;
-};
+using Doc = sampledata::TruthRecord;
 
 std::string Env(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
     return value && *value ? value : fallback;
-}
-
-std::vector<Doc> ReadTruth(const std::string& dir) {
-    std::vector<Doc> docs;
-    std::ifstream in(dir + "/truth.tsv");
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream cells(line);
-        Doc d;
-        std::string id;
-        std::getline(cells, d.file, '\t');
-        std::getline(cells, id, '\t');
-        std::getline(cells, d.kind, '\t');
-        std::getline(cells, d.condition, '\t');
-        d.mainID = std::atoi(id.c_str());
-        for (std::string cell; std::getline(cells, cell, '\t');) {
-            const size_t eq = cell.find('=');
-            d.fields.emplace_back(cell.substr(0, eq), eq == std::string::npos ? "" : cell.substr(eq + 1));
-        }
-        docs.push_back(d);
-    }
-    return docs;
 }
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
@@ -113,7 +87,7 @@ sampledata::Box ZoneBox(const sampledata::Kind& kind) {
 void BM_ReadGeneratedSet(benchmark::State& state) {
     const std::string set = Env("CARDIVEX_BENCH_SET", "build/bench-set");
     const std::string data = Env("CARDIVEX_BENCH_DATA", "data");
-    const std::vector<Doc> docs = ReadTruth(set);
+    const std::vector<Doc> docs = sampledata::ReadTruth(set + "/truth.tsv");
     if (docs.empty()) return state.SkipWithError("no truth.tsv in CARDIVEX_BENCH_SET (make_specimens SET --count 300)");
     if (InitRURuzuANSI("", 1, data.c_str()) != 0) return state.SkipWithError("CARDIVEX_BENCH_DATA did not load");
 

@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,39 +13,15 @@
 #include "MrzZones.h"
 #include "TemplateXml.h"
 #include "cardivex/cardivex.h"
+#include "tools/sampledata/Truth.h"
 
 namespace {
 
-struct Specimen {
-    std::string file;
-    int mainID = 0;
-    std::string kind, condition;
-    std::vector<std::pair<std::string, std::string>> fields;  // name, value in template order
-};
+using Specimen = sampledata::TruthRecord;
 
 const std::string kSpecimens = std::string(CARDIVEX_SOURCE_DIR) + "/samples/specimens/";
 
-std::vector<Specimen> Truth() {
-    std::vector<Specimen> out;
-    std::ifstream in(kSpecimens + "truth.tsv");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream cells(line);
-        Specimen s;
-        std::string id;
-        std::getline(cells, s.file, '\t');
-        std::getline(cells, id, '\t');
-        std::getline(cells, s.kind, '\t');
-        std::getline(cells, s.condition, '\t');
-        s.mainID = std::atoi(id.c_str());
-        for (std::string cell; std::getline(cells, cell, '\t');) {
-            const size_t eq = cell.find('=');
-            s.fields.emplace_back(cell.substr(0, eq), eq == std::string::npos ? "" : cell.substr(eq + 1));
-        }
-        out.push_back(s);
-    }
-    return out;
-}
+std::vector<Specimen> Truth() { return sampledata::ReadTruth(kSpecimens + "truth.tsv"); }
 
 Specimen Find(const std::string& file) {
     for (const Specimen& s : Truth())
@@ -155,7 +129,8 @@ TEST_P(EndToEndReading, ReadsEveryField) {
     for (const auto& field : fields) anyRead |= !field.second.empty();
     if (!anyRead) {
         GTEST_SKIP() << "the kind is recognised but no field holds text: character locating and reading "
-                        "are not connected to the recognition flow in this build";
+                        "are not connected to the recognition flow in this build (or the data directory "
+                        "does not reach the character reader)";
     }
     for (size_t i = 0; i < fields.size(); ++i) {
         EXPECT_EQ(WithoutSpaces(fields[i].second), WithoutSpaces(s.fields[i].second)) << fields[i].first;

@@ -1,6 +1,5 @@
-// Renders specimen documents of the sample kinds (SpecimenLayout.h) as JPEG files with a truth
-// file, "truth.tsv": one line per image, tab-separated: file name, main identifier, kind, condition,
-// then "field name=value" for every output field in template order.
+// Renders specimen documents of the sample kinds (SpecimenLayout.h) as JPEG files with their
+// truth file, "truth.tsv" (Truth.h).
 //
 //   make_specimens OUTDIR --samples          the sample set (one flat page per kind and a few in
 //                                             other conditions; the specimen persons)
@@ -26,6 +25,7 @@
 #include "foundation/image/RawImage.h"
 #include "tools/render/GlyphRender.h"
 #include "tools/sampledata/SpecimenLayout.h"
+#include "tools/sampledata/Truth.h"
 
 using namespace sampledata;
 
@@ -219,10 +219,10 @@ CRawImage Apply(const CRawImage& page, const std::string& condition, std::mt1993
     return img;
 }
 
-std::string TruthLine(const std::string& file, const Document& doc, const std::string& condition) {
-    std::string line = file + "\t" + std::to_string(doc.kind->mainID) + "\t" + doc.kind->code + "\t" + condition;
-    for (const Field& f : doc.fields) line += "\t" + f.name + "=" + f.value;
-    return line;
+TruthRecord Truth(const std::string& file, const Document& doc, const std::string& condition) {
+    TruthRecord record{file, doc.kind->mainID, doc.kind->code, condition, {}};
+    for (const Field& f : doc.fields) record.fields.emplace_back(f.name, f.value);
+    return record;
 }
 
 }  // namespace
@@ -293,7 +293,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot write %s/%s\n", outDir.c_str(), name);
             return 1;
         }
-        truth << TruthLine(name, doc, job.condition) << "\n";
+        truth << TruthLine(Truth(name, doc, job.condition)) << "\n";
         ++index;
     }
     std::printf("%d documents written to %s\n", index, outDir.c_str());
