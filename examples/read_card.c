@@ -92,6 +92,10 @@ static int ReadOne(const char* path, int kind) {
                 best = kKinds[k].mainID;
             }
         }
+        if (answer != -1000 && bestScore < 0) {
+            printf("  no field read as any kind\n");
+            return 0;
+        }
     }
     answer = ReadAs(image, best);
     if (answer == -1000) {
