@@ -1,9 +1,29 @@
-// Reads a document with the script module: node examples/read_card.js <package> <data dir> <image>
-const [pkg, dataDir, image] = process.argv.slice(2);
+// Reads a document with the script module:
+//   node examples/read_card.js <package> <data dir> <image> [main identifier...]
+// With several main identifiers the image is read as each kind and the reading with the most
+// fields read is printed (default: 1015).
+const [pkg, dataDir, image, ...kinds] = process.argv.slice(2);
 const cardivex = require(require('path').resolve(pkg));  // e.g. build/release/script
 if (cardivex.hos_InitRURuzu('', 1, dataDir) !== 0) throw new Error('the data directory did not load');
-if (cardivex.hos_LoadImageToMemory(image, 1) !== 0) throw new Error('the image did not load');
-console.log('document', cardivex.hos_RecogRURuzuEX(1015, 0), 'sub', cardivex.hos_GetSubID());
+const readAs = (kind) => {
+  if (cardivex.hos_LoadImageToMemory(image, 1) !== 0) throw new Error('the image did not load');
+  return cardivex.hos_RecogRURuzuEX(kind, 0);
+};
+const fieldsRead = () => {
+  let n = 0;
+  for (let i = 0; cardivex.hos_GetFieldName(i) !== undefined; ++i) if (cardivex.hos_GetRecogResult(i)) ++n;
+  return n;
+};
+const candidates = kinds.length ? kinds.map(Number) : [1015];
+let best = candidates[0];
+if (candidates.length > 1) {
+  let most = -1;
+  for (const kind of candidates) {
+    const read = readAs(kind) > 0 ? fieldsRead() : -1;
+    if (read > most) [most, best] = [read, kind];
+  }
+}
+console.log('document', readAs(best), 'sub', cardivex.hos_GetSubID());
 for (let i = 0; cardivex.hos_GetFieldName(i) !== undefined; ++i) {
   console.log(cardivex.hos_GetFieldName(i) + ': ' + cardivex.hos_GetRecogResult(i));
 }

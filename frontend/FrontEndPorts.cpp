@@ -1,12 +1,11 @@
 #include "frontend/FrontEndPorts.h"
 
 #include "detect/edge/CannyTEV.h"
-#include "kernel/engines/RecogKernal.h"
+#include "ipapi/PdfParse.h"
 #include "kernel/engines/UVFibre.h"
+#include "kernel/flow/Recog.h"
 #include "kernel/flow/RecogUnitProcess.h"
 #include "kernel/preprocess/DLCornerSteps.h"
-
-#include "ipapi/PdfParse.h"
 
 namespace frontend {
 
@@ -57,13 +56,14 @@ public:
 KernelSidePort::KernelSidePort() { libRURuzuKernal::SetFibreEdgeDetector(std::make_shared<CannyFibreEdges>()); }
 
 void KernelSidePort::SetEngineDirectory(const WideText& directory) {
+    libRURuzuKernal::CRecog::SetEngineDirectory(directory.c_str());
     libRURuzuKernal::CRecogUnitProcess::SetEngineDirectory(directory);
     libRURuzuKernal::CPerspectiveDLModel::SetEngineDirectory(directory);
     libRURuzuKernal::CPerspectiveEightCornersDL::SetEngineDirectory(directory);
     libRURuzuKernal::CPerspectiveEightCornersDLEx::SetEngineDirectory(directory);
 }
 
-void KernelSidePort::FreeKernalAll() { KernalFreeALL(); }
+void KernelSidePort::FreeKernalAll() { libRURuzuKernal::COcrEngine::FreeKernalAll(); }
 
 int KernelSidePort::DetectTextLines(const std::vector<libRURuzuKernal::CDetectTextLine>& detectors,
                                     const std::vector<libRURuzuKernal::CRawImagePlus>& images,

@@ -18,6 +18,7 @@ packages=(
   libpoppler-glib-dev libcairo2-dev
   libsvm-tools fonts-noto-core
   python3-stdnum
+  iso-codes python3
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libopencv-dev libleptonica-dev libxml2-dev)
@@ -46,6 +47,7 @@ why() {
     nodejs) echo "test: runs the script-module tests" ;;
     libsvm-tools) echo "test: svm-scale and svm-predict check the SVM engines" ;;
     python3-stdnum) echo "test: independent check characters of identity numbers" ;;
+    iso-codes|python3) echo "country names of the sample data directory (scripts/make-data.sh)" ;;
     libopencv-dev|libleptonica-dev|libxml2-dev) echo "bench: yardsticks for the benchmarks" ;;
     *) echo "needed by the build" ;;
   esac

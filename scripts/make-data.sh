@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Writes the sample data directory from the sources in the tree and Debian's fonts and iso-codes:
+# the card templates, zone and judging templates, template lists, classifier descriptions, card
+# and region information (tools/sampledata/make_templates), the ".lib" dictionaries of the zone
+# and number-and-capital recognisers (libmaker), the O/0 model (train_o0_model) and the country
+# names (scripts/gen-country-names.py).  The same input always gives the same files.
+#   scripts/make-data.sh DATA_DIR TOOLS_DIR     (TOOLS_DIR: build/<dir>/tools, tools built)
+# A finished directory holds ".made"; it is written last.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ $# -ne 2 ]; then
+  echo "usage: $0 DATA_DIR TOOLS_DIR" >&2
+  exit 2
+fi
+data=$1
+tools=$2
+for tool in make_templates libmaker train_o0_model; do
+  if [ ! -x "$tools/$tool" ]; then
+    echo "make-data.sh: $tools/$tool is not built" >&2
+    exit 1
+  fi
+done
+rm -f "$data/.made"
+mkdir -p "$data/IDCDF"
+"$tools/make_templates" "$data"
+"$tools/libmaker" "$data/" zone numchar
+"$tools/train_o0_model" "$data/IDCDF/O_0_model.dat" >/dev/null
+if [ -f "$root/scripts/gen-country-names.py" ]; then
+  python3 "$root/scripts/gen-country-names.py" "$data/IDCDF/country_names.dat" >/dev/null
+fi
+touch "$data/.made"
+echo "sample data directory written to $data"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The main command: builds the release libraries and tools, writes the sample data directory
+# (data/, when it is missing), and reads the sample specimens (samples/specimens/) or the images
+# given through the C interface (examples/read_card.c), printing per document its kind and every
+# field with name, value and confidence.  With --node the same runs through the script module
+# (examples/read_card.js; names and values only).
+#   scripts/read-cards.sh [--node] [image...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+node=0
+if [ "${1:-}" = "--node" ]; then
+  node=1
+  shift
+fi
+"$root/scripts/install-deps.sh" --build
+
+build="$root/build/release"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+targets=(Cardivex read_card make_templates libmaker train_o0_model)
+if [ $node -eq 1 ]; then targets+=(cardivex_script); fi
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+
+data="$root/data"
+if [ ! -f "$data/.made" ]; then "$root/scripts/make-data.sh" "$data" "$build/tools"; fi
+
+if [ $# -eq 0 ]; then set -- "$root"/samples/specimens/*.jpg; fi
+if [ $node -eq 0 ]; then
+  exec "$build/examples/read_card" "$data" "$@"
+fi
+status=0
+for image in "$@"; do
+  echo "$image"
+  node "$root/examples/read_card.js" "$build/script" "$data" "$image" 13 2001 2002 2003 2004 2005 || status=1
+done
+exit $status

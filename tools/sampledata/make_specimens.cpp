@@ -1,0 +1,301 @@
+// Renders specimen documents of the sample kinds (SpecimenLayout.h) as JPEG files with their
+// truth file, "truth.tsv" (Truth.h).
+//
+//   make_specimens OUTDIR --samples          the sample set (one flat page per kind and a few in
+//                                             other conditions; the specimen persons)
+//   make_specimens OUTDIR --count N [--seed S]
+//                                             N documents, kinds and conditions in turn, random
+//                                             fictitious persons (the benchmark set)
+//
+// Conditions: flat (the page as scanned and cropped), light (uneven lighting), blur, noise
+// (sensor noise, then JPEG compression), photo (the page photographed at an angle on a darker
+// background, lit unevenly).  Portraits are a plain silhouette.  The output is the same for the
+// same arguments.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/image/RawImage.h"
+#include "tools/render/GlyphRender.h"
+#include "tools/sampledata/SpecimenLayout.h"
+#include "tools/sampledata/Truth.h"
+
+using namespace sampledata;
+
+namespace {
+
+struct Fonts {
+    std::unique_ptr<render::Font> ocrb, dejavu, mono, cjk;
+    const render::Font* Get(Face face) const {
+        switch (face) {
+            case Face::OcrB: return ocrb.get();
+            case Face::DejaVuMono: return mono.get();
+            case Face::NotoCjk: return cjk.get();
+            default: return dejavu.get();
+        }
+    }
+};
+
+unsigned char Clamp(double v) { return static_cast<unsigned char>(std::clamp(static_cast<int>(std::lround(v)), 0, 255)); }
+
+void Darken(CRawImage& img, int x, int y, int value) {
+    if (x < 0 || y < 0 || x >= img.m_nWidth || y >= img.m_nHeight) return;
+    unsigned char& p = img.m_ppRows[y][x];
+    p = static_cast<unsigned char>(std::min<int>(p, value));
+}
+
+bool DrawLine(CRawImage& page, const PrintedLine& line, const Fonts& fonts) {
+    render::LineOptions options;
+    options.pixelSize = line.pixelSize;
+    options.margin = 4;
+    render::RenderedLine out;
+    if (!render::RenderLine(*fonts.Get(line.face), render::FromUtf8(line.text), options, out)) return false;
+    int minLeft = out.image.m_nWidth, minTop = out.image.m_nHeight;
+    for (const render::InkBox& box : out.boxes) {
+        if (box.Empty()) continue;
+        minLeft = std::min(minLeft, box.left);
+        minTop = std::min(minTop, box.top);
+    }
+    const int x0 = static_cast<int>(static_cast<long long>(line.x) * page.m_nWidth / 10000);
+    const int y0 = static_cast<int>(static_cast<long long>(line.y) * page.m_nHeight / 10000);
+    if (line.pitch == 0) {
+        for (int y = 0; y < out.image.m_nHeight; ++y)
+            for (int x = 0; x < out.image.m_nWidth; ++x)
+                Darken(page, x0 + x - minLeft, y0 + y - minTop, out.image.m_ppRows[y][x]);
+        return true;
+    }
+    // Fixed pitch: every character centred in its cell.
+    for (size_t i = 0; i < out.boxes.size(); ++i) {
+        const render::InkBox& box = out.boxes[i];
+        if (box.Empty()) continue;
+        const int cell = x0 + static_cast<int>(i) * line.pitch + (line.pitch - (box.right - box.left)) / 2;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                Darken(page, cell + x - box.left, y0 + y - minTop, out.image.m_ppRows[y][x]);
+    }
+    return true;
+}
+
+CRawImage RenderPage(const Document& doc, const Fonts& fonts) {
+    const Kind& kind = *doc.kind;
+    CRawImage page;
+    page.Init(kind.width, kind.height, 8, 300);
+    for (int y = 0; y < kind.height; ++y)
+        for (int x = 0; x < kind.width; ++x) {
+            // Paper with a faint wavy security pattern.
+            const double wave = 0.5 + 0.5 * std::sin(x * 0.045 + 7.0 * std::sin(y * 0.012));
+            page.m_ppRows[y][x] = Clamp(240.0 - 9.0 * wave);
+        }
+    const Box photo = PhotoBox(doc);
+    const int cx = (photo.left + photo.right) / 2, w = photo.right - photo.left, h = photo.bottom - photo.top;
+    for (int y = photo.top; y < photo.bottom; ++y)
+        for (int x = photo.left; x < photo.right; ++x) {
+            const double hx = (x - cx) / (0.2 * w), hy = (y - (photo.top + 0.36 * h)) / (0.24 * h);
+            const double sx = (x - cx) / (0.46 * w), sy = (y - photo.bottom) / (0.36 * h);
+            const bool silhouette = hx * hx + hy * hy <= 1.0 || sx * sx + sy * sy <= 1.0;
+            page.m_ppRows[y][x] = silhouette ? 118 : 206;
+        }
+    for (const PrintedLine& line : doc.lines) {
+        if (!DrawLine(page, line, fonts)) {
+            std::fprintf(stderr, "cannot render \"%s\"\n", line.text.c_str());
+            std::exit(1);
+        }
+    }
+    return page;
+}
+
+// Brightness falling off towards one corner and the edges.
+void UnevenLight(CRawImage& img, double strength, double angle) {
+    const double cx = img.m_nWidth * (0.5 + 0.4 * std::cos(angle)), cy = img.m_nHeight * (0.5 + 0.4 * std::sin(angle));
+    const double reach = std::hypot(img.m_nWidth, img.m_nHeight);
+    for (int y = 0; y < img.m_nHeight; ++y)
+        for (int x = 0; x < img.m_nWidth; ++x) {
+            const double d = std::hypot(x - cx, y - cy) / reach;
+            img.m_ppRows[y][x] = Clamp(img.m_ppRows[y][x] * (1.0 - strength * d));
+        }
+}
+
+void BoxBlur(CRawImage& img, int radius) {
+    const int W = img.m_nWidth, H = img.m_nHeight;
+    std::vector<int> tmp(static_cast<size_t>(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            int sum = 0, n = 0;
+            for (int k = std::max(0, x - radius); k <= std::min(W - 1, x + radius); ++k, ++n) sum += img.m_ppRows[y][k];
+            tmp[static_cast<size_t>(y) * W + x] = sum / n;
+        }
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            int sum = 0, n = 0;
+            for (int k = std::max(0, y - radius); k <= std::min(H - 1, y + radius); ++k, ++n)
+                sum += tmp[static_cast<size_t>(k) * W + x];
+            img.m_ppRows[y][x] = static_cast<unsigned char>(sum / n);
+        }
+}
+
+void Noise(CRawImage& img, double sigma, std::mt19937& random) {
+    std::normal_distribution<double> noise(0.0, sigma);
+    for (int y = 0; y < img.m_nHeight; ++y)
+        for (int x = 0; x < img.m_nWidth; ++x) img.m_ppRows[y][x] = Clamp(img.m_ppRows[y][x] + noise(random));
+}
+
+// The homography taking the four points from[] to to[] (solved by elimination).
+std::vector<double> Homography(const double from[4][2], const double to[4][2]) {
+    double a[8][9] = {};
+    for (int i = 0; i < 4; ++i) {
+        const double x = from[i][0], y = from[i][1], u = to[i][0], v = to[i][1];
+        const double r1[9] = {x, y, 1, 0, 0, 0, -u * x, -u * y, u};
+        const double r2[9] = {0, 0, 0, x, y, 1, -v * x, -v * y, v};
+        std::copy(r1, r1 + 9, a[2 * i]);
+        std::copy(r2, r2 + 9, a[2 * i + 1]);
+    }
+    for (int c = 0; c < 8; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < 8; ++r)
+            if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+        std::swap(a[c], a[pivot]);
+        for (int r = 0; r < 8; ++r) {
+            if (r == c) continue;
+            const double f = a[r][c] / a[c][c];
+            for (int k = c; k < 9; ++k) a[r][k] -= f * a[c][k];
+        }
+    }
+    std::vector<double> h(9, 1.0);
+    for (int i = 0; i < 8; ++i) h[static_cast<size_t>(i)] = a[i][8] / a[i][i];
+    return h;
+}
+
+// The page photographed at an angle: a canvas a third larger, a darker textured background,
+// the page's corners moved at random, bilinear sampling.
+CRawImage Photo(const CRawImage& page, std::mt19937& random) {
+    const int W = page.m_nWidth, H = page.m_nHeight;
+    const int CW = W * 4 / 3, CH = H * 4 / 3;
+    std::uniform_real_distribution<double> jitter(-0.05, 0.05);
+    const double mx = (CW - W) / 2.0, my = (CH - H) / 2.0;
+    const double quad[4][2] = {{mx + jitter(random) * W, my + jitter(random) * H},
+                               {mx + W + jitter(random) * W, my + jitter(random) * H},
+                               {mx + W + jitter(random) * W, my + H + jitter(random) * H},
+                               {mx + jitter(random) * W, my + H + jitter(random) * H}};
+    const double corners[4][2] = {{0, 0}, {W - 1.0, 0}, {W - 1.0, H - 1.0}, {0, H - 1.0}};
+    const std::vector<double> h = Homography(quad, corners);
+    CRawImage out;
+    out.Init(CW, CH, 8, 300);
+    for (int y = 0; y < CH; ++y)
+        for (int x = 0; x < CW; ++x) {
+            const double w = h[6] * x + h[7] * y + h[8];
+            const double u = (h[0] * x + h[1] * y + h[2]) / w, v = (h[3] * x + h[4] * y + h[5]) / w;
+            double value = 70.0 + 18.0 * std::sin(x * 0.11) * std::sin(y * 0.07);  // table top
+            if (u >= 0 && v >= 0 && u < W - 1 && v < H - 1) {
+                const int iu = static_cast<int>(u), iv = static_cast<int>(v);
+                const double fu = u - iu, fv = v - iv;
+                const unsigned char* r0 = page.m_ppRows[iv];
+                const unsigned char* r1 = page.m_ppRows[iv + 1];
+                value = (r0[iu] * (1 - fu) + r0[iu + 1] * fu) * (1 - fv) + (r1[iu] * (1 - fu) + r1[iu + 1] * fu) * fv;
+            }
+            out.m_ppRows[y][x] = Clamp(value);
+        }
+    UnevenLight(out, 0.35, std::uniform_real_distribution<double>(0, 6.28)(random));
+    return out;
+}
+
+const char* const kConditions[] = {"flat", "light", "blur", "noise", "photo"};
+
+CRawImage Apply(const CRawImage& page, const std::string& condition, std::mt19937& random) {
+    CRawImage img = page;
+    if (condition == "light") UnevenLight(img, 0.55, std::uniform_real_distribution<double>(0, 6.28)(random));
+    if (condition == "blur") {
+        BoxBlur(img, 1);
+        BoxBlur(img, 1);
+    }
+    if (condition == "noise") Noise(img, 8.0, random);
+    if (condition == "photo") img = Photo(page, random);
+    return img;
+}
+
+TruthRecord Truth(const std::string& file, const Document& doc, const std::string& condition) {
+    TruthRecord record{file, doc.kind->mainID, doc.kind->code, condition, {}};
+    for (const Field& f : doc.fields) record.fields.emplace_back(f.name, f.value);
+    return record;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s OUTDIR --samples | --count N [--seed S]\n", argv[0]);
+        return 2;
+    }
+    const std::string outDir = argv[1];
+    const bool samples = std::string(argv[2]) == "--samples";
+    int count = 0;
+    unsigned seed = 50;
+    for (int i = 2; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--count") count = std::atoi(argv[i + 1]);
+        if (std::string(argv[i]) == "--seed") seed = static_cast<unsigned>(std::atoi(argv[i + 1]));
+    }
+    if (!samples && count <= 0) {
+        std::fprintf(stderr, "give --samples or --count N (N > 0)\n");
+        return 2;
+    }
+    Fonts fonts;
+    fonts.ocrb = render::Font::Open(render::OcrBFontPath());
+    fonts.dejavu = render::Font::Open(render::DejaVuSansPath());
+    fonts.mono = render::Font::Open(render::DejaVuSansMonoPath());
+    fonts.cjk = render::Font::Open(render::NotoSansCjkPath(), render::kNotoSansCjkScFace);
+    if (!fonts.ocrb || !fonts.dejavu || !fonts.mono || !fonts.cjk) {
+        std::fprintf(stderr, "fonts missing: install fonts-ocr-b, fonts-dejavu-core and fonts-noto-cjk\n");
+        return 1;
+    }
+    std::filesystem::create_directories(outDir);
+    std::ofstream truth(outDir + "/truth.tsv");
+    std::mt19937 random(seed);
+
+    struct Job {
+        const Kind* kind;
+        Person person;
+        std::string condition;
+    };
+    std::vector<Job> jobs;
+    if (samples) {
+        for (const Kind& kind : Kinds()) jobs.push_back({&kind, SamplePerson(kind), "flat"});
+        const std::pair<const char*, const char*> extra[] = {
+            {"td3", "photo"}, {"td1", "blur"}, {"card", "light"}};
+        for (const auto& [code, condition] : extra) {
+            const Kind* kind = FindKind(code);
+            jobs.push_back({kind, SamplePerson(*kind), condition});
+        }
+    } else {
+        const std::vector<Kind>& kinds = Kinds();
+        for (int i = 0; i < count; ++i) {
+            const Kind& kind = kinds[static_cast<size_t>(i) % kinds.size()];
+            jobs.push_back({&kind, RandomPerson(random), kConditions[(i / kinds.size()) % 5]});
+        }
+    }
+    int index = 0;
+    for (const Job& job : jobs) {
+        const Document doc = MakeDocument(*job.kind, job.person);
+        const CRawImage img = Apply(RenderPage(doc, fonts), job.condition, random);
+        char name[64];
+        if (samples) {
+            std::snprintf(name, sizeof name, "%s-%s.jpg", job.kind->code.c_str(), job.condition.c_str());
+        } else {
+            std::snprintf(name, sizeof name, "%04d-%s-%s.jpg", index, job.kind->code.c_str(), job.condition.c_str());
+        }
+        CRawImage copy = img;
+        if (copy.Save((outDir + "/" + name).c_str(), 0) != 1) {
+            std::fprintf(stderr, "cannot write %s/%s\n", outDir.c_str(), name);
+            return 1;
+        }
+        truth << TruthLine(Truth(name, doc, job.condition)) << "\n";
+        ++index;
+    }
+    std::printf("%d documents written to %s\n", index, outDir.c_str());
+    return 0;
+}

@@ -1,0 +1,426 @@
+// Writes the XML files of the sample data directory under DATADIR/IDCDF/: the card templates of
+// the sample kinds (from the same layout the specimen renderer draws), the zone-only templates
+// that the zone entries use, the fixed zone and judging templates, the four template lists, the
+// classifier descriptions and the card and region information files.
+//
+//   make_templates DATADIR
+//
+// A card template reads every read line of its layout (one region, one template line and one
+// recognition unit per read line; characters located by connected components on the binarised
+// line and read by the grey recogniser of the line's face) into an output field of the same
+// index, and cuts the zone fields out of the zone lines with derive units.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/sampledata/SpecimenLayout.h"
+
+using namespace sampledata;
+
+namespace {
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// One element: name, attributes in order, children.
+struct Node {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attrs;
+    std::vector<Node> children;
+    std::string text;
+
+    Node& Attr(const std::string& key, const std::string& value) {
+        attrs.emplace_back(key, value);
+        return *this;
+    }
+    Node& Attr(const std::string& key, int value) { return Attr(key, std::to_string(value)); }
+    Node& Add(Node child) {
+        children.push_back(std::move(child));
+        return *this;
+    }
+    void Write(std::string& out, int depth) const {
+        const std::string indent(static_cast<size_t>(depth) * 2, ' ');
+        out += indent + "<" + name;
+        for (const auto& [key, value] : attrs) out += " " + key + "=\"" + Escape(value) + "\"";
+        if (children.empty() && text.empty()) {
+            out += "/>\n";
+            return;
+        }
+        out += ">" + Escape(text);
+        if (!children.empty()) {
+            out += "\n";
+            for (const Node& child : children) child.Write(out, depth + 1);
+            out += indent;
+        }
+        out += "</" + name + ">\n";
+    }
+};
+
+Node N(std::string name) { return Node{std::move(name), {}, {}, {}}; }
+
+Node Rect(int left, int top, int right, int bottom) {
+    return N("RECT").Attr("Left", left).Attr("Top", top).Attr("Right", right).Attr("Bottom", bottom);
+}
+
+Node LightTypes() {
+    Node light = N("LIGHTTYPE");
+    light.text = "1";
+    return N("vecImageLightType").Add(light);
+}
+
+// Grey, then a binarisation by the whole-image threshold (method 6).
+Node BinariseSteps() {
+    return N("vecProcessImage")
+        .Add(N("CProcessImage").Attr("processType", 1).Add(N("CTrueColorToGrayEx").Attr("nFilter", 0)))
+        .Add(N("CProcessImage")
+                 .Attr("processType", 2)
+                 .Add(N("CGrayToBinaryEx")
+                          .Add(N("vecBinaryParam").Add(N("BINARYPARAM").Attr("nBlockNum", 1).Attr("nMethod", 6)))));
+}
+
+Node Method(int kind) {
+    return N("vecCLocateMethod").Add(N("CLocateMethod").Attr("nLocateMethod", kind).Add(BinariseSteps()));
+}
+
+bool WriteFile(const std::string& path, const Node& root) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    root.Write(text, 0);
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+// A read line laid out from top to bottom in template units.
+struct ReadLine {
+    int left, top, right, bottom;  // expected box, template units
+    int kernel, filter;
+    int minChars, chars;
+    int maxCharWidth;  // widest character box, template units
+    bool zone;
+    std::string pattern;
+};
+
+// One region of read lines (number `index`); the lines' units feed the output fields from
+// firstField on.  The region covers the lines with a margin.
+Node Region(int index, const std::vector<ReadLine>& lines, int firstField) {
+    int top = 10000, bottom = 0, left = 10000, right = 0;
+    for (const ReadLine& l : lines) {
+        top = std::min(top, l.top);
+        bottom = std::max(bottom, l.bottom);
+        left = std::min(left, l.left);
+        right = std::max(right, l.right);
+    }
+    const bool zone = !lines.empty() && lines.front().zone;
+    const int lineHeight = lines.empty() ? 0 : lines.front().bottom - lines.front().top;
+    Node vecLine = N("vecLine");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ReadLine& l = lines[i];
+        Node locate = N("CLocateInfo")
+                          .Attr("nNumType", 0)
+                          .Attr("nMinElementNum", l.minChars)
+                          .Attr("nMaxElementNum", l.chars)
+                          .Attr("nMinWidth", 0)
+                          .Attr("nMaxWidth", l.maxCharWidth)
+                          .Attr("nMinHeight", 0)
+                          .Attr("nMaxHeight", 10000)
+                          .Attr("nMinSpace", 0)
+                          .Attr("nMaxSpace", 10000)
+                          .Attr("nMinWHRatio", 0)
+                          .Attr("nMaxWHRatio", zone ? 300 : 150)
+                          .Attr("bPostProcess", 1)
+                          .Attr("bEraseStart", 0)
+                          .Add(LightTypes())
+                          .Add(Method(1));
+        Node kernel = N("CKernalInfo")
+                          .Attr("kernalMainType", 1)
+                          .Attr("nKernalSubType", l.kernel)
+                          .Attr("nFilterType", l.filter)
+                          .Attr("nFillingMethod", 1)
+                          .Attr("strFilterPlus", "")
+                          .Attr("nRecogType", 1)
+                          .Attr("nRecogImgeType", 0)
+                          .Add(N("vecCharRatio").Add(
+                              N("CCharRatio").Attr("charType", 0).Attr("nWHRatio", zone ? 70 : 65).Attr("strChars", "")));
+        Node info = N("CRecogInfo")
+                        .Attr("bMatchRegExp", l.pattern.empty() ? 0 : 1)
+                        .Attr("charOrder", l.pattern)
+                        .Attr("bIgnorePoint", 1)
+                        .Attr("nMaxPointWidth", 8)
+                        .Attr("nMaxPointHeight", 8)
+                        .Attr("nKernelType", 0)
+                        .Attr("nProcessOrder", 0)
+                        .Add(LightTypes())
+                        .Add(locate)
+                        .Add(N("vecKernal").Add(kernel));
+        vecLine.Add(N("CLine")
+                        .Attr("nIndex", static_cast<int>(i))
+                        .Attr("bStartOffset", 1)
+                        .Attr("bExist", 1)
+                        .Attr("bNeedRecog", 1)
+                        .Add(Rect(l.left, l.top, l.right, l.bottom))
+                        .Add(N("vecRecogInfo").Add(info))
+                        .Add(N("vecRecogUnit").Add(N("CRecogUnit")
+                                                       .Attr("nIndex", firstField + static_cast<int>(i))
+                                                       .Attr("bLocate", 0)
+                                                       .Attr("bRecog", 0))));
+    }
+    const int margin = zone ? lineHeight : lineHeight / 4;
+    Node lineLocate = N("CLocateInfo")
+                          .Attr("nMinElementNum", static_cast<int>(lines.size()))
+                          .Attr("nMaxElementNum", static_cast<int>(lines.size()) + (zone ? 0 : 4))
+                          .Attr("nMinWidth", 0)
+                          .Attr("nMaxWidth", 10000)
+                          .Attr("nMinHeight", lineHeight / 3)
+                          .Attr("nMaxHeight", lineHeight * 2)
+                          .Attr("nMinSpace", 0)
+                          .Attr("nMaxSpace", 10000)
+                          .Attr("nMaxWHRatio", 300)
+                          .Attr("bPostProcess", 1)
+                          .Add(LightTypes())
+                          .Add(Method(1));
+    // The region's sides lie at fixed distances from the page anchor (index 0, never enabled).
+    const int regionBox[4] = {std::max(0, left - 150), std::min(9980, right + 150), std::max(0, top - margin),
+                              std::min(9980, bottom + margin)};
+    Node sides = N("vecAnchorLocateInfo");
+    for (int side = 0; side < 4; ++side)
+        sides.Add(N("CAnchorLocateInfo").Attr("nAnchorIndex", 0).Attr("nDisToAnchor", regionBox[side]).Attr("anchorType", side + 1));
+    return N("CRegion")
+                      .Attr("nIndex", index)
+                      .Attr("nRegionType", 1)
+                      .Attr("nProcessOrder", index)
+                      .Add(LightTypes())
+                      .Add(N("CLocateRegion")
+                               .Attr("bAccurateLocate", 0)
+                               .Add(LightTypes())
+                               .Add(Rect(regionBox[0], regionBox[2], regionBox[1], regionBox[3]))
+                               .Add(sides))
+                      .Add(N("CLocateLine")
+                               .Add(Rect(0, 0, 100, 100))
+                               .Add(Rect(0, 0, 100, 100))
+                               .Add(lineLocate)
+                               // The projection keeps the rows where most ink lies: widen the
+                               // located lines so that the characters' outer strokes stay in.
+                               .Add(N("positionPlus")
+                                        .Attr("nLeftPlus", -100)
+                                        .Attr("nRightPlus", 100)
+                                        .Attr("nTopPlus", -lineHeight / 6)
+                                        .Attr("nBottomPlus", lineHeight / 6)))
+                      .Add(vecLine);
+}
+
+// Zone lines share one region; every other read line has a region of its own, so that the
+// labels printed above the values stay outside.
+Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLine>& lines,
+                  const std::vector<Field>& fields, int sizeType) {
+    Node regions = N("vecRegion");
+    std::vector<ReadLine> zone;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].zone) {
+            zone.push_back(lines[i]);
+        } else {
+            regions.Add(Region(static_cast<int>(i) + 1, {lines[i]}, static_cast<int>(i)));
+        }
+    }
+    if (!zone.empty()) regions.Add(Region(static_cast<int>(lines.size()) + 1, zone, 0));
+
+    Node derive = N("vecDeriveUnit");
+    Node outputs = N("vecOutPutResult");
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const Field& f = fields[i];
+        outputs.Add(N("COutPutResult")
+                        .Attr("nIndex", static_cast<int>(i))
+                        .Attr("cellRecogType", 20)
+                        .Attr("cellName", f.name)
+                        .Attr("cellNameEng", f.name)
+                        .Attr("bCheckMRZ", 0));
+        if (f.source < 0) continue;
+        Node unit = N("CDeriveUnit")
+                        .Attr("nIndex", static_cast<int>(i))
+                        .Attr("nType", 0)
+                        .Attr("nSrcRecogUnitIndex", f.source);
+        Node flags = N("vecFlagFind");
+        auto flag = [](int findType, const std::string& text, bool forward, int start, int posType, int plus) {
+            return N("CFlagFind")
+                .Attr("nFindType", findType)
+                .Attr("strFlag", text)
+                .Attr("bStart", forward ? 1 : 0)
+                .Attr("nStartIndex", start)
+                .Attr("nNum", 1)
+                .Attr("nPosType", posType)
+                .Attr("nIndexPlus", plus);
+        };
+        if (f.cut == Field::Fixed) {
+            unit.Attr("nStartCharIndex", f.first).Attr("nEndCharIndex", f.last);
+        } else if (f.cut == Field::Surname) {
+            // From the name's start to before the first "<<".
+            unit.Attr("nStartCharIndex", f.first).Attr("nEndCharIndex", -1);
+            flags.Add(flag(0, "<<", true, f.first, 1, -1));
+        } else {
+            // From after the first "<<" to the last letter.
+            unit.Attr("nStartCharIndex", -1).Attr("nEndCharIndex", -1);
+            flags.Add(flag(0, "<<", true, f.first, 0, 2));
+            flags.Add(flag(1, "\\C", false, 0, 1, 0));
+        }
+        derive.Add(unit.Add(flags));
+    }
+    return N("RURUZU").Add(N("CRURuzuTemplate")
+                               .Attr("nMainDocumentID", mainID)
+                               .Attr("chDocumentName", name)
+                               .Attr("engDocumentName", name)
+                               .Attr("imageSizeType", sizeType)
+                               .Add(N("vecAutoProcess"))
+                               .Add(N("vecProcessImage"))
+                               .Add(N("vecDetectTextLine"))
+                               .Add(regions)
+                               .Add(derive)
+                               .Add(N("vecAnchor").Add(N("CAnchor")
+                                                           .Attr("nIndex", 0)
+                                                           .Attr("anchorType", 0)
+                                                           .Attr("nMinPos", 0)
+                                                           .Attr("nMaxPos", 0)
+                                                           .Attr("anchorPos", 0)
+                                                           .Attr("bEnable", 0)
+                                                           .Attr("bInherited", 0)))
+                               .Add(outputs)
+                               .Add(N("vecMergeUnit")));
+}
+
+int SizeType(const Kind& kind) { return kind.width > 1000 ? 3 : 1; }
+
+// The template of a kind: read lines at their places on the page.
+Node KindTemplate(const Kind& kind) {
+    const Document doc = MakeDocument(kind, SamplePerson(kind));
+    std::vector<ReadLine> lines;
+    for (const PrintedLine* line : ReadLines(doc)) {
+        const int height = line->pixelSize * 10000 / kind.height;
+        const int right = line->pitch > 0 ? line->x + line->chars * line->pitch * 10000 / kind.width + 60 : 9700;
+        lines.push_back({std::max(0, line->x - 60), std::max(0, line->y - height / 4), std::min(10000, right),
+                         line->y + height, line->kernel, line->filter, line->minChars, line->chars,
+                         line->pitch > 0 ? 2 * line->pitch * 10000 / kind.width : line->pixelSize * 10000 / kind.width,
+                         line->pitch > 0, line->pattern});
+    }
+    return CardTemplate(kind.mainID, kind.name, lines, doc.fields, SizeType(kind));
+}
+
+// A template of a zone alone (the zone entries crop the image to the zone first): its lines
+// share the image's height evenly; the fields are those of the kind.
+Node ZoneTemplate(int mainID, const Kind& kind) {
+    const Document doc = MakeDocument(kind, SamplePerson(kind));
+    std::vector<ReadLine> lines;
+    const int n = kind.zoneLines;
+    for (int i = 0; i < n; ++i)
+        lines.push_back({0, i * 10000 / n, 10000, (i + 1) * 10000 / n, ReadLines(doc)[static_cast<size_t>(i)]->kernel, -1,
+                         kind.zoneLength * 3 / 4, kind.zoneLength, 10000 / kind.zoneLength * 2, true, ""});
+    return CardTemplate(mainID, kind.name + " zone", lines, doc.fields, 0);
+}
+
+// The judging templates: one empty region.
+Node JudgeTemplate(int mainID) {
+    return N("RURUZU").Add(N("CRURuzuTemplate")
+                               .Attr("nMainDocumentID", mainID)
+                               .Attr("chDocumentName", "Judge " + std::to_string(mainID))
+                               .Attr("engDocumentName", "Judge " + std::to_string(mainID))
+                               .Add(N("vecRegion").Add(N("CRegion")
+                                                           .Attr("nIndex", 0)
+                                                           .Attr("nRegionType", 1)
+                                                           .Attr("nProcessOrder", 0)
+                                                           .Add(LightTypes()))));
+}
+
+Node Classifier(bool mrz) {
+    Node sizes = N("SizeInfoList");
+    Node templates = N("TemplateList");
+    for (const Kind& kind : Kinds()) {
+        if (mrz && kind.zoneLines == 0) continue;
+        sizes.Add(N("SizeInfo").Attr("Type", SizeType(kind)).Attr("Width", kind.width).Attr("Height", kind.height));
+        templates.Add(N("Template")
+                          .Attr("MainID", kind.mainID)
+                          .Attr("SubID", 1)
+                          .Attr("Enable", 1)
+                          .Attr("SizeType", SizeType(kind))
+                          .Attr("Name", kind.name));
+    }
+    return N("Classifier")
+        .Attr("bMRZ", mrz ? 1 : 0)
+        .Attr("nPlatform", 0)
+        .Add(N("FilterList").Add(N("Filter").Attr("Index", 1).Attr("Type", 1).Attr("ValidThresh", 0).Add(sizes)))
+        .Add(templates);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DATADIR\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = std::string(argv[1]) + "/IDCDF/";
+    std::filesystem::create_directories(dir);
+    bool ok = true;
+    std::vector<std::string> listed;
+    for (const Kind& kind : Kinds()) {
+        const std::string file = std::to_string(kind.mainID) + ".xml";
+        ok &= WriteFile(dir + file, KindTemplate(kind));
+        listed.push_back("IDCDF/" + file);
+    }
+    // Zone-only templates of the zone entries: 1020 and 1034 two lines of 44 (the fixed file
+    // "IDCMRZ2.xml" and its variants hold 1034), 1033 three lines of 30, 1036 two lines of 36.
+    const Kind& td3 = *FindKind("td3");
+    const Kind& td1 = *FindKind("td1");
+    const Kind& td2 = *FindKind("td2");
+    ok &= WriteFile(dir + "1020.xml", ZoneTemplate(1020, td3));
+    ok &= WriteFile(dir + "1036.xml", ZoneTemplate(1036, td2));
+    listed.push_back("IDCDF/1020.xml");
+    listed.push_back("IDCDF/1036.xml");
+    for (const char* file : {"IDCMRZ2.xml", "IDCMRZ2_S.xml", "IDCMRZ2_M.xml"})
+        ok &= WriteFile(dir + file, ZoneTemplate(1034 + (file[7] == 'S' ? 1000 : file[7] == 'M' ? 2000 : 0), td3));
+    for (const char* file : {"IDCMRZ3.xml", "IDCMRZ3_S.xml", "IDCMRZ3_M.xml"})
+        ok &= WriteFile(dir + file, ZoneTemplate(1033 + (file[7] == 'S' ? 1000 : file[7] == 'M' ? 2000 : 0), td1));
+    ok &= WriteFile(dir + "Judge2_31.xml", JudgeTemplate(18006));
+    ok &= WriteFile(dir + "Judge22_29.xml", JudgeTemplate(30003));
+
+    Node list = N("RURUZU");
+    for (const std::string& file : listed) {
+        Node path = N("TemplatePath");
+        path.text = file;
+        list.Add(path);
+    }
+    for (const char* file : {"RURUZUS.xml", "RURUZUMS.xml", "RURUZUMSVER.xml", "RURUZUV.xml"})
+        ok &= WriteFile(dir + file, list);
+    for (const char* file : {"IDKClassifier.xml", "IDKClassifier_S.xml"}) ok &= WriteFile(dir + file, Classifier(false));
+    for (const char* file : {"IDKClassifierMRZ.xml", "IDKClassifierMRZ_S.xml"})
+        ok &= WriteFile(dir + file, Classifier(true));
+
+    Node cards = N("RURUZU");
+    for (const Kind& kind : Kinds())
+        cards.Add(N("CardInfo")
+                      .Attr("chnName", kind.name)
+                      .Attr("engName", kind.name)
+                      .Attr("mainId", kind.mainID)
+                      .Attr("autoClass", 1)
+                      .Attr("regionCode", 999)
+                      .Attr("sizeType", SizeType(kind)));
+    ok &= WriteFile(dir + "CARDINFO.xml", cards);
+    ok &= WriteFile(dir + "COUNTRY_REGION_INFO.xml",
+                    N("RURUZU").Add(N("RegionInfo").Attr("chnName", "乌托邦").Attr("engName", "Utopia").Attr("code", 999)));
+    if (!ok) {
+        std::fprintf(stderr, "cannot write the templates into %s\n", dir.c_str());
+        return 1;
+    }
+    std::printf("templates and descriptions written to %s\n", dir.c_str());
+    return 0;
+}
