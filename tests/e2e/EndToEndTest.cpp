@@ -127,11 +127,8 @@ TEST_P(EndToEndReading, ReadsEveryField) {
     ASSERT_EQ(fields.size(), s.fields.size());
     bool anyRead = false;
     for (const auto& field : fields) anyRead |= !field.second.empty();
-    if (!anyRead) {
-        GTEST_SKIP() << "the kind is recognised but no field holds text: character locating and reading "
-                        "are not connected to the recognition flow in this build (or the data directory "
-                        "does not reach the character reader)";
-    }
+    ASSERT_TRUE(anyRead) << "the kind is recognised but no field holds text: the data directory does not "
+                            "reach the character reader, or reading is not connected to the flow";
     for (size_t i = 0; i < fields.size(); ++i) {
         EXPECT_EQ(WithoutSpaces(fields[i].second), WithoutSpaces(s.fields[i].second)) << fields[i].first;
         EXPECT_GT(GetFieldConf(static_cast<int>(i)), 0) << fields[i].first;
