@@ -4,10 +4,9 @@
 
 namespace corners {
 
-bool SideLinePort::RNFALines(CQXLineDetector&, CRawImage&, tagRECT, Lines& left, Lines& top, Lines& right,
-                             Lines& bottom, int*) {
-    for (Lines* list : {&left, &top, &right, &bottom}) list->clear();
-    return false;
+bool SideLinePort::RNFALines(CQXLineDetector& detector, CRawImage& grey, tagRECT rect, Lines& left, Lines& top,
+                             Lines& right, Lines& bottom, int* status) {
+    return detector.qxDetectCardLineBaseRNFALines(grey, rect, left, top, right, bottom, status);
 }
 
 bool SideLinePort::EDLines(CQXLineDetector& detector, unsigned char** rows, int width, int height, tagRECT rect,

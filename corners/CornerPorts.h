@@ -21,11 +21,12 @@ namespace corners {
 
 using Lines = std::vector<LIINE_INFO>;
 
-// Side-line candidates of a card around a rectangle, lists left, top, right, bottom.
+// Side-line candidates of a card around a rectangle, lists left, top, right, bottom.  Tests put
+// scripted detectors in place of the line detectors'.
 class SideLinePort {
 public:
     virtual ~SideLinePort() = default;
-    // The a-contrario detector; the default finds nothing (false).
+    // The a-contrario detector; the default is the frame-line detector's.
     virtual bool RNFALines(CQXLineDetector& detector, CRawImage& grey, tagRECT rect, Lines& left, Lines& top,
                            Lines& right, Lines& bottom, int* status);
     // The Edge Drawing detector, row-table form; the default is the frame-line detector's.
