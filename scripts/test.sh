@@ -10,6 +10,8 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DCARDIVEX_BUILD_TESTS=ON -DCARDIVEX_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$jobs"
+# The benchmarks' build description must stay valid: configured here, built on demand.
+cmake -S "$root" -B "$root/build/bench-check" -DCMAKE_BUILD_TYPE=Release -DCARDIVEX_BUILD_BENCH=ON >/dev/null
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
