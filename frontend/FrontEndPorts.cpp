@@ -1,6 +1,7 @@
 #include "frontend/FrontEndPorts.h"
 
 #include "detect/edge/CannyTEV.h"
+#include "ipapi/CornerServices.h"
 #include "ipapi/PdfParse.h"
 #include "kernel/engines/UVFibre.h"
 #include "kernel/flow/Recog.h"
@@ -53,7 +54,10 @@ public:
 
 }  // namespace
 
-KernelSidePort::KernelSidePort() { libRURuzuKernal::SetFibreEdgeDetector(std::make_shared<CannyFibreEdges>()); }
+KernelSidePort::KernelSidePort() {
+    libRURuzuKernal::SetFibreEdgeDetector(std::make_shared<CannyFibreEdges>());
+    ipapi::ConnectCornerServices();
+}
 
 void KernelSidePort::SetEngineDirectory(const WideText& directory) {
     libRURuzuKernal::CRecog::SetEngineDirectory(directory.c_str());

@@ -101,7 +101,8 @@ public:
 // and the post-processor.
 class KernelSidePort {
 public:
-    // Connects the engines' links to the detectors they use (the UV fibre check's edge detector).
+    // Connects the links of the lower layers to the services they use: the UV fibre check's edge
+    // detector, and the corner checks' orientation judge and character reader.
     KernelSidePort();
     virtual ~KernelSidePort() = default;
     // Hands the data directory to every holder of an engine directory, in initialisation order:

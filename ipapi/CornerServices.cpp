@@ -1,0 +1,67 @@
+#include "ipapi/CornerServices.h"
+
+#include "corners/CornerPorts.h"
+#include "ipapi/IPRecog.h"
+#include "ipapi/IPRotateImage.h"
+
+namespace ipapi {
+namespace {
+
+// Each judgement runs on a fresh judge, as the corner checks expect.
+class OrientationJudge : public corners::OrientationPort {
+public:
+    void MergeCharVertical(std::vector<tagRECT>& rects) override { CIPRotateImage().MergeCharVertical(rects); }
+    void GenerateTextLines(CRawImage& image, std::vector<tagRECT>& rects,
+                           std::vector<std::vector<tagRECT>>& lines) override {
+        CIPRotateImage().GenerateTextLines(image, rects, lines);
+    }
+    bool Evaluate180OrientationByTextLines(CRawImage& image, CRawImage& turned,
+                                           std::vector<std::vector<tagRECT>>& lines, bool& upsideDown) override {
+        return CIPRotateImage().Evaluate180OrientationByTextLines(image, turned, lines, upsideDown) == 1;
+    }
+    bool Evaluate180OrientationByCCN(CRawImage& image, CRawImage& turned, std::vector<tagRECT>& rects,
+                                     bool& upsideDown) override {
+        return CIPRotateImage().Evaluate180OrientationByCCN(image, turned, rects, upsideDown) == 1;
+    }
+    int JudgeDirectBc(CRawImage& grey, int hint) override { return CIPRotateImage().JudgeDirectBc(grey, hint); }
+    // The components-only flag is the judge's m_bUseAllChars: no text-line pass.
+    bool Auto180Judge(bool componentsOnly, CRawImage& whole, CRawImage& grey, CRawImage& turned, CRawImage& binary,
+                      std::vector<tagRECT>& upright, std::vector<tagRECT>& turnedRects) override {
+        CIPRotateImage judge;
+        judge.m_bUseAllChars = componentsOnly;
+        const bool upsideDown = judge.Auto180Judge(whole, grey, turned, binary) == 1;
+        judge.GetRecogUpDownRect(upright, turnedRects);
+        return upsideDown;
+    }
+    // The chevron flag is the judge's angle-bracket vote.
+    bool Auto180Judge2017(bool chevrons, CRawImage& whole, CRawImage& grey, CRawImage& turned, CRawImage& binary,
+                          int mode) override {
+        CIPRotateImage judge;
+        judge.m_bAngleBracketVote = chevrons;
+        return judge.Auto180Judge2017(whole, grey, turned, binary, mode) == 1;
+    }
+};
+
+class CharacterReader : public corners::RecogPort {
+public:
+    int RecogKernerInit(int mainType, int subType, int filter, int filling) override {
+        return m_recog.RecogKernerInit(static_cast<KERNALMAINTYPE>(mainType), subType, filter, filling);
+    }
+    int RecogChar(CRawImage& image, OCR_RESULT& result, tagRECT box) override {
+        return m_recog.RecogChar(&image, result, box);
+    }
+
+private:
+    CIPRecog m_recog;
+};
+
+}  // namespace
+
+void ConnectCornerServices() {
+    static OrientationJudge judge;
+    static CharacterReader reader;
+    corners::SetOrientationPort(&judge);
+    corners::SetRecogPort(&reader);
+}
+
+}  // namespace ipapi
