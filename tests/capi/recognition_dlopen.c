@@ -247,23 +247,24 @@ static int ReadSpecimen(const Api* api, const char* folder, char* line) {
     return failures;
 }
 
-/* Reads the passport and the zone-less card of the specimen folder with the data directory. */
-static int ReadSpecimens(void* lib, const char* dataDirectory, const char* folder) {
-    Api api;
-    api.initialised = (const bool*)dlsym(lib, "bInitRURuzu");
-    api.init = (int (*)(const char*, int, const char*))dlsym(lib, "InitRURuzuANSI");
-    api.release = (void (*)(void))dlsym(lib, "FreeRURuzu");
-    api.load = (int (*)(const wchar_t*, int))dlsym(lib, "LoadImageToMemory");
-    api.recognise = (int (*)(int, int))dlsym(lib, "RecogRURuzuEX");
-    api.name = (int (*)(int, wchar_t*, int*))dlsym(lib, "GetFieldName");
-    api.result = (int (*)(int, wchar_t*, int*))dlsym(lib, "GetRecogResult");
-    api.confidence = (int (*)(int))dlsym(lib, "GetFieldConf");
-    api.toWide = (int (*)(wchar_t*, const char*, int))dlsym(lib, "UTF8CharToWChar");
-    api.toUtf8 = (int (*)(char*, const wchar_t*, int))dlsym(lib, "WCharToUTF8Char");
-    if (!api.initialised || !api.init || !api.release || !api.load || !api.recognise || !api.name ||
-        !api.result || !api.confidence || !api.toWide || !api.toUtf8)
-        return 1;
+/* The entry points of api resolved by name; 0 when one is missing. */
+static int Resolve(void* lib, Api* api) {
+    api->initialised = (const bool*)dlsym(lib, "bInitRURuzu");
+    api->init = (int (*)(const char*, int, const char*))dlsym(lib, "InitRURuzuANSI");
+    api->release = (void (*)(void))dlsym(lib, "FreeRURuzu");
+    api->load = (int (*)(const wchar_t*, int))dlsym(lib, "LoadImageToMemory");
+    api->recognise = (int (*)(int, int))dlsym(lib, "RecogRURuzuEX");
+    api->name = (int (*)(int, wchar_t*, int*))dlsym(lib, "GetFieldName");
+    api->result = (int (*)(int, wchar_t*, int*))dlsym(lib, "GetRecogResult");
+    api->confidence = (int (*)(int))dlsym(lib, "GetFieldConf");
+    api->toWide = (int (*)(wchar_t*, const char*, int))dlsym(lib, "UTF8CharToWChar");
+    api->toUtf8 = (int (*)(char*, const wchar_t*, int))dlsym(lib, "WCharToUTF8Char");
+    return api->initialised && api->init && api->release && api->load && api->recognise && api->name &&
+           api->result && api->confidence && api->toWide && api->toUtf8;
+}
 
+/* Reads the passport and the zone-less card of the specimen folder with the data directory. */
+static int ReadSpecimens(const Api* api, const char* dataDirectory, const char* folder) {
     static const char* const kRead[] = {"td3-flat.jpg", "card-flat.jpg"};
     char truthPath[1024];
     snprintf(truthPath, sizeof truthPath, "%s/truth.tsv", folder);
@@ -272,7 +273,7 @@ static int ReadSpecimens(void* lib, const char* dataDirectory, const char* folde
         fprintf(stderr, "cannot read %s\n", truthPath);
         return 1;
     }
-    if (api.init("", 1, dataDirectory) != 0 || !*api.initialised) {
+    if (api->init("", 1, dataDirectory) != 0 || !*api->initialised) {
         fprintf(stderr, "%s does not initialise\n", dataDirectory);
         fclose(truth);
         return 1;
@@ -283,15 +284,15 @@ static int ReadSpecimens(void* lib, const char* dataDirectory, const char* folde
         for (size_t i = 0; i < sizeof kRead / sizeof kRead[0]; ++i) {
             const size_t n = strlen(kRead[i]);
             if (strncmp(line, kRead[i], n) == 0 && line[n] == '\t') {
-                failures += ReadSpecimen(&api, folder, line);
+                failures += ReadSpecimen(api, folder, line);
                 ++read;
                 break;
             }
         }
     }
     fclose(truth);
-    api.release();
-    if (*api.initialised) ++failures;
+    api->release();
+    if (*api->initialised) ++failures;
     if (read != (int)(sizeof kRead / sizeof kRead[0])) {
         fprintf(stderr, "%d of the specimens are in truth.tsv\n", read);
         ++failures;
@@ -312,21 +313,19 @@ int main(int argc, char** argv) {
             fprintf(stderr, "missing %s\n", kNames[i]);
             ++failures;
         }
-    const bool* initialised = (const bool*)dlsym(lib, "bInitRURuzu");
-    int (*init)(const char*, int, const char*) = (int (*)(const char*, int, const char*))dlsym(lib, "InitRURuzuANSI");
-    void (*release)(void) = (void (*)(void))dlsym(lib, "FreeRURuzu");
+    Api api;
     int (*business)(void) = (int (*)(void))dlsym(lib, "RecogBusinessCard");
     int (*name)(wchar_t*, int*) = (int (*)(wchar_t*, int*))dlsym(lib, "GetRURuzuName");
-    if (!initialised || !init || !release || !business || !name) return 1;
+    if (!Resolve(lib, &api) || !business || !name) return 1;
     for (int cycle = 0; cycle < 100; ++cycle) {
-        if (init("", 1, "/nonexistent/cardivex-data") == 0 || *initialised) ++failures;
+        if (api.init("", 1, "/nonexistent/cardivex-data") == 0 || *api.initialised) ++failures;
         wchar_t text[4];
         int capacity = 4;
         if (name(text, &capacity) != 0 && capacity != 4) ++failures;
-        release();
-        if (*initialised || business() != -1) ++failures;
+        api.release();
+        if (*api.initialised || business() != -1) ++failures;
     }
-    if (argc >= 4) failures += ReadSpecimens(lib, argv[2], argv[3]);
+    if (argc >= 4) failures += ReadSpecimens(&api, argv[2], argv[3]);
     /* The library stays open until exit: its process-wide objects live as long as it does. */
     if (failures) fprintf(stderr, "%d failures\n", failures);
     return failures ? 1 : 0;
