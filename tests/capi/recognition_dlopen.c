@@ -1,8 +1,11 @@
 /* The recognition interface as a C program meets it: the library opened with dlopen, every
  * entry point and the initialised flag resolved by name, and a few calls whose answers hold
- * without a data directory.  Usage: recognition_dlopen <libCardivex.so> */
+ * without a data directory.  Given a data directory and the specimen folder, it also reads
+ * specimens: init, load, recognise, the kind and every field against truth.tsv, free.
+ * Usage: recognition_dlopen <libCardivex.so> [<data directory> <specimen folder>] */
 #include <dlfcn.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "cardivex/cardivex.h"
 
@@ -159,6 +162,144 @@ static const char* const kNames[] = {
     "CheckMRZ",
 };
 
+/* The entry points the specimen reading calls. */
+typedef struct {
+    const bool* initialised;
+    int (*init)(const char*, int, const char*);
+    void (*release)(void);
+    int (*load)(const wchar_t*, int);
+    int (*recognise)(int, int);
+    int (*name)(int, wchar_t*, int*);
+    int (*result)(int, wchar_t*, int*);
+    int (*confidence)(int);
+    int (*toWide)(wchar_t*, const char*, int);
+    int (*toUtf8)(char*, const wchar_t*, int);
+} Api;
+
+/* Field i's name or result as UTF-8 without spaces (the templates insert none); 0 when not copied. */
+static int FieldText(const Api* api, int (*get)(int, wchar_t*, int*), int i, char* out, size_t size) {
+    wchar_t wide[512];
+    int capacity = 512;
+    char utf8[2048];
+    if (get(i, wide, &capacity) != 0) return 0;
+    api->toUtf8(utf8, wide, (int)sizeof utf8);
+    size_t n = 0;
+    for (const char* c = utf8; *c && n + 1 < size; ++c)
+        if (*c != ' ') out[n++] = *c;
+    out[n] = '\0';
+    return 1;
+}
+
+static void DropSpaces(char* text) {
+    char* out = text;
+    for (const char* c = text; *c; ++c)
+        if (*c != ' ') *out++ = *c;
+    *out = '\0';
+}
+
+/* Reads the specimen of truth line `line` (file, main identifier, kind, condition, then
+ * "name=value" per field in template order) with the library initialised; the failures. */
+static int ReadSpecimen(const Api* api, const char* folder, char* line) {
+    char* fields[64];
+    int count = 0;
+    line[strcspn(line, "\r\n")] = '\0';
+    for (char* part = strtok(line, "\t"); part && count < 64; part = strtok(NULL, "\t")) fields[count++] = part;
+    if (count < 5) {
+        fprintf(stderr, "truth line of %s is short\n", count ? fields[0] : "?");
+        return 1;
+    }
+    int mainId = 0;
+    sscanf(fields[1], "%d", &mainId);
+    char path[1024];
+    wchar_t widePath[1024];
+    snprintf(path, sizeof path, "%s/%s", folder, fields[0]);
+    if (api->toWide(widePath, path, 1024) != 0 || api->load(widePath, 1) != 0) {
+        fprintf(stderr, "%s does not load\n", path);
+        return 1;
+    }
+    const int kind = api->recognise(mainId, 0);
+    if (kind != mainId) {
+        fprintf(stderr, "%s: recognised as %d, not %d\n", fields[0], kind, mainId);
+        return 1;
+    }
+    int failures = 0;
+    for (int i = 0; i + 4 < count; ++i) {
+        char* want = fields[i + 4];
+        char* equals = strchr(want, '=');
+        if (!equals) return failures + 1;
+        *equals = '\0';
+        char* wantValue = equals + 1;
+        DropSpaces(want);
+        DropSpaces(wantValue);
+        char name[512], value[512];
+        if (!FieldText(api, api->name, i, name, sizeof name) || strcmp(name, want) != 0 ||
+            !FieldText(api, api->result, i, value, sizeof value) || strcmp(value, wantValue) != 0 ||
+            api->confidence(i) <= 0) {
+            fprintf(stderr, "%s field %d: want %s=%s\n", fields[0], i, want, wantValue);
+            ++failures;
+        }
+    }
+    char extra[512];
+    if (FieldText(api, api->name, count - 4, extra, sizeof extra)) {
+        fprintf(stderr, "%s: a field beyond the truth's\n", fields[0]);
+        ++failures;
+    }
+    return failures;
+}
+
+/* The entry points of api resolved by name; 0 when one is missing. */
+static int Resolve(void* lib, Api* api) {
+    api->initialised = (const bool*)dlsym(lib, "bInitRURuzu");
+    api->init = (int (*)(const char*, int, const char*))dlsym(lib, "InitRURuzuANSI");
+    api->release = (void (*)(void))dlsym(lib, "FreeRURuzu");
+    api->load = (int (*)(const wchar_t*, int))dlsym(lib, "LoadImageToMemory");
+    api->recognise = (int (*)(int, int))dlsym(lib, "RecogRURuzuEX");
+    api->name = (int (*)(int, wchar_t*, int*))dlsym(lib, "GetFieldName");
+    api->result = (int (*)(int, wchar_t*, int*))dlsym(lib, "GetRecogResult");
+    api->confidence = (int (*)(int))dlsym(lib, "GetFieldConf");
+    api->toWide = (int (*)(wchar_t*, const char*, int))dlsym(lib, "UTF8CharToWChar");
+    api->toUtf8 = (int (*)(char*, const wchar_t*, int))dlsym(lib, "WCharToUTF8Char");
+    return api->initialised && api->init && api->release && api->load && api->recognise && api->name &&
+           api->result && api->confidence && api->toWide && api->toUtf8;
+}
+
+/* Reads the passport and the zone-less card of the specimen folder with the data directory. */
+static int ReadSpecimens(const Api* api, const char* dataDirectory, const char* folder) {
+    static const char* const kRead[] = {"td3-flat.jpg", "card-flat.jpg"};
+    char truthPath[1024];
+    snprintf(truthPath, sizeof truthPath, "%s/truth.tsv", folder);
+    FILE* truth = fopen(truthPath, "r");
+    if (!truth) {
+        fprintf(stderr, "cannot read %s\n", truthPath);
+        return 1;
+    }
+    if (api->init("", 1, dataDirectory) != 0 || !*api->initialised) {
+        fprintf(stderr, "%s does not initialise\n", dataDirectory);
+        fclose(truth);
+        return 1;
+    }
+    int failures = 0, read = 0;
+    char line[8192];
+    while (fgets(line, sizeof line, truth)) {
+        for (size_t i = 0; i < sizeof kRead / sizeof kRead[0]; ++i) {
+            const size_t n = strlen(kRead[i]);
+            if (strncmp(line, kRead[i], n) == 0 && line[n] == '\t') {
+                failures += ReadSpecimen(api, folder, line);
+                ++read;
+                break;
+            }
+        }
+    }
+    fclose(truth);
+    api->release();
+    if (*api->initialised) ++failures;
+    if (read != (int)(sizeof kRead / sizeof kRead[0])) {
+        fprintf(stderr, "%d of the specimens are in truth.tsv\n", read);
+        ++failures;
+    }
+    return failures;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
@@ -172,20 +313,19 @@ int main(int argc, char** argv) {
             fprintf(stderr, "missing %s\n", kNames[i]);
             ++failures;
         }
-    const bool* initialised = (const bool*)dlsym(lib, "bInitRURuzu");
-    int (*init)(const char*, int, const char*) = (int (*)(const char*, int, const char*))dlsym(lib, "InitRURuzuANSI");
-    void (*release)(void) = (void (*)(void))dlsym(lib, "FreeRURuzu");
+    Api api;
     int (*business)(void) = (int (*)(void))dlsym(lib, "RecogBusinessCard");
     int (*name)(wchar_t*, int*) = (int (*)(wchar_t*, int*))dlsym(lib, "GetRURuzuName");
-    if (!initialised || !init || !release || !business || !name) return 1;
+    if (!Resolve(lib, &api) || !business || !name) return 1;
     for (int cycle = 0; cycle < 100; ++cycle) {
-        if (init("", 1, "/nonexistent/cardivex-data") == 0 || *initialised) ++failures;
+        if (api.init("", 1, "/nonexistent/cardivex-data") == 0 || *api.initialised) ++failures;
         wchar_t text[4];
         int capacity = 4;
         if (name(text, &capacity) != 0 && capacity != 4) ++failures;
-        release();
-        if (*initialised || business() != -1) ++failures;
+        api.release();
+        if (*api.initialised || business() != -1) ++failures;
     }
+    if (argc >= 4) failures += ReadSpecimens(&api, argv[2], argv[3]);
     /* The library stays open until exit: its process-wide objects live as long as it does. */
     if (failures) fprintf(stderr, "%d failures\n", failures);
     return failures ? 1 : 0;

@@ -2,15 +2,21 @@
 // image file and a camera frame, and the recognition C interface's answers to the sequence the
 // script tests run over them through the module.
 //
+// A second test reads specimens with the sample data directory the build writes: the C
+// interface's answers to loading each from its file and from its pixels (written beside it as
+// "<file>.rgba"), recognising it and reading its fields.
+//
 // Run by the script tests with CARDIVEX_SCRIPT_FIXTURE naming the folder to write into; run on
 // its own it writes into its test folder.  The image classifier library is the stand-in of
 // tests/stubs/ (the script tests find the same one through LD_LIBRARY_PATH).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +25,7 @@
 #include "VarisortStub.h"
 #include "cardivex/recognition.h"
 #include "frontend/Process.h"
+#include "tools/sampledata/Truth.h"
 
 namespace {
 
@@ -78,8 +85,8 @@ private:
 
 // The fields of the current result, as hos_GetFieldName, hos_GetRecogResult and
 // hos_GetRecogFieldPos see them.
-void AddFields(Answers& answers, const std::string& step) {
-    for (int i = 0; i < 4; ++i) {
+void AddFields(Answers& answers, const std::string& step, int count = 4) {
+    for (int i = 0; i < count; ++i) {
         const std::string at = step + " field " + std::to_string(i);
         wchar_t text[300] = {};
         int capacity = 300;
@@ -115,9 +122,14 @@ Answers RunSequence(const testsupport::DataDirectory& data, const std::string& d
     return answers;
 }
 
-TEST(ScriptFixture, WritesTheFixtureAndTheCInterfaceAnswers) {
+// The folder to write into.
+std::string FixtureDir() {
     const char* requested = std::getenv("CARDIVEX_SCRIPT_FIXTURE");
-    const std::string dir = requested ? requested : testsupport::TempDir();
+    return requested ? requested : testsupport::TempDir();
+}
+
+TEST(ScriptFixture, WritesTheFixtureAndTheCInterfaceAnswers) {
+    const std::string dir = FixtureDir();
     frontend::ResetMainProcess();
     const testsupport::VarisortStub varisort;
     const testsupport::DataDirectory data(dir + "/data");
@@ -139,5 +151,66 @@ TEST(ScriptFixture, WritesTheFixtureAndTheCInterfaceAnswers) {
     EXPECT_NE(answers.Json().find("[\"InitRURuzu\", 0]"), std::string::npos);
     EXPECT_NE(answers.Json().find("[\"LoadImageToMemory\", 0]"), std::string::npos);
 }
+
+#ifdef CARDIVEX_SAMPLE_DATA
+// The specimens read, and the fields asked for of each (more than any kind has).
+const char* const kSpecimens[] = {"td3-flat.jpg", "td1-flat.jpg", "card-flat.jpg"};
+constexpr int kSpecimenFields = 16;
+
+// A specimen's pixels as rows of red, green, blue and opaque alpha bytes, as
+// LoadBufferImageAndroidEx takes them (stride four bytes a pixel).
+struct Pixels {
+    std::vector<unsigned char> rgba;
+    int width = 0, height = 0;
+};
+
+Pixels RgbaPixels(const std::string& path) {
+    CRawImage image;
+    EXPECT_EQ(image.Load(path.c_str()), 0) << path << ": " << image.GetLoadError();
+    EXPECT_TRUE(image.m_nBitCount == 8 || image.m_nBitCount == 24) << path;
+    Pixels out{{}, image.m_nWidth, image.m_nHeight};
+    const int step = image.m_nBitCount / 8;
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const unsigned char* p = image.m_ppRows[y] + x * step;  // grey, or blue, green, red
+            out.rgba.insert(out.rgba.end(), {p[step - 1], p[step / 2], p[0], 255});
+        }
+    return out;
+}
+
+TEST(ScriptFixture, ReadsTheSpecimens) {
+    const std::string dir = FixtureDir();
+    const std::string specimens = std::string(CARDIVEX_SOURCE_DIR) + "/samples/specimens/";
+    frontend::ResetMainProcess();
+    Answers answers;
+    std::string described;  // {"file", "mainID", "width", "height"} of each specimen read
+    answers.Int("InitRURuzu", InitRURuzu(L"", 1, testsupport::Wide(CARDIVEX_SAMPLE_DATA).c_str()));
+    for (const sampledata::TruthRecord& s : sampledata::ReadTruth(specimens + "truth.tsv")) {
+        if (std::find(std::begin(kSpecimens), std::end(kSpecimens), s.file) == std::end(kSpecimens)) continue;
+        Pixels pixels = RgbaPixels(specimens + s.file);
+        std::ofstream(dir + "/" + s.file + ".rgba", std::ios::binary)
+            .write(reinterpret_cast<const char*>(pixels.rgba.data()), static_cast<std::streamsize>(pixels.rgba.size()));
+        described += std::string(described.empty() ? "" : ", ") + "{\"file\": " + JsonText(s.file) +
+                     ", \"mainID\": " + std::to_string(s.mainID) + ", \"width\": " + std::to_string(pixels.width) +
+                     ", \"height\": " + std::to_string(pixels.height) + "}";
+
+        answers.Int(s.file + " LoadImageToMemory", LoadImageToMemory(testsupport::Wide(specimens + s.file).c_str(), 1));
+        answers.Int(s.file + " file RecogRURuzuEX", RecogRURuzuEX(s.mainID, 0));
+        answers.Int(s.file + " file GetSubID", GetSubID());
+        AddFields(answers, s.file + " file", kSpecimenFields);
+        answers.Int(s.file + " LoadBufferImageAndroidEx",
+                    LoadBufferImageAndroidEx(pixels.rgba.data(), pixels.width, pixels.height, 4 * pixels.width));
+        answers.Int(s.file + " buffer RecogRURuzuEX", RecogRURuzuEX(s.mainID, 0));
+        AddFields(answers, s.file + " buffer", kSpecimenFields);
+    }
+    FreeRURuzu();
+    frontend::ResetMainProcess();
+    std::ofstream(dir + "/specimens.json") << "{\"data\": " << JsonText(CARDIVEX_SAMPLE_DATA) << ", \"folder\": "
+                                           << JsonText(specimens) << ",\n\"specimens\": [" << described
+                                           << "],\n\"answers\": " << answers.Json() << "}\n";
+    EXPECT_EQ(answers.Labels().size(), 1u + std::size(kSpecimens) * (5 + 6 * kSpecimenFields));
+    EXPECT_NE(answers.Json().find("[\"td3-flat.jpg file RecogRURuzuEX\", 13]"), std::string::npos) << answers.Json();
+}
+#endif
 
 }  // namespace

@@ -39,20 +39,30 @@ function frameBytes() {
   return frame;
 }
 
-// Runs the fixture program into a fresh folder, removed after the test t (when given); answers
-// the folder and the C interface's answers.
-function writeFixture(t) {
+// The fixture program's tests: the small fixture and its answers ("answers.json"), or the
+// specimens read with the sample data directory ("specimens.json").
+const FIXTURES = {
+  fixture: ['ScriptFixture.WritesTheFixtureAndTheCInterfaceAnswers', 'answers.json'],
+  specimens: ['ScriptFixture.ReadsTheSpecimens', 'specimens.json'],
+};
+
+// Runs the fixture program's test `which` into a fresh folder, removed after the test t (when
+// given); answers the folder and the C interface's answers (for the specimens also the data
+// directory, the specimen folder and the specimens read).
+function writeFixture(t, which = 'fixture') {
+  const [gtest, written] = FIXTURES[which];
   const tool = process.env.CARDIVEX_SCRIPT_FIXTURE_TOOL;
   if (!tool) return null;
   const base = process.env.CARDIVEX_TMP || os.tmpdir();
   fs.mkdirSync(base, { recursive: true });
   const dir = fs.mkdtempSync(path.join(base, 'script-fixture-'));
   if (t) t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
-  execFileSync(tool, ['--gtest_filter=ScriptFixture.*'], {
+  execFileSync(tool, [`--gtest_filter=${gtest}`], {
     env: { ...process.env, CARDIVEX_SCRIPT_FIXTURE: dir },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
-  const answers = JSON.parse(fs.readFileSync(path.join(dir, 'answers.json'), 'utf8'));
+  const answers = JSON.parse(fs.readFileSync(path.join(dir, written), 'utf8'));
+  if (which === 'specimens') return { dir, ...answers };
   return { dir, dataDir: path.join(dir, 'data') + '/', answers };
 }
 
