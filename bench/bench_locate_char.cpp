@@ -62,7 +62,8 @@ void Run(benchmark::State& state, bool read) {
         std::filesystem::create_directories(dir);
         const std::string path = dir.string() + "/";
         libmaker::MakeOptions options;
-        options.styles = libmaker::StyleGrid({18, 24, 30, 38, 48}, {0.0, 0.5}, {0.0, 1.0}, {0.0});
+        options.styles = libmaker::WithMargins(libmaker::StyleGrid({18, 24, 30, 38, 48}, {0.0, 0.5}, {0.0, 1.0}, {0.0}),
+                                               libmaker::LocatorMargins());
         if (!libmaker::SaveGrayLib(libmaker::MakeGrayLibModel({{render::OcrBFontPath(), 0, libmaker::ZoneChars()}}, options),
                                    path + "KAVEL_ocrb.lib")) {
             state.SkipWithError("dictionary not written");

@@ -149,6 +149,8 @@ bool RenderSample(const render::Font& font, char32_t code, const SampleStyle& st
     render::LineOptions options;
     options.pixelSize = style.pixelSize;
     options.boldness = style.boldness;
+    const Margins m{std::clamp(style.margins.left, 0, 8), std::clamp(style.margins.top, 0, 8),
+                    std::clamp(style.margins.right, 0, 8), std::clamp(style.margins.bottom, 0, 8)};
     options.margin = 4 + int(std::ceil(3 * style.blur + std::abs(style.angle) * style.pixelSize / 40.0));
     CRawImage glyph;
     if (!render::RenderGlyph(font, code, options, glyph) || glyph.m_nBitCount != 8) return false;
@@ -171,12 +173,13 @@ bool RenderSample(const render::Font& font, char32_t code, const SampleStyle& st
     if (style.blur > 0) canvas = Blur(canvas, style.blur);
     std::mt19937 random(style.seed);
     std::normal_distribution<float> noise(0.0f, float(style.noise));
-    out.width = std::min(255, right - left + 1);
-    out.height = std::min(255, bottom - top + 1);
+    left -= m.left, top -= m.top;
+    out.width = std::min(255, right + m.right - left + 1);
+    out.height = std::min(255, bottom + m.bottom - top + 1);
     out.pixels.resize(size_t(out.width) * out.height);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
-            float v = canvas.px[size_t(top + y) * canvas.w + left + x];
+            float v = canvas.At(left + x, top + y);
             if (style.noise > 0) v += noise(random);
             out.pixels[size_t(y) * out.width + x] = uint8_t(std::clamp(std::lround(v), 0L, 255L));
         }
@@ -394,8 +397,23 @@ std::vector<SampleStyle> StyleGrid(const std::vector<int>& sizes, const std::vec
         for (double weight : weights)
             for (double blur : blurs)
                 for (double noise : noises)
-                    for (double angle : angles) styles.push_back({size, weight, angle, blur, noise, seed++});
+                    for (double angle : angles) styles.push_back({size, weight, angle, blur, noise, seed++, Margins{}});
     return styles;
+}
+
+std::vector<Margins> LocatorMargins() { return {Margins{}, Margins{1, 1, 2, 2}}; }
+
+std::vector<SampleStyle> WithMargins(const std::vector<SampleStyle>& styles, const std::vector<Margins>& margins) {
+    unsigned seed = 0;
+    for (const SampleStyle& style : styles) seed = std::max(seed, style.seed);
+    std::vector<SampleStyle> out;
+    for (const SampleStyle& style : styles)
+        for (const Margins& m : margins) {
+            out.push_back(style);
+            out.back().margins = m;
+            out.back().seed = ++seed;
+        }
+    return out;
 }
 
 }  // namespace libmaker

@@ -1,8 +1,8 @@
 // Builds the built-in grey recognisers' dictionaries from rendered characters.
 //
 //   RenderSample      one character rendered with FreeType at a size and weight, then turned,
-//                     blurred and noised (fixed seed), cut to its ink box: the packed grey image
-//                     the recogniser would be handed for it
+//                     blurred and noised (fixed seed), cut to its ink box widened by the style's
+//                     margins: the packed grey image the recogniser would be handed for it
 //   MakeGrayLibModel  features of every sample (the recogniser's own extraction, mode 513),
 //                     a projection onto the leading discriminant directions orthogonal to the
 //                     mean feature vector (so that projections centre on 0 without an offset term),
@@ -33,6 +33,12 @@ struct CharEntry {
     uint16_t mask = 0;
 };
 
+// Pixels of paper kept around the ink box on each side of a sample, as a character locator's
+// box leaves them.
+struct Margins {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // One way of drawing a character.
 struct SampleStyle {
     int pixelSize = 32;
@@ -41,6 +47,7 @@ struct SampleStyle {
     double blur = 0.0;      // Gaussian sigma in pixels (0: none)
     double noise = 0.0;     // Gaussian noise sigma in grey levels (0: none)
     unsigned seed = 1;
+    Margins margins;        // around the ink box of the sharp character (at most 8 on a side)
 };
 
 struct PackedGlyph {
@@ -63,8 +70,8 @@ struct MakeOptions {
     double regularise = 0.05;         // share of the mean within-class variance added to every direction
 };
 
-// The character's ink box cut out after the style is applied; false when the font has no ink
-// for it.
+// The character's ink box with the style's margins cut out after the style is applied; false
+// when the font has no ink for it.
 bool RenderSample(const render::Font& font, char32_t code, const SampleStyle& style, PackedGlyph& out);
 
 // The dictionary model; an empty model (no classes) when nothing could be rendered.
@@ -83,5 +90,11 @@ std::vector<CharEntry> Concat(std::vector<CharEntry> a, const std::vector<CharEn
 std::vector<SampleStyle> StyleGrid(const std::vector<int>& sizes, const std::vector<double>& weights,
                                    const std::vector<double>& blurs, const std::vector<double>& noises,
                                    const std::vector<double>& angles = {0.0}, unsigned seed = 1);
+// The crops a recogniser is handed for a character: its ink box, and the box a character locator
+// gives it (one pixel of paper left and above, two right and below).  Round characters that differ
+// mostly in their proportions (0 and O) are told apart only when both are learnt.
+std::vector<Margins> LocatorMargins();
+// Every style with every set of margins, seeds numbered on from the largest seed of `styles`.
+std::vector<SampleStyle> WithMargins(const std::vector<SampleStyle>& styles, const std::vector<Margins>& margins);
 
 }  // namespace libmaker

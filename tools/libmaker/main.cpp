@@ -3,8 +3,9 @@
 //   libmaker OUTDIR [SET ...]
 //
 // Sets (all when none is named):
-//   zone     OCR-B digits, capitals and '<' (machine-readable zones): "KAVEL_ocrb.lib" (sub type
-//            23) and "KAVEL_pspt.lib" (sub type 6)
+//   zone     OCR-B digits, capitals and '<' (machine-readable zones), each cut to its ink box and
+//            to a character locator's box: "KAVEL_ocrb.lib" (sub type 23) and "KAVEL_pspt.lib"
+//            (sub type 6)
 //   numchar  DejaVu Sans and Sans Mono digits and capitals: "KAVEL_Num_Char.lib" (sub type 11)
 //   general  DejaVu digits and Latin letters with the 3,755 level-1 GB 2312 characters in
 //            Noto Sans CJK SC: "pntQXPENPDA.lib" (sub type 7)
@@ -32,8 +33,9 @@ struct Recipe {
 std::vector<Recipe> Recipes() {
     std::vector<Recipe> recipes;
     Recipe zone{"zone", {"KAVEL_ocrb.lib", "KAVEL_pspt.lib"}, {{render::OcrBFontPath(), 0, ZoneChars()}}, {}};
-    zone.options.styles = StyleGrid({18, 24, 30, 38, 48}, {0.0, 0.5}, {0.0, 0.8, 1.3}, {0.0, 12.0},
-                                    {-2.0, 0.0, 2.0}, 101);
+    zone.options.styles = WithMargins(
+        StyleGrid({18, 24, 30, 38, 48}, {0.0, 0.5}, {0.0, 0.8, 1.3}, {0.0, 12.0}, {-2.0, 0.0, 2.0}, 101),
+        LocatorMargins());
     zone.options.projected = 64;
     zone.options.prototypes = 3;
     recipes.push_back(zone);

@@ -16,7 +16,8 @@ using namespace libmaker;
 const GrayLibModel& ZoneModel() {
     static const GrayLibModel model = [] {
         MakeOptions options;
-        options.styles = StyleGrid({20, 30, 44}, {0.0, 0.5}, {0.0, 1.0}, {0.0, 12.0}, {0.0}, 7);
+        options.styles = WithMargins(StyleGrid({20, 30, 44}, {0.0, 0.5}, {0.0, 1.0}, {0.0, 12.0}, {0.0}, 7),
+                                     LocatorMargins());
         options.projected = 64;
         options.prototypes = 3;
         return MakeGrayLibModel({{render::OcrBFontPath(), 0, ZoneChars()}}, options);

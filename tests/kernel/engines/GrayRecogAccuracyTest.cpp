@@ -83,7 +83,7 @@ TEST_F(GrayRecogAccuracy, NoisyBlurredTurnedZoneCharacters) {
         for (double angle : {-2.0, 2.0})
             for (const CharEntry& entry : ZoneChars()) {
                 PackedGlyph glyph;
-                ASSERT_TRUE(RenderSample(*font, entry.code, SampleStyle{size, 0.0, angle, 1.0, 16.0, seed++}, glyph));
+                ASSERT_TRUE(RenderSample(*font, entry.code, SampleStyle{size, 0.0, angle, 1.0, 16.0, seed++, {}}, glyph));
                 tagRECT box;
                 const CRawImage image = PlaceGlyph(glyph, 3, box);
                 OCR_REGION region = RegionOf(image, box);

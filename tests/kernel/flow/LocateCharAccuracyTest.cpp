@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 
@@ -239,7 +240,8 @@ TEST_F(LocateCharAccuracy, ZoneLinesAreReadThroughTheKernel) {
     std::mt19937 rng(44);
     std::uniform_int_distribution<int> sizes(26, 36);
     for (Style style : {Style::Clean, Style::Noisy}) {
-        int chars = 0, right = 0, lines = 0, located = 0, roundPair = 0;
+        int chars = 0, right = 0, lines = 0, located = 0;
+        std::map<std::pair<char32_t, uint16_t>, int> confusions;  // (truth, read) -> count
         for (int k = 0; k < 30; ++k) {
             Sample s;
             ASSERT_TRUE(Render(*ocrb, RandomText(rng, kZone, 44), sizes(rng), style, rng, s));
@@ -254,17 +256,18 @@ TEST_F(LocateCharAccuracy, ZoneLinesAreReadThroughTheKernel) {
             CRecog().RunRecogAllChar(item, true);
             for (size_t i = 0; i < s.text.size(); ++i) {
                 const uint16_t read = item.vecResult[i].wCandidate[0];
-                right += read == s.text[i];
-                roundPair += read != s.text[i] && (read == 'O' || read == '0') && (s.text[i] == 'O' || s.text[i] == '0');
+                if (read == s.text[i]) ++right;
+                else ++confusions[{s.text[i], read}];
             }
         }
-        std::printf("OCR-B zone %s: %d/%d lines located, %.2f%% of %d characters read right (%d misreadings "
-                    "between O and 0)\n",
-                    Name(style), located, lines, 100.0 * right / std::max(chars, 1), chars, roundPair);
-        // Every misreading of a clean line is one of the round pair; the rest is read right.
+        std::printf("OCR-B zone %s: %d/%d lines located, %.2f%% of %d characters read right; misreadings:",
+                    Name(style), located, lines, 100.0 * right / std::max(chars, 1), chars);
+        for (const auto& c : confusions)
+            std::printf(" %c as %c %d,", static_cast<char>(c.first.first), static_cast<char>(c.first.second), c.second);
+        std::printf("%s\n", confusions.empty() ? " none" : "");
         if (style == Style::Clean) {
             EXPECT_EQ(located, lines);
-            EXPECT_GE(right + roundPair, chars * 999 / 1000);
+            EXPECT_GE(right, chars * 99 / 100);
         }
     }
     CRecog::ResetRecogState();
