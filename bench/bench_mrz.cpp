@@ -53,8 +53,9 @@ bool PrepareDictionary() {
         if (std::filesystem::exists(dir + "KAVEL_pspt.lib")) return true;
         if (render::OcrBFontPath().empty()) return false;
         libmaker::MakeOptions options;  // the shipped zone dictionary's recipe (tools/libmaker)
-        options.styles = libmaker::StyleGrid({18, 24, 30, 38, 48}, {0.0, 0.5}, {0.0, 0.8, 1.3}, {0.0, 12.0},
-                                             {-2.0, 0.0, 2.0}, 101);
+        options.styles = libmaker::WithMargins(libmaker::StyleGrid({18, 24, 30, 38, 48}, {0.0, 0.5}, {0.0, 0.8, 1.3},
+                                                                   {0.0, 12.0}, {-2.0, 0.0, 2.0}, 101),
+                                               libmaker::LocatorMargins());
         options.projected = 64;
         options.prototypes = 3;
         return libmaker::SaveGrayLib(
