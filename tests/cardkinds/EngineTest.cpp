@@ -119,9 +119,15 @@ TEST_F(CloudTest, ProcessAllDispatchesByKind) {
         EXPECT_EQ(engine.ProcessAll(out, image, c.kind, 540, 856), c.answer) << c.kind;
         ASSERT_FALSE(roads.log.empty());
         EXPECT_EQ(roads.log.front(), c.road);
-        if (c.kind == 2051) EXPECT_EQ(roads.log.back(), "recheckTY:-1");
-        if (c.kind == 3) EXPECT_EQ(roads.log.back(), "recheckTY:3");
-        if (c.kind == 13) EXPECT_EQ(roads.log.back(), "recheck");
+        if (c.kind == 2051) {
+            EXPECT_EQ(roads.log.back(), "recheckTY:-1");
+        }
+        if (c.kind == 3) {
+            EXPECT_EQ(roads.log.back(), "recheckTY:3");
+        }
+        if (c.kind == 13) {
+            EXPECT_EQ(roads.log.back(), "recheck");
+        }
         EXPECT_TRUE(out.empty()) << c.kind;
     }
 }
