@@ -30,7 +30,7 @@ int HelperPort::PointGetDirectPoints(CCloudGeneral&, FOUR_POINTS&, float, FOUR_P
 void HelperPort::FilterKeyWords(CCloudGeneral&, KeyTable& table, int) {
     for (auto& entry : table) entry.second = 0;
 }
-bool HelperPort::SelectLineDVCard(CCloudGeneral&, tagRECT, Lines&, Lines&, Lines&, Lines&, Images&, bool, bool) {
+bool HelperPort::SelectLineDVCard(CCloudGeneral&, tagRECT, Lines&, Lines&, Lines&, Lines&, Images&, bool) {
     return false;
 }
 

@@ -81,10 +81,11 @@ public:
     virtual int PointGetDirectPoints(CCloudGeneral& engine, FOUR_POINTS& out, float scale, FOUR_POINTS& in);
     // Keeps the key-character entries of one text line; the default keeps none (every state 0).
     virtual void FilterKeyWords(CCloudGeneral& engine, KeyTable& table, int count);
-    // The licences' title-anchored choice of four sides and crop; fallbackAlways appends the
-    // upright crop whenever fewer than four sides are found.  The default appends nothing (false).
+    // The licences' title-anchored choice of four sides and crop (an upright crop when fewer than
+    // four sides are found, appended only when it has pixels); true when an image was appended.
+    // The default appends nothing (false).
     virtual bool SelectLineDVCard(CCloudGeneral& engine, tagRECT rc, Lines& left, Lines& right, Lines& top,
-                                  Lines& bottom, Images& out, bool keyed, bool fallbackAlways);
+                                  Lines& bottom, Images& out, bool keyed);
 };
 
 // The video-frame corner search of a fresh image-processing object (general-card kind 7, the

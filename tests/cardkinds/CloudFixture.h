@@ -9,6 +9,7 @@
 
 #include "cardkinds/CloudGeneral.h"
 #include "cardkinds/CloudPorts.h"
+#include "corners/CornerPorts.h"
 
 namespace cloudtest {
 
@@ -85,7 +86,10 @@ public:
 // Installs nothing by itself; restores every default after each test.
 class CloudTest : public ::testing::Test {
 protected:
-    void TearDown() override { cardkinds::ResetCloudPorts(); }
+    void TearDown() override {
+        cardkinds::ResetCloudPorts();
+        corners::ResetCornerPorts();
+    }
 };
 
 }  // namespace cloudtest
