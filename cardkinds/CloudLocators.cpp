@@ -76,6 +76,14 @@ void ToPixels(int* c, int count, int W, int H) {
     for (int i = 0; i < count; ++i) c[i] = int(c[i] / 128.0 * (i % 2 == 0 ? W : H));
 }
 
+// Every locator road starts from a reset object and works on a copy of the caller's image.
+CRawImage FreshCopy(CCloudGeneral& engine, const CRawImage& image) {
+    engine.ResetTemporary();
+    CRawImage copy;
+    copy.Copy(&image);
+    return copy;
+}
+
 bool IsObjectKind(int kind, std::initializer_list<int> kinds) {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
@@ -93,9 +101,7 @@ int CCloudGeneral::ProcessAllDL(cardkinds::DLCropLocator& crop, Images& out, CRa
 
 int CCloudGeneral::ProcessRURuzuDL(cardkinds::DLCropLocator& crop, Images& out, CRawImage& image, int kind,
                                    int height, int width) {
-    ResetTemporary();
-    CRawImage copy;
-    copy.Copy(&image);
+    CRawImage copy = FreshCopy(*this, image);
     const int W = copy.m_nWidth, H = copy.m_nHeight;
     int c[8] = {};
     const int answer = crop.AutoCrop(copy.m_ppRows, W, H, copy.m_nBitCount / 8, c);
@@ -133,9 +139,7 @@ int CCloudGeneral::ProcessAllEightCornersDL(cardkinds::EightCornerLocator& locat
 int CCloudGeneral::ProcessRURuzuEightCornersDL(cardkinds::EightCornerLocator& locator, Images& out,
                                                CRawImage& image, int kind, int height, int width, int mainType,
                                                int subType) {
-    ResetTemporary();
-    CRawImage copy;
-    copy.Copy(&image);
+    CRawImage copy = FreshCopy(*this, image);
     const int W = copy.m_nWidth, H = copy.m_nHeight;
     int a[18] = {};
     if (locator.ProcessEightCornersLocate(copy, mainType, subType, a) != 0) return -2;
@@ -186,9 +190,7 @@ int CCloudGeneral::ProcessAllFourCornersDL(cardkinds::FourCornerLocator& locator
 
 int CCloudGeneral::ProcessRURuzuFourCornersDL(cardkinds::FourCornerLocator& locator, Images& out, CRawImage& image,
                                               int kind, int height, int width, int mainType, int subType) {
-    ResetTemporary();
-    CRawImage copy;
-    copy.Copy(&image);
+    CRawImage copy = FreshCopy(*this, image);
     int a[10] = {};
     if (locator.ProcessFourCornersLocate(copy, mainType, subType, a) != 0) return -2;
     if (a[0] >= 0) out.push_back(Warp(copy, a + 1, true, width, height));
@@ -206,9 +208,7 @@ int CCloudGeneral::ProcessAllObjDetect(cardkinds::ObjectLocator& locator, Images
 
 int CCloudGeneral::ProcessRURuzuObjdet(cardkinds::ObjectLocator& locator, Images& out, CRawImage& image, int kind,
                                        int height, int width) {
-    ResetTemporary();
-    CRawImage copy;
-    copy.Copy(&image);
+    CRawImage copy = FreshCopy(*this, image);
     const int W = copy.m_nWidth, H = copy.m_nHeight;
     int c[8] = {};
     const int answer = locator.LocateProcess(copy, kind, c);
@@ -240,9 +240,7 @@ int CCloudGeneral::ProcessAllObjDetectPhone(cardkinds::ObjectLocator& locator, C
 
 int CCloudGeneral::ProcessRURuzuObjdetPhone(cardkinds::ObjectLocator& locator, CRawImage& image, int kind, int,
                                             int) {
-    ResetTemporary();
-    CRawImage copy;
-    copy.Copy(&image);
+    CRawImage copy = FreshCopy(*this, image);
     int c[8] = {};
     return locator.LocateProcess(copy, kind, c);
 }

@@ -188,4 +188,35 @@ TEST(CloudSideLines, BandsAroundARenderedCardFindItsBorders) {
     EXPECT_LT(worst, 4.0);
 }
 
+// After a deskew the work image has white wedges at its corners; with m_bAngleRotated the side
+// lists keep only lines that fit their side and have no blank picture beyond them.
+TEST(CloudSideLines, DeskewedPicturesFilterTheirSideLines) {
+    const double truth[4][2] = {{30, 30}, {1150, 40}, {20, 770}, {1140, 780}};
+    CRawImage photo = testsupport::RenderCardPhoto(1180, 800, 8, 856, 540, truth);
+    photo.RotateEx(nullptr, 0, 0.12, 1, 0, 1);
+    CCloudGeneral engine;
+    engine.m_nWorkWidth = photo.m_nWidth;
+    engine.m_nWorkHeight = photo.m_nHeight;
+    const tagRECT rc{60, 60, photo.m_nWidth - 60, photo.m_nHeight - 60};
+    CCloudGeneral::Lines lists[2][4];
+    for (int rotated = 0; rotated < 2; ++rotated) {
+        engine.m_bAngleRotated = rotated == 1;
+        engine.DetectLineRURuzu(rc, photo, 0.5f, lists[rotated][0], lists[rotated][1], lists[rotated][2],
+                                lists[rotated][3]);
+    }
+    size_t before = 0, after = 0;
+    for (int side = 0; side < 4; ++side) {
+        before += lists[0][side].size();
+        after += lists[1][side].size();
+        for (const LIINE_INFO& l : lists[1][side]) {
+            const int a = l.nAngle;
+            if (side < 2)
+                EXPECT_TRUE(a < 10 || std::abs(a - 180) < 10 || a > 350) << a;
+            else
+                EXPECT_TRUE(std::abs(a - 90) < 15 || std::abs(a - 270) < 15) << a;
+        }
+    }
+    EXPECT_LT(after, before);
+}
+
 }  // namespace
