@@ -1,0 +1,168 @@
+// CCloudGeneral: finds, straightens and cuts out cards of known kinds in a photograph.
+//
+//   CloudGeneral.cpp        members and reset, the dispatcher ProcessAll and the per-kind entries
+//                           with their post-processing, PreProcess, grey and binary images, the
+//                           two skew estimators, ToBigAngle, the key-word side filter and the
+//                           small layout helpers
+//   CloudSideLines.cpp      side lines in four bands around a card rectangle, the filters of lines
+//                           left by a deskew, crossing points, line helpers and comparators
+//   CloudLocators.cpp       the roads of the outside locators (deep-learning crop, eight- and
+//                           four-corner locators, object locator)
+//   CloudPointRoads.cpp     corners of business cards and general cards (no crop)
+//   CloudHouseholdReg.cpp   the household-register road, found by its printed title
+//
+// One object serves one request: the caller constructs it, calls one entry and destroys it.
+// Every entry takes the requested output size as height first, then width.  Coordinates are
+// pixels of the work image unless said otherwise; crops are cut from m_imgSrc, work coordinates
+// divided by m_fScale.  Roads of other card kinds and the text-line helpers of the general road
+// are reached through the seams of cardkinds/CloudPorts.h.
+#pragma once
+
+#include <vector>
+
+#include "cardkinds/LocatorPorts.h"
+#include "detect/LineRecords.h"
+#include "detect/layout/AutoLayout.h"
+#include "foundation/image/RawImage.h"
+#include "kernel/engines/OcrRegion.h"
+
+class CCloudGeneral {
+public:
+    using Images = std::vector<CRawImage>;
+    using Lines = std::vector<LIINE_INFO>;
+    using TextLines = std::vector<libIPLayout::TextLineInfo>;
+    // One title character: its reading and its state (0 unmatched, 1 matched).
+    using KeyTable = std::vector<std::pair<OCR_RESULT, int>>;
+
+    CCloudGeneral() = default;
+    ~CCloudGeneral() = default;
+    CCloudGeneral(const CCloudGeneral&) = delete;
+    CCloudGeneral& operator=(const CCloudGeneral&) = delete;
+
+    // ---- dispatcher and per-kind entries ----
+    int ProcessAll(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessRURuzu(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessTemporaryRURuzu(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessDrivingLicense(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessVehicleLicense(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessPassport(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessJaPanVehicleLicense(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessGeneral(Images& out, CRawImage& image, int kind, int height, int width);
+    void ResetTemporary();
+    int RURuzuExcluDst(Images& out, int kind);
+
+    // ---- shared steps ----
+    int PreProcess(bool& resized, float& scale);
+    void GetGrayBinImg(CRawImage& grey, CRawImage& binary);
+    void GetGrayBinImgDV(CRawImage& grey, CRawImage& binary);
+    bool GetAngleRURuzu(CRawImage& grey, CRawImage& binary);
+    bool GetAngleDVCard(const CRawImage& grey, const CRawImage& binary);
+    bool ToBigAngle(CRawImage source, CRawImage& out, int height, int width);
+    int GetDLCropRect(int W, int H, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, tagRECT& rect);
+    bool CheckIsSingle(tagRECT box, TextLines lines, bool& vertical);
+    bool VsIsValidNNC(const tagRECT& a, const tagRECT& b, bool horizontal);
+    // Replaces an 8-bit image by its negative when the negative shows more text.
+    bool IsBlackImage(CRawImage& grey);
+
+    // ---- side lines and filters ----
+    int DetectLineRURuzu(tagRECT rc, CRawImage& image, float scale, Lines& top, Lines& bottom, Lines& left,
+                         Lines& right);
+    int DetectLineTemporaryRURuzu(tagRECT rc, CRawImage& image, float scale, Lines& top, Lines& bottom,
+                                  Lines& left, Lines& right);
+    bool DetectSideLineSimple(CRawImage& image, tagRECT band, Lines& out, float scale, int direction, int mode);
+    void FiltRoteLine(CRawImage& image, Lines& left, Lines& right, Lines& top, Lines& bottom);
+    void FiltBigAngleLine(Lines& left, Lines& right, Lines& top, Lines& bottom);
+    tagPOINT GetCrossPoint(tagPOINT p1, tagPOINT p2, tagPOINT p3, tagPOINT p4);
+    bool CheckBotLineValid(LIINE_INFO a, LIINE_INFO b);
+    void reCheck4LAngle(Lines& lines, bool horizontal);
+    int qxgetDistance(const tagPOINT& p, const tagPOINT& q);
+    static bool sort_rcx(const tagRECT& a, const tagRECT& b) { return a.left < b.left; }
+    static bool sort_singlescore(const LIINE_INFO& a, const LIINE_INFO& b) { return a.nExtra1 > b.nExtra1; }
+    static bool sort_x(const LIINE_INFO& a, const LIINE_INFO& b) {
+        return a.ptStart.x + a.ptEnd.x < b.ptStart.x + b.ptEnd.x;
+    }
+    static bool sort_y(const LIINE_INFO& a, const LIINE_INFO& b) {
+        return a.ptStart.y + a.ptEnd.y < b.ptStart.y + b.ptEnd.y;
+    }
+
+    // ---- outside-locator roads ----
+    int ProcessAllDL(cardkinds::DLCropLocator& crop, Images& out, CRawImage& image, int mode, int height, int width);
+    int ProcessRURuzuDL(cardkinds::DLCropLocator& crop, Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessAllEightCornersDL(cardkinds::EightCornerLocator& locator, Images& out, CRawImage& image, int mode,
+                                 int height, int width, int mainType, int subType);
+    int ProcessRURuzuEightCornersDL(cardkinds::EightCornerLocator& locator, Images& out, CRawImage& image, int kind,
+                                    int height, int width, int mainType, int subType);
+    int ProcessAllFourCornersDL(cardkinds::FourCornerLocator& locator, Images& out, CRawImage& image, int mode,
+                                int height, int width, int mainType, int subType);
+    int ProcessRURuzuFourCornersDL(cardkinds::FourCornerLocator& locator, Images& out, CRawImage& image, int kind,
+                                   int height, int width, int mainType, int subType);
+    int ProcessAllObjDetect(cardkinds::ObjectLocator& locator, Images& out, CRawImage& image, int kind, int height,
+                            int width);
+    int ProcessRURuzuObjdet(cardkinds::ObjectLocator& locator, Images& out, CRawImage& image, int kind, int height,
+                            int width);
+    int ProcessAllObjDetectPhone(cardkinds::ObjectLocator& locator, CRawImage& image, int kind, int unused1,
+                                 int unused2);
+    int ProcessRURuzuObjdetPhone(cardkinds::ObjectLocator& locator, CRawImage& image, int kind, int unused1,
+                                 int unused2);
+
+    // ---- business-card and general-card corners ----
+    int BCProcess(CRawImage& image, int kind, bool& flag, float& angle, int& x1, int& y1, int& x2, int& y2, int& x3,
+                  int& y3, int& x4, int& y4);
+    int HCPProcess(CRawImage& image, int kind, int& x1, int& y1, int& x2, int& y2, int& x3, int& y3, int& x4,
+                   int& y4);
+    int PointProcessBusinessCard(FOUR_POINTS& corners, CRawImage& image, int kind, bool& flag, float& angle,
+                                 int height, int width);
+    int PointProcessGeneral(FOUR_POINTS& corners, CRawImage& image, int kind, int height, int width);
+
+    // ---- household register ----
+    int ProcessHU_KOU_BEN(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessHKBFast(Images& out, CRawImage& image, int kind, int height, int width);
+    int GetHKBRectFast(CRawImage grey, CRawImage binary, bool& unused, std::vector<tagRECT>& rects);
+    bool GetHKBCardNameRect(TextLines lines, CRawImage& grey, CRawImage& binary, tagRECT region, tagRECT& page);
+    int GetHKBDstRcFast(Images& out, CRawImage& grey, std::vector<tagRECT> rects, int kind);
+    int GetDstImgHKB(Images& out, CRawImage& grey, std::vector<tagRECT>& rects, int kind);
+    bool SelectLineHKB(tagRECT rc, Lines& left, Lines& right, Lines& top, Lines& bottom, Images& out, bool keyed);
+
+    // ---- roads of other card kinds (reached through cardkinds::Roads()) ----
+    int ProcessRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessTemporaryRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessDLCardFast(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessVLCardFast(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessPassportEx(Images& out, CRawImage& image, int kind, int height, int width);
+    int ReCheckImg(Images& out);
+    int ProcessJPDLTY(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessTY(Images& out, CRawImage& image, int kind, int height, int width);
+    int ReCheckImgTY(Images& out, int kind);
+
+    // ---- members (every one value-initialised) ----
+    std::vector<tagRECT> m_vecIDRects;
+    CRawImage m_imgWork;
+    CRawImage m_imgSrc;
+    int m_nWorkWidth = 0;
+    int m_nWorkHeight = 0;
+    int m_nDstWidth = 0;
+    int m_nDstHeight = 0;
+    float m_fDstRatio = 0.0f;
+    bool m_bDstRatioValid = false;
+    int m_nDirect = 0;
+    float m_fAngle = 0.0f;
+    bool m_bPassportRotate180 = false;
+    bool m_bPtCropped = false;
+    float m_fScale = 1.0f;
+    int m_nBackBottom = 0;
+    bool m_bBigAngle = false;
+    bool m_bTopMRZ = false;
+    bool m_bAngleRotated = false;
+    float m_fCharHeight = 10.0f;
+    float m_fCharWidth = 7.0f;
+    std::vector<int> m_vecDLCorners;
+    tagPOINT m_ptCorners[4]{};
+
+private:
+    int DetectBandLines(tagRECT rc, CRawImage& image, float scale, bool temporary, Lines& top, Lines& bottom,
+                        Lines& left, Lines& right);
+    int ProcessWithWidthCheck(int (CCloudGeneral::*road)(Images&, CRawImage&, int, int, int), Images& out,
+                              CRawImage& image, int kind, int height, int width);
+    int ProcessPointRoad(FOUR_POINTS& corners, CRawImage& image, int kind, bool businessCard, bool& flag,
+                         float& angle, int height, int width);
+};
