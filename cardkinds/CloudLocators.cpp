@@ -10,7 +10,7 @@
 
 #include "cardkinds/CloudGeneral.h"
 #include "cardkinds/LocatorBands.h"
-#include "ipapi/IPImageTool.h"
+#include "imagelib/Measure.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ size_t BusiestBand(const CRawImage& image, const std::vector<tagRECT>& bands) {
     for (const tagRECT& b : bands) {
         float mean = 0.0f, deviation = 0.0f;
         if (grey.m_nBitCount == 8 && !grey.IsEmpty())
-            CIPImageTool::HistogramAnalysis(grey.m_ppRows, int(b.left), int(b.top), int(b.right - b.left),
-                                            int(b.bottom - b.top), &mean, &deviation);
+            measure::GreyMeanDeviation(grey.m_ppRows, int(b.left), int(b.top), int(b.right - b.left),
+                                       int(b.bottom - b.top), &mean, &deviation);
         deviations.push_back(deviation);
     }
     return cardkinds::PickBand(deviations);

@@ -1,6 +1,7 @@
 #include "imagelib/Measure.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "imagelib/BitCount.h"
@@ -61,3 +62,22 @@ int CGetBlackCount::GetBinBlackCount(int row, int from, int to) {
     to = std::clamp(to, 0, m_pSource->m_nWidth);
     return static_cast<int>(bitcount::CountBlack(m_pSource->m_ppRows[row], from, to));
 }
+
+namespace measure {
+
+void GreyMeanDeviation(unsigned char** rows, int x, int y, int width, int height, float* mean, float* deviation) {
+    if (!rows || width < 1 || height < 1 || !mean || !deviation) return;
+    int64_t sum = 0;
+    float squares = 0.0f;
+    for (int row = y; row < y + height; ++row)
+        for (int col = x; col < x + width; ++col) {
+            const int v = rows[row][col];
+            sum += v;
+            squares += float(v * v);
+        }
+    const float n = float(int64_t(width) * height);
+    *mean = float(sum) / n;
+    *deviation = std::sqrt(std::fabs(squares / n - *mean * *mean));
+}
+
+}  // namespace measure

@@ -2,6 +2,7 @@
 //   CGetColumnRGB   mean colour of one column of a 24-bit image
 //   CGetLineRGB     mean colour of one row of a 24-bit image
 //   CGetBlackCount  black and white pixel counts of a 1-bit image, or of a span of one row
+//   measure::GreyMeanDeviation  mean and standard deviation of a rectangle of 8-bit rows
 // Column and row indexes are clamped into the image.  The virtual operations do nothing and
 // return 0: the work is done by the named operations.
 #pragma once
@@ -46,3 +47,12 @@ public:
     int ProcessTo(CRawImage* /*dst*/) override { return 0; }
     int Process() override { return 0; }
 };
+
+namespace measure {
+
+// Mean and standard deviation of the 8-bit pixels of columns x .. x + width - 1 and rows
+// y .. y + height - 1 (the sum of squares in single precision); nothing is written for an empty
+// rectangle or null arguments.
+void GreyMeanDeviation(unsigned char** rows, int x, int y, int width, int height, float* mean, float* deviation);
+
+}  // namespace measure

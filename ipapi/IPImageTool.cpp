@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "imagelib/Measure.h"
+
 unsigned char CIPImageTool::m_LeftBlank[256] = {};
 unsigned char CIPImageTool::m_RightBlank[256] = {};
 unsigned char CIPImageTool::m_NumOfBlackDot[256] = {};
@@ -114,18 +116,7 @@ int CIPImageTool::GetAverageProj(int start, int end, const ZQ_PROJINFO* entries)
 
 void CIPImageTool::HistogramAnalysis(unsigned char** rows, int x, int y, int width, int height, float* mean,
                                      float* deviation) {
-    if (!rows || width < 1 || height < 1 || !mean || !deviation) return;
-    int64_t sum = 0;
-    float squares = 0.0f;
-    for (int row = y; row < y + height; ++row)
-        for (int col = x; col < x + width; ++col) {
-            const int v = rows[row][col];
-            sum += v;
-            squares += float(v * v);
-        }
-    const float n = float(int64_t(width) * height);
-    *mean = float(sum) / n;
-    *deviation = std::sqrt(std::fabs(squares / n - *mean * *mean));
+    measure::GreyMeanDeviation(rows, x, y, width, height, mean, deviation);
 }
 
 float CIPImageTool::HistogramAnalysisAverage(unsigned char** rows, int x, int y, int width, int height) {
