@@ -3,11 +3,11 @@
  *
  *   read_card DATADIR [--kind MAINID] IMAGE...
  *
- * DATADIR is a data directory as scripts/make-data.sh writes it.  Without --kind the image is read
- * as every kind of the sample data directory and the reading that fits its kind best is printed:
- * a zone kind whose zone lines have its length and whose document code is its own, with the most
- * characters read; the card without a zone when no zone kind fits.  The exit status is 0 when every image was read, 1 when some was not,
- * 2 on wrong arguments or a data directory that does not load. */
+ * DATADIR is a data directory as scripts/make-data.sh writes it.  Without --kind every kind of the
+ * sample data directory is requested and the card classifier (the image classifier the data
+ * script trains) decides the image's kind, which is then read.  The exit status is 0 when every
+ * image was read, 1 when some was not, 2 on wrong arguments or a data directory that does not
+ * load. */
 #include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,40 +18,14 @@
 
 enum { kTextCapacity = 512 };
 
-/* The sample kinds: passport (TD3), identity cards (TD1, TD2), visas (MRV-A, MRV-B), each with
- * its zone's line length and the document codes its zone may start with, and the identity card
- * without a zone. */
-static const struct {
-    int mainID;
-    size_t zoneLength;
-    const char* codes;
-} kKinds[] = {{13, 44, "P"}, {2001, 30, "IAC"}, {2002, 36, "IAC"}, {2003, 44, "V"}, {2004, 36, "V"}, {2005, 0, ""}};
+/* The kinds of the sample data directory: passport (TD3), identity cards (TD1, TD2), visas
+ * (MRV-A, MRV-B) and the identity card without a zone. */
+static int kKinds[] = {13, 2001, 2002, 2003, 2004, 2005};
 
 static int ToWide(const char* text, wchar_t* out, size_t capacity) {
     size_t n = mbstowcs(out, text, capacity);
     if (n == (size_t)-1 || n >= capacity) return 0;
     return 1;
-}
-
-/* How well the last recognition fits kind k: -1 when it does not (a zone line of another length,
- * a document code the kind does not have, nothing read); otherwise the characters read, then the
- * confidences, so that the fullest and surest reading wins. */
-static long Score(size_t k) {
-    long characters = 0, confidence = 0;
-    for (int i = 0;; ++i) {
-        wchar_t name[kTextCapacity], text[kTextCapacity];
-        int nameCapacity = kTextCapacity, capacity = kTextCapacity;
-        if (GetFieldName(i, name, &nameCapacity) == 3) break;
-        if (GetRecogResult(i, text, &capacity) != 0) continue;
-        const size_t length = wcslen(text);
-        if (wcsncmp(name, L"Machine-readable line", 21) == 0) {
-            if (length != kKinds[k].zoneLength) return -1;
-            if (name[wcslen(name) - 1] == L'1' && (text[0] > 127 || !strchr(kKinds[k].codes, (char)text[0]))) return -1;
-        }
-        characters += (long)length;
-        confidence += GetFieldConf(i);
-    }
-    return characters == 0 ? -1 : characters * 1000 + confidence;
 }
 
 /* Loads the image and recognises it as the given kind: the recognition's answer, or -1000 when
@@ -80,20 +54,20 @@ static int ReadOne(const char* path, int kind) {
     }
     int best = kind, answer = 0;
     if (kind == 0) {
-        /* A zone kind that fits wins over the card without a zone. */
-        long bestScore = -1;
-        best = kKinds[sizeof kKinds / sizeof kKinds[0] - 1].mainID;
-        for (size_t k = 0; k < sizeof kKinds / sizeof kKinds[0]; ++k) {
-            answer = ReadAs(image, kKinds[k].mainID);
-            if (answer == -1000) break;
-            const long score = answer > 0 ? Score(k) : -1;
-            if (score > bestScore && (kKinds[k].zoneLength > 0 || bestScore < 0)) {
-                bestScore = score;
-                best = kKinds[k].mainID;
-            }
+        /* Every sample kind is requested (reading asks for one kind only, so again per image);
+         * the classifier names the one the image shows. */
+        int subID = 0, orientation = 0;
+        if (SetRURuzuRecogID(kKinds, (int)(sizeof kKinds / sizeof kKinds[0])) != 0) {
+            printf("  the sample kinds are not all in the data directory\n");
+            return 0;
         }
-        if (answer != -1000 && bestScore < 0) {
-            printf("  no field read as any kind\n");
+        if (LoadImageToMemory(image, 1) != 0) {
+            printf("  the image does not load\n");
+            return 0;
+        }
+        answer = AutoClassifyRURuzu(&best, &subID, &orientation);
+        if (answer != 0) {
+            printf("  the kind is not recognised (classification answer %d)\n", answer);
             return 0;
         }
     }
@@ -131,6 +105,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "the data directory %s did not load (answer %d); run scripts/make-data.sh\n", argv[1], init);
         return 2;
     }
+
     int failures = 0;
     for (int i = first; i < argc; ++i) failures += !ReadOne(argv[i], kind);
     FreeRURuzu();

@@ -16,7 +16,7 @@ fi
 
 build="$root/build/release"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-targets=(Cardivex read_card make_templates libmaker train_o0_model)
+targets=(Cardivex Varisort read_card make_templates libmaker train_o0_model make_specimens varisort_train)
 if [ $node -eq 1 ]; then targets+=(cardivex_script); fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 

@@ -13,6 +13,7 @@
 #include "MrzZones.h"
 #include "TemplateXml.h"
 #include "cardivex/cardivex.h"
+#include "kernel/engines/ClassifierVarisort.h"
 #include "tools/sampledata/Truth.h"
 
 namespace {
@@ -49,8 +50,16 @@ std::string WithoutSpaces(std::string text) {
 
 class EndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(InitRURuzuANSI("", 1, CARDIVEX_SAMPLE_DATA), 0) << CARDIVEX_SAMPLE_DATA; }
-    void TearDown() override { FreeRURuzu(); }
+    // The classifiers open the image classifier library of this build (the data directory's
+    // classifier descriptions use it).
+    void SetUp() override {
+        libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
+        ASSERT_EQ(InitRURuzuANSI("", 1, CARDIVEX_SAMPLE_DATA), 0) << CARDIVEX_SAMPLE_DATA;
+    }
+    void TearDown() override {
+        FreeRURuzu();
+        libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
+    }
 
     // Loads the specimen and recognises it as its kind; the recognition's answer.
     int Read(const Specimen& s) {
@@ -136,6 +145,32 @@ TEST_P(EndToEndReading, ReadsEveryField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Specimens, EndToEndReading, ::testing::Values("td3-flat.jpg", "td1-flat.jpg", "card-flat.jpg"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('-'));
+                         });
+
+class EndToEndClassifying : public EndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+// With every sample kind requested, the image classifier (trained by the data script on rendered
+// specimens) names the specimen's kind, on the road a single white-light image takes and on the
+// card classifier's road.
+TEST_P(EndToEndClassifying, PicksTheKind) {
+    const Specimen s = Find(GetParam());
+    int kinds[] = {13, 2001, 2002, 2003, 2004, 2005};
+    ASSERT_EQ(SetRURuzuRecogID(kinds, 6), 0);
+    ASSERT_EQ(LoadImageToMemory(testsupport::Wide(kSpecimens + s.file).c_str(), 1), 0);
+    int mainID = -1, subID = -1, orientation = -1;
+    ASSERT_EQ(AutoClassifyRURuzu(&mainID, &subID, &orientation), 0);
+    EXPECT_EQ(mainID, s.mainID);
+    EXPECT_EQ(subID, 1);
+    mainID = subID = -1;
+    ASSERT_EQ(ClassifyRURuzu(2, &mainID, &subID, &orientation), 0);
+    EXPECT_EQ(mainID, s.mainID);
+    EXPECT_EQ(orientation, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Specimens, EndToEndClassifying, ::testing::Values("td3-flat.jpg", "td1-flat.jpg", "card-flat.jpg"),
                          [](const auto& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('-'));

@@ -341,23 +341,60 @@ Node JudgeTemplate(int mainID) {
                                                            .Add(LightTypes()))));
 }
 
+// The image classifier of the sample kinds: one model (trained by scripts/make-data.sh with
+// varisort_train on rendered specimens, one label folder per main identifier) that names every
+// kind.  Its SVM identifier is that of the card classifier's third road, so every road reaches it.
+constexpr int kSvmID = 101;
+constexpr const char* kModelFolder = "IDCDF/Varisort/";
+constexpr const char* kModelDescription = "IDCDF/Varisort/Varisort.xml";
+
+// The image classifier library's description of that model: a label per kind, its main
+// identifier, answering the kind's template (sub identifier 1); white-light images, the default
+// feature window.
+Node ModelDescription() {
+    Node entry = N("SVMClassfier")
+                     .Attr("SVMID", kSvmID)
+                     .Attr("imageType", 1)
+                     .Attr("sizeType", 0)
+                     .Attr("name", "sample kinds")
+                     .Attr("dataPath", kModelFolder);
+    for (const Kind& kind : Kinds())
+        entry.Add(N("ID")
+                      .Attr("subClassFierID", kind.mainID)
+                      .Attr("mainID", kind.mainID)
+                      .Attr("subID", 1)
+                      .Attr("name", kind.name));
+    return N("vecSVMClassfier").Add(entry);
+}
+
+// A card classifier description: the image-classifier filter names the kind.  The zone
+// classifier lists every kind too, the card without a zone included, so that a single
+// white-light image (which only the zone road takes) is classified whatever its kind.
 Node Classifier(bool mrz) {
-    Node sizes = N("SizeInfoList");
     Node templates = N("TemplateList");
     for (const Kind& kind : Kinds()) {
-        if (mrz && kind.zoneLines == 0) continue;
-        sizes.Add(N("SizeInfo").Attr("Type", SizeType(kind)).Attr("Width", kind.width).Attr("Height", kind.height));
         templates.Add(N("Template")
                           .Attr("MainID", kind.mainID)
                           .Attr("SubID", 1)
                           .Attr("Enable", 1)
                           .Attr("SizeType", SizeType(kind))
-                          .Attr("Name", kind.name));
+                          .Attr("Name", kind.name)
+                          .Add(N("FilterInfoList")
+                                   .Add(N("FilterInfo")
+                                            .Attr("Index", 1)
+                                            .Attr("Type", 3)
+                                            .Add(N("SVMFilter").Attr("classfierID", kSvmID)))));
     }
+    Node svm = N("SVMClassfier")
+                   .Attr("SVMID", kSvmID)
+                   .Attr("dataPath", kModelFolder)
+                   .Attr("configPath", kModelDescription)
+                   .Attr("name", "sample kinds");
     return N("Classifier")
         .Attr("bMRZ", mrz ? 1 : 0)
-        .Attr("nPlatform", 0)
-        .Add(N("FilterList").Add(N("Filter").Attr("Index", 1).Attr("Type", 1).Attr("ValidThresh", 0).Add(sizes)))
+        .Attr("nPlatform", 2)
+        .Add(N("FilterList").Add(
+            N("Filter").Attr("Index", 1).Attr("Type", 3).Attr("ValidThresh", 0).Add(N("vecSVMClassfier").Add(svm))))
         .Add(templates);
 }
 
@@ -404,6 +441,8 @@ int main(int argc, char** argv) {
     for (const char* file : {"IDKClassifier.xml", "IDKClassifier_S.xml"}) ok &= WriteFile(dir + file, Classifier(false));
     for (const char* file : {"IDKClassifierMRZ.xml", "IDKClassifierMRZ_S.xml"})
         ok &= WriteFile(dir + file, Classifier(true));
+    std::filesystem::create_directories(dir + "Varisort");
+    ok &= WriteFile(std::string(argv[1]) + "/" + kModelDescription, ModelDescription());
 
     Node cards = N("RURUZU");
     for (const Kind& kind : Kinds())
