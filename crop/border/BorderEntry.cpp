@@ -110,7 +110,12 @@ int CAutoCrop::ProdDetectCardBorder(CRawImage& image, bool& cornersValid, bool& 
 
     if (!frameFilter) {
         float ignored = 0.0f;
-        if (ProdPreIsBigAngle(binary, ignored)) return 2;
+        if (ProdPreIsBigAngle(binary, ignored)) {
+            // Tilted: no border is reported, so every corner is marked -1 rather than left stale.
+            special = false;
+            x1 = y1 = x2 = y2 = x3 = y3 = x4 = y4 = -1;
+            return 2;
+        }
     }
 
     CRawImage& lineImage = useBackground ? dGrey : grey;

@@ -11,6 +11,7 @@
 #include "CardOnPage.h"
 #include "crop/AutoCrop.h"
 #include "crop/border/BorderJudge.h"
+#include "MrzPages.h"
 
 #ifdef CARDIVEX_HAVE_OPENCV
 #include <opencv2/imgproc.hpp>
@@ -157,7 +158,8 @@ TEST_F(BorderFixture, BigAnglePreCheck) {
             Outputs o;
             EXPECT_EQ(Detect(entry, rows, o), 2);
             EXPECT_FALSE(o.valid);
-            EXPECT_EQ(o.c[0], 7);
+            EXPECT_FALSE(o.special);
+            for (int v : o.c) EXPECT_EQ(v, -1);
         }
     }
     // Chains shorter than four boxes give no group.
@@ -338,6 +340,145 @@ TEST_F(BorderFixture, ZoneRunsAndThreeLineReduction) {
     crop.ProdCheck3Valid(lines);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].rcLine.top, 100);
+}
+
+TEST_F(BorderFixture, RenderedPassportZoneGivesLinesOf44Boxes) {
+    std::mt19937 random(5);
+    testsupport::MrzPageOptions options;
+    options.maxAngleDegrees = 0;
+    options.noise = 0;
+    options.jpegQuality = 0;
+    options.otherText = false;
+    testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, options);
+    if (page.image.IsEmpty()) GTEST_SKIP() << "OCR-B face missing";
+    CRawImage binary;
+    page.image.GrayToBinary(&binary, 6);
+    libIPLayout::CAutoLayout layout;
+    layout.SetLayoutAtttib(true, true);
+    ASSERT_EQ(layout.Analyze(binary, tagRECT{1, 1, binary.m_nWidth - 1, binary.m_nHeight - 1}, 300), 0);
+    CAutoCrop crop;
+    std::vector<CAutoCrop::Rects> groups;
+    const bool found = crop.GetPassportMRZ(groups, layout, binary);
+    std::printf("rendered TD3 zone: %zu zone groups, boxes:", groups.size());
+    for (const auto& g : groups) std::printf(" %zu", g.size() - 1);
+    std::printf("\n");
+    ASSERT_TRUE(found);
+    for (const auto& g : groups) EXPECT_EQ(g.size(), 45u);  // the zone line and its 44 boxes
+    // Without the analyser's lines the components around the longest line form one group.
+    std::vector<CAutoCrop::Rects> fromComponents;
+    EXPECT_LE(crop.GetMRZNEW(fromComponents, layout, binary), 1);
+}
+
+TEST_F(BorderFixture, MilitaryFramePairs) {
+    CAutoCrop crop;
+    Geometry(crop, 1920, 1200);
+    crop.m_nProdSize2 = 1000;
+    const tagRECT text{500, 300, 1100, 900};
+    {  // a pair at the expected spacing outside the text, and a long line in the top 15 %
+        std::vector<LIINE_INFO> ver{Line(400, 50, 400, 1150), Line(1400, 50, 1400, 1150), Line(800, 50, 800, 1150)};
+        std::vector<LIINE_INFO> hor{Line(400, 100, 1400, 100)};
+        crop.ProdReSetLines(hor, ver);
+        tagRECT rect{};
+        ASSERT_TRUE(crop.ProdSelectMilRect(text, hor, ver, rect));
+        EXPECT_EQ(rect.left, 400);
+        EXPECT_EQ(rect.right, 1400);
+        EXPECT_EQ(rect.top, 100);
+        EXPECT_EQ(rect.bottom, 1199);
+    }
+    {  // no pair: the longest line left of the text starts a card s2 wide; top falls back to 1
+        std::vector<LIINE_INFO> ver{Line(300, 50, 300, 1150), Line(700, 500, 700, 600)};
+        std::vector<LIINE_INFO> hor{Line(400, 600, 1400, 600)};
+        crop.ProdReSetLines(hor, ver);
+        tagRECT rect{};
+        ASSERT_TRUE(crop.ProdSelectMilRect(text, hor, ver, rect));
+        EXPECT_EQ(rect.left, 300);
+        EXPECT_EQ(rect.right, 1300);
+        EXPECT_EQ(rect.top, 1);
+    }
+    {  // the longest line inside the text span forms no frame
+        std::vector<LIINE_INFO> ver{Line(800, 50, 800, 1150)}, hor;
+        crop.ProdReSetLines(hor, ver);
+        tagRECT rect{};
+        EXPECT_FALSE(crop.ProdSelectMilRect(text, hor, ver, rect));
+    }
+}
+
+struct RecordingJudge : border::BorderJudge {
+    int lastMode = -1, answer = 0;
+    int JudgeDirect2017(CRawImage&, int mode, int) override {
+        lastMode = mode;
+        return answer;
+    }
+};
+
+TEST_F(BorderFixture, DirectionJudgeModeFollowsTheRectangle) {
+    RecordingJudge judge;
+    border::SetBorderJudge(&judge);
+    CRawImage grey = Grey(1000, 800, 128);
+    CAutoCrop crop;
+    tagRECT portrait{100, 50, 500, 700}, landscape{100, 100, 900, 600};
+    judge.answer = 3;
+    crop.ProdJudgeDirect(grey, portrait);
+    EXPECT_EQ(judge.lastMode, 3);
+    EXPECT_EQ(crop.m_nProdDirect, 3);
+    judge.answer = 2;
+    crop.ProdJudgeDirect(grey, landscape);
+    EXPECT_EQ(judge.lastMode, 2);
+    EXPECT_EQ(crop.m_nProdDirect, 2);
+}
+
+TEST_F(BorderFixture, AngleFromBorderLines) {
+    CAutoCrop crop;
+    const tagRECT rect{100, 100, 900, 600};
+    std::vector<LIINE_INFO> hor{Line(100, 110, 900, 110)}, ver{Line(95, 100, 95, 600)};
+    hor[0].nAngle = 2;
+    ver[0].nAngle = 2;
+    ASSERT_TRUE(crop.ProdGetAngleByRCLines(rect, hor, ver));
+    EXPECT_NEAR(crop.m_fAngle, 2 * 3.14159265 / 180, 1e-6);
+    ver[0].ptStart.x = ver[0].ptEnd.x = 200;  // 100 away: only one side line qualifies
+    EXPECT_FALSE(crop.ProdGetAngleByRCLines(rect, hor, ver));
+}
+
+TEST_F(BorderFixture, DeviceThreeLineCleaning) {
+    CAutoCrop crop;
+    const tagRECT text{300, 300, 700, 500};
+    {
+        std::vector<LIINE_INFO> hor{Line(100, 400, 900, 400), Line(100, 100, 900, 100)};
+        std::vector<LIINE_INFO> ver{Line(500, 100, 500, 700), Line(200, 100, 200, 700)};
+        crop.RemoveLineInRC(crop.m_imgWork, hor, ver, text);
+        ASSERT_EQ(hor.size(), 1u);
+        EXPECT_EQ(hor[0].ptStart.y, 100);
+        ASSERT_EQ(ver.size(), 1u);
+        EXPECT_EQ(ver[0].ptStart.x, 200);
+    }
+    {  // two collinear pieces 20 pixels apart merge; a vertical line inside the span goes
+        CRawImage grey = Grey(1000, 800, 128);
+        std::vector<LIINE_INFO> hor{Line(100, 700, 200, 701), Line(220, 701, 320, 702)};
+        std::vector<LIINE_INFO> ver{Line(500, 100, 500, 700), Line(200, 100, 200, 700)};
+        tagRECT t = text;
+        crop.RemoveAndMergeFR(grey, hor, ver, t);
+        ASSERT_EQ(hor.size(), 1u);
+        EXPECT_EQ(hor[0].ptStart.x, 100);
+        EXPECT_EQ(hor[0].ptEnd.x, 320);
+        ASSERT_EQ(ver.size(), 1u);
+        EXPECT_EQ(ver[0].ptStart.x, 200);
+    }
+}
+
+TEST_F(BorderFixture, FrameFilterDropsLinesWithABlackStripOutside) {
+    for (int strip : {0, 200}) {
+        CRawImage grey = Grey(1000, 700, 128);
+        FillRect(grey, 0, 0, 1000, 30, strip);
+        CAutoCrop crop;
+        crop.m_nWidth = 1000;
+        crop.m_nHeight = 700;
+        std::vector<LIINE_INFO> hor{Line(100, 35, 900, 35)}, ver{Line(500, 100, 500, 600)};
+        hor[0].nAngle = 0;
+        ver[0].nAngle = 270;
+        crop.ProdFiltRoteLine(grey, hor, ver);
+        EXPECT_EQ(hor.size(), strip == 0 ? 0u : 1u) << strip;
+        EXPECT_EQ(ver.size(), 1u);
+    }
 }
 
 // ---- whole detections on rendered 1920 x 1080 scans ----
