@@ -184,6 +184,9 @@ public:
     void ProdSelectByLines(Lines& hor, Lines& ver, Rects& list);
     void ProdLastRect(Lines& hor, Lines& ver, tagRECT& rect);
     bool ProdCalcAllLineRect(tagRECT bounds, Lines& a, Lines& b, tagRECT& out);
+    // ProdCalcAllLineRect over the whole line image with the sides found (null: none).
+    bool BoxOfFoundLines(const LIINE_INFO* top, const LIINE_INFO* bottom, const LIINE_INFO* left,
+                         const LIINE_INFO* right, tagRECT& out);
     bool GetRectAfterDropLines(unsigned** integral, CRawImage& grey, Lines& hor, Lines& ver, tagRECT& rect);
     bool ProdGetBestRect(tagRECT& rect, CRawImage& grey, Rects& list, unsigned** integral);
     bool ProdLineInRect(LIINE_INFO line, tagRECT r);

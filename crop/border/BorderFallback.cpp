@@ -149,13 +149,8 @@ bool CAutoCrop::ProdSelectLineFirst(tagRECT textRect, Lines& hor, Lines& ver, Re
     if (n == 4) {
         c = FromFourLines(*left, *top, *right, *bottom);
     } else {
-        Lines across, along;
-        if (top) across.push_back(*top);
-        if (bottom) across.push_back(*bottom);
-        if (left) along.push_back(*left);
-        if (right) along.push_back(*right);
         tagRECT all;
-        if (!ProdCalcAllLineRect(tagRECT{0, 0, m_nWidth - 1, m_nHeight - 1}, across, along, all)) return false;
+        if (!BoxOfFoundLines(top, bottom, left, right, all)) return false;
         c.left = left ? std::min(left->ptStart.x, left->ptEnd.x) : std::min(all.left, l);
         c.top = top ? std::min(top->ptStart.y, top->ptEnd.y) : std::min(all.top, t);
         c.right = right ? std::max(right->ptStart.x, right->ptEnd.x) : std::max(all.right, r);
@@ -259,13 +254,18 @@ void CAutoCrop::ProdLastRect(Lines& hor, Lines& ver, tagRECT& rect) {
         rect = FromFourLines(*left, *top, *right, *bottom);
         return;
     }
+    tagRECT c;
+    if (BoxOfFoundLines(top, bottom, left, right, c)) rect = c;
+}
+
+bool CAutoCrop::BoxOfFoundLines(const LIINE_INFO* top, const LIINE_INFO* bottom, const LIINE_INFO* left,
+                                 const LIINE_INFO* right, tagRECT& out) {
     Lines across, along;
     if (top) across.push_back(*top);
     if (bottom) across.push_back(*bottom);
     if (left) along.push_back(*left);
     if (right) along.push_back(*right);
-    tagRECT c;
-    if (ProdCalcAllLineRect(tagRECT{0, 0, m_nWidth - 1, m_nHeight - 1}, across, along, c)) rect = c;
+    return ProdCalcAllLineRect(tagRECT{0, 0, m_nWidth - 1, m_nHeight - 1}, across, along, out);
 }
 
 bool CAutoCrop::ProdCalcAllLineRect(tagRECT bounds, Lines& a, Lines& b, tagRECT& out) {
