@@ -501,6 +501,7 @@ Scan CardScan(int kind, tagRECT card, unsigned variant, int surface = 60) {
 }
 
 TEST_F(BorderFixture, IdCardOnAPlateAccuracy) {
+  for (bool half : {false, true}) {
     const tagRECT places[] = {{360, 160, 1560, 920}, {300, 200, 1500, 960}, {420, 120, 1640, 890}};
     // The rendered print turns by up to 3 degrees on the card: the pre-check reports the cards
     // whose text leans by more than 2 degrees as tilted (result 2, no corners).
@@ -512,7 +513,8 @@ TEST_F(BorderFixture, IdCardOnAPlateAccuracy) {
             CAutoCrop crop;
             Outputs o;
             const auto t0 = std::chrono::steady_clock::now();
-            const int r = Detect(crop, scan.image, o);
+            const int r = crop.ProdDetectCardBorder(scan.image, o.valid, o.special, o.c[0], o.c[1], o.c[2], o.c[3],
+                                                    o.c[4], o.c[5], o.c[6], o.c[7], half, 0.5f, false);
             ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             ++total;
             const tagRECT& c = scan.card;
@@ -534,13 +536,29 @@ TEST_F(BorderFixture, IdCardOnAPlateAccuracy) {
             worst = std::max(worst, err);
             if (o.valid) ++fourLine, worstFourLine = std::max(worstFourLine, err);
         }
+    std::printf("%s", half ? "working images at half size: " : "full size: ");
     std::printf("border route, 1200 x 760 cards on a dark plate (1920 x 1080): %d of %d found (%d by four lines), "
                 "%d tilted; corner error mean %.1f px, max %.1f (four-line max %.1f); %.0f ms per scan "
                 "(sanitizer build)\n",
                 found, total, fourLine, tilted, found ? sum / found : 0.0, worst, worstFourLine, ms / total);
     EXPECT_EQ(found + tilted, total);
-    EXPECT_GE(fourLine, 7);
-    EXPECT_LE(worstFourLine, 2.0);
+    EXPECT_GE(fourLine, half ? 6 : 7);
+    EXPECT_LE(worstFourLine, half ? 3.0 : 2.0);
+  }
+}
+
+TEST_F(BorderFixture, ScaledWorkingImagesReportCallerPixels) {
+    Scan scan = CardScan(3, tagRECT{360, 160, 1560, 920}, 9);
+    CAutoCrop crop;
+    crop.SetProdCardType(0, 200, 100);
+    Outputs o;
+    ASSERT_EQ(crop.ProdDetectCardBorder(scan.image, o.valid, o.special, o.c[0], o.c[1], o.c[2], o.c[3], o.c[4],
+                                        o.c[5], o.c[6], o.c[7], true, 0.5f, false),
+              1);
+    EXPECT_EQ(crop.m_nProdSize2, 100);  // scaled once
+    EXPECT_EQ(crop.m_nProdSize1, 50);
+    const int truth[8] = {360, 160, 1560, 160, 360, 920, 1560, 920};
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(o.c[i], truth[i], 4) << i;
 }
 
 TEST_F(BorderFixture, SpecialKinds) {
