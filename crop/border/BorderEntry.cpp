@@ -154,8 +154,14 @@ int CAutoCrop::ProdDetectCardBorder(CRawImage& image, bool& cornersValid, bool& 
 bool CAutoCrop::ProdGet3Image(CRawImage& source, CRawImage& scaled, CRawImage& grey, CRawImage& binary,
                               bool& scaleImage, float& scale) {
     if (scaleImage) {
-        if (source.m_nBitCount == 24) source.TrueColorToGray(nullptr, -1);
-        CImageScale::ImageScale(source, scaled, scale, scale, 0);
+        // A colour source is scaled from a grey copy; the caller's pixels stay as they are.
+        CRawImage greySource;
+        CRawImage* from = &source;
+        if (source.m_nBitCount == 24) {
+            source.TrueColorToGray(&greySource, -1);
+            from = &greySource;
+        }
+        CImageScale::ImageScale(*from, scaled, scale, scale, 0);
         m_fProdScale = scale;
         if (!m_bProdSizesScaled) {
             m_nProdSize1 = static_cast<int>(static_cast<float>(m_nProdSize1) * scale);

@@ -559,6 +559,20 @@ TEST_F(BorderFixture, ScaledWorkingImagesReportCallerPixels) {
     EXPECT_EQ(crop.m_nProdSize1, 50);
     const int truth[8] = {360, 160, 1560, 160, 360, 920, 1560, 920};
     for (int i = 0; i < 8; ++i) EXPECT_NEAR(o.c[i], truth[i], 4) << i;
+
+    // A colour scan gives the same corners and keeps its colour.
+    CRawImage colour;
+    colour.Init(scan.image.m_nWidth, scan.image.m_nHeight, 24, 300);
+    for (int y = 0; y < colour.m_nHeight; ++y)
+        for (int x = 0; x < colour.m_nWidth; ++x)
+            for (int k = 0; k < 3; ++k) colour.m_ppRows[y][3 * x + k] = scan.image.m_ppRows[y][x];
+    CAutoCrop again;
+    Outputs c;
+    ASSERT_EQ(again.ProdDetectCardBorder(colour, c.valid, c.special, c.c[0], c.c[1], c.c[2], c.c[3], c.c[4], c.c[5],
+                                         c.c[6], c.c[7], true, 0.5f, false),
+              1);
+    EXPECT_EQ(colour.m_nBitCount, 24);
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(c.c[i], truth[i], 4) << i;
 }
 
 TEST_F(BorderFixture, SpecialKinds) {
