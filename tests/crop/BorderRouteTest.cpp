@@ -289,6 +289,24 @@ TEST_F(BorderFixture, LineOnTheFirstRowIsDropped) {
     }
 }
 
+TEST_F(BorderFixture, BestRectangleChoice) {
+    CRawImage grey = Grey(1000, 600, 100);
+    FillRect(grey, 100, 100, 500, 400, 220);  // a bright card
+    border::IntegralImage table(1000, 600);
+    CAutoCrop crop;
+    crop.ProdGetIntegralImage(grey, table.Rows());
+    Geometry(crop, 1000, 600);
+    std::vector<tagRECT> list{{600, 100, 900, 400}, {100, 100, 500, 400}};
+    tagRECT rect{};
+    ASSERT_TRUE(crop.ProdGetBestRect(rect, grey, list, table.Rows()));
+    EXPECT_EQ(rect.left, 100);
+    // Rectangles without area have no usable value: no choice, reported as a failure.
+    std::vector<tagRECT> flat{{100, 100, 100, 400}, {200, 300, 600, 300}};
+    rect = tagRECT{1, 2, 3, 4};
+    EXPECT_FALSE(crop.ProdGetBestRect(rect, grey, flat, table.Rows()));
+    EXPECT_EQ(rect.left, 1);
+}
+
 TEST_F(BorderFixture, PassportPageDirection) {
     // A layout line of 44 boxes as the zone; long frame lines left, right, above and below.
     const int W = 1600, H = 1200;
