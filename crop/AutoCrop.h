@@ -123,6 +123,97 @@ public:
     void ResizeRegionByHealthID(bool horizontal, tagRECT& rect);
     bool CalIDRegionElem(int& maxHeight, int& maxWidth, int& meanWidth, int& meanHeight);
 
+    // ---- border route (crop/border/): a card's border on a scanner's glass ----
+    // Result codes of ProdDetectCardBorder: 1 found, 2 found with the result flag cleared or the
+    // card tilted (corners then left untouched), 0 image missing or below 800 x 600, -301 working
+    // image, -302 no line, -303 no rectangle, -304 no angle.
+    void SetProdCardType(int kind, int size2, int size1);
+    int SetDeviceAttribute(int attr1, int attr2, int third);
+    // 0 stored; -1 for missing rows or an unusable geometry (the old background is then freed).
+    int LoadImageDataBackGround(unsigned char** rows, int width, int height, int bitCount);
+    int ProdGetDirectAngle(int& direct, float& angle);
+    int ProdDetectCardBorder(CRawImage& image, bool& cornersValid, bool& special, int& x1, int& y1, int& x2,
+                             int& y2, int& x3, int& y3, int& x4, int& y4, bool scaleImage, float scale,
+                             bool frameFilter);
+    bool ProdGet3Image(CRawImage& source, CRawImage& scaled, CRawImage& grey, CRawImage& binary, bool& scaleImage,
+                       float& scale);
+    void ProdDetectLine(CRawImage& grey, Lines& hor, Lines& ver, double scale);
+    bool ProdPreIsBigAngle(const CRawImage& binary, float& ignored);
+    void ProdPreGetText(Rects boxes, std::vector<Rects>& groups, bool& horizontal);
+    void GetHorText(Rects boxes, std::vector<Rects>& groups);
+    void GetVerText(Rects boxes, std::vector<Rects>& groups);
+    bool PreIsValidNNC(const tagRECT& a, const tagRECT& b, bool horizontal);
+    bool ProdPreGetAngle(std::vector<Rects> groups, bool horizontal, float& angle);
+    static bool sort_text_long(const Rects& a, const Rects& b);
+    static bool sort_f_valid(float a, float b);
+    // Four-line candidates and the best rectangle.
+    void ProdReSetLines(Lines& hor, Lines& ver);
+    bool ProdSelectByLinesEx(Lines& hor, Lines& ver, std::vector<FOUR_LIINES>& candidates);
+    bool Check4LinesValid(FOUR_LIINES& candidate);
+    bool CheckClosedRect(FOUR_LIINES& candidate, FOUR_POINTS& corners);
+    tagPOINT GetCrossPoint(tagPOINT a, tagPOINT b, tagPOINT c, tagPOINT d);
+    bool ProdCheckRcValidEx(tagRECT r);
+    bool ProdCheckRcValid(tagRECT r, bool horizontal);
+    void ProdGetIntegralImage(CRawImage grey, unsigned** table);
+    bool ProdGetBestRectEx(tagRECT& rect, CRawImage& grey, std::vector<FOUR_LIINES>& candidates, unsigned** integral,
+                           libIPLayout::CAutoLayout& layout);
+    bool PtInRect(tagPOINT p, tagPOINT a, tagPOINT b, tagPOINT c, tagPOINT d);
+    void RECT2XYPoint(Rects rects, std::vector<tagPOINT>& points);
+    int GetNumOfInRect(FOUR_LIINES candidate, std::vector<tagPOINT> points);
+    bool CheckPointValid(tagPOINT& p);
+    int qxgetDistance(const tagPOINT& a, const tagPOINT& b);
+    static bool sort_by_Ly(const LIINE_INFO& a, const LIINE_INFO& b);
+    static bool sort_by_Lx(const LIINE_INFO& a, const LIINE_INFO& b);
+    static bool sort_by_LyMax(const LIINE_INFO& a, const LIINE_INFO& b);
+    static bool sort_by_Len(const LIINE_INFO& a, const LIINE_INFO& b);
+    // Kind dispatch, general road and line cleaning.
+    bool ProdGetDstRect(CRawImage& grey, CRawImage& binary, Lines& hor, Lines& ver, tagRECT& rect);
+    bool ProdSelectRectEx(CRawImage& grey, CRawImage& binary, Lines& hor, Lines& ver, tagRECT& rect);
+    bool ProdGetRect(CRawImage binary, libIPLayout::CAutoLayout& layout, tagRECT& textRect, bool& horizontal);
+    void ProdCheckIsBigCard(CRawImage& grey, CRawImage& binary, unsigned** integral, bool& big);
+    int RemoveLineInRC(CRawImage& grey, Lines& hor, Lines& ver, tagRECT textRect);
+    int RemoveAndMergeFR(CRawImage& grey, Lines& hor, Lines& ver, tagRECT& textRect);
+    void ProdFiltRoteLine(CRawImage& lineImage, Lines& hor, Lines& ver);
+    bool ProdCheckLineIsBalck(const CRawImage& lineImage, LIINE_INFO line, int side);
+    // Fallback rectangle search.
+    bool ProdSelectRect(CRawImage& grey, CRawImage& binary, unsigned** integral, Lines& hor, Lines& ver,
+                        libIPLayout::CAutoLayout& layout, tagRECT textRect, bool horizontal, bool textValid,
+                        tagRECT& rect);
+    bool ProdSelectLineFirst(tagRECT textRect, Lines& hor, Lines& ver, Rects& list, bool& horizontal);
+    bool ProdCheckIsVehicleLicense(tagRECT textRect, Lines& hor, Lines& ver, tagRECT& rect, bool& horizontal);
+    void ProdSelectByLines(Lines& hor, Lines& ver, Rects& list);
+    void ProdLastRect(Lines& hor, Lines& ver, tagRECT& rect);
+    bool ProdCalcAllLineRect(tagRECT bounds, Lines& a, Lines& b, tagRECT& out);
+    // ProdCalcAllLineRect over the whole line image with the sides found (null: none).
+    bool BoxOfFoundLines(const LIINE_INFO* top, const LIINE_INFO* bottom, const LIINE_INFO* left,
+                         const LIINE_INFO* right, tagRECT& out);
+    bool GetRectAfterDropLines(unsigned** integral, CRawImage& grey, Lines& hor, Lines& ver, tagRECT& rect);
+    bool ProdGetBestRect(tagRECT& rect, CRawImage& grey, Rects& list, unsigned** integral);
+    bool ProdLineInRect(LIINE_INFO line, tagRECT r);
+    int qxgetDistancePoint2Line(tagPOINT& a, tagPOINT& b, tagPOINT& p);
+    // Passport page and machine-readable zone.
+    int ProdGetPassPortRC(CRawImage& binary, libIPLayout::CAutoLayout& layout, Lines& hor, Lines& ver, int H, int W,
+                          bool horizontal, tagRECT& rect);
+    bool GetPassportMRZ(std::vector<Rects>& groups, const libIPLayout::CAutoLayout& layout, CRawImage& binary);
+    int GetMRZNEW(std::vector<Rects>& groups, libIPLayout::CAutoLayout& layout, CRawImage& binary);
+    void FiltCCNByValid(Rects& boxes);
+    void GetMRZRect(tagRECT& rect, std::vector<Rects> groups);
+    bool ProdCheck3MRZ(tagRECT& rect);
+    void ProdCheck3Valid(TextLines& lines);
+    // Military, police and household-register kinds, direction and angle.
+    bool ProdSelectMilitaryRect(CRawImage& grey, CRawImage& binary, Lines& hor, Lines& ver, tagRECT& rect);
+    bool ProdGetMilRect(CRawImage binary, libIPLayout::CAutoLayout& layout, tagRECT& textRect);
+    bool ProdSelectMilRect(tagRECT textRect, Lines& hor, Lines& ver, tagRECT& rect);
+    void ProdJudgeMiliDirect(CRawImage grey, tagRECT& rect);
+    bool ProdSelectPoliceRect(CRawImage& grey, CRawImage& binary, Lines& hor, Lines& ver, tagRECT& rect);
+    bool ProdSelectHouseholdRegisterRect(CRawImage& image, tagRECT& rect);
+    void ProdJudgeDirect(CRawImage grey, tagRECT& rect);
+    bool ProdGetCardAngle(CRawImage& grey, CRawImage& binary, tagRECT rect, Lines& hor, Lines& ver);
+    bool ProdGetTextLines(CRawImage& image, TextLines& lines);
+    bool ProdGetAngleProcess(TextLines lines);
+    bool ProdGetAngleByRCLines(tagRECT rect, Lines& hor, Lines& ver);
+    int CalAngle(LIINE_INFO& line);
+
     // ---- results ----
     std::vector<tagRECT> m_vecCropRect;
     std::vector<int> m_vecDirect;
@@ -160,6 +251,7 @@ public:
     int m_nProdSize2 = 0;
     bool m_bProdSpecial = false;
     bool m_bProdResult = true;
+    bool m_bProdSizesScaled = false;  // the two sizes were scaled in this detection
 
     // Verification mode, set by the image-processing interface (process-wide; tests reset it with
     // ResetVerification).

@@ -1,0 +1,40 @@
+// Card-border detection on a rendered 1920 x 1080 scan of an ID-size card on a dark plate: the
+// whole detection at full size and with the working images scaled by one half.
+#include <benchmark/benchmark.h>
+
+#include "CardOnPage.h"
+#include "crop/AutoCrop.h"
+
+namespace {
+
+CRawImage Scan() {
+    testsupport::CardOnPageSpec spec;
+    spec.pageWidth = 1920;
+    spec.pageHeight = 1080;
+    spec.kind = 3;
+    spec.variant = 9;
+    spec.card = tagRECT{360, 160, 1560, 920};
+    spec.surface = 60;
+    spec.seed = 10;
+    return testsupport::CardOnPage(spec);
+}
+
+void BM_ProdDetectCardBorder(benchmark::State& state) {
+    const CRawImage scan = Scan();
+    const bool scaled = state.range(0) != 0;
+    for (auto _ : state) {
+        CRawImage image(scan);
+        CAutoCrop crop;
+        bool valid = false, special = false;
+        int c[8];
+        const int r = crop.ProdDetectCardBorder(image, valid, special, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
+                                                scaled, 0.5f, false);
+        state.counters["result"] = r;
+        state.counters["corners"] = valid;
+    }
+}
+BENCHMARK(BM_ProdDetectCardBorder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,54 @@
+// The border route's seam to the text-direction judge of the image-processing interface (which
+// lies above the cropper) and the small integral-image and line helpers its files share.
+//
+// BorderJudge: JudgeDirect2017(image, mode, n) and JudgeDirectBc(image, mode) answer 2 (3 in
+// mode 3) for text upside down, else 0 (1 in mode 3); mode 3 turns the image a quarter turn
+// clockwise in place first.  Until the interface installs its judge, the default finds every
+// card upright.  SetBorderJudge(nullptr) and ResetBorderJudge restore the default (tests).
+//
+// Integral image: entry [y][x] sums grey rows 0..y and columns 0..x (inclusive), modulo 2^32.
+// IntegralSum(rows y0+1..y1, columns x0+1..x1) reads four entries; an index of -1 reads 0.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "detect/LineRecords.h"
+#include "foundation/image/RawImage.h"
+
+namespace border {
+
+class BorderJudge {
+public:
+    virtual ~BorderJudge() = default;
+    virtual int JudgeDirect2017(CRawImage& image, int mode, int n);
+    virtual int JudgeDirectBc(CRawImage& image, int mode);
+};
+
+BorderJudge& Judge();
+void SetBorderJudge(BorderJudge* judge);
+void ResetBorderJudge();
+
+// One block of width x height counters with a row table, zeroed.
+class IntegralImage {
+public:
+    IntegralImage(int width, int height);
+    unsigned** Rows() { return m_rows.data(); }
+
+private:
+    std::vector<unsigned> m_block;
+    std::vector<unsigned*> m_rows;
+};
+
+// Sum over rows y0+1..y1 and columns x0+1..x1 (unsigned wrap); y1 and x1 must lie inside the
+// table, y0 and x0 may be -1.
+inline uint32_t IntegralSum(unsigned** I, int y0, int y1, int x0, int x1) {
+    const auto at = [I](int y, int x) -> uint32_t { return (y < 0 || x < 0) ? 0u : I[y][x]; };
+    return at(y1, x1) - at(y1, x0) - at(y0, x1) + at(y0, x0);
+}
+
+// Mid-points of a line as 32-bit ints, with an arithmetic shift.
+inline int MidX(const LIINE_INFO& l) { return static_cast<int>(l.ptStart.x + l.ptEnd.x) >> 1; }
+inline int MidY(const LIINE_INFO& l) { return static_cast<int>(l.ptStart.y + l.ptEnd.y) >> 1; }
+
+}  // namespace border
