@@ -208,6 +208,9 @@ private:
     bool MapBand(tagRECT& band, const double M[3][3], double u0, double u1, double v0, double v1);
     // The side check of one face on the card and on its half-turned copy (kind 4 or 5).
     bool RTFace(CRawImage& card, CRawImage& turned, int kind, int& rotation);
+    // Kinds 8 and 2: the warped card and its text direction (kind 2 judged on the card inverted
+    // when it is printed light on dark, and with the turn flag).
+    int RTTextDirectionProcess(CRawImage& grey, std::vector<FOUR_POINTS>& candidates, int kind, bool businessCard);
     // Text components of a binary copy kept by the gate's size and shape rule.
     bool TextGate(CRawImage& image, int method, bool businessCard, std::vector<tagRECT>& rects);
 };
