@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "CornerDoubles.h"
 #include "corners/ConfirmRURuzuCorners.h"
@@ -163,6 +164,243 @@ TEST(VideoRoad, FailuresDropTheReferenceAndFlipTheToggle) {
     C e;
     EXPECT_EQ(e.RTFindCorners(narrow, 0, 0, false), -101);
     EXPECT_EQ(Feed(card, 0), -202);
+}
+
+}  // namespace
+
+namespace {
+
+using cornertest::PortScope;
+using C = CConfirmRURuzuCorners;
+
+// An orientation judge with scripted answers.
+class ScriptedJudge : public corners::OrientationPort {
+public:
+    int direct = 0;
+    bool upsideDown = false;
+    int asked = 0;
+    int JudgeDirectBc(CRawImage&, int) override { return direct; }
+    bool Auto180Judge(bool, CRawImage&, CRawImage&, CRawImage&, CRawImage&, std::vector<tagRECT>&,
+                      std::vector<tagRECT>&) override {
+        ++asked;
+        return upsideDown;
+    }
+};
+
+struct JudgeScope {
+    ScriptedJudge judge;
+    JudgeScope() { corners::SetOrientationPort(&judge); }
+    ~JudgeScope() { corners::SetOrientationPort(nullptr); }
+};
+
+FOUR_POINTS Corners(const double (&at)[4][2], bool wide) {
+    FOUR_POINTS c;
+    for (int i = 0; i < 4; ++i) c.pt[i] = tagPOINT{static_cast<int64_t>(at[i][0]), static_cast<int64_t>(at[i][1])};
+    c.bWide = wide ? 1 : 0;
+    return c;
+}
+
+// A card standing in portrait position in the frame: turned a quarter anticlockwise (its top edge
+// on the left, reading upwards) or clockwise.
+Frame Portrait(bool anticlockwise) {
+    const double x0 = 430, x1 = 850, y0 = 27, y1 = 693;
+    const double ccw[4][2] = {{x0, y1}, {x0, y0}, {x1, y1}, {x1, y0}};
+    const double cw[4][2] = {{x1, y0}, {x1, y1}, {x0, y0}, {x0, y1}};
+    return Render(cornertest::CardFace(true), anticlockwise ? ccw : cw);
+}
+
+TEST(VideoProcesses, PortraitCardsGiveDirectionOneOrThree) {
+    PortScope scope;
+    scope.recog.script = u"公民";
+    for (const bool anticlockwise : {true, false}) {
+        SCOPED_TRACE(anticlockwise);
+        C::ResetStatics();
+        Frame f = Portrait(anticlockwise);
+        EXPECT_EQ(Feed(f, 0), -202);
+        C e;
+        ASSERT_EQ(e.RTFindCorners(f.image, 0, 0, false), 4);
+        EXPECT_EQ(e.m_nDirect, anticlockwise ? 1 : 3);
+        // In the image the corners run TL, TR, BL, BR of what is seen.
+        const int ccwOrder[4] = {1, 3, 0, 2}, cwOrder[4] = {2, 0, 3, 1};
+        const double error = CornerError(e, f, anticlockwise ? ccwOrder : cwOrder);
+        EXPECT_LE(error, 5.0);
+        std::printf("portrait card: corners within %.2f px\n", error);
+        CRawImage pt;
+        e.RTGetPTImg(pt);
+        EXPECT_EQ(pt.m_nWidth, 856);
+        EXPECT_EQ(pt.m_nHeight, 540);
+        // The homography form agrees, also when a failing portrait candidate comes first (each
+        // candidate is matched against the frame turned once, never twice).
+        FOUR_POINTS found;
+        for (int i = 0; i < 4; ++i) found.pt[i] = e.m_vecCorners[i];
+        FOUR_POINTS bogus = found;
+        bogus.pt[1].x -= 150, bogus.pt[3].x -= 150;
+        for (auto* list : {new std::vector<FOUR_POINTS>{found}, new std::vector<FOUR_POINTS>{bogus, found}}) {
+            std::unique_ptr<std::vector<FOUR_POINTS>> owned(list);
+            C h;
+            CRawImage grey = f.image;
+            EXPECT_EQ(h.RTRURuzuProcess(grey, *list, 0), 4);
+            EXPECT_EQ(h.m_nDirect, anticlockwise ? 1 : 3);
+        }
+    }
+}
+
+TEST(VideoProcesses, IdentityCardSideModes) {
+    PortScope scope;
+    scope.recog.script = u"公民";
+    Frame f = Render(cornertest::CardFace(true), kLandscape);
+    std::vector<FOUR_POINTS> candidates{Corners(kLandscape, true)};
+    const struct {
+        int mode, answer;
+    } cases[] = {{0, 4}, {4, 4}, {5, -139}, {7, -139}};
+    for (const auto& c : cases) {
+        C e;
+        EXPECT_EQ(e.RTRURuzuProcessEx(f.image, candidates, c.mode), c.answer) << c.mode;
+        EXPECT_EQ(e.m_imgPT.IsEmpty(), c.answer < 0);
+    }
+    C e;
+    std::vector<FOUR_POINTS> none;
+    EXPECT_EQ(e.RTRURuzuProcessEx(f.image, none, 0), -1);
+    EXPECT_EQ(e.RTRURuzuProcessEx(CRawImage(), candidates, 0), -1);
+    EXPECT_EQ(e.RTRURuzuProcess(f.image, none, 0), -1);
+    EXPECT_EQ(e.RTDrivingProcess(CRawImage(), candidates), -1);
+    int rotation = 0, side = 0;
+    EXPECT_FALSE(e.RTExclusive(cornertest::Grey(800, 540, 230), 0, rotation, side));
+}
+
+TEST(VideoProcesses, KindNineTurnsByTheInkOfTheMiddleBand) {
+    // The card fills a 856 x 540 frame; ink in the middle band's left or right half.
+    const double full[4][2] = {{0, 0}, {855, 0}, {0, 539}, {855, 539}};
+    const struct {
+        int inkLeft, inkRight;
+        bool request;
+        int direct;
+    } cases[] = {{0, 1, true, 2}, {1, 0, true, 0}, {1, 1, true, 0}, {0, 1, false, 0}};
+    for (const auto& c : cases) {
+        CRawImage frame = cornertest::Grey(856, 540, 230);
+        auto ink = [&frame](int left) {
+            for (int y = 200; y < 300; ++y)
+                for (int x = left; x < left + 60; ++x) frame.m_ppRows[y][x] = 10;
+        };
+        if (c.inkLeft) ink(300);
+        if (c.inkRight) ink(480);
+        std::vector<FOUR_POINTS> candidates{Corners(full, true)};
+        C e;
+        EXPECT_EQ(e.RTOthersProcess(frame, frame, candidates, 9, c.request), 9);
+        EXPECT_EQ(e.m_nDirect, c.direct) << c.inkLeft << c.inkRight << c.request;
+        // Turned: the ink now lies in the left half.
+        if (c.direct == 2) {
+            EXPECT_LT(e.m_imgPT.m_ppRows[250][856 - 500], 64);
+        }
+        candidates[0].bWide = 0;
+        C portrait;
+        portrait.RTOthersProcess(frame, frame, candidates, 9, false);
+        EXPECT_EQ(portrait.m_nDirect, 1);
+    }
+}
+
+TEST(VideoProcesses, JudgedKindsAndTextDirections) {
+    PortScope scope;
+    JudgeScope judged;
+    const double full[4][2] = {{0, 0}, {855, 0}, {0, 539}, {855, 539}};
+    CRawImage frame = cornertest::CardFace(true);
+    // Kinds 1 and 3 ask the judge only on request; kind 7 always.
+    for (const bool upside : {false, true}) {
+        judged.judge.upsideDown = upside;
+        std::vector<FOUR_POINTS> candidates{Corners(full, true)};
+        C e;
+        judged.judge.asked = 0;
+        EXPECT_EQ(e.RTOthersProcess(frame, frame, candidates, 1, false), 1);
+        EXPECT_EQ(e.m_nDirect, 0);
+        EXPECT_EQ(judged.judge.asked, 0);
+        EXPECT_EQ(e.RTOthersProcess(frame, frame, candidates, 3, true), 3);
+        EXPECT_EQ(e.m_nDirect, upside ? 2 : 0);
+        candidates[0].bWide = 0;
+        EXPECT_EQ(e.RTCloudGeneralProcess(frame, candidates, 7), 7);
+        EXPECT_EQ(e.m_nDirect, upside ? 3 : 1);
+    }
+    // Kinds 8 and 2: the text direction o, the portrait step, the business-card turn flag.
+    for (int o = -1; o < 4; ++o)
+        for (const bool wide : {true, false}) {
+            judged.judge.direct = o;
+            std::vector<FOUR_POINTS> candidates{Corners(full, wide)};
+            C bl, bc;
+            EXPECT_EQ(bl.RTBLProcess(frame, candidates, 8), 8);
+            EXPECT_EQ(bc.RTBCProcess(frame, candidates, 2), 2);
+            const int expected = wide ? o : (o + 1) % 4;
+            EXPECT_EQ(bl.m_nDirect, expected) << o << wide;
+            EXPECT_EQ(bc.m_nDirect, expected);
+            EXPECT_EQ(bc.m_nBCTurned, o == 1 || o == 3 || (o == -1) ? 1 : 0) << o << wide;
+            EXPECT_EQ(bc.m_imgPT.m_nWidth, 856);
+        }
+}
+
+TEST(VideoProcesses, LicenceTakesTheCandidateThatPassed) {
+    PortScope scope;
+    scope.recog.script = u"中国人发";
+    CRawImage licence = cornertest::Grey(880, 600, 230);
+    auto block = [&licence](int left, int top, int w, int h) {
+        for (int y = top; y < top + h; ++y)
+            for (int x = left; x < left + w; ++x) licence.m_ppRows[y][x] = 10;
+    };
+    for (int i = 0; i < 4; ++i) {
+        block(200 + i * 60, 30, 30, 40);
+        block(520 + i * 40, 520, 20, 30);
+    }
+    const double at[4][2] = {{200, 60}, {1079, 60}, {200, 659}, {1079, 659}};
+    Frame f = Render(licence, at);
+    const double elsewhere[4][2] = {{10, 10}, {150, 10}, {10, 100}, {150, 100}};
+    std::vector<FOUR_POINTS> candidates{Corners(elsewhere, true), Corners(at, true)};
+    C e;
+    EXPECT_EQ(e.RTDrivingProcess(f.image, candidates), 6);
+    EXPECT_EQ(e.m_nDirect, 0);
+    ASSERT_EQ(e.m_vecCorners.size(), 4u);
+    EXPECT_EQ(e.m_vecCorners[0].x, 200);
+    EXPECT_EQ(e.m_vecCorners[3].y, 659);
+    EXPECT_EQ(e.m_imgPT.m_nWidth, 880);
+    EXPECT_EQ(e.m_imgPT.m_nHeight, 600);
+    std::vector<FOUR_POINTS> onlyElsewhere{Corners(elsewhere, true)};
+    C none;
+    EXPECT_EQ(none.RTDrivingProcess(f.image, onlyElsewhere), -139);
+    EXPECT_TRUE(none.m_imgPT.IsEmpty());
+}
+
+TEST(VideoProcesses, KindsWithoutAStabilityTestOrAProcess) {
+    PortScope scope;
+    Frame f = Render(Card(true), kLandscape);
+    // Kind 7 answers on the first frame and leaves the reference as it was.
+    for (const bool reference : {false, true}) {
+        C::ResetStatics();
+        C::m_bLastExist = reference;
+        if (reference) {
+            C::m_LTX = 260, C::m_LTY = 120, C::m_RTX = 1010, C::m_RTY = 128;
+            C::m_LBX = 255, C::m_LBY = 595, C::m_RBX = 1005, C::m_RBY = 602;
+        }
+        C e;
+        e.SetCardRatio(856, 540);
+        EXPECT_EQ(e.RTFindCorners(f.image, 7, 0, false), 7);
+        EXPECT_EQ(C::m_bLastExist, reference);
+    }
+    // Kinds 4 and 5 answer 0 on a stable frame.
+    for (const int kind : {4, 5}) {
+        C::ResetStatics();
+        EXPECT_EQ(Feed(f, kind), -202);
+        EXPECT_EQ(Feed(f, kind), 0);
+    }
+}
+
+TEST(VideoProcesses, CornersInRotatedOrder) {
+    FOUR_POINTS c;
+    for (int i = 0; i < 4; ++i) c.pt[i] = tagPOINT{i, 10 * i};
+    const int expected[4][4] = {{0, 1, 2, 3}, {2, 0, 3, 1}, {3, 2, 1, 0}, {1, 3, 0, 2}};
+    C e;
+    for (int r = 0; r < 4; ++r) {
+        e.RTGet4Corners(r, c);
+        ASSERT_EQ(e.m_vecCorners.size(), 4u);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(e.m_vecCorners[i].x, expected[r][i]) << r;
+    }
+    e.RTGet4Corners(4, c);
+    EXPECT_TRUE(e.m_vecCorners.empty());
 }
 
 }  // namespace
