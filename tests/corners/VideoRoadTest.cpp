@@ -138,6 +138,12 @@ TEST(VideoRoad, FailuresDropTheReferenceAndFlipTheToggle) {
     CRawImage blank = cornertest::Grey(1280, 720, 128), narrow = cornertest::Grey(100, 720, 128);
     const double strip[4][2] = {{100, 300}, {1100, 300}, {100, 420}, {1100, 420}};
     Frame elongated = Render(Card(false), strip);
+    // A dashed outline on a light desk: side lines, but no component tall enough for text.
+    CRawImage dashed = cornertest::Grey(1280, 720, 220);
+    for (int x = 300; x < 900; ++x)
+        if (x % 10 < 8) dashed.m_ppRows[150][x] = dashed.m_ppRows[530][x] = 30;
+    for (int y = 160; y < 520; ++y)
+        if (y % 10 < 8) dashed.m_ppRows[y][290] = dashed.m_ppRows[y][910] = 30;
     struct Case {
         CRawImage* image;
         int kind;
@@ -146,6 +152,7 @@ TEST(VideoRoad, FailuresDropTheReferenceAndFlipTheToggle) {
     } cases[] = {
         {&narrow, 0, -101, false}, {&blank, 0, -104, true},          {&blank, 8, -104, true},
         {&elongated.image, 0, -115, true}, {&plain.image, 1, -129, true},
+        {&dashed, 1, -129, true},          {&dashed, 2, -129, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer * 10 + c.kind);
@@ -401,6 +408,82 @@ TEST(VideoProcesses, CornersInRotatedOrder) {
     }
     e.RTGet4Corners(4, c);
     EXPECT_TRUE(e.m_vecCorners.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VideoRoad, EdgeDrawingKindRefinesToTheInnerLines) {
+    cornertest::PortScope scope;
+    // A card with a dark printed frame 8 pixels wide on a light desk.
+    CRawImage card = Card(false);
+    for (int y = 0; y < 540; ++y)
+        for (int x = 0; x < 856; ++x)
+            if (x < 8 || y < 8 || x >= 848 || y >= 532) card.m_ppRows[y][x] = 20;
+    Frame f;
+    for (int i = 0; i < 4; ++i) f.corners[i][0] = kLandscape[i][0], f.corners[i][1] = kLandscape[i][1];
+    f.image = testsupport::WarpCardPhoto(card, 1280, 720, 8, f.corners, 230);
+    C::ResetStatics();
+    EXPECT_EQ(Feed(f, 8), -202);
+    C e;
+    ASSERT_EQ(e.RTFindCorners(f.image, 8, 0, false), 8);
+    const double error = CornerError(e, f);
+    std::printf("kind 8 (Edge Drawing, inner frame lines): corners within %.2f px of the outer corners\n", error);
+    EXPECT_LE(error, 15.0);
+    // The refined corners lie inside the outer ones.
+    EXPECT_GT(e.m_vecCorners[0].x, 260);
+    EXPECT_LT(e.m_vecCorners[3].x, 1005);
+    EXPECT_EQ(e.m_imgPT.m_nWidth, 856);
+}
+
+TEST(VideoRoad, RefinementAndSmallCardTests) {
+    C e;
+    e.m_nImgWidth = 1280, e.m_nImgHeight = 720;
+    const double at[4][2] = {{300, 150}, {900, 150}, {300, 528}, {900, 528}};
+    FOUR_POINTS c;
+    for (int i = 0; i < 4; ++i) c.pt[i] = tagPOINT{static_cast<int64_t>(at[i][0]), static_cast<int64_t>(at[i][1])};
+    c.bWide = 1;
+    auto line = [](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+        LIINE_INFO l;
+        l.ptStart = {x1, y1}, l.ptEnd = {x2, y2};
+        return l;
+    };
+    // Inner lines near each reference replace it; lines too far (over 160 / 90 pixels) do not.
+    C::Lines vertical{line(310, 150, 310, 528), line(305, 150, 305, 528), line(500, 150, 500, 528),
+                      line(890, 150, 890, 528)};
+    C::Lines horizontal{line(300, 158, 900, 158), line(300, 300, 900, 300)};
+    std::vector<FOUR_POINTS> list{c, c};
+    e.ReSize4Points4BL(list, horizontal, vertical);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].pt[0].x, 310);
+    EXPECT_EQ(list[0].pt[0].y, 158);
+    EXPECT_EQ(list[0].pt[3].x, 890);
+    EXPECT_EQ(list[0].pt[3].y, 528);  // no bottom line near: the reference stays
+    EXPECT_EQ(list[0].bWide, 1);
+    // Parallel lines cross nowhere: the corners stay as they were.
+    C::Lines sameDirection{line(300, 150, 900, 150)};
+    std::vector<FOUR_POINTS> one{c};
+    e.ReSize4Points4BL(one, sameDirection, sameDirection);
+    EXPECT_EQ(one[0].pt[1].x, 900);
+    EXPECT_EQ(one[0].pt[1].y, 150);
+    // Small cards: 600 x 378 of 1280 x 720 is 0.246 of the frame.
+    const struct {
+        int kind;
+        float busRatio;
+        int64_t bottom;  // y of the bottom corners (the top lies at 150)
+        bool small;
+    } cases[] = {{1, 0.15f, 528, false}, {1, 0.15f, 378, true}, {2, 0.3f, 528, true}, {2, 0.2f, 528, false},
+                 {0, 0.15f, 378, false}, {0, 0.15f, 150, true}};
+    for (const auto& k : cases) {
+        FOUR_POINTS s = c;
+        s.pt[2].y = s.pt[3].y = k.bottom;
+        std::vector<FOUR_POINTS> candidates{s};
+        e.SetBusCardRatio(k.busRatio);
+        EXPECT_EQ(e.RTIsImgRectSmall(candidates, k.kind), k.small) << k.kind << " " << k.bottom;
+    }
+    std::vector<FOUR_POINTS> none;
+    EXPECT_FALSE(e.RTIsImgRectSmall(none, 1));
 }
 
 }  // namespace
