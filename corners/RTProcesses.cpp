@@ -56,6 +56,22 @@ bool JudgedUpsideDown(CRawImage& frame, CRawImage& grey, CRawImage& binary) {
     return corners::Orientation().Auto180Judge(false, frame, grey, turned, binary, upright, turnedRects);
 }
 
+// The card when it passes the check (rotation 0), else its half-turned copy when that passes
+// (rotation 2); the passing image is accepted.  The turned copy is made only when needed.
+template <class Turned, class Check>
+bool UprightOrTurned(CRawImage& card, Turned turned, Check passes, CRawImage& accepted, int& rotation) {
+    if (passes(card)) {
+        accepted = card;
+        rotation = 0;
+        return true;
+    }
+    CRawImage other = turned();
+    if (!passes(other)) return false;
+    accepted = other;
+    rotation = 2;
+    return true;
+}
+
 // Black pixels of the left and of the right half of a 1-bit image.
 void HalfCounts(const CRawImage& binary, int64_t& left, int64_t& right) {
     left = right = 0;
@@ -107,17 +123,9 @@ bool CConfirmRURuzuCorners::RTBack(CRawImage card, CRawImage turned, int& rotati
 
 bool CConfirmRURuzuCorners::RTFace(CRawImage& card, CRawImage& turned, int kind, int& rotation) {
     ExclusiveCard check(nullptr);
-    if (check.RTprocess(card, kind) > 0) {
-        m_imgPT = card;
-        rotation = 0;
-        return true;
-    }
-    if (check.RTprocess(turned, kind) > 0) {
-        m_imgPT = turned;
-        rotation = 2;
-        return true;
-    }
-    return false;
+    return UprightOrTurned(
+        card, [&turned] { return turned; }, [&check, kind](CRawImage& image) { return check.RTprocess(image, kind) > 0; },
+        m_imgPT, rotation);
 }
 
 int CConfirmRURuzuCorners::RTCloudGeneralProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int kind) {
@@ -199,19 +207,15 @@ int CConfirmRURuzuCorners::RTDrivingProcess(CRawImage grey, std::vector<FOUR_POI
 
 bool CConfirmRURuzuCorners::RTDrivingExclusive(CRawImage card, int& rotation) {
     if (card.m_nWidth != kLicenceWidth || card.m_nHeight != kLicenceHeight) return false;
-    if (ExclusiveCard(nullptr).RTDrivingProcess(card)) {
-        m_imgPT = card;
-        rotation = 0;
-        return true;
-    }
-    CRawImage turned;
-    HalfTurn(card, &turned);
-    if (ExclusiveCard(nullptr).RTDrivingProcess(turned)) {
-        m_imgPT = turned;
-        rotation = 2;
-        return true;
-    }
-    return false;
+    // Each side is checked by a fresh key-word check.
+    auto turned = [&card] {
+        CRawImage copy;
+        HalfTurn(card, &copy);
+        return copy;
+    };
+    return UprightOrTurned(
+        card, turned, [](CRawImage& image) { return ExclusiveCard(nullptr).RTDrivingProcess(image); }, m_imgPT,
+        rotation);
 }
 
 int CConfirmRURuzuCorners::RTRURuzuProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int sideMode) {
