@@ -3,6 +3,10 @@
 // and the front check through the mapped number band, with a character reader that reads the
 // band's boxes as two key characters and digits (the recognition kernel itself is not timed).
 // Counters: the road's answer (4 = front found) and the largest corner error in pixels.
+//
+// The video road on a 1280 x 720 frame of a card held still: frames alternate between storing
+// the corners (-202) and being accepted and checked (4), as a still card does in a stream.
+// Counters: the share of accepted frames and the largest corner error in pixels.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,16 +31,15 @@ int CardValue(double u, double v) {
     return 225;
 }
 
-CRawImage Photo() {
-    const double image[4][2] = {{kCorners[0][0], kCorners[0][1]}, {kCorners[1][0], kCorners[1][1]},
-                                {kCorners[3][0], kCorners[3][1]}, {kCorners[2][0], kCorners[2][1]}};
+CRawImage Photo(int width = 1600, int height = 1200, const double (&at)[4][2] = kCorners) {
+    const double image[4][2] = {{at[0][0], at[0][1]}, {at[1][0], at[1][1]}, {at[3][0], at[3][1]}, {at[2][0], at[2][1]}};
     const double card[4][2] = {{0, 0}, {856, 0}, {856, 540}, {0, 540}};
     double toCard[3][3];
     CConfirmRURuzuCorners::qxgetPerspectiveTransformEx(image, card, toCard);
     CRawImage photo;
-    photo.Init(1600, 1200, 8, 300);
-    for (int y = 0; y < 1200; ++y)
-        for (int x = 0; x < 1600; ++x) {
+    photo.Init(width, height, 8, 300);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
             float u, v;
             CConfirmRURuzuCorners::transformPoint(static_cast<float>(x), static_cast<float>(y), u, v, toCard);
             photo.m_ppRows[y][x] = static_cast<unsigned char>(CardValue(u, v));
@@ -93,6 +96,34 @@ void BM_StillCornerConfirmation(benchmark::State& state) {
     state.counters["corner_error_px"] = error;
 }
 BENCHMARK(BM_StillCornerConfirmation)->Unit(benchmark::kMillisecond);
+
+const double kFrameCorners[4][2] = {{260, 120}, {1010, 128}, {255, 595}, {1005, 602}};  // TL, TR, BL, BR
+
+void BM_VideoFrame(benchmark::State& state) {
+    CRawImage frame = Photo(1280, 720, kFrameCorners);
+    BenchRecog recog;
+    corners::SetRecogPort(&recog);
+    CConfirmRURuzuCorners::ResetStatics();
+    int accepted = 0, frames = 0;
+    double error = 0;
+    for (auto _ : state) {
+        CConfirmRURuzuCorners engine;
+        const int answer = engine.RTFindCorners(frame, 0, 0, false);
+        std::vector<tagPOINT> corners;
+        engine.GetFourCorners(corners);
+        benchmark::DoNotOptimize(corners.data());
+        ++frames;
+        if (answer == 4) ++accepted;
+        if (corners.size() != 4) error = 1e9;
+        for (size_t i = 0; i < corners.size(); ++i)
+            error = std::max(error, std::hypot(corners[i].x - kFrameCorners[i][0], corners[i].y - kFrameCorners[i][1]));
+    }
+    corners::ResetCornerPorts();
+    CConfirmRURuzuCorners::ResetStatics();
+    state.counters["accepted_share"] = frames ? static_cast<double>(accepted) / frames : 0;
+    state.counters["corner_error_px"] = error;
+}
+BENCHMARK(BM_VideoFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,13 @@
 //                             parallel pairs, the best set of four lines, the text-layout check
 //   VsCardChecks.cpp          the still road's checks by card kind (identity card side check
 //                             through mapped bands, business card, other cards)
+//   RTSelectLines.cpp         the video road's four-line choice: normalising, thinning (around
+//                             the previous frame's corners when known), pairing, validating,
+//                             scoring with the text gate, point-in-quadrilateral helpers
+//   RTFindCorners.cpp         the video road: side lines, text gates, the stability test
+//                             between frames, the small-card test, the Edge Drawing refinement
+//   RTProcesses.cpp           the video road's processes by card kind: warping, side and title
+//                             checks, upside-down tests
 //
 // Coordinates are pixels of the current road's work image; rectangles keep left and top
 // inclusive.  Corners are stored top-left, top-right, bottom-left, bottom-right as seen in the
@@ -117,6 +124,53 @@ public:
     int VsOthersProcess(CRawImage region, std::vector<tagRECT>& components, TextRows& lines,
                         std::vector<FOUR_POINTS>& candidates, int kind, bool direction);
 
+    // ---- video road: frame search ----
+    int RTFindCorners(CRawImage& image, int kind, int sideMode, bool direction);
+    void RTGetPTImg(CRawImage& image) { image = m_imgPT; }
+    bool RTAutoLayout(CRawImage image, std::vector<tagRECT>& rects, tagRECT& rect);
+    bool RTAutoLayoutBC(CRawImage image, std::vector<tagRECT>& rects, tagRECT& rect);
+    bool DetectLinesEDNew(CRawImage image, Lines& horizontal, Lines& vertical);
+    void RTGetVecPoints(std::vector<FOUR_POINTS> candidates);
+    bool RTIsImgRectSmall(std::vector<FOUR_POINTS>& candidates, int kind);
+    int RTCompare(std::vector<FOUR_POINTS> candidates, int kind);
+    bool RTCompare2RectSimilar(FOUR_POINTS a, FOUR_POINTS b, int kind);
+    void ReSize4Points4BL(std::vector<FOUR_POINTS>& candidates, Lines& horizontal, Lines& vertical);
+
+    // ---- video road: four-line choice ----
+    bool RTSelectLines(Lines& vertical, Lines& horizontal, std::vector<FOUR_POINTS>& corners, int kind,
+                       std::vector<tagRECT> textRects);
+    void ResetLinePoint(Lines& vertical, Lines& horizontal);
+    void FilterLinesByLength(Lines& vertical, Lines& horizontal);
+    void RTSelectFilterLines(Lines& vertical, Lines& horizontal);
+    void RTSelectFilterLinesEx(Lines& vertical, Lines& horizontal);
+    void Get4RECT(tagRECT& left, tagRECT& right, tagRECT& top, tagRECT& bottom);
+    void GetLinesInRECT(tagRECT band, Lines vertical, Lines horizontal, Lines& verticalOut, Lines& horizontalOut);
+    void RTSelectByParallelLines(Lines& vertical, Lines& horizontal, std::vector<FOUR_LIINES>& sets);
+    bool RTSelectBestLines(std::vector<FOUR_LIINES>& sets, std::vector<FOUR_POINTS>& corners, int kind,
+                           std::vector<tagRECT> textRects);
+    bool RTCheck4LinesValid(FOUR_LIINES& set);
+    bool RTCheckAngle(FOUR_POINTS corners);
+    void RECT2XYPoint(std::vector<tagRECT> rects, std::vector<tagPOINT>& points);
+    bool PtInRect(tagPOINT p, tagPOINT a, tagPOINT b, tagPOINT c, tagPOINT d);
+    int GetNumOfInRect(FOUR_LIINES set, std::vector<tagPOINT> points);
+    int GetLine2LineAngle(tagPOINT a1, tagPOINT a2, tagPOINT b1, tagPOINT b2);
+    void RTGetWHRatio(int kind);
+
+    // ---- video road: processes by card kind ----
+    int RTRURuzuProcessEx(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int sideMode);
+    bool RTExclusive(CRawImage card, int sideMode, int& rotation, int& side);
+    bool RTFront(CRawImage card, CRawImage turned, int& rotation);
+    bool RTBack(CRawImage card, CRawImage turned, int& rotation);
+    int RTCloudGeneralProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int kind);
+    int RTBLProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int kind);
+    int RTBCProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int kind);
+    int RTOthersProcess(CRawImage grey, CRawImage input, std::vector<FOUR_POINTS>& candidates, int kind,
+                        bool direction);
+    int RTDrivingProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates);
+    bool RTDrivingExclusive(CRawImage card, int& rotation);
+    int RTRURuzuProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int sideMode);
+    void RTGet4Corners(int rotation, FOUR_POINTS corners);
+
     // ---- data ----
     int m_nDirect = -1;
     int m_nBCTurned = 0;
@@ -152,4 +206,11 @@ private:
     bool CheckFace(CRawImage& image, const double M[3][3], int mode, BandGetter upright, BandGetter turned, int& side);
     void AppendCorners(const FOUR_POINTS& corners);
     bool MapBand(tagRECT& band, const double M[3][3], double u0, double u1, double v0, double v1);
+    // The side check of one face on the card and on its half-turned copy (kind 4 or 5).
+    bool RTFace(CRawImage& card, CRawImage& turned, int kind, int& rotation);
+    // Kinds 8 and 2: the warped card and its text direction (kind 2 judged on the card inverted
+    // when it is printed light on dark, and with the turn flag).
+    int RTTextDirectionProcess(CRawImage& grey, std::vector<FOUR_POINTS>& candidates, int kind, bool businessCard);
+    // Text components of a binary copy kept by the gate's size and shape rule.
+    bool TextGate(CRawImage& image, int method, bool businessCard, std::vector<tagRECT>& rects);
 };

@@ -1,0 +1,311 @@
+// The video road's four-line choice: the side-line candidates of one frame become a ranked list
+// of card quadrilaterals.
+//
+// Lines are normalised first: a line's angle field then holds its deviation (0 to 90 degrees)
+// from its side's ideal direction, horizontal lines run left to right and vertical lines top to
+// bottom.  The lists are thinned by length and score, or, while the previous frame's corners are
+// held, to the lines inside 50-pixel bands around those corners.  Vertical lines pair into
+// left/right, horizontal lines into top/bottom; each pair of pairs is a candidate set, checked
+// as a card (closed, opposite sides alike, right angles, plausible size and aspect) and scored by
+// the share of its outline backed by lines and, for kinds with a text gate, by the text inside.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "corners/ConfirmRURuzuCorners.h"
+#include "corners/CornerMath.h"
+
+namespace {
+
+using Lines = CConfirmRURuzuCorners::Lines;
+
+constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
+
+int& ValidFlag(FOUR_LIINES& set) { return set.nExtra5; }
+
+bool BothHoldTwo(const Lines& a, const Lines& b) { return a.size() >= 2 && b.size() >= 2; }
+
+// Truncated single-precision length of a vector.
+int VectorLength(int64_t dx, int64_t dy) { return static_cast<int>(std::sqrt(static_cast<float>(dx * dx + dy * dy))); }
+
+// The angle between u and v in whole degrees (0 to 180): acos of the 32-bit dot product over the
+// truncated lengths; false when either length is below 1.
+bool AngleBetween(int64_t ux, int64_t uy, int64_t vx, int64_t vy, int& degrees) {
+    const int lu = VectorLength(ux, uy), lv = VectorLength(vx, vy);
+    if (lu < 1 || lv < 1) return false;
+    const int32_t dot = static_cast<int32_t>(static_cast<uint32_t>(corners::Mul32(static_cast<int32_t>(ux), static_cast<int32_t>(vx))) +
+                                             static_cast<uint32_t>(corners::Mul32(static_cast<int32_t>(uy), static_cast<int32_t>(vy))));
+    double cosine = static_cast<double>(dot) / lu / lv;
+    // The truncated lengths can push the quotient a hair past 1 for (nearly) parallel vectors.
+    cosine = std::max(-1.0, std::min(1.0, cosine));
+    degrees = corners::TruncToInt(std::acos(cosine) * kDegreesPerRadian);
+    return true;
+}
+
+tagPOINT HalfSum(const tagPOINT& a, const tagPOINT& b) { return tagPOINT{(a.x + b.x) >> 1, (a.y + b.y) >> 1}; }
+
+// The distance between two opposite side lines: the shorter line's midpoint (the second line's
+// when both are equally long) measured from the line through the other's end points.
+int Across(CConfirmRURuzuCorners& engine, LIINE_INFO& first, LIINE_INFO& second) {
+    const bool firstShorter = first.nLength < second.nLength;
+    LIINE_INFO& from = firstShorter ? first : second;
+    LIINE_INFO& to = firstShorter ? second : first;
+    tagPOINT mid = HalfSum(from.ptStart, from.ptEnd);
+    return engine.qxgetDistancePoint2Line(to.ptStart, to.ptEnd, mid);
+}
+
+// The larger of two lengths over the smaller, the quotient in double rounded to float; a zero
+// length gives an unbounded spread.
+float Spread(int a, int b) {
+    if (std::min(a, b) <= 0) return HUGE_VALF;
+    return static_cast<float>(static_cast<double>(std::max(a, b)) / static_cast<double>(std::min(a, b)));
+}
+
+// Pairs (i, j), i < j, of a list sorted along the axis whose midpoints lie at least gap apart and
+// whose deviations differ by at most 10 degrees.
+std::vector<std::pair<size_t, size_t>> ParallelPairs(const Lines& lines, int gap, bool vertical) {
+    std::vector<std::pair<size_t, size_t>> pairs;
+    auto mid = [vertical](const LIINE_INFO& l) {
+        return static_cast<int32_t>(vertical ? (l.ptStart.x + l.ptEnd.x) >> 1 : (l.ptStart.y + l.ptEnd.y) >> 1);
+    };
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (size_t j = i + 1; j < lines.size(); ++j)
+            if (static_cast<int64_t>(mid(lines[j])) - mid(lines[i]) >= gap &&
+                std::abs(lines[i].nAngle - lines[j].nAngle) <= 10)
+                pairs.emplace_back(i, j);
+    return pairs;
+}
+
+// The band from min - 50 to max + 50 of two coordinates, kept inside 0 .. limit - 1.
+void BandRange(int64_t a, int64_t b, int limit, int64_t& low, int64_t& high) {
+    const int32_t lo = static_cast<int32_t>(std::min(a, b)), hi = static_cast<int32_t>(std::max(a, b));
+    low = lo < 50 ? 0 : lo - 50;
+    high = static_cast<int64_t>(hi) + 50 >= limit ? limit - 1 : hi + 50;
+}
+
+bool Inside(const tagRECT& band, const tagPOINT& p) {
+    return p.x >= band.left && p.x <= band.right && p.y >= band.top && p.y <= band.bottom;
+}
+
+}  // namespace
+
+bool CConfirmRURuzuCorners::RTSelectLines(Lines& vertical, Lines& horizontal, std::vector<FOUR_POINTS>& corners,
+                                          int kind, std::vector<tagRECT> textRects) {
+    if (!BothHoldTwo(vertical, horizontal)) return false;
+    RTGetWHRatio(kind);
+    ResetLinePoint(vertical, horizontal);
+    if (kind != 9 && m_bLastExist)
+        RTSelectFilterLinesEx(vertical, horizontal);
+    else
+        RTSelectFilterLines(vertical, horizontal);
+    std::vector<FOUR_LIINES> sets;
+    RTSelectByParallelLines(vertical, horizontal, sets);
+    return RTSelectBestLines(sets, corners, kind, std::move(textRects));
+}
+
+void CConfirmRURuzuCorners::RTGetWHRatio(int kind) {
+    switch (kind) {
+        case 0: m_fWHRatio = 1.585f; break;
+        case 1: m_fWHRatio = 1.42f; break;
+        case 2: m_fWHRatio = 1.65f; break;
+        case 6: m_fWHRatio = 1.43f; break;
+        case 3:
+        case 7:
+        case 9:
+            if (m_nCardRatioW >= 50 && m_nCardRatioH >= 50)
+                m_fWHRatio = static_cast<float>(static_cast<double>(m_nCardRatioW) / m_nCardRatioH);
+            else
+                m_bCheckRatio = false;
+            break;
+        default: m_bCheckRatio = false; break;
+    }
+}
+
+void CConfirmRURuzuCorners::ResetLinePoint(Lines& vertical, Lines& horizontal) {
+    for (LIINE_INFO& l : horizontal) {
+        const int a = l.nAngle;
+        l.nAngle = std::min({a, 360 - a, std::abs(180 - a)});
+        if (l.ptStart.x > l.ptEnd.x) std::swap(l.ptStart, l.ptEnd);
+    }
+    for (LIINE_INFO& l : vertical) {
+        const int a = l.nAngle;
+        l.nAngle = std::min(std::abs(a - 90), std::abs(270 - a));
+        if (l.ptStart.y > l.ptEnd.y) std::swap(l.ptStart, l.ptEnd);
+    }
+}
+
+void CConfirmRURuzuCorners::FilterLinesByLength(Lines& vertical, Lines& horizontal) {
+    const int minimum = std::min(m_nImgWidth, m_nImgHeight) >> 3;
+    auto shortLine = [minimum](const LIINE_INFO& l) { return l.nLength < minimum; };
+    for (Lines* list : {&vertical, &horizontal}) list->erase(std::remove_if(list->begin(), list->end(), shortLine), list->end());
+}
+
+void CConfirmRURuzuCorners::RTSelectFilterLines(Lines& vertical, Lines& horizontal) {
+    if (!BothHoldTwo(vertical, horizontal)) return;
+    FilterLinesByLength(vertical, horizontal);
+    if (!BothHoldTwo(vertical, horizontal)) return;
+    for (Lines* list : {&vertical, &horizontal}) {
+        for (LIINE_INFO& l : *list) LineScore(l) = corners::Mul32(2, l.nLength);
+        std::stable_sort(list->begin(), list->end(), reSort_line_score);
+        if (list->size() > 50) list->resize(50);
+    }
+}
+
+void CConfirmRURuzuCorners::RTSelectFilterLinesEx(Lines& vertical, Lines& horizontal) {
+    if (!BothHoldTwo(vertical, horizontal)) return;
+    FilterLinesByLength(vertical, horizontal);
+    if (!BothHoldTwo(vertical, horizontal)) return;
+    Lines allVertical, allHorizontal;
+    allVertical.swap(vertical);
+    allHorizontal.swap(horizontal);
+    tagRECT bands[4];
+    Get4RECT(bands[0], bands[1], bands[2], bands[3]);
+    for (const tagRECT& band : bands) GetLinesInRECT(band, allVertical, allHorizontal, vertical, horizontal);
+}
+
+void CConfirmRURuzuCorners::Get4RECT(tagRECT& left, tagRECT& right, tagRECT& top, tagRECT& bottom) {
+    auto band = [this](tagRECT& r, int64_t xa, int64_t ya, int64_t xb, int64_t yb) {
+        BandRange(xa, xb, m_nImgWidth, r.left, r.right);
+        BandRange(ya, yb, m_nImgHeight, r.top, r.bottom);
+    };
+    band(left, m_LTX, m_LTY, m_LBX, m_LBY);
+    band(right, m_RTX, m_RTY, m_RBX, m_RBY);
+    band(top, m_LTX, m_LTY, m_RTX, m_RTY);
+    band(bottom, m_LBX, m_LBY, m_RBX, m_RBY);
+}
+
+void CConfirmRURuzuCorners::GetLinesInRECT(tagRECT band, Lines vertical, Lines horizontal, Lines& verticalOut,
+                                           Lines& horizontalOut) {
+    for (const LIINE_INFO& l : vertical)
+        if (Inside(band, l.ptStart) && Inside(band, l.ptEnd)) verticalOut.push_back(l);
+    for (const LIINE_INFO& l : horizontal)
+        if (Inside(band, l.ptStart) && Inside(band, l.ptEnd)) horizontalOut.push_back(l);
+}
+
+void CConfirmRURuzuCorners::RTSelectByParallelLines(Lines& vertical, Lines& horizontal, std::vector<FOUR_LIINES>& sets) {
+    if (!BothHoldTwo(vertical, horizontal)) return;
+    std::stable_sort(vertical.begin(), vertical.end(), sort_x);
+    std::stable_sort(horizontal.begin(), horizontal.end(), sort_y);
+    const int w = m_nImgWidth, h = m_nImgHeight;
+    const int gapV = h <= w ? w / 5 : w / 3, gapH = h <= w ? h / 3 : h / 5;
+    const auto verticalPairs = ParallelPairs(vertical, gapV, true);
+    const auto horizontalPairs = ParallelPairs(horizontal, gapH, false);
+    for (const auto& v : verticalPairs)
+        for (const auto& hp : horizontalPairs) {
+            FOUR_LIINES set;
+            set.lines[0] = vertical[v.first];
+            set.lines[1] = vertical[v.second];
+            set.lines[2] = horizontal[hp.first];
+            set.lines[3] = horizontal[hp.second];
+            sets.push_back(set);
+        }
+}
+
+bool CConfirmRURuzuCorners::RTCheck4LinesValid(FOUR_LIINES& set) {
+    FOUR_POINTS c;
+    if (!CheckClosedRect(set, c)) return false;
+    const tagPOINT &TL = c.pt[0], &TR = c.pt[1], &BL = c.pt[2], &BR = c.pt[3];
+    const int left = SegmentLength(TL, BL), right = SegmentLength(TR, BR);
+    const int top = SegmentLength(TL, TR), bottom = SegmentLength(BL, BR);
+    if (static_cast<double>(Spread(left, right)) > 1.4 || static_cast<double>(Spread(top, bottom)) > 1.4) return false;
+    if (!RTCheckAngle(c)) return false;
+    const int J = Across(*this, set.lines[2], set.lines[3]);
+    const int K = Across(*this, set.lines[0], set.lines[1]);
+    if (K > m_nImgWidth || K < m_nImgWidth / 5 || J > m_nImgHeight || J < m_nImgHeight / 5) return false;
+    c.bWide = K >= J ? 1 : 0;
+    if (m_bCheckRatio) {
+        set.fRatioDiff = std::fabs(m_fWHRatio - Spread(J, K));
+        if (static_cast<double>(set.fRatioDiff) > 0.3) return false;
+    }
+    uint32_t sum = 0;
+    for (const LIINE_INFO& l : set.lines) sum += static_cast<uint32_t>(l.nLength);
+    set.nLineSum = static_cast<int32_t>(sum);
+    set.nPerimeter = left + right + top + bottom;
+    set.points = c;
+    return true;
+}
+
+bool CConfirmRURuzuCorners::RTCheckAngle(FOUR_POINTS c) {
+    const tagPOINT &P0 = c.pt[0], &P1 = c.pt[1], &P2 = c.pt[2], &P3 = c.pt[3];
+    const tagPOINT pairs[4][4] = {{P0, P1, P0, P2}, {P0, P1, P1, P3}, {P0, P2, P2, P3}, {P1, P3, P2, P3}};
+    for (const auto& q : pairs) {
+        int degrees = 0;
+        if (!AngleBetween(q[1].x - q[0].x, q[1].y - q[0].y, q[3].x - q[2].x, q[3].y - q[2].y, degrees)) return false;
+        if (degrees < 70 || degrees > 110) return false;
+    }
+    return true;
+}
+
+bool CConfirmRURuzuCorners::RTSelectBestLines(std::vector<FOUR_LIINES>& sets, std::vector<FOUR_POINTS>& corners, int kind,
+                                              std::vector<tagRECT> textRects) {
+    if (sets.empty()) return false;
+    for (FOUR_LIINES& set : sets) ValidFlag(set) = RTCheck4LinesValid(set) ? 1 : 0;
+    std::vector<FOUR_LIINES> kept;
+    for (FOUR_LIINES& set : sets) {
+        if (!ValidFlag(set) || set.nPerimeter < 1) continue;
+        if (m_bCheckRatio) {
+            const float ratioTerm = 10.0f * (1.0f - 10.0f * set.fRatioDiff / 3.0f);
+            set.fScore = static_cast<float>(static_cast<double>(corners::Mul32(90, set.nLineSum)) / set.nPerimeter +
+                                            static_cast<double>(ratioTerm));
+        } else {
+            set.fScore = static_cast<float>(static_cast<double>(corners::Mul32(100, set.nLineSum)) / set.nPerimeter);
+        }
+        kept.push_back(set);
+    }
+    if (kept.empty()) return false;
+    corners.clear();
+    std::stable_sort(kept.begin(), kept.end(), sort_score);
+    if (kind == 0 || kind == 8) {
+        corners.push_back(kept.front().points);
+        return true;
+    }
+    // Without text rectangles no set can earn the text share the thresholds below ask for.
+    if (textRects.empty()) return true;
+    std::vector<tagPOINT> centres;
+    RECT2XYPoint(textRects, centres);
+    const double n = static_cast<double>(textRects.size());
+    for (FOUR_LIINES& set : kept) {
+        if (set.fScore < 40.0f) continue;
+        const float share = static_cast<float>(GetNumOfInRect(set, centres) * 100.0 / n);
+        if (kind == 2 || share >= 50.0f) set.fScore += share;
+    }
+    std::stable_sort(kept.begin(), kept.end(), sort_score);
+    const float threshold = kind == 2 ? 60.0f : 110.0f;
+    for (const FOUR_LIINES& set : kept)
+        if (set.fScore > threshold) corners.push_back(set.points);
+    return true;
+}
+
+void CConfirmRURuzuCorners::RECT2XYPoint(std::vector<tagRECT> rects, std::vector<tagPOINT>& points) {
+    points.clear();
+    for (const tagRECT& r : rects) points.push_back(tagPOINT{(r.left + r.right) >> 1, (r.top + r.bottom) >> 1});
+}
+
+bool CConfirmRURuzuCorners::PtInRect(tagPOINT p, tagPOINT a, tagPOINT b, tagPOINT c, tagPOINT d) {
+    const tagPOINT* ring[5] = {&a, &b, &c, &d, &a};
+    int crossings = 0;
+    for (int i = 0; i < 4; ++i) {
+        const tagPOINT& p1 = *ring[i];
+        const tagPOINT& p2 = *ring[i + 1];
+        if (p1.y == p2.y || p.y < std::min(p1.y, p2.y) || p.y > std::max(p1.y, p2.y)) continue;
+        const double x = static_cast<double>(p.y - p1.y) * static_cast<double>(p2.x - p1.x) /
+                             static_cast<double>(p2.y - p1.y) +
+                         static_cast<double>(p1.x);
+        if (x > static_cast<double>(p.x)) ++crossings;
+    }
+    return crossings % 2 == 1;
+}
+
+int CConfirmRURuzuCorners::GetNumOfInRect(FOUR_LIINES set, std::vector<tagPOINT> points) {
+    const tagPOINT* c = set.points.pt;
+    int count = 0;
+    for (const tagPOINT& p : points)
+        if (PtInRect(p, c[0], c[2], c[3], c[1])) ++count;
+    return count;
+}
+
+int CConfirmRURuzuCorners::GetLine2LineAngle(tagPOINT a1, tagPOINT a2, tagPOINT b1, tagPOINT b2) {
+    int degrees = 0;
+    return AngleBetween(a2.x - a1.x, a2.y - a1.y, b2.x - b1.x, b2.y - b1.y, degrees) ? degrees : 0;
+}
