@@ -1,6 +1,7 @@
 #include "ipapi/CornerServices.h"
 
 #include "corners/CornerPorts.h"
+#include "crop/border/BorderJudge.h"
 #include "ipapi/IPRecog.h"
 #include "ipapi/IPRotateImage.h"
 
@@ -55,13 +56,24 @@ private:
     CIPRecog m_recog;
 };
 
+// The card-border road's direction judgements, each on a fresh judge.
+class BorderDirection : public border::BorderJudge {
+public:
+    int JudgeDirect2017(CRawImage& image, int mode, int subType) override {
+        return CIPRotateImage().JudgeDirect2017(image, mode, subType);
+    }
+    int JudgeDirectBc(CRawImage& image, int mode) override { return CIPRotateImage().JudgeDirectBc(image, mode); }
+};
+
 }  // namespace
 
 void ConnectCornerServices() {
     static OrientationJudge judge;
     static CharacterReader reader;
+    static BorderDirection direction;
     corners::SetOrientationPort(&judge);
     corners::SetRecogPort(&reader);
+    border::SetBorderJudge(&direction);
 }
 
 }  // namespace ipapi

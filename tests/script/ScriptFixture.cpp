@@ -25,6 +25,7 @@
 #include "VarisortStub.h"
 #include "cardivex/recognition.h"
 #include "frontend/Process.h"
+#include "kernel/engines/ClassifierVarisort.h"
 #include "tools/sampledata/Truth.h"
 
 namespace {
@@ -182,6 +183,8 @@ TEST(ScriptFixture, ReadsTheSpecimens) {
     const std::string dir = FixtureDir();
     const std::string specimens = std::string(CARDIVEX_SOURCE_DIR) + "/samples/specimens/";
     frontend::ResetMainProcess();
+    // The sample data's classifiers need the real image classifier library.
+    libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
     Answers answers;
     std::string described;  // {"file", "mainID", "width", "height"} of each specimen read
     answers.Int("InitRURuzu", InitRURuzu(L"", 1, testsupport::Wide(CARDIVEX_SAMPLE_DATA).c_str()));
@@ -205,6 +208,7 @@ TEST(ScriptFixture, ReadsTheSpecimens) {
     }
     FreeRURuzu();
     frontend::ResetMainProcess();
+    libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
     std::ofstream(dir + "/specimens.json") << "{\"data\": " << JsonText(CARDIVEX_SAMPLE_DATA) << ", \"folder\": "
                                            << JsonText(specimens) << ",\n\"specimens\": [" << described
                                            << "],\n\"answers\": " << answers.Json() << "}\n";
