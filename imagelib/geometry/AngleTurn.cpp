@@ -198,6 +198,30 @@ constexpr int kRun = 256;
 
 inline int64_t ToFixed(double value) { return std::llround(std::ldexp(value, kShift)); }
 
+inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+    const int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// Narrows [first, last) to the steps k where lo <= p + k d < hi.
+void Narrow(int64_t p, int64_t d, int64_t lo, int64_t hi, int64_t& first, int64_t& last) {
+    int64_t a, b;
+    if (d == 0) {
+        const bool all = p >= lo && p < hi;
+        a = 0;
+        b = all ? last : 0;
+    } else if (d > 0) {
+        a = -FloorDiv(p - lo, d);  // ceil((lo - p) / d)
+        b = -FloorDiv(p - hi, d);  // ceil((hi - p) / d)
+    } else {
+        a = FloorDiv(p - hi, -d) + 1;
+        b = FloorDiv(p - lo, -d) + 1;
+    }
+    first = std::max(first, a);
+    last = std::min(last, b);
+    if (first > last) first = last;
+}
+
 class FixedSteps {
 public:
     FixedSteps(const RowPositions& at, int width, int height, int outWidth, int outHeight, bool bilinear)
@@ -221,9 +245,14 @@ public:
                uint32_t(uint32_t(Y) - uint32_t(m_margin)) < m_fractionSpan;
     }
 
+    // Narrows [first, last) to the steps k whose position (X + k dX, Y + k dY) lies inside the
+    // fast region, the margin kept.
+    void NarrowToRegion(int64_t X, int64_t Y, int64_t& first, int64_t& last) const {
+        Narrow(X, m_dX, m_margin, m_margin + m_spanX, first, last);
+        Narrow(Y, m_dY, m_margin, m_margin + m_spanY, first, last);
+    }
+
     int64_t Margin() const { return m_margin; }
-    int64_t SpanX() const { return m_spanX; }
-    int64_t SpanY() const { return m_spanY; }
     uint32_t FractionSpan() const { return m_fractionSpan; }
 
     int64_t m_dX, m_dY;
@@ -237,144 +266,160 @@ inline float FixedFraction(int64_t X) { return static_cast<float>(static_cast<ui
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define CARDIVEX_TURN_AVX2 1
-// Eight colour pixels at once with AVX2 and FMA, for sources whose rows lie at one stride
-// from the first and whose pixel block offsets fit 32 bits.  The lanes hold pixels; the
+// Eight grey or colour pixels at once with AVX2 and FMA, for sources whose rows lie at one
+// stride from the first and whose pixel block offsets fit 32 bits.  The lanes hold pixels; the
 // positions step in 64-bit lanes as in the one-pixel path.
 struct WideSource {
     const unsigned char* base;
     int32_t stride;
-    int32_t safeEnd;  // offsets below it leave seven bytes to read at the lower right neighbour
-    int64_t stepX[8], stepY[8];  // k steps along the row, k = 0 .. 7
+    int32_t safeEnd;  // offsets below it leave four bytes to read at the lower right neighbour
 };
 
-__attribute__((target("avx2,fma"))) inline __m256i PackHigh(__m256i a, __m256i b) {
-    const __m256i v = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0xDD));
-    return _mm256_permute4x64_epi64(v, 0xD8);
-}
-__attribute__((target("avx2,fma"))) inline __m256i PackLow(__m256i a, __m256i b) {
-    const __m256i v = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), 0x88));
-    return _mm256_permute4x64_epi64(v, 0xD8);
-}
-
-// Lanes whose 64-bit position p lies in [margin, margin + span).
-__attribute__((target("avx2,fma"))) inline __m256i Within(__m256i p, __m256i margin, __m256i span) {
-    const __m256i q = _mm256_sub_epi64(p, margin);
-    return _mm256_andnot_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), q), _mm256_cmpgt_epi64(span, q));
-}
-// Lanes whose 32-bit fraction f minus margin lies below limit (unsigned; limit given flipped).
+// Lanes whose 32-bit fraction f lies at least margin from both pixel boundaries (flippedLimit:
+// FixedSteps::FractionSpan with the sign bit flipped).
 __attribute__((target("avx2,fma"))) inline __m256i FractionSafe(__m256i f, __m256i margin, __m256i flippedLimit) {
     return _mm256_cmpgt_epi32(flippedLimit, _mm256_xor_si256(_mm256_sub_epi32(f, margin), _mm256_set1_epi32(INT32_MIN)));
 }
-// The channel at bit shift of each lane's pixel, as floats.
-__attribute__((target("avx2,fma"))) inline __m256 Channel(__m256i g, __m128i shift, __m256i byteMask) {
-    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srl_epi32(g, shift), byteMask));
+
+// The shuffle that moves byte c of each 32-bit lane into the lane's low byte, clearing the rest.
+__attribute__((target("avx2,fma"))) inline __m256i PickByte(char c) {
+    return _mm256_setr_epi8(c, -1, -1, -1, char(c + 4), -1, -1, -1, char(c + 8), -1, -1, -1, char(c + 12), -1, -1, -1,
+                            c, -1, -1, -1, char(c + 4), -1, -1, -1, char(c + 8), -1, -1, -1, char(c + 12), -1, -1, -1);
 }
 
-// Blends the eight pixels from the stepped positions X, X + dX, ..., writing the certain ones
-// to out (24 bytes, or the certain pixels one by one when any is uncertain); returns the mask
-// of the uncertain pixels, which the caller samples by the exact rule.
-__attribute__((target("avx2,fma"), always_inline)) inline unsigned ColourGroupAvx2(const WideSource& src,
-                                                                                 const FixedSteps& steps, int64_t X,
-                                                                                 int64_t Y, unsigned char* out) {
-    const __m256i xa = _mm256_add_epi64(_mm256_set1_epi64x(X), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src.stepX)));
-    const __m256i xb = _mm256_add_epi64(_mm256_set1_epi64x(X), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src.stepX + 4)));
-    const __m256i ya = _mm256_add_epi64(_mm256_set1_epi64x(Y), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src.stepY)));
-    const __m256i yb = _mm256_add_epi64(_mm256_set1_epi64x(Y), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src.stepY + 4)));
-    // Inside the fast region with certain truncations (FixedSteps::Certain, lane by lane).
-    const __m256i margin = _mm256_set1_epi64x(steps.Margin());
-    const __m256i spanX = _mm256_set1_epi64x(steps.SpanX()), spanY = _mm256_set1_epi64x(steps.SpanY());
-    const __m256i insideX = PackLow(Within(xa, margin, spanX), Within(xb, margin, spanX));
-    const __m256i insideY = PackLow(Within(ya, margin, spanY), Within(yb, margin, spanY));
-    const __m256i fracX = PackLow(xa, xb), fracY = PackLow(ya, yb);
-    const __m256i fracLimit = _mm256_set1_epi32(int32_t(steps.FractionSpan() ^ 0x80000000u));
-    const __m256i m32 = _mm256_set1_epi32(int32_t(steps.Margin()));
-    __m256i certain = _mm256_and_si256(_mm256_and_si256(insideX, insideY),
-                                       _mm256_and_si256(FractionSafe(fracX, m32, fracLimit), FractionSafe(fracY, m32, fracLimit)));
-    const __m256i x = PackHigh(xa, xb), y = PackHigh(ya, yb);
-    __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(src.stride)),
-                                      _mm256_add_epi32(x, _mm256_add_epi32(x, x)));
-    certain = _mm256_and_si256(certain, _mm256_cmpgt_epi32(_mm256_set1_epi32(src.safeEnd), offset));
-    offset = _mm256_and_si256(offset, certain);  // the uncertain lanes read the first pixel
-    const int* base = reinterpret_cast<const int*>(src.base);
-    const __m256i g00 = _mm256_i32gather_epi32(base, offset, 1);
-    const __m256i g10 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.base + 3), offset, 1);
-    const __m256i g01 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.base + src.stride), offset, 1);
-    const __m256i g11 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.base + src.stride + 3), offset, 1);
-    const __m256 scale = _mm256_set1_ps(1.0f / 16777216.0f);
-    const __m256 fx = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fracX, 8)), scale);
-    const __m256 fy = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fracY, 8)), scale);
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    const __m256 nearLow = _mm256_set1_ps(kNearLevel), nearHigh = _mm256_set1_ps(1 - kNearLevel);
-    __m256i levels = _mm256_setzero_si256();
-    __m256i sure = _mm256_set1_epi32(-1);
-    for (int c = 0; c < 3; ++c) {
-        const __m128i shift = _mm_cvtsi32_si128(8 * c);
-        const __m256 p00 = Channel(g00, shift, byteMask), p10 = Channel(g10, shift, byteMask);
-        const __m256 p01 = Channel(g01, shift, byteMask), p11 = Channel(g11, shift, byteMask);
-        const __m256 top = _mm256_fmadd_ps(fx, _mm256_sub_ps(p10, p00), p00);
-        const __m256 bottom = _mm256_fmadd_ps(fx, _mm256_sub_ps(p11, p01), p01);
-        const __m256 v = _mm256_fmadd_ps(fy, _mm256_sub_ps(bottom, top), top);
-        const __m256i level = _mm256_cvttps_epi32(v);
-        const __m256 rest = _mm256_sub_ps(v, _mm256_cvtepi32_ps(level));
-        const __m256 ok = _mm256_and_ps(_mm256_cmp_ps(rest, nearLow, _CMP_GE_OQ), _mm256_cmp_ps(rest, nearHigh, _CMP_LE_OQ));
-        sure = _mm256_and_si256(sure, _mm256_castps_si256(ok));
-        levels = _mm256_or_si256(levels, _mm256_sll_epi32(level, shift));
-    }
-    // Four equal pixels blend to themselves exactly (and so does the single-precision blend).
-    const __m256i low24 = _mm256_set1_epi32(0xFFFFFF);
-    const __m256i differ = _mm256_and_si256(
-        _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(g00, g10), _mm256_xor_si256(g00, g01)), _mm256_xor_si256(g00, g11)),
-        low24);
-    sure = _mm256_or_si256(sure, _mm256_cmpeq_epi32(differ, _mm256_setzero_si256()));
-    certain = _mm256_and_si256(certain, sure);
-    const unsigned uncertain = ~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(certain))) & 0xFFu;
-    if (uncertain == 0) {
-        // Three bytes of each lane, 24 bytes in a row.
-        const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5,
-                                                 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-        const __m256i packed =
-            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(levels, squeeze), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(packed, 1));
-        return 0;
-    }
-    alignas(32) uint32_t lanes[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), levels);
+// Adds step to the fractions f (32-bit lanes, wrapping); returns the lanes that carried into the
+// whole part (-1), given flippedStep = step with the sign bit flipped.
+__attribute__((target("avx2,fma"))) inline __m256i StepFraction(__m256i& f, __m256i step, __m256i flippedStep) {
+    f = _mm256_add_epi32(f, step);
+    return _mm256_cmpgt_epi32(flippedStep, _mm256_xor_si256(f, _mm256_set1_epi32(INT32_MIN)));
+}
+
+// Blends groups of eight pixels, group g at the stepped positions X + (8 g + k) dX, k = 0 .. 7,
+// all inside the fast region.  The certain pixels are written to out; the mask of the
+// uncertain ones (truncation of a position or of a blend not certain) goes to uncertain[g], for
+// the caller to sample by the exact rule.  Positions travel as fractions (32-bit lanes) and
+// source offsets y stride + x kBytes, stepped with the carries of the fractions.
+template <int kBytes>
+__attribute__((target("avx2,fma"))) void RunAvx2(const WideSource& src, const FixedSteps& steps, int64_t X, int64_t Y,
+                                                int count, unsigned char* out, unsigned char* uncertain) {
+    alignas(32) int32_t fx0[8], fy0[8], offset0[8];
     for (int k = 0; k < 8; ++k) {
-        if (uncertain & (1u << k)) continue;
-        out[3 * k] = static_cast<unsigned char>(lanes[k]);
-        out[3 * k + 1] = static_cast<unsigned char>(lanes[k] >> 8);
-        out[3 * k + 2] = static_cast<unsigned char>(lanes[k] >> 16);
+        const int64_t x = X + k * steps.m_dX, y = Y + k * steps.m_dY;
+        fx0[k] = static_cast<int32_t>(static_cast<uint32_t>(x));
+        fy0[k] = static_cast<int32_t>(static_cast<uint32_t>(y));
+        offset0[k] = static_cast<int32_t>((y >> kShift) * src.stride + (x >> kShift) * kBytes);
     }
-    return uncertain;
-}
-
-// ColourGroupAvx2 for groups g = 0 .. count - 1 starting at X + 8 g dX; the uncertain masks go
-// to uncertain[g].
-__attribute__((target("avx2,fma"))) void ColourRunAvx2(const WideSource& src, const FixedSteps& steps, int64_t X,
-                                                      int64_t Y, int count, unsigned char* out,
-                                                      unsigned char* uncertain) {
-    for (int g = 0; g < count; ++g, X += 8 * steps.m_dX, Y += 8 * steps.m_dY)
-        uncertain[g] = static_cast<unsigned char>(ColourGroupAvx2(src, steps, X, Y, out + 24 * g));
+    __m256i fracX = _mm256_load_si256(reinterpret_cast<const __m256i*>(fx0));
+    __m256i fracY = _mm256_load_si256(reinterpret_cast<const __m256i*>(fy0));
+    __m256i offset = _mm256_load_si256(reinterpret_cast<const __m256i*>(offset0));
+    const int64_t stepX = 8 * steps.m_dX, stepY = 8 * steps.m_dY;
+    const auto low = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
+    const __m256i fracStepX = _mm256_set1_epi32(low(stepX)), fracStepY = _mm256_set1_epi32(low(stepY));
+    const __m256i flippedStepX = _mm256_set1_epi32(low(stepX) ^ INT32_MIN);
+    const __m256i flippedStepY = _mm256_set1_epi32(low(stepY) ^ INT32_MIN);
+    const __m256i offsetStep = _mm256_set1_epi32(
+        static_cast<int32_t>((stepX >> kShift) * kBytes + (stepY >> kShift) * src.stride));
+    const __m256i carryX = _mm256_set1_epi32(kBytes), carryY = _mm256_set1_epi32(src.stride);
+    const __m256i fracLimit = _mm256_set1_epi32(static_cast<int32_t>(steps.FractionSpan() ^ 0x80000000u));
+    const __m256i margin = _mm256_set1_epi32(static_cast<int32_t>(steps.Margin()));
+    const __m256i safeEnd = _mm256_set1_epi32(src.safeEnd);
+    const __m256 scale = _mm256_set1_ps(1.0f / 16777216.0f);
+    const __m256 nearLevel = _mm256_set1_ps(kNearLevel);
+    const __m256i pixelMask = _mm256_set1_epi32(kBytes == 3 ? 0xFFFFFF : 0xFF);
+    const __m256i pick0 = PickByte(0), pick1 = PickByte(1), pick2 = PickByte(2);
+    const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
+                                             9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i gather = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    for (int g = 0; g < count; ++g, out += 8 * kBytes) {
+        __m256i certain = _mm256_and_si256(FractionSafe(fracX, margin, fracLimit), FractionSafe(fracY, margin, fracLimit));
+        certain = _mm256_and_si256(certain, _mm256_cmpgt_epi32(safeEnd, offset));
+        const __m256i at = _mm256_and_si256(offset, certain);  // the uncertain lanes read the first pixel
+        const __m256 fx = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fracX, 8)), scale);
+        const __m256 fy = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fracY, 8)), scale);
+        // Four bytes at each neighbour; a grey pixel's right neighbour is the second of them.
+        const __m256i g00 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.base), at, 1);
+        const __m256i g01 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.base + src.stride), at, 1);
+        const __m256i g10 = kBytes == 3 ? _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.base + 3), at, 1)
+                                        : _mm256_srli_epi32(g00, 8);
+        const __m256i g11 =
+            kBytes == 3 ? _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.base + src.stride + 3), at, 1)
+                        : _mm256_srli_epi32(g01, 8);
+        // The blend is certain when it truncates alike kNearLevel below and above; a blend
+        // within kNearLevel above 0 or below 0 comes out 0 either way.
+        __m256i sure = _mm256_set1_epi32(-1);
+        __m256i levels[3];
+        for (int c = 0; c < kBytes; ++c) {
+            const __m256i sel = c == 0 ? pick0 : c == 1 ? pick1 : pick2;
+            const __m256 p00 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(g00, sel));
+            const __m256 p10 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(g10, sel));
+            const __m256 p01 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(g01, sel));
+            const __m256 p11 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(g11, sel));
+            const __m256 top = _mm256_fmadd_ps(fx, _mm256_sub_ps(p10, p00), p00);
+            const __m256 bottom = _mm256_fmadd_ps(fx, _mm256_sub_ps(p11, p01), p01);
+            const __m256 v = _mm256_fmadd_ps(fy, _mm256_sub_ps(bottom, top), top);
+            levels[c] = _mm256_cvttps_epi32(_mm256_sub_ps(v, nearLevel));
+            sure = _mm256_and_si256(sure, _mm256_cmpeq_epi32(levels[c], _mm256_cvttps_epi32(_mm256_add_ps(v, nearLevel))));
+        }
+        // Four equal pixels blend to themselves exactly (and so does the single-precision blend).
+        const __m256i differ = _mm256_and_si256(
+            _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(g00, g10), _mm256_xor_si256(g00, g01)),
+                            _mm256_xor_si256(g00, g11)),
+            pixelMask);
+        const __m256i flat = _mm256_cmpeq_epi32(differ, _mm256_setzero_si256());
+        certain = _mm256_and_si256(certain, _mm256_or_si256(sure, flat));
+        __m256i pixels;
+        if constexpr (kBytes == 3) {
+            // A flat pixel is g00 itself.
+            pixels = _mm256_or_si256(levels[0], _mm256_or_si256(_mm256_slli_epi32(levels[1], 8), _mm256_slli_epi32(levels[2], 16)));
+            pixels = _mm256_blendv_epi8(pixels, _mm256_and_si256(g00, pixelMask), flat);
+        } else {
+            pixels = _mm256_blendv_epi8(levels[0], _mm256_and_si256(g00, pixelMask), flat);
+        }
+        const unsigned unsure = ~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(certain))) & 0xFFu;
+        uncertain[g] = static_cast<unsigned char>(unsure);
+        if (unsure == 0) {
+            if constexpr (kBytes == 3) {
+                // Three bytes of each lane, 24 bytes in a row.
+                const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels, squeeze), gather);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(packed, 1));
+            } else {
+                const __m256i words = _mm256_packus_epi32(pixels, pixels);
+                const __m256i bytes = _mm256_packus_epi16(words, words);
+                const int32_t first = _mm_cvtsi128_si32(_mm256_castsi256_si128(bytes));
+                const int32_t second = _mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1));
+                std::memcpy(out, &first, 4);
+                std::memcpy(out + 4, &second, 4);
+            }
+        } else {
+            alignas(32) uint32_t lanes[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), pixels);
+            for (int k = 0; k < 8; ++k) {
+                if (unsure & (1u << k)) continue;
+                for (int c = 0; c < kBytes; ++c) out[kBytes * k + c] = static_cast<unsigned char>(lanes[k] >> (8 * c));
+            }
+        }
+        const __m256i cx = StepFraction(fracX, fracStepX, flippedStepX);
+        const __m256i cy = StepFraction(fracY, fracStepY, flippedStepY);
+        offset = _mm256_add_epi32(_mm256_add_epi32(offset, offsetStep),
+                                  _mm256_add_epi32(_mm256_and_si256(cx, carryX), _mm256_and_si256(cy, carryY)));
+    }
 }
 
 // The wide form of a source, or nothing when its rows are not evenly spaced from the first or
 // its pixel block is too large for 32-bit offsets.
-inline bool MakeWideSource(const CRawImage& source, const FixedSteps& steps, WideSource& wide) {
-    if (source.m_nBitCount != 24 || source.m_nHeight < 2 || !source.m_ppRows) return false;
+inline bool MakeWideSource(const CRawImage& source, WideSource& wide) {
+    const int bytes = source.m_nBitCount / 8;
+    if ((bytes != 1 && bytes != 3) || source.m_nHeight < 2 || !source.m_ppRows) return false;
     const unsigned char* base = source.m_ppRows[0];
     const int64_t stride = source.m_ppRows[1] - base;
     const int64_t total = stride * source.m_nHeight;
-    if (stride < 3 * int64_t(source.m_nWidth) || total > INT32_MAX / 2) return false;
+    if (stride < bytes * int64_t(source.m_nWidth) || total > INT32_MAX / 2) return false;
     for (int y = 0; y < source.m_nHeight; ++y)
         if (source.m_ppRows[y] != base + y * stride) return false;
     wide.base = base;
     wide.stride = static_cast<int32_t>(stride);
-    wide.safeEnd = static_cast<int32_t>(total - stride - 7);
-    for (int k = 0; k < 8; ++k) {
-        wide.stepX[k] = k * steps.m_dX;
-        wide.stepY[k] = k * steps.m_dY;
-    }
+    wide.safeEnd = static_cast<int32_t>(total - stride - (bytes == 3 ? 7 : 4));
     return true;
 }
 
@@ -397,27 +442,29 @@ void TurnRows(const CRawImage& source, CRawImage& dst, double angle, bool biline
 #endif
 #if defined(CARDIVEX_TURN_AVX2)
     WideSource wide{};
-    const bool wideColour = bytes == 3 && bilinear && HasAvx2() && MakeWideSource(source, steps, wide);
+    const bool widePath = bilinear && HasAvx2() && MakeWideSource(source, wide);
 #endif
     for (int i = 0; i < dst.m_nHeight; ++i) {
         at.SetRow(i);
         unsigned char* out = dst.m_ppRows[i];
-        if constexpr (kBits == 1) {
-            for (int j = 0; j < outWidth; ++j) SampleExact<1>(source, out, j, at.X(j), at.Y(j), bilinear);
-            continue;
-        }
         for (int j0 = 0; j0 < outWidth; j0 += kRun) {
             const int j1 = std::min(j0 + kRun, outWidth);
             int64_t X = ToFixed(at.X(j0)), Y = ToFixed(at.Y(j0));
             int j = j0;
 #if defined(CARDIVEX_TURN_AVX2)
-            if (wideColour) {
+            if (widePath) {
+                // The pixels before the fast region go one by one, then the groups of eight
+                // inside it.
+                int64_t first = 0, last = j1 - j0;
+                steps.NarrowToRegion(X, Y, first, last);
+                for (; j < j0 + first; ++j, X += steps.m_dX, Y += steps.m_dY)
+                    SampleExact<kBits>(source, out, j, at.X(j), at.Y(j), true);
                 unsigned char uncertain[kRun / 8];
-                const int groups = (j1 - j0) / 8;
-                ColourRunAvx2(wide, steps, X, Y, groups, out + j0 * bytes, uncertain);
+                const int groups = static_cast<int>(last - first) / 8;
+                RunAvx2<bytes>(wide, steps, X, Y, groups, out + j * bytes, uncertain);
                 for (int g = 0; g < groups; ++g) {
                     for (unsigned m = uncertain[g]; m; m &= m - 1) {
-                        const int k = j0 + 8 * g + __builtin_ctz(m);
+                        const int k = j + 8 * g + __builtin_ctz(m);
                         SampleExact<kBits>(source, out, k, at.X(k), at.Y(k), true);
                     }
                 }
@@ -451,11 +498,20 @@ void TurnRows(const CRawImage& source, CRawImage& dst, double angle, bool biline
     }
 }
 
+// A binary image goes pixel by pixel through the exact rule.
+void TurnBinary(const CRawImage& source, CRawImage& dst, double angle, bool bilinear) {
+    RowPositions at(source, dst.m_nWidth, dst.m_nHeight, angle);
+    for (int i = 0; i < dst.m_nHeight; ++i) {
+        at.SetRow(i);
+        for (int j = 0; j < dst.m_nWidth; ++j) SampleExact<1>(source, dst.m_ppRows[i], j, at.X(j), at.Y(j), bilinear);
+    }
+}
+
 }  // namespace
 
 void TurnByAngle(const CRawImage& source, CRawImage& dst, double angle, bool bilinear) {
     switch (source.m_nBitCount) {
-    case 1: TurnRows<1>(source, dst, angle, bilinear); break;
+    case 1: TurnBinary(source, dst, angle, bilinear); break;
     case 8: TurnRows<8>(source, dst, angle, bilinear); break;
     case 24: TurnRows<24>(source, dst, angle, bilinear); break;
     default: break;
