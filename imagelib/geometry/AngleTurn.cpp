@@ -22,7 +22,7 @@ constexpr int kFractionBits = 54;
 constexpr int64_t kFractionOne = int64_t(1) << kFractionBits;
 constexpr int kExactShift = 2 * kFractionBits;
 
-inline int64_t ExactFraction(double f) { return static_cast<int64_t>(std::ldexp(f, kFractionBits)); }
+inline int64_t ExactFraction(double f) { return static_cast<int64_t>(f * static_cast<double>(kFractionOne)); }
 
 // The bilinear blend of one channel, exactly, times 2^108, for fractions fx = Fx 2^-54 and
 // fy = Fy 2^-54 in (-1, 1).  A row blend stays below 2^63, the whole below 2^119.
@@ -39,11 +39,11 @@ inline unsigned char ExactLevel(__int128 v) {
     return static_cast<unsigned char>(static_cast<int64_t>(v >> kExactShift));
 }
 
-// The fast blend works in single precision; it lies within 2^-12 of the exact value (the
-// fractions' rounding to float and five rounded operations on values below 512).  Its truncation
-// is certain when it lies further than kNearLevel from every integer.  A neighbourhood of four
-// equal samples blends to that sample exactly in both.
-constexpr float kNearLevel = 1.0f / 1024;
+// The fast blend works in single precision; it lies within 2^-13 of the exact value (fractions
+// within 2^-23 of the exact ones, and five rounded operations on values below 512).  Its
+// truncation is certain when it lies further than kNearLevel from every integer.  A
+// neighbourhood of four equal samples blends to that sample exactly in both.
+constexpr float kNearLevel = 1.0f / 2048;
 
 inline bool BitAt(const unsigned char* row, int64_t x) { return (row[x >> 3] & (0x80 >> (x & 7))) != 0; }
 
@@ -196,7 +196,7 @@ private:
 constexpr int kShift = 32;
 constexpr int kRun = 256;
 
-inline int64_t ToFixed(double value) { return std::llround(std::ldexp(value, kShift)); }
+inline int64_t ToFixed(double value) { return std::llround(value * 4294967296.0); }
 
 inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
     const int64_t q = a / b;
