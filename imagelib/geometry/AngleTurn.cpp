@@ -231,10 +231,13 @@ public:
         const double margin = (kRun + 2) * std::ldexp(1.0, -kShift - 1) + 8 * largest * std::ldexp(1.0, -52);
         m_margin = static_cast<int64_t>(std::ceil(std::ldexp(margin, kShift))) + 1;
         const int64_t one = int64_t(1) << kShift;
-        // The fast region: 0 <= X < W - 1 (W for nearest sampling), likewise Y.
-        m_spanX = (int64_t(bilinear ? width - 1 : width) << kShift) - 2 * m_margin;
-        m_spanY = (int64_t(bilinear ? height - 1 : height) << kShift) - 2 * m_margin;
         m_fractionSpan = uint32_t(one - 2 * m_margin);
+        // The fast region: 0 <= X < W - 1 (W for nearest sampling), likewise Y.  It is empty
+        // for sides so large that the margin passes 2^-24, the precision the fast blends allow
+        // for their fractions.
+        if (m_margin > (int64_t(1) << (kShift - 24))) return;
+        m_spanX = std::max<int64_t>((int64_t(bilinear ? width - 1 : width) << kShift) - 2 * m_margin, 0);
+        m_spanY = std::max<int64_t>((int64_t(bilinear ? height - 1 : height) << kShift) - 2 * m_margin, 0);
     }
 
     // True when the stepped position (X, Y) lies inside the fast region with both truncations
@@ -258,7 +261,7 @@ public:
     int64_t m_dX, m_dY;
 
 private:
-    int64_t m_margin, m_spanX, m_spanY;
+    int64_t m_margin, m_spanX = 0, m_spanY = 0;
     uint32_t m_fractionSpan;
 };
 
