@@ -49,11 +49,7 @@ inline bool BitAt(const unsigned char* row, int64_t x) { return (row[x >> 3] & (
 
 inline void PutBit(unsigned char* row, int64_t x, bool black) {
     const auto mask = static_cast<unsigned char>(0x80 >> (x & 7));
-    if (black) {
-        row[x >> 3] |= mask;
-    } else {
-        row[x >> 3] &= static_cast<unsigned char>(~mask);
-    }
+    row[x >> 3] = static_cast<unsigned char>((row[x >> 3] & ~mask) | (black ? mask : 0));
 }
 
 // The neighbours of (x, y) and the exact fractions of (X, Y) for the general rule.
@@ -76,7 +72,8 @@ inline Neighbours Around(const CRawImage& source, double X, double Y) {
 // One pixel by the general rule, exactly: any position, negative fractions, edge neighbours,
 // clamping.
 template <int kBits>
-void SampleExact(const CRawImage& source, unsigned char* out, int j, double X, double Y, bool bilinear) {
+__attribute__((noinline)) void SampleExact(const CRawImage& source, unsigned char* out, int j, double X, double Y,
+                                           bool bilinear) {
     if (X <= -1 || Y <= -1 || X >= source.m_nWidth || Y >= source.m_nHeight) return;
     const Neighbours n = Around(source, X, Y);
     const unsigned char* row0 = source.m_ppRows[n.y];
@@ -240,11 +237,10 @@ public:
         m_spanY = std::max<int64_t>((int64_t(bilinear ? height - 1 : height) << kShift) - 2 * m_margin, 0);
     }
 
-    // True when the stepped position (X, Y) lies inside the fast region with both truncations
+    // True when the stepped position (X, Y), inside the fast region, has both truncations
     // certain.
-    bool Certain(int64_t X, int64_t Y) const {
-        return uint64_t(X - m_margin) < uint64_t(m_spanX) && uint64_t(Y - m_margin) < uint64_t(m_spanY) &&
-               uint32_t(uint32_t(X) - uint32_t(m_margin)) < m_fractionSpan &&
+    bool FractionsCertain(int64_t X, int64_t Y) const {
+        return uint32_t(uint32_t(X) - uint32_t(m_margin)) < m_fractionSpan &&
                uint32_t(uint32_t(Y) - uint32_t(m_margin)) < m_fractionSpan;
     }
 
@@ -453,17 +449,19 @@ void TurnRows(const CRawImage& source, CRawImage& dst, double angle, bool biline
         for (int j0 = 0; j0 < outWidth; j0 += kRun) {
             const int j1 = std::min(j0 + kRun, outWidth);
             int64_t X = ToFixed(at.X(j0)), Y = ToFixed(at.Y(j0));
-            int j = j0;
+            // The pixels before and after the fast region go one by one by the exact rule.
+            int64_t first = 0, last = j1 - j0;
+            steps.NarrowToRegion(X, Y, first, last);
+            const int inFirst = j0 + static_cast<int>(first), inLast = j0 + static_cast<int>(last);
+            for (int j = j0; j < inFirst; ++j) SampleExact<kBits>(source, out, j, at.X(j), at.Y(j), bilinear);
+            for (int j = inLast; j < j1; ++j) SampleExact<kBits>(source, out, j, at.X(j), at.Y(j), bilinear);
+            int j = inFirst;
+            X += first * steps.m_dX;
+            Y += first * steps.m_dY;
 #if defined(CARDIVEX_TURN_AVX2)
             if (widePath) {
-                // The pixels before the fast region go one by one, then the groups of eight
-                // inside it.
-                int64_t first = 0, last = j1 - j0;
-                steps.NarrowToRegion(X, Y, first, last);
-                for (; j < j0 + first; ++j, X += steps.m_dX, Y += steps.m_dY)
-                    SampleExact<kBits>(source, out, j, at.X(j), at.Y(j), true);
                 unsigned char uncertain[kRun / 8];
-                const int groups = static_cast<int>(last - first) / 8;
+                const int groups = (inLast - inFirst) / 8;
                 RunAvx2<bytes>(wide, steps, X, Y, groups, out + j * bytes, uncertain);
                 for (int g = 0; g < groups; ++g) {
                     for (unsigned m = uncertain[g]; m; m &= m - 1) {
@@ -476,13 +474,21 @@ void TurnRows(const CRawImage& source, CRawImage& dst, double angle, bool biline
                 Y += 8 * groups * steps.m_dY;
             }
 #endif
-            for (; j < j1; ++j, X += steps.m_dX, Y += steps.m_dY) {
-                if (steps.Certain(X, Y)) {
-                    const unsigned char* p0 = rows[Y >> kShift] + (X >> kShift) * bytes;
-                    if (!bilinear) {
-                        for (int c = 0; c < bytes; ++c) out[j * bytes + c] = p0[c];
+            if (!bilinear) {
+                const FixedSteps local = steps;  // not reloaded after each store
+                for (; j < inLast; ++j, X += local.m_dX, Y += local.m_dY) {
+                    if (!local.FractionsCertain(X, Y)) {
+                        SampleExact<kBits>(source, out, j, at.X(j), at.Y(j), false);
                         continue;
                     }
+                    const unsigned char* p = rows[Y >> kShift] + (X >> kShift) * bytes;
+                    for (int c = 0; c < bytes; ++c) out[j * bytes + c] = p[c];
+                }
+                continue;
+            }
+            for (; j < inLast; ++j, X += steps.m_dX, Y += steps.m_dY) {
+                if (steps.FractionsCertain(X, Y)) {
+                    const unsigned char* p0 = rows[Y >> kShift] + (X >> kShift) * bytes;
                     const unsigned char* p1 = rows[(Y >> kShift) + 1] + (X >> kShift) * bytes;
                     const float fx = FixedFraction(X), fy = FixedFraction(Y);
                     bool done = false;
@@ -501,12 +507,51 @@ void TurnRows(const CRawImage& source, CRawImage& dst, double angle, bool biline
     }
 }
 
-// A binary image goes pixel by pixel through the exact rule.
+// A binary image: inside the fast region a blend further than kNearThreshold from 0.3 (the
+// stepped fractions lie within 2^-24 of the exact ones) decides in double precision; everything
+// else goes by the exact rule.
+constexpr double kNearThreshold = 1.0 / (1 << 20);
+
 void TurnBinary(const CRawImage& source, CRawImage& dst, double angle, bool bilinear) {
-    RowPositions at(source, dst.m_nWidth, dst.m_nHeight, angle);
+    const int outWidth = dst.m_nWidth;
+    RowPositions at(source, outWidth, dst.m_nHeight, angle);
+    const FixedSteps steps(at, source.m_nWidth, source.m_nHeight, outWidth, dst.m_nHeight, bilinear);
+    unsigned char* const* rows = source.m_ppRows;
     for (int i = 0; i < dst.m_nHeight; ++i) {
         at.SetRow(i);
-        for (int j = 0; j < dst.m_nWidth; ++j) SampleExact<1>(source, dst.m_ppRows[i], j, at.X(j), at.Y(j), bilinear);
+        unsigned char* out = dst.m_ppRows[i];
+        for (int j0 = 0; j0 < outWidth; j0 += kRun) {
+            const int j1 = std::min(j0 + kRun, outWidth);
+            int64_t X = ToFixed(at.X(j0)), Y = ToFixed(at.Y(j0));
+            int64_t first = 0, last = j1 - j0;
+            steps.NarrowToRegion(X, Y, first, last);
+            const int inFirst = j0 + static_cast<int>(first), inLast = j0 + static_cast<int>(last);
+            for (int j = j0; j < inFirst; ++j) SampleExact<1>(source, out, j, at.X(j), at.Y(j), bilinear);
+            for (int j = inLast; j < j1; ++j) SampleExact<1>(source, out, j, at.X(j), at.Y(j), bilinear);
+            X += first * steps.m_dX;
+            Y += first * steps.m_dY;
+            for (int j = inFirst; j < inLast; ++j, X += steps.m_dX, Y += steps.m_dY) {
+                if (steps.FractionsCertain(X, Y)) {
+                    const int64_t x = X >> kShift;
+                    const unsigned char* row0 = rows[Y >> kShift];
+                    const bool b00 = BitAt(row0, x);
+                    if (!bilinear) {
+                        PutBit(out, j, b00);
+                        continue;
+                    }
+                    const unsigned char* row1 = rows[(Y >> kShift) + 1];
+                    const bool b10 = BitAt(row0, x + 1), b01 = BitAt(row1, x), b11 = BitAt(row1, x + 1);
+                    const double fx = static_cast<uint32_t>(X) * (1.0 / 4294967296.0);
+                    const double fy = static_cast<uint32_t>(Y) * (1.0 / 4294967296.0);
+                    const double v = (1 - fy) * ((1 - fx) * b00 + fx * b10) + fy * ((1 - fx) * b01 + fx * b11);
+                    if (std::fabs(v - 0.3) > kNearThreshold) {
+                        PutBit(out, j, v > 0.3);
+                        continue;
+                    }
+                }
+                SampleExact<1>(source, out, j, at.X(j), at.Y(j), bilinear);
+            }
+        }
     }
 }
 

@@ -132,14 +132,16 @@ TEST(AngleTurn, MatchesTheDefinitionAtEveryDepth) {
 }
 
 TEST(AngleTurn, BilinearBlendsAreExactOnNoiseAndFlatAreas) {
-    // Noise makes every fraction of a level likely, blends within a hair of a whole level
-    // included; the flat left part and the saturated band blend to whole levels exactly.
-    for (int bits : {8, 24}) {
+    // Noise makes every fraction of a level likely, blends within a hair of a whole level (or of
+    // the binary threshold) included; the flat left part and the saturated band blend to whole
+    // levels exactly.
+    for (int bits : {1, 8, 24}) {
         std::mt19937 rng(7);
-        CRawImage source = MakeImage(301, 203, bits, [&rng](int x, int y, int) {
-            if (x < 90) return 200;
-            if (y % 50 < 12) return 255;
-            return static_cast<int>(rng() % 256);
+        const int levels = bits == 1 ? 2 : 256;
+        CRawImage source = MakeImage(301, 203, bits, [&rng, levels](int x, int y, int) {
+            if (x < 90) return levels == 2 ? 0 : 200;
+            if (y % 50 < 12) return levels - 1;
+            return static_cast<int>(rng() % levels);
         });
         for (double angle : {0.05, -0.3, 1.2, 3.0}) {
             SCOPED_TRACE(testing::Message() << bits << " bits, angle " << angle);
