@@ -507,9 +507,9 @@ void TurnRows(const CRawImage& source, CRawImage& dst, double angle, bool biline
     }
 }
 
-// A binary image: inside the fast region a blend further than kNearThreshold from 0.3 (the
-// stepped fractions lie within 2^-24 of the exact ones) decides in double precision; everything
-// else goes by the exact rule.
+// A binary image: inside the fast region four equal neighbours decide alone, and a blend
+// further than kNearThreshold from 0.3 (the stepped fractions lie within 2^-24 of the exact
+// ones) decides in double precision; everything else goes by the exact rule.
 constexpr double kNearThreshold = 1.0 / (1 << 20);
 
 void TurnBinary(const CRawImage& source, CRawImage& dst, double angle, bool bilinear) {
@@ -541,6 +541,10 @@ void TurnBinary(const CRawImage& source, CRawImage& dst, double angle, bool bili
                     }
                     const unsigned char* row1 = rows[(Y >> kShift) + 1];
                     const bool b10 = BitAt(row0, x + 1), b01 = BitAt(row1, x), b11 = BitAt(row1, x + 1);
+                    if ((b00 + b10 + b01 + b11) % 4 == 0) {  // four equal neighbours
+                        PutBit(out, j, b00);
+                        continue;
+                    }
                     const double fx = static_cast<uint32_t>(X) * (1.0 / 4294967296.0);
                     const double fy = static_cast<uint32_t>(Y) * (1.0 / 4294967296.0);
                     const double v = (1 - fy) * ((1 - fx) * b00 + fx * b10) + fy * ((1 - fx) * b01 + fx * b11);
