@@ -90,7 +90,8 @@ __attribute__((noinline)) void SampleExact(const CRawImage& source, unsigned cha
     if constexpr (kBits == 1) {
         // Black above the double 0.3, itself a multiple of 2^-54.
         static const __int128 blackAbove = static_cast<__int128>(ExactFraction(0.3)) << kFractionBits;
-        const __int128 v = ExactBlend(BitAt(row0, n.x), BitAt(row0, n.x1), BitAt(row1, n.x), BitAt(row1, n.x1), n.fx, n.fy);
+        const __int128 v =
+            ExactBlend(BitAt(row0, n.x), BitAt(row0, n.x1), BitAt(row1, n.x), BitAt(row1, n.x1), n.fx, n.fy);
         PutBit(out, j, v > blackAbove);
     } else {
         constexpr int bytes = kBits / 8;
@@ -277,7 +278,8 @@ struct WideSource {
 // Lanes whose 32-bit fraction f lies at least margin from both pixel boundaries (flippedLimit:
 // FixedSteps::FractionSpan with the sign bit flipped).
 __attribute__((target("avx2,fma"))) inline __m256i FractionSafe(__m256i f, __m256i margin, __m256i flippedLimit) {
-    return _mm256_cmpgt_epi32(flippedLimit, _mm256_xor_si256(_mm256_sub_epi32(f, margin), _mm256_set1_epi32(INT32_MIN)));
+    const __m256i flipped = _mm256_xor_si256(_mm256_sub_epi32(f, margin), _mm256_set1_epi32(INT32_MIN));
+    return _mm256_cmpgt_epi32(flippedLimit, flipped);
 }
 
 // The shuffle that moves byte c of each 32-bit lane into the lane's low byte, clearing the rest.
@@ -326,11 +328,12 @@ __attribute__((target("avx2,fma"))) void RunAvx2(const WideSource& src, const Fi
     const __m256 nearLevel = _mm256_set1_ps(kNearLevel);
     const __m256i pixelMask = _mm256_set1_epi32(kBytes == 3 ? 0xFFFFFF : 0xFF);
     const __m256i pick0 = PickByte(0), pick1 = PickByte(1), pick2 = PickByte(2);
-    const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
-                                             9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
+                                             8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const __m256i gather = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     for (int g = 0; g < count; ++g, out += 8 * kBytes) {
-        __m256i certain = _mm256_and_si256(FractionSafe(fracX, margin, fracLimit), FractionSafe(fracY, margin, fracLimit));
+        __m256i certain =
+            _mm256_and_si256(FractionSafe(fracX, margin, fracLimit), FractionSafe(fracY, margin, fracLimit));
         certain = _mm256_and_si256(certain, _mm256_cmpgt_epi32(safeEnd, offset));
         const __m256i at = _mm256_and_si256(offset, certain);  // the uncertain lanes read the first pixel
         const __m256 fx = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fracX, 8)), scale);
@@ -357,7 +360,8 @@ __attribute__((target("avx2,fma"))) void RunAvx2(const WideSource& src, const Fi
             const __m256 bottom = _mm256_fmadd_ps(fx, _mm256_sub_ps(p11, p01), p01);
             const __m256 v = _mm256_fmadd_ps(fy, _mm256_sub_ps(bottom, top), top);
             levels[c] = _mm256_cvttps_epi32(_mm256_sub_ps(v, nearLevel));
-            sure = _mm256_and_si256(sure, _mm256_cmpeq_epi32(levels[c], _mm256_cvttps_epi32(_mm256_add_ps(v, nearLevel))));
+            const __m256i above = _mm256_cvttps_epi32(_mm256_add_ps(v, nearLevel));
+            sure = _mm256_and_si256(sure, _mm256_cmpeq_epi32(levels[c], above));
         }
         // Four equal pixels blend to themselves exactly (and so does the single-precision blend).
         const __m256i differ = _mm256_and_si256(
@@ -369,7 +373,8 @@ __attribute__((target("avx2,fma"))) void RunAvx2(const WideSource& src, const Fi
         __m256i pixels;
         if constexpr (kBytes == 3) {
             // A flat pixel is g00 itself.
-            pixels = _mm256_or_si256(levels[0], _mm256_or_si256(_mm256_slli_epi32(levels[1], 8), _mm256_slli_epi32(levels[2], 16)));
+            pixels = _mm256_or_si256(
+                levels[0], _mm256_or_si256(_mm256_slli_epi32(levels[1], 8), _mm256_slli_epi32(levels[2], 16)));
             pixels = _mm256_blendv_epi8(pixels, _mm256_and_si256(g00, pixelMask), flat);
         } else {
             pixels = _mm256_blendv_epi8(levels[0], _mm256_and_si256(g00, pixelMask), flat);
@@ -428,6 +433,29 @@ inline bool HasAvx2() {
 }
 #endif
 
+// Walks the output rows in runs of kRun pixels.  The pixels of a run outside the fast region go
+// one by one by the exact rule; inner(out, first, last, X, Y) takes the others, columns first
+// to last - 1, from the stepped position (X, Y) of the first.
+template <int kBits, typename Inner>
+void ForEachRun(const CRawImage& source, CRawImage& dst, RowPositions& at, const FixedSteps& steps, bool bilinear,
+                Inner inner) {
+    const int outWidth = dst.m_nWidth;
+    for (int i = 0; i < dst.m_nHeight; ++i) {
+        at.SetRow(i);
+        unsigned char* out = dst.m_ppRows[i];
+        for (int j0 = 0; j0 < outWidth; j0 += kRun) {
+            const int j1 = std::min(j0 + kRun, outWidth);
+            const int64_t X = ToFixed(at.X(j0)), Y = ToFixed(at.Y(j0));
+            int64_t first = 0, last = j1 - j0;
+            steps.NarrowToRegion(X, Y, first, last);
+            const int inFirst = j0 + static_cast<int>(first), inLast = j0 + static_cast<int>(last);
+            for (int j = j0; j < inFirst; ++j) SampleExact<kBits>(source, out, j, at.X(j), at.Y(j), bilinear);
+            for (int j = inLast; j < j1; ++j) SampleExact<kBits>(source, out, j, at.X(j), at.Y(j), bilinear);
+            inner(out, inFirst, inLast, X + first * steps.m_dX, Y + first * steps.m_dY);
+        }
+    }
+}
+
 template <int kBits>
 void TurnRows(const CRawImage& source, CRawImage& dst, double angle, bool bilinear) {
     constexpr int bytes = kBits / 8;
@@ -443,68 +471,54 @@ void TurnRows(const CRawImage& source, CRawImage& dst, double angle, bool biline
     WideSource wide{};
     const bool widePath = bilinear && HasAvx2() && MakeWideSource(source, wide);
 #endif
-    for (int i = 0; i < dst.m_nHeight; ++i) {
-        at.SetRow(i);
-        unsigned char* out = dst.m_ppRows[i];
-        for (int j0 = 0; j0 < outWidth; j0 += kRun) {
-            const int j1 = std::min(j0 + kRun, outWidth);
-            int64_t X = ToFixed(at.X(j0)), Y = ToFixed(at.Y(j0));
-            // The pixels before and after the fast region go one by one by the exact rule.
-            int64_t first = 0, last = j1 - j0;
-            steps.NarrowToRegion(X, Y, first, last);
-            const int inFirst = j0 + static_cast<int>(first), inLast = j0 + static_cast<int>(last);
-            for (int j = j0; j < inFirst; ++j) SampleExact<kBits>(source, out, j, at.X(j), at.Y(j), bilinear);
-            for (int j = inLast; j < j1; ++j) SampleExact<kBits>(source, out, j, at.X(j), at.Y(j), bilinear);
-            int j = inFirst;
-            X += first * steps.m_dX;
-            Y += first * steps.m_dY;
+    ForEachRun<kBits>(source, dst, at, steps, bilinear,
+                      [&](unsigned char* out, int j, int inLast, int64_t X, int64_t Y) {
 #if defined(CARDIVEX_TURN_AVX2)
-            if (widePath) {
-                unsigned char uncertain[kRun / 8];
-                const int groups = (inLast - inFirst) / 8;
-                RunAvx2<bytes>(wide, steps, X, Y, groups, out + j * bytes, uncertain);
-                for (int g = 0; g < groups; ++g) {
-                    for (unsigned m = uncertain[g]; m; m &= m - 1) {
-                        const int k = j + 8 * g + __builtin_ctz(m);
-                        SampleExact<kBits>(source, out, k, at.X(k), at.Y(k), true);
-                    }
+        if (widePath) {
+            unsigned char uncertain[kRun / 8];
+            const int groups = (inLast - j) / 8;
+            RunAvx2<bytes>(wide, steps, X, Y, groups, out + j * bytes, uncertain);
+            for (int g = 0; g < groups; ++g) {
+                for (unsigned m = uncertain[g]; m; m &= m - 1) {
+                    const int k = j + 8 * g + __builtin_ctz(m);
+                    SampleExact<kBits>(source, out, k, at.X(k), at.Y(k), true);
                 }
-                j += 8 * groups;
-                X += 8 * groups * steps.m_dX;
-                Y += 8 * groups * steps.m_dY;
             }
-#endif
-            if (!bilinear) {
-                const FixedSteps local = steps;  // not reloaded after each store
-                for (; j < inLast; ++j, X += local.m_dX, Y += local.m_dY) {
-                    if (!local.FractionsCertain(X, Y)) {
-                        SampleExact<kBits>(source, out, j, at.X(j), at.Y(j), false);
-                        continue;
-                    }
-                    const unsigned char* p = rows[Y >> kShift] + (X >> kShift) * bytes;
-                    for (int c = 0; c < bytes; ++c) out[j * bytes + c] = p[c];
-                }
-                continue;
-            }
-            for (; j < inLast; ++j, X += steps.m_dX, Y += steps.m_dY) {
-                if (steps.FractionsCertain(X, Y)) {
-                    const unsigned char* p0 = rows[Y >> kShift] + (X >> kShift) * bytes;
-                    const unsigned char* p1 = rows[(Y >> kShift) + 1] + (X >> kShift) * bytes;
-                    const float fx = FixedFraction(X), fy = FixedFraction(Y);
-                    bool done = false;
-                    if constexpr (bytes == 1) {
-                        done = BlendGrey(p0, p1, fx, fy, out + j);
-                    } else {
-#if defined(__SSE2__)
-                        if (p1 <= wideEnd) done = BlendColour(p0, p1, fx, fy, out + j * bytes);
-#endif
-                    }
-                    if (done) continue;
-                }
-                SampleExact<kBits>(source, out, j, at.X(j), at.Y(j), bilinear);
-            }
+            j += 8 * groups;
+            X += 8 * groups * steps.m_dX;
+            Y += 8 * groups * steps.m_dY;
         }
-    }
+#endif
+        if (!bilinear) {
+            const FixedSteps local = steps;  // not reloaded after each store
+            for (; j < inLast; ++j, X += local.m_dX, Y += local.m_dY) {
+                if (!local.FractionsCertain(X, Y)) {
+                    SampleExact<kBits>(source, out, j, at.X(j), at.Y(j), false);
+                    continue;
+                }
+                const unsigned char* p = rows[Y >> kShift] + (X >> kShift) * bytes;
+                for (int c = 0; c < bytes; ++c) out[j * bytes + c] = p[c];
+            }
+            return;
+        }
+        for (; j < inLast; ++j, X += steps.m_dX, Y += steps.m_dY) {
+            if (steps.FractionsCertain(X, Y)) {
+                const unsigned char* p0 = rows[Y >> kShift] + (X >> kShift) * bytes;
+                const unsigned char* p1 = rows[(Y >> kShift) + 1] + (X >> kShift) * bytes;
+                const float fx = FixedFraction(X), fy = FixedFraction(Y);
+                bool done = false;
+                if constexpr (bytes == 1) {
+                    done = BlendGrey(p0, p1, fx, fy, out + j);
+                } else {
+#if defined(__SSE2__)
+                    if (p1 <= wideEnd) done = BlendColour(p0, p1, fx, fy, out + j * bytes);
+#endif
+                }
+                if (done) continue;
+            }
+            SampleExact<kBits>(source, out, j, at.X(j), at.Y(j), bilinear);
+        }
+    });
 }
 
 // A binary image: inside the fast region four equal neighbours decide alone, and a blend
@@ -517,46 +531,33 @@ void TurnBinary(const CRawImage& source, CRawImage& dst, double angle, bool bili
     RowPositions at(source, outWidth, dst.m_nHeight, angle);
     const FixedSteps steps(at, source.m_nWidth, source.m_nHeight, outWidth, dst.m_nHeight, bilinear);
     unsigned char* const* rows = source.m_ppRows;
-    for (int i = 0; i < dst.m_nHeight; ++i) {
-        at.SetRow(i);
-        unsigned char* out = dst.m_ppRows[i];
-        for (int j0 = 0; j0 < outWidth; j0 += kRun) {
-            const int j1 = std::min(j0 + kRun, outWidth);
-            int64_t X = ToFixed(at.X(j0)), Y = ToFixed(at.Y(j0));
-            int64_t first = 0, last = j1 - j0;
-            steps.NarrowToRegion(X, Y, first, last);
-            const int inFirst = j0 + static_cast<int>(first), inLast = j0 + static_cast<int>(last);
-            for (int j = j0; j < inFirst; ++j) SampleExact<1>(source, out, j, at.X(j), at.Y(j), bilinear);
-            for (int j = inLast; j < j1; ++j) SampleExact<1>(source, out, j, at.X(j), at.Y(j), bilinear);
-            X += first * steps.m_dX;
-            Y += first * steps.m_dY;
-            for (int j = inFirst; j < inLast; ++j, X += steps.m_dX, Y += steps.m_dY) {
-                if (steps.FractionsCertain(X, Y)) {
-                    const int64_t x = X >> kShift;
-                    const unsigned char* row0 = rows[Y >> kShift];
-                    const bool b00 = BitAt(row0, x);
-                    if (!bilinear) {
-                        PutBit(out, j, b00);
-                        continue;
-                    }
-                    const unsigned char* row1 = rows[(Y >> kShift) + 1];
-                    const bool b10 = BitAt(row0, x + 1), b01 = BitAt(row1, x), b11 = BitAt(row1, x + 1);
-                    if ((b00 + b10 + b01 + b11) % 4 == 0) {  // four equal neighbours
-                        PutBit(out, j, b00);
-                        continue;
-                    }
-                    const double fx = static_cast<uint32_t>(X) * (1.0 / 4294967296.0);
-                    const double fy = static_cast<uint32_t>(Y) * (1.0 / 4294967296.0);
-                    const double v = (1 - fy) * ((1 - fx) * b00 + fx * b10) + fy * ((1 - fx) * b01 + fx * b11);
-                    if (std::fabs(v - 0.3) > kNearThreshold) {
-                        PutBit(out, j, v > 0.3);
-                        continue;
-                    }
+    ForEachRun<1>(source, dst, at, steps, bilinear, [&](unsigned char* out, int j, int inLast, int64_t X, int64_t Y) {
+        for (; j < inLast; ++j, X += steps.m_dX, Y += steps.m_dY) {
+            if (steps.FractionsCertain(X, Y)) {
+                const int64_t x = X >> kShift;
+                const unsigned char* row0 = rows[Y >> kShift];
+                const bool b00 = BitAt(row0, x);
+                if (!bilinear) {
+                    PutBit(out, j, b00);
+                    continue;
                 }
-                SampleExact<1>(source, out, j, at.X(j), at.Y(j), bilinear);
+                const unsigned char* row1 = rows[(Y >> kShift) + 1];
+                const bool b10 = BitAt(row0, x + 1), b01 = BitAt(row1, x), b11 = BitAt(row1, x + 1);
+                if ((b00 + b10 + b01 + b11) % 4 == 0) {  // four equal neighbours
+                    PutBit(out, j, b00);
+                    continue;
+                }
+                const double fx = static_cast<uint32_t>(X) * (1.0 / 4294967296.0);
+                const double fy = static_cast<uint32_t>(Y) * (1.0 / 4294967296.0);
+                const double v = (1 - fy) * ((1 - fx) * b00 + fx * b10) + fy * ((1 - fx) * b01 + fx * b11);
+                if (std::fabs(v - 0.3) > kNearThreshold) {
+                    PutBit(out, j, v > 0.3);
+                    continue;
+                }
             }
+            SampleExact<1>(source, out, j, at.X(j), at.Y(j), bilinear);
         }
-    }
+    });
 }
 
 }  // namespace
