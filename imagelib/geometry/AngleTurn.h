@@ -11,11 +11,12 @@
 // negative between -1 and 0; blends are clamped to 0..255, and a 1-bit pixel is black when the
 // blend of its black neighbours exceeds 0.3.
 //
-// Positions are stepped along each row in 32.32 fixed point; bilinear weights carry 11 bits, and
-// a blend may come out one level off the exact one.  Only the pixels whose neighbours all lie
-// inside take the fast path (whole colour pixels at once where SSE2 is available); the rim goes
-// through the general one, with the same arithmetic.  Source and dst have the same depth (1, 8
-// or 24 bits); dst is another image.
+// Results are those of the definition: positions in double precision, summed left to right as
+// written, and blends exact (for the fractions of those positions), then truncated.  The fast
+// paths step positions in 32.32 fixed point and blend in single precision (eight pixels at a
+// time with AVX2 and FMA where the processor has them, else one at a time); a pixel whose
+// truncated position or blend they cannot be sure of, and every pixel of the rim, goes through
+// the exact rule.  Source and dst have the same depth (1, 8 or 24 bits); dst is another image.
 #pragma once
 
 #include "foundation/image/RawImage.h"

@@ -1,6 +1,8 @@
-// Turns by an angle of CRotateProcessor against a reference computed per pixel in double
-// precision from the definition of the turn.
+// Turns by an angle of CRotateProcessor against a reference computed per pixel from the
+// definition of the turn: positions in double precision, blends exactly.
 #include <cmath>
+#include <cstdint>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@ struct Settings {
 };
 
 // The source position of destination pixel (j, i), as the turn defines it.
+// The sums run left to right, each step rounded to double.
 void Position(const CRawImage& s, int outW, int outH, double angle, int j, int i, double& X, double& Y) {
     const double c = std::cos(angle), sn = std::sin(angle);
     const double hx = (outW - 1) / 2.0, hy = (outH - 1) / 2.0;
@@ -27,49 +30,59 @@ void Position(const CRawImage& s, int outW, int outH, double angle, int j, int i
     Y = -sn * (j - hx) + c * (i - hy) + (s.m_nHeight - 1) / 2 + 0.5;
 }
 
-double Sample(const CRawImage& s, int x, int y, int c) {
-    if (s.m_nBitCount == 1) return Black(s, x, y) ? 1.0 : 0.0;
+int Sample(const CRawImage& s, int x, int y, int c) {
+    if (s.m_nBitCount == 1) return Black(s, x, y) ? 1 : 0;
     const int bytes = s.m_nBitCount / 8;
     return s.m_ppRows[y][x * bytes + c];
 }
 
-// Compares dst with the reference; positions within 1e-6 of a pixel boundary (where the
-// truncation may go either way) and blends within 1e-3 of the binary threshold are skipped.
+// The numerator over 2^54 of a fraction of a position.  Every position is a multiple of 2^-54
+// (a sum ending in + 0.5), so the conversion is exact; the test checks it.
+int64_t Numerator(double f) {
+    const double scaled = std::ldexp(f, 54);
+    EXPECT_EQ(scaled, std::trunc(scaled)) << f;
+    return static_cast<int64_t>(scaled);
+}
+
+// The blend (1 - fy)((1 - fx) P00 + fx P10) + fy((1 - fx) P01 + fx P11) times 2^108, exactly.
+__int128 ExactBlend(int p00, int p10, int p01, int p11, double fx, double fy) {
+    const __int128 one = __int128(1) << 54, nx = Numerator(fx), ny = Numerator(fy);
+    return (one - ny) * ((one - nx) * p00 + nx * p10) + ny * ((one - nx) * p01 + nx * p11);
+}
+
+// Compares dst with the reference, every pixel and channel exactly.
 void ExpectMatchesReference(const CRawImage& s, const CRawImage& dst, const Settings& set) {
     const int W = s.m_nWidth, H = s.m_nHeight, bytes = s.m_nBitCount == 1 ? 1 : s.m_nBitCount / 8;
     const int background = s.m_nBitCount == 1 ? 0 : (set.white ? 255 : 0);
-    int mismatches = 0, checked = 0;
+    const __int128 scale = __int128(1) << 108;
+    // 0.3 as a double is a multiple of 2^-54 as well.
+    const __int128 blackAbove = __int128(Numerator(0.3)) << 54;
+    int mismatches = 0;
     for (int i = 0; i < dst.m_nHeight; ++i) {
         for (int j = 0; j < dst.m_nWidth; ++j) {
             double X, Y;
             Position(s, dst.m_nWidth, dst.m_nHeight, set.angle, j, i, X, Y);
-            const auto near = [](double v) { return std::fabs(v - std::round(v)) < 1e-6; };
-            if (near(X) || near(Y)) continue;
             const int x = static_cast<int>(X), y = static_cast<int>(Y);  // toward zero
             const bool inside = !(X <= -1 || Y <= -1 || x >= W || y >= H);
             for (int c = 0; c < bytes; ++c) {
-                double expected;
+                int expected;
                 if (!inside) {
                     expected = s.m_nBitCount == 1 ? (set.white ? 0 : 1) : background;
                 } else if (!set.bilinear) {
                     expected = Sample(s, x, y, c);
                 } else {
                     const int x1 = x + 1 == W ? x : x + 1, y1 = y + 1 == H ? y : y + 1;
-                    const double fx = X - x, fy = Y - y;
-                    const double v = (1 - fy) * ((1 - fx) * Sample(s, x, y, c) + fx * Sample(s, x1, y, c)) +
-                                     fy * ((1 - fx) * Sample(s, x, y1, c) + fx * Sample(s, x1, y1, c));
+                    const __int128 v = ExactBlend(Sample(s, x, y, c), Sample(s, x1, y, c), Sample(s, x, y1, c),
+                                                  Sample(s, x1, y1, c), X - x, Y - y);
                     if (s.m_nBitCount == 1) {
-                        if (std::fabs(v - 0.3) < 1e-3) continue;
-                        expected = v > 0.3 ? 1 : 0;
+                        expected = v > blackAbove ? 1 : 0;
                     } else {
-                        expected = std::trunc(std::fmin(std::fmax(v, 0.0), 255.0));
+                        // Negative blends (positions between -1 and 0) are clamped to 0.
+                        expected = v <= 0 ? 0 : v >= 255 * scale ? 255 : static_cast<int>(v / scale);
                     }
                 }
-                const double actual = s.m_nBitCount == 1 ? (Black(dst, j, i) ? 1 : 0) : dst.m_ppRows[i][j * bytes + c];
-                ++checked;
-                // Bilinear weights are quantised: a blend may come out one level lower or higher.
-                const double tolerance = set.bilinear && s.m_nBitCount != 1 && inside ? 1.0 : 0.0;
-                if (std::fabs(actual - expected) > tolerance && ++mismatches <= 5) {
+                const int actual = s.m_nBitCount == 1 ? (Black(dst, j, i) ? 1 : 0) : dst.m_ppRows[i][j * bytes + c];
+                if (actual != expected && ++mismatches <= 5) {
                     ADD_FAILURE() << "pixel (" << j << ", " << i << ") channel " << c << ": " << actual << " vs "
                                   << expected << " at X=" << X << " Y=" << Y;
                 }
@@ -77,7 +90,6 @@ void ExpectMatchesReference(const CRawImage& s, const CRawImage& dst, const Sett
         }
     }
     EXPECT_EQ(mismatches, 0);
-    EXPECT_GT(checked, dst.m_nWidth * dst.m_nHeight / 2);
 }
 
 CRawImage Turned(CRawImage& source, const Settings& set, int* result = nullptr) {
@@ -115,6 +127,26 @@ TEST(AngleTurn, MatchesTheDefinitionAtEveryDepth) {
             EXPECT_EQ(dst.m_nBitCount, bits);
             EXPECT_EQ(dst.m_nXDpi, 300);
             ExpectMatchesReference(source, dst, set);
+        }
+    }
+}
+
+TEST(AngleTurn, BilinearBlendsAreExactOnNoiseAndFlatAreas) {
+    // Noise makes every fraction of a level likely, blends within a hair of a whole level (or of
+    // the binary threshold) included; the flat left part and the saturated band blend to whole
+    // levels exactly.
+    for (int bits : {1, 8, 24}) {
+        std::mt19937 rng(7);
+        const int levels = bits == 1 ? 2 : 256;
+        CRawImage source = MakeImage(301, 203, bits, [&rng, levels](int x, int y, int) {
+            if (x < 90) return levels == 2 ? 0 : 200;
+            if (y % 50 < 12) return levels - 1;
+            return static_cast<int>(rng() % levels);
+        });
+        for (double angle : {0.05, -0.3, 1.2, 3.0}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, angle " << angle);
+            const Settings set{angle, 1, 0, 1};
+            ExpectMatchesReference(source, Turned(source, set), set);
         }
     }
 }
