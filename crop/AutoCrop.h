@@ -9,6 +9,9 @@
 //   TextRegion.cpp       text region, frame-line adjustment, region of a half, line merging helpers
 //   SingleOrDouble.cpp   one card or two on a page
 //   ResizeRegion.cpp     card rectangle completion by aspect ratio and candidate lines
+//   AccurateCrop.cpp     ID-card rectangle from the number line or the border lines
+//   PostProcess.cpp      result tidying, frame-line merging and filtering, one card's region
+//   PassportCrop.cpp     passport page from the machine-readable line or the border lines
 //
 // Direction codes: 0 not determined, 1 upright, 2 turned a quarter right, 3 upside down, 4 turned
 // a quarter left.  Angles are radians, positive when the text rises to the right.
@@ -122,6 +125,27 @@ public:
                              double ratio, tagRECT text, tagRECT& rect);
     void ResizeRegionByHealthID(bool horizontal, tagRECT& rect);
     bool CalIDRegionElem(int& maxHeight, int& maxWidth, int& meanWidth, int& meanHeight);
+
+    // ---- ID-card rectangle refinement (true: the number-line route was taken) ----
+    bool AccurateCrop(CRawImage& image, Rects& rects, tagRECT text, Lines& hor, Lines& ver, bool horizontal,
+                      bool single, int topBottomMode, int leftRightMode);
+    void ResizeRegionByID(bool horizontal, tagRECT& rect, int& direct, float& angle);
+    void ResizeRegionByLine(Lines& hor, Lines& ver, tagRECT& rect);
+    void CalIDAngle(bool horizontal, int meanWidth, int meanHeight, float& angle);
+    void ResizeRegionByJiduma(bool horizontal, tagRECT& rect, int& direct, float& angle);
+
+    // ---- post-processing and line helpers ----
+    // first, second: the first and second result came from the number-line route.
+    void PostProcessByRegion(bool first, bool second);
+    void MergeLine(Lines& hor, Lines& ver);
+    void CalSingleRegion(CRawImage& image, Rects& rects, tagRECT& region, bool horizontal);
+    void RemoveInRegionLine(Rects& rects, Lines& hor, Lines& ver, bool horizontal, tagRECT region);
+
+    // ---- passport refinement ----
+    void AccurateCropPassport(CRawImage& image, Rects& rects, tagRECT& text, Lines& hor, Lines& ver,
+                              bool horizontal, int topBottomMode, int leftRightMode);
+    // side: 0 all four, 1 top, 2 right, 3 bottom, 4 left.
+    void ResizeSide(Rects& rects, tagRECT text, tagRECT& rect, bool unused, int side);
 
     // ---- results ----
     std::vector<tagRECT> m_vecCropRect;
