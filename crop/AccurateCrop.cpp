@@ -50,9 +50,7 @@ bool CAutoCrop::AccurateCrop(CRawImage& /*image*/, Rects& /*rects*/, tagRECT tex
             float angle = 0;
             ResizeRegionByID(horizontal, c, direct, angle);
             ResizeRegionByLine(hor, ver, c);
-            m_vecAngle.push_back(angle);
-            m_vecCropRect.push_back(c);
-            m_vecDirect.push_back(direct);
+            AppendResult(c, direct, angle);
             return true;
         }
     }
@@ -133,9 +131,7 @@ bool CAutoCrop::AccurateCrop(CRawImage& /*image*/, Rects& /*rects*/, tagRECT tex
         ResizeRegion(lf, tf, rf, bf, single, horizontal, horizontal ? 85.0 / 55.0 : 55.0 / 85.0, text, f);
         ResizeRegionByCandidateLine(horCand, verCand, horizontal, 85.0 / 55.0, text, f);
     }
-    m_vecAngle.push_back(m_fAngle);
-    m_vecCropRect.push_back(f);
-    m_vecDirect.push_back(0);
+    AppendResult(f, 0, m_fAngle);
     return false;
 }
 

@@ -11,6 +11,7 @@
 //   ResizeRegion.cpp     card rectangle completion by aspect ratio and candidate lines
 //   AccurateCrop.cpp     ID-card rectangle from the number line or the border lines
 //   PostProcess.cpp      result tidying, frame-line merging and filtering, one card's region
+//   LicenceCrop.cpp      vehicle- and driving-licence rectangle, seal direction, back page
 //   PassportCrop.cpp     passport page from the machine-readable line or the border lines
 //
 // Direction codes: 0 not determined, 1 upright, 2 turned a quarter right, 3 upside down, 4 turned
@@ -141,6 +142,17 @@ public:
     void CalSingleRegion(CRawImage& image, Rects& rects, tagRECT& region, bool horizontal);
     void RemoveInRegionLine(Rects& rects, Lines& hor, Lines& ver, bool horizontal, tagRECT region);
 
+    // ---- vehicle- and driving-licence refinement ----
+    void AccurateCropVehicleLicense(CRawImage& image, Rects& rects, tagRECT& text, Lines& hor, Lines& ver,
+                                    bool horizontal, int topBottomMode, int leftRightMode);
+    void AccurateCropDrivingLicense(CRawImage& image, Rects& rects, tagRECT& text, Lines& hor, Lines& ver,
+                                    bool horizontal, int topBottomMode, int leftRightMode);
+    // Sorts rects by left; may set card.left to text.left.
+    void ResizeLeft(Rects& rects, float ratio, tagRECT& text, tagRECT& card);
+    // 0 undetermined, else the direction code from where the red seal lies (24-bit images only).
+    int CalDVLDirect(CRawImage& image, tagRECT card, bool horizontal);
+    bool AutoCalVLCardBackRect(CRawImage& image, Rects& rects, tagRECT& rect);
+
     // ---- passport refinement ----
     void AccurateCropPassport(CRawImage& image, Rects& rects, tagRECT& text, Lines& hor, Lines& ver,
                               bool horizontal, int topBottomMode, int leftRightMode);
@@ -191,6 +203,11 @@ public:
     static void ResetVerification() { m_bIsVerification = false; }
 
 private:
+    // Appends one card to the three result lists.
+    void AppendResult(const tagRECT& rect, int direct, float angle);
+    // The two licence refinements; driving selects the driving-licence variant.
+    void LicenceCrop(CRawImage& image, Rects& rects, const tagRECT& text, Lines& hor, Lines& ver, bool horizontal,
+                     int topBottomMode, int leftRightMode, bool driving);
     // The start of both entry points: the kind stored, the result lists emptied.
     void BeginCrop(int kind);
     // Widens [lo, hi) of current length span to length want, centred on it, when want > span:
