@@ -55,7 +55,7 @@ TEST(LicenceRefinement, SideLineWithinTheTextCancelsTheTopLine) {
     };
     const Case cases[] = {
         {"left line spanning beyond the text", Line(150, 150, 150, 450), 195},
-        // Within the text (its upper end 39 above the text's top); the top line lies 34 below that.
+        // Counts as within the text (its ends less than 40 beyond it); the top line lies 34 below its upper end.
         {"left line within the text", Line(150, 161, 150, 390), 200},
     };
     for (const Case& c : cases) {
