@@ -56,83 +56,93 @@ bool CAutoCrop::AccurateCrop(CRawImage& /*image*/, Rects& /*rects*/, tagRECT tex
     }
 
     // Border-line route.
-    const int W = RectW(text), H = RectH(text);
-    tagRECT f = text;
-    const int far = std::max(m_nWidth, m_nHeight);
-    int topLen = 0, bottomLen = 0, leftLen = 0, rightLen = 0;
-    int64_t topDist = far, bottomDist = far, leftDist = far, rightDist = far;
-    const LIINE_INFO *top = nullptr, *bottom = nullptr, *left = nullptr, *right = nullptr;
-    const auto better = [](int mode, int len, int bestLen, int64_t dist, int64_t bestDist) {
-        return (mode == 1 && len > bestLen) || (mode == 0 && dist < bestDist);
-    };
-    Lines horCand, verCand;
-    for (const LIINE_INFO& line : hor) {
-        const int cx = LineCX(line), cy = LineCY(line);
-        if (cx < l0 || cx > r0 || cy < t0 - H / 3) continue;
-        if (cy > b0 + H / 3) break;
-        const int len = LineLen(line);
-        if (len <= W / 3) continue;
-        horCand.push_back(line);
-        if (better(topBottomMode, len, topLen, std::llabs(cy - t0), topDist) && cy < t0 + H / 3) {
-            if (len > W / 2) {
-                top = &line;
-                f.top = cy;
-                topLen = len;
-                topDist = std::llabs(cy - t0);
-            }
-        } else if (better(topBottomMode, len, bottomLen, std::llabs(cy - b0), bottomDist) &&
-                   cy > t0 + 2 * H / 3 && len > W / 2) {
-            bottom = &line;
-            f.bottom = cy;
-            bottomLen = len;
-            bottomDist = std::llabs(cy - b0);
-        }
-    }
-    for (const LIINE_INFO* line : {top, bottom}) {
+    SideLines found;
+    ChooseSideLines(text, hor, ver, topBottomMode, leftRightMode, 3, found);
+    tagRECT& f = found.rect;
+    for (const LIINE_INFO* line : {found.top, found.bottom}) {
         if (!line) continue;
         f.left = std::min(f.left, line->ptStart.x);
         f.right = std::max(f.right, line->ptEnd.x);
     }
-    for (const LIINE_INFO& line : ver) {
-        const int cx = LineCX(line), cy = LineCY(line);
-        if (cy < t0 || cy > b0 || cx < l0 - W / 3) continue;
-        if (cx > r0 + W / 3) break;
-        const int len = LineLen(line);
-        if (len <= H / 3) continue;
-        if (cx < l0 + W / 3 || cx > l0 + 2 * W / 3) verCand.push_back(line);
-        if (better(leftRightMode, len, leftLen, std::llabs(cx - l0), leftDist) && cx < l0 + W / 3) {
-            if (len > H / 2) {
-                left = &line;
-                f.left = cx;
-                leftLen = len;
-                leftDist = std::llabs(cx - l0);
-            }
-        } else if (better(leftRightMode, len, rightLen, std::llabs(cx - r0), rightDist) &&
-                   cx > l0 + 2 * W / 3 && len > H / 2) {
-            right = &line;
-            f.right = std::max(line.ptStart.x, line.ptEnd.x);
-            rightLen = len;
-            rightDist = std::llabs(cx - r0);
-        }
-    }
-    for (const LIINE_INFO* line : {left, right}) {
+    // The top and bottom lines' ends widen the card first; chosen side lines then set the left
+    // and right, and stretch a top or bottom that has no line of its own.
+    if (found.left) f.left = LineCX(*found.left);
+    if (found.right) f.right = std::max(found.right->ptStart.x, found.right->ptEnd.x);
+    for (const LIINE_INFO* line : {found.left, found.right}) {
         if (!line) continue;
-        if (!top) f.top = std::min(f.top, line->ptStart.y);
-        if (!bottom) f.bottom = std::max(f.bottom, line->ptEnd.y);
+        if (!found.top) f.top = std::min(f.top, line->ptStart.y);
+        if (!found.bottom) f.bottom = std::max(f.bottom, line->ptEnd.y);
     }
     if (RectW(f) < m_nRefCardWidth / 3 || RectH(f) < m_nRefCardHeight / 3) return false;
 
-    const bool lf = left, tf = top, rf = right, bf = bottom;
+    const bool lf = found.left, tf = found.top, rf = found.right, bf = found.bottom;
     if (m_nCropType == 1 || m_nCropType == 2) {
         ResizeRegion(lf, tf, rf, bf, single, horizontal, horizontal ? 5.0 / 3.0 : 0.6, text, f);
-        ResizeRegionByCandidateLine(horCand, verCand, horizontal, 5.0 / 3.0, text, f);
+        ResizeRegionByCandidateLine(found.horCand, found.verCand, horizontal, 5.0 / 3.0, text, f);
         ResizeRegionByRatio(lf, tf, rf, bf, horizontal, 5.0 / 3.0, text, f);
     } else if (m_nCropType == 0) {
         ResizeRegion(lf, tf, rf, bf, single, horizontal, horizontal ? 85.0 / 55.0 : 55.0 / 85.0, text, f);
-        ResizeRegionByCandidateLine(horCand, verCand, horizontal, 85.0 / 55.0, text, f);
+        ResizeRegionByCandidateLine(found.horCand, found.verCand, horizontal, 85.0 / 55.0, text, f);
     }
     AppendResult(f, 0, m_fAngle);
     return false;
+}
+
+void CAutoCrop::ChooseSideLines(const tagRECT& k, Lines& hor, Lines& ver, int topBottomMode, int leftRightMode,
+                                int d, SideLines& out) {
+    const int W = RectW(k), H = RectH(k);
+    const int64_t far = std::max(m_nWidth, m_nHeight);
+    int topLen = 0, bottomLen = 0, leftLen = 0, rightLen = 0;
+    int64_t topDist = far, bottomDist = far, leftDist = far, rightDist = far;
+    const auto better = [](int mode, int len, int bestLen, int64_t dist, int64_t bestDist) {
+        return (mode == 1 && len > bestLen) || (mode == 0 && dist < bestDist);
+    };
+    out = SideLines{};
+    out.rect = k;
+    for (const LIINE_INFO& line : hor) {
+        const int cx = LineCX(line), cy = LineCY(line);
+        if (cx < k.left || cx > k.right || cy < k.top - H / d) continue;
+        if (cy > k.bottom + H / d) break;
+        const int len = LineLen(line);
+        if (len <= W / 3) continue;
+        out.horCand.push_back(line);
+        if (better(topBottomMode, len, topLen, std::llabs(cy - k.top), topDist) && cy < k.top + H / d) {
+            if (len > W / 2) {
+                out.top = &line;
+                out.rect.top = cy;
+                topLen = len;
+                topDist = std::llabs(cy - k.top);
+            }
+        } else if (better(topBottomMode, len, bottomLen, std::llabs(cy - k.bottom), bottomDist) &&
+                   cy > k.top + (d - 1) * H / d && len > W / 2) {
+            out.bottom = &line;
+            out.rect.bottom = cy;
+            bottomLen = len;
+            bottomDist = std::llabs(cy - k.bottom);
+        }
+    }
+    for (const LIINE_INFO& line : ver) {
+        const int cx = LineCX(line), cy = LineCY(line);
+        if (cy < k.top || cy > k.bottom || cx < k.left - W / d) continue;
+        if (cx > k.right + W / d) break;
+        const int len = LineLen(line);
+        if (len <= H / 3) continue;
+        if (cx < k.left + W / d || cx > k.left + (d - 1) * W / d) out.verCand.push_back(line);
+        if (better(leftRightMode, len, leftLen, std::llabs(cx - k.left), leftDist) && cx < k.left + W / d) {
+            if (len > H / 2) {
+                out.left = &line;
+                out.rect.left = cx;
+                leftLen = len;
+                leftDist = std::llabs(cx - k.left);
+            }
+        } else if (better(leftRightMode, len, rightLen, std::llabs(cx - k.right), rightDist) &&
+                   cx > k.left + (d - 1) * W / d && len > H / 2) {
+            out.right = &line;
+            out.rect.right = std::max(static_cast<int32_t>(line.ptStart.x), static_cast<int32_t>(line.ptEnd.x));
+            rightLen = len;
+            rightDist = std::llabs(cx - k.right);
+        }
+    }
 }
 
 void CAutoCrop::ResizeRegionByID(bool horizontal, tagRECT& c, int& direct, float& angle) {

@@ -10,6 +10,7 @@
 //   SingleOrDouble.cpp   one card or two on a page
 //   ResizeRegion.cpp     card rectangle completion by aspect ratio and candidate lines
 //   AccurateCrop.cpp     ID-card rectangle from the number line or the border lines
+//   BackRegion.cpp       ID-card back: label pair or title, card placed around it, sides snapped
 //   PostProcess.cpp      result tidying, frame-line merging and filtering, one card's region
 //   LicenceCrop.cpp      vehicle- and driving-licence rectangle, seal direction, back page
 //   PassportCrop.cpp     passport page from the machine-readable line or the border lines
@@ -135,6 +136,15 @@ public:
     void CalIDAngle(bool horizontal, int meanWidth, int meanHeight, float& angle);
     void ResizeRegionByJiduma(bool horizontal, tagRECT& rect, int& direct, float& angle);
 
+    // ---- ID-card back region ----
+    bool FindCardBackRegion(CRawImage& image, tagRECT text, bool horizontal, tagRECT& back, int& direct);
+    // Label-pair form (first, second label) and title form.
+    void CardBackResizeRegion(tagRECT first, tagRECT second, bool horizontal, int& direct, tagRECT& rect);
+    void CardBackResizeRegion(tagRECT title, bool horizontal, int& direct, tagRECT& rect);
+    int AccurateCropBackCard(CRawImage& image, tagRECT back, Lines& hor, Lines& ver, int direct, int topBottomMode,
+                             int leftRightMode);
+    int CalGradientImage(CRawImage& source, CRawImage& destination, tagRECT rect);
+
     // ---- post-processing and line helpers ----
     // first, second: the first and second result came from the number-line route.
     void PostProcessByRegion(bool first, bool second);
@@ -203,6 +213,16 @@ public:
     static void ResetVerification() { m_bIsVerification = false; }
 
 private:
+    // Border lines chosen as card sides around a rectangle k: horizontal lines within H/d of its
+    // top or bottom, vertical lines within W/d of its sides; the rectangle with the chosen sides,
+    // and the candidate lines kept for the completion.
+    struct SideLines {
+        tagRECT rect;
+        const LIINE_INFO *top = nullptr, *bottom = nullptr, *left = nullptr, *right = nullptr;
+        Lines horCand, verCand;
+    };
+    void ChooseSideLines(const tagRECT& k, Lines& hor, Lines& ver, int topBottomMode, int leftRightMode, int d,
+                         SideLines& out);
     // Appends one card to the three result lists.
     void AppendResult(const tagRECT& rect, int direct, float angle);
     // The two licence refinements; driving selects the driving-licence variant.
