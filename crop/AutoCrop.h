@@ -246,4 +246,8 @@ private:
     int64_t LimitLeftTop(int64_t v) const { return v <= 1 ? 1 : v; }
     int64_t LimitRight(int64_t v) const { return v >= m_nWidth ? m_nWidth - 1 : v; }
     int64_t LimitBottom(int64_t v) const { return v >= m_nHeight ? m_nHeight - 1 : v; }
+    // Side limits of the back-card rectangles (a low side not positive becomes 0).
+    int64_t BackLimitLow(int64_t v) const;
+    int64_t BackLimitRight(int64_t v) const { return LimitRight(v); }
+    int64_t BackLimitBottom(int64_t v) const { return LimitBottom(v); }
 };
