@@ -5,6 +5,7 @@
 // Families (one file each):
 //   AutoCrop.cpp         construction, the two entry points with their kind tables, small helpers
 //   AutoCropDrivers.cpp  the per-kind drivers
+//   CardKindCrop.cpp     business-card, organisation-certificate and Taiwan-ID refinement
 //   TextDirection.cpp    text direction judges, number-line search, text angle
 //   TextRegion.cpp       text region, frame-line adjustment, region of a half, line merging helpers
 //   SingleOrDouble.cpp   one card or two on a page
@@ -57,6 +58,18 @@ public:
     bool AutoCropPassport(CRawImage& image);
     bool AutoCropOrganization(CRawImage& image);
     bool AutoPhotoCropBSCard(CRawImage& image);
+
+    // ---- business-card, organisation-certificate and Taiwan-ID refinement ----
+    void AccurateCropOrganization(CRawImage& image, Rects& rects, tagRECT region, Lines& hor, Lines& ver, bool unused,
+                                  int topBottomMode, int leftRightMode);
+    void AccuratePhotoCropBSCard(CRawImage& image, Rects& rects, tagRECT region, Lines& hor, Lines& ver,
+                                 bool horizontal, bool unused, int topBottomMode, int leftRightMode);
+    void ResizeRegionByGradient(CRawImage& grey, Lines& hor, Lines& ver, bool horizontal);
+    // out = a with each side possibly replaced by e's.
+    void ResizeByTextLine(Rects& rects, tagRECT a, tagRECT e, tagRECT& out);
+    bool CalTaiWanIDRegion(const TextLines& lines, tagRECT& rect);
+    // Kind 1 with lines: the Taiwan region; otherwise false.
+    bool FindRegion(TextLines& lines, tagRECT& rect, int kind);
 
     // ---- small helpers (no state touched) ----
     int mid(int a, int b, int c);
@@ -213,6 +226,15 @@ public:
     static void ResetVerification() { m_bIsVerification = false; }
 
 private:
+    // G and B of the input by its bit count (8: copy and binarise; 24: grey by filter, then
+    // binarise; else: expand to grey, copy); m_nWidth and m_nHeight take B's size.
+    void PrepareImages(CRawImage& input, int filter, int method, CRawImage& grey, CRawImage& binary);
+    // The frame lines' region (starting as frame) or, when the text covers most of it, the text
+    // region resized by the text lines.
+    tagRECT FrameRegion(Rects& rects, const tagRECT& text, Lines& hor, Lines& ver, tagRECT frame);
+    void RURuzuPass(CRawImage& image, bool firstPass);
+    bool CardDriver(CRawImage& image, bool taiwan);
+    bool LicenceDriver(CRawImage& image);
     // Border lines chosen as card sides around a rectangle k: horizontal lines within H/d of its
     // top or bottom, vertical lines within W/d of its sides; the rectangle with the chosen sides,
     // and the candidate lines kept for the completion.

@@ -23,14 +23,15 @@ TEST(AutoCropEngine, DefaultsAtConstruction) {
 }
 
 TEST(AutoCropEngine, KindTablesOfBothEntryPoints) {
-    CRawImage page = testsupport::BinaryWithBoxes(120, 80, {});
+    // A blank page far from card proportions: no driver keeps a card on it.
+    CRawImage page = testsupport::BinaryWithBoxes(200, 60, {});
     struct Case {
         bool photo;
         int kind;
         bool expected;
     };
     // Kind 0 of AutoCrop answers true whatever was found; unknown kinds run no driver.
-    const Case cases[] = {{false, 0, true},  {false, 7, false}, {false, -1, false}, {false, 3, false},
+    const Case cases[] = {{false, 0, true},  {false, 7, false}, {false, -1, false}, {false, 6, false},
                           {true, 6, false}, {true, -1, false}, {true, 0, false}};
     for (const Case& c : cases) {
         CAutoCrop crop;

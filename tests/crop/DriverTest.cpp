@@ -1,0 +1,100 @@
+// The per-kind drivers end to end on rendered photographs: an ID card on a desk (slight
+// perspective, uneven light), upright and upside down, two cards on one page, the licence
+// drivers' identical outputs, and empty or odd inputs for every kind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "CropFixtures.h"
+#include "IdCardPhoto.h"
+#include "crop/AutoCrop.h"
+
+namespace {
+
+// Largest distance between corresponding corners of two rectangles.
+double CornerError(const tagRECT& a, const tagRECT& b) {
+    return std::max({std::hypot(double(a.left - b.left), double(a.top - b.top)),
+                     std::hypot(double(a.right - b.right), double(a.top - b.top)),
+                     std::hypot(double(a.left - b.left), double(a.bottom - b.bottom)),
+                     std::hypot(double(a.right - b.right), double(a.bottom - b.bottom))});
+}
+
+void Print(const char* what, const CAutoCrop& crop) {
+    for (size_t i = 0; i < crop.m_vecCropRect.size(); ++i) {
+        const tagRECT& r = crop.m_vecCropRect[i];
+        std::printf("%s: card %zu (%ld %ld %ld %ld) direction %d angle %.3f\n", what, i, (long)r.left, (long)r.top,
+                    (long)r.right, (long)r.bottom, crop.m_vecDirect[i], crop.m_vecAngle[i]);
+    }
+}
+
+}  // namespace
+
+TEST(CropDrivers, SingleIdCardPhoto) {
+    struct Case {
+        const char* what;
+        bool upsideDown;
+        int direct;
+    };
+    for (const Case& c : {Case{"upright", false, 1}, Case{"upside down", true, 3}}) {
+        testsupport::IdCardPhotoSpec spec;
+        spec.upsideDown = c.upsideDown;
+        CRawImage photo;
+        double corners[4][2];
+        if (!testsupport::IdCardPhoto(spec, photo, corners)) GTEST_SKIP() << "DejaVu Sans is not installed";
+        CAutoCrop crop;
+        EXPECT_TRUE(crop.AutoCrop(photo, 0));
+        Print(c.what, crop);
+        ASSERT_EQ(crop.m_vecCropRect.size(), 1u) << c.what;
+        EXPECT_LE(CornerError(crop.m_vecCropRect[0], spec.card), 10.0) << c.what;
+        EXPECT_EQ(crop.m_vecDirect[0], c.direct) << c.what;
+        EXPECT_FALSE(crop.m_vecIDNumber.empty());
+    }
+}
+
+TEST(CropDrivers, TwoStackedIdCards) {
+    testsupport::IdCardPhotoSpec spec;
+    spec.pageHeight = 1100;
+    spec.card = {200, 60, 740, 409};
+    const tagRECT second{200, 600, 740, 949};
+    CRawImage photo;
+    if (!testsupport::TwoIdCardPhoto(spec, second, photo)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    CAutoCrop crop;
+    EXPECT_TRUE(crop.AutoCrop(photo, 0));
+    Print("two stacked", crop);
+    EXPECT_EQ(crop.m_vecCropRect.size(), 2u);
+}
+
+TEST(CropDrivers, DrivingAndVehicleLicenceAgree) {
+    testsupport::IdCardPhotoSpec spec;
+    CRawImage photo;
+    double corners[4][2];
+    if (!testsupport::IdCardPhoto(spec, photo, corners)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    CAutoCrop driving, vehicle;
+    const bool a = driving.AutoCrop(photo, 3), b = vehicle.AutoCrop(photo, 4);
+    Print("driving licence", driving);
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(a);
+    ASSERT_EQ(driving.m_vecCropRect.size(), vehicle.m_vecCropRect.size());
+    for (size_t i = 0; i < driving.m_vecCropRect.size(); ++i)
+        EXPECT_TRUE(croptest::SameRect(driving.m_vecCropRect[i], vehicle.m_vecCropRect[i]));
+    EXPECT_EQ(driving.m_vecDirect, vehicle.m_vecDirect);
+    EXPECT_EQ(driving.m_vecAngle, vehicle.m_vecAngle);
+}
+
+TEST(CropDrivers, EveryKindOnEmptyAndTinyImages) {
+    CRawImage empty, tiny1, tiny24;
+    tiny1.Init(3, 2, 1, 300);
+    tiny24.Init(5, 4, 24, 300);
+    for (CRawImage* image : {&empty, &tiny1, &tiny24}) {
+        for (int kind = -1; kind <= 7; ++kind) {
+            CAutoCrop crop;
+            crop.AutoCrop(*image, kind);
+            EXPECT_EQ(crop.m_vecCropRect.size(), crop.m_vecDirect.size());
+            EXPECT_EQ(crop.m_vecCropRect.size(), crop.m_vecAngle.size());
+            crop.AutoPhotoCrop(*image, kind);
+            EXPECT_EQ(crop.m_vecCropRect.size(), crop.m_vecAngle.size());
+        }
+    }
+}
