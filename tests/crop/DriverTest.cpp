@@ -98,3 +98,46 @@ TEST(CropDrivers, EveryKindOnEmptyAndTinyImages) {
         }
     }
 }
+
+// Corner accuracy and direction of the ID-card driver over a rendered set: places, sizes,
+// perspective and half turns.
+TEST(CropDrivers, IdCardAccuracyOnARenderedSet) {
+    struct Placement {
+        tagRECT card;
+        int skew;
+        bool upsideDown;
+    };
+    const Placement set[] = {
+        {{200, 150, 740, 499}, 6, false}, {{200, 150, 740, 499}, 6, true},  {{100, 100, 700, 488}, 10, false},
+        {{300, 300, 840, 649}, 0, true},  {{150, 200, 620, 504}, 4, false}, {{380, 120, 960, 495}, 8, true},
+        {{60, 380, 600, 729}, 12, false}, {{250, 250, 790, 599}, 3, true},
+    };
+    std::vector<double> errors;
+    int directionRight = 0;
+    for (const Placement& p : set) {
+        testsupport::IdCardPhotoSpec spec;
+        spec.card = p.card;
+        spec.skew = p.skew;
+        spec.upsideDown = p.upsideDown;
+        CRawImage photo;
+        double corners[4][2];
+        if (!testsupport::IdCardPhoto(spec, photo, corners)) GTEST_SKIP() << "DejaVu Sans is not installed";
+        CAutoCrop crop;
+        crop.AutoCrop(photo, 0);
+        if (crop.m_vecCropRect.size() != 1) {
+            errors.push_back(1e9);
+            continue;
+        }
+        errors.push_back(CornerError(crop.m_vecCropRect[0], spec.card));
+        directionRight += crop.m_vecDirect[0] == (p.upsideDown ? 3 : 1);
+    }
+    std::vector<double> sorted = errors;
+    std::sort(sorted.begin(), sorted.end());
+    const auto within = std::count_if(errors.begin(), errors.end(), [](double e) { return e <= 10; });
+    std::printf("ID-card driver accuracy: %zu photos, corner error median %.1f px, max %.1f, %ld within 10 px, "
+                "%d directions right\n",
+                errors.size(), sorted[sorted.size() / 2], sorted.back(), static_cast<long>(within), directionRight);
+    EXPECT_LE(sorted[sorted.size() / 2], 10.0);
+    EXPECT_GE(within, 6);
+    EXPECT_GE(directionRight, 7);
+}
