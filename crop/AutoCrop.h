@@ -232,6 +232,18 @@ private:
     // The frame lines' region (starting as frame) or, when the text covers most of it, the text
     // region resized by the text lines.
     tagRECT FrameRegion(Rects& rects, const tagRECT& text, Lines& hor, Lines& ver, tagRECT frame);
+    // What a driver works on: G, B, the kept text rectangles, the text region (at first the whole
+    // judged image) and the frame lines.
+    struct DriverWork {
+        CRawImage grey, binary;
+        Rects rects;
+        tagRECT text;
+        Lines hor, ver;
+    };
+    // Prepares G and B and has the text judged on a copy of B (JudgeTextDirection with relax).
+    void JudgeDriverText(CRawImage& image, int filter, int method, bool relax, DriverWork& work);
+    // Frame lines of G at zoom 0.3, broken pieces joined.
+    void MergedFrameLines(DriverWork& work);
     void RURuzuPass(CRawImage& image, bool firstPass);
     bool CardDriver(CRawImage& image, bool taiwan);
     bool LicenceDriver(CRawImage& image);

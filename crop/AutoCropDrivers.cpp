@@ -55,6 +55,18 @@ tagRECT CAutoCrop::FrameRegion(Rects& rects, const tagRECT& text, Lines& hor, Li
     return frame;
 }
 
+void CAutoCrop::JudgeDriverText(CRawImage& image, int filter, int method, bool relax, DriverWork& w) {
+    PrepareImages(image, filter, method, w.grey, w.binary);
+    CRawImage judged(w.binary);
+    JudgeTextDirection(judged, w.rects, m_bHorizontal, relax);
+    w.text = tagRECT{0, 0, judged.m_nWidth, judged.m_nHeight};
+}
+
+void CAutoCrop::MergedFrameLines(DriverWork& w) {
+    DetectLine(w.grey, w.hor, w.ver, 0.3);
+    MergeLine(w.hor, w.ver);
+}
+
 void CAutoCrop::RURuzuPass(CRawImage& image, bool firstPass) {
     CRawImage grey, binary;
     PrepareImages(image, kRedOut, firstPass ? kBlockBinarise : kSauvola, grey, binary);
@@ -138,18 +150,12 @@ bool CAutoCrop::AutoCropRURuzu(CRawImage& image) {
 
 // Taiwan ID and health card: Sauvola binarisation for colour input, block binarisation for grey.
 bool CAutoCrop::CardDriver(CRawImage& image, bool taiwan) {
-    CRawImage grey, binary;
-    PrepareImages(image, kRedOut, image.m_nBitCount == 24 ? kSauvola : kBlockBinarise, grey, binary);
-    CRawImage judged(binary);
-    Rects rects;
-    JudgeTextDirection(judged, rects, m_bHorizontal, true);
-    const tagRECT whole{0, 0, judged.m_nWidth, judged.m_nHeight};
-    tagRECT text = whole;
-    CalTextLineRegion(rects, text, m_bHorizontal, true);
-    Lines hor, ver;
-    DetectLine(grey, hor, ver, 0.3);
-    MergeLine(hor, ver);
-    AccurateCrop(binary, rects, text, hor, ver, m_bHorizontal, true, 0, 1);
+    DriverWork w;
+    JudgeDriverText(image, kRedOut, image.m_nBitCount == 24 ? kSauvola : kBlockBinarise, true, w);
+    const tagRECT whole = w.text;
+    CalTextLineRegion(w.rects, w.text, m_bHorizontal, true);
+    MergedFrameLines(w);
+    AccurateCrop(w.binary, w.rects, w.text, w.hor, w.ver, m_bHorizontal, true, 0, 1);
     if (taiwan && !m_vecTextLine.empty()) {
         tagRECT q = whole;
         if (CalTaiWanIDRegion(m_vecTextLine, q)) {
@@ -165,20 +171,14 @@ bool CAutoCrop::AutoCropHealthCard(CRawImage& image) { return CardDriver(image, 
 
 // Driving and vehicle licences do the same work; only the stored kind differs.
 bool CAutoCrop::LicenceDriver(CRawImage& image) {
-    CRawImage grey, binary;
-    PrepareImages(image, kRedOut, kBlockBinarise, grey, binary);
-    CRawImage judged(binary);
-    Rects rects;
-    JudgeTextDirection(judged, rects, m_bHorizontal, false);
-    tagRECT text{0, 0, judged.m_nWidth, judged.m_nHeight};
+    DriverWork w;
+    JudgeDriverText(image, kRedOut, kBlockBinarise, false, w);
     m_nTextPos = 0;
-    Lines hor, ver;
-    DetectLine(grey, hor, ver, 0.3);
-    MergeLine(hor, ver);
-    CalVLTextLineRegion(hor, ver, rects, text, m_bHorizontal, true);
-    CalSingleRegion(binary, rects, text, m_bHorizontal);
-    RemoveInRegionLine(rects, hor, ver, m_bHorizontal, text);
-    AccurateCropVehicleLicense(binary, rects, text, hor, ver, m_bHorizontal, 0, 0);
+    MergedFrameLines(w);
+    CalVLTextLineRegion(w.hor, w.ver, w.rects, w.text, m_bHorizontal, true);
+    CalSingleRegion(w.binary, w.rects, w.text, m_bHorizontal);
+    RemoveInRegionLine(w.rects, w.hor, w.ver, m_bHorizontal, w.text);
+    AccurateCropVehicleLicense(w.binary, w.rects, w.text, w.hor, w.ver, m_bHorizontal, 0, 0);
     if (m_vecCropRect.empty()) return false;
     m_vecDirect[0] = CalDVLDirect(image, m_vecCropRect[0], m_bHorizontal);
     return true;
@@ -188,50 +188,33 @@ bool CAutoCrop::AutoCropDrivingLicense(CRawImage& image) { return LicenceDriver(
 bool CAutoCrop::AutoCropVehicleLicense(CRawImage& image) { return LicenceDriver(image); }
 
 bool CAutoCrop::AutoCropPassport(CRawImage& image) {
-    CRawImage grey, binary;
-    PrepareImages(image, kRedOut, kBlockBinarise, grey, binary);
-    CRawImage judged(binary);
-    Rects rects;
-    JudgeTextDirection(judged, rects, m_bHorizontal, false);
-    tagRECT text{0, 0, judged.m_nWidth, judged.m_nHeight};
-    CalTextLineRegion(rects, text, m_bHorizontal, true);
-    Lines hor, ver;
-    DetectLine(grey, hor, ver, 0.3);
-    MergeLine(hor, ver);
-    AccurateCropPassport(binary, rects, text, hor, ver, m_bHorizontal, 0, 1);
+    DriverWork w;
+    JudgeDriverText(image, kRedOut, kBlockBinarise, false, w);
+    CalTextLineRegion(w.rects, w.text, m_bHorizontal, true);
+    MergedFrameLines(w);
+    AccurateCropPassport(w.binary, w.rects, w.text, w.hor, w.ver, m_bHorizontal, 0, 1);
     return !m_vecCropRect.empty();
 }
 
 bool CAutoCrop::AutoCropOrganization(CRawImage& image) {
-    CRawImage grey, binary;
-    PrepareImages(image, kRedOut, kBlockBinarise, grey, binary);
-    CRawImage judged(binary);
-    Rects rects;
-    JudgeTextDirection(judged, rects, m_bHorizontal, true);
-    tagRECT text{0, 0, judged.m_nWidth, judged.m_nHeight};
-    CalTextLineRegion(rects, text, m_bHorizontal, true);
-    Lines hor, ver;
-    DetectLine(grey, hor, ver, 0.3);
-    MergeLine(hor, ver);
-    const tagRECT x = FrameRegion(rects, text, hor, ver, {0, 0, m_nWidth, m_nHeight});
-    AccurateCropOrganization(binary, rects, x, hor, ver, false, 0, 1);
+    DriverWork w;
+    JudgeDriverText(image, kRedOut, kBlockBinarise, true, w);
+    CalTextLineRegion(w.rects, w.text, m_bHorizontal, true);
+    MergedFrameLines(w);
+    const tagRECT x = FrameRegion(w.rects, w.text, w.hor, w.ver, {0, 0, m_nWidth, m_nHeight});
+    AccurateCropOrganization(w.binary, w.rects, x, w.hor, w.ver, false, 0, 1);
     return !m_vecCropRect.empty();
 }
 
 bool CAutoCrop::AutoPhotoCropBSCard(CRawImage& image) {
-    CRawImage grey, binary;
-    PrepareImages(image, kLuminance, kBlockBinarise, grey, binary);
-    CRawImage judged(binary);
-    Rects rects;
-    JudgeTextDirection(judged, rects, m_bHorizontal, true);
-    tagRECT text{0, 0, m_nWidth - 1, m_nHeight - 1};
-    CalTextLineRegion(rects, text, m_bHorizontal, true);
-    Lines hor, ver;
-    DetectLine(grey, hor, ver, 0.3);
-    MergeLine(hor, ver);
-    const tagRECT x = FrameRegion(rects, text, hor, ver, {1, 1, m_nWidth - 1, m_nHeight - 1});
-    AccuratePhotoCropBSCard(binary, rects, x, hor, ver, m_bHorizontal, false, 0, 0);
+    DriverWork w;
+    JudgeDriverText(image, kLuminance, kBlockBinarise, true, w);
+    w.text = tagRECT{0, 0, m_nWidth - 1, m_nHeight - 1};
+    CalTextLineRegion(w.rects, w.text, m_bHorizontal, true);
+    MergedFrameLines(w);
+    const tagRECT x = FrameRegion(w.rects, w.text, w.hor, w.ver, {1, 1, m_nWidth - 1, m_nHeight - 1});
+    AccuratePhotoCropBSCard(w.binary, w.rects, x, w.hor, w.ver, m_bHorizontal, false, 0, 0);
     if (m_vecCropRect.empty()) return false;
-    ResizeRegionByGradient(grey, hor, ver, m_bHorizontal);
+    ResizeRegionByGradient(w.grey, w.hor, w.ver, m_bHorizontal);
     return true;
 }

@@ -8,17 +8,7 @@
 using croptest::Line;
 using croptest::NumberLine;
 using croptest::SameRect;
-
-namespace {
-
-struct Engine : CAutoCrop {
-    Engine() {
-        m_nWidth = 1000;
-        m_nHeight = 700;
-    }
-};
-
-}  // namespace
+using Engine = croptest::SizedCrop;
 
 TEST(IDCardRefinement, CardAroundTheNumberLine) {
     // 18 characters 10 x 20: s = 40, card height A = 378, width Bw = 584.

@@ -7,16 +7,15 @@
 
 using croptest::Line;
 using croptest::SameRect;
+
+namespace {
+struct Engine : croptest::SizedCrop {
+    Engine() : SizedCrop(2000, 1500) {}
+};
+}  // namespace
 using libIPLayout::TextLineInfo;
 
 namespace {
-
-struct Engine : CAutoCrop {
-    Engine() {
-        m_nWidth = 2000;
-        m_nHeight = 1500;
-    }
-};
 
 // A text line of count blocks w x h, gap apart, from (left, top).
 TextLineInfo TextLine(int64_t left, int64_t top, int count, int w, int h, int gap) {

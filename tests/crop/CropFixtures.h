@@ -6,9 +6,18 @@
 
 #include <vector>
 
+#include "crop/AutoCrop.h"
 #include "detect/LineRecords.h"
 
 namespace croptest {
+
+// An engine whose work image is width x height.
+struct SizedCrop : CAutoCrop {
+    explicit SizedCrop(int width = 1000, int height = 700) {
+        m_nWidth = width;
+        m_nHeight = height;
+    }
+};
 
 inline LIINE_INFO Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     LIINE_INFO l;

@@ -7,15 +7,9 @@
 
 using croptest::Line;
 using croptest::SameRect;
+using Engine = croptest::SizedCrop;
 
 namespace {
-
-struct Engine : CAutoCrop {
-    Engine() {
-        m_nWidth = 1000;
-        m_nHeight = 700;
-    }
-};
 
 CRawImage Page(int bits) {
     CRawImage image;

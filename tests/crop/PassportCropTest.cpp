@@ -10,14 +10,9 @@ using croptest::NumberLine;
 using croptest::SameRect;
 
 namespace {
-
-struct Engine : CAutoCrop {
-    Engine() {
-        m_nWidth = 2000;
-        m_nHeight = 1500;
-    }
+struct Engine : croptest::SizedCrop {
+    Engine() : SizedCrop(2000, 1500) {}
 };
-
 }  // namespace
 
 TEST(PassportRefinement, TallTextRegionCutToThePage) {
