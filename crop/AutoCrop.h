@@ -70,6 +70,15 @@ public:
     bool CalTaiWanIDRegion(const TextLines& lines, tagRECT& rect);
     // Kind 1 with lines: the Taiwan region; otherwise false.
     bool FindRegion(TextLines& lines, tagRECT& rect, int kind);
+    void ResizeBSCardSide(Lines& hor, Lines& ver, bool horizontal, tagRECT& rect);
+    bool CalLineRegion(Lines& hor, Lines& ver, tagRECT& rect);
+    void CalBSRegion(Rects& rects, tagRECT a, tagRECT e, tagRECT& out);
+    // b continues a as the next box of a text line.
+    bool IsValidNNC(tagRECT a, tagRECT b, bool horizontal);
+    // Red pixels (red above 128, exceeding green and blue by more than 20) of a 24-bit image in
+    // rect (right and bottom one past); 0 for other depths.
+    void ExtractRedColor(CRawImage& image, tagRECT rect, int& count);
+    bool BeIntersection(tagRECT a, tagRECT b);
 
     // ---- small helpers (no state touched) ----
     int mid(int a, int b, int c);
@@ -257,6 +266,8 @@ private:
     };
     void ChooseSideLines(const tagRECT& k, Lines& hor, Lines& ver, int topBottomMode, int leftRightMode, int d,
                          SideLines& out);
+    // The organisation-certificate rectangle N of a region R from the border lines around it.
+    void RegionCrop(const tagRECT& R, Lines& hor, Lines& ver, int topBottomMode, int leftRightMode, tagRECT& N);
     // Appends one card to the three result lists.
     void AppendResult(const tagRECT& rect, int direct, float angle);
     // The two licence refinements; driving selects the driving-licence variant.

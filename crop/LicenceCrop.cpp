@@ -207,20 +207,12 @@ int CAutoCrop::CalDVLDirect(CRawImage& image, tagRECT c, bool horizontal) {
         a1 = {c.top + ch / 16, c.top + ch / 3, c.left + cw / 16, c.left + cw / 2};
         a2 = {c.top + 2 * ch / 3, c.bottom - ch / 16, c.left + cw / 2, c.right - cw / 16};
     }
-    // Red pixels in an area, clipped to the image; the area's own pixel count beside.
+    // Red pixels in an area; the area's own pixel count beside.
     const auto count = [&](const Area& a, int64_t& pixels) {
         pixels = std::max<int64_t>(0, a.bottom - a.top) * std::max<int64_t>(0, a.right - a.left);
-        int64_t n = 0;
-        const int64_t y0 = std::max<int64_t>(0, a.top), y1 = std::min<int64_t>(image.m_nHeight, a.bottom);
-        const int64_t x0 = std::max<int64_t>(0, a.left), x1 = std::min<int64_t>(image.m_nWidth, a.right);
-        for (int64_t y = y0; y < y1; ++y) {
-            const unsigned char* row = image.m_ppRows[y];
-            for (int64_t x = x0; x < x1; ++x) {
-                const int b = row[3 * x], g = row[3 * x + 1], r = row[3 * x + 2];
-                if (r > 128 && r - g > 20 && r - b > 20) ++n;
-            }
-        }
-        return n;
+        int n = 0;
+        ExtractRedColor(image, tagRECT{a.left, a.top, a.right, a.bottom}, n);
+        return static_cast<int64_t>(n);
     };
     int64_t p1 = 0, p2 = 0;
     const int64_t n1 = count(a1, p1), n2 = count(a2, p2);

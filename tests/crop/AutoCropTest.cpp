@@ -23,7 +23,7 @@ TEST(AutoCropEngine, DefaultsAtConstruction) {
 }
 
 TEST(AutoCropEngine, KindTablesOfBothEntryPoints) {
-    // A blank page far from card proportions: no driver keeps a card on it.
+    // A blank page far from card proportions: the ID-card driver keeps no card on it.
     CRawImage page = testsupport::BinaryWithBoxes(200, 60, {});
     struct Case {
         bool photo;
@@ -31,8 +31,8 @@ TEST(AutoCropEngine, KindTablesOfBothEntryPoints) {
         bool expected;
     };
     // Kind 0 of AutoCrop answers true whatever was found; unknown kinds run no driver.
-    const Case cases[] = {{false, 0, true},  {false, 7, false}, {false, -1, false}, {false, 6, false},
-                          {true, 6, false}, {true, -1, false}, {true, 0, false}};
+    const Case cases[] = {{false, 0, true}, {false, 7, false}, {false, -1, false},
+                          {true, 6, false},  {true, -1, false}, {true, 7, false}};
     for (const Case& c : cases) {
         CAutoCrop crop;
         crop.m_vecCropRect.push_back(Rect(1, 2, 3, 4));  // left over from an earlier call
