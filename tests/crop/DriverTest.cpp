@@ -50,6 +50,7 @@ TEST(CropDrivers, SingleIdCardPhoto) {
         EXPECT_LE(CornerError(crop.m_vecCropRect[0], spec.card), 10.0) << c.what;
         EXPECT_EQ(crop.m_vecDirect[0], c.direct) << c.what;
         EXPECT_FALSE(crop.m_vecIDNumber.empty());
+        EXPECT_FALSE(crop.m_bCardBack);  // one card with its number line: no back search
     }
 }
 
@@ -99,22 +100,28 @@ TEST(CropDrivers, EveryKindOnEmptyAndTinyImages) {
     }
 }
 
-// Corner accuracy and direction of the ID-card driver over a rendered set: places, sizes,
-// perspective and half turns.
-TEST(CropDrivers, IdCardAccuracyOnARenderedSet) {
-    struct Placement {
-        tagRECT card;
-        int skew;
-        bool upsideDown;
-    };
-    const Placement set[] = {
+namespace {
+
+struct Placement {
+    tagRECT card;
+    int skew;
+    bool upsideDown;
+};
+
+const Placement kPhotoSet[] = {
         {{200, 150, 740, 499}, 6, false}, {{200, 150, 740, 499}, 6, true},  {{100, 100, 700, 488}, 10, false},
         {{300, 300, 840, 649}, 0, true},  {{150, 200, 620, 504}, 4, false}, {{380, 120, 960, 495}, 8, true},
         {{60, 380, 600, 729}, 12, false}, {{250, 250, 790, 599}, 3, true},
-    };
+};
+
+}  // namespace
+
+// Corner accuracy and direction of the ID-card driver over a rendered set: places, sizes,
+// perspective and half turns.
+TEST(CropDrivers, IdCardAccuracyOnARenderedSet) {
     std::vector<double> errors;
     int directionRight = 0;
-    for (const Placement& p : set) {
+    for (const Placement& p : kPhotoSet) {
         testsupport::IdCardPhotoSpec spec;
         spec.card = p.card;
         spec.skew = p.skew;
@@ -140,4 +147,44 @@ TEST(CropDrivers, IdCardAccuracyOnARenderedSet) {
     EXPECT_LE(sorted[sorted.size() / 2], 10.0);
     EXPECT_GE(within, 6);
     EXPECT_GE(directionRight, 7);
+}
+
+// The same photographs through the other drivers: how many give one card, and its corner error.
+// A measurement (printed), not a requirement: the card is an ID card, not of these kinds.
+TEST(CropDrivers, OtherKindsOnTheRenderedSet) {
+    struct Kind {
+        const char* name;
+        bool photo;
+        int kind;
+    };
+    const Kind kinds[] = {{"Taiwan ID", false, 1},   {"health card", false, 2}, {"driving licence", false, 3},
+                          {"passport", false, 5},    {"organisation", false, 6}, {"business card", true, 0}};
+    for (const Kind& k : kinds) {
+        std::vector<double> errors;
+        int one = 0;
+        for (const Placement& p : kPhotoSet) {
+            testsupport::IdCardPhotoSpec spec;
+            spec.card = p.card;
+            spec.skew = p.skew;
+            spec.upsideDown = p.upsideDown;
+            CRawImage photo;
+            double corners[4][2];
+            if (!testsupport::IdCardPhoto(spec, photo, corners)) GTEST_SKIP() << "DejaVu Sans is not installed";
+            CAutoCrop crop;
+            if (k.photo)
+                crop.AutoPhotoCrop(photo, k.kind);
+            else
+                crop.AutoCrop(photo, k.kind);
+            ASSERT_EQ(crop.m_vecCropRect.size(), crop.m_vecDirect.size());
+            ASSERT_EQ(crop.m_vecCropRect.size(), crop.m_vecAngle.size());
+            if (crop.m_vecCropRect.size() != 1) continue;
+            ++one;
+            errors.push_back(CornerError(crop.m_vecCropRect[0], spec.card));
+        }
+        std::sort(errors.begin(), errors.end());
+        const auto within = std::count_if(errors.begin(), errors.end(), [](double e) { return e <= 10; });
+        std::printf("%s driver on %zu ID photos: %d give one card, corner error median %.1f px, %ld within 10 px\n",
+                    k.name, std::size(kPhotoSet), one, errors.empty() ? -1.0 : errors[errors.size() / 2],
+                    static_cast<long>(within));
+    }
 }
