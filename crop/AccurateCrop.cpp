@@ -26,6 +26,7 @@ using cropgeom::LineCY;
 using cropgeom::LineLen;
 using cropgeom::RectH;
 using cropgeom::RectW;
+using cropgeom::ScanSide;
 using cropgeom::StatsOf;
 
 namespace {
@@ -205,40 +206,21 @@ void CAutoCrop::ResizeRegionByLine(Lines& hor, Lines& ver, tagRECT& c) {
         }
     };
 
-    Nearest top{c.top, W / 4};
-    for (const LIINE_INFO& l : hor) {
-        const int cx = LineCX(l), cy = LineCY(l);
-        if (cy < c.top - h8 || cx < c.left || cx > c.right) continue;
-        if (cy > c.top + h8) break;
-        top.Offer(cy, LineLen(l));
-    }
-    Nearest bottom{c.bottom, W / 4};
+    const auto offer = [](Nearest& side) {
+        return [&side](const LIINE_INFO& l, int64_t at) { side.Offer(at, LineLen(l)); };
+    };
+    Nearest top{c.top, W / 4}, bottom{c.bottom, W / 4};
+    ScanSide(hor.begin(), hor.end(), true, true, c.top - h8, c.top + h8, c.left, c.right, offer(top));
     const int64_t bottomStop = hasN ? std::max<int64_t>(c.bottom - h8, n.bottom) : c.bottom - h8;
-    for (auto it = hor.rbegin(); it != hor.rend(); ++it) {
-        const int cx = LineCX(*it), cy = LineCY(*it);
-        if (cy > c.bottom + h8 || cx < c.left || cx > c.right) continue;
-        if (cy < bottomStop) break;
-        bottom.Offer(cy, LineLen(*it));
-    }
+    ScanSide(hor.rbegin(), hor.rend(), true, false, c.bottom + h8, bottomStop, c.left, c.right, offer(bottom));
     if (top.found) c.top = top.at;
     if (bottom.found) c.bottom = bottom.at;
 
-    Nearest left{c.left, H / 4};
+    Nearest left{c.left, H / 4}, right{c.right, H / 4};
     const int64_t leftStop = hasN ? std::min<int64_t>(c.left + w8, n.left) : c.left + w8;
-    for (const LIINE_INFO& l : ver) {
-        const int cx = LineCX(l), cy = LineCY(l);
-        if (cx < c.left - w8 || cy < c.top || cy > c.bottom) continue;
-        if (cx > leftStop) break;
-        left.Offer(cx, LineLen(l));
-    }
-    Nearest right{c.right, H / 4};
+    ScanSide(ver.begin(), ver.end(), false, true, c.left - w8, leftStop, c.top, c.bottom, offer(left));
     const int64_t rightStop = hasN ? std::max<int64_t>(c.right - w8, n.right) : c.right - w8;
-    for (auto it = ver.rbegin(); it != ver.rend(); ++it) {
-        const int cx = LineCX(*it), cy = LineCY(*it);
-        if (cx > c.right + w8 || cy < c.top || cy > c.bottom) continue;
-        if (cx < rightStop) break;
-        right.Offer(cx, LineLen(*it));
-    }
+    ScanSide(ver.rbegin(), ver.rend(), false, false, c.right + w8, rightStop, c.top, c.bottom, offer(right));
     if (left.found) c.left = left.at;
     if (right.found) c.right = right.at;
 }

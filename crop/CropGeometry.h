@@ -26,6 +26,22 @@ inline int LineCX(const LIINE_INFO& l) { return static_cast<int>((l.ptStart.x + 
 inline int LineCY(const LIINE_INFO& l) { return static_cast<int>((l.ptStart.y + l.ptEnd.y) / 2); }
 inline int LineLen(const LIINE_INFO& l) { return SegmentLength(l.ptStart, l.ptEnd); }
 
+// The search for one side's border line.  Lines are visited in [first, last); a line whose centre
+// lies beyond `outer` outside the side (below it when outsideLow: the top or left side), or outside
+// [alongLo, alongHi] along the side, is passed over; the scan ends at the first other line beyond
+// `inner` inside the side; take(line, centre across the side) sees the rest.
+template <class It, class Take>
+void ScanSide(It first, It last, bool horizontalLines, bool outsideLow, int64_t outer, int64_t inner, int64_t alongLo,
+              int64_t alongHi, Take take) {
+    for (; first != last; ++first) {
+        const int64_t across = horizontalLines ? LineCY(*first) : LineCX(*first);
+        const int64_t along = horizontalLines ? LineCX(*first) : LineCY(*first);
+        if ((outsideLow ? across < outer : across > outer) || along < alongLo || along > alongHi) continue;
+        if (outsideLow ? across > inner : across < inner) break;
+        take(*first, across);
+    }
+}
+
 // Statistics of the number line's characters (element 0, the whole line, left out); all 0 with
 // fewer than two elements.
 struct CharStats {

@@ -18,6 +18,7 @@ using cropgeom::LineCY;
 using cropgeom::LineLen;
 using cropgeom::RectH;
 using cropgeom::RectW;
+using cropgeom::ScanSide;
 
 void CAutoCrop::AccurateCropPassport(CRawImage& image, Rects& rects, tagRECT& text, Lines& hor, Lines& ver,
                                      bool horizontal, int topBottomMode, int leftRightMode) {
@@ -41,51 +42,31 @@ void CAutoCrop::AccurateCropPassport(CRawImage& image, Rects& rects, tagRECT& te
 
     // Top: the nearest long line, never one on or below the machine-readable line.
     int64_t best = m_nWidth;
-    for (const LIINE_INFO& line : hor) {
-        const int cx = LineCX(line), cy = LineCY(line);
-        if (cy < t - H / 4 || cx < l || cx > r) continue;
-        if (cy > t + H / 4 || cy > m.top) break;
-        if (LineLen(line) > W / 4 && std::llabs(cy - t) < best) {
-            best = std::llabs(cy - t);
-            n.top = cy;
-        }
-    }
-    // Bottom, left and right: the longest line in the window, never across the line.
-    int longest = 0;
-    const int64_t bottomStop = std::max<int64_t>(b - H / 8, m.bottom);
-    for (auto it = hor.rbegin(); it != hor.rend(); ++it) {
-        const int cx = LineCX(*it), cy = LineCY(*it);
-        if (cy > b + H / 8 || cx < l || cx > r) continue;
-        if (cy < bottomStop) break;
-        if (LineLen(*it) > longest) {
-            longest = LineLen(*it);
-            n.bottom = cy;
-        }
-    }
-    longest = 0;
-    const int64_t leftStop = std::min<int64_t>(l + W / 8, m.left);
-    int64_t newLeft = n.left;
-    for (const LIINE_INFO& line : ver) {
-        const int cx = LineCX(line), cy = LineCY(line);
-        if (cx < l - W / 8 || cy < n.top || cy > n.bottom) continue;
-        if (cx > leftStop) break;
-        if (LineLen(line) > longest) {
-            longest = LineLen(line);
-            newLeft = cx;
-        }
-    }
-    longest = 0;
-    const int64_t rightStop = std::max<int64_t>(r - W / 8, m.right);
-    for (auto it = ver.rbegin(); it != ver.rend(); ++it) {
-        const int cx = LineCX(*it), cy = LineCY(*it);
-        if (cx > r + W / 8 || cy < n.top || cy > n.bottom) continue;
-        if (cx < rightStop) break;
-        if (LineLen(*it) > longest) {
-            longest = LineLen(*it);
-            n.right = cx;
-        }
-    }
+    ScanSide(hor.begin(), hor.end(), true, true, t - H / 4, std::min<int64_t>(t + H / 4, m.top), l, r,
+             [&](const LIINE_INFO& line, int64_t cy) {
+                 if (LineLen(line) > W / 4 && std::llabs(cy - t) < best) {
+                     best = std::llabs(cy - t);
+                     n.top = cy;
+                 }
+             });
+    // Bottom, left and right: the strictly longest line in the window, never across the line.
+    const auto longest = [](int64_t& side) {
+        return [&side, most = 0](const LIINE_INFO& line, int64_t at) mutable {
+            if (LineLen(line) > most) {
+                most = LineLen(line);
+                side = at;
+            }
+        };
+    };
+    ScanSide(hor.rbegin(), hor.rend(), true, false, b + H / 8, std::max<int64_t>(b - H / 8, m.bottom), l, r,
+             longest(n.bottom));
+    int64_t newLeft = n.left, newRight = n.right;
+    ScanSide(ver.begin(), ver.end(), false, true, l - W / 8, std::min<int64_t>(l + W / 8, m.left), n.top, n.bottom,
+             longest(newLeft));
+    ScanSide(ver.rbegin(), ver.rend(), false, false, r + W / 8, std::max<int64_t>(r - W / 8, m.right), n.top,
+             n.bottom, longest(newRight));
     n.left = newLeft;
+    n.right = newRight;
     ResizeSide(rects, j, n, false, direct);
     AppendResult(n, direct, angle);
 }

@@ -114,6 +114,14 @@ const Placement kPhotoSet[] = {
         {{60, 380, 600, 729}, 12, false}, {{250, 250, 790, 599}, 3, true},
 };
 
+testsupport::IdCardPhotoSpec SpecOf(const Placement& p) {
+    testsupport::IdCardPhotoSpec spec;
+    spec.card = p.card;
+    spec.skew = p.skew;
+    spec.upsideDown = p.upsideDown;
+    return spec;
+}
+
 }  // namespace
 
 // Corner accuracy and direction of the ID-card driver over a rendered set: places, sizes,
@@ -122,10 +130,7 @@ TEST(CropDrivers, IdCardAccuracyOnARenderedSet) {
     std::vector<double> errors;
     int directionRight = 0;
     for (const Placement& p : kPhotoSet) {
-        testsupport::IdCardPhotoSpec spec;
-        spec.card = p.card;
-        spec.skew = p.skew;
-        spec.upsideDown = p.upsideDown;
+        const testsupport::IdCardPhotoSpec spec = SpecOf(p);
         CRawImage photo;
         double corners[4][2];
         if (!testsupport::IdCardPhoto(spec, photo, corners)) GTEST_SKIP() << "DejaVu Sans is not installed";
@@ -163,10 +168,7 @@ TEST(CropDrivers, OtherKindsOnTheRenderedSet) {
         std::vector<double> errors;
         int one = 0;
         for (const Placement& p : kPhotoSet) {
-            testsupport::IdCardPhotoSpec spec;
-            spec.card = p.card;
-            spec.skew = p.skew;
-            spec.upsideDown = p.upsideDown;
+            const testsupport::IdCardPhotoSpec spec = SpecOf(p);
             CRawImage photo;
             double corners[4][2];
             if (!testsupport::IdCardPhoto(spec, photo, corners)) GTEST_SKIP() << "DejaVu Sans is not installed";
