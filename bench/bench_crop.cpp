@@ -1,9 +1,11 @@
 // Automatic cropping: the text-layout steps on a rendered card photograph (judge, text region,
-// frame lines at zoom 0.3, rectangle completion), and the direction judge alone.
+// frame lines at zoom 0.3, rectangle completion), the direction judge alone, and the ID-card
+// driver on a 12-megapixel photograph of one card.
 #include <benchmark/benchmark.h>
 
 #include "CardOnPage.h"
 #include "CropChain.h"
+#include "IdCardPhoto.h"
 
 namespace {
 
@@ -41,6 +43,28 @@ void BM_JudgeTextDirection(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_JudgeTextDirection)->Unit(benchmark::kMillisecond);
+
+// The whole ID-card crop (both entry-point steps, one thread) on a 4000 x 3000 photograph.
+void BM_AutoCropIdCard12MP(benchmark::State& state) {
+    testsupport::IdCardPhotoSpec spec;
+    spec.pageWidth = 4000;
+    spec.pageHeight = 3000;
+    spec.card = tagRECT{900, 800, 3060, 2196};
+    spec.skew = 20;
+    CRawImage photo;
+    double corners[4][2];
+    if (!testsupport::IdCardPhoto(spec, photo, corners)) {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        CAutoCrop crop;
+        crop.AutoCrop(photo, 0);
+        state.counters["cards"] = static_cast<double>(crop.m_vecCropRect.size());
+        state.counters["direction"] = crop.m_vecDirect.empty() ? -1 : crop.m_vecDirect[0];
+    }
+}
+BENCHMARK(BM_AutoCropIdCard12MP)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

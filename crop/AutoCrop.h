@@ -5,10 +5,16 @@
 // Families (one file each):
 //   AutoCrop.cpp         construction, the two entry points with their kind tables, small helpers
 //   AutoCropDrivers.cpp  the per-kind drivers
+//   CardKindCrop.cpp     business-card, organisation-certificate and Taiwan-ID refinement
 //   TextDirection.cpp    text direction judges, number-line search, text angle
 //   TextRegion.cpp       text region, frame-line adjustment, region of a half, line merging helpers
 //   SingleOrDouble.cpp   one card or two on a page
 //   ResizeRegion.cpp     card rectangle completion by aspect ratio and candidate lines
+//   AccurateCrop.cpp     ID-card rectangle from the number line or the border lines
+//   BackRegion.cpp       ID-card back: label pair or title, card placed around it, sides snapped
+//   PostProcess.cpp      result tidying, frame-line merging and filtering, one card's region
+//   LicenceCrop.cpp      vehicle- and driving-licence rectangle, seal direction, back page
+//   PassportCrop.cpp     passport page from the machine-readable line or the border lines
 //
 // Direction codes: 0 not determined, 1 upright, 2 turned a quarter right, 3 upside down, 4 turned
 // a quarter left.  Angles are radians, positive when the text rises to the right.
@@ -52,6 +58,27 @@ public:
     bool AutoCropPassport(CRawImage& image);
     bool AutoCropOrganization(CRawImage& image);
     bool AutoPhotoCropBSCard(CRawImage& image);
+
+    // ---- business-card, organisation-certificate and Taiwan-ID refinement ----
+    void AccurateCropOrganization(CRawImage& image, Rects& rects, tagRECT region, Lines& hor, Lines& ver, bool unused,
+                                  int topBottomMode, int leftRightMode);
+    void AccuratePhotoCropBSCard(CRawImage& image, Rects& rects, tagRECT region, Lines& hor, Lines& ver,
+                                 bool horizontal, bool unused, int topBottomMode, int leftRightMode);
+    void ResizeRegionByGradient(CRawImage& grey, Lines& hor, Lines& ver, bool horizontal);
+    // out = a with each side possibly replaced by e's.
+    void ResizeByTextLine(Rects& rects, tagRECT a, tagRECT e, tagRECT& out);
+    bool CalTaiWanIDRegion(const TextLines& lines, tagRECT& rect);
+    // Kind 1 with lines: the Taiwan region; otherwise false.
+    bool FindRegion(TextLines& lines, tagRECT& rect, int kind);
+    void ResizeBSCardSide(Lines& hor, Lines& ver, bool horizontal, tagRECT& rect);
+    bool CalLineRegion(Lines& hor, Lines& ver, tagRECT& rect);
+    void CalBSRegion(Rects& rects, tagRECT a, tagRECT e, tagRECT& out);
+    // b continues a as the next box of a text line.
+    bool IsValidNNC(tagRECT a, tagRECT b, bool horizontal);
+    // Red pixels (red above 128, exceeding green and blue by more than 20) of a 24-bit image in
+    // rect (right and bottom one past); 0 for other depths.
+    void ExtractRedColor(CRawImage& image, tagRECT rect, int& count);
+    bool BeIntersection(tagRECT a, tagRECT b);
 
     // ---- small helpers (no state touched) ----
     int mid(int a, int b, int c);
@@ -214,6 +241,47 @@ public:
     bool ProdGetAngleByRCLines(tagRECT rect, Lines& hor, Lines& ver);
     int CalAngle(LIINE_INFO& line);
 
+    // ---- ID-card rectangle refinement (true: the number-line route was taken) ----
+    bool AccurateCrop(CRawImage& image, Rects& rects, tagRECT text, Lines& hor, Lines& ver, bool horizontal,
+                      bool single, int topBottomMode, int leftRightMode);
+    void ResizeRegionByID(bool horizontal, tagRECT& rect, int& direct, float& angle);
+    void ResizeRegionByLine(Lines& hor, Lines& ver, tagRECT& rect);
+    void CalIDAngle(bool horizontal, int meanWidth, int meanHeight, float& angle);
+    void ResizeRegionByJiduma(bool horizontal, tagRECT& rect, int& direct, float& angle);
+
+    // ---- ID-card back region ----
+    bool FindCardBackRegion(CRawImage& image, tagRECT text, bool horizontal, tagRECT& back, int& direct);
+    // Label-pair form (first, second label) and title form.
+    void CardBackResizeRegion(tagRECT first, tagRECT second, bool horizontal, int& direct, tagRECT& rect);
+    void CardBackResizeRegion(tagRECT title, bool horizontal, int& direct, tagRECT& rect);
+    int AccurateCropBackCard(CRawImage& image, tagRECT back, Lines& hor, Lines& ver, int direct, int topBottomMode,
+                             int leftRightMode);
+    int CalGradientImage(CRawImage& source, CRawImage& destination, tagRECT rect);
+
+    // ---- post-processing and line helpers ----
+    // first, second: the first and second result came from the number-line route.
+    void PostProcessByRegion(bool first, bool second);
+    void MergeLine(Lines& hor, Lines& ver);
+    void CalSingleRegion(CRawImage& image, Rects& rects, tagRECT& region, bool horizontal);
+    void RemoveInRegionLine(Rects& rects, Lines& hor, Lines& ver, bool horizontal, tagRECT region);
+
+    // ---- vehicle- and driving-licence refinement ----
+    void AccurateCropVehicleLicense(CRawImage& image, Rects& rects, tagRECT& text, Lines& hor, Lines& ver,
+                                    bool horizontal, int topBottomMode, int leftRightMode);
+    void AccurateCropDrivingLicense(CRawImage& image, Rects& rects, tagRECT& text, Lines& hor, Lines& ver,
+                                    bool horizontal, int topBottomMode, int leftRightMode);
+    // Sorts rects by left; may set card.left to text.left.
+    void ResizeLeft(Rects& rects, float ratio, tagRECT& text, tagRECT& card);
+    // 0 undetermined, else the direction code from where the red seal lies (24-bit images only).
+    int CalDVLDirect(CRawImage& image, tagRECT card, bool horizontal);
+    bool AutoCalVLCardBackRect(CRawImage& image, Rects& rects, tagRECT& rect);
+
+    // ---- passport refinement ----
+    void AccurateCropPassport(CRawImage& image, Rects& rects, tagRECT& text, Lines& hor, Lines& ver,
+                              bool horizontal, int topBottomMode, int leftRightMode);
+    // side: 0 all four, 1 top, 2 right, 3 bottom, 4 left.
+    void ResizeSide(Rects& rects, tagRECT text, tagRECT& rect, bool unused, int side);
+
     // ---- results ----
     std::vector<tagRECT> m_vecCropRect;
     std::vector<int> m_vecDirect;
@@ -259,6 +327,44 @@ public:
     static void ResetVerification() { m_bIsVerification = false; }
 
 private:
+    // G and B of the input by its bit count (8: copy and binarise; 24: grey by filter, then
+    // binarise; else: expand to grey, copy); m_nWidth and m_nHeight take B's size.
+    void PrepareImages(CRawImage& input, int filter, int method, CRawImage& grey, CRawImage& binary);
+    // The frame lines' region (starting as frame) or, when the text covers most of it, the text
+    // region resized by the text lines.
+    tagRECT FrameRegion(Rects& rects, const tagRECT& text, Lines& hor, Lines& ver, tagRECT frame);
+    // What a driver works on: G, B, the kept text rectangles, the text region (at first the whole
+    // judged image) and the frame lines.
+    struct DriverWork {
+        CRawImage grey, binary;
+        Rects rects;
+        tagRECT text;
+        Lines hor, ver;
+    };
+    // Prepares G and B and has the text judged on a copy of B (JudgeTextDirection with relax).
+    void JudgeDriverText(CRawImage& image, int filter, int method, bool relax, DriverWork& work);
+    // Frame lines of G at zoom 0.3, broken pieces joined.
+    void MergedFrameLines(DriverWork& work);
+    void RURuzuPass(CRawImage& image, bool firstPass);
+    bool CardDriver(CRawImage& image, bool taiwan);
+    bool LicenceDriver(CRawImage& image);
+    // Border lines chosen as card sides around a rectangle k: horizontal lines within H/d of its
+    // top or bottom, vertical lines within W/d of its sides; the rectangle with the chosen sides,
+    // and the candidate lines kept for the completion.
+    struct SideLines {
+        tagRECT rect;
+        const LIINE_INFO *top = nullptr, *bottom = nullptr, *left = nullptr, *right = nullptr;
+        Lines horCand, verCand;
+    };
+    void ChooseSideLines(const tagRECT& k, Lines& hor, Lines& ver, int topBottomMode, int leftRightMode, int d,
+                         SideLines& out);
+    // The organisation-certificate rectangle N of a region R from the border lines around it.
+    void RegionCrop(const tagRECT& R, Lines& hor, Lines& ver, int topBottomMode, int leftRightMode, tagRECT& N);
+    // Appends one card to the three result lists.
+    void AppendResult(const tagRECT& rect, int direct, float angle);
+    // The two licence refinements; driving selects the driving-licence variant.
+    void LicenceCrop(CRawImage& image, Rects& rects, const tagRECT& text, Lines& hor, Lines& ver, bool horizontal,
+                     int topBottomMode, int leftRightMode, bool driving);
     // The start of both entry points: the kind stored, the result lists emptied.
     void BeginCrop(int kind);
     // Widens [lo, hi) of current length span to length want, centred on it, when want > span:
@@ -277,4 +383,8 @@ private:
     int64_t LimitLeftTop(int64_t v) const { return v <= 1 ? 1 : v; }
     int64_t LimitRight(int64_t v) const { return v >= m_nWidth ? m_nWidth - 1 : v; }
     int64_t LimitBottom(int64_t v) const { return v >= m_nHeight ? m_nHeight - 1 : v; }
+    // Side limits of the back-card rectangles (a low side not positive becomes 0).
+    int64_t BackLimitLow(int64_t v) const;
+    int64_t BackLimitRight(int64_t v) const { return LimitRight(v); }
+    int64_t BackLimitBottom(int64_t v) const { return LimitBottom(v); }
 };

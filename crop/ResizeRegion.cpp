@@ -14,7 +14,9 @@
 #include "crop/AutoCrop.h"
 #include "crop/CropGeometry.h"
 
+using cropgeom::CharStats;
 using cropgeom::Ratio;
+using cropgeom::StatsOf;
 using cropgeom::RectH;
 using cropgeom::RectW;
 
@@ -22,28 +24,6 @@ namespace {
 
 int64_t Trunc(double v) { return static_cast<int64_t>(v); }
 int64_t Dist(int64_t a, int64_t b) { return std::llabs(a - b); }
-
-// Statistics of the number line's characters (element 0, the whole line, left out); all 0 with
-// fewer than two elements.
-struct CharStats {
-    int maxHeight = 0, maxWidth = 0, meanWidth = 0, meanHeight = 0;
-};
-
-CharStats StatsOf(const std::vector<tagRECT>& number) {
-    CharStats s;
-    if (number.size() < 2) return s;
-    int64_t sumW = 0, sumH = 0;
-    for (size_t i = 1; i < number.size(); ++i) {
-        sumW += RectW(number[i]);
-        sumH += RectH(number[i]);
-        s.maxWidth = std::max(s.maxWidth, RectW(number[i]));
-        s.maxHeight = std::max(s.maxHeight, RectH(number[i]));
-    }
-    const int64_t n = static_cast<int64_t>(number.size()) - 1;
-    s.meanWidth = static_cast<int>(sumW / n);
-    s.meanHeight = static_cast<int>(sumH / n);
-    return s;
-}
 
 int64_t Area(const tagRECT& r) { return static_cast<int64_t>(RectW(r)) * RectH(r); }
 

@@ -23,15 +23,16 @@ TEST(AutoCropEngine, DefaultsAtConstruction) {
 }
 
 TEST(AutoCropEngine, KindTablesOfBothEntryPoints) {
-    CRawImage page = testsupport::BinaryWithBoxes(120, 80, {});
+    // A blank page far from card proportions: the ID-card driver keeps no card on it.
+    CRawImage page = testsupport::BinaryWithBoxes(200, 60, {});
     struct Case {
         bool photo;
         int kind;
         bool expected;
     };
     // Kind 0 of AutoCrop answers true whatever was found; unknown kinds run no driver.
-    const Case cases[] = {{false, 0, true},  {false, 7, false}, {false, -1, false}, {false, 3, false},
-                          {true, 6, false}, {true, -1, false}, {true, 0, false}};
+    const Case cases[] = {{false, 0, true}, {false, 7, false}, {false, -1, false},
+                          {true, 6, false},  {true, -1, false}, {true, 7, false}};
     for (const Case& c : cases) {
         CAutoCrop crop;
         crop.m_vecCropRect.push_back(Rect(1, 2, 3, 4));  // left over from an earlier call
