@@ -8,15 +8,15 @@
 namespace {
 
 CRawImage Scan() {
-    testsupport::CardOnPageSpec spec;
-    spec.pageWidth = 1920;
-    spec.pageHeight = 1080;
-    spec.kind = 3;
-    spec.variant = 9;
-    spec.card = tagRECT{360, 160, 1560, 920};
-    spec.surface = 60;
-    spec.seed = 10;
-    return testsupport::CardOnPage(spec);
+    testsupport::CardOnPageDesc desc;
+    desc.pageWidth = 1920;
+    desc.pageHeight = 1080;
+    desc.kind = 3;
+    desc.variant = 9;
+    desc.card = tagRECT{360, 160, 1560, 920};
+    desc.surface = 60;
+    desc.seed = 10;
+    return testsupport::CardOnPage(desc);
 }
 
 void BM_ProdDetectCardBorder(benchmark::State& state) {

@@ -10,10 +10,10 @@
 namespace {
 
 CRawImage Page(int kind) {
-    testsupport::CardOnPageSpec spec;
-    spec.kind = kind;
-    spec.card = tagRECT{150, 120, 575, 395};
-    return testsupport::CardOnPage(spec);
+    testsupport::CardOnPageDesc desc;
+    desc.kind = kind;
+    desc.card = tagRECT{150, 120, 575, 395};
+    return testsupport::CardOnPage(desc);
 }
 
 void BM_CropChain(benchmark::State& state) {
@@ -46,14 +46,14 @@ BENCHMARK(BM_JudgeTextDirection)->Unit(benchmark::kMillisecond);
 
 // The whole ID-card crop (both entry-point steps, one thread) on a 4000 x 3000 photograph.
 void BM_AutoCropIdCard12MP(benchmark::State& state) {
-    testsupport::IdCardPhotoSpec spec;
-    spec.pageWidth = 4000;
-    spec.pageHeight = 3000;
-    spec.card = tagRECT{900, 800, 3060, 2196};
-    spec.skew = 20;
+    testsupport::IdCardPhotoDesc desc;
+    desc.pageWidth = 4000;
+    desc.pageHeight = 3000;
+    desc.card = tagRECT{900, 800, 3060, 2196};
+    desc.skew = 20;
     CRawImage photo;
     double corners[4][2];
-    if (!testsupport::IdCardPhoto(spec, photo, corners)) {
+    if (!testsupport::IdCardPhoto(desc, photo, corners)) {
         state.SkipWithError("DejaVu Sans is not installed");
         return;
     }

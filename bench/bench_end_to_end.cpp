@@ -1,7 +1,7 @@
 // Accuracy and speed of whole-document reading on a rendered set with known truth, with Tesseract
 // reading the same zone crops as a yardstick.
 //
-//   build/<dir>/tools/make_specimens SET --count 300        (kinds and conditions in turn)
+//   build/<dir>/tools/make_documents SET --count 300        (kinds and conditions in turn)
 //   scripts/make-data.sh DATA build/<dir>/tools
 //   CARDIVEX_BENCH_SET=SET CARDIVEX_BENCH_DATA=DATA build/<dir>/bench/bench_end_to_end
 //
@@ -24,7 +24,7 @@
 
 #include "cardivex/cardivex.h"
 #include "foundation/image/RawImage.h"
-#include "tools/sampledata/SpecimenLayout.h"
+#include "tools/sampledata/DocumentLayout.h"
 #include "tools/sampledata/Truth.h"
 
 #ifdef CARDIVEX_HAVE_TESSERACT
@@ -88,7 +88,7 @@ void BM_ReadGeneratedSet(benchmark::State& state) {
     const std::string set = Env("CARDIVEX_BENCH_SET", "build/bench-set");
     const std::string data = Env("CARDIVEX_BENCH_DATA", "data");
     const std::vector<Doc> docs = sampledata::ReadTruth(set + "/truth.tsv");
-    if (docs.empty()) return state.SkipWithError("no truth.tsv in CARDIVEX_BENCH_SET (make_specimens SET --count 300)");
+    if (docs.empty()) return state.SkipWithError("no truth.tsv in CARDIVEX_BENCH_SET (make_documents SET --count 300)");
     if (InitRURuzuANSI("", 1, data.c_str()) != 0) return state.SkipWithError("CARDIVEX_BENCH_DATA did not load");
 
     size_t zoneDocs = 0, exactZones = 0, photoPassports = 0, photoPassportExact = 0, fields = 0, rightFields = 0;

@@ -4,7 +4,7 @@
 # and region information (tools/sampledata/make_templates), the ".lib" dictionaries of the zone
 # and number-and-capital recognisers (libmaker), the O/0 model (train_o0_model) and the country
 # names (scripts/gen-country-names.py), and the image classifier's model of the sample kinds
-# (varisort_train on specimens rendered by make_specimens, 10 of each kind in every condition
+# (varisort_train on specimens rendered by make_documents, 10 of each kind in every condition
 # in turn).  The same input always gives the same files.
 #   scripts/make-data.sh DATA_DIR TOOLS_DIR     (TOOLS_DIR: build/<dir>/tools, tools built)
 # A finished directory holds ".made"; it is written last.
@@ -16,7 +16,7 @@ if [ $# -ne 2 ]; then
 fi
 data=$1
 tools=$2
-for tool in make_templates libmaker train_o0_model make_specimens varisort_train; do
+for tool in make_templates libmaker train_o0_model make_documents varisort_train; do
   if [ ! -x "$tools/$tool" ]; then
     echo "make-data.sh: $tools/$tool is not built" >&2
     exit 1
@@ -33,7 +33,7 @@ fi
 # The image classifier's model: one label folder per main identifier, as the truth file names them.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$tools/make_specimens" "$work/rendered" --count 60 --seed 7 >/dev/null
+"$tools/make_documents" "$work/rendered" --count 60 --seed 7 >/dev/null
 while IFS=$'\t' read -r file mainid _; do
   mkdir -p "$work/samples/$mainid"
   mv "$work/rendered/$file" "$work/samples/$mainid/"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main command: builds the release libraries and tools, writes the sample data directory
-# (data/, when it is missing), and reads the sample specimens (samples/specimens/) or the images
+# (data/, when it is missing), and reads the sample specimens (samples/documents/) or the images
 # given through the C interface (examples/read_card.c), printing per document its kind and every
 # field with name, value and confidence.  With --node the same runs through the script module
 # (examples/read_card.js; names and values only).
@@ -16,14 +16,14 @@ fi
 
 build="$root/build/release"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-targets=(Cardivex Varisort read_card make_templates libmaker train_o0_model make_specimens varisort_train)
+targets=(Cardivex Varisort read_card make_templates libmaker train_o0_model make_documents varisort_train)
 if [ $node -eq 1 ]; then targets+=(cardivex_script); fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 data="$root/data"
 if [ ! -f "$data/.made" ]; then "$root/scripts/make-data.sh" "$data" "$build/tools"; fi
 
-if [ $# -eq 0 ]; then set -- "$root"/samples/specimens/*.jpg; fi
+if [ $# -eq 0 ]; then set -- "$root"/samples/documents/*.jpg; fi
 if [ $node -eq 0 ]; then
   exec "$build/examples/read_card" "$data" "$@"
 fi

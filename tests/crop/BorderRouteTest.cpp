@@ -507,15 +507,15 @@ struct Scan {
 };
 
 Scan CardScan(int kind, tagRECT card, unsigned variant, int surface = 60) {
-    testsupport::CardOnPageSpec spec;
-    spec.pageWidth = 1920;
-    spec.pageHeight = 1080;
-    spec.kind = kind;
-    spec.variant = variant;
-    spec.card = card;
-    spec.surface = surface;
-    spec.seed = variant + 1;
-    return Scan{testsupport::CardOnPage(spec), card};
+    testsupport::CardOnPageDesc desc;
+    desc.pageWidth = 1920;
+    desc.pageHeight = 1080;
+    desc.kind = kind;
+    desc.variant = variant;
+    desc.card = card;
+    desc.surface = surface;
+    desc.seed = variant + 1;
+    return Scan{testsupport::CardOnPage(desc), card};
 }
 
 TEST_F(BorderFixture, IdCardOnAPlateAccuracy) {

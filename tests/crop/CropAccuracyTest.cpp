@@ -47,19 +47,19 @@ TEST(CropAccuracy, RenderedCardsOnAPage) {
     for (const Scenario& sc : scenarios) {
         std::vector<double> errors;
         for (size_t i = 0; i < set.size(); ++i) {
-            testsupport::CardOnPageSpec spec;
-            spec.kind = set[i].kind;
-            spec.card = set[i].card;
-            spec.variant = static_cast<unsigned>(i);
-            spec.seed = static_cast<uint32_t>(i + 1);
-            CRawImage page = testsupport::CardOnPage(spec);
+            testsupport::CardOnPageDesc desc;
+            desc.kind = set[i].kind;
+            desc.card = set[i].card;
+            desc.variant = static_cast<unsigned>(i);
+            desc.seed = static_cast<uint32_t>(i + 1);
+            CRawImage page = testsupport::CardOnPage(desc);
             CAutoCrop crop;
             crop.m_nCropType = 1;
             const testsupport::CropChainResult r = testsupport::RunCropChain(crop, page, sc.options);
-            errors.push_back(CornerError(r.card, spec.card));
+            errors.push_back(CornerError(r.card, desc.card));
             if (std::getenv("CROP_DUMP"))
                 std::printf("%s kind %d: text (%ld %ld %ld %ld) card (%ld %ld %ld %ld) sides %d error %.1f\n", sc.name,
-                            spec.kind, (long)r.text.left, (long)r.text.top, (long)r.text.right, (long)r.text.bottom,
+                            desc.kind, (long)r.text.left, (long)r.text.top, (long)r.text.right, (long)r.text.bottom,
                             (long)r.card.left, (long)r.card.top, (long)r.card.right, (long)r.card.bottom,
                             r.sidesFound, errors.back());
         }

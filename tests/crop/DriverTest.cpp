@@ -38,16 +38,16 @@ TEST(CropDrivers, SingleIdCardPhoto) {
         int direct;
     };
     for (const Case& c : {Case{"upright", false, 1}, Case{"upside down", true, 3}}) {
-        testsupport::IdCardPhotoSpec spec;
-        spec.upsideDown = c.upsideDown;
+        testsupport::IdCardPhotoDesc desc;
+        desc.upsideDown = c.upsideDown;
         CRawImage photo;
         double corners[4][2];
-        if (!testsupport::IdCardPhoto(spec, photo, corners)) GTEST_SKIP() << "DejaVu Sans is not installed";
+        if (!testsupport::IdCardPhoto(desc, photo, corners)) GTEST_SKIP() << "DejaVu Sans is not installed";
         CAutoCrop crop;
         EXPECT_TRUE(crop.AutoCrop(photo, 0));
         Print(c.what, crop);
         ASSERT_EQ(crop.m_vecCropRect.size(), 1u) << c.what;
-        EXPECT_LE(CornerError(crop.m_vecCropRect[0], spec.card), 10.0) << c.what;
+        EXPECT_LE(CornerError(crop.m_vecCropRect[0], desc.card), 10.0) << c.what;
         EXPECT_EQ(crop.m_vecDirect[0], c.direct) << c.what;
         EXPECT_FALSE(crop.m_vecIDNumber.empty());
         EXPECT_FALSE(crop.m_bCardBack);  // one card with its number line: no back search
@@ -55,12 +55,12 @@ TEST(CropDrivers, SingleIdCardPhoto) {
 }
 
 TEST(CropDrivers, TwoStackedIdCards) {
-    testsupport::IdCardPhotoSpec spec;
-    spec.pageHeight = 1100;
-    spec.card = {200, 60, 740, 409};
+    testsupport::IdCardPhotoDesc desc;
+    desc.pageHeight = 1100;
+    desc.card = {200, 60, 740, 409};
     const tagRECT second{200, 600, 740, 949};
     CRawImage photo;
-    if (!testsupport::TwoIdCardPhoto(spec, second, photo)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    if (!testsupport::TwoIdCardPhoto(desc, second, photo)) GTEST_SKIP() << "DejaVu Sans is not installed";
     CAutoCrop crop;
     EXPECT_TRUE(crop.AutoCrop(photo, 0));
     Print("two stacked", crop);
@@ -68,10 +68,10 @@ TEST(CropDrivers, TwoStackedIdCards) {
 }
 
 TEST(CropDrivers, DrivingAndVehicleLicenceAgree) {
-    testsupport::IdCardPhotoSpec spec;
+    testsupport::IdCardPhotoDesc desc;
     CRawImage photo;
     double corners[4][2];
-    if (!testsupport::IdCardPhoto(spec, photo, corners)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    if (!testsupport::IdCardPhoto(desc, photo, corners)) GTEST_SKIP() << "DejaVu Sans is not installed";
     CAutoCrop driving, vehicle;
     const bool a = driving.AutoCrop(photo, 3), b = vehicle.AutoCrop(photo, 4);
     Print("driving licence", driving);
@@ -114,12 +114,12 @@ const Placement kPhotoSet[] = {
         {{60, 380, 600, 729}, 12, false}, {{250, 250, 790, 599}, 3, true},
 };
 
-testsupport::IdCardPhotoSpec SpecOf(const Placement& p) {
-    testsupport::IdCardPhotoSpec spec;
-    spec.card = p.card;
-    spec.skew = p.skew;
-    spec.upsideDown = p.upsideDown;
-    return spec;
+testsupport::IdCardPhotoDesc SpecOf(const Placement& p) {
+    testsupport::IdCardPhotoDesc desc;
+    desc.card = p.card;
+    desc.skew = p.skew;
+    desc.upsideDown = p.upsideDown;
+    return desc;
 }
 
 }  // namespace
@@ -130,17 +130,17 @@ TEST(CropDrivers, IdCardAccuracyOnARenderedSet) {
     std::vector<double> errors;
     int directionRight = 0;
     for (const Placement& p : kPhotoSet) {
-        const testsupport::IdCardPhotoSpec spec = SpecOf(p);
+        const testsupport::IdCardPhotoDesc desc = SpecOf(p);
         CRawImage photo;
         double corners[4][2];
-        if (!testsupport::IdCardPhoto(spec, photo, corners)) GTEST_SKIP() << "DejaVu Sans is not installed";
+        if (!testsupport::IdCardPhoto(desc, photo, corners)) GTEST_SKIP() << "DejaVu Sans is not installed";
         CAutoCrop crop;
         crop.AutoCrop(photo, 0);
         if (crop.m_vecCropRect.size() != 1) {
             errors.push_back(1e9);
             continue;
         }
-        errors.push_back(CornerError(crop.m_vecCropRect[0], spec.card));
+        errors.push_back(CornerError(crop.m_vecCropRect[0], desc.card));
         directionRight += crop.m_vecDirect[0] == (p.upsideDown ? 3 : 1);
     }
     std::vector<double> sorted = errors;
@@ -168,10 +168,10 @@ TEST(CropDrivers, OtherKindsOnTheRenderedSet) {
         std::vector<double> errors;
         int one = 0;
         for (const Placement& p : kPhotoSet) {
-            const testsupport::IdCardPhotoSpec spec = SpecOf(p);
+            const testsupport::IdCardPhotoDesc desc = SpecOf(p);
             CRawImage photo;
             double corners[4][2];
-            if (!testsupport::IdCardPhoto(spec, photo, corners)) GTEST_SKIP() << "DejaVu Sans is not installed";
+            if (!testsupport::IdCardPhoto(desc, photo, corners)) GTEST_SKIP() << "DejaVu Sans is not installed";
             CAutoCrop crop;
             if (k.photo)
                 crop.AutoPhotoCrop(photo, k.kind);
@@ -181,7 +181,7 @@ TEST(CropDrivers, OtherKindsOnTheRenderedSet) {
             ASSERT_EQ(crop.m_vecCropRect.size(), crop.m_vecAngle.size());
             if (crop.m_vecCropRect.size() != 1) continue;
             ++one;
-            errors.push_back(CornerError(crop.m_vecCropRect[0], spec.card));
+            errors.push_back(CornerError(crop.m_vecCropRect[0], desc.card));
         }
         std::sort(errors.begin(), errors.end());
         const auto within = std::count_if(errors.begin(), errors.end(), [](double e) { return e <= 10; });

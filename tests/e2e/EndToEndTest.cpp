@@ -1,5 +1,5 @@
 // End to end: the sample data directory (scripts/make-data.sh, written into the build tree by the
-// build) and the committed specimens (samples/specimens/, truth in truth.tsv) read through the
+// build) and the committed specimens (samples/documents/, truth in truth.tsv) read through the
 // recognition C interface, as the example program reads them.
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +20,7 @@ namespace {
 
 using Specimen = sampledata::TruthRecord;
 
-const std::string kSpecimens = std::string(CARDIVEX_SOURCE_DIR) + "/samples/specimens/";
+const std::string kSpecimens = std::string(CARDIVEX_SOURCE_DIR) + "/samples/documents/";
 
 std::vector<Specimen> Truth() { return sampledata::ReadTruth(kSpecimens + "truth.tsv"); }
 

@@ -31,7 +31,7 @@ Verdict Verify(int type, int sub, const std::wstring& text, int length = kTextLe
 
 }  // namespace
 
-TEST(MrzVerify, SpecimenLayouts) {
+TEST(MrzVerify, DocumentLayouts) {
     Verdict v = Verify(13, 0, kPassport);
     EXPECT_EQ(v.answer, 0);
     EXPECT_EQ(v.mask, 0);

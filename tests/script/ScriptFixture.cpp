@@ -181,7 +181,7 @@ Pixels RgbaPixels(const std::string& path) {
 
 TEST(ScriptFixture, ReadsTheSpecimens) {
     const std::string dir = FixtureDir();
-    const std::string specimens = std::string(CARDIVEX_SOURCE_DIR) + "/samples/specimens/";
+    const std::string specimens = std::string(CARDIVEX_SOURCE_DIR) + "/samples/documents/";
     frontend::ResetMainProcess();
     // The sample data's classifiers need the real image classifier library.
     libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);

@@ -1,6 +1,6 @@
 // A card photographed lying on a plain surface, for the automatic cropping suites and benchmark:
 // one of the rendered card kinds (CardKinds.h) pasted upright at a known rectangle onto a darker,
-// slightly noisy page.  The same spec gives the same pixels.
+// slightly noisy page.  The same desc gives the same pixels.
 //
 // Self-contained (no test framework) so that the benchmarks can draw the same pages.
 #pragma once
@@ -12,7 +12,7 @@
 
 namespace testsupport {
 
-struct CardOnPageSpec {
+struct CardOnPageDesc {
     int pageWidth = 900;
     int pageHeight = 650;
     int kind = 0;             // card kind of CardKinds.h
@@ -23,6 +23,6 @@ struct CardOnPageSpec {
 };
 
 // The 8-bit grey page.
-CRawImage CardOnPage(const CardOnPageSpec& spec);
+CRawImage CardOnPage(const CardOnPageDesc& desc);
 
 }  // namespace testsupport

@@ -43,10 +43,10 @@ bool RenderCard(bool upsideDown, CRawImage& card) {
     return true;
 }
 
-void Place(const CRawImage& card, const IdCardPhotoSpec& spec, const tagRECT& box, CRawImage& page,
+void Place(const CRawImage& card, const IdCardPhotoDesc& desc, const tagRECT& box, CRawImage& page,
            double (&corners)[4][2]) {
     const double l = box.left, t = box.top, r = box.right - 1, b = box.bottom - 1;
-    const double c[4][2] = {{l + spec.skew, t}, {r - spec.skew, t}, {l, b}, {r, b}};
+    const double c[4][2] = {{l + desc.skew, t}, {r - desc.skew, t}, {l, b}, {r, b}};
     CRawImage one = WarpCardPhoto(card, page.m_nWidth, page.m_nHeight, 8, c, 0);
     for (int y = 0; y < page.m_nHeight; ++y)
         for (int x = 0; x < page.m_nWidth; ++x)
@@ -54,12 +54,12 @@ void Place(const CRawImage& card, const IdCardPhotoSpec& spec, const tagRECT& bo
     std::copy(&c[0][0], &c[0][0] + 8, &corners[0][0]);
 }
 
-CRawImage Desk(const IdCardPhotoSpec& spec) {
+CRawImage Desk(const IdCardPhotoDesc& desc) {
     CRawImage page;
-    page.Init(spec.pageWidth, spec.pageHeight, 8, 300);
-    for (int y = 0; y < spec.pageHeight; ++y)
-        for (int x = 0; x < spec.pageWidth; ++x)
-            page.m_ppRows[y][x] = static_cast<unsigned char>(spec.surface + 40 * x / spec.pageWidth + ((x * 7 + y * 13) % 5));
+    page.Init(desc.pageWidth, desc.pageHeight, 8, 300);
+    for (int y = 0; y < desc.pageHeight; ++y)
+        for (int x = 0; x < desc.pageWidth; ++x)
+            page.m_ppRows[y][x] = static_cast<unsigned char>(desc.surface + 40 * x / desc.pageWidth + ((x * 7 + y * 13) % 5));
     return page;
 }
 
@@ -74,22 +74,22 @@ void Shade(CRawImage& page) {
 
 }  // namespace
 
-bool IdCardPhoto(const IdCardPhotoSpec& spec, CRawImage& photo, double (&corners)[4][2]) {
+bool IdCardPhoto(const IdCardPhotoDesc& desc, CRawImage& photo, double (&corners)[4][2]) {
     CRawImage card;
-    if (!RenderCard(spec.upsideDown, card)) return false;
-    photo = Desk(spec);
-    Place(card, spec, spec.card, photo, corners);
+    if (!RenderCard(desc.upsideDown, card)) return false;
+    photo = Desk(desc);
+    Place(card, desc, desc.card, photo, corners);
     Shade(photo);
     return true;
 }
 
-bool TwoIdCardPhoto(const IdCardPhotoSpec& spec, const tagRECT& second, CRawImage& photo) {
+bool TwoIdCardPhoto(const IdCardPhotoDesc& desc, const tagRECT& second, CRawImage& photo) {
     CRawImage card;
-    if (!RenderCard(spec.upsideDown, card)) return false;
-    photo = Desk(spec);
+    if (!RenderCard(desc.upsideDown, card)) return false;
+    photo = Desk(desc);
     double corners[4][2];
-    Place(card, spec, spec.card, photo, corners);
-    Place(card, spec, second, photo, corners);
+    Place(card, desc, desc.card, photo, corners);
+    Place(card, desc, second, photo, corners);
     Shade(photo);
     return true;
 }

@@ -9,7 +9,7 @@
 
 namespace testsupport {
 
-struct IdCardPhotoSpec {
+struct IdCardPhotoDesc {
     int pageWidth = 1000;
     int pageHeight = 800;
     tagRECT card{200, 150, 740, 499};  // the card's bounding box before the perspective
@@ -20,8 +20,8 @@ struct IdCardPhotoSpec {
 
 // The 8-bit photo; false when the font is missing.  corners: top-left, top-right, bottom-left,
 // bottom-right of the card on the page.
-bool IdCardPhoto(const IdCardPhotoSpec& spec, CRawImage& photo, double (&corners)[4][2]);
-// Two cards on one page: the same spec for each, with the second card's box.
-bool TwoIdCardPhoto(const IdCardPhotoSpec& spec, const tagRECT& second, CRawImage& photo);
+bool IdCardPhoto(const IdCardPhotoDesc& desc, CRawImage& photo, double (&corners)[4][2]);
+// Two cards on one page: the same desc for each, with the second card's box.
+bool TwoIdCardPhoto(const IdCardPhotoDesc& desc, const tagRECT& second, CRawImage& photo);
 
 }  // namespace testsupport

@@ -148,13 +148,13 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
 
     const bool colour = options.colour != 0;
     if (options.jpegQuality > 0) {
-        fixtures::JpegSpec spec;
-        spec.width = W;
-        spec.height = H;
-        spec.components = colour ? 3 : 1;
-        spec.quality = options.jpegQuality;
+        fixtures::JpegSpec desc;
+        desc.width = W;
+        desc.height = H;
+        desc.components = colour ? 3 : 1;
+        desc.quality = options.jpegQuality;
         static const int kTint[3] = {0, 6, 14};  // slightly warm paper: red, green, blue offsets
-        const fixtures::Bytes bytes = fixtures::MakeJpeg(spec, [&](int x, int y, int c) {
+        const fixtures::Bytes bytes = fixtures::MakeJpeg(desc, [&](int x, int y, int c) {
             const int v = page.m_ppRows[y][x];
             return colour ? std::max(0, v - kTint[c]) : v;
         });

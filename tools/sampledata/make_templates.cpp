@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/sampledata/SpecimenLayout.h"
+#include "tools/sampledata/DocumentLayout.h"
 
 using namespace sampledata;
 

@@ -1,7 +1,7 @@
 // The sample document kinds: their page sizes, where every printed line lies, which lines the
 // card templates read, and the fields (with their true values) a recognition of them gives.
 // One description serves both the template writer (make_templates) and the specimen renderer
-// (make_specimens), so the templates' positions and the rendered pages always agree.
+// (make_documents), so the templates' positions and the rendered pages always agree.
 //
 // Positions are in template units: 1/10000 of the page width (x) or height (y).  Kinds with a
 // machine-readable zone print it in OCR-B at the ICAO pitch of 2.54 mm (10 pixels per mm here);

@@ -1,4 +1,4 @@
-#include "tools/sampledata/SpecimenLayout.h"
+#include "tools/sampledata/DocumentLayout.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-// Renders specimen documents of the sample kinds (SpecimenLayout.h) as JPEG files with their
+// Renders specimen documents of the sample kinds (DocumentLayout.h) as JPEG files with their
 // truth file, "truth.tsv" (Truth.h).
 //
-//   make_specimens OUTDIR --samples          the sample set (one flat page per kind and a few in
+//   make_documents OUTDIR --samples          the sample set (one flat page per kind and a few in
 //                                             other conditions; the specimen persons)
-//   make_specimens OUTDIR --count N [--seed S]
+//   make_documents OUTDIR --count N [--seed S]
 //                                             N documents, kinds and conditions in turn, random
 //                                             fictitious persons (the benchmark set)
 //
@@ -24,7 +24,7 @@
 
 #include "foundation/image/RawImage.h"
 #include "tools/render/GlyphRender.h"
-#include "tools/sampledata/SpecimenLayout.h"
+#include "tools/sampledata/DocumentLayout.h"
 #include "tools/sampledata/Truth.h"
 
 using namespace sampledata;
