@@ -186,11 +186,10 @@ bool CGreyCopy::Borrow(int width, int height, unsigned char* const* rows, int64_
     if (hist) std::fill(hist, hist + 256, int64_t{0});
     if (width <= 0 || height <= 0 || !rows) return false;
     m_rows.assign(rows, rows + height);
-    for (unsigned char*& row : m_rows)
-        if (!row) {
-            m_zeroRow.assign(static_cast<size_t>(width), 0);
-            row = m_zeroRow.data();
-        }
+    if (std::find(m_rows.begin(), m_rows.end(), nullptr) != m_rows.end()) {
+        m_zeroRow.assign(static_cast<size_t>(width), 0);
+        std::replace(m_rows.begin(), m_rows.end(), static_cast<unsigned char*>(nullptr), m_zeroRow.data());
+    }
     if (hist) {
         HistogramCounter counter(hist);
         counter.AddRows(m_rows.data(), 0, width, 0, height);
@@ -205,6 +204,8 @@ bool CGreyCopy::Borrow(int width, int height, unsigned char* const* rows, int64_
 void CGreyCopy::MakeOwn() {
     if (!m_borrowed) return;
     const std::vector<unsigned char*> source = m_rows;
+    // The stand-in for missing rows must outlive the copy, which releases this object's own.
+    const std::vector<unsigned char> zeroRow = std::move(m_zeroRow);
     const int width = m_width, height = m_height;
     Assign(width, height, source.data());
 }

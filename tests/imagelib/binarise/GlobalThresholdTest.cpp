@@ -130,6 +130,25 @@ TEST(Otsu, BackgroundLevellingOnItsOwnCopy) {
     EXPECT_EQ(otsu.SetThreshold(), 0);
 }
 
+TEST(Otsu, ASecondLevellingCopiesTheImageAndMissingRowsReadAsZero) {
+    CRawImage grey = MakeImage(20, 10, 8, [](int x, int, int) { return x < 4 ? 30 : 200; });
+    const CRawImage original = grey;
+    std::vector<unsigned char*> rows(grey.m_ppRows, grey.m_ppRows + 10);
+    rows[3] = nullptr;
+    CRawImage binary;
+    binary.Init(20, 10, 1, 300);
+    COtsu otsu;
+    otsu.SetGrayImgBuf(20, 10, rows.data());
+    otsu.SetBzImgBuf(20, 10, binary.m_ppRows);
+    EXPECT_EQ(otsu.SetThreshold(), 1);
+    EXPECT_EQ(otsu.SetThreshold(), 1);  // writes the first levelling into an own copy
+    EXPECT_EQ(otsu.Binarize(), 1);
+    EXPECT_TRUE(testsupport::SamePixels(grey, original));
+    for (int x = 0; x < 20; ++x) EXPECT_TRUE(Black(binary, x, 3)) << x;  // the missing row is black
+    EXPECT_TRUE(Black(binary, 0, 0));
+    EXPECT_FALSE(Black(binary, 10, 0));
+}
+
 TEST(Otsu, LevellingWithFewBrightPixelsEndsAtLevel255) {
     // Almost everything below 100: the walk from level 100 upward runs out at 255.
     CRawImage grey = MakeImage(50, 50, 8, [](int x, int y, int) { return (x == 3 && y < 10) ? 250 : 40 + x % 7; });
