@@ -13,8 +13,9 @@ int CImageProcess::m_nPix1 = 0;
 int CImageProcess::m_nPix2 = 0;
 int CImageProcess::m_nPix3 = 0;
 int CImageProcess::m_nPixFalseNum = 0;
+int CImageProcess::m_nDeskewCount = 0;
 
-void CImageProcess::ResetShared() { m_nCount = m_nPix1 = m_nPix2 = m_nPix3 = m_nPixFalseNum = 0; }
+void CImageProcess::ResetShared() { m_nCount = m_nPix1 = m_nPix2 = m_nPix3 = m_nPixFalseNum = m_nDeskewCount = 0; }
 
 namespace ipapi {
 namespace {
@@ -55,6 +56,21 @@ bool ImageFromRows(unsigned char* const* rows, int width, int height, int bitCou
     const size_t bytes = PixelBytes(width, bitCount);
     for (int y = 0; y < height; ++y) std::memcpy(image.m_ppRows[y], rows[y], bytes);
     return true;
+}
+
+void ImageToRows(const CRawImage& image, unsigned char** rows, int& width, int& height, int& bitCount) {
+    width = image.m_nWidth;
+    height = image.m_nHeight;
+    bitCount = image.m_nBitCount;
+    if (rows == nullptr || image.IsEmpty()) return;
+    const size_t bytes = PixelBytes(width, bitCount);
+    for (int y = 0; y < height; ++y)
+        if (rows[y] != nullptr) std::memcpy(rows[y], image.m_ppRows[y], bytes);
+}
+
+tagRECT MidpointRect(const int (&c)[4][2], int width, int height) {
+    return tagRECT{(c[0][0] + c[3][0]) / 2, (c[0][1] + c[1][1]) / 2, std::min((c[1][0] + c[2][0]) / 2, width - 5),
+                   std::min((c[2][1] + c[3][1]) / 2, height - 5)};
 }
 
 void MakeGrey(CRawImage& image) {
@@ -207,6 +223,11 @@ int CImageProcess::SetMaxROI_Ratio(double a, double b, double c, double d) {
 void CImageProcess::SetEvaluateInfo(int a, int b, int c, int d, int e, int f) {
     const int values[6] = {a, b, c, d, e, f};
     std::copy(values, values + 6, m_nEvaluateInfo);
+}
+
+void CImageProcess::SetSubKernalTypeVS(int kind) {
+    static constexpr int kSubTypes[8] = {18, 7, 12, 7, 18, 18, 17, 7};
+    CIPRecog::m_nKernalSubType = kind >= 0 && kind < 8 ? kSubTypes[kind] : 7;
 }
 
 void CImageProcess::SetSubKernalTypeTY(int kind) { CIPRecog::m_nKernalSubType = kind == 0 ? 18 : kind == 4 ? 17 : 7; }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "crop/AutoCrop.h"
+#include "detect/layout/AutoLayout.h"
 #include "detect/LineRecords.h"
 #include "foundation/image/RawImage.h"
 #include "ipapi/LocatorAdapters.h"
@@ -67,6 +68,8 @@ public:
     int SetMaxROI_Ratio(double a, double b, double c, double d);
     void SetEvaluateInfo(int a, int b, int c, int d, int e, int f);
     int SetKernalType(int) { return 1; }
+    // The recognition bridge's sub type of the corner searches by document kind.
+    void SetSubKernalTypeVS(int kind);
     // The recognition bridge's sub type: 18 for kind 0, 17 for kind 4, else 7.
     void SetSubKernalTypeTY(int kind);
     // 18 for kind 0, else 7.
@@ -87,6 +90,17 @@ public:
     int DetectCardBorder(unsigned char** rows, int width, int height, int bitCount, bool& cornersValid,
                          bool& special, int& x1, int& y1, int& x2, int& y2, int& x3, int& y3, int& x4, int& y4,
                          bool scaleImage, float scale, bool frameFilter);
+    // Side lines on 8-bit pixels (driving-licence detector for methods 1 and 2, the general one
+    // otherwise, margin divisor 16, no side check): 1 found with m_rcConfirm the corners'
+    // midpoint rectangle, 0 not; the four line angles are written either way.
+    int ConfirmSideLine(unsigned char* pixels, int width, int height, float& angle1, float& angle2, float& angle3,
+                        float& angle4);
+    // The same on rows of any depth, converted to grey.
+    int ConfirmSideLineEx(unsigned char** rows, int width, int height, int bitCount, float& angle1, float& angle2,
+                          float& angle3, float& angle4);
+    // Copies 24-bit rows into an image: 1; -1 for bad input.
+    int ColorSegment(unsigned char** rows, int width, int height, int bitCount);
+    bool fullImage(CRawImage& binary, libIPLayout::CAutoLayout& layout, tagRECT region, bool useRegion);
     long GetFourLine(LIINE_INFO* lines);
     long GetFrameLine(std::vector<LIINE_INFO>& hor, std::vector<LIINE_INFO>& ver);
     // 1 when either side is under 100 or the area under 40,000, else 0.
@@ -98,6 +112,19 @@ public:
     long GetCropRegion(int index, int& left, int& top, int& right, int& bottom, int& direction, float& angle);
     int ConfirmPhotoSide(unsigned char* pixels, int width, int height, int bitCount);
     int GetConfirmPhotoInfo(int& left, int& top, int& right, int& bottom, int& direction, float& angle);
+    // Cuts every crop rectangle from image and turns it by its direction code and angle into
+    // m_vecCropImage (see ImageProcessCrop.cpp).
+    void CropPostProcess(CRawImage& image, bool upright);
+    void CropPostProcessForDVL(CRawImage& image, bool upright);
+    // The first crop rectangle turned by type into m_imgConfirm.
+    void PhotoCropPostProcess(CRawImage& image, bool flag, int type);
+    // Cropped image index: its size, bit count and (when rows is given) its rows; flag =
+    // direction index != 0.  0 (sizes 0 for an index outside the list).
+    long GetCropImage(int index, unsigned char** rows, int& width, int& height, int& bitCount, bool& flag);
+    // 0 when m_imgConfirm is empty; else its size, bit count and (when rows is given) rows; 1.
+    long GetConfirmImage(unsigned char** rows, int& width, int& height, int& bitCount);
+    // Crops deskewed by the post-processing (class-wide).
+    static int m_nDeskewCount;
 
     // ---- members ----
     tagRECT m_rcROI{};
@@ -157,6 +184,10 @@ private:
     int ConfirmSideLineOn(CRawImage& grey, bool colour, float* angles, float& out);
     // Replaces the three crop lists by those of a cropper.
     void TakeCropResults(CAutoCrop& cropper);
+    // Turns image by the angle when its magnitude lies in the deskew window; true when turned.
+    bool DeskewInWindow(CRawImage& image, float angle);
+    // Side lines without side check at margin divisor 16 on a grey image (the two forms above).
+    int SideLinesOnly(CRawImage& grey, float& angle1, float& angle2, float& angle3, float& angle4);
 };
 
 // The one object behind the image-processing C interface.
@@ -170,6 +201,12 @@ bool ImageFromBlock(const unsigned char* pixels, int width, int height, int bitC
 // The same from a row table (each row copied with the padded row length); false also when a
 // row pointer is null.
 bool ImageFromRows(unsigned char* const* rows, int width, int height, int bitCount, CRawImage& image);
+// Copies an image's size, bit count and, when rows is given, its pixel rows (the pixel bytes of
+// each) into the caller's rows.
+void ImageToRows(const CRawImage& image, unsigned char** rows, int& width, int& height, int& bitCount);
+// The rectangle of the midpoints of opposite corners (clockwise from the top-left), right and
+// bottom at most width - 5 and height - 5.
+tagRECT MidpointRect(const int (&corners)[4][2], int width, int height);
 // image made 8-bit grey in place: 24-bit converted, 1-bit expanded, 8-bit kept; other depths
 // leave it as it is.
 void MakeGrey(CRawImage& image);

@@ -115,8 +115,7 @@ int CImageProcess::ConfirmSideByID(unsigned char* pixels, int width, int height,
     if (!GreyFromBlock(pixels, width, height, bitCount, grey)) return 0;
     int c[4][2] = {{-1, 0}, {0, 0}, {0, 0}, {0, 0}};
     if (ipapi::SideChecks().ConfirmSideCorners(grey, m_rcROI, c, 8, angle) == 0) return 0;
-    m_rcConfirm = tagRECT{(c[0][0] + c[3][0]) / 2, (c[0][1] + c[1][1]) / 2, std::min((c[1][0] + c[2][0]) / 2, width - 5),
-                          std::min((c[2][1] + c[3][1]) / 2, height - 5)};
+    m_rcConfirm = ipapi::MidpointRect(c, width, height);
     return 1;
 }
 
@@ -227,6 +226,46 @@ int CImageProcess::DetectCardBorder(unsigned char** rows, int width, int height,
     m_AutoCrop.SetProdCardType(m_nExpandCardType, m_nExpandWidth, m_nExpandHeight);
     return m_AutoCrop.ProdDetectCardBorder(image, cornersValid, special, x1, y1, x2, y2, x3, y3, x4, y4, scaleImage,
                                            scale, frameFilter);
+}
+
+int CImageProcess::SideLinesOnly(CRawImage& grey, float& angle1, float& angle2, float& angle3, float& angle4) {
+    CQXLineDetector detector;
+    detector.qxsetMinRegionInfo(m_nMinRegionWidth, m_nMinRegionHeight, m_dMinRegionFactor);
+    int status[4] = {-1, 0, 0, 0};
+    int c[4][2] = {{-1, 0}, {0, 0}, {0, 0}, {0, 0}};
+    const int method = m_nSideLineMethod == 1 || m_nSideLineMethod == 2 ? m_nSideLineMethod : 0;
+    const bool found = ipapi::SideChecks().DetectFrameLine(detector, method, grey.m_ppRows, grey.m_nWidth,
+                                                           grey.m_nHeight, m_rcROI, kLineScale, 16, status,
+                                                           m_lineSide, c);
+    detector.qxGetFrameLine(m_vecHorFrameLine, m_vecVerFrameLine);
+    detector.qxgetLineAngle(angle1, angle2, angle3, angle4);
+    if (!found) return 0;
+    m_rcConfirm = ipapi::MidpointRect(c, grey.m_nWidth, grey.m_nHeight);
+    return 1;
+}
+
+int CImageProcess::ConfirmSideLine(unsigned char* pixels, int width, int height, float& angle1, float& angle2,
+                                   float& angle3, float& angle4) {
+    CRawImage grey;
+    if (!ipapi::ImageFromBlock(pixels, width, height, 8, grey)) return 0;
+    return SideLinesOnly(grey, angle1, angle2, angle3, angle4);
+}
+
+int CImageProcess::ConfirmSideLineEx(unsigned char** rows, int width, int height, int bitCount, float& angle1,
+                                     float& angle2, float& angle3, float& angle4) {
+    CRawImage grey;
+    if (!ipapi::ImageFromRows(rows, width, height, bitCount, grey)) return 0;
+    ipapi::MakeGrey(grey);
+    return SideLinesOnly(grey, angle1, angle2, angle3, angle4);
+}
+
+int CImageProcess::ColorSegment(unsigned char** rows, int width, int height, int bitCount) {
+    CRawImage image;
+    return bitCount == 24 && ipapi::ImageFromRows(rows, width, height, bitCount, image) ? 1 : -1;
+}
+
+bool CImageProcess::fullImage(CRawImage& binary, libIPLayout::CAutoLayout& layout, tagRECT region, bool useRegion) {
+    return CConfirmRURuzuCorners().fullImage(binary, layout, region, useRegion);
 }
 
 long CImageProcess::GetFourLine(LIINE_INFO* lines) {

@@ -1,9 +1,11 @@
 // The image-processing object's automatic crop and photo-side crop: the cropper runs on a copy
 // of the caller's image brought to a working size, and its rectangles are mapped back.
+#include <algorithm>
 #include <cmath>
 
 #include "detect/ImageScale.h"
 #include "ipapi/IPRecog.h"
+#include "ipapi/IPRotateImage.h"
 #include "ipapi/ImageProcess.h"
 
 namespace ipapi {
@@ -130,5 +132,85 @@ int CImageProcess::ConfirmPhotoSide(unsigned char* pixels, int width, int height
 int CImageProcess::GetConfirmPhotoInfo(int& left, int& top, int& right, int& bottom, int& direction, float& angle) {
     if (m_vecCropRect.empty() || m_vecCropDirect.empty() || m_vecCropAngle.empty()) return 0;
     GetCropRegion(0, left, top, right, bottom, direction, angle);
+    return 1;
+}
+
+// ---- crop post-processing ----
+
+bool CImageProcess::DeskewInWindow(CRawImage& image, float angle) {
+    const float magnitude = std::fabs(angle);
+    if (magnitude < m_fTiltMin || magnitude > m_fTiltMax) return false;
+    image.RotateEx(nullptr, 0, angle, 1, m_nTiltParam1, m_nTiltParam2);
+    return true;
+}
+
+void CImageProcess::CropPostProcess(CRawImage& image, bool upright) {
+    m_vecCropImage.clear();
+    const size_t n = std::min({m_vecCropRect.size(), m_vecCropDirect.size(), m_vecCropAngle.size()});
+    for (size_t i = 0; i < n; ++i) {
+        CRawImage cut;
+        if (image.Crop(&cut, m_vecCropRect[i]) == 0) cut.Unload();
+        const int direction = m_vecCropDirect[i];
+        if (direction == 0 && !cut.IsEmpty()) {
+            if (!upright) cut.Rotate(nullptr, 3, 0.0);
+            CIPRotateImage().AutoRotate(cut, 2);
+            float skew = 0.0f;
+            SkewImage(cut.m_ppRows, cut.m_nWidth, cut.m_nHeight, cut.m_nBitCount, skew, 8);
+            if (DeskewInWindow(cut, skew)) ++m_nDeskewCount;
+        } else if (direction >= 1 && direction <= 4 && !cut.IsEmpty()) {
+            // Directions 2, 3 and 4 are undone by rotation codes 3, 2 and 1.
+            if (direction > 1) cut.Rotate(nullptr, static_cast<unsigned long>(5 - direction), 0.0);
+            DeskewInWindow(cut, m_vecCropAngle[i]);
+        }
+        m_vecCropImage.push_back(cut);
+    }
+}
+
+void CImageProcess::CropPostProcessForDVL(CRawImage& image, bool upright) {
+    m_vecCropImage.clear();
+    for (const tagRECT& rect : m_vecCropRect) {
+        CRawImage cut;
+        if (image.Crop(&cut, rect) == 0) cut.Unload();
+        if (!cut.IsEmpty()) {
+            if (!upright) cut.Rotate(nullptr, 3, 0.0);
+            CIPRotateImage().AutoRotate(cut, 2);
+            if (!m_vecCropAngle.empty()) DeskewInWindow(cut, m_vecCropAngle[0]);
+        }
+        m_vecCropImage.push_back(cut);
+    }
+}
+
+void CImageProcess::PhotoCropPostProcess(CRawImage& image, bool flag, int type) {
+    if (m_vecCropRect.empty() || type < 0 || type > 3) return;
+    CRawImage cut;
+    if (image.Crop(&cut, m_vecCropRect[0]) == 0 || cut.IsEmpty()) return;
+    if (type == 1 && !flag) {
+        cut.Rotate(nullptr, 3, 0.0);
+        CIPRotateImage().AutoRotate(cut, 2);
+    } else if (type == 2 && flag) {
+        CIPRotateImage().AutoRotate(cut, 2);
+    } else if (type == 3) {
+        if (!flag) cut.Rotate(nullptr, 3, 0.0);
+        CIPRotateImage().AutoRotate(cut, 2);
+    }
+    if (!m_vecCropAngle.empty()) DeskewInWindow(cut, m_vecCropAngle[0]);
+    m_imgConfirm = cut;
+}
+
+long CImageProcess::GetCropImage(int index, unsigned char** rows, int& width, int& height, int& bitCount,
+                                 bool& flag) {
+    if (index < 0 || size_t(index) >= m_vecCropImage.size()) {
+        width = height = bitCount = 0;
+        flag = false;
+        return 0;
+    }
+    flag = size_t(index) < m_vecCropDirect.size() && m_vecCropDirect[size_t(index)] != 0;
+    ipapi::ImageToRows(m_vecCropImage[size_t(index)], rows, width, height, bitCount);
+    return 0;
+}
+
+long CImageProcess::GetConfirmImage(unsigned char** rows, int& width, int& height, int& bitCount) {
+    if (m_imgConfirm.IsEmpty()) return 0;
+    ipapi::ImageToRows(m_imgConfirm, rows, width, height, bitCount);
     return 1;
 }

@@ -3,12 +3,14 @@
 // automatic and photo-side crops with their mapping back.
 #include <dlfcn.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "IdCardPhoto.h"
+#include "SyntheticCard.h"
 #include "OutsideLibraries.h"
 #include "crop/AutoCrop.h"
 #include "detect/ImageScale.h"
@@ -403,6 +405,67 @@ TEST_F(ImageProcessTest, AutoCropOfAnUnknownKindFailsWithEmptyLists) {
     EXPECT_EQ(a, 0.0f);
 }
 
+TEST_F(ImageProcessTest, CropPostProcessTurnsEachCropByItsDirection) {
+    // A 200 x 100 page whose pixel (x, y) is x / 2 + y (mod 256).
+    CRawImage page;
+    page.Init(200, 100, 8, 300);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) page.m_ppRows[y][x] = static_cast<unsigned char>(x / 2 + y);
+    process.m_vecCropRect = {{10, 20, 50, 40}, {10, 20, 50, 40}, {10, 20, 50, 40}, {10, 20, 50, 40}};
+    process.m_vecCropDirect = {1, 3, 2, 9};
+    process.m_vecCropAngle = {0.0f, 0.6f, 0.0f, 0.2f};  // outside the window, or a code without turn
+    process.CropPostProcess(page, true);
+    ASSERT_EQ(process.m_vecCropImage.size(), 4u);
+    const CRawImage& plain = process.m_vecCropImage[0];
+    const CRawImage& half = process.m_vecCropImage[1];
+    const CRawImage& quarter = process.m_vecCropImage[2];
+    ASSERT_EQ(plain.m_nWidth, 40);
+    ASSERT_EQ(plain.m_nHeight, 20);
+    EXPECT_EQ(plain.m_ppRows[0][0], 10 / 2 + 20);
+    ASSERT_EQ(half.m_nWidth, 40);
+    EXPECT_EQ(half.m_ppRows[19][39], plain.m_ppRows[0][0]);  // turned a half turn
+    EXPECT_EQ(quarter.m_nWidth, 20);
+    EXPECT_EQ(quarter.m_nHeight, 40);
+    EXPECT_EQ(process.m_vecCropImage[3].m_ppRows[5][5], plain.m_ppRows[5][5]);
+
+    std::vector<unsigned char> pixels(size_t(40) * 20);
+    std::vector<unsigned char*> rows(20);
+    for (int y = 0; y < 20; ++y) rows[y] = pixels.data() + size_t(y) * 40;
+    int w, h, bits;
+    bool turned = false;
+    EXPECT_EQ(process.GetCropImage(1, rows.data(), w, h, bits, turned), 0);
+    EXPECT_EQ(std::vector<int>({w, h, bits}), std::vector<int>({40, 20, 8}));
+    EXPECT_TRUE(turned);
+    EXPECT_EQ(pixels[size_t(19) * 40 + 39], plain.m_ppRows[0][0]);
+    EXPECT_EQ(process.GetCropImage(4, rows.data(), w, h, bits, turned), 0);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(process.GetConfirmImage(rows.data(), w, h, bits), 0);
+}
+
+TEST_F(ImageProcessTest, PlainSideLineFormsUseDivisorSixteenAndTheMidpointRectangle) {
+    std::vector<unsigned char> block = Block(400, 300, 8);
+    checks.found = true;
+    process.SetDetectSideLineMethod(3);  // no business-card form here: the general detector
+    float a1, a2, a3, a4;
+    EXPECT_EQ(process.ConfirmSideLine(block.data(), 400, 300, a1, a2, a3, a4), 1);
+    EXPECT_EQ(checks.log, (std::vector<std::string>{"lines 0 16 400"}));
+    EXPECT_EQ(process.m_rcConfirm.left, 11);
+    EXPECT_EQ(process.m_rcConfirm.right, 301);
+    EXPECT_EQ(process.m_rcConfirm.bottom, 199);
+    std::vector<unsigned char*> rows(300);
+    for (int y = 0; y < 300; ++y) rows[y] = block.data() + size_t(y) * 400;
+    process.SetDetectSideLineMethod(2);
+    checks.found = false;
+    EXPECT_EQ(process.ConfirmSideLineEx(rows.data(), 400, 300, 8, a1, a2, a3, a4), 0);
+    EXPECT_EQ(checks.log.back(), "lines 2 16 400");
+
+    const int subTypes[][2] = {{0, 18}, {1, 7}, {2, 12}, {4, 18}, {5, 18}, {6, 17}, {7, 7}, {8, 7}, {-2, 7}};
+    for (const auto& k : subTypes) {
+        process.SetSubKernalTypeVS(k[0]);
+        EXPECT_EQ(CIPRecog::m_nKernalSubType, k[1]) << k[0];
+    }
+}
+
 TEST_F(ImageProcessTest, PhotoSideOfASmallImageIsTheWholeImage) {
     std::vector<unsigned char> block = Block(99, 2000, 8);
     EXPECT_EQ(process.ConfirmPhotoSide(nullptr, 99, 2000, 8), -1);
@@ -466,6 +529,36 @@ TEST(ImageProcessCrop, IdCardPhotoIsCroppedAtItsWorkingSizeAndMappedBack) {
         std::printf("page 1000 x %d: card (200 150 740 %ld) cropped as (%d %d %d %d)\n", height,
                     long(desc.card.bottom), l, t, r, b);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The line detectors themselves (no scripted checks): a card of 686 x 432 pixels on a white
+// page is confirmed with its inner rectangle.
+TEST(ImageProcessSideLines, RealDetectorConfirmsACardOnAPage) {
+    const double corners[4][2] = {{160, 120}, {845, 132}, {153, 551}, {838, 563}};  // TL, TR, BL, BR
+    CRawImage page = testsupport::RenderCardPhoto(1000, 700, 8, 686, 432, corners);
+    ASSERT_FALSE(page.IsEmpty());
+    std::vector<unsigned char> block(size_t(page.m_nRowBytes) * 700);
+    for (int y = 0; y < 700; ++y) std::copy(page.m_ppRows[y], page.m_ppRows[y] + page.m_nRowBytes,
+                                            block.begin() + ptrdiff_t(y) * page.m_nRowBytes);
+    CImageProcess process;
+    process.SetROI(150, 110, 850, 570);
+    process.SetMinRegionInfo(300, 200, 686.0 / 432.0);
+    process.SetDetectSideLineMethod(7);
+    float a1 = 0, a2 = 0, a3 = 0, a4 = 0;
+    ASSERT_EQ(process.ConfirmSideLine(block.data(), 1000, 700, 8, a1, a2, a3, a4), 1);
+    int l, t, r, b;
+    process.GetConfirmRegion(l, t, r, b);
+    // Inner rectangle: max of the left xs, max of the top ys, min of the right xs, min of the
+    // bottom ys, within the detector's 3 pixels.
+    EXPECT_NEAR(l, 160, 3);
+    EXPECT_NEAR(t, 132, 3);
+    EXPECT_NEAR(r, 838, 3);
+    EXPECT_NEAR(b, 551, 3);
+    EXPECT_NEAR(std::fabs(a1), 90 - std::atan(7.0 / 431) * 180 / M_PI, 0.3);
 }
 
 }  // namespace
