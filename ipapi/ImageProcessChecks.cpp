@@ -22,14 +22,19 @@ tagRECT InnerRect(const int (&c)[4][2]) {
                    std::min(c[2][1], c[3][1])};
 }
 
-// A grey image from a caller's pixel block: 24-bit converted, 8-bit taken; other depths give an
-// empty image (false).
+// A grey image from a caller's pixel block: 24-bit converted, 8-bit taken, any other depth a
+// blank grey image of the size.  False (image empty) for null pixels or a size below 1.
 bool GreyFromBlock(const unsigned char* pixels, int width, int height, int bitCount, CRawImage& grey) {
     grey.Unload();
-    if (bitCount != 8 && bitCount != 24) return false;
-    if (!ipapi::ImageFromBlock(pixels, width, height, bitCount, grey)) return false;
-    ipapi::MakeGrey(grey);
-    return true;
+    if (pixels == nullptr || width < 1 || height < 1) return false;
+    if (bitCount == 8 || bitCount == 24) {
+        if (!ipapi::ImageFromBlock(pixels, width, height, bitCount, grey)) return false;
+        ipapi::MakeGrey(grey);
+        return true;
+    }
+    if (grey.Init(width, height, 8, 300)) return true;
+    grey.Unload();
+    return false;
 }
 
 }  // namespace

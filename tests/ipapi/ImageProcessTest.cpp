@@ -187,6 +187,15 @@ TEST_F(ImageProcessTest, TenthIdCardMissForcesTheSideCheck) {
     for (int miss = 1; miss <= 9; ++miss) EXPECT_EQ(process.ConfirmSideLine(block.data(), 40, 30, 8, a1, a2, a3, a4), 0);
     EXPECT_EQ(CImageProcess::m_nCount, 9);
     EXPECT_EQ(checks.log.size(), 9u);  // detector runs only
+    // Bad blocks run nothing; a depth the detectors cannot read counts as a blank image.
+    EXPECT_EQ(process.ConfirmSideLine(nullptr, 40, 30, 8, a1, a2, a3, a4), 0);
+    EXPECT_EQ(process.ConfirmSideLine(block.data(), 0, 30, 8, a1, a2, a3, a4), 0);
+    EXPECT_EQ(CImageProcess::m_nCount, 9);
+    EXPECT_EQ(checks.log.size(), 9u);
+    CImageProcess::m_nCount = 8;
+    EXPECT_EQ(process.ConfirmSideLine(block.data(), 40, 30, 1, a1, a2, a3, a4), 0);
+    EXPECT_EQ(checks.log.back(), "lines 0 8 40");
+    EXPECT_EQ(CImageProcess::m_nCount, 9);
     checks.log.clear();
     checks.sideAnswer = 2;  // the forced check confirms: result 1 though no lines were found
     EXPECT_EQ(process.ConfirmSideLine(block.data(), 40, 30, 8, a1, a2, a3, a4), 1);
