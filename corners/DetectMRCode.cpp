@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "corners/CornerImages.h"
 #include "corners/TextBands.h"
+#include "corners/TextRows.h"
 
 namespace {
 
@@ -15,7 +15,6 @@ constexpr int kBlockBinariser = 6;
 constexpr int32_t kMinBlobHeight = 10;
 constexpr int32_t kMinBlobArea = 30;
 constexpr int32_t kMaxBlobArea = 2000;
-constexpr int32_t kMaxBlobElongation = 3;
 constexpr int kNeighbourDivisor = 2;
 constexpr size_t kMinChain = 29;
 constexpr size_t kMinAngleChain = 5;
@@ -27,15 +26,7 @@ int32_t Lo(int64_t v) { return static_cast<int32_t>(v); }
 }  // namespace
 
 std::vector<tagRECT> CDetectMRCode::Blobs(CRawImage& binary) {
-    std::vector<tagRECT> kept;
-    for (const tagRECT& r : corners::ConnectedRects(binary)) {
-        const int32_t w = Lo(r.right - r.left), h = Lo(r.bottom - r.top);
-        const int64_t area = static_cast<int64_t>(w) * h;
-        const int32_t elongation = w == 0 ? 0 : h / w;
-        if (h >= kMinBlobHeight && area >= kMinBlobArea && area <= kMaxBlobArea && elongation <= kMaxBlobElongation)
-            kept.push_back(r);
-    }
-    return kept;
+    return corners::CharacterBlobs(binary, kMinBlobHeight, kMinBlobArea, kMaxBlobArea);
 }
 
 int CDetectMRCode::DetectCode(CRawImage& image, tagRECT search, tagRECT& zone, float& angle) {
