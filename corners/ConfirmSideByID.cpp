@@ -41,20 +41,6 @@ void CardSize(const std::vector<tagRECT>& line, int32_t& height, int32_t& width)
 
 tagRECT Band(int64_t left, int64_t top, int64_t right, int64_t bottom) { return tagRECT{left, top, right, bottom}; }
 
-// The crop of a band, block-binarised after halving: empty when nothing is left.
-CRawImage HalvedBinary(CRawImage& image, const tagRECT& rect, tagRECT& cropped) {
-    cropped = tagRECT{std::clamp<int64_t>(rect.left, 0, image.m_nWidth), std::clamp<int64_t>(rect.top, 0, image.m_nHeight),
-                      std::clamp<int64_t>(rect.right, 0, image.m_nWidth),
-                      std::clamp<int64_t>(rect.bottom, 0, image.m_nHeight)};
-    CRawImage crop, half;
-    if (image.IsEmpty() || cropped.right <= cropped.left || cropped.bottom <= cropped.top) return half;
-    if (!image.Crop(&crop, cropped) || crop.IsEmpty()) return half;
-    crop.ReduceImage(&half, 2);
-    if (half.IsEmpty()) return half;
-    half.GrayToBinary(nullptr, kBlockBinariser);
-    return half;
-}
-
 }  // namespace
 
 bool CompareTop(const tagRECT& a, const tagRECT& b) { return a.top < b.top; }
@@ -63,7 +49,7 @@ bool CompareRight(const tagRECT& a, const tagRECT& b) { return a.right > b.right
 
 std::vector<tagRECT> CConfirmSideByID::BandBlobs(CRawImage& image, const tagRECT& band) {
     tagRECT cropped;
-    CRawImage binary = HalvedBinary(image, band, cropped);
+    CRawImage binary = corners::HalvedBinaryCrop(image, band, cropped);
     std::vector<tagRECT> blobs = corners::CharacterBlobs(binary, kMinBlobHeight, kMinBlobArea, kMaxBlobArea);
     for (tagRECT& r : blobs) {
         r.left = 2 * Lo(r.left) + Lo(cropped.left);
@@ -209,7 +195,7 @@ int CConfirmSideByID::ConfirmSide(CRawImage& image, tagRECT region, int n, tagRE
     ResizeRegionByID(line, image.m_nWidth, image.m_nHeight, derived, turned);
 
     tagRECT cropped;
-    CRawImage binary = HalvedBinary(image, base, cropped);
+    CRawImage binary = corners::HalvedBinaryCrop(image, base, cropped);
     double skew = 0;
     CSkewCalculate().CalculateSkew(binary, skew);
     angle = static_cast<float>(skew);

@@ -9,7 +9,21 @@ namespace corners {
 namespace {
 constexpr int32_t kMaxElongation = 3;
 constexpr double kUprightSlope = 1.5707965;
+constexpr int kBlockBinariser = 6;
 }  // namespace
+
+CRawImage HalvedBinaryCrop(CRawImage& image, const tagRECT& rect, tagRECT& cropped) {
+    cropped = tagRECT{std::clamp<int64_t>(rect.left, 0, image.m_nWidth), std::clamp<int64_t>(rect.top, 0, image.m_nHeight),
+                      std::clamp<int64_t>(rect.right, 0, image.m_nWidth),
+                      std::clamp<int64_t>(rect.bottom, 0, image.m_nHeight)};
+    CRawImage crop, half;
+    if (image.IsEmpty() || cropped.right <= cropped.left || cropped.bottom <= cropped.top) return half;
+    if (!image.Crop(&crop, cropped) || crop.IsEmpty()) return half;
+    crop.ReduceImage(&half, 2);
+    if (half.IsEmpty()) return half;
+    half.GrayToBinary(nullptr, kBlockBinariser);
+    return half;
+}
 
 std::vector<tagRECT> CharacterBlobs(CRawImage& binary, int32_t minHeight, int64_t minArea, int64_t maxArea) {
     std::vector<tagRECT> kept;

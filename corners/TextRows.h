@@ -1,6 +1,8 @@
 // Character blobs and their text rows, shared by the ID-number line check, the region validity
 // checks and the code-line detector.
 //
+//   HalvedBinaryCrop the part of a rectangle inside an 8-bit image, halved by block means and
+//                    block-binarised (method 6); empty when nothing is left
 //   CharacterBlobs   the 8-connected components of a 1-bit image, in the labeller's order
 //                    (ascending top, then left), that stand at least minHeight high, cover
 //                    minArea to maxArea pixels of box and are at most three times as high as wide
@@ -21,6 +23,9 @@
 #include "foundation/image/RawImage.h"
 
 namespace corners {
+
+// cropped receives the rectangle clipped to the image, the crop's origin.
+CRawImage HalvedBinaryCrop(CRawImage& image, const tagRECT& rect, tagRECT& cropped);
 
 std::vector<tagRECT> CharacterBlobs(CRawImage& binary, int32_t minHeight, int64_t minArea, int64_t maxArea);
 
