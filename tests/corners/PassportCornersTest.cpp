@@ -357,3 +357,52 @@ TEST_F(PassportRoad, TextBeyondABandOfColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PassportRoad, FallbackCutsThePageOutAndTurnsItUpright) {
+    // The auto-crop reads the page's direction: 1 upright, 2 a quarter right, 3 upside down,
+    // 4 a quarter left (whose lower edge is moved down by 20 rows before the turn).
+    CRawImage upright;
+    for (int turn : {0, 1, 2, 3}) {
+        CRawImage image = PageOnTable();
+        if (turn) image.Rotate(nullptr, turn, 0);
+        ASSERT_EQ(CConfirmRURuzuCorners().PassportNoFindMRZProcess(image, 880, 620), 0) << turn;
+        EXPECT_EQ(image.m_nWidth, turn == 3 ? 1020 : 1000) << turn;
+        EXPECT_EQ(image.m_nHeight, 700) << turn;
+        if (turn == 0) {
+            upright = image;
+            continue;
+        }
+        CRawImage page, wrong;
+        image.Crop(&page, Rect(image.m_nWidth - 1000, 0, image.m_nWidth, 700));
+        page.Rotate(&wrong, 2, 0);
+        // A few pixels of placement apart: about 5 grey levels over 8 x 8 blocks, against about
+        // 29 for the page left upside down.
+        EXPECT_LT(MeanDifference(upright, page, 8), 10.0) << turn;
+        EXPECT_GT(MeanDifference(upright, wrong, 8), 15.0) << turn;
+    }
+}
+
+TEST_F(PassportRoad, BlockMeasuresAndZoneAngle) {
+    CConfirmRURuzuCorners engine;
+    CConfirmRURuzuCorners::MrzLines mrz = Zone();
+    int maxH = 0, maxW = 0, W = 0, H = 0;
+    ASSERT_TRUE(engine.CalMRZElem(mrz, maxH, maxW, W, H));
+    EXPECT_EQ(maxH, 20);
+    EXPECT_EQ(maxW, 10);
+    EXPECT_EQ(W, 10);
+    EXPECT_EQ(H, 20);
+    EXPECT_FALSE(engine.CalMRZElem({}, maxH, maxW, W, H));
+    // Blocks falling one row per block (12 columns): the mean neighbour slope is -1 / 12.
+    for (auto& entry : mrz)
+        for (size_t i = 1; i < entry.size(); ++i) entry[i].top += i, entry[i].bottom += i;
+    float angle = 5;
+    ASSERT_TRUE(engine.CalPassportAngleBaseMRZ(angle, mrz, 10, 20));
+    EXPECT_NEAR(angle, -1.0f / 12, 1e-5f);
+    EXPECT_FALSE(engine.CalPassportAngleBaseMRZ(angle, mrz, 10, 40));  // no block near 40 high
+    CRawImage none;
+    EXPECT_EQ(engine.IsPassportAfterPTTilt(none), -101);
+}
+
+}  // namespace
