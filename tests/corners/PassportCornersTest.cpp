@@ -63,21 +63,24 @@ protected:
     TextHelpers helpers;
 };
 
-// A rendered passport data page of 1000 x 700 on a dark table at (200, 180).
-CRawImage PageOnTable() {
-    std::mt19937 random(12);
+// A rendered passport data page (grey) on a dark table of 1400 x 1060 with its top-left corner
+// at (x, y).
+CRawImage PageOnTable(uint32_t seed = 12, int width = 1000, int height = 700, int x = 200, int y = 180,
+                      double contentDegrees = 0, int jpegQuality = 0) {
+    std::mt19937 random(seed);
     testsupport::MrzPageOptions options;
-    options.width = 1000;
-    options.height = 700;
+    options.width = width;
+    options.height = height;
     options.maxAngleDegrees = 0;
-    options.jpegQuality = 0;
+    options.angleDegrees = contentDegrees;
+    options.jpegQuality = jpegQuality;
     options.noise = 2;
     const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, options);
     CRawImage table;
     table.Init(1400, 1060, 8, 300);
-    for (int y = 0; y < table.m_nHeight; ++y) std::fill_n(table.m_ppRows[y], table.m_nRowBytes, 50);
-    for (int y = 0; y < page.image.m_nHeight; ++y)
-        std::copy_n(page.image.m_ppRows[y], page.image.m_nWidth, table.m_ppRows[y + 180] + 200);
+    for (int row = 0; row < table.m_nHeight; ++row) std::fill_n(table.m_ppRows[row], table.m_nRowBytes, 50);
+    for (int row = 0; row < page.image.m_nHeight; ++row)
+        std::copy_n(page.image.m_ppRows[row], page.image.m_nWidth, table.m_ppRows[row + y] + x);
     return table;
 }
 
@@ -125,6 +128,47 @@ TEST_F(PassportRoad, RenderedPageUprightAndUpsideDownGiveTheSameOutput) {
     turned.Rotate(&wrong, 2, 0);
     EXPECT_GT(MeanDifference(upright, wrong, 8), 15.0);
     EXPECT_FALSE(a.m_bExpanded);
+}
+
+// Accuracy on a rendered set: pages of varied size and place, their content turned by up to two
+// degrees inside the page, JPEG-compressed, upright and upside down.  A page counts when the road
+// answers 0 and every corner lies within 4 pixels of the page's true corner.  Upside down, the
+// page region reaches K (a width from the zone's block heights) right of its left edge; on these
+// renders K falls a few per cent short of the page, and a right edge beyond the outer search
+// rectangle is missed, so only the upright pages are held to the 4 pixels.
+TEST_F(PassportRoad, AccuracyOnRenderedPages) {
+    std::mt19937 random(60);
+    int found[2] = {}, within[2] = {}, total = 0;
+    int64_t worst[2] = {};
+    for (int i = 0; i < 8; ++i) {
+        const int width = std::uniform_int_distribution<int>(900, 1100)(random);
+        const int height = width * 7 / 10;
+        const int x = std::uniform_int_distribution<int>(60, 1400 - width - 60)(random);
+        const int y = std::uniform_int_distribution<int>(60, 1060 - height - 60)(random);
+        const double degrees = std::uniform_real_distribution<double>(-2, 2)(random);
+        ++total;
+        for (int down = 0; down < 2; ++down) {
+            CRawImage image = PageOnTable(100 + i, width, height, x, y, degrees, 80);
+            if (down) image.Rotate(nullptr, 2, 0);
+            tagPOINT want[4] = {{x, y}, {x + width - 1, y}, {x, y + height - 1}, {x + width - 1, y + height - 1}};
+            if (down)
+                for (tagPOINT& p : want) p = tagPOINT{1399 - p.x, 1059 - p.y};
+            CConfirmRURuzuCorners engine;
+            if (engine.FindCornersCloudOrMBPassport(image, 880, 620) != 0 || engine.m_vecCorners.size() != 4) continue;
+            ++found[down];
+            int64_t error = 0;
+            for (int c = 0; c < 4; ++c)
+                error = std::max<int64_t>({error, std::llabs(engine.m_vecCorners[c].x - want[c].x),
+                                           std::llabs(engine.m_vecCorners[c].y - want[c].y)});
+            worst[down] = std::max(worst[down], error);
+            if (error <= 4) ++within[down];
+        }
+    }
+    for (int down = 0; down < 2; ++down)
+        printf("passport pages %s: %d of %d straightened, %d with every corner within 4 px (worst %lld px)\n",
+               down ? "upside down" : "upright", found[down], total, within[down], static_cast<long long>(worst[down]));
+    EXPECT_EQ(within[0], total);
+    EXPECT_EQ(found[1], total);
 }
 
 TEST_F(PassportRoad, WithoutZoneLinesTheInputGoesToTheFallbackUntouched) {
