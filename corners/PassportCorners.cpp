@@ -153,11 +153,22 @@ bool CConfirmRURuzuCorners::CalPassportRegionBaseMRZ(tagRECT& page, MrzLines& mr
         tagRECT& L0 = mrz[0][0];
         tagRECT& L1 = mrz[1][0];
         const int32_t w0 = Width(L0), w1 = Width(L1), h0 = Height(L0), h1 = Height(L1);
+        // The shorter line takes the longer one's extent along the zone when it falls short by
+        // more than slack.
+        const auto alignAlong = [&](bool columns, int32_t slack) {
+            const int32_t n0 = columns ? w0 : h0, n1 = columns ? w1 : h1;
+            tagRECT* to = slack + n1 < n0 ? &L1 : (slack + n0 < n1 ? &L0 : nullptr);
+            if (!to) return;
+            const tagRECT& from = to == &L1 ? L0 : L1;
+            (columns ? to->left : to->top) = columns ? from.left : from.top;
+            (columns ? to->right : to->bottom) = columns ? from.right : from.bottom;
+        };
         switch (dir) {
         case 0:
+            // Only the second line is stretched; when it is also much shorter it takes the
+            // first line's blocks.
             if (K + w1 < w0) {
-                L1.left = L0.left;
-                L1.right = L0.right;
+                alignAlong(true, K);
                 if (1.5 * w1 < w0) {
                     std::vector<tagRECT> stretched{mrz[1][0]};
                     stretched.insert(stretched.end(), mrz[0].begin() + 1, mrz[0].end());
@@ -168,26 +179,14 @@ bool CConfirmRURuzuCorners::CalPassportRegionBaseMRZ(tagRECT& page, MrzLines& mr
             break;
         case 1:
         case 3:
-            if (H + h1 < h0) {
-                L1.top = L0.top;
-                L1.bottom = L0.bottom;
-            } else if (H + h0 < h1) {
-                L0.top = L1.top;
-                L0.bottom = L1.bottom;
-            }
+            alignAlong(false, H);
             if (dir == 1)
                 L = L0.right < L1.right ? L1 : L0;
             else
                 L = L0.right < L1.right ? L0 : L1;
             break;
         default:  // 2
-            if (W + w1 < w0) {
-                L1.left = L0.left;
-                L1.right = L0.right;
-            } else if (W + w0 < w1) {
-                L0.left = L1.left;
-                L0.right = L1.right;
-            }
+            alignAlong(true, W);
             L = L0.bottom < L1.bottom ? L0 : L1;
             break;
         }
