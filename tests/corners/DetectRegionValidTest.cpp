@@ -69,6 +69,29 @@ TEST(DetectRegionValid, AnglesOfSteps) {
     EXPECT_NEAR(valid.CalAngle(falling), -26.565f, 0.001f);
 }
 
+TEST(DetectRegionValid, IdentityCardBackInTheBottomThird) {
+    // Two label rows drawn at full size (boxes 12 x 24, 16 apart) in the bottom third of a
+    // 900 x 600 card, and a third row of 7 boxes whose first lies within 10 (halved) pixels of the
+    // card's left edge: without that box the row is too short to count.
+    std::vector<tagRECT> boxes;
+    for (int row : {430, 500}) {
+        int x = 60;
+        for (int i = 0; i < 4; ++i, x += 16) boxes.push_back(Rect(x, row, x + 12, row + 24));
+        x += 40;
+        for (int i = 0; i < 6; ++i, x += 16) boxes.push_back(Rect(x, row, x + 12, row + 24));
+    }
+    boxes.push_back(Rect(4, 560, 16, 584));
+    for (int i = 0; i < 6; ++i) boxes.push_back(Rect(200 + 16 * i, 560, 212 + 16 * i, 584));
+    CRawImage grey;
+    testsupport::BinaryWithBoxes(900, 600, boxes).BinToGray(&grey);
+    CDetectRegionValid valid;
+    float angle = 3;
+    bool rotated = true;
+    EXPECT_TRUE(valid.DetectValid(grey, Rect(0, 0, 900, 600), 0, angle, rotated));
+    EXPECT_EQ(angle, 0.0f);
+    EXPECT_FALSE(rotated);
+}
+
 TEST(DetectRegionValid, CodeLineAtTheTopCountsOnlyWithTheHalfTurnCheck) {
     // 45 boxes of 12 x 24 in full pixels, 16 apart, near the top of a 900 x 600 region.
     std::vector<tagRECT> boxes;

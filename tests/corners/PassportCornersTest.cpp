@@ -171,6 +171,18 @@ TEST_F(PassportRoad, AccuracyOnRenderedPages) {
     EXPECT_EQ(found[1], total);
 }
 
+TEST(PassportRoadStatus, TinyImagesAndAMissingTextRegion) {
+    CConfirmRURuzuCorners engine;
+    CRawImage tiny;
+    tiny.Init(2, 2, 8, 300);
+    EXPECT_EQ(engine.FindCornersCloudOrMBPassport(tiny, 880, 620), -120);
+    // Without the engine's text-line helpers connected the road finds no text region.
+    corners::ResetCornerPorts();
+    CRawImage page = PageOnTable();
+    EXPECT_EQ(CConfirmRURuzuCorners().FindCornersCloudOrMBPassport(page, 880, 620), -103);
+    EXPECT_EQ(page.m_nWidth, 1400);
+}
+
 TEST_F(PassportRoad, WithoutZoneLinesTheInputGoesToTheFallbackUntouched) {
     CRawImage blank;
     blank.Init(400, 300, 8, 300);
