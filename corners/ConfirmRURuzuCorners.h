@@ -171,6 +171,41 @@ public:
     int RTRURuzuProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int sideMode);
     void RTGet4Corners(int rotation, FOUR_POINTS corners);
 
+    // ---- passport road (PassportCorners.cpp, PassportSideLines.cpp, PassportNoMRZ.cpp) ----
+    // The machine-readable zone as text lines: per line its rectangle, then its character blocks.
+    using MrzLines = std::vector<std::vector<tagRECT>>;
+    int FindCornersCloudOrMBPassport(CRawImage& image, int width, int height);
+    bool ImgGrayAndBinary(CRawImage& source, CRawImage& grey, CRawImage& binary);
+    bool GetPassportMRZ(MrzLines& mrz, const libIPLayout::CAutoLayout& layout, CRawImage& binary);
+    int GetPassportHorOrVer(const MrzLines& mrz);
+    int GetPassportDirect(const MrzLines& mrz, const tagRECT& text);
+    bool CalPassportRegionBaseMRZ(tagRECT& page, MrzLines& mrz, int dir);
+    bool CalMinMaxROIBaseTextRegionMRZ(tagRECT& inner, tagRECT& outer, tagRECT unused, const tagRECT& page,
+                                       const MrzLines& mrz, int dir);
+    bool GetMRZRect(tagRECT& zone, const MrzLines& mrz);
+    int ConfirmPassportCorners(std::vector<tagPOINT>& corners, CRawImage& image, bool& expanded, LIINE_INFO left,
+                               LIINE_INFO top, LIINE_INFO right, LIINE_INFO bottom, int dir);
+    bool isExpandImg(tagRECT& margins, tagPOINT topLeft, tagPOINT topRight, tagPOINT bottomLeft, tagPOINT bottomRight);
+    bool ExpandImg(CRawImage& image, const tagRECT& margins);
+    bool CalMRZElem(const MrzLines& mrz, int& maxHeight, int& maxWidth, int& meanWidth, int& meanHeight);
+    bool CalPassportAngleBaseMRZ(float& angle, const MrzLines& mrz, int blockWidth, int blockHeight);
+    int IsPassportAfterPTTilt(CRawImage& image);
+    int PassportNoFindMRZProcess(CRawImage& image, int width, int height);
+    bool SelectEdgeLinePassport(Lines& selected, const tagRECT& page, const tagRECT& inner, const Lines& candidates,
+                                int side);
+    bool FilterPassportEdgeLine(Lines& lines, const MrzLines& mrz, std::vector<libIPLayout::TextLineInfo> text,
+                                int dir, int side, tagRECT* page, tagRECT* unused);
+    bool IsHaveTextLine(std::vector<libIPLayout::TextLineInfo> text, int a, int b, int kind, int W, int H);
+    static bool Sort_line_top(libIPLayout::TextLineInfo a, libIPLayout::TextLineInfo b) {
+        return a.rcLine.top < b.rcLine.top;
+    }
+    static bool Sort_line_left(libIPLayout::TextLineInfo a, libIPLayout::TextLineInfo b) {
+        return a.rcLine.left < b.rcLine.left;
+    }
+    bool IsErasePassportLine(LIINE_INFO line, tagRECT* rect, int a, int b, int side);
+    // The angular deviation a side selection writes beside a line's score.
+    static int& LineDeviation(LIINE_INFO& line) { return line.nExtra2; }
+
     // ---- data ----
     int m_nDirect = -1;
     int m_nBCTurned = 0;

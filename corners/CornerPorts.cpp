@@ -54,10 +54,31 @@ RecogPort& Recog() { return g_recog ? *g_recog : g_defaultRecog; }
 void SetSideLinePort(SideLinePort* port) { g_sideLines = port; }
 void SetOrientationPort(OrientationPort* port) { g_orientation = port; }
 void SetRecogPort(RecogPort* port) { g_recog = port; }
+int PassportTextPort::judgetCardHorOrVer(CConfirmRURuzuCorners&, const libIPLayout::CAutoLayout&,
+                                         std::vector<libIPLayout::TextLineInfo>& lines) {
+    lines.clear();
+    return -1;
+}
+bool PassportTextPort::confirmTextLineRegion(CConfirmRURuzuCorners&, tagRECT& region,
+                                             std::vector<libIPLayout::TextLineInfo>&, int, bool, int, int) {
+    region = tagRECT{};
+    return false;
+}
+int PassportTextPort::JudgeDirect(CRawImage&, int) { return -1; }
+
+namespace {
+PassportTextPort g_defaultPassportText;
+PassportTextPort* g_passportText = nullptr;
+}  // namespace
+
+PassportTextPort& PassportText() { return g_passportText ? *g_passportText : g_defaultPassportText; }
+void SetPassportTextPort(PassportTextPort* port) { g_passportText = port; }
+
 void ResetCornerPorts() {
     g_sideLines = nullptr;
     g_orientation = nullptr;
     g_recog = nullptr;
+    g_passportText = nullptr;
 }
 
 }  // namespace corners

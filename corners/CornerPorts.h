@@ -16,6 +16,7 @@
 #include "kernel/engines/OcrRegion.h"
 
 class CQXLineDetector;
+class CConfirmRURuzuCorners;
 
 namespace corners {
 
@@ -72,6 +73,26 @@ public:
     // 0 when a character was read into result; the default answers -1 (nothing read).
     virtual int RecogChar(CRawImage& image, OCR_RESULT& result, tagRECT box);
 };
+
+// The passport road's reach into the text-line helpers of the corner engine and into the
+// orientation judge of the image-processing interface.  The defaults answer failure: no text
+// lines (-1), no text region (false), no direction (-1).
+class PassportTextPort {
+public:
+    virtual ~PassportTextPort() = default;
+    // Refills lines with the layout's lines of 3 blocks or more and adds their mean height and
+    // width to the engine's m_nAvgLineHeight and m_nAvgLineWidth; 4 or 5.
+    virtual int judgetCardHorOrVer(CConfirmRURuzuCorners& engine, const libIPLayout::CAutoLayout& layout,
+                                   std::vector<libIPLayout::TextLineInfo>& lines);
+    // The rectangle enclosing the text lines; false when none.
+    virtual bool confirmTextLineRegion(CConfirmRURuzuCorners& engine, tagRECT& region,
+                                       std::vector<libIPLayout::TextLineInfo>& lines, int code, bool overlap,
+                                       int meanHeight, int meanWidth);
+    // The orientation index of an image (mode 1 or 2).
+    virtual int JudgeDirect(CRawImage& image, int mode);
+};
+PassportTextPort& PassportText();
+void SetPassportTextPort(PassportTextPort* port);
 
 SideLinePort& SideLines();
 OrientationPort& Orientation();
