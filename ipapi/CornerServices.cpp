@@ -65,15 +65,23 @@ public:
     int JudgeDirectBc(CRawImage& image, int mode) override { return CIPRotateImage().JudgeDirectBc(image, mode); }
 };
 
+// The passport road's orientation index, on a fresh judge.
+class PassportDirection : public corners::PassportTextPort {
+public:
+    int JudgeDirect(CRawImage& image, int mode) override { return CIPRotateImage().JudgeDirect(image, mode); }
+};
+
 }  // namespace
 
 void ConnectCornerServices() {
     static OrientationJudge judge;
     static CharacterReader reader;
     static BorderDirection direction;
+    static PassportDirection passportDirection;
     corners::SetOrientationPort(&judge);
     corners::SetRecogPort(&reader);
     border::SetBorderJudge(&direction);
+    corners::SetPassportTextPort(&passportDirection);
 }
 
 }  // namespace ipapi

@@ -1,5 +1,11 @@
 #include "ipapi/SideCheckPorts.h"
 
+#include "corners/ConfirmSideByID.h"
+#include "corners/DetectLightspot.h"
+#include "corners/DetectMRCode.h"
+#include "corners/DetectRegionValid.h"
+#include "corners/EvaluateBinary.h"
+#include "corners/SkewCalculate.h"
 #include "detect/QXLineDetector.h"
 
 namespace ipapi {
@@ -16,24 +22,40 @@ bool SideCheckPort::DetectFrameLine(CQXLineDetector& detector, int method, unsig
     return detector.qxdetectFrameLine3(rows, width, height, roi, scale, marginDivisor, status, lines, corners);
 }
 
-int SideCheckPort::ConfirmSide(CRawImage&, tagRECT, int, tagRECT&, float&, bool&, bool, bool) { return 0; }
-
-int SideCheckPort::ConfirmSideCorners(CRawImage&, tagRECT, int (*)[2], int, float&) { return 0; }
-
-int SideCheckPort::DetectValid(CRawImage&, tagRECT, int method, float& value, bool&, bool) {
-    value = 0.0f;
-    return method != 0 && method != 2 ? 1 : 0;
+int SideCheckPort::ConfirmSide(CRawImage& grey, tagRECT roi, int marginDivisor, tagRECT& rect, float& value,
+                               bool& rotated, bool force, bool halfTurn) {
+    CConfirmSideByID checker;
+    checker.m_bDetect180 = halfTurn;
+    return checker.ConfirmSide(grey, roi, marginDivisor, rect, value, rotated, force);
 }
 
-int SideCheckPort::DetectCode(CRawImage&, tagRECT, tagRECT&, float&) { return 0; }
+int SideCheckPort::ConfirmSideCorners(CRawImage& grey, tagRECT roi, int (*corners)[2], int marginDivisor,
+                                      float& value) {
+    return CConfirmSideByID().ConfirmSide(grey, roi, corners, marginDivisor, value) ? 1 : 0;
+}
 
-int SideCheckPort::DetectLightspot(CRawImage&, tagRECT, tagRECT&) { return 0; }
+int SideCheckPort::DetectValid(CRawImage& grey, tagRECT rect, int method, float& value, bool& rotated,
+                               bool halfTurn) {
+    value = 0.0f;
+    if (method != 0 && method != 2) return 1;
+    CDetectRegionValid check;
+    check.m_bDetect180 = halfTurn;
+    return check.DetectValid(grey, rect, method, value, rotated) ? 1 : 0;
+}
 
-int SideCheckPort::Evaluelate(CRawImage&, int) { return 0; }
+int SideCheckPort::DetectCode(CRawImage& grey, tagRECT roi, tagRECT& rect, float& value) {
+    return CDetectMRCode().DetectCode(grey, roi, rect, value);
+}
 
-int SideCheckPort::CalculateSkew(CRawImage&, double& angle) {
+int SideCheckPort::DetectLightspot(CRawImage& image, tagRECT search, tagRECT& spot) {
+    return CDetectLightspot().DetectLightspot(image, search, spot) ? 1 : 0;
+}
+
+int SideCheckPort::Evaluelate(CRawImage& image, int parameter) { return CEvaluateBinary().Evaluelate(image, parameter); }
+
+int SideCheckPort::CalculateSkew(CRawImage& binary, double& angle) {
     angle = 0.0;
-    return 0;
+    return CSkewCalculate().CalculateSkew(binary, angle);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BoxImages.h"
 #include "IdCardPhoto.h"
 #include "SyntheticCard.h"
 #include "OutsideLibraries.h"
@@ -568,6 +569,32 @@ TEST(ImageProcessSideLines, RealDetectorConfirmsACardOnAPage) {
     EXPECT_NEAR(r, 838, 3);
     EXPECT_NEAR(b, 551, 3);
     EXPECT_NEAR(std::fabs(a1), 90 - std::atan(7.0 / 431) * 180 / M_PI, 0.3);
+}
+
+// Without scripted checks the binarisation judgement is the corner checks' own: a page of clean
+// text lines is usable, the same page with specks beside every character is not.
+TEST(ImageProcessSideLines, BinarisationJudgementIsTheCornerChecks) {
+    const auto page = [](bool specks) {
+        std::vector<tagRECT> boxes;
+        for (int line = 0; line < 6; ++line) {
+            const int top = 40 + 55 * line;
+            for (int i = 0; i < 15; ++i) boxes.push_back(testsupport::Rect(40 + 16 * i, top, 50 + 16 * i, top + 20));
+            for (int i = 0; specks && i < 80; ++i) {
+                const int x = 300 + 6 * (i % 40), y = top + 4 + 6 * (i / 40);
+                boxes.push_back(testsupport::Rect(x, y, x + 2, y + 2));
+            }
+        }
+        CRawImage binary = testsupport::BinaryWithBoxes(600, 400, boxes);
+        CRawImage grey;
+        binary.BinToGray(&grey);
+        return grey;
+    };
+    ipapi::ResetSideCheckPort();
+    CImageProcess process;
+    for (bool specks : {false, true}) {
+        CRawImage grey = page(specks);
+        EXPECT_EQ(process.EvaluateBinary(grey.m_ppRows, 600, 400, 8, 7), specks ? 0 : 1) << specks;
+    }
 }
 
 }  // namespace
