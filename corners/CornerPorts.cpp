@@ -31,10 +31,8 @@ bool OrientationPort::Auto180Judge(bool, CRawImage&, CRawImage&, CRawImage&, CRa
     return false;
 }
 bool OrientationPort::Auto180Judge2017(bool, CRawImage&, CRawImage&, CRawImage&, CRawImage&, int) { return false; }
-int OrientationPort::judgetCardHorOrVer(libIPLayout::CAutoLayout&, std::vector<libIPLayout::TextLineInfo>&) {
-    return -1;
-}
-void OrientationPort::deleteLine(std::vector<libIPLayout::TextLineInfo>&, int) {}
+int OrientationPort::JudgeDirect(CRawImage&, int) { return -1; }
+int OrientationPort::JudgeDirectExForRURuzuBack(CRawImage&, int, std::vector<tagRECT>&) { return -1; }
 
 int RecogPort::RecogKernerInit(int, int, int, int) { return 0; }
 int RecogPort::RecogChar(CRawImage&, OCR_RESULT&, tagRECT) { return -1; }

@@ -25,6 +25,10 @@ public:
         return CIPRotateImage().Evaluate180OrientationByCCN(image, turned, rects, upsideDown) == 1;
     }
     int JudgeDirectBc(CRawImage& grey, int hint) override { return CIPRotateImage().JudgeDirectBc(grey, hint); }
+    int JudgeDirect(CRawImage& image, int hint) override { return CIPRotateImage().JudgeDirect(image, hint); }
+    int JudgeDirectExForRURuzuBack(CRawImage& image, int flag, std::vector<tagRECT>& blocks) override {
+        return CIPRotateImage().JudgeDirectExForRURuzuBack(image, flag, blocks);
+    }
     // The components-only flag is the judge's m_bUseAllChars: no text-line pass.
     bool Auto180Judge(bool componentsOnly, CRawImage& whole, CRawImage& grey, CRawImage& turned, CRawImage& binary,
                       std::vector<tagRECT>& upright, std::vector<tagRECT>& turnedRects) override {
