@@ -242,6 +242,8 @@ public:
     // The four corners of the best side lines in the card's order (see GetLineCornersEX).
     bool CornersOfSides(const Lines& left, const Lines& top, const Lines& right, const Lines& bottom,
                         tagPOINT* corners, int* flags);
+    // The key-word side check of the text-line road on this call's four corners.
+    int SideCheck(CRawImage& grey, tagRECT* numberRect, const tagPOINT* corners, int side);
     // The card back's two label rows: 0 upright, 2 turned, -1 not found (see IsCardBack).
     int LabelRowsTurn(const TextRows& rows, tagRECT rect, bool turned, bool lowerMustPair);
 
