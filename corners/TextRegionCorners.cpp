@@ -14,7 +14,11 @@
 int CConfirmRURuzuCorners::FindCornersEX(CRawImage& image, tagRECT rect, int, bool) {
     // The corner step checks against the outer search rectangle: a caller that did not prepare the
     // search rectangles gets those of the card rectangle.
-    if (!m_bRegionsSet && !image.IsEmpty()) VsGetMaxMinRegions(image, rect);
+    if (!m_bRegionsSet && !image.IsEmpty()) {
+        const int divisor = m_nXYOffScale;  // the caller's band divisor stays
+        VsGetMaxMinRegions(image, rect);
+        m_nXYOffScale = divisor;
+    }
     CRawImage grey, binary;
     corners::MakeWorkImages(image, 0, grey, binary);
     const int W = image.m_nWidth, H = image.m_nHeight;

@@ -74,9 +74,10 @@ inline std::vector<tagRECT> BlockRow(int n, int64_t left, int64_t top, int w, in
     return row;
 }
 
-// An 856 x 540 identity-card front of light paper with black blocks: three text rows of eight
-// blocks (20 x 26) from x = 150 and an 18-block number row (17 x 29, 4 apart) from x = 302 with
-// its top at y = 442, where the card's proportions put the number row.
+// An 856 x 540 identity-card front of light paper with black blocks (20 x 26, 8 apart): three
+// text rows of eight blocks from (60, 40), a row of 26 blocks across the card at y = 280, and an
+// 18-block number row (17 x 29, 4 apart) from x = 302 with its top at y = 442, where the card's
+// proportions put the number row.
 inline CRawImage FrontFace() {
     CRawImage card = cornertest::Grey(856, 540, 225);
     auto paint = [&card](const tagRECT& r) {
@@ -84,7 +85,8 @@ inline CRawImage FrontFace() {
             for (int64_t x = r.left; x < r.right; ++x) card.m_ppRows[y][x] = 25;
     };
     for (int row = 0; row < 3; ++row)
-        for (const tagRECT& r : BlockRow(8, 150, 70 + row * 80, 20, 26, 8)) paint(r);
+        for (const tagRECT& r : BlockRow(8, 60, 40 + row * 80, 20, 26, 8)) paint(r);
+    for (const tagRECT& r : BlockRow(26, 60, 280, 20, 26, 8)) paint(r);
     for (const tagRECT& r : BlockRow(18, 302, 442, 17, 29, 4)) paint(r);
     return card;
 }
