@@ -80,26 +80,20 @@ bool CConfirmRURuzuCorners::judgeBlockOverlap(libIPLayout::TextLineInfo line, in
     } else {
         return false;
     }
-    const bool horizontal = orientation == 4;
+    // Told for horizontal lines (code 4); vertical lines exchange x and y.
+    const bool h = orientation == 4;
+    auto lo = [h](const tagRECT& r) { return static_cast<int>(h ? r.left : r.top); };
+    auto hi = [h](const tagRECT& r) { return static_cast<int>(h ? r.right : r.bottom); };
+    auto crossLo = [h](const tagRECT& r) { return static_cast<int>(h ? r.top : r.left); };
+    auto crossHi = [h](const tagRECT& r) { return static_cast<int>(h ? r.bottom : r.right); };
     for (size_t k = 0; k < 3 && k + 1 < n; ++k) {
         const tagRECT& A = r[k];
         const tagRECT& B = r[k + 1];
-        if (horizontal) {
-            if (static_cast<int>(B.left - A.left) < std::min(Width(A), Width(B))) return true;
-            if (n <= 3) {
-                const int offset = std::abs(static_cast<int>((A.top + A.bottom) - (B.top + B.bottom))) >> 1;
-                const int gap = std::min(std::abs(static_cast<int>(A.bottom - B.top)),
-                                         std::abs(static_cast<int>(B.bottom - A.top)));
-                if (offset > gap) return true;
-            }
-        } else {
-            if (static_cast<int>(B.top - A.top) < std::min(Height(A), Height(B))) return true;
-            if (n <= 3) {
-                const int offset = std::abs(static_cast<int>((A.left + A.right) - (B.left + B.right))) >> 1;
-                const int gap = std::min(std::abs(static_cast<int>(A.right - B.left)),
-                                         std::abs(static_cast<int>(B.right - A.left)));
-                if (offset > gap) return true;
-            }
+        if (lo(B) - lo(A) < std::min(hi(A) - lo(A), hi(B) - lo(B))) return true;
+        if (n <= 3) {
+            const int offset = std::abs((crossLo(A) + crossHi(A)) - (crossLo(B) + crossHi(B))) >> 1;
+            const int gap = std::min(std::abs(crossHi(A) - crossLo(B)), std::abs(crossHi(B) - crossLo(A)));
+            if (offset > gap) return true;
         }
     }
     return false;

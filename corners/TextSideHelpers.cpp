@@ -33,6 +33,24 @@ int HorizontalDeviation(int a) {
     return std::min(std::abs(a - 180), std::abs(a - 360));
 }
 
+// The chosen line of a list, or none.
+const LIINE_INFO* Chosen(const Lines& lines, int index) { return index >= 0 ? &lines[index] : nullptr; }
+
+// The crossings left x top, right x top, left x bottom, right x bottom of the chosen lines, in
+// that order, each only when both lines were chosen: visit(i, crossed, x, y) with crossed false
+// for parallel lines; visit answers false to stop.
+template <typename Visit>
+void ForEachCrossing(const LIINE_INFO* L, const LIINE_INFO* T, const LIINE_INFO* R, const LIINE_INFO* B, Visit visit) {
+    const std::pair<const LIINE_INFO*, const LIINE_INFO*> pairs[4] = {{L, T}, {R, T}, {L, B}, {R, B}};
+    for (int i = 0; i < 4; ++i) {
+        if (!pairs[i].first || !pairs[i].second) continue;
+        int x = 0, y = 0;
+        const bool crossed = corners::CrossLines(pairs[i].first->ptStart, pairs[i].first->ptEnd,
+                                                 pairs[i].second->ptStart, pairs[i].second->ptEnd, x, y);
+        if (!visit(i, crossed, x, y)) return;
+    }
+}
+
 // A tilted top or bottom line whose crossings with both chosen side lines are tested.
 bool TiltedAcross(int a) { return a > 4 && (a < 176 || (a >= 185 && a <= 355)); }
 
@@ -132,22 +150,14 @@ void CConfirmRURuzuCorners::GetLineCorners(std::vector<tagRECT>& number, TextRow
         },
         [&](const LIINE_INFO& x) { return std::llabs(MidY(x) - refY); }, HorizontalDeviation);
 
-    const LIINE_INFO* L = li >= 0 ? &left[li] : nullptr;
-    const LIINE_INFO* R = ri >= 0 ? &right[ri] : nullptr;
-    const LIINE_INFO* Tp = ti >= 0 ? &top[ti] : nullptr;
-    const LIINE_INFO* B = bi >= 0 ? &bottom[bi] : nullptr;
-    const std::pair<const LIINE_INFO*, const LIINE_INFO*> pairs[4] = {{L, Tp}, {R, Tp}, {L, B}, {R, B}};
-    for (int i = 0; i < 4; ++i) {
-        if (!pairs[i].first || !pairs[i].second) continue;
-        int x = -1, y = -1;
-        if (!corners::CrossLines(pairs[i].first->ptStart, pairs[i].first->ptEnd, pairs[i].second->ptStart,
-                                 pairs[i].second->ptEnd, x, y))
-            return;
-        if (x < 0 || y < 0 || x >= m_nImgWidth || y >= m_nImgHeight) return;
-        const int slot = m_nDirect == 0 ? i : 3 - i;
-        corners[slot] = tagPOINT{x, y};
-        flags[slot] = 1;
-    }
+    ForEachCrossing(Chosen(left, li), Chosen(top, ti), Chosen(right, ri), Chosen(bottom, bi),
+                    [&](int i, bool crossed, int x, int y) {
+                        if (!crossed || x < 0 || y < 0 || x >= m_nImgWidth || y >= m_nImgHeight) return false;
+                        const int slot = m_nDirect == 0 ? i : 3 - i;
+                        corners[slot] = tagPOINT{x, y};
+                        flags[slot] = 1;
+                        return true;
+                    });
 }
 
 void CConfirmRURuzuCorners::GetBackLineCorners(Lines& left, Lines& top, Lines& right, Lines& bottom, TextRows& rows,
@@ -166,24 +176,16 @@ void CConfirmRURuzuCorners::GetBackLineCorners(Lines& left, Lines& top, Lines& r
     const int ri = longest(right, [&](const LIINE_INFO& x) { return modes[2] != 1 || MidX(x) >= T.right; });
     const int ti = longest(top, [&](const LIINE_INFO& x) { return modes[1] != 1 || T.top >= MidY(x); });
     const int bi = longest(bottom, [&](const LIINE_INFO& x) { return modes[3] != 1 || MidY(x) >= T.bottom; });
-    const LIINE_INFO* L = li >= 0 ? &left[li] : nullptr;
-    const LIINE_INFO* R = ri >= 0 ? &right[ri] : nullptr;
-    const LIINE_INFO* Tp = ti >= 0 ? &top[ti] : nullptr;
-    const LIINE_INFO* B = bi >= 0 ? &bottom[bi] : nullptr;
-    const std::pair<const LIINE_INFO*, const LIINE_INFO*> pairs[4] = {{L, Tp}, {R, Tp}, {L, B}, {R, B}};
-    for (int i = 0; i < 4; ++i) {
-        if (!pairs[i].first || !pairs[i].second) continue;
-        int x = 0, y = 0;
-        if (!corners::CrossLines(pairs[i].first->ptStart, pairs[i].first->ptEnd, pairs[i].second->ptStart,
-                                 pairs[i].second->ptEnd, x, y)) {
-            x = y = 0;
-        }
-        x = std::min(std::max(x, 0), std::max(m_nImgWidth - 1, 0));
-        y = std::min(std::max(y, 0), std::max(m_nImgHeight - 1, 0));
-        const int slot = m_nDirect == 0 ? i : 3 - i;
-        corners[slot] = tagPOINT{x, y};
-        flags[slot] = 1;
-    }
+    ForEachCrossing(Chosen(left, li), Chosen(top, ti), Chosen(right, ri), Chosen(bottom, bi),
+                    [&](int i, bool crossed, int x, int y) {
+                        if (!crossed) x = y = 0;
+                        x = std::min(std::max(x, 0), std::max(m_nImgWidth - 1, 0));
+                        y = std::min(std::max(y, 0), std::max(m_nImgHeight - 1, 0));
+                        const int slot = m_nDirect == 0 ? i : 3 - i;
+                        corners[slot] = tagPOINT{x, y};
+                        flags[slot] = 1;
+                        return true;
+                    });
 }
 
 // ---- corner hints from the text column at the card's edge ----

@@ -149,38 +149,17 @@ TEST(RegionRatioRoad, CornerStepAgainstTheOuterRectangle) {
 TEST(RegionRatioRoad, PhotographedFronts) {
     textroad::RoadScope scope;
     corners::SetSideLinePort(nullptr);
-    const CRawImage card = textroad::FrontFace();
-    const struct {
-        double degrees;
-        bool aboutX;
-    } poses[] = {{0, false}, {10, false}, {-15, false}, {15, true}};
-    for (const auto& pose : poses) {
-        double c[4][2];
-        textroad::TiltedCorners(500, 400, 600, pose.degrees, pose.aboutX, 2.0, c);
-        CRawImage photo = testsupport::WarpCardPhoto(card, 1000, 800, 8, c, 70);
-        double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
-        for (const auto& p : c) {
-            l = std::min(l, p[0]);
-            t = std::min(t, p[1]);
-            r = std::max(r, p[0]);
-            b = std::max(b, p[1]);
-        }
-        const double w = r - l, h = b - t;
-        ROI_Select_Region_ratio cardRatio{l / 1000, t / 800, r / 1000, b / 800};
-        ROI_Select_Region_ratio inner{(l + w / 8) / 1000, (t + h / 8) / 800, (r - w / 8) / 1000, (b - h / 8) / 800};
-        ROI_Select_Region_ratio outer{(l - w / 8) / 1000, (t - h / 8) / 800, (r + w / 8) / 1000, (b + h / 8) / 800};
-        CConfirmRURuzuCorners engine;
-        const int status = engine.FindCornersEX(photo, 3, false, &cardRatio, &inner, &outer, false);
-        std::vector<tagPOINT> found;
-        engine.GetFourCorners(found);
-        double worst = found.size() == 4 ? 0 : 1e9;
-        for (size_t i = 0; i < found.size() && i < 4; ++i)
-            worst = std::max({worst, std::fabs(found[i].x - c[i][0]), std::fabs(found[i].y - c[i][1])});
-        std::printf("region-ratio road, %+.0f degrees about %s: status %d, worst corner error %.1f px\n", pose.degrees,
-                    pose.aboutX ? "x" : "y", status, worst);
-        EXPECT_EQ(status, 3);
-        EXPECT_LE(worst, 4.0);
-    }
+    // Card, inner and outer records: the card's box, and the box shrunk and grown by an eighth.
+    textroad::ExpectPhotographedFronts(
+        "region-ratio road", {{0, false}, {10, false}, {-15, false}, {15, true}}, 3,
+        [](CConfirmRURuzuCorners& engine, CRawImage& photo, const double (&c)[4][2]) {
+            const tagRECT box = textroad::Around(c);
+            const double l = box.left, t = box.top, r = box.right, b = box.bottom, w = r - l, h = b - t;
+            ROI_Select_Region_ratio card{l / 1000, t / 800, r / 1000, b / 800};
+            ROI_Select_Region_ratio inner{(l + w / 8) / 1000, (t + h / 8) / 800, (r - w / 8) / 1000, (b - h / 8) / 800};
+            ROI_Select_Region_ratio outer{(l - w / 8) / 1000, (t - h / 8) / 800, (r + w / 8) / 1000, (b + h / 8) / 800};
+            return engine.FindCornersEX(photo, 3, false, &card, &inner, &outer, false);
+        });
 }
 
 }  // namespace

@@ -163,53 +163,18 @@ TEST(TextLineRoad, RoadFailures) {
 
 // ---- photographed fronts ----
 
-struct Pose {
-    double degrees;
-    bool aboutX;
-};
-
-const Pose kPoses[] = {{0, false}, {8, false}, {-8, false}, {15, false}, {-15, false}, {15, true}, {-15, true}};
-
-// The rough rectangle around the card's corners.
-tagRECT Around(const double (&c)[4][2]) {
-    double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
-    for (const auto& p : c) {
-        l = std::min(l, p[0]);
-        t = std::min(t, p[1]);
-        r = std::max(r, p[0]);
-        b = std::max(b, p[1]);
-    }
-    return Rect(static_cast<int64_t>(l), static_cast<int64_t>(t), static_cast<int64_t>(r), static_cast<int64_t>(b));
-}
-
-double WorstError(const std::vector<tagPOINT>& found, const double (&c)[4][2]) {
-    if (found.size() != 4) return 1e9;
-    double worst = 0;
-    for (int i = 0; i < 4; ++i)
-        worst = std::max({worst, std::fabs(found[i].x - c[i][0]), std::fabs(found[i].y - c[i][1])});
-    return worst;
-}
+using textroad::Around;
+using textroad::WorstError;
 
 TEST(TextLineRoad, PhotographedFrontsWithinFourPixels) {
     textroad::RoadScope scope;
-    scope.lines.real = false;
     corners::SetSideLinePort(nullptr);  // the real a-contrario detector
     scope.recog.script = u"公民";
-    const CRawImage card = textroad::FrontFace();
-    for (const Pose& pose : kPoses) {
-        double c[4][2];
-        textroad::TiltedCorners(500, 400, 600, pose.degrees, pose.aboutX, 2.0, c);
-        CRawImage photo = testsupport::WarpCardPhoto(card, 1000, 800, 8, c, 70);
-        CConfirmRURuzuCorners engine;
-        const int status = engine.FindCorners(photo, Around(c), 4, false);
-        std::vector<tagPOINT> found;
-        engine.GetFourCorners(found);
-        const double worst = WorstError(found, c);
-        std::printf("text-line road, %+.0f degrees about %s: status %d, worst corner error %.1f px\n", pose.degrees,
-                    pose.aboutX ? "x" : "y", status, worst);
-        EXPECT_EQ(status, 4) << pose.degrees;
-        EXPECT_LE(worst, 4.0) << pose.degrees;
-    }
+    textroad::ExpectPhotographedFronts(
+        "text-line road", {{0, false}, {8, false}, {-8, false}, {15, false}, {-15, false}, {15, true}, {-15, true}}, 4,
+        [](CConfirmRURuzuCorners& engine, CRawImage& photo, const double (&c)[4][2]) {
+            return engine.FindCorners(photo, Around(c), 4, false);
+        });
 }
 
 TEST(TextLineRoad, UpsideDownFrontAndPhotographedBack) {

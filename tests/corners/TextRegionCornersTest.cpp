@@ -114,34 +114,11 @@ TEST(TextRegionRoad, Answers) {
 TEST(TextRegionRoad, PhotographedFrontsOnAFreshObject) {
     textroad::RoadScope scope;
     corners::SetSideLinePort(nullptr);
-    const CRawImage card = textroad::FrontFace();
-    const struct {
-        double degrees;
-        bool aboutX;
-    } poses[] = {{0, false}, {8, false}, {15, false}, {-15, false}, {15, true}, {-15, true}};
-    for (const auto& pose : poses) {
-        double c[4][2];
-        textroad::TiltedCorners(500, 400, 600, pose.degrees, pose.aboutX, 2.0, c);
-        CRawImage photo = testsupport::WarpCardPhoto(card, 1000, 800, 8, c, 70);
-        double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
-        for (const auto& p : c) {
-            l = std::min(l, p[0]);
-            t = std::min(t, p[1]);
-            r = std::max(r, p[0]);
-            b = std::max(b, p[1]);
-        }
-        CConfirmRURuzuCorners engine;
-        const int status = engine.FindCornersEX(photo, Rect(int64_t(l), int64_t(t), int64_t(r), int64_t(b)), 0, false);
-        std::vector<tagPOINT> found;
-        engine.GetFourCorners(found);
-        double worst = found.size() == 4 ? 0 : 1e9;
-        for (size_t i = 0; i < found.size() && i < 4; ++i)
-            worst = std::max({worst, std::fabs(found[i].x - c[i][0]), std::fabs(found[i].y - c[i][1])});
-        std::printf("text-region road, %+.0f degrees about %s: status %d, worst corner error %.1f px\n", pose.degrees,
-                    pose.aboutX ? "x" : "y", status, worst);
-        EXPECT_EQ(status, 3);
-        EXPECT_LE(worst, 4.0);
-    }
+    textroad::ExpectPhotographedFronts(
+        "text-region road", {{0, false}, {8, false}, {15, false}, {-15, false}, {15, true}, {-15, true}}, 3,
+        [](CConfirmRURuzuCorners& engine, CRawImage& photo, const double (&c)[4][2]) {
+            return engine.FindCornersEX(photo, textroad::Around(c), 0, false);
+        });
 }
 
 }  // namespace

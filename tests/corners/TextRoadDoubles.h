@@ -3,7 +3,11 @@
 // number row, text rows and corners are known.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "CornerDoubles.h"
@@ -109,6 +113,54 @@ inline void TiltedCorners(double cx, double cy, double w, double degrees, bool a
         }
         corners[i][0] = cx + x * f / (f + z);
         corners[i][1] = cy + y * f / (f + z);
+    }
+}
+
+// The rough rectangle around a card's corners.
+inline tagRECT Around(const double (&c)[4][2]) {
+    double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+    for (const auto& p : c) {
+        l = std::min(l, p[0]);
+        t = std::min(t, p[1]);
+        r = std::max(r, p[0]);
+        b = std::max(b, p[1]);
+    }
+    return Rect(static_cast<int64_t>(l), static_cast<int64_t>(t), static_cast<int64_t>(r), static_cast<int64_t>(b));
+}
+
+// The largest coordinate error of four found corners (1e9 when there are not four).
+inline double WorstError(const std::vector<tagPOINT>& found, const double (&c)[4][2]) {
+    if (found.size() != 4) return 1e9;
+    double worst = 0;
+    for (int i = 0; i < 4; ++i)
+        worst = std::max({worst, std::fabs(found[i].x - c[i][0]), std::fabs(found[i].y - c[i][1])});
+    return worst;
+}
+
+struct Pose {
+    double degrees;
+    bool aboutX;
+};
+
+// FrontFace photographed (1000 x 800, card 600 wide, camera two card widths away) at each pose;
+// road(engine, photo, corners) runs a corner road on a fresh engine.  Each pose must answer
+// `status` with corners within 4 pixels; the errors are printed as the road's measure.
+template <typename Road>
+void ExpectPhotographedFronts(const char* name, const std::vector<Pose>& poses, int status, Road road) {
+    const CRawImage card = FrontFace();
+    for (const Pose& pose : poses) {
+        double c[4][2];
+        TiltedCorners(500, 400, 600, pose.degrees, pose.aboutX, 2.0, c);
+        CRawImage photo = testsupport::WarpCardPhoto(card, 1000, 800, 8, c, 70);
+        CConfirmRURuzuCorners engine;
+        const int answer = road(engine, photo, c);
+        std::vector<tagPOINT> found;
+        engine.GetFourCorners(found);
+        const double worst = WorstError(found, c);
+        std::printf("%s, %+.0f degrees about %s: status %d, worst corner error %.1f px\n", name, pose.degrees,
+                    pose.aboutX ? "x" : "y", answer, worst);
+        EXPECT_EQ(answer, status) << pose.degrees;
+        EXPECT_LE(worst, 4.0) << pose.degrees;
     }
 }
 
