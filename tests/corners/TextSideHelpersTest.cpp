@@ -221,4 +221,25 @@ TEST(TextSideHelpers, TextRowsOfARegion) {
     EXPECT_TRUE(near.empty());
 }
 
+TEST(TextSideHelpers, TextCornersFromTheLeftColumn) {
+    CConfirmRURuzuCorners engine = Engine(0);
+    CConfirmRURuzuCorners::TextRows rows;
+    for (int64_t top : {50, 150, 250, 350}) rows.push_back(BlockRow(5, 30, top, 20, 26, 8));
+    tagPOINT points[5] = {};
+    int flags[5] = {0, 0, 0, 0, 0};
+    engine.GetTextCorners(rows, Rect(0, 0, 800, 500), points, flags);
+    // The column at x = 30: three rows give points 0 to 2, the row in the lower third point 4.
+    EXPECT_EQ(flags[0] + flags[1] + flags[2] + flags[4], 4);
+    EXPECT_EQ(flags[3], 0);
+    EXPECT_EQ(points[0].x, 40);
+    EXPECT_EQ(points[0].y, 63);
+    EXPECT_EQ(points[2].y, 263);
+    EXPECT_EQ(points[4].y, 363);
+    // Too few blocks: nothing.
+    CConfirmRURuzuCorners::TextRows few{BlockRow(5, 30, 50, 20, 26, 8)};
+    int none[5] = {0, 0, 0, 0, 0};
+    engine.GetTextCorners(few, Rect(0, 0, 800, 500), points, none);
+    EXPECT_EQ(none[0] + none[4], 0);
+}
+
 }  // namespace
