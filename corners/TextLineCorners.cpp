@@ -31,11 +31,11 @@ int SideCheckStatus(int answer) {
 }  // namespace
 
 int CConfirmRURuzuCorners::FindCorners(CRawImage& image, tagRECT rect, int sideMode, bool upsideDown) {
-    if (sideMode != 0 && sideMode != 4 && sideMode != 5) return -1;
     CRawImage grey, binary;
     corners::MakeWorkImages(image, 15, grey, binary);
     m_nImgWidth = image.m_nWidth;
     m_nImgHeight = image.m_nHeight;
+    if (sideMode != 0 && sideMode != 4 && sideMode != 5) return -1;
     std::vector<tagRECT> number, blocks;
     TextRows rows;
     FindIDRegion(binary, rect, number, rows, blocks);
