@@ -65,6 +65,12 @@ TEST(TextRegionRoad, SideLineChoice) {
     EXPECT_TRUE(engine.selectLeftOrRightLine(index, sides, T, 0, 12, 0));
     EXPECT_EQ(index, 1);
 
+    // With a wide tolerance a line in the first window at or below the tolerance has no deviation
+    // of its own: the first such line counts as the least straight.
+    Lines wide{Line(90, 50, 100, 350, 50, 300), Line(80, 100, 80, 300, 90, 200)};
+    EXPECT_TRUE(engine.selectLeftOrRightLine(index, wide, T, 0, 60, 0));
+    EXPECT_EQ(index, 1);
+
     // A 170-degree top line whose crossing with the left line lies 21 below T.top is skipped
     // (upright), at 20 below it is kept; a 3-degree line gets deviation 3.
     const LIINE_INFO left = Line(100, 0, 100, 700, 90, 700), right = Line(600, 0, 600, 700, 90, 700);
@@ -109,6 +115,21 @@ TEST(TextRegionRoad, Answers) {
     EXPECT_EQ(engine.FindCornersEX(blank, Rect(100, 100, 500, 300), 0, false), -102);
     scope.orientation.direct = 0;
     EXPECT_EQ(engine.FindCornersEX(blank, Rect(100, 100, 500, 300), 0, false), -103);
+}
+
+TEST(TextRegionRoad, SearchRectanglesTheCallerPreparedStay) {
+    textroad::RoadScope scope;
+    corners::SetSideLinePort(nullptr);
+    double c[4][2];
+    textroad::TiltedCorners(500, 400, 600, 0, false, 2.0, c);
+    CRawImage photo = testsupport::WarpCardPhoto(textroad::FrontFace(), 1000, 800, 8, c, 70);
+    // Rectangles prepared around a small box: the corners fall outside the outer rectangle.
+    CConfirmRURuzuCorners engine;
+    engine.VsGetMaxMinRegions(photo, Rect(400, 300, 600, 500));
+    const int status = engine.FindCornersEX(photo, textroad::Around(c), 0, false);
+    EXPECT_LE(status, -116);
+    EXPECT_GE(status, -119);
+    EXPECT_EQ(engine.m_rcOuter.left, 275);
 }
 
 TEST(TextRegionRoad, PhotographedFrontsOnAFreshObject) {
