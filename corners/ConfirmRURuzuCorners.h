@@ -24,6 +24,7 @@
 // them with ResetStatics.
 #pragma once
 
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,17 @@
 #include "detect/QXLineDetector.h"
 #include "detect/layout/AutoLayout.h"
 #include "foundation/image/RawImage.h"
+
+// A rectangle as fractions of the image's width (left, right) and height (top, bottom).
+struct ROI_Select_Region_ratio {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
+// Which corner of a card a point stands for.
+enum RegionLocationType { REGION_LEFT_TOP = 0, REGION_RIGHT_TOP = 1, REGION_LEFT_BOTTOM = 2, REGION_RIGHT_BOTTOM = 3 };
 
 class CConfirmRURuzuCorners {
 public:
@@ -205,6 +217,147 @@ public:
     bool IsErasePassportLine(LIINE_INFO line, tagRECT* rect, int a, int b, int side);
     // The angular deviation a side selection writes beside a line's score.
     static int& LineDeviation(LIINE_INFO& line) { return line.nExtra2; }
+
+    // ---- text-line family (TextLineRegion.cpp, TextRectSideLines.cpp, TextLineCorners.cpp,
+    //      TextSideHelpers.cpp), region roads (RegionRatioCorners.cpp, TextRegionCorners.cpp) and
+    //      border-line linking (BorderLineLinking.cpp) ----
+    // Direction, text region and comparators.
+    using TextLines = std::vector<libIPLayout::TextLineInfo>;
+    // 4 when horizontal text lines dominate, else 5; adds the mean line size to the members.
+    int judgetCardHorOrVer(const libIPLayout::CAutoLayout& layout, TextLines& lines);
+    void deleteLine(TextLines& lines, int orientation);
+    bool judgeBlockOverlap(libIPLayout::TextLineInfo line, int orientation);
+    bool confirmTextLineRegion(tagRECT& region, TextLines& lines, int code, bool overlap, int meanHeight,
+                               int meanWidth);
+    bool confirmTextRegion(const std::vector<tagRECT>& rects, bool horizontal, tagRECT& region, int meanHeight,
+                           int meanWidth);
+    int confirmCardDirect(CRawImage& image, libIPLayout::CAutoLayout& layout, TextLines& lines);
+    int judgetCardDirect(CRawImage& image, int code);
+    int judgetCardDirectBc(CRawImage& image, int code);
+    static bool CompareLeft(const tagRECT& a, const tagRECT& b) { return a.left < b.left; }
+    static bool CompareRight(const tagRECT& a, const tagRECT& b) { return a.right > b.right; }
+    static bool CompareTop(const tagRECT& a, const tagRECT& b) { return a.top < b.top; }
+    static bool CompareBottom(const tagRECT& a, const tagRECT& b) { return a.bottom > b.bottom; }
+    static bool reSort_line_blocks(libIPLayout::TextLineInfo a, libIPLayout::TextLineInfo b) {
+        return a.vecCharRect.size() > b.vecCharRect.size();
+    }
+    static int mid(int a, int b, int c);
+
+    // ---- text-line family: side lines around a text rectangle ----
+    bool SelectLineForRURuzu(Lines& lines, tagRECT text, int side);
+    bool IsCardBackEx(TextRows rows, tagRECT region, bool turned);
+    bool SetEdgeLineInfo(LIINE_INFO& line, int side, const tagRECT& rect);
+    bool ReCalCrossPointPos(tagPOINT& a, tagPOINT& b, tagPOINT& c, tagPOINT& d, const tagRECT& rect);
+    void CalTextLineHeight(std::vector<tagRECT> rects, int& maxHeight, int& minHeight, int& meanHeight,
+                           std::vector<int>& kept, bool filter, float factor);
+
+    // ---- text-line road (status 4 front, 5 back) ----
+    int FindCorners(CRawImage& image, tagRECT rect, int sideMode, bool upsideDown);
+    int FindIDRegion(CRawImage& binary, tagRECT rect, std::vector<tagRECT>& number, TextRows& rows,
+                     std::vector<tagRECT>& blocks);
+    void CalIDPos(CRawImage& image, std::vector<tagRECT>& blocks, std::vector<tagRECT>& number, int middleY,
+                  TextRows& rows);
+    int CalWordLinePos(double* profile, int n, int width, std::vector<tagRECT>& bands);
+    int FindFrontCorners(CRawImage& grey, CRawImage& unused, tagRECT rect, bool upsideDown,
+                         std::vector<tagRECT> number, TextRows& rows);
+    int FindBackCorners(CRawImage& grey, CRawImage& unused, tagRECT rect, bool unusedFlag,
+                        std::vector<tagRECT> blocks);
+    void CalCardDirect(std::vector<tagRECT>& number, tagRECT rect);
+    void CalCardRegionByID(std::vector<tagRECT>& number, int W, int H, tagRECT& region);
+    void GetLineCornersEX(std::vector<tagRECT>& number, TextRows& rows, tagRECT region, Lines& left, Lines& top,
+                          Lines& right, Lines& bottom, int* unused, tagPOINT* corners, int* flags,
+                          CRawImage* unusedImage);
+    void FindTextLineSide(TextRows& rows, std::vector<tagRECT>& number, tagRECT region, tagRECT& text);
+    bool JudgeCardBackDirect(CRawImage image, tagRECT rect, std::vector<tagRECT> blocks);
+    void GetBackLineCornersEx(Lines& left, Lines& top, Lines& right, Lines& bottom, tagRECT imageRect,
+                              tagRECT cardRect, int* unused, tagPOINT* corners, int* flags);
+    bool SelectLineForRURuzu_Back(Lines& lines, tagRECT imageRect, tagRECT cardRect, int side);
+    bool IsCardBack(TextRows& rows, tagRECT rect, bool turned);
+    bool IsCardBack(TextRows& rows, int direction);
+    // The four corners of the best side lines in the card's order (see GetLineCornersEX).
+    bool CornersOfSides(const Lines& left, const Lines& top, const Lines& right, const Lines& bottom,
+                        tagPOINT* corners, int* flags);
+    // The key-word side check of the text-line road on this call's four corners.
+    int SideCheck(CRawImage& grey, tagRECT* numberRect, const tagPOINT* corners, int side);
+    // The card back's two label rows: 0 upright, 2 turned, -1 not found (see IsCardBack).
+    int LabelRowsTurn(const TextRows& rows, tagRECT rect, bool turned, bool lowerMustPair);
+
+    // ---- text-line family: text-side corner helpers ----
+    void GetLineCorners(std::vector<tagRECT>& number, TextRows& rows, tagRECT card, Lines& left, Lines& top,
+                        Lines& right, Lines& bottom, int* modes, tagPOINT* corners, int* flags);
+    void GetBackLineCorners(Lines& left, Lines& top, Lines& right, Lines& bottom, TextRows& rows, tagRECT unused,
+                            int* modes, tagPOINT* corners, int* flags);
+    void GetTextCorners(TextRows& rows, tagRECT card, tagPOINT* points, int* flags);
+    bool FindSidePos(TextRows& rows, tagRECT card, std::vector<tagRECT>& side);
+    void JudgeTextRegionValid(TextRows& rows, tagRECT card, std::vector<tagRECT>& sideRects);
+    void CalTextCornersNum(TextRows& rows, tagRECT card, std::vector<tagPOINT>& textPoints, tagPOINT* points,
+                           int* flags);
+    void SortCorners(std::vector<tagRECT>& number, tagPOINT* textPoints, int* textFlags, tagPOINT* points,
+                     int* flags);
+    bool SelectFourCorners(tagPOINT* points, int* flags);
+    bool CheckPointValidEX(tagPOINT& point, tagRECT* rect, bool useRect, RegionLocationType location);
+    void GetLineRegion(Lines& left, Lines& top, Lines& right, Lines& bottom, tagRECT& bounds);
+    void AnalyseConnect(CRawImage& image, tagRECT rect, TextRows& rows);
+    void FindBackTextSide(TextRows& rows, tagRECT& text);
+    bool DetectSideLine(CRawImage& image, tagRECT rect, Lines& left, Lines& top, Lines& right, Lines& bottom,
+                        int* status);
+    bool RTDetectSideLine(CRawImage& image, Lines& horizontal, Lines& vertical);
+    void GetRURuzuNumbRegion(std::vector<tagRECT>& number, tagRECT& rect);
+    bool CalIDRegionElem(std::vector<tagRECT>& rects, int& runnerHeight, int& runnerWidth, int& meanWidth,
+                         int& meanHeight);
+    // The length-and-straightness choice of the text roads: a line longer than 2/5 of the size that
+    // is straighter than the choice replaces it once the choice is longer than half the size;
+    // otherwise a longer line does.
+    struct LengthChoice {
+        int index = -1;
+        int bestLength = INT_MIN;
+        int bestDeviation = INT_MAX;
+        void Offer(int i, int length, int deviation, int size);
+    };
+
+    // ---- region-ratio roads ----
+    int FindCornersEX(CRawImage& image, int kind, bool unused, ROI_Select_Region_ratio* card,
+                      ROI_Select_Region_ratio* inner, ROI_Select_Region_ratio* outer, bool upsideDown);
+    int FindCornersBC(CRawImage& image, int kind, bool unused, ROI_Select_Region_ratio* card,
+                      ROI_Select_Region_ratio* inner, ROI_Select_Region_ratio* outer, bool unusedFlag);
+    bool GetSelectRect(tagRECT& rect, int W, int H, const ROI_Select_Region_ratio* ratio);
+    double calCardAngle(libIPLayout::CAutoLayout& layout, int direct);
+    void adjustRegionEdge(tagRECT& region, tagRECT text, TextLines lines, int kind);
+    bool selectFourEdgeLine(Lines& out, const Lines& candidates, const tagRECT& reference, int unused, int tolerance,
+                            int side);
+    bool calLineScore(Lines& lines, const tagRECT& reference, int unused, int tolerance, int side, bool filter);
+    bool filterFourEdgeLine(Lines& left, Lines& right, Lines& top, Lines& bottom);
+    void filterSingleEdgeLine(Lines& out, const Lines& candidates, tagRECT reference, float unused, int side);
+    bool judgeSelectLine(const Lines& lines);
+    int calLineInterAngle(LIINE_INFO line, int side);
+    int confirmCardCorner(std::vector<tagPOINT>& corners, LIINE_INFO left, LIINE_INFO right, LIINE_INFO top,
+                          LIINE_INFO bottom, int unused, bool shift);
+    // The two region-ratio roads; the business-card road judges direction with its own judge.
+    int RatioRoad(CRawImage& image, int kind, ROI_Select_Region_ratio* card, ROI_Select_Region_ratio* inner,
+                  ROI_Select_Region_ratio* outer, bool upsideDown, bool businessCard);
+
+    // ---- text-region road (status 3) ----
+    int FindCornersEX(CRawImage& image, tagRECT rect, int unused, bool unusedFlag);
+    int selectLine(Lines& chosen, const tagRECT& text, const Lines& left, const Lines& top, const Lines& right,
+                   const Lines& bottom, int tolerance, int direct);
+    bool selectLeftOrRightLine(int& index, const Lines& lines, const tagRECT& text, int unusedA, int tolerance,
+                               int unusedB);
+    bool selectTopOrBottomLine(int& index, const Lines& lines, const LIINE_INFO& left, const LIINE_INFO& right,
+                               const tagRECT& text, int direct, int tolerance);
+    void adjustTextRegion(tagRECT& text, tagRECT card);
+    tagRECT expandROIRegion(const tagRECT& rect, int left, int right, int top, int bottom);
+    bool tranCoordinate(tagPOINT& point, tagRECT rect);
+    bool setXY_offScale(int n);
+    // The y where a line crosses a chosen side line (the corner roads' crossing rule); -1 for
+    // parallel lines.
+    static int SideCrossY(const LIINE_INFO& side, const LIINE_INFO& line);
+
+    // ---- border-line piece linking (lines in full-size pixels) ----
+    int DetectLines4BL(unsigned char** rows, int width, int height, Lines& horizontal, Lines& vertical);
+    int LinkHorLine(Lines& lines);
+    int LinkVerLine(Lines& lines);
+    int MergeHorLine(Lines& lines);
+    int MergeVerLine(Lines& lines);
 
     // ---- data ----
     int m_nDirect = -1;

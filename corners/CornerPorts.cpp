@@ -1,4 +1,5 @@
 #include "corners/CornerPorts.h"
+#include "corners/ConfirmRURuzuCorners.h"
 
 #include "detect/QXLineDetector.h"
 
@@ -31,10 +32,8 @@ bool OrientationPort::Auto180Judge(bool, CRawImage&, CRawImage&, CRawImage&, CRa
     return false;
 }
 bool OrientationPort::Auto180Judge2017(bool, CRawImage&, CRawImage&, CRawImage&, CRawImage&, int) { return false; }
-int OrientationPort::judgetCardHorOrVer(libIPLayout::CAutoLayout&, std::vector<libIPLayout::TextLineInfo>&) {
-    return -1;
-}
-void OrientationPort::deleteLine(std::vector<libIPLayout::TextLineInfo>&, int) {}
+int OrientationPort::JudgeDirect(CRawImage&, int) { return -1; }
+int OrientationPort::JudgeDirectExForRURuzuBack(CRawImage&, int, std::vector<tagRECT>&) { return -1; }
 
 int RecogPort::RecogKernerInit(int, int, int, int) { return 0; }
 int RecogPort::RecogChar(CRawImage&, OCR_RESULT&, tagRECT) { return -1; }
@@ -54,17 +53,16 @@ RecogPort& Recog() { return g_recog ? *g_recog : g_defaultRecog; }
 void SetSideLinePort(SideLinePort* port) { g_sideLines = port; }
 void SetOrientationPort(OrientationPort* port) { g_orientation = port; }
 void SetRecogPort(RecogPort* port) { g_recog = port; }
-int PassportTextPort::judgetCardHorOrVer(CConfirmRURuzuCorners&, const libIPLayout::CAutoLayout&,
+int PassportTextPort::judgetCardHorOrVer(CConfirmRURuzuCorners& engine, const libIPLayout::CAutoLayout& layout,
                                          std::vector<libIPLayout::TextLineInfo>& lines) {
-    lines.clear();
-    return -1;
+    return engine.judgetCardHorOrVer(layout, lines);
 }
-bool PassportTextPort::confirmTextLineRegion(CConfirmRURuzuCorners&, tagRECT& region,
-                                             std::vector<libIPLayout::TextLineInfo>&, int, bool, int, int) {
-    region = tagRECT{};
-    return false;
+bool PassportTextPort::confirmTextLineRegion(CConfirmRURuzuCorners& engine, tagRECT& region,
+                                             std::vector<libIPLayout::TextLineInfo>& lines, int code, bool overlap,
+                                             int meanHeight, int meanWidth) {
+    return engine.confirmTextLineRegion(region, lines, code, overlap, meanHeight, meanWidth);
 }
-int PassportTextPort::JudgeDirect(CRawImage&, int) { return -1; }
+int PassportTextPort::JudgeDirect(CRawImage& image, int mode) { return Orientation().JudgeDirect(image, mode); }
 
 namespace {
 PassportTextPort g_defaultPassportText;

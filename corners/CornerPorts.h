@@ -1,7 +1,6 @@
 // Seams through which the corner confirmation and the region checks reach services of other
 // subsystems that are connected later: the a-contrario side-line detector of the line detectors,
-// the orientation judge and the character reader of the image-processing interface, and the
-// text-line direction helpers of the text-line roads.
+// the orientation judge and the character reader of the image-processing interface.
 //
 // Each seam is an abstract class with a default that answers the service's failure ("no lines",
 // "could not judge", "nothing read").  The process holds one instance of each; Set* installs one
@@ -57,11 +56,11 @@ public:
                               CRawImage& binary, std::vector<tagRECT>& upright, std::vector<tagRECT>& turnedRects);
     virtual bool Auto180Judge2017(bool chevrons, CRawImage& whole, CRawImage& grey, CRawImage& turned,
                                   CRawImage& binary, int mode);
-    // 4 when horizontal text lines dominate, 5 otherwise, refilling lines; the default answers -1
-    // (not judged).
-    virtual int judgetCardHorOrVer(libIPLayout::CAutoLayout& layout, std::vector<libIPLayout::TextLineInfo>& lines);
-    // Drops the lines that do not run the judged way; the default keeps all.
-    virtual void deleteLine(std::vector<libIPLayout::TextLineInfo>& lines, int orientation);
+    // The general direction judge by hint (2: 0 or 2; 3: any of 0 to 3, possibly turning the image
+    // a quarter in place); the default answers -1 (not judged).
+    virtual int JudgeDirect(CRawImage& image, int hint);
+    // The direction of an identity card's back from its character blocks; default -1.
+    virtual int JudgeDirectExForRURuzuBack(CRawImage& image, int flag, std::vector<tagRECT>& blocks);
 };
 
 // The character reader of the image-processing interface.
@@ -75,8 +74,8 @@ public:
 };
 
 // The passport road's reach into the text-line helpers of the corner engine and into the
-// orientation judge of the image-processing interface.  The defaults answer failure: no text
-// lines (-1), no text region (false), no direction (-1).
+// orientation judge.  The defaults are the engine's own members and the orientation port's
+// judge; tests install scripted ones.
 class PassportTextPort {
 public:
     virtual ~PassportTextPort() = default;

@@ -251,11 +251,10 @@ int CConfirmRURuzuCorners::VsBCNewDirectY(CRawImage image) {
 int CConfirmRURuzuCorners::confirmCardDirectBc(CRawImage& grey, libIPLayout::CAutoLayout& layout,
                                                std::vector<libIPLayout::TextLineInfo>& lines) {
     lines.clear();
-    corners::OrientationPort& judge = corners::Orientation();
-    const int orientation = judge.judgetCardHorOrVer(layout, lines);
-    judge.deleteLine(lines, orientation);
+    const int orientation = judgetCardHorOrVer(layout, lines);
+    deleteLine(lines, orientation);
     if (grey.IsEmpty()) return -1;
-    return judge.JudgeDirectBc(grey, orientation == 5 ? 3 : 2);
+    return corners::Orientation().JudgeDirectBc(grey, orientation == 5 ? 3 : 2);
 }
 
 int CConfirmRURuzuCorners::VsOthersProcess(CRawImage region, std::vector<tagRECT>& components, TextRows& lines,

@@ -25,6 +25,10 @@ public:
         return CIPRotateImage().Evaluate180OrientationByCCN(image, turned, rects, upsideDown) == 1;
     }
     int JudgeDirectBc(CRawImage& grey, int hint) override { return CIPRotateImage().JudgeDirectBc(grey, hint); }
+    int JudgeDirect(CRawImage& image, int hint) override { return CIPRotateImage().JudgeDirect(image, hint); }
+    int JudgeDirectExForRURuzuBack(CRawImage& image, int flag, std::vector<tagRECT>& blocks) override {
+        return CIPRotateImage().JudgeDirectExForRURuzuBack(image, flag, blocks);
+    }
     // The components-only flag is the judge's m_bUseAllChars: no text-line pass.
     bool Auto180Judge(bool componentsOnly, CRawImage& whole, CRawImage& grey, CRawImage& turned, CRawImage& binary,
                       std::vector<tagRECT>& upright, std::vector<tagRECT>& turnedRects) override {
@@ -65,23 +69,15 @@ public:
     int JudgeDirectBc(CRawImage& image, int mode) override { return CIPRotateImage().JudgeDirectBc(image, mode); }
 };
 
-// The passport road's orientation index, on a fresh judge.
-class PassportDirection : public corners::PassportTextPort {
-public:
-    int JudgeDirect(CRawImage& image, int mode) override { return CIPRotateImage().JudgeDirect(image, mode); }
-};
-
 }  // namespace
 
 void ConnectCornerServices() {
     static OrientationJudge judge;
     static CharacterReader reader;
     static BorderDirection direction;
-    static PassportDirection passportDirection;
     corners::SetOrientationPort(&judge);
     corners::SetRecogPort(&reader);
     border::SetBorderJudge(&direction);
-    corners::SetPassportTextPort(&passportDirection);
 }
 
 }  // namespace ipapi

@@ -176,11 +176,22 @@ TEST(PassportRoadStatus, TinyImagesAndAMissingTextRegion) {
     CRawImage tiny;
     tiny.Init(2, 2, 8, 300);
     EXPECT_EQ(engine.FindCornersCloudOrMBPassport(tiny, 880, 620), -120);
-    // Without the engine's text-line helpers connected the road finds no text region.
-    corners::ResetCornerPorts();
+    // Text lines that enclose no region: no text region, the page untouched.
+    struct NoRegion : corners::PassportTextPort {
+        bool confirmTextLineRegion(CConfirmRURuzuCorners&, tagRECT& region, std::vector<libIPLayout::TextLineInfo>&,
+                                   int, bool, int, int) override {
+            region = tagRECT{};
+            return false;
+        }
+    } noRegion;
+    corners::SetPassportTextPort(&noRegion);
     CRawImage page = PageOnTable();
     EXPECT_EQ(CConfirmRURuzuCorners().FindCornersCloudOrMBPassport(page, 880, 620), -103);
     EXPECT_EQ(page.m_nWidth, 1400);
+    // The engine's own text-line helpers find the page.
+    corners::ResetCornerPorts();
+    EXPECT_EQ(CConfirmRURuzuCorners().FindCornersCloudOrMBPassport(page, 880, 620), 0);
+    EXPECT_EQ(page.m_nWidth, 880);
 }
 
 TEST_F(PassportRoad, WithoutZoneLinesTheInputGoesToTheFallbackUntouched) {
