@@ -1,0 +1,355 @@
+// The licence and business-card skew helpers and the Japanese driving-licence road: text-line
+// grouping and slopes, components beside lines, parallel-line distances, and the border finder
+// on a drawn licence turned by 3 degrees.
+#include <climits>
+#include <cmath>
+
+#include "CloudFixture.h"
+
+namespace {
+
+using cloudtest::CloudTest;
+using cloudtest::Line;
+using cloudtest::Plain;
+
+tagRECT Box(int64_t l, int64_t t, int64_t r, int64_t b) { return tagRECT{l, t, r, b}; }
+
+// A row of n boxes w x h, spaced by pitch, from (x, y).
+std::vector<tagRECT> Row(int x, int y, int n, int w, int h, int pitch) {
+    std::vector<tagRECT> boxes;
+    for (int i = 0; i < n; ++i) boxes.push_back(Box(x + i * pitch, y, x + i * pitch + w, y + h));
+    return boxes;
+}
+
+// A skew estimator that answers a fixed angle.
+class FixedAngle : public cardkinds::HelperPort {
+public:
+    float angle = 0.1f;
+    int calls = 0;
+    bool GetAngle(CCloudGeneral& engine, CRawImage&, CRawImage&) override {
+        ++calls;
+        engine.m_fAngle = angle;
+        return true;
+    }
+};
+
+// A rotation by `degrees` about `centre` followed by a shift: card coordinates to image pixels.
+struct Placement {
+    double degrees, cx, cy, dx, dy;
+    void Map(double u, double v, double& x, double& y) const {
+        const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+        x = cx + (u - cx) * c - (v - cy) * s + dx;
+        y = cy + (u - cx) * s + (v - cy) * c + dy;
+    }
+    tagPOINT Point(double u, double v) const {
+        double x, y;
+        Map(u, v, x, y);
+        return tagPOINT{int64_t(std::lround(x)), int64_t(std::lround(y))};
+    }
+    LIINE_INFO Segment(double u1, double v1, double u2, double v2) const {
+        LIINE_INFO l;
+        l.ptStart = Point(u1, v1);
+        l.ptEnd = Point(u2, v2);
+        return l;
+    }
+};
+
+// A drawn licence: a card of 856 x 540 whose text is nine rows of 19 blocks 18 x 22 (rows 55
+// apart from v = 40, columns 28 apart from u = 45), turned and placed on a 1-bit image.  The side
+// lines are the four borders plus the lines along the text's left, top and bottom edges and a
+// frame line at u = 650, as a line detector finds them (vertical left to right, horizontal top
+// to bottom).
+struct DrawnLicence {
+    CRawImage binary;
+    CCloudGeneral::Lines vertical, horizontal;
+    Placement place{3.0, 428, 270, 120, 120};
+};
+
+DrawnLicence MakeLicence() {
+    DrawnLicence d;
+    d.binary = Plain(1100, 800, 1, 0);
+    for (int row = 0; row < 9; ++row)
+        for (int col = 0; col < 19; ++col) {
+            const double u0 = 45 + 28 * col, v0 = 40 + 55 * row;
+            // Fill the turned block: every pixel (near it) whose card position lies inside it.
+            double bx, by;
+            d.place.Map(u0, v0, bx, by);
+            for (int y = int(by) - 30; y < int(by) + 40; ++y)
+                for (int x = int(bx) - 30; x < int(bx) + 40; ++x) {
+                    const Placement& p = d.place;
+                    const double a = -p.degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+                    const double X = x - p.dx - p.cx, Y = y - p.dy - p.cy;
+                    const double u = p.cx + X * c - Y * s, v = p.cy + X * s + Y * c;
+                    if (u >= u0 && u < u0 + 18 && v >= v0 && v < v0 + 22) d.binary.Setpointcolor(y, x, true);
+                }
+        }
+    const Placement& p = d.place;
+    d.vertical = {p.Segment(0, 10, 0, 530), p.Segment(45, 40, 45, 502), p.Segment(650, 100, 650, 400),
+                  p.Segment(856, 10, 856, 530)};
+    d.horizontal = {p.Segment(10, 0, 846, 0), p.Segment(45, 40, 577, 40), p.Segment(45, 502, 577, 502),
+                    p.Segment(10, 540, 846, 540)};
+    return d;
+}
+
+}  // namespace
+
+// ---- licence and business-card helpers -----------------------------------------------------
+
+TEST_F(CloudTest, NeighbouringBoxesFollowWhenSizeGapAndCentreAgree) {
+    CCloudGeneral engine;
+    const tagRECT previous = Box(0, 0, 10, 10);
+    struct Case {
+        tagRECT candidate;
+        bool follows;
+    };
+    const Case cases[] = {
+        {Box(12, 0, 22, 14), true},   // heights 10 and 14: |10 - 14| = 4 is below 5
+        {Box(12, 0, 22, 15), false},  // heights 10 and 15: 5 is not below 5
+        {Box(12, 0, 22, 19), false},  // height ratio 1.9 is above 1.8
+        {Box(12, 0, 31, 10), false},  // width ratio 1.9 is above 1.8
+        {Box(15, 0, 25, 10), true},   // 5 beyond the right edge: below trunc(0.6 x 10) = 6
+        {Box(16, 0, 26, 10), false},  // 6 beyond it: not below 6
+        {Box(12, 9, 22, 19), false},  // centres 9 apart: more than 0.8 x 10
+        {Box(0, 0, 0, 0), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine.JudgeIsValidNNC(previous, c.candidate, true), c.follows)
+            << c.candidate.left << "," << c.candidate.top << "," << c.candidate.right << "," << c.candidate.bottom;
+    // Vertical text: the same rules with widths and x.
+    EXPECT_TRUE(engine.JudgeIsValidNNC(Box(0, 0, 10, 10), Box(0, 12, 14, 22), false));
+    EXPECT_FALSE(engine.JudgeIsValidNNC(Box(0, 0, 10, 10), Box(0, 12, 15, 22), false));
+}
+
+TEST_F(CloudTest, HorizontalLinesKeepFourBoxesOrMoreLongestFirst) {
+    CCloudGeneral engine;
+    std::vector<tagRECT> boxes = Row(0, 0, 3, 10, 10, 14);  // three boxes: never a line
+    const auto five = Row(0, 100, 5, 10, 10, 14), four = Row(0, 200, 4, 10, 10, 14);
+    boxes.insert(boxes.end(), four.begin(), four.end());
+    boxes.insert(boxes.end(), five.begin(), five.end());
+    std::vector<std::vector<tagRECT>> lines{{Box(0, 0, 1, 1)}};
+    bool flag = false;
+    engine.GetValidHorTextLine(CRawImage(), boxes, lines, flag);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), 5u);
+    EXPECT_EQ(lines[1].size(), 4u);
+    EXPECT_EQ(lines[0].front().top, 100);
+}
+
+TEST_F(CloudTest, LicenceSkewIsTheMedianSlopeOfTheLongestLines) {
+    CCloudGeneral engine;
+    // A line from the centre of its first box to that of its last, rising `rise` over 100 pixels.
+    auto line = [](int rise) {
+        return std::vector<tagRECT>{Box(0, 100, 10, 110), Box(50, 100, 60, 110), Box(100, 100 - rise, 110, 110 - rise)};
+    };
+    float angle = 1.0f;
+    ASSERT_TRUE(engine.CalDVCardAngle({line(10), line(-5), line(2)}, true, angle));
+    EXPECT_FLOAT_EQ(angle, std::atan(0.02f));
+    ASSERT_TRUE(engine.CalDVCardAngle({line(-5), line(10)}, true, angle));
+    EXPECT_FLOAT_EQ(angle, std::atan(0.1f));  // the upper middle of two
+    // Only the first five lines count: the sixth cannot move the median.
+    ASSERT_TRUE(engine.CalDVCardAngle({line(1), line(2), line(3), line(4), line(5), line(-50)}, true, angle));
+    EXPECT_FLOAT_EQ(angle, std::atan(0.03f));
+}
+
+TEST_F(CloudTest, BusinessCardSkewCropsToTheCornersAndMeasures) {
+    FixedAngle helpers;
+    cardkinds::SetHelperPort(&helpers);
+    CCloudGeneral engine;
+    FOUR_POINTS corners;
+    corners.pt[0] = tagPOINT{50, 40};
+    corners.pt[1] = tagPOINT{350, 40};
+    corners.pt[2] = tagPOINT{50, 440};
+    corners.pt[3] = tagPOINT{350, 440};
+    CRawImage grey = Plain(500, 500), binary = Plain(500, 500, 1, 0);
+    bool tall = false;
+    float angle = 0.0f;
+    engine.PointGetBCAngleVV(grey, binary, corners, tall, angle);
+    EXPECT_TRUE(tall);
+    EXPECT_FLOAT_EQ(angle, 0.1f);
+    EXPECT_EQ(grey.m_nWidth, 300);
+    EXPECT_EQ(grey.m_nHeight, 400);
+
+    // Corners reaching the image's width: nothing is measured, both outputs are 0.
+    corners.pt[1].x = corners.pt[3].x = 500;
+    grey = Plain(500, 500);
+    tall = true;
+    angle = 1.0f;
+    engine.PointGetBCAngleVV(grey, binary, corners, tall, angle);
+    EXPECT_FALSE(tall);
+    EXPECT_EQ(angle, 0.0f);
+    EXPECT_EQ(grey.m_nWidth, 500);
+    EXPECT_EQ(helpers.calls, 1);
+    // An image without pixels leaves the outputs alone.
+    CRawImage none;
+    tall = true;
+    engine.PointGetBCAngleVV(none, binary, corners, tall, angle);
+    EXPECT_TRUE(tall);
+}
+
+// ---- Japanese driving licence --------------------------------------------------------------
+
+TEST_F(CloudTest, ComponentsBesideALineLieInItsBand) {
+    CCloudGeneral engine;
+    std::vector<tagRECT> near;
+    const LIINE_INFO vertical = Line(100, 0, 100, 500);
+    // A component 10 wide centred at x = 120 lies within 2 widths right of the line; at 121 not.
+    EXPECT_EQ(engine.GetNearRectCount(vertical, {Box(115, 245, 125, 255)}, 0, near), 1);
+    EXPECT_EQ(engine.GetNearRectCount(vertical, {Box(116, 245, 126, 255)}, 0, near), 0);
+    EXPECT_EQ(engine.GetNearRectCount(vertical, {Box(75, 245, 85, 255)}, 1, near), 1);
+    EXPECT_EQ(engine.GetNearRectCount(vertical, {Box(115, 505, 125, 515)}, 0, near), 0);  // beyond its end
+    // A flat line: below within w + h of the line's height at the centre.
+    const LIINE_INFO flat = Line(0, 100, 1000, 150);
+    EXPECT_EQ(engine.GetNearRectCount(flat, {Box(495, 135, 505, 145)}, 0, near), 1);  // line at 125, centre 140
+    EXPECT_EQ(engine.GetNearRectCount(flat, {Box(495, 135, 505, 145)}, 1, near), 0);
+    EXPECT_EQ(near.size(), 0u);
+}
+
+TEST_F(CloudTest, LineAnglesRunAnticlockwiseFromZeroTo179) {
+    CCloudGeneral engine;
+    struct Case {
+        LIINE_INFO line;
+        int angle;
+    };
+    const Case cases[] = {{Line(5, 0, 5, 100), 90},     {Line(0, 7, 100, 7), 0},     {Line(0, 100, 100, 0), 45},
+                          {Line(0, 0, 100, 100), 135}, {Line(0, 100, 1000, 80), 1}, {Line(0, 100, 1000, 120), 179}};
+    for (Case c : cases) {
+        EXPECT_EQ(engine.CalcLineAngle(c.line), c.angle);
+        EXPECT_EQ(c.line.nAngle, c.angle);
+    }
+}
+
+TEST_F(CloudTest, ParallelLineDistanceWrapsAt180) {
+    CCloudGeneral engine;
+    LIINE_INFO a = Line(0, 100, 1000, 80), b = Line(0, 200, 1000, 220);
+    // 1 and 179 degrees differ by 2: within a tolerance of 3 the distance is measured.
+    const int d = engine.CalcParallelLinesDist(a, b, 3);
+    EXPECT_NEAR(d, 100, 3);
+    EXPECT_EQ(a.nAngle, 1);
+    EXPECT_EQ(b.nAngle, 179);
+    EXPECT_EQ(engine.CalcParallelLinesDist(a, b, 1), INT_MAX);
+    // A vertical first line: the difference of the two lines' first x.
+    LIINE_INFO v = Line(100, 0, 100, 500), w = Line(130, 0, 135, 500);
+    EXPECT_EQ(engine.CalcParallelLinesDist(v, w, 3), 30);
+}
+
+TEST_F(CloudTest, CharacterSizedComponentsFollowTheCommonSizes) {
+    CCloudGeneral engine;
+    std::vector<tagRECT> out{Box(1, 2, 3, 4)};
+    CRawImage grey = Plain(200, 100);
+    EXPECT_EQ(engine.GetValidCc(grey, out), 1);
+    EXPECT_EQ(out.size(), 1u);
+    // Squares of sides 5, 8, 12, 16, 22 and 30, each once: no size repeats, so the chosen size is
+    // 0 and the sides 5 to 20 pass.
+    CRawImage binary = Plain(300, 100, 1, 0);
+    int x = 5;
+    for (int side : {5, 8, 12, 16, 22, 30}) {
+        for (int y = 10; y < 10 + side; ++y)
+            for (int i = 0; i < side; ++i) binary.Setpointcolor(y, x + i, true);
+        x += side + 10;
+    }
+    out.clear();
+    EXPECT_EQ(engine.GetValidCc(binary, out), 0);
+    std::vector<int> sides;
+    for (const tagRECT& r : out) sides.push_back(int(r.right - r.left));
+    std::sort(sides.begin(), sides.end());
+    EXPECT_EQ(sides, (std::vector<int>{5, 8, 12, 16}));
+}
+
+TEST_F(CloudTest, BordersOfALicenceTurned3DegreesComeFromItsText) {
+    DrawnLicence d = MakeLicence();
+    CCloudGeneral engine;
+    std::vector<FOUR_POINTS> corners;
+    ASSERT_EQ(engine.FindJapDriveFourCross(d.horizontal, d.vertical, d.binary, corners), 0);
+    ASSERT_EQ(corners.size(), 1u);
+    EXPECT_EQ(corners[0].bWide, 1);
+    const double truth[4][2] = {{0, 0}, {856, 0}, {0, 540}, {856, 540}};
+    for (int i = 0; i < 4; ++i) {
+        double x, y;
+        d.place.Map(truth[i][0], truth[i][1], x, y);
+        EXPECT_NEAR(double(corners[0].pt[i].x), x, 3.0) << i;
+        EXPECT_NEAR(double(corners[0].pt[i].y), y, 3.0) << i;
+    }
+}
+
+TEST_F(CloudTest, BorderFinderNamesWhatItMissed) {
+    DrawnLicence d = MakeLicence();
+    CCloudGeneral engine;
+    std::vector<FOUR_POINTS> corners{FOUR_POINTS{}};
+    CRawImage grey = Plain(100, 100);
+    EXPECT_EQ(engine.FindJapDriveFourCross(d.horizontal, d.vertical, grey, corners), 1);
+    EXPECT_TRUE(corners.empty());
+    CCloudGeneral::Lines none;
+    EXPECT_EQ(engine.FindJapDriveFourCross(d.horizontal, none, d.binary, corners), 2);
+    EXPECT_EQ(engine.FindJapDriveFourCross(none, d.vertical, d.binary, corners), 3);
+    CCloudGeneral::Lines upper(d.horizontal.begin(), d.horizontal.begin() + 2);
+    EXPECT_EQ(engine.FindJapDriveFourCross(upper, d.vertical, d.binary, corners), 4);
+    // Without the right border no line lies at the licence's proportions.
+    CCloudGeneral::Lines noRight(d.vertical.begin(), d.vertical.end() - 1);
+    EXPECT_EQ(engine.FindJapDriveFourCross(d.horizontal, noRight, d.binary, corners), 2);
+    EXPECT_TRUE(corners.empty());
+}
+
+namespace {
+
+// A four-line road whose validity check writes fixed measures.
+class FixedCandidates : public cardkinds::HelperPort {
+public:
+    int candidates = 2;
+    void SelectByParallelLinesEx(CCloudGeneral&, CCloudGeneral::Lines&, CCloudGeneral::Lines&,
+                                 std::vector<FOUR_LIINES>& out) override {
+        for (int i = 0; i < candidates; ++i) {
+            FOUR_LIINES c;
+            c.points.pt[0] = tagPOINT{i, i};
+            out.push_back(c);
+        }
+    }
+    bool Check4LinesValidNew(CCloudGeneral&, FOUR_LIINES& c, std::vector<tagPOINT>&, bool, int, int) override {
+        const bool second = c.points.pt[0].x == 1;
+        c.fRatioDiff = 0.0f;
+        c.nPerimeter = 1000;
+        c.nLineSum = second ? 1000 : 900;
+        c.nMaxOffset = second ? 100 : 90;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(CloudTest, LicenceFourLineScoreWeighsCoverageAndText) {
+    FixedCandidates helpers;
+    cardkinds::SetHelperPort(&helpers);
+    CCloudGeneral engine;
+    engine.m_bDstRatioValid = true;
+    CCloudGeneral::Lines vertical{Line(0, 0, 0, 10), Line(9, 0, 9, 10)}, horizontal = vertical;
+    std::vector<FOUR_POINTS> corners;
+    ASSERT_TRUE(engine.SelectLinesJPDL(vertical, horizontal, corners, {}, true, 70, 90));
+    ASSERT_EQ(corners.size(), 1u);
+    EXPECT_EQ(corners[0].pt[0].x, 1);  // 5 + 40 + 55 = 100 beats 5 + 36 + 49 = 90
+    std::vector<FOUR_LIINES> candidates(1);
+    candidates[0].points.pt[0] = tagPOINT{1, 1};
+    ASSERT_TRUE(engine.SelectBestLinesJPDL(candidates, corners, {}, true, 70, 90));
+    EXPECT_FLOAT_EQ(candidates[0].fScore, 100.0f);
+    engine.m_bDstRatioValid = false;
+    candidates.assign(1, FOUR_LIINES{});
+    ASSERT_TRUE(engine.SelectBestLinesJPDL(candidates, corners, {}, true, 70, 90));
+    EXPECT_FLOAT_EQ(candidates[0].fScore, 45.0f + 45.0f);
+    // One vertical line: false, and the corner output is not touched.
+    CCloudGeneral::Lines one{Line(0, 0, 0, 10)};
+    EXPECT_FALSE(engine.SelectLinesJPDL(one, horizontal, corners, {}, true, 70, 90));
+    EXPECT_EQ(corners.size(), 1u);
+}
+
+TEST_F(CloudTest, LicenceRoadRefusesSmallAndBinaryPictures) {
+    CCloudGeneral engine;
+    std::vector<CRawImage> out{Plain(10, 10)};
+    CRawImage narrow = Plain(400, 49);
+    EXPECT_EQ(engine.ProcessJPDLTY(out, narrow, 2051, 540, 856), -1);
+    CRawImage binary = Plain(400, 300, 1, 0);
+    EXPECT_EQ(engine.ProcessJPDLTY(out, binary, 2051, 540, 856), -1);
+    EXPECT_EQ(out.size(), 1u);  // untouched
+    // A blank picture has no side line: the whole picture is the card.
+    CRawImage blank = Plain(640, 400);
+    EXPECT_EQ(engine.ProcessJPDLTY(out, blank, 2051, 540, 856), 2051);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].m_nWidth, engine.m_nWorkWidth);
+}
