@@ -3,8 +3,10 @@
 // on a drawn licence turned by 3 degrees.
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "CloudFixture.h"
+#include "SyntheticCard.h"
 
 namespace {
 
@@ -352,4 +354,88 @@ TEST_F(CloudTest, LicenceRoadRefusesSmallAndBinaryPictures) {
     EXPECT_EQ(engine.ProcessJPDLTY(out, blank, 2051, 540, 856), 2051);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].m_nWidth, engine.m_nWorkWidth);
+}
+
+namespace {
+
+// The licence card face, upright: light card, nine rows of 19 dark blocks 18 x 22, and printed rules
+// along the text's left edge (u = 37..39), top (v = 32..34) and bottom (v = 509..511).
+CRawImage LicenceFace() {
+    CRawImage card = Plain(856, 540, 8, 235);
+    auto fill = [&card](int u0, int v0, int u1, int v1) {
+        for (int v = v0; v < v1; ++v)
+            for (int u = u0; u < u1; ++u) card.m_ppRows[v][u] = 30;
+    };
+    // Rows of closely set blocks whose columns do not line up, as printed text.
+    for (int row = 0; row < 9; ++row)
+        for (int col = 0; col < 19; ++col) {
+            const int u = 45 + 22 * col + 5 * (row % 3);
+            fill(u, 40 + 55 * row, u + 18, 62 + 55 * row);
+        }
+    fill(37, 30, 40, 515);
+    fill(30, 32, 600, 35);
+    fill(30, 509, 600, 512);
+    return card;
+}
+
+// The judge says "upside down" once (the licence road turns the picture by nearly a half turn
+// before it asks), then "upright".
+class TurnOnce : public corners::OrientationPort {
+public:
+    int calls = 0;
+    bool Auto180Judge(bool, CRawImage&, CRawImage&, CRawImage&, CRawImage&, std::vector<tagRECT>&,
+                      std::vector<tagRECT>&) override {
+        return calls++ == 0;
+    }
+};
+
+// The line normal form the selection roads rely on: vertical lines top to bottom, ordered left to
+// right; horizontal lines left to right, ordered top to bottom.
+class OrderedLines : public cardkinds::HelperPort {
+public:
+    void ResetLinePoint(CCloudGeneral&, CCloudGeneral::Lines& vertical, CCloudGeneral::Lines& horizontal) override {
+        for (LIINE_INFO& l : vertical)
+            if (l.ptStart.y > l.ptEnd.y) std::swap(l.ptStart, l.ptEnd);
+        for (LIINE_INFO& l : horizontal)
+            if (l.ptStart.x > l.ptEnd.x) std::swap(l.ptStart, l.ptEnd);
+        std::sort(vertical.begin(), vertical.end(), CCloudGeneral::sort_x);
+        std::sort(horizontal.begin(), horizontal.end(), CCloudGeneral::sort_y);
+    }
+};
+
+}  // namespace
+
+TEST_F(CloudTest, LicenceRoadStraightensAPhotographedLicence) {
+    TurnOnce judge;
+    OrderedLines helpers;
+    corners::SetOrientationPort(&judge);
+    cardkinds::SetHelperPort(&helpers);
+    const CRawImage face = LicenceFace();
+    const Placement place{3.0, 428, 270, 172, 130};
+    double corners[4][2];
+    const double flat[4][2] = {{0, 0}, {855, 0}, {0, 539}, {855, 539}};
+    for (int i = 0; i < 4; ++i) place.Map(flat[i][0], flat[i][1], corners[i][0], corners[i][1]);
+    // 1200 x 800 pixels: under 700,000 pixels the road works at 1.2 times the size.
+    // A black desk: the skew turn grows the canvas with black, which then leaves no edge.
+    CRawImage photo = testsupport::WarpCardPhoto(face, 1200, 800, 8, corners, 0);
+    CCloudGeneral engine;
+    std::vector<CRawImage> out;
+    ASSERT_EQ(engine.ProcessAll(out, photo, 2051, 540, 856), 2051);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(engine.m_bPtCropped);
+    ASSERT_EQ(out[0].m_nWidth, 856);
+    ASSERT_EQ(out[0].m_nHeight, 540);
+    double sum = 0;
+    for (int y = 0; y < 540; ++y)
+        for (int x = 0; x < 856; ++x) sum += std::abs(int(out[0].m_ppRows[y][x]) - int(face.m_ppRows[y][x]));
+    const double difference = sum / (856.0 * 540.0);
+    CRawImage turned;
+    CRawImage(face).RotateEx(&turned, 2, 0.0, 0, 1, 0);
+    double turnedSum = 0;
+    for (int y = 0; y < 540; ++y)
+        for (int x = 0; x < 856; ++x) turnedSum += std::abs(int(out[0].m_ppRows[y][x]) - int(turned.m_ppRows[y][x]));
+    std::printf("[ figures  ] licence turned 3 degrees: mean difference %.1f (half turn %.1f)\n", difference,
+                turnedSum / (856.0 * 540.0));
+    EXPECT_LT(difference, 20.0);
+    EXPECT_LT(2 * difference, turnedSum / (856.0 * 540.0));
 }
