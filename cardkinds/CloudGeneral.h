@@ -10,12 +10,18 @@
 //                           four-corner locators, object locator)
 //   CloudPointRoads.cpp     corners of business cards and general cards (no crop)
 //   CloudHouseholdReg.cpp   the household-register road, found by its printed title
+//   CloudGeneralRoad.cpp    the general card road (kinds without a road of their own)
+//   CloudLicenceHelpers.cpp the licences' and business cards' skew from text lines
+//   CloudPassport.cpp       the passport road, anchored on the machine-readable zone
+//   CloudJapanLicence.cpp   the Japanese driving-licence road and its border finder
 //
 // One object serves one request: the caller constructs it, calls one entry and destroys it.
 // Every entry takes the requested output size as height first, then width.  Coordinates are
 // pixels of the work image unless said otherwise; crops are cut from m_imgSrc, work coordinates
-// divided by m_fScale.  Roads of other card kinds and the text-line helpers of the general road
-// are reached through the seams of cardkinds/CloudPorts.h.
+// divided by m_fScale (the general, passport and Japanese-licence roads scale m_imgSrc with the
+// work image instead).  The dispatcher reaches every road through the seams of
+// cardkinds/CloudPorts.h, and the roads reach the line selections, the text-line skew and the
+// line reader through them too.
 #pragma once
 
 #include <vector>

@@ -25,7 +25,6 @@
 #include "cardkinds/CloudRoadSteps.h"
 #include "corners/CornerImages.h"
 #include "corners/CornerPorts.h"
-#include "corners/DetectDirectNew.h"
 #include "detect/ImageScale.h"
 #include "detect/QXLineDetector.h"
 
@@ -33,8 +32,6 @@ namespace {
 
 int Width(const tagRECT& r) { return int(r.right - r.left); }
 int Height(const tagRECT& r) { return int(r.bottom - r.top); }
-
-bool NearOne(float scale) { return scale >= 0.999999f && scale <= 1.000001f; }
 
 // The two mainland travel permits whose outline is predicted from their printed text.
 const std::wstring kTitle14 = L"\u6E2F\u6FB3\u5C45\u6C11\u6765\u5F80\u5185\u5730\u901A\u884C\u8BC1";
@@ -72,37 +69,11 @@ tagRECT Predict(const tagRECT& line, const Prediction& p, int workWidth, int wor
 }  // namespace
 
 int CCloudGeneral::ProcessTY(Images& out, CRawImage& image, int kind, int height, int width) {
-    if (image.IsEmpty() || image.m_nHeight < 50 || image.m_nWidth < 50 || image.m_nBitCount == 1) return -1;
-    m_bPtCropped = false;
-    out.clear();
-    m_imgSrc = image;
-    m_imgWork = m_imgSrc;
-    m_nDstHeight = height;
-    m_nDstWidth = width;
-    m_nDirect = 0;
-
-    bool resized = false;
-    float scale = 1.0f;
-    if (PreProcess(resized, scale) < 0) return -2;
-    m_fScale = scale;
-    if (!NearOne(scale)) CImageScale::ResizeImage(m_imgSrc, scale);
     CRawImage grey, binary;
-    GetGrayBinImg(grey, binary);
-
-    CDetectDirectNew judge;
-    m_nDirect = judge.CheckDirectNew(grey, binary, !CheckRaito());
+    const int start = cardkinds::StartRoad(*this, out, image, height, width, grey, binary);
+    if (start < 0) return start;
     std::vector<tagRECT> upright, turned;
-    judge.GetRecogUpDownRectEx(upright, turned);
-    if (kind == 2080) m_nDirect = 0;
-    if (m_nDirect != 0) {
-        const auto option = static_cast<unsigned long>(m_nDirect);
-        grey.RotateEx(nullptr, option, 0.0, 0, 1, 0);
-        binary.RotateEx(nullptr, option, 0.0, 0, 1, 0);
-        m_imgSrc.RotateEx(nullptr, option, 0.0, 0, 1, 0);
-    }
-    m_imgWork = grey;
-    m_nWorkWidth = m_imgWork.m_nWidth;
-    m_nWorkHeight = m_imgWork.m_nHeight;
+    cardkinds::JudgeAndTurn(*this, grey, binary, upright, turned, kind == 2080);  // 2080 is never turned
 
     tagRECT text{};
     std::vector<tagRECT> chars;
@@ -117,8 +88,7 @@ int CCloudGeneral::ProcessTY(Images& out, CRawImage& image, int kind, int height
         out.push_back(m_imgSrc);
         return kind;
     }
-    const int tw = Width(text), th = Height(text);
-    const bool weak = chars.size() < 5 || tw == 0 || th == 0 || int64_t(tw) > 4 * int64_t(th);
+    const bool weak = cardkinds::IsWeakText(text, chars.size());
 
     Lines vertical, horizontal;
     if (!DetectSideLine(grey, vertical, horizontal, 0.5f)) {
@@ -134,17 +104,7 @@ int CCloudGeneral::ProcessTY(Images& out, CRawImage& image, int kind, int height
         const int answer = PtProcess(out, m_imgSrc, corners, 1.0f);
         return answer < 0 ? answer : kind;
     }
-    if (vertical.size() < 2 || horizontal.size() < 2) {
-        out.push_back(m_imgSrc);
-        return kind;
-    }
-    CRawImage result;
-    if (ToBigAngle(image, result, height, width) && !result.IsEmpty()) {
-        out.push_back(result);
-        return kind;
-    }
-    out.clear();
-    return -5;
+    return cardkinds::FinishWeakText(*this, out, image, vertical.size(), horizontal.size(), kind, height, width);
 }
 
 int CCloudGeneral::ReCheckImgTY(Images& out, int kind) {
@@ -361,7 +321,7 @@ bool CCloudGeneral::AutoLayout(CRawImage image, std::vector<tagRECT>& rects) {
 }
 
 int CCloudGeneral::ProcessEx(Images& out, CRawImage& image, int kind, int height, int width) {
-    if (image.IsEmpty() || image.m_nHeight < 50 || image.m_nWidth < 50 || image.m_nBitCount == 1) return -1;
+    if (!cardkinds::IsRoadInput(image)) return -1;
     out.clear();
     m_imgSrc = image;
     m_imgWork = image;

@@ -23,9 +23,8 @@
 
 #include "cardkinds/CloudGeneral.h"
 #include "cardkinds/CloudPorts.h"
+#include "cardkinds/CloudRoadSteps.h"
 #include "corners/ConfirmRURuzuCorners.h"
-#include "corners/DetectDirectNew.h"
-#include "detect/ImageScale.h"
 
 namespace {
 
@@ -62,48 +61,20 @@ bool Within(int d, int lowExclusive, int highExclusive) { return d > lowExclusiv
 }  // namespace
 
 int CCloudGeneral::ProcessJPDLTY(Images& out, CRawImage& image, int kind, int height, int width) {
-    if (image.IsEmpty() || image.m_nHeight < 50 || image.m_nWidth < 50 || image.m_nBitCount == 1) return -1;
-    m_bPtCropped = false;
-    out.clear();
-    m_imgSrc = image;
-    m_imgWork = m_imgSrc;
-    m_nDstHeight = height;
-    m_nDstWidth = width;
-    m_nDirect = 0;
-
-    bool resized = false;
-    float scale = 1.0f;
-    if (PreProcess(resized, scale) < 0) return -2;
-    m_fScale = scale;
-    if (scale < 0.999999f || scale > 1.000001f) CImageScale::ResizeImage(m_imgSrc, scale);
     CRawImage grey, binary;
-    GetGrayBinImg(grey, binary);
+    const int start = cardkinds::StartRoad(*this, out, image, height, width, grey, binary);
+    if (start < 0) return start;
 
     float angle = 0.0f;
-    if (GetJapDriveAngle(grey, binary, angle) == 0) {
-        m_imgSrc.RotateEx(nullptr, 0, angle, 1, 0, 0);
-        grey.RotateEx(nullptr, 0, angle, 1, 0, 0);
-        binary.RotateEx(nullptr, 0, angle, 1, 0, 0);
-    }
-    CDetectDirectNew judge;
-    m_nDirect = judge.CheckDirectNew(grey, binary, !CheckRaito());
+    if (GetJapDriveAngle(grey, binary, angle) == 0)
+        for (CRawImage* im : {&m_imgSrc, &grey, &binary}) im->RotateEx(nullptr, 0, angle, 1, 0, 0);
     std::vector<tagRECT> upright, turned;
-    judge.GetRecogUpDownRectEx(upright, turned);
-    if (m_nDirect != 0) {
-        const auto option = static_cast<unsigned long>(m_nDirect);
-        grey.RotateEx(nullptr, option, 0.0, 0, 1, 0);
-        binary.RotateEx(nullptr, option, 0.0, 0, 1, 0);
-        m_imgSrc.RotateEx(nullptr, option, 0.0, 0, 1, 0);
-    }
-    m_imgWork = grey;
-    m_nWorkWidth = m_imgWork.m_nWidth;
-    m_nWorkHeight = m_imgWork.m_nHeight;
+    cardkinds::JudgeAndTurn(*this, grey, binary, upright, turned, false);
 
     tagRECT text{};
     std::vector<tagRECT> chars;
     GetProximateRect(text, chars, upright, turned);
-    const int tw = Width(text), th = Height(text);
-    const bool weak = chars.size() < 5 || tw == 0 || th == 0 || int64_t(tw) > 4 * int64_t(th);
+    const bool weak = cardkinds::IsWeakText(text, chars.size());
 
     Lines vertical, horizontal;
     if (!DetectSideLine(grey, vertical, horizontal, 0.5f)) {
@@ -124,17 +95,7 @@ int CCloudGeneral::ProcessJPDLTY(Images& out, CRawImage& image, int kind, int he
         const int answer = PtProcess(out, m_imgSrc, corners, 1.0f);
         return answer < 0 ? answer : kind;
     }
-    out.clear();
-    if (vertical.size() < 2 || horizontal.size() < 2) {
-        out.push_back(m_imgSrc);
-        return kind;
-    }
-    CRawImage result;
-    if (ToBigAngle(image, result, height, width) && !result.IsEmpty()) {
-        out.push_back(result);
-        return kind;
-    }
-    return -5;
+    return cardkinds::FinishWeakText(*this, out, image, vertical.size(), horizontal.size(), kind, height, width);
 }
 
 int CCloudGeneral::GetJapDriveAngle(CRawImage& grey, CRawImage& binary, float& angle) {

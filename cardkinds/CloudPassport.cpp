@@ -25,7 +25,6 @@
 #include "corners/CornerImages.h"
 #include "corners/DetectDirectNew.h"
 #include "crop/AutoCrop.h"
-#include "detect/ImageScale.h"
 
 namespace {
 
@@ -54,8 +53,6 @@ int CharacterCount(CRawImage& binary, const tagRECT& rect) {
     return n;
 }
 
-void TurnHalf(CRawImage& image) { image.RotateEx(nullptr, 2, 0.0, 0, 1, 0); }
-
 // A side chosen by score: the highest scoring line that is not skipped (null when all are).
 template <typename Skip, typename Score>
 LIINE_INFO* BestScored(std::vector<LIINE_INFO>& lines, Skip skip, Score score) {
@@ -72,30 +69,16 @@ LIINE_INFO* BestScored(std::vector<LIINE_INFO>& lines, Skip skip, Score score) {
 }  // namespace
 
 int CCloudGeneral::ProcessPassportEx(Images& out, CRawImage& image, int /*kind*/, int height, int width) {
-    if (image.IsEmpty() || image.m_nHeight < 50 || image.m_nWidth < 50 || image.m_nBitCount == 1) return -1;
-    out.clear();
-    m_imgSrc = image;
-    m_imgWork = m_imgSrc;
-    m_nDstHeight = height;
-    m_nDstWidth = width;
-    m_nDirect = 0;
+    CRawImage grey, binary;
+    const int start = cardkinds::StartRoad(*this, out, image, height, width, grey, binary);
+    if (start < 0) return start;
     m_bPassportRotate180 = false;
     m_bTopMRZ = false;
 
-    bool resized = false;
-    float scale = 1.0f;
-    if (PreProcess(resized, scale) < 0) return -2;
-    m_fScale = scale;
-    if (scale < 0.999999f || scale > 1.000001f) CImageScale::ResizeImage(m_imgSrc, scale);
-    CRawImage grey, binary;
-    GetGrayBinImg(grey, binary);
-
     m_nDirect = CDetectDirectNew().CheckDirect2017(grey, binary, true, 7);
-    CRawImage* images[3] = {&grey, &binary, &m_imgSrc};
-    if (m_nDirect != 0)
-        for (CRawImage* im : images) im->RotateEx(nullptr, static_cast<unsigned long>(m_nDirect), 0.0, 0, 1, 0);
+    cardkinds::TurnByDirection({&grey, &binary, &m_imgSrc}, m_nDirect);
     if (cardkinds::Helpers().GetAngle(*this, grey, binary))
-        for (CRawImage* im : images) im->RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
+        for (CRawImage* im : {&grey, &binary, &m_imgSrc}) im->RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
     m_imgWork = grey;
     m_nWorkWidth = m_imgWork.m_nWidth;
     m_nWorkHeight = m_imgWork.m_nHeight;
@@ -107,7 +90,7 @@ int CCloudGeneral::ProcessPassportEx(Images& out, CRawImage& image, int /*kind*/
         return -1;
     }
     if (m_bPassportRotate180) {
-        for (CRawImage* im : images) TurnHalf(*im);
+        cardkinds::TurnByDirection({&grey, &binary, &m_imgSrc}, 2);
         auto mirror = [this](tagRECT& r) {
             r = tagRECT{m_nWorkWidth - r.right, m_nWorkHeight - r.bottom, m_nWorkWidth - r.left,
                         m_nWorkHeight - r.top};

@@ -1,10 +1,52 @@
 // Small steps the general, passport and Japanese-licence roads share.
 #pragma once
 
+#include <initializer_list>
+#include <vector>
+
 #include "detect/LineRecords.h"
 #include "foundation/image/RawImage.h"
 
+class CCloudGeneral;
+
 namespace cardkinds {
+
+// Whether a picture can go down a road: pixels, at least 50 x 50, not 1-bit.
+inline bool IsRoadInput(const CRawImage& image) {
+    return !image.IsEmpty() && image.m_nHeight >= 50 && image.m_nWidth >= 50 && image.m_nBitCount != 1;
+}
+
+// The start every photograph road shares: -1 (nothing touched) for a picture that cannot go down
+// a road; otherwise out is emptied, m_bPtCropped cleared, the picture becomes the colour and the
+// work image, the wanted size is stored and the direction cleared; the work image is pre-scaled
+// and the colour image scaled by the same factor (kept in m_fScale); then the grey and binary work
+// images are made.  -2 when the pre-scaling fails, else 0.
+int StartRoad(CCloudGeneral& engine, std::vector<CRawImage>& out, const CRawImage& image, int height, int width,
+              CRawImage& grey, CRawImage& binary);
+
+// Text too weak to select border lines by: fewer than 5 characters, or a text rectangle without
+// width or height or more than 4 times as wide as high.
+inline bool IsWeakText(const tagRECT& text, size_t chars) {
+    const int64_t w = int64_t(int(text.right - text.left)), h = int64_t(int(text.bottom - text.top));
+    return chars < 5 || w == 0 || h == 0 || w > 4 * h;
+}
+
+// Turns each image in place by a direction code (quarter turns; size kept, black background).
+void TurnByDirection(std::initializer_list<CRawImage*> images, int direction);
+
+// The direction judge of the general and licence roads on the grey and binary images: its code
+// goes to m_nDirect (0 when keepUpright), the two images and the colour image are turned by it,
+// and the turned grey image becomes the work image.  upright and turned receive the characters
+// the judge read each way.
+void JudgeAndTurn(CCloudGeneral& engine, CRawImage& grey, CRawImage& binary, std::vector<tagRECT>& upright,
+                  std::vector<tagRECT>& turned, bool keepUpright);
+
+// The end of the general and licence roads when the text is too weak to select border lines:
+// with fewer than two lines of an orientation the colour image is the card (the kind); else the
+// large-angle search on the picture as given decides (the kind with its result, or -5 with out
+// empty).
+int FinishWeakText(CCloudGeneral& engine, std::vector<CRawImage>& out, CRawImage& image, size_t vertical,
+                   size_t horizontal, int kind, int height, int width);
 
 // Grey and binary copies of an image by its depth: 8 bits is the grey copy, binarised by method
 // 6; 24 bits is made grey by filter 0 first; any other depth is taken as the binary copy.

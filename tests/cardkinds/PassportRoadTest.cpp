@@ -130,7 +130,9 @@ TEST_F(CloudTest, ZoneLinesAreTakenByBoxCountAndTheOddRatioIsDropped) {
         ASSERT_EQ(mrz.size(), c.dropped < 0 ? 3u : 2u);
         for (const auto& entry : mrz) {
             EXPECT_EQ(entry.size(), 45u);
-            if (c.dropped >= 0) EXPECT_NE(entry[0].top, 100 + 40 * c.dropped);
+            if (c.dropped >= 0) {
+                EXPECT_NE(entry[0].top, 100 + 40 * c.dropped);
+            }
         }
     }
     // Box counts outside 30..54, or a line that is not elongated, give no entry.
