@@ -172,6 +172,7 @@ public:
     bool CalVLTextLineRegion(CRawImage& grey, std::vector<tagRECT>& boxes, tagRECT& region, bool horizontal);
     bool JudgeKeyWordIsValid(CRawImage& binary, tagRECT& rect, int kind, bool flag);
     int JudgeTextDirect(unsigned char* data, int width, int height, int bits, int mode, int& direction);
+    int CropVLCardByAutoCrop(unsigned char** rows, int width, int height, int bits, int kind, Images& out);
     bool CheckIsSingleEx();
 
     // ---- passport road (CloudPassport.cpp) ----

@@ -18,6 +18,8 @@
 #include "corners/ConfirmRURuzuCorners.h"
 #include "corners/CornerImages.h"
 #include "corners/DetectDirectNew.h"
+#include "crop/AutoCrop.h"
+#include "detect/ImageScale.h"
 
 namespace {
 
@@ -208,6 +210,62 @@ int CCloudGeneral::JudgeTextDirect(unsigned char* data, int width, int height, i
     CRawImage grey(image), binary;
     grey.GrayToBinary(&binary, 6);
     direction = CDetectDirectNew().CheckDirect2017(grey, binary, false, mode == 3 ? 7 : 12);
+    return 1;
+}
+
+namespace {
+
+// The cropper's working factor by pixel count: kinds 1 and 2 only halve the largest pictures.
+float CropperScale(int64_t pixels, int kind) {
+    if (kind == 1 || kind == 2) return pixels > 5009999 ? 0.5f : 1.0f;
+    if (pixels > 15009999) return 0.25f;
+    if (pixels >= 10010000) return 0.3f;
+    if (pixels >= 7010000) return 0.4f;
+    if (pixels > 5009999) return 0.5f;
+    if (pixels >= 3010000) return 0.6f;
+    if (pixels >= 2010000) return 0.9f;
+    if (pixels >= 800000) return 1.0f;
+    return 1.5f;
+}
+
+}  // namespace
+
+int CCloudGeneral::CropVLCardByAutoCrop(unsigned char** rows, int width, int height, int bits, int kind,
+                                        Images& out) {
+    if (!rows || width <= 0 || height <= 0 || (bits != 8 && bits != 24)) return 0;
+    CRawImage image;
+    if (!image.Init(width, height, bits, 300)) return 0;
+    const size_t rowBytes = size_t(width) * size_t(bits / 8);
+    for (int y = 0; y < height; ++y) {
+        if (!rows[y]) return 0;
+        std::copy(rows[y], rows[y] + rowBytes, image.m_ppRows[y]);
+    }
+    const float scale = CropperScale(int64_t(width) * height, kind);
+    CRawImage reduced(image);
+    if (scale != 1.0f) CImageScale::ResizeImage(reduced, scale);
+    CAutoCrop cropper;
+    if (!cropper.AutoCrop(reduced, kind) || cropper.m_vecCropRect.empty()) return 0;
+    const tagRECT r = cropper.m_vecCropRect.front();
+    const tagRECT back{int64_t(r.left / scale), int64_t(r.top / scale), int64_t(r.right / scale),
+                       int64_t(r.bottom / scale)};
+    CRawImage card;
+    if (!image.Crop(&card, back) || card.IsEmpty()) return 0;
+    const int code = cropper.m_vecDirect.empty() ? 0 : cropper.m_vecDirect.front();
+    int turn = 0;
+    if (code == 0) {
+        CRawImage grey(card);
+        if (grey.m_nBitCount == 24) grey.TrueColorToGray(nullptr, 0);
+        std::vector<unsigned char> packed(size_t(grey.m_nWidth) * size_t(grey.m_nHeight));
+        for (int y = 0; y < grey.m_nHeight; ++y)
+            std::copy(grey.m_ppRows[y], grey.m_ppRows[y] + grey.m_nWidth, packed.begin() + ptrdiff_t(y) * grey.m_nWidth);
+        JudgeTextDirect(packed.data(), grey.m_nWidth, grey.m_nHeight, 8, 1, turn);
+    } else if (code >= 2 && code <= 4) {
+        turn = code - 1;  // a quarter, a half or three quarters of a turn
+    }
+    if (turn != 0) card.RotateEx(nullptr, static_cast<unsigned long>(turn), 0.0, 0, 0, 0);
+    const float angle = cropper.m_vecAngle.empty() ? 0.0f : cropper.m_vecAngle.front();
+    if (std::fabs(angle) >= 0.017f && std::fabs(angle) <= 0.3f) card.RotateEx(nullptr, 0, angle, 1, 0, 0);
+    out.push_back(card);
     return 1;
 }
 

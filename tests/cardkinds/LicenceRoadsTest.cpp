@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "CloudFixture.h"
+#include "IdCardPhoto.h"
 #include "SyntheticCard.h"
 
 namespace {
@@ -438,4 +439,24 @@ TEST_F(CloudTest, LicenceRoadStraightensAPhotographedLicence) {
                 turnedSum / (856.0 * 540.0));
     EXPECT_LT(difference, 20.0);
     EXPECT_LT(2 * difference, turnedSum / (856.0 * 540.0));
+}
+
+TEST_F(CloudTest, LicenceMembersWithoutCallersCheckTheirInput) {
+    CCloudGeneral engine;
+    std::vector<CRawImage> out;
+    EXPECT_EQ(engine.CropVLCardByAutoCrop(nullptr, 100, 100, 8, 0, out), 0);
+    int direction = 5;
+    EXPECT_EQ(engine.JudgeTextDirect(nullptr, 100, 100, 8, 1, direction), 0);
+    std::vector<unsigned char> pixels(100 * 80, 255);
+    EXPECT_EQ(engine.JudgeTextDirect(pixels.data(), 100, 80, 8, 4, direction), 1);
+    EXPECT_EQ(direction, 0);
+    // A photographed card is cut out by the automatic cropper.
+    testsupport::IdCardPhotoDesc desc;
+    CRawImage photo;
+    double corners[4][2];
+    if (!testsupport::IdCardPhoto(desc, photo, corners)) GTEST_SKIP() << "font missing";
+    EXPECT_EQ(engine.CropVLCardByAutoCrop(photo.m_ppRows, photo.m_nWidth, photo.m_nHeight, 8, 0, out), 1);
+    ASSERT_EQ(out.size(), 1u);
+    std::printf("[ figures  ] automatic crop of a card 540 x 349: %d x %d\n", out[0].m_nWidth, out[0].m_nHeight);
+    EXPECT_NEAR(out[0].m_nWidth, 540, 60);
 }
