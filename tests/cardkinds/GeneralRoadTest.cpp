@@ -262,3 +262,39 @@ TEST_F(CloudTest, PerspectiveStepRefusesMissingInput) {
     EXPECT_EQ(out[0].m_nWidth, 100);
     EXPECT_TRUE(engine.m_bPtCropped);
 }
+
+namespace {
+
+// A skew estimator that records the heights it measured and answers a fixed angle.
+class MeasuredSkew : public cardkinds::HelperPort {
+public:
+    std::vector<int> heights;
+    bool GetAngle(CCloudGeneral& engine, CRawImage& grey, CRawImage& binary) override {
+        EXPECT_EQ(grey.m_nBitCount, 8);
+        EXPECT_EQ(binary.m_nBitCount, 1);
+        heights.push_back(grey.m_nHeight);
+        engine.m_fAngle = 0.05f;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(CloudTest, RechecksDeskewByTheTextAngle) {
+    MeasuredSkew skew;
+    cardkinds::SetHelperPort(&skew);
+    CCloudGeneral engine;
+    // The general re-check measures the whole card; the grown canvas shows the turn.
+    std::vector<CRawImage> out{Plain(400, 300), Plain(200, 100, 24)};
+    engine.ReCheckImgTY(out, 2);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(skew.heights, (std::vector<int>{300, 100}));
+    EXPECT_GT(out[0].m_nWidth, 400);
+    // The passport re-check measures the page's lower 30 percent, where its zone lies.
+    skew.heights.clear();
+    out = {Plain(1000, 704)};
+    engine.ReCheckImg(out);
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(skew.heights.size(), 1u);
+    EXPECT_NEAR(skew.heights[0], 704 - int(0.7 * 704), 1);
+}
