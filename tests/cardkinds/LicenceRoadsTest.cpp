@@ -460,3 +460,60 @@ TEST_F(CloudTest, LicenceMembersWithoutCallersCheckTheirInput) {
     std::printf("[ figures  ] automatic crop of a card 540 x 349: %d x %d\n", out[0].m_nWidth, out[0].m_nHeight);
     EXPECT_NEAR(out[0].m_nWidth, 540, 60);
 }
+
+namespace {
+
+// Three dark rules 3 pixels thick on white, falling 2 degrees to the right (or, transposed,
+// leaning 2 degrees right of vertical as they go down), and a 1-bit image with 20 character blocks beside each rule: below
+// the flat rules, right of the steep ones.
+struct RuledText {
+    CRawImage grey = Plain(800, 800);
+    CRawImage binary = Plain(800, 800, 1, 0);
+};
+
+RuledText MakeRuledText(bool vertical, bool withText) {
+    RuledText r;
+    const double slope = std::tan(2.0 * M_PI / 180.0);
+    auto put = [&](CRawImage& image, int along, int across, bool grey) {
+        const int x = vertical ? across : along, y = vertical ? along : across;
+        if (x < 0 || y < 0 || x >= 800 || y >= 800) return;
+        if (grey)
+            image.m_ppRows[y][x] = 20;
+        else
+            image.Setpointcolor(y, x, true);
+    };
+    for (int k = 0; k < 3; ++k) {
+        const int base = 150 + 200 * k;
+        for (int t = 50; t < 750; ++t)
+            for (int d = 0; d < 3; ++d) put(r.grey, t, base + int(std::lround(slope * (t - 50))) + d, true);
+        if (!withText) continue;
+        for (int i = 0; i < 20; ++i) {
+            const int t0 = 70 + 32 * i, a0 = base + int(std::lround(slope * (t0 - 50))) + 6;
+            for (int t = t0; t < t0 + 14; ++t)
+                for (int a = a0; a < a0 + 18; ++a) put(r.binary, t, a, false);
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+TEST_F(CloudTest, LicenceSkewComesFromTheRulesBesideText) {
+    CCloudGeneral engine;
+    float angle = -1.0f;
+    // Flat rules falling 2 degrees to the right: about 178 degrees.
+    RuledText flat = MakeRuledText(false, true);
+    ASSERT_EQ(engine.GetJapDriveAngle(flat.grey, flat.binary, angle), 0);
+    EXPECT_NEAR(angle * 180.0 / M_PI, 178.0, 1.5);
+    // Steep rules leaning right as they go down, text on their right: about 92 degrees.
+    RuledText steep = MakeRuledText(true, true);
+    ASSERT_EQ(engine.GetJapDriveAngle(steep.grey, steep.binary, angle), 0);
+    EXPECT_NEAR(angle * 180.0 / M_PI, 92.0, 1.5);
+    // Rules without text beside them: 2, angle untouched; no rule at all: 1.
+    RuledText bare = MakeRuledText(false, false);
+    angle = -1.0f;
+    EXPECT_EQ(engine.GetJapDriveAngle(bare.grey, bare.binary, angle), 2);
+    EXPECT_EQ(angle, -1.0f);
+    CRawImage blank = Plain(400, 300), none = Plain(400, 300, 1, 0);
+    EXPECT_EQ(engine.GetJapDriveAngle(blank, none, angle), 1);
+}
