@@ -84,9 +84,9 @@ int CCloudGeneral::ProcessVehicleLicense(Images& out, CRawImage& image, int kind
 }
 
 int CCloudGeneral::ProcessPassport(Images& out, CRawImage& image, int kind, int height, int width) {
-    const int answer = ProcessPassportEx(out, image, kind, height, width);
+    const int answer = cardkinds::Roads().ProcessPassportEx(*this, out, image, kind, height, width);
     if (answer != kind) return answer;
-    ReCheckImg(out);
+    cardkinds::Roads().ReCheckImg(*this, out);
     // A single page is scaled to the requested size (a size below one pixel leaves it).
     if (out.size() == 1 && m_nDstWidth > 0 && m_nDstHeight > 0) {
         CRawImage& page = out.front();
@@ -98,17 +98,17 @@ int CCloudGeneral::ProcessPassport(Images& out, CRawImage& image, int kind, int 
 
 int CCloudGeneral::ProcessJaPanVehicleLicense(Images& out, CRawImage& image, int kind, int height, int width) {
     out.clear();
-    const int answer = ProcessJPDLTY(out, image, kind, height, width);
+    const int answer = cardkinds::Roads().ProcessJPDLTY(*this, out, image, kind, height, width);
     if (answer < 0) return answer;
-    if (!m_bPtCropped) ReCheckImgTY(out, -1);
+    if (!m_bPtCropped) cardkinds::Roads().ReCheckImgTY(*this, out, -1);
     return kind;
 }
 
 int CCloudGeneral::ProcessGeneral(Images& out, CRawImage& image, int kind, int height, int width) {
     out.clear();
-    const int answer = ProcessTY(out, image, kind, height, width);
+    const int answer = cardkinds::Roads().ProcessTY(*this, out, image, kind, height, width);
     if (answer < 0) return answer;
-    if (!m_bPtCropped) ReCheckImgTY(out, kind);
+    if (!m_bPtCropped) cardkinds::Roads().ReCheckImgTY(*this, out, kind);
     return kind;
 }
 
@@ -300,14 +300,3 @@ int CCloudGeneral::ProcessDLCardFast(Images& out, CRawImage& image, int kind, in
 int CCloudGeneral::ProcessVLCardFast(Images& out, CRawImage& image, int kind, int height, int width) {
     return cardkinds::Roads().ProcessVLCardFast(*this, out, image, kind, height, width);
 }
-int CCloudGeneral::ProcessPassportEx(Images& out, CRawImage& image, int kind, int height, int width) {
-    return cardkinds::Roads().ProcessPassportEx(*this, out, image, kind, height, width);
-}
-int CCloudGeneral::ReCheckImg(Images& out) { return cardkinds::Roads().ReCheckImg(*this, out); }
-int CCloudGeneral::ProcessJPDLTY(Images& out, CRawImage& image, int kind, int height, int width) {
-    return cardkinds::Roads().ProcessJPDLTY(*this, out, image, kind, height, width);
-}
-int CCloudGeneral::ProcessTY(Images& out, CRawImage& image, int kind, int height, int width) {
-    return cardkinds::Roads().ProcessTY(*this, out, image, kind, height, width);
-}
-int CCloudGeneral::ReCheckImgTY(Images& out, int kind) { return cardkinds::Roads().ReCheckImgTY(*this, out, kind); }

@@ -10,12 +10,18 @@
 //                           four-corner locators, object locator)
 //   CloudPointRoads.cpp     corners of business cards and general cards (no crop)
 //   CloudHouseholdReg.cpp   the household-register road, found by its printed title
+//   CloudGeneralRoad.cpp    the general card road (kinds without a road of their own)
+//   CloudLicenceHelpers.cpp the licences' and business cards' skew from text lines
+//   CloudPassport.cpp       the passport road, anchored on the machine-readable zone
+//   CloudJapanLicence.cpp   the Japanese driving-licence road and its border finder
 //
 // One object serves one request: the caller constructs it, calls one entry and destroys it.
 // Every entry takes the requested output size as height first, then width.  Coordinates are
 // pixels of the work image unless said otherwise; crops are cut from m_imgSrc, work coordinates
-// divided by m_fScale.  Roads of other card kinds and the text-line helpers of the general road
-// are reached through the seams of cardkinds/CloudPorts.h.
+// divided by m_fScale (the general, passport and Japanese-licence roads scale m_imgSrc with the
+// work image instead).  The dispatcher reaches every road through the seams of
+// cardkinds/CloudPorts.h, and the roads reach the line selections, the text-line skew and the
+// line reader through them too.
 #pragma once
 
 #include <vector>
@@ -133,6 +139,74 @@ public:
     int ProcessJPDLTY(Images& out, CRawImage& image, int kind, int height, int width);
     int ProcessTY(Images& out, CRawImage& image, int kind, int height, int width);
     int ReCheckImgTY(Images& out, int kind);
+
+    // ---- general card road (CloudGeneralRoad.cpp) ----
+    int PtProcess(Images& out, CRawImage source, std::vector<FOUR_POINTS>& corners, float scale);
+    void GetProximateRect(tagRECT& text, std::vector<tagRECT>& chars, std::vector<tagRECT>& upright,
+                          std::vector<tagRECT>& turned);
+    bool predCropPos(CRawImage& layoutImage, CRawImage& readImage, int kind, tagRECT& card);
+    bool CheckIsCropedRect(tagRECT text, std::vector<tagRECT>& chars, int kind);
+    bool DetectSideLine(CRawImage& grey, Lines& vertical, Lines& horizontal, float scale);
+    bool SelectLineProcess(tagRECT text, std::vector<tagRECT>& chars, Lines& vertical, Lines& horizontal,
+                           std::vector<FOUR_POINTS>& corners);
+    bool CheckRaito();
+    void ResizeUseImg(CRawImage& image);
+    bool AutoLayout(CRawImage image, std::vector<tagRECT>& rects);
+    void FiltRoteLineTY(CRawImage& grey, Lines& horizontal, Lines& vertical);
+    bool ProdCheckLine(const CRawImage& grey, LIINE_INFO line, int side);
+    int ProcessEx(Images& out, CRawImage& image, int kind, int height, int width);
+
+    // ---- licence and business-card helpers (CloudLicenceHelpers.cpp) ----
+    void PointGetBCAngleVV(CRawImage& grey, CRawImage& binary, FOUR_POINTS& corners, bool& tall, float& angle);
+    void GetValidHorTextLine(const CRawImage& image, std::vector<tagRECT> boxes,
+                             std::vector<std::vector<tagRECT>>& lines, bool& flag);
+    void GetHorText(std::vector<tagRECT> boxes, std::vector<std::vector<tagRECT>>& lines);
+    bool JudgeIsValidNNC(const tagRECT& previous, const tagRECT& candidate, bool horizontal);
+    static bool sort_text_long(const std::vector<tagRECT>& a, const std::vector<tagRECT>& b) {
+        return a.size() > b.size();
+    }
+    bool CalDVCardAngle(std::vector<std::vector<tagRECT>> lines, bool horizontal, float& angle);
+    static bool sort_f_valid(const float& a, const float& b) { return a < b; }
+    bool fullImage(CRawImage& image, libIPLayout::CAutoLayout& layout, tagRECT region, bool flag);
+    bool IsBlackImageEx(CRawImage& grey);
+    bool CalVLTextLineRegion(CRawImage& grey, std::vector<tagRECT>& boxes, tagRECT& region, bool horizontal);
+    bool JudgeKeyWordIsValid(CRawImage& binary, tagRECT& rect, int kind, bool flag);
+    int JudgeTextDirect(unsigned char* data, int width, int height, int bits, int mode, int& direction);
+    int CropVLCardByAutoCrop(unsigned char** rows, int width, int height, int bits, int kind, Images& out);
+    bool CheckIsSingleEx();
+
+    // ---- passport road (CloudPassport.cpp) ----
+    using MRZList = std::vector<std::vector<tagRECT>>;
+    bool GetPassPortRectByMRZ(CRawImage& binary, tagRECT& region, MRZList& mrz);
+    bool GetPassportMRZ(MRZList& mrz, const libIPLayout::CAutoLayout& layout, CRawImage& binary);
+    void GetMRZNEW(MRZList& mrz, libIPLayout::CAutoLayout& layout, CRawImage& binary);
+    bool CalPassportRegionByMRZ(tagRECT& region, MRZList& mrz, libIPLayout::CAutoLayout& layout);
+    bool CheckIsTopMRZ(bool& textBelow, tagRECT line, libIPLayout::CAutoLayout& layout);
+    bool DetectLinePassport(tagRECT& region, int unused, CRawImage& grey, float scale, Lines& left, Lines& right,
+                            Lines& top, Lines& bottom);
+    bool GetMRZRectAndLine(tagRECT& band, LIINE_INFO& baseline, MRZList mrz);
+    bool SelectLinePassPort(tagRECT region, MRZList mrz, Lines& left, Lines& right, Lines& top, Lines& bottom,
+                            std::vector<FOUR_POINTS>& corners, bool& found);
+    int PtPassPort(Images& out, CRawImage source, std::vector<FOUR_POINTS>& corners);
+    bool AutoLayoutEx(CRawImage image, libIPLayout::CAutoLayout& layout);
+    bool CalMRZElem(MRZList& mrz, int& maxHeight, int& maxWidth, int& meanWidth, int& meanHeight);
+    int qxgetLineAngle(LIINE_INFO& line);
+
+    // ---- Japanese driving-licence road and border lines (CloudJapanLicence.cpp) ----
+    int GetJapDriveAngle(CRawImage& grey, CRawImage& binary, float& angle);
+    int GetValidCc(CRawImage& binary, std::vector<tagRECT>& out);
+    int GetNearRectCount(LIINE_INFO line, const std::vector<tagRECT>& components, int side,
+                         std::vector<tagRECT>& out);
+    int CalcLineAngle(LIINE_INFO& line);
+    int FindJapDriveFourCross(Lines& horizontal, Lines& vertical, CRawImage& binary,
+                              std::vector<FOUR_POINTS>& corners);
+    int CalcParallelLinesDist(LIINE_INFO& a, LIINE_INFO& b, int tolerance);
+    bool SelectLineProcessForJPDL(tagRECT text, std::vector<tagRECT> chars, Lines& vertical, Lines& horizontal,
+                                  std::vector<FOUR_POINTS>& corners);
+    bool SelectLinesJPDL(Lines& vertical, Lines& horizontal, std::vector<FOUR_POINTS>& corners,
+                         std::vector<tagRECT> chars, bool span, int coverage, int textShare);
+    bool SelectBestLinesJPDL(std::vector<FOUR_LIINES>& candidates, std::vector<FOUR_POINTS>& corners,
+                             std::vector<tagRECT> chars, bool span, int coverage, int textShare);
 
     // ---- members (every one value-initialised) ----
     std::vector<tagRECT> m_vecIDRects;

@@ -1,5 +1,6 @@
 #include "cardkinds/CloudPorts.h"
 
+#include "cardkinds/CloudGeneral.h"
 #include "cardkinds/LocatorPorts.h"
 
 namespace cardkinds {
@@ -8,30 +9,76 @@ int RoadPort::ProcessRURuzuFast(CCloudGeneral&, Images&, CRawImage&, int, int, i
 int RoadPort::ProcessTemporaryRURuzuFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
 int RoadPort::ProcessDLCardFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
 int RoadPort::ProcessVLCardFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
-int RoadPort::ProcessPassportEx(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
-int RoadPort::ProcessJPDLTY(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
-int RoadPort::ProcessTY(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
-int RoadPort::ReCheckImg(CCloudGeneral&, Images&) { return 0; }
-int RoadPort::ReCheckImgTY(CCloudGeneral&, Images&, int) { return 0; }
+int RoadPort::ProcessPassportEx(CCloudGeneral& e, Images& out, CRawImage& image, int kind, int height, int width) {
+    return e.ProcessPassportEx(out, image, kind, height, width);
+}
+int RoadPort::ProcessJPDLTY(CCloudGeneral& e, Images& out, CRawImage& image, int kind, int height, int width) {
+    return e.ProcessJPDLTY(out, image, kind, height, width);
+}
+int RoadPort::ProcessTY(CCloudGeneral& e, Images& out, CRawImage& image, int kind, int height, int width) {
+    return e.ProcessTY(out, image, kind, height, width);
+}
+int RoadPort::ReCheckImg(CCloudGeneral& e, Images& out) { return e.ReCheckImg(out); }
+int RoadPort::ReCheckImgTY(CCloudGeneral& e, Images& out, int kind) { return e.ReCheckImgTY(out, kind); }
 
 void HelperPort::GetTextLines(CCloudGeneral&, CRawImage&, TextLines&) {}
 bool HelperPort::GetAngleRURuzuProcess(CCloudGeneral&, TextLines&) { return false; }
-void HelperPort::GetValidHorTextLine(CCloudGeneral&, CRawImage&, std::vector<tagRECT>&,
-                                     std::vector<std::vector<tagRECT>>&, bool&) {}
-bool HelperPort::CalDVCardAngle(CCloudGeneral&, std::vector<std::vector<tagRECT>>&, bool, float&) { return false; }
-void HelperPort::GetProximateRect(CCloudGeneral&, tagRECT&, std::vector<tagRECT>&, std::vector<tagRECT>&,
-                                  std::vector<tagRECT>&) {}
-bool HelperPort::CheckIsCropedRect(CCloudGeneral&, tagRECT, std::vector<tagRECT>&, int) { return false; }
-bool HelperPort::DetectSideLine(CCloudGeneral&, CRawImage&, Lines&, Lines&, float) { return false; }
-void HelperPort::SelectLineProcess(CCloudGeneral&, tagRECT, std::vector<tagRECT>&, Lines&, Lines&,
-                                   std::vector<FOUR_POINTS>&) {}
-void HelperPort::PointGetBCAngleVV(CCloudGeneral&, CRawImage&, CRawImage&, FOUR_POINTS&, bool&, float&) {}
+void HelperPort::GetValidHorTextLine(CCloudGeneral& e, CRawImage& image, std::vector<tagRECT>& chars,
+                                     std::vector<std::vector<tagRECT>>& lines, bool& flag) {
+    e.GetValidHorTextLine(image, chars, lines, flag);
+}
+bool HelperPort::CalDVCardAngle(CCloudGeneral& e, std::vector<std::vector<tagRECT>>& lines, bool horizontal,
+                                float& angle) {
+    // The licence estimator needs a line; without one it answers false as not estimated.
+    return !lines.empty() && e.CalDVCardAngle(lines, horizontal, angle);
+}
+void HelperPort::GetProximateRect(CCloudGeneral& e, tagRECT& region, std::vector<tagRECT>& textRects,
+                                  std::vector<tagRECT>& upright, std::vector<tagRECT>& turned) {
+    e.GetProximateRect(region, textRects, upright, turned);
+}
+bool HelperPort::CheckIsCropedRect(CCloudGeneral& e, tagRECT region, std::vector<tagRECT>& textRects, int mode) {
+    return e.CheckIsCropedRect(region, textRects, mode);
+}
+bool HelperPort::DetectSideLine(CCloudGeneral& e, CRawImage& grey, Lines& vertical, Lines& horizontal,
+                                float scale) {
+    return e.DetectSideLine(grey, vertical, horizontal, scale);
+}
+void HelperPort::SelectLineProcess(CCloudGeneral& e, tagRECT region, std::vector<tagRECT>& textRects,
+                                   Lines& vertical, Lines& horizontal, std::vector<FOUR_POINTS>& candidates) {
+    e.SelectLineProcess(region, textRects, vertical, horizontal, candidates);
+}
+void HelperPort::PointGetBCAngleVV(CCloudGeneral& e, CRawImage& grey, CRawImage& binary, FOUR_POINTS& corners,
+                                   bool& flag, float& angle) {
+    e.PointGetBCAngleVV(grey, binary, corners, flag, angle);
+}
 int HelperPort::PointGetDirectPoints(CCloudGeneral&, FOUR_POINTS&, float, FOUR_POINTS&) { return 0; }
 void HelperPort::FilterKeyWords(CCloudGeneral&, KeyTable& table, int) {
     for (auto& entry : table) entry.second = 0;
 }
 bool HelperPort::SelectLineDVCard(CCloudGeneral&, tagRECT, Lines&, Lines&, Lines&, Lines&, Images&, bool) {
     return false;
+}
+
+bool HelperPort::GetAngle(CCloudGeneral&, CRawImage&, CRawImage&) { return false; }
+void HelperPort::ResetLinePoint(CCloudGeneral&, Lines&, Lines&) {}
+void HelperPort::FilterLines(CCloudGeneral&, tagRECT, Lines&, Lines&) {}
+bool HelperPort::SelectLinesNew(CCloudGeneral&, Lines&, Lines&, std::vector<FOUR_POINTS>&, std::vector<tagRECT>,
+                                bool, int, int) {
+    return false;
+}
+bool HelperPort::SelectLines(CCloudGeneral&, tagRECT, Lines&, Lines&, std::vector<FOUR_POINTS>&,
+                             std::vector<tagRECT>) {
+    return false;
+}
+bool HelperPort::SelectLinesEx(CCloudGeneral&, tagRECT, Lines&, Lines&, std::vector<FOUR_POINTS>&) { return false; }
+bool HelperPort::SlantSelectLines(CCloudGeneral&, Lines&, Lines&, std::vector<FOUR_POINTS>&) { return false; }
+void HelperPort::SelectByParallelLinesEx(CCloudGeneral&, Lines&, Lines&, std::vector<FOUR_LIINES>&) {}
+bool HelperPort::Check4LinesValidNew(CCloudGeneral&, FOUR_LIINES&, std::vector<tagPOINT>&, bool, int, int) {
+    return false;
+}
+int HelperPort::recogOneTextLine(CCloudGeneral&, CRawImage&, libIPLayout::TextLineInfo&, std::wstring&) { return 0; }
+int HelperPort::GenerateTextLinesNew(CRawImage&, std::vector<tagRECT>&, std::vector<std::vector<tagRECT>>&) {
+    return 0;
 }
 
 int VideoCornerPort::RTFindFourConers(CRawImage&, int, int, int*) { return 0; }

@@ -4,12 +4,15 @@
 // road, the licences' key-word filter and title-anchored side selection, and the video-frame
 // corner search of the image-processing object that ToBigAngle drives.
 //
-// Each seam is an abstract class whose defaults answer the service's failure: a road answers -1
-// (unsupported) and produces nothing, a helper finds nothing, a check answers false.  The process
+// Each seam is an abstract class.  The general, passport and Japanese-licence roads and their
+// helpers are CCloudGeneral's own: their defaults run the engine's members.  Every other default
+// answers the service's failure: a road answers -1 (unsupported) and produces nothing, a helper
+// finds nothing, a check answers false.  The process
 // holds one instance of each; Set* installs one (not owned, null restores the default) and
 // ResetCloudPorts restores all defaults, for tests.
 #pragma once
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -86,6 +89,37 @@ public:
     // The default appends nothing (false).
     virtual bool SelectLineDVCard(CCloudGeneral& engine, tagRECT rc, Lines& left, Lines& right, Lines& top,
                                   Lines& bottom, Images& out, bool keyed);
+
+    // ---- line selection, text-line angle and one-line reading used by the general, passport and
+    // Japanese-licence roads; each default answers failure ----
+    // The skew of the text lines into m_fAngle; the default answers false (not estimated).
+    virtual bool GetAngle(CCloudGeneral& engine, CRawImage& grey, CRawImage& binary);
+    // Normal form of the detected lines; the default leaves them.
+    virtual void ResetLinePoint(CCloudGeneral& engine, Lines& vertical, Lines& horizontal);
+    // Drops the lines the text rectangle rules out; the default leaves them.
+    virtual void FilterLines(CCloudGeneral& engine, tagRECT text, Lines& vertical, Lines& horizontal);
+    // The three four-line selections; the defaults select nothing (false).
+    virtual bool SelectLinesNew(CCloudGeneral& engine, Lines& vertical, Lines& horizontal,
+                                std::vector<FOUR_POINTS>& corners, std::vector<tagRECT> boxes, bool span,
+                                int coverage, int textShare);
+    virtual bool SelectLines(CCloudGeneral& engine, tagRECT text, Lines& vertical, Lines& horizontal,
+                             std::vector<FOUR_POINTS>& corners, std::vector<tagRECT> boxes);
+    virtual bool SelectLinesEx(CCloudGeneral& engine, tagRECT text, Lines& vertical, Lines& horizontal,
+                               std::vector<FOUR_POINTS>& corners);
+    virtual bool SlantSelectLines(CCloudGeneral& engine, Lines& vertical, Lines& horizontal,
+                                  std::vector<FOUR_POINTS>& corners);
+    // Four-line candidates from parallel pairs (appended); the default builds none.
+    virtual void SelectByParallelLinesEx(CCloudGeneral& engine, Lines& vertical, Lines& horizontal,
+                                         std::vector<FOUR_LIINES>& candidates);
+    // The validity check of one candidate (fills its measures); the default answers false.
+    virtual bool Check4LinesValidNew(CCloudGeneral& engine, FOUR_LIINES& candidate, std::vector<tagPOINT>& centres,
+                                     bool span, int coverage, int textShare);
+    // Reads one text line, appending the best code of each character read; the default reads none (0).
+    virtual int recogOneTextLine(CCloudGeneral& engine, CRawImage& grey, libIPLayout::TextLineInfo& line,
+                                 std::wstring& text);
+    // The orientation judge's grouping of characters into one line per band; the default groups none.
+    virtual int GenerateTextLinesNew(CRawImage& image, std::vector<tagRECT>& chars,
+                                     std::vector<std::vector<tagRECT>>& lines);
 };
 
 // The video-frame corner search of a fresh image-processing object (general-card kind 7, the

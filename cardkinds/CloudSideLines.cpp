@@ -220,3 +220,27 @@ void CCloudGeneral::reCheck4LAngle(Lines& lines, bool horizontal) {
 }
 
 int CCloudGeneral::qxgetDistance(const tagPOINT& p, const tagPOINT& q) { return SegmentLength(p, q); }
+
+bool CCloudGeneral::ProdCheckLine(const CRawImage& grey, LIINE_INFO line, int side) {
+    if (side < 0 || side > 3 || grey.IsEmpty() || grey.m_nBitCount != 8) return false;
+    if (side >= 2 && int(line.ptStart.x) == int(line.ptEnd.x)) return false;
+    static const Beyond kSides[4] = {Beyond::Above, Beyond::Below, Beyond::Left, Beyond::Right};
+    return BlankBeyond(grey, line, kSides[side]);
+}
+
+void CCloudGeneral::FiltRoteLineTY(CRawImage& grey, Lines& horizontal, Lines& vertical) {
+    if (grey.IsEmpty() || grey.m_nBitCount != 8) return;
+    const double W = grey.m_nWidth, H = grey.m_nHeight;
+    auto drop = [&](const LIINE_INFO& l, bool isHorizontal) {
+        const int64_t a = isHorizontal ? l.ptStart.y : l.ptStart.x, b = isHorizontal ? l.ptEnd.y : l.ptEnd.x;
+        const double size = isHorizontal ? H : W;
+        if (!isHorizontal && int(a) == int(b)) return false;
+        if (a < 0.1 * size || b < 0.1 * size) return ProdCheckLine(grey, l, isHorizontal ? 0 : 2);
+        if (a > 0.9 * size || b > 0.9 * size) return ProdCheckLine(grey, l, isHorizontal ? 1 : 3);
+        return false;
+    };
+    horizontal.erase(std::remove_if(horizontal.begin(), horizontal.end(), [&](auto& l) { return drop(l, true); }),
+                     horizontal.end());
+    vertical.erase(std::remove_if(vertical.begin(), vertical.end(), [&](auto& l) { return drop(l, false); }),
+                   vertical.end());
+}

@@ -1,5 +1,6 @@
 #include "ipapi/CornerServices.h"
 
+#include "cardkinds/CloudPorts.h"
 #include "corners/CornerPorts.h"
 #include "crop/border/BorderJudge.h"
 #include "ipapi/IPRecog.h"
@@ -69,6 +70,15 @@ public:
     int JudgeDirectBc(CRawImage& image, int mode) override { return CIPRotateImage().JudgeDirectBc(image, mode); }
 };
 
+// The card-kind roads' grouping of the direction judge's characters into text lines.
+class CardKindTextLines : public cardkinds::HelperPort {
+public:
+    int GenerateTextLinesNew(CRawImage& image, std::vector<tagRECT>& chars,
+                             std::vector<std::vector<tagRECT>>& lines) override {
+        return CIPRotateImage().GenerateTextLinesNew(image, chars, lines);
+    }
+};
+
 }  // namespace
 
 void ConnectCornerServices() {
@@ -78,6 +88,8 @@ void ConnectCornerServices() {
     corners::SetOrientationPort(&judge);
     corners::SetRecogPort(&reader);
     border::SetBorderJudge(&direction);
+    static CardKindTextLines textLines;
+    cardkinds::SetHelperPort(&textLines);
 }
 
 }  // namespace ipapi

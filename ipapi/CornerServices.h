@@ -1,6 +1,6 @@
 // The image-processing interface's services to the layers below it: the orientation judge
 // (CIPRotateImage) and the character reader (CIPRecog) behind the corner checks' seams, and the
-// direction judge of the card-border road.
+// direction judge of the card-border road, and the text-line grouping of the card-kind roads.
 // ConnectCornerServices installs them process-wide; the front end does so when it starts.
 #pragma once
 

@@ -153,10 +153,12 @@ TEST_F(CloudTest, RoadFailuresPassThroughAndOwnCropsSkipTheRecheck) {
     roads.answer = -2;
     CCloudGeneral passport;
     EXPECT_EQ(passport.ProcessAll(out, image, 13, 540, 856), -2);
-    // Without a connected road every kind is unsupported.
+    // The default road of the general kinds is the engine's own: a blank picture without lines
+    // is taken whole.
     cardkinds::ResetCloudPorts();
     CCloudGeneral bare;
-    EXPECT_EQ(bare.ProcessAll(out, image, 3, 540, 856), -1);
+    EXPECT_EQ(bare.ProcessAll(out, image, 3, 540, 856), 3);
+    EXPECT_EQ(out.size(), 1u);
 }
 
 TEST_F(CloudTest, EntriesResetBeforeTheirRoad) {
