@@ -16,7 +16,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
   -DCARDIVEX_FUZZ=ON -DCARDIVEX_BUILD_EXAMPLES=OFF -DCARDIVEX_VECTOR_CLONES=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_all
 
-export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/artifacts"
 for seeds in "$root"/fuzz/corpus/*/; do

@@ -13,7 +13,10 @@ cmake --build "$build" -j "$jobs"
 # The benchmarks' build description must stay valid: configured here, built on demand.
 cmake -S "$root" -B "$root/build/bench-check" -DCMAKE_BUILD_TYPE=Release -DCARDIVEX_BUILD_BENCH=ON >/dev/null
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+# The leak checker of GCC 12's runtime can misread the thread-local block of a library that was
+# loaded and closed again (it takes a pointer that happens to sit at a page offset for an old C
+# library's header) and dies after the test passed; its thread-local lookup hook stays off.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/test-tmp"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 | tee "$build/ctest.log"
