@@ -10,7 +10,6 @@
 #include "cardkinds/CloudPorts.h"
 #include "corners/CornerImages.h"
 #include "corners/CornerPorts.h"
-#include "corners/DetectDirectNew.h"
 
 namespace {
 
@@ -29,41 +28,10 @@ int CCloudGeneral::ProcessHU_KOU_BEN(Images& out, CRawImage& image, int kind, in
 
 int CCloudGeneral::ProcessHKBFast(Images& out, CRawImage& image, int kind, int height, int width) {
     if (image.m_nHeight < 51 || image.m_nWidth < 51) return -1;
-    m_bPtCropped = false;
-    m_bBigAngle = false;
     out.clear();
-    m_vecIDRects.clear();
-    m_imgSrc = image;
-    m_nDstHeight = height;
-    m_nDstWidth = width;
-    m_nDirect = 0;
-    m_fScale = 1.0f;
-    m_bAngleRotated = false;
-    m_imgWork = m_imgSrc;
-    m_fCharHeight = 10.0f;
-
-    bool resized = false;
-    if (PreProcess(resized, m_fScale) < 0) return -2;
     CRawImage grey, binary;
-    GetGrayBinImgDV(grey, binary);
-
-    CDetectDirectNew judge;
-    m_nDirect = judge.CheckDirect2017(grey, binary, true, 17);
-    if (m_nDirect != 0) {
-        const auto option = static_cast<unsigned long>(m_nDirect);
-        m_imgSrc.Rotate(nullptr, option, 0.0);
-        grey.Rotate(nullptr, option, 0.0);
-        binary.Rotate(nullptr, option, 0.0);
-    }
-    if (GetAngleDVCard(grey, binary)) {
-        m_bAngleRotated = true;
-        grey.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
-        binary.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
-        m_imgSrc.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
-    }
-    m_imgWork = grey;
-    m_nWorkWidth = m_imgWork.m_nWidth;
-    m_nWorkHeight = m_imgWork.m_nHeight;
+    const int opened = OpenTextRoad(image, height, width, true, grey, binary);
+    if (opened < 0) return opened;
 
     std::vector<tagRECT> rects;
     bool singlePage = true;
@@ -185,33 +153,11 @@ bool CCloudGeneral::GetHKBCardNameRect(TextLines lines, CRawImage& grey, CRawIma
 }
 
 int CCloudGeneral::GetHKBDstRcFast(Images& out, CRawImage& grey, std::vector<tagRECT> rects, int kind) {
-    if (rects.empty()) return -5;
-    if (rects.size() == 1 && m_nWorkWidth > 0 && m_nWorkHeight > 0) {
-        const tagRECT& r = rects.front();
-        const float cover = float(double((r.right - r.left) * (r.bottom - r.top)) / m_nWorkHeight / m_nWorkWidth);
-        if (cover >= 0.95f) {
-            out.push_back(m_imgSrc);
-            return kind;
-        }
-    }
-    const int answer = GetDstImgHKB(out, grey, rects, kind);
-    return out.empty() ? -5 : answer;
+    return CropRectsOrWhole(out, grey, rects, kind, 0.95f, &CCloudGeneral::GetDstImgHKB);
 }
 
 int CCloudGeneral::GetDstImgHKB(Images& out, CRawImage& grey, std::vector<tagRECT>& rects, int kind) {
-    out.clear();
-    if (grey.IsEmpty()) return -1;
-    if (rects.size() == 2 && m_vecIDRects.empty()) {
-        CRawImage crop;
-        m_imgWork.Crop(&crop, rects.front());
-        out.push_back(crop);
-    }
-    for (size_t i = 0; i < rects.size(); ++i) {
-        Lines top, bottom, left, right;
-        DetectLineRURuzu(rects[i], grey, 0.5f, top, bottom, left, right);
-        SelectLineHKB(rects[i], left, right, top, bottom, out, i == 0 && !m_vecIDRects.empty());
-    }
-    return kind;
+    return CropAlongSides(out, grey, rects, kind, true, false, &CCloudGeneral::SelectLineHKB);
 }
 
 // The licences' selection; its upright fallback crop is appended only when it has pixels, so an

@@ -1,10 +1,10 @@
 #include "cardkinds/CloudPorts.h"
 
 #include "cardkinds/LocatorPorts.h"
+#include "cardkinds/CloudGeneral.h"
 
 namespace cardkinds {
 
-int RoadPort::ProcessRURuzuFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
 int RoadPort::ProcessTemporaryRURuzuFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
 int RoadPort::ProcessDLCardFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
 int RoadPort::ProcessVLCardFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
@@ -30,9 +30,6 @@ int HelperPort::PointGetDirectPoints(CCloudGeneral&, FOUR_POINTS&, float, FOUR_P
 void HelperPort::FilterKeyWords(CCloudGeneral&, KeyTable& table, int) {
     for (auto& entry : table) entry.second = 0;
 }
-bool HelperPort::SelectLineDVCard(CCloudGeneral&, tagRECT, Lines&, Lines&, Lines&, Lines&, Images&, bool) {
-    return false;
-}
 
 int VideoCornerPort::RTFindFourConers(CRawImage&, int, int, int*) { return 0; }
 
@@ -40,6 +37,16 @@ int DLCropLocator::AutoCrop(unsigned char**, int, int, int, int*) { return -3; }
 int EightCornerLocator::ProcessEightCornersLocate(CRawImage&, int, int, int*) { return 2; }
 int FourCornerLocator::ProcessFourCornersLocate(CRawImage&, int, int, int*) { return 2; }
 int ObjectLocator::LocateProcess(CRawImage&, int, int*) { return -3; }
+
+// The identity-card road and the licences' side selection.
+int RoadPort::ProcessRURuzuFast(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
+                                int width) {
+    return engine.RunRURuzuFast(out, image, kind, height, width);
+}
+bool HelperPort::SelectLineDVCard(CCloudGeneral& engine, tagRECT rc, Lines& left, Lines& right, Lines& top,
+                                  Lines& bottom, Images& out, bool keyed) {
+    return engine.SelectLineDVCard(rc, left, right, top, bottom, out, keyed);
+}
 
 namespace {
 RoadPort g_defaultRoads;

@@ -5,7 +5,9 @@
 // corner search of the image-processing object that ToBigAngle drives.
 //
 // Each seam is an abstract class whose defaults answer the service's failure: a road answers -1
-// (unsupported) and produces nothing, a helper finds nothing, a check answers false.  The process
+// (unsupported) and produces nothing, a helper finds nothing, a check answers false.  Seams whose
+// service is built answer with it: the identity-card road (ProcessRURuzuFast) and the licences'
+// side selection (SelectLineDVCard).  The process
 // holds one instance of each; Set* installs one (not owned, null restores the default) and
 // ResetCloudPorts restores all defaults, for tests.
 #pragma once
@@ -83,7 +85,6 @@ public:
     virtual void FilterKeyWords(CCloudGeneral& engine, KeyTable& table, int count);
     // The licences' title-anchored choice of four sides and crop (an upright crop when fewer than
     // four sides are found, appended only when it has pixels); true when an image was appended.
-    // The default appends nothing (false).
     virtual bool SelectLineDVCard(CCloudGeneral& engine, tagRECT rc, Lines& left, Lines& right, Lines& top,
                                   Lines& bottom, Images& out, bool keyed);
 };
