@@ -11,34 +11,61 @@ namespace testsupport {
 
 namespace {
 
-// The upright card image, 856 x 540 (85:55 at about 10 pixels per millimetre, scaled later).
-bool RenderCard(bool upsideDown, CRawImage& card) {
-    auto font = render::Font::Open(render::DejaVuSansPath());
-    if (!font) return false;
+// Draws one text line onto the card; its ink boxes in card pixels are appended to boxes.
+bool Print(const render::Font& font, const char* text, int x, int y, int size, int spacing, CRawImage& card,
+           std::vector<render::InkBox>* boxes) {
+    render::LineOptions options;
+    options.pixelSize = size;
+    options.extraSpacing = spacing;
+    render::RenderedLine line;
+    if (!render::RenderLine(font, render::FromUtf8(text), options, line)) return false;
+    for (int yy = 0; yy < line.image.m_nHeight && y + yy < card.m_nHeight; ++yy)
+        for (int xx = 0; xx < line.image.m_nWidth && x + xx < card.m_nWidth; ++xx)
+            if (line.image.m_ppRows[yy][xx] < 128) card.m_ppRows[y + yy][x + xx] = 30;
+    if (boxes)
+        for (render::InkBox b : line.boxes) {
+            b.left += x;
+            b.right += x;
+            b.top += y;
+            b.bottom += y;
+            boxes->push_back(b);
+        }
+    return true;
+}
+
+struct Text {
+    const char* text;
+    int x, y, size, spacing;
+    bool cjk;
+};
+
+// One side of a card, 856 x 540 (85:55 at about 10 pixels per millimetre, scaled later), with a
+// grey box (photo or emblem) painted over the text; the ink boxes of the Chinese characters go to boxes.
+bool RenderSide(const std::vector<Text>& lines, const tagRECT& box, unsigned char boxGrey, CRawImage& card,
+                std::vector<render::InkBox>* boxes) {
+    auto latin = render::Font::Open(render::DejaVuSansPath());
+    auto cjk = render::Font::Open(render::NotoSansCjkPath(), render::kNotoSansCjkScFace);
+    if (!latin) return false;
     const int w = 856, h = 540;
     card.Init(w, h, 8, 300);
     for (int y = 0; y < h; ++y) std::fill(card.m_ppRows[y], card.m_ppRows[y] + w, 228);
-    struct Text {
-        const char* text;
-        int x, y, size, spacing;
-    };
-    const Text lines[] = {{"NAME WANG XIAOMING", 60, 60, 40, 2},
-                          {"SEX MALE NATION HAN", 60, 140, 40, 2},
-                          {"ADDRESS 42 HARBOUR ROAD", 60, 220, 40, 2},
-                          {"110105199003071234", 200, 430, 40, 6}};
     for (const Text& t : lines) {
-        render::LineOptions options;
-        options.pixelSize = t.size;
-        options.extraSpacing = t.spacing;
-        render::RenderedLine line;
-        if (!render::RenderLine(*font, render::FromUtf8(t.text), options, line)) return false;
-        for (int y = 0; y < line.image.m_nHeight && t.y + y < h; ++y)
-            for (int x = 0; x < line.image.m_nWidth && t.x + x < w; ++x)
-                if (line.image.m_ppRows[y][x] < 128) card.m_ppRows[t.y + y][t.x + x] = 30;
+        if (t.cjk && !cjk) return false;
+        if (!Print(t.cjk ? *cjk : *latin, t.text, t.x, t.y, t.size, t.spacing, card, t.cjk ? boxes : nullptr))
+            return false;
     }
-    // A photo box on the right.
-    for (int y = 60; y < 300; ++y)
-        for (int x = 620; x < 800; ++x) card.m_ppRows[y][x] = 170;
+    for (int64_t y = box.top; y < box.bottom; ++y)
+        for (int64_t x = box.left; x < box.right; ++x) card.m_ppRows[y][x] = boxGrey;
+    return true;
+}
+
+// The front of the desk photos: four text lines, the 18-digit number line last and spaced out.
+bool RenderCard(bool upsideDown, CRawImage& card) {
+    const std::vector<Text> lines = {{"NAME WANG XIAOMING", 60, 60, 40, 2, false},
+                                     {"SEX MALE NATION HAN", 60, 140, 40, 2, false},
+                                     {"ADDRESS 42 HARBOUR ROAD", 60, 220, 40, 2, false},
+                                     {"110105199003071234", 200, 430, 40, 6, false}};
+    if (!RenderSide(lines, tagRECT{620, 60, 800, 300}, 170, card, nullptr)) return false;
     if (upsideDown) card.Rotate(nullptr, 2, 0);
     return true;
 }
@@ -72,7 +99,56 @@ void Shade(CRawImage& page) {
         }
 }
 
+// A front laid out as the cards are: the number line in the right two thirds near the bottom.
+bool RenderFront(CRawImage& card) {
+    const std::vector<Text> lines = {{"NAME WANG XIAOMING", 60, 50, 34, 2, false},
+                                     {"SEX MALE NATION HAN", 60, 120, 34, 2, false},
+                                     {"BORN 1990 03 07", 60, 190, 34, 2, false},
+                                     {"ADDRESS 42 HARBOUR", 60, 260, 34, 2, false},
+                                     {"110105199003071234", 298, 420, 36, 2, false}};
+    return RenderSide(lines, tagRECT{600, 50, 800, 330}, 170, card, nullptr);
+}
+
+// The back: emblem, title, the card's name, fine print and the two labelled lines.
+bool RenderBack(CRawImage& card, std::vector<render::InkBox>& boxes) {
+    const std::vector<Text> lines = {{"中华人民共和国", 250, 40, 44, 8, true},
+                                     {"居民身份证", 250, 110, 56, 16, true},
+                                     {"RESIDENT IDENTITY CARD", 250, 200, 26, 2, false},
+                                     {"SERIAL 00451 1207 88 A", 250, 250, 26, 2, false},
+                                     {"签发机关 北京市公安局", 222, 380, 30, 0, true},
+                                     {"有效期限 2010.01.01-2030.01.01", 222, 428, 30, 0, true}};
+    return RenderSide(lines, tagRECT{60, 40, 180, 170}, 120, card, &boxes);
+}
+
 }  // namespace
+
+bool IdCardSidesPhoto(const IdCardPhotoDesc& desc, const tagRECT& back, CRawImage& photo,
+                      std::vector<PhotoChar>& backChars) {
+    CRawImage front, reverse;
+    std::vector<render::InkBox> boxes;
+    if (!RenderFront(front) || !RenderBack(reverse, boxes)) return false;
+    photo = Desk(desc);
+    double corners[4][2];
+    Place(front, desc, desc.card, photo, corners);
+    IdCardPhotoDesc upright = desc;
+    upright.skew = 0;
+    const bool withBack = back.right > back.left && back.bottom > back.top;
+    if (withBack) Place(reverse, upright, back, photo, corners);
+    Shade(photo);
+    // Card pixels map onto the box by its scale.
+    const double sx = double(back.right - 1 - back.left) / 855.0, sy = double(back.bottom - 1 - back.top) / 539.0;
+    backChars.clear();
+    if (!withBack) return true;
+    for (const render::InkBox& b : boxes) {
+        if (b.Empty() || b.code < 0x3000) continue;
+        PhotoChar c;
+        c.code = b.code;
+        c.box = tagRECT{back.left + int64_t(b.left * sx), back.top + int64_t(b.top * sy),
+                        back.left + int64_t(b.right * sx), back.top + int64_t(b.bottom * sy)};
+        backChars.push_back(c);
+    }
+    return true;
+}
 
 bool IdCardPhoto(const IdCardPhotoDesc& desc, CRawImage& photo, double (&corners)[4][2]) {
     CRawImage card;

@@ -4,6 +4,8 @@
 // The corners where the card lies are known.  Self-contained (no test framework).
 #pragma once
 
+#include <vector>
+
 #include "foundation/image/Geometry.h"
 #include "foundation/image/RawImage.h"
 
@@ -23,5 +25,19 @@ struct IdCardPhotoDesc {
 bool IdCardPhoto(const IdCardPhotoDesc& desc, CRawImage& photo, double (&corners)[4][2]);
 // Two cards on one page: the same desc for each, with the second card's box.
 bool TwoIdCardPhoto(const IdCardPhotoDesc& desc, const tagRECT& second, CRawImage& photo);
+
+// A character printed on a card, with its ink box where it lies in the photo.
+struct PhotoChar {
+    char32_t code = 0;
+    tagRECT box;
+};
+
+// The front and the back side of an ID card on one page, laid out as the cards are: the front
+// (in desc.card, with desc.skew) has its number line in the right two thirds near the bottom; the
+// back carries the national title, the card's name, the issuing-authority and validity lines
+// (Noto Sans CJK) and a few lines of fine print, and lies upright in `back` (no perspective).
+// An empty `back` leaves the back out.  backChars: the back's Chinese characters in the photo.  False when a font is missing.
+bool IdCardSidesPhoto(const IdCardPhotoDesc& desc, const tagRECT& back, CRawImage& photo,
+                      std::vector<PhotoChar>& backChars);
 
 }  // namespace testsupport
