@@ -172,6 +172,9 @@ public:
     // grey, kind 18 and the identity-card skew.  0, -1 for a picture under 51 pixels, -2 when
     // the pre-scaling fails.
     int OpenTextRoad(CRawImage& image, int height, int width, bool licence, CRawImage& grey, CRawImage& binary);
+    // The text lines of at least two characters of the binary work image (the layout analyser's
+    // order) and their bounding box; false when there is none.
+    bool TextLinesOf(CRawImage& binary, TextLines& kept, tagRECT& box);
     // The whole rotated picture when one rectangle covers at least `whole` of the work image,
     // else the crops of `images`; kind, or -5 when nothing was produced.
     int CropRectsOrWhole(Images& out, CRawImage& grey, std::vector<tagRECT>& rects, int kind, float whole,

@@ -42,16 +42,9 @@ int CCloudGeneral::ProcessHKBFast(Images& out, CRawImage& image, int kind, int h
 int CCloudGeneral::GetHKBRectFast(CRawImage grey, CRawImage binary, bool& /*unused*/, std::vector<tagRECT>& rects) {
     m_vecIDRects.clear();
     rects.clear();
-    libIPLayout::CAutoLayout layout;
-    layout.SetLayoutAtttib(true, false);
-    layout.Analyze(binary, tagRECT{0, 0, m_nWorkWidth - 1, m_nWorkHeight - 1}, 300);
     TextLines kept;
-    for (const auto& line : layout.m_vecLines)
-        if (line.vecCharRect.size() >= 2) kept.push_back(line);
-    if (kept.empty()) return 0;
-
-    tagRECT region = kept.front().rcLine;
-    for (const auto& line : kept) region = UnionRect(region, line.rcLine);
+    tagRECT region;
+    if (!TextLinesOf(binary, kept, region)) return 0;
     region.top = region.top <= 30 ? 0 : region.top - 30;
 
     tagRECT page;

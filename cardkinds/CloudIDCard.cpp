@@ -81,6 +81,19 @@ int CCloudGeneral::CropRectsOrWhole(Images& out, CRawImage& grey, std::vector<ta
     return out.empty() ? -5 : answer;
 }
 
+bool CCloudGeneral::TextLinesOf(CRawImage& binary, TextLines& kept, tagRECT& box) {
+    kept.clear();
+    libIPLayout::CAutoLayout layout;
+    layout.SetLayoutAtttib(true, false);
+    layout.Analyze(binary, tagRECT{0, 0, m_nWorkWidth - 1, m_nWorkHeight - 1}, 300);
+    for (const auto& line : layout.m_vecLines)
+        if (line.vecCharRect.size() >= 2) kept.push_back(line);
+    if (kept.empty()) return false;
+    box = kept.front().rcLine;
+    for (const auto& line : kept) box = UnionRect(box, line.rcLine);
+    return true;
+}
+
 int CCloudGeneral::RunRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width) {
     if (image.m_nHeight < 51 || image.m_nWidth < 51) return -1;
     out.clear();
@@ -106,16 +119,9 @@ int CCloudGeneral::GetRURuzuRectFast(CRawImage grey, CRawImage binary, bool& one
     m_vecIDRects.clear();
     rects.clear();
     const int W = m_nWorkWidth, H = m_nWorkHeight;
-    libIPLayout::CAutoLayout layout;
-    layout.SetLayoutAtttib(true, false);
-    layout.Analyze(binary, tagRECT{0, 0, W - 1, H - 1}, 300);
     TextLines kept;
-    for (const auto& line : layout.m_vecLines)
-        if (line.vecCharRect.size() >= 2) kept.push_back(line);
-    if (kept.empty()) return 0;
-
-    tagRECT text = kept.front().rcLine;
-    for (const auto& line : kept) text = UnionRect(text, line.rcLine);
+    tagRECT text;
+    if (!TextLinesOf(binary, kept, text)) return 0;
     const int textW = Width(text), textH = Height(text);
     bool vertical = true;
     oneCard = CheckIsSingle(text, kept, vertical);
@@ -180,29 +186,19 @@ int CCloudGeneral::GetRURuzuRectFast(CRawImage grey, CRawImage binary, bool& one
         pushKnown(frontKnown, backKnown);
         return 0;
     }
-    tagRECT placed = K;
-    float ratio = 0.0f;
-    if (stacked) {
-        const int64_t mean = sumY / count;
-        if (K.top < mean && mean < K.bottom) {
-            pushKnown(frontKnown, backKnown);
-            return 0;
-        }
-        const int64_t half = (K.bottom - K.top) / 2;
-        placed.top = std::max<int64_t>(1, mean - half);
-        placed.bottom = std::min<int64_t>(H - 1, mean + half);
-        ratio = float(double(Height(placed)) / double(K.bottom - K.top));
-    } else {
-        const int64_t mean = sumX / count;
-        if (K.left < mean && mean < K.right) {
-            pushKnown(frontKnown, backKnown);
-            return 0;
-        }
-        const int64_t half = (K.right - K.left) / 2;
-        placed.left = std::max<int64_t>(1, mean - half);
-        placed.right = std::min<int64_t>(W - 1, mean + half);
-        ratio = float(double(Width(placed)) / double(K.right - K.left));
+    // Along the stacking direction the placed side keeps the known side's size.
+    const int64_t lo = stacked ? K.top : K.left, hi = stacked ? K.bottom : K.right;
+    const int64_t mean = (stacked ? sumY : sumX) / count;
+    if (lo < mean && mean < hi) {
+        pushKnown(frontKnown, backKnown);
+        return 0;
     }
+    const int64_t half = (hi - lo) / 2;
+    const int64_t from = std::max<int64_t>(1, mean - half), to = std::min<int64_t>((stacked ? H : W) - 1, mean + half);
+    tagRECT placed = K;
+    (stacked ? placed.top : placed.left) = from;
+    (stacked ? placed.bottom : placed.right) = to;
+    const float ratio = float(double(to - from) / double(hi - lo));
     bool placedFront = false, placedBack = false;
     if (ratio > 0.9f && ratio < 1.1f) {
         if (frontKnown) {
