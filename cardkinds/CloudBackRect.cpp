@@ -1,6 +1,7 @@
 // The back side of the identity card, which carries no number line: found by reading its key
 // words (the national title 中华人民共和国 and the labels 签发机关 and 有效期限 in front of the
-// issuing authority and the validity period), or by the layout of its lines alone.
+// issuing authority and the validity period, table entries 0..6, 7..10 and 11..14), or by the
+// layout of its lines alone.
 //
 // Both finders also set m_nBackBottom, the y below which the side selection looks for the back
 // side's bottom edge.
@@ -10,14 +11,10 @@
 #include <cstdlib>
 
 #include "cardkinds/CloudGeneral.h"
+#include "cardkinds/KeyCharacters.h"
 #include "corners/CornerPorts.h"
 
 namespace {
-
-// The key characters: the title (table 0..6), the authority label (7..10), the validity label
-// (11..14).
-constexpr uint16_t kKeyChars[15] = {0x4E2D, 0x534E, 0x4EBA, 0x6C11, 0x5171, 0x548C, 0x56FD, 0x7B7E,
-                                    0x53D1, 0x673A, 0x5173, 0x6709, 0x6548, 0x671F, 0x9650};
 
 int Width(const tagRECT& r) { return int(r.right - r.left); }
 int Height(const tagRECT& r) { return int(r.bottom - r.top); }
@@ -55,12 +52,8 @@ int64_t Trunc(double v) { return int64_t(v); }
 }  // namespace
 
 void CCloudGeneral::SetMap(KeyTable& table) {
-    table.clear();
-    for (uint16_t code : kKeyChars) {
-        OCR_RESULT entry{};
-        entry.wCandidate[0] = code;
-        table.emplace_back(entry, 0);
-    }
+    table = cardkinds::KeyCharacterTable({0x4E2D, 0x534E, 0x4EBA, 0x6C11, 0x5171, 0x548C, 0x56FD, 0x7B7E, 0x53D1,
+                                          0x673A, 0x5173, 0x6709, 0x6548, 0x671F, 0x9650});
 }
 
 bool CCloudGeneral::GetBackRectFast(TextLines& lines, CRawImage& image, tagRECT& back) {

@@ -172,6 +172,31 @@ public:
     // grey, kind 18 and the identity-card skew.  0, -1 for a picture under 51 pixels, -2 when
     // the pre-scaling fails.
     int OpenTextRoad(CRawImage& image, int height, int width, bool licence, CRawImage& grey, CRawImage& binary);
+    // ---- licence roads: titles, key-word lines, back page ----
+    // The driving- and vehicle-licence roads themselves; ProcessDLCardFast and ProcessVLCardFast
+    // reach them through the road port.
+    int RunDLCardFast(Images& out, CRawImage& image, int kind, int height, int width);
+    int RunVLCardFast(Images& out, CRawImage& image, int kind, int height, int width);
+    int GetDLCardRectFast(CRawImage grey, CRawImage binary, bool& singlePage, std::vector<tagRECT>& rects);
+    int GetDVCardDstRcFast(Images& out, CRawImage& grey, std::vector<tagRECT> rects, int kind);
+    // The stored corner points in member order; false (outputs zero) when no corner was found.
+    bool GetDLPoints(tagPOINT& p1, tagPOINT& p2, tagPOINT& p3, tagPOINT& p4);
+    bool GetDLCardNameRect(CRawImage& grey, CRawImage& binary, tagRECT region, tagRECT& mainPage,
+                           tagRECT& attachedPage, bool singlePage);
+    void FilterKeyWordsForDL(KeyTable& table, int count, bool& secondLine);
+    void FilterKeyWords(KeyTable& table, int count);
+    int GetVLCardRectFast(CRawImage grey, CRawImage binary, bool& singlePage, std::vector<tagRECT>& rects);
+    bool GetCardNameRect(TextLines& lines, CRawImage& grey, CRawImage& binary, tagRECT region, tagRECT& front);
+    bool GetVLCardBackRectFast(CRawImage& grey, CRawImage& binary, tagRECT& region, tagRECT& front, tagRECT& back,
+                               TextLines& lines, bool frontFound);
+    bool GetDVCardBackRect(CRawImage& grey, tagRECT front, tagRECT& back);
+    bool GetVLCardBackRectFast(TextLines& lines, CRawImage& grey, CRawImage& binary, tagRECT& back);
+    // The card side missing beside a known one, placed over the text lines beside it (above or
+    // below when stacked, left or right otherwise) with the known side's size: true when at
+    // least 4 lines lie beside it, their mean lies outside it and the placed side keeps 0.9 to
+    // 1.1 of the known size inside the picture.
+    bool PlaceMissingSide(const TextLines& lines, const tagRECT& known, bool stacked, tagRECT& placed);
+
     // The text lines of at least two characters of the binary work image (the layout analyser's
     // order) and their bounding box; false when there is none.
     bool TextLinesOf(CRawImage& binary, TextLines& kept, tagRECT& box);

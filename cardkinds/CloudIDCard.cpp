@@ -171,10 +171,17 @@ int CCloudGeneral::GetRURuzuRectFast(CRawImage grey, CRawImage binary, bool& one
     }
 
     // Exactly one side is known: the other lies where the text beside it is.
-    const tagRECT K = frontKnown ? front : back;
+    tagRECT placed;
+    const bool wasPlaced = PlaceMissingSide(kept, frontKnown ? front : back, stacked, placed);
+    if (wasPlaced) (frontKnown ? back : front) = placed;
+    pushKnown(frontKnown || wasPlaced, backKnown || wasPlaced);
+    return 0;
+}
+
+bool CCloudGeneral::PlaceMissingSide(const TextLines& lines, const tagRECT& K, bool stacked, tagRECT& placed) {
     int64_t sumX = 0, sumY = 0;
     int count = 0;
-    for (const auto& line : kept) {
+    for (const auto& line : lines) {
         const int64_t x = CentreX(line.rcLine), y = CentreY(line.rcLine);
         if (StrictlyInside(K, x, y)) continue;
         if (stacked ? (x < K.left || x > K.right) : (y < K.top || y > K.bottom)) continue;
@@ -182,35 +189,20 @@ int CCloudGeneral::GetRURuzuRectFast(CRawImage grey, CRawImage binary, bool& one
         sumY += y;
         ++count;
     }
-    if (count < 4) {
-        pushKnown(frontKnown, backKnown);
-        return 0;
-    }
+    if (count < 4) return false;
     // Along the stacking direction the placed side keeps the known side's size.
     const int64_t lo = stacked ? K.top : K.left, hi = stacked ? K.bottom : K.right;
     const int64_t mean = (stacked ? sumY : sumX) / count;
-    if (lo < mean && mean < hi) {
-        pushKnown(frontKnown, backKnown);
-        return 0;
-    }
+    if (lo < mean && mean < hi) return false;
     const int64_t half = (hi - lo) / 2;
-    const int64_t from = std::max<int64_t>(1, mean - half), to = std::min<int64_t>((stacked ? H : W) - 1, mean + half);
-    tagRECT placed = K;
+    const int64_t from = std::max<int64_t>(1, mean - half);
+    const int64_t to = std::min<int64_t>((stacked ? m_nWorkHeight : m_nWorkWidth) - 1, mean + half);
+    const float ratio = float(double(to - from) / double(hi - lo));
+    if (!(ratio > 0.9f && ratio < 1.1f)) return false;
+    placed = K;
     (stacked ? placed.top : placed.left) = from;
     (stacked ? placed.bottom : placed.right) = to;
-    const float ratio = float(double(to - from) / double(hi - lo));
-    bool placedFront = false, placedBack = false;
-    if (ratio > 0.9f && ratio < 1.1f) {
-        if (frontKnown) {
-            back = placed;
-            placedBack = true;
-        } else {
-            front = placed;
-            placedFront = true;
-        }
-    }
-    pushKnown(frontKnown || placedFront, backKnown || placedBack);
-    return 0;
+    return true;
 }
 
 void CCloudGeneral::GetIDRect(TextLines& lines, CRawImage& binary) {

@@ -6,8 +6,6 @@
 namespace cardkinds {
 
 int RoadPort::ProcessTemporaryRURuzuFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
-int RoadPort::ProcessDLCardFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
-int RoadPort::ProcessVLCardFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
 int RoadPort::ProcessPassportEx(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
 int RoadPort::ProcessJPDLTY(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
 int RoadPort::ProcessTY(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
@@ -27,9 +25,6 @@ void HelperPort::SelectLineProcess(CCloudGeneral&, tagRECT, std::vector<tagRECT>
                                    std::vector<FOUR_POINTS>&) {}
 void HelperPort::PointGetBCAngleVV(CCloudGeneral&, CRawImage&, CRawImage&, FOUR_POINTS&, bool&, float&) {}
 int HelperPort::PointGetDirectPoints(CCloudGeneral&, FOUR_POINTS&, float, FOUR_POINTS&) { return 0; }
-void HelperPort::FilterKeyWords(CCloudGeneral&, KeyTable& table, int) {
-    for (auto& entry : table) entry.second = 0;
-}
 
 int VideoCornerPort::RTFindFourConers(CRawImage&, int, int, int*) { return 0; }
 
@@ -38,7 +33,8 @@ int EightCornerLocator::ProcessEightCornersLocate(CRawImage&, int, int, int*) { 
 int FourCornerLocator::ProcessFourCornersLocate(CRawImage&, int, int, int*) { return 2; }
 int ObjectLocator::LocateProcess(CRawImage&, int, int*) { return -3; }
 
-// The identity-card road and the licences' side selection.
+// The identity-card and licence roads, the licences' side selection and the key-word filter;
+// the four-side candidates of the licence back page are not connected yet.
 int RoadPort::ProcessRURuzuFast(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
                                 int width) {
     return engine.RunRURuzuFast(out, image, kind, height, width);
@@ -47,6 +43,19 @@ bool HelperPort::SelectLineDVCard(CCloudGeneral& engine, tagRECT rc, Lines& left
                                   Lines& bottom, Images& out, bool keyed) {
     return engine.SelectLineDVCard(rc, left, right, top, bottom, out, keyed);
 }
+int RoadPort::ProcessDLCardFast(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
+                                int width) {
+    return engine.RunDLCardFast(out, image, kind, height, width);
+}
+int RoadPort::ProcessVLCardFast(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
+                                int width) {
+    return engine.RunVLCardFast(out, image, kind, height, width);
+}
+void HelperPort::FilterKeyWords(CCloudGeneral& engine, KeyTable& table, int count) {
+    engine.FilterKeyWords(table, count);
+}
+void HelperPort::SelectByParallelLinesEx(CCloudGeneral&, Lines&, Lines&, std::vector<FOUR_LIINES>&) {}
+bool HelperPort::Check4LinesValidNewForDV(CCloudGeneral&, FOUR_LIINES&, bool, int, float) { return false; }
 
 namespace {
 RoadPort g_defaultRoads;

@@ -7,7 +7,8 @@
 // Each seam is an abstract class whose defaults answer the service's failure: a road answers -1
 // (unsupported) and produces nothing, a helper finds nothing, a check answers false.  Seams whose
 // service is built answer with it: the identity-card road (ProcessRURuzuFast) and the licences'
-// side selection (SelectLineDVCard).  The process
+// side selection (SelectLineDVCard), the licence roads (ProcessDLCardFast, ProcessVLCardFast) and
+// the key-word line filter (FilterKeyWords).  The process
 // holds one instance of each; Set* installs one (not owned, null restores the default) and
 // ResetCloudPorts restores all defaults, for tests.
 #pragma once
@@ -81,12 +82,20 @@ public:
                                    bool& flag, float& angle);
     // Corners of the turned, pre-scaled work image in the caller's image; the default leaves out.
     virtual int PointGetDirectPoints(CCloudGeneral& engine, FOUR_POINTS& out, float scale, FOUR_POINTS& in);
-    // Keeps the key-character entries of one text line; the default keeps none (every state 0).
+    // Keeps the key-character entries of one text line.
     virtual void FilterKeyWords(CCloudGeneral& engine, KeyTable& table, int count);
     // The licences' title-anchored choice of four sides and crop (an upright crop when fewer than
     // four sides are found, appended only when it has pixels); true when an image was appended.
     virtual bool SelectLineDVCard(CCloudGeneral& engine, tagRECT rc, Lines& left, Lines& right, Lines& top,
                                   Lines& bottom, Images& out, bool keyed);
+    // Four-side candidates from pairs of parallel lines (appended); reads m_nWorkWidth and
+    // m_nWorkHeight as the size of the lines' image.  The default pairs none.
+    virtual void SelectByParallelLinesEx(CCloudGeneral& engine, Lines& vertical, Lines& horizontal,
+                                         std::vector<FOUR_LIINES>& candidates);
+    // Whether a licence page's four-side candidate is valid, filling its shape deviation
+    // (fRatioDiff), line coverage (nLineSum) and perimeter; the default answers false.
+    virtual bool Check4LinesValidNewForDV(CCloudGeneral& engine, FOUR_LIINES& candidate, bool span, int coverage,
+                                          float ratio);
 };
 
 // The video-frame corner search of a fresh image-processing object (general-card kind 7, the
