@@ -7,28 +7,7 @@ namespace {
 
 using cloudtest::CloudTest;
 using cloudtest::Plain;
-
-// Reads the characters of the photo whose ink box the asked box covers by more than half.
-class PhotoReader : public corners::RecogPort {
-public:
-    std::vector<testsupport::PhotoChar> chars;
-    int reads = 0;
-    int RecogKernerInit(int, int, int, int) override { return 1; }
-    int RecogChar(CRawImage&, OCR_RESULT& result, tagRECT box) override {
-        ++reads;
-        for (const auto& c : chars) {
-            const int64_t w = std::min(box.right, c.box.right) - std::max(box.left, c.box.left);
-            const int64_t h = std::min(box.bottom, c.box.bottom) - std::max(box.top, c.box.top);
-            const int64_t area = (c.box.right - c.box.left) * (c.box.bottom - c.box.top);
-            if (w > 0 && h > 0 && 2 * w * h > area) {
-                result.wCandidate[0] = uint16_t(c.code);
-                result.wDistance[0] = 20;
-                return 0;
-            }
-        }
-        return -1;
-    }
-};
+using cloudtest::PhotoReader;
 
 // Mean grey of a square of side 9 centred at (x, y).
 double MeanAt(const CRawImage& image, int x, int y) {

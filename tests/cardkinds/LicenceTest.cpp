@@ -3,7 +3,11 @@
 #include <map>
 #include <utility>
 
+#include <cmath>
+#include <cstdio>
+
 #include "CloudFixture.h"
+#include "SyntheticCard.h"
 
 namespace {
 
@@ -322,6 +326,90 @@ TEST_F(CloudTest, LicenceRoadsRefuseSmallPicturesAndFindNothingOnBlankOnes) {
     EXPECT_EQ(engine.ProcessDLCardFast(out, blank, 5, 600, 880), -5);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(engine.ProcessVLCardFast(out, blank, 6, 600, 880), -5);
+}
+
+}  // namespace
+
+namespace {
+
+// The markers' centres in a crop of the whole page at 880 x 600.
+constexpr double kNear = testsupport::kLicenceMarkerInset + (testsupport::kLicenceMarkerSide - 1) / 2.0;
+constexpr double kFarX = testsupport::kLicenceWidth - 1 - kNear, kFarY = testsupport::kLicenceHeight - 1 - kNear;
+
+// The licence's skew as the text-line angle helpers would measure it.
+class KnownSkew : public cardkinds::HelperPort {
+public:
+    float angle = 0.0f;
+    void GetValidHorTextLine(CCloudGeneral&, CRawImage&, std::vector<tagRECT>&,
+                             std::vector<std::vector<tagRECT>>& lines, bool&) override {
+        lines.assign(1, std::vector<tagRECT>(2));
+    }
+    bool CalDVCardAngle(CCloudGeneral&, std::vector<std::vector<tagRECT>>&, bool, float& a) override {
+        a = angle;
+        return true;
+    }
+};
+
+// The largest offset, in photo pixels, of the four markers in the driving-licence road's crop of
+// a rendered page; -1 when the road cut no single 880 x 600 page.
+double WorstMarkerOffset(double turn, double centreX, bool deskew) {
+    cloudtest::PhotoReader reader;
+    corners::SetRecogPort(&reader);
+    KnownSkew skew;
+    skew.angle = float(turn * 3.14159265358979 / 180.0);
+    if (deskew) cardkinds::SetHelperPort(&skew);
+    testsupport::LicencePhotoDesc desc;
+    desc.turnDegrees = turn;
+    desc.centreX = centreX;
+    CRawImage photo;
+    double corners[4][2];
+    if (!testsupport::LicencePhoto(desc, photo, corners, reader.chars, &reader.labels)) return -2;
+    // The title is read in the box of the text lines of the work image; the reader's labels
+    // follow the deskew.
+    CCloudGeneral opener;
+    CRawImage grey, binary;
+    opener.OpenTextRoad(photo, 600, 880, true, grey, binary);
+    if (opener.m_bAngleRotated) reader.labels.RotateEx(nullptr, 0, opener.m_fAngle, 0, 0, 0);
+    CCloudGeneral::TextLines lines;
+    tagRECT text;
+    if (!opener.TextLinesOf(binary, lines, text)) return -1;
+    reader.origin = tagPOINT{text.left, text.top};
+
+    CCloudGeneral engine;
+    CCloudGeneral::Images out;
+    const int answer = engine.ProcessDLCardFast(out, photo, 5, 600, 880);
+    cardkinds::ResetCloudPorts();
+    corners::ResetCornerPorts();
+    if (answer != 5 || out.size() != 1 || out[0].m_nWidth != 880 || out[0].m_nHeight != 600) return -1;
+    const double toPhoto = desc.cardWidth / (testsupport::kLicenceWidth - 1);
+    const double expected[4][2] = {{kNear, kNear}, {kFarX, kNear}, {kNear, kFarY}, {kFarX, kFarY}};
+    double worst = 0;
+    for (const auto& e : expected) {
+        double cx = 0, cy = 0;
+        if (!testsupport::DarkCentroid(out[0], int(e[0] + 0.5), int(e[1] + 0.5), 40, cx, cy)) return -1;
+        worst = std::max(worst, std::hypot(cx - e[0], cy - e[1]) * toPhoto);
+    }
+    return worst;
+}
+
+TEST_F(CloudTest, RenderedLicencePhotosTurnedUpToFiveDegreesGiveTheirCorners) {
+    if (WorstMarkerOffset(0, 550, false) == -2) GTEST_SKIP() << "fonts missing";
+    const std::pair<double, double> photos[] = {{-5.0, 520}, {-2.5, 600}, {0.0, 520}, {1.0, 600}, {3.5, 600}, {5.0, 520}};
+    double worstDeskewed = 0, worstTurned = 0;
+    for (const auto& p : photos) {
+        // Deskewed first, as the road does once the text-line angle is measured.
+        const double deskewed = WorstMarkerOffset(p.first, p.second, true);
+        EXPECT_GE(deskewed, 0.0) << p.first;
+        EXPECT_LE(deskewed, 4.0) << p.first;
+        worstDeskewed = std::max(worstDeskewed, deskewed);
+        // Without the deskew the side lines are found on the turned page itself.
+        const double turned = WorstMarkerOffset(p.first, p.second, false);
+        EXPECT_GE(turned, 0.0) << p.first;
+        worstTurned = std::max(worstTurned, turned);
+    }
+    std::printf("[ figures  ] licence corners, marker offsets in photo pixels over 6 photos turned -5..5 degrees: "
+                "deskewed worst %.2f, not deskewed worst %.2f\n",
+                worstDeskewed, worstTurned);
 }
 
 }  // namespace
