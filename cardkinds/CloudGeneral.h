@@ -197,6 +197,12 @@ public:
     // 1.1 of the known size inside the picture.
     bool PlaceMissingSide(const TextLines& lines, const tagRECT& known, bool stacked, tagRECT& placed);
 
+    // A text-anchored road: the opening steps, the big-angle fallback of the identity card, the
+    // card rectangles from `find` and the crops from `crop`.
+    using RectFinder = int (CCloudGeneral::*)(CRawImage, CRawImage, bool&, std::vector<tagRECT>&);
+    using RectCropper = int (CCloudGeneral::*)(Images&, CRawImage&, std::vector<tagRECT>, int);
+    int RunTextRoad(Images& out, CRawImage& image, int kind, int height, int width, bool licence, RectFinder find,
+                    RectCropper crop);
     // The text lines of at least two characters of the binary work image (the layout analyser's
     // order) and their bounding box; false when there is none.
     bool TextLinesOf(CRawImage& binary, TextLines& kept, tagRECT& box);

@@ -27,16 +27,8 @@ int CCloudGeneral::ProcessHU_KOU_BEN(Images& out, CRawImage& image, int kind, in
 }
 
 int CCloudGeneral::ProcessHKBFast(Images& out, CRawImage& image, int kind, int height, int width) {
-    if (image.m_nHeight < 51 || image.m_nWidth < 51) return -1;
-    out.clear();
-    CRawImage grey, binary;
-    const int opened = OpenTextRoad(image, height, width, true, grey, binary);
-    if (opened < 0) return opened;
-
-    std::vector<tagRECT> rects;
-    bool singlePage = true;
-    GetHKBRectFast(grey, binary, singlePage, rects);
-    return GetHKBDstRcFast(out, grey, rects, kind);
+    return RunTextRoad(out, image, kind, height, width, true, &CCloudGeneral::GetHKBRectFast,
+                       &CCloudGeneral::GetHKBDstRcFast);
 }
 
 int CCloudGeneral::GetHKBRectFast(CRawImage grey, CRawImage binary, bool& /*unused*/, std::vector<tagRECT>& rects) {

@@ -94,14 +94,15 @@ bool CCloudGeneral::TextLinesOf(CRawImage& binary, TextLines& kept, tagRECT& box
     return true;
 }
 
-int CCloudGeneral::RunRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width) {
+int CCloudGeneral::RunTextRoad(Images& out, CRawImage& image, int kind, int height, int width, bool licence,
+                               RectFinder find, RectCropper crop) {
     if (image.m_nHeight < 51 || image.m_nWidth < 51) return -1;
     out.clear();
     CRawImage grey, binary;
-    const int opened = OpenTextRoad(image, height, width, false, grey, binary);
+    const int opened = OpenTextRoad(image, height, width, licence, grey, binary);
     if (opened < 0) return opened;
-
-    if (m_bBigAngle) {
+    if (!licence && m_bBigAngle) {
+        // Turned too far for the text lines: the video-frame corner search on the picture as given.
         CRawImage fresh;
         if (ToBigAngle(CRawImage(image), fresh, height, width) && !fresh.IsEmpty()) {
             out.push_back(fresh);
@@ -110,9 +111,14 @@ int CCloudGeneral::RunRURuzuFast(Images& out, CRawImage& image, int kind, int he
         return -5;
     }
     std::vector<tagRECT> rects;
-    bool oneCard = true;
-    GetRURuzuRectFast(grey, binary, oneCard, rects);
-    return GetRURuzuDstRcFast(out, grey, rects, kind);
+    bool flag = true;
+    (this->*find)(grey, binary, flag, rects);
+    return (this->*crop)(out, grey, rects, kind);
+}
+
+int CCloudGeneral::RunRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width) {
+    return RunTextRoad(out, image, kind, height, width, false, &CCloudGeneral::GetRURuzuRectFast,
+                       &CCloudGeneral::GetRURuzuDstRcFast);
 }
 
 int CCloudGeneral::GetRURuzuRectFast(CRawImage grey, CRawImage binary, bool& oneCard, std::vector<tagRECT>& rects) {

@@ -39,10 +39,16 @@ CCloudGeneral::KeyTable VehicleTitle() {
                                          0x8F66, 0x884C, 0x9A76, 0x8BC1});
 }
 
-// Components of character size and shape in the binary crop, top to bottom.
-std::vector<tagRECT> CharacterBoxes(CRawImage& binaryCrop, double maxRatio) {
+// The grey crop of the region and the character boxes of the binary crop, top to bottom, with
+// the kernel prepared for the titles.
+std::vector<tagRECT> PrepareTitleReading(CRawImage& grey, CRawImage& binary, const tagRECT& region, double maxRatio,
+                                         CRawImage& greyCrop) {
+    CRawImage binaryCrop;
+    binary.Crop(&binaryCrop, region);
+    grey.Crop(&greyCrop, region);
     std::vector<tagRECT> boxes = cardkinds::CharacterBoxes(binaryCrop, maxRatio);
     std::stable_sort(boxes.begin(), boxes.end(), [](const tagRECT& a, const tagRECT& b) { return a.top < b.top; });
+    corners::Recog().RecogKernerInit(1, 18, 257, 0);
     return boxes;
 }
 
@@ -90,27 +96,13 @@ bool Set(const tagRECT& r) { return r.left != 0 && r.top != 0 && r.right != 0 &&
 // ---- roads ------------------------------------------------------------------------------------
 
 int CCloudGeneral::RunDLCardFast(Images& out, CRawImage& image, int kind, int height, int width) {
-    if (image.m_nHeight < 51 || image.m_nWidth < 51) return -1;
-    out.clear();
-    CRawImage grey, binary;
-    const int opened = OpenTextRoad(image, height, width, true, grey, binary);
-    if (opened < 0) return opened;
-    std::vector<tagRECT> rects;
-    bool singlePage = true;
-    GetDLCardRectFast(grey, binary, singlePage, rects);
-    return GetDVCardDstRcFast(out, grey, rects, kind);
+    return RunTextRoad(out, image, kind, height, width, true, &CCloudGeneral::GetDLCardRectFast,
+                       &CCloudGeneral::GetDVCardDstRcFast);
 }
 
 int CCloudGeneral::RunVLCardFast(Images& out, CRawImage& image, int kind, int height, int width) {
-    if (image.m_nHeight < 51 || image.m_nWidth < 51) return -1;
-    out.clear();
-    CRawImage grey, binary;
-    const int opened = OpenTextRoad(image, height, width, true, grey, binary);
-    if (opened < 0) return opened;
-    std::vector<tagRECT> rects;
-    bool singlePage = true;
-    GetVLCardRectFast(grey, binary, singlePage, rects);
-    return GetDVCardDstRcFast(out, grey, rects, kind);
+    return RunTextRoad(out, image, kind, height, width, true, &CCloudGeneral::GetVLCardRectFast,
+                       &CCloudGeneral::GetDVCardDstRcFast);
 }
 
 int CCloudGeneral::GetDVCardDstRcFast(Images& out, CRawImage& grey, std::vector<tagRECT> rects, int kind) {
@@ -148,12 +140,9 @@ int CCloudGeneral::GetDLCardRectFast(CRawImage grey, CRawImage binary, bool& sin
 
 bool CCloudGeneral::GetDLCardNameRect(CRawImage& grey, CRawImage& binary, tagRECT region, tagRECT& mainPage,
                                       tagRECT& attachedPage, bool singlePage) {
-    CRawImage binaryCrop, greyCrop;
-    binary.Crop(&binaryCrop, region);
-    grey.Crop(&greyCrop, region);
-    const std::vector<tagRECT> boxes = CharacterBoxes(binaryCrop, 1.4);
+    CRawImage greyCrop;
+    const std::vector<tagRECT> boxes = PrepareTitleReading(grey, binary, region, 1.4, greyCrop);
     corners::RecogPort& recog = corners::Recog();
-    recog.RecogKernerInit(1, 18, 257, 0);
     KeyTable table = DrivingTitles();
     if (boxes.empty()) return false;
 
@@ -281,12 +270,9 @@ int CCloudGeneral::GetVLCardRectFast(CRawImage grey, CRawImage binary, bool& sin
 bool CCloudGeneral::GetCardNameRect(TextLines& lines, CRawImage& grey, CRawImage& binary, tagRECT region,
                                     tagRECT& front) {
     if (lines.empty()) return false;
-    CRawImage binaryCrop, greyCrop;
-    binary.Crop(&binaryCrop, region);
-    grey.Crop(&greyCrop, region);
-    const std::vector<tagRECT> boxes = CharacterBoxes(binaryCrop, 1.3);
+    CRawImage greyCrop;
+    const std::vector<tagRECT> boxes = PrepareTitleReading(grey, binary, region, 1.3, greyCrop);
     corners::RecogPort& recog = corners::Recog();
-    recog.RecogKernerInit(1, 18, 257, 0);
     KeyTable table = VehicleTitle();
     if (boxes.empty()) return false;
 

@@ -17,22 +17,21 @@ namespace {
 int Width(const tagRECT& r) { return int(r.right - r.left); }
 int Height(const tagRECT& r) { return int(r.bottom - r.top); }
 
-CCloudGeneral::KeyTable InspectionRow() {
-    return cardkinds::KeyCharacterTable({0x68C0, 0x9A8C, 0x6709, 0x6548, 0x671F, 0x81F3});
-}
-
-// Character boxes of the crop, the lowest first.
-std::vector<tagRECT> BoxesFromTheBottom(CRawImage& binaryCrop) {
+// Reads the inspection row's characters in the rectangle of the images, the lowest character
+// boxes first, the kernel prepared with (1, subType, filter, filling): the first entry of the
+// same character takes a reading unless it already holds a closer one.  `any` tells whether
+// any entry was taken.
+CCloudGeneral::KeyTable ReadInspectionRow(CRawImage& grey, CRawImage& binary, const tagRECT& rect, int subType,
+                                          int filter, int filling, bool& any) {
+    CRawImage binaryCrop, greyCrop;
+    binary.Crop(&binaryCrop, rect);
+    grey.Crop(&greyCrop, rect);
     std::vector<tagRECT> boxes = cardkinds::CharacterBoxes(binaryCrop, 1.3);
     std::stable_sort(boxes.begin(), boxes.end(), [](const tagRECT& a, const tagRECT& b) { return a.bottom > b.bottom; });
-    return boxes;
-}
-
-// Reads every box into the table: the first entry of the same character takes a reading unless
-// it already holds a closer one.  True when any entry was taken.
-bool ReadKeys(corners::RecogPort& recog, CRawImage& greyCrop, const std::vector<tagRECT>& boxes,
-             CCloudGeneral::KeyTable& table) {
-    bool any = false;
+    corners::RecogPort& recog = corners::Recog();
+    recog.RecogKernerInit(1, subType, filter, filling);
+    CCloudGeneral::KeyTable table = cardkinds::KeyCharacterTable({0x68C0, 0x9A8C, 0x6709, 0x6548, 0x671F, 0x81F3});
+    any = false;
     for (const tagRECT& box : boxes) {
         OCR_RESULT reading{};
         if (recog.RecogChar(greyCrop, reading, box) != 0) continue;
@@ -45,7 +44,7 @@ bool ReadKeys(corners::RecogPort& recog, CRawImage& greyCrop, const std::vector<
         *hit = {reading, 1};
         any = true;
     }
-    return any;
+    return table;
 }
 
 }  // namespace
@@ -61,14 +60,9 @@ bool CCloudGeneral::GetVLCardBackRectFast(CRawImage& grey, CRawImage& binary, ta
         greyScratch = grey;
         binaryScratch = binary;
     }
-    CRawImage binaryCrop, greyCrop;
-    binaryScratch.Crop(&binaryCrop, region);
-    greyScratch.Crop(&greyCrop, region);
-    const std::vector<tagRECT> boxes = BoxesFromTheBottom(binaryCrop);
-    corners::RecogPort& recog = corners::Recog();
-    recog.RecogKernerInit(1, 17, 1, 0);
-    KeyTable table = InspectionRow();
-    if (ReadKeys(recog, greyCrop, boxes, table)) cardkinds::Helpers().FilterKeyWords(*this, table, 6);
+    bool any = false;
+    KeyTable table = ReadInspectionRow(greyScratch, binaryScratch, region, 17, 1, 0, any);
+    if (any) cardkinds::Helpers().FilterKeyWords(*this, table, 6);
 
     const cardkinds::KeyRow row = cardkinds::ReadRow(table, 1, 0.0);
     if (row.n == 0) return frontFound && GetDVCardBackRect(grey, front, back);
@@ -133,14 +127,8 @@ bool CCloudGeneral::GetVLCardBackRectFast(TextLines& lines, CRawImage& grey, CRa
     CAutoCrop estimate;
     if (!estimate.AutoCalVLCardBackRect(grey, rects, back)) return false;
 
-    CRawImage binaryCrop, greyCrop;
-    binary.Crop(&binaryCrop, back);
-    grey.Crop(&greyCrop, back);
-    const std::vector<tagRECT> boxes = BoxesFromTheBottom(binaryCrop);
-    corners::RecogPort& recog = corners::Recog();
-    recog.RecogKernerInit(1, 18, 257, 1);
-    KeyTable table = InspectionRow();
-    ReadKeys(recog, greyCrop, boxes, table);
+    bool any = false;
+    const KeyTable table = ReadInspectionRow(grey, binary, back, 18, 257, 1, any);
     const cardkinds::KeyRow row = cardkinds::ReadRow(table, 1, double(1.2f));
     if (row.n == 0) return true;
     const int avgW = (Width(row.last) + Width(row.first)) / 2;

@@ -413,3 +413,17 @@ TEST_F(CloudTest, RenderedLicencePhotosTurnedUpToFiveDegreesGiveTheirCorners) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Licence, BackPageFromTheCroppingEstimateRefinedByTheRow) {
+    CCloudGeneral engine;
+    CCloudGeneral::TextLines none;
+    Picture p(1000, 800, reader);
+    p.Done();
+    tagRECT back{1, 2, 3, 4};
+    EXPECT_FALSE(engine.GetVLCardBackRectFast(none, p.grey, p.binary, back));
+    EXPECT_EQ(back.left, 1);
+}
+
+}  // namespace
