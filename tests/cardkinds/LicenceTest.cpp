@@ -352,7 +352,7 @@ public:
 
 // The largest offset, in photo pixels, of the four markers in the driving-licence road's crop of
 // a rendered page; -1 when the road cut no single 880 x 600 page.
-double WorstMarkerOffset(double turn, double centreX, bool deskew) {
+double WorstMarkerOffset(double turn, double centreX, bool deskew, bool vehicle = false) {
     cloudtest::PhotoReader reader;
     corners::SetRecogPort(&reader);
     KnownSkew skew;
@@ -361,11 +361,12 @@ double WorstMarkerOffset(double turn, double centreX, bool deskew) {
     testsupport::LicencePhotoDesc desc;
     desc.turnDegrees = turn;
     desc.centreX = centreX;
+    desc.vehicle = vehicle;
     CRawImage photo;
     double corners[4][2];
     if (!testsupport::LicencePhoto(desc, photo, corners, reader.chars, &reader.labels)) return -2;
-    // The title is read in the box of the text lines of the work image; the reader's labels
-    // follow the deskew.
+    // The title is read in the box of the text lines of the work image (for the vehicle licence
+    // reaching 150 pixels higher); the reader's labels follow the deskew.
     CCloudGeneral opener;
     CRawImage grey, binary;
     opener.OpenTextRoad(photo, 600, 880, true, grey, binary);
@@ -373,14 +374,16 @@ double WorstMarkerOffset(double turn, double centreX, bool deskew) {
     CCloudGeneral::TextLines lines;
     tagRECT text;
     if (!opener.TextLinesOf(binary, lines, text)) return -1;
-    reader.origin = tagPOINT{text.left, text.top};
+    reader.origin = tagPOINT{text.left, vehicle ? std::max<int64_t>(text.top - 150, 0) : text.top};
 
     CCloudGeneral engine;
     CCloudGeneral::Images out;
-    const int answer = engine.ProcessDLCardFast(out, photo, 5, 600, 880);
+    const int kind = vehicle ? 6 : 5;
+    const int answer = vehicle ? engine.ProcessVLCardFast(out, photo, kind, 600, 880)
+                               : engine.ProcessDLCardFast(out, photo, kind, 600, 880);
     cardkinds::ResetCloudPorts();
     corners::ResetCornerPorts();
-    if (answer != 5 || out.size() != 1 || out[0].m_nWidth != 880 || out[0].m_nHeight != 600) return -1;
+    if (answer != kind || out.size() != 1 || out[0].m_nWidth != 880 || out[0].m_nHeight != 600) return -1;
     const double toPhoto = desc.cardWidth / (testsupport::kLicenceWidth - 1);
     const double expected[4][2] = {{kNear, kNear}, {kFarX, kNear}, {kNear, kFarY}, {kFarX, kFarY}};
     double worst = 0;
@@ -410,6 +413,18 @@ TEST_F(CloudTest, RenderedLicencePhotosTurnedUpToFiveDegreesGiveTheirCorners) {
     std::printf("[ figures  ] licence corners, marker offsets in photo pixels over 6 photos turned -5..5 degrees: "
                 "deskewed worst %.2f, not deskewed worst %.2f\n",
                 worstDeskewed, worstTurned);
+}
+
+TEST_F(CloudTest, RenderedVehicleLicenceFrontPage) {
+    double worst = 0;
+    for (double turn : {-4.0, 0.0, 3.0}) {
+        const double offset = WorstMarkerOffset(turn, 560, true, true);
+        if (offset == -2) GTEST_SKIP() << "fonts missing";
+        EXPECT_GE(offset, 0.0) << turn;
+        EXPECT_LE(offset, 4.0) << turn;
+        worst = std::max(worst, offset);
+    }
+    std::printf("[ figures  ] vehicle-licence front corners, deskewed, worst marker offset %.2f px\n", worst);
 }
 
 }  // namespace

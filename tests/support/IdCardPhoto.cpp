@@ -182,7 +182,8 @@ bool LicencePhoto(const LicencePhotoDesc& desc, CRawImage& photo, double (&corne
                   std::vector<PhotoChar>& titleChars, CRawImage* labels) {
     CRawImage card;
     card.Init(kLicenceWidth, kLicenceHeight, 8, 300);
-    const std::vector<Text> lines = {{"中华人民共和国机动车驾驶证", 115, 0, 42, 3, true, 1.5},
+    const char* title = desc.vehicle ? "中华人民共和国机动车行驶证" : "中华人民共和国机动车驾驶证";
+    const std::vector<Text> lines = {{title, 115, 0, 42, 3, true, 1.5},
                                      {"NAME WANG XIAOMING", 60, 110, 30, 2, false},
                                      {"SEX MALE NATIONALITY CHINA", 60, 170, 30, 2, false},
                                      {"ADDRESS 42 HARBOUR ROAD", 60, 230, 30, 2, false},

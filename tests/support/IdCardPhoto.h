@@ -50,6 +50,7 @@ struct LicencePhotoDesc {
     double centreX = 550, centreY = 450;
     double cardWidth = 620;
     double turnDegrees = 0;
+    bool vehicle = false;  // the vehicle licence's title 中华人民共和国机动车行驶证 instead
     int surface = 90;
 };
 constexpr int kLicenceWidth = 880, kLicenceHeight = 600, kLicenceMarkerInset = 40, kLicenceMarkerSide = 14;
