@@ -8,6 +8,7 @@
 
 #include "CloudFixture.h"
 #include "SyntheticCard.h"
+#include "crop/AutoCrop.h"
 
 namespace {
 
@@ -439,6 +440,27 @@ TEST_F(Licence, BackPageFromTheCroppingEstimateRefinedByTheRow) {
     tagRECT back{1, 2, 3, 4};
     EXPECT_FALSE(engine.GetVLCardBackRectFast(none, p.grey, p.binary, back));
     EXPECT_EQ(back.left, 1);
+
+    // 有 and 效 (positions 2 and 3) in the cropping's estimate: the row is extrapolated at a pitch
+    // of 33 to 334 .. 536 (500 .. 530 high), and the page reaches 0.85 and 2.2 row widths beside
+    // it, 12 row heights above and 4 below.
+    p.Square(400, 500, 30, kRow[2]);
+    p.Square(440, 500, 30, kRow[3]);
+    p.Done();
+    libIPLayout::TextLineInfo line;
+    line.rcLine = tagRECT{380, 490, 500, 540};
+    CCloudGeneral::TextLines lines{line};
+    tagRECT estimate;
+    std::vector<tagRECT> rects{line.rcLine};
+    ASSERT_TRUE(CAutoCrop().AutoCalVLCardBackRect(p.grey, rects, estimate));
+    ASSERT_TRUE(estimate.left <= 400 && estimate.top <= 500 && estimate.right >= 470 && estimate.bottom >= 530);
+    reader.origin = tagPOINT{estimate.left, estimate.top};
+    ASSERT_TRUE(engine.GetVLCardBackRectFast(lines, p.grey, p.binary, back));
+    EXPECT_EQ(reader.inits, (std::vector<int>{1, 18, 257, 1}));
+    EXPECT_EQ(back.left, 162);    // 334 - 0.85 x 202
+    EXPECT_EQ(back.top, 140);     // 500 - 12 x 30
+    EXPECT_EQ(back.right, 980);   // 536 + 2.2 x 202
+    EXPECT_EQ(back.bottom, 650);  // 530 + 4 x 30
 }
 
 }  // namespace
