@@ -14,6 +14,11 @@
 //   CloudLicenceHelpers.cpp the licences' and business cards' skew from text lines
 //   CloudPassport.cpp       the passport road, anchored on the machine-readable zone
 //   CloudJapanLicence.cpp   the Japanese driving-licence road and its border finder
+//   CloudIDCard.cpp         the identity-card road and the shared opening and ending of the
+//                           text-anchored roads
+//   CloudBackRect.cpp       the identity card's back side by its key words or its layout
+//   CloudSelectLines.cpp    the choice of four side lines and the crop, per card family
+//   CloudCardImages.cpp     crops of the temporary identity card and the licence pages
 //
 // One object serves one request: the caller constructs it, calls one entry and destroys it.
 // Every entry takes the requested output size as height first, then width.  Coordinates are
@@ -30,6 +35,7 @@
 #include "detect/LineRecords.h"
 #include "detect/layout/AutoLayout.h"
 #include "foundation/image/RawImage.h"
+#include "imagelib/components/Block.h"
 #include "kernel/engines/OcrRegion.h"
 
 class CCloudGeneral {
@@ -207,6 +213,82 @@ public:
                          std::vector<tagRECT> chars, bool span, int coverage, int textShare);
     bool SelectBestLinesJPDL(std::vector<FOUR_LIINES>& candidates, std::vector<FOUR_POINTS>& corners,
                              std::vector<tagRECT> chars, bool span, int coverage, int textShare);
+
+    // ---- identity-card road, back rectangle, four-side selection, card images ----
+    // The identity-card road itself; ProcessRURuzuFast reaches it through the road port.
+    int RunRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width);
+    int GetRURuzuRectFast(CRawImage grey, CRawImage binary, bool& oneCard, std::vector<tagRECT>& rects);
+    void GetIDRect(TextLines& lines, CRawImage& binary);
+    int GetRURuzuDstRcFast(Images& out, CRawImage& grey, std::vector<tagRECT> rects, int kind);
+    int GetDstImgRURuzu(Images& out, CRawImage& grey, std::vector<tagRECT>& rects, int kind);
+    void SetMap(KeyTable& table);
+    bool GetBackRect8Recog(TextLines& lines, CRawImage& image, tagRECT& back);
+    bool GetBackRectFast(TextLines& lines, CRawImage& image, tagRECT& back);
+    bool GetBackRect(TextLines& lines, tagRECT& back);
+    static bool sort_tx(const libIPLayout::TextLineInfo& a, const libIPLayout::TextLineInfo& b) {
+        return a.rcLine.left < b.rcLine.left;
+    }
+    static bool sort_block_y(const CBlockConnect& a, const CBlockConnect& b) { return a.m_rect.top < b.m_rect.top; }
+    static bool sort_block_bottom_y(const CBlockConnect& a, const CBlockConnect& b) {
+        return a.m_rect.bottom > b.m_rect.bottom;
+    }
+    bool GetIDRectAndLine(tagRECT& keyRect, LIINE_INFO& keyLine);
+    bool SelectLineRURuzu(tagRECT rc, Lines& left, Lines& right, Lines& top, Lines& bottom, Images& out, bool keyed);
+    bool SelectLineTemporaryRURuzu(tagRECT rc, Lines& left, Lines& right, Lines& top, Lines& bottom, Images& out,
+                                   bool keyed);
+    bool SelectLineDVCard(tagRECT rc, Lines& left, Lines& right, Lines& top, Lines& bottom, Images& out, bool keyed);
+    int GetTemporaryRURuzuDstRcFast(Images& out, CRawImage& grey, std::vector<tagRECT> rects, int kind);
+    int GetDstImgTemporaryRURuzu(Images& out, CRawImage& grey, std::vector<tagRECT>& rects, int kind);
+    int GetDstImgDVCard(Images& out, CRawImage& grey, std::vector<tagRECT>& rects, int kind);
+    // The opening steps of the text-anchored roads: state reset, pre-scaling, grey and binary
+    // images, text direction and deskew.  Licences (and the household register) take the
+    // colour-dropout grey, direction kind 17 and the licence skew; identity cards the luminance
+    // grey, kind 18 and the identity-card skew.  0, -1 for a picture under 51 pixels, -2 when
+    // the pre-scaling fails.
+    int OpenTextRoad(CRawImage& image, int height, int width, bool licence, CRawImage& grey, CRawImage& binary);
+    // ---- licence roads: titles, key-word lines, back page ----
+    // The driving- and vehicle-licence roads themselves; ProcessDLCardFast and ProcessVLCardFast
+    // reach them through the road port.
+    int RunDLCardFast(Images& out, CRawImage& image, int kind, int height, int width);
+    int RunVLCardFast(Images& out, CRawImage& image, int kind, int height, int width);
+    int GetDLCardRectFast(CRawImage grey, CRawImage binary, bool& singlePage, std::vector<tagRECT>& rects);
+    int GetDVCardDstRcFast(Images& out, CRawImage& grey, std::vector<tagRECT> rects, int kind);
+    // The stored corner points in member order; false (outputs zero) when no corner was found.
+    bool GetDLPoints(tagPOINT& p1, tagPOINT& p2, tagPOINT& p3, tagPOINT& p4);
+    bool GetDLCardNameRect(CRawImage& grey, CRawImage& binary, tagRECT region, tagRECT& mainPage,
+                           tagRECT& attachedPage, bool singlePage);
+    void FilterKeyWordsForDL(KeyTable& table, int count, bool& secondLine);
+    void FilterKeyWords(KeyTable& table, int count);
+    int GetVLCardRectFast(CRawImage grey, CRawImage binary, bool& singlePage, std::vector<tagRECT>& rects);
+    bool GetCardNameRect(TextLines& lines, CRawImage& grey, CRawImage& binary, tagRECT region, tagRECT& front);
+    bool GetVLCardBackRectFast(CRawImage& grey, CRawImage& binary, tagRECT& region, tagRECT& front, tagRECT& back,
+                               TextLines& lines, bool frontFound);
+    bool GetDVCardBackRect(CRawImage& grey, tagRECT front, tagRECT& back);
+    bool GetVLCardBackRectFast(TextLines& lines, CRawImage& grey, CRawImage& binary, tagRECT& back);
+    // The card side missing beside a known one, placed over the text lines beside it (above or
+    // below when stacked, left or right otherwise) with the known side's size: true when at
+    // least 4 lines lie beside it, their mean lies outside it and the placed side keeps 0.9 to
+    // 1.1 of the known size inside the picture.
+    bool PlaceMissingSide(const TextLines& lines, const tagRECT& known, bool stacked, tagRECT& placed);
+
+    // A text-anchored road: the opening steps, the big-angle fallback of the identity card, the
+    // card rectangles from `find` and the crops from `crop`.
+    using RectFinder = int (CCloudGeneral::*)(CRawImage, CRawImage, bool&, std::vector<tagRECT>&);
+    using RectCropper = int (CCloudGeneral::*)(Images&, CRawImage&, std::vector<tagRECT>, int);
+    int RunTextRoad(Images& out, CRawImage& image, int kind, int height, int width, bool licence, RectFinder find,
+                    RectCropper crop);
+    // The text lines of at least two characters of the binary work image (the layout analyser's
+    // order) and their bounding box; false when there is none.
+    bool TextLinesOf(CRawImage& binary, TextLines& kept, tagRECT& box);
+    // The whole rotated picture when one rectangle covers at least `whole` of the work image,
+    // else the crops of `images`; kind, or -5 when nothing was produced.
+    int CropRectsOrWhole(Images& out, CRawImage& grey, std::vector<tagRECT>& rects, int kind, float whole,
+                         int (CCloudGeneral::*images)(Images&, CRawImage&, std::vector<tagRECT>&, int));
+    // Side lines around each rectangle and one selection per rectangle.  With plainFirst, two
+    // rectangles and no key line, the first rectangle's plain work-image crop comes first.
+    using SideSelection = bool (CCloudGeneral::*)(tagRECT, Lines&, Lines&, Lines&, Lines&, Images&, bool);
+    int CropAlongSides(Images& out, CRawImage& grey, std::vector<tagRECT>& rects, int kind, bool plainFirst,
+                       bool temporary, SideSelection select);
 
     // ---- members (every one value-initialised) ----
     std::vector<tagRECT> m_vecIDRects;

@@ -10,7 +10,6 @@
 #include "cardkinds/CloudPorts.h"
 #include "corners/CornerImages.h"
 #include "corners/CornerPorts.h"
-#include "corners/DetectDirectNew.h"
 
 namespace {
 
@@ -28,62 +27,16 @@ int CCloudGeneral::ProcessHU_KOU_BEN(Images& out, CRawImage& image, int kind, in
 }
 
 int CCloudGeneral::ProcessHKBFast(Images& out, CRawImage& image, int kind, int height, int width) {
-    if (image.m_nHeight < 51 || image.m_nWidth < 51) return -1;
-    m_bPtCropped = false;
-    m_bBigAngle = false;
-    out.clear();
-    m_vecIDRects.clear();
-    m_imgSrc = image;
-    m_nDstHeight = height;
-    m_nDstWidth = width;
-    m_nDirect = 0;
-    m_fScale = 1.0f;
-    m_bAngleRotated = false;
-    m_imgWork = m_imgSrc;
-    m_fCharHeight = 10.0f;
-
-    bool resized = false;
-    if (PreProcess(resized, m_fScale) < 0) return -2;
-    CRawImage grey, binary;
-    GetGrayBinImgDV(grey, binary);
-
-    CDetectDirectNew judge;
-    m_nDirect = judge.CheckDirect2017(grey, binary, true, 17);
-    if (m_nDirect != 0) {
-        const auto option = static_cast<unsigned long>(m_nDirect);
-        m_imgSrc.Rotate(nullptr, option, 0.0);
-        grey.Rotate(nullptr, option, 0.0);
-        binary.Rotate(nullptr, option, 0.0);
-    }
-    if (GetAngleDVCard(grey, binary)) {
-        m_bAngleRotated = true;
-        grey.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
-        binary.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
-        m_imgSrc.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
-    }
-    m_imgWork = grey;
-    m_nWorkWidth = m_imgWork.m_nWidth;
-    m_nWorkHeight = m_imgWork.m_nHeight;
-
-    std::vector<tagRECT> rects;
-    bool singlePage = true;
-    GetHKBRectFast(grey, binary, singlePage, rects);
-    return GetHKBDstRcFast(out, grey, rects, kind);
+    return RunTextRoad(out, image, kind, height, width, true, &CCloudGeneral::GetHKBRectFast,
+                       &CCloudGeneral::GetHKBDstRcFast);
 }
 
 int CCloudGeneral::GetHKBRectFast(CRawImage grey, CRawImage binary, bool& /*unused*/, std::vector<tagRECT>& rects) {
     m_vecIDRects.clear();
     rects.clear();
-    libIPLayout::CAutoLayout layout;
-    layout.SetLayoutAtttib(true, false);
-    layout.Analyze(binary, tagRECT{0, 0, m_nWorkWidth - 1, m_nWorkHeight - 1}, 300);
     TextLines kept;
-    for (const auto& line : layout.m_vecLines)
-        if (line.vecCharRect.size() >= 2) kept.push_back(line);
-    if (kept.empty()) return 0;
-
-    tagRECT region = kept.front().rcLine;
-    for (const auto& line : kept) region = UnionRect(region, line.rcLine);
+    tagRECT region;
+    if (!TextLinesOf(binary, kept, region)) return 0;
     region.top = region.top <= 30 ? 0 : region.top - 30;
 
     tagRECT page;
@@ -185,33 +138,11 @@ bool CCloudGeneral::GetHKBCardNameRect(TextLines lines, CRawImage& grey, CRawIma
 }
 
 int CCloudGeneral::GetHKBDstRcFast(Images& out, CRawImage& grey, std::vector<tagRECT> rects, int kind) {
-    if (rects.empty()) return -5;
-    if (rects.size() == 1 && m_nWorkWidth > 0 && m_nWorkHeight > 0) {
-        const tagRECT& r = rects.front();
-        const float cover = float(double((r.right - r.left) * (r.bottom - r.top)) / m_nWorkHeight / m_nWorkWidth);
-        if (cover >= 0.95f) {
-            out.push_back(m_imgSrc);
-            return kind;
-        }
-    }
-    const int answer = GetDstImgHKB(out, grey, rects, kind);
-    return out.empty() ? -5 : answer;
+    return CropRectsOrWhole(out, grey, rects, kind, 0.95f, &CCloudGeneral::GetDstImgHKB);
 }
 
 int CCloudGeneral::GetDstImgHKB(Images& out, CRawImage& grey, std::vector<tagRECT>& rects, int kind) {
-    out.clear();
-    if (grey.IsEmpty()) return -1;
-    if (rects.size() == 2 && m_vecIDRects.empty()) {
-        CRawImage crop;
-        m_imgWork.Crop(&crop, rects.front());
-        out.push_back(crop);
-    }
-    for (size_t i = 0; i < rects.size(); ++i) {
-        Lines top, bottom, left, right;
-        DetectLineRURuzu(rects[i], grey, 0.5f, top, bottom, left, right);
-        SelectLineHKB(rects[i], left, right, top, bottom, out, i == 0 && !m_vecIDRects.empty());
-    }
-    return kind;
+    return CropAlongSides(out, grey, rects, kind, true, false, &CCloudGeneral::SelectLineHKB);
 }
 
 // The licences' selection; its upright fallback crop is appended only when it has pixels, so an

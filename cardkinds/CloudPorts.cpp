@@ -5,10 +5,7 @@
 
 namespace cardkinds {
 
-int RoadPort::ProcessRURuzuFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
 int RoadPort::ProcessTemporaryRURuzuFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
-int RoadPort::ProcessDLCardFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
-int RoadPort::ProcessVLCardFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
 int RoadPort::ProcessPassportEx(CCloudGeneral& e, Images& out, CRawImage& image, int kind, int height, int width) {
     return e.ProcessPassportEx(out, image, kind, height, width);
 }
@@ -52,12 +49,6 @@ void HelperPort::PointGetBCAngleVV(CCloudGeneral& e, CRawImage& grey, CRawImage&
     e.PointGetBCAngleVV(grey, binary, corners, flag, angle);
 }
 int HelperPort::PointGetDirectPoints(CCloudGeneral&, FOUR_POINTS&, float, FOUR_POINTS&) { return 0; }
-void HelperPort::FilterKeyWords(CCloudGeneral&, KeyTable& table, int) {
-    for (auto& entry : table) entry.second = 0;
-}
-bool HelperPort::SelectLineDVCard(CCloudGeneral&, tagRECT, Lines&, Lines&, Lines&, Lines&, Images&, bool) {
-    return false;
-}
 
 bool HelperPort::GetAngle(CCloudGeneral&, CRawImage&, CRawImage&) { return false; }
 void HelperPort::ResetLinePoint(CCloudGeneral&, Lines&, Lines&) {}
@@ -87,6 +78,29 @@ int DLCropLocator::AutoCrop(unsigned char**, int, int, int, int*) { return -3; }
 int EightCornerLocator::ProcessEightCornersLocate(CRawImage&, int, int, int*) { return 2; }
 int FourCornerLocator::ProcessFourCornersLocate(CRawImage&, int, int, int*) { return 2; }
 int ObjectLocator::LocateProcess(CRawImage&, int, int*) { return -3; }
+
+// The identity-card and licence roads, the licences' side selection and the key-word filter;
+// the four-side candidates of the licence back page are not connected yet.
+int RoadPort::ProcessRURuzuFast(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
+                                int width) {
+    return engine.RunRURuzuFast(out, image, kind, height, width);
+}
+bool HelperPort::SelectLineDVCard(CCloudGeneral& engine, tagRECT rc, Lines& left, Lines& right, Lines& top,
+                                  Lines& bottom, Images& out, bool keyed) {
+    return engine.SelectLineDVCard(rc, left, right, top, bottom, out, keyed);
+}
+int RoadPort::ProcessDLCardFast(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
+                                int width) {
+    return engine.RunDLCardFast(out, image, kind, height, width);
+}
+int RoadPort::ProcessVLCardFast(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
+                                int width) {
+    return engine.RunVLCardFast(out, image, kind, height, width);
+}
+void HelperPort::FilterKeyWords(CCloudGeneral& engine, KeyTable& table, int count) {
+    engine.FilterKeyWords(table, count);
+}
+bool HelperPort::Check4LinesValidNewForDV(CCloudGeneral&, FOUR_LIINES&, bool, int, float) { return false; }
 
 namespace {
 RoadPort g_defaultRoads;

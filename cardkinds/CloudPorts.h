@@ -4,10 +4,11 @@
 // road, the licences' key-word filter and title-anchored side selection, and the video-frame
 // corner search of the image-processing object that ToBigAngle drives.
 //
-// Each seam is an abstract class.  The general, passport and Japanese-licence roads and their
-// helpers are CCloudGeneral's own: their defaults run the engine's members.  Every other default
-// answers the service's failure: a road answers -1 (unsupported) and produces nothing, a helper
-// finds nothing, a check answers false.  The process
+// Each seam is an abstract class.  Seams whose service is built answer with it: the general,
+// identity-card, licence, passport and Japanese-licence roads and their helpers are
+// CCloudGeneral's own, and their defaults run the engine's members.  Every other default answers
+// the service's failure: a road answers -1 (unsupported) and produces nothing, a helper finds
+// nothing, a check answers false.  The process
 // holds one instance of each; Set* installs one (not owned, null restores the default) and
 // ResetCloudPorts restores all defaults, for tests.
 #pragma once
@@ -82,11 +83,10 @@ public:
                                    bool& flag, float& angle);
     // Corners of the turned, pre-scaled work image in the caller's image; the default leaves out.
     virtual int PointGetDirectPoints(CCloudGeneral& engine, FOUR_POINTS& out, float scale, FOUR_POINTS& in);
-    // Keeps the key-character entries of one text line; the default keeps none (every state 0).
+    // Keeps the key-character entries of one text line.
     virtual void FilterKeyWords(CCloudGeneral& engine, KeyTable& table, int count);
     // The licences' title-anchored choice of four sides and crop (an upright crop when fewer than
     // four sides are found, appended only when it has pixels); true when an image was appended.
-    // The default appends nothing (false).
     virtual bool SelectLineDVCard(CCloudGeneral& engine, tagRECT rc, Lines& left, Lines& right, Lines& top,
                                   Lines& bottom, Images& out, bool keyed);
 
@@ -120,6 +120,10 @@ public:
     // The orientation judge's grouping of characters into one line per band; the default groups none.
     virtual int GenerateTextLinesNew(CRawImage& image, std::vector<tagRECT>& chars,
                                      std::vector<std::vector<tagRECT>>& lines);
+    // Whether a licence page's four-side candidate is valid, filling its shape deviation
+    // (fRatioDiff), line coverage (nLineSum) and perimeter; the default answers false.
+    virtual bool Check4LinesValidNewForDV(CCloudGeneral& engine, FOUR_LIINES& candidate, bool span, int coverage,
+                                          float ratio);
 };
 
 // The video-frame corner search of a fresh image-processing object (general-card kind 7, the

@@ -127,11 +127,12 @@ TEST_F(HouseholdReg, APartlyReadTitleStillPlacesItsPositions) {
     EXPECT_FALSE(NameRect(none, page));
     EXPECT_TRUE(none.m_vecIDRects.empty());
 
-    // Without a connected key-word filter no character is accepted.
+    // The engine's own key-word filter keeps the title's line.
     cardkinds::SetHelperPort(nullptr);
     reader.readable = {0, 1, 2, 3, 4, 5, 6};
-    CCloudGeneral unfiltered;
-    EXPECT_FALSE(NameRect(unfiltered, page));
+    CCloudGeneral filtered;
+    EXPECT_TRUE(NameRect(filtered, page));
+    EXPECT_EQ(filtered.m_vecIDRects.size(), 8u);
 }
 
 TEST_F(HouseholdReg, WholePictureOrPerRectangleCrops) {

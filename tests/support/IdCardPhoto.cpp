@@ -1,6 +1,7 @@
 #include "IdCardPhoto.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,34 +12,64 @@ namespace testsupport {
 
 namespace {
 
-// The upright card image, 856 x 540 (85:55 at about 10 pixels per millimetre, scaled later).
-bool RenderCard(bool upsideDown, CRawImage& card) {
-    auto font = render::Font::Open(render::DejaVuSansPath());
-    if (!font) return false;
-    const int w = 856, h = 540;
+// Draws one text line onto the card; its ink boxes in card pixels are appended to boxes.
+bool Print(const render::Font& font, const char* text, int x, int y, int size, int spacing, CRawImage& card,
+           std::vector<render::InkBox>* boxes, double boldness = 0.0) {
+    render::LineOptions options;
+    options.pixelSize = size;
+    options.extraSpacing = spacing;
+    options.boldness = boldness;
+    render::RenderedLine line;
+    if (!render::RenderLine(font, render::FromUtf8(text), options, line)) return false;
+    for (int yy = 0; yy < line.image.m_nHeight && y + yy < card.m_nHeight; ++yy)
+        for (int xx = 0; xx < line.image.m_nWidth && x + xx < card.m_nWidth; ++xx)
+            if (line.image.m_ppRows[yy][xx] < 128) card.m_ppRows[y + yy][x + xx] = 30;
+    if (boxes)
+        for (render::InkBox b : line.boxes) {
+            b.left += x;
+            b.right += x;
+            b.top += y;
+            b.bottom += y;
+            boxes->push_back(b);
+        }
+    return true;
+}
+
+struct Text {
+    const char* text;
+    int x, y, size, spacing;
+    bool cjk;
+    double boldness = 0.0;
+};
+
+// One side of a card, 856 x 540 unless the card already has a size (85:55 at about 10 pixels per millimetre, scaled later), with a
+// grey box (photo or emblem) painted over the text; the ink boxes of the Chinese characters go to boxes.
+bool RenderSide(const std::vector<Text>& lines, const tagRECT& box, unsigned char boxGrey, CRawImage& card,
+                std::vector<render::InkBox>* boxes) {
+    auto latin = render::Font::Open(render::DejaVuSansPath());
+    auto cjk = render::Font::Open(render::NotoSansCjkPath(), render::kNotoSansCjkScFace);
+    if (!latin) return false;
+    const int w = card.m_nWidth > 0 ? card.m_nWidth : 856, h = card.m_nHeight > 0 ? card.m_nHeight : 540;
     card.Init(w, h, 8, 300);
     for (int y = 0; y < h; ++y) std::fill(card.m_ppRows[y], card.m_ppRows[y] + w, 228);
-    struct Text {
-        const char* text;
-        int x, y, size, spacing;
-    };
-    const Text lines[] = {{"NAME WANG XIAOMING", 60, 60, 40, 2},
-                          {"SEX MALE NATION HAN", 60, 140, 40, 2},
-                          {"ADDRESS 42 HARBOUR ROAD", 60, 220, 40, 2},
-                          {"110105199003071234", 200, 430, 40, 6}};
     for (const Text& t : lines) {
-        render::LineOptions options;
-        options.pixelSize = t.size;
-        options.extraSpacing = t.spacing;
-        render::RenderedLine line;
-        if (!render::RenderLine(*font, render::FromUtf8(t.text), options, line)) return false;
-        for (int y = 0; y < line.image.m_nHeight && t.y + y < h; ++y)
-            for (int x = 0; x < line.image.m_nWidth && t.x + x < w; ++x)
-                if (line.image.m_ppRows[y][x] < 128) card.m_ppRows[t.y + y][t.x + x] = 30;
+        if (t.cjk && !cjk) return false;
+        if (!Print(t.cjk ? *cjk : *latin, t.text, t.x, t.y, t.size, t.spacing, card, t.cjk ? boxes : nullptr,
+                   t.boldness))
+            return false;
     }
-    // A photo box on the right.
-    for (int y = 60; y < 300; ++y)
-        for (int x = 620; x < 800; ++x) card.m_ppRows[y][x] = 170;
+    for (int64_t y = box.top; y < box.bottom; ++y)
+        for (int64_t x = box.left; x < box.right; ++x) card.m_ppRows[y][x] = boxGrey;
+    return true;
+}
+
+// The front of the desk photos: four text lines, the 18-digit number line last and spaced out.
+bool RenderCard(bool upsideDown, CRawImage& card) {
+    const std::vector<Text> lines = {{"NAME WANG XIAOMING", 60, 60, 40, 2, false},
+                                     {"SEX MALE NATION HAN", 60, 140, 40, 2, false},
+                                     {"ADDRESS 42 HARBOUR ROAD", 60, 220, 40, 2, false},
+                                     {"110105199003071234", 200, 430, 40, 6, false}};
+    if (!RenderSide(lines, tagRECT{620, 60, 800, 300}, 170, card, nullptr)) return false;
     if (upsideDown) card.Rotate(nullptr, 2, 0);
     return true;
 }
@@ -72,7 +103,56 @@ void Shade(CRawImage& page) {
         }
 }
 
+// A front laid out as the cards are: the number line in the right two thirds near the bottom.
+bool RenderFront(CRawImage& card) {
+    const std::vector<Text> lines = {{"NAME WANG XIAOMING", 60, 50, 34, 2, false},
+                                     {"SEX MALE NATION HAN", 60, 120, 34, 2, false},
+                                     {"BORN 1990 03 07", 60, 190, 34, 2, false},
+                                     {"ADDRESS 42 HARBOUR", 60, 260, 34, 2, false},
+                                     {"110105199003071234", 298, 420, 36, 2, false}};
+    return RenderSide(lines, tagRECT{600, 50, 800, 330}, 170, card, nullptr);
+}
+
+// The back: emblem, title, the card's name, fine print and the two labelled lines.
+bool RenderBack(CRawImage& card, std::vector<render::InkBox>& boxes) {
+    const std::vector<Text> lines = {{"中华人民共和国", 250, 40, 44, 8, true},
+                                     {"居民身份证", 250, 110, 56, 16, true},
+                                     {"RESIDENT IDENTITY CARD", 250, 200, 26, 2, false},
+                                     {"SERIAL 00451 1207 88 A", 250, 250, 26, 2, false},
+                                     {"签发机关 北京市公安局", 222, 380, 30, 0, true},
+                                     {"有效期限 2010.01.01-2030.01.01", 222, 428, 30, 0, true}};
+    return RenderSide(lines, tagRECT{60, 40, 180, 170}, 120, card, &boxes);
+}
+
 }  // namespace
+
+bool IdCardSidesPhoto(const IdCardPhotoDesc& desc, const tagRECT& back, CRawImage& photo,
+                      std::vector<PhotoChar>& backChars) {
+    CRawImage front, reverse;
+    std::vector<render::InkBox> boxes;
+    if (!RenderFront(front) || !RenderBack(reverse, boxes)) return false;
+    photo = Desk(desc);
+    double corners[4][2];
+    Place(front, desc, desc.card, photo, corners);
+    IdCardPhotoDesc upright = desc;
+    upright.skew = 0;
+    const bool withBack = back.right > back.left && back.bottom > back.top;
+    if (withBack) Place(reverse, upright, back, photo, corners);
+    Shade(photo);
+    // Card pixels map onto the box by its scale.
+    const double sx = double(back.right - 1 - back.left) / 855.0, sy = double(back.bottom - 1 - back.top) / 539.0;
+    backChars.clear();
+    if (!withBack) return true;
+    for (const render::InkBox& b : boxes) {
+        if (b.Empty() || b.code < 0x3000) continue;
+        PhotoChar c;
+        c.code = b.code;
+        c.box = tagRECT{back.left + int64_t(b.left * sx), back.top + int64_t(b.top * sy),
+                        back.left + int64_t(b.right * sx), back.top + int64_t(b.bottom * sy)};
+        backChars.push_back(c);
+    }
+    return true;
+}
 
 bool IdCardPhoto(const IdCardPhotoDesc& desc, CRawImage& photo, double (&corners)[4][2]) {
     CRawImage card;
@@ -91,6 +171,77 @@ bool TwoIdCardPhoto(const IdCardPhotoDesc& desc, const tagRECT& second, CRawImag
     Place(card, desc, desc.card, photo, corners);
     Place(card, desc, second, photo, corners);
     Shade(photo);
+    return true;
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+bool LicencePhoto(const LicencePhotoDesc& desc, CRawImage& photo, double (&corners)[4][2],
+                  std::vector<PhotoChar>& titleChars, CRawImage* labels) {
+    CRawImage card;
+    card.Init(kLicenceWidth, kLicenceHeight, 8, 300);
+    const char* title = desc.vehicle ? "中华人民共和国机动车行驶证" : "中华人民共和国机动车驾驶证";
+    const std::vector<Text> lines = {{title, 115, 0, 42, 3, true, 1.5},
+                                     {"NAME WANG XIAOMING", 60, 110, 30, 2, false},
+                                     {"SEX MALE NATIONALITY CHINA", 60, 170, 30, 2, false},
+                                     {"ADDRESS 42 HARBOUR ROAD", 60, 230, 30, 2, false},
+                                     {"DATE OF BIRTH 1990 03 07", 60, 290, 30, 2, false},
+                                     {"CLASS C1 VALID 2020 2030", 60, 350, 30, 2, false},
+                                     {"110105199003071234", 60, 430, 30, 2, false}};
+    std::vector<render::InkBox> boxes;
+    if (!RenderSide(lines, tagRECT{650, 110, 820, 360}, 170, card, &boxes)) return false;
+    const int in = kLicenceMarkerInset, side = kLicenceMarkerSide;
+    for (int mx : {in, kLicenceWidth - in - side})
+        for (int my : {in, kLicenceHeight - in - side})
+            for (int y = my; y < my + side; ++y)
+                for (int x = mx; x < mx + side; ++x) card.m_ppRows[y][x] = 8;
+
+    // Card pixel (x, y) lands on the desk turned about the centre.
+    const double scale = desc.cardWidth / (kLicenceWidth - 1);
+    const double a = desc.turnDegrees * 3.14159265358979 / 180.0, c = std::cos(a), s = std::sin(a);
+    auto map = [&](double x, double y, double& px, double& py) {
+        const double dx = (x - (kLicenceWidth - 1) / 2.0) * scale, dy = (y - (kLicenceHeight - 1) / 2.0) * scale;
+        px = desc.centreX + c * dx + s * dy;
+        py = desc.centreY - s * dx + c * dy;
+    };
+    const double cardCorners[4][2] = {{0, 0}, {kLicenceWidth - 1, 0}, {0, kLicenceHeight - 1},
+                                      {kLicenceWidth - 1, kLicenceHeight - 1}};
+    for (int i = 0; i < 4; ++i) map(cardCorners[i][0], cardCorners[i][1], corners[i][0], corners[i][1]);
+    IdCardPhotoDesc deskDesc;
+    deskDesc.pageWidth = desc.pageWidth;
+    deskDesc.pageHeight = desc.pageHeight;
+    deskDesc.surface = desc.surface;
+    photo = Desk(deskDesc);
+    CRawImage one = WarpCardPhoto(card, photo.m_nWidth, photo.m_nHeight, 8, corners, 0);
+    for (int y = 0; y < photo.m_nHeight; ++y)
+        for (int x = 0; x < photo.m_nWidth; ++x)
+            if (one.m_ppRows[y][x] != 0) photo.m_ppRows[y][x] = one.m_ppRows[y][x];
+    Shade(photo);
+    if (labels) {
+        CRawImage marks;
+        marks.Init(kLicenceWidth, kLicenceHeight, 8, 300);
+        for (size_t k = 0; k < boxes.size(); ++k)
+            for (int y = boxes[k].top; y < boxes[k].bottom; ++y)
+                for (int x = boxes[k].left; x < boxes[k].right; ++x) marks.m_ppRows[y][x] = uint8_t(k + 1);
+        *labels = WarpCardPhoto(marks, photo.m_nWidth, photo.m_nHeight, 8, corners, 0);
+    }
+
+    titleChars.clear();
+    for (const render::InkBox& b : boxes) {
+        if (b.Empty()) continue;
+        double xs[4], ys[4];
+        map(b.left, b.top, xs[0], ys[0]);
+        map(b.right, b.top, xs[1], ys[1]);
+        map(b.left, b.bottom, xs[2], ys[2]);
+        map(b.right, b.bottom, xs[3], ys[3]);
+        PhotoChar ch;
+        ch.code = b.code;
+        ch.box = tagRECT{int64_t(*std::min_element(xs, xs + 4)), int64_t(*std::min_element(ys, ys + 4)),
+                         int64_t(*std::max_element(xs, xs + 4)), int64_t(*std::max_element(ys, ys + 4))};
+        titleChars.push_back(ch);
+    }
     return true;
 }
 

@@ -1,8 +1,10 @@
-// An ID card with its number line photographed on a desk, for the automatic cropping suites and
+// An ID card with its number line (and other cards) photographed on a desk, for the automatic cropping suites and
 // benchmark: a light 85:55 card with four rendered text lines (DejaVu Sans), the 18-digit number
 // line last and spaced out, warped by a slight perspective onto a darker, unevenly lit surface.
 // The corners where the card lies are known.  Self-contained (no test framework).
 #pragma once
+
+#include <vector>
 
 #include "foundation/image/Geometry.h"
 #include "foundation/image/RawImage.h"
@@ -23,5 +25,41 @@ struct IdCardPhotoDesc {
 bool IdCardPhoto(const IdCardPhotoDesc& desc, CRawImage& photo, double (&corners)[4][2]);
 // Two cards on one page: the same desc for each, with the second card's box.
 bool TwoIdCardPhoto(const IdCardPhotoDesc& desc, const tagRECT& second, CRawImage& photo);
+
+// A character printed on a card, with its ink box where it lies in the photo.
+struct PhotoChar {
+    char32_t code = 0;
+    tagRECT box;
+};
+
+// The front and the back side of an ID card on one page, laid out as the cards are: the front
+// (in desc.card, with desc.skew) has its number line in the right two thirds near the bottom; the
+// back carries the national title, the card's name, the issuing-authority and validity lines
+// (Noto Sans CJK) and a few lines of fine print, and lies upright in `back` (no perspective).
+// An empty `back` leaves the back out.  backChars: the back's Chinese characters in the photo.  False when a font is missing.
+bool IdCardSidesPhoto(const IdCardPhotoDesc& desc, const tagRECT& back, CRawImage& photo,
+                      std::vector<PhotoChar>& backChars);
+
+// A driving licence's main page (880 x 600: the title 中华人民共和国机动车驾驶证 in Noto Sans CJK,
+// six text lines, a photo box and four black 14 x 14 markers 40 pixels in from the corners) on
+// the desk, cardWidth pixels wide, centred at (centreX, centreY) and turned by turnDegrees
+// (positive: anticlockwise on the photo).
+struct LicencePhotoDesc {
+    int pageWidth = 1100;
+    int pageHeight = 900;
+    double centreX = 550, centreY = 450;
+    double cardWidth = 620;
+    double turnDegrees = 0;
+    bool vehicle = false;  // the vehicle licence's title 中华人民共和国机动车行驶证 instead
+    int surface = 90;
+};
+constexpr int kLicenceWidth = 880, kLicenceHeight = 600, kLicenceMarkerInset = 40, kLicenceMarkerSide = 14;
+
+// corners: top-left, top-right, bottom-left, bottom-right of the page in the photo; titleChars:
+// the title's characters with their ink boxes in the photo; labels (when asked for): an 8-bit
+// image of the photo's size holding k + 1 inside the ink box of the title's k-th character and
+// 0 elsewhere.  False when a font is missing.
+bool LicencePhoto(const LicencePhotoDesc& desc, CRawImage& photo, double (&corners)[4][2],
+                  std::vector<PhotoChar>& titleChars, CRawImage* labels = nullptr);
 
 }  // namespace testsupport
