@@ -352,7 +352,8 @@ public:
 };
 
 // The largest offset, in photo pixels, of the four markers in the driving-licence road's crop of
-// a rendered page; -1 when the road cut no single 880 x 600 page.
+// a rendered page; -1 when the road cut no single 880 x 600 page.  With deskew the skew is given
+// (the page's known turn), otherwise the road measures it from the text lines.
 double WorstMarkerOffset(double turn, double centreX, bool deskew, bool vehicle = false) {
     cloudtest::PhotoReader reader;
     corners::SetRecogPort(&reader);
@@ -406,13 +407,14 @@ TEST_F(CloudTest, RenderedLicencePhotosTurnedUpToFiveDegreesGiveTheirCorners) {
         EXPECT_GE(deskewed, 0.0) << p.first;
         EXPECT_LE(deskewed, 4.0) << p.first;
         worstDeskewed = std::max(worstDeskewed, deskewed);
-        // Without the deskew the side lines are found on the turned page itself.
+        // The road's own text-line skew.
         const double turned = WorstMarkerOffset(p.first, p.second, false);
         EXPECT_GE(turned, 0.0) << p.first;
+        EXPECT_LE(turned, 4.0) << p.first;
         worstTurned = std::max(worstTurned, turned);
     }
     std::printf("[ figures  ] licence corners, marker offsets in photo pixels over 6 photos turned -5..5 degrees: "
-                "deskewed worst %.2f, not deskewed worst %.2f\n",
+                "given skew worst %.2f, measured skew worst %.2f\n",
                 worstDeskewed, worstTurned);
 }
 
