@@ -71,7 +71,7 @@ int CCloudGeneral::ProcessRURuzu(Images& out, CRawImage& image, int kind, int he
 }
 
 int CCloudGeneral::ProcessTemporaryRURuzu(Images& out, CRawImage& image, int kind, int height, int width) {
-    return ProcessWithWidthCheck(&CCloudGeneral::ProcessTemporaryRURuzuFast, out, image, kind, height, width);
+    return ProcessWithWidthCheck(&CCloudGeneral::PortTemporaryRURuzuFast, out, image, kind, height, width);
 }
 
 int CCloudGeneral::ProcessDrivingLicense(Images& out, CRawImage& image, int kind, int height, int width) {
@@ -163,15 +163,7 @@ int CCloudGeneral::PreProcess(bool& resized, float& scale) {
     }
     m_nWorkWidth = m_imgWork.m_nWidth;
     m_nWorkHeight = m_imgWork.m_nHeight;
-    m_bDstRatioValid = false;
-    m_fDstRatio = 0.0f;
-    if (m_nDstHeight != 0 && m_nDstWidth != 0) {
-        const float r = float(double(m_nDstWidth) / double(m_nDstHeight));
-        if (r >= 0.5f && r <= 2.0f) {
-            m_bDstRatioValid = true;
-            m_fDstRatio = r;
-        }
-    }
+    GetCGRatio();
     return 0;
 }
 
@@ -291,7 +283,7 @@ bool CCloudGeneral::IsBlackImage(CRawImage& grey) {
 int CCloudGeneral::ProcessRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width) {
     return cardkinds::Roads().ProcessRURuzuFast(*this, out, image, kind, height, width);
 }
-int CCloudGeneral::ProcessTemporaryRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width) {
+int CCloudGeneral::PortTemporaryRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width) {
     return cardkinds::Roads().ProcessTemporaryRURuzuFast(*this, out, image, kind, height, width);
 }
 int CCloudGeneral::ProcessDLCardFast(Images& out, CRawImage& image, int kind, int height, int width) {

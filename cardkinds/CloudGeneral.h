@@ -10,6 +10,13 @@
 //                           four-corner locators, object locator)
 //   CloudPointRoads.cpp     corners of business cards and general cards (no crop)
 //   CloudHouseholdReg.cpp   the household-register road, found by its printed title
+//   CloudLineSelect.cpp     the line normal form, the text-clear line filter, the four-line
+//                           candidates from parallel pairs and their scoring
+//   CloudLineChecks.cpp     four-line validity and closure checks, corner mapping back to the
+//                           caller's image, grey and binary images of the temporary and business cards
+//   CloudSidesRect.cpp      the card rectangle from the one to four sides found around the text
+//   CloudTextAngle.cpp      the skew from the slope of the text lines
+//   CloudTemporaryID.cpp    the temporary identity card road, found by its field labels or number line
 //
 // One object serves one request: the caller constructs it, calls one entry and destroys it.
 // Every entry takes the requested output size as height first, then width.  Coordinates are
@@ -18,6 +25,7 @@
 // are reached through the seams of cardkinds/CloudPorts.h.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "cardkinds/LocatorPorts.h"
@@ -134,6 +142,83 @@ public:
     int ProcessTY(Images& out, CRawImage& image, int kind, int height, int width);
     int ReCheckImgTY(Images& out, int kind);
 
+    // ---- line normal form, filtering and four-line selection (CloudLineSelect.cpp) ----
+    // Lists are the detector's, normalised by ResetLinePoint: a line's angle field holds its
+    // deviation (0..90) from its axis, horizontal lines run x1 <= x2, vertical lines y1 <= y2.
+    // The first list argument is always the vertical list.  Candidate fields as this family
+    // names them: lines[0..3] left, right, top, bottom; fRatioDiff the ratio deviation; nLineSum
+    // the clipped line length; nPerimeter; points the corners (bWide the landscape byte);
+    // ValidFlag and TextInside below.
+    static int& ValidFlag(FOUR_LIINES& set) { return set.nExtra5; }
+    static int& TextInside(FOUR_LIINES& set) { return set.nMaxOffset; }
+    void ResetLinePoint(Lines& vertical, Lines& horizontal);
+    void FilterLines(tagRECT text, Lines& vertical, Lines& horizontal);
+    void AddLines(Lines& vertical, Lines& horizontal);
+    bool CalcAllLineRect(Lines& vertical, Lines& horizontal, tagRECT& rect);
+    void FilterLinesByLength(Lines& vertical, Lines& horizontal);
+    void GetOutOfRect(tagRECT& rect, std::vector<tagRECT> rects);
+    void GetProximateRectForDV(tagRECT& text, std::vector<tagRECT>& kept, std::vector<tagRECT>& boxes,
+                               std::vector<tagRECT>& more);
+    bool AutoLayout(CRawImage image, libIPLayout::CAutoLayout& layout, std::vector<tagRECT>& boxes, tagRECT& text,
+                    tagRECT& longest, tagRECT& quartiles);
+    bool SelectLinesNew(Lines& vertical, Lines& horizontal, std::vector<FOUR_POINTS>& corners,
+                        std::vector<tagRECT> boxes, bool span, int minCover, int minInside);
+    bool SelectLines(tagRECT text, Lines& vertical, Lines& horizontal, std::vector<FOUR_POINTS>& corners,
+                     std::vector<tagRECT> boxes);
+    void SelectByParallelLinesEx(Lines& vertical, Lines& horizontal, std::vector<FOUR_LIINES>& candidates);
+    void SelectByParallelLines(tagRECT text, Lines& vertical, Lines& horizontal, std::vector<FOUR_LIINES>& candidates);
+    bool SelectBestLinesNew(std::vector<FOUR_LIINES>& candidates, std::vector<FOUR_POINTS>& corners,
+                            std::vector<tagRECT> boxes, bool span, int minCover, int minInside);
+    bool SelectBestLines(std::vector<FOUR_LIINES>& candidates, std::vector<FOUR_POINTS>& corners,
+                         std::vector<tagRECT> boxes);
+    bool SlantSelectLines(Lines& vertical, Lines& horizontal, std::vector<FOUR_POINTS>& corners);
+    bool SlantSelectBestLines(std::vector<FOUR_LIINES>& candidates, std::vector<FOUR_POINTS>& corners);
+    void SelectByOnePar(tagRECT text, Lines& vertical, Lines& horizontal, std::vector<FOUR_LIINES>& candidates);
+    void SelectLineProcessForDV(tagRECT text, std::vector<tagRECT>& boxes, Lines& vertical, Lines& horizontal,
+                                std::vector<FOUR_POINTS>& corners);
+    static bool sort_score(const FOUR_LIINES& a, const FOUR_LIINES& b) { return a.fScore > b.fScore; }
+
+    // ---- four-line validity and closure checks (CloudLineChecks.cpp) ----
+    bool CheckClosedRect(FOUR_LIINES set, FOUR_POINTS& corners);
+    bool SlantCheckClosedRect(FOUR_LIINES set, FOUR_POINTS& corners);
+    bool CheckAngle(FOUR_POINTS corners);
+    bool IsImgRectSmall(FOUR_POINTS& corners);
+    int qxgetDistancePoint2Line(tagPOINT& a, tagPOINT& b, tagPOINT& p);
+    bool Check4LinesValid(FOUR_LIINES& set);
+    bool Check4LinesValidNew(FOUR_LIINES& set, std::vector<tagPOINT>& centres, bool span, int minCover,
+                             int minInside);
+    bool Check4LinesValidNewForDV(FOUR_LIINES& set, bool span, int minCover, float ratio);
+    bool SlantCheck4LinesValid(FOUR_LIINES& set);
+    bool CheckPointValid(tagPOINT& point);
+    int GetLine2LineAngle(tagPOINT a1, tagPOINT a2, tagPOINT b1, tagPOINT b2);
+    void GetCGRatio();
+    int PointGetDirectPoints(FOUR_POINTS& out, float scale, FOUR_POINTS& in);
+    void GetGrayBinImgTemporaryID(CRawImage& grey, CRawImage& binary);
+    void GetGrayBinImgBC(CRawImage& grey, CRawImage& binary);
+
+    // ---- card rectangle from the sides found (CloudSidesRect.cpp) ----
+    bool SelectLinesEx(tagRECT text, Lines& vertical, Lines& horizontal, std::vector<FOUR_POINTS>& corners);
+    bool checkCropSize(tagRECT rect);
+
+    // ---- text-line angle (CloudTextAngle.cpp); m_fAngle in radians, positive for text rising
+    // to the right ----
+    bool GetAngle(CRawImage& grey, CRawImage& binary);
+    bool GetTextLines(CRawImage& binary, TextLines& lines);
+    bool GetAngleProcess(TextLines lines);
+    bool GetAngleRURuzuProcess(TextLines& lines);
+    int CalTextAngle(std::vector<tagRECT>& boxes, bool horizontal, float& angle);
+    float CalAngle(std::vector<int>& counts, std::vector<float>& angles);
+    bool IsValidNNC(const tagRECT& a, const tagRECT& b, bool horizontal);
+    static bool sort_rcy(const tagRECT& a, const tagRECT& b) { return a.top < b.top; }
+
+    // ---- temporary identity card road (CloudTemporaryID.cpp; ProcessTemporaryRURuzuFast above) ----
+    int GetTemporaryRURuzuRectFast(CRawImage grey, CRawImage binary, std::vector<tagRECT>& rects);
+    bool GetTemporaryIDFiledRect(TextLines lines, CRawImage& grey, CRawImage& binary, tagRECT& rect);
+    void GetTemporaryIDRect(TextLines& lines);
+    bool MatchMapChar(std::vector<OCR_RESULT>& chars, KeyTable& key);
+    void GetMapCharAvg(KeyTable& key, int& width, int& height, int& left, int& top);
+    int recogOneTextLine(CRawImage& image, libIPLayout::TextLineInfo& line, std::wstring& text);
+
     // ---- members (every one value-initialised) ----
     std::vector<tagRECT> m_vecIDRects;
     CRawImage m_imgWork;
@@ -163,6 +248,8 @@ private:
                         Lines& left, Lines& right);
     int ProcessWithWidthCheck(int (CCloudGeneral::*road)(Images&, CRawImage&, int, int, int), Images& out,
                               CRawImage& image, int kind, int height, int width);
+    // The temporary-card road as the dispatcher reaches it (through cardkinds::Roads()).
+    int PortTemporaryRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width);
     int ProcessPointRoad(FOUR_POINTS& corners, CRawImage& image, int kind, bool businessCard, bool& flag,
                          float& angle, int height, int width);
 };

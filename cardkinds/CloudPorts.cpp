@@ -1,11 +1,18 @@
 #include "cardkinds/CloudPorts.h"
 
+#include "cardkinds/CloudGeneral.h"
 #include "cardkinds/LocatorPorts.h"
 
 namespace cardkinds {
 
 int RoadPort::ProcessRURuzuFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
-int RoadPort::ProcessTemporaryRURuzuFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
+int RoadPort::ProcessTemporaryRURuzuFast(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
+                                         int width) {
+    return engine.ProcessTemporaryRURuzuFast(out, image, kind, height, width);
+}
+int RoadPort::GetTemporaryRURuzuDstRcFast(CCloudGeneral&, Images&, CRawImage&, std::vector<tagRECT>, int) {
+    return -5;
+}
 int RoadPort::ProcessDLCardFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
 int RoadPort::ProcessVLCardFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
 int RoadPort::ProcessPassportEx(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
@@ -14,8 +21,12 @@ int RoadPort::ProcessTY(CCloudGeneral&, Images&, CRawImage&, int, int, int) { re
 int RoadPort::ReCheckImg(CCloudGeneral&, Images&) { return 0; }
 int RoadPort::ReCheckImgTY(CCloudGeneral&, Images&, int) { return 0; }
 
-void HelperPort::GetTextLines(CCloudGeneral&, CRawImage&, TextLines&) {}
-bool HelperPort::GetAngleRURuzuProcess(CCloudGeneral&, TextLines&) { return false; }
+void HelperPort::GetTextLines(CCloudGeneral& engine, CRawImage& binary, TextLines& lines) {
+    engine.GetTextLines(binary, lines);
+}
+bool HelperPort::GetAngleRURuzuProcess(CCloudGeneral& engine, TextLines& lines) {
+    return engine.GetAngleRURuzuProcess(lines);
+}
 void HelperPort::GetValidHorTextLine(CCloudGeneral&, CRawImage&, std::vector<tagRECT>&,
                                      std::vector<std::vector<tagRECT>>&, bool&) {}
 bool HelperPort::CalDVCardAngle(CCloudGeneral&, std::vector<std::vector<tagRECT>>&, bool, float&) { return false; }
@@ -26,7 +37,9 @@ bool HelperPort::DetectSideLine(CCloudGeneral&, CRawImage&, Lines&, Lines&, floa
 void HelperPort::SelectLineProcess(CCloudGeneral&, tagRECT, std::vector<tagRECT>&, Lines&, Lines&,
                                    std::vector<FOUR_POINTS>&) {}
 void HelperPort::PointGetBCAngleVV(CCloudGeneral&, CRawImage&, CRawImage&, FOUR_POINTS&, bool&, float&) {}
-int HelperPort::PointGetDirectPoints(CCloudGeneral&, FOUR_POINTS&, float, FOUR_POINTS&) { return 0; }
+int HelperPort::PointGetDirectPoints(CCloudGeneral& engine, FOUR_POINTS& out, float scale, FOUR_POINTS& in) {
+    return engine.PointGetDirectPoints(out, scale, in);
+}
 void HelperPort::FilterKeyWords(CCloudGeneral&, KeyTable& table, int) {
     for (auto& entry : table) entry.second = 0;
 }

@@ -5,7 +5,9 @@
 // corner search of the image-processing object that ToBigAngle drives.
 //
 // Each seam is an abstract class whose defaults answer the service's failure: a road answers -1
-// (unsupported) and produces nothing, a helper finds nothing, a check answers false.  The process
+// (unsupported) and produces nothing, a helper finds nothing, a check answers false.  Where the
+// service is built the default is the engine's own member: the temporary-card road, the text
+// lines and the identity card's skew, the corner mapping.  The process
 // holds one instance of each; Set* installs one (not owned, null restores the default) and
 // ResetCloudPorts restores all defaults, for tests.
 #pragma once
@@ -44,6 +46,10 @@ public:
     virtual int ProcessJPDLTY(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
                               int width);
     virtual int ProcessTY(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height, int width);
+    // The temporary card's crops from its card rectangles in the grey work image: the kind, or -5
+    // when nothing was produced.  The default produces nothing (-5).
+    virtual int GetTemporaryRURuzuDstRcFast(CCloudGeneral& engine, Images& out, CRawImage& grey,
+                                            std::vector<tagRECT> rects, int kind);
     // Re-checks of the crops in place; the defaults leave them.
     virtual int ReCheckImg(CCloudGeneral& engine, Images& out);
     virtual int ReCheckImgTY(CCloudGeneral& engine, Images& out, int kind);
@@ -53,9 +59,10 @@ public:
 class HelperPort {
 public:
     virtual ~HelperPort() = default;
-    // Text lines of a binary image; the default finds none.
+    // Text lines of a binary image (default: the engine's GetTextLines).
     virtual void GetTextLines(CCloudGeneral& engine, CRawImage& binary, TextLines& lines);
-    // The identity card's skew from its lines (writes m_fAngle, m_bBigAngle); default false.
+    // The identity card's skew from its lines (writes m_fAngle, m_bBigAngle); default: the
+    // engine's GetAngleRURuzuProcess.
     virtual bool GetAngleRURuzuProcess(CCloudGeneral& engine, TextLines& lines);
     // Horizontal text lines of character rectangles; the default groups none.
     virtual void GetValidHorTextLine(CCloudGeneral& engine, CRawImage& image, std::vector<tagRECT>& chars,
@@ -77,7 +84,8 @@ public:
     // The business card's orientation flag and angle; the default leaves both.
     virtual void PointGetBCAngleVV(CCloudGeneral& engine, CRawImage& grey, CRawImage& binary, FOUR_POINTS& corners,
                                    bool& flag, float& angle);
-    // Corners of the turned, pre-scaled work image in the caller's image; the default leaves out.
+    // Corners of the turned, pre-scaled work image in the caller's image (default: the engine's
+    // PointGetDirectPoints).
     virtual int PointGetDirectPoints(CCloudGeneral& engine, FOUR_POINTS& out, float scale, FOUR_POINTS& in);
     // Keeps the key-character entries of one text line; the default keeps none (every state 0).
     virtual void FilterKeyWords(CCloudGeneral& engine, KeyTable& table, int count);
