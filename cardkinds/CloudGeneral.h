@@ -72,6 +72,19 @@ public:
     // Replaces an 8-bit image by its negative when the negative shows more text.
     bool IsBlackImage(CRawImage& grey);
 
+    // The opening steps of the roads anchored on printed text: how a road makes its grey and
+    // binary images, the direction judge's type, and which skew estimator it asks.
+    struct TextRoadSteps {
+        void (CCloudGeneral::*images)(CRawImage& grey, CRawImage& binary);
+        int directType;
+        bool licenceAngle;  // GetAngleDVCard, else GetAngleRURuzu
+    };
+    // Refuses a picture below 51 pixels either way (-1); resets the request members, pre-scales
+    // (-2 on failure), makes the images, turns the source and both images by the judged direction
+    // and the measured skew, and makes the grey image the work image.  0 when the road goes on.
+    int OpenTextRoad(Images& out, CRawImage& image, int height, int width, const TextRoadSteps& steps,
+                     CRawImage& grey, CRawImage& binary);
+
     // ---- side lines and filters ----
     int DetectLineRURuzu(tagRECT rc, CRawImage& image, float scale, Lines& top, Lines& bottom, Lines& left,
                          Lines& right);
@@ -216,6 +229,9 @@ public:
     bool GetTemporaryIDFiledRect(TextLines lines, CRawImage& grey, CRawImage& binary, tagRECT& rect);
     void GetTemporaryIDRect(TextLines& lines);
     bool MatchMapChar(std::vector<OCR_RESULT>& chars, KeyTable& key);
+    // Components of a 1-bit image that may be single characters: 9..99 pixels wide and high,
+    // width / height strictly between 0.7 and 1.3 either way; ascending by top.
+    static std::vector<tagRECT> SquareCharacters(CRawImage& binary);
     void GetMapCharAvg(KeyTable& key, int& width, int& height, int& left, int& top);
     int recogOneTextLine(CRawImage& image, libIPLayout::TextLineInfo& line, std::wstring& text);
 

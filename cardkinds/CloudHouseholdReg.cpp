@@ -10,7 +10,6 @@
 #include "cardkinds/CloudPorts.h"
 #include "corners/CornerImages.h"
 #include "corners/CornerPorts.h"
-#include "corners/DetectDirectNew.h"
 
 namespace {
 
@@ -28,42 +27,9 @@ int CCloudGeneral::ProcessHU_KOU_BEN(Images& out, CRawImage& image, int kind, in
 }
 
 int CCloudGeneral::ProcessHKBFast(Images& out, CRawImage& image, int kind, int height, int width) {
-    if (image.m_nHeight < 51 || image.m_nWidth < 51) return -1;
-    m_bPtCropped = false;
-    m_bBigAngle = false;
-    out.clear();
-    m_vecIDRects.clear();
-    m_imgSrc = image;
-    m_nDstHeight = height;
-    m_nDstWidth = width;
-    m_nDirect = 0;
-    m_fScale = 1.0f;
-    m_bAngleRotated = false;
-    m_imgWork = m_imgSrc;
-    m_fCharHeight = 10.0f;
-
-    bool resized = false;
-    if (PreProcess(resized, m_fScale) < 0) return -2;
     CRawImage grey, binary;
-    GetGrayBinImgDV(grey, binary);
-
-    CDetectDirectNew judge;
-    m_nDirect = judge.CheckDirect2017(grey, binary, true, 17);
-    if (m_nDirect != 0) {
-        const auto option = static_cast<unsigned long>(m_nDirect);
-        m_imgSrc.Rotate(nullptr, option, 0.0);
-        grey.Rotate(nullptr, option, 0.0);
-        binary.Rotate(nullptr, option, 0.0);
-    }
-    if (GetAngleDVCard(grey, binary)) {
-        m_bAngleRotated = true;
-        grey.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
-        binary.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
-        m_imgSrc.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
-    }
-    m_imgWork = grey;
-    m_nWorkWidth = m_imgWork.m_nWidth;
-    m_nWorkHeight = m_imgWork.m_nHeight;
+    const int opened = OpenTextRoad(out, image, height, width, {&CCloudGeneral::GetGrayBinImgDV, 17, true}, grey, binary);
+    if (opened != 0) return opened;
 
     std::vector<tagRECT> rects;
     bool singlePage = true;
@@ -97,14 +63,7 @@ bool CCloudGeneral::GetHKBCardNameRect(TextLines lines, CRawImage& grey, CRawIma
     CRawImage binaryCrop, greyCrop;
     binary.Crop(&binaryCrop, region);
     grey.Crop(&greyCrop, region);
-    std::vector<tagRECT> chars;
-    for (const tagRECT& r : corners::ConnectedRects(binaryCrop)) {
-        const int w = Width(r), h = Height(r);
-        if (w < 9 || w > 99 || h < 9 || h > 99) continue;
-        const double wh = double(w) / h, hw = double(h) / w;
-        if (wh > 0.7 && wh < 1.3 && hw > 0.7 && hw < 1.3) chars.push_back(r);
-    }
-    std::stable_sort(chars.begin(), chars.end(), [](const tagRECT& a, const tagRECT& b) { return a.top < b.top; });
+    const std::vector<tagRECT> chars = SquareCharacters(binaryCrop);
 
     corners::RecogPort& recog = corners::Recog();
     recog.RecogKernerInit(1, 7, 3, 0);

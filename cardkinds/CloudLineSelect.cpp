@@ -82,6 +82,14 @@ bool HandOutBest(std::vector<FOUR_LIINES>& candidates, std::vector<FOUR_POINTS>&
     return true;
 }
 
+// The slant check of every candidate, then the valid ones with their base score (coverage out
+// of 100, of which 10 go to the ratio fit when the wanted ratio is known).
+void SlantScored(CCloudGeneral& engine, std::vector<FOUR_LIINES>& candidates) {
+    for (FOUR_LIINES& set : candidates) CCloudGeneral::ValidFlag(set) = engine.SlantCheck4LinesValid(set) ? 1 : 0;
+    const bool useRatio = engine.m_bDstRatioValid;
+    KeepScored(candidates, [&](FOUR_LIINES& set) { return BaseScore(set, useRatio, 100, 10); });
+}
+
 std::vector<tagPOINT> Centres(const std::vector<tagRECT>& boxes) {
     std::vector<tagPOINT> centres;
     CConfirmRURuzuCorners().RECT2XYPoint(boxes, centres);
@@ -247,56 +255,63 @@ void CCloudGeneral::SelectByParallelLines(tagRECT text, Lines& vertical, Lines& 
     Combine(vertical, horizontal, vp, hp, candidates);
 }
 
-void CCloudGeneral::SelectByOnePar(tagRECT text, Lines& vertical, Lines& horizontal,
-                                   std::vector<FOUR_LIINES>& candidates) {
-    const double ratio = m_bDstRatioValid ? double(m_fDstRatio) : 1.585;
+namespace {
+
+LIINE_INFO Transposed(LIINE_INFO l) {
+    std::swap(l.ptStart.x, l.ptStart.y);
+    std::swap(l.ptEnd.x, l.ptEnd.y);
+    return l;
+}
+
+// Candidates from the pairs of "vertical" lines around the text: each "horizontal" line above or
+// below the text whose ends lie within 99 pixels of the two pair lines is one side, and the
+// opposite side is placed the pair's separation / ratio away.
+void OneParVertical(const tagRECT& text, const std::vector<LIINE_INFO>& vertical,
+                    const std::vector<LIINE_INFO>& horizontal, double ratio, std::vector<FOUR_LIINES>& out) {
     auto near = [](int64_t a, int64_t b) { return std::llabs(a - b) <= 99; };
-    auto line = [](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-        LIINE_INFO l;
-        l.ptStart = tagPOINT{x1, y1};
-        l.ptEnd = tagPOINT{x2, y2};
-        l.nLength = SegmentLength(l.ptStart, l.ptEnd);
-        return l;
-    };
-    // A vertical pair around the text: a horizontal line above or below the text reaching both
-    // pair lines is one side, the other lies the pair's separation / ratio away.
-    Lines v = vertical, h = horizontal;
-    SortLists(v, h);
-    for (const auto& p : PairsOf(v, [&](const LIINE_INFO& a, const LIINE_INFO& b) {
+    for (const auto& p : PairsOf(vertical, [&](const LIINE_INFO& a, const LIINE_INFO& b) {
              return MidX(a) <= text.left && MidX(b) >= text.right;
          })) {
-        const LIINE_INFO &L = v[p.first], &R = v[p.second];
+        const LIINE_INFO &L = vertical[p.first], &R = vertical[p.second];
         const int64_t across = corners::TruncToInt((MidX(R) - MidX(L)) / ratio);
-        for (const LIINE_INFO& side : h) {
+        for (const LIINE_INFO& side : horizontal) {
             const bool above = MidY(side) <= text.top, below = MidY(side) >= text.bottom;
             if (!(above || below) || !near(side.ptStart.x, MidX(L)) || !near(side.ptEnd.x, MidX(R))) continue;
             const int64_t y = MidY(side) + (above ? across : -across);
+            LIINE_INFO opposite;
+            opposite.ptStart = tagPOINT{MidX(L), y};
+            opposite.ptEnd = tagPOINT{MidX(R), y};
+            opposite.nLength = SegmentLength(opposite.ptStart, opposite.ptEnd);
             FOUR_LIINES set{};
             set.lines[0] = L;
             set.lines[1] = R;
             set.lines[above ? 2 : 3] = side;
-            set.lines[above ? 3 : 2] = line(MidX(L), y, MidX(R), y);
-            candidates.push_back(set);
+            set.lines[above ? 3 : 2] = opposite;
+            out.push_back(set);
         }
     }
-    // A horizontal pair around the text: a vertical line left or right of the text reaching both
-    // pair lines is one side, the other lies the pair's separation x ratio away.
-    for (const auto& p : PairsOf(h, [&](const LIINE_INFO& a, const LIINE_INFO& b) {
-             return MidY(a) <= text.top && MidY(b) >= text.bottom;
-         })) {
-        const LIINE_INFO &T = h[p.first], &B = h[p.second];
-        const int64_t across = corners::TruncToInt((MidY(B) - MidY(T)) * ratio);
-        for (const LIINE_INFO& side : v) {
-            const bool left = MidX(side) <= text.left, right = MidX(side) >= text.right;
-            if (!(left || right) || !near(side.ptStart.y, MidY(T)) || !near(side.ptEnd.y, MidY(B))) continue;
-            const int64_t x = MidX(side) + (left ? across : -across);
-            FOUR_LIINES set{};
-            set.lines[2] = T;
-            set.lines[3] = B;
-            set.lines[left ? 0 : 1] = side;
-            set.lines[left ? 1 : 0] = line(x, MidY(T), x, MidY(B));
-            candidates.push_back(set);
-        }
+}
+
+}  // namespace
+
+void CCloudGeneral::SelectByOnePar(tagRECT text, Lines& vertical, Lines& horizontal,
+                                   std::vector<FOUR_LIINES>& candidates) {
+    const double ratio = m_bDstRatioValid ? double(m_fDstRatio) : 1.585;
+    Lines v = vertical, h = horizontal;
+    SortLists(v, h);
+    OneParVertical(text, v, h, ratio, candidates);
+    // A horizontal pair is the vertical case with x and y exchanged (the separation then times
+    // the ratio); its candidates are exchanged back, top and bottom becoming left and right.
+    Lines tv, th;
+    for (const LIINE_INFO& l : h) tv.push_back(Transposed(l));
+    for (const LIINE_INFO& l : v) th.push_back(Transposed(l));
+    std::vector<FOUR_LIINES> turned;
+    OneParVertical(tagRECT{text.top, text.left, text.bottom, text.right}, tv, th, 1.0 / ratio, turned);
+    for (const FOUR_LIINES& t : turned) {
+        FOUR_LIINES set{};
+        const int from[4] = {2, 3, 0, 1};
+        for (int i = 0; i < 4; ++i) set.lines[i] = Transposed(t.lines[from[i]]);
+        candidates.push_back(set);
     }
 }
 
@@ -336,10 +351,8 @@ bool CCloudGeneral::SelectLines(tagRECT text, Lines& vertical, Lines& horizontal
 bool CCloudGeneral::SelectBestLines(std::vector<FOUR_LIINES>& candidates, std::vector<FOUR_POINTS>& corners,
                                     std::vector<tagRECT> boxes) {
     if (candidates.empty()) return false;
-    for (FOUR_LIINES& set : candidates) ValidFlag(set) = SlantCheck4LinesValid(set) ? 1 : 0;
+    SlantScored(*this, candidates);
     std::vector<tagPOINT> centres = Centres(boxes);
-    const bool useRatio = m_bDstRatioValid;
-    KeepScored(candidates, [&](FOUR_LIINES& set) { return BaseScore(set, useRatio, 100, 10); });
     // The text term: share of text centres inside over share of the image covered.  Without boxes
     // or without area there is no share to weigh and the term is left out.
     CConfirmRURuzuCorners counter;
@@ -363,9 +376,7 @@ bool CCloudGeneral::SlantSelectLines(Lines& vertical, Lines& horizontal, std::ve
 
 bool CCloudGeneral::SlantSelectBestLines(std::vector<FOUR_LIINES>& candidates, std::vector<FOUR_POINTS>& corners) {
     if (candidates.empty()) return false;
-    for (FOUR_LIINES& set : candidates) ValidFlag(set) = SlantCheck4LinesValid(set) ? 1 : 0;
-    const bool useRatio = m_bDstRatioValid;
-    KeepScored(candidates, [&](FOUR_LIINES& set) { return BaseScore(set, useRatio, 100, 10); });
+    SlantScored(*this, candidates);
     return HandOutBest(candidates, corners);
 }
 

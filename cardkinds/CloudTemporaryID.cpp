@@ -20,7 +20,6 @@
 #include "corners/CornerImages.h"
 #include "corners/CornerMath.h"
 #include "corners/CornerPorts.h"
-#include "corners/DetectDirectNew.h"
 
 namespace {
 
@@ -78,42 +77,10 @@ int Divisor(int h) { return h < 2 ? 1 : h; }
 }  // namespace
 
 int CCloudGeneral::ProcessTemporaryRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width) {
-    if (image.m_nHeight < 51 || image.m_nWidth < 51) return -1;
-    m_bPtCropped = false;
-    m_bBigAngle = false;
-    out.clear();
-    m_vecIDRects.clear();
-    m_imgSrc = image;
-    m_nDstHeight = height;
-    m_nDstWidth = width;
-    m_nDirect = 0;
-    m_fScale = 1.0f;
-    m_bAngleRotated = false;
-    m_imgWork = m_imgSrc;
-    m_fCharHeight = 10.0f;
-
-    bool resized = false;
-    if (PreProcess(resized, m_fScale) < 0) return -2;
     CRawImage grey, binary;
-    GetGrayBinImgTemporaryID(grey, binary);
-
-    CDetectDirectNew judge;
-    m_nDirect = judge.CheckDirect2017(grey, binary, true, 18);
-    if (m_nDirect != 0) {
-        const auto option = static_cast<unsigned long>(m_nDirect);
-        m_imgSrc.Rotate(nullptr, option, 0.0);
-        grey.Rotate(nullptr, option, 0.0);
-        binary.Rotate(nullptr, option, 0.0);
-    }
-    if (GetAngleRURuzu(grey, binary)) {
-        m_bAngleRotated = true;
-        grey.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
-        binary.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
-        m_imgSrc.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
-    }
-    m_imgWork = grey;
-    m_nWorkWidth = m_imgWork.m_nWidth;
-    m_nWorkHeight = m_imgWork.m_nHeight;
+    const int opened =
+        OpenTextRoad(out, image, height, width, {&CCloudGeneral::GetGrayBinImgTemporaryID, 18, false}, grey, binary);
+    if (opened != 0) return opened;
 
     std::vector<tagRECT> rects;
     GetTemporaryRURuzuRectFast(grey, binary, rects);
@@ -168,14 +135,7 @@ int CCloudGeneral::GetTemporaryRURuzuRectFast(CRawImage grey, CRawImage binary, 
 bool CCloudGeneral::GetTemporaryIDFiledRect(TextLines lines, CRawImage& grey, CRawImage& binary, tagRECT& rect) {
     if (lines.empty()) return false;
     CRawImage binaryCopy(binary);
-    std::vector<tagRECT> squares;
-    for (const tagRECT& r : corners::ConnectedRects(binaryCopy)) {
-        const int w = RectW(r), h = RectH(r);
-        if (w < 9 || w > 99 || h < 9 || h > 99) continue;
-        const double wh = double(w) / h, hw = double(h) / w;
-        if (wh > 0.7 && wh < 1.3 && hw > 0.7 && hw < 1.3) squares.push_back(r);
-    }
-    std::stable_sort(squares.begin(), squares.end(), [](const tagRECT& a, const tagRECT& b) { return a.top < b.top; });
+    const std::vector<tagRECT> squares = SquareCharacters(binaryCopy);
 
     corners::RecogPort& recog = corners::Recog();
     recog.RecogKernerInit(1, 7, 1, 0);
@@ -240,6 +200,18 @@ void CCloudGeneral::GetTemporaryIDRect(TextLines& lines) {
         m_vecIDRects.insert(m_vecIDRects.end(), chars.begin(), chars.end());
         best = distance;
     }
+}
+
+std::vector<tagRECT> CCloudGeneral::SquareCharacters(CRawImage& binary) {
+    std::vector<tagRECT> squares;
+    for (const tagRECT& r : corners::ConnectedRects(binary)) {
+        const int w = RectW(r), h = RectH(r);
+        if (w < 9 || w > 99 || h < 9 || h > 99) continue;
+        const double wh = double(w) / h, hw = double(h) / w;
+        if (wh > 0.7 && wh < 1.3 && hw > 0.7 && hw < 1.3) squares.push_back(r);
+    }
+    std::stable_sort(squares.begin(), squares.end(), [](const tagRECT& a, const tagRECT& b) { return a.top < b.top; });
+    return squares;
 }
 
 bool CCloudGeneral::MatchMapChar(std::vector<OCR_RESULT>& chars, KeyTable& key) {

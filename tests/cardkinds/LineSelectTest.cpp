@@ -440,3 +440,100 @@ TEST(CloudLineSelect, DrawnRectangleAmongClutter) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- members without a caller ----
+
+TEST(CloudLineChecks, OlderChecksAndPointHelpers) {
+    Engine engine(1000, 800);
+    FOUR_LIINES wide = Box(100, 100, 700, 500), tall = Box(100, 100, 400, 700);
+    EXPECT_TRUE(engine.Check4LinesValid(wide));
+    EXPECT_EQ(wide.points.bWide, 1);
+    EXPECT_FALSE(engine.Check4LinesValid(tall));  // higher than wide
+
+    // A line may run past its corner by at most 20 pixels.
+    FOUR_POINTS c{};
+    EXPECT_TRUE(engine.SlantCheckClosedRect(Box(100, 100, 700, 500), c));
+    FOUR_LIINES longTop = Box(100, 100, 700, 500);
+    longTop.lines[2] = Seg(79, 100, 700, 100);
+    EXPECT_FALSE(engine.SlantCheckClosedRect(longTop, c));
+    longTop.lines[2] = Seg(80, 100, 700, 100);
+    EXPECT_TRUE(engine.SlantCheckClosedRect(longTop, c));
+
+    tagPOINT inside{999, 0}, outside{1000, -2};
+    EXPECT_TRUE(engine.CheckPointValid(inside));
+    EXPECT_FALSE(engine.CheckPointValid(outside));
+    EXPECT_EQ(outside.x, 999);
+    EXPECT_EQ(outside.y, 0);
+
+    struct Ratio {
+        int w, h;
+        bool valid;
+    };
+    for (const Ratio& r : {Ratio{600, 400, true}, Ratio{800, 400, true}, Ratio{801, 400, false}, Ratio{0, 400, false}}) {
+        engine.m_nDstWidth = r.w;
+        engine.m_nDstHeight = r.h;
+        engine.GetCGRatio();
+        EXPECT_EQ(engine.m_bDstRatioValid, r.valid) << r.w;
+        EXPECT_EQ(engine.m_fDstRatio, r.valid ? float(double(r.w) / r.h) : 0.0f);
+    }
+}
+
+TEST(CloudLineSelect, OneParallelPairCompletedByTheRatio) {
+    // A vertical pair around the text and a top line reaching both: the bottom is placed the
+    // pair's separation / 1.5 below it.
+    Engine engine(1000, 1000, 1.5f);
+    const tagRECT text{300, 300, 600, 400};
+    Lines v{Seg(200, 150, 200, 500), Seg(800, 150, 800, 500)}, h{Seg(210, 150, 790, 150)};
+    std::vector<FOUR_LIINES> candidates;
+    engine.SelectByOnePar(text, v, h, candidates);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates[0].lines[2].ptStart.y, 150);
+    EXPECT_EQ(candidates[0].lines[3].ptStart.y, 550);
+    EXPECT_EQ(candidates[0].lines[3].ptEnd.x, 800);
+
+    // The same turned: a horizontal pair and a left line; the right side lies 200 x 1.5 away.
+    Lines tv{Seg(150, 210, 150, 390)}, th{Seg(150, 200, 900, 200), Seg(150, 400, 900, 400)};
+    candidates.clear();
+    engine.SelectByOnePar(tagRECT{300, 250, 600, 350}, tv, th, candidates);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates[0].lines[0].ptStart.x, 150);
+    EXPECT_EQ(candidates[0].lines[1].ptStart.x, 450);
+    EXPECT_EQ(candidates[0].lines[1].ptEnd.y, 400);
+    EXPECT_EQ(candidates[0].lines[2].ptStart.y, 200);
+}
+
+TEST(CloudLineSelect, LicenceTextRectangle) {
+    Engine engine(2000, 2000);
+    // Boxes 20 x 10 around the mean centre (110, 105): the probe lies at (310, 185).
+    std::vector<tagRECT> boxes{tagRECT{90, 100, 110, 110}, tagRECT{110, 100, 130, 110}}, kept;
+    std::vector<tagRECT> more{tagRECT{300, 180, 320, 190}, tagRECT{500, 500, 520, 520}};
+    tagRECT text{};
+    engine.GetProximateRectForDV(text, kept, boxes, more);
+    EXPECT_EQ(kept.size(), 2u);
+    ASSERT_EQ(more.size(), 1u);
+    EXPECT_EQ(text.left, 90);
+    EXPECT_EQ(text.right, 320);
+    EXPECT_EQ(text.bottom, 190);
+
+    // Layout of a page of square characters.
+    CRawImage grey = Plain(600, 300, 8, 255), binary;
+    for (int row = 0; row < 3; ++row)
+        for (int i = 0; i < 8; ++i)
+            for (int y = 50 + 60 * row; y < 80 + 60 * row; ++y)
+                for (int x = 40 + 40 * i; x < 70 + 40 * i; ++x) grey.m_ppRows[y][x] = 0;
+    grey.GrayToBinary(&binary, 6);
+    libIPLayout::CAutoLayout layout;
+    std::vector<tagRECT> chars;
+    tagRECT all{}, longest{}, quartiles{};
+    ASSERT_TRUE(engine.AutoLayout(binary, layout, chars, all, longest, quartiles));
+    EXPECT_EQ(chars.size(), 24u);
+    EXPECT_EQ(all.left, 40);
+    EXPECT_EQ(all.top, 50);
+    EXPECT_EQ(quartiles.left, 40 + 40 * 2);
+    CRawImage tiny = Plain(2, 9, 1, 0);
+    EXPECT_FALSE(engine.AutoLayout(tiny, layout, chars, all, longest, quartiles));
+}
+
+}  // namespace
