@@ -327,3 +327,52 @@ TEST(CloudInvoice, GaussAndHomography) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drawn invoice: the ruled frame of kind 1 (3-pixel rules) with rows of text blocks in its
+// cells, at the given scale of the 2000-pixel page.
+CRawImage DrawnInvoice(int scale) {
+    const Frame f = MakeFrame(0.468);
+    CRawImage page = Plain(f.W * scale, f.H * scale, 8, 250);
+    auto fill = [&](int x0, int y0, int x1, int y1, unsigned char v) {
+        for (int y = y0 * scale; y < y1 * scale; ++y)
+            for (int x = x0 * scale; x < x1 * scale; ++x) page.m_ppRows[y][x] = v;
+    };
+    fill(f.left - 1, f.top - 1, f.right + 2, f.top + 2, 20);
+    fill(f.left - 1, f.bottom - 1, f.right + 2, f.bottom + 2, 20);
+    fill(f.left - 1, f.top - 1, f.left + 2, f.bottom + 2, 20);
+    fill(f.right - 1, f.top - 1, f.right + 2, f.bottom + 2, 20);
+    for (int y : f.rows) fill(f.left, y - 1, f.right, y + 2, 20);
+    // Two lines of text in each of the four cells between the rules.
+    std::vector<int> cells{f.top};
+    cells.insert(cells.end(), f.rows.begin(), f.rows.end());
+    for (int top : cells)
+        for (int y : {top + 40, top + 110})
+            for (int i = 0; i < 30; ++i) fill(240 + 34 * i, y, 262 + 34 * i, y + 28, 40);
+    return page;
+}
+
+TEST(CloudInvoice, DrawnInvoiceFoundAndMappedBack) {
+    const Frame f = MakeFrame(0.468);
+    int upright[8] = {};
+    for (int scale : {1, 2}) {
+        CRawImage image = DrawnInvoice(scale);
+        CloudVAT vat;
+        int x[8] = {};
+        ASSERT_EQ(vat.Process(image, 1, x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7]), 1) << scale;
+        EXPECT_EQ(vat.m_nDirection, 0);
+        // The page around the frame: its top-left corner above and left of the frame's.
+        EXPECT_LT(x[0], f.left * scale);
+        EXPECT_LT(x[1], f.top * scale);
+        EXPECT_GT(x[6], f.right * scale);
+        if (scale == 1) {
+            std::copy(x, x + 8, upright);
+        } else {
+            // Twice the picture, halved for the search and doubled back: within the rounding.
+            for (int i = 0; i < 8; ++i) EXPECT_NEAR(double(x[i]), 2.0 * upright[i], 6.0) << i;
+        }
+    }
+}
+
+}  // namespace
