@@ -48,6 +48,7 @@ bool HelperPort::SelectLineDVCard(CCloudGeneral&, tagRECT, Lines&, Lines&, Lines
 }
 
 int VideoCornerPort::RTFindFourConers(CRawImage&, int, int, int*) { return 0; }
+int CardTurnPort::JudgeDirect(CRawImage&, int) { return 0; }
 
 int DLCropLocator::AutoCrop(unsigned char**, int, int, int, int*) { return -3; }
 int EightCornerLocator::ProcessEightCornersLocate(CRawImage&, int, int, int*) { return 2; }
@@ -61,6 +62,8 @@ VideoCornerPort g_defaultVideo;
 RoadPort* g_roads = nullptr;
 HelperPort* g_helpers = nullptr;
 VideoCornerPort* g_video = nullptr;
+CardTurnPort g_defaultTurns;
+CardTurnPort* g_turns = nullptr;
 }  // namespace
 
 RoadPort& Roads() { return g_roads ? *g_roads : g_defaultRoads; }
@@ -69,10 +72,13 @@ VideoCornerPort& VideoCorners() { return g_video ? *g_video : g_defaultVideo; }
 void SetRoadPort(RoadPort* port) { g_roads = port; }
 void SetHelperPort(HelperPort* port) { g_helpers = port; }
 void SetVideoCornerPort(VideoCornerPort* port) { g_video = port; }
+CardTurnPort& CardTurns() { return g_turns ? *g_turns : g_defaultTurns; }
+void SetCardTurnPort(CardTurnPort* port) { g_turns = port; }
 void ResetCloudPorts() {
     g_roads = nullptr;
     g_helpers = nullptr;
     g_video = nullptr;
+    g_turns = nullptr;
 }
 
 }  // namespace cardkinds

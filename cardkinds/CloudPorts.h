@@ -105,9 +105,20 @@ public:
     virtual int RTFindFourConers(CRawImage& source, int width, int height, int corners[8]);
 };
 
+// The orientation judge of the image-processing interface as the photographed ID-card road asks
+// it (CIPRotateImage::JudgeDirect on the card region, with the judge's type): the card's turn
+// 0..3.  The default answers 0 (as the judge does for an image without pixels).
+class CardTurnPort {
+public:
+    virtual ~CardTurnPort() = default;
+    virtual int JudgeDirect(CRawImage& image, int type);
+};
+
 RoadPort& Roads();
 HelperPort& Helpers();
 VideoCornerPort& VideoCorners();
+CardTurnPort& CardTurns();
+void SetCardTurnPort(CardTurnPort* port);
 void SetRoadPort(RoadPort* port);
 void SetHelperPort(HelperPort* port);
 void SetVideoCornerPort(VideoCornerPort* port);
