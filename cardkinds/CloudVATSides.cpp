@@ -158,6 +158,15 @@ TextLines Transposed(const TextLines& lines) {
     return out;
 }
 
+// SideAgain for a horizontal side (vertical text): x and y exchanged.
+bool SideAgainAcross(const TextLines& textLines, const Lines& horizontal, const LIINE_INFO& S, const tagRECT& Q,
+                     int64_t E, LIINE_INFO& side) {
+    LIINE_INFO found;
+    if (!SideAgain(Transposed(textLines), Transposed(horizontal), Transposed(S), Transposed(Q), E, found)) return false;
+    side = Transposed(found);
+    return true;
+}
+
 }  // namespace
 
 void CloudVAT::ReSetLines(Lines& horizontal, Lines& vertical) {
@@ -227,20 +236,10 @@ bool CloudVAT::ReFindRightLineHor(TextLines& textLines, Lines&, Lines& vertical,
 
 bool CloudVAT::ReFindTopLineVer(TextLines& textLines, Lines& horizontal, Lines&, LIINE_INFO& top, LIINE_INFO bottom,
                                 tagRECT textRegion) {
-    LIINE_INFO found;
-    if (!SideAgain(Transposed(textLines), Transposed(horizontal), Transposed(bottom), Transposed(textRegion),
-                   textRegion.top, found))
-        return false;
-    top = Transposed(found);
-    return true;
+    return SideAgainAcross(textLines, horizontal, bottom, textRegion, textRegion.top, top);
 }
 
 bool CloudVAT::ReFindBotLineVer(TextLines& textLines, Lines& horizontal, Lines&, LIINE_INFO top, LIINE_INFO& bottom,
                                 tagRECT textRegion) {
-    LIINE_INFO found;
-    if (!SideAgain(Transposed(textLines), Transposed(horizontal), Transposed(top), Transposed(textRegion),
-                   textRegion.bottom, found))
-        return false;
-    bottom = Transposed(found);
-    return true;
+    return SideAgainAcross(textLines, horizontal, top, textRegion, textRegion.bottom, bottom);
 }
