@@ -23,14 +23,24 @@ namespace {
 
 using corners::TruncToInt;
 
-bool IsZero(const tagRECT& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
-
 int64_t MidX(const LIINE_INFO& l) { return (l.ptStart.x + l.ptEnd.x) / 2; }
 int64_t MidY(const LIINE_INFO& l) { return (l.ptStart.y + l.ptEnd.y) / 2; }
 
-// The crossing of the side line S (left or right) with the line T, in double precision; false
-// for parallel lines.
-bool Crossing(const LIINE_INFO& S, const LIINE_INFO& T, tagPOINT& p) {
+}  // namespace
+
+CloudPTRURuzu::CloudPTRURuzu() : m_pAutoCrop(std::make_unique<CAutoCrop>()) {}
+CloudPTRURuzu::CloudPTRURuzu(CRawImage* image) : CloudPTRURuzu() { Init(image); }
+
+void CloudPTRURuzu::Init(CRawImage* image) {
+    m_pSrc = image;
+    m_nSrcWidth = image ? image->m_nWidth : 0;
+    m_nSrcHeight = image ? image->m_nHeight : 0;
+}
+
+bool CloudPTRURuzu::RcIsEmpty(const tagRECT& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
+
+bool CloudPTRURuzu::GetCrossPoint(const LIINE_INFO& S, const LIINE_INFO& T, tagPOINT& p) {
+    p = tagPOINT{-1, -1};
     const double xS = double(S.ptStart.x), yS = double(S.ptStart.y), xT = double(T.ptStart.x), yT = double(T.ptStart.y);
     const double dxS = double(S.ptEnd.x - S.ptStart.x), dyS = double(S.ptEnd.y - S.ptStart.y);
     const double dxT = double(T.ptEnd.x - T.ptStart.x), dyT = double(T.ptEnd.y - T.ptStart.y);
@@ -47,9 +57,30 @@ bool Crossing(const LIINE_INFO& S, const LIINE_INFO& T, tagPOINT& p) {
     return true;
 }
 
-}  // namespace
+void CloudPTRURuzu::ReCalCrossPointPos(const tagRECT& rect, std::vector<tagPOINT>& points) {
+    for (tagPOINT& p : points) {
+        p.x += rect.left;
+        p.y += rect.top;
+    }
+}
 
-CloudPTRURuzu::CloudPTRURuzu() : m_pAutoCrop(std::make_unique<CAutoCrop>()) {}
+void CloudPTRURuzu::ImageGray(CRawImage& grey) {
+    if (m_pSrc == nullptr || m_pSrc->IsEmpty()) return;
+    if (m_pSrc->m_nBitCount == 8)
+        grey = *m_pSrc;
+    else if (m_pSrc->m_nBitCount == 24)
+        m_pSrc->TrueColorToGray(&grey, 0);
+    else
+        m_pSrc->BinToGray(&grey);
+}
+
+bool CloudPTRURuzu::ImgResize(CRawImage* image) {
+    ReSizeImage resize;
+    resize.SetReSizeParams(1008, 638);
+    return resize.Process(image) != 0;
+}
+
+int CloudPTRURuzu::BackSidePTFindCorners(CRawImage* image) { return ObverseSideFindCorners(image); }
 CloudPTRURuzu::~CloudPTRURuzu() = default;
 
 int CloudPTRURuzu::Process(int kind, CRawImage* image, int height, int width) {
@@ -92,35 +123,12 @@ int CloudPTRURuzu::GetPTResult(std::vector<CRawImage>& out) {
 }
 
 int CloudPTRURuzu::FindCorners() {
-    const int64_t n = int64_t(m_pSrc->m_nWidth) * m_pSrc->m_nHeight;
-    if (n > 15009999)
-        m_fScale = 0.25f;
-    else if (n >= 10010000)
-        m_fScale = 0.3f;
-    else if (n >= 7010000)
-        m_fScale = 0.4f;
-    else if (n > 5009999)
-        m_fScale = 0.5f;
-    else if (n >= 3010000)
-        m_fScale = 0.6f;
-    else if (n > 2009999)
-        m_fScale = 0.9f;
-    else if (n <= 799999)
-        m_fScale = 1.5f;
-
-    CRawImage scaled(*m_pSrc);
-    if (m_fScale != 1.0f) {
-        CRawImage resampled;
-        if (CImageScale::ImageScale(scaled, resampled, m_fScale, m_fScale, 1) == 0 || resampled.IsEmpty()) return -1;
-        scaled = resampled;
-    }
+    CRawImage scaled;
+    if (ImageScale(scaled) != 0) return -1;
     if (GetAutoCropResult(scaled) == 0) return -1;
-    if (m_nCropCount == 1)
-        m_nSideMode = m_bBackFound ? 1 : 0;
-    else if (m_nCropCount == 2)
-        m_nSideMode = m_bBackFound ? 2 : 0;
-    else
-        return -5;
+    const int mode = GetCardSide();
+    if (mode < 0) return mode;
+    m_nSideMode = mode;
 
     m_cardInfo.rcCard = m_vecCropRect[0];
     m_cardInfo.bTextFlag = m_bTextFlag;
@@ -145,6 +153,36 @@ int CloudPTRURuzu::FindCorners() {
     return made ? 0 : -13;
 }
 
+int CloudPTRURuzu::ImageScale(CRawImage& scaled) {
+    const int64_t n = int64_t(m_pSrc->m_nWidth) * m_pSrc->m_nHeight;
+    if (n > 15009999)
+        m_fScale = 0.25f;
+    else if (n >= 10010000)
+        m_fScale = 0.3f;
+    else if (n >= 7010000)
+        m_fScale = 0.4f;
+    else if (n > 5009999)
+        m_fScale = 0.5f;
+    else if (n >= 3010000)
+        m_fScale = 0.6f;
+    else if (n > 2009999)
+        m_fScale = 0.9f;
+    else if (n <= 799999)
+        m_fScale = 1.5f;
+    if (m_fScale == 1.0f) {
+        scaled = *m_pSrc;
+        return 0;
+    }
+    if (CImageScale::ImageScale(*m_pSrc, scaled, m_fScale, m_fScale, 1) == 0 || scaled.IsEmpty()) return -1;
+    return 0;
+}
+
+int CloudPTRURuzu::GetCardSide() {
+    if (m_nCropCount == 1) return m_bBackFound ? 1 : 0;
+    if (m_nCropCount == 2) return m_bBackFound ? 2 : 0;
+    return -5;
+}
+
 int CloudPTRURuzu::GetAutoCropResult(CRawImage& scaled) {
     if (scaled.IsEmpty() || !m_pAutoCrop->AutoCrop(scaled, 0)) return 0;
     const CAutoCrop& crop = *m_pAutoCrop;
@@ -165,7 +203,7 @@ int CloudPTRURuzu::GetAutoCropResult(CRawImage& scaled) {
             r.bottom = std::min(TruncToInt(r.bottom / f), m_nSrcHeight - 1);
         };
         for (tagRECT& r : m_vecCropRect) back(r);
-        if (!IsZero(m_rcNumber)) back(m_rcNumber);
+        if (!RcIsEmpty(m_rcNumber)) back(m_rcNumber);
     }
     m_bBackFound = crop.m_bCardBack;
     return 1;
@@ -191,12 +229,7 @@ int CloudPTRURuzu::ObverseSideFindCorners(CRawImage* image) {
 
 int CloudPTRURuzu::ObverseSideFindCornersProcess(CRawImage* image) {
     CRawImage grey;
-    if (m_pSrc->m_nBitCount == 8)
-        grey = *m_pSrc;
-    else if (m_pSrc->m_nBitCount == 24)
-        m_pSrc->TrueColorToGray(&grey, 0);
-    else
-        m_pSrc->BinToGray(&grey);
+    ImageGray(grey);
     if (grey.IsEmpty()) return -6;
     if (SetMinMaxROIRegion(m_cardInfo.rcCard, m_cardInfo.side, m_cardInfo.nDirection) == 0) return -3;
 
@@ -275,7 +308,7 @@ bool CloudPTRURuzu::SelectSingleLine(Lines& lines, RURuzuInfo info, int side) {
 bool CloudPTRURuzu::FilterSingleLine(const LIINE_INFO& left, const LIINE_INFO& top, const LIINE_INFO& right,
                                      const LIINE_INFO& bottom) {
     const tagRECT& N = m_rcNumber;
-    if (m_cardInfo.side == RURuzuBack || IsZero(N)) return false;
+    if (m_cardInfo.side == RURuzuBack || RcIsEmpty(N)) return false;
     const int64_t xL = MidX(left), xR = MidX(right), yT = MidY(top), yB = MidY(bottom);
     switch (m_cardInfo.nDirection) {
         case 0: return N.right >= xR || N.bottom >= yB;
@@ -294,18 +327,17 @@ int CloudPTRURuzu::ConfirmCorners(CRawImage* image, std::vector<tagPOINT>& corne
     enlarged = false;
     tagPOINT TL, TR, BL, BR;
     // Parallel lines have no corner: the card goes to the fallback.
-    if (!Crossing(left, top, TL) || !Crossing(right, top, TR) || !Crossing(left, bottom, BL) ||
-        !Crossing(right, bottom, BR))
+    if (!GetCrossPoint(left, top, TL) || !GetCrossPoint(right, top, TR) || !GetCrossPoint(left, bottom, BL) ||
+        !GetCrossPoint(right, bottom, BR))
         return -4;
     tagRECT margin{};
     if (isExpandImg(margin, TL, TR, BL, BR)) {
         enlarged = true;
         if (!ExpandImg(*image, margin)) return -128;
-        for (tagPOINT* p : {&TL, &TR, &BL, &BR}) {
-            p->x += margin.left;
-            p->y += margin.top;
-        }
     }
+    std::vector<tagPOINT> c{TL, TR, BL, BR};
+    if (enlarged) ReCalCrossPointPos(margin, c);
+    TL = c[0], TR = c[1], BL = c[2], BR = c[3];
     switch (m_cardInfo.nDirection) {
         case 0: corners = {TL, TR, BL, BR}; break;
         case 1: corners = {TR, BR, TL, BL}; break;
@@ -392,7 +424,5 @@ bool CloudPTRURuzu::ImgCropAndRotate(CRawImage* image) {
     const float a = m_cardInfo.fAngle;
     if (std::fabs(a) >= 0.017f && std::fabs(a) <= 0.3f) image->RotateEx(nullptr, 0, a, 1, 1, 1);
     if (image->IsEmpty()) return false;
-    ReSizeImage resize;
-    resize.SetReSizeParams(1008, 638);
-    return resize.Process(image) != 0;
+    return ImgResize(image);
 }

@@ -38,6 +38,7 @@ public:
     using Lines = std::vector<LIINE_INFO>;
 
     CloudPTRURuzu();
+    explicit CloudPTRURuzu(CRawImage* image);
     ~CloudPTRURuzu();
     CloudPTRURuzu(const CloudPTRURuzu&) = delete;
     CloudPTRURuzu& operator=(const CloudPTRURuzu&) = delete;
@@ -66,6 +67,26 @@ public:
                      tagPOINT bottomRight);
     bool ExpandImg(CRawImage& image, const tagRECT& margin);
     bool ImgCropAndRotate(CRawImage* image);
+    // ---- pieces of the road ----
+    // Takes the photograph (not owned) and its size.
+    void Init(CRawImage* image);
+    // m_fScale by the photograph's pixel count, and the photograph resampled by it into scaled
+    // (a copy when the factor is 1); -1 when resampling fails.
+    int ImageScale(CRawImage& scaled);
+    // The side mode from the cropper's card count and back flag; -5 for other than one or two.
+    int GetCardSide();
+    // The card road for the back side: the same as the front's.
+    int BackSidePTFindCorners(CRawImage* image);
+    // A grey copy of the photograph: 8-bit copied, 24-bit by filter 0, other depths from 1 bit.
+    void ImageGray(CRawImage& grey);
+    static bool RcIsEmpty(const tagRECT& rect);
+    // The crossing of the side line (left or right) with the top or bottom line; false when
+    // they are parallel (the point is then (-1, -1)).
+    bool GetCrossPoint(const LIINE_INFO& side, const LIINE_INFO& across, tagPOINT& point);
+    // Adds the rectangle's left and top to every point.
+    void ReCalCrossPointPos(const tagRECT& rect, std::vector<tagPOINT>& points);
+    // The fallback's scaling toward 1008 x 638 by whole factors; false when nothing could be done.
+    bool ImgResize(CRawImage* image);
     // The frame-line detector's scale for a grey photograph: 0.8 below 1000001 pixels, else the
     // short side in thousands rounded down to a tenth (above 1: 0.8; 0: 0.1).
     static double DetectorScale(int width, int height);

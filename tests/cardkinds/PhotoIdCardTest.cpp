@@ -163,8 +163,25 @@ TEST(CloudPhotoIdCard, Scales) {
         road.FindCorners();
         EXPECT_FLOAT_EQ(road.m_fScale, c.scale) << c.w << "x" << c.h;
     }
-    CloudPTRURuzu road;
     CRawImage photo = Plain(1000, 800, 8, 255);
+    CloudPTRURuzu road(&photo);
+    EXPECT_EQ(road.m_nSrcWidth, 1000);
+    struct Side {
+        int count;
+        bool back;
+        int mode;
+    };
+    for (const Side& c : {Side{1, false, 0}, Side{1, true, 1}, Side{2, false, 0}, Side{2, true, 2}, Side{3, true, -5}}) {
+        road.m_nCropCount = c.count;
+        road.m_bBackFound = c.back;
+        EXPECT_EQ(road.GetCardSide(), c.mode);
+    }
+    EXPECT_TRUE(CloudPTRURuzu::RcIsEmpty(tagRECT{0, 0, 0, 0}));
+    EXPECT_FALSE(CloudPTRURuzu::RcIsEmpty(tagRECT{0, 0, 0, 1}));
+    std::vector<tagPOINT> points{tagPOINT{1, 2}, tagPOINT{-3, 4}};
+    road.ReCalCrossPointPos(tagRECT{10, 20, 0, 0}, points);
+    EXPECT_EQ(points[1].x, 7);
+    EXPECT_EQ(points[1].y, 24);
     EXPECT_EQ(road.Process(1, &photo, 638, 1008), 0);
     EXPECT_EQ(road.Process(0, nullptr, 638, 1008), 0);
 }
