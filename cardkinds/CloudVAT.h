@@ -5,6 +5,8 @@
 //                      the frame corners, the page models of kinds 1 and 4 with the perspective
 //                      solve, and the small point helpers
 //   CloudVATSides.cpp  the search for the frame's sides among the segments and text lines
+//   CloudVATRoads.cpp  an older road by segment positions and the helpers of a road by parallel
+//                      pairs (members without a caller)
 //
 // Coordinates are pixels of the work image until Process maps them back to the caller's image.
 // Corner arrays int[4][2] hold top-left, top-right, bottom-left, bottom-right in image
@@ -83,6 +85,37 @@ public:
     bool ReFindBotLineVer(TextLines& textLines, Lines& horizontal, Lines& vertical, LIINE_INFO top,
                           LIINE_INFO& bottom, tagRECT textRegion);
     int qxgetDistancePoint2Line(tagPOINT& a, tagPOINT& b, tagPOINT& p);
+    // G(a, b): the mean of each line's midpoint distance from the other line.
+    static int LinesApart(const LIINE_INFO& a, const LIINE_INFO& b);
+    // The space between the ranges [a1, a2] and [b1, b2]; zero or negative when they overlap.
+    static int64_t RangeGap(int64_t a1, int64_t a2, int64_t b1, int64_t b2) {
+        return (a2 > b2 ? a2 : b2) - (a1 < b1 ? a1 : b1) - (a2 - a1) - (b2 - b1);
+    }
+
+    // ---- older road and helpers without a caller (CloudVATRoads.cpp) ----
+    // Positions in the sorted lists, -1 for none.  d: the frame width the top and bottom lines
+    // may exceed by at most 100.
+    int qxfindLeftVerline(Lines& horizontal, Lines& vertical);
+    int qxfindRightVerline(Lines& horizontal, Lines& vertical);
+    int qxfindTopHorline(Lines& horizontal, Lines& vertical, int d);
+    int qxfindBottomHorline(Lines& horizontal, Lines& vertical, int d);
+    // Corners top-left, top-right, bottom-right, bottom-left from the four positions; false when
+    // neither the four lines nor a like pair of opposite lines give them.
+    bool qxfindFramelineCornersEx(Lines& horizontal, Lines& vertical, int left, int right, int top, int bottom,
+                                  int corners[4][2]);
+    // The road by segment positions: with direction 0, the frame perspective-corrected to
+    // 1280 x 720 into out (1); otherwise 0.
+    int SelectLinesEx(CRawImage& out, libIPLayout::CAutoLayout& layout, Lines& horizontal, Lines& vertical,
+                      tagRECT textRegion);
+    // True when some segment's x-range (byX) or y-range lies at most 30 from the rectangle's.
+    bool CheckExistLine(tagRECT rect, Lines& segments, bool byX);
+    // Keeps the text lines lying within 30 pixels of a segment across the text direction.
+    void FiltText(TextLines& lines, Lines& horizontal, Lines& vertical);
+    // For a pair of found lines 15/32 of their distance apart, the extent of the one whose length
+    // is within 10 % of it becomes the region's extent along the pair.
+    void GetSecondParaLine(PARALLEL_2LINES& pair, tagRECT& region);
+    static bool sort_LineScore(const LIINE_INFO& a, const LIINE_INFO& b) { return a.nExtra1 > b.nExtra1; }
+    static bool sort_Para_Score(const PARALLEL_2LINES& a, const PARALLEL_2LINES& b) { return a.nScore > b.nScore; }
 
     // ---- members ----
     CRawImage m_imgWork;

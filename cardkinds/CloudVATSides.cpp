@@ -43,13 +43,11 @@ int Distance(const tagPOINT& p, const LIINE_INFO& l) {
 
 tagPOINT Mid(const LIINE_INFO& l) { return tagPOINT{(l.ptStart.x + l.ptEnd.x) >> 1, (l.ptStart.y + l.ptEnd.y) >> 1}; }
 
-int Apart(const LIINE_INFO& a, const LIINE_INFO& b) { return (Distance(Mid(b), a) + Distance(Mid(a), b)) / 2; }
+int Apart(const LIINE_INFO& a, const LIINE_INFO& b) { return CloudVAT::LinesApart(a, b); }
 
 bool Within(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
-int64_t Gap(int64_t a1, int64_t a2, int64_t b1, int64_t b2) {
-    return std::max(a2, b2) - std::min(a1, b1) - (a2 - a1) - (b2 - b1);
-}
+int64_t Gap(int64_t a1, int64_t a2, int64_t b1, int64_t b2) { return CloudVAT::RangeGap(a1, a2, b1, b2); }
 
 // The candidate (length span / 4 .. 3 span / 4) at which most supporting segments (length
 // other / 4 .. 0.99 other) have their first or second end within 34 pixels.
@@ -168,6 +166,10 @@ bool SideAgainAcross(const TextLines& textLines, const Lines& horizontal, const 
 }
 
 }  // namespace
+
+int CloudVAT::LinesApart(const LIINE_INFO& a, const LIINE_INFO& b) {
+    return (Distance(Mid(b), a) + Distance(Mid(a), b)) / 2;
+}
 
 void CloudVAT::ReSetLines(Lines& horizontal, Lines& vertical) {
     for (LIINE_INFO& l : horizontal)

@@ -376,3 +376,82 @@ TEST(CloudInvoice, DrawnInvoiceFoundAndMappedBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the older road and helpers without a caller ----
+
+TEST(CloudInvoice, OlderRoadBySegmentPositions) {
+    const Frame f = MakeFrame(0.468);
+    Lines h, v;
+    FrameLines(f, 0, h, v);
+    CloudVAT vat;
+    vat.m_nWorkWidth = f.W;
+    vat.m_nWorkHeight = f.H;
+    vat.ReSetLines(h, v);
+    std::sort(v.begin(), v.end(), CloudVAT::sort_x);
+    std::sort(h.begin(), h.end(), CloudVAT::sort_y);
+    const int left = vat.qxfindLeftVerline(h, v), right = vat.qxfindRightVerline(h, v);
+    ASSERT_GE(left, 0);
+    ASSERT_GE(right, 0);
+    EXPECT_EQ(v[size_t(left)].ptStart.x, f.left);
+    EXPECT_EQ(v[size_t(right)].ptStart.x, f.right);
+    const int top = vat.qxfindTopHorline(h, v, 1700), bottom = vat.qxfindBottomHorline(h, v, 1700);
+    ASSERT_GE(top, 0);
+    ASSERT_GE(bottom, 0);
+    EXPECT_EQ(h[size_t(top)].ptStart.y, f.top);
+    EXPECT_EQ(h[size_t(bottom)].ptStart.y, f.bottom);
+    EXPECT_EQ(vat.qxfindTopHorline(h, v, 1500), -1);  // 1700 is longer than 1500 + 100
+    int c[4][2];
+    ASSERT_TRUE(vat.qxfindFramelineCornersEx(h, v, left, right, top, bottom, c));
+    EXPECT_EQ(c[2][0], f.right);  // bottom-right third
+    EXPECT_EQ(c[2][1], f.bottom);
+    // Without top and bottom: the left and right lines' ends.
+    ASSERT_TRUE(vat.qxfindFramelineCornersEx(h, v, left, right, -1, -1, c));
+    EXPECT_EQ(c[3][1], f.bottom);
+    EXPECT_FALSE(vat.qxfindFramelineCornersEx(h, v, left, -1, -1, -1, c));
+
+    CloudVAT road;
+    road.m_imgWork = Plain(f.W, f.H, 8, 200);
+    road.m_nWorkWidth = f.W;
+    road.m_nWorkHeight = f.H;
+    libIPLayout::CAutoLayout layout;
+    CRawImage out;
+    Lines h2, v2;
+    FrameLines(f, 0, h2, v2);
+    ASSERT_EQ(road.SelectLinesEx(out, layout, h2, v2, tagRECT{}), 1);
+    EXPECT_EQ(out.m_nWidth, 1280);
+    EXPECT_EQ(out.m_nHeight, 720);
+    road.m_nDirection = 1;
+    EXPECT_EQ(road.SelectLinesEx(out, layout, h2, v2, tagRECT{}), 0);
+}
+
+TEST(CloudInvoice, TextNearSegmentsAndSecondPair) {
+    CloudVAT vat;
+    Lines h, v{Line(100, 0, 100, 500)};
+    CloudVAT::TextLines lines(3);
+    lines[0].rcLine = tagRECT{130, 10, 160, 200};  // 30 from the segment
+    lines[1].rcLine = tagRECT{131, 10, 160, 200};  // 31
+    lines[2].rcLine = tagRECT{40, 10, 70, 200};
+    vat.FiltText(lines, h, v);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rcLine.left, 40);
+    EXPECT_FALSE(vat.CheckExistLine(tagRECT{0, 0, 5, 5}, h, false));
+
+    // Lines 320 apart: r = 150; a line 160 long lies within 10 % and gives the extent.
+    PARALLEL_2LINES pair;
+    pair.line1 = Line(100, 100, 100, 260);
+    pair.line1.nLength = 160;
+    pair.line2 = Line(420, 50, 420, 400);
+    pair.line2.nLength = 350;
+    tagRECT region{0, 0, 0, 0};
+    vat.GetSecondParaLine(pair, region);
+    EXPECT_EQ(region.top, 100);
+    EXPECT_EQ(region.bottom, 260);
+    pair.line1.nLength = 170;
+    tagRECT untouched{1, 2, 3, 4};
+    vat.GetSecondParaLine(pair, untouched);
+    EXPECT_EQ(untouched.top, 2);
+}
+
+}  // namespace
