@@ -67,7 +67,7 @@ public:
                      tagPOINT bottomRight);
     bool ExpandImg(CRawImage& image, const tagRECT& margin);
     bool ImgCropAndRotate(CRawImage* image);
-    // ---- pieces of the road ----
+    // ---- steps of the road ----
     // Takes the photograph (not owned) and its size.
     void Init(CRawImage* image);
     // m_fScale by the photograph's pixel count, and the photograph resampled by it into scaled
