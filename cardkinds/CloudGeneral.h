@@ -8,8 +8,6 @@
 //                           left by a deskew, crossing points, line helpers and comparators
 //   CloudLocators.cpp       the roads of the outside locators (deep-learning crop, eight- and
 //                           four-corner locators, object locator)
-//   CloudPointRoads.cpp     corners of business cards and general cards (no crop)
-//   CloudHouseholdReg.cpp   the household-register road, found by its printed title
 //   CloudLineSelect.cpp     the line normal form, the text-clear line filter, the four-line
 //                           candidates from parallel pairs and their scoring
 //   CloudLineChecks.cpp     four-line validity and closure checks, corner mapping back to the
@@ -17,6 +15,8 @@
 //   CloudSidesRect.cpp      the card rectangle from the one to four sides found around the text
 //   CloudTextAngle.cpp      the skew from the slope of the text lines
 //   CloudTemporaryID.cpp    the temporary identity card road, found by its field labels or number line
+//   CloudPointRoads.cpp     corners of business cards and general cards (no crop)
+//   CloudHouseholdReg.cpp   the household-register road, found by its printed title
 //
 // One object serves one request: the caller constructs it, calls one entry and destroys it.
 // Every entry takes the requested output size as height first, then width.  Coordinates are
@@ -144,17 +144,6 @@ public:
     int GetDstImgHKB(Images& out, CRawImage& grey, std::vector<tagRECT>& rects, int kind);
     bool SelectLineHKB(tagRECT rc, Lines& left, Lines& right, Lines& top, Lines& bottom, Images& out, bool keyed);
 
-    // ---- roads of other card kinds (reached through cardkinds::Roads()) ----
-    int ProcessRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width);
-    int ProcessTemporaryRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width);
-    int ProcessDLCardFast(Images& out, CRawImage& image, int kind, int height, int width);
-    int ProcessVLCardFast(Images& out, CRawImage& image, int kind, int height, int width);
-    int ProcessPassportEx(Images& out, CRawImage& image, int kind, int height, int width);
-    int ReCheckImg(Images& out);
-    int ProcessJPDLTY(Images& out, CRawImage& image, int kind, int height, int width);
-    int ProcessTY(Images& out, CRawImage& image, int kind, int height, int width);
-    int ReCheckImgTY(Images& out, int kind);
-
     // ---- line normal form, filtering and four-line selection (CloudLineSelect.cpp) ----
     // Lists are the detector's, normalised by ResetLinePoint: a line's angle field holds its
     // deviation (0..90) from its axis, horizontal lines run x1 <= x2, vertical lines y1 <= y2.
@@ -234,6 +223,17 @@ public:
     static std::vector<tagRECT> SquareCharacters(CRawImage& binary);
     void GetMapCharAvg(KeyTable& key, int& width, int& height, int& left, int& top);
     int recogOneTextLine(CRawImage& image, libIPLayout::TextLineInfo& line, std::wstring& text);
+
+    // ---- roads of other card kinds (reached through cardkinds::Roads()) ----
+    int ProcessRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessTemporaryRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessDLCardFast(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessVLCardFast(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessPassportEx(Images& out, CRawImage& image, int kind, int height, int width);
+    int ReCheckImg(Images& out);
+    int ProcessJPDLTY(Images& out, CRawImage& image, int kind, int height, int width);
+    int ProcessTY(Images& out, CRawImage& image, int kind, int height, int width);
+    int ReCheckImgTY(Images& out, int kind);
 
     // ---- members (every one value-initialised) ----
     std::vector<tagRECT> m_vecIDRects;

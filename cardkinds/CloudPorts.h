@@ -5,9 +5,7 @@
 // corner search of the image-processing object that ToBigAngle drives.
 //
 // Each seam is an abstract class whose defaults answer the service's failure: a road answers -1
-// (unsupported) and produces nothing, a helper finds nothing, a check answers false.  Where the
-// service is built the default is the engine's own member: the temporary-card road, the text
-// lines and the identity card's skew, the corner mapping.  The process
+// (unsupported) and produces nothing, a helper finds nothing, a check answers false.  The process
 // holds one instance of each; Set* installs one (not owned, null restores the default) and
 // ResetCloudPorts restores all defaults, for tests.
 #pragma once
