@@ -9,6 +9,7 @@
 #include "cardkinds/CloudPorts.h"
 #include "corners/ConfirmRURuzuCorners.h"
 #include "corners/CornerImages.h"
+#include "corners/DetectDirectNew.h"
 #include "corners/ExclusiveCard.h"
 #include "detect/ImageScale.h"
 
@@ -71,7 +72,7 @@ int CCloudGeneral::ProcessRURuzu(Images& out, CRawImage& image, int kind, int he
 }
 
 int CCloudGeneral::ProcessTemporaryRURuzu(Images& out, CRawImage& image, int kind, int height, int width) {
-    return ProcessWithWidthCheck(&CCloudGeneral::ProcessTemporaryRURuzuFast, out, image, kind, height, width);
+    return ProcessWithWidthCheck(&CCloudGeneral::PortTemporaryRURuzuFast, out, image, kind, height, width);
 }
 
 int CCloudGeneral::ProcessDrivingLicense(Images& out, CRawImage& image, int kind, int height, int width) {
@@ -163,15 +164,47 @@ int CCloudGeneral::PreProcess(bool& resized, float& scale) {
     }
     m_nWorkWidth = m_imgWork.m_nWidth;
     m_nWorkHeight = m_imgWork.m_nHeight;
-    m_bDstRatioValid = false;
-    m_fDstRatio = 0.0f;
-    if (m_nDstHeight != 0 && m_nDstWidth != 0) {
-        const float r = float(double(m_nDstWidth) / double(m_nDstHeight));
-        if (r >= 0.5f && r <= 2.0f) {
-            m_bDstRatioValid = true;
-            m_fDstRatio = r;
-        }
+    GetCGRatio();
+    return 0;
+}
+
+int CCloudGeneral::OpenTextRoad(Images& out, CRawImage& image, int height, int width, const TextRoadSteps& steps,
+                                CRawImage& grey, CRawImage& binary) {
+    if (image.m_nHeight < 51 || image.m_nWidth < 51) return -1;
+    m_bPtCropped = false;
+    m_bBigAngle = false;
+    out.clear();
+    m_vecIDRects.clear();
+    m_imgSrc = image;
+    m_nDstHeight = height;
+    m_nDstWidth = width;
+    m_nDirect = 0;
+    m_fScale = 1.0f;
+    m_bAngleRotated = false;
+    m_imgWork = m_imgSrc;
+    m_fCharHeight = 10.0f;
+
+    bool resized = false;
+    if (PreProcess(resized, m_fScale) < 0) return -2;
+    (this->*steps.images)(grey, binary);
+
+    CDetectDirectNew judge;
+    m_nDirect = judge.CheckDirect2017(grey, binary, true, steps.directType);
+    if (m_nDirect != 0) {
+        const auto option = static_cast<unsigned long>(m_nDirect);
+        m_imgSrc.Rotate(nullptr, option, 0.0);
+        grey.Rotate(nullptr, option, 0.0);
+        binary.Rotate(nullptr, option, 0.0);
     }
+    if (steps.licenceAngle ? GetAngleDVCard(grey, binary) : GetAngleRURuzu(grey, binary)) {
+        m_bAngleRotated = true;
+        grey.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
+        binary.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
+        m_imgSrc.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
+    }
+    m_imgWork = grey;
+    m_nWorkWidth = m_imgWork.m_nWidth;
+    m_nWorkHeight = m_imgWork.m_nHeight;
     return 0;
 }
 
@@ -291,7 +324,7 @@ bool CCloudGeneral::IsBlackImage(CRawImage& grey) {
 int CCloudGeneral::ProcessRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width) {
     return cardkinds::Roads().ProcessRURuzuFast(*this, out, image, kind, height, width);
 }
-int CCloudGeneral::ProcessTemporaryRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width) {
+int CCloudGeneral::PortTemporaryRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width) {
     return cardkinds::Roads().ProcessTemporaryRURuzuFast(*this, out, image, kind, height, width);
 }
 int CCloudGeneral::ProcessDLCardFast(Images& out, CRawImage& image, int kind, int height, int width) {

@@ -8,6 +8,13 @@
 //                           left by a deskew, crossing points, line helpers and comparators
 //   CloudLocators.cpp       the roads of the outside locators (deep-learning crop, eight- and
 //                           four-corner locators, object locator)
+//   CloudLineSelect.cpp     the line normal form, the text-clear line filter, the four-line
+//                           candidates from parallel pairs and their scoring
+//   CloudLineChecks.cpp     four-line validity and closure checks, corner mapping back to the
+//                           caller's image, grey and binary images of the temporary and business cards
+//   CloudSidesRect.cpp      the card rectangle from the one to four sides found around the text
+//   CloudTextAngle.cpp      the skew from the slope of the text lines
+//   CloudTemporaryID.cpp    the temporary identity card road, found by its field labels or number line
 //   CloudPointRoads.cpp     corners of business cards and general cards (no crop)
 //   CloudHouseholdReg.cpp   the household-register road, found by its printed title
 //   CloudGeneralRoad.cpp    the general card road (kinds without a road of their own)
@@ -29,6 +36,7 @@
 // line reader through them too.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "cardkinds/LocatorPorts.h"
@@ -75,6 +83,19 @@ public:
     bool VsIsValidNNC(const tagRECT& a, const tagRECT& b, bool horizontal);
     // Replaces an 8-bit image by its negative when the negative shows more text.
     bool IsBlackImage(CRawImage& grey);
+
+    // The opening steps of the roads anchored on printed text: how a road makes its grey and
+    // binary images, the direction judge's type, and which skew estimator it asks.
+    struct TextRoadSteps {
+        void (CCloudGeneral::*images)(CRawImage& grey, CRawImage& binary);
+        int directType;
+        bool licenceAngle;  // GetAngleDVCard, else GetAngleRURuzu
+    };
+    // Refuses a picture below 51 pixels either way (-1); resets the request members, pre-scales
+    // (-2 on failure), makes the images, turns the source and both images by the judged direction
+    // and the measured skew, and makes the grey image the work image.  0 when the road goes on.
+    int OpenTextRoad(Images& out, CRawImage& image, int height, int width, const TextRoadSteps& steps,
+                     CRawImage& grey, CRawImage& binary);
 
     // ---- side lines and filters ----
     int DetectLineRURuzu(tagRECT rc, CRawImage& image, float scale, Lines& top, Lines& bottom, Lines& left,
@@ -134,6 +155,86 @@ public:
     int GetHKBDstRcFast(Images& out, CRawImage& grey, std::vector<tagRECT> rects, int kind);
     int GetDstImgHKB(Images& out, CRawImage& grey, std::vector<tagRECT>& rects, int kind);
     bool SelectLineHKB(tagRECT rc, Lines& left, Lines& right, Lines& top, Lines& bottom, Images& out, bool keyed);
+
+    // ---- line normal form, filtering and four-line selection (CloudLineSelect.cpp) ----
+    // Lists are the detector's, normalised by ResetLinePoint: a line's angle field holds its
+    // deviation (0..90) from its axis, horizontal lines run x1 <= x2, vertical lines y1 <= y2.
+    // The first list argument is always the vertical list.  Candidate fields as this family
+    // names them: lines[0..3] left, right, top, bottom; fRatioDiff the ratio deviation; nLineSum
+    // the clipped line length; nPerimeter; points the corners (bWide the landscape byte);
+    // ValidFlag and TextInside below.
+    static int& ValidFlag(FOUR_LIINES& set) { return set.nExtra5; }
+    static int& TextInside(FOUR_LIINES& set) { return set.nMaxOffset; }
+    void ResetLinePoint(Lines& vertical, Lines& horizontal);
+    void FilterLines(tagRECT text, Lines& vertical, Lines& horizontal);
+    void AddLines(Lines& vertical, Lines& horizontal);
+    bool CalcAllLineRect(Lines& vertical, Lines& horizontal, tagRECT& rect);
+    void FilterLinesByLength(Lines& vertical, Lines& horizontal);
+    void GetOutOfRect(tagRECT& rect, std::vector<tagRECT> rects);
+    void GetProximateRectForDV(tagRECT& text, std::vector<tagRECT>& kept, std::vector<tagRECT>& boxes,
+                               std::vector<tagRECT>& more);
+    bool AutoLayout(CRawImage image, libIPLayout::CAutoLayout& layout, std::vector<tagRECT>& boxes, tagRECT& text,
+                    tagRECT& longest, tagRECT& quartiles);
+    bool SelectLinesNew(Lines& vertical, Lines& horizontal, std::vector<FOUR_POINTS>& corners,
+                        std::vector<tagRECT> boxes, bool span, int minCover, int minInside);
+    bool SelectLines(tagRECT text, Lines& vertical, Lines& horizontal, std::vector<FOUR_POINTS>& corners,
+                     std::vector<tagRECT> boxes);
+    void SelectByParallelLinesEx(Lines& vertical, Lines& horizontal, std::vector<FOUR_LIINES>& candidates);
+    void SelectByParallelLines(tagRECT text, Lines& vertical, Lines& horizontal, std::vector<FOUR_LIINES>& candidates);
+    bool SelectBestLinesNew(std::vector<FOUR_LIINES>& candidates, std::vector<FOUR_POINTS>& corners,
+                            std::vector<tagRECT> boxes, bool span, int minCover, int minInside);
+    bool SelectBestLines(std::vector<FOUR_LIINES>& candidates, std::vector<FOUR_POINTS>& corners,
+                         std::vector<tagRECT> boxes);
+    bool SlantSelectLines(Lines& vertical, Lines& horizontal, std::vector<FOUR_POINTS>& corners);
+    bool SlantSelectBestLines(std::vector<FOUR_LIINES>& candidates, std::vector<FOUR_POINTS>& corners);
+    void SelectByOnePar(tagRECT text, Lines& vertical, Lines& horizontal, std::vector<FOUR_LIINES>& candidates);
+    void SelectLineProcessForDV(tagRECT text, std::vector<tagRECT>& boxes, Lines& vertical, Lines& horizontal,
+                                std::vector<FOUR_POINTS>& corners);
+    static bool sort_score(const FOUR_LIINES& a, const FOUR_LIINES& b) { return a.fScore > b.fScore; }
+
+    // ---- four-line validity and closure checks (CloudLineChecks.cpp) ----
+    bool CheckClosedRect(FOUR_LIINES set, FOUR_POINTS& corners);
+    bool SlantCheckClosedRect(FOUR_LIINES set, FOUR_POINTS& corners);
+    bool CheckAngle(FOUR_POINTS corners);
+    bool IsImgRectSmall(FOUR_POINTS& corners);
+    int qxgetDistancePoint2Line(tagPOINT& a, tagPOINT& b, tagPOINT& p);
+    bool Check4LinesValid(FOUR_LIINES& set);
+    bool Check4LinesValidNew(FOUR_LIINES& set, std::vector<tagPOINT>& centres, bool span, int minCover,
+                             int minInside);
+    bool Check4LinesValidNewForDV(FOUR_LIINES& set, bool span, int minCover, float ratio);
+    bool SlantCheck4LinesValid(FOUR_LIINES& set);
+    bool CheckPointValid(tagPOINT& point);
+    int GetLine2LineAngle(tagPOINT a1, tagPOINT a2, tagPOINT b1, tagPOINT b2);
+    void GetCGRatio();
+    int PointGetDirectPoints(FOUR_POINTS& out, float scale, FOUR_POINTS& in);
+    void GetGrayBinImgTemporaryID(CRawImage& grey, CRawImage& binary);
+    void GetGrayBinImgBC(CRawImage& grey, CRawImage& binary);
+
+    // ---- card rectangle from the sides found (CloudSidesRect.cpp) ----
+    bool SelectLinesEx(tagRECT text, Lines& vertical, Lines& horizontal, std::vector<FOUR_POINTS>& corners);
+    bool checkCropSize(tagRECT rect);
+
+    // ---- text-line angle (CloudTextAngle.cpp); m_fAngle in radians, positive for text rising
+    // to the right ----
+    bool GetAngle(CRawImage& grey, CRawImage& binary);
+    bool GetTextLines(CRawImage& binary, TextLines& lines);
+    bool GetAngleProcess(TextLines lines);
+    bool GetAngleRURuzuProcess(TextLines& lines);
+    int CalTextAngle(std::vector<tagRECT>& boxes, bool horizontal, float& angle);
+    float CalAngle(std::vector<int>& counts, std::vector<float>& angles);
+    bool IsValidNNC(const tagRECT& a, const tagRECT& b, bool horizontal);
+    static bool sort_rcy(const tagRECT& a, const tagRECT& b) { return a.top < b.top; }
+
+    // ---- temporary identity card road (CloudTemporaryID.cpp; ProcessTemporaryRURuzuFast above) ----
+    int GetTemporaryRURuzuRectFast(CRawImage grey, CRawImage binary, std::vector<tagRECT>& rects);
+    bool GetTemporaryIDFiledRect(TextLines lines, CRawImage& grey, CRawImage& binary, tagRECT& rect);
+    void GetTemporaryIDRect(TextLines& lines);
+    bool MatchMapChar(std::vector<OCR_RESULT>& chars, KeyTable& key);
+    // Components of a 1-bit image that may be single characters: 9..99 pixels wide and high,
+    // width / height strictly between 0.7 and 1.3 either way; ascending by top.
+    static std::vector<tagRECT> SquareCharacters(CRawImage& binary);
+    void GetMapCharAvg(KeyTable& key, int& width, int& height, int& left, int& top);
+    int recogOneTextLine(CRawImage& image, libIPLayout::TextLineInfo& line, std::wstring& text);
 
     // ---- roads of other card kinds (reached through cardkinds::Roads()) ----
     int ProcessRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width);
@@ -240,11 +341,9 @@ public:
     int GetTemporaryRURuzuDstRcFast(Images& out, CRawImage& grey, std::vector<tagRECT> rects, int kind);
     int GetDstImgTemporaryRURuzu(Images& out, CRawImage& grey, std::vector<tagRECT>& rects, int kind);
     int GetDstImgDVCard(Images& out, CRawImage& grey, std::vector<tagRECT>& rects, int kind);
-    // The opening steps of the text-anchored roads: state reset, pre-scaling, grey and binary
-    // images, text direction and deskew.  Licences (and the household register) take the
-    // colour-dropout grey, direction kind 17 and the licence skew; identity cards the luminance
-    // grey, kind 18 and the identity-card skew.  0, -1 for a picture under 51 pixels, -2 when
-    // the pre-scaling fails.
+    // The opening steps above with the licences' steps (colour-dropout grey, direction kind 17,
+    // the licence skew; also the household register's) or the identity card's (luminance grey,
+    // kind 18, the identity-card skew).
     int OpenTextRoad(CRawImage& image, int height, int width, bool licence, CRawImage& grey, CRawImage& binary);
     // ---- licence roads: titles, key-word lines, back page ----
     // The driving- and vehicle-licence roads themselves; ProcessDLCardFast and ProcessVLCardFast
@@ -319,6 +418,8 @@ private:
                         Lines& left, Lines& right);
     int ProcessWithWidthCheck(int (CCloudGeneral::*road)(Images&, CRawImage&, int, int, int), Images& out,
                               CRawImage& image, int kind, int height, int width);
+    // The temporary-card road as the dispatcher reaches it (through cardkinds::Roads()).
+    int PortTemporaryRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width);
     int ProcessPointRoad(FOUR_POINTS& corners, CRawImage& image, int kind, bool businessCard, bool& flag,
                          float& angle, int height, int width);
 };

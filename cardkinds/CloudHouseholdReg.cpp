@@ -50,14 +50,7 @@ bool CCloudGeneral::GetHKBCardNameRect(TextLines lines, CRawImage& grey, CRawIma
     CRawImage binaryCrop, greyCrop;
     binary.Crop(&binaryCrop, region);
     grey.Crop(&greyCrop, region);
-    std::vector<tagRECT> chars;
-    for (const tagRECT& r : corners::ConnectedRects(binaryCrop)) {
-        const int w = Width(r), h = Height(r);
-        if (w < 9 || w > 99 || h < 9 || h > 99) continue;
-        const double wh = double(w) / h, hw = double(h) / w;
-        if (wh > 0.7 && wh < 1.3 && hw > 0.7 && hw < 1.3) chars.push_back(r);
-    }
-    std::stable_sort(chars.begin(), chars.end(), [](const tagRECT& a, const tagRECT& b) { return a.top < b.top; });
+    const std::vector<tagRECT> chars = SquareCharacters(binaryCrop);
 
     corners::RecogPort& recog = corners::Recog();
     recog.RecogKernerInit(1, 7, 3, 0);

@@ -26,44 +26,10 @@ bool StrictlyInside(const tagRECT& box, int64_t x, int64_t y) {
 
 int CCloudGeneral::OpenTextRoad(CRawImage& image, int height, int width, bool licence, CRawImage& grey,
                                 CRawImage& binary) {
-    if (image.m_nHeight < 51 || image.m_nWidth < 51) return -1;
-    m_bPtCropped = false;
-    m_bBigAngle = false;
-    m_vecIDRects.clear();
-    m_imgSrc = image;
-    m_nDstHeight = height;
-    m_nDstWidth = width;
-    m_nDirect = 0;
-    m_fScale = 1.0f;
-    m_bAngleRotated = false;
-    m_imgWork = m_imgSrc;
-    m_fCharHeight = 10.0f;
-
-    bool resized = false;
-    if (PreProcess(resized, m_fScale) < 0) return -2;
-    if (licence)
-        GetGrayBinImgDV(grey, binary);
-    else
-        GetGrayBinImg(grey, binary);
-
-    CDetectDirectNew judge;
-    m_nDirect = judge.CheckDirect2017(grey, binary, true, licence ? 17 : 18);
-    if (m_nDirect != 0) {
-        const auto option = static_cast<unsigned long>(m_nDirect);
-        m_imgSrc.Rotate(nullptr, option, 0.0);
-        grey.Rotate(nullptr, option, 0.0);
-        binary.Rotate(nullptr, option, 0.0);
-    }
-    if (licence ? GetAngleDVCard(grey, binary) : GetAngleRURuzu(grey, binary)) {
-        m_bAngleRotated = true;
-        grey.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
-        binary.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
-        m_imgSrc.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
-    }
-    m_imgWork = grey;
-    m_nWorkWidth = m_imgWork.m_nWidth;
-    m_nWorkHeight = m_imgWork.m_nHeight;
-    return 0;
+    Images unused;
+    const TextRoadSteps steps = licence ? TextRoadSteps{&CCloudGeneral::GetGrayBinImgDV, 17, true}
+                                        : TextRoadSteps{&CCloudGeneral::GetGrayBinImg, 18, false};
+    return OpenTextRoad(unused, image, height, width, steps, grey, binary);
 }
 
 int CCloudGeneral::CropRectsOrWhole(Images& out, CRawImage& grey, std::vector<tagRECT>& rects, int kind, float whole,

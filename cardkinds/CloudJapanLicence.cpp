@@ -53,8 +53,6 @@ int PointDistance(const tagPOINT& p, const tagPOINT& q) {
 // The measures of a four-line candidate that its validity check writes.
 float& RatioDev(FOUR_LIINES& c) { return c.fRatioDiff; }
 int& LineLength(FOUR_LIINES& c) { return c.nLineSum; }
-int& ValidFlag(FOUR_LIINES& c) { return c.nExtra5; }
-int& TextInside(FOUR_LIINES& c) { return c.nMaxOffset; }
 
 bool Within(int d, int lowExclusive, int highExclusive) { return d > lowExclusive && d < highExclusive; }
 

@@ -1,11 +1,27 @@
 #include "cardkinds/CloudPorts.h"
 
+#include <utility>
+
 #include "cardkinds/CloudGeneral.h"
 #include "cardkinds/LocatorPorts.h"
 
 namespace cardkinds {
 
-int RoadPort::ProcessTemporaryRURuzuFast(CCloudGeneral&, Images&, CRawImage&, int, int, int) { return -1; }
+// Every road and helper built here answers with the engine's own member; the dispatcher reaches
+// them through Roads() and Helpers() so that tests can script them.
+int RoadPort::ProcessRURuzuFast(CCloudGeneral& e, Images& out, CRawImage& image, int kind, int height, int width) {
+    return e.RunRURuzuFast(out, image, kind, height, width);
+}
+int RoadPort::ProcessTemporaryRURuzuFast(CCloudGeneral& e, Images& out, CRawImage& image, int kind, int height,
+                                         int width) {
+    return e.ProcessTemporaryRURuzuFast(out, image, kind, height, width);
+}
+int RoadPort::ProcessDLCardFast(CCloudGeneral& e, Images& out, CRawImage& image, int kind, int height, int width) {
+    return e.RunDLCardFast(out, image, kind, height, width);
+}
+int RoadPort::ProcessVLCardFast(CCloudGeneral& e, Images& out, CRawImage& image, int kind, int height, int width) {
+    return e.RunVLCardFast(out, image, kind, height, width);
+}
 int RoadPort::ProcessPassportEx(CCloudGeneral& e, Images& out, CRawImage& image, int kind, int height, int width) {
     return e.ProcessPassportEx(out, image, kind, height, width);
 }
@@ -15,11 +31,15 @@ int RoadPort::ProcessJPDLTY(CCloudGeneral& e, Images& out, CRawImage& image, int
 int RoadPort::ProcessTY(CCloudGeneral& e, Images& out, CRawImage& image, int kind, int height, int width) {
     return e.ProcessTY(out, image, kind, height, width);
 }
+int RoadPort::GetTemporaryRURuzuDstRcFast(CCloudGeneral& e, Images& out, CRawImage& grey, std::vector<tagRECT> rects,
+                                          int kind) {
+    return e.GetTemporaryRURuzuDstRcFast(out, grey, std::move(rects), kind);
+}
 int RoadPort::ReCheckImg(CCloudGeneral& e, Images& out) { return e.ReCheckImg(out); }
 int RoadPort::ReCheckImgTY(CCloudGeneral& e, Images& out, int kind) { return e.ReCheckImgTY(out, kind); }
 
-void HelperPort::GetTextLines(CCloudGeneral&, CRawImage&, TextLines&) {}
-bool HelperPort::GetAngleRURuzuProcess(CCloudGeneral&, TextLines&) { return false; }
+void HelperPort::GetTextLines(CCloudGeneral& e, CRawImage& binary, TextLines& lines) { e.GetTextLines(binary, lines); }
+bool HelperPort::GetAngleRURuzuProcess(CCloudGeneral& e, TextLines& lines) { return e.GetAngleRURuzuProcess(lines); }
 void HelperPort::GetValidHorTextLine(CCloudGeneral& e, CRawImage& image, std::vector<tagRECT>& chars,
                                      std::vector<std::vector<tagRECT>>& lines, bool& flag) {
     e.GetValidHorTextLine(image, chars, lines, flag);
@@ -48,59 +68,66 @@ void HelperPort::PointGetBCAngleVV(CCloudGeneral& e, CRawImage& grey, CRawImage&
                                    bool& flag, float& angle) {
     e.PointGetBCAngleVV(grey, binary, corners, flag, angle);
 }
-int HelperPort::PointGetDirectPoints(CCloudGeneral&, FOUR_POINTS&, float, FOUR_POINTS&) { return 0; }
-
-bool HelperPort::GetAngle(CCloudGeneral&, CRawImage&, CRawImage&) { return false; }
-void HelperPort::ResetLinePoint(CCloudGeneral&, Lines&, Lines&) {}
-void HelperPort::FilterLines(CCloudGeneral&, tagRECT, Lines&, Lines&) {}
-bool HelperPort::SelectLinesNew(CCloudGeneral&, Lines&, Lines&, std::vector<FOUR_POINTS>&, std::vector<tagRECT>,
-                                bool, int, int) {
-    return false;
+int HelperPort::PointGetDirectPoints(CCloudGeneral& e, FOUR_POINTS& out, float scale, FOUR_POINTS& in) {
+    return e.PointGetDirectPoints(out, scale, in);
 }
-bool HelperPort::SelectLines(CCloudGeneral&, tagRECT, Lines&, Lines&, std::vector<FOUR_POINTS>&,
-                             std::vector<tagRECT>) {
-    return false;
+void HelperPort::FilterKeyWords(CCloudGeneral& e, KeyTable& table, int count) { e.FilterKeyWords(table, count); }
+bool HelperPort::SelectLineDVCard(CCloudGeneral& e, tagRECT rc, Lines& left, Lines& right, Lines& top,
+                                  Lines& bottom, Images& out, bool keyed) {
+    return e.SelectLineDVCard(rc, left, right, top, bottom, out, keyed);
 }
-bool HelperPort::SelectLinesEx(CCloudGeneral&, tagRECT, Lines&, Lines&, std::vector<FOUR_POINTS>&) { return false; }
-bool HelperPort::SlantSelectLines(CCloudGeneral&, Lines&, Lines&, std::vector<FOUR_POINTS>&) { return false; }
-void HelperPort::SelectByParallelLinesEx(CCloudGeneral&, Lines&, Lines&, std::vector<FOUR_LIINES>&) {}
-bool HelperPort::Check4LinesValidNew(CCloudGeneral&, FOUR_LIINES&, std::vector<tagPOINT>&, bool, int, int) {
-    return false;
+bool HelperPort::GetAngle(CCloudGeneral& e, CRawImage& grey, CRawImage& binary) { return e.GetAngle(grey, binary); }
+void HelperPort::ResetLinePoint(CCloudGeneral& e, Lines& vertical, Lines& horizontal) {
+    e.ResetLinePoint(vertical, horizontal);
 }
-int HelperPort::recogOneTextLine(CCloudGeneral&, CRawImage&, libIPLayout::TextLineInfo&, std::wstring&) { return 0; }
+void HelperPort::FilterLines(CCloudGeneral& e, tagRECT text, Lines& vertical, Lines& horizontal) {
+    e.FilterLines(text, vertical, horizontal);
+}
+bool HelperPort::SelectLinesNew(CCloudGeneral& e, Lines& vertical, Lines& horizontal,
+                                std::vector<FOUR_POINTS>& corners, std::vector<tagRECT> boxes, bool span,
+                                int coverage, int textShare) {
+    return e.SelectLinesNew(vertical, horizontal, corners, std::move(boxes), span, coverage, textShare);
+}
+bool HelperPort::SelectLines(CCloudGeneral& e, tagRECT text, Lines& vertical, Lines& horizontal,
+                             std::vector<FOUR_POINTS>& corners, std::vector<tagRECT> boxes) {
+    return e.SelectLines(text, vertical, horizontal, corners, std::move(boxes));
+}
+bool HelperPort::SelectLinesEx(CCloudGeneral& e, tagRECT text, Lines& vertical, Lines& horizontal,
+                               std::vector<FOUR_POINTS>& corners) {
+    return e.SelectLinesEx(text, vertical, horizontal, corners);
+}
+bool HelperPort::SlantSelectLines(CCloudGeneral& e, Lines& vertical, Lines& horizontal,
+                                  std::vector<FOUR_POINTS>& corners) {
+    return e.SlantSelectLines(vertical, horizontal, corners);
+}
+void HelperPort::SelectByParallelLinesEx(CCloudGeneral& e, Lines& vertical, Lines& horizontal,
+                                         std::vector<FOUR_LIINES>& candidates) {
+    e.SelectByParallelLinesEx(vertical, horizontal, candidates);
+}
+bool HelperPort::Check4LinesValidNew(CCloudGeneral& e, FOUR_LIINES& candidate, std::vector<tagPOINT>& centres,
+                                     bool span, int coverage, int textShare) {
+    return e.Check4LinesValidNew(candidate, centres, span, coverage, textShare);
+}
+bool HelperPort::Check4LinesValidNewForDV(CCloudGeneral& e, FOUR_LIINES& candidate, bool span, int coverage,
+                                          float ratio) {
+    return e.Check4LinesValidNewForDV(candidate, span, coverage, ratio);
+}
+int HelperPort::recogOneTextLine(CCloudGeneral& e, CRawImage& grey, libIPLayout::TextLineInfo& line,
+                                 std::wstring& text) {
+    return e.recogOneTextLine(grey, line, text);
+}
+// The orientation judge's grouping lives above this folder; without it no line is grouped.
 int HelperPort::GenerateTextLinesNew(CRawImage&, std::vector<tagRECT>&, std::vector<std::vector<tagRECT>>&) {
     return 0;
 }
 
 int VideoCornerPort::RTFindFourConers(CRawImage&, int, int, int*) { return 0; }
+int CardTurnPort::JudgeDirect(CRawImage&, int) { return 0; }
 
 int DLCropLocator::AutoCrop(unsigned char**, int, int, int, int*) { return -3; }
 int EightCornerLocator::ProcessEightCornersLocate(CRawImage&, int, int, int*) { return 2; }
 int FourCornerLocator::ProcessFourCornersLocate(CRawImage&, int, int, int*) { return 2; }
 int ObjectLocator::LocateProcess(CRawImage&, int, int*) { return -3; }
-
-// The identity-card and licence roads, the licences' side selection and the key-word filter;
-// the four-side candidates of the licence back page are not connected yet.
-int RoadPort::ProcessRURuzuFast(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
-                                int width) {
-    return engine.RunRURuzuFast(out, image, kind, height, width);
-}
-bool HelperPort::SelectLineDVCard(CCloudGeneral& engine, tagRECT rc, Lines& left, Lines& right, Lines& top,
-                                  Lines& bottom, Images& out, bool keyed) {
-    return engine.SelectLineDVCard(rc, left, right, top, bottom, out, keyed);
-}
-int RoadPort::ProcessDLCardFast(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
-                                int width) {
-    return engine.RunDLCardFast(out, image, kind, height, width);
-}
-int RoadPort::ProcessVLCardFast(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
-                                int width) {
-    return engine.RunVLCardFast(out, image, kind, height, width);
-}
-void HelperPort::FilterKeyWords(CCloudGeneral& engine, KeyTable& table, int count) {
-    engine.FilterKeyWords(table, count);
-}
-bool HelperPort::Check4LinesValidNewForDV(CCloudGeneral&, FOUR_LIINES&, bool, int, float) { return false; }
 
 namespace {
 RoadPort g_defaultRoads;
@@ -109,6 +136,8 @@ VideoCornerPort g_defaultVideo;
 RoadPort* g_roads = nullptr;
 HelperPort* g_helpers = nullptr;
 VideoCornerPort* g_video = nullptr;
+CardTurnPort g_defaultTurns;
+CardTurnPort* g_turns = nullptr;
 }  // namespace
 
 RoadPort& Roads() { return g_roads ? *g_roads : g_defaultRoads; }
@@ -117,10 +146,13 @@ VideoCornerPort& VideoCorners() { return g_video ? *g_video : g_defaultVideo; }
 void SetRoadPort(RoadPort* port) { g_roads = port; }
 void SetHelperPort(HelperPort* port) { g_helpers = port; }
 void SetVideoCornerPort(VideoCornerPort* port) { g_video = port; }
+CardTurnPort& CardTurns() { return g_turns ? *g_turns : g_defaultTurns; }
+void SetCardTurnPort(CardTurnPort* port) { g_turns = port; }
 void ResetCloudPorts() {
     g_roads = nullptr;
     g_helpers = nullptr;
     g_video = nullptr;
+    g_turns = nullptr;
 }
 
 }  // namespace cardkinds

@@ -48,40 +48,45 @@ public:
     virtual int ProcessJPDLTY(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
                               int width);
     virtual int ProcessTY(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height, int width);
-    // Re-checks of the crops in place; the defaults leave them.
+    // The temporary card's crops from its card rectangles in the grey work image: the kind, or -5
+    // when nothing was produced.
+    virtual int GetTemporaryRURuzuDstRcFast(CCloudGeneral& engine, Images& out, CRawImage& grey,
+                                            std::vector<tagRECT> rects, int kind);
+    // Re-checks of the crops in place.
     virtual int ReCheckImg(CCloudGeneral& engine, Images& out);
     virtual int ReCheckImgTY(CCloudGeneral& engine, Images& out, int kind);
 };
 
-// Helpers of the general road and of the licence roads.
+// Helpers of the general road and of the licence roads; the defaults are the engine's members of
+// the same names.
 class HelperPort {
 public:
     virtual ~HelperPort() = default;
-    // Text lines of a binary image; the default finds none.
+    // Text lines of a binary image.
     virtual void GetTextLines(CCloudGeneral& engine, CRawImage& binary, TextLines& lines);
-    // The identity card's skew from its lines (writes m_fAngle, m_bBigAngle); default false.
+    // The identity card's skew from its lines (writes m_fAngle, m_bBigAngle).
     virtual bool GetAngleRURuzuProcess(CCloudGeneral& engine, TextLines& lines);
-    // Horizontal text lines of character rectangles; the default groups none.
+    // Horizontal text lines of character rectangles.
     virtual void GetValidHorTextLine(CCloudGeneral& engine, CRawImage& image, std::vector<tagRECT>& chars,
                                      std::vector<std::vector<tagRECT>>& lines, bool& flag);
-    // The licence's skew in radians from its lines; the default answers false.
+    // The licence's skew in radians from its lines.
     virtual bool CalDVCardAngle(CCloudGeneral& engine, std::vector<std::vector<tagRECT>>& lines, bool flag,
                                 float& angle);
-    // The text region from the direction judge's characters; the default finds none.
+    // The text region from the direction judge's characters.
     virtual void GetProximateRect(CCloudGeneral& engine, tagRECT& region, std::vector<tagRECT>& textRects,
                                   std::vector<tagRECT>& upright, std::vector<tagRECT>& turned);
-    // True when the text region shows the picture is already the card; the default answers false.
+    // True when the text region shows the picture is already the card.
     virtual bool CheckIsCropedRect(CCloudGeneral& engine, tagRECT region, std::vector<tagRECT>& textRects, int mode);
-    // Frame lines of the whole image; the default finds none (false).
+    // Frame lines of the whole image.
     virtual bool DetectSideLine(CCloudGeneral& engine, CRawImage& grey, Lines& vertical, Lines& horizontal,
                                 float scale);
-    // Candidate corner sets, best first; the default gives none.
+    // Candidate corner sets, best first.
     virtual void SelectLineProcess(CCloudGeneral& engine, tagRECT region, std::vector<tagRECT>& textRects,
                                    Lines& vertical, Lines& horizontal, std::vector<FOUR_POINTS>& candidates);
-    // The business card's orientation flag and angle; the default leaves both.
+    // The business card's orientation flag and angle.
     virtual void PointGetBCAngleVV(CCloudGeneral& engine, CRawImage& grey, CRawImage& binary, FOUR_POINTS& corners,
                                    bool& flag, float& angle);
-    // Corners of the turned, pre-scaled work image in the caller's image; the default leaves out.
+    // Corners of the turned, pre-scaled work image in the caller's image.
     virtual int PointGetDirectPoints(CCloudGeneral& engine, FOUR_POINTS& out, float scale, FOUR_POINTS& in);
     // Keeps the key-character entries of one text line.
     virtual void FilterKeyWords(CCloudGeneral& engine, KeyTable& table, int count);
@@ -91,14 +96,14 @@ public:
                                   Lines& bottom, Images& out, bool keyed);
 
     // ---- line selection, text-line angle and one-line reading used by the general, passport and
-    // Japanese-licence roads; each default answers failure ----
-    // The skew of the text lines into m_fAngle; the default answers false (not estimated).
+    // Japanese-licence roads ----
+    // The skew of the text lines into m_fAngle.
     virtual bool GetAngle(CCloudGeneral& engine, CRawImage& grey, CRawImage& binary);
-    // Normal form of the detected lines; the default leaves them.
+    // Normal form of the detected lines.
     virtual void ResetLinePoint(CCloudGeneral& engine, Lines& vertical, Lines& horizontal);
-    // Drops the lines the text rectangle rules out; the default leaves them.
+    // Drops the lines the text rectangle rules out.
     virtual void FilterLines(CCloudGeneral& engine, tagRECT text, Lines& vertical, Lines& horizontal);
-    // The three four-line selections; the defaults select nothing (false).
+    // The three four-line selections.
     virtual bool SelectLinesNew(CCloudGeneral& engine, Lines& vertical, Lines& horizontal,
                                 std::vector<FOUR_POINTS>& corners, std::vector<tagRECT> boxes, bool span,
                                 int coverage, int textShare);
@@ -108,20 +113,21 @@ public:
                                std::vector<FOUR_POINTS>& corners);
     virtual bool SlantSelectLines(CCloudGeneral& engine, Lines& vertical, Lines& horizontal,
                                   std::vector<FOUR_POINTS>& corners);
-    // Four-line candidates from parallel pairs (appended); the default builds none.
+    // Four-line candidates from parallel pairs (appended).
     virtual void SelectByParallelLinesEx(CCloudGeneral& engine, Lines& vertical, Lines& horizontal,
                                          std::vector<FOUR_LIINES>& candidates);
-    // The validity check of one candidate (fills its measures); the default answers false.
+    // The validity check of one candidate (fills its measures).
     virtual bool Check4LinesValidNew(CCloudGeneral& engine, FOUR_LIINES& candidate, std::vector<tagPOINT>& centres,
                                      bool span, int coverage, int textShare);
-    // Reads one text line, appending the best code of each character read; the default reads none (0).
+    // Reads one text line, appending the best code of each character read.
     virtual int recogOneTextLine(CCloudGeneral& engine, CRawImage& grey, libIPLayout::TextLineInfo& line,
                                  std::wstring& text);
-    // The orientation judge's grouping of characters into one line per band; the default groups none.
+    // The orientation judge's grouping of characters into one line per band (installed by the
+    // image-processing interface); the default groups none.
     virtual int GenerateTextLinesNew(CRawImage& image, std::vector<tagRECT>& chars,
                                      std::vector<std::vector<tagRECT>>& lines);
     // Whether a licence page's four-side candidate is valid, filling its shape deviation
-    // (fRatioDiff), line coverage (nLineSum) and perimeter; the default answers false.
+    // (fRatioDiff), line coverage (nLineSum) and perimeter.
     virtual bool Check4LinesValidNewForDV(CCloudGeneral& engine, FOUR_LIINES& candidate, bool span, int coverage,
                                           float ratio);
 };
@@ -135,9 +141,20 @@ public:
     virtual int RTFindFourConers(CRawImage& source, int width, int height, int corners[8]);
 };
 
+// The orientation judge of the image-processing interface as the photographed ID-card road asks
+// it (CIPRotateImage::JudgeDirect on the card region, with the judge's type): the card's turn
+// 0..3.  The default answers 0 (as the judge does for an image without pixels).
+class CardTurnPort {
+public:
+    virtual ~CardTurnPort() = default;
+    virtual int JudgeDirect(CRawImage& image, int type);
+};
+
 RoadPort& Roads();
 HelperPort& Helpers();
 VideoCornerPort& VideoCorners();
+CardTurnPort& CardTurns();
+void SetCardTurnPort(CardTurnPort* port);
 void SetRoadPort(RoadPort* port);
 void SetHelperPort(HelperPort* port);
 void SetVideoCornerPort(VideoCornerPort* port);

@@ -79,6 +79,12 @@ public:
     }
 };
 
+// The card-kind locator's direction of a photographed card, on a fresh judge.
+class CardTurns : public cardkinds::CardTurnPort {
+public:
+    int JudgeDirect(CRawImage& image, int type) override { return CIPRotateImage().JudgeDirect(image, type); }
+};
+
 }  // namespace
 
 void ConnectCornerServices() {
@@ -90,6 +96,8 @@ void ConnectCornerServices() {
     border::SetBorderJudge(&direction);
     static CardKindTextLines textLines;
     cardkinds::SetHelperPort(&textLines);
+    static CardTurns turns;
+    cardkinds::SetCardTurnPort(&turns);
 }
 
 }  // namespace ipapi

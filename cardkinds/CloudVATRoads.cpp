@@ -1,0 +1,175 @@
+// CloudVAT members that nothing calls: an older road that finds the frame by segment positions,
+// and helpers of a road by parallel pairs.
+//
+// Positions index the sorted lists (vertical by x1 + x2, horizontal by y1 + y2); -1 is none.  A
+// side is the segment at which most long segments of the other direction end: 2 or more (for
+// the top and bottom lines 2 to 5), strictly more than the best before it.
+#include <algorithm>
+#include <cstdlib>
+
+#include "cardkinds/CloudVAT.h"
+
+namespace {
+
+using Lines = CloudVAT::Lines;
+
+// Which end of a supporting segment is tested, and how far it may lie from the candidate.
+enum class End { First, Second };
+
+}  // namespace
+
+// A vertical side (length at least H / 4) by the left (first) or right (second) ends of the
+// horizontal segments at least W / 4 long, scanning forwards or backwards.
+static int VerticalSide(CloudVAT& vat, Lines& horizontal, Lines& vertical, End end, bool backwards) {
+    int best = -1, bestCount = 0;
+    const int n = int(vertical.size());
+    for (int k = 0; k < n; ++k) {
+        const int i = backwards ? n - 1 - k : k;
+        LIINE_INFO& c = vertical[size_t(i)];
+        if (c.nLength < vat.m_nWorkHeight / 4) continue;
+        int count = 0;
+        for (LIINE_INFO& s : horizontal) {
+            if (s.nLength < vat.m_nWorkWidth / 4) continue;
+            tagPOINT p = end == End::First ? s.ptStart : s.ptEnd;
+            if (vat.qxgetDistancePoint2Line(c.ptStart, c.ptEnd, p) < 35) ++count;
+        }
+        if (count >= 2 && count > bestCount) {
+            best = i;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+// A horizontal side (length W / 4 to d + 100) by the upper (first) or lower (second) ends of
+// the vertical segments at least H / 4 long that lie on it within 34 and near one of its ends.
+static int HorizontalSide(CloudVAT& vat, Lines& horizontal, Lines& vertical, int d, End end, bool backwards) {
+    int best = -1, bestCount = 0;
+    const int n = int(horizontal.size());
+    for (int k = 0; k < n; ++k) {
+        const int i = backwards ? n - 1 - k : k;
+        LIINE_INFO& c = horizontal[size_t(i)];
+        if (c.nLength < vat.m_nWorkWidth / 4 || int64_t(c.nLength) > int64_t(d) + 100) continue;
+        int count = 0;
+        for (LIINE_INFO& s : vertical) {
+            if (s.nLength < vat.m_nWorkHeight / 4) continue;
+            tagPOINT p = end == End::First ? s.ptStart : s.ptEnd;
+            if (vat.qxgetDistancePoint2Line(c.ptStart, c.ptEnd, p) <= 34 &&
+                (SegmentLength(p, c.ptStart) < 35 || SegmentLength(p, c.ptEnd) < 35))
+                ++count;
+        }
+        if (count >= 2 && count <= 5 && count > bestCount) {
+            best = i;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+int CloudVAT::qxfindLeftVerline(Lines& horizontal, Lines& vertical) {
+    return VerticalSide(*this, horizontal, vertical, End::First, false);
+}
+
+int CloudVAT::qxfindRightVerline(Lines& horizontal, Lines& vertical) {
+    return VerticalSide(*this, horizontal, vertical, End::Second, true);
+}
+
+int CloudVAT::qxfindTopHorline(Lines& horizontal, Lines& vertical, int d) {
+    return HorizontalSide(*this, horizontal, vertical, d, End::First, false);
+}
+
+int CloudVAT::qxfindBottomHorline(Lines& horizontal, Lines& vertical, int d) {
+    return HorizontalSide(*this, horizontal, vertical, d, End::Second, true);
+}
+
+bool CloudVAT::qxfindFramelineCornersEx(Lines& horizontal, Lines& vertical, int left, int right, int top, int bottom,
+                                        int corners[4][2]) {
+    auto valid = [](const Lines& list, int i) { return i >= 0 && size_t(i) < list.size(); };
+    auto put = [corners](int k, const tagPOINT& p) {
+        corners[k][0] = int(p.x);
+        corners[k][1] = int(p.y);
+    };
+    const bool l = valid(vertical, left), r = valid(vertical, right), t = valid(horizontal, top),
+               b = valid(horizontal, bottom);
+    if (l && r && t && b) {
+        int c[4][2];  // TL, TR, BL, BR
+        if (!GetCorners(vertical[size_t(left)], vertical[size_t(right)], horizontal[size_t(top)],
+                        horizontal[size_t(bottom)], c))
+            return false;
+        const int order[4] = {0, 1, 3, 2};
+        for (int k = 0; k < 4; ++k) put(k, tagPOINT{c[order[k]][0], c[order[k]][1]});
+        return true;
+    }
+    if (l && r && std::abs(vertical[size_t(left)].nLength - vertical[size_t(right)].nLength) <= 99) {
+        const LIINE_INFO &L = vertical[size_t(left)], &R = vertical[size_t(right)];
+        put(0, L.ptStart);
+        put(1, R.ptStart);
+        put(2, R.ptEnd);
+        put(3, L.ptEnd);
+        return true;
+    }
+    if (t && b && std::abs(horizontal[size_t(top)].nLength - horizontal[size_t(bottom)].nLength) <= 199) {
+        const LIINE_INFO &T = horizontal[size_t(top)], &B = horizontal[size_t(bottom)];
+        put(0, T.ptStart);
+        put(1, T.ptEnd);
+        put(2, B.ptEnd);
+        put(3, B.ptStart);
+        return true;
+    }
+    return false;
+}
+
+int CloudVAT::SelectLinesEx(CRawImage& out, libIPLayout::CAutoLayout&, Lines& horizontal, Lines& vertical,
+                            tagRECT) {
+    ReSetLines(horizontal, vertical);
+    std::sort(vertical.begin(), vertical.end(), sort_x);
+    std::sort(horizontal.begin(), horizontal.end(), sort_y);
+    const int left = qxfindLeftVerline(horizontal, vertical), right = qxfindRightVerline(horizontal, vertical);
+    int d = 0;
+    if (left >= 0 && right >= 0) {
+        const LIINE_INFO &L = vertical[size_t(left)], &R = vertical[size_t(right)];
+        d = int(std::max(std::llabs(R.ptStart.x - L.ptStart.x), std::llabs(R.ptEnd.x - L.ptEnd.x)));
+    }
+    const int top = qxfindTopHorline(horizontal, vertical, d), bottom = qxfindBottomHorline(horizontal, vertical, d);
+    int c[4][2];
+    if (!qxfindFramelineCornersEx(horizontal, vertical, left, right, top, bottom, c)) return 0;
+    if (m_nDirection != 0) return 0;
+    CRawImage copy(m_imgWork);
+    // Corners TL, TR, BR, BL to the output's TL, TR, BL, BR.
+    copy.PerspectiveTransform(&out, c[0][0], c[0][1], c[1][0], c[1][1], c[3][0], c[3][1], c[2][0], c[2][1], 1280, 720);
+    return 1;
+}
+
+bool CloudVAT::CheckExistLine(tagRECT rect, Lines& segments, bool byX) {
+    for (const LIINE_INFO& s : segments) {
+        const int64_t gap = byX ? RangeGap(std::min(s.ptStart.x, s.ptEnd.x), std::max(s.ptStart.x, s.ptEnd.x), rect.left,
+                                      rect.right)
+                                : RangeGap(std::min(s.ptStart.y, s.ptEnd.y), std::max(s.ptStart.y, s.ptEnd.y), rect.top,
+                                      rect.bottom);
+        if (gap <= 30) return true;
+    }
+    return false;
+}
+
+void CloudVAT::FiltText(TextLines& lines, Lines& horizontal, Lines& vertical) {
+    TextLines kept;
+    for (const libIPLayout::TextLineInfo& line : lines)
+        if (CheckExistLine(line.rcLine, m_bHorText ? vertical : horizontal, m_bHorText)) kept.push_back(line);
+    lines.swap(kept);
+}
+
+void CloudVAT::GetSecondParaLine(PARALLEL_2LINES& pair, tagRECT& region) {
+    const LIINE_INFO &a = pair.line1, &b = pair.line2;
+    const double r = LinesApart(a, b) * 15.0 / 32.0;
+    if (!(r > 1.0)) return;
+    const double da = std::abs(a.nLength - r) / r, db = std::abs(b.nLength - r) / r;
+    const LIINE_INFO& nearer = da <= db ? a : b;
+    if (std::min(da, db) > 0.1) return;
+    if (m_bHorText) {
+        region.top = std::min(nearer.ptStart.y, nearer.ptEnd.y);
+        region.bottom = std::max(nearer.ptStart.y, nearer.ptEnd.y);
+    } else {
+        region.left = std::min(nearer.ptStart.x, nearer.ptEnd.x);
+        region.right = std::max(nearer.ptStart.x, nearer.ptEnd.x);
+    }
+}
