@@ -125,18 +125,22 @@ int CDetectMRZ::Process(unsigned char** rows, int width, int height, int bitCoun
     float angle = 0;
     CalculateSkewDetectMRZ(binary, angle);
     const float size = std::fabs(angle);
+    // The straightened image is written beside the page rather than over it (no copy of the page).
+    CRawImage straightened;
+    CRawImage* page = &work;
     if (size >= 0.017f && size <= 0.3f) {
-        work.RotateEx(nullptr, 0, angle, 1, 1, 1);
-        GreyAndBinary(work, grey, binary);
+        work.RotateEx(&straightened, 0, angle, 1, 1, 1);
+        page = &straightened;
+        GreyAndBinary(*page, grey, binary);
     }
 
-    const int turn = CRotateImage().AutoRotate(work, 3);
+    const int turn = CRotateImage().AutoRotate(*page, 3);
     if (turn >= 1) {
         if (!grey.IsEmpty()) grey.Rotate(nullptr, static_cast<unsigned long>(turn), 0);
         binary.Rotate(nullptr, static_cast<unsigned long>(turn), 0);
     }
     // The reading image in the depth the reading step works in: grey for a colour image.
-    CRawImage& reading = grey.IsEmpty() ? work : grey;
+    CRawImage& reading = grey.IsEmpty() ? *page : grey;
 
     tagRECT border{0, 0, 0, 0};
     CalculateBlackBorderDetectMRZ(binary, border);
