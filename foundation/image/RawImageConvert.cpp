@@ -177,6 +177,24 @@ void SumBlockRows(const CRawImage& source, int top, int factor, int channels, st
     std::fill(columnSums.begin(), columnSums.end(), Sum{0});
 }
 
+// floor(n / d) for 0 <= n <= 255 d by a multiplication and a shift: with l = ceil(log2 d), the
+// numerator has at most N = 8 + l bits, and m = ceil(2^(N + l) / d) gives the exact quotient
+// (m n) >> (N + l) for every such n (m d exceeds 2^(N + l) by less than 2^l).  m n stays below
+// 2^(17 + 2 l), so 64 bits hold it while l <= 23; larger blocks divide.
+struct BlockMean {
+    explicit BlockMean(uint64_t d) {
+        int l = 0;
+        while ((uint64_t{1} << l) < d) ++l;
+        exact = l <= 23;
+        shift = 8 + 2 * l;
+        if (exact) multiplier = ((uint64_t{1} << shift) + d - 1) / d;
+    }
+    unsigned char operator()(uint64_t n) const { return static_cast<unsigned char>((n * multiplier) >> shift); }
+    bool exact = false;
+    int shift = 0;
+    uint64_t multiplier = 0;
+};
+
 // The block means of ReduceImage with sums of type Sum (wide enough for factor^2 x 255).
 template <typename Sum>
 void ReduceRows(const CRawImage& source, CRawImage& dst, int factor) {
@@ -184,6 +202,7 @@ void ReduceRows(const CRawImage& source, CRawImage& dst, int factor) {
     const Sum area = static_cast<Sum>(factor) * static_cast<Sum>(factor);
     const Sum step = 255 / area;  // grey lost per black pixel of a 1-bit block
     const size_t values = static_cast<size_t>(dst.m_nWidth) * channels;
+    const BlockMean mean(static_cast<uint64_t>(area));
     std::vector<Sum> sums(values), columnSums;
     for (int r = 0; r < dst.m_nHeight; ++r) {
         std::fill(sums.begin(), sums.end(), Sum{0});
@@ -191,6 +210,8 @@ void ReduceRows(const CRawImage& source, CRawImage& dst, int factor) {
         unsigned char* d = dst.m_ppRows[r];
         if (source.m_nBitCount == 1) {
             for (size_t i = 0; i < values; ++i) d[i] = static_cast<unsigned char>(255 - sums[i] * step);
+        } else if (mean.exact) {
+            for (size_t i = 0; i < values; ++i) d[i] = mean(sums[i]);
         } else {
             for (size_t i = 0; i < values; ++i) d[i] = static_cast<unsigned char>(sums[i] / area);
         }
