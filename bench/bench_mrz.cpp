@@ -143,6 +143,7 @@ void AccuracyPass() {
     std::map<std::string, int> failures, tessFailures;
     int exact = 0, tessExact = 0;
     double ours = 0, theirs = 0;
+    std::vector<double> ourTimes, theirTimes;
 #ifdef CARDIVEX_HAVE_TESSERACT
     Tesseract tess;
 #endif
@@ -153,6 +154,7 @@ void AccuracyPass() {
         const auto start = std::chrono::steady_clock::now();
         const std::wstring read = Detect(page.image, answer);
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ourTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (read == truth) {
             ++exact;
         } else {
@@ -172,6 +174,7 @@ void AccuracyPass() {
             const auto t0 = std::chrono::steady_clock::now();
             const std::wstring theirsRead = tess.Read(crop);
             theirs += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            theirTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             if (std::getenv("CARDIVEX_MRZ_SHOW") && theirsRead != truth)
                 std::printf("tesseract %d:\n%ls\n%ls\n", i, theirsRead.c_str(), truth.c_str());
             if (theirsRead == truth) ++tessExact;
@@ -179,12 +182,16 @@ void AccuracyPass() {
         }
 #endif
     }
-    std::printf("zone finder: %d of %d pages read exactly (%.1f%%), %.1f ms a page\n", exact, pages,
-                100.0 * exact / pages, 1000.0 * ours / pages);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    std::printf("zone finder: %d of %d pages read exactly (%.1f%%), %.1f ms a page (median %.1f)\n", exact, pages,
+                100.0 * exact / pages, 1000.0 * ours / pages, median(ourTimes));
     for (const auto& f : failures) std::printf("  %s: %d\n", f.first.c_str(), f.second);
     if (theirs > 0) {
-        std::printf("Tesseract on the cropped zone: %d of %d exact (%.1f%%), %.1f ms a zone\n", tessExact, pages,
-                    100.0 * tessExact / pages, 1000.0 * theirs / pages);
+        std::printf("Tesseract on the cropped zone: %d of %d exact (%.1f%%), %.1f ms a zone (median %.1f)\n",
+                    tessExact, pages, 100.0 * tessExact / pages, 1000.0 * theirs / pages, median(theirTimes));
         for (const auto& f : tessFailures) std::printf("  %s: %d\n", f.first.c_str(), f.second);
     }
 }

@@ -144,24 +144,76 @@ namespace {
 
 // Adds the f x f blocks of f source rows starting at top into sums (one per output column and
 // channel): black pixels at 1 bit, byte values otherwise.
-void SumBlockRows(const CRawImage& source, int top, int factor, int channels, std::vector<uint64_t>& sums) {
+// columnSums is scratch space that comes and goes all 0.
+template <typename Sum>
+void SumBlockRows(const CRawImage& source, int top, int factor, int channels, std::vector<Sum>& sums,
+                  std::vector<Sum>& columnSums) {
     const size_t columns = sums.size() / static_cast<size_t>(channels);
     for (int r = top; r < top + factor; ++r) {
         const unsigned char* s = source.m_ppRows[r];
         if (source.m_nBitCount == 1) {
             for (size_t c = 0; c < columns; ++c) {
-                uint64_t n = 0;
+                Sum n = 0;
                 for (size_t x = c * factor, end = x + factor; x < end; ++x) n += (s[x >> 3] >> (7 - (x & 7))) & 1u;
                 sums[c] += n;
             }
             continue;
         }
-        for (size_t c = 0; c < columns; ++c) {
-            const unsigned char* p = s + c * factor * channels;
-            uint64_t* sum = &sums[c * channels];
-            for (int i = 0; i < factor; ++i, p += channels) {
-                for (int ch = 0; ch < channels; ++ch) sum[ch] += p[ch];
-            }
+        // Byte images: every byte of the row's used part into its column's sum (a loop the
+        // compiler vectorises); the columns are gathered into the blocks below.
+        const size_t used = columns * static_cast<size_t>(factor) * static_cast<size_t>(channels);
+        if (columnSums.size() != used) columnSums.assign(used, Sum{0});
+        Sum* __restrict column = columnSums.data();
+        for (size_t i = 0; i < used; ++i) column[i] += s[i];
+    }
+    if (source.m_nBitCount == 1) return;
+    for (size_t c = 0; c < columns; ++c) {
+        const Sum* p = columnSums.data() + c * factor * channels;
+        Sum* sum = &sums[c * channels];
+        for (int i = 0; i < factor; ++i, p += channels) {
+            for (int ch = 0; ch < channels; ++ch) sum[ch] += p[ch];
+        }
+    }
+    std::fill(columnSums.begin(), columnSums.end(), Sum{0});
+}
+
+// floor(n / d) for 0 <= n <= 255 d by a multiplication and a shift: with l = ceil(log2 d), the
+// numerator has at most N = 8 + l bits, and m = ceil(2^(N + l) / d) gives the exact quotient
+// (m n) >> (N + l) for every such n (m d exceeds 2^(N + l) by less than 2^l).  m n stays below
+// 2^(17 + 2 l), so 64 bits hold it while l <= 23; larger blocks divide.
+struct BlockMean {
+    explicit BlockMean(uint64_t d) {
+        int l = 0;
+        while ((uint64_t{1} << l) < d) ++l;
+        exact = l <= 23;
+        shift = 8 + 2 * l;
+        if (exact) multiplier = ((uint64_t{1} << shift) + d - 1) / d;
+    }
+    unsigned char operator()(uint64_t n) const { return static_cast<unsigned char>((n * multiplier) >> shift); }
+    bool exact = false;
+    int shift = 0;
+    uint64_t multiplier = 0;
+};
+
+// The block means of ReduceImage with sums of type Sum (wide enough for factor^2 x 255).
+template <typename Sum>
+void ReduceRows(const CRawImage& source, CRawImage& dst, int factor) {
+    const int channels = source.m_nBitCount == 24 ? 3 : 1;
+    const Sum area = static_cast<Sum>(factor) * static_cast<Sum>(factor);
+    const Sum step = 255 / area;  // grey lost per black pixel of a 1-bit block
+    const size_t values = static_cast<size_t>(dst.m_nWidth) * channels;
+    const BlockMean mean(static_cast<uint64_t>(area));
+    std::vector<Sum> sums(values), columnSums;
+    for (int r = 0; r < dst.m_nHeight; ++r) {
+        std::fill(sums.begin(), sums.end(), Sum{0});
+        SumBlockRows(source, r * factor, factor, channels, sums, columnSums);
+        unsigned char* d = dst.m_ppRows[r];
+        if (source.m_nBitCount == 1) {
+            for (size_t i = 0; i < values; ++i) d[i] = static_cast<unsigned char>(255 - sums[i] * step);
+        } else if (mean.exact) {
+            for (size_t i = 0; i < values; ++i) d[i] = mean(sums[i]);
+        } else {
+            for (size_t i = 0; i < values; ++i) d[i] = static_cast<unsigned char>(sums[i] / area);
         }
     }
 }
@@ -173,20 +225,10 @@ void CRawImage::ReduceImage(CRawImage* dst, int factor) {
     if (m_nBitCount != 1 && m_nBitCount != 8 && m_nBitCount != 24) return;
     const int outBits = m_nBitCount == 1 ? 8 : m_nBitCount;
     if (!dst->Init(m_nWidth / factor, m_nHeight / factor, outBits, m_nXDpi)) return;
-
-    const int channels = m_nBitCount == 24 ? 3 : 1;
-    const uint64_t area = static_cast<uint64_t>(factor) * static_cast<uint64_t>(factor);
-    const uint64_t step = 255 / area;  // grey lost per black pixel of a 1-bit block
-    const size_t values = static_cast<size_t>(dst->m_nWidth) * channels;
-    std::vector<uint64_t> sums(values);
-    for (int r = 0; r < dst->m_nHeight; ++r) {
-        std::fill(sums.begin(), sums.end(), 0u);
-        SumBlockRows(*this, r * factor, factor, channels, sums);
-        unsigned char* d = dst->m_ppRows[r];
-        if (m_nBitCount == 1) {
-            for (size_t i = 0; i < values; ++i) d[i] = static_cast<unsigned char>(255 - sums[i] * step);
-        } else {
-            for (size_t i = 0; i < values; ++i) d[i] = static_cast<unsigned char>(sums[i] / area);
-        }
+    // 32-bit sums (and divisions) whenever a block's sum fits them.
+    if (factor < 4096) {
+        ReduceRows<uint32_t>(*this, *dst, factor);
+    } else {
+        ReduceRows<uint64_t>(*this, *dst, factor);
     }
 }

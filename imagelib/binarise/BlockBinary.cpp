@@ -145,7 +145,8 @@ inline bool NeighbourMean(const unsigned char* cells, size_t i, int stride, unsi
 
 // Fills flat blocks (threshold 0) from their neighbours.  Passes 0 and 1 average every cell
 // with at least two non-zero neighbours; later passes change only cells still 0, so they visit
-// only those.  Every pass reads the previous pass's grid.  Cells still 0 become 128.
+// only those that may change.  Every pass reads the previous pass's grid.  Cells still 0 become
+// 128.
 void FillThresholds(Grid& grid) {
     const int stride = grid.stride;
     auto index = [stride](int bx, int by) { return static_cast<size_t>(by + 1) * stride + bx + 1; };
@@ -165,30 +166,47 @@ void FillThresholds(Grid& grid) {
         }
         std::swap(grid.cells, next);
     }
-    std::vector<size_t> empty;
+    // A cell still 0 changes in a pass only when one of its neighbours changed in the pass before
+    // (its neighbourhood is otherwise the one that already failed), so after a first visit of
+    // every such cell each pass visits only the 0 cells around the cells the last pass filled.
+    std::vector<size_t> candidates;
     for (int by = 0; by < grid.rows; ++by) {
         for (int bx = 0; bx < grid.columns; ++bx) {
-            if (!grid.cells[index(bx, by)]) empty.push_back(index(bx, by));
+            if (!grid.cells[index(bx, by)]) candidates.push_back(index(bx, by));
         }
     }
+    const auto interior = [&grid, stride](size_t i) {
+        const size_t by = i / stride, bx = i % stride;
+        return by >= 1 && by <= static_cast<size_t>(grid.rows) && bx >= 1 && bx <= static_cast<size_t>(grid.columns);
+    };
     std::vector<std::pair<size_t, unsigned char>> updates;
-    std::vector<size_t> remaining;
-    for (; pass < kMaxPasses && changed && !empty.empty(); ++pass) {
+    std::vector<unsigned> queuedIn(grid.cells.size(), 0);
+    for (; pass < kMaxPasses && changed && !candidates.empty(); ++pass) {
         updates.clear();
-        remaining.clear();
-        for (size_t i : empty) {
+        for (size_t i : candidates) {
             unsigned char mean;
-            if (NeighbourMean(grid.cells.data(), i, stride, mean)) {
-                updates.emplace_back(i, mean);
-            } else {
-                remaining.push_back(i);
-            }
+            if (NeighbourMean(grid.cells.data(), i, stride, mean)) updates.emplace_back(i, mean);
         }
         changed = !updates.empty();
         for (const auto& u : updates) grid.cells[u.first] = u.second;
-        empty.swap(remaining);
+        candidates.clear();
+        const unsigned mark = static_cast<unsigned>(pass) + 1;
+        for (const auto& u : updates) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const size_t j = static_cast<size_t>(static_cast<std::ptrdiff_t>(u.first) + dy * stride + dx);
+                    if (grid.cells[j] || queuedIn[j] == mark || !interior(j)) continue;
+                    queuedIn[j] = mark;
+                    candidates.push_back(j);
+                }
+            }
+        }
     }
-    for (size_t i : empty) grid.cells[i] = 128;
+    for (int by = 0; by < grid.rows; ++by) {
+        for (int bx = 0; bx < grid.columns; ++bx) {
+            if (!grid.cells[index(bx, by)]) grid.cells[index(bx, by)] = 128;
+        }
+    }
 }
 
 

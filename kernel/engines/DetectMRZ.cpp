@@ -36,23 +36,33 @@ std::shared_ptr<MrzCharReader>& ReaderSlot() {
     return reader;
 }
 
-bool IsBlackAt(const unsigned char* row, int x) { return (row[x >> 3] & (0x80 >> (x & 7))) != 0; }
+// Byte j of a 1-bit row of width pixels with the bits past the width cleared.
+unsigned char UsedBits(const unsigned char* row, int j, int width) {
+    const int left = width - 8 * j;
+    return left >= 8 ? row[j] : static_cast<unsigned char>(row[j] & (0xFF00 >> left));
+}
 
 // Black pixels of row y of a 1-bit image.
 int64_t BlackInRow(const CRawImage& image, int y) {
     int64_t count = 0;
     const unsigned char* row = image.m_ppRows[y];
-    for (int x = 0; x < image.m_nWidth; ++x) count += IsBlackAt(row, x) ? 1 : 0;
+    for (int j = 0; j < (image.m_nWidth + 7) / 8; ++j) count += __builtin_popcount(UsedBits(row, j, image.m_nWidth));
     return count;
 }
 
 // Black pixels of every column of a 1-bit image.
 std::vector<int64_t> BlackPerColumn(const CRawImage& image) {
-    std::vector<int64_t> counts(static_cast<size_t>(image.m_nWidth), 0);
+    std::vector<int64_t> counts(static_cast<size_t>(image.m_nWidth) + 8, 0);
     for (int y = 0; y < image.m_nHeight; ++y) {
         const unsigned char* row = image.m_ppRows[y];
-        for (int x = 0; x < image.m_nWidth; ++x) counts[static_cast<size_t>(x)] += IsBlackAt(row, x) ? 1 : 0;
+        for (int j = 0; j < (image.m_nWidth + 7) / 8; ++j) {
+            const unsigned bits = UsedBits(row, j, image.m_nWidth);
+            if (bits == 0) continue;
+            int64_t* column = &counts[8 * static_cast<size_t>(j)];
+            for (int k = 0; k < 8; ++k) column[k] += (bits >> (7 - k)) & 1u;
+        }
     }
+    counts.resize(static_cast<size_t>(image.m_nWidth));
     return counts;
 }
 
@@ -75,6 +85,18 @@ void CDetectMRZ::Binarise(CRawImage& image) {
     if (image.m_nBitCount == 8) image.GrayToBinary(nullptr, 6);
 }
 
+void CDetectMRZ::GreyAndBinary(CRawImage& image, CRawImage& grey, CRawImage& binary) {
+    grey = CRawImage();
+    if (image.m_nBitCount == 24) {
+        image.TrueColorToGray(&grey, 0);
+        grey.GrayToBinary(&binary, 6);
+    } else if (image.m_nBitCount == 8) {
+        image.GrayToBinary(&binary, 6);
+    } else {
+        binary = image;
+    }
+}
+
 wchar_t CDetectMRZ::ZoneCandidate(const _OCR_RESULT& result) {
     for (uint16_t code : result.wCandidate)
         if (IsZoneCode(code)) return static_cast<wchar_t>(code);
@@ -91,48 +113,54 @@ int CDetectMRZ::Process(unsigned char** rows, int width, int height, int bitCoun
         if (!rows[y]) return 0;
         std::memcpy(work.m_ppRows[y], rows[y], static_cast<size_t>(work.m_nRowBytes));
     }
-    CRawImage reading(work);
 
-    // The working image is binarised once and the binary copy serves the skew, the border and the
-    // lines (cropping a binarised image equals binarising the crop away from its edges); it is
-    // made again only when the image is straightened.
-    CRawImage binary(work);
-    Binarise(binary);
+    // The reading image starts as a copy of the working image and is turned and cut with it, so
+    // the working image itself serves as the reading image.  Grey conversion goes pixel by pixel:
+    // the grey copy made for the binarisation is also the reading image's grey, turned and cut
+    // alike.  The working image is binarised once and the binary copy serves the skew, the border
+    // and the lines (cropping a binarised image equals binarising the crop away from its edges);
+    // both are made again only when the image is straightened.
+    CRawImage grey, binary;
+    GreyAndBinary(work, grey, binary);
     float angle = 0;
     CalculateSkewDetectMRZ(binary, angle);
     const float size = std::fabs(angle);
+    // The straightened image is written beside the page rather than over it (no copy of the page).
+    CRawImage straightened;
+    CRawImage* page = &work;
     if (size >= 0.017f && size <= 0.3f) {
-        work.RotateEx(nullptr, 0, angle, 1, 1, 1);
-        reading.RotateEx(nullptr, 0, angle, 1, 1, 1);
-        binary = work;
-        Binarise(binary);
+        work.RotateEx(&straightened, 0, angle, 1, 1, 1);
+        page = &straightened;
+        GreyAndBinary(*page, grey, binary);
     }
 
-    const int turn = CRotateImage().AutoRotate(work, 3);
+    const int turn = CRotateImage().AutoRotate(*page, 3);
     if (turn >= 1) {
-        reading.Rotate(nullptr, static_cast<unsigned long>(turn), 0);
+        if (!grey.IsEmpty()) grey.Rotate(nullptr, static_cast<unsigned long>(turn), 0);
         binary.Rotate(nullptr, static_cast<unsigned long>(turn), 0);
     }
+    // The reading image in the depth the reading step works in: grey for a colour image.
+    CRawImage& reading = grey.IsEmpty() ? *page : grey;
 
     tagRECT border{0, 0, 0, 0};
     CalculateBlackBorderDetectMRZ(binary, border);
     if (border.right <= border.left || border.bottom <= border.top) return 0;
-    work = CRawImage();
-    binary.Crop(&work, border);
-    reading.Crop(nullptr, border);
-    if (work.IsEmpty() || reading.IsEmpty()) return 0;
+    CRawImage lineImage, readingCut;
+    binary.Crop(&lineImage, border);
+    reading.Crop(&readingCut, border);
+    if (lineImage.IsEmpty() || readingCut.IsEmpty()) return 0;
 
     const CImageTool tool;
     std::vector<tagRECT> boxes, lines;
-    tool.GetConnectedComponentEx(work, tagRECT{0, 0, 0, 0}, boxes, 1);
-    tool.CalWordLinePos(work, boxes, lines);
+    tool.GetConnectedComponentEx(lineImage, tagRECT{0, 0, 0, 0}, boxes, 1);
+    tool.CalWordLinePos(lineImage, boxes, lines);
 
     std::vector<std::vector<tagRECT>> lineBoxes;
-    ScreenWordLineDetectMRZ(work, lines, lineBoxes);
+    ScreenWordLineDetectMRZ(lineImage, lines, lineBoxes);
     if (lines.size() != 2) return 0;
 
     std::wstring text;
-    if (RecogMRZDetectMRZ(reading, lines, lineBoxes, text) != 0) return 0;
+    if (RecogMRZDetectMRZ(readingCut, lines, lineBoxes, text) != 0) return 0;
     // Nothing read (no recogniser, or no dictionary): no zone, rather than an empty one.
     if (text.find_first_not_of(L"\r\n") == std::wstring::npos) return 0;
     ZeroForO(text);

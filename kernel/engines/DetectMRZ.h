@@ -65,6 +65,9 @@ public:
     // The binarisation every step shares: 24 bits become grey (method 0), grey becomes 1-bit
     // (method 6); a 1-bit image stays.
     static void Binarise(CRawImage& image);
+    // The same binarisation without touching the image: grey gets the grey of a 24-bit image (and
+    // is emptied otherwise), binary the 1-bit image.
+    static void GreyAndBinary(CRawImage& image, CRawImage& grey, CRawImage& binary);
     // The letter O and the digit 0 by their place in a zone of two lines of 44 or 36: "O" becomes
     // "0" where line 2 must hold a digit (check digits, dates), "0" becomes "O" where a letter
     // must stand (all of line 1, nationality, sex); document numbers and optional data keep what

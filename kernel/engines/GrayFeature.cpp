@@ -252,43 +252,48 @@ int Extract(const unsigned char* packed, int w, int h, int a, int b, int c, int1
     }
 
     const int Q = a / b;
-    std::vector<int16_t> spread(size_t(a) * a), rowMax(size_t(a + 2) * a);
-    std::vector<int> grid(size_t(b) * b);
+    // The block grid carries a zero border of (at least) two cells, so that the 5 x 5 sampling
+    // needs no edge tests (a cell outside the grid adds nothing).
+    const int g = std::max(b + 4, 2 * c + 3);
+    std::vector<int16_t> rowMax(size_t(a + 2) * a);
+    std::vector<int> grid(size_t(g) * g, 0), columnSums(static_cast<size_t>(a));
     for (int d = 0; d < 8; ++d) {
         const int16_t* q = &dirs[d * plane];
         // Step 6: spread.  Values are never negative, so max(2 self, eight neighbours) equals
         // max(2 self, the 3 x 3 maximum), and the 3 x 3 maximum separates into rows and columns.
-        for (int y = 0; y < a + 2; ++y) {
+        // Only the rows and columns the blocks cover are needed.
+        const int used = b * Q;
+        for (int y = 0; y < used + 2; ++y) {
             const int16_t* row = q + size_t(y) * p;
             int16_t* out = &rowMax[size_t(y) * a];
-            for (int x = 0; x < a; ++x) out[x] = std::max(std::max(row[x], row[x + 1]), row[x + 2]);
+            for (int x = 0; x < used; ++x) out[x] = std::max(std::max(row[x], row[x + 1]), row[x + 2]);
         }
-        for (int y = 0; y < a; ++y) {
-            const int16_t* up = &rowMax[size_t(y) * a];
-            const int16_t* mid = up + a;
-            const int16_t* down = mid + a;
-            const int16_t* self = q + size_t(y + 1) * p + 1;
-            int16_t* out = &spread[size_t(y) * a];
-            for (int x = 0; x < a; ++x)
-                out[x] = std::max(int16_t(2 * self[x]), std::max(std::max(up[x], mid[x]), down[x]));
-        }
-        // Step 7: block sums.
-        for (int r = 0; r < b; ++r)
+        // Step 7: block sums, the spread values of Q rows summed per column first.
+        for (int r = 0; r < b; ++r) {
+            std::fill(columnSums.begin(), columnSums.begin() + used, 0);
+            for (int y = r * Q; y < r * Q + Q; ++y) {
+                const int16_t* up = &rowMax[size_t(y) * a];
+                const int16_t* mid = up + a;
+                const int16_t* down = mid + a;
+                const int16_t* self = q + size_t(y + 1) * p + 1;
+                for (int x = 0; x < used; ++x)
+                    columnSums[x] += std::max(int16_t(2 * self[x]), std::max(std::max(up[x], mid[x]), down[x]));
+            }
+            int* cells = &grid[size_t(r + 2) * g + 2];
             for (int s = 0; s < b; ++s) {
                 int sum = 0;
-                for (int y = r * Q; y < r * Q + Q; ++y)
-                    for (int x = s * Q; x < s * Q + Q; ++x) sum += spread[size_t(y) * a + x];
-                grid[size_t(r) * b + s] = sum;
+                for (int x = s * Q; x < s * Q + Q; ++x) sum += columnSums[x];
+                cells[s] = sum;
             }
+        }
         // Steps 8 to 10: weighted sampling and the square-root transform.
         for (int r = 0; r < c; ++r)
             for (int s = 0; s < c; ++s) {
                 int64_t sum = 0;
-                for (int i = 0; i < 5; ++i)
-                    for (int j = 0; j < 5; ++j) {
-                        const int gr = 2 * r - 2 + i, gc = 2 * s - 2 + j;
-                        if (gr >= 0 && gr < b && gc >= 0 && gc < b) sum += int64_t(kKernel[i][j]) * grid[size_t(gr) * b + gc];
-                    }
+                for (int i = 0; i < 5; ++i) {
+                    const int* cells = &grid[size_t(2 * r + i) * g + 2 * s];
+                    for (int j = 0; j < 5; ++j) sum += int64_t(kKernel[i][j]) * cells[j];
+                }
                 features[d * c * c + r * c + s] = int16_t(RootBelow(sum / 64));
             }
     }

@@ -37,12 +37,12 @@ int CJudgeLayMode::GetSortResult(const ZQ_PROJINFO* profile, int first, int last
 int CJudgeLayMode::JudgeLayMode(const CRawImage& image) {
     if (image.IsEmpty()) return 0;
     const int H0 = image.m_nHeight;
-    CRawImage a(image);
+    CRawImage a;
     if (H0 / 300 > 1) {  // below 600 rows the factor is 1: the copy as it is
-        CRawImage reduced;
-        a.ReduceImage(&reduced, H0 / 300);
-        if (!reduced.IsEmpty()) a = reduced;
+        // Reduced straight from the caller's pixels (ReduceImage only reads its source).
+        const_cast<CRawImage&>(image).ReduceImage(&a, H0 / 300);
     }
+    if (a.IsEmpty()) a = image;
     if (a.m_nBitCount == 24) a.TrueColorToGray(nullptr, 0);
     if (a.m_nBitCount == 8) a.GrayToBinary(nullptr, 8);
     if (a.m_nBitCount != 1) return 0;

@@ -85,6 +85,12 @@ int CRotateImage::AutoRotate(CRawImage& image, int type) {
         }
         if (type == 1) return result;
     }
+    // The default reader reads no character, so no character votes and the stage cannot turn
+    // the image: its components and text lines would serve nothing.
+    if (g_reader == &g_defaultReader) {
+        m_vecTextLines.clear();
+        return result;
+    }
     CRawImage grey, grey180, binary;
     InitImage(image, grey, grey180, binary);
     if (Auto180Rotate(image, grey, grey180, binary)) result += 2;
@@ -92,8 +98,16 @@ int CRotateImage::AutoRotate(CRawImage& image, int type) {
 }
 
 int CRotateImage::InitImage(const CRawImage& image, CRawImage& grey, CRawImage& grey180, CRawImage& binary) {
+    const int64_t pixels = static_cast<int64_t>(image.m_nWidth) * image.m_nHeight;
+    if (pixels > 799999 && image.m_nBitCount == 24) {
+        // Not enlarged: the grey image is converted straight from the caller's pixels.
+        const_cast<CRawImage&>(image).TrueColorToGray(&grey, 0);
+        grey.Rotate(&grey180, kHalfTurn, 0);
+        grey.GrayToBinary(&binary, 8);
+        binary.binClose(nullptr, 3, 5);
+        return 0;
+    }
     CRawImage copy(image);
-    const int64_t pixels = static_cast<int64_t>(copy.m_nWidth) * copy.m_nHeight;
     if (pixels <= 799999) CReSizeImage().ResizeImage(copy, pixels < 500000 ? 2.0f : 1.5f);
     switch (copy.m_nBitCount) {
         case 1:

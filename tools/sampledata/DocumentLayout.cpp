@@ -111,6 +111,9 @@ void AddZoneFields(const Kind& kind, const Person& p, std::vector<Field>& fields
     sur.value = surname.substr(0, std::min(surname.size(), room));
     const size_t givenStart = surname.size() + 2;
     giv.value = givenStart < whole.size() ? whole.substr(givenStart, std::min(given.size(), whole.size() - givenStart)) : "";
+    // The name fields hold blanks where the zone separates the parts of a name with fillers.
+    std::replace(sur.value.begin(), sur.value.end(), '<', ' ');
+    std::replace(giv.value.begin(), giv.value.end(), '<', ' ');
     for (Field* f : {&code, &state, &sur, &giv, &number, &nationality, &birth, &sex, &expiry}) fields.push_back(*f);
 }
 

@@ -241,12 +241,18 @@ Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLin
     Node outputs = N("vecOutPutResult");
     for (size_t i = 0; i < fields.size(); ++i) {
         const Field& f = fields[i];
-        outputs.Add(N("COutPutResult")
-                        .Attr("nIndex", static_cast<int>(i))
-                        .Attr("cellRecogType", 20)
-                        .Attr("cellName", f.name)
-                        .Attr("cellNameEng", f.name)
-                        .Attr("bCheckMRZ", 0));
+        Node output = N("COutPutResult")
+                          .Attr("nIndex", static_cast<int>(i))
+                          .Attr("cellRecogType", 20)
+                          .Attr("cellName", f.name)
+                          .Attr("cellNameEng", f.name)
+                          .Attr("bCheckMRZ", 0);
+        if (f.cut == Field::Surname || f.cut == Field::GivenNames) {
+            // Names cut out of a zone hold blanks where the zone has fillers between their parts.
+            output.Attr("bFormatResult", 1)
+                .Add(N("CFormatInfo").Add(N("vecCReplaceChar").Add(N("CReplaceChar").Attr("oldChar", "<").Attr("newChar", " "))));
+        }
+        outputs.Add(output);
         if (f.source < 0) continue;
         Node unit = N("CDeriveUnit")
                         .Attr("nIndex", static_cast<int>(i))

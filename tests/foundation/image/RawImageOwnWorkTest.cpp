@@ -154,7 +154,7 @@ TEST(RawImageReduce, BinaryBlocksBecomeGreyByTheirBlackCount) {
 
 TEST(RawImageReduce, GreyAndColourTakeTheBlockMeans) {
     for (int bits : {8, 24}) {
-        for (int factor : {2, 3, 4}) {
+        for (int factor : {2, 3, 4, 5, 7, 16}) {
             const CRawImage source =
                 MakeImage(23, 17, bits, [](int x, int y, int c) { return (x * 37 + y * 91 + c * 53) % 256; }, 240);
             CRawImage reduced;

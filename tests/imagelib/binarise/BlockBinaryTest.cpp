@@ -119,6 +119,13 @@ TEST(BlockBinary, AgreesWithADirectRendering) {
     // A lone block with contrast on a large flat page: the threshold spreads over many passes.
     CRawImage lone = MakeImage(160, 120, 8, [](int x, int y, int) { return x >= 20 && x < 30 && y >= 20 && y < 30 ? 0 : 180; });
     ExpectReference(lone, "lone block");
+    // Scattered blocks whose filled areas grow towards each other and meet, at the grid's edges too.
+    CRawImage scattered = MakeImage(203, 157, 8, [](int x, int y, int) {
+        const bool spot = (x >= 8 && x < 14 && y >= 100 && y < 106) || (x >= 150 && x < 160 && y >= 10 && y < 16) ||
+                          (x >= 195 && y >= 140) || (x >= 90 && x < 92 && y >= 60 && y < 90);
+        return spot ? 10 : 200 + (x + y) % 3;
+    });
+    ExpectReference(scattered, "scattered blocks");
 }
 
 TEST(BlockBinary, NarrowAndShortImages) {

@@ -89,6 +89,33 @@ TEST(GrayFeature, RenderedCharacterInBothModes) {
     }
 }
 
+// The features of many varied characters (strokes, blobs, noise; up- and down-scaled, wide
+// and tall) in both modes, folded into one number: the dictionaries were built with exactly
+// these values, so any change of the arithmetic shows here.
+TEST(GrayFeature, FixedFeaturesOfVariedCharacters) {
+    uint32_t state = 12345;
+    auto next = [&state](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    uint64_t hash = 1469598103934665603ull;
+    for (int sample = 0; sample < 300; ++sample) {
+        const int w = 1 + int(next(sample % 3 == 0 ? 120 : 50)), h = 1 + int(next(sample % 3 == 1 ? 120 : 60));
+        const int cx = int(next(uint32_t(w))), cy = int(next(uint32_t(h))), r = 1 + int(next(30));
+        const int ink = int(next(120)), paper = 130 + int(next(126)), noise = int(next(40));
+        std::vector<unsigned char> pixels(size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool stroke = (x + 2 * y) % (3 + sample % 7) < 2 || (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r;
+                const int v = (stroke ? ink : paper) + int(next(uint32_t(noise + 1))) - noise / 2;
+                pixels[size_t(y) * w + x] = static_cast<unsigned char>(std::clamp(v, 0, 255));
+            }
+        for (int mode : {513, 514})
+            for (int16_t v : Features(pixels, w, h, mode)) hash = (hash ^ uint16_t(v)) * 1099511628211ull;
+    }
+    EXPECT_EQ(hash, 16135672371677105969ull);
+}
+
 TEST(GrayFeature, RefusesSizesOutsideTheRange) {
     std::vector<unsigned char> pixels(256 * 2, 0);
     std::vector<int16_t> out(392, -1);
