@@ -11,7 +11,8 @@
 //
 // Characters are read through OrientationReader, the seam to the recognition kernel.  Until one
 // is set no character is read (every reading has code 0, a look-alike), so the upside-down stage
-// never turns: AutoRotate then skips it (and leaves m_vecTextLines empty).  Component rectangles are left/top inclusive, right/bottom exclusive.
+// never turns: AutoRotate then skips it (and leaves m_vecTextLines empty).  Component
+// rectangles are left/top inclusive, right/bottom exclusive.
 #pragma once
 
 #include <vector>
