@@ -141,8 +141,9 @@ TEST_P(EndToEndReading, ReadsEveryField) {
     for (size_t i = 0; i < fields.size(); ++i) {
         EXPECT_EQ(WithoutSpaces(fields[i].second), WithoutSpaces(s.fields[i].second)) << fields[i].first;
         // Names cut out of a zone come back with blanks, not fillers, between their parts.
-        if (fields[i].first == "Surname" || fields[i].first == "Given names")
+        if (fields[i].first == "Surname" || fields[i].first == "Given names") {
             EXPECT_EQ(fields[i].second, s.fields[i].second) << fields[i].first;
+        }
         EXPECT_GT(GetFieldConf(static_cast<int>(i)), 0) << fields[i].first;
     }
 }
