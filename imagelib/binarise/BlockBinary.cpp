@@ -1,6 +1,7 @@
 #include "imagelib/binarise/BlockBinary.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -144,8 +145,13 @@ inline bool NeighbourMean(const unsigned char* cells, size_t i, int stride, unsi
 }
 
 // Fills flat blocks (threshold 0) from their neighbours.  Passes 0 and 1 average every cell
-// with at least two non-zero neighbours; later passes change only cells still 0, so they visit
-// only those.  Every pass reads the previous pass's grid.  Cells still 0 become 128.
+// with at least two non-zero neighbours; later passes change only cells still 0.  Every pass reads
+// the previous pass's grid.  Cells still 0 when the passes end become 128.
+//
+// A cell still 0 that was not filled in one pass can be filled in the next only when one of its
+// neighbours was (filled cells never return to 0), so from pass 2 on each pass visits only the
+// empty neighbours of the cells the previous pass filled: on a large flat page the threshold
+// spreads from the text over many passes, and most empty cells are never visited in most of them.
 void FillThresholds(Grid& grid) {
     const int stride = grid.stride;
     auto index = [stride](int bx, int by) { return static_cast<size_t>(by + 1) * stride + bx + 1; };
@@ -165,32 +171,49 @@ void FillThresholds(Grid& grid) {
         }
         std::swap(grid.cells, next);
     }
-    std::vector<size_t> empty;
+    // The cells to visit in the next pass, each listed once (marked in `listed`); the border
+    // cells, which stay 0, are marked from the start so that they are never listed.
+    std::vector<size_t> visit;
+    std::vector<unsigned char> listed(grid.cells.size(), 1);
     for (int by = 0; by < grid.rows; ++by) {
         for (int bx = 0; bx < grid.columns; ++bx) {
-            if (!grid.cells[index(bx, by)]) empty.push_back(index(bx, by));
+            const size_t i = index(bx, by);
+            listed[i] = 0;
+            if (!grid.cells[i]) {
+                visit.push_back(i);
+                listed[i] = 1;
+            }
         }
     }
+    const std::ptrdiff_t around[8] = {-stride - 1, -stride, -stride + 1, -1, 1, stride - 1, stride, stride + 1};
     std::vector<std::pair<size_t, unsigned char>> updates;
-    std::vector<size_t> remaining;
-    for (; pass < kMaxPasses && changed && !empty.empty(); ++pass) {
+    for (; pass < kMaxPasses && changed && !visit.empty(); ++pass) {
         updates.clear();
-        remaining.clear();
-        for (size_t i : empty) {
+        for (size_t i : visit) {
+            listed[i] = 0;
             unsigned char mean;
-            if (NeighbourMean(grid.cells.data(), i, stride, mean)) {
-                updates.emplace_back(i, mean);
-            } else {
-                remaining.push_back(i);
-            }
+            if (NeighbourMean(grid.cells.data(), i, stride, mean)) updates.emplace_back(i, mean);
         }
         changed = !updates.empty();
         for (const auto& u : updates) grid.cells[u.first] = u.second;
-        empty.swap(remaining);
+        visit.clear();
+        for (const auto& u : updates) {
+            for (std::ptrdiff_t d : around) {
+                const size_t j = static_cast<size_t>(static_cast<std::ptrdiff_t>(u.first) + d);
+                if (!listed[j] && !grid.cells[j]) {
+                    listed[j] = 1;
+                    visit.push_back(j);
+                }
+            }
+        }
     }
-    for (size_t i : empty) grid.cells[i] = 128;
+    for (int by = 0; by < grid.rows; ++by) {
+        for (int bx = 0; bx < grid.columns; ++bx) {
+            unsigned char& cell = grid.cells[index(bx, by)];
+            if (!cell) cell = 128;
+        }
+    }
 }
-
 
 // The 3 x 3 sums (1 2 1 / 2 4 2 / 1 2 1) of row y; at the first and the last column the missing
 // neighbour is the one on the other side.

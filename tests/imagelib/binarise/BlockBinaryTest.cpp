@@ -119,6 +119,12 @@ TEST(BlockBinary, AgreesWithADirectRendering) {
     // A lone block with contrast on a large flat page: the threshold spreads over many passes.
     CRawImage lone = MakeImage(160, 120, 8, [](int x, int y, int) { return x >= 20 && x < 30 && y >= 20 && y < 30 ? 0 : 180; });
     ExpectReference(lone, "lone block");
+    // Wider than the filling passes reach: the blocks the threshold never reaches decide by 128,
+    // and a grey between the two thresholds shows where the passes stopped.
+    CRawImage wide = MakeImage(8 * 130, 24, 8, [](int x, int y, int) {
+        return x >= 8 && x < 16 && y >= 8 && y < 16 ? 0 : 110;
+    });
+    ExpectReference(wide, "beyond the last pass");
 }
 
 TEST(BlockBinary, NarrowAndShortImages) {
