@@ -73,12 +73,59 @@ CARDIVEX_FORCE_INLINE void AddRows(const unsigned char* a, const unsigned char* 
     for (size_t x = 0; x < n; ++x) out[x] = static_cast<uint16_t>(a[x] + b[x]);
 }
 
+#if CARDIVEX_HAVE_AVX2_PATHS
+CARDIVEX_TARGET_AVX2 inline __m256i LoadBytesAsWords(const unsigned char* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+CARDIVEX_TARGET_AVX2 inline __m256i LoadWords(const uint16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The smoothed values of columns 3 .. of one centre row, 16 at a time while the taps stay inside
+// the row, as the portable loop below computes them: the taps grouped by weight into six sums of at
+// most 2040, multiplied and added in pairs (32-bit exact), shifted and saturated to 255.  Answers
+// the first column left for the portable loop.
+CARDIVEX_TARGET_AVX2 int SmoothInteriorAvx2(const unsigned char* c0, const uint16_t* p1, const uint16_t* p2,
+                                            const uint16_t* p3, unsigned char* smooth, int width) {
+    const auto weights = [](int low, int high) { return static_cast<int>((unsigned(high) << 16) | unsigned(low)); };
+    const __m256i kAB = _mm256_set1_epi32(weights(kKernel[0][0], kKernel[0][2]));
+    const __m256i kCD = _mm256_set1_epi32(weights(kKernel[1][1], kKernel[1][3]));
+    const __m256i kEF = _mm256_set1_epi32(weights(kKernel[2][2], kKernel[3][3]));
+    static_assert(kKernel[0][2] == kKernel[2][0] && kKernel[1][3] == kKernel[3][1], "weights grouped by value");
+    int x = 3;
+    for (; x + 15 <= width - 4; x += 16) {
+        const __m256i a = LoadBytesAsWords(c0 + x);
+        const __m256i b = _mm256_add_epi16(_mm256_add_epi16(LoadBytesAsWords(c0 + x - 2), LoadBytesAsWords(c0 + x + 2)), LoadWords(p2 + x));
+        const __m256i c = _mm256_add_epi16(LoadWords(p1 + x - 1), LoadWords(p1 + x + 1));
+        const __m256i d = _mm256_add_epi16(_mm256_add_epi16(LoadWords(p1 + x - 3), LoadWords(p1 + x + 3)),
+                                           _mm256_add_epi16(LoadWords(p3 + x - 1), LoadWords(p3 + x + 1)));
+        const __m256i e = _mm256_add_epi16(LoadWords(p2 + x - 2), LoadWords(p2 + x + 2));
+        const __m256i f = _mm256_add_epi16(LoadWords(p3 + x - 3), LoadWords(p3 + x + 3));
+        // Columns x .. x + 3 and x + 8 .. x + 11 in `low`, the others in `high`; packing puts them back in order.
+        const __m256i low = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), kAB), _mm256_madd_epi16(_mm256_unpacklo_epi16(c, d), kCD)),
+            _mm256_madd_epi16(_mm256_unpacklo_epi16(e, f), kEF));
+        const __m256i high = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), kAB), _mm256_madd_epi16(_mm256_unpackhi_epi16(c, d), kCD)),
+            _mm256_madd_epi16(_mm256_unpackhi_epi16(e, f), kEF));
+        // Sums stay below 2^23, so the shifted values fit 16 signed bits and the byte packing saturates at 255.
+        const __m256i values = _mm256_packus_epi32(_mm256_srli_epi32(low, 14), _mm256_srli_epi32(high, 14));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(values, values), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(smooth + x), _mm256_castsi256_si128(packed));
+    }
+    return x;
+}
+#endif
+
 // Smooths every centre row 3 .. height - 4 and gathers each block's smoothed minimum and maximum.
 // Block row by holds centre rows 8 by + 3 .. 8 by + 10; rows no centre row reaches stay (0, 0).
 CARDIVEX_VECTOR_CLONES void GatherBlocks(unsigned char* const* gray, int width, int height, Grid& low, Grid& high) {
     const size_t w = static_cast<size_t>(width);
     std::vector<uint16_t> pair1(w), pair2(w), pair3(w);
     std::vector<unsigned char> smooth(w), columnLow(w), columnHigh(w);
+#if CARDIVEX_HAVE_AVX2_PATHS
+    const bool avx2 = imagelib::CpuHasAvx2();
+#endif
     for (int y = 3; y <= height - 4; ++y) {
         const unsigned char* c0 = gray[y];
         AddRows(gray[y - 1], gray[y + 1], pair1.data(), w);
@@ -88,7 +135,11 @@ CARDIVEX_VECTOR_CLONES void GatherBlocks(unsigned char* const* gray, int width, 
         const uint16_t* p1 = pair1.data();
         const uint16_t* p2 = pair2.data();
         const uint16_t* p3 = pair3.data();
-        for (int x = 3; x <= width - 4; ++x) {
+        int x = 3;
+#if CARDIVEX_HAVE_AVX2_PATHS
+        if (avx2) x = SmoothInteriorAvx2(c0, p1, p2, p3, smooth.data(), width);
+#endif
+        for (; x <= width - 4; ++x) {
             const int sum = kKernel[0][0] * c0[x] + kKernel[0][2] * (c0[x - 2] + c0[x + 2]) +
                             kKernel[1][1] * (p1[x - 1] + p1[x + 1]) + kKernel[1][3] * (p1[x - 3] + p1[x + 3]) +
                             kKernel[2][0] * p2[x] + kKernel[2][2] * (p2[x - 2] + p2[x + 2]) +
