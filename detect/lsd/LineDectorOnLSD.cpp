@@ -10,6 +10,8 @@
 #include <cmath>
 #include <memory>
 
+#include "imagelib/VectorClones.h"
+
 namespace {
 
 constexpr double NOTDEF = -1024.0;
@@ -195,7 +197,10 @@ int Mirror(int j, int size) {
     return j;
 }
 
-bool gaussian_sampler(const image_view& in, double scale, double sigma_scale, image_double_s& out) {
+// Its row loops are compiled per instruction set (wider vectors, the same operations in the same
+// order for each output, so the same sums).
+CARDIVEX_VECTOR_CLONES bool gaussian_sampler(const image_view& in, double scale, double sigma_scale,
+                                             image_double_s& out) {
     if (in.xsize == 0 || in.ysize == 0 || scale <= 0.0 || sigma_scale <= 0.0) return false;
     const double nx = std::ceil(in.xsize * scale), ny = std::ceil(in.ysize * scale);
     if (nx < 1.0 || ny < 1.0 || nx * ny > double(INT_MAX)) return false;
