@@ -115,6 +115,35 @@ CARDIVEX_TARGET_AVX2 int SmoothInteriorAvx2(const unsigned char* c0, const uint1
     }
     return x;
 }
+
+// Each whole block's minimum of columnLow and maximum of columnHigh, 4 blocks at a time while 32
+// columns remain.  Answers the number of blocks done.
+CARDIVEX_TARGET_AVX2 int BlockExtremesAvx2(const unsigned char* columnLow, const unsigned char* columnHigh, int width,
+                                           unsigned char* low, unsigned char* high) {
+    // Byte 0 of every 8-byte group, the groups' first columns, gathered to bytes 0 and 1 of each half.
+    constexpr char Z = static_cast<char>(0x80);
+    const __m256i firsts = _mm256_setr_epi8(0, 8, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z,  //
+                                            0, 8, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z);
+    int bx = 0;
+    for (int x = 0; x + 32 <= width; x += 32, bx += 4) {
+        // Shifting whole 8-byte groups brings zeros only into bytes that are never read.
+        __m256i mn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnLow + x));
+        __m256i mx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnHigh + x));
+        for (int shift : {8, 16, 32}) {
+            mn = _mm256_min_epu8(mn, _mm256_srli_epi64(mn, shift));
+            mx = _mm256_max_epu8(mx, _mm256_srli_epi64(mx, shift));
+        }
+        mn = _mm256_shuffle_epi8(mn, firsts);
+        mx = _mm256_shuffle_epi8(mx, firsts);
+        const uint16_t lows[2] = {static_cast<uint16_t>(_mm256_extract_epi16(mn, 0)),
+                                  static_cast<uint16_t>(_mm256_extract_epi16(mn, 8))};
+        const uint16_t highs[2] = {static_cast<uint16_t>(_mm256_extract_epi16(mx, 0)),
+                                   static_cast<uint16_t>(_mm256_extract_epi16(mx, 8))};
+        std::memcpy(low + bx, lows, sizeof(lows));
+        std::memcpy(high + bx, highs, sizeof(highs));
+    }
+    return bx;
+}
 #endif
 
 // Smooths every centre row 3 .. height - 4 and gathers each block's smoothed minimum and maximum.
@@ -164,7 +193,11 @@ CARDIVEX_VECTOR_CLONES void GatherBlocks(unsigned char* const* gray, int width, 
         }
         if ((y - 3) % 8 == 7 || y == height - 4) {
             const int by = (y - 3) / 8;
-            for (int bx = 0; bx < low.columns; ++bx) {
+            int bx = 0;
+#if CARDIVEX_HAVE_AVX2_PATHS
+            if (avx2) bx = BlockExtremesAvx2(columnLow.data(), columnHigh.data(), width, &low.at(0, by), &high.at(0, by));
+#endif
+            for (; bx < low.columns; ++bx) {
                 const int x0 = 8 * bx, x1 = std::min(x0 + 8, width);
                 unsigned char mn = 255, mx = 0;
                 for (int x = x0; x < x1; ++x) {
@@ -277,6 +310,26 @@ CARDIVEX_FORCE_INLINE void WeightedSums(const unsigned char* up, const unsigned 
     if (width > 1) sum[width - 1] = static_cast<uint16_t>(2 * vertical[beforeLast] + 2 * vertical[width - 1]);
 }
 
+#if CARDIVEX_HAVE_AVX2_PATHS
+// The binary bytes of whole groups of 32 pixels (pixel 0 in the top bit of its byte): black where
+// sum < limit (both below 2^15).  Answers the number of bytes written.
+CARDIVEX_TARGET_AVX2 size_t PackBelowLimitAvx2(const uint16_t* sum, const uint16_t* limit, int width,
+                                               unsigned char* row) {
+    // Each group of 8 flag bytes reversed, so that the byte mask has pixel 0 in the top bit.
+    const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
+                                             7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    size_t j = 0;
+    for (int x = 0; x + 32 <= width; x += 32, j += 4) {
+        const __m256i low = _mm256_cmpgt_epi16(LoadWords(limit + x), LoadWords(sum + x));
+        const __m256i high = _mm256_cmpgt_epi16(LoadWords(limit + x + 16), LoadWords(sum + x + 16));
+        const __m256i flags = _mm256_permute4x64_epi64(_mm256_packs_epi16(low, high), 0xD8);
+        const uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_shuffle_epi8(flags, reverse)));
+        std::memcpy(row + j, &mask, sizeof(mask));
+    }
+    return j;
+}
+#endif
+
 // Decision for rows 1 .. height - 2 (rows 0 and height - 1 stay white): black where the 3 x 3
 // sum is below 16 times the block's threshold.  Every row is written in full.
 CARDIVEX_VECTOR_CLONES void Decide(unsigned char* const* gray, int width, int height, Grid& thresholds,
@@ -288,17 +341,28 @@ CARDIVEX_VECTOR_CLONES void Decide(unsigned char* const* gray, int width, int he
     std::vector<uint16_t> vertical(static_cast<size_t>(width)), sum(static_cast<size_t>(width));
     std::vector<uint16_t> limit(static_cast<size_t>(width));
     std::vector<unsigned char> flags(used * 8, 0);
+#if CARDIVEX_HAVE_AVX2_PATHS
+    const bool avx2 = imagelib::CpuHasAvx2();
+#endif
     std::memset(out[0], 0, rowBytes);
     if (height > 1) std::memset(out[height - 1], 0, rowBytes);
     for (int y = 1; y + 1 < height; ++y) {
         if (y == 1 || y % 8 == 0) {
             const unsigned char* rowThresholds = &thresholds.at(0, y / 8);
-            for (int x = 0; x < width; ++x) limit[x] = static_cast<uint16_t>(16 * rowThresholds[x / 8]);
+            for (int bx = 0; bx < thresholds.columns; ++bx) {
+                const uint16_t value = static_cast<uint16_t>(16 * rowThresholds[bx]);
+                const int x1 = std::min(8 * bx + 8, width);
+                for (int x = 8 * bx; x < x1; ++x) limit[x] = value;
+            }
         }
         WeightedSums(gray[y - 1], gray[y], gray[y + 1], width, vertical.data(), sum.data());
-        for (int x = 0; x < width; ++x) flags[x] = sum[x] < limit[x];
         unsigned char* row = out[y];
-        for (size_t j = 0; j < used; ++j) row[j] = PackFlags8(&flags[8 * j]);
+        size_t j = 0;
+#if CARDIVEX_HAVE_AVX2_PATHS
+        if (avx2) j = PackBelowLimitAvx2(sum.data(), limit.data(), width, row);
+#endif
+        for (int x = static_cast<int>(8 * j); x < width; ++x) flags[x] = sum[x] < limit[x];
+        for (; j < used; ++j) row[j] = PackFlags8(&flags[8 * j]);
         std::memset(row + used, 0, rowBytes - used);
     }
 }
