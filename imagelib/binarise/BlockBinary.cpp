@@ -228,6 +228,48 @@ inline bool NeighbourMean(const unsigned char* cells, size_t i, int stride, unsi
     return true;
 }
 
+#if CARDIVEX_HAVE_AVX2_PATHS
+// One full filling pass over a grid row, 16 cells at a time: every cell with at least two non-zero
+// cells in its 3 x 3 neighbourhood takes their rounded mean (by the same reciprocals), the others
+// keep their value.  Sets `changed` when a cell was averaged; answers the cells done.
+CARDIVEX_TARGET_AVX2 int NeighbourMeansAvx2(const unsigned char* cells, int stride, int columns, unsigned char* next,
+                                            bool& changed) {
+    alignas(16) unsigned char lowBytes[16] = {}, highBytes[16] = {};
+    for (unsigned k = 0; k < 10; ++k) {
+        lowBytes[k] = static_cast<unsigned char>(kReciprocal[k] & 0xff);
+        highBytes[k] = static_cast<unsigned char>(kReciprocal[k] >> 8);
+    }
+    const __m256i lowTable = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lowBytes)));
+    const __m256i highTable = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(highBytes)));
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi16(1), nine = _mm256_set1_epi16(9);
+    const __m256i highIndexOff = _mm256_set1_epi16(static_cast<short>(0x8000));  // the high byte looks up 0
+    const std::ptrdiff_t around[9] = {-stride - 1, -stride, -stride + 1, -1, 0, 1, stride - 1, stride, stride + 1};
+    bool averagedAny = false;
+    int bx = 0;
+    for (; bx + 16 <= columns; bx += 16) {
+        const unsigned char* p = cells + bx;
+        __m256i sum = zero, zeros = zero;
+        for (std::ptrdiff_t d : around) {
+            const __m256i v = LoadBytesAsWords(p + d);
+            sum = _mm256_add_epi16(sum, v);
+            zeros = _mm256_sub_epi16(zeros, _mm256_cmpeq_epi16(v, zero));
+        }
+        const __m256i count = _mm256_sub_epi16(nine, zeros);
+        const __m256i index = _mm256_or_si256(count, highIndexOff);
+        const __m256i reciprocal = _mm256_or_si256(_mm256_shuffle_epi8(lowTable, index),
+                                                   _mm256_slli_epi16(_mm256_shuffle_epi8(highTable, index), 8));
+        const __m256i mean = _mm256_mulhi_epu16(_mm256_add_epi16(sum, _mm256_srli_epi16(count, 1)), reciprocal);
+        const __m256i averaged = _mm256_cmpgt_epi16(count, one);
+        const __m256i value = _mm256_blendv_epi8(LoadBytesAsWords(p), mean, averaged);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(value, value), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(next + bx), _mm256_castsi256_si128(packed));
+        averagedAny |= _mm256_movemask_epi8(averaged) != 0;
+    }
+    changed |= averagedAny;
+    return bx;
+}
+#endif
+
 // Fills flat blocks (threshold 0) from their neighbours.  Passes 0 and 1 average every cell
 // with at least two non-zero neighbours; later passes change only cells still 0.  Every pass reads
 // the previous pass's grid.  Cells still 0 when the passes end become 128.
@@ -242,10 +284,17 @@ void FillThresholds(Grid& grid) {
     int pass = 0;
     bool changed = true;
     std::vector<unsigned char> next = grid.cells;
+#if CARDIVEX_HAVE_AVX2_PATHS
+    const bool avx2 = imagelib::CpuHasAvx2();
+#endif
     for (; pass < 2 && pass < kMaxPasses && changed; ++pass) {
         changed = false;
         for (int by = 0; by < grid.rows; ++by) {
-            for (int bx = 0; bx < grid.columns; ++bx) {
+            int bx = 0;
+#if CARDIVEX_HAVE_AVX2_PATHS
+            if (avx2) bx = NeighbourMeansAvx2(&grid.cells[index(0, by)], stride, grid.columns, &next[index(0, by)], changed);
+#endif
+            for (; bx < grid.columns; ++bx) {
                 const size_t i = index(bx, by);
                 unsigned char mean;
                 const bool averaged = NeighbourMean(grid.cells.data(), i, stride, mean);
