@@ -327,16 +327,21 @@ public:
     static void ResetVerification() { m_bIsVerification = false; }
 
 private:
-    // G and B of the input by its bit count (8: copy and binarise; 24: grey by filter, then
-    // binarise; else: expand to grey, copy); m_nWidth and m_nHeight take B's size.
-    void PrepareImages(CRawImage& input, int filter, int method, CRawImage& grey, CRawImage& binary);
+    // G and B of the input by its bit count (8: the input itself, binarised; 24: grey by filter
+    // into `converted`, then binarised; else: expanded to grey into `converted`, B a copy);
+    // m_nWidth and m_nHeight take B's size.  Answers G, which the drivers only read.
+    CRawImage& PrepareImages(CRawImage& input, int filter, int method, CRawImage& converted, CRawImage& binary);
     // The frame lines' region (starting as frame) or, when the text covers most of it, the text
     // region resized by the text lines.
     tagRECT FrameRegion(Rects& rects, const tagRECT& text, Lines& hor, Lines& ver, tagRECT frame);
     // What a driver works on: G, B, the kept text rectangles, the text region (at first the whole
     // judged image) and the frame lines.
     struct DriverWork {
-        CRawImage grey, binary;
+        DriverWork() = default;
+        DriverWork(const DriverWork&) = delete;
+        DriverWork& operator=(const DriverWork&) = delete;
+        CRawImage converted, binary;
+        CRawImage* grey = &converted;
         Rects rects;
         tagRECT text;
         Lines hor, ver;

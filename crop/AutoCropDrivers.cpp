@@ -29,19 +29,22 @@ bool CentreInside(const tagRECT& r, const tagRECT& box) {
 
 }  // namespace
 
-void CAutoCrop::PrepareImages(CRawImage& input, int filter, int method, CRawImage& grey, CRawImage& binary) {
+CRawImage& CAutoCrop::PrepareImages(CRawImage& input, int filter, int method, CRawImage& converted,
+                                    CRawImage& binary) {
+    CRawImage* grey = &converted;
     if (input.m_nBitCount == 8) {
-        grey = input;
-        grey.GrayToBinary(&binary, method);
+        grey = &input;  // read only: a page-sized copy would change nothing
+        grey->GrayToBinary(&binary, method);
     } else if (input.m_nBitCount == 24) {
-        input.TrueColorToGray(&grey, filter);
-        grey.GrayToBinary(&binary, method);
+        input.TrueColorToGray(&converted, filter);
+        converted.GrayToBinary(&binary, method);
     } else {
-        input.BinToGray(&grey);
+        input.BinToGray(&converted);
         binary = input;
     }
     m_nWidth = binary.m_nWidth;
     m_nHeight = binary.m_nHeight;
+    return *grey;
 }
 
 tagRECT CAutoCrop::FrameRegion(Rects& rects, const tagRECT& text, Lines& hor, Lines& ver, tagRECT frame) {
@@ -56,20 +59,20 @@ tagRECT CAutoCrop::FrameRegion(Rects& rects, const tagRECT& text, Lines& hor, Li
 }
 
 void CAutoCrop::JudgeDriverText(CRawImage& image, int filter, int method, bool relax, DriverWork& w) {
-    PrepareImages(image, filter, method, w.grey, w.binary);
+    w.grey = &PrepareImages(image, filter, method, w.converted, w.binary);
     CRawImage judged(w.binary);
     JudgeTextDirection(judged, w.rects, m_bHorizontal, relax);
     w.text = tagRECT{0, 0, judged.m_nWidth, judged.m_nHeight};
 }
 
 void CAutoCrop::MergedFrameLines(DriverWork& w) {
-    DetectLine(w.grey, w.hor, w.ver, 0.3);
+    DetectLine(*w.grey, w.hor, w.ver, 0.3);
     MergeLine(w.hor, w.ver);
 }
 
 void CAutoCrop::RURuzuPass(CRawImage& image, bool firstPass) {
-    CRawImage grey, binary;
-    PrepareImages(image, kRedOut, firstPass ? kBlockBinarise : kSauvola, grey, binary);
+    CRawImage converted, binary;
+    CRawImage& grey = PrepareImages(image, kRedOut, firstPass ? kBlockBinarise : kSauvola, converted, binary);
     CRawImage judged(binary);
     Rects rects;
     JudgeTextDirection_RURuzu(judged, rects, m_bHorizontal, false);
@@ -215,6 +218,6 @@ bool CAutoCrop::AutoPhotoCropBSCard(CRawImage& image) {
     const tagRECT x = FrameRegion(w.rects, w.text, w.hor, w.ver, {1, 1, m_nWidth - 1, m_nHeight - 1});
     AccuratePhotoCropBSCard(w.binary, w.rects, x, w.hor, w.ver, m_bHorizontal, false, 0, 0);
     if (m_vecCropRect.empty()) return false;
-    ResizeRegionByGradient(w.grey, w.hor, w.ver, m_bHorizontal);
+    ResizeRegionByGradient(*w.grey, w.hor, w.ver, m_bHorizontal);
     return true;
 }

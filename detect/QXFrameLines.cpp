@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "detect/FrameLineMerge.h"
@@ -130,14 +131,15 @@ int Chain(Lines& lines, const ChainSettings& s) {
 // Segments of the image sorted into the two classes, each stored in its reading direction.
 void ClassifiedSegments(unsigned char** rows, int width, int height, bool wide, Lines& hor, Lines& ver) {
     if (rows == nullptr || width < 1 || height < 1) return;
-    std::vector<double> image(static_cast<size_t>(width) * height);
+    // Every pixel is written before the detector reads the image.
+    std::unique_ptr<double[]> image(new double[static_cast<size_t>(width) * height]);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) image[static_cast<size_t>(y) * width + x] = rows[y][x];
     }
     CLineDectorOnLSD detector;
     int count = 0;
-    detector.lsdEx(&count, image.data(), width, height);
-    image = std::vector<double>();
+    detector.lsdEx(&count, image.get(), width, height);
+    image.reset();
     for (int i = 0; i < count && i < static_cast<int>(detector.m_vecSegments.size()); ++i) {
         const lineSegment& seg = detector.m_vecSegments[i];
         LIINE_INFO line;

@@ -78,9 +78,74 @@ CARDIVEX_FORCE_INLINE void ConvertRows(const CRawImage& src, CRawImage& dst, Fn 
     }
 }
 
+#if CARDIVEX_HAVE_AVX2_PATHS
+// Code 0 of 16 pixels (48 bytes at p) as 16-bit values, as Code0 computes them but not yet clamped
+// to 0 .. 255.  Each 128-bit half takes 8 pixels from two overlapping 16-byte loads (bytes 0 .. 15
+// hold pixels 0 .. 4, bytes 8 .. 23 pixels 5 .. 7): one shuffle pairs every pixel's blue and red
+// bytes, whose multiply-add by (77, -51) is 77 B - 51 R in 16 bits; another widens green.
+CARDIVEX_TARGET_AVX2 inline __m256i Code0SixteenAvx2(const unsigned char* p) {
+    constexpr char Z = static_cast<char>(0x80);  // shuffle index that writes 0
+    const __m256i pairsLow = _mm256_setr_epi8(0, 2, 3, 5, 6, 8, 9, 11, 12, 14, Z, Z, Z, Z, Z, Z,  //
+                                              0, 2, 3, 5, 6, 8, 9, 11, 12, 14, Z, Z, Z, Z, Z, Z);
+    const __m256i pairsHigh = _mm256_setr_epi8(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 7, 9, 10, 12, 13, 15,  //
+                                               Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 7, 9, 10, 12, 13, 15);
+    const __m256i greenLow = _mm256_setr_epi8(1, Z, 4, Z, 7, Z, 10, Z, 13, Z, Z, Z, Z, Z, Z, Z,  //
+                                              1, Z, 4, Z, 7, Z, 10, Z, 13, Z, Z, Z, Z, Z, Z, Z);
+    const __m256i greenHigh = _mm256_setr_epi8(Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 8, Z, 11, Z, 14, Z,  //
+                                               Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, 8, Z, 11, Z, 14, Z);
+    const __m256i weights = _mm256_set1_epi16(static_cast<short>((static_cast<unsigned>(-51) & 0xff) << 8 | 77));
+    const __m256i lowByte = _mm256_set1_epi16(0xff);
+    const __m256i inkMargin = _mm256_set1_epi16(20);
+    const __m256i a = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 24), reinterpret_cast<const __m128i*>(p));
+    const __m256i b = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 32), reinterpret_cast<const __m128i*>(p + 8));
+    const __m256i pairs = _mm256_or_si256(_mm256_shuffle_epi8(a, pairsLow), _mm256_shuffle_epi8(b, pairsHigh));
+    const __m256i green = _mm256_or_si256(_mm256_shuffle_epi8(a, greenLow), _mm256_shuffle_epi8(b, greenHigh));
+    const __m256i blue = _mm256_and_si256(pairs, lowByte);
+    const __m256i red = _mm256_srli_epi16(pairs, 8);
+    const __m256i mixed = _mm256_maddubs_epi16(pairs, weights);  // 77 B - 51 R, never saturated
+    const __m256i value = _mm256_add_epi16(green, _mm256_srai_epi16(mixed, 8));
+    const __m256i redInk = _mm256_and_si256(_mm256_cmpgt_epi16(_mm256_sub_epi16(red, blue), inkMargin),
+                                            _mm256_cmpgt_epi16(_mm256_sub_epi16(red, green), inkMargin));
+    return _mm256_blendv_epi8(value, red, redInk);
+}
+
+// Code 0 for 32 pixels at a time, clamped to 0 .. 255 by the packing.  Answers the first column
+// left for the portable loop.
+CARDIVEX_TARGET_AVX2 int Code0RowAvx2(const unsigned char* s, unsigned char* d, int width) {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const unsigned char* p = s + 3 * x;
+        const __m256i packed = _mm256_packus_epi16(Code0SixteenAvx2(p), Code0SixteenAvx2(p + 48));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    return x;
+}
+
+void ConvertCode0(const CRawImage& src, CRawImage& dst) {
+    const int width = src.m_nWidth;
+    const size_t rowBytes = static_cast<size_t>(dst.m_nRowBytes);
+    for (int y = 0; y < src.m_nHeight; ++y) {
+        const unsigned char* s = src.m_ppRows[y];
+        unsigned char* d = dst.m_ppRows[y];
+        for (int x = Code0RowAvx2(s, d, width); x < width; ++x) {
+            d[x] = static_cast<unsigned char>(Code0(s[3 * x], s[3 * x + 1], s[3 * x + 2]));
+        }
+        ClearRowTail(d, static_cast<size_t>(width), rowBytes);
+    }
+}
+#endif
+
 CARDIVEX_VECTOR_CLONES void ConvertByCode(const CRawImage& src, CRawImage& dst, int code) {
     switch (static_cast<unsigned>(code)) {
-    case 0: ConvertRows(src, dst, Code0); break;
+    case 0:
+#if CARDIVEX_HAVE_AVX2_PATHS
+        if (imagelib::CpuHasAvx2()) {
+            ConvertCode0(src, dst);
+            break;
+        }
+#endif
+        ConvertRows(src, dst, Code0);
+        break;
     case 1: ConvertRows(src, dst, [](int, int, int r) { return r; }); break;
     case 2: ConvertRows(src, dst, [](int, int g, int) { return g; }); break;
     case 3: ConvertRows(src, dst, [](int b, int, int) { return b; }); break;

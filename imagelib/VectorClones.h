@@ -21,3 +21,20 @@
 #else
 #define CARDIVEX_FORCE_INLINE inline
 #endif
+
+// Hand-written AVX2 loops: a function marked CARDIVEX_TARGET_AVX2 may use the AVX2 intrinsics
+// of <immintrin.h> and is called only when CpuHasAvx2() holds; its results are the same bits as
+// the portable loop it stands in for.  CARDIVEX_HAVE_AVX2_PATHS is 1 where such loops exist.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define CARDIVEX_HAVE_AVX2_PATHS 1
+#define CARDIVEX_TARGET_AVX2 __attribute__((target("avx2")))
+namespace imagelib {
+inline bool CpuHasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+}  // namespace imagelib
+#else
+#define CARDIVEX_HAVE_AVX2_PATHS 0
+#endif

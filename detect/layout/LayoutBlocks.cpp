@@ -453,12 +453,15 @@ int CAutoLayout::InitTagImage(int w, int h, CSimpleArrayTH<CBlock>& chunks) {
     std::free(m_pTagImage);
     m_pTagImage = nullptr;
     if (w < 0 || h < 0) return 4;
-    const size_t bytes = static_cast<size_t>(w) * 2 * static_cast<size_t>(h);
-    m_pTagImage = static_cast<unsigned char*>(std::calloc(std::max<size_t>(bytes, 1), 1));
-    if (!m_pTagImage) return 4;
     m_nTagWidth = w;
     m_nTagHeight = h;
     const int n = std::min(chunks.GetSize(), kMaxChunks);
+    // Without chunks every tag would be 0, and the readers take a missing tag image to mean just
+    // that (one chunk everywhere): a page-sized image of zeros is not worth clearing.
+    if (n == 0) return 0;
+    const size_t bytes = static_cast<size_t>(w) * 2 * static_cast<size_t>(h);
+    m_pTagImage = static_cast<unsigned char*>(std::calloc(std::max<size_t>(bytes, 1), 1));
+    if (!m_pTagImage) return 4;
     for (int i = 0; i < n; ++i) {
         const tagRECT& r = chunks[i].rcBlock;
         const int tag = 257 + 2 * m_nChunkLabel[i];

@@ -8,6 +8,9 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <memory>
+
+#include "imagelib/VectorClones.h"
 
 namespace {
 
@@ -20,12 +23,23 @@ constexpr double kDegToRad = 0.017453292519943295;
 
 // ---- images and tuples -----------------------------------------------------------------------
 
+// An image of doubles.  Built without a value its pixels are left for the builder to write: the
+// working images are large, and each is written in full before it is read.
 struct image_double_s {
-    std::vector<double> data;
+    std::unique_ptr<double[]> data;
     unsigned xsize = 0, ysize = 0;
-    image_double_s(unsigned x, unsigned y, double v = 0.0) : data(size_t(x) * y, v), xsize(x), ysize(y) {}
+    image_double_s(unsigned x, unsigned y) : data(new double[size_t(x) * y]), xsize(x), ysize(y) {}
+    image_double_s(unsigned x, unsigned y, double v) : image_double_s(x, y) {
+        std::fill(data.get(), data.get() + size_t(x) * y, v);
+    }
     double& at(int x, int y) { return data[size_t(x) + size_t(y) * xsize]; }
     double at(int x, int y) const { return data[size_t(x) + size_t(y) * xsize]; }
+};
+
+// The caller's input image, read in place.
+struct image_view {
+    const double* data;
+    unsigned xsize, ysize;
 };
 
 struct image_char_s {
@@ -35,7 +49,11 @@ struct image_char_s {
     unsigned char& at(int x, int y) { return data[size_t(x) + size_t(y) * xsize]; }
 };
 
+// A pixel position.  Built without coordinates it stays unwritten, so that the region buffer (room
+// for every pixel, of which a region uses a few) costs no clearing.
 struct point {
+    point() {}
+    point(int px, int py) : x(px), y(py) {}
     int x, y;
 };
 
@@ -179,7 +197,10 @@ int Mirror(int j, int size) {
     return j;
 }
 
-bool gaussian_sampler(const image_double_s& in, double scale, double sigma_scale, image_double_s& out) {
+// Its row loops are compiled per instruction set (wider vectors, the same operations in the same
+// order for each output, so the same sums).
+CARDIVEX_VECTOR_CLONES bool gaussian_sampler(const image_view& in, double scale, double sigma_scale,
+                                             image_double_s& out) {
     if (in.xsize == 0 || in.ysize == 0 || scale <= 0.0 || sigma_scale <= 0.0) return false;
     const double nx = std::ceil(in.xsize * scale), ny = std::ceil(in.ysize * scale);
     if (nx < 1.0 || ny < 1.0 || nx * ny > double(INT_MAX)) return false;
@@ -212,17 +233,25 @@ bool gaussian_sampler(const image_double_s& in, double scale, double sigma_scale
     std::vector<int> ix, iy;
     plan(N, in.xsize, wx, ix);
     plan(M, in.ysize, wy, iy);
+    // The x plan tap by tap (tap i of every column together), so that a row's sums grow side by side.
+    std::vector<double> wxByTap(wx.size());
+    std::vector<int> ixByTap(ix.size());
+    for (unsigned x = 0; x < N; x++) {
+        for (size_t i = 0; i < taps; i++) {
+            wxByTap[i * N + x] = wx[size_t(x) * taps + i];
+            ixByTap[i * N + x] = ix[size_t(x) * taps + i];
+        }
+    }
 
-    // x axis, row by row (each sum over the taps in order).
+    // x axis, row by row: every output column's sum over the taps in order, the columns together.
     for (unsigned y = 0; y < aux.ysize; y++) {
         const double* src = &in.data[size_t(y) * in.xsize];
         double* dst = &aux.data[size_t(y) * aux.xsize];
-        for (unsigned x = 0; x < N; x++) {
-            const double* w = &wx[size_t(x) * taps];
-            const int* j = &ix[size_t(x) * taps];
-            double sum = 0.0;
-            for (size_t i = 0; i < taps; i++) sum += src[j[i]] * w[i];
-            dst[x] = sum;
+        std::fill(dst, dst + N, 0.0);
+        for (size_t i = 0; i < taps; i++) {
+            const double* w = &wxByTap[i * N];
+            const int* j = &ixByTap[i * N];
+            for (unsigned x = 0; x < N; x++) dst[x] += src[j[x]] * w[x];
         }
     }
     // y axis: the taps of a row accumulate over whole rows, each column still summed in tap order.
@@ -243,15 +272,20 @@ bool gaussian_sampler(const image_double_s& in, double scale, double sigma_scale
 // Level-line angles (NOTDEF where the norm is at most `threshold` and on the last row and column),
 // gradient norms, and the seeds: the pixels pseudo-sorted by norm (1024 bins, highest first; within
 // a bin in row order).  Pixels without an angle can never seed a region and are left out.
-void ll_angle(const image_double_s& in, double threshold, unsigned n_bins, image_double_s& angles,
+void ll_angle(const image_view& in, double threshold, unsigned n_bins, image_double_s& angles,
               image_double_s& modgrad, std::vector<point>& seeds) {
     seeds.clear();
     const int p = static_cast<int>(in.xsize), n = static_cast<int>(in.ysize);
-    angles = image_double_s(in.xsize, in.ysize, 0.0);
-    modgrad = image_double_s(in.xsize, in.ysize, 0.0);
-    if (p < 1 || n < 1 || n_bins < 1) return;
-    for (int x = 0; x < p; x++) angles.at(x, n - 1) = NOTDEF;
-    for (int y = 0; y < n; y++) angles.at(p - 1, y) = NOTDEF;
+    if (p < 1 || n < 1 || n_bins < 1) {
+        angles = image_double_s(in.xsize, in.ysize, 0.0);
+        modgrad = image_double_s(in.xsize, in.ysize, 0.0);
+        return;
+    }
+    // Rows 0 .. n - 2, columns 0 .. p - 2 are written below; the last row and column here.
+    angles = image_double_s(in.xsize, in.ysize);
+    modgrad = image_double_s(in.xsize, in.ysize);
+    for (int x = 0; x < p; x++) angles.at(x, n - 1) = NOTDEF, modgrad.at(x, n - 1) = 0.0;
+    for (int y = 0; y < n; y++) angles.at(p - 1, y) = NOTDEF, modgrad.at(p - 1, y) = 0.0;
 
     double max_grad = 0.0;
     size_t defined = 0;
@@ -283,10 +317,13 @@ void ll_angle(const image_double_s& in, double threshold, unsigned n_bins, image
         unsigned i = static_cast<unsigned>(norm * static_cast<double>(n_bins) / max_grad);
         return i >= n_bins ? n_bins - 1 : i;
     };
+    // Each defined pixel's slot (highest bin first), kept for the placing pass in seed order.
+    std::unique_ptr<unsigned[]> slots(new unsigned[defined]);
     std::vector<size_t> start(n_bins + 1, 0);
+    size_t k = 0;
     for (int y = 0; y < n - 1; y++) {
         for (int x = 0; x < p - 1; x++) {
-            if (angles.at(x, y) != NOTDEF) ++start[n_bins - 1 - binOf(modgrad.at(x, y))];
+            if (angles.at(x, y) != NOTDEF) ++start[slots[k++] = n_bins - 1 - binOf(modgrad.at(x, y))];
         }
     }
     size_t offset = 0;
@@ -296,9 +333,10 @@ void ll_angle(const image_double_s& in, double threshold, unsigned n_bins, image
         offset += count;
     }
     seeds.resize(defined);
+    k = 0;
     for (int y = 0; y < n - 1; y++) {
         for (int x = 0; x < p - 1; x++) {
-            if (angles.at(x, y) != NOTDEF) seeds[start[n_bins - 1 - binOf(modgrad.at(x, y))]++] = point{x, y};
+            if (angles.at(x, y) != NOTDEF) seeds[start[slots[k++]]++] = point{x, y};
         }
     }
 }
@@ -672,19 +710,18 @@ void CLineDectorOnLSD::LineSegmentDetection(int* n_out, double* img, int X, int 
     const double p = ang_th / 180.0;
     const double rho = quant / std::sin(prec);
 
-    image_double_s image(static_cast<unsigned>(X), static_cast<unsigned>(Y));
-    std::copy(img, img + static_cast<size_t>(X) * Y, image.data.begin());
+    const image_view image{img, static_cast<unsigned>(X), static_cast<unsigned>(Y)};
 
     image_double_s angles(0, 0), modgrad(0, 0);
     std::vector<point> seeds;
     if (scale != 1.0) {
         image_double_s scaled(0, 0);
         if (!gaussian_sampler(image, scale, sigma_scale, scaled)) return;
-        ll_angle(scaled, rho, static_cast<unsigned>(n_bins), angles, modgrad, seeds);
+        ll_angle(image_view{scaled.data.get(), scaled.xsize, scaled.ysize}, rho, static_cast<unsigned>(n_bins), angles,
+                 modgrad, seeds);
     } else {
         ll_angle(image, rho, static_cast<unsigned>(n_bins), angles, modgrad, seeds);
     }
-    image = image_double_s(0, 0);
     const unsigned xsize = angles.xsize, ysize = angles.ysize;
 
     const double logNT = 5.0 * (std::log10(static_cast<double>(xsize)) + std::log10(static_cast<double>(ysize))) / 2.0 +

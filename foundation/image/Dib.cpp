@@ -46,8 +46,8 @@ void CDib::FreePixels() {
     m_pBits = nullptr;
 }
 
-bool CDib::Allocate(size_t blockBytes, int rows) {
-    m_block.reset(new (std::nothrow) unsigned char[blockBytes]());
+bool CDib::Allocate(size_t blockBytes, int rows, bool clear) {
+    m_block.reset(clear ? new (std::nothrow) unsigned char[blockBytes]() : new (std::nothrow) unsigned char[blockBytes]);
     m_rowTable.reset(new (std::nothrow) unsigned char*[static_cast<size_t>(rows)]);
     if (!m_block || !m_rowTable) {
         FreePixels();
@@ -59,11 +59,13 @@ bool CDib::Allocate(size_t blockBytes, int rows) {
     return true;
 }
 
-int CDib::Init(int width, int height, int bitCount, int dpi) {
+int CDib::Init(int width, int height, int bitCount, int dpi) { return Shape(width, height, bitCount, dpi, true); }
+
+int CDib::Shape(int width, int height, int bitCount, int dpi, bool clear) {
     // Same geometry: keep the allocation and clear it (only when there is one to clear).
     if (width == m_nWidth && height == m_nHeight && bitCount == m_nBitCount && !IsEmpty() &&
         m_nImageType == 1) {
-        std::memset(m_pBits, 0, static_cast<size_t>(m_nRowBytes) * m_nHeight);
+        if (clear) std::memset(m_pBits, 0, static_cast<size_t>(m_nRowBytes) * m_nHeight);
         return 1;
     }
     FreePixels();
@@ -77,7 +79,7 @@ int CDib::Init(int width, int height, int bitCount, int dpi) {
     const bool usable = (bitCount == 1 || bitCount == 8 || bitCount == 24) && width > 0 && height > 0 && rowBytes > 0;
     const size_t blockBytes = usable ? static_cast<size_t>(rowBytes) * static_cast<size_t>(height) : 0;
     m_nRowBytes = rowBytes;
-    if (!usable || blockBytes > kMaxBlockBytes || !Allocate(blockBytes, height)) {
+    if (!usable || blockBytes > kMaxBlockBytes || !Allocate(blockBytes, height, clear)) {
         Unload();
         return 0;
     }
@@ -99,7 +101,7 @@ int CDib::InitYUY2(int width, int height, int bitCount) {
         return 1;  // nothing to hold: the image stays empty
     }
     m_nRowBytes = static_cast<int>(rowBytes);
-    if (!Allocate(static_cast<size_t>(rowBytes) * height, height)) throw std::bad_alloc();
+    if (!Allocate(static_cast<size_t>(rowBytes) * height, height, true)) throw std::bad_alloc();
     return 1;
 }
 
@@ -115,7 +117,8 @@ int CDib::CopyPixelsFrom(const CDib& other) {
     if (other.m_nImageType == 2) {
         InitYUY2(other.m_nWidth, other.m_nHeight, other.m_nBitCount);
     } else {
-        Init(other.m_nWidth, other.m_nHeight, other.m_nBitCount, other.m_nXDpi);
+        // The copy below overwrites every byte: no clearing first.
+        Shape(other.m_nWidth, other.m_nHeight, other.m_nBitCount, other.m_nXDpi, false);
     }
     if (m_pBits && m_nRowBytes == other.m_nRowBytes && m_nHeight == other.m_nHeight) {
         std::memcpy(m_pBits, other.m_pBits, static_cast<size_t>(other.m_nRowBytes) * other.m_nHeight);
@@ -125,6 +128,7 @@ int CDib::CopyPixelsFrom(const CDib& other) {
         m_nLightType = other.m_nLightType;
         return 1;
     }
+    if (m_pBits && other.m_nImageType != 2) std::memset(m_pBits, 0, static_cast<size_t>(m_nRowBytes) * m_nHeight);
     return 0;
 }
 

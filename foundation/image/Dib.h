@@ -74,7 +74,10 @@ public:
 
 private:
     void FreePixels();
-    bool Allocate(size_t blockBytes, int rows);
+    // Pixels for `rows` rows; zeroed when `clear`, else left for the caller to write in full.
+    bool Allocate(size_t blockBytes, int rows, bool clear);
+    // Init's work; `clear` false leaves the pixels for a copy to overwrite.
+    int Shape(int width, int height, int bitCount, int dpi, bool clear);
     void ApplyResolutionRule();
     // Keeps the load's failure text (or clears it) and empties the image on failure.
     void NoteLoadResult(bool loaded, const std::string& reason);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
+#include <memory>
 
 #include "imagelib/VectorClones.h"
 
@@ -14,17 +14,29 @@ namespace {
 
 // Counts pixel values into hist.  Four interleaved 32-bit tables keep runs of equal pixels from
 // stalling on one counter; they are added to the 64-bit result before any of them can overflow.
+//
+// A large image (kPairPixels or more) is counted by pairs of neighbouring pixels instead: two
+// tables of 65536 counters indexed by both bytes of a pair, folded into the 256 levels at the
+// end.  On photographs, whose neighbours are alike, that halves the counting work, and the
+// counts are the same.
 class HistogramCounter {
 public:
-    explicit HistogramCounter(int64_t* hist) : m_hist(hist) {
+    static constexpr int64_t kPairPixels = int64_t(1) << 20;
+
+    HistogramCounter(int64_t* hist, int64_t pixels) : m_hist(hist) {
         std::fill(hist, hist + 256, int64_t{0});
         std::memset(m_part, 0, sizeof(m_part));
+        if (pixels >= kPairPixels) m_pairs.reset(new uint32_t[2 * 65536]());
     }
 
     // Columns x0 .. x0 + width - 1 of rows y0 .. y1 - 1.
     void AddRows(const unsigned char* const* rows, int64_t x0, int64_t width, int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            CountRow(rows[y] + x0, width, m_part);
+            if (m_pairs) {
+                CountRowByPairs(rows[y] + x0, width, m_pairs.get(), m_part);
+            } else {
+                CountRow(rows[y] + x0, width, m_part);
+            }
             m_pending += width;
             if (m_pending >= (int64_t(1) << 30)) Flush();
         }
@@ -33,6 +45,15 @@ public:
     void Flush() {
         for (int v = 0; v < 256; ++v) m_hist[v] += int64_t(m_part[0][v]) + m_part[1][v] + m_part[2][v] + m_part[3][v];
         std::memset(m_part, 0, sizeof(m_part));
+        if (m_pairs) {
+            uint32_t* pairs = m_pairs.get();
+            for (int i = 0; i < 65536; ++i) {
+                const int64_t count = int64_t(pairs[i]) + pairs[65536 + i];
+                m_hist[i & 255] += count;
+                m_hist[i >> 8] += count;
+            }
+            std::memset(pairs, 0, 2 * 65536 * sizeof(uint32_t));
+        }
         m_pending = 0;
     }
 
@@ -49,15 +70,34 @@ private:
         for (; x < width; ++x) ++part[0][p[x]];
     }
 
+    // Eight pixels a load, as four pairs alternating between the two pair tables; the last
+    // pixels of the row go to the level tables.  Which byte of a pair is which does not matter.
+    static void CountRowByPairs(const unsigned char* __restrict p, int64_t width, uint32_t* __restrict pairs,
+                                uint32_t (*__restrict part)[256]) {
+        uint32_t* __restrict first = pairs;
+        uint32_t* __restrict second = pairs + 65536;
+        int64_t x = 0;
+        for (; x + 8 <= width; x += 8) {
+            uint64_t v;
+            std::memcpy(&v, p + x, sizeof(v));
+            ++first[v & 0xffff];
+            ++second[(v >> 16) & 0xffff];
+            ++first[(v >> 32) & 0xffff];
+            ++second[v >> 48];
+        }
+        for (; x < width; ++x) ++part[0][p[x]];
+    }
+
     int64_t* m_hist;
     uint32_t m_part[4][256];
+    std::unique_ptr<uint32_t[]> m_pairs;
     int64_t m_pending = 0;
 };
 
 }  // namespace
 
 void GreyHistogram(unsigned char* const* rows, int x0, int x1, int y0, int y1, int64_t hist[256]) {
-    HistogramCounter counter(hist);
+    HistogramCounter counter(hist, x1 > x0 && y1 > y0 ? (int64_t(x1) - x0) * (int64_t(y1) - y0) : 0);
     if (!rows || x1 <= x0 || y1 <= y0) return;
     counter.AddRows(rows, x0, int64_t(x1) - x0, y0, y1);
     counter.Flush();
@@ -158,8 +198,8 @@ bool CGreyCopy::Assign(int width, int height, unsigned char* const* rows, int64_
     m_pixels.reset(new unsigned char[stride * static_cast<size_t>(height)]);
     m_rows.resize(static_cast<size_t>(height));
     // Rows are counted in bands right after they are copied, while they are still in the cache.
-    std::optional<HistogramCounter> counter;
-    if (hist) counter.emplace(hist);
+    std::unique_ptr<HistogramCounter> counter;
+    if (hist) counter = std::make_unique<HistogramCounter>(hist, int64_t(width) * height);
     constexpr int kBand = 32;
     for (int y0 = 0; y0 < height; y0 += kBand) {
         const int y1 = std::min(y0 + kBand, height);
@@ -191,7 +231,7 @@ bool CGreyCopy::Borrow(int width, int height, unsigned char* const* rows, int64_
         std::replace(m_rows.begin(), m_rows.end(), static_cast<unsigned char*>(nullptr), m_zeroRow.data());
     }
     if (hist) {
-        HistogramCounter counter(hist);
+        HistogramCounter counter(hist, int64_t(width) * height);
         counter.AddRows(m_rows.data(), 0, width, 0, height);
         counter.Flush();
     }

@@ -1,6 +1,7 @@
 #include "imagelib/binarise/BlockBinary.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -72,12 +73,88 @@ CARDIVEX_FORCE_INLINE void AddRows(const unsigned char* a, const unsigned char* 
     for (size_t x = 0; x < n; ++x) out[x] = static_cast<uint16_t>(a[x] + b[x]);
 }
 
+#if CARDIVEX_HAVE_AVX2_PATHS
+CARDIVEX_TARGET_AVX2 inline __m256i LoadBytesAsWords(const unsigned char* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+CARDIVEX_TARGET_AVX2 inline __m256i LoadWords(const uint16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The smoothed values of columns 3 .. of one centre row, 16 at a time while the taps stay inside
+// the row, as the portable loop below computes them: the taps grouped by weight into six sums of at
+// most 2040, multiplied and added in pairs (32-bit exact), shifted and saturated to 255.  Answers
+// the first column left for the portable loop.
+CARDIVEX_TARGET_AVX2 int SmoothInteriorAvx2(const unsigned char* c0, const uint16_t* p1, const uint16_t* p2,
+                                            const uint16_t* p3, unsigned char* smooth, int width) {
+    const auto weights = [](int low, int high) { return static_cast<int>((unsigned(high) << 16) | unsigned(low)); };
+    const __m256i kAB = _mm256_set1_epi32(weights(kKernel[0][0], kKernel[0][2]));
+    const __m256i kCD = _mm256_set1_epi32(weights(kKernel[1][1], kKernel[1][3]));
+    const __m256i kEF = _mm256_set1_epi32(weights(kKernel[2][2], kKernel[3][3]));
+    static_assert(kKernel[0][2] == kKernel[2][0] && kKernel[1][3] == kKernel[3][1], "weights grouped by value");
+    int x = 3;
+    for (; x + 15 <= width - 4; x += 16) {
+        const __m256i a = LoadBytesAsWords(c0 + x);
+        const __m256i b = _mm256_add_epi16(_mm256_add_epi16(LoadBytesAsWords(c0 + x - 2), LoadBytesAsWords(c0 + x + 2)), LoadWords(p2 + x));
+        const __m256i c = _mm256_add_epi16(LoadWords(p1 + x - 1), LoadWords(p1 + x + 1));
+        const __m256i d = _mm256_add_epi16(_mm256_add_epi16(LoadWords(p1 + x - 3), LoadWords(p1 + x + 3)),
+                                           _mm256_add_epi16(LoadWords(p3 + x - 1), LoadWords(p3 + x + 1)));
+        const __m256i e = _mm256_add_epi16(LoadWords(p2 + x - 2), LoadWords(p2 + x + 2));
+        const __m256i f = _mm256_add_epi16(LoadWords(p3 + x - 3), LoadWords(p3 + x + 3));
+        // Columns x .. x + 3 and x + 8 .. x + 11 in `low`, the others in `high`; packing puts them back in order.
+        const __m256i low = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), kAB), _mm256_madd_epi16(_mm256_unpacklo_epi16(c, d), kCD)),
+            _mm256_madd_epi16(_mm256_unpacklo_epi16(e, f), kEF));
+        const __m256i high = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), kAB), _mm256_madd_epi16(_mm256_unpackhi_epi16(c, d), kCD)),
+            _mm256_madd_epi16(_mm256_unpackhi_epi16(e, f), kEF));
+        // Sums stay below 2^23, so the shifted values fit 16 signed bits and the byte packing saturates at 255.
+        const __m256i values = _mm256_packus_epi32(_mm256_srli_epi32(low, 14), _mm256_srli_epi32(high, 14));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(values, values), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(smooth + x), _mm256_castsi256_si128(packed));
+    }
+    return x;
+}
+
+// Each whole block's minimum of columnLow and maximum of columnHigh, 4 blocks at a time while 32
+// columns remain.  Answers the number of blocks done.
+CARDIVEX_TARGET_AVX2 int BlockExtremesAvx2(const unsigned char* columnLow, const unsigned char* columnHigh, int width,
+                                           unsigned char* low, unsigned char* high) {
+    // Byte 0 of every 8-byte group, the groups' first columns, gathered to bytes 0 and 1 of each half.
+    constexpr char Z = static_cast<char>(0x80);
+    const __m256i firsts = _mm256_setr_epi8(0, 8, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z,  //
+                                            0, 8, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z, Z);
+    int bx = 0;
+    for (int x = 0; x + 32 <= width; x += 32, bx += 4) {
+        // Shifting whole 8-byte groups brings zeros only into bytes that are never read.
+        __m256i mn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnLow + x));
+        __m256i mx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnHigh + x));
+        for (int shift : {8, 16, 32}) {
+            mn = _mm256_min_epu8(mn, _mm256_srli_epi64(mn, shift));
+            mx = _mm256_max_epu8(mx, _mm256_srli_epi64(mx, shift));
+        }
+        mn = _mm256_shuffle_epi8(mn, firsts);
+        mx = _mm256_shuffle_epi8(mx, firsts);
+        const uint16_t lows[2] = {static_cast<uint16_t>(_mm256_extract_epi16(mn, 0)),
+                                  static_cast<uint16_t>(_mm256_extract_epi16(mn, 8))};
+        const uint16_t highs[2] = {static_cast<uint16_t>(_mm256_extract_epi16(mx, 0)),
+                                   static_cast<uint16_t>(_mm256_extract_epi16(mx, 8))};
+        std::memcpy(low + bx, lows, sizeof(lows));
+        std::memcpy(high + bx, highs, sizeof(highs));
+    }
+    return bx;
+}
+#endif
+
 // Smooths every centre row 3 .. height - 4 and gathers each block's smoothed minimum and maximum.
 // Block row by holds centre rows 8 by + 3 .. 8 by + 10; rows no centre row reaches stay (0, 0).
 CARDIVEX_VECTOR_CLONES void GatherBlocks(unsigned char* const* gray, int width, int height, Grid& low, Grid& high) {
     const size_t w = static_cast<size_t>(width);
     std::vector<uint16_t> pair1(w), pair2(w), pair3(w);
     std::vector<unsigned char> smooth(w), columnLow(w), columnHigh(w);
+#if CARDIVEX_HAVE_AVX2_PATHS
+    const bool avx2 = imagelib::CpuHasAvx2();
+#endif
     for (int y = 3; y <= height - 4; ++y) {
         const unsigned char* c0 = gray[y];
         AddRows(gray[y - 1], gray[y + 1], pair1.data(), w);
@@ -87,7 +164,11 @@ CARDIVEX_VECTOR_CLONES void GatherBlocks(unsigned char* const* gray, int width, 
         const uint16_t* p1 = pair1.data();
         const uint16_t* p2 = pair2.data();
         const uint16_t* p3 = pair3.data();
-        for (int x = 3; x <= width - 4; ++x) {
+        int x = 3;
+#if CARDIVEX_HAVE_AVX2_PATHS
+        if (avx2) x = SmoothInteriorAvx2(c0, p1, p2, p3, smooth.data(), width);
+#endif
+        for (; x <= width - 4; ++x) {
             const int sum = kKernel[0][0] * c0[x] + kKernel[0][2] * (c0[x - 2] + c0[x + 2]) +
                             kKernel[1][1] * (p1[x - 1] + p1[x + 1]) + kKernel[1][3] * (p1[x - 3] + p1[x + 3]) +
                             kKernel[2][0] * p2[x] + kKernel[2][2] * (p2[x - 2] + p2[x + 2]) +
@@ -112,7 +193,11 @@ CARDIVEX_VECTOR_CLONES void GatherBlocks(unsigned char* const* gray, int width, 
         }
         if ((y - 3) % 8 == 7 || y == height - 4) {
             const int by = (y - 3) / 8;
-            for (int bx = 0; bx < low.columns; ++bx) {
+            int bx = 0;
+#if CARDIVEX_HAVE_AVX2_PATHS
+            if (avx2) bx = BlockExtremesAvx2(columnLow.data(), columnHigh.data(), width, &low.at(0, by), &high.at(0, by));
+#endif
+            for (; bx < low.columns; ++bx) {
                 const int x0 = 8 * bx, x1 = std::min(x0 + 8, width);
                 unsigned char mn = 255, mx = 0;
                 for (int x = x0; x < x1; ++x) {
@@ -143,20 +228,73 @@ inline bool NeighbourMean(const unsigned char* cells, size_t i, int stride, unsi
     return true;
 }
 
+#if CARDIVEX_HAVE_AVX2_PATHS
+// One full filling pass over a grid row, 16 cells at a time: every cell with at least two non-zero
+// cells in its 3 x 3 neighbourhood takes their rounded mean (by the same reciprocals), the others
+// keep their value.  Sets `changed` when a cell was averaged; answers the cells done.
+CARDIVEX_TARGET_AVX2 int NeighbourMeansAvx2(const unsigned char* cells, int stride, int columns, unsigned char* next,
+                                            bool& changed) {
+    alignas(16) unsigned char lowBytes[16] = {}, highBytes[16] = {};
+    for (unsigned k = 0; k < 10; ++k) {
+        lowBytes[k] = static_cast<unsigned char>(kReciprocal[k] & 0xff);
+        highBytes[k] = static_cast<unsigned char>(kReciprocal[k] >> 8);
+    }
+    const __m256i lowTable = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lowBytes)));
+    const __m256i highTable = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(highBytes)));
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi16(1), nine = _mm256_set1_epi16(9);
+    const __m256i highIndexOff = _mm256_set1_epi16(static_cast<short>(0x8000));  // the high byte looks up 0
+    const std::ptrdiff_t around[9] = {-stride - 1, -stride, -stride + 1, -1, 0, 1, stride - 1, stride, stride + 1};
+    bool averagedAny = false;
+    int bx = 0;
+    for (; bx + 16 <= columns; bx += 16) {
+        const unsigned char* p = cells + bx;
+        __m256i sum = zero, zeros = zero;
+        for (std::ptrdiff_t d : around) {
+            const __m256i v = LoadBytesAsWords(p + d);
+            sum = _mm256_add_epi16(sum, v);
+            zeros = _mm256_sub_epi16(zeros, _mm256_cmpeq_epi16(v, zero));
+        }
+        const __m256i count = _mm256_sub_epi16(nine, zeros);
+        const __m256i index = _mm256_or_si256(count, highIndexOff);
+        const __m256i reciprocal = _mm256_or_si256(_mm256_shuffle_epi8(lowTable, index),
+                                                   _mm256_slli_epi16(_mm256_shuffle_epi8(highTable, index), 8));
+        const __m256i mean = _mm256_mulhi_epu16(_mm256_add_epi16(sum, _mm256_srli_epi16(count, 1)), reciprocal);
+        const __m256i averaged = _mm256_cmpgt_epi16(count, one);
+        const __m256i value = _mm256_blendv_epi8(LoadBytesAsWords(p), mean, averaged);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(value, value), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(next + bx), _mm256_castsi256_si128(packed));
+        averagedAny |= _mm256_movemask_epi8(averaged) != 0;
+    }
+    changed |= averagedAny;
+    return bx;
+}
+#endif
+
 // Fills flat blocks (threshold 0) from their neighbours.  Passes 0 and 1 average every cell
-// with at least two non-zero neighbours; later passes change only cells still 0, so they visit
-// only those that may change.  Every pass reads the previous pass's grid.  Cells still 0 become
-// 128.
+// with at least two non-zero neighbours; later passes change only cells still 0.  Every pass reads
+// the previous pass's grid.  Cells still 0 when the passes end become 128.
+//
+// A cell still 0 that was not filled in one pass can be filled in the next only when one of its
+// neighbours was (filled cells never return to 0), so from pass 2 on each pass visits only the
+// empty neighbours of the cells the previous pass filled: on a large flat page the threshold
+// spreads from the text over many passes, and most empty cells are never visited in most of them.
 void FillThresholds(Grid& grid) {
     const int stride = grid.stride;
     auto index = [stride](int bx, int by) { return static_cast<size_t>(by + 1) * stride + bx + 1; };
     int pass = 0;
     bool changed = true;
     std::vector<unsigned char> next = grid.cells;
+#if CARDIVEX_HAVE_AVX2_PATHS
+    const bool avx2 = imagelib::CpuHasAvx2();
+#endif
     for (; pass < 2 && pass < kMaxPasses && changed; ++pass) {
         changed = false;
         for (int by = 0; by < grid.rows; ++by) {
-            for (int bx = 0; bx < grid.columns; ++bx) {
+            int bx = 0;
+#if CARDIVEX_HAVE_AVX2_PATHS
+            if (avx2) bx = NeighbourMeansAvx2(&grid.cells[index(0, by)], stride, grid.columns, &next[index(0, by)], changed);
+#endif
+            for (; bx < grid.columns; ++bx) {
                 const size_t i = index(bx, by);
                 unsigned char mean;
                 const bool averaged = NeighbourMean(grid.cells.data(), i, stride, mean);
@@ -166,49 +304,49 @@ void FillThresholds(Grid& grid) {
         }
         std::swap(grid.cells, next);
     }
-    // A cell still 0 changes in a pass only when one of its neighbours changed in the pass before
-    // (its neighbourhood is otherwise the one that already failed), so after a first visit of
-    // every such cell each pass visits only the 0 cells around the cells the last pass filled.
-    std::vector<size_t> candidates;
+    // The cells to visit in the next pass, each listed once (marked in `listed`); the border
+    // cells, which stay 0, are marked from the start so that they are never listed.
+    std::vector<size_t> visit;
+    std::vector<unsigned char> listed(grid.cells.size(), 1);
     for (int by = 0; by < grid.rows; ++by) {
         for (int bx = 0; bx < grid.columns; ++bx) {
-            if (!grid.cells[index(bx, by)]) candidates.push_back(index(bx, by));
+            const size_t i = index(bx, by);
+            listed[i] = 0;
+            if (!grid.cells[i]) {
+                visit.push_back(i);
+                listed[i] = 1;
+            }
         }
     }
-    const auto interior = [&grid, stride](size_t i) {
-        const size_t by = i / stride, bx = i % stride;
-        return by >= 1 && by <= static_cast<size_t>(grid.rows) && bx >= 1 && bx <= static_cast<size_t>(grid.columns);
-    };
+    const std::ptrdiff_t around[8] = {-stride - 1, -stride, -stride + 1, -1, 1, stride - 1, stride, stride + 1};
     std::vector<std::pair<size_t, unsigned char>> updates;
-    std::vector<unsigned> queuedIn(grid.cells.size(), 0);
-    for (; pass < kMaxPasses && changed && !candidates.empty(); ++pass) {
+    for (; pass < kMaxPasses && changed && !visit.empty(); ++pass) {
         updates.clear();
-        for (size_t i : candidates) {
+        for (size_t i : visit) {
+            listed[i] = 0;
             unsigned char mean;
             if (NeighbourMean(grid.cells.data(), i, stride, mean)) updates.emplace_back(i, mean);
         }
         changed = !updates.empty();
         for (const auto& u : updates) grid.cells[u.first] = u.second;
-        candidates.clear();
-        const unsigned mark = static_cast<unsigned>(pass) + 1;
+        visit.clear();
         for (const auto& u : updates) {
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const size_t j = static_cast<size_t>(static_cast<std::ptrdiff_t>(u.first) + dy * stride + dx);
-                    if (grid.cells[j] || queuedIn[j] == mark || !interior(j)) continue;
-                    queuedIn[j] = mark;
-                    candidates.push_back(j);
+            for (std::ptrdiff_t d : around) {
+                const size_t j = static_cast<size_t>(static_cast<std::ptrdiff_t>(u.first) + d);
+                if (!listed[j] && !grid.cells[j]) {
+                    listed[j] = 1;
+                    visit.push_back(j);
                 }
             }
         }
     }
     for (int by = 0; by < grid.rows; ++by) {
         for (int bx = 0; bx < grid.columns; ++bx) {
-            if (!grid.cells[index(bx, by)]) grid.cells[index(bx, by)] = 128;
+            unsigned char& cell = grid.cells[index(bx, by)];
+            if (!cell) cell = 128;
         }
     }
 }
-
 
 // The 3 x 3 sums (1 2 1 / 2 4 2 / 1 2 1) of row y; at the first and the last column the missing
 // neighbour is the one on the other side.
@@ -221,6 +359,26 @@ CARDIVEX_FORCE_INLINE void WeightedSums(const unsigned char* up, const unsigned 
     if (width > 1) sum[width - 1] = static_cast<uint16_t>(2 * vertical[beforeLast] + 2 * vertical[width - 1]);
 }
 
+#if CARDIVEX_HAVE_AVX2_PATHS
+// The binary bytes of whole groups of 32 pixels (pixel 0 in the top bit of its byte): black where
+// sum < limit (both below 2^15).  Answers the number of bytes written.
+CARDIVEX_TARGET_AVX2 size_t PackBelowLimitAvx2(const uint16_t* sum, const uint16_t* limit, int width,
+                                               unsigned char* row) {
+    // Each group of 8 flag bytes reversed, so that the byte mask has pixel 0 in the top bit.
+    const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
+                                             7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    size_t j = 0;
+    for (int x = 0; x + 32 <= width; x += 32, j += 4) {
+        const __m256i low = _mm256_cmpgt_epi16(LoadWords(limit + x), LoadWords(sum + x));
+        const __m256i high = _mm256_cmpgt_epi16(LoadWords(limit + x + 16), LoadWords(sum + x + 16));
+        const __m256i flags = _mm256_permute4x64_epi64(_mm256_packs_epi16(low, high), 0xD8);
+        const uint32_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_shuffle_epi8(flags, reverse)));
+        std::memcpy(row + j, &mask, sizeof(mask));
+    }
+    return j;
+}
+#endif
+
 // Decision for rows 1 .. height - 2 (rows 0 and height - 1 stay white): black where the 3 x 3
 // sum is below 16 times the block's threshold.  Every row is written in full.
 CARDIVEX_VECTOR_CLONES void Decide(unsigned char* const* gray, int width, int height, Grid& thresholds,
@@ -232,17 +390,28 @@ CARDIVEX_VECTOR_CLONES void Decide(unsigned char* const* gray, int width, int he
     std::vector<uint16_t> vertical(static_cast<size_t>(width)), sum(static_cast<size_t>(width));
     std::vector<uint16_t> limit(static_cast<size_t>(width));
     std::vector<unsigned char> flags(used * 8, 0);
+#if CARDIVEX_HAVE_AVX2_PATHS
+    const bool avx2 = imagelib::CpuHasAvx2();
+#endif
     std::memset(out[0], 0, rowBytes);
     if (height > 1) std::memset(out[height - 1], 0, rowBytes);
     for (int y = 1; y + 1 < height; ++y) {
         if (y == 1 || y % 8 == 0) {
             const unsigned char* rowThresholds = &thresholds.at(0, y / 8);
-            for (int x = 0; x < width; ++x) limit[x] = static_cast<uint16_t>(16 * rowThresholds[x / 8]);
+            for (int bx = 0; bx < thresholds.columns; ++bx) {
+                const uint16_t value = static_cast<uint16_t>(16 * rowThresholds[bx]);
+                const int x1 = std::min(8 * bx + 8, width);
+                for (int x = 8 * bx; x < x1; ++x) limit[x] = value;
+            }
         }
         WeightedSums(gray[y - 1], gray[y], gray[y + 1], width, vertical.data(), sum.data());
-        for (int x = 0; x < width; ++x) flags[x] = sum[x] < limit[x];
         unsigned char* row = out[y];
-        for (size_t j = 0; j < used; ++j) row[j] = PackFlags8(&flags[8 * j]);
+        size_t j = 0;
+#if CARDIVEX_HAVE_AVX2_PATHS
+        if (avx2) j = PackBelowLimitAvx2(sum.data(), limit.data(), width, row);
+#endif
+        for (int x = static_cast<int>(8 * j); x < width; ++x) flags[x] = sum[x] < limit[x];
+        for (; j < used; ++j) row[j] = PackFlags8(&flags[8 * j]);
         std::memset(row + used, 0, rowBytes - used);
     }
 }

@@ -54,6 +54,55 @@ TEST(CropDrivers, SingleIdCardPhoto) {
     }
 }
 
+TEST(CropDrivers, DimPhotoFallsBackToTheSauvolaPass) {
+    // An underexposed photo of a card on a desk as light as the card, every level squeezed into
+    // 40 .. 80: no block of the block binarisation has contrast, so the first pass sees the whole
+    // photo as ink, finds no text, and its whole-photo rectangle (ratio 1.2) is dropped.  The
+    // second pass's Sauvola binarisation still separates the print, and the number line places
+    // the card.
+    testsupport::IdCardPhotoDesc desc;
+    desc.surface = 208;
+    desc.pageHeight = 860;
+    CRawImage photo;
+    double corners[4][2];
+    if (!testsupport::IdCardPhoto(desc, photo, corners)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    for (int y = 0; y < photo.m_nHeight; ++y)
+        for (int x = 0; x < photo.m_nWidth; ++x)
+            photo.m_ppRows[y][x] = static_cast<unsigned char>(40 + photo.m_ppRows[y][x] * 40 / 255);
+
+    // What each pass's direction judge sees: no number line in the first, the number line in the
+    // second.  So a number line after AutoCrop shows that the second pass ran.
+    for (int method : {6, 8}) {
+        CRawImage binary;
+        photo.GrayToBinary(&binary, method);
+        CAutoCrop judge;
+        judge.m_nCropType = 0;
+        judge.m_nWidth = binary.m_nWidth;
+        judge.m_nHeight = binary.m_nHeight;
+        CAutoCrop::Rects rects;
+        judge.JudgeTextDirection_RURuzu(binary, rects, judge.m_bHorizontal, false);
+        EXPECT_EQ(judge.m_vecIDNumber.empty(), method == 6) << "method " << method;
+    }
+
+    CAutoCrop crop;
+    EXPECT_TRUE(crop.AutoCrop(photo, 0));
+    Print("dim", crop);
+    ASSERT_EQ(crop.m_vecCropRect.size(), 1u);
+    EXPECT_EQ(crop.m_vecDirect[0], 1);
+    ASSERT_FALSE(crop.m_vecIDNumber.empty());
+    // Without card edges the card is the number line's estimate: it holds the number line and
+    // mostly overlaps the card.
+    const tagRECT& r = crop.m_vecCropRect[0];
+    const tagRECT& n = crop.m_vecIDNumber[0];
+    EXPECT_TRUE(r.left <= n.left && n.right <= r.right && r.top <= n.top && n.bottom <= r.bottom);
+    const tagRECT& c = desc.card;
+    const double common = double(std::max<int64_t>(0, std::min(r.right, c.right) - std::max(r.left, c.left))) *
+                          double(std::max<int64_t>(0, std::min(r.bottom, c.bottom) - std::max(r.top, c.top)));
+    const double both = double(r.right - r.left) * double(r.bottom - r.top) +
+                        double(c.right - c.left) * double(c.bottom - c.top) - common;
+    EXPECT_GT(common / both, 0.7);
+}
+
 TEST(CropDrivers, TwoStackedIdCards) {
     testsupport::IdCardPhotoDesc desc;
     desc.pageHeight = 1100;

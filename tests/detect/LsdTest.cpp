@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "SyntheticCard.h"
@@ -226,3 +227,37 @@ TEST(Lsd, AgreesWithOpenCvOnASyntheticCard) {
 #endif
 
 }  // namespace
+
+TEST(Lsd, NoisyDeskPhotoMatchesItsRecordedSegments) {
+    // Every field of every segment, at the scales the library uses, folded into one FNV-1a hash
+    // recorded from the detector: a rewrite of its loops must give the same bits.
+    const CRawImage photo = testsupport::RenderDeskPhoto(640, 480, 6.0, 11);
+    std::vector<double> image(static_cast<size_t>(photo.m_nWidth) * photo.m_nHeight);
+    for (int y = 0; y < photo.m_nHeight; ++y)
+        for (int x = 0; x < photo.m_nWidth; ++x) image[static_cast<size_t>(y) * photo.m_nWidth + x] = photo.m_ppRows[y][x];
+    struct Case {
+        double scale;
+        int count;
+        uint64_t hash;
+    } cases[] = {{0.8, 16, 0xa24d0e4070073bf9ull},
+                 {1.0, 11, 0xbb7d0b1746885e45ull},
+                 {0.5, 7, 0xff0c97ce046da065ull},
+                 {0.37, 5, 0x887026d54518edc1ull}};
+    for (const Case& c : cases) {
+        CLineDectorOnLSD lsd;
+        int count = 0;
+        lsd.lsd_scale(&count, image.data(), photo.m_nWidth, photo.m_nHeight, c.scale);
+        uint64_t hash = 1469598103934665603ull;
+        auto fold = [&hash](const void* p, size_t n) {
+            for (size_t i = 0; i < n; ++i) hash = (hash ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+        };
+        for (const lineSegment& s : lsd.m_vecSegments) {
+            const int ends[4] = {s.x1, s.y1, s.x2, s.y2};
+            const float values[4] = {s.width, s.p, s.nfa, s.angle};
+            fold(ends, sizeof ends);
+            fold(values, sizeof values);
+        }
+        EXPECT_EQ(count, c.count) << c.scale;
+        EXPECT_EQ(hash, c.hash) << c.scale;
+    }
+}

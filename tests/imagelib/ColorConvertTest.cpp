@@ -84,6 +84,33 @@ TEST(TrueColorToGray, WideRowsAgreeWithSinglePixels) {
     }
 }
 
+TEST(TrueColorToGray, Code0AgreesWithItsRuleOnEveryColour) {
+    // Every (blue, green, red): for each green a page of all 65536 blue and red pairs, in rows
+    // of 263 pixels (8 runs of 32 and a tail of 7), against the rule written out directly.
+    const auto rule = [](int b, int g, int r) {
+        if (r - b > 20 && r - g > 20) return r;
+        const int v = 77 * b + 256 * g - 51 * r;
+        return v < 0 ? 0 : std::min(v >> 8, 255);
+    };
+    constexpr int kWidth = 263, kHeight = (65536 + kWidth - 1) / kWidth;
+    for (int g = 0; g < 256; ++g) {
+        CRawImage colour = MakeImage(kWidth, kHeight, 24, [g](int x, int y, int c) {
+            const int i = (y * kWidth + x) % 65536;
+            return c == 0 ? i & 255 : c == 1 ? g : i >> 8;
+        });
+        CTrueColorToGray converter(&colour);
+        converter.SetFilter(0);
+        CRawImage grey;
+        ASSERT_EQ(converter.ProcessTo(&grey), 1);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const unsigned char* p = colour.m_ppRows[y] + 3 * x;
+                ASSERT_EQ(grey.m_ppRows[y][x], rule(p[0], p[1], p[2])) << p[0] << "," << p[1] << "," << p[2];
+            }
+        }
+    }
+}
+
 TEST(TrueColorToGray, Code4CarriesItsRunningMaximumAcrossPixelsAndRows) {
     // Row 0: (10, 50, 20) then (0, 200, 0); row 1: (10, 50, 20) then (10, 50, 100).
     const int pixels[2][2][3] = {{{10, 50, 20}, {0, 200, 0}}, {{10, 50, 20}, {10, 50, 100}}};

@@ -83,3 +83,37 @@ TEST(BinaryConventions, HistogramOfARectangle) {
     GreyHistogram(rows.data(), 5, 5, 0, 9, hist);
     for (int v = 0; v < 256; ++v) EXPECT_EQ(hist[v], 0);
 }
+
+TEST(BinaryConventions, HistogramsOfLargeImages) {
+    // Past a megapixel the counting goes by pairs of pixels: odd widths and offsets leave single
+    // pixels at the row ends, and the copying and borrowing binariser copies count the same.
+    std::mt19937 rng(5);
+    const int width = 1031, height = 1029;
+    std::vector<std::vector<unsigned char>> pixels(height, std::vector<unsigned char>(width));
+    std::vector<unsigned char*> rows;
+    for (int y = 0; y < height; ++y) {
+        // Alike neighbours, runs of one level and full-range noise.
+        for (int x = 0; x < width; ++x) {
+            const int kind = (x / 97 + y / 89) % 3;
+            pixels[y][x] = static_cast<unsigned char>(kind == 0 ? 120 + (x + y) % 7 : kind == 1 ? 255 : rng() % 256);
+        }
+        rows.push_back(pixels[y].data());
+    }
+    const auto direct = [&](int x0, int x1, int y0, int y1) {
+        std::vector<int64_t> expected(256, 0);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) ++expected[pixels[y][x]];
+        return expected;
+    };
+    int64_t hist[256];
+    for (auto box : {std::vector<int>{0, width, 0, height}, std::vector<int>{3, width - 1, 1, height - 2}}) {
+        GreyHistogram(rows.data(), box[0], box[1], box[2], box[3], hist);
+        EXPECT_EQ(std::vector<int64_t>(hist, hist + 256), direct(box[0], box[1], box[2], box[3]));
+    }
+    const std::vector<int64_t> whole = direct(0, width, 0, height);
+    CGreyCopy copy;
+    ASSERT_TRUE(copy.Assign(width, height, rows.data(), hist));
+    EXPECT_EQ(std::vector<int64_t>(hist, hist + 256), whole);
+    ASSERT_TRUE(copy.Borrow(width, height, rows.data(), hist));
+    EXPECT_EQ(std::vector<int64_t>(hist, hist + 256), whole);
+}

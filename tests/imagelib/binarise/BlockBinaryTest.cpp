@@ -116,6 +116,12 @@ TEST(BlockBinary, AgreesWithADirectRendering) {
     }
     CRawImage noise = MakeImage(45, 35, 8, [&](int, int, int) { return static_cast<int>(rng() % 256); });
     ExpectReference(noise, "noise");
+    // Wide rows through the 16-column fast path and its tail: full-range noise, and white with dark
+    // specks (sums near the 255 ceiling).
+    CRawImage wideNoise = MakeImage(517, 27, 8, [&](int, int, int) { return static_cast<int>(rng() % 256); });
+    ExpectReference(wideNoise, "wide noise");
+    CRawImage specks = MakeImage(203, 30, 8, [&](int, int, int) { return rng() % 50 ? 255 : static_cast<int>(rng() % 60); });
+    ExpectReference(specks, "white with specks");
     // A lone block with contrast on a large flat page: the threshold spreads over many passes.
     CRawImage lone = MakeImage(160, 120, 8, [](int x, int y, int) { return x >= 20 && x < 30 && y >= 20 && y < 30 ? 0 : 180; });
     ExpectReference(lone, "lone block");
@@ -126,6 +132,12 @@ TEST(BlockBinary, AgreesWithADirectRendering) {
         return spot ? 10 : 200 + (x + y) % 3;
     });
     ExpectReference(scattered, "scattered blocks");
+    // Wider than the filling passes reach: the blocks the threshold never reaches decide by 128,
+    // and a grey between the two thresholds shows where the passes stopped.
+    CRawImage wide = MakeImage(8 * 130, 24, 8, [](int x, int y, int) {
+        return x >= 8 && x < 16 && y >= 8 && y < 16 ? 0 : 110;
+    });
+    ExpectReference(wide, "beyond the last pass");
 }
 
 TEST(BlockBinary, NarrowAndShortImages) {
