@@ -287,3 +287,88 @@ TEST(CloudPhotoIdCard, TwoFrontsGiveOneImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reads the number line of an upright front warped to 856 x 540: every asked box whose centre
+// lies on the line (card pixels; the asked boxes lie in a band whose top is at `bandTop`) reads
+// as a digit, anything else as nothing.
+class NumberLineReader : public corners::RecogPort {
+public:
+    tagRECT line{290, 412, 790, 470};
+    int bandTop = 404;  // the number band is the card's lowest quarter
+    int reads = 0, digits = 0;
+    int RecogKernerInit(int, int, int, int) override { return 1; }
+    int RecogChar(CRawImage&, OCR_RESULT& result, tagRECT box) override {
+        ++reads;
+        const int64_t x = (box.left + box.right) / 2, y = bandTop + (box.top + box.bottom) / 2;
+        if (x < line.left || x >= line.right || y < line.top || y >= line.bottom) return -1;
+        ++digits;
+        result.wCandidate[0] = uint16_t('0' + digits % 10);
+        result.wDistance[0] = 20;
+        result.rcChar = box;
+        return 0;
+    }
+};
+
+class PhotoIdCardSides : public cloudtest::CloudTest {
+protected:
+    NumberLineReader reader;
+    void SetUp() override { corners::SetRecogPort(&reader); }
+};
+
+// Mean grey of a square of side 9 centred at (x, y).
+double MeanAt(const CRawImage& image, int x, int y) {
+    double sum = 0;
+    for (int yy = y - 4; yy <= y + 4; ++yy)
+        for (int xx = x - 4; xx <= x + 4; ++xx) sum += image.m_ppRows[yy][xx];
+    return sum / 81.0;
+}
+
+// The front and the back lying side by side (the back's title as wide and as widely spaced as it
+// is printed, which is how the cropper knows the back): the road makes one upright image of each, front first, and the
+// front's number line confirms the card.  Unread, the answer is 0 and the images stay.
+TEST_F(PhotoIdCardSides, FrontAndBackSideBySideGiveTwoImages) {
+    testsupport::IdCardPhotoDesc desc;
+    desc.pageWidth = 1600;
+    desc.card = tagRECT{80, 150, 620, 499};
+    desc.backTitleSize = 80;  // 52/85 of the card's width
+    desc.backTitleSpacing = 32;
+    CRawImage photo;
+    std::vector<testsupport::PhotoChar> backChars;
+    if (!testsupport::IdCardSidesPhoto(desc, tagRECT{900, 150, 1440, 499}, photo, backChars))
+        GTEST_SKIP() << "fonts missing";
+    for (bool readable : {true, false}) {
+        reader.line = readable ? tagRECT{290, 412, 790, 470} : tagRECT{0, 0, 0, 0};
+        reader.digits = 0;
+        CloudPTRURuzu road;
+        CRawImage copy(photo);
+        EXPECT_EQ(road.Process(0, &copy, 540, 856), readable ? 1 : 0);
+        EXPECT_EQ(road.m_nCropCount, 2);
+        EXPECT_TRUE(road.m_bBackFound);
+        EXPECT_EQ(road.m_nSideMode, 2);
+        EXPECT_GE(reader.digits, readable ? 14 : 0);
+        std::vector<CRawImage> out;
+        ASSERT_EQ(road.GetPTResult(out), 2) << readable;
+        for (const CRawImage& card : out) {
+            ASSERT_EQ(card.m_nWidth, 856);
+            ASSERT_EQ(card.m_nHeight, 540);
+            // Card ground along every edge, 12 pixels in (the desk is darker than 170).
+            for (int x = 20; x < 840; x += 80) {
+                EXPECT_GT(MeanAt(card, x, 12), 185);
+                EXPECT_GT(MeanAt(card, x, 527), 185);
+            }
+            for (int y = 20; y < 520; y += 80) {
+                EXPECT_GT(MeanAt(card, 12, y), 185);
+                EXPECT_GT(MeanAt(card, 843, y), 185);
+            }
+        }
+        // The front's photo box at the right, the back's emblem at the upper left.
+        EXPECT_LT(MeanAt(out[0], 700, 190), 175);
+        EXPECT_GT(MeanAt(out[0], 120, 100), 140);
+        EXPECT_LT(MeanAt(out[1], 120, 100), 140);
+        EXPECT_GT(MeanAt(out[1], 700, 190), 175);
+    }
+}
+
+}  // namespace
