@@ -94,11 +94,17 @@ TEST(CloudInvoice, FramesInFourTurnsGivePageCornersInPageOrder) {
             continue;
         }
         ASSERT_TRUE(upright.Select(h0, v0, page)) << k.kind;
-        // The page lies around the frame (clamped to the image on its outer sides).
-        EXPECT_LT(page[0].x, f.left);
-        EXPECT_LT(page[0].y, f.top);
-        EXPECT_GT(page[3].x, f.right);
-        EXPECT_GT(page[3].y, f.bottom);
+        // The page lies around the frame, clamped to the image on its outer sides: the frame
+        // (150, 200)-(1850, bottom) is the model's frame scaled, so the model page's bottom edge
+        // lands at 200 + (page height - frame top) x (bottom - 200) / model frame height.
+        const double pageBottom = k.kind == 1 ? 200 + 1100.0 * (f.bottom - 200) / 950.0
+                                              : 200 + 1480.0 * (f.bottom - 200) / 1350.0;
+        const tagPOINT want[4] = {{0, 0}, {f.W - 1, 0}, {0, int64_t(pageBottom)}, {f.W - 1, int64_t(pageBottom)}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(double(page[i].x), double(want[i].x), 1.0) << k.kind << " corner " << i;
+            EXPECT_NEAR(double(page[i].y), double(want[i].y), 1.0) << k.kind << " corner " << i;
+        }
+        EXPECT_LT(pageBottom, f.H - 1);
         for (int d = 1; d < 4; ++d) {
             Lines h, v;
             FrameLines(f, d, h, v);

@@ -372,3 +372,43 @@ TEST_F(PhotoIdCardSides, FrontAndBackSideBySideGiveTwoImages) {
 }
 
 }  // namespace
+
+namespace {
+
+// A number line reaching past the right side line (direction 0) rejects the chosen lines: the card
+// goes to the fallback, which cuts out the card rectangle (15 pixels wider on the right) and
+// doubles it (it scales toward 1008 x 638 by whole factors), whatever output size was asked for.  Inside
+// the card the same number line lets the side lines make the asked size.
+TEST(CloudPhotoIdCard, NumberLinePastTheSideGivesTheFallback) {
+    testsupport::IdCardPhotoDesc desc;
+    CRawImage photo;
+    double corners[4][2];
+    if (!testsupport::IdCardPhoto(desc, photo, corners)) GTEST_SKIP() << "font missing";
+    struct Case {
+        int64_t numberRight;
+        int answer, width, height;
+    };
+    const int cardW = int(desc.card.right - desc.card.left), cardH = int(desc.card.bottom - desc.card.top);
+    for (const Case& c : {Case{700, 0, 856, 540}, Case{745, -7, 2 * (cardW + 15), 2 * cardH}}) {
+        Road road(photo.m_nWidth, photo.m_nHeight);
+        road.m_pSrc = &photo;
+        road.m_nOutWidth = 856;
+        road.m_nOutHeight = 540;
+        road.m_cardInfo.rcCard = desc.card;
+        road.m_rcNumber = tagRECT{330, 420, c.numberRight, 450};
+        CRawImage image(photo);
+        EXPECT_EQ(road.ObverseSideFindCornersProcess(&image), c.answer) << c.numberRight;
+        CRawImage again(photo);
+        ASSERT_EQ(road.ObverseSideFindCorners(&again), 1);
+        ASSERT_EQ(road.m_vecResult.size(), 1u);
+        EXPECT_EQ(road.m_vecResult[0].m_nWidth, c.width) << c.numberRight;
+        EXPECT_EQ(road.m_vecResult[0].m_nHeight, c.height) << c.numberRight;
+        if (c.answer != 0) {
+            std::printf("[ figures  ] fallback of a %d x %d card: %d x %d\n", cardW, cardH, c.width, c.height);
+            EXPECT_NEAR(c.width, 1008, 0.12 * 1008);
+            EXPECT_NEAR(c.height, 638, 0.12 * 638);
+        }
+    }
+}
+
+}  // namespace
