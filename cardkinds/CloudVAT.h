@@ -114,6 +114,14 @@ public:
     // For a pair of found lines 15/32 of their distance apart, the extent of the one whose length
     // is within 10 % of it becomes the region's extent along the pair.
     void GetSecondParaLine(PARALLEL_2LINES& pair, tagRECT& region);
+    // The first pair of the road by parallel pairs: after FiltText, the text lines nearest the
+    // text region's two edges across the text (centres within a fifth of the region's size);
+    // the longest segment across the text within 50 of the first one's inner edge becomes line1
+    // (the region's near edge moves to its centre), the longest within 50 of the second one's
+    // inner edge line2 (the far edge moves to its first end).  -4 with fewer than two segments
+    // across the text; else 0, with found1 and found2 telling which lines were found.
+    int GetFirstParaLine(TextLines& textLines, Lines& horizontal, Lines& vertical, tagRECT& region,
+                         PARALLEL_2LINES& pair, bool& found1, bool& found2);
     static bool sort_LineScore(const LIINE_INFO& a, const LIINE_INFO& b) { return a.nExtra1 > b.nExtra1; }
     static bool sort_Para_Score(const PARALLEL_2LINES& a, const PARALLEL_2LINES& b) { return a.nScore > b.nScore; }
 

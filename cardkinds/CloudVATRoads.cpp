@@ -173,3 +173,54 @@ void CloudVAT::GetSecondParaLine(PARALLEL_2LINES& pair, tagRECT& region) {
         region.right = std::max(nearer.ptStart.x, nearer.ptEnd.x);
     }
 }
+
+int CloudVAT::GetFirstParaLine(TextLines& textLines, Lines& horizontal, Lines& vertical, tagRECT& region,
+                               PARALLEL_2LINES& pair, bool& found1, bool& found2) {
+    found1 = found2 = false;
+    FiltText(textLines, horizontal, vertical);
+    const Lines& across = m_bHorText ? vertical : horizontal;
+    if (across.size() < 2) return -4;
+    // Positions along the axis that crosses the text: x with horizontal text, y otherwise.
+    const bool byX = m_bHorText;
+    auto low = [byX](const tagRECT& r) { return byX ? r.left : r.top; };
+    auto high = [byX](const tagRECT& r) { return byX ? r.right : r.bottom; };
+    auto first = [byX](const LIINE_INFO& l) { return byX ? l.ptStart.x : l.ptStart.y; };
+    auto second = [byX](const LIINE_INFO& l) { return byX ? l.ptEnd.x : l.ptEnd.y; };
+
+    // The text line whose centre lies nearest the edge, within a fifth of the region's size.
+    const int64_t reach = (high(region) - low(region)) / 5;
+    auto nearest = [&](int64_t edge) -> const libIPLayout::TextLineInfo* {
+        const libIPLayout::TextLineInfo* best = nullptr;
+        int64_t bestDistance = 0;
+        for (const libIPLayout::TextLineInfo& line : textLines) {
+            const int64_t d = std::llabs((low(line.rcLine) + high(line.rcLine)) / 2 - edge);
+            if (d <= reach && (best == nullptr || d < bestDistance)) {
+                best = &line;
+                bestDistance = d;
+            }
+        }
+        return best;
+    };
+    // The longest segment across the text whose range lies within 50 of the position.
+    auto longest = [&](int64_t at, LIINE_INFO& line) {
+        bool found = false;
+        for (const LIINE_INFO& s : across) {
+            const int64_t a = std::min(first(s), second(s)), b = std::max(first(s), second(s));
+            if (RangeGap(a, b, at, at) > 50 || (found && s.nLength <= line.nLength)) continue;
+            line = s;
+            found = true;
+        }
+        return found;
+    };
+    const libIPLayout::TextLineInfo* near = nearest(low(region));
+    const libIPLayout::TextLineInfo* far = nearest(high(region));
+    if (near != nullptr && longest(high(near->rcLine), pair.line1)) {
+        found1 = true;
+        (byX ? region.left : region.top) = (first(pair.line1) + second(pair.line1)) / 2;
+    }
+    if (far != nullptr && longest(low(far->rcLine), pair.line2)) {
+        found2 = true;
+        (byX ? region.right : region.bottom) = first(pair.line2);
+    }
+    return 0;
+}

@@ -461,3 +461,78 @@ TEST(CloudInvoice, TextNearSegmentsAndSecondPair) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first pair of the road by parallel pairs: the text lines nearest the region's edges (after
+// those far from every segment are dropped), then the longest segment within 50 of each.
+TEST(CloudInvoice, FirstParallelPairNextToTheEdgeText) {
+    auto column = [](int64_t left, int64_t right) {
+        libIPLayout::TextLineInfo line;
+        line.rcLine = tagRECT{left, 120, right, 480};
+        return line;
+    };
+    auto segment = [](int64_t x, int64_t length) {
+        LIINE_INFO l = Line(x, 100, x, 100 + length);
+        l.nLength = int(length);
+        return l;
+    };
+    for (int64_t second : {240, 241}) {
+        CloudVAT vat;
+        // The column at 60..80 lies nearest the left edge but far from every segment: dropped.
+        CloudVAT::TextLines text{column(60, 80), column(150, 190), column(1010, 1050)};
+        Lines h, v{segment(210, 400), segment(second, 500), segment(1000, 400), segment(960, 200)};
+        tagRECT region{100, 100, 1100, 600};
+        PARALLEL_2LINES pair;
+        bool found1 = false, found2 = false;
+        ASSERT_EQ(vat.GetFirstParaLine(text, h, v, region, pair, found1, found2), 0);
+        EXPECT_EQ(text.size(), 2u);
+        ASSERT_TRUE(found1);
+        ASSERT_TRUE(found2);
+        // 240 lies 50 from the column's right edge 190 and is the longer; 241 is too far.
+        EXPECT_EQ(pair.line1.ptStart.x, second == 240 ? 240 : 210) << second;
+        EXPECT_EQ(region.left, second == 240 ? 240 : 210);
+        EXPECT_EQ(pair.line2.ptStart.x, 1000);
+        EXPECT_EQ(region.right, 1000);
+        EXPECT_EQ(region.top, 100);
+    }
+    // The same page on its side: rows of text and horizontal segments.
+    {
+        CloudVAT vat;
+        vat.m_bHorText = false;
+        auto flip = [](LIINE_INFO l) {
+            std::swap(l.ptStart.x, l.ptStart.y);
+            std::swap(l.ptEnd.x, l.ptEnd.y);
+            return l;
+        };
+        CloudVAT::TextLines text{column(150, 190), column(1010, 1050)};
+        for (auto& t : text) t.rcLine = tagRECT{t.rcLine.top, t.rcLine.left, t.rcLine.bottom, t.rcLine.right};
+        Lines v, h{flip(segment(210, 400)), flip(segment(240, 500)), flip(segment(1000, 400))};
+        tagRECT region{100, 100, 600, 1100};
+        PARALLEL_2LINES pair;
+        bool found1 = false, found2 = false;
+        ASSERT_EQ(vat.GetFirstParaLine(text, h, v, region, pair, found1, found2), 0);
+        EXPECT_TRUE(found1 && found2);
+        EXPECT_EQ(region.top, 240);
+        EXPECT_EQ(region.bottom, 1000);
+        EXPECT_EQ(region.left, 100);
+    }
+    // No text line within a fifth of the region's width of an edge: nothing found.
+    CloudVAT vat;
+    CloudVAT::TextLines text{column(500, 540)};
+    Lines h, v{segment(520, 400), segment(560, 400)};
+    tagRECT region{100, 100, 1100, 600};
+    PARALLEL_2LINES pair;
+    bool found1 = true, found2 = true;
+    EXPECT_EQ(vat.GetFirstParaLine(text, h, v, region, pair, found1, found2), 0);
+    EXPECT_FALSE(found1);
+    EXPECT_FALSE(found2);
+    EXPECT_EQ(region.left, 100);
+    // Fewer than two segments across the text.
+    Lines one{segment(520, 400)};
+    EXPECT_EQ(vat.GetFirstParaLine(text, h, one, region, pair, found1, found2), -4);
+    vat.m_bHorText = false;
+    EXPECT_EQ(vat.GetFirstParaLine(text, one, v, region, pair, found1, found2), -4);
+}
+
+}  // namespace
