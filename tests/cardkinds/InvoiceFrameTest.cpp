@@ -536,3 +536,60 @@ TEST(CloudInvoice, FirstParallelPairNextToTheEdgeText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rest of the road by parallel pairs on a kind-4 frame (1700 wide, 1093 high): a first pair
+// 1700 apart gives a margin of 136 and an expected gap of 1133, so the side lines 136 beyond the
+// widened edges and the top and bottom lines close the frame, which is corrected to 1280 x 720
+// and turned upright by the direction; without a pair the widened region is cut out and turned.
+TEST(CloudInvoice, ParallelPairRoadClosesTheFrame) {
+    const Frame f = MakeFrame(0.643);
+    CRawImage page = Plain(f.W, f.H, 8, 250);
+    for (int y = f.top; y < f.bottom; ++y)
+        for (int x = f.left; x < f.right; ++x) page.m_ppRows[y][x] = (x < 500 && y < 500) ? 0 : 100;
+    Lines h, v;
+    FrameLines(f, 0, h, v);
+    v.erase(std::remove_if(v.begin(), v.end(), [](const LIINE_INFO& l) { return l.ptStart.x == 60; }), v.end());
+    for (Lines* list : {&h, &v})
+        for (LIINE_INFO& l : *list) l.nLength = int(std::hypot(double(l.ptEnd.x - l.ptStart.x), double(l.ptEnd.y - l.ptStart.y)));
+    PARALLEL_2LINES pair;
+    pair.line1 = Line(f.left, f.top, f.left, f.bottom);
+    pair.line2 = Line(f.right, f.top, f.right, f.bottom);
+    const tagRECT region{f.left, 300, f.right, 1200};
+    for (int direction : {0, 2}) {
+        CloudVAT vat;
+        vat.m_imgWork = page;
+        vat.m_nDirection = direction;
+        CRawImage out;
+        ASSERT_EQ(vat.ExpFirstParaLine(out, h, v, region, pair, true, true), 1) << direction;
+        ASSERT_EQ(out.m_nWidth, 1280);
+        ASSERT_EQ(out.m_nHeight, 720);
+        // The frame fills the output; its dark corner block lies where the turn puts it.
+        const bool upright = direction == 0;
+        EXPECT_LT(out.m_ppRows[upright ? 40 : 680][upright ? 40 : 1240], 50) << direction;
+        EXPECT_NEAR(out.m_ppRows[upright ? 680 : 40][upright ? 1240 : 40], 100, 2) << direction;
+        EXPECT_NEAR(out.m_ppRows[360][640], 100, 2);
+    }
+    // Without the first pair the margin comes from the region's width (0.08 x 1700 = 136 too).
+    CloudVAT vat;
+    vat.m_imgWork = page;
+    CRawImage out;
+    EXPECT_EQ(vat.ExpFirstParaLine(out, h, v, region, pair, true, false), 1);
+    // No pair of horizontal lines: the region between the moved sides is cut out and turned.
+    Lines clutter{Line(900, 40, 1300, 40)};
+    vat.m_nDirection = 1;
+    ASSERT_EQ(vat.ExpFirstParaLine(out, clutter, v, region, pair, true, true), 0);
+    EXPECT_EQ(out.m_nWidth, 900);
+    EXPECT_EQ(out.m_nHeight, f.right - f.left);
+    // The whole road without text lines: the region's own width leads to the same frame.
+    CloudVAT road;
+    road.m_imgWork = page;
+    libIPLayout::CAutoLayout layout;
+    Lines h2 = h, v2 = v;
+    EXPECT_EQ(road.SelectLines(out, layout, h2, v2, region), 0);
+    EXPECT_EQ(out.m_nWidth, 1280);
+    EXPECT_NEAR(out.m_ppRows[40][40], 0, 50);
+}
+
+}  // namespace
