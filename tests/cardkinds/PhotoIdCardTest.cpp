@@ -17,6 +17,13 @@ struct Road : CloudPTRURuzu {
         m_nSrcWidth = w;
         m_nSrcHeight = h;
     }
+    // On a photograph with one card in `card`, asked for 856 x 540.
+    Road(CRawImage& photo, const tagRECT& card) : Road(photo.m_nWidth, photo.m_nHeight) {
+        m_pSrc = &photo;
+        m_nOutWidth = 856;
+        m_nOutHeight = 540;
+        m_cardInfo.rcCard = card;
+    }
 };
 
 TEST(CloudPhotoIdCard, MarginsForCornersOutside) {
@@ -225,18 +232,21 @@ TEST(CloudPhotoIdCard, FallbackWhenNoLinesAreFound) {
 
 namespace {
 
-// A card photographed on a desk: side lines found, corners crossed and the card warped to the
-// requested size; the warped corners lie near the card's known corners.
-TEST(CloudPhotoIdCard, SideLinesOfAPhotographedCard) {
+// One card photographed on a desk, with its known corners.
+class PhotoIdCardOnDesk : public ::testing::Test {
+protected:
     testsupport::IdCardPhotoDesc desc;
     CRawImage photo;
-    double corners[4][2];
-    if (!testsupport::IdCardPhoto(desc, photo, corners)) GTEST_SKIP() << "font missing";
-    Road road(photo.m_nWidth, photo.m_nHeight);
-    road.m_pSrc = &photo;
-    road.m_nOutWidth = 856;
-    road.m_nOutHeight = 540;
-    road.m_cardInfo.rcCard = desc.card;
+    double corners[4][2] = {};
+    void SetUp() override {
+        if (!testsupport::IdCardPhoto(desc, photo, corners)) GTEST_SKIP() << "font missing";
+    }
+};
+
+// Side lines found, corners crossed and the card warped to the requested size; the warped
+// corners lie near the card's known corners.
+TEST_F(PhotoIdCardOnDesk, SideLinesOfAPhotographedCard) {
+    Road road(photo, desc.card);
     CRawImage image(photo);
     ASSERT_EQ(road.ObverseSideFindCornersProcess(&image), 0);
     EXPECT_EQ(image.m_nWidth, 856);
@@ -375,26 +385,18 @@ TEST_F(PhotoIdCardSides, FrontAndBackSideBySideGiveTwoImages) {
 
 namespace {
 
-// A number line reaching past the right side line (direction 0) rejects the chosen lines: the card
-// goes to the fallback, which cuts out the card rectangle (15 pixels wider on the right) and
-// doubles it (it scales toward 1008 x 638 by whole factors), whatever output size was asked for.  Inside
-// the card the same number line lets the side lines make the asked size.
-TEST(CloudPhotoIdCard, NumberLinePastTheSideGivesTheFallback) {
-    testsupport::IdCardPhotoDesc desc;
-    CRawImage photo;
-    double corners[4][2];
-    if (!testsupport::IdCardPhoto(desc, photo, corners)) GTEST_SKIP() << "font missing";
+// A number line reaching past the right side line (direction 0) rejects the chosen lines: the
+// card goes to the fallback, which cuts out the card rectangle (15 pixels wider on the right)
+// and doubles it (it scales toward 1008 x 638 by whole factors), whatever output size was
+// asked for.  Inside the card the same number line lets the side lines make the asked size.
+TEST_F(PhotoIdCardOnDesk, NumberLinePastTheSideGivesTheFallback) {
     struct Case {
         int64_t numberRight;
         int answer, width, height;
     };
     const int cardW = int(desc.card.right - desc.card.left), cardH = int(desc.card.bottom - desc.card.top);
     for (const Case& c : {Case{700, 0, 856, 540}, Case{745, -7, 2 * (cardW + 15), 2 * cardH}}) {
-        Road road(photo.m_nWidth, photo.m_nHeight);
-        road.m_pSrc = &photo;
-        road.m_nOutWidth = 856;
-        road.m_nOutHeight = 540;
-        road.m_cardInfo.rcCard = desc.card;
+        Road road(photo, desc.card);
         road.m_rcNumber = tagRECT{330, 420, c.numberRight, 450};
         CRawImage image(photo);
         EXPECT_EQ(road.ObverseSideFindCornersProcess(&image), c.answer) << c.numberRight;
