@@ -174,12 +174,15 @@ int CloudVAT::SelectProcess(libIPLayout::CAutoLayout& layout, Lines& horizontal,
     if (!GetCorners(left, right, top, bottom, c)) return 0;
     if (m_nInvoiceType == 4) Get4CornersJDC(c);
     if (m_nInvoiceType == 1) Get4CornersVat(c);
-    const int direction = m_nDirection >= 0 && m_nDirection <= 3 ? m_nDirection : 0;
     for (int k = 0; k < 4; ++k) {
-        *outs[2 * k] = c[kPageOrder[direction][k]][0];
-        *outs[2 * k + 1] = c[kPageOrder[direction][k]][1];
+        *outs[2 * k] = c[PageCornerOf(m_nDirection, k)][0];
+        *outs[2 * k + 1] = c[PageCornerOf(m_nDirection, k)][1];
     }
     return 1;
+}
+
+int CloudVAT::PageCornerOf(int direction, int k) {
+    return kPageOrder[direction >= 0 && direction <= 3 ? direction : 0][k];
 }
 
 bool CloudVAT::GetCorners(LIINE_INFO left, LIINE_INFO right, LIINE_INFO top, LIINE_INFO bottom, int corners[4][2]) {

@@ -5,8 +5,8 @@
 //                      the frame corners, the page models of kinds 1 and 4 with the perspective
 //                      solve, and the small point helpers
 //   CloudVATSides.cpp  the search for the frame's sides among the segments and text lines
-//   CloudVATRoads.cpp  an older road by segment positions and the helpers of a road by parallel
-//                      pairs (members without a caller)
+//   CloudVATRoads.cpp  an older road by segment positions and a road by parallel pairs with its
+//                      helpers (members without a caller)
 //
 // Coordinates are pixels of the work image until Process maps them back to the caller's image.
 // Corner arrays int[4][2] hold top-left, top-right, bottom-left, bottom-right in image
@@ -114,6 +114,28 @@ public:
     // For a pair of found lines 15/32 of their distance apart, the extent of the one whose length
     // is within 10 % of it becomes the region's extent along the pair.
     void GetSecondParaLine(PARALLEL_2LINES& pair, tagRECT& region);
+    // The first pair of the road by parallel pairs: after FiltText, the text lines nearest the
+    // text region's two edges across the text (centres within a fifth of the region's size);
+    // the longest segment across the text within 50 of the first one's inner edge becomes line1
+    // (the region's near edge moves to its centre), the longest within 50 of the second one's
+    // inner edge line2 (the far edge moves to its first end).  -4 with fewer than two segments
+    // across the text; else 0, with found1 and found2 telling which lines were found.
+    int GetFirstParaLine(TextLines& textLines, Lines& horizontal, Lines& vertical, tagRECT& region,
+                         PARALLEL_2LINES& pair, bool& found1, bool& found2);
+    // The rest of the road: a margin of 0.08 and an expected gap of 2/3 of the pair's distance
+    // (of the region's size across the text without both lines); the region's edges across the
+    // text widen by the margin and move to the best segment centred within margin + 1 of them
+    // (length - 10 x distance); the best pair of the other direction's segments between 0.9 and
+    // 1.2 gaps apart (lengths - 5 x offset of its centre from the region's - 10 x deviation from
+    // the gap) closes the frame.  With four sides that cross, the page perspective-corrected to
+    // 1280 x 720 (upright) into out, 1; otherwise the region cut out and turned upright, 0; -1
+    // when nothing could be cut out.
+    int ExpFirstParaLine(CRawImage& out, Lines& horizontal, Lines& vertical, tagRECT region,
+                         const PARALLEL_2LINES& pair, bool found1, bool found2);
+    // The road by parallel pairs on the work image: the text lines across the text, the first
+    // pair, then the rest into out.  Always 0.
+    int SelectLines(CRawImage& out, libIPLayout::CAutoLayout& layout, Lines& horizontal, Lines& vertical,
+                    tagRECT textRegion);
     static bool sort_LineScore(const LIINE_INFO& a, const LIINE_INFO& b) { return a.nExtra1 > b.nExtra1; }
     static bool sort_Para_Score(const PARALLEL_2LINES& a, const PARALLEL_2LINES& b) { return a.nScore > b.nScore; }
 
@@ -126,6 +148,9 @@ public:
     int m_nInvoiceType = 0;
 
 private:
+    // Which image-orientation corner (0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right) is
+    // the page's own k-th corner under the direction code.
+    static int PageCornerOf(int direction, int k);
     // The page corners of a kind with a page model; -1 when the solve fails.
     int PageCorners(int kind, int corners[4][2]);
 };

@@ -1,13 +1,16 @@
 // CloudVAT members that nothing calls: an older road that finds the frame by segment positions,
-// and helpers of a road by parallel pairs.
+// and a road by parallel pairs (a pair of lines next to the text region's edge columns, then the
+// region's edges moved to segments and closed by a pair of lines across them).
 //
 // Positions index the sorted lists (vertical by x1 + x2, horizontal by y1 + y2); -1 is none.  A
 // side is the segment at which most long segments of the other direction end: 2 or more (for
 // the top and bottom lines 2 to 5), strictly more than the best before it.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "cardkinds/CloudVAT.h"
+#include "corners/CornerMath.h"
 
 namespace {
 
@@ -172,4 +175,146 @@ void CloudVAT::GetSecondParaLine(PARALLEL_2LINES& pair, tagRECT& region) {
         region.left = std::min(nearer.ptStart.x, nearer.ptEnd.x);
         region.right = std::max(nearer.ptStart.x, nearer.ptEnd.x);
     }
+}
+
+int CloudVAT::GetFirstParaLine(TextLines& textLines, Lines& horizontal, Lines& vertical, tagRECT& region,
+                               PARALLEL_2LINES& pair, bool& found1, bool& found2) {
+    found1 = found2 = false;
+    FiltText(textLines, horizontal, vertical);
+    const Lines& across = m_bHorText ? vertical : horizontal;
+    if (across.size() < 2) return -4;
+    // Positions along the axis that crosses the text: x with horizontal text, y otherwise.
+    const bool byX = m_bHorText;
+    auto low = [byX](const tagRECT& r) { return byX ? r.left : r.top; };
+    auto high = [byX](const tagRECT& r) { return byX ? r.right : r.bottom; };
+    auto first = [byX](const LIINE_INFO& l) { return byX ? l.ptStart.x : l.ptStart.y; };
+    auto second = [byX](const LIINE_INFO& l) { return byX ? l.ptEnd.x : l.ptEnd.y; };
+
+    // The text line whose centre lies nearest the edge, within a fifth of the region's size.
+    const int64_t reach = (high(region) - low(region)) / 5;
+    auto nearest = [&](int64_t edge) -> const libIPLayout::TextLineInfo* {
+        const libIPLayout::TextLineInfo* best = nullptr;
+        int64_t bestDistance = 0;
+        for (const libIPLayout::TextLineInfo& line : textLines) {
+            const int64_t d = std::llabs((low(line.rcLine) + high(line.rcLine)) / 2 - edge);
+            if (d <= reach && (best == nullptr || d < bestDistance)) {
+                best = &line;
+                bestDistance = d;
+            }
+        }
+        return best;
+    };
+    // The longest segment across the text whose range lies within 50 of the position.
+    auto longest = [&](int64_t at, LIINE_INFO& line) {
+        bool found = false;
+        for (const LIINE_INFO& s : across) {
+            const int64_t a = std::min(first(s), second(s)), b = std::max(first(s), second(s));
+            if (RangeGap(a, b, at, at) > 50 || (found && s.nLength <= line.nLength)) continue;
+            line = s;
+            found = true;
+        }
+        return found;
+    };
+    const libIPLayout::TextLineInfo* near = nearest(low(region));
+    const libIPLayout::TextLineInfo* far = nearest(high(region));
+    if (near != nullptr && longest(high(near->rcLine), pair.line1)) {
+        found1 = true;
+        (byX ? region.left : region.top) = (first(pair.line1) + second(pair.line1)) / 2;
+    }
+    if (far != nullptr && longest(low(far->rcLine), pair.line2)) {
+        found2 = true;
+        (byX ? region.right : region.bottom) = first(pair.line2);
+    }
+    return 0;
+}
+
+int CloudVAT::ExpFirstParaLine(CRawImage& out, Lines& horizontal, Lines& vertical, tagRECT region,
+                               const PARALLEL_2LINES& pair, bool found1, bool found2) {
+    // With horizontal text the edges across it are the region's left and right, held by vertical
+    // segments, and the pair is horizontal; otherwise the axes change roles.
+    const bool byX = m_bHorText;
+    Lines& edgeLines = byX ? vertical : horizontal;
+    Lines& pairLines = byX ? horizontal : vertical;
+    auto across = [byX](const tagPOINT& p) { return byX ? p.x : p.y; };
+    auto along = [byX](const tagPOINT& p) { return byX ? p.y : p.x; };
+    auto centre = [](int64_t a, int64_t b) { return (a + b) / 2; };
+    int64_t& lowEdge = byX ? region.left : region.top;
+    int64_t& highEdge = byX ? region.right : region.bottom;
+
+    const double size = found1 && found2 ? double(LinesApart(pair.line1, pair.line2)) : double(highEdge - lowEdge);
+    const double margin = 0.08 * size, gap = size * 2.0 / 3.0;
+    lowEdge = corners::TruncToInt64(double(lowEdge) - margin);
+    highEdge = corners::TruncToInt64(double(highEdge) + margin);
+
+    // The best segment (sort_LineScore's first) centred within margin + 1 of the edge.
+    auto moveEdge = [&](int64_t& edge, LIINE_INFO& side) {
+        const LIINE_INFO* best = nullptr;
+        for (LIINE_INFO& s : edgeLines) {
+            const int64_t d = std::llabs(centre(across(s.ptStart), across(s.ptEnd)) - edge);
+            const bool near = double(d) < margin + 1.0;
+            s.nExtra1 = near ? int(s.nLength - 10 * d) : -10000;
+            if (near && (best == nullptr || sort_LineScore(s, *best))) best = &s;
+        }
+        if (best == nullptr) return false;
+        side = *best;
+        edge = centre(across(best->ptStart), across(best->ptEnd));
+        return true;
+    };
+    LIINE_INFO lowSide, highSide;
+    const bool lowFound = moveEdge(lowEdge, lowSide), highFound = moveEdge(highEdge, highSide);
+
+    // The best pair (sort_Para_Score's first) of the other direction's segments.
+    const double middle = double(byX ? centre(region.top, region.bottom) : centre(region.left, region.right));
+    PARALLEL_2LINES best;
+    bool paired = false;
+    for (size_t i = 0; i + 1 < pairLines.size(); ++i)
+        for (size_t j = i + 1; j < pairLines.size(); ++j) {
+            const LIINE_INFO &a = pairLines[i], &b = pairLines[j];
+            const double apart = LinesApart(a, b);
+            if (apart < 0.9 * gap || apart > 1.2 * gap) continue;
+            const int64_t ma = centre(along(a.ptStart), along(a.ptEnd)), mb = centre(along(b.ptStart), along(b.ptEnd));
+            PARALLEL_2LINES candidate;
+            candidate.line1 = ma <= mb ? a : b;
+            candidate.line2 = ma <= mb ? b : a;
+            candidate.nScore = corners::TruncToInt(double(a.nLength) + b.nLength -
+                                                   5.0 * std::fabs(double(ma + mb) / 2.0 - middle) -
+                                                   10.0 * std::fabs(apart - gap));
+            if (!paired || sort_Para_Score(candidate, best)) best = candidate;
+            paired = true;
+        }
+
+    int c[4][2];
+    if (lowFound && highFound && paired &&
+        (byX ? GetCorners(lowSide, highSide, best.line1, best.line2, c)
+             : GetCorners(best.line1, best.line2, lowSide, highSide, c))) {
+        int p[4][2];
+        for (int k = 0; k < 4; ++k) {
+            p[k][0] = c[PageCornerOf(m_nDirection, k)][0];
+            p[k][1] = c[PageCornerOf(m_nDirection, k)][1];
+        }
+        CRawImage copy(m_imgWork);
+        copy.PerspectiveTransform(&out, p[0][0], p[0][1], p[1][0], p[1][1], p[2][0], p[2][1], p[3][0], p[3][1], 1280,
+                                  720);
+        return 1;
+    }
+    // The region, kept inside the work image.
+    region.left = std::max<int64_t>(region.left, 0);
+    region.top = std::max<int64_t>(region.top, 0);
+    region.right = std::min<int64_t>(region.right, m_imgWork.m_nWidth);
+    region.bottom = std::min<int64_t>(region.bottom, m_imgWork.m_nHeight);
+    if (m_imgWork.IsEmpty() || region.right <= region.left || region.bottom <= region.top) return -1;
+    if (m_imgWork.Crop(&out, region) == 0 || out.IsEmpty()) return -1;
+    out.Rotate(nullptr, static_cast<unsigned long>(m_nDirection >= 0 && m_nDirection <= 3 ? m_nDirection : 0), 0.0);
+    return 0;
+}
+
+int CloudVAT::SelectLines(CRawImage& out, libIPLayout::CAutoLayout& layout, Lines& horizontal, Lines& vertical,
+                          tagRECT textRegion) {
+    TextLines text;
+    GetVerTextLine(layout, text);
+    PARALLEL_2LINES pair;
+    bool found1 = false, found2 = false;
+    GetFirstParaLine(text, horizontal, vertical, textRegion, pair, found1, found2);
+    ExpFirstParaLine(out, horizontal, vertical, textRegion, pair, found1, found2);
+    return 0;
 }

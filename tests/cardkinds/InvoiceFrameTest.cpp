@@ -94,11 +94,17 @@ TEST(CloudInvoice, FramesInFourTurnsGivePageCornersInPageOrder) {
             continue;
         }
         ASSERT_TRUE(upright.Select(h0, v0, page)) << k.kind;
-        // The page lies around the frame (clamped to the image on its outer sides).
-        EXPECT_LT(page[0].x, f.left);
-        EXPECT_LT(page[0].y, f.top);
-        EXPECT_GT(page[3].x, f.right);
-        EXPECT_GT(page[3].y, f.bottom);
+        // The page lies around the frame, clamped to the image on its outer sides: the frame
+        // (150, 200)-(1850, bottom) is the model's frame scaled, so the model page's bottom edge
+        // lands at 200 + (page height - frame top) x (bottom - 200) / model frame height.
+        const double pageBottom = k.kind == 1 ? 200 + 1100.0 * (f.bottom - 200) / 950.0
+                                              : 200 + 1480.0 * (f.bottom - 200) / 1350.0;
+        const tagPOINT want[4] = {{0, 0}, {f.W - 1, 0}, {0, int64_t(pageBottom)}, {f.W - 1, int64_t(pageBottom)}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(double(page[i].x), double(want[i].x), 1.0) << k.kind << " corner " << i;
+            EXPECT_NEAR(double(page[i].y), double(want[i].y), 1.0) << k.kind << " corner " << i;
+        }
+        EXPECT_LT(pageBottom, f.H - 1);
         for (int d = 1; d < 4; ++d) {
             Lines h, v;
             FrameLines(f, d, h, v);
@@ -452,6 +458,138 @@ TEST(CloudInvoice, TextNearSegmentsAndSecondPair) {
     tagRECT untouched{1, 2, 3, 4};
     vat.GetSecondParaLine(pair, untouched);
     EXPECT_EQ(untouched.top, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The first pair of the road by parallel pairs: the text lines nearest the region's edges (after
+// those far from every segment are dropped), then the longest segment within 50 of each.
+TEST(CloudInvoice, FirstParallelPairNextToTheEdgeText) {
+    auto column = [](int64_t left, int64_t right) {
+        libIPLayout::TextLineInfo line;
+        line.rcLine = tagRECT{left, 120, right, 480};
+        return line;
+    };
+    auto segment = [](int64_t x, int64_t length) {
+        LIINE_INFO l = Line(x, 100, x, 100 + length);
+        l.nLength = int(length);
+        return l;
+    };
+    for (int64_t second : {240, 241}) {
+        CloudVAT vat;
+        // The column at 60..80 lies nearest the left edge but far from every segment: dropped.
+        CloudVAT::TextLines text{column(60, 80), column(150, 190), column(1010, 1050)};
+        Lines h, v{segment(210, 400), segment(second, 500), segment(1000, 400), segment(960, 200)};
+        tagRECT region{100, 100, 1100, 600};
+        PARALLEL_2LINES pair;
+        bool found1 = false, found2 = false;
+        ASSERT_EQ(vat.GetFirstParaLine(text, h, v, region, pair, found1, found2), 0);
+        EXPECT_EQ(text.size(), 2u);
+        ASSERT_TRUE(found1);
+        ASSERT_TRUE(found2);
+        // 240 lies 50 from the column's right edge 190 and is the longer; 241 is too far.
+        EXPECT_EQ(pair.line1.ptStart.x, second == 240 ? 240 : 210) << second;
+        EXPECT_EQ(region.left, second == 240 ? 240 : 210);
+        EXPECT_EQ(pair.line2.ptStart.x, 1000);
+        EXPECT_EQ(region.right, 1000);
+        EXPECT_EQ(region.top, 100);
+    }
+    // The same page on its side: rows of text and horizontal segments.
+    {
+        CloudVAT vat;
+        vat.m_bHorText = false;
+        auto flip = [](LIINE_INFO l) {
+            std::swap(l.ptStart.x, l.ptStart.y);
+            std::swap(l.ptEnd.x, l.ptEnd.y);
+            return l;
+        };
+        CloudVAT::TextLines text{column(150, 190), column(1010, 1050)};
+        for (auto& t : text) t.rcLine = tagRECT{t.rcLine.top, t.rcLine.left, t.rcLine.bottom, t.rcLine.right};
+        Lines v, h{flip(segment(210, 400)), flip(segment(240, 500)), flip(segment(1000, 400))};
+        tagRECT region{100, 100, 600, 1100};
+        PARALLEL_2LINES pair;
+        bool found1 = false, found2 = false;
+        ASSERT_EQ(vat.GetFirstParaLine(text, h, v, region, pair, found1, found2), 0);
+        EXPECT_TRUE(found1 && found2);
+        EXPECT_EQ(region.top, 240);
+        EXPECT_EQ(region.bottom, 1000);
+        EXPECT_EQ(region.left, 100);
+    }
+    // No text line within a fifth of the region's width of an edge: nothing found.
+    CloudVAT vat;
+    CloudVAT::TextLines text{column(500, 540)};
+    Lines h, v{segment(520, 400), segment(560, 400)};
+    tagRECT region{100, 100, 1100, 600};
+    PARALLEL_2LINES pair;
+    bool found1 = true, found2 = true;
+    EXPECT_EQ(vat.GetFirstParaLine(text, h, v, region, pair, found1, found2), 0);
+    EXPECT_FALSE(found1);
+    EXPECT_FALSE(found2);
+    EXPECT_EQ(region.left, 100);
+    // Fewer than two segments across the text.
+    Lines one{segment(520, 400)};
+    EXPECT_EQ(vat.GetFirstParaLine(text, h, one, region, pair, found1, found2), -4);
+    vat.m_bHorText = false;
+    EXPECT_EQ(vat.GetFirstParaLine(text, one, v, region, pair, found1, found2), -4);
+}
+
+}  // namespace
+
+namespace {
+
+// The rest of the road by parallel pairs on a kind-4 frame (1700 wide, 1093 high): a first pair
+// 1700 apart gives a margin of 136 and an expected gap of 1133, so the side lines 136 beyond the
+// widened edges and the top and bottom lines close the frame, which is corrected to 1280 x 720
+// and turned upright by the direction; without a pair the widened region is cut out and turned.
+TEST(CloudInvoice, ParallelPairRoadClosesTheFrame) {
+    const Frame f = MakeFrame(0.643);
+    CRawImage page = Plain(f.W, f.H, 8, 250);
+    for (int y = f.top; y < f.bottom; ++y)
+        for (int x = f.left; x < f.right; ++x) page.m_ppRows[y][x] = (x < 500 && y < 500) ? 0 : 100;
+    Lines h, v;
+    FrameLines(f, 0, h, v);
+    v.erase(std::remove_if(v.begin(), v.end(), [](const LIINE_INFO& l) { return l.ptStart.x == 60; }), v.end());
+    for (Lines* list : {&h, &v})
+        for (LIINE_INFO& l : *list) l.nLength = int(std::hypot(double(l.ptEnd.x - l.ptStart.x), double(l.ptEnd.y - l.ptStart.y)));
+    PARALLEL_2LINES pair;
+    pair.line1 = Line(f.left, f.top, f.left, f.bottom);
+    pair.line2 = Line(f.right, f.top, f.right, f.bottom);
+    const tagRECT region{f.left, 300, f.right, 1200};
+    for (int direction : {0, 2}) {
+        CloudVAT vat;
+        vat.m_imgWork = page;
+        vat.m_nDirection = direction;
+        CRawImage out;
+        ASSERT_EQ(vat.ExpFirstParaLine(out, h, v, region, pair, true, true), 1) << direction;
+        ASSERT_EQ(out.m_nWidth, 1280);
+        ASSERT_EQ(out.m_nHeight, 720);
+        // The frame fills the output; its dark corner block lies where the turn puts it.
+        const bool upright = direction == 0;
+        EXPECT_LT(out.m_ppRows[upright ? 40 : 680][upright ? 40 : 1240], 50) << direction;
+        EXPECT_NEAR(out.m_ppRows[upright ? 680 : 40][upright ? 1240 : 40], 100, 2) << direction;
+        EXPECT_NEAR(out.m_ppRows[360][640], 100, 2);
+    }
+    // Without the first pair the margin comes from the region's width (0.08 x 1700 = 136 too).
+    CloudVAT vat;
+    vat.m_imgWork = page;
+    CRawImage out;
+    EXPECT_EQ(vat.ExpFirstParaLine(out, h, v, region, pair, true, false), 1);
+    // No pair of horizontal lines: the region between the moved sides is cut out and turned.
+    Lines clutter{Line(900, 40, 1300, 40)};
+    vat.m_nDirection = 1;
+    ASSERT_EQ(vat.ExpFirstParaLine(out, clutter, v, region, pair, true, true), 0);
+    EXPECT_EQ(out.m_nWidth, 900);
+    EXPECT_EQ(out.m_nHeight, f.right - f.left);
+    // The whole road without text lines: the region's own width leads to the same frame.
+    CloudVAT road;
+    road.m_imgWork = page;
+    libIPLayout::CAutoLayout layout;
+    Lines h2 = h, v2 = v;
+    EXPECT_EQ(road.SelectLines(out, layout, h2, v2, region), 0);
+    EXPECT_EQ(out.m_nWidth, 1280);
+    EXPECT_NEAR(out.m_ppRows[40][40], 0, 50);
 }
 
 }  // namespace

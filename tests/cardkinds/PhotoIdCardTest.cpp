@@ -17,6 +17,13 @@ struct Road : CloudPTRURuzu {
         m_nSrcWidth = w;
         m_nSrcHeight = h;
     }
+    // On a photograph with one card in `card`, asked for 856 x 540.
+    Road(CRawImage& photo, const tagRECT& card) : Road(photo.m_nWidth, photo.m_nHeight) {
+        m_pSrc = &photo;
+        m_nOutWidth = 856;
+        m_nOutHeight = 540;
+        m_cardInfo.rcCard = card;
+    }
 };
 
 TEST(CloudPhotoIdCard, MarginsForCornersOutside) {
@@ -225,18 +232,21 @@ TEST(CloudPhotoIdCard, FallbackWhenNoLinesAreFound) {
 
 namespace {
 
-// A card photographed on a desk: side lines found, corners crossed and the card warped to the
-// requested size; the warped corners lie near the card's known corners.
-TEST(CloudPhotoIdCard, SideLinesOfAPhotographedCard) {
+// One card photographed on a desk, with its known corners.
+class PhotoIdCardOnDesk : public ::testing::Test {
+protected:
     testsupport::IdCardPhotoDesc desc;
     CRawImage photo;
-    double corners[4][2];
-    if (!testsupport::IdCardPhoto(desc, photo, corners)) GTEST_SKIP() << "font missing";
-    Road road(photo.m_nWidth, photo.m_nHeight);
-    road.m_pSrc = &photo;
-    road.m_nOutWidth = 856;
-    road.m_nOutHeight = 540;
-    road.m_cardInfo.rcCard = desc.card;
+    double corners[4][2] = {};
+    void SetUp() override {
+        if (!testsupport::IdCardPhoto(desc, photo, corners)) GTEST_SKIP() << "font missing";
+    }
+};
+
+// Side lines found, corners crossed and the card warped to the requested size; the warped
+// corners lie near the card's known corners.
+TEST_F(PhotoIdCardOnDesk, SideLinesOfAPhotographedCard) {
+    Road road(photo, desc.card);
     CRawImage image(photo);
     ASSERT_EQ(road.ObverseSideFindCornersProcess(&image), 0);
     EXPECT_EQ(image.m_nWidth, 856);
@@ -284,6 +294,123 @@ TEST(CloudPhotoIdCard, TwoFrontsGiveOneImage) {
     EXPECT_EQ(road.m_nSideMode, 0);
     ASSERT_EQ(road.m_vecResult.size(), 1u);
     EXPECT_EQ(road.m_vecResult[0].m_nWidth, 856);
+}
+
+}  // namespace
+
+namespace {
+
+// Reads the number line of an upright front warped to 856 x 540: every asked box whose centre
+// lies on the line (card pixels; the asked boxes lie in a band whose top is at `bandTop`) reads
+// as a digit, anything else as nothing.
+class NumberLineReader : public corners::RecogPort {
+public:
+    tagRECT line{290, 412, 790, 470};
+    int bandTop = 404;  // the number band is the card's lowest quarter
+    int reads = 0, digits = 0;
+    int RecogKernerInit(int, int, int, int) override { return 1; }
+    int RecogChar(CRawImage&, OCR_RESULT& result, tagRECT box) override {
+        ++reads;
+        const int64_t x = (box.left + box.right) / 2, y = bandTop + (box.top + box.bottom) / 2;
+        if (x < line.left || x >= line.right || y < line.top || y >= line.bottom) return -1;
+        ++digits;
+        result.wCandidate[0] = uint16_t('0' + digits % 10);
+        result.wDistance[0] = 20;
+        result.rcChar = box;
+        return 0;
+    }
+};
+
+class PhotoIdCardSides : public cloudtest::CloudTest {
+protected:
+    NumberLineReader reader;
+    void SetUp() override { corners::SetRecogPort(&reader); }
+};
+
+// Mean grey of a square of side 9 centred at (x, y).
+double MeanAt(const CRawImage& image, int x, int y) {
+    double sum = 0;
+    for (int yy = y - 4; yy <= y + 4; ++yy)
+        for (int xx = x - 4; xx <= x + 4; ++xx) sum += image.m_ppRows[yy][xx];
+    return sum / 81.0;
+}
+
+// The front and the back lying side by side (the back's title as wide and as widely spaced as it
+// is printed, which is how the cropper knows the back): the road makes one upright image of each, front first, and the
+// front's number line confirms the card.  Unread, the answer is 0 and the images stay.
+TEST_F(PhotoIdCardSides, FrontAndBackSideBySideGiveTwoImages) {
+    testsupport::IdCardPhotoDesc desc;
+    desc.pageWidth = 1600;
+    desc.card = tagRECT{80, 150, 620, 499};
+    desc.backTitleSize = 80;  // 52/85 of the card's width
+    desc.backTitleSpacing = 32;
+    CRawImage photo;
+    std::vector<testsupport::PhotoChar> backChars;
+    if (!testsupport::IdCardSidesPhoto(desc, tagRECT{900, 150, 1440, 499}, photo, backChars))
+        GTEST_SKIP() << "fonts missing";
+    for (bool readable : {true, false}) {
+        reader.line = readable ? tagRECT{290, 412, 790, 470} : tagRECT{0, 0, 0, 0};
+        reader.digits = 0;
+        CloudPTRURuzu road;
+        CRawImage copy(photo);
+        EXPECT_EQ(road.Process(0, &copy, 540, 856), readable ? 1 : 0);
+        EXPECT_EQ(road.m_nCropCount, 2);
+        EXPECT_TRUE(road.m_bBackFound);
+        EXPECT_EQ(road.m_nSideMode, 2);
+        EXPECT_GE(reader.digits, readable ? 14 : 0);
+        std::vector<CRawImage> out;
+        ASSERT_EQ(road.GetPTResult(out), 2) << readable;
+        for (const CRawImage& card : out) {
+            ASSERT_EQ(card.m_nWidth, 856);
+            ASSERT_EQ(card.m_nHeight, 540);
+            // Card ground along every edge, 12 pixels in (the desk is darker than 170).
+            for (int x = 20; x < 840; x += 80) {
+                EXPECT_GT(MeanAt(card, x, 12), 185);
+                EXPECT_GT(MeanAt(card, x, 527), 185);
+            }
+            for (int y = 20; y < 520; y += 80) {
+                EXPECT_GT(MeanAt(card, 12, y), 185);
+                EXPECT_GT(MeanAt(card, 843, y), 185);
+            }
+        }
+        // The front's photo box at the right, the back's emblem at the upper left.
+        EXPECT_LT(MeanAt(out[0], 700, 190), 175);
+        EXPECT_GT(MeanAt(out[0], 120, 100), 140);
+        EXPECT_LT(MeanAt(out[1], 120, 100), 140);
+        EXPECT_GT(MeanAt(out[1], 700, 190), 175);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A number line reaching past the right side line (direction 0) rejects the chosen lines: the
+// card goes to the fallback, which cuts out the card rectangle (15 pixels wider on the right)
+// and doubles it (it scales toward 1008 x 638 by whole factors), whatever output size was
+// asked for.  Inside the card the same number line lets the side lines make the asked size.
+TEST_F(PhotoIdCardOnDesk, NumberLinePastTheSideGivesTheFallback) {
+    struct Case {
+        int64_t numberRight;
+        int answer, width, height;
+    };
+    const int cardW = int(desc.card.right - desc.card.left), cardH = int(desc.card.bottom - desc.card.top);
+    for (const Case& c : {Case{700, 0, 856, 540}, Case{745, -7, 2 * (cardW + 15), 2 * cardH}}) {
+        Road road(photo, desc.card);
+        road.m_rcNumber = tagRECT{330, 420, c.numberRight, 450};
+        CRawImage image(photo);
+        EXPECT_EQ(road.ObverseSideFindCornersProcess(&image), c.answer) << c.numberRight;
+        CRawImage again(photo);
+        ASSERT_EQ(road.ObverseSideFindCorners(&again), 1);
+        ASSERT_EQ(road.m_vecResult.size(), 1u);
+        EXPECT_EQ(road.m_vecResult[0].m_nWidth, c.width) << c.numberRight;
+        EXPECT_EQ(road.m_vecResult[0].m_nHeight, c.height) << c.numberRight;
+        if (c.answer != 0) {
+            std::printf("[ figures  ] fallback of a %d x %d card: %d x %d\n", cardW, cardH, c.width, c.height);
+            EXPECT_NEAR(c.width, 1008, 0.12 * 1008);
+            EXPECT_NEAR(c.height, 638, 0.12 * 638);
+        }
+    }
 }
 
 }  // namespace

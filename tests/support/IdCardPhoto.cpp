@@ -114,11 +114,11 @@ bool RenderFront(CRawImage& card) {
 }
 
 // The back: emblem, title, the card's name, fine print and the two labelled lines.
-bool RenderBack(CRawImage& card, std::vector<render::InkBox>& boxes) {
+bool RenderBack(CRawImage& card, std::vector<render::InkBox>& boxes, int titleSize, int titleSpacing) {
     const std::vector<Text> lines = {{"中华人民共和国", 250, 40, 44, 8, true},
-                                     {"居民身份证", 250, 110, 56, 16, true},
-                                     {"RESIDENT IDENTITY CARD", 250, 200, 26, 2, false},
-                                     {"SERIAL 00451 1207 88 A", 250, 250, 26, 2, false},
+                                     {"居民身份证", 250, 110, titleSize, titleSpacing, true},
+                                     {"RESIDENT IDENTITY CARD", 250, 144 + titleSize, 26, 2, false},
+                                     {"SERIAL 00451 1207 88 A", 250, 194 + titleSize, 26, 2, false},
                                      {"签发机关 北京市公安局", 222, 380, 30, 0, true},
                                      {"有效期限 2010.01.01-2030.01.01", 222, 428, 30, 0, true}};
     return RenderSide(lines, tagRECT{60, 40, 180, 170}, 120, card, &boxes);
@@ -130,7 +130,7 @@ bool IdCardSidesPhoto(const IdCardPhotoDesc& desc, const tagRECT& back, CRawImag
                       std::vector<PhotoChar>& backChars) {
     CRawImage front, reverse;
     std::vector<render::InkBox> boxes;
-    if (!RenderFront(front) || !RenderBack(reverse, boxes)) return false;
+    if (!RenderFront(front) || !RenderBack(reverse, boxes, desc.backTitleSize, desc.backTitleSpacing)) return false;
     photo = Desk(desc);
     double corners[4][2];
     Place(front, desc, desc.card, photo, corners);

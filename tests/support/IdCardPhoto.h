@@ -18,6 +18,8 @@ struct IdCardPhotoDesc {
     int skew = 6;                      // pixels the top corners move inward (perspective)
     bool upsideDown = false;           // the card lies turned by a half turn
     int surface = 90;                  // desk grey at its darkest; light rises to the right
+    int backTitleSize = 56;            // the back's title (card pixels): em size and the
+    int backTitleSpacing = 16;         //   pixels added after each character
 };
 
 // The 8-bit photo; false when the font is missing.  corners: top-left, top-right, bottom-left,
