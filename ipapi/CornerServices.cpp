@@ -4,6 +4,7 @@
 #include "corners/CornerPorts.h"
 #include "crop/border/BorderJudge.h"
 #include "ipapi/IPRecog.h"
+#include "ipapi/ImageProcess.h"
 #include "ipapi/IPRotateImage.h"
 
 namespace ipapi {
@@ -79,6 +80,22 @@ public:
     }
 };
 
+// The card-kind locator's large-angle search: the video-frame corner search of a fresh
+// image-processing object set for general cards (kind 7), sharpness threshold 20 and the
+// caller's card proportions.
+class VideoFrameCorners : public cardkinds::VideoCornerPort {
+public:
+    int RTFindFourConers(CRawImage& source, int width, int height, int corners[8]) override {
+        CImageProcess process;
+        process.SetVideoStreamDetectSideLineMethod(7);
+        process.SetPixClear(20);
+        process.SetCardScale(width, height);
+        process.m_imgInput = source;
+        int* c = corners;
+        return process.RTFindFourConers(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+    }
+};
+
 }  // namespace
 
 void ConnectCornerServices() {
@@ -90,6 +107,8 @@ void ConnectCornerServices() {
     border::SetBorderJudge(&direction);
     static CardKindTextLines textLines;
     cardkinds::SetHelperPort(&textLines);
+    static VideoFrameCorners videoCorners;
+    cardkinds::SetVideoCornerPort(&videoCorners);
 }
 
 }  // namespace ipapi
