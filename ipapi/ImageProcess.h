@@ -139,6 +139,8 @@ public:
     // refuses (history shifted, the count grows).  The threshold relaxes to 0.85 of the sharpest
     // of the last three refused frames after more than three refusals in a row.
     bool PassSharpnessGate(CRawImage image, tagRECT rect);
+    // The gate's decision on a measured sharpness, with the history update.
+    bool JudgeSharpness(int sharpness);
 
     // ---- corner finding (ImageProcessCorners.cpp) ----
     // Still image: the confirmer's answer after mapping; -1 kind not accepted; -101 no image;

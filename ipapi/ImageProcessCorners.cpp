@@ -76,10 +76,13 @@ int CImageProcess::GetRegionGradient(int method) {
 }
 
 bool CImageProcess::PassSharpnessGate(CRawImage image, tagRECT rect) {
+    return JudgeSharpness(CCalRegionGradient().CheckPixClear(std::move(image), rect, 0));
+}
+
+bool CImageProcess::JudgeSharpness(int sharpness) {
     int threshold = m_nPixClear;
     if (m_nPixFalseNum > 3)
         threshold = std::min(m_nPixClear, int(0.85 * std::max({m_nPix1, m_nPix2, m_nPix3})));
-    const int sharpness = CCalRegionGradient().CheckPixClear(std::move(image), rect, 0);
     if (sharpness > threshold) {
         m_nPix1 = m_nPix2 = m_nPix3 = m_nPixFalseNum = 0;
         return true;
