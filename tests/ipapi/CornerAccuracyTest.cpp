@@ -85,6 +85,10 @@ TEST(CornerAccuracy, RenderedPhotosThroughTheInterface) {
         }
     Report("driving licence", licence[0]);
     Report("vehicle licence", licence[1]);
+    // The figures these seeds gave when the roads were connected; a drop is a regression.
+    EXPECT_GE(id.hits, 35);
+    EXPECT_GE(licence[0].hits, 30);
+    EXPECT_GE(licence[1].hits, 30);
     IPSetVideoStreamDetectSideLineMethod(0);
     CImageProcess::ResetShared();
 }

@@ -191,8 +191,22 @@ TEST_F(ImageProcessCorners, VideoRoadKeepsDrawCornersOfAFrameNotYetStable) {
     ASSERT_TRUE(ip.GetDrawCorners(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]));
     for (int i = 0; i < 4; ++i)
         EXPECT_LT(std::hypot(d[2 * i] - kFrameCorners[i][0], d[2 * i + 1] - kFrameCorners[i][1]), 12.0) << i;
-    // A frame without pixels clears nothing it did not search: -101 leaves the draw corners.
-    // An empty frame of the same size finds no sides and drops them.
+    // The same frame again is stable: the card is checked, corrected and gated.
+    EXPECT_EQ(ip.RTFindFourConers(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]), 2);  // 4 mapped
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LT(std::hypot(v[2 * i] - kFrameCorners[i][0], v[2 * i + 1] - kFrameCorners[i][1]), 12.0) << i;
+    CRawImage card;
+    int w = 0, h = 0, b = 0;
+    EXPECT_EQ(ip.GetPerspectiveImgData(card, w, h, b), 1);
+    EXPECT_GT(w, h);
+    EXPECT_EQ(card.m_nWidth, w);
+    // A threshold no card meets: the stable frame is refused as blurred with the outputs 0.
+    ip.SetPixClear(1 << 30);
+    EXPECT_EQ(ip.RTFindFourConers(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]), -202);
+    EXPECT_EQ(ip.RTFindFourConers(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]), -143);
+    for (int x : v) EXPECT_EQ(x, 0);
+    EXPECT_EQ(CImageProcess::m_nPixFalseNum, 1);
+    // An empty frame of the same size finds no sides and drops the draw corners.
     CRawImage blank = cornertest::Grey(1280, 720, 128);
     ip.LoadImageData(blank.m_pBits, 1280, 720, 8);
     EXPECT_LT(ip.RTFindFourConers(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]), 0);
@@ -330,6 +344,24 @@ TEST_F(ImageProcessRoads, CropPositionsAreHandedOutOnceWhenComplete) {
     EXPECT_EQ(ip.GetCropPos(out), 0);
     int x[8] = {};
     EXPECT_EQ(ip.GetCloudPTFourCorners(x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7]), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageProcessCorners, StillRoadFailureClearsTheConfirmedRegion) {
+    // Side lines are found only through the scripted detector, which finds none here.
+    cornertest::PortScope scope;
+    const CRawImage frame = CameraFrame();
+    ASSERT_EQ(ip.LoadImageData(frame.m_pBits, 1280, 720, 8), 1);
+    ip.SetROI(200, 80, 1080, 650);
+    ip.m_rcConfirm = tagRECT{1, 2, 3, 4};
+    int v[8] = {5, 5, 5, 5, 5, 5, 5, 5};
+    EXPECT_EQ(ip.FindRURuzuCorners(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]), -104);
+    for (int x : v) EXPECT_EQ(x, 0);
+    EXPECT_EQ(ip.m_rcConfirm.right, 0);
+    EXPECT_EQ(CImageProcess::m_nPixFalseNum, 0);  // not gated
 }
 
 }  // namespace
