@@ -14,6 +14,11 @@
 #include "cardivex/image_process.h"
 #include "ipapi/CornerServices.h"
 #include "ipapi/ImageProcess.h"
+#include "kernel/preprocess/AutoCropService.h"
+#include "kernel/preprocess/CardLocatorService.h"
+#include "cardkinds/CloudPorts.h"
+#include "corners/CornerPorts.h"
+#include "crop/border/BorderJudge.h"
 
 namespace {
 
@@ -91,6 +96,11 @@ TEST(CornerAccuracy, RenderedPhotosThroughTheInterface) {
     EXPECT_GE(licence[1].hits, 30);
     IPSetVideoStreamDetectSideLineMethod(0);
     CImageProcess::ResetShared();
+    corners::ResetCornerPorts();
+    border::ResetBorderJudge();
+    cardkinds::ResetCloudPorts();
+    libRURuzuKernal::ResetAutoCropService();
+    libRURuzuKernal::SetCardLocatorService(nullptr);
 }
 
 }  // namespace

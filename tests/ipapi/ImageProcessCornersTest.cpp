@@ -15,6 +15,8 @@
 #include "ipapi/CornerServices.h"
 #include "ipapi/ImageProcess.h"
 #include "ipapi/PhotoLocatorPorts.h"
+#include "kernel/preprocess/AutoCropService.h"
+#include "kernel/preprocess/CardLocatorService.h"
 
 namespace {
 
@@ -214,7 +216,7 @@ TEST_F(ImageProcessCorners, VideoRoadKeepsDrawCornersOfAFrameNotYetStable) {
     for (int x : d) EXPECT_EQ(x, 0);
 }
 
-TEST_F(ImageProcessCorners, CardKindLocatorRunsTheVideoSearchOnATemporaryObject) {
+TEST_F(ImageProcessCorners, ConnectedServicesReachTheImageProcessObjects) {
     cornertest::PortScope scope;
     scope.recog.script = u"公民";
     ipapi::ConnectCornerServices();
@@ -226,7 +228,20 @@ TEST_F(ImageProcessCorners, CardKindLocatorRunsTheVideoSearchOnATemporaryObject)
         EXPECT_LT(std::hypot(c[2 * i] - kFrameCorners[i][0], c[2 * i + 1] - kFrameCorners[i][1]), 12.0) << i;
     // The global object is not involved.
     EXPECT_TRUE(m_gImageProcess.m_vecDrawCorners.empty());
+    // The pre-processing steps reach the global object's roads and crop lists.
+    CRawImage narrow = cornertest::Grey(50, 2000, 128);
+    std::vector<CRawImage> cards(1);
+    EXPECT_EQ(libRURuzuKernal::CardLocatorService().IPPTFindFourCorners(cards, &narrow, 0, 896, 569), -140);
+    m_gImageProcess.m_vecCropRect = {tagRECT{1, 2, 3, 4}};
+    m_gImageProcess.m_vecCropDirect = {2};
+    m_gImageProcess.m_vecCropAngle = {0.5f};
+    int l = 0, t = 0, r = 0, b = 0, d = 0;
+    float a = 0;
+    EXPECT_EQ(libRURuzuKernal::AutoCropService().IPGetCropRegion(0, l, t, r, b, d, a), 0);
+    EXPECT_EQ(r + d, 5);
     cardkinds::ResetCloudPorts();
+    libRURuzuKernal::ResetAutoCropService();
+    libRURuzuKernal::SetCardLocatorService(nullptr);
 }
 
 // ---- card-kind roads ----
