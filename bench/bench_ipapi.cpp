@@ -4,18 +4,25 @@
 //                            1280 x 720 frame (general-card kind 7)
 //   BM_OpenCVDocumentFinder  the yardstick: grey blur, Canny, findContours, approxPolyDP, the
 //                            largest convex quadrilateral, on the same frame or photograph
-//   BM_CornerAccuracy        both finders on the same 60 rendered photos (ID-card fronts with
-//                            perspective on an unevenly lit desk): the share within 1% of the
-//                            card's diagonal at every corner
+//   BM_CornerAccuracy        both finders on the same 505 rendered photos: ID-card fronts,
+//                            driving- and vehicle-licence pages, and five rendered card kinds
+//                            (kind 3 carries a passport's two machine-readable lines) shown at
+//                            business-card, passport and ID proportions, in perspective up to 20
+//                            degrees, under uneven light on a cluttered desk; per kind the share
+//                            within 1% of the card's diagonal at every corner
 // Counters: err = the largest corner error in pixels; hit = share of photos within 1%.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <random>
 #include <vector>
 
+#include "CardKinds.h"
 #include "IdCardPhoto.h"
+#include "SyntheticCard.h"
 #include "cardivex/image_process.h"
 #include "ipapi/CornerServices.h"
 #include "ipapi/ImageProcess.h"
@@ -143,41 +150,124 @@ void BM_OpenCVDocumentFinder(benchmark::State& state) {
 BENCHMARK(BM_OpenCVDocumentFinder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 #endif
 
+struct Sample {
+    CRawImage photo;
+    double truth[4][2];
+};
+
+using Uniform = std::function<double(double, double)>;
+
+// A rendered card kind warped into a 1280 x 960 frame: corners jittered by up to a fifth of the
+// card's size (perspective up to about 20 degrees), light falling off across the frame, and dark
+// and light clutter on the desk around the card.
+bool WarpedKind(int kind, int cardWidth, int cardHeight, unsigned variant, const Uniform& uniform, Sample& s) {
+    const std::vector<unsigned char> pixels = testsupport::CardKindPixels(kind, cardWidth, cardHeight, variant);
+    CRawImage card;
+    card.Init(cardWidth, cardHeight, 8, 300);
+    for (int y = 0; y < cardHeight; ++y)
+        std::copy_n(pixels.data() + size_t(y) * size_t(cardWidth), size_t(cardWidth), card.m_ppRows[y]);
+    const double w = uniform(520, 720), h = w * cardHeight / cardWidth, cx = uniform(560, 720), cy = uniform(420, 540);
+    const double jitter = 0.1 * w;
+    const double base[4][2] = {{cx - w / 2, cy - h / 2}, {cx + w / 2, cy - h / 2}, {cx - w / 2, cy + h / 2},
+                               {cx + w / 2, cy + h / 2}};
+    for (int i = 0; i < 4; ++i) {
+        s.truth[i][0] = base[i][0] + uniform(-jitter, jitter);
+        s.truth[i][1] = base[i][1] + uniform(-jitter, jitter);
+    }
+    s.photo = testsupport::WarpCardPhoto(card, 1280, 960, 8, s.truth, int(uniform(50, 110)));
+    if (s.photo.IsEmpty()) return false;
+    double left = 1e9, top = 1e9, right = 0, bottom = 0;
+    for (const auto& p : s.truth) {
+        left = std::min(left, p[0]), right = std::max(right, p[0]);
+        top = std::min(top, p[1]), bottom = std::max(bottom, p[1]);
+    }
+    for (int k = 0; k < 8; ++k) {  // clutter that keeps 30 pixels off the card
+        const int bw = int(uniform(20, 160)), bh = int(uniform(10, 90));
+        const int bx = int(uniform(0, 1280 - bw)), by = int(uniform(0, 960 - bh));
+        if (bx + bw > left - 30 && bx < right + 30 && by + bh > top - 30 && by < bottom + 30) continue;
+        const int value = k % 2 ? int(uniform(0, 30)) : int(uniform(150, 200));
+        for (int y = by; y < by + bh; ++y)
+            for (int x = bx; x < bx + bw; ++x) s.photo.m_ppRows[y][x] = static_cast<unsigned char>(value);
+    }
+    const double fall = uniform(0.55, 0.85);
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 1280; ++x)
+            s.photo.m_ppRows[y][x] = static_cast<unsigned char>(s.photo.m_ppRows[y][x] * (fall + (1 - fall) * x / 1279.0));
+    return true;
+}
+
 void BM_CornerAccuracy(benchmark::State& state) {
     Prepare();
     std::mt19937 rng(11);
-    auto uniform = [&rng](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-    struct Sample {
-        CRawImage photo;
-        double truth[4][2];
+    const Uniform uniform = [&rng](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
     };
-    std::vector<Sample> set(60);
-    for (Sample& s : set) {
-        testsupport::IdCardPhotoDesc desc;
-        const int w = int(uniform(460, 640)), x = int(uniform(80, 900 - w)), y = int(uniform(80, 250));
-        desc.card = tagRECT{x, y, x + w, y + w * 55 / 85};
-        desc.skew = int(uniform(0, w * 0.18));
-        desc.surface = int(uniform(40, 140));
-        if (!testsupport::IdCardPhoto(desc, s.photo, s.truth)) {
-            state.SkipWithError("DejaVu Sans is not installed");
-            return;
+    struct Kind {
+        const char* name;
+        int count;
+        std::vector<Sample> set;
+    };
+    std::vector<Kind> kinds = {{"id_front", 100, {}},   {"driving", 70, {}},     {"vehicle", 70, {}},
+                               {"business", 80, {}},    {"passport", 80, {}},    {"kind1_id", 35, {}},
+                               {"kind2_id", 35, {}},    {"kind4_id", 35, {}}};
+    for (size_t k = 0; k < kinds.size(); ++k)
+        for (int i = 0; i < kinds[k].count; ++i) {
+            Sample s;
+            bool made = false;
+            if (k == 0) {
+                testsupport::IdCardPhotoDesc desc;
+                const int w = int(uniform(460, 640)), x = int(uniform(80, 900 - w)), y = int(uniform(80, 250));
+                desc.card = tagRECT{x, y, x + w, y + w * 55 / 85};
+                desc.skew = int(uniform(0, w * 0.18));
+                desc.surface = int(uniform(40, 140));
+                made = testsupport::IdCardPhoto(desc, s.photo, s.truth);
+            } else if (k <= 2) {
+                testsupport::LicencePhotoDesc desc;
+                desc.vehicle = k == 2;
+                desc.cardWidth = uniform(520, 760);
+                desc.turnDegrees = uniform(-20, 20);
+                desc.centreX = uniform(480, 620);
+                desc.centreY = uniform(400, 500);
+                desc.surface = int(uniform(40, 140));
+                std::vector<testsupport::PhotoChar> chars;
+                made = testsupport::LicencePhoto(desc, s.photo, s.truth, chars);
+            } else if (k == 3) {
+                made = WarpedKind(0, 540, 324, unsigned(i), uniform, s);  // 90 x 54
+            } else if (k == 4) {
+                made = WarpedKind(3, 500, 352, unsigned(i), uniform, s);  // 125 x 88
+            } else {
+                made = WarpedKind(k == 5 ? 1 : k == 6 ? 2 : 4, 510, 330, unsigned(i), uniform, s);  // 85 x 55
+            }
+            if (!made) {
+                state.SkipWithError("a font is not installed");
+                return;
+            }
+            kinds[k].set.push_back(std::move(s));
         }
-    }
     auto within = [](const int (&c)[8], const double (&truth)[4][2]) {
         return WorstError(c, truth) <= 0.01 * std::hypot(truth[3][0] - truth[0][0], truth[3][1] - truth[0][1]);
     };
     for (auto _ : state) {
-        int ours = 0, theirs = 0;
-        for (Sample& s : set) {
-            int c[8] = {};
-            ours += InterfaceCorners(s.photo, c) && within(c, s.truth);
+        int all = 0, allTheirs = 0, photos = 0;
+        for (Kind& kind : kinds) {
+            int ours = 0, theirs = 0;
+            for (Sample& s : kind.set) {
+                int c[8] = {};
+                ours += InterfaceCorners(s.photo, c) && within(c, s.truth);
 #ifdef CARDIVEX_HAVE_OPENCV
-            int o[8] = {};
-            theirs += OpenCVCorners(s.photo, o) && within(o, s.truth);
+                int o[8] = {};
+                theirs += OpenCVCorners(s.photo, o) && within(o, s.truth);
 #endif
+            }
+            state.counters[std::string(kind.name)] = double(ours) / double(kind.set.size());
+            state.counters[std::string(kind.name) + "_cv"] = double(theirs) / double(kind.set.size());
+            all += ours;
+            allTheirs += theirs;
+            photos += int(kind.set.size());
         }
-        state.counters["hit"] = double(ours) / double(set.size());
-        state.counters["hit_opencv"] = double(theirs) / double(set.size());
+        state.counters["all"] = double(all) / photos;
+        state.counters["all_cv"] = double(allTheirs) / photos;
+        state.counters["photos"] = photos;
     }
 }
 BENCHMARK(BM_CornerAccuracy)->Iterations(1)->Unit(benchmark::kMillisecond);
