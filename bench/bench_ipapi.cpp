@@ -215,22 +215,9 @@ void BM_CornerAccuracy(benchmark::State& state) {
             Sample s;
             bool made = false;
             if (k == 0) {
-                testsupport::IdCardPhotoDesc desc;
-                const int w = int(uniform(460, 640)), x = int(uniform(80, 900 - w)), y = int(uniform(80, 250));
-                desc.card = tagRECT{x, y, x + w, y + w * 55 / 85};
-                desc.skew = int(uniform(0, w * 0.18));
-                desc.surface = int(uniform(40, 140));
-                made = testsupport::IdCardPhoto(desc, s.photo, s.truth);
+                made = testsupport::RandomIdCardPhoto(rng, s.photo, s.truth);
             } else if (k <= 2) {
-                testsupport::LicencePhotoDesc desc;
-                desc.vehicle = k == 2;
-                desc.cardWidth = uniform(520, 760);
-                desc.turnDegrees = uniform(-20, 20);
-                desc.centreX = uniform(480, 620);
-                desc.centreY = uniform(400, 500);
-                desc.surface = int(uniform(40, 140));
-                std::vector<testsupport::PhotoChar> chars;
-                made = testsupport::LicencePhoto(desc, s.photo, s.truth, chars);
+                made = testsupport::RandomLicencePhoto(rng, k == 2, s.photo, s.truth);
             } else if (k == 3) {
                 made = WarpedKind(0, 540, 324, unsigned(i), uniform, s);  // 90 x 54
             } else if (k == 4) {

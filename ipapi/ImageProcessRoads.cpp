@@ -22,6 +22,16 @@ int KindAnswer(int answer, int kind, const CImageProcess::Images& out) {
     return answer == kind ? int(out.size()) : answer;
 }
 
+// Runs one outside-locator road on a fresh card-kind locator, keeps its crop positions in
+// cropPos and answers the list size when it answered the kind, else its answer.
+template <class Road>
+int LocatorRoad(CImageProcess::Images& out, int kind, std::vector<int>& cropPos, Road road) {
+    CCloudGeneral locator;
+    const int answer = road(locator);
+    cropPos = locator.m_vecDLCorners;
+    return KindAnswer(answer, kind, out);
+}
+
 }  // namespace
 
 int CImageProcess::CheckPhotoInput(const CRawImage* image, int width, int height, bool smallest) {
@@ -94,11 +104,10 @@ int CImageProcess::CloudPTFindEightCornersDL(const wchar_t* directory, Images& o
     if (!OneOf(kind, {0, 2, 3})) return -100;
     if (m_EightCornersCrop.InitEightCornersLocate(mainType, subType, directory, text, false, option) != 0)
         return -301;
-    CCloudGeneral locator;
-    const int answer =
-        locator.ProcessAllEightCornersDL(m_EightCornersCrop, out, *image, kind, height, width, mainType, subType);
-    m_vecCropPos = locator.m_vecDLCorners;
-    return KindAnswer(answer, kind, out);
+    return LocatorRoad(out, kind, m_vecCropPos, [&](CCloudGeneral& locator) {
+        return locator.ProcessAllEightCornersDL(m_EightCornersCrop, out, *image, kind, height, width, mainType,
+                                                subType);
+    });
 }
 
 int CImageProcess::CloudPTFindFourCornersDL(const wchar_t* directory, Images& out, CRawImage* image, int kind,
@@ -108,11 +117,10 @@ int CImageProcess::CloudPTFindFourCornersDL(const wchar_t* directory, Images& ou
     SetSubKernalTypeCloud(kind);
     out.clear();
     if (m_FourCornersCrop.InitFourCornersLocate(mainType, subType, directory, text, false, option) != 0) return -301;
-    CCloudGeneral locator;
-    const int answer =
-        locator.ProcessAllFourCornersDL(m_FourCornersCrop, out, *image, kind, height, width, mainType, subType);
-    m_vecCropPos = locator.m_vecDLCorners;
-    return KindAnswer(answer, kind, out);
+    return LocatorRoad(out, kind, m_vecCropPos, [&](CCloudGeneral& locator) {
+        return locator.ProcessAllFourCornersDL(m_FourCornersCrop, out, *image, kind, height, width, mainType,
+                                               subType);
+    });
 }
 
 int CImageProcess::CloudPTFindCornersObjDetect(const wchar_t* directory, Images& out, CRawImage* image, int kind,
@@ -122,10 +130,9 @@ int CImageProcess::CloudPTFindCornersObjDetect(const wchar_t* directory, Images&
     out.clear();
     if (!OneOf(kind, {2, 3, 5, 6, 14, 16, 22, 25, 28, 30, 1001, 1005, 2082})) return -100;
     if (m_ObjectDetect.InitObjectDetect(directory, kind) != 0) return -100;
-    CCloudGeneral locator;
-    const int answer = locator.ProcessAllObjDetect(m_ObjectDetect, out, *image, kind, height, width);
-    m_vecCropPos = locator.m_vecDLCorners;
-    return KindAnswer(answer, kind, out);
+    return LocatorRoad(out, kind, m_vecCropPos, [&](CCloudGeneral& locator) {
+        return locator.ProcessAllObjDetect(m_ObjectDetect, out, *image, kind, height, width);
+    });
 }
 
 int CImageProcess::PhonePTFindCornersObjDetect(const wchar_t* directory, CRawImage* image, int kind, int width,

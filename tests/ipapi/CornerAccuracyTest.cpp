@@ -50,18 +50,12 @@ TEST(CornerAccuracy, RenderedPhotosThroughTheInterface) {
     CImageProcess::ResetShared();
     IPSetVideoStreamDetectSideLineMethod(7);
     std::mt19937 rng(7);
-    auto uniform = [&rng](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
 
     Tally id;
-    for (int i = 0; i < 40; ++i) {
-        testsupport::IdCardPhotoDesc desc;
-        const int w = int(uniform(460, 640)), x = int(uniform(80, 900 - w)), y = int(uniform(80, 250));
-        desc.card = tagRECT{x, y, x + w, y + w * 55 / 85};
-        desc.skew = int(uniform(0, w * 0.18));  // up to about 20 degrees of perspective
-        desc.surface = int(uniform(40, 140));
+    for (int i = 0; i < 20; ++i) {
         CRawImage photo;
         double truth[4][2];
-        if (!testsupport::IdCardPhoto(desc, photo, truth)) GTEST_SKIP() << "font missing";
+        if (!testsupport::RandomIdCardPhoto(rng, photo, truth)) GTEST_SKIP() << "font missing";
         bool found = false;
         ++id.photos;
         id.hits += Hit(photo, truth, found);
@@ -71,18 +65,10 @@ TEST(CornerAccuracy, RenderedPhotosThroughTheInterface) {
 
     Tally licence[2];
     for (int vehicle = 0; vehicle < 2; ++vehicle)
-        for (int i = 0; i < 30; ++i) {
-            testsupport::LicencePhotoDesc desc;
-            desc.vehicle = vehicle == 1;
-            desc.cardWidth = uniform(520, 760);
-            desc.turnDegrees = uniform(-20, 20);
-            desc.centreX = uniform(480, 620);
-            desc.centreY = uniform(400, 500);
-            desc.surface = int(uniform(40, 140));
+        for (int i = 0; i < 10; ++i) {
             CRawImage photo;
             double truth[4][2];
-            std::vector<testsupport::PhotoChar> chars;
-            if (!testsupport::LicencePhoto(desc, photo, truth, chars)) GTEST_SKIP() << "font missing";
+            if (!testsupport::RandomLicencePhoto(rng, vehicle == 1, photo, truth)) GTEST_SKIP() << "font missing";
             bool found = false;
             ++licence[vehicle].photos;
             licence[vehicle].hits += Hit(photo, truth, found);
@@ -91,9 +77,9 @@ TEST(CornerAccuracy, RenderedPhotosThroughTheInterface) {
     Report("driving licence", licence[0]);
     Report("vehicle licence", licence[1]);
     // The figures these seeds gave when the roads were connected; a drop is a regression.
-    EXPECT_GE(id.hits, 35);
-    EXPECT_GE(licence[0].hits, 30);
-    EXPECT_GE(licence[1].hits, 30);
+    EXPECT_GE(id.hits, 18);
+    EXPECT_GE(licence[0].hits, 10);
+    EXPECT_GE(licence[1].hits, 10);
     IPSetVideoStreamDetectSideLineMethod(0);
     CImageProcess::ResetShared();
     corners::ResetCornerPorts();

@@ -1,6 +1,6 @@
-// The image-processing C interface as a caller of the shared library meets it: the built
-// libCardivex.so opened with dlopen, every entry point resolved by name, and the card-kind road's
-// answers through it with the library's own image objects.
+// The image-processing C interface as a C++ caller of the shared library meets it: the built
+// libCardivex.so opened with dlopen and the card-kind road's answers through it with the library's
+// own image objects (tests/capi/image_process_dlopen.c resolves every entry point from C).
 #include <dlfcn.h>
 
 #include <string>
@@ -14,22 +14,6 @@
 #include "ipapi/ImageProcessApi.h"
 
 namespace {
-
-const char* const kEntryPoints[] = {
-    "IPLoadImageData", "IPLoadImageDataBackGround", "IPSetKernalDirectory", "IPSetParameter", "IPResetInit",
-    "IPSetROI", "IPSetMinRegionInfo", "IPSetGradientRegion", "IPSetDetectSideLineMethod",
-    "IPSetVideoStreamDetectSideLineMethod", "IPSetRURuzuType", "IPSetTiltCorrectionInfo", "IPSetExpandCardType",
-    "IPSetDeviceAttribute", "IPSetPixClear", "IPSetCardScale", "IPSetBCRatio", "IPSetCardOrBCPlatform",
-    "IPIsDetectRegionValid", "IPIsDetect180Rotate", "IPIsRotateConfirmRegion", "IPAutoCropImage",
-    "IPGetCropRegion", "IPConfirmPhotoSide", "IPGetConfirmPhotoInfo", "IPSkewImage", "IPConfirmSideLine",
-    "IPConfirmSideLineEx", "IPGetConfirmRegion", "IPConfirmSideByID", "IPGetSideLine", "IPEvaluateBinary",
-    "IPJudgeTextDirect", "IPDetectLightspot", "IPDetectCardBorderEx", "IPGetProdDirectAngle",
-    "IPGetRegionGradient", "IPGetRegionGradientEx", "IPGetFourCorners", "IPGetFourCornersRT", "IPGetDrawCorners",
-    "IPGetPerspectiveImgData", "IPGetBCDirect", "IPPTFindFourCorners", "IPPTFindFourCornersDL",
-    "IPPTFindEightCornersDL", "IPPTFindFourPointCornersDL", "IPPTFindFourCornersObjDet",
-    "IPPTFindFourCornersObjDetPhone", "IPGetCropPos", "GetDlCropPos", "GetObjDetCropPos", "IPGetPTFourCorners",
-    "IPVATCloud", "IPHCPCloud", "IPBCCloud",
-};
 
 class ImageProcessLibrary : public ::testing::Test {
 protected:
@@ -46,10 +30,6 @@ protected:
     }
     void* m_lib = nullptr;
 };
-
-TEST_F(ImageProcessLibrary, EveryEntryPointResolvesByItsPlainName) {
-    for (const char* name : kEntryPoints) EXPECT_NE(dlsym(m_lib, name), nullptr) << name;
-}
 
 TEST_F(ImageProcessLibrary, CardKindRoadAnswersThroughTheLibrary) {
     auto* find = Bind<decltype(IPPTFindFourCorners)>("IPPTFindFourCorners");
