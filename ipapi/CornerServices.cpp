@@ -4,6 +4,9 @@
 #include "corners/CornerPorts.h"
 #include "crop/border/BorderJudge.h"
 #include "ipapi/IPRecog.h"
+#include "ipapi/ImageProcess.h"
+#include "kernel/preprocess/AutoCropService.h"
+#include "kernel/preprocess/CardLocatorService.h"
 #include "ipapi/IPRotateImage.h"
 
 namespace ipapi {
@@ -85,6 +88,71 @@ public:
     int JudgeDirect(CRawImage& image, int type) override { return CIPRotateImage().JudgeDirect(image, type); }
 };
 
+// The card-kind locator's large-angle search: the video-frame corner search of a fresh
+// image-processing object set for general cards (kind 7), sharpness threshold 20 and the
+// caller's card proportions.
+class VideoFrameCorners : public cardkinds::VideoCornerPort {
+public:
+    int RTFindFourConers(CRawImage& source, int width, int height, int corners[8]) override {
+        CImageProcess process;
+        process.SetVideoStreamDetectSideLineMethod(7);
+        process.SetPixClear(20);
+        process.SetCardScale(width, height);
+        process.m_imgInput = source;
+        int* c = corners;
+        return process.RTFindFourConers(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+    }
+};
+
+// The pre-processing steps' cropper and card locators: the image-processing object's automatic
+// crop, text-direction judge and card-kind roads on the one object m_gImageProcess.
+class ObjectAutoCrop : public libRURuzuKernal::IAutoCropService {
+public:
+    int IPAutoCropImage(unsigned char** rows, int width, int height, int bitCount, int kind, int& count,
+                        bool& landscape) override {
+        return int(m_gImageProcess.AutoCropImage(rows, width, height, bitCount, kind, count, landscape));
+    }
+    int IPGetCropRegion(int index, int& left, int& top, int& right, int& bottom, int& direction,
+                        float& angle) override {
+        return int(m_gImageProcess.GetCropRegion(index, left, top, right, bottom, direction, angle));
+    }
+    // The judge reads a pixel block: the rows are gathered into one first.
+    int IPJudgeTextDirect(unsigned char** rows, int width, int height, int bitCount, int type,
+                          int& direction) override {
+        CRawImage block;
+        if (!ImageFromRows(rows, width, height, bitCount, block)) return 0;
+        return m_gImageProcess.JudgeTextDirect(block.m_pBits, width, height, bitCount, type, direction);
+    }
+};
+
+class ObjectCardLocators : public libRURuzuKernal::ICardLocatorService {
+public:
+    int IPPTFindFourCorners(std::vector<CRawImage>& cards, CRawImage* image, int kind, int width,
+                            int height) override {
+        return m_gImageProcess.CloudPTFindCorners(cards, image, kind, width, height);
+    }
+    int IPPTFindFourCornersDL(const wchar_t* directory, std::vector<CRawImage>& cards, CRawImage* image, int kind,
+                              int width, int height) override {
+        return m_gImageProcess.CloudPTFindCornersDL(directory, cards, image, kind, width, height);
+    }
+    int IPPTFindFourCornersObjDet(const wchar_t* directory, std::vector<CRawImage>& cards, CRawImage* image,
+                                  int kind, int width, int height) override {
+        return m_gImageProcess.CloudPTFindCornersObjDetect(directory, cards, image, kind, width, height);
+    }
+    int IPPTFindEightCornersDL(const wchar_t* directory, std::vector<CRawImage>& cards, CRawImage* image, int kind,
+                               int width, int height, int mainType, int subType, int gpu,
+                               const wchar_t* model) override {
+        return m_gImageProcess.CloudPTFindEightCornersDL(directory, cards, image, kind, width, height, mainType,
+                                                         subType, gpu, model);
+    }
+    int IPPTFindFourPointCornersDL(const wchar_t* directory, std::vector<CRawImage>& cards, CRawImage* image,
+                                   int kind, int width, int height, int mainType, int subType, int gpu,
+                                   const wchar_t* model) override {
+        return m_gImageProcess.CloudPTFindFourCornersDL(directory, cards, image, kind, width, height, mainType,
+                                                        subType, gpu, model);
+    }
+};
+
 }  // namespace
 
 void ConnectCornerServices() {
@@ -98,6 +166,12 @@ void ConnectCornerServices() {
     cardkinds::SetHelperPort(&textLines);
     static CardTurns turns;
     cardkinds::SetCardTurnPort(&turns);
+    static VideoFrameCorners videoCorners;
+    cardkinds::SetVideoCornerPort(&videoCorners);
+    static ObjectAutoCrop autoCrop;
+    static ObjectCardLocators locators;
+    libRURuzuKernal::SetAutoCropService(&autoCrop);
+    libRURuzuKernal::SetCardLocatorService(&locators);
 }
 
 }  // namespace ipapi

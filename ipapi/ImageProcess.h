@@ -8,6 +8,9 @@
 //                            judgement, text direction, four side lines, glare spot, border
 //                            detection on a background
 //   ImageProcessCrop.cpp     automatic crop and photo-side crop with their mapping back
+//   ImageProcessCorners.cpp  sharpness measures and the sharpness gate, corner finding in still
+//                            images and video frames
+//   ImageProcessRoads.cpp    the card-kind and deep-learning corner roads
 //
 // Images handed in as pixels are copied (rows of the container's padded length, 300 dpi);
 // nothing the caller passes is held by pointer.  The class-wide members (the ID-card miss counter
@@ -126,6 +129,67 @@ public:
     // Crops deskewed by the post-processing (class-wide).
     static int m_nDeskewCount;
 
+    // ---- sharpness (ImageProcessCorners.cpp) ----
+    // The measure of m_rcGradient on the caller's pixels: 24-bit rows padded to 4 bytes, 8-bit
+    // rows exactly width bytes; 0 when the region is under 3 pixels wide or high.
+    int GetRegionGradient(unsigned char* pixels, int width, int height, int bitCount, int method);
+    // The same on a grey copy of the loaded image; 0 without image.
+    int GetRegionGradient(int method);
+    // The gate of the corner searches on rect of image: true passes (history cleared), false
+    // refuses (history shifted, the count grows).  The threshold relaxes to 0.85 of the sharpest
+    // of the last three refused frames after more than three refusals in a row.
+    bool PassSharpnessGate(CRawImage image, tagRECT rect);
+    // The gate's decision on a measured sharpness, with the history update.
+    bool JudgeSharpness(int sharpness);
+
+    // ---- corner finding (ImageProcessCorners.cpp) ----
+    // Still image: the confirmer's answer after mapping; -1 kind not accepted; -101 no image;
+    // -143 blurred.
+    int FindRURuzuCorners(int& x1, int& y1, int& x2, int& y2, int& x3, int& y3, int& x4, int& y4);
+    // Video frame: the confirmer's answer after mapping; -101 no image; -143 blurred.
+    int RTFindFourConers(int& x1, int& y1, int& x2, int& y2, int& x3, int& y3, int& x4, int& y4);
+    // True with the four corners of the last video search; false with all outputs 0.
+    bool GetDrawCorners(int& x1, int& y1, int& x2, int& y2, int& x3, int& y3, int& x4, int& y4);
+    // 1 with a copy of the corrected card; -144 when none is stored (width and height 0).
+    int GetPerspectiveImgData(CRawImage& out, int& width, int& height, int& bitCount);
+    int GetBCDirect() const { return m_nBCDirect; }
+    // 0, or -101 without working image; scales m_imgCornerWork for the still road.
+    int VsPreProcess(bool& scaled, double& factor);
+    // 1, or -101 without working image; scales m_imgCornerWork for the video road.
+    int RTPreProcess(bool& scaled, double& factor);
+    void VSGetFourPoints(bool scaled, double& factor, std::vector<tagPOINT>& corners, int& x1, int& y1, int& x2,
+                         int& y2, int& x3, int& y3, int& x4, int& y4);
+    void RTGetFourPoints(bool scaled, double factor, std::vector<tagPOINT>& corners);
+    // 1..6 become 13, 1010, 1013, 2, 3, 6; every other answer passes.
+    static int RTGetRet(int answer);
+    // The four points of corners (exactly four) in the card's order by direction code d.
+    static bool RTGetRectCorners(std::vector<tagPOINT>& corners, int d);
+
+    // ---- card-kind and deep-learning corner roads (ImageProcessRoads.cpp) ----
+    using Images = std::vector<CRawImage>;
+    int CloudPTFindCorners(Images& out, CRawImage* image, int kind, int width, int height);
+    int CloudPTFindCorners(CImageProcess& unused, Images& out, CRawImage* image, int kind, int width, int height);
+    int CloudPTFindCornersDL(const wchar_t* directory, Images& out, CRawImage* image, int kind, int width, int height);
+    int CloudPTFindEightCornersDL(const wchar_t* directory, Images& out, CRawImage* image, int kind, int width,
+                                  int height, int mainType, int subType, int option, const wchar_t* text);
+    int CloudPTFindFourCornersDL(const wchar_t* directory, Images& out, CRawImage* image, int kind, int width,
+                                 int height, int mainType, int subType, int option, const wchar_t* text);
+    int CloudPTFindCornersObjDetect(const wchar_t* directory, Images& out, CRawImage* image, int kind, int width,
+                                    int height);
+    int PhonePTFindCornersObjDetect(const wchar_t* directory, CRawImage* image, int kind, int width, int height);
+    int CloudHCPFindCorners(unsigned char* pixels, int width, int height, int bitCount, int kind, int& x1, int& y1,
+                            int& x2, int& y2, int& x3, int& y3, int& x4, int& y4);
+    int CloudBCFindCorners(unsigned char* pixels, int width, int height, int bitCount, int kind, bool& flag,
+                           float& angle, int& x1, int& y1, int& x2, int& y2, int& x3, int& y3, int& x4, int& y4);
+    int VATCloud(unsigned char* pixels, int width, int height, int bitCount, int kind, int& x1, int& y1, int& x2,
+                 int& y2, int& x3, int& y3, int& x4, int& y4);
+    // 1 with a copy of the crop positions when there are 9 or 18, else 0; emptied either way.
+    int GetCropPos(std::vector<int>& out);
+    long GetDlCropPoint(int* out);
+    long GetObjDetCropPoint(int* out);
+    // 0 when m_vecPTCorners is empty, else its first four points and 1.
+    int GetCloudPTFourCorners(int& x1, int& y1, int& x2, int& y2, int& x3, int& y3, int& x4, int& y4);
+
     // ---- members ----
     tagRECT m_rcROI{};
     LIINE_INFO m_lineSide[4];
@@ -188,6 +252,12 @@ private:
     bool DeskewInWindow(CRawImage& image, float angle);
     // Side lines without side check at margin divisor 16 on a grey image (the two forms above).
     int SideLinesOnly(CRawImage& grey, float& angle1, float& angle2, float& angle3, float& angle4);
+    // The still road's pre-processing with the region of interest scaled into roi (the stored
+    // one is left as set).
+    int VsPreProcess(bool& scaled, double& factor, tagRECT& roi);
+    // The input check of the photo roads: -101 for a size below 1 or an image without pixels;
+    // with smallest, -140 also under 100 pixels on a side or 40,000 in all.  0 passes.
+    static int CheckPhotoInput(const CRawImage* image, int width, int height, bool smallest);
 };
 
 // The one object behind the image-processing C interface.

@@ -8,12 +8,14 @@
  *   cardivex/recog_kernel.h  the recognition kernel: KernalInit ... KernalGetRegionResult
  *   cardivex/mrz.h           MrzVerify, CheckMRZ
  *   cardivex/recognition.h   the recognition interface: InitRURuzu ... FreeRURuzu
+ *   cardivex/image_process.h the image-processing interface: IPLoadImageData ... IPBCCloud
  */
 #ifndef CARDIVEX_H
 #define CARDIVEX_H
 
 #include "cardivex/export.h"
 #include "cardivex/image_format.h"
+#include "cardivex/image_process.h"
 #include "cardivex/mrz.h"
 #include "cardivex/recog_kernel.h"
 #include "cardivex/recognition.h"

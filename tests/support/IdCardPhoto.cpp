@@ -245,4 +245,32 @@ bool LicencePhoto(const LicencePhotoDesc& desc, CRawImage& photo, double (&corne
     return true;
 }
 
+namespace {
+double Uniform(std::mt19937& random, double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(random);
+}
+}  // namespace
+
+bool RandomIdCardPhoto(std::mt19937& random, CRawImage& photo, double (&corners)[4][2]) {
+    IdCardPhotoDesc desc;
+    const int w = int(Uniform(random, 460, 640)), x = int(Uniform(random, 80, 900 - w));
+    const int y = int(Uniform(random, 80, 250));
+    desc.card = tagRECT{x, y, x + w, y + w * 55 / 85};
+    desc.skew = int(Uniform(random, 0, w * 0.18));
+    desc.surface = int(Uniform(random, 40, 140));
+    return IdCardPhoto(desc, photo, corners);
+}
+
+bool RandomLicencePhoto(std::mt19937& random, bool vehicle, CRawImage& photo, double (&corners)[4][2]) {
+    LicencePhotoDesc desc;
+    desc.vehicle = vehicle;
+    desc.cardWidth = Uniform(random, 520, 760);
+    desc.turnDegrees = Uniform(random, -20, 20);
+    desc.centreX = Uniform(random, 480, 620);
+    desc.centreY = Uniform(random, 400, 500);
+    desc.surface = int(Uniform(random, 40, 140));
+    std::vector<PhotoChar> chars;
+    return LicencePhoto(desc, photo, corners, chars);
+}
+
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 // The corners where the card lies are known.  Self-contained (no test framework).
 #pragma once
 
+#include <random>
 #include <vector>
 
 #include "foundation/image/Geometry.h"
@@ -63,5 +64,11 @@ constexpr int kLicenceWidth = 880, kLicenceHeight = 600, kLicenceMarkerInset = 4
 // 0 elsewhere.  False when a font is missing.
 bool LicencePhoto(const LicencePhotoDesc& desc, CRawImage& photo, double (&corners)[4][2],
                   std::vector<PhotoChar>& titleChars, CRawImage* labels = nullptr);
+
+// Photos drawn at random for accuracy measurements: an ID-card front 460 to 640 pixels wide with
+// perspective up to about 20 degrees on a desk of grey 40 to 140, and a licence page 520 to 760
+// pixels wide turned up to 20 degrees either way.  False when a font is missing.
+bool RandomIdCardPhoto(std::mt19937& random, CRawImage& photo, double (&corners)[4][2]);
+bool RandomLicencePhoto(std::mt19937& random, bool vehicle, CRawImage& photo, double (&corners)[4][2]);
 
 }  // namespace testsupport

@@ -1,0 +1,264 @@
+// The image-processing interface, one thread, through its C functions:
+//   BM_IPAutoCropImage12MP   IPAutoCropImage (ID-card kind) on a 4000 x 3000 photograph
+//   BM_VideoCornerRoad       IPLoadImageData + IPGetFourCornersRT + IPGetDrawCorners on a
+//                            1280 x 720 frame (general-card kind 7)
+//   BM_OpenCVDocumentFinder  the yardstick: grey blur, Canny, findContours, approxPolyDP, the
+//                            largest convex quadrilateral, on the same frame or photograph
+//   BM_CornerAccuracy        both finders on the same 505 rendered photos: ID-card fronts,
+//                            driving- and vehicle-licence pages, and five rendered card kinds
+//                            (kind 3 carries a passport's two machine-readable lines) shown at
+//                            business-card, passport and ID proportions, in perspective up to 20
+//                            degrees, under uneven light on a cluttered desk; per kind the share
+//                            within 1% of the card's diagonal at every corner
+// Counters: err = the largest corner error in pixels; hit = share of photos within 1%.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <random>
+#include <vector>
+
+#include "CardKinds.h"
+#include "IdCardPhoto.h"
+#include "SyntheticCard.h"
+#include "cardivex/image_process.h"
+#include "ipapi/CornerServices.h"
+#include "ipapi/ImageProcess.h"
+
+#ifdef CARDIVEX_HAVE_OPENCV
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+bool Photo(int width, int height, const tagRECT& card, int skew, CRawImage& photo, double (&truth)[4][2]) {
+    testsupport::IdCardPhotoDesc desc;
+    desc.pageWidth = width;
+    desc.pageHeight = height;
+    desc.card = card;
+    desc.skew = skew;
+    return testsupport::IdCardPhoto(desc, photo, truth);
+}
+
+double WorstError(const int (&c)[8], const double (&truth)[4][2]) {
+    double worst = 0;
+    for (int i = 0; i < 4; ++i) worst = std::max(worst, std::hypot(c[2 * i] - truth[i][0], c[2 * i + 1] - truth[i][1]));
+    return worst;
+}
+
+// The interface's corners of one frame: true with c when it drew four corners.
+bool InterfaceCorners(const CRawImage& photo, int (&c)[8]) {
+    IPLoadImageData(photo.m_pBits, photo.m_nWidth, photo.m_nHeight, photo.m_nBitCount);
+    IPGetFourCornersRT(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
+    return IPGetDrawCorners(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) == 1;
+}
+
+void Prepare() {
+    ipapi::ConnectCornerServices();
+    IPSetVideoStreamDetectSideLineMethod(7);
+}
+
+void BM_IPAutoCropImage12MP(benchmark::State& state) {
+    CRawImage photo;
+    double truth[4][2];
+    if (!Photo(4000, 3000, tagRECT{900, 800, 3060, 2196}, 200, photo, truth)) {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        int count = 0;
+        bool flag = false;
+        const int ok = IPAutoCropImage(photo.m_ppRows, photo.m_nWidth, photo.m_nHeight, 8, 0, &count, &flag);
+        state.counters["ok"] = ok;
+        state.counters["cards"] = count;
+    }
+}
+BENCHMARK(BM_IPAutoCropImage12MP)->Unit(benchmark::kMillisecond);
+
+void BM_VideoCornerRoad(benchmark::State& state) {
+    Prepare();
+    CRawImage photo;
+    double truth[4][2];
+    if (!Photo(1280, 720, tagRECT{300, 140, 960, 560}, 60, photo, truth)) {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return;
+    }
+    int c[8] = {};
+    bool found = false;
+    for (auto _ : state) found = InterfaceCorners(photo, c);
+    state.counters["err"] = found ? WorstError(c, truth) : -1;
+}
+BENCHMARK(BM_VideoCornerRoad)->Unit(benchmark::kMillisecond);
+
+#ifdef CARDIVEX_HAVE_OPENCV
+// The usual contour document finder: corners TL, TR, BL, BR of the largest convex quadrilateral.
+bool OpenCVCorners(const CRawImage& photo, int (&c)[8]) {
+    cv::Mat grey(photo.m_nHeight, photo.m_nWidth, CV_8UC1, photo.m_pBits, size_t(photo.m_nRowBytes));
+    const double scale = 1000.0 / std::max(photo.m_nWidth, photo.m_nHeight);
+    cv::Mat small, edges;
+    if (scale < 1) cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
+    else small = grey;
+    cv::GaussianBlur(small, small, cv::Size(5, 5), 0);
+    cv::Canny(small, edges, 50, 150);
+    cv::dilate(edges, edges, cv::Mat());
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(edges, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+    double best = 0;
+    std::vector<cv::Point> quad;
+    for (const auto& contour : contours) {
+        std::vector<cv::Point> approx;
+        cv::approxPolyDP(contour, approx, 0.02 * cv::arcLength(contour, true), true);
+        const double area = std::fabs(cv::contourArea(approx));
+        if (approx.size() == 4 && cv::isContourConvex(approx) && area > best) {
+            best = area;
+            quad = approx;
+        }
+    }
+    if (quad.size() != 4) return false;
+    // TL smallest x + y, BR largest, TR smallest y - x, BL largest y - x.
+    auto pick = [&quad](auto key) { return *std::min_element(quad.begin(), quad.end(), key); };
+    const cv::Point tl = pick([](auto a, auto b) { return a.x + a.y < b.x + b.y; });
+    const cv::Point br = pick([](auto a, auto b) { return a.x + a.y > b.x + b.y; });
+    const cv::Point tr = pick([](auto a, auto b) { return a.y - a.x < b.y - b.x; });
+    const cv::Point bl = pick([](auto a, auto b) { return a.y - a.x > b.y - b.x; });
+    const double back = scale < 1 ? 1 / scale : 1;
+    const cv::Point pts[4] = {tl, tr, bl, br};
+    for (int i = 0; i < 4; ++i) {
+        c[2 * i] = int(pts[i].x * back);
+        c[2 * i + 1] = int(pts[i].y * back);
+    }
+    return true;
+}
+
+void BM_OpenCVDocumentFinder(benchmark::State& state) {
+    CRawImage photo;
+    double truth[4][2];
+    const bool large = state.range(0) == 1;
+    const bool made = large ? Photo(4000, 3000, tagRECT{900, 800, 3060, 2196}, 200, photo, truth)
+                            : Photo(1280, 720, tagRECT{300, 140, 960, 560}, 60, photo, truth);
+    if (!made) {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return;
+    }
+    int c[8] = {};
+    bool found = false;
+    for (auto _ : state) found = OpenCVCorners(photo, c);
+    state.counters["err"] = found ? WorstError(c, truth) : -1;
+}
+BENCHMARK(BM_OpenCVDocumentFinder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+#endif
+
+struct Sample {
+    CRawImage photo;
+    double truth[4][2];
+};
+
+using Uniform = std::function<double(double, double)>;
+
+// A rendered card kind warped into a 1280 x 960 frame: corners jittered by up to a fifth of the
+// card's size (perspective up to about 20 degrees), light falling off across the frame, and dark
+// and light clutter on the desk around the card.
+bool WarpedKind(int kind, int cardWidth, int cardHeight, unsigned variant, const Uniform& uniform, Sample& s) {
+    const std::vector<unsigned char> pixels = testsupport::CardKindPixels(kind, cardWidth, cardHeight, variant);
+    CRawImage card;
+    card.Init(cardWidth, cardHeight, 8, 300);
+    for (int y = 0; y < cardHeight; ++y)
+        std::copy_n(pixels.data() + size_t(y) * size_t(cardWidth), size_t(cardWidth), card.m_ppRows[y]);
+    const double w = uniform(520, 720), h = w * cardHeight / cardWidth, cx = uniform(560, 720), cy = uniform(420, 540);
+    const double jitter = 0.1 * w;
+    const double base[4][2] = {{cx - w / 2, cy - h / 2}, {cx + w / 2, cy - h / 2}, {cx - w / 2, cy + h / 2},
+                               {cx + w / 2, cy + h / 2}};
+    for (int i = 0; i < 4; ++i) {
+        s.truth[i][0] = base[i][0] + uniform(-jitter, jitter);
+        s.truth[i][1] = base[i][1] + uniform(-jitter, jitter);
+    }
+    s.photo = testsupport::WarpCardPhoto(card, 1280, 960, 8, s.truth, int(uniform(50, 110)));
+    if (s.photo.IsEmpty()) return false;
+    double left = 1e9, top = 1e9, right = 0, bottom = 0;
+    for (const auto& p : s.truth) {
+        left = std::min(left, p[0]), right = std::max(right, p[0]);
+        top = std::min(top, p[1]), bottom = std::max(bottom, p[1]);
+    }
+    for (int k = 0; k < 8; ++k) {  // clutter that keeps 30 pixels off the card
+        const int bw = int(uniform(20, 160)), bh = int(uniform(10, 90));
+        const int bx = int(uniform(0, 1280 - bw)), by = int(uniform(0, 960 - bh));
+        if (bx + bw > left - 30 && bx < right + 30 && by + bh > top - 30 && by < bottom + 30) continue;
+        const int value = k % 2 ? int(uniform(0, 30)) : int(uniform(150, 200));
+        for (int y = by; y < by + bh; ++y)
+            for (int x = bx; x < bx + bw; ++x) s.photo.m_ppRows[y][x] = static_cast<unsigned char>(value);
+    }
+    const double fall = uniform(0.55, 0.85);
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 1280; ++x)
+            s.photo.m_ppRows[y][x] = static_cast<unsigned char>(s.photo.m_ppRows[y][x] * (fall + (1 - fall) * x / 1279.0));
+    return true;
+}
+
+void BM_CornerAccuracy(benchmark::State& state) {
+    Prepare();
+    std::mt19937 rng(11);
+    const Uniform uniform = [&rng](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    struct Kind {
+        const char* name;
+        int count;
+        std::vector<Sample> set;
+    };
+    std::vector<Kind> kinds = {{"id_front", 100, {}},   {"driving", 70, {}},     {"vehicle", 70, {}},
+                               {"business", 80, {}},    {"passport", 80, {}},    {"kind1_id", 35, {}},
+                               {"kind2_id", 35, {}},    {"kind4_id", 35, {}}};
+    for (size_t k = 0; k < kinds.size(); ++k)
+        for (int i = 0; i < kinds[k].count; ++i) {
+            Sample s;
+            bool made = false;
+            if (k == 0) {
+                made = testsupport::RandomIdCardPhoto(rng, s.photo, s.truth);
+            } else if (k <= 2) {
+                made = testsupport::RandomLicencePhoto(rng, k == 2, s.photo, s.truth);
+            } else if (k == 3) {
+                made = WarpedKind(0, 540, 324, unsigned(i), uniform, s);  // 90 x 54
+            } else if (k == 4) {
+                made = WarpedKind(3, 500, 352, unsigned(i), uniform, s);  // 125 x 88
+            } else {
+                made = WarpedKind(k == 5 ? 1 : k == 6 ? 2 : 4, 510, 330, unsigned(i), uniform, s);  // 85 x 55
+            }
+            if (!made) {
+                state.SkipWithError("a font is not installed");
+                return;
+            }
+            kinds[k].set.push_back(std::move(s));
+        }
+    auto within = [](const int (&c)[8], const double (&truth)[4][2]) {
+        return WorstError(c, truth) <= 0.01 * std::hypot(truth[3][0] - truth[0][0], truth[3][1] - truth[0][1]);
+    };
+    for (auto _ : state) {
+        int all = 0, allTheirs = 0, photos = 0;
+        for (Kind& kind : kinds) {
+            int ours = 0, theirs = 0;
+            for (Sample& s : kind.set) {
+                int c[8] = {};
+                ours += InterfaceCorners(s.photo, c) && within(c, s.truth);
+#ifdef CARDIVEX_HAVE_OPENCV
+                int o[8] = {};
+                theirs += OpenCVCorners(s.photo, o) && within(o, s.truth);
+#endif
+            }
+            state.counters[std::string(kind.name)] = double(ours) / double(kind.set.size());
+            state.counters[std::string(kind.name) + "_cv"] = double(theirs) / double(kind.set.size());
+            all += ours;
+            allTheirs += theirs;
+            photos += int(kind.set.size());
+        }
+        state.counters["all"] = double(all) / photos;
+        state.counters["all_cv"] = double(allTheirs) / photos;
+        state.counters["photos"] = photos;
+    }
+}
+BENCHMARK(BM_CornerAccuracy)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
