@@ -270,37 +270,73 @@ CARDIVEX_API int DetectCardBorderEx(unsigned char**, int, int, int, bool*, bool*
 // ---- Side lines, video corners and acquisition signal ------------------------------------------
 
 CARDIVEX_API int SetROI(int left, int top, int right, int bottom) {
-    MainProcess.m_rcROI.left = left;
-    MainProcess.m_rcROI.top = top;
-    MainProcess.m_rcROI.right = right;
-    MainProcess.m_rcROI.bottom = bottom;
-    return 0;
+    return MainProcess.SetROI(left, top, right, bottom);
 }
-CARDIVEX_API int ConfirmSideLine(unsigned char*, int, int, int, float*, float*, float*, float*) {
-    return kImageSideUnavailable;
+CARDIVEX_API int ConfirmSideLine(unsigned char* pixels, int width, int height, int bits, float* a, float* b,
+                                 float* c, float* d) {
+    return Guarded(kImageSideUnavailable, [=] {
+        float angles[4] = {a ? *a : 0, b ? *b : 0, c ? *c : 0, d ? *d : 0};
+        const int answer =
+            MainProcess.ConfirmSideLine(pixels, width, height, bits, angles[0], angles[1], angles[2], angles[3]);
+        float* const outs[4] = {a, b, c, d};
+        for (int i = 0; i < 4; ++i)
+            if (outs[i]) *outs[i] = angles[i];
+        return answer;
+    });
 }
-CARDIVEX_API int ConfirmSideLineEx(int) { return -1; }
-CARDIVEX_API int SetConfirmSideMethod(int) { return kImageSideUnavailable; }
-CARDIVEX_API int SetDetectRURuzuType(int) { return kImageSideUnavailable; }
-CARDIVEX_API int IsDetectRegionValid(bool) { return kImageSideUnavailable; }
-CARDIVEX_API int IsDetect180Rotate(bool) { return kImageSideUnavailable; }
-CARDIVEX_API int CropBySideLine(void) { return -1; }
-CARDIVEX_API int CheckPicIsClearEx(void) { return -1; }
+CARDIVEX_API int ConfirmSideLineEx(int mode) {
+    return Guarded(-1, [=] { return MainProcess.ConfirmSideLineEx(mode); });
+}
+CARDIVEX_API int SetConfirmSideMethod(int method) {
+    return Guarded(kImageSideUnavailable, [=] { return MainProcess.SetConfirmSideMethod(method); });
+}
+CARDIVEX_API int SetDetectRURuzuType(int type) {
+    return Guarded(kImageSideUnavailable, [=] { return MainProcess.SetDetectRURuzuType(type); });
+}
+CARDIVEX_API int IsDetectRegionValid(bool value) {
+    return Guarded(kImageSideUnavailable, [=] { return MainProcess.IsDetectRegionValid(value); });
+}
+CARDIVEX_API int IsDetect180Rotate(bool value) {
+    return Guarded(kImageSideUnavailable, [=] { return MainProcess.IsDetect180Rotate(value); });
+}
+CARDIVEX_API int CropBySideLine(void) {
+    return Guarded(-1, [] { return MainProcess.CropBySideLine(); });
+}
+CARDIVEX_API int CheckPicIsClearEx(void) {
+    return Guarded(-1, [] { return MainProcess.CheckPicIsClearEx(); });
+}
 CARDIVEX_API int GetRealTimeFourConersEx(int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4, int* y4) {
-    for (int* p : {x1, y1, x2, y2, x3, y3, x4, y4})
-        if (p) *p = 0;
-    return -1;
+    int corners[8] = {};
+    const int answer = Guarded(-1, [&] { return MainProcess.GetRealTimeFourConersEx(corners); });
+    int* const outs[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
+    for (int i = 0; i < 8; ++i)
+        if (outs[i]) *outs[i] = answer == 1 ? corners[i] : 0;
+    return answer;
 }
-CARDIVEX_API int GetFourSideLines(int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*,
-                                  int*, int*, int*) {
-    return -2;
+CARDIVEX_API int GetFourSideLines(int* l1, int* l2, int* l3, int* l4, int* l5, int* l6, int* l7, int* l8, int* l9,
+                                  int* l10, int* l11, int* l12, int* l13, int* l14, int* l15, int* l16) {
+    int* const outs[16] = {l1, l2, l3, l4, l5, l6, l7, l8, l9, l10, l11, l12, l13, l14, l15, l16};
+    int values[16] = {};
+    for (int i = 0; i < 16; ++i) values[i] = outs[i] ? *outs[i] : 0;
+    const int answer = Guarded(-2, [&] { return MainProcess.GetFourSideLines(values); });
+    for (int i = 0; i < 16; ++i)
+        if (outs[i]) *outs[i] = values[i];
+    return answer;
 }
-CARDIVEX_API void SetPixClearEx(int value) { MainProcess.m_nPixClear = value; }
-CARDIVEX_API void SetPixClear(int value) { MainProcess.m_nPixClear = value; }
-CARDIVEX_API void SetVideoStreamCropTypeEx(int type) { MainProcess.m_nVideoCropType = type; }
-CARDIVEX_API int GetAcquireSignalType(unsigned char*, int, int) { return 0; }
-CARDIVEX_API int GetAcquireSignalTypeEx(unsigned char*, int, int) { return 0; }
-CARDIVEX_API int GetAcquireSignalTypeExt(unsigned char*, int, int, int) { return 0; }
+CARDIVEX_API void SetPixClearEx(int value) { MainProcess.SetPixClear(value); }
+CARDIVEX_API void SetPixClear(int value) {
+    GuardedVoid([=] { frontend::ImageSide().SetPixClear(value); });
+}
+CARDIVEX_API void SetVideoStreamCropTypeEx(int type) { MainProcess.SetVideoStreamCropType(type); }
+CARDIVEX_API int GetAcquireSignalType(unsigned char* grey, int width, int height) {
+    return Guarded(0, [=] { return MainProcess.GetAcquireSignalType(grey, width, height); });
+}
+CARDIVEX_API int GetAcquireSignalTypeEx(unsigned char* grey, int width, int height) {
+    return Guarded(0, [=] { return MainProcess.GetAcquireSignalTypeEx(grey, width, height); });
+}
+CARDIVEX_API int GetAcquireSignalTypeExt(unsigned char* grey, int width, int height, int kind) {
+    return Guarded(0, [=] { return MainProcess.GetAcquireSignalTypeEx(grey, width, height, kind); });
+}
 
 // ---- Document checks ---------------------------------------------------------------------------
 

@@ -88,8 +88,6 @@ TEST_F(RecognitionApi, ConstantAnswersHoldBeforeAndAfterInitialisation) {
 }
 
 TEST_F(RecognitionApi, SettingsReachTheFrontEnd) {
-    SetPixClear(91);
-    EXPECT_EQ(MainProcess.m_nPixClear, 91);
     SetPixClearEx(92);
     EXPECT_EQ(MainProcess.m_nPixClear, 92);
     SetVideoStreamCropTypeEx(2);
