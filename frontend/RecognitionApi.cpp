@@ -383,19 +383,43 @@ CARDIVEX_API int GetCardInfo(int index, wchar_t* cardName, wchar_t* regionName, 
 
 // ---- Output images, head image and image settings ----------------------------------------------
 
-CARDIVEX_API int SaveImage(const wchar_t*) { return kSaveFailed; }
-CARDIVEX_API int SaveGrayImage(const wchar_t*) { return kSaveFailed; }
-CARDIVEX_API int SaveRecogImage(const wchar_t*) { return kSaveFailed; }
-CARDIVEX_API int SaveRecogGrayImage(const wchar_t*) { return kSaveFailed; }
-CARDIVEX_API int SaveHeadImage(const wchar_t*) { return kSaveFailed; }
-CARDIVEX_API int SaveThaiIDBarCodeImage(const wchar_t*) { return kSaveFailed; }
-CARDIVEX_API int GetHeadImageData(unsigned char*, int*, int*, int*, int*) { return -1; }
-CARDIVEX_API int GetHeadImagePos(int*, int*, int*, int*) { return -1; }
-CARDIVEX_API int SplitChineseAddress(const wchar_t*, wchar_t*, int) { return -1; }
-CARDIVEX_API void SetGpuID(int id) { MainProcess.m_nGpuID = id; }
-CARDIVEX_API int SetParameterCommon(int, int, int, int) { return -1; }
-CARDIVEX_API int SetIOStatus(int, bool) { return 1; }
-CARDIVEX_API int IsCardOn(void) { return -1; }
+CARDIVEX_API int SaveImage(const wchar_t* path) {
+    return Guarded(kSaveFailed, [=] { return MainProcess.SaveImage(path); });
+}
+CARDIVEX_API int SaveGrayImage(const wchar_t* path) {
+    return Guarded(kSaveFailed, [=] { return MainProcess.SaveGrayImage(path); });
+}
+CARDIVEX_API int SaveRecogImage(const wchar_t* path) {
+    return Guarded(kSaveFailed, [=] { return MainProcess.SaveRecogImage(path); });
+}
+CARDIVEX_API int SaveRecogGrayImage(const wchar_t* path) {
+    return Guarded(kSaveFailed, [=] { return MainProcess.SaveRecogGrayImage(path); });
+}
+CARDIVEX_API int SaveHeadImage(const wchar_t* path) {
+    return Guarded(kSaveFailed, [=] { return MainProcess.SaveHeadImage(path); });
+}
+CARDIVEX_API int SaveThaiIDBarCodeImage(const wchar_t* path) {
+    return Guarded(kSaveFailed, [=] { return MainProcess.SaveThaiIDBarCodeImage(path); });
+}
+CARDIVEX_API int GetHeadImageData(unsigned char* out, int* width, int* height, int* bits, int* size) {
+    return Guarded(2, [=] {
+        if (!width || !height || !bits || !size) return MainProcess.m_imgHead.IsEmpty() ? 1 : 2;
+        return MainProcess.GetHeadImageData(out, *width, *height, *bits, *size);
+    });
+}
+CARDIVEX_API int GetHeadImagePos(int* left, int* top, int* right, int* bottom) {
+    return WithRect(0, left, top, right, bottom,
+                    [](int& l, int& t, int& r, int& b) { return MainProcess.GetHeadImagePos(l, t, r, b); });
+}
+CARDIVEX_API int SplitChineseAddress(const wchar_t* address, wchar_t* out, int capacity) {
+    return Guarded(-1, [=] { return MainProcess.SplitAdress(address, out, capacity); });
+}
+CARDIVEX_API void SetGpuID(int id) { MainProcess.SetGpuID(id); }
+CARDIVEX_API int SetParameterCommon(int a, int b, int c, int d) {
+    return Guarded(0, [=] { return MainProcess.SetParameterCommon(a, b, c, d); });
+}
+CARDIVEX_API int SetIOStatus(int a, bool b) { return MainProcess.SetIOStatus(a, b); }
+CARDIVEX_API int IsCardOn(void) { return MainProcess.IsCardOn(); }
 
 // ---- Line-to-rectangle finder ------------------------------------------------------------------
 
