@@ -255,16 +255,48 @@ CARDIVEX_API int RecogRURuzuIDW(void) { return -1; }
 
 // ---- Cropping and rotation ---------------------------------------------------------------------
 
-CARDIVEX_API int ProcessImage(int) { return kCropRefused; }
-CARDIVEX_API int AutoCropImage(int) { return kCropRefused; }
-CARDIVEX_API int AutoRotateImage(int) { return kCropRefused; }
-CARDIVEX_API int SpecialAutoCropImage(void) { return kCropRefused; }
-CARDIVEX_API int SpecialAutoCropImageEx(void) { return kCropRefused; }
-CARDIVEX_API int CroppingImagePassportReader(void) { return 1; }
-CARDIVEX_API int SpecialAutoCropImageExt(int) { return kCropRefused; }
-CARDIVEX_API int DetectCardBorderEx(unsigned char**, int, int, int, bool*, bool*, int*, int*, int*, int*, int*, int*,
-                                    int*, int*, bool, float, int*, float*, bool) {
-    return kImageSideUnavailable;
+CARDIVEX_API int ProcessImage(int kind) {
+    return Guarded(kCropRefused, [=] { return MainProcess.ProcessImage(kind); });
+}
+CARDIVEX_API int AutoCropImage(int type) {
+    return Guarded(kCropRefused, [=] { return MainProcess.AutoCropImage(type); });
+}
+CARDIVEX_API int AutoRotateImage(int type) {
+    return Guarded(kCropRefused, [=] { return MainProcess.AutoRotateImage(type) ? 1 : 0; });
+}
+CARDIVEX_API int SpecialAutoCropImage(void) {
+    return Guarded(kCropRefused, [] { return MainProcess.SpecialAutoCropImage(); });
+}
+CARDIVEX_API int SpecialAutoCropImageEx(void) {
+    return Guarded(kCropRefused, [] { return MainProcess.SpecialAutoCropImageEx(); });
+}
+CARDIVEX_API int CroppingImagePassportReader(void) {
+    return Guarded(1, [] { return MainProcess.CroppingImagePassportReader(); });
+}
+CARDIVEX_API int SpecialAutoCropImageExt(int type) {
+    return Guarded(kCropRefused, [=] { return MainProcess.SpecialAutoCropImageEx(type); });
+}
+CARDIVEX_API int DetectCardBorderEx(unsigned char** rows, int width, int height, int bits, bool* found, bool* turned,
+                                    int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4, int* y4,
+                                    bool flagA, float value, int* kind, float* angle, bool flagB) {
+    return Guarded(kImageSideUnavailable, [=] {
+        bool outs[2] = {found ? *found : false, turned ? *turned : false};
+        int* const corners[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
+        int c[8] = {};
+        for (int i = 0; i < 8; ++i) c[i] = corners[i] ? *corners[i] : 0;
+        int direction = kind ? *kind : 0;
+        float a = angle ? *angle : 0;
+        const int answer = MainProcess.DetectCardBorderEx(rows, width, height, bits, outs[0], outs[1], c[0], c[1], c[2],
+                                                          c[3], c[4], c[5], c[6], c[7], flagA, value, direction, a,
+                                                          flagB);
+        if (found) *found = outs[0];
+        if (turned) *turned = outs[1];
+        for (int i = 0; i < 8; ++i)
+            if (corners[i]) *corners[i] = c[i];
+        if (kind) *kind = direction;
+        if (angle) *angle = a;
+        return answer;
+    });
 }
 
 // ---- Side lines, video corners and acquisition signal ------------------------------------------

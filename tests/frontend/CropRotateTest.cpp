@@ -1,0 +1,222 @@
+// Cropping and rotation of the image set, the brightness-edge crops, the resize and the passport
+// reader's crop, against a scripted image-processing side.
+#include <cmath>
+#include <vector>
+
+#include "FrontEndFixture.h"
+#ifdef CARDIVEX_HAVE_OPENCV
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace fetest {
+namespace {
+
+CRawImage Filled(int width, int height, int bits, unsigned char value) {
+    CRawImage image;
+    image.Init(width, height, bits, 300);
+    for (int y = 0; y < height; ++y) std::fill(image.m_ppRows[y], image.m_ppRows[y] + image.m_nRowBytes, value);
+    return image;
+}
+
+frontend::ImageSetEntry Entry(int lightType, const CRawImage& colour) {
+    frontend::ImageSetEntry entry;
+    entry.m_nLightType = lightType;
+    entry.m_ColorImage = colour;
+    entry.m_nXResolution = entry.m_nYResolution = 300;
+    return entry;
+}
+
+class CropRotate : public FrontEnd {
+protected:
+    void SetUp() override {
+        FrontEnd::SetUp();
+        side = &UseImageSide();
+    }
+    void Load(std::vector<frontend::ImageSetEntry> set) {
+        process->m_vecImage = std::move(set);
+        process->m_bImageLoaded = true;
+    }
+    int Width(size_t i) const { return process->m_vecImage[i].m_ColorImage.m_nWidth; }
+    ScriptedImageSide* side = nullptr;
+};
+
+TEST_F(CropRotate, ProcessImageKinds) {
+    Load({Entry(1, Filled(20, 10, 24, 100))});
+    EXPECT_EQ(process->ProcessImage(4), 1);
+    EXPECT_EQ(process->ProcessImage(3), 0);
+    EXPECT_TRUE(sideLog->calls.empty());
+    EXPECT_EQ(Width(0), 20);
+}
+
+TEST_F(CropRotate, AutoCropKindsAndRegion) {
+    Load({Entry(1, Filled(20, 10, 24, 100)), Entry(2, Filled(20, 10, 8, 50))});
+    EXPECT_EQ(process->AutoCropImage(4), 0);
+    EXPECT_TRUE(sideLog->calls.empty());
+    for (const auto& [type, kind] : std::vector<std::pair<int, int>>{{3, 0}, {5, 3}, {6, 4}, {1030, 2}, {1032, 1}}) {
+        side->args.clear();
+        EXPECT_EQ(process->AutoCropImage(type), 1);
+        EXPECT_EQ(side->args.front()[3], kind) << type;
+    }
+    EXPECT_EQ(Width(0), 20);  // no region found: images stay
+
+    side->cropCount = 1;
+    side->cropRegion.left = 2, side->cropRegion.top = 1, side->cropRegion.right = 12, side->cropRegion.bottom = 9;
+    sideLog->calls.clear();
+    EXPECT_EQ(process->AutoCropImage(2), 1);
+    EXPECT_EQ(sideLog->calls.front(), "SetTiltCorrectionInfo");
+    EXPECT_EQ(Width(0), 10);
+    EXPECT_EQ(Width(1), 10);
+    process->m_bImageLoaded = false;
+    EXPECT_EQ(process->AutoCropImage(2), 0);
+    EXPECT_EQ(process->RotateImage(), 0);
+    EXPECT_FALSE(process->AutoRotateImage(3));
+    EXPECT_EQ(process->SpecialAutoCropImage(), 0);
+    EXPECT_EQ(process->SpecialAutoCropImageEx(), 0);
+    EXPECT_EQ(process->SpecialAutoCropImageEx(3), 0);
+}
+
+// A page whose lower right region (from 1102, 878) is white in whitePercent of its rows.
+CRawImage Page(int whiteRows) {
+    CRawImage page = Filled(1200, 1000, 8, 40);
+    for (int y = 0; y < page.m_nHeight; ++y)
+        for (int x = 300; x < 1100; ++x) page.m_ppRows[y][x] = 220;  // a bright card
+    for (int y = 878; y < 878 + whiteRows; ++y)
+        for (int x = 1102; x < 1199; ++x) page.m_ppRows[y][x] = 255;
+    return page;
+}
+
+TEST_F(CropRotate, SpecialCropChoice) {
+    // The region is (1102, 878) .. (1199, 999): 121 rows.  Sixty-one white rows are more than half.
+    for (const auto& [whiteRows, plain] : std::vector<std::pair<int, bool>>{{121, true}, {61, true}, {0, false}}) {
+        const CRawImage page = Page(whiteRows);
+        CRawImage expected;
+        if (plain)
+            CProcess::SpecialCropImage(page, expected);
+        else
+            CProcess::SpecialCropImageEx3(page, expected);
+        Load({Entry(1, page), Entry(2, page)});
+        EXPECT_EQ(process->SpecialAutoCropImageEx(0), 1);
+        EXPECT_EQ(Width(0), expected.m_nWidth) << whiteRows;
+        EXPECT_EQ(process->m_vecImage[1].m_ColorImage.m_nHeight, expected.m_nHeight) << whiteRows;
+    }
+    EXPECT_EQ(process->SpecialAutoCropImageEx(1), 0);
+}
+
+TEST_F(CropRotate, BrightnessCropsStayInsideAnySize) {
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {3, 2}, {7, 40}, {64, 9}, {300, 200}}) {
+        const CRawImage page = Filled(w, h, 24, 128);
+        CRawImage out;
+        EXPECT_EQ(CProcess::SpecialCropImage(page, out), 1);
+        EXPECT_EQ(CProcess::SpecialCropImageEx(page, out), 1);
+        EXPECT_EQ(CProcess::SpecialCropImageEx3(page, out), 1);
+    }
+}
+
+TEST_F(CropRotate, SpecialCropFindsTheCardOnADarkBed) {
+    // A bright card at columns 400 .. 1000 and rows 100 .. 800 of a dark scan bed.
+    CRawImage page = Filled(1100, 900, 8, 20);
+    for (int y = 100; y < 800; ++y)
+        for (int x = 400; x < 1000; ++x) page.m_ppRows[y][x] = 210;
+    CRawImage out;
+    CProcess::SpecialCropImageEx(page, out);
+    EXPECT_LT(out.m_nWidth, 1100);
+    EXPECT_LT(out.m_nHeight, 900);
+}
+
+TEST_F(CropRotate, ResizeLimits) {
+    CRawImage wide = Filled(1280, 960, 8, 1);
+    EXPECT_EQ(CProcess::ResizeImage(wide, 1600, 1200), 0);
+    EXPECT_EQ(wide.m_nWidth, 1280);
+    CRawImage shortImage = Filled(1280, 959, 8, 1);
+    EXPECT_EQ(CProcess::ResizeImage(shortImage, 1280, 960), 0);
+    EXPECT_EQ(shortImage.m_nHeight, 960);
+    EXPECT_EQ(shortImage.m_nWidth, 1281);  // 1280 x 960 / 959 = 1281.33
+    CRawImage binary;
+    binary.Init(20, 20, 1, 300);
+    EXPECT_EQ(CProcess::ResizeImage(binary, 100, 100), -1);
+    EXPECT_EQ(binary.m_nWidth, 20);
+}
+
+#ifdef CARDIVEX_HAVE_OPENCV
+TEST_F(CropRotate, ResizeAgreesWithOpenCV) {
+    // A smooth picture: OpenCV places its samples on a 1/32-pixel grid, which moves values of
+    // pixel noise by far more than the interpolation rule's own differences.
+    for (const int bits : {8, 24}) {
+        CRawImage image;
+        image.Init(97, 61, bits, 300);
+        for (int y = 0; y < image.m_nHeight; ++y)
+            for (int x = 0; x < image.m_nWidth * bits / 8; ++x)
+                image.m_ppRows[y][x] = static_cast<unsigned char>(128 + 100 * std::sin(x / 9.0) * std::cos(y / 7.0));
+        const int type = bits == 8 ? CV_8UC1 : CV_8UC3;
+        cv::Mat source(image.m_nHeight, image.m_nWidth, type);
+        for (int y = 0; y < image.m_nHeight; ++y)
+            std::copy(image.m_ppRows[y], image.m_ppRows[y] + image.m_nWidth * bits / 8, source.ptr<unsigned char>(y));
+        ASSERT_EQ(CProcess::ResizeImage(image, 300, 150), 0);
+        const double s = 300.0 / 97;
+        cv::Mat expected;
+        const cv::Mat map = (cv::Mat_<double>(2, 3) << 1 / s, 0, 0, 0, 1 / s, 0);
+        cv::warpAffine(source, expected, map, cv::Size(image.m_nWidth, image.m_nHeight),
+                       cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+        ASSERT_EQ(image.m_nWidth, 300);
+        ASSERT_EQ(image.m_nHeight, 189);
+        int worst = 0;
+        for (int y = 0; y < image.m_nHeight; ++y)
+            for (int x = 0; x < image.m_nWidth * bits / 8; ++x)
+                worst = std::max(worst, std::abs(image.m_ppRows[y][x] - expected.ptr<unsigned char>(y)[x]));
+        EXPECT_LE(worst, 2) << bits;
+    }
+}
+#endif
+
+TEST_F(CropRotate, PassportReaderRefusals) {
+    Load({Entry(1, Filled(40, 30, 24, 100))});
+    EXPECT_EQ(process->CroppingImagePassportReader(), 1);
+    Load({Entry(1, Filled(40, 30, 24, 100)), Entry(4, Filled(40, 30, 24, 100))});
+    EXPECT_EQ(process->CroppingImagePassportReader(), 2);  // no infrared image
+    Load({Entry(1, Filled(40, 30, 24, 100)), Entry(2, Filled(40, 30, 8, 100))});
+    side->border = 0;
+    EXPECT_EQ(process->CroppingImagePassportReader(), 2);
+}
+
+TEST_F(CropRotate, PassportReaderUnknownDirectionKeepsImages) {
+    frontend::ImageSetEntry ir = Entry(2, Filled(40, 30, 8, 100));
+    ir.m_nXResolution = 500;
+    ir.m_nYResolution = 400;
+    Load({Entry(1, Filled(40, 30, 24, 100)), ir});
+    side->border = 1;
+    side->borderPerspective = true;
+    side->borderDirection = 4;
+    EXPECT_EQ(process->CroppingImagePassportReader(), 0);
+    EXPECT_EQ(Width(0), 40);
+    EXPECT_EQ(process->m_vecImage[0].m_nXResolution, 500);
+    EXPECT_EQ(process->m_vecImage[0].m_nYResolution, 400);
+}
+
+TEST_F(CropRotate, PassportReaderCropsToTheWidenedBorder) {
+    Load({Entry(1, Filled(100, 80, 24, 100)), Entry(2, Filled(100, 80, 8, 100))});
+    side->border = 2;
+    const int corners[8] = {20, 20, 80, 22, 22, 60, 82, 62};
+    std::copy(corners, corners + 8, side->borderCorners);
+    EXPECT_EQ(process->CroppingImagePassportReader(), 0);
+    // left (5 + 7) / 2, top (5 + 7) / 2, right (95 + 97) / 2, bottom (75 + 77) / 2 = 6, 6, 96, 76.
+    EXPECT_EQ(Width(0), 90);
+    EXPECT_EQ(process->m_vecImage[1].m_ColorImage.m_nHeight, 70);
+    EXPECT_TRUE(process->m_bBorderExpand);
+    EXPECT_EQ(side->args.front(), (std::vector<int>{0, 0, 0}));  // the expand-card setting, zeroed
+}
+
+TEST_F(CropRotate, PassportReaderPerspectiveSwapsSidesForATurnedCard) {
+    Load({Entry(1, Filled(100, 80, 24, 100)), Entry(2, Filled(100, 80, 8, 100))});
+    side->border = 1;
+    side->borderPerspective = true;
+    side->borderDirection = 1;
+    const int corners[8] = {20, 20, 80, 20, 20, 60, 80, 60};
+    std::copy(corners, corners + 8, side->borderCorners);
+    EXPECT_EQ(process->CroppingImagePassportReader(), 0);
+    // Widened: 5 .. 95 wide (90), 5 .. 75 high (70); direction 1 gives height x width.
+    EXPECT_EQ(Width(0), 70);
+    EXPECT_EQ(process->m_vecImage[0].m_ColorImage.m_nHeight, 90);
+}
+
+}  // namespace
+}  // namespace fetest
