@@ -393,6 +393,10 @@ public:
     // 1 a good card crop, -1 the card fills too little of the photograph, -2 not a good crop.
     int ProcessImgAfterDlCrop(CRawImage crop, int width, int height, CRawImage& head, std::vector<tagRECT>& margins);
     static bool sort_Area(const tagRECT& a, const tagRECT& b);
+    // RecogRURuzuID (general) and RecogRURuzuIDSFZ: one flow, see ProcessWholeFlow.cpp.
+    int RecogWholeFlow(bool general);
+    // Gives the card classifier's first SVM filter that model identifier (kept afterwards).
+    void SetCardSvmModel(int svmID);
 
     // ---- Document checks (ProcessChecks.cpp) ---------------------------------------------------
     // -1 no usable image (or not initialised, or a missing light image), -2 switch below 1 (or

@@ -249,9 +249,15 @@ CARDIVEX_API int LoadImageDataBackGround(unsigned char**, int, int, int) { retur
 
 // ---- Whole-flow recognition --------------------------------------------------------------------
 
-CARDIVEX_API int RecogRURuzuID(void) { return -1; }
-CARDIVEX_API int RecogRURuzuIDSFZ(void) { return -1; }
-CARDIVEX_API int RecogRURuzuIDW(void) { return -1; }
+CARDIVEX_API int RecogRURuzuID(void) {
+    return Guarded(-1, [] { return MainProcess.RecogRURuzuID(); });
+}
+CARDIVEX_API int RecogRURuzuIDSFZ(void) {
+    return Guarded(-1, [] { return MainProcess.RecogRURuzuIDSFZ(); });
+}
+CARDIVEX_API int RecogRURuzuIDW(void) {
+    return Guarded(-1, [] { return MainProcess.RecogRURuzuIDW(); });
+}
 
 // ---- Cropping and rotation ---------------------------------------------------------------------
 
