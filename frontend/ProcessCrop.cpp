@@ -10,20 +10,12 @@
 #include "foundation/log/StaticTime.h"
 #include "frontend/Process.h"
 #include "kernel/flow/ImageTool.h"
+#include "kernel/preprocess/CropSteps.h"
 #include "kernel/preprocess/RotateImage.h"
 
 using libRURuzuKernal::CStaticTime;
 
 namespace {
-
-tagRECT Rect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
-    tagRECT r;
-    r.left = left;
-    r.top = top;
-    r.right = right;
-    r.bottom = bottom;
-    return r;
-}
 
 // Brightness measures of a grey image.  Blocks and rows are clipped to the image (the walks
 // below reach past its edges for some sizes); an empty block measures 0.
@@ -71,20 +63,6 @@ struct JumpEdge {
     }
 };
 
-// The crop kind the image-processing side takes for an accepted card type, or -1.
-int CropKindOf(int type) {
-    switch (type) {
-    case 2:
-    case 3: return 0;
-    case 5: return 3;
-    case 6: return 4;
-    case 1030: return 2;
-    case 1031:
-    case 1032: return 1;
-    default: return -1;
-    }
-}
-
 // Widens the detected corners (TL, TR, BL, BR) by 15 pixels outward inside the image.
 void WidenCorners(int* c, int width, int height) {
     c[0] = std::max(c[0] - 15, 0);
@@ -114,7 +92,7 @@ int CProcess::ProcessImage(int kind) {
 
 int CProcess::AutoCropImage(int type) {
     CStaticTime timer(std::string("CProcess::AutoCropImage"));
-    const int kind = CropKindOf(type);
+    const int kind = libRURuzuKernal::CropperKind(type);
     if (kind < 0 || !m_bImageLoaded || m_vecImage.empty()) return 0;
     frontend::ImageSidePort& side = frontend::ImageSide();
     for (frontend::ImageSetEntry& entry : m_vecImage) {
@@ -128,7 +106,7 @@ int CProcess::AutoCropImage(int type) {
         int l = 0, t = 0, r = 0, b = 0;
         side.GetCropRegion(0, l, t, r, b);
         CRawImage cut;
-        copy.Crop(&cut, Rect(l, t, r, b));
+        copy.Crop(&cut, tagRECT{l, t, r, b});
         if (!cut.IsEmpty()) entry.m_ColorImage = cut;
     }
     return 1;
@@ -185,7 +163,7 @@ int CProcess::SpecialAutoCropImageEx(int kind) {
         const CRawImage& first = m_vecImage.front().m_ColorImage;
         CRawImage region, grey, binary, back;
         CRawImage source = first;
-        source.Crop(&region, Rect(1102, 878, first.m_nWidth - 1, first.m_nHeight - 1));
+        source.Crop(&region, tagRECT{1102, 878, first.m_nWidth - 1, first.m_nHeight - 1});
         if (!region.IsEmpty()) {
             grey = region;
             if (grey.m_nBitCount == 24) grey.TrueColorToGray(nullptr, 0);
@@ -255,13 +233,13 @@ int CProcess::SpecialCropImageEx3(const CRawImage& source, CRawImage& dest) {
         prev = cur;
     }
     CRawImage cut;
-    dest.Crop(&cut, Rect(left, top, right, bottom));
+    dest.Crop(&cut, tagRECT{left, top, right, bottom});
     if (cut.IsEmpty()) return 1;
     if (cut.m_nHeight > cut.m_nWidth) cut.Rotate(nullptr, 1, 0);
     if (tall && 0.8 * cut.m_nWidth < cut.m_nHeight) {
         const int64_t h2 = cut.m_nHeight;
         CRawImage lower;
-        cut.Crop(&lower, Rect(0, static_cast<int64_t>(h2 - 0.8 * h2), cut.m_nWidth, h2));
+        cut.Crop(&lower, tagRECT{0, static_cast<int64_t>(h2 - 0.8 * h2), cut.m_nWidth, h2});
         if (!lower.IsEmpty()) cut = lower;
     }
     dest = cut;
@@ -309,7 +287,7 @@ int CProcess::SpecialCropImageEx(const CRawImage& source, CRawImage& dest) {
         prev = cur;
     }
     CRawImage cut;
-    dest.Crop(&cut, Rect(left, top, right, bottom));
+    dest.Crop(&cut, tagRECT{left, top, right, bottom});
     if (cut.IsEmpty()) return 1;
     if (bottom - top > 4 * H / 5) cut.Rotate(nullptr, 1, 0);
     dest = cut;
@@ -391,7 +369,7 @@ int CProcess::SpecialCropImage(const CRawImage& source, CRawImage& dest) {
     int64_t left = right - (bottom - top) * factor / 10000;
     if (left < 1) left = 0;
     CRawImage cut;
-    dest.Crop(&cut, Rect(left, top, right, bottom));
+    dest.Crop(&cut, tagRECT{left, top, right, bottom});
     if (!cut.IsEmpty()) dest = cut;
     return 1;
 }
@@ -511,7 +489,7 @@ int CProcess::CroppingImagePassportReader() {
             detect(true);
             WidenCorners(c, W, H);
         }
-        const tagRECT crop = Rect((c[0] + c[4]) / 2, (c[1] + c[3]) / 2, (c[2] + c[6]) / 2, (c[5] + c[7]) / 2);
+        const tagRECT crop = tagRECT{(c[0] + c[4]) / 2, (c[1] + c[3]) / 2, (c[2] + c[6]) / 2, (c[5] + c[7]) / 2};
         for (frontend::ImageSetEntry& entry : m_vecImage) {
             CRawImage& image = entry.m_ColorImage;
             if (image.IsEmpty()) continue;

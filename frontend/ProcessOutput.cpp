@@ -34,15 +34,6 @@ CRawImage GreyOf(const CRawImage& image) {
     return grey;
 }
 
-tagRECT Rect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
-    tagRECT r;
-    r.left = left;
-    r.top = top;
-    r.right = right;
-    r.bottom = bottom;
-    return r;
-}
-
 }  // namespace
 
 bool CProcess::FrameWaitsForColour() const {
@@ -243,8 +234,8 @@ int CProcess::InverseMappingRect(const tagRECT& rect, tagRECT& out) {
     corners[3].x = rect.right, corners[3].y = rect.bottom;   // right-bottom
     for (tagPOINT& corner : corners)
         libRURuzuKernal::CProcessImage::InverseMappingPoints(m_vecTemplateProcess, m_vecImage, corner);
-    out = Rect(std::min(corners[0].x, corners[2].x), std::min(corners[0].y, corners[1].y),
-               std::max(corners[1].x, corners[3].x), std::max(corners[2].y, corners[3].y));
+    out = tagRECT{std::min(corners[0].x, corners[2].x), std::min(corners[0].y, corners[1].y),
+               std::max(corners[1].x, corners[3].x), std::max(corners[2].y, corners[3].y)};
     return 1;
 }
 
@@ -256,7 +247,7 @@ int CProcess::SaveThaiIDBarCodeImage(const wchar_t* path) {
     const int64_t w = image.m_nWidth, h = image.m_nHeight;
     CRawImage strip;
     CRawImage source = image;
-    source.Crop(&strip, Rect(w / 64, h / 5, w / 10, 14 * h / 15));
+    source.Crop(&strip, tagRECT{w / 64, h / 5, w / 10, 14 * h / 15});
     if (!strip.IsEmpty()) strip.Rotate(nullptr, 1, 0);
     if (strip.IsEmpty()) return 1;
     strip.Save(path, 0);

@@ -11,21 +11,6 @@
 namespace fetest {
 namespace {
 
-CRawImage Filled(int width, int height, int bits, unsigned char value) {
-    CRawImage image;
-    image.Init(width, height, bits, 300);
-    for (int y = 0; y < height; ++y) std::fill(image.m_ppRows[y], image.m_ppRows[y] + image.m_nRowBytes, value);
-    return image;
-}
-
-frontend::ImageSetEntry Entry(int lightType, const CRawImage& colour) {
-    frontend::ImageSetEntry entry;
-    entry.m_nLightType = lightType;
-    entry.m_ColorImage = colour;
-    entry.m_nXResolution = entry.m_nYResolution = 300;
-    return entry;
-}
-
 class CropRotate : public FrontEnd {
 protected:
     void SetUp() override {
@@ -41,7 +26,7 @@ protected:
 };
 
 TEST_F(CropRotate, ProcessImageKinds) {
-    Load({Entry(1, Filled(20, 10, 24, 100))});
+    Load({ImageEntry(1, FilledImage(20, 10, 24, 100))});
     EXPECT_EQ(process->ProcessImage(4), 1);
     EXPECT_EQ(process->ProcessImage(3), 0);
     EXPECT_TRUE(sideLog->calls.empty());
@@ -49,7 +34,7 @@ TEST_F(CropRotate, ProcessImageKinds) {
 }
 
 TEST_F(CropRotate, AutoCropKindsAndRegion) {
-    Load({Entry(1, Filled(20, 10, 24, 100)), Entry(2, Filled(20, 10, 8, 50))});
+    Load({ImageEntry(1, FilledImage(20, 10, 24, 100)), ImageEntry(2, FilledImage(20, 10, 8, 50))});
     EXPECT_EQ(process->AutoCropImage(4), 0);
     EXPECT_TRUE(sideLog->calls.empty());
     for (const auto& [type, kind] : std::vector<std::pair<int, int>>{{3, 0}, {5, 3}, {6, 4}, {1030, 2}, {1032, 1}}) {
@@ -77,7 +62,7 @@ TEST_F(CropRotate, AutoCropKindsAndRegion) {
 
 // A page whose lower right region (from 1102, 878) is white in whitePercent of its rows.
 CRawImage Page(int whiteRows) {
-    CRawImage page = Filled(1200, 1000, 8, 40);
+    CRawImage page = FilledImage(1200, 1000, 8, 40);
     for (int y = 0; y < page.m_nHeight; ++y)
         for (int x = 300; x < 1100; ++x) page.m_ppRows[y][x] = 220;  // a bright card
     for (int y = 878; y < 878 + whiteRows; ++y)
@@ -94,7 +79,7 @@ TEST_F(CropRotate, SpecialCropChoice) {
             CProcess::SpecialCropImage(page, expected);
         else
             CProcess::SpecialCropImageEx3(page, expected);
-        Load({Entry(1, page), Entry(2, page)});
+        Load({ImageEntry(1, page), ImageEntry(2, page)});
         EXPECT_EQ(process->SpecialAutoCropImageEx(0), 1);
         EXPECT_EQ(Width(0), expected.m_nWidth) << whiteRows;
         EXPECT_EQ(process->m_vecImage[1].m_ColorImage.m_nHeight, expected.m_nHeight) << whiteRows;
@@ -104,7 +89,7 @@ TEST_F(CropRotate, SpecialCropChoice) {
 
 TEST_F(CropRotate, BrightnessCropsStayInsideAnySize) {
     for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {3, 2}, {7, 40}, {64, 9}, {300, 200}}) {
-        const CRawImage page = Filled(w, h, 24, 128);
+        const CRawImage page = FilledImage(w, h, 24, 128);
         CRawImage out;
         EXPECT_EQ(CProcess::SpecialCropImage(page, out), 1);
         EXPECT_EQ(CProcess::SpecialCropImageEx(page, out), 1);
@@ -114,7 +99,7 @@ TEST_F(CropRotate, BrightnessCropsStayInsideAnySize) {
 
 TEST_F(CropRotate, SpecialCropFindsTheCardOnADarkBed) {
     // A bright card at columns 400 .. 1000 and rows 100 .. 800 of a dark scan bed.
-    CRawImage page = Filled(1100, 900, 8, 20);
+    CRawImage page = FilledImage(1100, 900, 8, 20);
     for (int y = 100; y < 800; ++y)
         for (int x = 400; x < 1000; ++x) page.m_ppRows[y][x] = 210;
     CRawImage out;
@@ -124,10 +109,10 @@ TEST_F(CropRotate, SpecialCropFindsTheCardOnADarkBed) {
 }
 
 TEST_F(CropRotate, ResizeLimits) {
-    CRawImage wide = Filled(1280, 960, 8, 1);
+    CRawImage wide = FilledImage(1280, 960, 8, 1);
     EXPECT_EQ(CProcess::ResizeImage(wide, 1600, 1200), 0);
     EXPECT_EQ(wide.m_nWidth, 1280);
-    CRawImage shortImage = Filled(1280, 959, 8, 1);
+    CRawImage shortImage = FilledImage(1280, 959, 8, 1);
     EXPECT_EQ(CProcess::ResizeImage(shortImage, 1280, 960), 0);
     EXPECT_EQ(shortImage.m_nHeight, 960);
     EXPECT_EQ(shortImage.m_nWidth, 1281);  // 1280 x 960 / 959 = 1281.33
@@ -169,20 +154,20 @@ TEST_F(CropRotate, ResizeAgreesWithOpenCV) {
 #endif
 
 TEST_F(CropRotate, PassportReaderRefusals) {
-    Load({Entry(1, Filled(40, 30, 24, 100))});
+    Load({ImageEntry(1, FilledImage(40, 30, 24, 100))});
     EXPECT_EQ(process->CroppingImagePassportReader(), 1);
-    Load({Entry(1, Filled(40, 30, 24, 100)), Entry(4, Filled(40, 30, 24, 100))});
+    Load({ImageEntry(1, FilledImage(40, 30, 24, 100)), ImageEntry(4, FilledImage(40, 30, 24, 100))});
     EXPECT_EQ(process->CroppingImagePassportReader(), 2);  // no infrared image
-    Load({Entry(1, Filled(40, 30, 24, 100)), Entry(2, Filled(40, 30, 8, 100))});
+    Load({ImageEntry(1, FilledImage(40, 30, 24, 100)), ImageEntry(2, FilledImage(40, 30, 8, 100))});
     side->border = 0;
     EXPECT_EQ(process->CroppingImagePassportReader(), 2);
 }
 
 TEST_F(CropRotate, PassportReaderUnknownDirectionKeepsImages) {
-    frontend::ImageSetEntry ir = Entry(2, Filled(40, 30, 8, 100));
+    frontend::ImageSetEntry ir = ImageEntry(2, FilledImage(40, 30, 8, 100));
     ir.m_nXResolution = 500;
     ir.m_nYResolution = 400;
-    Load({Entry(1, Filled(40, 30, 24, 100)), ir});
+    Load({ImageEntry(1, FilledImage(40, 30, 24, 100)), ir});
     side->border = 1;
     side->borderPerspective = true;
     side->borderDirection = 4;
@@ -193,7 +178,7 @@ TEST_F(CropRotate, PassportReaderUnknownDirectionKeepsImages) {
 }
 
 TEST_F(CropRotate, PassportReaderCropsToTheWidenedBorder) {
-    Load({Entry(1, Filled(100, 80, 24, 100)), Entry(2, Filled(100, 80, 8, 100))});
+    Load({ImageEntry(1, FilledImage(100, 80, 24, 100)), ImageEntry(2, FilledImage(100, 80, 8, 100))});
     side->border = 2;
     const int corners[8] = {20, 20, 80, 22, 22, 60, 82, 62};
     std::copy(corners, corners + 8, side->borderCorners);
@@ -206,7 +191,7 @@ TEST_F(CropRotate, PassportReaderCropsToTheWidenedBorder) {
 }
 
 TEST_F(CropRotate, PassportReaderPerspectiveSwapsSidesForATurnedCard) {
-    Load({Entry(1, Filled(100, 80, 24, 100)), Entry(2, Filled(100, 80, 8, 100))});
+    Load({ImageEntry(1, FilledImage(100, 80, 24, 100)), ImageEntry(2, FilledImage(100, 80, 8, 100))});
     side->border = 1;
     side->borderPerspective = true;
     side->borderDirection = 1;

@@ -19,6 +19,11 @@ namespace fetest {
 
 using WideText = CStdStr<wchar_t>;
 
+// An image of that size and depth with every byte set to value (300 dpi).
+CRawImage FilledImage(int width, int height, int bits, unsigned char value);
+// One entry of an image set: that light type and colour image, 300 dpi.
+frontend::ImageSetEntry ImageEntry(int lightType, const CRawImage& colour, const CRawImage& work = CRawImage());
+
 // A classifier that loads when its description file exists (or always fails when told to).
 class ScriptedClassifier : public frontend::CardClassifierPort {
 public:

@@ -9,21 +9,6 @@
 namespace fetest {
 namespace {
 
-CRawImage Filled(int width, int height, int bits, unsigned char value) {
-    CRawImage image;
-    image.Init(width, height, bits, 300);
-    for (int y = 0; y < height; ++y) std::fill(image.m_ppRows[y], image.m_ppRows[y] + image.m_nRowBytes, value);
-    return image;
-}
-
-frontend::ImageSetEntry Entry(int lightType, const CRawImage& colour, const CRawImage& work = CRawImage()) {
-    frontend::ImageSetEntry entry;
-    entry.m_nLightType = lightType;
-    entry.m_ColorImage = colour;
-    entry.m_WorkImage = work;
-    return entry;
-}
-
 class OutputImages : public FrontEnd {
 protected:
     std::wstring Path(const char* name) const { return testsupport::Wide(dir + "/" + name); }
@@ -48,20 +33,20 @@ protected:
 };
 
 TEST_F(OutputImages, LightTypesGetTaggedFileNames) {
-    process->m_vecImage = {Entry(1, Filled(8, 6, 24, 10)), Entry(2, Filled(8, 6, 8, 20)), Entry(4, Filled(8, 6, 8, 30))};
+    process->m_vecImage = {ImageEntry(1, FilledImage(8, 6, 24, 10)), ImageEntry(2, FilledImage(8, 6, 8, 20)), ImageEntry(4, FilledImage(8, 6, 8, 30))};
     process->m_bImageLoaded = true;
     EXPECT_EQ(process->SaveImage(Path("a.jpg").c_str()), 0);
     EXPECT_TRUE(Exists("a.jpg"));
     EXPECT_NEAR(Read(dir + "/aIR.jpg").m_ppRows[0][0], 20, 2);
     EXPECT_NEAR(Read(dir + "/aUV.jpg").m_ppRows[0][0], 30, 2);
 
-    process->m_vecImage = {Entry(4, Filled(8, 6, 8, 30))};
+    process->m_vecImage = {ImageEntry(4, FilledImage(8, 6, 8, 30))};
     EXPECT_EQ(process->SaveImage(Path("b.jpg").c_str()), 0);
     EXPECT_TRUE(Exists("b.jpg"));
     EXPECT_FALSE(Exists("bUV.jpg"));
 
     EXPECT_EQ(process->SaveImage(2, 2, Path("c.jpg").c_str()), 1);  // no light type 2 in the set
-    process->m_vecImage.push_back(Entry(2, Filled(8, 6, 8, 20)));
+    process->m_vecImage.push_back(ImageEntry(2, FilledImage(8, 6, 8, 20)));
     EXPECT_EQ(process->SaveImage(2, 4, Path("c.jpg").c_str()), 1);  // index 4 asks for bit depth 0
     EXPECT_EQ(process->SaveImage(2, 2, Path("c.jpg").c_str()), 0);
     process->m_bImageLoaded = false;
@@ -70,8 +55,8 @@ TEST_F(OutputImages, LightTypesGetTaggedFileNames) {
 }
 
 TEST_F(OutputImages, GreyAndRecognitionImages) {
-    process->m_vecImage = {Entry(0, Filled(8, 6, 24, 90), Filled(8, 6, 24, 90)), Entry(1, Filled(8, 6, 8, 5),
-                                                                                        Filled(8, 6, 8, 5))};
+    process->m_vecImage = {ImageEntry(0, FilledImage(8, 6, 24, 90), FilledImage(8, 6, 24, 90)), ImageEntry(1, FilledImage(8, 6, 8, 5),
+                                                                                        FilledImage(8, 6, 8, 5))};
     process->m_bImageLoaded = true;
     EXPECT_EQ(process->SaveGrayImage(Path("g.jpg").c_str()), 0);
     EXPECT_EQ(process->m_vecImage.front().m_ColorImage.m_nBitCount, 8);  // the set keeps the grey version
@@ -98,7 +83,7 @@ TEST_F(OutputImages, HeadImageData) {
     int l = 0, t = 0, r = 0, b = 0;
     EXPECT_EQ(process->GetHeadImagePos(l, t, r, b), 0);
 
-    process->SetHeadImage(Filled(5, 4, 24, 77));
+    process->SetHeadImage(FilledImage(5, 4, 24, 77));
     w = 4;
     EXPECT_EQ(process->GetHeadImageData(buffer.data(), w, h, bits, row), 2);
     EXPECT_EQ(buffer[0], 0);  // nothing copied
