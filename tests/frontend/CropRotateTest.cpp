@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "kernel/preprocess/RotateImage.h"
+#include "tools/render/GlyphRender.h"
 #ifdef CARDIVEX_HAVE_OPENCV
 #include <opencv2/imgproc.hpp>
 #endif
@@ -201,6 +203,70 @@ TEST_F(CropRotate, PassportReaderPerspectiveSwapsSidesForATurnedCard) {
     // Widened: 5 .. 95 wide (90), 5 .. 75 high (70); direction 1 gives height x width.
     EXPECT_EQ(Width(0), 70);
     EXPECT_EQ(process->m_vecImage[0].m_ColorImage.m_nHeight, 90);
+}
+
+// A card-sized grey page of rendered text lines.
+CRawImage TextPage() {
+    CRawImage page = FilledImage(760, 480, 8, 255);
+    auto font = render::Font::Open(render::DejaVuSansPath());
+    EXPECT_TRUE(font);
+    if (!font) return page;
+    render::LineOptions options;
+    options.pixelSize = 30;
+    options.extraSpacing = 3;
+    int top = 60;
+    for (const char* text : {"FYV FYVF YVFY VFY", "YVF FVY FYV YFV", "VFY YFV FVY VYF", "FFY VVY FYV FY"}) {
+        render::RenderedLine line;
+        EXPECT_TRUE(render::RenderLine(*font, render::FromUtf8(text), options, line));
+        page.Paste(&line.image, tagPOINT{76, top});
+        top += line.image.m_nHeight + 15;
+    }
+    return page;
+}
+
+// Reads every character as 'F', confidently when its ink sits in the upper half of its box (the
+// rendered letters are heavier at the top), poorly otherwise.
+class TopHeavyReader : public libRURuzuKernal::OrientationReader {
+public:
+    int RecogCharEx(const CRawImage& grey, const tagRECT& r, _OCR_RESULT& result) override {
+        result = _OCR_RESULT{};
+        double ink = 0, moment = 0;
+        for (int64_t y = std::max<int64_t>(r.top, 0); y < std::min<int64_t>(r.bottom, grey.m_nHeight); ++y)
+            for (int64_t x = std::max<int64_t>(r.left, 0); x < std::min<int64_t>(r.right, grey.m_nWidth); ++x) {
+                const double v = 255 - grey.m_ppRows[y][x];
+                ink += v;
+                moment += v * static_cast<double>(y);
+            }
+        if (ink <= 0) return 0;
+        result.wCandidate[0] = 'F';
+        result.wDistance[0] = moment / ink < (r.top + r.bottom) / 2.0 ? 100 : 900;
+        result.wDistance[1] = 1000;
+        return 1;
+    }
+};
+
+bool SamePixels(const CRawImage& a, const CRawImage& b) {
+    if (a.m_nWidth != b.m_nWidth || a.m_nHeight != b.m_nHeight) return false;
+    for (int y = 0; y < a.m_nHeight; ++y)
+        if (!std::equal(a.m_ppRows[y], a.m_ppRows[y] + a.m_nWidth, b.m_ppRows[y])) return false;
+    return true;
+}
+
+TEST_F(CropRotate, UpsideDownSetTurnsEveryImageOnce) {
+    TopHeavyReader reader;
+    libRURuzuKernal::SetOrientationReader(&reader);
+    const CRawImage upright = TextPage();
+    CRawImage turned;
+    CRawImage(upright).Rotate(&turned, 2, 0);
+    for (int road = 0; road < 2; ++road) {
+        Load({ImageEntry(1, turned), ImageEntry(2, turned), ImageEntry(4, turned)});
+        if (road == 0)
+            EXPECT_EQ(process->RotateImage(), 1);
+        else
+            EXPECT_TRUE(process->AutoRotateImage(2));
+        for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(SamePixels(process->m_vecImage[i].m_ColorImage, upright)) << road << i;
+    }
+    libRURuzuKernal::SetOrientationReader(nullptr);
 }
 
 }  // namespace
