@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "TopHeavyReader.h"
 #include "kernel/preprocess/RotateImage.h"
 #include "tools/render/GlyphRender.h"
 
@@ -191,27 +192,6 @@ CRawImage TextPage() {
     return page;
 }
 
-// Reads every character as 'F', confidently when its ink sits in the upper half of its box (the
-// rendered letters are heavier at the top), poorly otherwise.
-class TopHeavyReader : public libRURuzuKernal::OrientationReader {
-public:
-    int RecogCharEx(const CRawImage& grey, const tagRECT& r, _OCR_RESULT& result) override {
-        result = _OCR_RESULT{};
-        double ink = 0, moment = 0;
-        for (int64_t y = std::max<int64_t>(r.top, 0); y < std::min<int64_t>(r.bottom, grey.m_nHeight); ++y)
-            for (int64_t x = std::max<int64_t>(r.left, 0); x < std::min<int64_t>(r.right, grey.m_nWidth); ++x) {
-                const double v = 255 - grey.m_ppRows[y][x];
-                ink += v;
-                moment += v * static_cast<double>(y);
-            }
-        if (ink <= 0) return 0;
-        result.wCandidate[0] = 'F';
-        result.wDistance[0] = moment / ink < (r.top + r.bottom) / 2.0 ? 100 : 900;
-        result.wDistance[1] = 1000;
-        return 1;
-    }
-};
-
 bool SamePixels(const CRawImage& a, const CRawImage& b) {
     if (a.m_nWidth != b.m_nWidth || a.m_nHeight != b.m_nHeight) return false;
     for (int y = 0; y < a.m_nHeight; ++y)
@@ -220,7 +200,7 @@ bool SamePixels(const CRawImage& a, const CRawImage& b) {
 }
 
 TEST_F(CropRotate, UpsideDownSetTurnsEveryImageOnce) {
-    TopHeavyReader reader;
+    testsupport::TopHeavyReader reader;
     libRURuzuKernal::SetOrientationReader(&reader);
     const CRawImage upright = TextPage();
     CRawImage turned;
