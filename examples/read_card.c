@@ -1,11 +1,13 @@
 /* Reads identity documents through the recognition interface and prints, per image, the document
  * kind and every field with its name, value and confidence.
  *
- *   read_card DATADIR [--kind MAINID] IMAGE...
+ *   read_card DATADIR [--kind MAINID | --whole] IMAGE...
  *
  * DATADIR is a data directory as scripts/make-data.sh writes it.  Without --kind every kind of the
  * sample data directory is requested and the card classifier (the image classifier the data
- * script trains) decides the image's kind, which is then read.  The exit status is 0 when every
+ * script trains) decides the image's kind, which is then read.  --whole reads each image by the whole
+ * flow (RecogRURuzuID): every sample kind requested, the cards of the photograph found, classified
+ * and read in one call.  The exit status is 0 when every
  * image was read, 1 when some was not, 2 on wrong arguments or a data directory that does not
  * load. */
 #include <locale.h>
@@ -16,7 +18,7 @@
 
 #include <cardivex/cardivex.h>
 
-enum { kTextCapacity = 512 };
+enum { kTextCapacity = 512, kWholeFlow = -1 };
 
 /* The kinds of the sample data directory: passport (TD3), identity cards (TD1, TD2), visas
  * (MRV-A, MRV-B) and the identity card without a zone. */
@@ -45,6 +47,13 @@ static void PrintFields(void) {
     }
 }
 
+/* The whole-flow reading: the recognised kind's answer, -1000 when the image does not load. */
+static int ReadWhole(const wchar_t* image) {
+    if (SetRURuzuRecogID(kKinds, (int)(sizeof kKinds / sizeof kKinds[0])) != 0) return -1001;
+    if (LoadImageToMemory(image, 1) != 0) return -1000;
+    return RecogRURuzuID();
+}
+
 static int ReadOne(const char* path, int kind) {
     wchar_t image[4096];
     printf("%s\n", path);
@@ -53,7 +62,9 @@ static int ReadOne(const char* path, int kind) {
         return 0;
     }
     int best = kind, answer = 0;
-    if (kind == 0) {
+    if (kind == kWholeFlow) {
+        answer = ReadWhole(image);
+    } else if (kind == 0) {
         /* Every sample kind is requested (reading asks for one kind only, so again per image);
          * the classifier names the one the image shows. */
         int subID = 0, orientation = 0;
@@ -71,7 +82,11 @@ static int ReadOne(const char* path, int kind) {
             return 0;
         }
     }
-    answer = ReadAs(image, best);
+    if (kind != kWholeFlow) answer = ReadAs(image, best);
+    if (answer == -1001) {
+        printf("  the sample kinds are not all in the data directory\n");
+        return 0;
+    }
     if (answer == -1000) {
         printf("  the image does not load\n");
         return 0;
@@ -94,10 +109,14 @@ int main(int argc, char** argv) {
     int kind = 0, first = 2;
     if (argc >= 4 && strcmp(argv[2], "--kind") == 0) {
         kind = atoi(argv[3]);
+        if (kind < 0) kind = -2;
         first = 4;
+    } else if (argc >= 3 && strcmp(argv[2], "--whole") == 0) {
+        kind = kWholeFlow;
+        first = 3;
     }
-    if (argc <= first || kind < 0) {
-        fprintf(stderr, "usage: %s DATADIR [--kind MAINID] IMAGE...\n", argv[0]);
+    if (argc <= first || kind < kWholeFlow) {
+        fprintf(stderr, "usage: %s DATADIR [--kind MAINID | --whole] IMAGE...\n", argv[0]);
         return 2;
     }
     const int init = InitRURuzuANSI("", 1, argv[1]);

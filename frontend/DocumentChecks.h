@@ -1,9 +1,8 @@
 // The document checks' link to the camera-frame colour conversion.  Before a check reads the
 // image set, a kept camera frame that was processed but not yet converted (processing mode 1,
 // 24-bit frames, m_bNV21Kept and m_bAutoProcessed set, m_bNV21Converted clear) is turned into
-// colour images by NV21toRGBProcess, which belongs with the output images.  It is reached through
-// this process-wide link; until it is connected the default changes nothing.
-// frontend::ResetMainProcess puts the default back.
+// colour images by NV21toRGBProcess (ProcessOutput.cpp).  Tests may put another conversion in
+// its place through this process-wide link; frontend::ResetMainProcess puts the default back.
 #pragma once
 
 class CProcess;

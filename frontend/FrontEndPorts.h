@@ -95,6 +95,70 @@ public:
     virtual void SetPdfEngineDirectory(const WideText& directory);
     virtual std::vector<WideText> PdfToImagePaths(const WideText& pdfPath);
     virtual void DeletePdfImages(const std::vector<WideText>& paths);
+
+    // ---- Side lines and video corners --------------------------------------------------------
+    // These reach the image-processing object's settings and its side-line confirmation.
+    virtual void SetMinRegionInfo(int width, int height, double factor);
+    // IPConfirmSideLine on a pixel block: its answer and four angles.
+    virtual int ConfirmSideLine(unsigned char* pixels, int width, int height, int bits, float& a1, float& a2,
+                                float& a3, float& a4);
+    virtual void GetConfirmRegion(int& left, int& top, int& right, int& bottom);
+    virtual int SetDetectSideLineMethod(int method);
+    virtual int IsDetectRegionValid(bool valid);
+    virtual int IsDetect180Rotate(bool detect);
+    virtual int SetRURuzuType(int type);
+    virtual void SetCardScale(int width, int height);
+    virtual void SetPixClear(int threshold);
+    virtual void SetROI(int left, int top, int right, int bottom);
+    virtual int SetVideoStreamDetectSideLineMethod(int kind);
+    // IPGetSideLine: 1 when the four side lines of the last confirmation are available.
+    virtual int GetSideLine(int* values16);
+    // The calls below belong to the video and deep-learning corner finders, which are not
+    // connected yet: the finders answer -1 (-301 for the deep-learning locators), the getters
+    // leave their outputs alone, the sharpness answers 0.
+    // IPConfirmSideLineEx on the loaded frame: its answer and the skew angle.
+    virtual int ConfirmSideLineEx(int, float&) { return -1; }
+    virtual int GetFourCornersRT(int*) { return -1; }
+    virtual void GetDrawCorners(int*) {}
+    virtual int GetFourCorners(int*) { return -1; }
+    virtual int GetRegionGradientEx(int) { return 0; }
+    // IPGetCropPos: the crop positions the last corner search left.
+    virtual void GetCropPos(std::vector<int>&) {}
+    // IPGetDlCropPos: the four corners of the last deep-learning crop in the photograph.
+    virtual void GetDlCropPos(int*) {}
+    // The corner finders: crops receives one straightened card per card found; the number of
+    // cards, 0 for none or a negative failure.
+    virtual int PTFindFourCorners(std::vector<CRawImage>&, CRawImage&, int, int, int) { return -1; }
+    virtual int PTFindFourCornersDL(const WideText&, std::vector<CRawImage>&, CRawImage&, int, int, int) {
+        return -301;
+    }
+    virtual int PTFindFourCornersObjDet(const WideText&, std::vector<CRawImage>&, CRawImage&, int, int, int) {
+        return -301;
+    }
+    virtual int PTFindEightCornersDL(const WideText&, std::vector<CRawImage>&, CRawImage&, int, int, int, int, int,
+                                     int, const WideText&) {
+        return -301;
+    }
+    virtual int PTFindFourPointCornersDL(const WideText&, std::vector<CRawImage>&, CRawImage&, int, int, int, int,
+                                         int, int, const WideText&) {
+        return -301;
+    }
+
+    // ---- Cropping ------------------------------------------------------------------------------
+    virtual void SetTiltCorrectionInfo(int option1, int option2, float minAngle, float maxAngle);
+    // IPAutoCropImage: the number of card regions found into count.
+    virtual int AutoCropImage(unsigned char** rows, int width, int height, int bits, int kind, int& count,
+                              bool& flag);
+    virtual void GetCropRegion(int index, int& left, int& top, int& right, int& bottom);
+    virtual void SetExpandCardType(int type, int width, int height);
+    // IPDetectCardBorderEx (not connected yet: -1) and IPGetProdDirectAngle.
+    virtual int DetectCardBorderEx(unsigned char**, int, int, int, bool&, bool&, int*, bool, float, int&, float&,
+                                   bool) {
+        return -1;
+    }
+    virtual void GetProdDirectAngle(int& direction, float& angle);
+    // IPSetParameter.
+    virtual void SetParameter(int key, int value, int extra);
 };
 
 // The calls the front end makes on the recognition flow, the engines, the pre-processing steps

@@ -306,6 +306,98 @@ public:
     // The field post-processor (built on first use).
     libRURuzuKernal::CPostProcess& PostProcessor();
 
+    // ---- Side lines, video corners and acquisition signal (ProcessSideLine.cpp) ---------------
+
+    int SetROI(int left, int top, int right, int bottom);
+    // The image-processing side's confirmation of a still frame; fills m_rcCard, m_fSkewAngle.
+    int ConfirmSideLine(unsigned char* pixels, int width, int height, int bits, float& a1, float& a2, float& a3,
+                        float& a4);
+    // The current camera frame: -1 no image, -2 no template group for m_nProcessMainID, -3 the
+    // frame was not accepted, -4 side lines not confirmed, 1033/1034/1036 zone layouts, 0
+    // confirmed; the corner finders' answers (2 and 3 card main identifiers) otherwise.
+    int ConfirmSideLineEx(int mode);
+    int SetConfirmSideMethod(int method);
+    int IsDetectRegionValid(bool valid);
+    int IsDetect180Rotate(bool detect);
+    int SetDetectRURuzuType(int type);
+    int CropBySideLine();  // 0, or -1 not initialised or no image
+    int GetRealTimeFourConersEx(int* corners8);  // 1, or -1 (zeros) before any corners
+    int GetFourSideLines(int* values16);  // 0, -1 not initialised, -2 not available
+    int CheckPicIsClearEx();  // 0 clear, -2 blurred, -1 not initialised
+    void SetPixClear(int threshold) { m_nPixClear = threshold; }
+    void SetVideoStreamCropType(int type) { m_nVideoCropType = type; }
+    // 1 on the fifth frame in a row that shows a document, else 0.
+    int GetAcquireSignalType(const unsigned char* grey, int width, int height);
+    int GetAcquireSignalTypeEx(const unsigned char* grey, int width, int height);
+    int GetAcquireSignalTypeEx(const unsigned char* grey, int width, int height, int kind);
+    // The acquisition-signal state machine on one frame's presence test.
+    static int NextAcquireSignal(bool document);
+
+    // ---- Output images and head image (ProcessOutput.cpp) --------------------------------------
+    // Savers: 0 written, 1 nothing to write (SaveHeadImage: 1 the writer failed, 2 no head image).
+
+    int SaveImage(const wchar_t* path);
+    int SaveImage(int lightType, int depthIndex, const wchar_t* path);
+    int SaveGrayImage(const wchar_t* path);
+    int SaveRecogImage(const wchar_t* path);
+    int SaveRecogGrayImage(const wchar_t* path);
+    int SaveHeadImage(const wchar_t* path);
+    void GetHeadImage(CRawImage& out) const;
+    void SetHeadImage(const CRawImage& image) { m_imgHead = image; }
+    // 0 copied, 1 no head image, 2 a capacity too small or no buffer.
+    int GetHeadImageData(unsigned char* buffer, int& width, int& height, int& bits, int& rowBytes) const;
+    int GetHeadImagePos(int& left, int& top, int& right, int& bottom);  // 1, or 0 no head image
+    int InverseMappingRect(const tagRECT& rect, tagRECT& out);
+    int SaveThaiIDBarCodeImage(const wchar_t* path);
+    int NV21toRGB();
+    int NV21toRGBProcess();
+    int SetParameterCommon(int unused, int kind, int a, int b);
+    int SplitAdress(const wchar_t* text, wchar_t* out, int length);
+    int SetAcquireImageType(int, int) { return -1; }  // there is no acquisition device
+    int SetUserDefinedImageSize(int, int) { return -1; }
+    int SetAcquireImageResolution(int, int) { return -1; }
+    int AcquireImage(int) { return 0; }
+    int SetIOStatus(int, bool) { return 1; }
+    int IsCardOn() { return -1; }
+    void SetGpuID(int id) { m_nGpuID = id; }
+    // Whether the kept camera frame waits for its colour conversion.
+    bool FrameWaitsForColour() const;
+
+    // ---- Cropping and rotation of the image set (ProcessCrop.cpp) -----------------------------
+
+    int ProcessImage(int kind);
+    int AutoCropImage(int type);  // 1 processed, 0 refused
+    int RotateImage();
+    bool AutoRotateImage(int mode);
+    int SpecialAutoCropImage();
+    int SpecialAutoCropImageEx();
+    int SpecialAutoCropImageEx(int kind);
+    static int SpecialCropImage(const CRawImage& source, CRawImage& dest);
+    static int SpecialCropImageEx(const CRawImage& source, CRawImage& dest);
+    static int SpecialCropImageEx3(const CRawImage& source, CRawImage& dest);
+    // 0, or -1 for a depth other than 8 or 24.
+    static int ResizeImage(CRawImage& image, int minWidth, int minHeight);
+    int CroppingImagePassportReader();  // 0 done, 1 fewer than two images, 2 border not found
+    int DetectCardBorderEx(unsigned char** rows, int width, int height, int bits, bool& perspective, bool& second,
+                           int& x0, int& y0, int& x1, int& y1, int& x2, int& y2, int& x3, int& y3, bool flagA,
+                           float value, int& direction, float& angle, bool flagB);
+
+    // ---- Whole-flow recognition (ProcessWholeFlow.cpp) -----------------------------------------
+    // The main identifier of the first kept card, or -1 no image, -2 the corner finder failed, -3
+    // no card found or recognised, -4 no requested identifier, -5 (IDSFZ, IDW) not classified, or
+    // the last recognition's answer.
+
+    int RecogRURuzuID();
+    int RecogRURuzuIDSFZ();
+    int RecogRURuzuIDW();
+    // 1 a good card crop, -1 the card fills too little of the photograph, -2 not a good crop.
+    int ProcessImgAfterDlCrop(CRawImage crop, int width, int height, CRawImage& head, std::vector<tagRECT>& margins);
+    static bool sort_Area(const tagRECT& a, const tagRECT& b);
+    // RecogRURuzuID (general) and RecogRURuzuIDSFZ: one flow, see ProcessWholeFlow.cpp.
+    int RecogWholeFlow(bool general);
+    // Gives the card classifier's first SVM filter that model identifier (kept afterwards).
+    void SetCardSvmModel(int svmID);
+
     // ---- Document checks (ProcessChecks.cpp) ---------------------------------------------------
     // -1 no usable image (or not initialised, or a missing light image), -2 switch below 1 (or
     // glare not confirmed); otherwise the check's own answer.

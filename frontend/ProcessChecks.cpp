@@ -29,9 +29,11 @@ FrameColourRefresh g_refresh = nullptr;
 void SetFrameColourRefresh(FrameColourRefresh refresh) { g_refresh = refresh; }
 
 void RefreshFrameColour(CProcess& process) {
-    if (process.m_nProcessMode == 1 && process.m_nNV21Bits == 24 && process.m_bNV21Kept && process.m_bAutoProcessed &&
-        !process.m_bNV21Converted && g_refresh)
+    if (!process.FrameWaitsForColour()) return;
+    if (g_refresh)
         g_refresh(process);
+    else
+        process.NV21toRGBProcess();
 }
 
 }  // namespace frontend

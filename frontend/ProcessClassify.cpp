@@ -56,6 +56,10 @@ CStdStr<wchar_t> FirstFieldPrefix(const libRURuzuKernal::CRURuzuTemplate& tmpl, 
 
 // ---- SVM model choice --------------------------------------------------------------------------
 
+void CProcess::SetCardSvmModel(int svmID) {
+    if (libRURuzuKernal::CVarisort* filter = SvmFilter(*m_cardClassifier, false)) filter->m_nSVMID = svmID;
+}
+
 int CProcess::SetSVMIDForCard() {
     libRURuzuKernal::CVarisort* filter = SvmFilter(*m_cardClassifier, false);
     if (!filter) return 0;

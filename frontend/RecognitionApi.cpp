@@ -249,58 +249,132 @@ CARDIVEX_API int LoadImageDataBackGround(unsigned char**, int, int, int) { retur
 
 // ---- Whole-flow recognition --------------------------------------------------------------------
 
-CARDIVEX_API int RecogRURuzuID(void) { return -1; }
-CARDIVEX_API int RecogRURuzuIDSFZ(void) { return -1; }
-CARDIVEX_API int RecogRURuzuIDW(void) { return -1; }
+CARDIVEX_API int RecogRURuzuID(void) {
+    return Guarded(-1, [] { return MainProcess.RecogRURuzuID(); });
+}
+CARDIVEX_API int RecogRURuzuIDSFZ(void) {
+    return Guarded(-1, [] { return MainProcess.RecogRURuzuIDSFZ(); });
+}
+CARDIVEX_API int RecogRURuzuIDW(void) {
+    return Guarded(-1, [] { return MainProcess.RecogRURuzuIDW(); });
+}
 
 // ---- Cropping and rotation ---------------------------------------------------------------------
 
-CARDIVEX_API int ProcessImage(int) { return kCropRefused; }
-CARDIVEX_API int AutoCropImage(int) { return kCropRefused; }
-CARDIVEX_API int AutoRotateImage(int) { return kCropRefused; }
-CARDIVEX_API int SpecialAutoCropImage(void) { return kCropRefused; }
-CARDIVEX_API int SpecialAutoCropImageEx(void) { return kCropRefused; }
-CARDIVEX_API int CroppingImagePassportReader(void) { return 1; }
-CARDIVEX_API int SpecialAutoCropImageExt(int) { return kCropRefused; }
-CARDIVEX_API int DetectCardBorderEx(unsigned char**, int, int, int, bool*, bool*, int*, int*, int*, int*, int*, int*,
-                                    int*, int*, bool, float, int*, float*, bool) {
-    return kImageSideUnavailable;
+CARDIVEX_API int ProcessImage(int kind) {
+    return Guarded(kCropRefused, [=] { return MainProcess.ProcessImage(kind); });
+}
+CARDIVEX_API int AutoCropImage(int type) {
+    return Guarded(kCropRefused, [=] { return MainProcess.AutoCropImage(type); });
+}
+CARDIVEX_API int AutoRotateImage(int type) {
+    return Guarded(kCropRefused, [=] { return MainProcess.AutoRotateImage(type) ? 1 : 0; });
+}
+CARDIVEX_API int SpecialAutoCropImage(void) {
+    return Guarded(kCropRefused, [] { return MainProcess.SpecialAutoCropImage(); });
+}
+CARDIVEX_API int SpecialAutoCropImageEx(void) {
+    return Guarded(kCropRefused, [] { return MainProcess.SpecialAutoCropImageEx(); });
+}
+CARDIVEX_API int CroppingImagePassportReader(void) {
+    return Guarded(1, [] { return MainProcess.CroppingImagePassportReader(); });
+}
+CARDIVEX_API int SpecialAutoCropImageExt(int type) {
+    return Guarded(kCropRefused, [=] { return MainProcess.SpecialAutoCropImageEx(type); });
+}
+CARDIVEX_API int DetectCardBorderEx(unsigned char** rows, int width, int height, int bits, bool* found, bool* turned,
+                                    int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4, int* y4,
+                                    bool flagA, float value, int* kind, float* angle, bool flagB) {
+    return Guarded(kImageSideUnavailable, [=] {
+        bool outs[2] = {found ? *found : false, turned ? *turned : false};
+        int* const corners[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
+        int c[8] = {};
+        for (int i = 0; i < 8; ++i) c[i] = corners[i] ? *corners[i] : 0;
+        int direction = kind ? *kind : 0;
+        float a = angle ? *angle : 0;
+        const int answer = MainProcess.DetectCardBorderEx(rows, width, height, bits, outs[0], outs[1], c[0], c[1], c[2],
+                                                          c[3], c[4], c[5], c[6], c[7], flagA, value, direction, a,
+                                                          flagB);
+        if (found) *found = outs[0];
+        if (turned) *turned = outs[1];
+        for (int i = 0; i < 8; ++i)
+            if (corners[i]) *corners[i] = c[i];
+        if (kind) *kind = direction;
+        if (angle) *angle = a;
+        return answer;
+    });
 }
 
 // ---- Side lines, video corners and acquisition signal ------------------------------------------
 
 CARDIVEX_API int SetROI(int left, int top, int right, int bottom) {
-    MainProcess.m_rcROI.left = left;
-    MainProcess.m_rcROI.top = top;
-    MainProcess.m_rcROI.right = right;
-    MainProcess.m_rcROI.bottom = bottom;
-    return 0;
+    return MainProcess.SetROI(left, top, right, bottom);
 }
-CARDIVEX_API int ConfirmSideLine(unsigned char*, int, int, int, float*, float*, float*, float*) {
-    return kImageSideUnavailable;
+CARDIVEX_API int ConfirmSideLine(unsigned char* pixels, int width, int height, int bits, float* a, float* b,
+                                 float* c, float* d) {
+    return Guarded(kImageSideUnavailable, [=] {
+        float angles[4] = {a ? *a : 0, b ? *b : 0, c ? *c : 0, d ? *d : 0};
+        const int answer =
+            MainProcess.ConfirmSideLine(pixels, width, height, bits, angles[0], angles[1], angles[2], angles[3]);
+        float* const outs[4] = {a, b, c, d};
+        for (int i = 0; i < 4; ++i)
+            if (outs[i]) *outs[i] = angles[i];
+        return answer;
+    });
 }
-CARDIVEX_API int ConfirmSideLineEx(int) { return -1; }
-CARDIVEX_API int SetConfirmSideMethod(int) { return kImageSideUnavailable; }
-CARDIVEX_API int SetDetectRURuzuType(int) { return kImageSideUnavailable; }
-CARDIVEX_API int IsDetectRegionValid(bool) { return kImageSideUnavailable; }
-CARDIVEX_API int IsDetect180Rotate(bool) { return kImageSideUnavailable; }
-CARDIVEX_API int CropBySideLine(void) { return -1; }
-CARDIVEX_API int CheckPicIsClearEx(void) { return -1; }
+CARDIVEX_API int ConfirmSideLineEx(int mode) {
+    return Guarded(-1, [=] { return MainProcess.ConfirmSideLineEx(mode); });
+}
+CARDIVEX_API int SetConfirmSideMethod(int method) {
+    return Guarded(kImageSideUnavailable, [=] { return MainProcess.SetConfirmSideMethod(method); });
+}
+CARDIVEX_API int SetDetectRURuzuType(int type) {
+    return Guarded(kImageSideUnavailable, [=] { return MainProcess.SetDetectRURuzuType(type); });
+}
+CARDIVEX_API int IsDetectRegionValid(bool value) {
+    return Guarded(kImageSideUnavailable, [=] { return MainProcess.IsDetectRegionValid(value); });
+}
+CARDIVEX_API int IsDetect180Rotate(bool value) {
+    return Guarded(kImageSideUnavailable, [=] { return MainProcess.IsDetect180Rotate(value); });
+}
+CARDIVEX_API int CropBySideLine(void) {
+    return Guarded(-1, [] { return MainProcess.CropBySideLine(); });
+}
+CARDIVEX_API int CheckPicIsClearEx(void) {
+    return Guarded(-1, [] { return MainProcess.CheckPicIsClearEx(); });
+}
 CARDIVEX_API int GetRealTimeFourConersEx(int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4, int* y4) {
-    for (int* p : {x1, y1, x2, y2, x3, y3, x4, y4})
-        if (p) *p = 0;
-    return -1;
+    int corners[8] = {};
+    const int answer = Guarded(-1, [&] { return MainProcess.GetRealTimeFourConersEx(corners); });
+    int* const outs[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
+    for (int i = 0; i < 8; ++i)
+        if (outs[i]) *outs[i] = answer == 1 ? corners[i] : 0;
+    return answer;
 }
-CARDIVEX_API int GetFourSideLines(int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*,
-                                  int*, int*, int*) {
-    return -2;
+CARDIVEX_API int GetFourSideLines(int* l1, int* l2, int* l3, int* l4, int* l5, int* l6, int* l7, int* l8, int* l9,
+                                  int* l10, int* l11, int* l12, int* l13, int* l14, int* l15, int* l16) {
+    int* const outs[16] = {l1, l2, l3, l4, l5, l6, l7, l8, l9, l10, l11, l12, l13, l14, l15, l16};
+    int values[16] = {};
+    for (int i = 0; i < 16; ++i) values[i] = outs[i] ? *outs[i] : 0;
+    const int answer = Guarded(-2, [&] { return MainProcess.GetFourSideLines(values); });
+    for (int i = 0; i < 16; ++i)
+        if (outs[i]) *outs[i] = values[i];
+    return answer;
 }
-CARDIVEX_API void SetPixClearEx(int value) { MainProcess.m_nPixClear = value; }
-CARDIVEX_API void SetPixClear(int value) { MainProcess.m_nPixClear = value; }
-CARDIVEX_API void SetVideoStreamCropTypeEx(int type) { MainProcess.m_nVideoCropType = type; }
-CARDIVEX_API int GetAcquireSignalType(unsigned char*, int, int) { return 0; }
-CARDIVEX_API int GetAcquireSignalTypeEx(unsigned char*, int, int) { return 0; }
-CARDIVEX_API int GetAcquireSignalTypeExt(unsigned char*, int, int, int) { return 0; }
+CARDIVEX_API void SetPixClearEx(int value) { MainProcess.SetPixClear(value); }
+CARDIVEX_API void SetPixClear(int value) {
+    GuardedVoid([=] { frontend::ImageSide().SetPixClear(value); });
+}
+CARDIVEX_API void SetVideoStreamCropTypeEx(int type) { MainProcess.SetVideoStreamCropType(type); }
+CARDIVEX_API int GetAcquireSignalType(unsigned char* grey, int width, int height) {
+    return Guarded(0, [=] { return MainProcess.GetAcquireSignalType(grey, width, height); });
+}
+CARDIVEX_API int GetAcquireSignalTypeEx(unsigned char* grey, int width, int height) {
+    return Guarded(0, [=] { return MainProcess.GetAcquireSignalTypeEx(grey, width, height); });
+}
+CARDIVEX_API int GetAcquireSignalTypeExt(unsigned char* grey, int width, int height, int kind) {
+    return Guarded(0, [=] { return MainProcess.GetAcquireSignalTypeEx(grey, width, height, kind); });
+}
 
 // ---- Document checks ---------------------------------------------------------------------------
 
@@ -347,19 +421,43 @@ CARDIVEX_API int GetCardInfo(int index, wchar_t* cardName, wchar_t* regionName, 
 
 // ---- Output images, head image and image settings ----------------------------------------------
 
-CARDIVEX_API int SaveImage(const wchar_t*) { return kSaveFailed; }
-CARDIVEX_API int SaveGrayImage(const wchar_t*) { return kSaveFailed; }
-CARDIVEX_API int SaveRecogImage(const wchar_t*) { return kSaveFailed; }
-CARDIVEX_API int SaveRecogGrayImage(const wchar_t*) { return kSaveFailed; }
-CARDIVEX_API int SaveHeadImage(const wchar_t*) { return kSaveFailed; }
-CARDIVEX_API int SaveThaiIDBarCodeImage(const wchar_t*) { return kSaveFailed; }
-CARDIVEX_API int GetHeadImageData(unsigned char*, int*, int*, int*, int*) { return -1; }
-CARDIVEX_API int GetHeadImagePos(int*, int*, int*, int*) { return -1; }
-CARDIVEX_API int SplitChineseAddress(const wchar_t*, wchar_t*, int) { return -1; }
-CARDIVEX_API void SetGpuID(int id) { MainProcess.m_nGpuID = id; }
-CARDIVEX_API int SetParameterCommon(int, int, int, int) { return -1; }
-CARDIVEX_API int SetIOStatus(int, bool) { return 1; }
-CARDIVEX_API int IsCardOn(void) { return -1; }
+CARDIVEX_API int SaveImage(const wchar_t* path) {
+    return Guarded(kSaveFailed, [=] { return MainProcess.SaveImage(path); });
+}
+CARDIVEX_API int SaveGrayImage(const wchar_t* path) {
+    return Guarded(kSaveFailed, [=] { return MainProcess.SaveGrayImage(path); });
+}
+CARDIVEX_API int SaveRecogImage(const wchar_t* path) {
+    return Guarded(kSaveFailed, [=] { return MainProcess.SaveRecogImage(path); });
+}
+CARDIVEX_API int SaveRecogGrayImage(const wchar_t* path) {
+    return Guarded(kSaveFailed, [=] { return MainProcess.SaveRecogGrayImage(path); });
+}
+CARDIVEX_API int SaveHeadImage(const wchar_t* path) {
+    return Guarded(kSaveFailed, [=] { return MainProcess.SaveHeadImage(path); });
+}
+CARDIVEX_API int SaveThaiIDBarCodeImage(const wchar_t* path) {
+    return Guarded(kSaveFailed, [=] { return MainProcess.SaveThaiIDBarCodeImage(path); });
+}
+CARDIVEX_API int GetHeadImageData(unsigned char* out, int* width, int* height, int* bits, int* size) {
+    return Guarded(2, [=] {
+        if (!width || !height || !bits || !size) return MainProcess.m_imgHead.IsEmpty() ? 1 : 2;
+        return MainProcess.GetHeadImageData(out, *width, *height, *bits, *size);
+    });
+}
+CARDIVEX_API int GetHeadImagePos(int* left, int* top, int* right, int* bottom) {
+    return WithRect(0, left, top, right, bottom,
+                    [](int& l, int& t, int& r, int& b) { return MainProcess.GetHeadImagePos(l, t, r, b); });
+}
+CARDIVEX_API int SplitChineseAddress(const wchar_t* address, wchar_t* out, int capacity) {
+    return Guarded(-1, [=] { return MainProcess.SplitAdress(address, out, capacity); });
+}
+CARDIVEX_API void SetGpuID(int id) { MainProcess.SetGpuID(id); }
+CARDIVEX_API int SetParameterCommon(int a, int b, int c, int d) {
+    return Guarded(0, [=] { return MainProcess.SetParameterCommon(a, b, c, d); });
+}
+CARDIVEX_API int SetIOStatus(int a, bool b) { return MainProcess.SetIOStatus(a, b); }
+CARDIVEX_API int IsCardOn(void) { return MainProcess.IsCardOn(); }
 
 // ---- Line-to-rectangle finder ------------------------------------------------------------------
 

@@ -106,12 +106,18 @@ CARDIVEX_API int SetDeviceAttribute(int a, int b, int c);
 CARDIVEX_API int SetDLRecogAttribute(int mainId, int attribute, int unused);
 CARDIVEX_API int LoadImageDataBackGround(unsigned char** rows, int width, int height, int bits);
 
-/* Whole-flow recognition */
+/* Whole-flow recognition: the photograph's cards found by the corner finders a template's
+ * automatic processing names (or the whole photograph as one card), each recognised; answers the
+ * main identifier of the first kept card, -1 no image, -2 the corner finder failed, -3 no card
+ * found or recognised, -4 no requested identifier, -5 (IDSFZ, IDW) not classified, or the last
+ * recognition's code.  The per-card results are read with GetRURuzuRecogResult and friends. */
 CARDIVEX_API int RecogRURuzuID(void);
 CARDIVEX_API int RecogRURuzuIDSFZ(void);
 CARDIVEX_API int RecogRURuzuIDW(void);
 
-/* Cropping and rotation of the image set */
+/* Cropping and rotation of the image set: 1 processed, 0 refused (no image, or a type or kind not
+ * served); CroppingImagePassportReader 0 done, 1 fewer than two images, 2 no border found (or no
+ * infrared image). */
 CARDIVEX_API int ProcessImage(int kind);
 CARDIVEX_API int AutoCropImage(int type);
 CARDIVEX_API int AutoRotateImage(int type);
@@ -123,7 +129,10 @@ CARDIVEX_API int DetectCardBorderEx(unsigned char** rows, int width, int height,
                                     int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4, int* y4,
                                     bool flagA, float value, int* kind, float* angle, bool flagB);
 
-/* Side lines, video corners and acquisition signal */
+/* Side lines, video corners and acquisition signal.  ConfirmSideLineEx: -1 no image, -2 no
+ * template for the automatic processing, -3 the frame was not accepted, -4 side lines not
+ * confirmed, 0 confirmed, 1033/1034/1036 zone layouts, or the corner finders' answers.
+ * GetAcquireSignalType*: 1 on the fifth frame in a row that shows a document, else 0. */
 CARDIVEX_API int SetROI(int left, int top, int right, int bottom);
 CARDIVEX_API int ConfirmSideLine(unsigned char* pixels, int width, int height, int bits, float* a, float* b,
                                  float* c, float* d);
@@ -158,7 +167,10 @@ CARDIVEX_API void GetFibrePos(int index, int* left, int* top, int* right, int* b
 CARDIVEX_API int GetCardInfo(int index, wchar_t* cardName, wchar_t* regionName, int* mainId, int* regionCode,
                              bool* autoClass, int* sizeType);
 
-/* Output images, head image and image settings */
+/* Output images, head image and image settings.  Savers: 0 written, 1 nothing to write (with
+ * several images, infrared and ultraviolet ones go to the path with "IR" / "UV" before its last four
+ * characters); SaveHeadImage 1 the writer failed, 2 no head image.  GetHeadImageData: the four
+ * values are capacities in and sizes out; 0 copied, 1 no head image, 2 too small. */
 CARDIVEX_API int SaveImage(const wchar_t* path);
 CARDIVEX_API int SaveGrayImage(const wchar_t* path);
 CARDIVEX_API int SaveRecogImage(const wchar_t* path);

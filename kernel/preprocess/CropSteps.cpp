@@ -63,9 +63,6 @@ bool CAutoCropInTemplate::Read(CMarkup& xml) {
     return true;
 }
 
-namespace {
-
-// The automatic cropper's card kind for a crop type; -1 for a type it does not serve.
 int CropperKind(int cropType) {
     switch (cropType) {
         case 2:
@@ -78,8 +75,6 @@ int CropperKind(int cropType) {
         default: return -1;
     }
 }
-
-}  // namespace
 
 int CAutoCropInTemplate::Process(CRawImage& image) {
     const int kind = CropperKind(m_nCropType);

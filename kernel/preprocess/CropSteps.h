@@ -43,6 +43,10 @@ public:
     int m_nRotateType = 0;
 };
 
+// The automatic cropper's card kind for a crop type (2, 3, 5, 6, 1030 to 1032); -1 for a type it
+// does not serve.
+int CropperKind(int cropType);
+
 class CAutoCropInTemplate : public CProcessStep<CAutoCropInTemplate> {
 public:
     static inline const wchar_t* const mark_CAutoCropInTemplate = L"CAutoCropInTemplate";

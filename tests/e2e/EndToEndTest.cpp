@@ -181,3 +181,36 @@ INSTANTIATE_TEST_SUITE_P(Specimens, EndToEndClassifying, ::testing::Values("td3-
                          });
 
 }  // namespace
+
+namespace {
+
+// The whole flow over every specimen with every sample kind requested: the classifier names the
+// kind, the photograph is recognised as one card (the sample templates name no corner finder, so
+// nothing is cropped or straightened).  Prints the share of fields read right; every specimen but
+// the photograph (a card on a desk, which needs the corner finder) is read completely.
+TEST_F(EndToEnd, WholeFlowReadsTheSpecimens) {
+    int kinds[] = {13, 2001, 2002, 2003, 2004, 2005};
+    int right = 0, total = 0;
+    for (const Specimen& s : Truth()) {
+        ASSERT_EQ(SetRURuzuRecogID(kinds, 6), 0);
+        ASSERT_EQ(LoadImageToMemory(testsupport::Wide(kSpecimens + s.file).c_str(), 1), 0) << s.file;
+        const int answer = RecogRURuzuID();
+        int read = 0;
+        if (answer == s.mainID) {
+            const auto fields = Fields();
+            for (size_t i = 0; i < s.fields.size() && i < fields.size(); ++i)
+                read += WithoutSpaces(fields[i].second) == WithoutSpaces(s.fields[i].second) ? 1 : 0;
+        }
+        std::printf("whole flow %-14s kind %5d (answer %5d) fields %2d of %2zu\n", s.file.c_str(), s.mainID, answer,
+                    read, s.fields.size());
+        if (s.condition != "photo") {
+            EXPECT_EQ(answer, s.mainID) << s.file;
+            EXPECT_EQ(read, static_cast<int>(s.fields.size())) << s.file;
+        }
+        right += read;
+        total += static_cast<int>(s.fields.size());
+    }
+    std::printf("whole flow: %d of %d fields read right\n", right, total);
+}
+
+}  // namespace

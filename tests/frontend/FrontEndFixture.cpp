@@ -15,6 +15,22 @@ int ScriptedClassifier::Init(const WideText& dataDir, const WideText& file, int 
     return std::filesystem::exists(std::filesystem::path(path)) ? 0 : 1;
 }
 
+CRawImage FilledImage(int width, int height, int bits, unsigned char value) {
+    CRawImage image;
+    image.Init(width, height, bits, 300);
+    for (int y = 0; y < height; ++y) std::fill(image.m_ppRows[y], image.m_ppRows[y] + image.m_nRowBytes, value);
+    return image;
+}
+
+frontend::ImageSetEntry ImageEntry(int lightType, const CRawImage& colour, const CRawImage& work) {
+    frontend::ImageSetEntry entry;
+    entry.m_nLightType = lightType;
+    entry.m_ColorImage = colour;
+    entry.m_WorkImage = work;
+    entry.m_nXResolution = entry.m_nYResolution = 300;
+    return entry;
+}
+
 int ScriptedImageSide::LoadImageData(const unsigned char* pixels, int width, int height, int bits) {
     m_log->calls.push_back("LoadImageData");
     m_log->received.Unload();

@@ -3,6 +3,7 @@
 // each test a fresh front-end object, a generated data directory and a private timing log.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@
 namespace fetest {
 
 using WideText = CStdStr<wchar_t>;
+
+// An image of that size and depth with every byte set to value (300 dpi).
+CRawImage FilledImage(int width, int height, int bits, unsigned char value);
+// One entry of an image set: that light type and colour image, 300 dpi.
+frontend::ImageSetEntry ImageEntry(int lightType, const CRawImage& colour, const CRawImage& work = CRawImage());
 
 // A classifier that loads when its description file exists (or always fails when told to).
 class ScriptedClassifier : public frontend::CardClassifierPort {
@@ -65,7 +71,108 @@ public:
     }
     void DeletePdfImages(const std::vector<WideText>& pages) override { m_log->deleted = pages; }
 
+    // Side lines, corners and crops: scripted answers, every call logged by name.
+    int confirm = 0;                 // ConfirmSideLine and ConfirmSideLineEx
+    tagRECT region;                  // GetConfirmRegion
+    int sideLine = 0;                // GetSideLine
+    int sharpness = 0;               // GetRegionGradientEx
+    int corners = -1;                // GetFourCorners / GetFourCornersRT
+    int cornerValues[8] = {};
+    int finder = -301;               // the corner finders
+    std::vector<CRawImage> finderCrops;
+    std::vector<int> cropPos;        // GetCropPos
+    int dlCropPos[8] = {};           // GetDlCropPos
+    int cropCount = 0;               // AutoCropImage
+    tagRECT cropRegion;              // GetCropRegion
+    int border = 0;                  // DetectCardBorderEx
+    bool borderPerspective = false, borderSecond = false;
+    int borderCorners[8] = {};
+    int borderDirection = 0;
+    float borderAngle = 0;
+    std::vector<std::vector<int>> args;  // integer arguments of the logged calls, in order
+
+    void SetMinRegionInfo(int w, int h, double) override { Note("SetMinRegionInfo", {w, h}); }
+    int ConfirmSideLine(unsigned char*, int w, int h, int bits, float&, float&, float&, float& a4) override {
+        Note("ConfirmSideLine", {w, h, bits});
+        a4 = 0.25f;
+        return confirm;
+    }
+    void GetConfirmRegion(int& l, int& t, int& r, int& b) override {
+        l = static_cast<int>(region.left), t = static_cast<int>(region.top);
+        r = static_cast<int>(region.right), b = static_cast<int>(region.bottom);
+    }
+    int SetDetectSideLineMethod(int m) override { return Note("SetDetectSideLineMethod", {m}), 0; }
+    int IsDetectRegionValid(bool v) override { return Note("IsDetectRegionValid", {v}), 0; }
+    int IsDetect180Rotate(bool v) override { return Note("IsDetect180Rotate", {v}), 0; }
+    int SetRURuzuType(int t) override { return Note("SetRURuzuType", {t}), 0; }
+    void SetCardScale(int w, int h) override { Note("SetCardScale", {w, h}); }
+    void SetPixClear(int v) override { Note("SetPixClear", {v}); }
+    void SetROI(int l, int t, int r, int b) override { Note("SetROI", {l, t, r, b}); }
+    int SetVideoStreamDetectSideLineMethod(int k) override { return Note("SetVideoStreamDetectSideLineMethod", {k}), 0; }
+    int GetSideLine(int* v) override {
+        for (int i = 0; i < 16; ++i) v[i] = i + 1;
+        return sideLine;
+    }
+    int ConfirmSideLineEx(int mode, float& angle) override {
+        Note("ConfirmSideLineEx", {mode});
+        angle = 0.5f;
+        return confirm;
+    }
+    int GetFourCornersRT(int* c) override { return Note("GetFourCornersRT", {}), std::copy(cornerValues, cornerValues + 8, c), corners; }
+    void GetDrawCorners(int* c) override { Note("GetDrawCorners", {}), std::copy(cornerValues, cornerValues + 8, c); }
+    int GetFourCorners(int* c) override { return Note("GetFourCorners", {}), std::copy(cornerValues, cornerValues + 8, c), corners; }
+    int GetRegionGradientEx(int method) override { return Note("GetRegionGradientEx", {method}), sharpness; }
+    void GetCropPos(std::vector<int>& out) override { out = cropPos; }
+    void GetDlCropPos(int* out) override { std::copy(dlCropPos, dlCropPos + 8, out); }
+    int PTFindFourCorners(std::vector<CRawImage>& crops, CRawImage&, int k, int w, int h) override {
+        return Find("PTFindFourCorners", crops, {k, w, h});
+    }
+    int PTFindFourCornersDL(const WideText&, std::vector<CRawImage>& crops, CRawImage&, int k, int w, int h) override {
+        return Find("PTFindFourCornersDL", crops, {k, w, h});
+    }
+    int PTFindFourCornersObjDet(const WideText&, std::vector<CRawImage>& crops, CRawImage&, int k, int w,
+                                int h) override {
+        return Find("PTFindFourCornersObjDet", crops, {k, w, h});
+    }
+    int PTFindEightCornersDL(const WideText&, std::vector<CRawImage>& crops, CRawImage&, int k, int w, int h, int id,
+                             int index, int gpu, const WideText&) override {
+        return Find("PTFindEightCornersDL", crops, {k, w, h, id, index, gpu});
+    }
+    int PTFindFourPointCornersDL(const WideText&, std::vector<CRawImage>& crops, CRawImage&, int k, int w, int h,
+                                 int id, int index, int gpu, const WideText&) override {
+        return Find("PTFindFourPointCornersDL", crops, {k, w, h, id, index, gpu});
+    }
+    void SetTiltCorrectionInfo(int a, int b, float, float) override { Note("SetTiltCorrectionInfo", {a, b}); }
+    int AutoCropImage(unsigned char**, int w, int h, int bits, int kind, int& count, bool&) override {
+        Note("AutoCropImage", {w, h, bits, kind});
+        count = cropCount;
+        return 0;
+    }
+    void GetCropRegion(int, int& l, int& t, int& r, int& b) override {
+        l = static_cast<int>(cropRegion.left), t = static_cast<int>(cropRegion.top);
+        r = static_cast<int>(cropRegion.right), b = static_cast<int>(cropRegion.bottom);
+    }
+    void SetExpandCardType(int t, int w, int h) override { Note("SetExpandCardType", {t, w, h}); }
+    int DetectCardBorderEx(unsigned char**, int w, int h, int, bool& p, bool& s, int* c, bool, float, int& d, float& a,
+                           bool last) override {
+        Note("DetectCardBorderEx", {w, h, last});
+        p = borderPerspective, s = borderSecond, d = borderDirection, a = borderAngle;
+        std::copy(borderCorners, borderCorners + 8, c);
+        return border;
+    }
+    void GetProdDirectAngle(int& d, float& a) override { d = borderDirection, a = borderAngle; }
+    void SetParameter(int key, int value, int) override { Note("SetParameter", {key, value}); }
+
 private:
+    void Note(const char* name, std::vector<int> values) {
+        m_log->calls.push_back(name);
+        args.push_back(std::move(values));
+    }
+    int Find(const char* name, std::vector<CRawImage>& crops, std::vector<int> values) {
+        Note(name, std::move(values));
+        crops = finderCrops;
+        return finder;
+    }
     std::shared_ptr<Log> m_log;
 };
 

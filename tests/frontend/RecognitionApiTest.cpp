@@ -88,8 +88,6 @@ TEST_F(RecognitionApi, ConstantAnswersHoldBeforeAndAfterInitialisation) {
 }
 
 TEST_F(RecognitionApi, SettingsReachTheFrontEnd) {
-    SetPixClear(91);
-    EXPECT_EQ(MainProcess.m_nPixClear, 91);
     SetPixClearEx(92);
     EXPECT_EQ(MainProcess.m_nPixClear, 92);
     SetVideoStreamCropTypeEx(2);
@@ -156,3 +154,35 @@ TEST_F(RecognitionApi, RecognitionCycleThroughTheInterface) {
         EXPECT_EQ(RecogRURuzu(), -5);  // released: nothing requested any more
     }
 }
+
+namespace {
+
+TEST_F(RecognitionApi, ImageFunctionsForwardAndTolerateNullOutputs) {
+    MainProcess.m_bImageLoaded = false;
+    EXPECT_EQ(ProcessImage(4), 1);
+    EXPECT_EQ(AutoCropImage(2), 0);
+    EXPECT_EQ(SaveImage(L"/nowhere/a.jpg"), 1);
+    EXPECT_EQ(SaveHeadImage(L"/nowhere/h.jpg"), 2);
+    EXPECT_EQ(GetHeadImageData(nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(GetHeadImagePos(nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(CroppingImagePassportReader(), 1);
+    EXPECT_EQ(RecogRURuzuID(), -1);
+    EXPECT_EQ(RecogRURuzuIDSFZ(), -1);
+    EXPECT_EQ(RecogRURuzuIDW(), -1);
+    EXPECT_EQ(ConfirmSideLineEx(0), -1);
+    EXPECT_EQ(CropBySideLine(), -1);
+    EXPECT_EQ(GetRealTimeFourConersEx(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(GetAcquireSignalTypeExt(nullptr, 4, 4, 3), 0);
+    // Border detection is not connected yet: its failure, outputs left alone.
+    int corners[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(DetectCardBorderEx(nullptr, 0, 0, 8, nullptr, nullptr, &corners[0], &corners[1], &corners[2],
+                                 &corners[3], &corners[4], &corners[5], &corners[6], &corners[7], true, 0.5f, nullptr,
+                                 nullptr, false),
+              -1);
+    EXPECT_EQ(corners[7], 8);
+    EXPECT_EQ(SetParameterCommon(0, 3, 1, 1), 0);
+    EXPECT_EQ(SetIOStatus(0, false), 1);
+    EXPECT_EQ(IsCardOn(), -1);
+}
+
+}  // namespace

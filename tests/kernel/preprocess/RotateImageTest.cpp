@@ -8,6 +8,7 @@
 
 #include "tools/render/GlyphRender.h"
 #include "PreprocessFixtures.h"
+#include "TopHeavyReader.h"
 #include "kernel/preprocess/JudgeLayMode.h"
 #include "kernel/preprocess/RotateImage.h"
 
@@ -47,30 +48,7 @@ CRawImage Turned(const CRawImage& image, unsigned long option) {
     return out;
 }
 
-// Reads every character as 'F'.  The rendered letters are heavier at the top, so the reading is
-// confident when the ink of the rectangle sits above its middle, and poor otherwise.
-class TopHeavyReader : public OrientationReader {
-public:
-    int calls = 0;
-    uint16_t code = 'F';
-    int RecogCharEx(const CRawImage& grey, const tagRECT& r, _OCR_RESULT& result) override {
-        ++calls;
-        result = _OCR_RESULT{};
-        double ink = 0, moment = 0;
-        for (int64_t y = std::max<int64_t>(r.top, 0); y < std::min<int64_t>(r.bottom, grey.m_nHeight); ++y)
-            for (int64_t x = std::max<int64_t>(r.left, 0); x < std::min<int64_t>(r.right, grey.m_nWidth); ++x) {
-                const double v = 255 - grey.m_ppRows[y][x];
-                ink += v;
-                moment += v * static_cast<double>(y);
-            }
-        if (ink <= 0) return 0;
-        const bool top = moment / ink < (r.top + r.bottom) / 2.0;
-        result.wCandidate[0] = code;
-        result.wDistance[0] = top ? 100 : 900;
-        result.wDistance[1] = 1000;
-        return 1;
-    }
-};
+using testsupport::TopHeavyReader;
 
 struct ReaderScope {
     explicit ReaderScope(OrientationReader* reader) { SetOrientationReader(reader); }

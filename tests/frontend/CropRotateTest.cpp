@@ -1,0 +1,220 @@
+// Cropping and rotation of the image set, the brightness-edge crops, the resize and the passport
+// reader's crop, against a scripted image-processing side.
+#include <cmath>
+#include <vector>
+
+#include "FrontEndFixture.h"
+#include "TopHeavyReader.h"
+#include "kernel/preprocess/RotateImage.h"
+#include "tools/render/GlyphRender.h"
+
+namespace fetest {
+namespace {
+
+class CropRotate : public FrontEnd {
+protected:
+    void SetUp() override {
+        FrontEnd::SetUp();
+        side = &UseImageSide();
+    }
+    void Load(std::vector<frontend::ImageSetEntry> set) {
+        process->m_vecImage = std::move(set);
+        process->m_bImageLoaded = true;
+    }
+    int Width(size_t i) const { return process->m_vecImage[i].m_ColorImage.m_nWidth; }
+    ScriptedImageSide* side = nullptr;
+};
+
+TEST_F(CropRotate, ProcessImageKinds) {
+    Load({ImageEntry(1, FilledImage(20, 10, 24, 100))});
+    EXPECT_EQ(process->ProcessImage(4), 1);
+    EXPECT_EQ(process->ProcessImage(3), 0);
+    EXPECT_TRUE(sideLog->calls.empty());
+    EXPECT_EQ(Width(0), 20);
+}
+
+TEST_F(CropRotate, AutoCropKindsAndRegion) {
+    Load({ImageEntry(1, FilledImage(20, 10, 24, 100)), ImageEntry(2, FilledImage(20, 10, 8, 50))});
+    EXPECT_EQ(process->AutoCropImage(4), 0);
+    EXPECT_TRUE(sideLog->calls.empty());
+    for (const auto& [type, kind] : std::vector<std::pair<int, int>>{{3, 0}, {5, 3}, {6, 4}, {1030, 2}, {1032, 1}}) {
+        side->args.clear();
+        EXPECT_EQ(process->AutoCropImage(type), 1);
+        EXPECT_EQ(side->args.front()[3], kind) << type;
+    }
+    EXPECT_EQ(Width(0), 20);  // no region found: images stay
+
+    side->cropCount = 1;
+    side->cropRegion.left = 2, side->cropRegion.top = 1, side->cropRegion.right = 12, side->cropRegion.bottom = 9;
+    sideLog->calls.clear();
+    EXPECT_EQ(process->AutoCropImage(2), 1);
+    EXPECT_EQ(sideLog->calls.front(), "SetTiltCorrectionInfo");
+    EXPECT_EQ(Width(0), 10);
+    EXPECT_EQ(Width(1), 10);
+    process->m_bImageLoaded = false;
+    EXPECT_EQ(process->AutoCropImage(2), 0);
+    EXPECT_EQ(process->RotateImage(), 0);
+    EXPECT_FALSE(process->AutoRotateImage(3));
+    EXPECT_EQ(process->SpecialAutoCropImage(), 0);
+    EXPECT_EQ(process->SpecialAutoCropImageEx(), 0);
+    EXPECT_EQ(process->SpecialAutoCropImageEx(3), 0);
+}
+
+// A page whose lower right region (from 1102, 878) is white in whitePercent of its rows.
+CRawImage Page(int whiteRows) {
+    CRawImage page = FilledImage(1200, 1000, 8, 40);
+    for (int y = 0; y < page.m_nHeight; ++y)
+        for (int x = 300; x < 1100; ++x) page.m_ppRows[y][x] = 220;  // a bright card
+    for (int y = 878; y < 878 + whiteRows; ++y)
+        for (int x = 1102; x < 1199; ++x) page.m_ppRows[y][x] = 255;
+    return page;
+}
+
+TEST_F(CropRotate, SpecialCropChoice) {
+    // The region is (1102, 878) .. (1199, 999): 121 rows.  Sixty-one white rows are more than half.
+    for (const auto& [whiteRows, plain] : std::vector<std::pair<int, bool>>{{121, true}, {61, true}, {0, false}}) {
+        const CRawImage page = Page(whiteRows);
+        CRawImage expected;
+        if (plain)
+            CProcess::SpecialCropImage(page, expected);
+        else
+            CProcess::SpecialCropImageEx3(page, expected);
+        Load({ImageEntry(1, page), ImageEntry(2, page)});
+        EXPECT_EQ(process->SpecialAutoCropImageEx(0), 1);
+        EXPECT_EQ(Width(0), expected.m_nWidth) << whiteRows;
+        EXPECT_EQ(process->m_vecImage[1].m_ColorImage.m_nHeight, expected.m_nHeight) << whiteRows;
+    }
+    EXPECT_EQ(process->SpecialAutoCropImageEx(1), 0);
+}
+
+TEST_F(CropRotate, BrightnessCropsStayInsideAnySize) {
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {3, 2}, {7, 40}, {64, 9}, {300, 200}}) {
+        const CRawImage page = FilledImage(w, h, 24, 128);
+        CRawImage out;
+        EXPECT_EQ(CProcess::SpecialCropImage(page, out), 1);
+        EXPECT_EQ(CProcess::SpecialCropImageEx(page, out), 1);
+        EXPECT_EQ(CProcess::SpecialCropImageEx3(page, out), 1);
+    }
+}
+
+TEST_F(CropRotate, SpecialCropFindsTheCardOnADarkBed) {
+    // A bright card at columns 400 .. 1000 and rows 100 .. 800 of a dark scan bed.
+    CRawImage page = FilledImage(1100, 900, 8, 20);
+    for (int y = 100; y < 800; ++y)
+        for (int x = 400; x < 1000; ++x) page.m_ppRows[y][x] = 210;
+    CRawImage out;
+    CProcess::SpecialCropImageEx(page, out);
+    EXPECT_LT(out.m_nWidth, 1100);
+    EXPECT_LT(out.m_nHeight, 900);
+}
+
+TEST_F(CropRotate, ResizeLimits) {
+    CRawImage wide = FilledImage(1280, 960, 8, 1);
+    EXPECT_EQ(CProcess::ResizeImage(wide, 1600, 1200), 0);
+    EXPECT_EQ(wide.m_nWidth, 1280);
+    CRawImage shortImage = FilledImage(1280, 959, 8, 1);
+    EXPECT_EQ(CProcess::ResizeImage(shortImage, 1280, 960), 0);
+    EXPECT_EQ(shortImage.m_nHeight, 960);
+    EXPECT_EQ(shortImage.m_nWidth, 1281);  // 1280 x 960 / 959 = 1281.33
+    CRawImage binary;
+    binary.Init(20, 20, 1, 300);
+    EXPECT_EQ(CProcess::ResizeImage(binary, 100, 100), -1);
+    EXPECT_EQ(binary.m_nWidth, 20);
+}
+
+
+TEST_F(CropRotate, PassportReaderRefusals) {
+    Load({ImageEntry(1, FilledImage(40, 30, 24, 100))});
+    EXPECT_EQ(process->CroppingImagePassportReader(), 1);
+    Load({ImageEntry(1, FilledImage(40, 30, 24, 100)), ImageEntry(4, FilledImage(40, 30, 24, 100))});
+    EXPECT_EQ(process->CroppingImagePassportReader(), 2);  // no infrared image
+    Load({ImageEntry(1, FilledImage(40, 30, 24, 100)), ImageEntry(2, FilledImage(40, 30, 8, 100))});
+    side->border = 0;
+    EXPECT_EQ(process->CroppingImagePassportReader(), 2);
+}
+
+TEST_F(CropRotate, PassportReaderUnknownDirectionKeepsImages) {
+    frontend::ImageSetEntry ir = ImageEntry(2, FilledImage(40, 30, 8, 100));
+    ir.m_nXResolution = 500;
+    ir.m_nYResolution = 400;
+    Load({ImageEntry(1, FilledImage(40, 30, 24, 100)), ir});
+    side->border = 1;
+    side->borderPerspective = true;
+    side->borderDirection = 4;
+    EXPECT_EQ(process->CroppingImagePassportReader(), 0);
+    EXPECT_EQ(Width(0), 40);
+    EXPECT_EQ(process->m_vecImage[0].m_nXResolution, 500);
+    EXPECT_EQ(process->m_vecImage[0].m_nYResolution, 400);
+}
+
+TEST_F(CropRotate, PassportReaderCropsToTheWidenedBorder) {
+    Load({ImageEntry(1, FilledImage(100, 80, 24, 100)), ImageEntry(2, FilledImage(100, 80, 8, 100))});
+    side->border = 2;
+    const int corners[8] = {20, 20, 80, 22, 22, 60, 82, 62};
+    std::copy(corners, corners + 8, side->borderCorners);
+    EXPECT_EQ(process->CroppingImagePassportReader(), 0);
+    // left (5 + 7) / 2, top (5 + 7) / 2, right (95 + 97) / 2, bottom (75 + 77) / 2 = 6, 6, 96, 76.
+    EXPECT_EQ(Width(0), 90);
+    EXPECT_EQ(process->m_vecImage[1].m_ColorImage.m_nHeight, 70);
+    EXPECT_TRUE(process->m_bBorderExpand);
+    EXPECT_EQ(side->args.front(), (std::vector<int>{0, 0, 0}));  // the expand-card setting, zeroed
+}
+
+TEST_F(CropRotate, PassportReaderPerspectiveSwapsSidesForATurnedCard) {
+    Load({ImageEntry(1, FilledImage(100, 80, 24, 100)), ImageEntry(2, FilledImage(100, 80, 8, 100))});
+    side->border = 1;
+    side->borderPerspective = true;
+    side->borderDirection = 1;
+    const int corners[8] = {20, 20, 80, 20, 20, 60, 80, 60};
+    std::copy(corners, corners + 8, side->borderCorners);
+    EXPECT_EQ(process->CroppingImagePassportReader(), 0);
+    // Widened: 5 .. 95 wide (90), 5 .. 75 high (70); direction 1 gives height x width.
+    EXPECT_EQ(Width(0), 70);
+    EXPECT_EQ(process->m_vecImage[0].m_ColorImage.m_nHeight, 90);
+}
+
+// A card-sized grey page of rendered text lines.
+CRawImage TextPage() {
+    CRawImage page = FilledImage(760, 480, 8, 255);
+    auto font = render::Font::Open(render::DejaVuSansPath());
+    EXPECT_TRUE(font);
+    if (!font) return page;
+    render::LineOptions options;
+    options.pixelSize = 30;
+    options.extraSpacing = 3;
+    int top = 60;
+    for (const char* text : {"FYV FYVF YVFY VFY", "YVF FVY FYV YFV", "VFY YFV FVY VYF", "FFY VVY FYV FY"}) {
+        render::RenderedLine line;
+        EXPECT_TRUE(render::RenderLine(*font, render::FromUtf8(text), options, line));
+        page.Paste(&line.image, tagPOINT{76, top});
+        top += line.image.m_nHeight + 15;
+    }
+    return page;
+}
+
+bool SamePixels(const CRawImage& a, const CRawImage& b) {
+    if (a.m_nWidth != b.m_nWidth || a.m_nHeight != b.m_nHeight) return false;
+    for (int y = 0; y < a.m_nHeight; ++y)
+        if (!std::equal(a.m_ppRows[y], a.m_ppRows[y] + a.m_nWidth, b.m_ppRows[y])) return false;
+    return true;
+}
+
+TEST_F(CropRotate, UpsideDownSetTurnsEveryImageOnce) {
+    testsupport::TopHeavyReader reader;
+    libRURuzuKernal::SetOrientationReader(&reader);
+    const CRawImage upright = TextPage();
+    CRawImage turned;
+    CRawImage(upright).Rotate(&turned, 2, 0);
+    for (int road = 0; road < 2; ++road) {
+        Load({ImageEntry(1, turned), ImageEntry(2, turned), ImageEntry(4, turned)});
+        if (road == 0)
+            EXPECT_EQ(process->RotateImage(), 1);
+        else
+            EXPECT_TRUE(process->AutoRotateImage(2));
+        for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(SamePixels(process->m_vecImage[i].m_ColorImage, upright)) << road << i;
+    }
+    libRURuzuKernal::SetOrientationReader(nullptr);
+}
+
+}  // namespace
+}  // namespace fetest

@@ -1,0 +1,176 @@
+// Side lines, video corners and the acquisition signal against a scripted image-processing side.
+#include <algorithm>
+#include <vector>
+
+#include "FrontEndFixture.h"
+#include "kernel/preprocess/DLCornerSteps.h"
+
+namespace fetest {
+namespace {
+
+class SideLine : public FrontEnd {
+protected:
+    void SetUp() override {
+        FrontEnd::SetUp();
+        side = &UseImageSide();
+        process->m_bInit = true;
+        CRawImage frame;
+        frame.Init(40, 30, 24, 300);
+        frontend::ImageSetEntry entry;
+        entry.m_ColorImage = frame;
+        process->m_vecImage = {entry};
+        process->m_bImageLoaded = true;
+        process->m_nProcessMainID = 2;
+        process->m_nProcessMode = 1;
+        CProcess::m_nStatus = 0;
+        CProcess::m_nFramesCount = 0;
+    }
+    // A template group of main identifier 2 whose mode 1 holds the steps.
+    void AddSteps(std::vector<libRURuzuKernal::CAutoProcess> steps) {
+        CProcess::Template tmpl;
+        tmpl.nMainDocumentID = 2;
+        libRURuzuKernal::CAutoProcess::AutoProcessMode mode;
+        mode.m_nMode = 1;
+        mode.m_vecProcess = std::move(steps);
+        tmpl.vecAutoProcess.push_back(std::move(mode));
+        process->m_vecTemplate.push_back({tmpl});
+    }
+    static libRURuzuKernal::CAutoProcess EightCornerStep() {
+        libRURuzuKernal::CAutoProcess step;
+        step.m_nProcessType = 30;
+        auto eight = std::make_unique<libRURuzuKernal::CPerspectiveEightCornersDLEx>();
+        eight->m_nType = 7;
+        eight->m_nWidth = 856;
+        eight->m_nHeight = 540;
+        eight->m_vecDLKernalInfo.resize(1);
+        eight->m_vecDLKernalInfo[0].nID = 11;
+        eight->m_vecDLKernalInfo[0].nIndex = 12;
+        step.m_pProcess = std::move(eight);
+        return step;
+    }
+    bool Called(const std::string& name) const {
+        return std::find(sideLog->calls.begin(), sideLog->calls.end(), name) != sideLog->calls.end();
+    }
+    ScriptedImageSide* side = nullptr;
+};
+
+TEST_F(SideLine, ConfirmSideLineKeepsRegionAndSkew) {
+    process->SetROI(0, 0, 100, 50);
+    side->confirm = 1;
+    side->region.left = 3, side->region.top = 4, side->region.right = 30, side->region.bottom = 20;
+    unsigned char pixels[16] = {};
+    float a = 0, b = 0, c = 0, d = 0;
+    EXPECT_EQ(process->ConfirmSideLine(pixels, 4, 4, 8, a, b, c, d), 1);
+    EXPECT_EQ(process->m_rcCard.right, 30);
+    EXPECT_FLOAT_EQ(process->m_fSkewAngle, 0.25f);
+    EXPECT_EQ(side->args.front(), (std::vector<int>{70, 35}));  // the smallest region accepted
+    EXPECT_EQ(process->CropBySideLine(), 0);
+    EXPECT_EQ(process->m_vecImage.front().m_ColorImage.m_nWidth, 27);
+}
+
+TEST_F(SideLine, ConfirmSideLineExRefusals) {
+    EXPECT_EQ(process->ConfirmSideLineEx(0), -2);  // no template group
+    process->m_bImageLoaded = false;
+    EXPECT_EQ(process->ConfirmSideLineEx(0), -1);
+    process->m_bImageLoaded = true;
+    AddSteps({});
+    side->accept = 0;
+    EXPECT_EQ(process->ConfirmSideLineEx(0), -3);
+}
+
+TEST_F(SideLine, SideLineRoadWhenNoModeMatches) {
+    AddSteps({});
+    process->m_nProcessMode = 5;
+    for (const auto& [confirmed, expected] : std::vector<std::pair<int, int>>{{1, 0}, {1034, 1034}, {7, -4}}) {
+        side->confirm = confirmed;
+        EXPECT_EQ(process->ConfirmSideLineEx(3), expected);
+    }
+    EXPECT_TRUE(Called("LoadImageData"));
+    EXPECT_TRUE(Called("ConfirmSideLineEx"));
+    EXPECT_FLOAT_EQ(process->m_fVideoAngle, 0.5f);
+}
+
+TEST_F(SideLine, DeepLearningCornersClassifyAndSwapLastTwo) {
+    AddSteps({EightCornerStep()});
+    side->finder = 2;
+    side->cropPos = {2, 1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(process->ConfirmSideLineEx(0), 2);
+    EXPECT_TRUE(process->m_bClassified);
+    EXPECT_EQ(process->m_nMainID, 2);
+    EXPECT_EQ(process->m_nSubID, 1);
+    const std::vector<int> expected = {1, 2, 3, 4, 7, 8, 5, 6};
+    EXPECT_EQ(std::vector<int>(process->m_nCorners, process->m_nCorners + 8), expected);
+    int corners[8] = {};
+    EXPECT_EQ(process->GetRealTimeFourConersEx(corners), 1);
+    EXPECT_EQ(std::vector<int>(corners, corners + 8), expected);
+    // A finder that leaves fewer than nine positions has found nothing usable.
+    side->cropPos = {2, 1, 2};
+    EXPECT_EQ(process->ConfirmSideLineEx(0), -1);
+}
+
+TEST_F(SideLine, UnavailableLocatorFallsToTheSideLines) {
+    AddSteps({EightCornerStep()});
+    side->finder = -301;
+    side->confirm = 1;
+    EXPECT_EQ(process->ConfirmSideLineEx(0), 0);
+    side->finder = -143;
+    EXPECT_EQ(process->ConfirmSideLineEx(0), -143);
+}
+
+TEST_F(SideLine, CornersBeforeConfirmationAreZero) {
+    int corners[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(process->GetRealTimeFourConersEx(corners), -1);
+    EXPECT_EQ(std::count(corners, corners + 8, 0), 8);
+}
+
+TEST_F(SideLine, SharpnessThreshold) {
+    process->m_rcCard.left = 10, process->m_rcCard.top = 2, process->m_rcCard.right = 30, process->m_rcCard.bottom = 9;
+    side->sharpness = 80;
+    EXPECT_EQ(process->CheckPicIsClearEx(), -2);
+    EXPECT_EQ(std::vector<int>(sideLog->gradientRegion, sideLog->gradientRegion + 4), (std::vector<int>{10, 2, 20, 9}));
+    side->sharpness = 81;
+    side->turned = 1;
+    EXPECT_EQ(process->CheckPicIsClearEx(), 0);
+    EXPECT_EQ(sideLog->gradientRegion[0], 20);
+    process->m_bInit = false;
+    EXPECT_EQ(process->CheckPicIsClearEx(), -1);
+}
+
+TEST_F(SideLine, FourSideLines) {
+    int values[16] = {};
+    EXPECT_EQ(process->GetFourSideLines(values), -2);
+    side->sideLine = 1;
+    EXPECT_EQ(process->GetFourSideLines(values), 0);
+    EXPECT_EQ(values[15], 16);
+}
+
+// A grey frame whose signal window has the given mean and a deviation of spread.
+std::vector<unsigned char> Frame(int mean, int spread, int width = 40, int height = 30) {
+    std::vector<unsigned char> grey(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<unsigned char>(i % 2 ? mean + spread : mean - spread);
+    return grey;
+}
+
+TEST_F(SideLine, AcquireSignalOnTheFifthFrame) {
+    auto absent = Frame(90, 11);
+    auto present = Frame(91, 11);
+    EXPECT_EQ(process->GetAcquireSignalType(absent.data(), 40, 30), 0);
+    std::vector<int> answers;
+    for (int i = 0; i < 6; ++i) answers.push_back(process->GetAcquireSignalType(present.data(), 40, 30));
+    EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 1, 0}));
+    auto flat = Frame(150, 10);
+    EXPECT_EQ(process->GetAcquireSignalType(flat.data(), 40, 30), 0);
+    EXPECT_EQ(CProcess::m_nStatus, 0);
+    EXPECT_EQ(process->GetAcquireSignalType(nullptr, 40, 30), 0);
+}
+
+TEST_F(SideLine, AcquireSignalExCountsBlackTiles) {
+    auto white = Frame(200, 0, 60, 60);
+    std::vector<int> answers;
+    for (int i = 0; i < 5; ++i) answers.push_back(process->GetAcquireSignalTypeEx(white.data(), 60, 60, 3));
+    EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 0, 1}));
+    EXPECT_EQ(process->GetAcquireSignalTypeEx(white.data(), 60, 60, 2), 0);
+}
+
+}  // namespace
+}  // namespace fetest
