@@ -1,5 +1,7 @@
 #include "frontend/FrontEndPorts.h"
 
+#include "cardivex/image_process.h"
+
 #include "detect/edge/CannyTEV.h"
 #include "ipapi/CornerServices.h"
 #include "ipapi/ImageProcess.h"
@@ -112,6 +114,90 @@ void ImageSidePort::GetProdDirectAngle(int& direction, float& angle) {
 }
 
 void ImageSidePort::SetParameter(int key, int value, int extra) { m_gImageProcess.SetParameter(key, value, extra); }
+
+void ImageSidePort::SetKernalDirectory(const WideText& directory) {
+    std::wstring text(directory.begin(), directory.end());
+    IPSetKernalDirectory(text.data());
+}
+
+void ImageSidePort::ResetInit() { IPResetInit(); }
+
+void ImageSidePort::IsRotateConfirmRegion(char& turned) {
+    bool rotated = false;
+    IPIsRotateConfirmRegion(&rotated);
+    turned = rotated ? 1 : 0;
+}
+
+int ImageSidePort::LoadImageData(const unsigned char* pixels, int width, int height, int bits) {
+    return IPLoadImageData(const_cast<unsigned char*>(pixels), width, height, bits);
+}
+
+int ImageSidePort::SetGradientRegion(int left, int top, int right, int bottom) {
+    return IPSetGradientRegion(left, top, right, bottom);
+}
+
+int ImageSidePort::GetRegionGradient(const unsigned char* pixels, int width, int height, int bits, int method) {
+    return IPGetRegionGradient(const_cast<unsigned char*>(pixels), width, height, bits, method);
+}
+
+int ImageSidePort::ConfirmSideLineEx(int colour, float& angle) { return IPConfirmSideLineEx(colour, &angle); }
+
+int ImageSidePort::GetFourCornersRT(int* c) {
+    return IPGetFourCornersRT(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
+}
+
+void ImageSidePort::GetDrawCorners(int* c) { IPGetDrawCorners(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]); }
+
+int ImageSidePort::GetFourCorners(int* c) {
+    return IPGetFourCorners(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
+}
+
+int ImageSidePort::GetRegionGradientEx(int method) { return IPGetRegionGradientEx(method); }
+
+void ImageSidePort::GetCropPos(std::vector<int>& positions) { IPGetCropPos(&positions); }
+
+void ImageSidePort::GetDlCropPos(int* corners) { ::GetDlCropPos(corners); }
+
+int ImageSidePort::PTFindFourCorners(std::vector<CRawImage>& crops, CRawImage& image, int kind, int width,
+                                     int height) {
+    return IPPTFindFourCorners(&crops, &image, kind, width, height);
+}
+
+int ImageSidePort::PTFindFourCornersDL(const WideText& directory, std::vector<CRawImage>& crops, CRawImage& image,
+                                       int kind, int width, int height) {
+    const std::wstring dir(directory.begin(), directory.end());
+    return IPPTFindFourCornersDL(dir.c_str(), &crops, &image, kind, width, height);
+}
+
+int ImageSidePort::PTFindFourCornersObjDet(const WideText& directory, std::vector<CRawImage>& crops,
+                                           CRawImage& image, int kind, int width, int height) {
+    const std::wstring dir(directory.begin(), directory.end());
+    return IPPTFindFourCornersObjDet(dir.c_str(), &crops, &image, kind, width, height);
+}
+
+int ImageSidePort::PTFindEightCornersDL(const WideText& directory, std::vector<CRawImage>& crops, CRawImage& image,
+                                        int kind, int width, int height, int mainType, int subType, int option,
+                                        const WideText& text) {
+    const std::wstring dir(directory.begin(), directory.end()), model(text.begin(), text.end());
+    return IPPTFindEightCornersDL(dir.c_str(), &crops, &image, kind, width, height, mainType, subType, option,
+                                  model.c_str());
+}
+
+int ImageSidePort::PTFindFourPointCornersDL(const WideText& directory, std::vector<CRawImage>& crops,
+                                            CRawImage& image, int kind, int width, int height, int mainType,
+                                            int subType, int option, const WideText& text) {
+    const std::wstring dir(directory.begin(), directory.end()), model(text.begin(), text.end());
+    return IPPTFindFourPointCornersDL(dir.c_str(), &crops, &image, kind, width, height, mainType, subType, option,
+                                      model.c_str());
+}
+
+// The border detector leaves the product direction and angle to IPGetProdDirectAngle.
+int ImageSidePort::DetectCardBorderEx(unsigned char** rows, int width, int height, int bits, bool& valid,
+                                      bool& special, int* c, bool scaleImage, float scale, int&, float&,
+                                      bool frameFilter) {
+    return IPDetectCardBorderEx(rows, width, height, bits, &valid, &special, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5],
+                                &c[6], &c[7], scaleImage, scale, frameFilter);
+}
 
 ImageSidePort& ImageSide() { return *ImageSideSlot(); }
 

@@ -80,16 +80,16 @@ class ImageSidePort {
 public:
     virtual ~ImageSidePort() = default;
     // IPSetKernalDirectory: the data directory for the image-processing side's recogniser.
-    virtual void SetKernalDirectory(const WideText&) {}
+    virtual void SetKernalDirectory(const WideText& directory);
     // IPResetInit: re-initialises the recogniser and unloads the deep-learning croppers.
-    virtual void ResetInit() {}
+    virtual void ResetInit();
     // IPIsRotateConfirmRegion: whether the last confirmed card region lay turned by a half turn.
-    virtual void IsRotateConfirmRegion(char& turned) { turned = 0; }
+    virtual void IsRotateConfirmRegion(char& turned);
     // IPLoadImageData: copies a contiguous image (rows of the padded stride); 1 accepted, 0 not.
-    virtual int LoadImageData(const unsigned char*, int, int, int) { return 0; }
+    virtual int LoadImageData(const unsigned char* pixels, int width, int height, int bits);
     // IPSetGradientRegion and IPGetRegionGradient: the sharpness of a rectangle of a pixel block.
-    virtual int SetGradientRegion(int, int, int, int) { return 0; }
-    virtual int GetRegionGradient(const unsigned char*, int, int, int, int) { return 0; }
+    virtual int SetGradientRegion(int left, int top, int right, int bottom);
+    virtual int GetRegionGradient(const unsigned char* pixels, int width, int height, int bits, int method);
     // CPdfParse: the renderer's library directory; the page images of a PDF file (empty when it
     // cannot be rendered); removal of those images.
     virtual void SetPdfEngineDirectory(const WideText& directory);
@@ -113,36 +113,31 @@ public:
     virtual int SetVideoStreamDetectSideLineMethod(int kind);
     // IPGetSideLine: 1 when the four side lines of the last confirmation are available.
     virtual int GetSideLine(int* values16);
-    // The calls below belong to the video and deep-learning corner finders, which are not
-    // connected yet: the finders answer -1 (-301 for the deep-learning locators), the getters
-    // leave their outputs alone, the sharpness answers 0.
+    // The video and deep-learning corner finders.
     // IPConfirmSideLineEx on the loaded frame: its answer and the skew angle.
-    virtual int ConfirmSideLineEx(int, float&) { return -1; }
-    virtual int GetFourCornersRT(int*) { return -1; }
-    virtual void GetDrawCorners(int*) {}
-    virtual int GetFourCorners(int*) { return -1; }
-    virtual int GetRegionGradientEx(int) { return 0; }
+    virtual int ConfirmSideLineEx(int colour, float& angle);
+    // Corners as eight ints (x1, y1 .. x4, y4).
+    virtual int GetFourCornersRT(int* corners);
+    virtual void GetDrawCorners(int* corners);
+    virtual int GetFourCorners(int* corners);
+    virtual int GetRegionGradientEx(int method);
     // IPGetCropPos: the crop positions the last corner search left.
-    virtual void GetCropPos(std::vector<int>&) {}
+    virtual void GetCropPos(std::vector<int>& positions);
     // IPGetDlCropPos: the four corners of the last deep-learning crop in the photograph.
-    virtual void GetDlCropPos(int*) {}
+    virtual void GetDlCropPos(int* corners);
     // The corner finders: crops receives one straightened card per card found; the number of
     // cards, 0 for none or a negative failure.
-    virtual int PTFindFourCorners(std::vector<CRawImage>&, CRawImage&, int, int, int) { return -1; }
-    virtual int PTFindFourCornersDL(const WideText&, std::vector<CRawImage>&, CRawImage&, int, int, int) {
-        return -301;
-    }
-    virtual int PTFindFourCornersObjDet(const WideText&, std::vector<CRawImage>&, CRawImage&, int, int, int) {
-        return -301;
-    }
-    virtual int PTFindEightCornersDL(const WideText&, std::vector<CRawImage>&, CRawImage&, int, int, int, int, int,
-                                     int, const WideText&) {
-        return -301;
-    }
-    virtual int PTFindFourPointCornersDL(const WideText&, std::vector<CRawImage>&, CRawImage&, int, int, int, int,
-                                         int, int, const WideText&) {
-        return -301;
-    }
+    virtual int PTFindFourCorners(std::vector<CRawImage>& crops, CRawImage& image, int kind, int width, int height);
+    virtual int PTFindFourCornersDL(const WideText& directory, std::vector<CRawImage>& crops, CRawImage& image,
+                                    int kind, int width, int height);
+    virtual int PTFindFourCornersObjDet(const WideText& directory, std::vector<CRawImage>& crops, CRawImage& image,
+                                        int kind, int width, int height);
+    virtual int PTFindEightCornersDL(const WideText& directory, std::vector<CRawImage>& crops, CRawImage& image,
+                                     int kind, int width, int height, int mainType, int subType, int option,
+                                     const WideText& text);
+    virtual int PTFindFourPointCornersDL(const WideText& directory, std::vector<CRawImage>& crops, CRawImage& image,
+                                         int kind, int width, int height, int mainType, int subType, int option,
+                                         const WideText& text);
 
     // ---- Cropping ------------------------------------------------------------------------------
     virtual void SetTiltCorrectionInfo(int option1, int option2, float minAngle, float maxAngle);
@@ -151,11 +146,10 @@ public:
                               bool& flag);
     virtual void GetCropRegion(int index, int& left, int& top, int& right, int& bottom);
     virtual void SetExpandCardType(int type, int width, int height);
-    // IPDetectCardBorderEx (not connected yet: -1) and IPGetProdDirectAngle.
-    virtual int DetectCardBorderEx(unsigned char**, int, int, int, bool&, bool&, int*, bool, float, int&, float&,
-                                   bool) {
-        return -1;
-    }
+    // IPDetectCardBorderEx and IPGetProdDirectAngle.
+    virtual int DetectCardBorderEx(unsigned char** rows, int width, int height, int bits, bool& valid, bool& special,
+                                   int* corners, bool scaleImage, float scale, int& direction, float& angle,
+                                   bool frameFilter);
     virtual void GetProdDirectAngle(int& direction, float& angle);
     // IPSetParameter.
     virtual void SetParameter(int key, int value, int extra);

@@ -6,7 +6,7 @@
 
 #include "ipapi/IPRecog.h"
 
-CImageProcess m_gImageProcess;
+CImageProcess m_gImageProcess __attribute__((init_priority(1000)));
 
 int CImageProcess::m_nCount = 0;
 int CImageProcess::m_nPix1 = 0;

@@ -260,7 +260,9 @@ private:
     static int CheckPhotoInput(const CRawImage* image, int width, int height, bool smallest);
 };
 
-// The one object behind the image-processing C interface.
+// The one object behind the image-processing C interface.  It is made before and destroyed after
+// the library's other process-wide objects, so that the front end's own release at exit still
+// finds it alive.
 extern CImageProcess m_gImageProcess;
 
 namespace ipapi {

@@ -379,8 +379,8 @@ TEST_F(Intake, CameraFrameTurnsAndDeskews) {
 TEST_F(Intake, CameraBufferKeepsTheFrame) {
     const int w = 16, h = 12;
     const std::vector<unsigned char> frame = MakeFrame(w, h, SweepLuma, SweepV, SweepU);
-    // The image side is not connected: the frame is stored but not accepted.
-    EXPECT_EQ(process->LoadBufferImageEx(frame.data(), w, h, 8, 0), -3);
+    // The library's own image side takes the frame.
+    EXPECT_EQ(process->LoadBufferImageEx(frame.data(), w, h, 8, 0), 0);
     EXPECT_EQ(process->m_vecImage.size(), 1u);
 
     UseImageSide();

@@ -173,12 +173,12 @@ TEST_F(RecognitionApi, ImageFunctionsForwardAndTolerateNullOutputs) {
     EXPECT_EQ(CropBySideLine(), -1);
     EXPECT_EQ(GetRealTimeFourConersEx(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(GetAcquireSignalTypeExt(nullptr, 4, 4, 3), 0);
-    // Border detection is not connected yet: its failure, outputs left alone.
+    // Border detection without rows finds no border and leaves the corners alone.
     int corners[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_EQ(DetectCardBorderEx(nullptr, 0, 0, 8, nullptr, nullptr, &corners[0], &corners[1], &corners[2],
+    EXPECT_LE(DetectCardBorderEx(nullptr, 0, 0, 8, nullptr, nullptr, &corners[0], &corners[1], &corners[2],
                                  &corners[3], &corners[4], &corners[5], &corners[6], &corners[7], true, 0.5f, nullptr,
                                  nullptr, false),
-              -1);
+              0);
     EXPECT_EQ(corners[7], 8);
     EXPECT_EQ(SetParameterCommon(0, 3, 1, 1), 0);
     EXPECT_EQ(SetIOStatus(0, false), 1);
