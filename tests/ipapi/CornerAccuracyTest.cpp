@@ -1,7 +1,8 @@
-// Corner accuracy of the video-frame road through the C interface on rendered photos: ID-card
-// fronts and driving- and vehicle-licence pages on an unevenly lit desk, with perspective and
-// turns.  A photo counts when each of the four corners the interface draws lies within 1% of the
-// card's diagonal of where the card lies.  The figures are printed per kind.
+// Corner accuracy through the C interface on rendered photos, each kind by the road a user takes
+// for it: ID-card fronts (video road, ID-card kind 0) and driving- and vehicle-licence pages
+// (licence kind 6) on an unevenly lit desk, with perspective and turns, and invoices on a
+// cluttered desk (the invoice locator).  A photo counts when each of its four corners lies within
+// 1% of the card's diagonal of where the card lies.  The figures are printed per kind.
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "IdCardPhoto.h"
+#include "InterfaceCorners.h"
+#include "InvoicePhoto.h"
 #include "cardivex/image_process.h"
 #include "ipapi/CornerServices.h"
 #include "ipapi/ImageProcess.h"
@@ -26,18 +29,11 @@ struct Tally {
     int photos = 0, hits = 0, found = 0;
 };
 
-// Within 1% of the diagonal at every corner, the interface's corners read with IPGetDrawCorners
-// after one video-frame search.
-bool Hit(const CRawImage& photo, const double (&truth)[4][2], bool& found) {
-    IPLoadImageData(photo.m_pBits, photo.m_nWidth, photo.m_nHeight, photo.m_nBitCount);
-    int c[8];
-    IPGetFourCornersRT(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
-    found = IPGetDrawCorners(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) == 1;
-    if (!found) return false;
-    const double diagonal = std::hypot(truth[3][0] - truth[0][0], truth[3][1] - truth[0][1]);
-    for (int i = 0; i < 4; ++i)
-        if (std::hypot(c[2 * i] - truth[i][0], c[2 * i + 1] - truth[i][1]) > 0.01 * diagonal) return false;
-    return true;
+// Within 1% of the diagonal at every corner, by the road the kind takes.
+bool Hit(const CRawImage& photo, int road, const double (&truth)[4][2], bool& found) {
+    int c[8] = {};
+    found = testsupport::InterfaceCorners(photo, road, c);
+    return found && testsupport::WithinOnePercent(c, truth);
 }
 
 void Report(const char* kind, const Tally& t) {
@@ -48,7 +44,6 @@ void Report(const char* kind, const Tally& t) {
 TEST(CornerAccuracy, RenderedPhotosThroughTheInterface) {
     ipapi::ConnectCornerServices();
     CImageProcess::ResetShared();
-    IPSetVideoStreamDetectSideLineMethod(7);
     std::mt19937 rng(7);
 
     Tally id;
@@ -58,7 +53,7 @@ TEST(CornerAccuracy, RenderedPhotosThroughTheInterface) {
         if (!testsupport::RandomIdCardPhoto(rng, photo, truth)) GTEST_SKIP() << "font missing";
         bool found = false;
         ++id.photos;
-        id.hits += Hit(photo, truth, found);
+        id.hits += Hit(photo, 0, truth, found);
         id.found += found;
     }
     Report("ID card front", id);
@@ -71,15 +66,28 @@ TEST(CornerAccuracy, RenderedPhotosThroughTheInterface) {
             if (!testsupport::RandomLicencePhoto(rng, vehicle == 1, photo, truth)) GTEST_SKIP() << "font missing";
             bool found = false;
             ++licence[vehicle].photos;
-            licence[vehicle].hits += Hit(photo, truth, found);
+            licence[vehicle].hits += Hit(photo, 6, truth, found);
             licence[vehicle].found += found;
         }
     Report("driving licence", licence[0]);
     Report("vehicle licence", licence[1]);
+
+    Tally invoice;
+    for (int i = 0; i < 10; ++i) {
+        CRawImage photo;
+        double truth[4][2];
+        if (!testsupport::RandomInvoicePhoto(rng, photo, truth)) GTEST_SKIP() << "font missing";
+        bool found = false;
+        ++invoice.photos;
+        invoice.hits += Hit(photo, testsupport::kInvoiceRoad, truth, found);
+        invoice.found += found;
+    }
+    Report("invoice", invoice);
     // The figures these seeds gave when the roads were connected; a drop is a regression.
     EXPECT_GE(id.hits, 18);
     EXPECT_GE(licence[0].hits, 10);
     EXPECT_GE(licence[1].hits, 10);
+    EXPECT_GE(invoice.hits, 7);
     IPSetVideoStreamDetectSideLineMethod(0);
     CImageProcess::ResetShared();
     corners::ResetCornerPorts();
