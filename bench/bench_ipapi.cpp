@@ -4,11 +4,11 @@
 //                            1280 x 720 frame (general-card kind 7)
 //   BM_OpenCVDocumentFinder  the yardstick: grey blur, Canny, findContours, approxPolyDP, the
 //                            largest convex quadrilateral, on the same frame or photograph
-//   BM_CornerAccuracy        both finders on the same 525 rendered photos: ID-card fronts,
-//                            driving- and vehicle-licence pages, five rendered card kinds (kind 3
-//                            carries a passport's two machine-readable lines) shown at
-//                            business-card, passport and ID proportions, and invoices, in
-//                            perspective up to 20 degrees, under uneven light on a cluttered
+//   BM_CornerAccuracy        both finders on the same 575 rendered photos: ID-card fronts
+//                            and backs, driving- and vehicle-licence pages, five rendered card
+//                            kinds (kind 3 carries a passport's two machine-readable lines)
+//                            shown at business-card, passport and ID proportions, and invoices,
+//                            in perspective up to 20 degrees, under uneven light on a cluttered
 //                            desk; per kind the share within 1% of the card's diagonal at every
 //                            corner.  Each kind goes by the road a user takes for it: the video
 //                            road with the card's own kind (ID card 0, licence pages 6, business
@@ -189,7 +189,8 @@ void BM_CornerAccuracy(benchmark::State& state) {
     };
     std::vector<Kind> kinds = {{"id_front", 100, 0, {}}, {"driving", 70, 6, {}},  {"vehicle", 70, 6, {}},
                                {"business", 80, 2, {}},  {"passport", 80, 3, {}}, {"kind1_id", 35, 7, {}},
-                               {"kind2_id", 35, 7, {}},  {"kind4_id", 35, 7, {}}, {"invoice", 20, testsupport::kInvoiceRoad, {}}};
+                               {"kind2_id", 35, 7, {}},  {"kind4_id", 35, 7, {}}, {"invoice", 20, testsupport::kInvoiceRoad, {}},
+                               {"id_back", 50, 0, {}}};
     for (size_t k = 0; k < kinds.size(); ++k)
         for (int i = 0; i < kinds[k].count; ++i) {
             Sample s;
@@ -204,8 +205,10 @@ void BM_CornerAccuracy(benchmark::State& state) {
                 made = WarpedKind(3, 500, 352, unsigned(i), uniform, s);  // 125 x 88
             } else if (k <= 7) {
                 made = WarpedKind(k == 5 ? 1 : k == 6 ? 2 : 4, 510, 330, unsigned(i), uniform, s);  // 85 x 55
-            } else {
+            } else if (k == 8) {
                 made = testsupport::RandomInvoicePhoto(rng, s.photo, s.truth);
+            } else {
+                made = testsupport::RandomIdCardBackPhoto(rng, s.photo, s.truth);
             }
             if (!made) {
                 state.SkipWithError("a font is not installed");

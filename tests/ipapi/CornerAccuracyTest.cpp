@@ -1,5 +1,5 @@
 // Corner accuracy through the C interface on rendered photos, each kind by the road a user takes
-// for it: ID-card fronts (video road, ID-card kind 0) and driving- and vehicle-licence pages
+// for it: ID-card fronts and backs (video road, ID-card kind 0) and driving- and vehicle-licence pages
 // (licence kind 6) on an unevenly lit desk, with perspective and turns, and invoices on a
 // cluttered desk (the invoice locator).  A photo counts when each of its four corners lies within
 // 1% of the card's diagonal of where the card lies.  The figures are printed per kind.
@@ -58,6 +58,18 @@ TEST(CornerAccuracy, RenderedPhotosThroughTheInterface) {
     }
     Report("ID card front", id);
 
+    Tally back;
+    for (int i = 0; i < 10; ++i) {
+        CRawImage photo;
+        double truth[4][2];
+        if (!testsupport::RandomIdCardBackPhoto(rng, photo, truth)) GTEST_SKIP() << "font missing";
+        bool found = false;
+        ++back.photos;
+        back.hits += Hit(photo, 0, truth, found);
+        back.found += found;
+    }
+    Report("ID card back", back);
+
     Tally licence[2];
     for (int vehicle = 0; vehicle < 2; ++vehicle)
         for (int i = 0; i < 10; ++i) {
@@ -83,11 +95,12 @@ TEST(CornerAccuracy, RenderedPhotosThroughTheInterface) {
         invoice.found += found;
     }
     Report("invoice", invoice);
-    // The figures these seeds gave when the roads were connected; a drop is a regression.
+    // The figures these seeds gave with each kind on its own road; a drop is a regression.
     EXPECT_GE(id.hits, 18);
+    EXPECT_GE(back.hits, 9);
     EXPECT_GE(licence[0].hits, 10);
     EXPECT_GE(licence[1].hits, 10);
-    EXPECT_GE(invoice.hits, 7);
+    EXPECT_GE(invoice.hits, 8);
     IPSetVideoStreamDetectSideLineMethod(0);
     CImageProcess::ResetShared();
     corners::ResetCornerPorts();
