@@ -5,6 +5,7 @@
 // 1% of the card's diagonal of where the card lies.  The figures are printed per kind.
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,79 +28,51 @@ namespace {
 
 struct Tally {
     int photos = 0, hits = 0, found = 0;
+    bool made = true;  // false when a font is missing
 };
 
-// Within 1% of the diagonal at every corner, by the road the kind takes.
-bool Hit(const CRawImage& photo, int road, const double (&truth)[4][2], bool& found) {
-    int c[8] = {};
-    found = testsupport::InterfaceCorners(photo, road, c);
-    return found && testsupport::WithinOnePercent(c, truth);
-}
+using MakePhoto = std::function<bool(std::mt19937&, CRawImage&, double (&)[4][2])>;
 
-void Report(const char* kind, const Tally& t) {
+// Count photos of one kind by the road the kind takes; a hit has every corner within 1% of the
+// diagonal.  The figure is printed.
+Tally Measure(const char* kind, int count, int road, std::mt19937& rng, const MakePhoto& make) {
+    Tally t;
+    for (int i = 0; i < count; ++i) {
+        CRawImage photo;
+        double truth[4][2];
+        t.made = make(rng, photo, truth);
+        if (!t.made) break;
+        int c[8] = {};
+        const bool found = testsupport::InterfaceCorners(photo, road, c);
+        ++t.photos;
+        t.found += found;
+        t.hits += found && testsupport::WithinOnePercent(c, truth);
+    }
     std::printf("[ corners  ] %-18s %3d/%3d within 1%% of the diagonal (%.1f%%), corners found on %d\n", kind,
                 t.hits, t.photos, t.photos ? 100.0 * t.hits / t.photos : 0.0, t.found);
+    return t;
 }
 
 TEST(CornerAccuracy, RenderedPhotosThroughTheInterface) {
     ipapi::ConnectCornerServices();
     CImageProcess::ResetShared();
     std::mt19937 rng(7);
-
-    Tally id;
-    for (int i = 0; i < 20; ++i) {
-        CRawImage photo;
-        double truth[4][2];
-        if (!testsupport::RandomIdCardPhoto(rng, photo, truth)) GTEST_SKIP() << "font missing";
-        bool found = false;
-        ++id.photos;
-        id.hits += Hit(photo, 0, truth, found);
-        id.found += found;
-    }
-    Report("ID card front", id);
-
-    Tally back;
-    for (int i = 0; i < 10; ++i) {
-        CRawImage photo;
-        double truth[4][2];
-        if (!testsupport::RandomIdCardBackPhoto(rng, photo, truth)) GTEST_SKIP() << "font missing";
-        bool found = false;
-        ++back.photos;
-        back.hits += Hit(photo, 0, truth, found);
-        back.found += found;
-    }
-    Report("ID card back", back);
-
-    Tally licence[2];
-    for (int vehicle = 0; vehicle < 2; ++vehicle)
-        for (int i = 0; i < 10; ++i) {
-            CRawImage photo;
-            double truth[4][2];
-            if (!testsupport::RandomLicencePhoto(rng, vehicle == 1, photo, truth)) GTEST_SKIP() << "font missing";
-            bool found = false;
-            ++licence[vehicle].photos;
-            licence[vehicle].hits += Hit(photo, 6, truth, found);
-            licence[vehicle].found += found;
-        }
-    Report("driving licence", licence[0]);
-    Report("vehicle licence", licence[1]);
-
-    Tally invoice;
-    for (int i = 0; i < 10; ++i) {
-        CRawImage photo;
-        double truth[4][2];
-        if (!testsupport::RandomInvoicePhoto(rng, photo, truth)) GTEST_SKIP() << "font missing";
-        bool found = false;
-        ++invoice.photos;
-        invoice.hits += Hit(photo, testsupport::kInvoiceRoad, truth, found);
-        invoice.found += found;
-    }
-    Report("invoice", invoice);
+    auto licence = [](bool vehicle) {
+        return [vehicle](std::mt19937& r, CRawImage& p, double (&t)[4][2]) {
+            return testsupport::RandomLicencePhoto(r, vehicle, p, t);
+        };
+    };
+    const Tally id = Measure("ID card front", 20, 0, rng, testsupport::RandomIdCardPhoto);
+    const Tally back = Measure("ID card back", 10, 0, rng, testsupport::RandomIdCardBackPhoto);
+    const Tally driving = Measure("driving licence", 10, 6, rng, licence(false));
+    const Tally vehicle = Measure("vehicle licence", 10, 6, rng, licence(true));
+    const Tally invoice = Measure("invoice", 10, testsupport::kInvoiceRoad, rng, testsupport::RandomInvoicePhoto);
+    if (!(id.made && back.made && driving.made && vehicle.made && invoice.made)) GTEST_SKIP() << "font missing";
     // The figures these seeds gave with each kind on its own road; a drop is a regression.
     EXPECT_GE(id.hits, 18);
     EXPECT_GE(back.hits, 9);
-    EXPECT_GE(licence[0].hits, 10);
-    EXPECT_GE(licence[1].hits, 10);
+    EXPECT_GE(driving.hits, 10);
+    EXPECT_GE(vehicle.hits, 10);
     EXPECT_GE(invoice.hits, 8);
     IPSetVideoStreamDetectSideLineMethod(0);
     CImageProcess::ResetShared();
