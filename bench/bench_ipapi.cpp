@@ -4,12 +4,17 @@
 //                            1280 x 720 frame (general-card kind 7)
 //   BM_OpenCVDocumentFinder  the yardstick: grey blur, Canny, findContours, approxPolyDP, the
 //                            largest convex quadrilateral, on the same frame or photograph
-//   BM_CornerAccuracy        both finders on the same 505 rendered photos: ID-card fronts,
-//                            driving- and vehicle-licence pages, and five rendered card kinds
-//                            (kind 3 carries a passport's two machine-readable lines) shown at
-//                            business-card, passport and ID proportions, in perspective up to 20
-//                            degrees, under uneven light on a cluttered desk; per kind the share
-//                            within 1% of the card's diagonal at every corner
+//   BM_CornerAccuracy        both finders on the same 575 rendered photos: ID-card fronts
+//                            and backs, driving- and vehicle-licence pages, five rendered card
+//                            kinds (kind 3 carries a passport's two machine-readable lines)
+//                            shown at business-card, passport and ID proportions, and invoices,
+//                            in perspective up to 20 degrees, under uneven light on a cluttered
+//                            desk; per kind the share within 1% of the card's diagonal at every
+//                            corner.  Each kind goes by the road a user takes for it: the video
+//                            road with the card's own kind (ID card 0, licence pages 6, business
+//                            card 2, passport page 3, cards of no kind of their own the general
+//                            kind 7; the card kinds answer on a still card's second frame), and
+//                            invoices the invoice locator IPVATCloud
 // Counters: err = the largest corner error in pixels; hit = share of photos within 1%.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +27,8 @@
 
 #include "CardKinds.h"
 #include "IdCardPhoto.h"
+#include "InterfaceCorners.h"
+#include "InvoicePhoto.h"
 #include "SyntheticCard.h"
 #include "cardivex/image_process.h"
 #include "ipapi/CornerServices.h"
@@ -42,23 +49,11 @@ bool Photo(int width, int height, const tagRECT& card, int skew, CRawImage& phot
     return testsupport::IdCardPhoto(desc, photo, truth);
 }
 
-double WorstError(const int (&c)[8], const double (&truth)[4][2]) {
-    double worst = 0;
-    for (int i = 0; i < 4; ++i) worst = std::max(worst, std::hypot(c[2 * i] - truth[i][0], c[2 * i + 1] - truth[i][1]));
-    return worst;
-}
+using testsupport::InterfaceCorners;
+using testsupport::WithinOnePercent;
+using testsupport::WorstCornerError;
 
-// The interface's corners of one frame: true with c when it drew four corners.
-bool InterfaceCorners(const CRawImage& photo, int (&c)[8]) {
-    IPLoadImageData(photo.m_pBits, photo.m_nWidth, photo.m_nHeight, photo.m_nBitCount);
-    IPGetFourCornersRT(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
-    return IPGetDrawCorners(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) == 1;
-}
-
-void Prepare() {
-    ipapi::ConnectCornerServices();
-    IPSetVideoStreamDetectSideLineMethod(7);
-}
+void Prepare() { ipapi::ConnectCornerServices(); }
 
 void BM_IPAutoCropImage12MP(benchmark::State& state) {
     CRawImage photo;
@@ -87,8 +82,8 @@ void BM_VideoCornerRoad(benchmark::State& state) {
     }
     int c[8] = {};
     bool found = false;
-    for (auto _ : state) found = InterfaceCorners(photo, c);
-    state.counters["err"] = found ? WorstError(c, truth) : -1;
+    for (auto _ : state) found = InterfaceCorners(photo, 7, c);
+    state.counters["err"] = found ? WorstCornerError(c, truth) : -1;
 }
 BENCHMARK(BM_VideoCornerRoad)->Unit(benchmark::kMillisecond);
 
@@ -145,7 +140,7 @@ void BM_OpenCVDocumentFinder(benchmark::State& state) {
     int c[8] = {};
     bool found = false;
     for (auto _ : state) found = OpenCVCorners(photo, c);
-    state.counters["err"] = found ? WorstError(c, truth) : -1;
+    state.counters["err"] = found ? WorstCornerError(c, truth) : -1;
 }
 BENCHMARK(BM_OpenCVDocumentFinder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 #endif
@@ -155,7 +150,7 @@ struct Sample {
     double truth[4][2];
 };
 
-using Uniform = std::function<double(double, double)>;
+using Uniform = testsupport::UniformDraw;
 
 // A rendered card kind warped into a 1280 x 960 frame: corners jittered by up to a fifth of the
 // card's size (perspective up to about 20 degrees), light falling off across the frame, and dark
@@ -176,23 +171,7 @@ bool WarpedKind(int kind, int cardWidth, int cardHeight, unsigned variant, const
     }
     s.photo = testsupport::WarpCardPhoto(card, 1280, 960, 8, s.truth, int(uniform(50, 110)));
     if (s.photo.IsEmpty()) return false;
-    double left = 1e9, top = 1e9, right = 0, bottom = 0;
-    for (const auto& p : s.truth) {
-        left = std::min(left, p[0]), right = std::max(right, p[0]);
-        top = std::min(top, p[1]), bottom = std::max(bottom, p[1]);
-    }
-    for (int k = 0; k < 8; ++k) {  // clutter that keeps 30 pixels off the card
-        const int bw = int(uniform(20, 160)), bh = int(uniform(10, 90));
-        const int bx = int(uniform(0, 1280 - bw)), by = int(uniform(0, 960 - bh));
-        if (bx + bw > left - 30 && bx < right + 30 && by + bh > top - 30 && by < bottom + 30) continue;
-        const int value = k % 2 ? int(uniform(0, 30)) : int(uniform(150, 200));
-        for (int y = by; y < by + bh; ++y)
-            for (int x = bx; x < bx + bw; ++x) s.photo.m_ppRows[y][x] = static_cast<unsigned char>(value);
-    }
-    const double fall = uniform(0.55, 0.85);
-    for (int y = 0; y < 960; ++y)
-        for (int x = 0; x < 1280; ++x)
-            s.photo.m_ppRows[y][x] = static_cast<unsigned char>(s.photo.m_ppRows[y][x] * (fall + (1 - fall) * x / 1279.0));
+    testsupport::ClutterDeskAndLight(s.photo, s.truth, uniform);
     return true;
 }
 
@@ -205,11 +184,13 @@ void BM_CornerAccuracy(benchmark::State& state) {
     struct Kind {
         const char* name;
         int count;
+        int road;  // the video kind, or the invoice locator
         std::vector<Sample> set;
     };
-    std::vector<Kind> kinds = {{"id_front", 100, {}},   {"driving", 70, {}},     {"vehicle", 70, {}},
-                               {"business", 80, {}},    {"passport", 80, {}},    {"kind1_id", 35, {}},
-                               {"kind2_id", 35, {}},    {"kind4_id", 35, {}}};
+    std::vector<Kind> kinds = {{"id_front", 100, 0, {}}, {"driving", 70, 6, {}},  {"vehicle", 70, 6, {}},
+                               {"business", 80, 2, {}},  {"passport", 80, 3, {}}, {"kind1_id", 35, 7, {}},
+                               {"kind2_id", 35, 7, {}},  {"kind4_id", 35, 7, {}}, {"invoice", 20, testsupport::kInvoiceRoad, {}},
+                               {"id_back", 50, 0, {}}};
     for (size_t k = 0; k < kinds.size(); ++k)
         for (int i = 0; i < kinds[k].count; ++i) {
             Sample s;
@@ -222,8 +203,12 @@ void BM_CornerAccuracy(benchmark::State& state) {
                 made = WarpedKind(0, 540, 324, unsigned(i), uniform, s);  // 90 x 54
             } else if (k == 4) {
                 made = WarpedKind(3, 500, 352, unsigned(i), uniform, s);  // 125 x 88
-            } else {
+            } else if (k <= 7) {
                 made = WarpedKind(k == 5 ? 1 : k == 6 ? 2 : 4, 510, 330, unsigned(i), uniform, s);  // 85 x 55
+            } else if (k == 8) {
+                made = testsupport::RandomInvoicePhoto(rng, s.photo, s.truth);
+            } else {
+                made = testsupport::RandomIdCardBackPhoto(rng, s.photo, s.truth);
             }
             if (!made) {
                 state.SkipWithError("a font is not installed");
@@ -231,19 +216,16 @@ void BM_CornerAccuracy(benchmark::State& state) {
             }
             kinds[k].set.push_back(std::move(s));
         }
-    auto within = [](const int (&c)[8], const double (&truth)[4][2]) {
-        return WorstError(c, truth) <= 0.01 * std::hypot(truth[3][0] - truth[0][0], truth[3][1] - truth[0][1]);
-    };
     for (auto _ : state) {
         int all = 0, allTheirs = 0, photos = 0;
         for (Kind& kind : kinds) {
             int ours = 0, theirs = 0;
             for (Sample& s : kind.set) {
                 int c[8] = {};
-                ours += InterfaceCorners(s.photo, c) && within(c, s.truth);
+                ours += InterfaceCorners(s.photo, kind.road, c) && WithinOnePercent(c, s.truth);
 #ifdef CARDIVEX_HAVE_OPENCV
                 int o[8] = {};
-                theirs += OpenCVCorners(s.photo, o) && within(o, s.truth);
+                theirs += OpenCVCorners(s.photo, o) && WithinOnePercent(o, s.truth);
 #endif
             }
             state.counters[std::string(kind.name)] = double(ours) / double(kind.set.size());

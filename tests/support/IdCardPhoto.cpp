@@ -249,16 +249,31 @@ namespace {
 double Uniform(std::mt19937& random, double lo, double hi) {
     return std::uniform_real_distribution<double>(lo, hi)(random);
 }
-}  // namespace
 
-bool RandomIdCardPhoto(std::mt19937& random, CRawImage& photo, double (&corners)[4][2]) {
+IdCardPhotoDesc RandomIdCardDesc(std::mt19937& random) {
     IdCardPhotoDesc desc;
     const int w = int(Uniform(random, 460, 640)), x = int(Uniform(random, 80, 900 - w));
     const int y = int(Uniform(random, 80, 250));
     desc.card = tagRECT{x, y, x + w, y + w * 55 / 85};
     desc.skew = int(Uniform(random, 0, w * 0.18));
     desc.surface = int(Uniform(random, 40, 140));
-    return IdCardPhoto(desc, photo, corners);
+    return desc;
+}
+}  // namespace
+
+bool RandomIdCardPhoto(std::mt19937& random, CRawImage& photo, double (&corners)[4][2]) {
+    return IdCardPhoto(RandomIdCardDesc(random), photo, corners);
+}
+
+bool RandomIdCardBackPhoto(std::mt19937& random, CRawImage& photo, double (&corners)[4][2]) {
+    const IdCardPhotoDesc desc = RandomIdCardDesc(random);
+    CRawImage card;
+    std::vector<render::InkBox> boxes;
+    if (!RenderBack(card, boxes, desc.backTitleSize, desc.backTitleSpacing)) return false;
+    photo = Desk(desc);
+    Place(card, desc, desc.card, photo, corners);
+    Shade(photo);
+    return true;
 }
 
 bool RandomLicencePhoto(std::mt19937& random, bool vehicle, CRawImage& photo, double (&corners)[4][2]) {

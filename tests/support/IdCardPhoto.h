@@ -70,5 +70,8 @@ bool LicencePhoto(const LicencePhotoDesc& desc, CRawImage& photo, double (&corne
 // pixels wide turned up to 20 degrees either way.  False when a font is missing.
 bool RandomIdCardPhoto(std::mt19937& random, CRawImage& photo, double (&corners)[4][2]);
 bool RandomLicencePhoto(std::mt19937& random, bool vehicle, CRawImage& photo, double (&corners)[4][2]);
+// The back of an ID card (title, names, authority and validity lines) photographed as the fronts
+// are.  False when a font is missing.
+bool RandomIdCardBackPhoto(std::mt19937& random, CRawImage& photo, double (&corners)[4][2]);
 
 }  // namespace testsupport

@@ -1,0 +1,30 @@
+// An invoice photographed on a cluttered desk, for the image-processing interface's accuracy
+// suite and benchmark: a light page laid out as the value-added-tax invoice the invoice locator
+// models (2390 x 1400 model units drawn at half size, the ruled frame from (100, 150) to
+// (1100, 625)) with inner rules and DejaVu Sans text above, inside and below the frame, warped
+// with perspective into a 1600 x 1200 photo.  Also the desk the suites share: dark and light
+// clutter kept off the document and light falling off across the frame.  Self-contained (no test
+// framework).
+#pragma once
+
+#include <functional>
+#include <random>
+
+#include "foundation/image/RawImage.h"
+
+namespace testsupport {
+
+// Draws a number uniformly from [lo, hi).
+using UniformDraw = std::function<double(double, double)>;
+
+// Eight clutter blocks (drawn in turn, each dropped when it comes within 30 pixels of the
+// document's bounding box, alternately light 150-200 and dark 0-30), then light falling off to
+// the left by a factor drawn from 0.55-0.85.  corners: where the document lies (any order).
+void ClutterDeskAndLight(CRawImage& photo, const double (&corners)[4][2], const UniformDraw& uniform);
+
+// The invoice photo: page about 1000-1200 pixels wide near the middle, each corner moved by up to
+// 8% of the width (perspective), the desk grey 50-110, clutter and falling light.  corners:
+// top-left, top-right, bottom-left, bottom-right of the page.  False when the font is missing.
+bool RandomInvoicePhoto(std::mt19937& random, CRawImage& photo, double (&corners)[4][2]);
+
+}  // namespace testsupport
