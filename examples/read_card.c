@@ -47,9 +47,15 @@ static void PrintFields(void) {
     }
 }
 
-/* The whole-flow reading: the recognised kind's answer, -1000 when the image does not load. */
+/* The whole-flow reading: the recognised kind's answer, -1000 when the image does not load.  The
+ * passport template's automatic processing (mode 1) first looks for a passport page in the
+ * photograph; when none is found the image is read as it stands. */
 static int ReadWhole(const wchar_t* image) {
     if (SetRURuzuRecogID(kKinds, (int)(sizeof kKinds / sizeof kKinds[0])) != 0) return -1001;
+    if (LoadImageToMemory(image, 1) != 0) return -1000;
+    SetParameter(1, kKinds[0]);
+    const int answer = RecogRURuzuID();
+    if (answer > 0) return answer;
     if (LoadImageToMemory(image, 1) != 0) return -1000;
     return RecogRURuzuID();
 }
