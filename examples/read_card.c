@@ -1,13 +1,15 @@
 /* Reads identity documents through the recognition interface and prints, per image, the document
  * kind and every field with its name, value and confidence.
  *
- *   read_card DATADIR [--kind MAINID | --whole] IMAGE...
+ *   read_card DATADIR [--kind MAINID | --whole | --photo MAINID] IMAGE...
  *
  * DATADIR is a data directory as scripts/make-data.sh writes it.  Without --kind every kind of the
  * sample data directory is requested and the card classifier (the image classifier the data
  * script trains) decides the image's kind, which is then read.  --whole reads each image by the whole
  * flow (RecogRURuzuID): every sample kind requested, the cards of the photograph found, classified
- * and read in one call.  The exit status is 0 when every
+ * and read in one call; --photo MAINID does the same after the corner finder of that kind's
+ * template (the sample passport's, 13) has found and straightened the document in the photograph.
+ * The exit status is 0 when every
  * image was read, 1 when some was not, 2 on wrong arguments or a data directory that does not
  * load. */
 #include <locale.h>
@@ -47,10 +49,17 @@ static void PrintFields(void) {
     }
 }
 
-/* The whole-flow reading: the recognised kind's answer, -1000 when the image does not load. */
+/* The main identifier whose template's automatic processing (mode 1) finds the document in a
+ * photograph before a whole-flow reading; 0 reads the image as it stands. */
+static int gPageKind = 0;
+
+/* The whole-flow reading: the recognised kind's answer, -1000 when the image does not load.  The
+ * automatic-processing request is made for every image (a whole-flow reading uses it up, and one
+ * without a corner finder leaves the first requested kind's behind). */
 static int ReadWhole(const wchar_t* image) {
     if (SetRURuzuRecogID(kKinds, (int)(sizeof kKinds / sizeof kKinds[0])) != 0) return -1001;
     if (LoadImageToMemory(image, 1) != 0) return -1000;
+    SetParameter(gPageKind > 0 ? 1 : -1, gPageKind);
     return RecogRURuzuID();
 }
 
@@ -114,9 +123,14 @@ int main(int argc, char** argv) {
     } else if (argc >= 3 && strcmp(argv[2], "--whole") == 0) {
         kind = kWholeFlow;
         first = 3;
+    } else if (argc >= 4 && strcmp(argv[2], "--photo") == 0) {
+        kind = kWholeFlow;
+        gPageKind = atoi(argv[3]);
+        if (gPageKind <= 0) kind = -2;
+        first = 4;
     }
     if (argc <= first || kind < kWholeFlow) {
-        fprintf(stderr, "usage: %s DATADIR [--kind MAINID | --whole] IMAGE...\n", argv[0]);
+        fprintf(stderr, "usage: %s DATADIR [--kind MAINID | --whole | --photo MAINID] IMAGE...\n", argv[0]);
         return 2;
     }
     const int init = InitRURuzuANSI("", 1, argv[1]);

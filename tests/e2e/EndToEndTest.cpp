@@ -12,7 +12,9 @@
 
 #include "MrzZones.h"
 #include "TemplateXml.h"
+#include "TestSupport.h"
 #include "cardivex/cardivex.h"
+#include "foundation/image/Dib.h"
 #include "kernel/engines/ClassifierVarisort.h"
 #include "tools/sampledata/Truth.h"
 
@@ -184,16 +186,18 @@ INSTANTIATE_TEST_SUITE_P(Specimens, EndToEndClassifying, ::testing::Values("td3-
 
 namespace {
 
-// The whole flow over every specimen with every sample kind requested: the classifier names the
-// kind, the photograph is recognised as one card (the sample templates name no corner finder, so
-// nothing is cropped or straightened).  Prints the share of fields read right; every specimen but
-// the photograph (a card on a desk, which needs the corner finder) is read completely.
+// The whole flow over every specimen with every sample kind requested and no automatic processing
+// asked for (a whole-flow reading without a corner finder leaves the first requested kind's
+// behind, so the request is made each time): the classifier names the kind, the photograph is
+// recognised as one card and is neither cropped nor straightened.  Prints the share of fields
+// read right; every specimen but the photograph (a card on a desk) is read completely.
 TEST_F(EndToEnd, WholeFlowReadsTheSpecimens) {
     int kinds[] = {13, 2001, 2002, 2003, 2004, 2005};
     int right = 0, total = 0;
     for (const Specimen& s : Truth()) {
         ASSERT_EQ(SetRURuzuRecogID(kinds, 6), 0);
         ASSERT_EQ(LoadImageToMemory(testsupport::Wide(kSpecimens + s.file).c_str(), 1), 0) << s.file;
+        SetParameter(-1, 0);
         const int answer = RecogRURuzuID();
         int read = 0;
         if (answer == s.mainID) {
@@ -211,6 +215,32 @@ TEST_F(EndToEnd, WholeFlowReadsTheSpecimens) {
         total += static_cast<int>(s.fields.size());
     }
     std::printf("whole flow: %d of %d fields read right\n", right, total);
+}
+
+// The photographed passport with the passport template's automatic processing selected
+// (SetParameter(1, 13), as a caller asks for it): the corner finder crops and straightens the
+// page to the template's page size and the crop is read as a passport.  The finder places the
+// page from the zone's character height, which puts this page's top edge too low, so the zone
+// lands at the edge of its region and no field is read right yet; the count is printed.
+TEST_F(EndToEnd, WholeFlowCropsThePhotographedPassport) {
+    const Specimen s = Find("td3-photo.jpg");
+    int kinds[] = {13, 2001, 2002, 2003, 2004, 2005};
+    ASSERT_EQ(SetRURuzuRecogID(kinds, 6), 0);
+    ASSERT_EQ(LoadImageToMemory(testsupport::Wide(kSpecimens + s.file).c_str(), 1), 0);
+    SetParameter(1, 13);
+    ASSERT_EQ(RecogRURuzuID(), 13);
+    const std::string kept = testsupport::TempDir() + "/kept.jpg";
+    ASSERT_EQ(SaveImage(testsupport::Wide(kept).c_str()), 0);
+    CDib page;
+    ASSERT_EQ(page.Load(kept.c_str()), 0);
+    EXPECT_EQ(page.m_nWidth, 1250);
+    EXPECT_EQ(page.m_nHeight, 880);
+    const auto fields = Fields();
+    ASSERT_EQ(fields.size(), s.fields.size());
+    int read = 0;
+    for (size_t i = 0; i < fields.size(); ++i)
+        read += WithoutSpaces(fields[i].second) == WithoutSpaces(s.fields[i].second) ? 1 : 0;
+    std::printf("whole flow with the corner finder %s: fields %d of %zu\n", s.file.c_str(), read, s.fields.size());
 }
 
 }  // namespace

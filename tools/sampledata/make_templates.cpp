@@ -225,7 +225,7 @@ Node Region(int index, const std::vector<ReadLine>& lines, int firstField) {
 // Zone lines share one region; every other read line has a region of its own, so that the
 // labels printed above the values stay outside.
 Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLine>& lines,
-                  const std::vector<Field>& fields, int sizeType) {
+                  const std::vector<Field>& fields, int sizeType, Node autoProcess = N("vecAutoProcess")) {
     Node regions = N("vecRegion");
     std::vector<ReadLine> zone;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -288,7 +288,7 @@ Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLin
                                .Attr("chDocumentName", name)
                                .Attr("engDocumentName", name)
                                .Attr("imageSizeType", sizeType)
-                               .Add(N("vecAutoProcess"))
+                               .Add(std::move(autoProcess))
                                .Add(N("vecProcessImage"))
                                .Add(N("vecDetectTextLine"))
                                .Add(regions)
@@ -307,6 +307,22 @@ Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLin
 
 int SizeType(const Kind& kind) { return kind.width > 1000 ? 3 : 1; }
 
+// The automatic processing of a kind: the passport page is found in a photograph by the corner
+// finder of kind 13 and straightened to the page size (processing mode 1, selected by
+// SetParameter(1, main identifier) before a whole-flow reading); other kinds have none.
+Node CornerStep(const Kind& kind) {
+    Node steps = N("vecAutoProcess");
+    if (kind.code != "td3") return steps;
+    return steps.Add(N("vecProcessMode")
+                         .Attr("nMode", 1)
+                         .Add(N("CAutoProcess")
+                                  .Attr("processType", 25)
+                                  .Add(N("PerspectiveTransformEx")
+                                           .Attr("nType", 13)
+                                           .Attr("nWidth", kind.width)
+                                           .Attr("nHeight", kind.height))));
+}
+
 // The template of a kind: read lines at their places on the page.
 Node KindTemplate(const Kind& kind) {
     const Document doc = MakeDocument(kind, SamplePerson(kind));
@@ -319,7 +335,7 @@ Node KindTemplate(const Kind& kind) {
                          line->pitch > 0 ? 2 * line->pitch * 10000 / kind.width : line->pixelSize * 10000 / kind.width,
                          line->pitch > 0, line->pattern});
     }
-    return CardTemplate(kind.mainID, kind.name, lines, doc.fields, SizeType(kind));
+    return CardTemplate(kind.mainID, kind.name, lines, doc.fields, SizeType(kind), CornerStep(kind));
 }
 
 // A template of a zone alone (the zone entries crop the image to the zone first): its lines
