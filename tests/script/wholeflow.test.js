@@ -15,7 +15,9 @@ test('the whole flow reads each specimen as its requested kind and saves its ima
     for (const s of fixture.specimens) {
       assert.strictEqual(m.hos_SetRURuzuID(s.mainID, [0], 1), 0, s.file);
       assert.strictEqual(m.hos_LoadImageToMemory(path.join(fixture.folder, s.file), 1), 0, s.file);
-      // No corner step in the sample templates: the photograph itself is the one card.
+      // Each image read as it stands: the processing request of an earlier reading is withdrawn,
+      // so the photograph itself is the one card.
+      m.hos_SetParameter(-1, 0);
       assert.strictEqual(m.hos_RecogRURuzuID(), s.mainID, s.file);
       const expected = fixture.answers.find(([key]) => key === `${s.file} file field 0 result`)[1];
       assert.strictEqual(m.hos_GetRecogResult(0), expected, s.file);
