@@ -2,12 +2,12 @@
 // forwards its arguments to the CProcess method of the same work and returns its answer; no C++
 // exception leaves a function (an unexpected one gives the function's failure answer).
 //
-// Operations whose work lives in subsystems not connected to the front end yet (the
-// image-processing interface, cropping, output images) answer their failure code until they are.
+// The pass-throughs to the image-processing side call its C interface.
 #include <exception>
 #include <string>
 #include <utility>
 
+#include "cardivex/image_process.h"
 #include "cardivex/recognition.h"
 #include "foundation/text/CommanfuncRURuzu.h"
 #include "frontend/LineToRect.h"
@@ -59,7 +59,7 @@ int WithRect(int fallback, int* left, int* top, int* right, int* bottom, Work&& 
     });
 }
 
-// Answers of operations whose subsystem is not connected yet.
+// Answers of operations stopped by an unexpected failure.
 constexpr int kRecogUnavailable = -5;       // recognition (also on an unexpected failure)
 constexpr int kClassifyUnavailable = -6;    // classification (also on an unexpected failure)
 constexpr int kImageSideUnavailable = -1;   // image-processing pass-throughs
@@ -241,11 +241,15 @@ CARDIVEX_API int GetRequiredImageType(int kind) {
 CARDIVEX_API void SetExpandCardTypeEx(int productType, int width, int height) {
     CProcess::SetExpandCardType(productType, width, height);
 }
-CARDIVEX_API int SetDeviceAttribute(int, int, int) { return kImageSideUnavailable; }
+CARDIVEX_API int SetDeviceAttribute(int attr1, int attr2, int attr3) {
+    return Guarded(kImageSideUnavailable, [=] { return IPSetDeviceAttribute(attr1, attr2, attr3); });
+}
 CARDIVEX_API int SetDLRecogAttribute(int mainId, int attribute, int) {
     return Guarded(-1, [&] { return MainProcess.SetDLRecogAttribute(mainId, attribute); });
 }
-CARDIVEX_API int LoadImageDataBackGround(unsigned char**, int, int, int) { return kImageSideUnavailable; }
+CARDIVEX_API int LoadImageDataBackGround(unsigned char** rows, int width, int height, int bits) {
+    return Guarded(kImageSideUnavailable, [=] { return IPLoadImageDataBackGround(rows, width, height, bits); });
+}
 
 // ---- Whole-flow recognition --------------------------------------------------------------------
 
