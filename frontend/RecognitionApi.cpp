@@ -9,6 +9,7 @@
 
 #include "cardivex/image_process.h"
 #include "cardivex/recognition.h"
+#include "foundation/module/ApiGuard.h"
 #include "foundation/text/CommanfuncRURuzu.h"
 #include "frontend/LineToRect.h"
 #include "frontend/Process.h"
@@ -17,24 +18,8 @@ bool bInitRURuzu = false;
 
 namespace {
 
-// Runs work and answers its result, or fallback when it throws.
-template <class Result, class Work>
-Result Guarded(Result fallback, Work&& work) noexcept {
-    try {
-        return std::forward<Work>(work)();
-    } catch (...) {
-        return fallback;
-    }
-}
-
-// The same for work without a result.
-template <class Work>
-void GuardedVoid(Work&& work) noexcept {
-    try {
-        std::forward<Work>(work)();
-    } catch (...) {
-    }
-}
+using foundation::Guarded;
+using foundation::GuardedVoid;
 
 // Runs a text getter with the caller's capacity; a null capacity counts as no room (too small).
 template <class Work>
