@@ -34,6 +34,11 @@ inline bool CpuHasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
+// AVX2 with fused multiply-add, for loops that also use FMA.
+inline bool CpuHasAvx2Fma() {
+    static const bool has = CpuHasAvx2() && __builtin_cpu_supports("fma");
+    return has;
+}
 }  // namespace imagelib
 #else
 #define CARDIVEX_HAVE_AVX2_PATHS 0

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imagelib/geometry/ColourBlend.h"
+#include "imagelib/VectorClones.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -427,10 +428,6 @@ inline bool MakeWideSource(const CRawImage& source, WideSource& wide) {
     return true;
 }
 
-inline bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return has;
-}
 #endif
 
 // Walks the output rows in runs of kRun pixels.  The pixels of a run outside the fast region go
@@ -469,7 +466,7 @@ void TurnRows(const CRawImage& source, CRawImage& dst, double angle, bool biline
 #endif
 #if defined(CARDIVEX_TURN_AVX2)
     WideSource wide{};
-    const bool widePath = bilinear && HasAvx2() && MakeWideSource(source, wide);
+    const bool widePath = bilinear && imagelib::CpuHasAvx2Fma() && MakeWideSource(source, wide);
 #endif
     ForEachRun<kBits>(source, dst, at, steps, bilinear,
                       [&](unsigned char* out, int j, int inLast, int64_t X, int64_t Y) {
