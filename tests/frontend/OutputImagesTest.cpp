@@ -1,10 +1,12 @@
 // Output images, the head image and the colour conversion of a kept camera frame.
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "FrontEndFixture.h"
 #include "frontend/DocumentChecks.h"
 #include "frontend/Nv21.h"
+#include "kernel/preprocess/WarpSteps.h"
 
 namespace fetest {
 namespace {
@@ -20,10 +22,16 @@ protected:
     }
     // A kept 24-bit camera frame whose luma is y everywhere and whose chroma is u, v.
     void KeepFrame(int width, int height, unsigned char y, unsigned char u, unsigned char v) {
+        KeepFrame(width, height, [y](int, int) { return y; }, u, v);
+    }
+    // A kept 24-bit camera frame whose luma at (x, y) is luma(x, y).
+    void KeepFrame(int width, int height, const std::function<unsigned char(int, int)>& luma, unsigned char u,
+                   unsigned char v) {
         const size_t bytes = frontend::Nv21FrameBytes(width, height);
         process->m_pNV21.reset(static_cast<unsigned char*>(std::malloc(bytes)));
         unsigned char* p = process->m_pNV21.get();
-        std::fill(p, p + static_cast<size_t>(width) * height, y);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) p[static_cast<size_t>(y) * width + x] = luma(x, y);
         for (size_t i = static_cast<size_t>(width) * height; i + 1 < bytes; i += 2) p[i] = v, p[i + 1] = u;
         process->m_nNV21Width = width;
         process->m_nNV21Height = height;
@@ -139,6 +147,114 @@ TEST_F(OutputImages, ChecksConvertAWaitingFrameOnce) {
     EXPECT_EQ(process->SaveImage(Path("f.jpg").c_str()), 0);
     EXPECT_EQ(process->m_rcCard.right, 19);
     EXPECT_EQ(Read(dir + "/f.jpg").m_nWidth, 17);
+}
+
+TEST_F(OutputImages, ThaiBarCodeStripIsTheLeftEdgeTurnedClockwise) {
+    // Blue and green carry each pixel's source column (halved) and row, so the written strip
+    // tells where its pixels came from.
+    const CRawImage photo = testsupport::MakeImage(400, 150, 24, [](int x, int y, int c) {
+        return c == 0 ? x / 2 : c == 1 ? y : 7;
+    });
+    process->m_vecImage = {ImageEntry(1, photo)};
+    process->m_bImageLoaded = true;
+    ASSERT_EQ(process->SaveThaiIDBarCodeImage(Path("bar.jpg").c_str()), 0);
+    // The strip (400/64, 150/5) .. (400/10, 14*150/15) = (6, 30) .. (40, 140), turned clockwise:
+    // 110 wide, 34 high, the strip's bottom-left corner at the top-left (written as JPEG, so
+    // the values are compared within a small tolerance).
+    const CRawImage strip = Read(dir + "/bar.jpg");
+    ASSERT_EQ(strip.m_nWidth, 110);
+    ASSERT_EQ(strip.m_nHeight, 34);
+    ASSERT_EQ(strip.m_nBitCount, 24);
+    struct Probe {
+        int x, y, srcX, srcY;
+    };
+    for (const Probe& p : {Probe{0, 0, 6, 139}, Probe{109, 0, 6, 30}, Probe{0, 33, 39, 139}, Probe{109, 33, 39, 30},
+                           Probe{50, 10, 16, 89}}) {
+        const unsigned char* px = strip.m_ppRows[p.y] + p.x * 3;
+        EXPECT_NEAR(px[0], p.srcX / 2, 4) << p.x << "," << p.y;
+        EXPECT_NEAR(px[1], p.srcY, 4) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(process->m_vecImage.front().m_ColorImage.m_nWidth, 400);  // the set is left as it was
+
+    // Too narrow for a strip (9 / 10 = 0): nothing is written.
+    process->m_vecImage = {ImageEntry(1, FilledImage(9, 150, 24, 50))};
+    EXPECT_EQ(process->SaveThaiIDBarCodeImage(Path("none.jpg").c_str()), 1);
+    EXPECT_FALSE(Exists("none.jpg"));
+}
+
+TEST_F(OutputImages, ThaiBarCodeStripOfAWaitingFrameUsesTheColourFrame) {
+    // Columns 10 .. 63 of the colour frame form the strip: dark on its first 26 columns.
+    KeepFrame(640, 100, [](int x, int) { return static_cast<unsigned char>(x < 36 ? 30 : 220); }, 128, 128);
+    process->m_vecImage = {ImageEntry(1, FilledImage(8, 8, 8, 0))};  // the grey frame of the intake
+    process->m_bImageLoaded = true;
+    process->m_nProcessMode = 1;
+    process->m_bAutoProcessed = true;
+    process->m_rcCard.right = 640, process->m_rcCard.bottom = 100;
+    ASSERT_EQ(process->SaveThaiIDBarCodeImage(Path("frame.jpg").c_str()), 0);
+    EXPECT_TRUE(process->m_bNV21Converted);
+    const CRawImage strip = Read(dir + "/frame.jpg");
+    ASSERT_EQ(strip.m_nWidth, 93 - 20);   // rows 100/5 .. 14*100/15
+    ASSERT_EQ(strip.m_nHeight, 64 - 10);  // columns 640/64 .. 640/10
+    ASSERT_EQ(strip.m_nBitCount, 24);
+    EXPECT_NEAR(strip.m_ppRows[2][30 * 3 + 1], 30, 8);    // source column 12
+    EXPECT_NEAR(strip.m_ppRows[51][30 * 3 + 1], 220, 8);  // source column 61
+}
+
+// A step whose mapping back is given by a function (the images are not looked at).
+class MappingStep : public libRURuzuKernal::CProcessImgBase {
+public:
+    explicit MappingStep(std::function<void(tagPOINT&)> back) : m_back(std::move(back)) {}
+    bool Read(libRURuzuKernal::CMarkup&) override { return false; }
+    int Process(CRawImage&) override { return 0; }
+    int ProcessImageALL(std::vector<libRURuzuKernal::CRawImagePlus>&, int) override { return 0; }
+    int InverseMappingPoint(std::vector<libRURuzuKernal::CRawImagePlus>&, tagPOINT& point) override {
+        m_back(point);
+        return 1;
+    }
+    std::unique_ptr<libRURuzuKernal::CProcessImgBase> Clone() const override {
+        return std::make_unique<MappingStep>(*this);
+    }
+
+private:
+    std::function<void(tagPOINT&)> m_back;
+};
+
+libRURuzuKernal::CProcessImage Step(std::function<void(tagPOINT&)> back) {
+    libRURuzuKernal::CProcessImage step;
+    step.m_pProcess = std::make_unique<MappingStep>(std::move(back));
+    return step;
+}
+
+TEST_F(OutputImages, RectanglesMapBackThroughTheStepsLastFirst) {
+    // Undoing a step that moved the image 10 to the left, and one that halved it.
+    auto shifted = [](tagPOINT& p) { p.x += 10; };
+    auto halved = [](tagPOINT& p) { p.x *= 2, p.y *= 2; };
+    auto sheared = [](tagPOINT& p) { p.y += p.x; };
+    struct Case {
+        const char* name;
+        std::vector<libRURuzuKernal::CProcessImage> steps;
+        std::vector<int64_t> expected;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"none", {}, {10, 20, 30, 60}});
+    cases.push_back({"shift", {Step(shifted)}, {20, 20, 40, 60}});
+    // Shifted, then halved: the halving is undone first.
+    cases.push_back({"shift then halve", {Step(shifted), Step(halved)}, {30, 40, 70, 120}});
+    cases.push_back({"halve then shift", {Step(halved), Step(shifted)}, {40, 40, 80, 120}});
+    // The sheared corners: left-top (10, 30), right-top (30, 50), left-bottom (10, 70),
+    // right-bottom (30, 90); top from the two top corners, bottom from the two bottom ones.
+    cases.push_back({"shear", {Step(sheared)}, {10, 30, 30, 90}});
+    process->SetHeadImage(FilledImage(4, 4, 8, 1));
+    process->m_rcHead = tagRECT{10, 20, 30, 60};
+    for (Case& c : cases) {
+        process->m_vecTemplateProcess = std::move(c.steps);
+        tagRECT out;
+        EXPECT_EQ(process->InverseMappingRect(tagRECT{10, 20, 30, 60}, out), 1);
+        EXPECT_EQ(std::vector<int64_t>({out.left, out.top, out.right, out.bottom}), c.expected) << c.name;
+        int l = 0, t = 0, r = 0, b = 0;
+        EXPECT_EQ(process->GetHeadImagePos(l, t, r, b), 1);
+        EXPECT_EQ(std::vector<int64_t>({l, t, r, b}), c.expected) << c.name;
+    }
 }
 
 TEST_F(OutputImages, ConstantAnswers) {
