@@ -117,7 +117,9 @@ int CProcess::ConfirmSideLineEx(int mode) {
                 if (type == kSideLineStep) continue;
                 step.GetAutoProcessScaleInfo(scaleWidth, scaleHeight);
                 m_bPerspectiveFound = true;
-                // The step is kept as a copy: reloading the templates cannot leave it dangling.
+                // The step is kept as a copy: reloading the templates cannot leave it dangling.  A
+                // later type-24 step of another class leaves no step.
+                m_perspectiveStep = frontend::PerspectiveStepCopy{};
                 auto* warp = dynamic_cast<libRURuzuKernal::PerspectiveTransformRURuzu*>(step.m_pProcess.get());
                 if (warp) {
                     m_perspectiveStep.bPresent = true;

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "kernel/preprocess/AutoProcessSteps.h"
 #include "kernel/preprocess/DLCornerSteps.h"
+#include "kernel/preprocess/WarpSteps.h"
 
 namespace fetest {
 namespace {
@@ -46,6 +48,30 @@ protected:
         eight->m_vecDLKernalInfo[0].nID = 11;
         eight->m_vecDLKernalInfo[0].nIndex = 12;
         step.m_pProcess = std::move(eight);
+        return step;
+    }
+    // A type-24 step: side-line method 5, half-turn detection and region validity on, 40 x 30.
+    static libRURuzuKernal::CAutoProcess PerspectiveStep() {
+        libRURuzuKernal::CAutoProcess step;
+        step.m_nProcessType = 24;
+        auto warp = std::make_unique<libRURuzuKernal::PerspectiveTransformRURuzu>();
+        warp->m_nType = 5;
+        warp->m_bIs180Rotate = true;
+        warp->m_bIsValid = true;
+        warp->m_nWidth = 40;
+        warp->m_nHeight = 30;
+        warp->m_nOffsetLeft = 2;
+        warp->CalculateDestImageCrossCorners();
+        step.m_pProcess = std::move(warp);
+        return step;
+    }
+    // A type-23 step with side-line method 9.
+    static libRURuzuKernal::CAutoProcess SideLineStep() {
+        libRURuzuKernal::CAutoProcess step;
+        step.m_nProcessType = 23;
+        auto sides = std::make_unique<libRURuzuKernal::CRURuzuAutoProcessEx2>();
+        sides->m_nCropType = 9;
+        step.m_pProcess = std::move(sides);
         return step;
     }
     bool Called(const std::string& name) const {
@@ -106,6 +132,86 @@ TEST_F(SideLine, DeepLearningCornersClassifyAndSwapLastTwo) {
     // A finder that leaves fewer than nine positions has found nothing usable.
     side->cropPos = {2, 1, 2};
     EXPECT_EQ(process->ConfirmSideLineEx(0), -1);
+}
+
+TEST_F(SideLine, PerspectiveRoadAsksForTheCorners) {
+    using Calls = std::vector<std::string>;
+    using Args = std::vector<std::vector<int>>;
+    struct Case {
+        int videoCropType, corners, expected;
+        Calls calls;
+        Args args;
+        bool videoCornersFilled;
+    };
+    const Args settings = {{1}, {5}, {40, 30}, {66}};  // half turn, method, scale, clearness
+    const Calls asked = {"LoadImageData", "IsDetect180Rotate", "SetVideoStreamDetectSideLineMethod", "SetCardScale",
+                         "SetPixClear"};
+    auto with = [](Calls head, Calls tail) { return head.insert(head.end(), tail.begin(), tail.end()), head; };
+    auto withArgs = [](Args head, Args tail) { return head.insert(head.end(), tail.begin(), tail.end()), head; };
+    const std::vector<Case> cases = {
+        {0, 1, 1, with(asked, {"SetROI", "GetFourCorners"}), withArgs(settings, {{4, 5, 36, 27}, {}}), false},
+        {0, -202, -202, with(asked, {"SetROI", "GetFourCorners"}), withArgs(settings, {{4, 5, 36, 27}, {}}), false},
+        {1, 3, 3, with(asked, {"GetFourCornersRT", "GetDrawCorners"}), withArgs(settings, {{}, {}}), true},
+    };
+    AddSteps({SideLineStep(), PerspectiveStep()});
+    process->SetROI(4, 5, 36, 27);
+    process->SetPixClear(66);
+    const int found[8] = {1, 2, 38, 3, 2, 28, 37, 29};
+    std::copy(found, found + 8, side->cornerValues);
+    for (const Case& c : cases) {
+        sideLog->calls.clear();
+        side->args.clear();
+        std::fill(process->m_nVideoCorners, process->m_nVideoCorners + 8, 9);
+        process->m_bClassified = false;
+        process->SetVideoStreamCropType(c.videoCropType);
+        side->corners = c.corners;
+        EXPECT_EQ(process->ConfirmSideLineEx(0), c.expected) << c.corners;
+        EXPECT_EQ(sideLog->calls, c.calls) << c.corners;
+        EXPECT_EQ(side->args, c.args) << c.corners;
+        EXPECT_TRUE(process->m_bPerspectiveFound);
+        EXPECT_EQ(std::vector<int>(process->m_nCorners, process->m_nCorners + 8), std::vector<int>(found, found + 8));
+        EXPECT_EQ(process->m_nVideoCorners[0], c.videoCornersFilled ? 1 : 9) << c.corners;
+        EXPECT_EQ(process->m_bClassified, c.expected == 3) << c.corners;
+    }
+    EXPECT_EQ(process->m_nMainID, 3);
+    EXPECT_EQ(process->m_nSubID, 1);
+
+    // The step is kept as a copy: the destination corners and size outlive the templates.
+    process->m_vecTemplate.clear();
+    const frontend::PerspectiveStepCopy& kept = process->m_perspectiveStep;
+    EXPECT_TRUE(kept.bPresent);
+    EXPECT_EQ(kept.nWidth, 40);
+    EXPECT_EQ(kept.nHeight, 30);
+    EXPECT_EQ(std::vector<int>(kept.nCorners, kept.nCorners + 8), (std::vector<int>{2, 0, 39, 0, 2, 29, 39, 29}));
+
+    // A frame already on the image-processing side is not handed over again.
+    AddSteps({PerspectiveStep()});
+    process->m_bIPImageLoaded = true;
+    sideLog->calls.clear();
+    process->ConfirmSideLineEx(0);
+    EXPECT_FALSE(Called("LoadImageData"));
+    EXPECT_FALSE(process->m_bIPImageLoaded);
+}
+
+TEST_F(SideLine, PerspectiveStepOfAnotherClassKeepsNoStep) {
+    libRURuzuKernal::CAutoProcess other = SideLineStep();
+    other.m_nProcessType = 24;
+    AddSteps({PerspectiveStep(), std::move(other)});
+    side->corners = 1;
+    EXPECT_EQ(process->ConfirmSideLineEx(0), 1);
+    EXPECT_TRUE(process->m_bPerspectiveFound);
+    EXPECT_FALSE(process->m_perspectiveStep.bPresent);
+    EXPECT_EQ(side->args[1], std::vector<int>{9});  // the method of the later step
+}
+
+TEST_F(SideLine, UnavailableLocatorLeavesThePerspectiveRoad) {
+    AddSteps({PerspectiveStep(), EightCornerStep()});
+    side->finder = -301;
+    side->corners = 2;
+    EXPECT_EQ(process->ConfirmSideLineEx(0), 2);
+    EXPECT_TRUE(Called("GetFourCorners"));
+    EXPECT_FALSE(Called("ConfirmSideLineEx"));
+    EXPECT_EQ(process->m_nMainID, 2);
 }
 
 TEST_F(SideLine, UnavailableLocatorFallsToTheSideLines) {
