@@ -257,6 +257,94 @@ TEST_F(OutputImages, RectanglesMapBackThroughTheStepsLastFirst) {
     }
 }
 
+// The frame of the perspective tests: 64 x 48, dark left half, bright right half, grey chroma.
+constexpr int kFrameW = 64, kFrameH = 48;
+constexpr unsigned char kDark = 40, kBright = 200;
+
+TEST_F(OutputImages, FrameRefreshStraightensByTheConfirmedCorners) {
+    struct Case {
+        const char* name;
+        bool step;       // a perspective step was confirmed
+        int rotateFlag;  // 2: the card lies upside down
+        int width, height;
+        bool darkLeft;
+    };
+    const std::vector<Case> cases = {
+        {"kept step", true, 0, 40, 30, true},
+        {"no step", false, 0, 896, 569, true},
+        {"kept step, half turn", true, 2, 40, 30, false},
+    };
+    const int corners[8] = {0, 0, kFrameW - 1, 0, 0, kFrameH - 1, kFrameW - 1, kFrameH - 1};
+    for (const Case& c : cases) {
+        KeepFrame(kFrameW, kFrameH, [](int x, int) { return x < kFrameW / 2 ? kDark : kBright; }, 128, 128);
+        process->m_bNV21Converted = false;
+        process->m_bPerspectiveFound = true;
+        process->m_perspectiveStep = frontend::PerspectiveStepCopy{};
+        if (c.step) {
+            process->m_perspectiveStep.bPresent = true;
+            process->m_perspectiveStep.nWidth = 40;
+            process->m_perspectiveStep.nHeight = 30;
+            const int dst[8] = {0, 0, 39, 0, 0, 29, 39, 29};
+            std::copy(dst, dst + 8, process->m_perspectiveStep.nCorners);
+        }
+        std::copy(corners, corners + 8, process->m_nCorners);
+        process->m_rcCard = tagRECT{1, 1, 5, 5};  // not used on this road
+        process->m_nRotateFlag = c.rotateFlag;
+        EXPECT_EQ(process->NV21toRGBProcess(), 0);
+        ASSERT_EQ(process->m_vecImage.size(), 1u) << c.name;
+        const frontend::ImageSetEntry& entry = process->m_vecImage.front();
+        ASSERT_EQ(entry.m_ColorImage.m_nWidth, c.width) << c.name;
+        ASSERT_EQ(entry.m_ColorImage.m_nHeight, c.height) << c.name;
+        EXPECT_TRUE(testsupport::SamePixels(entry.m_ColorImage, entry.m_WorkImage)) << c.name;
+        const int y = c.height / 2;
+        const unsigned char left = entry.m_ColorImage.m_ppRows[y][(c.width / 8) * 3];
+        const unsigned char right = entry.m_ColorImage.m_ppRows[y][(c.width * 7 / 8) * 3];
+        // The warp's interpolation may lose a level or two.
+        EXPECT_NEAR(left, c.darkLeft ? kDark : kBright, 3) << c.name;
+        EXPECT_NEAR(right, c.darkLeft ? kBright : kDark, 3) << c.name;
+        EXPECT_TRUE(process->m_bNV21Converted);
+    }
+}
+
+TEST_F(OutputImages, ConfirmedPerspectiveStepOutlivesTheTemplates) {
+    auto& side = UseImageSide();
+    process->m_bInit = true;
+    process->m_vecImage = {ImageEntry(0, FilledImage(kFrameW, kFrameH, 24, 0))};
+    process->m_bImageLoaded = true;
+    process->m_nProcessMainID = 2;
+    process->m_nProcessMode = 1;
+    {
+        CProcess::Template tmpl;
+        tmpl.nMainDocumentID = 2;
+        libRURuzuKernal::CAutoProcess step;
+        step.m_nProcessType = 24;
+        auto warp = std::make_unique<libRURuzuKernal::PerspectiveTransformRURuzu>();
+        warp->m_nWidth = 50;
+        warp->m_nHeight = 20;
+        warp->CalculateDestImageCrossCorners();
+        step.m_pProcess = std::move(warp);
+        libRURuzuKernal::CAutoProcess::AutoProcessMode mode;
+        mode.m_nMode = 1;
+        mode.m_vecProcess.push_back(std::move(step));
+        tmpl.vecAutoProcess.push_back(std::move(mode));
+        process->m_vecTemplate.push_back({tmpl});
+    }
+    side.corners = 1;
+    const int corners[8] = {0, 0, kFrameW - 1, 0, 0, kFrameH - 1, kFrameW - 1, kFrameH - 1};
+    std::copy(corners, corners + 8, side.cornerValues);
+    ASSERT_EQ(process->ConfirmSideLineEx(0), 1);
+    process->m_vecTemplate.clear();  // the templates are released (or reloaded) before the colour is wanted
+
+    KeepFrame(kFrameW, kFrameH, [](int x, int) { return x < kFrameW / 2 ? kDark : kBright; }, 128, 128);
+    process->m_bAutoProcessed = true;
+    frontend::RefreshFrameColour(*process);
+    const CRawImage& colour = process->m_vecImage.front().m_ColorImage;
+    ASSERT_EQ(colour.m_nWidth, 50);
+    ASSERT_EQ(colour.m_nHeight, 20);
+    EXPECT_NEAR(colour.m_ppRows[10][5 * 3], kDark, 3);
+    EXPECT_NEAR(colour.m_ppRows[10][45 * 3], kBright, 3);
+}
+
 TEST_F(OutputImages, ConstantAnswers) {
     EXPECT_EQ(process->SetIOStatus(3, true), 1);
     EXPECT_EQ(process->IsCardOn(), -1);
