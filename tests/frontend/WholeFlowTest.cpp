@@ -1,9 +1,13 @@
 // The whole-flow entries on hand-made templates, a scripted corner finder and a scripted card
 // classifier: answer codes, the crops as image sets, the choice of template, the two-card rule.
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "RecogFixture.h"
+#include "TemplateXml.h"
+#include "kernel/flow/FlowPorts.h"
 #include "kernel/preprocess/DLCornerSteps.h"
 
 namespace fetest {
@@ -177,6 +181,177 @@ TEST_F(WholeFlow, DeepLearningCropCheck) {
     b.right = 20, b.bottom = 4;
     EXPECT_TRUE(CProcess::sort_Area(a, b));
     EXPECT_FALSE(CProcess::sort_Area(b, a));
+}
+
+// ---- The check of a deep-learning crop, read through a scripted reader ---------------------------
+
+using testsupport::Vec;
+using testsupport::XmlNode;
+
+XmlNode Rule(int anchor, int side, int distance) {
+    return XmlNode("CAnchorLocateInfo", {{"nAnchorIndex", std::to_string(anchor)},
+                                         {"nDisToAnchor", std::to_string(distance)},
+                                         {"anchorType", std::to_string(side)}});
+}
+
+// Identity card 2: a text region (10..90 % across, 40..60 % down) with one line whose one unit
+// feeds output field 6, a photo region (70..90 %, 10..40 %), and output fields 0 to 6.
+XmlNode IdentityCardFile() {
+    XmlNode kernel("CRegionKernalInfo", {{"kernalMainType", "5"}, {"nMainID", "2"}, {"nRecogType", "0"}});
+    XmlNode line("CLine", {{"nIndex", "0"}, {"bExist", "1"}, {"bNeedRecog", "1"}},
+                 {XmlNode("vecRecogInfo", {},
+                          {XmlNode("vecRegionRecogInfo", {{"nProcessOrder", "1"}},
+                                   {XmlNode("CRegionRecogInfo", {{"nKernelType", "1"}},
+                                            {Vec("vecRegionKernal", {kernel})})})}),
+                  Vec("vecRecogUnit", {XmlNode("CRecogUnit", {{"nIndex", "6"}})})});
+    auto region = [](int index, int type, int order, std::vector<int> sides, std::vector<XmlNode> lines) {
+        std::vector<XmlNode> children = {
+            testsupport::LightTypes({0}),
+            XmlNode("CLocateRegion", {},
+                    {testsupport::Rect({{"Left", std::to_string(sides[0])},
+                                        {"Top", std::to_string(sides[2])},
+                                        {"Right", std::to_string(sides[1])},
+                                        {"Bottom", std::to_string(sides[3])}}),
+                     Vec("vecAnchorLocateInfo", {Rule(0, 1, sides[0]), Rule(0, 2, sides[1]), Rule(0, 3, sides[2]),
+                                                 Rule(0, 4, sides[3])})})};
+        if (!lines.empty()) children.push_back(Vec("vecLine", lines));
+        return XmlNode("CRegion", {{"nIndex", std::to_string(index)}, {"nRegionType", std::to_string(type)},
+                                   {"nProcessOrder", std::to_string(order)}},
+                       children);
+    };
+    std::vector<XmlNode> fields;
+    for (int i = 0; i <= 6; ++i) fields.push_back(XmlNode("COutPutResult", {{"nIndex", std::to_string(i)}}));
+    return testsupport::Root({XmlNode(
+        "CRURuzuTemplate", {{"nMainDocumentID", "2"}, {"imageSizeType", "1"}},
+        {Vec("vecRegion", {region(0, 1, 1, {1000, 9000, 4000, 6000}, {line}),
+                           region(1, 0, 0, {7000, 9000, 1000, 4000}, {})}),
+         Vec("vecAnchor", {XmlNode("CAnchor", {{"nIndex", "0"}, {"anchorType", "0"}, {"nMinPos", "-1"}, {"nMaxPos", "-1"}})}),
+         Vec("vecOutPutResult", fields)})});
+}
+
+// Reads every line as one character whose two best distances are scripted: the field's
+// confidence is 100 x (1 - first / second), truncated.
+class OneCharReader : public libRURuzuKernal::RecogReader {
+public:
+    int first = 0, second = 1000;
+    int calls = 0;
+    int RecogRegionWithDL(libRURuzuKernal::CRegionRecogInfo& item, int) override {
+        ++calls;
+        _OCR_RESULT r;
+        r.rcChar = item.rcItem;
+        r.wCandidate[0] = L'7';
+        r.wDistance[0] = static_cast<uint16_t>(first);
+        r.wDistance[1] = static_cast<uint16_t>(second);
+        item.vecResult = {r};
+        item.vecKernalIndex.assign(1, libRURuzuKernal::KERNALINDEX{5, 0, -1, -1});
+        return 0;
+    }
+};
+
+// Places every line of a region in its middle.
+class MiddleLineLocator : public libRURuzuKernal::LineLocator {
+public:
+    int LocateLine(libRURuzuKernal::CRegion& region, std::vector<libRURuzuKernal::CAnchor>&,
+                   const libRURuzuKernal::LineLocateInput&) override {
+        const tagRECT& r = region.rcRegion;
+        const tagRECT box{r.left + 5, r.top + 5, r.right - 5, r.bottom - 5};
+        region.locateLine.locateInfo.vecRect.assign(region.vecLine.size(), box);
+        for (libRURuzuKernal::CLine& l : region.vecLine) l.rcLine = box;
+        return 0;
+    }
+};
+
+class DlCropCheck : public WholeFlow {
+protected:
+    void SetUp() override {
+        WholeFlow::SetUp();
+        libRURuzuKernal::ResetFlowPorts();
+        libRURuzuKernal::SetFlowPorts({reader, std::make_shared<MiddleLineLocator>(), nullptr, nullptr, nullptr});
+        const std::wstring path = testsupport::WriteXmlFile(dir, "card2.xml", IdentityCardFile());
+        CProcess::Template tmpl;
+        ASSERT_EQ(tmpl.LoadSingleTemplate(path.c_str()), 0);
+        tmpl.nSubID = 0;
+        AddGroup({tmpl});
+    }
+    void TearDown() override {
+        libRURuzuKernal::ResetFlowPorts();
+        WholeFlow::TearDown();
+    }
+    // The card as the cropper hands it over: 400 x 280, 24-bit.
+    static CRawImage CardCrop() { return FilledImage(400, 280, 24, 180); }
+    void CornersAt(std::vector<int> corners) { std::copy(corners.begin(), corners.end(), side->dlCropPos); }
+
+    std::shared_ptr<OneCharReader> reader = std::make_shared<OneCharReader>();
+};
+
+TEST_F(DlCropCheck, FieldSixConfidenceDecides) {
+    // The crop came from a 500 x 330 photograph, the card at (40, 30) .. (440, 310).
+    CornersAt({40, 30, 440, 30, 40, 310, 440, 310});
+    for (const auto& [first, expected] : std::vector<std::pair<int, int>>{{651, -2}, {649, 1}}) {
+        CRawImage head;
+        std::vector<tagRECT> margins;
+        process->m_vecRecogResult.clear();
+        reader->first = first;
+        EXPECT_EQ(process->ProcessImgAfterDlCrop(CardCrop(), 500, 330, head, margins), expected) << first;
+        EXPECT_TRUE(process->m_vecImage.empty());
+        EXPECT_EQ(process->m_workTemplate.nMainDocumentID, 2);
+        if (expected == -2) {  // confidence 34
+            EXPECT_EQ(process->GetFieldConf(6), 34);
+            EXPECT_TRUE(margins.empty());
+            EXPECT_TRUE(head.IsEmpty());
+            EXPECT_TRUE(process->m_vecRecogResult.empty());
+            continue;
+        }
+        EXPECT_EQ(process->GetFieldConf(6), 35);
+        ASSERT_EQ(process->m_vecRecogResult.size(), 1u);
+        const RECOGRESULT& kept = process->m_vecRecogResult.front();
+        EXPECT_EQ(kept.nMainID, 2);
+        ASSERT_EQ(kept.vecResult.size(), 7u);
+        EXPECT_EQ(std::wstring(kept.vecResult[6].c_str()), L"7");
+        // The head image is the photo region of the crop.
+        EXPECT_EQ(head.m_nWidth, 80);
+        EXPECT_EQ(head.m_nHeight, 84);
+        // The margins, largest first: right 60 x 330, above 500 x 30, left 40 x 330, below 500 x 20.
+        std::vector<std::vector<int64_t>> sides;
+        for (const tagRECT& m : margins) sides.push_back({m.left, m.top, m.right, m.bottom});
+        EXPECT_EQ(sides, (std::vector<std::vector<int64_t>>{
+                             {440, 0, 500, 330}, {0, 0, 500, 30}, {0, 0, 40, 330}, {0, 310, 500, 330}}));
+    }
+    EXPECT_EQ(process->m_nCopyResult, 0);
+}
+
+TEST_F(DlCropCheck, TheLargestMarginAgainstTheCard) {
+    // Crop 400 x 280: three quarters of its area is 84000.
+    struct Case {
+        std::vector<int> corners;
+        int width, height, expected;
+        std::vector<int64_t> largest;
+    };
+    const std::vector<Case> cases = {
+        // Card in the middle of a small photograph: margins of 50 x 300 at most.
+        {{50, 10, 450, 10, 50, 290, 450, 290}, 500, 300, 1, {0, 0, 50, 300}},
+        // A strip of 84000 exactly is not larger; one more column is.
+        {{300, 0, 700, 0, 300, 280, 700, 280}, 1000, 280, 1, {0, 0, 300, 280}},
+        {{301, 0, 701, 0, 301, 280, 701, 280}, 1001, 280, -1, {0, 0, 301, 280}},
+        {{0, 0, 400, 0, 0, 280, 400, 280}, 400, 490, 1, {0, 280, 400, 490}},  // 400 x 210 = 84000
+        {{0, 0, 400, 0, 0, 280, 400, 280}, 400, 491, -1, {0, 280, 400, 491}},
+        // Corners outside the photograph are limited to it.
+        {{-40, -30, 450, -30, -40, 320, 450, 320}, 400, 280, 1, {0, 0, 0, 280}},
+        // Turned corners: the extremes of all four count.
+        {{200, 0, 400, 100, 0, 150, 200, 250}, 1000, 250, -1, {400, 0, 1000, 250}},
+    };
+    reader->first = 0;
+    for (const Case& c : cases) {
+        CornersAt(c.corners);
+        CRawImage head;
+        std::vector<tagRECT> margins;
+        EXPECT_EQ(process->ProcessImgAfterDlCrop(CardCrop(), c.width, c.height, head, margins), c.expected)
+            << c.width << "x" << c.height;
+        ASSERT_EQ(margins.size(), 4u);
+        const tagRECT& m = margins.front();
+        EXPECT_EQ((std::vector<int64_t>{m.left, m.top, m.right, m.bottom}), c.largest) << c.width << "x" << c.height;
+        EXPECT_TRUE(std::is_sorted(margins.begin(), margins.end(), CProcess::sort_Area));
+    }
 }
 
 }  // namespace
