@@ -31,6 +31,23 @@ frontend::ImageSetEntry ImageEntry(int lightType, const CRawImage& colour, const
     return entry;
 }
 
+libRURuzuKernal::CAutoProcess AutoStep(int type, std::unique_ptr<libRURuzuKernal::CProcessImgBase> object) {
+    libRURuzuKernal::CAutoProcess step;
+    step.m_nProcessType = type;
+    step.m_pProcess = std::move(object);
+    return step;
+}
+
+CProcess::TemplateGroup StepGroup(int mainID, int mode, std::vector<libRURuzuKernal::CAutoProcess> steps) {
+    CProcess::Template tmpl;
+    tmpl.nMainDocumentID = mainID;
+    libRURuzuKernal::CAutoProcess::AutoProcessMode processMode;
+    processMode.m_nMode = mode;
+    processMode.m_vecProcess = std::move(steps);
+    tmpl.vecAutoProcess.push_back(std::move(processMode));
+    return {tmpl};
+}
+
 int ScriptedImageSide::LoadImageData(const unsigned char* pixels, int width, int height, int bits) {
     m_log->calls.push_back("LoadImageData");
     m_log->received.Unload();

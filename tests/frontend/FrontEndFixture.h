@@ -24,6 +24,11 @@ CRawImage FilledImage(int width, int height, int bits, unsigned char value);
 // One entry of an image set: that light type and colour image, 300 dpi.
 frontend::ImageSetEntry ImageEntry(int lightType, const CRawImage& colour, const CRawImage& work = CRawImage());
 
+// An automatic-processing step of that type holding object.
+libRURuzuKernal::CAutoProcess AutoStep(int type, std::unique_ptr<libRURuzuKernal::CProcessImgBase> object);
+// A template group of one template of that main identifier whose process mode `mode` holds steps.
+CProcess::TemplateGroup StepGroup(int mainID, int mode, std::vector<libRURuzuKernal::CAutoProcess> steps);
+
 // A classifier that loads when its description file exists (or always fails when told to).
 class ScriptedClassifier : public frontend::CardClassifierPort {
 public:

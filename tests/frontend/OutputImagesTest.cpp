@@ -313,22 +313,13 @@ TEST_F(OutputImages, ConfirmedPerspectiveStepOutlivesTheTemplates) {
     process->m_bImageLoaded = true;
     process->m_nProcessMainID = 2;
     process->m_nProcessMode = 1;
-    {
-        CProcess::Template tmpl;
-        tmpl.nMainDocumentID = 2;
-        libRURuzuKernal::CAutoProcess step;
-        step.m_nProcessType = 24;
-        auto warp = std::make_unique<libRURuzuKernal::PerspectiveTransformRURuzu>();
-        warp->m_nWidth = 50;
-        warp->m_nHeight = 20;
-        warp->CalculateDestImageCrossCorners();
-        step.m_pProcess = std::move(warp);
-        libRURuzuKernal::CAutoProcess::AutoProcessMode mode;
-        mode.m_nMode = 1;
-        mode.m_vecProcess.push_back(std::move(step));
-        tmpl.vecAutoProcess.push_back(std::move(mode));
-        process->m_vecTemplate.push_back({tmpl});
-    }
+    auto warp = std::make_unique<libRURuzuKernal::PerspectiveTransformRURuzu>();
+    warp->m_nWidth = 50;
+    warp->m_nHeight = 20;
+    warp->CalculateDestImageCrossCorners();
+    std::vector<libRURuzuKernal::CAutoProcess> steps;
+    steps.push_back(AutoStep(24, std::move(warp)));
+    process->m_vecTemplate.push_back(StepGroup(2, 1, std::move(steps)));
     side.corners = 1;
     const int corners[8] = {0, 0, kFrameW - 1, 0, 0, kFrameH - 1, kFrameW - 1, kFrameH - 1};
     std::copy(corners, corners + 8, side.cornerValues);

@@ -29,17 +29,9 @@ protected:
     }
     // A template group of main identifier 2 whose mode 1 holds the steps.
     void AddSteps(std::vector<libRURuzuKernal::CAutoProcess> steps) {
-        CProcess::Template tmpl;
-        tmpl.nMainDocumentID = 2;
-        libRURuzuKernal::CAutoProcess::AutoProcessMode mode;
-        mode.m_nMode = 1;
-        mode.m_vecProcess = std::move(steps);
-        tmpl.vecAutoProcess.push_back(std::move(mode));
-        process->m_vecTemplate.push_back({tmpl});
+        process->m_vecTemplate.push_back(StepGroup(2, 1, std::move(steps)));
     }
     static libRURuzuKernal::CAutoProcess EightCornerStep() {
-        libRURuzuKernal::CAutoProcess step;
-        step.m_nProcessType = 30;
         auto eight = std::make_unique<libRURuzuKernal::CPerspectiveEightCornersDLEx>();
         eight->m_nType = 7;
         eight->m_nWidth = 856;
@@ -47,13 +39,10 @@ protected:
         eight->m_vecDLKernalInfo.resize(1);
         eight->m_vecDLKernalInfo[0].nID = 11;
         eight->m_vecDLKernalInfo[0].nIndex = 12;
-        step.m_pProcess = std::move(eight);
-        return step;
+        return AutoStep(30, std::move(eight));
     }
     // A type-24 step: side-line method 5, half-turn detection and region validity on, 40 x 30.
     static libRURuzuKernal::CAutoProcess PerspectiveStep() {
-        libRURuzuKernal::CAutoProcess step;
-        step.m_nProcessType = 24;
         auto warp = std::make_unique<libRURuzuKernal::PerspectiveTransformRURuzu>();
         warp->m_nType = 5;
         warp->m_bIs180Rotate = true;
@@ -62,17 +51,13 @@ protected:
         warp->m_nHeight = 30;
         warp->m_nOffsetLeft = 2;
         warp->CalculateDestImageCrossCorners();
-        step.m_pProcess = std::move(warp);
-        return step;
+        return AutoStep(24, std::move(warp));
     }
-    // A type-23 step with side-line method 9.
-    static libRURuzuKernal::CAutoProcess SideLineStep() {
-        libRURuzuKernal::CAutoProcess step;
-        step.m_nProcessType = 23;
+    // A step of that type holding a side-line step with method 9.
+    static libRURuzuKernal::CAutoProcess SideLineStep(int type = 23) {
         auto sides = std::make_unique<libRURuzuKernal::CRURuzuAutoProcessEx2>();
         sides->m_nCropType = 9;
-        step.m_pProcess = std::move(sides);
-        return step;
+        return AutoStep(type, std::move(sides));
     }
     bool Called(const std::string& name) const {
         return std::find(sideLog->calls.begin(), sideLog->calls.end(), name) != sideLog->calls.end();
@@ -194,9 +179,7 @@ TEST_F(SideLine, PerspectiveRoadAsksForTheCorners) {
 }
 
 TEST_F(SideLine, PerspectiveStepOfAnotherClassKeepsNoStep) {
-    libRURuzuKernal::CAutoProcess other = SideLineStep();
-    other.m_nProcessType = 24;
-    AddSteps({PerspectiveStep(), std::move(other)});
+    AddSteps({PerspectiveStep(), SideLineStep(24)});
     side->corners = 1;
     EXPECT_EQ(process->ConfirmSideLineEx(0), 1);
     EXPECT_TRUE(process->m_bPerspectiveFound);
