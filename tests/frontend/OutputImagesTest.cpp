@@ -264,15 +264,18 @@ constexpr unsigned char kDark = 40, kBright = 200;
 TEST_F(OutputImages, FrameRefreshStraightensByTheConfirmedCorners) {
     struct Case {
         const char* name;
-        bool step;       // a perspective step was confirmed
+        int stepWidth;   // the confirmed perspective step's size (0: no step)
+        int stepHeight;
         int rotateFlag;  // 2: the card lies upside down
         int width, height;
         bool darkLeft;
     };
     const std::vector<Case> cases = {
-        {"kept step", true, 0, 40, 30, true},
-        {"no step", false, 0, 896, 569, true},
-        {"kept step, half turn", true, 2, 40, 30, false},
+        {"kept step", 40, 30, 0, 40, 30, true},
+        {"no step", 0, 0, 0, 896, 569, true},
+        {"kept step, half turn", 40, 30, 2, 40, 30, false},
+        // A step without a size warps nothing: the frame stays as converted.
+        {"step of no size", -1, 0, 0, kFrameW, kFrameH, true},
     };
     const int corners[8] = {0, 0, kFrameW - 1, 0, 0, kFrameH - 1, kFrameW - 1, kFrameH - 1};
     for (const Case& c : cases) {
@@ -280,11 +283,11 @@ TEST_F(OutputImages, FrameRefreshStraightensByTheConfirmedCorners) {
         process->m_bNV21Converted = false;
         process->m_bPerspectiveFound = true;
         process->m_perspectiveStep = frontend::PerspectiveStepCopy{};
-        if (c.step) {
+        if (c.stepWidth != 0) {
             process->m_perspectiveStep.bPresent = true;
-            process->m_perspectiveStep.nWidth = 40;
-            process->m_perspectiveStep.nHeight = 30;
-            const int dst[8] = {0, 0, 39, 0, 0, 29, 39, 29};
+            process->m_perspectiveStep.nWidth = c.stepWidth;
+            process->m_perspectiveStep.nHeight = c.stepHeight;
+            const int dst[8] = {0, 0, c.stepWidth - 1, 0, 0, c.stepHeight - 1, c.stepWidth - 1, c.stepHeight - 1};
             std::copy(dst, dst + 8, process->m_perspectiveStep.nCorners);
         }
         std::copy(corners, corners + 8, process->m_nCorners);
