@@ -8,8 +8,10 @@
 //                            and backs, driving- and vehicle-licence pages, five rendered card
 //                            kinds (kind 3 carries a passport's two machine-readable lines)
 //                            shown at business-card, passport and ID proportions, and invoices,
-//                            in perspective up to 20 degrees, under uneven light on a cluttered
-//                            desk; per kind the share within 1% of the card's diagonal at every
+//                            taken by a phone camera (focal length 0.9-1.2 x the frame's width)
+//                            with the card tilted up to 20 degrees about an axis in any
+//                            direction (CardPose.h), under uneven light on a cluttered desk;
+//                            per kind the share within 1% of the card's diagonal at every
 //                            corner.  Each kind goes by the road a user takes for it: the video
 //                            road with the card's own kind (ID card 0, licence pages 6, business
 //                            card 2, passport page 3, cards of no kind of their own the general
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "CardKinds.h"
+#include "CardPose.h"
 #include "IdCardPhoto.h"
 #include "InterfaceCorners.h"
 #include "InvoicePhoto.h"
@@ -152,23 +155,24 @@ struct Sample {
 
 using Uniform = testsupport::UniformDraw;
 
-// A rendered card kind warped into a 1280 x 960 frame: corners jittered by up to a fifth of the
-// card's size (perspective up to about 20 degrees), light falling off across the frame, and dark
-// and light clutter on the desk around the card.
+// A rendered card kind photographed in a 1280 x 960 frame by a phone camera, the card tilted up
+// to 20 degrees about an axis in any direction (CardPose.h), light falling off across the frame,
+// and dark and light clutter on the desk around the card.
 bool WarpedKind(int kind, int cardWidth, int cardHeight, unsigned variant, const Uniform& uniform, Sample& s) {
     const std::vector<unsigned char> pixels = testsupport::CardKindPixels(kind, cardWidth, cardHeight, variant);
     CRawImage card;
     card.Init(cardWidth, cardHeight, 8, 300);
     for (int y = 0; y < cardHeight; ++y)
         std::copy_n(pixels.data() + size_t(y) * size_t(cardWidth), size_t(cardWidth), card.m_ppRows[y]);
-    const double w = uniform(520, 720), h = w * cardHeight / cardWidth, cx = uniform(560, 720), cy = uniform(420, 540);
-    const double jitter = 0.1 * w;
-    const double base[4][2] = {{cx - w / 2, cy - h / 2}, {cx + w / 2, cy - h / 2}, {cx - w / 2, cy + h / 2},
-                               {cx + w / 2, cy + h / 2}};
-    for (int i = 0; i < 4; ++i) {
-        s.truth[i][0] = base[i][0] + uniform(-jitter, jitter);
-        s.truth[i][1] = base[i][1] + uniform(-jitter, jitter);
-    }
+    testsupport::CardPose pose;
+    pose.frameWidth = 1280;
+    pose.frameHeight = 960;
+    pose.aspect = (cardWidth - 1.0) / (cardHeight - 1.0);
+    pose.width = uniform(520, 720);
+    pose.centreX = uniform(560, 720);
+    pose.centreY = uniform(420, 540);
+    testsupport::DrawCameraAndTilt(uniform, 20, pose);
+    testsupport::PoseCorners(pose, s.truth);
     s.photo = testsupport::WarpCardPhoto(card, 1280, 960, 8, s.truth, int(uniform(50, 110)));
     if (s.photo.IsEmpty()) return false;
     testsupport::ClutterDeskAndLight(s.photo, s.truth, uniform);

@@ -22,8 +22,9 @@ using UniformDraw = std::function<double(double, double)>;
 // the left by a factor drawn from 0.55-0.85.  corners: where the document lies (any order).
 void ClutterDeskAndLight(CRawImage& photo, const double (&corners)[4][2], const UniformDraw& uniform);
 
-// The invoice photo: page about 1000-1200 pixels wide near the middle, each corner moved by up to
-// 8% of the width (perspective), the desk grey 50-110, clutter and falling light.  corners:
+// The invoice photo: page about 1000-1200 pixels wide near the middle, photographed by a phone
+// camera with the page tilted up to 20 degrees (CardPose.h), the desk grey 50-110, clutter and
+// falling light.  corners:
 // top-left, top-right, bottom-left, bottom-right of the page.  False when the font is missing.
 bool RandomInvoicePhoto(std::mt19937& random, CRawImage& photo, double (&corners)[4][2]);
 
