@@ -70,16 +70,21 @@ bool RandomInvoicePhoto(std::mt19937& random, CRawImage& photo, double (&corners
     if (page.IsEmpty() || page.m_nBitCount != 8) return false;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) page.m_ppRows[y][x] = page.m_ppRows[y][x] ? 235 : 30;
+    return PhotographOnDesk(page, DeskShot{kPhotoW, kPhotoH, 1000, 1200, 760, 840, 560, 640}, uniform, photo, corners);
+}
+
+bool PhotographOnDesk(const CRawImage& document, const DeskShot& shot, const UniformDraw& uniform, CRawImage& photo,
+                      double (&corners)[4][2]) {
     CardPose pose;
-    pose.frameWidth = kPhotoW;
-    pose.frameHeight = kPhotoH;
-    pose.aspect = (W - 1.0) / (H - 1.0);
-    pose.width = uniform(1000, 1200);
-    pose.centreX = uniform(760, 840);
-    pose.centreY = uniform(560, 640);
+    pose.frameWidth = shot.frameWidth;
+    pose.frameHeight = shot.frameHeight;
+    pose.aspect = (document.m_nWidth - 1.0) / (document.m_nHeight - 1.0);
+    pose.width = uniform(shot.widthLow, shot.widthHigh);
+    pose.centreX = uniform(shot.centreXLow, shot.centreXHigh);
+    pose.centreY = uniform(shot.centreYLow, shot.centreYHigh);
     DrawCameraAndTilt(uniform, 20, pose);
     PoseCorners(pose, corners);
-    photo = WarpCardPhoto(page, kPhotoW, kPhotoH, 8, corners, int(uniform(50, 110)));
+    photo = WarpCardPhoto(document, shot.frameWidth, shot.frameHeight, 8, corners, int(uniform(50, 110)));
     if (photo.IsEmpty()) return false;
     ClutterDeskAndLight(photo, corners, uniform);
     return true;
