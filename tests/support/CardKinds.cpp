@@ -79,7 +79,7 @@ std::u32string RandomText(std::mt19937& rng, int length, bool ocrB) {
 
 }  // namespace
 
-std::vector<unsigned char> CardKindPixels(int kind, int width, int height, unsigned variant) {
+std::vector<unsigned char> CardKindPixels(int kind, int width, int height, unsigned variant, bool photographed) {
     const Layout& layout = Layouts()[static_cast<size_t>(((kind % kCardKinds) + kCardKinds) % kCardKinds)];
     std::mt19937 rng(variant * 2654435761u + static_cast<unsigned>(kind) * 97u + 1u);
     std::uniform_int_distribution<int> tone(-25, 25);
@@ -111,9 +111,11 @@ std::vector<unsigned char> CardKindPixels(int kind, int width, int height, unsig
                 paint(x0 + x, y0 + y, value, (255 - glyphs.m_ppRows[y][x]) / 255.0);
     }
 
-    // Photographed: shifted and turned about the centre (bilinear), then noisy.
-    const double angle = turn(rng) * M_PI / 180.0, c = std::cos(angle), s = std::sin(angle);
-    const double dx = shift(rng) * width, dy = shift(rng) * height;
+    // Photographed: shifted and turned about the centre (bilinear), then noisy.  The printed card
+    // keeps its layout (the draws are made all the same, so both show the same noise).
+    const double turnDrawn = turn(rng), dxDrawn = shift(rng) * width, dyDrawn = shift(rng) * height;
+    const double angle = photographed ? turnDrawn * M_PI / 180.0 : 0.0, c = std::cos(angle), s = std::sin(angle);
+    const double dx = photographed ? dxDrawn : 0.0, dy = photographed ? dyDrawn : 0.0;
     const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0;
     std::normal_distribution<double> noise(0.0, 8.0);
     std::vector<unsigned char> pixels(card.size());

@@ -14,8 +14,10 @@ namespace testsupport {
 
 constexpr int kCardKinds = 5;
 
-// 8-bit grey pixels, width x height, rows back to back without padding.
-std::vector<unsigned char> CardKindPixels(int kind, int width, int height, unsigned variant);
+// 8-bit grey pixels, width x height, rows back to back without padding.  photographed false: the
+// card as printed, its layout upright and in place (the ground tone, ink, text and noise of the
+// variant), for suites that photograph the whole card themselves.
+std::vector<unsigned char> CardKindPixels(int kind, int width, int height, unsigned variant, bool photographed = true);
 // The same photograph as rows of the image container (each padded to a multiple of 4 bytes), at
 // 8 bits or as 24-bit grey colour (blue = green = red).
 std::vector<unsigned char> CardKindRows(int kind, int width, int height, unsigned variant, int bitCount);

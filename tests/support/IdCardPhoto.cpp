@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "CardPose.h"
+#include "Homography.h"
 #include "SyntheticCard.h"
 #include "tools/render/GlyphRender.h"
 
@@ -74,14 +76,20 @@ bool RenderCard(bool upsideDown, CRawImage& card) {
     return true;
 }
 
+// Draws the card onto the page with its corner pixels at corners (top-left, top-right,
+// bottom-left, bottom-right).
+void PlaceAt(const CRawImage& card, const double (&corners)[4][2], CRawImage& page) {
+    CRawImage one = WarpCardPhoto(card, page.m_nWidth, page.m_nHeight, 8, corners, 0);
+    for (int y = 0; y < page.m_nHeight; ++y)
+        for (int x = 0; x < page.m_nWidth; ++x)
+            if (one.m_ppRows[y][x] != 0) page.m_ppRows[y][x] = one.m_ppRows[y][x];
+}
+
 void Place(const CRawImage& card, const IdCardPhotoDesc& desc, const tagRECT& box, CRawImage& page,
            double (&corners)[4][2]) {
     const double l = box.left, t = box.top, r = box.right - 1, b = box.bottom - 1;
     const double c[4][2] = {{l + desc.skew, t}, {r - desc.skew, t}, {l, b}, {r, b}};
-    CRawImage one = WarpCardPhoto(card, page.m_nWidth, page.m_nHeight, 8, c, 0);
-    for (int y = 0; y < page.m_nHeight; ++y)
-        for (int x = 0; x < page.m_nWidth; ++x)
-            if (one.m_ppRows[y][x] != 0) page.m_ppRows[y][x] = one.m_ppRows[y][x];
+    PlaceAt(card, c, page);
     std::copy(&c[0][0], &c[0][0] + 8, &corners[0][0]);
 }
 
@@ -198,26 +206,29 @@ bool LicencePhoto(const LicencePhotoDesc& desc, CRawImage& photo, double (&corne
             for (int y = my; y < my + side; ++y)
                 for (int x = mx; x < mx + side; ++x) card.m_ppRows[y][x] = 8;
 
-    // Card pixel (x, y) lands on the desk turned about the centre.
-    const double scale = desc.cardWidth / (kLicenceWidth - 1);
-    const double a = desc.turnDegrees * 3.14159265358979 / 180.0, c = std::cos(a), s = std::sin(a);
-    auto map = [&](double x, double y, double& px, double& py) {
-        const double dx = (x - (kLicenceWidth - 1) / 2.0) * scale, dy = (y - (kLicenceHeight - 1) / 2.0) * scale;
-        px = desc.centreX + c * dx + s * dy;
-        py = desc.centreY - s * dx + c * dy;
-    };
+    // The page's corner pixels land where the camera sees them; every card pixel (x, y) follows.
+    CardPose pose;
+    pose.frameWidth = desc.pageWidth;
+    pose.frameHeight = desc.pageHeight;
+    pose.focal = desc.focal > 0 ? desc.focal : desc.pageWidth;
+    pose.aspect = (kLicenceWidth - 1.0) / (kLicenceHeight - 1.0);
+    pose.width = desc.cardWidth;
+    pose.centreX = desc.centreX;
+    pose.centreY = desc.centreY;
+    pose.turnDegrees = desc.turnDegrees;
+    pose.tiltDegrees = desc.tiltDegrees;
+    pose.tiltAxisDegrees = desc.tiltAxisDegrees;
+    PoseCorners(pose, corners);
     const double cardCorners[4][2] = {{0, 0}, {kLicenceWidth - 1, 0}, {0, kLicenceHeight - 1},
                                       {kLicenceWidth - 1, kLicenceHeight - 1}};
-    for (int i = 0; i < 4; ++i) map(cardCorners[i][0], cardCorners[i][1], corners[i][0], corners[i][1]);
+    const Homography toPhoto = SolveHomography(cardCorners, corners);
+    auto map = [&toPhoto](double x, double y, double& px, double& py) { MapPoint(toPhoto, x, y, px, py); };
     IdCardPhotoDesc deskDesc;
     deskDesc.pageWidth = desc.pageWidth;
     deskDesc.pageHeight = desc.pageHeight;
     deskDesc.surface = desc.surface;
     photo = Desk(deskDesc);
-    CRawImage one = WarpCardPhoto(card, photo.m_nWidth, photo.m_nHeight, 8, corners, 0);
-    for (int y = 0; y < photo.m_nHeight; ++y)
-        for (int x = 0; x < photo.m_nWidth; ++x)
-            if (one.m_ppRows[y][x] != 0) photo.m_ppRows[y][x] = one.m_ppRows[y][x];
+    PlaceAt(card, corners, photo);
     Shade(photo);
     if (labels) {
         CRawImage marks;
@@ -250,30 +261,46 @@ double Uniform(std::mt19937& random, double lo, double hi) {
     return std::uniform_real_distribution<double>(lo, hi)(random);
 }
 
-IdCardPhotoDesc RandomIdCardDesc(std::mt19937& random) {
+// A card side rendered at 856 x 540 lying upright about a box 460-640 pixels wide somewhere on
+// the desk, photographed by a phone camera with the card tilted up to 20 degrees.
+void RandomIdCardPose(std::mt19937& random, IdCardPhotoDesc& desc, double (&corners)[4][2]) {
+    const auto uniform = [&random](double lo, double hi) { return Uniform(random, lo, hi); };
+    CardPose pose;
+    pose.frameWidth = desc.pageWidth;
+    pose.frameHeight = desc.pageHeight;
+    pose.aspect = 855.0 / 539.0;
+    const int w = int(uniform(460, 640)), x = int(uniform(80, 900 - w));
+    const int y = int(uniform(80, 250));
+    pose.width = w;
+    pose.centreX = x + w / 2.0;
+    pose.centreY = y + w / pose.aspect / 2;
+    DrawCameraAndTilt(uniform, 20, pose);
+    PoseCorners(pose, corners);
+    desc.surface = int(uniform(40, 140));
+}
+
+// One side photographed on a desk at a random pose.
+bool RandomSidePhoto(std::mt19937& random, const CRawImage& card, CRawImage& photo, double (&corners)[4][2]) {
     IdCardPhotoDesc desc;
-    const int w = int(Uniform(random, 460, 640)), x = int(Uniform(random, 80, 900 - w));
-    const int y = int(Uniform(random, 80, 250));
-    desc.card = tagRECT{x, y, x + w, y + w * 55 / 85};
-    desc.skew = int(Uniform(random, 0, w * 0.18));
-    desc.surface = int(Uniform(random, 40, 140));
-    return desc;
+    RandomIdCardPose(random, desc, corners);
+    photo = Desk(desc);
+    PlaceAt(card, corners, photo);
+    Shade(photo);
+    return true;
 }
 }  // namespace
 
 bool RandomIdCardPhoto(std::mt19937& random, CRawImage& photo, double (&corners)[4][2]) {
-    return IdCardPhoto(RandomIdCardDesc(random), photo, corners);
+    CRawImage card;
+    return RenderCard(false, card) && RandomSidePhoto(random, card, photo, corners);
 }
 
 bool RandomIdCardBackPhoto(std::mt19937& random, CRawImage& photo, double (&corners)[4][2]) {
-    const IdCardPhotoDesc desc = RandomIdCardDesc(random);
+    const IdCardPhotoDesc desc;
     CRawImage card;
     std::vector<render::InkBox> boxes;
-    if (!RenderBack(card, boxes, desc.backTitleSize, desc.backTitleSpacing)) return false;
-    photo = Desk(desc);
-    Place(card, desc, desc.card, photo, corners);
-    Shade(photo);
-    return true;
+    return RenderBack(card, boxes, desc.backTitleSize, desc.backTitleSpacing) &&
+           RandomSidePhoto(random, card, photo, corners);
 }
 
 bool RandomLicencePhoto(std::mt19937& random, bool vehicle, CRawImage& photo, double (&corners)[4][2]) {
@@ -284,6 +311,12 @@ bool RandomLicencePhoto(std::mt19937& random, bool vehicle, CRawImage& photo, do
     desc.centreX = Uniform(random, 480, 620);
     desc.centreY = Uniform(random, 400, 500);
     desc.surface = int(Uniform(random, 40, 140));
+    CardPose pose;
+    pose.frameWidth = desc.pageWidth;
+    DrawCameraAndTilt([&random](double lo, double hi) { return Uniform(random, lo, hi); }, 20, pose);
+    desc.focal = pose.focal;
+    desc.tiltDegrees = pose.tiltDegrees;
+    desc.tiltAxisDegrees = pose.tiltAxisDegrees;
     std::vector<PhotoChar> chars;
     return LicencePhoto(desc, photo, corners, chars);
 }

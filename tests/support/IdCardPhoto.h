@@ -46,13 +46,16 @@ bool IdCardSidesPhoto(const IdCardPhotoDesc& desc, const tagRECT& back, CRawImag
 // A driving licence's main page (880 x 600: the title 中华人民共和国机动车驾驶证 in Noto Sans CJK,
 // six text lines, a photo box and four black 14 x 14 markers 40 pixels in from the corners) on
 // the desk, cardWidth pixels wide, centred at (centreX, centreY) and turned by turnDegrees
-// (positive: anticlockwise on the photo).
+// (positive: anticlockwise on the photo), tilted away from the camera by tiltDegrees about an
+// axis in the page (CardPose.h; focal length in pixels, 0: the photo's width).
 struct LicencePhotoDesc {
     int pageWidth = 1100;
     int pageHeight = 900;
     double centreX = 550, centreY = 450;
     double cardWidth = 620;
     double turnDegrees = 0;
+    double tiltDegrees = 0, tiltAxisDegrees = 0;
+    double focal = 0;
     bool vehicle = false;  // the vehicle licence's title 中华人民共和国机动车行驶证 instead
     int surface = 90;
 };
@@ -65,9 +68,11 @@ constexpr int kLicenceWidth = 880, kLicenceHeight = 600, kLicenceMarkerInset = 4
 bool LicencePhoto(const LicencePhotoDesc& desc, CRawImage& photo, double (&corners)[4][2],
                   std::vector<PhotoChar>& titleChars, CRawImage* labels = nullptr);
 
-// Photos drawn at random for accuracy measurements: an ID-card front 460 to 640 pixels wide with
-// perspective up to about 20 degrees on a desk of grey 40 to 140, and a licence page 520 to 760
-// pixels wide turned up to 20 degrees either way.  False when a font is missing.
+// Photos drawn at random for accuracy measurements, each taken by a phone camera (focal length
+// 0.9-1.2 x the photo's width) with the card tilted up to 20 degrees about an axis in any
+// direction (CardPose.h): an ID-card front 460 to 640 pixels wide on a desk of grey 40 to 140,
+// and a licence page 520 to 760 pixels wide also turned up to 20 degrees either way.  False when
+// a font is missing.
 bool RandomIdCardPhoto(std::mt19937& random, CRawImage& photo, double (&corners)[4][2]);
 bool RandomLicencePhoto(std::mt19937& random, bool vehicle, CRawImage& photo, double (&corners)[4][2]);
 // The back of an ID card (title, names, authority and validity lines) photographed as the fronts

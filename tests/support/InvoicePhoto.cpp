@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CardPose.h"
 #include "RuledForm.h"
 #include "SyntheticCard.h"
 
@@ -69,15 +70,21 @@ bool RandomInvoicePhoto(std::mt19937& random, CRawImage& photo, double (&corners
     if (page.IsEmpty() || page.m_nBitCount != 8) return false;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) page.m_ppRows[y][x] = page.m_ppRows[y][x] ? 235 : 30;
-    const double w = uniform(1000, 1200), h = w * H / W, cx = uniform(760, 840), cy = uniform(560, 640);
-    const double jitter = 0.08 * w;
-    const double base[4][2] = {{cx - w / 2, cy - h / 2}, {cx + w / 2, cy - h / 2}, {cx - w / 2, cy + h / 2},
-                               {cx + w / 2, cy + h / 2}};
-    for (int i = 0; i < 4; ++i) {
-        corners[i][0] = base[i][0] + uniform(-jitter, jitter);
-        corners[i][1] = base[i][1] + uniform(-jitter, jitter);
-    }
-    photo = WarpCardPhoto(page, kPhotoW, kPhotoH, 8, corners, int(uniform(50, 110)));
+    return PhotographOnDesk(page, DeskShot{kPhotoW, kPhotoH, 1000, 1200, 760, 840, 560, 640}, uniform, photo, corners);
+}
+
+bool PhotographOnDesk(const CRawImage& document, const DeskShot& shot, const UniformDraw& uniform, CRawImage& photo,
+                      double (&corners)[4][2]) {
+    CardPose pose;
+    pose.frameWidth = shot.frameWidth;
+    pose.frameHeight = shot.frameHeight;
+    pose.aspect = (document.m_nWidth - 1.0) / (document.m_nHeight - 1.0);
+    pose.width = uniform(shot.widthLow, shot.widthHigh);
+    pose.centreX = uniform(shot.centreXLow, shot.centreXHigh);
+    pose.centreY = uniform(shot.centreYLow, shot.centreYHigh);
+    DrawCameraAndTilt(uniform, 20, pose);
+    PoseCorners(pose, corners);
+    photo = WarpCardPhoto(document, shot.frameWidth, shot.frameHeight, 8, corners, int(uniform(50, 110)));
     if (photo.IsEmpty()) return false;
     ClutterDeskAndLight(photo, corners, uniform);
     return true;

@@ -22,8 +22,24 @@ using UniformDraw = std::function<double(double, double)>;
 // the left by a factor drawn from 0.55-0.85.  corners: where the document lies (any order).
 void ClutterDeskAndLight(CRawImage& photo, const double (&corners)[4][2], const UniformDraw& uniform);
 
-// The invoice photo: page about 1000-1200 pixels wide near the middle, each corner moved by up to
-// 8% of the width (perspective), the desk grey 50-110, clutter and falling light.  corners:
+// Where a document is photographed on the desk: the frame, and the ranges its width (facing the
+// camera) and its centre are drawn from.
+struct DeskShot {
+    int frameWidth, frameHeight;
+    double widthLow, widthHigh;
+    double centreXLow, centreXHigh, centreYLow, centreYHigh;
+};
+
+// The document photographed by a phone camera with the document tilted up to 20 degrees
+// (CardPose.h) at a size and place drawn from the shot, on a desk of grey 50-110, then clutter and
+// falling light (ClutterDeskAndLight).  corners: top-left, top-right, bottom-left, bottom-right of
+// the document.  False when the photo could not be made.
+bool PhotographOnDesk(const CRawImage& document, const DeskShot& shot, const UniformDraw& uniform, CRawImage& photo,
+                      double (&corners)[4][2]);
+
+// The invoice photo: page about 1000-1200 pixels wide near the middle, photographed by a phone
+// camera with the page tilted up to 20 degrees (CardPose.h), the desk grey 50-110, clutter and
+// falling light.  corners:
 // top-left, top-right, bottom-left, bottom-right of the page.  False when the font is missing.
 bool RandomInvoicePhoto(std::mt19937& random, CRawImage& photo, double (&corners)[4][2]);
 
