@@ -200,12 +200,16 @@ void BM_PhotoStages(benchmark::State& state) {
                 const std::string inCrop = DetectZone(crop);
                 cropZone += inCrop == zone;
                 // 3. Classification of the crop and the passport template on it.
+                // The crop goes through a file, as a caller would hand it over.
+                const std::string cropFile = set + "/crop.png";
+                crop.Save(cropFile.c_str(), 2);
                 SetRURuzuRecogID(kKinds, 6);
-                LoadImageData(crop.m_ppRows[0], crop.m_nWidth, crop.m_nHeight, crop.m_nBitCount, 1, 300, 300, 0);
+                SetParameter(-1, 0);
+                LoadImageToMemory(Wide(cropFile).c_str(), 1);
                 int mainID = 0, subID = 0, orientation = 0;
                 const int classified = AutoClassifyRURuzu(&mainID, &subID, &orientation);
                 cropClassified += classified == 0 && mainID == 13;
-                LoadImageData(crop.m_ppRows[0], crop.m_nWidth, crop.m_nHeight, crop.m_nBitCount, 1, 300, 300, 0);
+                LoadImageToMemory(Wide(cropFile).c_str(), 1);
                 const ReadOut read = Fields(d, RecogRURuzuEX(13, 0));
                 cropTemplateZone += read.zone == zone;
                 std::printf("  crop: finder %s, classified %d as %d, template %d zone %s fields %d\n",
