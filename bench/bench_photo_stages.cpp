@@ -69,7 +69,6 @@ std::string ZoneFinderSteps(CRawImage image) {
     if (turn >= 1) binary.Rotate(nullptr, static_cast<unsigned long>(turn), 0);
     tagRECT border{};
     finder.CalculateBlackBorderDetectMRZ(binary, border);
-
     CRawImage lineImage;
     binary.Crop(&lineImage, border);
     const libRURuzuKernal::CImageTool tool;
