@@ -6,7 +6,7 @@
 //
 //   build/<dir>/tools/make_documents SET --count 1200 --seed 11
 //   scripts/make-data.sh DATA build/<dir>/tools
-//   CARDIVEX_BENCH_SET=SET CARDIVEX_BENCH_DATA=DATA [CARDIVEX_BENCH_CROPS=DIR]
+//   CARDIVEX_BENCH_SET=SET CARDIVEX_BENCH_DATA=DATA [CARDIVEX_BENCH_CROPS=DIR] [CARDIVEX_BENCH_CONDITION=C]
 //       build/<dir>/bench/bench_photo_stages
 #include <algorithm>
 #include <cmath>
@@ -150,9 +150,11 @@ void BM_PhotoStages(benchmark::State& state) {
     const std::string set = Env("CARDIVEX_BENCH_SET", "build/bench-set");
     const std::string data = Env("CARDIVEX_BENCH_DATA", "data");
     const std::string cropDir = Env("CARDIVEX_BENCH_CROPS", "");  // where the crops are written, if set
+    // Another condition (flat, light, blur, noise) gives the same account of its passports.
+    const std::string condition = Env("CARDIVEX_BENCH_CONDITION", "photo");
     std::vector<Doc> docs;
     for (const Doc& d : sampledata::ReadTruth(set + "/truth.tsv"))
-        if (d.kind == "td3" && d.condition == "photo") docs.push_back(d);
+        if (d.kind == "td3" && d.condition == condition) docs.push_back(d);
     if (docs.empty()) return state.SkipWithError("no photo-like passports in CARDIVEX_BENCH_SET");
     std::map<std::string, std::vector<double>> truthCorners;
     std::ifstream cornerFile(set + "/corners.tsv");
@@ -216,6 +218,7 @@ void BM_PhotoStages(benchmark::State& state) {
                             inCrop == zone ? "exact" : inCrop.empty() ? "none" : "wrong", classified, mainID,
                             read.answer, read.zone == zone ? "exact" : "wrong", read.rightFields);
                 if (read.zone != zone) std::printf("    read %s    want %s", read.zone.c_str(), zone.c_str());
+                if (!inCrop.empty() && inCrop != zone) std::printf("    finder read %s", inCrop.c_str());
             }
             // 4. The whole flow as the example runs it.
             SetRURuzuRecogID(kKinds, 6);
