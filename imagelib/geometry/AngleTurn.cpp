@@ -202,8 +202,11 @@ inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-// Narrows [first, last) to the steps k where lo <= p + k d < hi.
+// Narrows [first, last) to the steps k where lo <= p + k d < hi.  An empty result stays within
+// the range it narrows (first = last = the old first): a run that lies wholly outside the region
+// is sampled by the exact rule, never from steps before its first.
 void Narrow(int64_t p, int64_t d, int64_t lo, int64_t hi, int64_t& first, int64_t& last) {
+    const int64_t from = first;
     int64_t a, b;
     if (d == 0) {
         const bool all = p >= lo && p < hi;
@@ -218,7 +221,7 @@ void Narrow(int64_t p, int64_t d, int64_t lo, int64_t hi, int64_t& first, int64_
     }
     first = std::max(first, a);
     last = std::min(last, b);
-    if (first > last) first = last;
+    if (first > last) first = last = from;
 }
 
 class FixedSteps {

@@ -217,7 +217,12 @@ int CDetectMRZ::CalculateBlackBorderDetectMRZ(CRawImage image, tagRECT& rect) {
     if (image.m_nBitCount != 1) return 0;
     const int w = image.m_nWidth, h = image.m_nHeight;
     const int64_t rowLimit = static_cast<int64_t>(w) * 3 / 4, columnLimit = static_cast<int64_t>(h) * 3 / 4;
-    auto rowIsBorder = [&](int y) { return BlackInRow(image, y) >= rowLimit; };
+    // The binarisation leaves the first and the last row white (it decides no pixel there): an
+    // edge row counts as border when the row beside it does.
+    auto rowIsBorder = [&](int y) {
+        const int judged = h > 2 && y == 0 ? 1 : h > 2 && y == h - 1 ? h - 2 : y;
+        return BlackInRow(image, y) >= rowLimit || BlackInRow(image, judged) >= rowLimit;
+    };
     const std::vector<int64_t> columns = BlackPerColumn(image);
     auto columnIsBorder = [&](int x) { return columns[static_cast<size_t>(x)] >= columnLimit; };
 

@@ -49,7 +49,8 @@ public:
     // The skew of the image's central area, binarised: radians.  Returns 1, or 0 for an empty
     // image (angle 0).
     int CalculateSkewDetectMRZ(CRawImage image, float& angle);
-    // The rectangle inside the dark border (rows and columns at least three quarters black).
+    // The rectangle inside the dark border (rows and columns at least three quarters black; the
+    // first and the last row, which the binarisation leaves white, count as the row beside them).
     int CalculateBlackBorderDetectMRZ(CRawImage image, tagRECT& rect);
     // Keeps the lines whose height and character boxes fit a zone; boxes gets each kept line's
     // boxes (relative to the line, by left edge).  A kept line is cut a quarter of its height

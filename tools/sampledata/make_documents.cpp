@@ -9,8 +9,8 @@
 //
 // Conditions: flat (the page as scanned and cropped), light (uneven lighting), blur, noise
 // (sensor noise, then JPEG compression), photo (the page photographed at an angle on a darker
-// background, lit unevenly).  Portraits are a plain silhouette.  The output is the same for the
-// same arguments.
+// background, lit unevenly; the page corners of each in "corners.tsv").  Portraits are a plain
+// silhouette.  The output is the same for the same arguments.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -173,8 +173,9 @@ std::vector<double> Homography(const double from[4][2], const double to[4][2]) {
 }
 
 // The page photographed at an angle: a canvas a third larger, a darker textured background,
-// the page's corners moved at random, bilinear sampling.
-CRawImage Photo(const CRawImage& page, std::mt19937& random) {
+// the page's corners moved at random, bilinear sampling.  where[] gets the page's corners in the
+// photo (top left, top right, bottom right, bottom left).
+CRawImage Photo(const CRawImage& page, std::mt19937& random, double where[4][2]) {
     const int W = page.m_nWidth, H = page.m_nHeight;
     const int CW = W * 4 / 3, CH = H * 4 / 3;
     std::uniform_real_distribution<double> jitter(-0.05, 0.05);
@@ -185,6 +186,7 @@ CRawImage Photo(const CRawImage& page, std::mt19937& random) {
                                {mx + jitter(random) * W, my + H + jitter(random) * H}};
     const double corners[4][2] = {{0, 0}, {W - 1.0, 0}, {W - 1.0, H - 1.0}, {0, H - 1.0}};
     const std::vector<double> h = Homography(quad, corners);
+    for (int i = 0; i < 4; ++i) std::copy(quad[i], quad[i] + 2, where[i]);
     CRawImage out;
     out.Init(CW, CH, 8, 300);
     for (int y = 0; y < CH; ++y)
@@ -207,7 +209,7 @@ CRawImage Photo(const CRawImage& page, std::mt19937& random) {
 
 const char* const kConditions[] = {"flat", "light", "blur", "noise", "photo"};
 
-CRawImage Apply(const CRawImage& page, const std::string& condition, std::mt19937& random) {
+CRawImage Apply(const CRawImage& page, const std::string& condition, std::mt19937& random, double where[4][2]) {
     CRawImage img = page;
     if (condition == "light") UnevenLight(img, 0.55, std::uniform_real_distribution<double>(0, 6.28)(random));
     if (condition == "blur") {
@@ -215,7 +217,7 @@ CRawImage Apply(const CRawImage& page, const std::string& condition, std::mt1993
         BoxBlur(img, 1);
     }
     if (condition == "noise") Noise(img, 8.0, random);
-    if (condition == "photo") img = Photo(page, random);
+    if (condition == "photo") img = Photo(page, random, where);
     return img;
 }
 
@@ -255,6 +257,9 @@ int main(int argc, char** argv) {
     }
     std::filesystem::create_directories(outDir);
     std::ofstream truth(outDir + "/truth.tsv");
+    // The page's corners in every photographed document: file, then x y of the top left, top
+    // right, bottom right and bottom left corners.
+    std::ofstream cornerFile(outDir + "/corners.tsv");
     std::mt19937 random(seed);
 
     struct Job {
@@ -281,7 +286,8 @@ int main(int argc, char** argv) {
     int index = 0;
     for (const Job& job : jobs) {
         const Document doc = MakeDocument(*job.kind, job.person);
-        const CRawImage img = Apply(RenderPage(doc, fonts), job.condition, random);
+        double where[4][2] = {};
+        const CRawImage img = Apply(RenderPage(doc, fonts), job.condition, random, where);
         char name[64];
         if (samples) {
             std::snprintf(name, sizeof name, "%s-%s.jpg", job.kind->code.c_str(), job.condition.c_str());
@@ -294,6 +300,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         truth << TruthLine(Truth(name, doc, job.condition)) << "\n";
+        if (job.condition == "photo") {
+            cornerFile << name;
+            for (const double* corner : where) cornerFile << '\t' << corner[0] << ' ' << corner[1];
+            cornerFile << "\n";
+        }
         ++index;
     }
     std::printf("%d documents written to %s\n", index, outDir.c_str());

@@ -243,3 +243,21 @@ TEST(AngleTurn, BlackBackgroundLeavesBinaryPaddingClear) {
     }
     EXPECT_TRUE(anyBlack);
 }
+
+TEST(AngleTurn, RowsWhoseRunsLieWhollyOutsideTheSource) {
+    // Output rows wider than one run of the fast path, at angles where whole runs (and whole
+    // rows) of the output fall outside the source, beyond either edge and moving away from it.
+    for (const auto& [w, h] : {std::pair<int, int>{700, 40}, {40, 700}}) {
+        CRawImage source = MakeImage(w, h, 8, [](int x, int y, int) { return (x * 7 + y * 5 + (x * y) % 11) % 256; });
+        for (double angle : {0.2, -0.2, 1.7, -1.7, 2.9}) {
+            for (int keep : {0, 1}) {
+                const Settings set{angle, 1, keep, 1};
+                SCOPED_TRACE(testing::Message() << w << "x" << h << ", angle " << angle << ", keep " << keep);
+                int result = 0;
+                CRawImage dst = Turned(source, set, &result);
+                ASSERT_EQ(result, 1);
+                ExpectMatchesReference(source, dst, set);
+            }
+        }
+    }
+}

@@ -12,6 +12,7 @@
 #include "BoxImages.h"
 #include "GrayLibFixture.h"
 #include "MrzPages.h"
+#include "TestSupport.h"
 #include "kernel/engines/DetectMRZ.h"
 #include "kernel/engines/KernalEngine.h"
 #include "kernel/engines/RecogKernal.h"
@@ -208,6 +209,26 @@ TEST_F(DetectMRZTest, DarkBordersAreCutOff) {
                                                rect);
     EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.bottom, 0);
+}
+
+TEST_F(DetectMRZTest, DarkBandsAboveAndBelowAGreyPageAreCutOff) {
+    // A grey page between a dark band of 30 rows on top and 20 below, a box of ink inside.  The
+    // binarisation leaves the first and the last row white; the bands are cut all the same.
+    const CRawImage page = testsupport::MakeImage(400, 300, 8, [](int x, int y, int) {
+        if (y < 30 || y >= 280) return 40;
+        return x >= 100 && x < 120 && y >= 100 && y < 140 ? 20 : 230;
+    });
+    CRawImage binary(page);
+    CDetectMRZ::Binarise(binary);
+    ASSERT_EQ(binary.m_nBitCount, 1);
+    ASSERT_FALSE(testsupport::Black(binary, 200, 0));
+    ASSERT_TRUE(testsupport::Black(binary, 200, 1));
+    tagRECT rect{};
+    CDetectMRZ().CalculateBlackBorderDetectMRZ(page, rect);
+    EXPECT_EQ(rect.top, 30);
+    EXPECT_EQ(rect.bottom, 279);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.right, 399);
 }
 
 TEST_F(DetectMRZTest, BufferMustHoldTheTextAndItsTerminator) {
