@@ -193,7 +193,11 @@ Node Region(int index, const std::vector<ReadLine>& lines, int firstField) {
                           .Add(LightTypes())
                           .Add(Method(1));
     // The region's sides lie at fixed distances from the page anchor (index 0, never enabled).
-    const int regionBox[4] = {std::max(0, left - 150), std::min(9980, right + 150), std::max(0, top - margin),
+    // A zone's region reaches three line heights above it: a photographed page cropped by its
+    // corner finder often comes out with its top cut, which moves the zone up the crop, and the
+    // blank band above a zone leaves no other line to find there.
+    const int above = zone ? 3 * margin : margin;
+    const int regionBox[4] = {std::max(0, left - 150), std::min(9980, right + 150), std::max(0, top - above),
                               std::min(9980, bottom + margin)};
     Node sides = N("vecAnchorLocateInfo");
     for (int side = 0; side < 4; ++side)
