@@ -3,8 +3,10 @@
 # (data/, when it is missing), and reads the sample specimens (samples/documents/) or the images
 # given through the C interface (examples/read_card.c), printing per document its kind and every
 # field with name, value and confidence.  With --node the same runs through the script module
-# (examples/read_card.js; names and values only).
-#   scripts/read-cards.sh [--node] [image...]
+# (examples/read_card.js; names and values only).  --kind MAINID, --whole and --photo MAINID
+# choose the example's road (see examples/read_card.c); --photo 13 crops and straightens a
+# photographed passport page first.
+#   scripts/read-cards.sh [--node | --kind MAINID | --whole | --photo MAINID] [image...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 node=0
@@ -23,9 +25,23 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 data="$root/data"
 if [ ! -f "$data/.made" ]; then "$root/scripts/make-data.sh" "$data" "$build/tools"; fi
 
+road=()
+if [ $node -eq 0 ]; then
+  case "${1:-}" in
+    --whole) road=(--whole); shift ;;
+    --kind | --photo)
+      if [ $# -lt 2 ]; then
+        echo "read-cards.sh: $1 needs a main identifier" >&2
+        exit 2
+      fi
+      road=("$1" "$2")
+      shift 2
+      ;;
+  esac
+fi
 if [ $# -eq 0 ]; then set -- "$root"/samples/documents/*.jpg; fi
 if [ $node -eq 0 ]; then
-  exec "$build/examples/read_card" "$data" "$@"
+  exec "$build/examples/read_card" "$data" "${road[@]}" "$@"
 fi
 status=0
 for image in "$@"; do
