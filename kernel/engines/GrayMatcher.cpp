@@ -2,8 +2,10 @@
 #include "kernel/engines/GrayMatcher.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
+#include "imagelib/VectorClones.h"
 #include "kernel/engines/GrayFeature.h"
 
 namespace libRURuzuKernal {
@@ -15,37 +17,132 @@ struct Slot {
     int cls = -1;
 };
 
+std::atomic<bool> g_useAvx2{true};
+
 // Sum of distance-table entries of `count` features from `from`, compared with one template row.
 // Table entries are non-negative, so the sum may stop once it reaches `limit`: the caller only
-// asks whether it stays below.  Checks after the first `head` features, then every 8.
-int TemplateDistance(const GrayDictionary& dict, const uint8_t* projected, const int8_t* row, int count, int head,
+// asks whether it stays below, and uses the sum only when it does, that is when it is whole.
+// Checks after the first `head` features, then every 8.
+int TemplateDistance(const uint16_t* table, const uint8_t* projected, const int8_t* row, int count, int head,
                      int limit) {
     int sum = 0;
     int j = 0;
     const int first = std::min(head, count);
-    for (; j < first; ++j) sum += dict.Distance(int(projected[j]) - row[j]);
+    for (; j < first; ++j) sum += table[int(projected[j]) - row[j] - kGrayDistanceMin];
     while (j < count && sum < limit) {
         const int end = std::min(count, j + 8);
-        for (; j < end; ++j) sum += dict.Distance(int(projected[j]) - row[j]);
+        for (; j < end; ++j) sum += table[int(projected[j]) - row[j] - kGrayDistanceMin];
     }
     return sum;
 }
 
-}  // namespace
+// The projected byte of one dot product (a signed 32-bit sum with wrap-around).
+uint8_t ProjectedByte(uint32_t dot, int shift) {
+    const int16_t v = int16_t((int32_t(dot) >> 8) >> shift);
+    return uint8_t(v > 127 ? 255 : v < -127 ? 1 : v + 128);
+}
 
-void ProjectGrayFeature(const int16_t* raw, const GrayDictionary& dict, uint8_t* projected) {
+void ProjectPortable(const int16_t* raw, const GrayDictionary& dict, uint8_t* projected) {
     for (int i = 0; i < dict.u; ++i) {
         const int16_t* w = &dict.weights[size_t(i) * dict.t];
-        uint32_t dot = 0;  // signed 32-bit sum with wrap-around
+        uint32_t dot = 0;
         for (int j = 0; j < dict.t; ++j) dot += uint32_t(int32_t(raw[j]) * int32_t(w[j]));
-        const int16_t v = int16_t((int32_t(dot) >> 8) >> dict.nShift);
-        projected[i] = uint8_t(v > 127 ? 255 : v < -127 ? 1 : v + 128);
+        projected[i] = ProjectedByte(dot, dict.nShift);
     }
+}
+
+#if CARDIVEX_HAVE_AVX2_PATHS
+CARDIVEX_TARGET_AVX2 inline int Sum8(__m256i v) {
+    __m128i s = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
+    return _mm_cvtsi128_si32(s);
+}
+
+// TemplateDistance eight features at a time from the widened table; the sum is compared with
+// the limit every 16 features once `head` are summed (any schedule gives the same decisions).
+CARDIVEX_TARGET_AVX2 int TemplateDistanceAvx2(const int32_t* table, const uint8_t* projected, const int8_t* row,
+                                              int count, int head, int limit) {
+    const __m256i offset = _mm256_set1_epi32(-kGrayDistanceMin);
+    __m256i acc = _mm256_setzero_si256();
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m256i p = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(projected + j)));
+        const __m256i r = _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + j)));
+        const __m256i at = _mm256_add_epi32(_mm256_sub_epi32(p, r), offset);
+        acc = _mm256_add_epi32(acc, _mm256_i32gather_epi32(table, at, 4));
+        if (((j + 8) & 15) == 0 && j + 8 >= head) {
+            const int sum = Sum8(acc);
+            if (sum >= limit) return sum;
+        }
+    }
+    int sum = Sum8(acc);
+    for (; j < count; ++j) sum += table[int(projected[j]) - row[j] - kGrayDistanceMin];
+    return sum;
+}
+
+// ProjectPortable sixteen raw features at a time: products summed pairwise into 32 bits, which
+// wraps exactly as the portable sum does.
+CARDIVEX_TARGET_AVX2 void ProjectAvx2(const int16_t* raw, const GrayDictionary& dict, uint8_t* projected) {
+    for (int i = 0; i < dict.u; ++i) {
+        const int16_t* w = &dict.weights[size_t(i) * dict.t];
+        __m256i acc = _mm256_setzero_si256();
+        int j = 0;
+        for (; j + 16 <= dict.t; j += 16)
+            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(raw + j)),
+                                                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + j))));
+        uint32_t dot = uint32_t(Sum8(acc));
+        for (; j < dict.t; ++j) dot += uint32_t(int32_t(raw[j]) * int32_t(w[j]));
+        projected[i] = ProjectedByte(dot, dict.nShift);
+    }
+}
+#endif
+
+bool UseAvx2() {
+#if CARDIVEX_HAVE_AVX2_PATHS
+    return g_useAvx2.load(std::memory_order_relaxed) && imagelib::CpuHasAvx2();
+#else
+    return false;
+#endif
+}
+
+// One template distance through the loops in use.
+class Distances {
+public:
+    Distances(const GrayDictionary& dict, const uint8_t* projected)
+        : m_table(dict.distance.data()), m_wide(dict.wideDistance.data()), m_projected(projected),
+          m_avx2(UseAvx2() && dict.wideDistance.size() == dict.distance.size()) {}
+    int operator()(const int8_t* row, int count, int head, int limit) const {
+#if CARDIVEX_HAVE_AVX2_PATHS
+        if (m_avx2) return TemplateDistanceAvx2(m_wide, m_projected, row, count, head, limit);
+#endif
+        return TemplateDistance(m_table, m_projected, row, count, head, limit);
+    }
+
+private:
+    const uint16_t* m_table;
+    const int32_t* m_wide;
+    const uint8_t* m_projected;
+    bool m_avx2;
+};
+
+}  // namespace
+
+namespace graymatcher {
+void UseAvx2Loops(bool use) { g_useAvx2.store(use, std::memory_order_relaxed); }
+}  // namespace graymatcher
+
+void ProjectGrayFeature(const int16_t* raw, const GrayDictionary& dict, uint8_t* projected) {
+#if CARDIVEX_HAVE_AVX2_PATHS
+    if (UseAvx2()) return ProjectAvx2(raw, dict, projected);
+#endif
+    ProjectPortable(raw, dict, projected);
 }
 
 void MatchGrayFeature(const int16_t* raw, const GrayDictionary& dict, uint16_t* candidates, uint16_t* distances) {
     std::vector<uint8_t> projected(size_t(dict.u));
     ProjectGrayFeature(raw, dict, projected.data());
+    const Distances distance(dict, projected.data());
 
     // Coarse search: the nearest clusters by their first features.
     const int kept = dict.nKeptClusters;
@@ -53,7 +150,7 @@ void MatchGrayFeature(const int16_t* raw, const GrayDictionary& dict, uint16_t* 
     const int coarse = std::min(kGrayCoarseFeatures, dict.u);
     for (int k = 0; k < dict.K; ++k) {
         const int limit = clusters[kept - 1].distance;
-        const int dk = TemplateDistance(dict, projected.data(), &dict.centres[size_t(k) * dict.u], coarse, 0, limit);
+        const int dk = distance(&dict.centres[size_t(k) * dict.u], coarse, 0, limit);
         if (dk >= limit) continue;
         int at = 0;
         while (clusters[at].distance <= dk) ++at;
@@ -71,7 +168,7 @@ void MatchGrayFeature(const int16_t* raw, const GrayDictionary& dict, uint16_t* 
             const int cls = dict.members[at];
             if ((dict.nRecogRange & dict.masks[cls]) == 0) continue;
             const int limit = slots[n - 1].distance;
-            const int D = TemplateDistance(dict, projected.data(), &dict.templates[size_t(cls) * dict.u], dict.u, 16, limit);
+            const int D = distance(&dict.templates[size_t(cls) * dict.u], dict.u, 16, limit);
             if (D >= limit) continue;
             int p = 0;
             while (slots[p].distance <= D) ++p;
