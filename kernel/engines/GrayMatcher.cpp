@@ -2,7 +2,7 @@
 #include "kernel/engines/GrayMatcher.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cstdlib>
 #include <vector>
 
 #include "imagelib/VectorClones.h"
@@ -16,8 +16,6 @@ struct Slot {
     uint16_t code = kGrayEmptyCode;
     int cls = -1;
 };
-
-std::atomic<bool> g_useAvx2{true};
 
 // Sum of distance-table entries of `count` features from `from`, compared with one template row.
 // Table entries are non-negative, so the sum may stop once it reaches `limit`: the caller only
@@ -59,25 +57,26 @@ CARDIVEX_TARGET_AVX2 inline int Sum8(__m256i v) {
     return _mm_cvtsi128_si32(s);
 }
 
-// TemplateDistance eight features at a time from the widened table; the sum is compared with
-// the limit every 16 features once `head` are summed (any schedule gives the same decisions).
-CARDIVEX_TARGET_AVX2 int TemplateDistanceAvx2(const int32_t* table, const uint8_t* projected, const int8_t* row,
-                                              int count, int head, int limit) {
-    const __m256i offset = _mm256_set1_epi32(-kGrayDistanceMin);
-    __m256i acc = _mm256_setzero_si256();
+// TemplateDistance of a dictionary whose table is |d - 128| (GrayDictionary::bL1Distance): the
+// sum of absolute differences of the projected bytes and the template bytes moved up by 128,
+// 32 and 16 features at a time.  Always the whole sum, which the caller compares with its limit.
+CARDIVEX_TARGET_AVX2 int L1DistanceAvx2(const uint8_t* projected, const int8_t* row, int count) {
+    const __m256i flip = _mm256_set1_epi8(char(0x80));
+    __m256i wide = _mm256_setzero_si256();
     int j = 0;
-    for (; j + 8 <= count; j += 8) {
-        const __m256i p = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(projected + j)));
-        const __m256i r = _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + j)));
-        const __m256i at = _mm256_add_epi32(_mm256_sub_epi32(p, r), offset);
-        acc = _mm256_add_epi32(acc, _mm256_i32gather_epi32(table, at, 4));
-        if (((j + 8) & 15) == 0 && j + 8 >= head) {
-            const int sum = Sum8(acc);
-            if (sum >= limit) return sum;
-        }
+    for (; j + 32 <= count; j += 32) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(projected + j));
+        const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j));
+        wide = _mm256_add_epi64(wide, _mm256_sad_epu8(p, _mm256_xor_si256(r, flip)));
     }
-    int sum = Sum8(acc);
-    for (; j < count; ++j) sum += table[int(projected[j]) - row[j] - kGrayDistanceMin];
+    __m128i acc = _mm_add_epi64(_mm256_castsi256_si128(wide), _mm256_extracti128_si256(wide, 1));
+    for (; j + 16 <= count; j += 16) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(projected + j));
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
+        acc = _mm_add_epi64(acc, _mm_sad_epu8(p, _mm_xor_si128(r, _mm256_castsi256_si128(flip))));
+    }
+    int sum = int(_mm_cvtsi128_si64(acc) + _mm_extract_epi64(acc, 1));
+    for (; j < count; ++j) sum += std::abs(int(projected[j]) - row[j] - 128);
     return sum;
 }
 
@@ -98,43 +97,30 @@ CARDIVEX_TARGET_AVX2 void ProjectAvx2(const int16_t* raw, const GrayDictionary& 
 }
 #endif
 
-bool UseAvx2() {
-#if CARDIVEX_HAVE_AVX2_PATHS
-    return g_useAvx2.load(std::memory_order_relaxed) && imagelib::CpuHasAvx2();
-#else
-    return false;
-#endif
-}
-
 // One template distance through the loops in use.
 class Distances {
 public:
     Distances(const GrayDictionary& dict, const uint8_t* projected)
-        : m_table(dict.distance.data()), m_wide(dict.wideDistance.data()), m_projected(projected),
-          m_avx2(UseAvx2() && dict.wideDistance.size() == dict.distance.size()) {}
+        : m_table(dict.distance.data()), m_projected(projected),
+          m_l1Avx2(dict.bL1Distance && grayfeature::Avx2Loops()) {}
     int operator()(const int8_t* row, int count, int head, int limit) const {
 #if CARDIVEX_HAVE_AVX2_PATHS
-        if (m_avx2) return TemplateDistanceAvx2(m_wide, m_projected, row, count, head, limit);
+        if (m_l1Avx2) return L1DistanceAvx2(m_projected, row, count);
 #endif
         return TemplateDistance(m_table, m_projected, row, count, head, limit);
     }
 
 private:
     const uint16_t* m_table;
-    const int32_t* m_wide;
     const uint8_t* m_projected;
-    bool m_avx2;
+    bool m_l1Avx2;
 };
 
 }  // namespace
 
-namespace graymatcher {
-void UseAvx2Loops(bool use) { g_useAvx2.store(use, std::memory_order_relaxed); }
-}  // namespace graymatcher
-
 void ProjectGrayFeature(const int16_t* raw, const GrayDictionary& dict, uint8_t* projected) {
 #if CARDIVEX_HAVE_AVX2_PATHS
-    if (UseAvx2()) return ProjectAvx2(raw, dict, projected);
+    if (grayfeature::Avx2Loops()) return ProjectAvx2(raw, dict, projected);
 #endif
     ProjectPortable(raw, dict, projected);
 }

@@ -26,11 +26,4 @@ void MatchGrayFeature(const int16_t* raw, const GrayDictionary& dict, uint16_t* 
 // The projection alone: dict.u values from 1 to 255.
 void ProjectGrayFeature(const int16_t* raw, const GrayDictionary& dict, uint8_t* projected);
 
-namespace graymatcher {
-// The projection and the distance sums run sixteen and eight features at a time with AVX2 where
-// the processor has it, answering exactly what the portable loops answer.  Tests turn them off
-// (false) to compare the two; on by default.
-void UseAvx2Loops(bool use);
-}  // namespace graymatcher
-
 }  // namespace libRURuzuKernal

@@ -2,11 +2,13 @@
 // features through, so that each class's distance is sum |raw - template| over 48 features.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "GrayLibFixture.h"
 #include "tools/render/GlyphRender.h"
 #include "kernel/engines/GrayDictionary.h"
+#include "kernel/engines/GrayFeature.h"
 #include "kernel/engines/GrayMatcher.h"
 
 namespace {
@@ -154,14 +156,15 @@ struct AnswerHash {
 // the pinned answers; the AVX2 loops are back on afterwards.
 class BothLoops {
 public:
-    explicit BothLoops(bool avx2) { graymatcher::UseAvx2Loops(avx2); }
-    ~BothLoops() { graymatcher::UseAvx2Loops(true); }
+    explicit BothLoops(bool avx2) { grayfeature::UseAvx2Loops(avx2); }
+    ~BothLoops() { grayfeature::UseAvx2Loops(true); }
 };
 
 // A dictionary with nothing regular about it: 300 classes over 40 overlapping clusters, 77
-// projected features (not a multiple of any vector width), a distance table that is not a
-// norm, biases of both signs, repeated codes and code 0, mixed masks.
-TEST(GrayMatcher, FixedAnswersOfAnIrregularDictionary) {
+// projected features (not a multiple of any vector width), biases of both signs, repeated codes
+// and code 0, mixed masks; its distance table is either not a norm or the L1 table the
+// dictionary writer makes (which the matcher sums as byte differences).
+uint64_t IrregularDictionaryHash(bool l1Table, bool avx2) {
     uint32_t state = 777;
     auto next = [&state](uint32_t n) {
         state = state * 1664525u + 1013904223u;
@@ -182,26 +185,30 @@ TEST(GrayMatcher, FixedAnswersOfAnIrregularDictionary) {
         model.clusterMembers.emplace_back();
         for (int n = 0; n < 12 + int(next(20)); ++n) model.clusterMembers.back().push_back(uint16_t(next(300)));
     }
-    for (int d = -126; d <= 383; ++d) model.distance.push_back(uint16_t(next(3) == 0 ? next(40) : 20 + next(200)));
+    for (int d = -126; d <= 383; ++d)
+        model.distance.push_back(uint16_t(l1Table ? std::abs(d - 128) : next(3) == 0 ? next(40) : 20 + next(200)));
     GrayDictionary d = Load(model);
-    const uint32_t samplesFrom = state;
+    const BothLoops loops(avx2);
+    AnswerHash hash;
+    int answered = 0;
+    const uint32_t ranges[] = {0xFFFF, 1, 3, 6, 8};
+    for (int sample = 0; sample < 600; ++sample) {
+        std::vector<int16_t> raw(392);
+        for (int16_t& v : raw) v = int16_t(next(sample % 4 == 0 ? 40 : 255));
+        d.nRecogRange = ranges[sample % 5];
+        Answer a;
+        MatchGrayFeature(raw.data(), d, a.codes, a.distances);
+        hash.Add(a);
+        answered += a.codes[9] != kGrayEmptyCode;
+    }
+    EXPECT_GT(answered, 500);
+    return hash.value;
+}
+
+TEST(GrayMatcher, FixedAnswersOfAnIrregularDictionary) {
     for (bool avx2 : {true, false}) {
-        const BothLoops loops(avx2);
-        state = samplesFrom;
-        AnswerHash hash;
-        int answered = 0;
-        const uint32_t ranges[] = {0xFFFF, 1, 3, 6, 8};
-        for (int sample = 0; sample < 600; ++sample) {
-            std::vector<int16_t> raw(392);
-            for (int16_t& v : raw) v = int16_t(next(sample % 4 == 0 ? 40 : 255));
-            d.nRecogRange = ranges[sample % 5];
-            Answer a;
-            MatchGrayFeature(raw.data(), d, a.codes, a.distances);
-            hash.Add(a);
-            answered += a.codes[9] != kGrayEmptyCode;
-        }
-        EXPECT_GT(answered, 500);
-        EXPECT_EQ(hash.value, 9221332668196738370ull) << (avx2 ? "AVX2 loops" : "portable loops");
+        EXPECT_EQ(IrregularDictionaryHash(false, avx2), 9221332668196738370ull) << (avx2 ? "AVX2" : "portable");
+        EXPECT_EQ(IrregularDictionaryHash(true, avx2), 406396016460991304ull) << (avx2 ? "AVX2" : "portable");
     }
 }
 
