@@ -191,9 +191,6 @@ void Normalise(const Image& s, int a, Image& out, int& x0, int& x1, int& y0, int
             xmap[i] = std::min<int64_t>(U * (W - 1), n * gx + (i - n) * t);
         }
     }
-    auto src = [&](int64_t x, int64_t y) -> int64_t {
-        return (x < W && y < H) ? s.px[size_t(y) * W + size_t(x)] : 0;
-    };
     out.w = out.h = a;
     out.px.assign(size_t(a) * a, 0);
     // Whole-pixel positions and fractions per column and per row.
@@ -208,14 +205,20 @@ void Normalise(const Image& s, int a, Image& out, int& x0, int& x1, int& y0, int
     // integer quotient or one off it, which one comparison each way mends.
     const int64_t UU = U * U;
     const double inverse = 1.0 / double(UU);
+    // Per output row, the blend of source rows fy and fy + 1 at every source column (columns at
+    // W and rows at H read as 0): the m0 and m1 of its pixels.
+    std::vector<int64_t> blend(size_t(W) + 1, 0);
     for (int j = y0; j < y1; ++j) {
         const int64_t fy = fys[j], dy = dys[j];
+        const int* top = fy < H ? &s.px[size_t(fy) * W] : nullptr;
+        const int* below = fy + 1 < H ? &s.px[size_t(fy + 1) * W] : nullptr;
+        for (int x = 0; x < W; ++x) {
+            const int64_t p0 = top ? top[x] : 0, p1 = below ? below[x] : 0;
+            blend[x] = U * p0 + dy * (p1 - p0);
+        }
         for (int i = x0; i < x1; ++i) {
             const int64_t fx = fxs[i], dx = dxs[i];
-            const int64_t p00 = src(fx, fy), p10 = src(fx + 1, fy);
-            const int64_t p01 = src(fx, fy + 1), p11 = src(fx + 1, fy + 1);
-            const int64_t m0 = U * p00 + dy * (p01 - p00);
-            const int64_t m1 = U * p10 + dy * (p11 - p10);
+            const int64_t m0 = blend[fx], m1 = blend[fx + 1];
             const int64_t numerator = (m1 - m0) * dx + U * m0;
             int64_t value = int64_t(double(numerator) * inverse);
             value -= value * UU > numerator;
@@ -285,10 +288,19 @@ CARDIVEX_TARGET_AVX2 int DirectionRowAvx2(const int16_t* A, const int16_t* C, co
 }
 #endif
 
+// Step 6 over `count` values of planes with rows `p` apart: rowMax the maximum of each value
+// and its left and right neighbours, spread the maximum of twice the value and the row maxima
+// above, at and below.  The first and last value (row) are left alone.
+CARDIVEX_VECTOR_CLONES void Spread(const int16_t* q, int16_t* rowMax, int16_t* spread, size_t count, size_t p) {
+    for (size_t i = 1; i + 1 < count; ++i) rowMax[i] = std::max(std::max(q[i - 1], q[i]), q[i + 1]);
+    for (size_t i = p; i + p < count; ++i)
+        spread[i] = std::max(int16_t(2 * q[i]), std::max(std::max(rowMax[i - p], rowMax[i]), rowMax[i + p]));
+}
+
 // Work images of one extraction, kept per thread so that reading a line allocates once.
 struct Work {
     Image scaled, norm;
-    std::vector<int16_t> padded, dirs, rowMax;
+    std::vector<int16_t> padded, dirs, rowMax, spread;
     std::vector<int> grid, columnSums;
 };
 
@@ -344,33 +356,28 @@ int Extract(const unsigned char* packed, int w, int h, int a, int b, int c, int1
     // The block grid carries a zero border of (at least) two cells, so that the 5 x 5 sampling
     // needs no edge tests (a cell outside the grid adds nothing).
     const int g = std::max(b + 4, 2 * c + 3);
+    // Step 6: spread over all eight planes at once (they lie one after another).  Values are
+    // never negative, so max(2 self, eight neighbours) equals max(2 self, the 3 x 3 maximum),
+    // and the 3 x 3 maximum separates into rows and columns.  Border pixels of a plane mix in
+    // values of the next row or plane; only the pixels the blocks cover are read.
     std::vector<int16_t>& rowMax = work.rowMax;
-    rowMax.resize(size_t(a + 2) * a);
+    std::vector<int16_t>& spread = work.spread;
+    rowMax.resize(dirs.size());
+    spread.resize(dirs.size());
+    Spread(dirs.data(), rowMax.data(), spread.data(), dirs.size(), size_t(p));
     std::vector<int>& grid = work.grid;
     grid.assign(size_t(g) * g, 0);
     std::vector<int>& columnSums = work.columnSums;
     columnSums.resize(static_cast<size_t>(a));
+    const int used = b * Q;
     for (int d = 0; d < 8; ++d) {
-        const int16_t* q = &dirs[d * plane];
-        // Step 6: spread.  Values are never negative, so max(2 self, eight neighbours) equals
-        // max(2 self, the 3 x 3 maximum), and the 3 x 3 maximum separates into rows and columns.
-        // Only the rows and columns the blocks cover are needed.
-        const int used = b * Q;
-        for (int y = 0; y < used + 2; ++y) {
-            const int16_t* row = q + size_t(y) * p;
-            int16_t* out = &rowMax[size_t(y) * a];
-            for (int x = 0; x < used; ++x) out[x] = std::max(std::max(row[x], row[x + 1]), row[x + 2]);
-        }
+        const int16_t* q = &spread[d * plane];
         // Step 7: block sums, the spread values of Q rows summed per column first.
         for (int r = 0; r < b; ++r) {
             std::fill(columnSums.begin(), columnSums.begin() + used, 0);
             for (int y = r * Q; y < r * Q + Q; ++y) {
-                const int16_t* up = &rowMax[size_t(y) * a];
-                const int16_t* mid = up + a;
-                const int16_t* down = mid + a;
                 const int16_t* self = q + size_t(y + 1) * p + 1;
-                for (int x = 0; x < used; ++x)
-                    columnSums[x] += std::max(int16_t(2 * self[x]), std::max(std::max(up[x], mid[x]), down[x]));
+                for (int x = 0; x < used; ++x) columnSums[x] += self[x];
             }
             int* cells = &grid[size_t(r + 2) * g + 2];
             for (int s = 0; s < b; ++s) {
