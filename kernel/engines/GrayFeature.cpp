@@ -114,11 +114,18 @@ void Scale(const Grey& src, int a, Image& out) {
 
 // Steps 2 and 3: ink bright, contrast stretched between the 2% cuts.
 void InvertAndStretch(Image& img) {
-    std::array<int, 256> hist{};
-    for (int& v : img.px) {
+    // Four partial histograms, so that runs of one grey level (the paper) do not wait on one
+    // counter.
+    std::array<std::array<int, 256>, 4> parts{};
+    const size_t size = img.px.size();
+    for (size_t i = 0; i < size; ++i) {
+        int& v = img.px[i];
         v = 255 - v;
-        ++hist[v];
+        ++parts[i & 3][v];
     }
+    std::array<int, 256> hist{};
+    for (int level = 0; level < 256; ++level)
+        hist[level] = parts[0][level] + parts[1][level] + parts[2][level] + parts[3][level];
     const int c2 = int(img.px.size()) * 2 / 100;
     int e = 0, count = 0;
     for (e = 0; e < 255; ++e) {
@@ -297,6 +304,24 @@ CARDIVEX_VECTOR_CLONES void Spread(const int16_t* q, int16_t* rowMax, int16_t* s
         spread[i] = std::max(int16_t(2 * q[i]), std::max(std::max(rowMax[i - p], rowMax[i]), rowMax[i + p]));
 }
 
+// Step 7 for one plane (padded rows p values apart): the sums of its b x b blocks of Q x Q
+// spread values, the values of Q rows summed per column first, into cells[r g + s].
+CARDIVEX_VECTOR_CLONES void BlockSums(const int16_t* q, int p, int b, int Q, int* columnSums, int* cells, int g) {
+    const int used = b * Q;
+    for (int r = 0; r < b; ++r) {
+        std::fill(columnSums, columnSums + used, 0);
+        for (int y = r * Q; y < r * Q + Q; ++y) {
+            const int16_t* self = q + size_t(y + 1) * p + 1;
+            for (int x = 0; x < used; ++x) columnSums[x] += self[x];
+        }
+        for (int s = 0; s < b; ++s) {
+            int sum = 0;
+            for (int x = s * Q; x < s * Q + Q; ++x) sum += columnSums[x];
+            cells[size_t(r) * g + s] = sum;
+        }
+    }
+}
+
 // Work images of one extraction, kept per thread so that reading a line allocates once.
 struct Work {
     Image scaled, norm;
@@ -369,23 +394,9 @@ int Extract(const unsigned char* packed, int w, int h, int a, int b, int c, int1
     grid.assign(size_t(g) * g, 0);
     std::vector<int>& columnSums = work.columnSums;
     columnSums.resize(static_cast<size_t>(a));
-    const int used = b * Q;
     for (int d = 0; d < 8; ++d) {
         const int16_t* q = &spread[d * plane];
-        // Step 7: block sums, the spread values of Q rows summed per column first.
-        for (int r = 0; r < b; ++r) {
-            std::fill(columnSums.begin(), columnSums.begin() + used, 0);
-            for (int y = r * Q; y < r * Q + Q; ++y) {
-                const int16_t* self = q + size_t(y + 1) * p + 1;
-                for (int x = 0; x < used; ++x) columnSums[x] += self[x];
-            }
-            int* cells = &grid[size_t(r + 2) * g + 2];
-            for (int s = 0; s < b; ++s) {
-                int sum = 0;
-                for (int x = s * Q; x < s * Q + Q; ++x) sum += columnSums[x];
-                cells[s] = sum;
-            }
-        }
+        BlockSums(q, p, b, Q, columnSums.data(), &grid[size_t(2) * g + 2], g);
         // Steps 8 to 10: weighted sampling and the square-root transform.
         for (int r = 0; r < c; ++r)
             for (int s = 0; s < c; ++s) {
