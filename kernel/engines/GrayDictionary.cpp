@@ -1,6 +1,7 @@
 // Parser of the built-in grey recognisers' dictionary files (see GrayDictionary.h).
 #include "kernel/engines/GrayDictionary.h"
 
+#include <cstdlib>
 
 #include "kernel/engines/GrayFeature.h"
 
@@ -125,6 +126,9 @@ int Parse(const Bytes& in, GrayDictionary& d) {
     for (int i = 0; i < d.m; ++i) d.codes[i] = in.U16(word[2] + 2 * int64_t(i));
     d.distance.resize(kGrayDistanceMax - kGrayDistanceMin + 1);
     for (int i = 0; i < int(d.distance.size()); ++i) d.distance[i] = in.U16(zeroAt + 2 * int64_t(i + kGrayDistanceMin));
+    d.bL1Distance = true;
+    for (int i = 0; i < int(d.distance.size()); ++i)
+        d.bL1Distance = d.bL1Distance && d.distance[i] == std::abs(i + kGrayDistanceMin - 128);
     d.biases.resize(d.m);
     d.masks.resize(d.m);
     const int64_t masksAt = int64_t(word[4]) + int64_t(d.m) * 2;

@@ -70,6 +70,7 @@ struct GrayDictionary {
     std::vector<uint16_t> members;      // class numbers, each below m
     std::vector<uint16_t> codes;        // m
     std::vector<uint16_t> distance;     // entry for difference d at d - kGrayDistanceMin
+    bool bL1Distance = false;           // every entry is |d - 128|: differences of the bytes
     std::vector<int16_t> biases;        // m
     std::vector<uint32_t> masks;        // m, zero-extended when 16 bits wide
 

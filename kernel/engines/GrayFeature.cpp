@@ -3,13 +3,30 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
+#include "imagelib/VectorClones.h"
+
 namespace libRURuzuKernal {
 namespace grayfeature {
+
+namespace {
+std::atomic<bool> g_useAvx2{true};
+}  // namespace
+
+void UseAvx2Loops(bool use) { g_useAvx2.store(use, std::memory_order_relaxed); }
+
+bool Avx2Loops() {
+#if CARDIVEX_HAVE_AVX2_PATHS
+    return g_useAvx2.load(std::memory_order_relaxed) && imagelib::CpuHasAvx2();
+#else
+    return false;
+#endif
+}
 
 int AspectEntry(int i) {
     // floor(100 x cbrt(1 + i / 10)) is the largest k with k^3 <= 10^5 x (10 + i): exact in integers.
@@ -97,11 +114,18 @@ void Scale(const Grey& src, int a, Image& out) {
 
 // Steps 2 and 3: ink bright, contrast stretched between the 2% cuts.
 void InvertAndStretch(Image& img) {
-    std::array<int, 256> hist{};
-    for (int& v : img.px) {
+    // Four partial histograms, so that runs of one grey level (the paper) do not wait on one
+    // counter.
+    std::array<std::array<int, 256>, 4> parts{};
+    const size_t size = img.px.size();
+    for (size_t i = 0; i < size; ++i) {
+        int& v = img.px[i];
         v = 255 - v;
-        ++hist[v];
+        ++parts[i & 3][v];
     }
+    std::array<int, 256> hist{};
+    for (int level = 0; level < 256; ++level)
+        hist[level] = parts[0][level] + parts[1][level] + parts[2][level] + parts[3][level];
     const int c2 = int(img.px.size()) * 2 / 100;
     int e = 0, count = 0;
     for (e = 0; e < 255; ++e) {
@@ -174,9 +198,6 @@ void Normalise(const Image& s, int a, Image& out, int& x0, int& x1, int& y0, int
             xmap[i] = std::min<int64_t>(U * (W - 1), n * gx + (i - n) * t);
         }
     }
-    auto src = [&](int64_t x, int64_t y) -> int64_t {
-        return (x < W && y < H) ? s.px[size_t(y) * W + size_t(x)] : 0;
-    };
     out.w = out.h = a;
     out.px.assign(size_t(a) * a, 0);
     // Whole-pixel positions and fractions per column and per row.
@@ -186,22 +207,127 @@ void Normalise(const Image& s, int a, Image& out, int& x0, int& x1, int& y0, int
         fys[i] = ymap[i] / U, dys[i] = ymap[i] - U * fys[i];
     }
     // The numerator ((m1 - m0) dx + U m0) equals (U - dx) m0 + dx m1 with m0, m1 >= 0, so it
-    // is never negative and stays below 2^31; the quotient of two such integers in double
-    // arithmetic truncates to the integer quotient exactly.
-    const double UU = double(U * U);
+    // is never negative and stays below 2^31.  Its product with the reciprocal of U^2 in double
+    // arithmetic lies within far less than 1 of the exact quotient, so its whole part is the
+    // integer quotient or one off it, which one comparison each way mends.
+    const int64_t UU = U * U;
+    const double inverse = 1.0 / double(UU);
+    // Per output row, the blend of source rows fy and fy + 1 at every source column (columns at
+    // W and rows at H read as 0): the m0 and m1 of its pixels.
+    std::vector<int64_t> blend(size_t(W) + 1, 0);
     for (int j = y0; j < y1; ++j) {
         const int64_t fy = fys[j], dy = dys[j];
+        const int* top = fy < H ? &s.px[size_t(fy) * W] : nullptr;
+        const int* below = fy + 1 < H ? &s.px[size_t(fy + 1) * W] : nullptr;
+        for (int x = 0; x < W; ++x) {
+            const int64_t p0 = top ? top[x] : 0, p1 = below ? below[x] : 0;
+            blend[x] = U * p0 + dy * (p1 - p0);
+        }
         for (int i = x0; i < x1; ++i) {
             const int64_t fx = fxs[i], dx = dxs[i];
-            const int64_t p00 = src(fx, fy), p10 = src(fx + 1, fy);
-            const int64_t p01 = src(fx, fy + 1), p11 = src(fx + 1, fy + 1);
-            const int64_t m0 = U * p00 + dy * (p01 - p00);
-            const int64_t m1 = U * p10 + dy * (p11 - p10);
-            const int64_t value = int64_t(double((m1 - m0) * dx + U * m0) / UU);
+            const int64_t m0 = blend[fx], m1 = blend[fx + 1];
+            const int64_t numerator = (m1 - m0) * dx + U * m0;
+            int64_t value = int64_t(double(numerator) * inverse);
+            value -= value * UU > numerator;
+            value += (value + 1) * UU <= numerator;
             out.At(i, j) = int(std::clamp<int64_t>(value, 0, 255));
         }
     }
 }
+
+// Step 5 for pixels [x0, x1) of one row: the Sobel sums from the padded rows above (A), at (C)
+// and below (B), split between the two nearest of eight directions.  out is the row's first
+// pixel in plane 0; planes lie `plane` values apart.  An axis plane takes large - small (0
+// included), a diagonal plane the smaller magnitude (nothing when it is 0).
+void DirectionRow(const int16_t* A, const int16_t* C, const int16_t* B, int x0, int x1, int16_t* out, size_t plane) {
+    for (int x = x0; x < x1; ++x) {
+        const int gv = A[x - 1] + 2 * A[x] + A[x + 1] - B[x - 1] - 2 * B[x] - B[x + 1];
+        const int gh = A[x + 1] + 2 * C[x + 1] + B[x + 1] - A[x - 1] - 2 * C[x - 1] - B[x - 1];
+        const int ah = std::abs(gh), av = std::abs(gv);
+        const int large = std::max(ah, av), small = std::min(ah, av);
+        const int axis = ah >= av ? (gh > 0 ? 0 : 4) : (gv > 0 ? 2 : 6);
+        out[axis * plane + x] = int16_t(large - small);
+        if (small > 0) {
+            const int diagonal = gh > 0 ? (gv > 0 ? 1 : 7) : (gv > 0 ? 3 : 5);
+            out[diagonal * plane + x] = int16_t(small);
+        }
+    }
+}
+
+#if CARDIVEX_HAVE_AVX2_PATHS
+CARDIVEX_TARGET_AVX2 inline __m256i Load16(const int16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// DirectionRow sixteen pixels at a time (values below 2^11: 16 bits hold every sum); returns
+// the first pixel left for the portable loop.
+CARDIVEX_TARGET_AVX2 int DirectionRowAvx2(const int16_t* A, const int16_t* C, const int16_t* B, int x0, int x1,
+                                          int16_t* out, size_t plane) {
+    const __m256i zero = _mm256_setzero_si256();
+    int x = x0;
+    for (; x + 16 <= x1; x += 16) {
+        const __m256i al = Load16(A + x - 1), ac = Load16(A + x), ar = Load16(A + x + 1);
+        const __m256i bl = Load16(B + x - 1), bc = Load16(B + x), br = Load16(B + x + 1);
+        const __m256i cl = Load16(C + x - 1), cr = Load16(C + x + 1);
+        const __m256i gv = _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(al, ar), _mm256_add_epi16(ac, ac)),
+                                            _mm256_add_epi16(_mm256_add_epi16(bl, br), _mm256_add_epi16(bc, bc)));
+        const __m256i gh = _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(ar, br), _mm256_add_epi16(cr, cr)),
+                                            _mm256_add_epi16(_mm256_add_epi16(al, bl), _mm256_add_epi16(cl, cl)));
+        const __m256i ah = _mm256_abs_epi16(gh), av = _mm256_abs_epi16(gv);
+        const __m256i small = _mm256_min_epi16(ah, av);
+        const __m256i diff = _mm256_sub_epi16(_mm256_max_epi16(ah, av), small);
+        const __m256i vertical = _mm256_cmpgt_epi16(av, ah);  // not ah >= av
+        const __m256i right = _mm256_cmpgt_epi16(gh, zero), up = _mm256_cmpgt_epi16(gv, zero);
+        const __m256i values[8] = {
+            _mm256_andnot_si256(vertical, _mm256_and_si256(right, diff)),     // 0
+            _mm256_and_si256(right, _mm256_and_si256(up, small)),             // 1
+            _mm256_and_si256(vertical, _mm256_and_si256(up, diff)),           // 2
+            _mm256_andnot_si256(right, _mm256_and_si256(up, small)),          // 3
+            _mm256_andnot_si256(vertical, _mm256_andnot_si256(right, diff)),  // 4
+            _mm256_andnot_si256(right, _mm256_andnot_si256(up, small)),       // 5
+            _mm256_and_si256(vertical, _mm256_andnot_si256(up, diff)),        // 6
+            _mm256_and_si256(right, _mm256_andnot_si256(up, small)),          // 7
+        };
+        for (int d = 0; d < 8; ++d)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + d * plane + x), values[d]);
+    }
+    return x;
+}
+#endif
+
+// Step 6 over `count` values of planes with rows `p` apart: rowMax the maximum of each value
+// and its left and right neighbours, spread the maximum of twice the value and the row maxima
+// above, at and below.  The first and last value (row) are left alone.
+CARDIVEX_VECTOR_CLONES void Spread(const int16_t* q, int16_t* rowMax, int16_t* spread, size_t count, size_t p) {
+    for (size_t i = 1; i + 1 < count; ++i) rowMax[i] = std::max(std::max(q[i - 1], q[i]), q[i + 1]);
+    for (size_t i = p; i + p < count; ++i)
+        spread[i] = std::max(int16_t(2 * q[i]), std::max(std::max(rowMax[i - p], rowMax[i]), rowMax[i + p]));
+}
+
+// Step 7 for one plane (padded rows p values apart): the sums of its b x b blocks of Q x Q
+// spread values, the values of Q rows summed per column first, into cells[r g + s].
+CARDIVEX_VECTOR_CLONES void BlockSums(const int16_t* q, int p, int b, int Q, int* columnSums, int* cells, int g) {
+    const int used = b * Q;
+    for (int r = 0; r < b; ++r) {
+        std::fill(columnSums, columnSums + used, 0);
+        for (int y = r * Q; y < r * Q + Q; ++y) {
+            const int16_t* self = q + size_t(y + 1) * p + 1;
+            for (int x = 0; x < used; ++x) columnSums[x] += self[x];
+        }
+        for (int s = 0; s < b; ++s) {
+            int sum = 0;
+            for (int x = s * Q; x < s * Q + Q; ++x) sum += columnSums[x];
+            cells[size_t(r) * g + s] = sum;
+        }
+    }
+}
+
+// Work images of one extraction, kept per thread so that reading a line allocates once.
+struct Work {
+    Image scaled, norm;
+    std::vector<int16_t> padded, dirs, rowMax, spread;
+    std::vector<int> grid, columnSums;
+};
 
 }  // namespace
 
@@ -214,7 +340,9 @@ void ScaledSize(int w, int h, int a, int& outW, int& outH) {
 }
 
 int Extract(const unsigned char* packed, int w, int h, int a, int b, int c, int16_t* features) {
-    Image scaled, norm;
+    thread_local Work work;
+    Image& scaled = work.scaled;
+    Image& norm = work.norm;
     Scale(Grey{packed, w, h}, a, scaled);
     InvertAndStretch(scaled);
     int x0, x1, y0, y1;
@@ -225,67 +353,50 @@ int Extract(const unsigned char* packed, int w, int h, int a, int b, int c, int1
     // direction values are never negative, so a zero neighbour never changes the spread's maximum.
     const int p = a + 2;
     const size_t plane = size_t(p) * p;
-    std::vector<int> padded(plane, 0);
+    std::vector<int16_t>& padded = work.padded;
+    padded.assign(plane, 0);
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) padded[size_t(y + 1) * p + x + 1] = norm.At(x, y);
+        for (int x = x0; x < x1; ++x) padded[size_t(y + 1) * p + x + 1] = int16_t(norm.At(x, y));
 
     // Step 5: Sobel sums split between the two nearest of eight directions.
     // Direction values stay below 2 x 4 x 255 even when doubled: 16 bits hold them.
-    std::vector<int16_t> dirs(8 * plane, 0);
+    std::vector<int16_t>& dirs = work.dirs;
+    dirs.assign(8 * plane, 0);
+#if CARDIVEX_HAVE_AVX2_PATHS
+    const bool avx2 = Avx2Loops();
+#endif
     for (int y = y0; y < y1; ++y) {
-        const int* A = &padded[size_t(y) * p + 1];  // row above, column 0 at index 0
-        const int* C = A + p;
-        const int* B = C + p;
-        for (int x = x0; x < x1; ++x) {
-            const int gv = A[x - 1] + 2 * A[x] + A[x + 1] - B[x - 1] - 2 * B[x] - B[x + 1];
-            const int gh = A[x + 1] + 2 * C[x + 1] + B[x + 1] - A[x - 1] - 2 * C[x - 1] - B[x - 1];
-            const int ah = std::abs(gh), av = std::abs(gv);
-            const int large = std::max(ah, av), small = std::min(ah, av);
-            const int axis = ah >= av ? (gh > 0 ? 0 : 4) : (gv > 0 ? 2 : 6);
-            const size_t at = size_t(y + 1) * p + x + 1;
-            dirs[axis * plane + at] = int16_t(dirs[axis * plane + at] + large - small);
-            if (small > 0) {
-                const int diagonal = gh > 0 ? (gv > 0 ? 1 : 7) : (gv > 0 ? 3 : 5);
-                dirs[diagonal * plane + at] = int16_t(dirs[diagonal * plane + at] + small);
-            }
-        }
+        const int16_t* A = &padded[size_t(y) * p + 1];  // row above, column 0 at index 0
+        const int16_t* C = A + p;
+        const int16_t* B = C + p;
+        int16_t* out = &dirs[size_t(y + 1) * p + 1];
+        int x = x0;
+#if CARDIVEX_HAVE_AVX2_PATHS
+        if (avx2) x = DirectionRowAvx2(A, C, B, x0, x1, out, plane);
+#endif
+        DirectionRow(A, C, B, x, x1, out, plane);
     }
 
     const int Q = a / b;
     // The block grid carries a zero border of (at least) two cells, so that the 5 x 5 sampling
     // needs no edge tests (a cell outside the grid adds nothing).
     const int g = std::max(b + 4, 2 * c + 3);
-    std::vector<int16_t> rowMax(size_t(a + 2) * a);
-    std::vector<int> grid(size_t(g) * g, 0), columnSums(static_cast<size_t>(a));
+    // Step 6: spread over all eight planes at once (they lie one after another).  Values are
+    // never negative, so max(2 self, eight neighbours) equals max(2 self, the 3 x 3 maximum),
+    // and the 3 x 3 maximum separates into rows and columns.  Border pixels of a plane mix in
+    // values of the next row or plane; only the pixels the blocks cover are read.
+    std::vector<int16_t>& rowMax = work.rowMax;
+    std::vector<int16_t>& spread = work.spread;
+    rowMax.resize(dirs.size());
+    spread.resize(dirs.size());
+    Spread(dirs.data(), rowMax.data(), spread.data(), dirs.size(), size_t(p));
+    std::vector<int>& grid = work.grid;
+    grid.assign(size_t(g) * g, 0);
+    std::vector<int>& columnSums = work.columnSums;
+    columnSums.resize(static_cast<size_t>(a));
     for (int d = 0; d < 8; ++d) {
-        const int16_t* q = &dirs[d * plane];
-        // Step 6: spread.  Values are never negative, so max(2 self, eight neighbours) equals
-        // max(2 self, the 3 x 3 maximum), and the 3 x 3 maximum separates into rows and columns.
-        // Only the rows and columns the blocks cover are needed.
-        const int used = b * Q;
-        for (int y = 0; y < used + 2; ++y) {
-            const int16_t* row = q + size_t(y) * p;
-            int16_t* out = &rowMax[size_t(y) * a];
-            for (int x = 0; x < used; ++x) out[x] = std::max(std::max(row[x], row[x + 1]), row[x + 2]);
-        }
-        // Step 7: block sums, the spread values of Q rows summed per column first.
-        for (int r = 0; r < b; ++r) {
-            std::fill(columnSums.begin(), columnSums.begin() + used, 0);
-            for (int y = r * Q; y < r * Q + Q; ++y) {
-                const int16_t* up = &rowMax[size_t(y) * a];
-                const int16_t* mid = up + a;
-                const int16_t* down = mid + a;
-                const int16_t* self = q + size_t(y + 1) * p + 1;
-                for (int x = 0; x < used; ++x)
-                    columnSums[x] += std::max(int16_t(2 * self[x]), std::max(std::max(up[x], mid[x]), down[x]));
-            }
-            int* cells = &grid[size_t(r + 2) * g + 2];
-            for (int s = 0; s < b; ++s) {
-                int sum = 0;
-                for (int x = s * Q; x < s * Q + Q; ++x) sum += columnSums[x];
-                cells[s] = sum;
-            }
-        }
+        const int16_t* q = &spread[d * plane];
+        BlockSums(q, p, b, Q, columnSums.data(), &grid[size_t(2) * g + 2], g);
         // Steps 8 to 10: weighted sampling and the square-root transform.
         for (int r = 0; r < c; ++r)
             for (int s = 0; s < c; ++s) {

@@ -31,6 +31,12 @@ int ExtractGrayFeature(const unsigned char* packed, int w, int h, int a, int b, 
                        int16_t* features);
 
 namespace grayfeature {
+// The extraction and the matcher run their hot loops sixteen or eight values at a time with AVX2
+// where the processor has it, answering exactly what the portable loops answer.  Tests turn them
+// off (false) to compare the two; on by default.
+void UseAvx2Loops(bool use);
+// True when the AVX2 loops run: allowed, and the processor has AVX2.
+bool Avx2Loops();
 // Entry i of the aspect table: floor(100 x cube root of (1 + i / 10)), i in 0..99.
 int AspectEntry(int i);
 // Step 1 alone, for tests: the scaled image's size.

@@ -99,11 +99,13 @@ int CLocateChar::RunLocateChar(CRecogInfo& item, bool, bool deleteFirst) {
     for (int index : indices) {
         const CRawImage* sourcePtr = m_vecFullImage[static_cast<size_t>(index)];
         if (!sourcePtr) continue;
-        CRawImage source = *sourcePtr;
+        // The source images are only read: crops come straight from them (the cropper does not
+        // change its source), without copies of the whole page.
+        const CRawImage& source = *sourcePtr;
         tagRECT line = info.rcLocate;
         const bool lineFound = item.bDetectLine && DetectLinePos(source, info.rcLocate, line, 6);
         CRawImage cut;
-        source.Crop(&cut, info.rcLocate);
+        const_cast<CRawImage&>(source).Crop(&cut, info.rcLocate);
         for (size_t m = 0; m < info.vecCLocateMethod.size() && accepted < 0; ++m) {
             CLocateMethod& method = info.vecCLocateMethod[m];
             info.imgLocate.Copy(&cut);
@@ -185,8 +187,8 @@ int CLocateChar::RunLocateChar(CRecogInfo& item, bool, bool deleteFirst) {
                 CLocateMethod& method = info.vecCLocateMethod[static_cast<size_t>(accepted)];
                 for (const CRawImage* image : m_vecFullImage) {
                     if (!image || image->m_nLightType != T) continue;
-                    CRawImage copy = *image, crop;
-                    copy.Crop(&crop, info.rcLocate);
+                    CRawImage crop;
+                    const_cast<CRawImage&>(*image).Crop(&crop, info.rcLocate);
                     for (CProcessImage& step : method.vecProcessImage) {
                         if (crop.m_nBitCount == 8) break;
                         CurrentFlowPorts().steps->ProcessImage(step, crop);
@@ -201,8 +203,8 @@ int CLocateChar::RunLocateChar(CRecogInfo& item, bool, bool deleteFirst) {
 
 bool CLocateChar::DetectLinePos(const CRawImage& source, tagRECT area, tagRECT& out, int gap) {
     out = area;
-    CRawImage copy = source, cut;
-    copy.Crop(&cut, area);
+    CRawImage cut;
+    const_cast<CRawImage&>(source).Crop(&cut, area);
     if (cut.IsEmpty()) return false;
     if (cut.m_nBitCount == 24) {
         CRawImage grey;
@@ -327,7 +329,7 @@ int CLocateChar::ConfirmCharPosByProject(const tagRECT& box, const CRawImage& im
     return 0;
 }
 
-bool CLocateChar::processSmallAngle(CRawImage S, CRecogInfo& item, int method) {
+bool CLocateChar::processSmallAngle(const CRawImage& S, CRecogInfo& item, int method) {
     CLocateInfo& info = item.locateInfo;
     const int n = static_cast<int>(info.vecRect.size());
     if (!info.bAngleCorrection || n < 5) return false;
@@ -392,7 +394,7 @@ bool CLocateChar::processSmallAngle(CRawImage S, CRecogInfo& item, int method) {
     else
         newBottom = std::min<int64_t>(S.m_nHeight - 1, t);
     const tagRECT rect{X0, newTop, X1, newBottom};
-    S.Crop(&info.imgLocate, rect);
+    const_cast<CRawImage&>(S).Crop(&info.imgLocate, rect);
     for (CProcessImage& step : info.vecCLocateMethod[static_cast<size_t>(method)].vecProcessImage)
         RunLocateStep(step, item, info.imgLocate.m_nLightType, false);
     info.rcLocate = item.rcItem = rect;

@@ -140,7 +140,7 @@ public:
     static bool IsNum(unsigned short c);
 
     // ---- slant ---------------------------------------------------------------------------------
-    bool processSmallAngle(CRawImage source, CRecogInfo& item, int method);
+    bool processSmallAngle(const CRawImage& source, CRecogInfo& item, int method);
 
     CRecog m_recog;
 

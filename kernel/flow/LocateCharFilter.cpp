@@ -345,8 +345,7 @@ int CLocateChar::LocateAndClusterChar(CLocateInfo& info, const bool& unsorted) {
         const CRawImage* source = m_vecFullImage[static_cast<size_t>(index)];
         if (!source) continue;
         for (CLocateMethod& method : info.vecCLocateMethod) {
-            CRawImage copy = *source;
-            copy.Crop(&info.imgLocate, info.rcLocate);
+            const_cast<CRawImage&>(*source).Crop(&info.imgLocate, info.rcLocate);
             for (CProcessImage& step : method.vecProcessImage)
                 CurrentFlowPorts().steps->ProcessImage(step, info.imgLocate);
             if ((method.nLocateMethod != 1 && method.nLocateMethod != 2) || info.imgLocate.m_nBitCount != 1) continue;

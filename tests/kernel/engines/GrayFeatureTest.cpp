@@ -91,7 +91,7 @@ TEST(GrayFeature, RenderedCharacterInBothModes) {
 
 // The features of many varied characters (strokes, blobs, noise; up- and down-scaled, wide
 // and tall) in both modes, folded into one number: the dictionaries were built with exactly
-// these values, so any change of the arithmetic shows here.
+// these values, so any change of the arithmetic shows here; both loop sets give them.
 TEST(GrayFeature, FixedFeaturesOfVariedCharacters) {
     uint32_t state = 12345;
     auto next = [&state](uint32_t n) {
@@ -99,6 +99,7 @@ TEST(GrayFeature, FixedFeaturesOfVariedCharacters) {
         return (state >> 8) % n;
     };
     uint64_t hash = 1469598103934665603ull;
+    int differing = 0;
     for (int sample = 0; sample < 300; ++sample) {
         const int w = 1 + int(next(sample % 3 == 0 ? 120 : 50)), h = 1 + int(next(sample % 3 == 1 ? 120 : 60));
         const int cx = int(next(uint32_t(w))), cy = int(next(uint32_t(h))), r = 1 + int(next(30));
@@ -110,9 +111,17 @@ TEST(GrayFeature, FixedFeaturesOfVariedCharacters) {
                 const int v = (stroke ? ink : paper) + int(next(uint32_t(noise + 1))) - noise / 2;
                 pixels[size_t(y) * w + x] = static_cast<unsigned char>(std::clamp(v, 0, 255));
             }
-        for (int mode : {513, 514})
-            for (int16_t v : Features(pixels, w, h, mode)) hash = (hash ^ uint16_t(v)) * 1099511628211ull;
+        for (int mode : {513, 514}) {
+            // The portable loops give the same features as the AVX2 ones (where the processor has them).
+            grayfeature::UseAvx2Loops(false);
+            const auto portable = Features(pixels, w, h, mode);
+            grayfeature::UseAvx2Loops(true);
+            const auto features = Features(pixels, w, h, mode);
+            differing += features != portable;
+            for (int16_t v : features) hash = (hash ^ uint16_t(v)) * 1099511628211ull;
+        }
     }
+    EXPECT_EQ(differing, 0);
     EXPECT_EQ(hash, 16135672371677105969ull);
 }
 

@@ -2,10 +2,13 @@
 // features through, so that each class's distance is sum |raw - template| over 48 features.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "GrayLibFixture.h"
+#include "tools/render/GlyphRender.h"
 #include "kernel/engines/GrayDictionary.h"
+#include "kernel/engines/GrayFeature.h"
 #include "kernel/engines/GrayMatcher.h"
 
 namespace {
@@ -135,6 +138,113 @@ TEST(GrayMatcher, ProjectionClampsToByteRange) {
     EXPECT_EQ(projected[3], 255);
     EXPECT_EQ(projected[4], 131);
     EXPECT_EQ(projected[5], 128);
+}
+
+// Candidates and distances folded into one number, so that a faster matcher is seen to answer
+// exactly what it answered before: codes, distances and their order.
+struct AnswerHash {
+    uint64_t value = 1469598103934665603ull;
+    void Add(const Answer& a) {
+        for (int i = 0; i < 10; ++i) {
+            value = (value ^ a.codes[i]) * 1099511628211ull;
+            value = (value ^ a.distances[i]) * 1099511628211ull;
+        }
+    }
+};
+
+// Both loop sets of the matcher (AVX2 where the processor has it, and the portable loops) give
+// the pinned answers; the AVX2 loops are back on afterwards.
+class BothLoops {
+public:
+    explicit BothLoops(bool avx2) { grayfeature::UseAvx2Loops(avx2); }
+    ~BothLoops() { grayfeature::UseAvx2Loops(true); }
+};
+
+// A dictionary with nothing regular about it: 300 classes over 40 overlapping clusters, 77
+// projected features (not a multiple of any vector width), biases of both signs, repeated codes
+// and code 0, mixed masks; its distance table is either not a norm or the L1 table the
+// dictionary writer makes (which the matcher sums as byte differences).
+uint64_t IrregularDictionaryHash(bool l1Table, bool avx2) {
+    uint32_t state = 777;
+    auto next = [&state](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    libmaker::GrayLibModel model;
+    model.u = 77;
+    model.extraShift = -2;
+    for (int i = 0; i < model.u * model.t; ++i) model.weights.push_back(int16_t(int(next(61)) - 30));
+    for (int cls = 0; cls < 300; ++cls) {
+        for (int i = 0; i < model.u; ++i) model.templates.push_back(int8_t(int(next(256)) - 128));
+        model.codes.push_back(uint16_t(cls % 37 == 5 ? 0 : 'A' + next(40)));
+        model.masks.push_back(uint16_t(1 + next(15)));
+        model.biases.push_back(int16_t(int(next(401)) - 200));
+    }
+    for (int k = 0; k < 40; ++k) {
+        for (int i = 0; i < model.u; ++i) model.centres.push_back(int8_t(int(next(256)) - 128));
+        model.clusterMembers.emplace_back();
+        for (int n = 0; n < 12 + int(next(20)); ++n) model.clusterMembers.back().push_back(uint16_t(next(300)));
+    }
+    for (int d = -126; d <= 383; ++d)
+        model.distance.push_back(uint16_t(l1Table ? std::abs(d - 128) : next(3) == 0 ? next(40) : 20 + next(200)));
+    GrayDictionary d = Load(model);
+    const BothLoops loops(avx2);
+    AnswerHash hash;
+    int answered = 0;
+    const uint32_t ranges[] = {0xFFFF, 1, 3, 6, 8};
+    for (int sample = 0; sample < 600; ++sample) {
+        std::vector<int16_t> raw(392);
+        for (int16_t& v : raw) v = int16_t(next(sample % 4 == 0 ? 40 : 255));
+        d.nRecogRange = ranges[sample % 5];
+        Answer a;
+        MatchGrayFeature(raw.data(), d, a.codes, a.distances);
+        hash.Add(a);
+        answered += a.codes[9] != kGrayEmptyCode;
+    }
+    EXPECT_GT(answered, 500);
+    return hash.value;
+}
+
+TEST(GrayMatcher, FixedAnswersOfAnIrregularDictionary) {
+    for (bool avx2 : {true, false}) {
+        EXPECT_EQ(IrregularDictionaryHash(false, avx2), 9221332668196738370ull) << (avx2 ? "AVX2" : "portable");
+        EXPECT_EQ(IrregularDictionaryHash(true, avx2), 406396016460991304ull) << (avx2 ? "AVX2" : "portable");
+    }
+}
+
+// Rendered zone characters at sizes, weights, turns, blur and noise the dictionary was not
+// built from, read by the whole character path (extraction, projection, both searches).
+TEST(GrayMatcher, FixedAnswersOfRenderedCharacters) {
+    auto font = render::Font::Open(render::OcrBFontPath());
+    if (!font) GTEST_SKIP() << "OCR-B not installed";
+    const GrayDictionary d = Load(graylibtest::ZoneModel());
+    const libmaker::SampleStyle styles[] = {
+        {23, 0.0, -2.5, 0.0, 0.0, 0, {}}, {31, 0.7, 1.5, 1.2, 18.0, 0, {1, 2, 1, 0}},
+        {40, 0.0, 0.0, 0.6, 30.0, 0, {3, 1, 0, 2}}, {17, 0.4, 3.0, 1.6, 8.0, 0, {}}};
+    std::vector<libmaker::PackedGlyph> glyphs;
+    std::vector<char32_t> codes;
+    unsigned seed = 4100;
+    for (libmaker::SampleStyle style : styles)
+        for (const libmaker::CharEntry& entry : libmaker::ZoneChars()) {
+            style.seed = seed++;
+            glyphs.emplace_back();
+            ASSERT_TRUE(libmaker::RenderSample(*font, entry.code, style, glyphs.back()));
+            codes.push_back(entry.code);
+        }
+    for (bool avx2 : {true, false}) {
+        const BothLoops loops(avx2);
+        AnswerHash hash;
+        int right = 0;
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const libmaker::PackedGlyph& glyph = glyphs[i];
+            Answer a;
+            ASSERT_EQ(RecogGrayChar(glyph.pixels.data(), glyph.height, glyph.width, a.codes, a.distances, d), 0);
+            hash.Add(a);
+            right += a.codes[0] == codes[i];
+        }
+        EXPECT_GT(right, int(glyphs.size()) * 9 / 10);
+        EXPECT_EQ(hash.value, 7102739366461579110ull) << (avx2 ? "AVX2 loops" : "portable loops");
+    }
 }
 
 TEST(GrayMatcher, ModesWithoutExtractionAnswerEmptySlots) {
