@@ -11,6 +11,16 @@
 
 namespace cornertest {
 
+// A detected segment from (x1, y1) to (x2, y2) with the angle and length a detector reports.
+inline LIINE_INFO Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int angle, int length) {
+    LIINE_INFO l;
+    l.ptStart = tagPOINT{x1, y1};
+    l.ptEnd = tagPOINT{x2, y2};
+    l.nAngle = angle;
+    l.nLength = length;
+    return l;
+}
+
 // Side-line detectors: every call is logged ("rnfa" or "ed"); each answers from a script of
 // outcomes (false when it runs out) or, with `real`, runs the Edge Drawing detector for both.
 class ScriptedSideLines : public corners::SideLinePort {

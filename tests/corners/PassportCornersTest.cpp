@@ -7,6 +7,7 @@
 #include <random>
 
 #include "BoxImages.h"
+#include "CornerDoubles.h"
 #include "MrzPages.h"
 #include "corners/ConfirmRURuzuCorners.h"
 #include "corners/CornerPorts.h"
@@ -341,14 +342,7 @@ TEST_F(PassportRoad, MarginsAndExpansion) {
     EXPECT_EQ(corners[3].y, 5);
 }
 
-LIINE_INFO Segment(int x0, int y0, int x1, int y1, int angle, int length) {
-    LIINE_INFO l;
-    l.ptStart = {x0, y0};
-    l.ptEnd = {x1, y1};
-    l.nAngle = angle;
-    l.nLength = length;
-    return l;
-}
+using cornertest::Line;
 
 TEST_F(PassportRoad, SideRankingByDeviationDistanceAndInnerSide) {
     CConfirmRURuzuCorners engine;
@@ -356,15 +350,15 @@ TEST_F(PassportRoad, SideRankingByDeviationDistanceAndInnerSide) {
     CConfirmRURuzuCorners::Lines selected;
     EXPECT_FALSE(engine.SelectEdgeLinePassport(selected, page, inner, {}, 1));
     ASSERT_TRUE(engine.SelectEdgeLinePassport(selected, page, inner,
-                                              {Segment(110, 200, 110, 600, 95, 400), Segment(120, 200, 120, 600, 95, 400),
-                                               Segment(160, 200, 160, 600, 90, 400)},
+                                              {Line(110, 200, 110, 600, 95, 400), Line(120, 200, 120, 600, 95, 400),
+                                               Line(160, 200, 160, 600, 90, 400)},
                                               1));
     ASSERT_EQ(selected.size(), 3u);
     EXPECT_EQ(CConfirmRURuzuCorners::LineDeviation(selected[0]), 5);
     EXPECT_EQ(CConfirmRURuzuCorners::LineScore(selected[0]), 48 * 400 + 52 * (50 - 10));
     EXPECT_EQ(CConfirmRURuzuCorners::LineScore(selected[0]) - CConfirmRURuzuCorners::LineScore(selected[1]), 52 * 10);
     EXPECT_EQ(CConfirmRURuzuCorners::LineScore(selected[2]), (48 * 400 + 52 * (50 - 60)) / 2);
-    ASSERT_TRUE(engine.SelectEdgeLinePassport(selected, page, inner, {Segment(100, 110, 900, 110, 95, 800)}, 3));
+    ASSERT_TRUE(engine.SelectEdgeLinePassport(selected, page, inner, {Line(100, 110, 900, 110, 95, 800)}, 3));
     EXPECT_EQ(CConfirmRURuzuCorners::LineDeviation(selected[0]), 85);
 }
 
@@ -383,7 +377,7 @@ TEST_F(PassportRoad, SideFilterByDirectionAndSide) {
     CConfirmRURuzuCorners engine;
     engine.m_nImgWidth = engine.m_nImgHeight = 1000;
     const CConfirmRURuzuCorners::MrzLines mrz = Zone();  // zone length 528, W = 10, H = 20
-    CConfirmRURuzuCorners::Lines lines = {Segment(50, 100, 50, 152, 90, 52), Segment(60, 100, 60, 153, 90, 53)};
+    CConfirmRURuzuCorners::Lines lines = {Line(50, 100, 50, 152, 90, 52), Line(60, 100, 60, 153, 90, 53)};
     EXPECT_TRUE(engine.FilterPassportEdgeLine(lines, mrz, {}, 0, 1, nullptr, nullptr));
     EXPECT_EQ(lines.size(), 1u);  // 520 < 528 dropped, 530 kept
 
@@ -391,12 +385,12 @@ TEST_F(PassportRoad, SideFilterByDirectionAndSide) {
     // within 2.5 degrees of the page angle.
     engine.m_dCardAngle = 1;
     for (auto [y, angle, kept] : {std::tuple{720, 10, true}, {680, 10, false}, {680, 183, true}}) {
-        CConfirmRURuzuCorners::Lines bottom = {Segment(100, y, 700, y, angle, 600)};
+        CConfirmRURuzuCorners::Lines bottom = {Line(100, y, 700, y, angle, 600)};
         EXPECT_EQ(engine.FilterPassportEdgeLine(bottom, mrz, {}, 0, 4, nullptr, nullptr), kept) << y << " " << angle;
     }
     // Upside-down page, left side: must lie a block width left of the zone (after scaling by 0.95).
     for (auto [x, kept] : {std::pair{100, false}, {95, true}}) {
-        CConfirmRURuzuCorners::Lines left = {Segment(x, 100, x, 700, 90, 600)};
+        CConfirmRURuzuCorners::Lines left = {Line(x, 100, x, 700, 90, 600)};
         EXPECT_EQ(engine.FilterPassportEdgeLine(left, mrz, {}, 2, 1, nullptr, nullptr), kept) << x;
     }
     // Upright page, top side with a long text line just above it: the score is kept when the
@@ -404,7 +398,7 @@ TEST_F(PassportRoad, SideFilterByDirectionAndSide) {
     TextLines text = {LayoutLine(60, 100, 80)};
     text[0].rcLine = Rect(100, 80, 800, 100);
     for (auto [top, score] : {std::pair{95, 4000}, {120, 1000}}) {
-        CConfirmRURuzuCorners::Lines lines = {Segment(100, 104, 700, 104, 0, 600)};
+        CConfirmRURuzuCorners::Lines lines = {Line(100, 104, 700, 104, 0, 600)};
         CConfirmRURuzuCorners::LineScore(lines[0]) = 4000;
         tagRECT page = Rect(90, top, 900, 800);
         ASSERT_TRUE(engine.FilterPassportEdgeLine(lines, mrz, text, 0, 3, &page, nullptr));

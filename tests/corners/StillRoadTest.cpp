@@ -12,14 +12,7 @@ namespace {
 
 using cornertest::PortScope;
 
-LIINE_INFO Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int angle, int length) {
-    LIINE_INFO l;
-    l.ptStart = tagPOINT{x1, y1};
-    l.ptEnd = tagPOINT{x2, y2};
-    l.nAngle = angle;
-    l.nLength = length;
-    return l;
-}
+using cornertest::Line;
 
 CRawImage Blank(int w, int h) {
     CRawImage image;

@@ -45,14 +45,7 @@ struct RoadScope : cornertest::PortScope {
 
 inline tagRECT Rect(int64_t l, int64_t t, int64_t r, int64_t b) { return tagRECT{l, t, r, b}; }
 
-inline LIINE_INFO Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int angle, int length) {
-    LIINE_INFO l;
-    l.ptStart = tagPOINT{x1, y1};
-    l.ptEnd = tagPOINT{x2, y2};
-    l.nAngle = angle;
-    l.nLength = length;
-    return l;
-}
+using cornertest::Line;
 
 // A layout line with its rectangle and `chars` character rectangles spread along its longer side.
 inline libIPLayout::TextLineInfo LayoutLine(tagRECT rect, int chars) {
