@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -202,8 +203,10 @@ void BM_PhotoStages(benchmark::State& state) {
                 const std::string inCrop = DetectZone(crop);
                 cropZone += inCrop == zone;
                 // 3. Classification of the crop and the passport template on it.
-                // The crop goes through a file, as a caller would hand it over.
-                const std::string cropFile = set + "/crop.png";
+                // The crop goes through a file, as a caller would hand it over (in the temporary
+                // folder: the set stays as rendered).
+                const std::string cropFile =
+                    (std::filesystem::temp_directory_path() / "cardivex-photo-crop.png").string();
                 crop.Save(cropFile.c_str(), 2);
                 SetRURuzuRecogID(kKinds, 6);
                 SetParameter(-1, 0);
