@@ -6,7 +6,8 @@
 //   CARDIVEX_BENCH_SET=SET CARDIVEX_BENCH_DATA=DATA build/<dir>/bench/bench_end_to_end
 //
 // One pass over the set on one thread: each document is loaded from its file and recognised as
-// its kind through the recognition interface.  Counters: documents, exact_zone (every zone line
+// its kind through the recognition interface (a photographed passport page after the passport
+// template's corner finder, as the main command's --photo 13 reads it).  Counters: documents, exact_zone (every zone line
 // read exactly), exact_zone_photo_passport, field_accuracy (fields read exactly), median_ms per
 // document and per passport; the Tesseract counters read the zone crop of every document that is
 // not photographed (its place is known from the layout) with the zone alphabet.  Per-field
@@ -84,6 +85,21 @@ sampledata::Box ZoneBox(const sampledata::Kind& kind) {
 }
 #endif
 
+// Reads one document as its kind: a photographed passport page as a user reads one, through the
+// whole flow after the passport template's corner finder has cut the page out and straightened
+// it (processing mode 1); every other document by its template on the image as it stands.
+int Read(const Doc& d, const std::string& path) {
+    const bool photoPage = d.kind == "td3" && d.condition == "photo";
+    if (photoPage) {
+        int kinds[1] = {d.mainID};
+        if (SetRURuzuRecogID(kinds, 1) != 0) return -1001;
+    }
+    if (LoadImageToMemory(Wide(path).c_str(), 1) != 0) return -1000;
+    if (!photoPage) return RecogRURuzuEX(d.mainID, 0);
+    SetParameter(1, d.mainID);
+    return RecogRURuzuID();
+}
+
 void BM_ReadGeneratedSet(benchmark::State& state) {
     const std::string set = Env("CARDIVEX_BENCH_SET", "build/bench-set");
     const std::string data = Env("CARDIVEX_BENCH_DATA", "data");
@@ -98,8 +114,7 @@ void BM_ReadGeneratedSet(benchmark::State& state) {
     for (auto _ : state) {
         for (const Doc& d : docs) {
             const auto start = std::chrono::steady_clock::now();
-            const bool loaded = LoadImageToMemory(Wide(set + "/" + d.file).c_str(), 1) == 0;
-            const int answer = loaded ? RecogRURuzuEX(d.mainID, 0) : -1000;
+            const int answer = Read(d, set + "/" + d.file);
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             times.push_back(ms);
             if (d.kind == "td3") passportTimes.push_back(ms);

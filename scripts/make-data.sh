@@ -4,8 +4,9 @@
 # and region information (tools/sampledata/make_templates), the ".lib" dictionaries of the zone
 # and number-and-capital recognisers (libmaker), the O/0 model (train_o0_model) and the country
 # names (scripts/gen-country-names.py), and the image classifier's model of the sample kinds
-# (varisort_train on specimens rendered by make_documents, 10 of each kind in every condition
-# in turn).  The same input always gives the same files.
+# (varisort_train on specimens rendered by make_documents, 20 of each kind in every condition
+# in turn and 10 more photographed, and on the crops the passport template's corner finder
+# cuts out of them, which is what classification is shown after that step).  The same input always gives the same files.
 #   scripts/make-data.sh DATA_DIR TOOLS_DIR     (TOOLS_DIR: build/<dir>/tools, tools built)
 # A finished directory holds ".made"; it is written last.
 set -euo pipefail
@@ -16,7 +17,7 @@ if [ $# -ne 2 ]; then
 fi
 data=$1
 tools=$2
-for tool in make_templates libmaker train_o0_model make_documents varisort_train; do
+for tool in make_templates libmaker train_o0_model make_documents crop_pages varisort_train; do
   if [ ! -x "$tools/$tool" ]; then
     echo "make-data.sh: $tools/$tool is not built" >&2
     exit 1
@@ -33,11 +34,21 @@ fi
 # The image classifier's model: one label folder per main identifier, as the truth file names them.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$tools/make_documents" "$work/rendered" --count 60 --seed 7 >/dev/null
-while IFS=$'\t' read -r file mainid _; do
-  mkdir -p "$work/samples/$mainid"
-  mv "$work/rendered/$file" "$work/samples/$mainid/"
-done <"$work/rendered/truth.tsv"
+"$tools/make_documents" "$work/rendered" --count 120 --seed 7 >/dev/null
+"$tools/make_documents" "$work/photos" --count 60 --seed 8 --condition photo >/dev/null
+for set in rendered photos; do
+  while IFS=$'\t' read -r file mainid _; do
+    mkdir -p "$work/samples/$mainid"
+    mv "$work/$set/$file" "$work/samples/$mainid/$set-$file"
+  done <"$work/$set/truth.tsv"
+done
+# One cropping run per label folder, side by side.
+pids=()
+for label in "$work/samples"/*/; do
+  "$tools/crop_pages" "$label" "$label" 13 1250 880 >/dev/null &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
 model="$data/IDCDF/Varisort"
 "$tools/varisort_train" "$work/samples" "$model" >/dev/null
 # Only the model stays: the reports name the temporary folder.

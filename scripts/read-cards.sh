@@ -18,7 +18,7 @@ fi
 
 build="$root/build/release"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-targets=(Cardivex Varisort read_card make_templates libmaker train_o0_model make_documents varisort_train)
+targets=(Cardivex Varisort read_card make_templates libmaker train_o0_model make_documents crop_pages varisort_train)
 if [ $node -eq 1 ]; then targets+=(cardivex_script); fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 

@@ -219,9 +219,10 @@ TEST_F(EndToEnd, WholeFlowReadsTheSpecimens) {
 
 // The photographed passport with the passport template's automatic processing selected
 // (SetParameter(1, 13), as a caller asks for it): the corner finder crops and straightens the
-// page to the template's page size and the crop is read as a passport.  The finder places the
-// page from the zone's character height, which puts this page's top edge too low, so the zone
-// lands at the edge of its region and no field is read right yet; the count is printed.
+// page to the template's page size, the classifier names the crop a passport and every field is
+// read.  The finder places this page from the zone's character height, which cuts its top and
+// leaves the desk's edge beside the zone lines in the crop; the zone lines' characters are read
+// without it.
 TEST_F(EndToEnd, WholeFlowCropsThePhotographedPassport) {
     const Specimen s = Find("td3-photo.jpg");
     int kinds[] = {13, 2001, 2002, 2003, 2004, 2005};
@@ -237,10 +238,8 @@ TEST_F(EndToEnd, WholeFlowCropsThePhotographedPassport) {
     EXPECT_EQ(page.m_nHeight, 880);
     const auto fields = Fields();
     ASSERT_EQ(fields.size(), s.fields.size());
-    int read = 0;
     for (size_t i = 0; i < fields.size(); ++i)
-        read += WithoutSpaces(fields[i].second) == WithoutSpaces(s.fields[i].second) ? 1 : 0;
-    std::printf("whole flow with the corner finder %s: fields %d of %zu\n", s.file.c_str(), read, s.fields.size());
+        EXPECT_EQ(WithoutSpaces(fields[i].second), WithoutSpaces(s.fields[i].second)) << fields[i].first;
 }
 
 }  // namespace

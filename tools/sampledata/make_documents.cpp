@@ -3,9 +3,10 @@
 //
 //   make_documents OUTDIR --samples          the sample set (one flat page per kind and a few in
 //                                             other conditions; the specimen persons)
-//   make_documents OUTDIR --count N [--seed S]
+//   make_documents OUTDIR --count N [--seed S] [--condition C]
 //                                             N documents, kinds and conditions in turn, random
-//                                             fictitious persons (the benchmark set)
+//                                             fictitious persons (the benchmark set); with
+//                                             --condition every document in condition C
 //
 // Conditions: flat (the page as scanned and cropped), light (uneven lighting), blur, noise
 // (sensor noise, then JPEG compression), photo (the page photographed at an angle on a darker
@@ -231,19 +232,25 @@ TruthRecord Truth(const std::string& file, const Document& doc, const std::strin
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s OUTDIR --samples | --count N [--seed S]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTDIR --samples | --count N [--seed S] [--condition C]\n", argv[0]);
         return 2;
     }
     const std::string outDir = argv[1];
     const bool samples = std::string(argv[2]) == "--samples";
     int count = 0;
     unsigned seed = 50;
+    std::string only;  // every document in this condition, when given
     for (int i = 2; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--count") count = std::atoi(argv[i + 1]);
         if (std::string(argv[i]) == "--seed") seed = static_cast<unsigned>(std::atoi(argv[i + 1]));
+        if (std::string(argv[i]) == "--condition") only = argv[i + 1];
     }
     if (!samples && count <= 0) {
         std::fprintf(stderr, "give --samples or --count N (N > 0)\n");
+        return 2;
+    }
+    if (!only.empty() && std::find(std::begin(kConditions), std::end(kConditions), only) == std::end(kConditions)) {
+        std::fprintf(stderr, "unknown condition %s\n", only.c_str());
         return 2;
     }
     Fonts fonts;
@@ -280,7 +287,7 @@ int main(int argc, char** argv) {
         const std::vector<Kind>& kinds = Kinds();
         for (int i = 0; i < count; ++i) {
             const Kind& kind = kinds[static_cast<size_t>(i) % kinds.size()];
-            jobs.push_back({&kind, RandomPerson(random), kConditions[(i / kinds.size()) % 5]});
+            jobs.push_back({&kind, RandomPerson(random), only.empty() ? kConditions[(i / kinds.size()) % 5] : only});
         }
     }
     int index = 0;

@@ -110,6 +110,7 @@ struct ReadLine {
     int kernel, filter;
     int minChars, chars;
     int maxCharWidth;  // widest character box, template units
+    int maxSpace;      // widest gap between neighbouring characters, template units
     bool zone;
     std::string pattern;
 };
@@ -138,7 +139,7 @@ Node Region(int index, const std::vector<ReadLine>& lines, int firstField) {
                           .Attr("nMinHeight", 0)
                           .Attr("nMaxHeight", 10000)
                           .Attr("nMinSpace", 0)
-                          .Attr("nMaxSpace", 10000)
+                          .Attr("nMaxSpace", l.maxSpace)
                           .Attr("nMinWHRatio", 0)
                           .Attr("nMaxWHRatio", zone ? 300 : 150)
                           .Attr("bPostProcess", 1)
@@ -327,6 +328,13 @@ Node CornerStep(const Kind& kind) {
                                            .Attr("nHeight", kind.height))));
 }
 
+// The widest gap between neighbouring zone characters, in template units: a little over one
+// character pitch (the widest gap the font leaves, beside a filler, is about half a pitch; a
+// crop of a photographed page may enlarge the page by a sixth).  Anything farther from the
+// zone's characters, such as the dark edge of the desk or of the page at the end of a zone
+// line in a loosely cropped photograph, is not one of them.
+int MaxZoneGap(int pitch, int width) { return pitch * 10000 * 6 / 5 / width; }
+
 // The template of a kind: read lines at their places on the page.
 Node KindTemplate(const Kind& kind) {
     const Document doc = MakeDocument(kind, SamplePerson(kind));
@@ -337,7 +345,7 @@ Node KindTemplate(const Kind& kind) {
         lines.push_back({std::max(0, line->x - 60), std::max(0, line->y - height / 4), std::min(10000, right),
                          line->y + height, line->kernel, line->filter, line->minChars, line->chars,
                          line->pitch > 0 ? 2 * line->pitch * 10000 / kind.width : line->pixelSize * 10000 / kind.width,
-                         line->pitch > 0, line->pattern});
+                         line->pitch > 0 ? MaxZoneGap(line->pitch, kind.width) : 10000, line->pitch > 0, line->pattern});
     }
     return CardTemplate(kind.mainID, kind.name, lines, doc.fields, SizeType(kind), CornerStep(kind));
 }
@@ -350,7 +358,7 @@ Node ZoneTemplate(int mainID, const Kind& kind) {
     const int n = kind.zoneLines;
     for (int i = 0; i < n; ++i)
         lines.push_back({0, i * 10000 / n, 10000, (i + 1) * 10000 / n, ReadLines(doc)[static_cast<size_t>(i)]->kernel, -1,
-                         kind.zoneLength * 3 / 4, kind.zoneLength, 10000 / kind.zoneLength * 2, true, ""});
+                         kind.zoneLength * 3 / 4, kind.zoneLength, 10000 / kind.zoneLength * 2, 10000, true, ""});
     return CardTemplate(mainID, kind.name + " zone", lines, doc.fields, 0);
 }
 
