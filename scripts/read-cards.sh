@@ -5,7 +5,8 @@
 # field with name, value and confidence.  With --node the same runs through the script module
 # (examples/read_card.js; names and values only).  --kind MAINID, --whole and --photo MAINID
 # choose the example's road (see examples/read_card.c); --photo 13 crops and straightens a
-# photographed passport page first.
+# photographed passport page first.  Without images it reads the sample specimens, the
+# photographed passport among them through --photo 13.
 #   scripts/read-cards.sh [--node | --kind MAINID | --whole | --photo MAINID] [image...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,7 +40,25 @@ if [ $node -eq 0 ]; then
       ;;
   esac
 fi
-if [ $# -eq 0 ]; then set -- "$root"/samples/documents/*.jpg; fi
+if [ $# -eq 0 ]; then
+  set -- "$root"/samples/documents/*.jpg
+  if [ $node -eq 0 ] && [ ${#road[@]} -eq 0 ]; then
+    # The specimens as a user would read them: the photographed passport page through the
+    # passport template's corner finder, which cuts the page out and straightens it first.
+    plain=()
+    photos=()
+    for image in "$@"; do
+      case "$image" in
+        *td3-photo.jpg) photos+=("$image") ;;
+        *) plain+=("$image") ;;
+      esac
+    done
+    status=0
+    "$build/examples/read_card" "$data" "${plain[@]}" || status=1
+    if [ ${#photos[@]} -gt 0 ]; then "$build/examples/read_card" "$data" --photo 13 "${photos[@]}" || status=1; fi
+    exit $status
+  fi
+fi
 if [ $node -eq 0 ]; then
   exec "$build/examples/read_card" "$data" "${road[@]}" "$@"
 fi
