@@ -7,11 +7,11 @@
 //
 // One pass over the set on one thread: each document is loaded from its file and recognised as
 // its kind through the recognition interface (a photographed passport page after the passport
-// template's corner finder, as the main command's --photo 13 reads it).  Counters: documents, exact_zone (every zone line
-// read exactly), exact_zone_photo_passport, field_accuracy (fields read exactly), median_ms per
-// document and per passport; the Tesseract counters read the zone crop of every document that is
-// not photographed (its place is known from the layout) with the zone alphabet.  Per-field
-// accuracy is printed as a table.
+// template's corner finder, as the main command's --photo 13 reads it).  Counters: documents,
+// exact_zone (every zone line read exactly), exact_zone_photo_passport, field_accuracy (fields
+// read exactly), median_ms per document and per passport; the Tesseract counters read the zone
+// crop of every document that is not photographed (its place is known from the layout) with the
+// zone alphabet.  Per-field accuracy is printed as a table.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

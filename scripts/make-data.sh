@@ -6,7 +6,8 @@
 # names (scripts/gen-country-names.py), and the image classifier's model of the sample kinds
 # (varisort_train on specimens rendered by make_documents, 20 of each kind in every condition
 # in turn and 10 more photographed, and on the crops the passport template's corner finder
-# cuts out of them, which is what classification is shown after that step).  The same input always gives the same files.
+# cuts out of them, which is what classification is shown after that step).  The same input
+# always gives the same files.
 #   scripts/make-data.sh DATA_DIR TOOLS_DIR     (TOOLS_DIR: build/<dir>/tools, tools built)
 # A finished directory holds ".made"; it is written last.
 set -euo pipefail
@@ -36,11 +37,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$tools/make_documents" "$work/rendered" --count 120 --seed 7 >/dev/null
 "$tools/make_documents" "$work/photos" --count 60 --seed 8 --condition photo >/dev/null
-for set in rendered photos; do
+for batch in rendered photos; do
   while IFS=$'\t' read -r file mainid _; do
     mkdir -p "$work/samples/$mainid"
-    mv "$work/$set/$file" "$work/samples/$mainid/$set-$file"
-  done <"$work/$set/truth.tsv"
+    mv "$work/$batch/$file" "$work/samples/$mainid/$batch-$file"
+  done <"$work/$batch/truth.tsv"
 done
 # One cropping run per label folder, side by side.
 pids=()

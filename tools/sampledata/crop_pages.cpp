@@ -29,7 +29,10 @@ int main(int argc, char** argv) {
     const fs::path in = argv[1], out = argv[2];
     const int kind = std::atoi(argv[3]), width = std::atoi(argv[4]), height = std::atoi(argv[5]);
     std::error_code error;
-    if (!fs::is_directory(in, error) || width <= 0 || height <= 0) {
+    // The crop is allocated at the size asked for: a page is never larger than this.
+    constexpr int kLargestSide = 20000;
+    if (!fs::is_directory(in, error) || width <= 0 || height <= 0 || width > kLargestSide ||
+        height > kLargestSide) {
         std::fprintf(stderr, "crop_pages: bad arguments\n");
         return 2;
     }
