@@ -25,7 +25,7 @@ if [ "$declared" != "$exported" ]; then
   exit 1
 fi
 
-echo "#include <$header>" | g++ -std=c++17 -Wall -Wextra -Werror -fsyntax-only -x c++ -I "$includes" -
+echo "#include <$header>" | "${CXX:-g++}" -std=c++17 -Wall -Wextra -Werror -fsyntax-only -x c++ -I "$includes" -
 
 # A C program that takes the address of every declared function, so that each must resolve.
 program="$work/names.c"
@@ -43,7 +43,7 @@ program="$work/names.c"
 } >"$program"
 libdir=$(cd "$(dirname "$lib")" && pwd)
 libname=$(basename "$lib" .so)
-gcc -std=c99 -Wall -Wextra -Werror "${extra[@]}" -I "$includes" "$program" -L "$libdir" -l"${libname#lib}" \
+"${CC:-gcc}" -std=c99 -Wall -Wextra -Werror "${extra[@]}" -I "$includes" "$program" -L "$libdir" -l"${libname#lib}" \
   -o "$work/names"
 LD_LIBRARY_PATH="$libdir" "$work/names"
 echo "$header declares the $(echo "$exported" | wc -l) functions $(basename "$lib") exports; C99 program links and runs"

@@ -21,11 +21,11 @@ includedir=$(pkg-config --variable=includedir cardivex)
 [ -f "$libdir/libCardivex.so" ] || { echo "libCardivex.so is not in $libdir"; exit 1; }
 
 # shellcheck disable=SC2046
-gcc -std=c99 -Wall -Werror "${extra[@]}" "$src/examples/convert_image.c" $(pkg-config --cflags --libs cardivex) \
+"${CC:-gcc}" -std=c99 -Wall -Werror "${extra[@]}" "$src/examples/convert_image.c" $(pkg-config --cflags --libs cardivex) \
   -o "$prefix/convert_image"
 # The same header seen from C++.
 echo '#include <cardivex/cardivex.h>' |
-  g++ -std=c++17 -Wall -Werror -fsyntax-only -x c++ $(pkg-config --cflags cardivex) -
+  "${CXX:-g++}" -std=c++17 -Wall -Werror -fsyntax-only -x c++ $(pkg-config --cflags cardivex) -
 
 LD_LIBRARY_PATH="$libdir" "$prefix/convert_image" "$src/samples/card-grey.bmp" "$prefix/card.jp2"
 

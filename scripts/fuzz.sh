@@ -1,35 +1,60 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (image decoders, XML document, classifier descriptions, template
-# files and the other parsers of outside data) with clang (AddressSanitizer and
-# UndefinedBehaviorSanitizer) in build/fuzz and runs each for a bounded time over its seeds.  The per-instruction-set clones are off there: targets that link the whole core
-# library do not link with them under the fuzzer's instrumentation.
+# files and the other parsers of outside data) in the sanitizer build that the tests use too
+# (scripts/configure-sanitized.sh: clang, AddressSanitizer and UndefinedBehaviorSanitizer) and
+# runs each for a bounded time over its seeds, as many at once as there are cores.
 #   scripts/fuzz.sh [seconds per target, default 60]
-# New inputs the fuzzer finds go to fuzz/corpus-run/<target>/ (not committed); a crash leaves
-# its input in build/fuzz/artifacts/ and fails the script.
+# BUILD_DIR (default build/sanitize) names the build; JOBS bounds the parallelism (default: all
+# cores).  New inputs the fuzzer finds go to fuzz/corpus-run/<target>/ (not committed); a crash
+# leaves its input in BUILD_DIR/artifacts/ and fails the script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds="${1:-60}"
+jobs="${JOBS:-$(nproc)}"
+build="${BUILD_DIR:-$root/build/sanitize}"
 "$root/scripts/install-deps.sh"
-
-build="$root/build/fuzz"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCARDIVEX_FUZZ=ON -DCARDIVEX_BUILD_EXAMPLES=OFF -DCARDIVEX_VECTOR_CLONES=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_all
+# A compiler cache finds the objects of another clone of the tree too: paths inside the tree
+# are hashed relative to the build folder.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+"$root/scripts/configure-sanitized.sh" "$build"
+cmake --build "$build" -j "$jobs" --target fuzz_all >"$build/fuzz-build.log" 2>&1 ||
+  { tail -n 40 "$build/fuzz-build.log"; echo "fuzz.sh: the fuzzing targets did not build (log: $build/fuzz-build.log)"; exit 1; }
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/artifacts"
+
+# One target's run; its log says how it went.
+run_target() {
+  local target=$1 seeds=$2
+  local work="$root/fuzz/corpus-run/$target"
+  mkdir -p "$work"
+  local rc=0
+  "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=65536 -close_fd_mask=3 -artifact_prefix="$build/artifacts/$target-" \
+    "$work" "$seeds" >"$build/fuzz-$target.log" 2>&1 || rc=$?
+  echo "$rc" >"$build/fuzz-$target.rc"
+}
+
+targets=()
 for seeds in "$root"/fuzz/corpus/*/; do
   target=$(basename "$seeds")
-  work="$root/fuzz/corpus-run/$target"
-  mkdir -p "$work"
+  targets+=("$target")
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  rm -f "$build/fuzz-$target.rc"
+  run_target "$target" "$seeds" &
+done
+wait
+
+failed=""
+for target in "${targets[@]}"; do
   log="$build/fuzz-$target.log"
-  if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=65536 -close_fd_mask=3 -artifact_prefix="$build/artifacts/$target-" \
-      "$work" "$seeds" >"$log" 2>&1; then
+  if [ "$(cat "$build/fuzz-$target.rc" 2>/dev/null)" != 0 ]; then
     tail -n 60 "$log"
     echo "fuzz_$target failed; its input is in $build/artifacts/"
-    exit 1
+    failed="$failed $target"
+    continue
   fi
-  echo "fuzz_$target: $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$log" | tail -n 1)s, corpus $(ls "$work" | wc -l) inputs"
+  echo "fuzz_$target: $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$log" | tail -n 1)s, corpus $(ls "$root/fuzz/corpus-run/$target" | wc -l) inputs"
 done
+[ -z "$failed" ] || { echo "fuzz.sh: failed:$failed"; exit 1; }

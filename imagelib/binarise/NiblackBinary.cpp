@@ -158,7 +158,8 @@ CARDIVEX_VECTOR_CLONES void LocalThresholds(unsigned char* const* gray, int w, i
         }
         const unsigned char* g = gray[y];
         if (y >= bottomBandTop && cy < lastCentreRow) {
-            for (int x = 0; x < cols; ++x) mask[x] = (g[x] < thresholds[x]) | (g[x] < bottom[x]);
+            for (int x = 0; x < cols; ++x)
+                mask[x] = static_cast<unsigned char>(int(g[x] < thresholds[x]) | int(g[x] < bottom[x]));
         } else {
             for (int x = 0; x < cols; ++x) mask[x] = g[x] < thresholds[x];
         }

@@ -33,7 +33,7 @@ public:
     int GrayIDFree();
 
 private:
-    int m_nState = -1;
+    [[maybe_unused]] int m_nState = -1;  // set at construction, read by nothing
 };
 
 class CGeneralRecog {

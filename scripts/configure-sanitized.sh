@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Configures the one sanitizer build that the tests and the fuzzing targets share: clang with
+# AddressSanitizer and UndefinedBehaviorSanitizer, every object also instrumented for libFuzzer
+# (the fuzzing targets link the fuzzer's runtime, the test programs the sanitizers' defaults),
+# line tables only for the sanitizers' stack traces, and lld.  scripts/test.sh and
+# scripts/fuzz.sh both call it, so the library is compiled once for both.
+#   scripts/configure-sanitized.sh BUILD_DIR
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:?usage: configure-sanitized.sh BUILD_DIR}
+flags="-O1 -gline-tables-only"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
+  -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld \
+  -DCARDIVEX_BUILD_TESTS=ON -DCARDIVEX_SANITIZE=ON -DCARDIVEX_FUZZ=ON >/dev/null
