@@ -133,15 +133,32 @@ int CImageProcess::VsPreProcess(bool& scaled, double& factor, tagRECT& roi) {
 }
 
 int CImageProcess::RTPreProcess(bool& scaled, double& factor) {
-    if (m_imgCornerWork.IsEmpty()) return -101;
+    CRawImage* work = nullptr;
+    const int answer = RTPreProcess(scaled, factor, work);
+    if (work == &m_imgInput) m_imgCornerWork = m_imgInput;
+    return answer;
+}
+
+int CImageProcess::RTPreProcess(bool& scaled, double& factor, CRawImage*& work) {
+    work = nullptr;
+    if (m_imgInput.IsEmpty()) return -101;
     SetSubKernalTypeVS(m_nVideoKind);
     double f = 1.0;
-    if (LargeFrame(m_imgCornerWork, f)) {
-        if (m_imgCornerWork.m_nBitCount == 24 && m_nVideoKind != 9) m_imgCornerWork.TrueColorToGray(nullptr, 0);
-        CImageScale::ResizeImage(m_imgCornerWork, float(f));
-        scaled = true;
-        factor = 1.0 / f;
+    if (!LargeFrame(m_imgInput, f)) {
+        work = &m_imgInput;
+        return 1;
     }
+    // A colour frame goes to grey (except for kind 9) and is then reduced, each step into an
+    // image kept from frame to frame.
+    CRawImage* source = &m_imgInput;
+    if (m_imgInput.m_nBitCount == 24 && m_nVideoKind != 9) {
+        m_imgInput.TrueColorToGray(&m_imgFrameGrey, 0);
+        source = &m_imgFrameGrey;
+    }
+    if (!CImageScale::ResizeImage(*source, m_imgCornerWork, float(f))) m_imgCornerWork = *source;
+    work = &m_imgCornerWork;
+    scaled = true;
+    factor = 1.0 / f;
     return 1;
 }
 
@@ -197,16 +214,17 @@ int CImageProcess::FindRURuzuCorners(int& x1, int& y1, int& x2, int& y2, int& x3
 
 int CImageProcess::RTFindFourConers(int& x1, int& y1, int& x2, int& y2, int& x3, int& y3, int& x4, int& y4) {
     ZeroEight(x1, y1, x2, y2, x3, y3, x4, y4);
-    m_imgCornerWork = m_imgInput;
     bool scaled = false;
     double factor = 1.0;
-    if (RTPreProcess(scaled, factor) != 1) return -101;
+    CRawImage* work = nullptr;
+    if (RTPreProcess(scaled, factor, work) != 1) return -101;
 
     const int kind = m_nVideoKind;
     CConfirmRURuzuCorners confirmer;
+    confirmer.SetWorkImages(&m_rtWork);
     confirmer.SetCardRatio(m_nCardScaleW, m_nCardScaleH);
     if (kind == 2) confirmer.SetBusCardRatio(m_fBCRatio);
-    const int answer = confirmer.RTFindCorners(m_imgCornerWork, kind, m_nRURuzuType, m_bDetect180Rotate);
+    const int answer = confirmer.RTFindCorners(*work, kind, m_nRURuzuType, m_bDetect180Rotate);
 
     std::vector<tagPOINT> corners;
     confirmer.GetFourCorners(corners);
