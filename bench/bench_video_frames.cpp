@@ -16,7 +16,8 @@
 // kDistinct frames are rendered, as 24-bit colour (a camera's frame), and handed in turn until
 // kFrames frames have gone through; the road's statics are reset before each stream.
 //
-// Counters: median_ms, p95_ms, max_ms (the frames after the first), first_ms; rss_first_kb (the
+// Counters: median_ms, p95_ms, max_ms (the frames after the first, wall time), first_ms;
+// cpu_median_ms and cpu_p95_ms (the same in the thread's processor time); rss_first_kb (the
 // resident set after the first frame) and rss_growth_kb (the largest resident set over the later
 // frames minus rss_first_kb); accepted (frames with a positive answer), found (frames whose
 // corners (the draw corners of the video road) lie within 1% of the card's diagonal of the truth).
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -114,6 +116,14 @@ bool Stream(int road, int width, int height, std::vector<Frame>& frames, int& sc
     return true;
 }
 
+// The calling thread's processor time in milliseconds: the frame's own work, whatever else the
+// machine runs.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -143,13 +153,14 @@ void RunStream(benchmark::State& state, bool video) {
         const double(&t)[4][2] = frames.front().truth;
         IPSetROI(int(std::min(t[0][0], t[2][0])), int(std::min(t[0][1], t[1][1])), int(std::max(t[1][0], t[3][0])),
                  int(std::max(t[2][1], t[3][1])));
-        std::vector<double> ms;
+        std::vector<double> ms, cpu;
         long rssFirst = 0, rssMax = 0;
         int accepted = 0, found = 0;
         for (int i = 0; i < kFrames; ++i) {
             Frame& f = frames[size_t(i % kDistinct)];
             int c[8] = {}, d[8] = {};
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = ThreadCpuMs();
             IPLoadImageData(f.photo.m_pBits, f.photo.m_nWidth, f.photo.m_nHeight, 24);
             int answer = 0;
             bool drawn = false;
@@ -162,12 +173,14 @@ void RunStream(benchmark::State& state, bool video) {
                 drawn = answer > 0;
             }
             const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const double cpuElapsed = ThreadCpuMs() - cpuStart;
             const long rss = ResidentKilobytes();
             if (i == 0) {
                 state.counters["first_ms"] = elapsed;
                 rssFirst = rss;
             } else {
                 ms.push_back(elapsed);
+                cpu.push_back(cpuElapsed);
                 rssMax = std::max(rssMax, rss);
             }
             accepted += answer > 0;
@@ -182,6 +195,8 @@ void RunStream(benchmark::State& state, bool video) {
         state.counters["median_ms"] = Percentile(ms, 0.5);
         state.counters["p95_ms"] = Percentile(ms, 0.95);
         state.counters["max_ms"] = Percentile(ms, 1.0);
+        state.counters["cpu_median_ms"] = Percentile(cpu, 0.5);
+        state.counters["cpu_p95_ms"] = Percentile(cpu, 0.95);
         state.counters["rss_first_kb"] = double(rssFirst);
         state.counters["rss_growth_kb"] = double(std::max(0L, rssMax - rssFirst));
         state.counters["accepted"] = accepted;

@@ -139,7 +139,7 @@ public:
     // The gate of the corner searches on rect of image: true passes (history cleared), false
     // refuses (history shifted, the count grows).  The threshold relaxes to 0.85 of the sharpest
     // of the last three refused frames after more than three refusals in a row.
-    bool PassSharpnessGate(CRawImage image, tagRECT rect);
+    bool PassSharpnessGate(const CRawImage& image, tagRECT rect);
     // The gate's decision on a measured sharpness, with the history update.
     bool JudgeSharpness(int sharpness);
 
@@ -219,8 +219,9 @@ public:
     CRawImage m_imgConfirm;
     CRawImage m_imgCornerWork;
     CRawImage m_imgInput;
-    // Work images the corner searches reuse from frame to frame: a large frame in grey before it
-    // is reduced, and the video road's grey and text-gate images.
+    // Work images the corner searches reuse from frame to frame: a frame in grey before it is
+    // reduced (also the sharpness gate's grey image), and the video road's grey and text-gate
+    // images.
     CRawImage m_imgFrameGrey;
     RTWorkImages m_rtWork;
     double m_dROIRatio[4] = {}, m_dMinROIRatio[4] = {}, m_dMaxROIRatio[4] = {};
@@ -260,7 +261,9 @@ private:
     int SideLinesOnly(CRawImage& grey, float& angle1, float& angle2, float& angle3, float& angle4);
     // The still road's pre-processing with the region of interest scaled into roi (the stored
     // one is left as set).
-    int VsPreProcess(bool& scaled, double& factor, tagRECT& roi);
+    // source is the grey image to search; work becomes m_imgCornerWork (source reduced) or, for an
+    // image that needs no reduction, source itself.
+    int VsPreProcess(bool& scaled, double& factor, tagRECT& roi, CRawImage& source, CRawImage*& work);
     // RTPreProcess without the copy of a frame that needs no reduction: work is m_imgCornerWork
     // or, for such a frame, m_imgInput itself (the search only reads it).
     int RTPreProcess(bool& scaled, double& factor, CRawImage*& work);
