@@ -19,7 +19,8 @@
 // Counters: median_ms, p95_ms, max_ms (the frames after the first, wall time), first_ms;
 // cpu_median_ms and cpu_p95_ms (the same in the thread's processor time); rss_first_kb (the
 // resident set after the first frame) and rss_growth_kb (the largest resident set over the later
-// frames minus rss_first_kb); accepted (frames with a positive answer), found (frames whose
+// frames minus rss_first_kb) and rss_late_growth_kb (the same over the second half of the frames,
+// from the resident set after frame 50); accepted (frames with a positive answer), found (frames whose
 // corners (the draw corners of the video road) lie within 1% of the card's diagonal of the truth).
 //
 // CARDIVEX_BENCH_FRAMES_DUMP=FILE appends every frame's answer and corners to FILE, so that two
@@ -154,7 +155,7 @@ void RunStream(benchmark::State& state, bool video) {
         IPSetROI(int(std::min(t[0][0], t[2][0])), int(std::min(t[0][1], t[1][1])), int(std::max(t[1][0], t[3][0])),
                  int(std::max(t[2][1], t[3][1])));
         std::vector<double> ms, cpu;
-        long rssFirst = 0, rssMax = 0;
+        long rssFirst = 0, rssMax = 0, rssHalf = 0, rssLateMax = 0;
         int accepted = 0, found = 0;
         for (int i = 0; i < kFrames; ++i) {
             Frame& f = frames[size_t(i % kDistinct)];
@@ -182,6 +183,8 @@ void RunStream(benchmark::State& state, bool video) {
                 ms.push_back(elapsed);
                 cpu.push_back(cpuElapsed);
                 rssMax = std::max(rssMax, rss);
+                if (i == kFrames / 2) rssHalf = rss;
+                if (i > kFrames / 2) rssLateMax = std::max(rssLateMax, rss);
             }
             accepted += answer > 0;
             found += drawn && testsupport::WithinOnePercent(d, f.truth);
@@ -199,6 +202,7 @@ void RunStream(benchmark::State& state, bool video) {
         state.counters["cpu_p95_ms"] = Percentile(cpu, 0.95);
         state.counters["rss_first_kb"] = double(rssFirst);
         state.counters["rss_growth_kb"] = double(std::max(0L, rssMax - rssFirst));
+        state.counters["rss_late_growth_kb"] = double(std::max(0L, rssLateMax - rssHalf));
         state.counters["accepted"] = accepted;
         state.counters["found"] = found;
     }
