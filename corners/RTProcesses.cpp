@@ -171,8 +171,8 @@ int CConfirmRURuzuCorners::RTTextDirectionProcess(const CRawImage& grey, std::ve
     return kind;
 }
 
-int CConfirmRURuzuCorners::RTOthersProcess(const CRawImage& grey, const CRawImage& input, std::vector<FOUR_POINTS>& candidates,
-                                           int kind, bool direction) {
+int CConfirmRURuzuCorners::RTOthersProcess(const CRawImage& grey, const CRawImage& input,
+                                           std::vector<FOUR_POINTS>& candidates, int kind, bool direction) {
     if (Unusable(grey, candidates)) return -1;
     const FOUR_POINTS& c = candidates.front();
     const CRawImage& source = kind == 9 && input.m_nBitCount == 24 && !input.IsEmpty() ? input : grey;

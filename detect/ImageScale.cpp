@@ -215,7 +215,8 @@ int CImageScale::ResizeImage(const CRawImage& src, CRawImage& dst, float factor)
     ResizeRowsFixedPoint(src.m_ppRows, src.m_nWidth, src.m_nHeight, src.m_nBitCount / 8, dst.m_ppRows, newWidth,
                          newHeight, f);
     const size_t used = static_cast<size_t>(newWidth) * static_cast<size_t>(src.m_nBitCount / 8);
-    for (int y = 0; y < newHeight; ++y) imagerows::ClearRowTail(dst.m_ppRows[y], used, static_cast<size_t>(dst.m_nRowBytes));
+    for (int y = 0; y < newHeight; ++y)
+        imagerows::ClearRowTail(dst.m_ppRows[y], used, static_cast<size_t>(dst.m_nRowBytes));
     return 1;
 }
 

@@ -233,7 +233,10 @@ CRawImage LargeColourFrame(int shift) {
     CRawImage grey = testsupport::WarpCardPhoto(card, 1920, 1080, 8, at, 40), colour;
     grey.GrayToTrueColor(&colour);
     for (int y = 0; y < colour.m_nHeight; ++y)
-        for (int x = 0; x < colour.m_nWidth; ++x) colour.m_ppRows[y][3 * x] = static_cast<unsigned char>(colour.m_ppRows[y][3 * x] * 9 / 10);
+        for (int x = 0; x < colour.m_nWidth; ++x) {
+            unsigned char& blue = colour.m_ppRows[y][3 * x];
+            blue = static_cast<unsigned char>(blue * 9 / 10);
+        }
     return colour;
 }
 
