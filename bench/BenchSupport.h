@@ -3,3 +3,6 @@
 
 // Fills every byte of the image with pseudo-random values.
 void FillNoise(CRawImage& image, unsigned seed = 1);
+
+// Resident set size in kilobytes, from /proc/self/statm.
+long ResidentKilobytes();

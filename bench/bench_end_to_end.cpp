@@ -11,7 +11,8 @@
 // exact_zone (every zone line read exactly), exact_zone_photo_passport, field_accuracy (fields
 // read exactly), median_ms per document and per passport; the Tesseract counters read the zone
 // crop of every document that is not photographed (its place is known from the layout) with the
-// zone alphabet.  Per-field accuracy is printed as a table.
+// zone alphabet.  Per-field accuracy is printed as a table.  BM_DocumentsInARow reads 100 of the
+// set's documents in a row and reports the time and resident memory per document.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 
 #include "cardivex/cardivex.h"
 #include "foundation/image/RawImage.h"
@@ -100,12 +103,26 @@ int Read(const Doc& d, const std::string& path) {
     return RecogRURuzuID();
 }
 
+// The set's truth and the library initialised with the data directory; false (the benchmark
+// skipped) when either is missing.
+bool OpenSet(benchmark::State& state, const std::string& set, std::vector<Doc>& docs) {
+    const std::string data = Env("CARDIVEX_BENCH_DATA", "data");
+    docs = sampledata::ReadTruth(set + "/truth.tsv");
+    if (docs.empty()) {
+        state.SkipWithError("no truth.tsv in CARDIVEX_BENCH_SET (make_documents SET --count 300)");
+        return false;
+    }
+    if (InitRURuzuANSI("", 1, data.c_str()) != 0) {
+        state.SkipWithError("CARDIVEX_BENCH_DATA did not load");
+        return false;
+    }
+    return true;
+}
+
 void BM_ReadGeneratedSet(benchmark::State& state) {
     const std::string set = Env("CARDIVEX_BENCH_SET", "build/bench-set");
-    const std::string data = Env("CARDIVEX_BENCH_DATA", "data");
-    const std::vector<Doc> docs = sampledata::ReadTruth(set + "/truth.tsv");
-    if (docs.empty()) return state.SkipWithError("no truth.tsv in CARDIVEX_BENCH_SET (make_documents SET --count 300)");
-    if (InitRURuzuANSI("", 1, data.c_str()) != 0) return state.SkipWithError("CARDIVEX_BENCH_DATA did not load");
+    std::vector<Doc> docs;
+    if (!OpenSet(state, set, docs)) return;
 
     size_t zoneDocs = 0, exactZones = 0, photoPassports = 0, photoPassportExact = 0, fields = 0, rightFields = 0;
     std::map<std::string, std::pair<int, int>> perField;      // name: right, total
@@ -196,6 +213,53 @@ void BM_ReadGeneratedSet(benchmark::State& state) {
 #endif
 }
 BENCHMARK(BM_ReadGeneratedSet)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The set's first 100 documents (the set taken again from its start when it is shorter) read in a
+// row after one initialisation, as an application reads one document after another.  Counters:
+// median_ms, p95_ms and max_ms per document after the first, first_ms; rss_first_kb (the resident
+// set after the first document) and rss_growth_kb (the largest resident set after a later document
+// minus rss_first_kb), rss_late_growth_kb (the same over the second half, from the resident set
+// after document 50), rss_last_kb; read (documents answered with their kind).
+void BM_DocumentsInARow(benchmark::State& state) {
+    const std::string set = Env("CARDIVEX_BENCH_SET", "build/bench-set");
+    std::vector<Doc> docs;
+    if (!OpenSet(state, set, docs)) return;
+    constexpr size_t kDocuments = 100;
+    for (auto _ : state) {
+        std::vector<double> times;
+        long rssFirst = 0, rssMax = 0, rss = 0, rssHalf = 0, rssLateMax = 0;
+        int read = 0;
+        for (size_t i = 0; i < kDocuments; ++i) {
+            const Doc& d = docs[i % docs.size()];
+            const auto start = std::chrono::steady_clock::now();
+            const int answer = Read(d, set + "/" + d.file);
+            for (size_t f = 0; f < d.fields.size(); ++f) FieldText(static_cast<int>(f));
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            rss = ResidentKilobytes();
+            read += answer == d.mainID;
+            if (i == 0) {
+                state.counters["first_ms"] = ms;
+                rssFirst = rss;
+                continue;
+            }
+            times.push_back(ms);
+            rssMax = std::max(rssMax, rss);
+            if (i == kDocuments / 2) rssHalf = rss;
+            if (i > kDocuments / 2) rssLateMax = std::max(rssLateMax, rss);
+        }
+        std::sort(times.begin(), times.end());
+        state.counters["median_ms"] = Median(times);
+        state.counters["p95_ms"] = times.empty() ? 0.0 : times[(times.size() - 1) * 95 / 100];
+        state.counters["max_ms"] = times.empty() ? 0.0 : times.back();
+        state.counters["rss_first_kb"] = double(rssFirst);
+        state.counters["rss_growth_kb"] = double(std::max(0L, rssMax - rssFirst));
+        state.counters["rss_late_growth_kb"] = double(std::max(0L, rssLateMax - rssHalf));
+        state.counters["rss_last_kb"] = double(rss);
+        state.counters["read"] = read;
+    }
+    FreeRURuzu();
+}
+BENCHMARK(BM_DocumentsInARow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "BenchSupport.h"
 #include "DataDirectory.h"
 #include "cardivex/cardivex.h"
 #include "foundation/text/CommanfuncRURuzu.h"
@@ -24,14 +25,6 @@ public:
     int Init(const frontend::WideText&, const frontend::WideText&, int, bool) override { return 0; }
     void Free() override {}
 };
-
-// Resident set size in kilobytes, from /proc/self/statm.
-long ResidentKilobytes() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 struct CycleData {
     std::string folder;

@@ -23,7 +23,7 @@ int Quotient(int64_t sum, int area) { return area == 0 ? 0 : static_cast<int>(su
 
 }  // namespace
 
-int CCalRegionGradient::GetRegionGradient(CRawImage& image, tagRECT rect, int method) {
+int CCalRegionGradient::GetRegionGradient(const CRawImage& image, tagRECT rect, int method) {
     int l, t, r, b;
     if (!ClipToImage(image, rect, l, t, r, b)) return 0;
     unsigned char** I = image.m_ppRows;
@@ -67,14 +67,21 @@ int CCalRegionGradient::GetRegionGradient(CRawImage& image, tagRECT rect, int me
 }
 
 int CCalRegionGradient::CheckPixClear(CRawImage image, tagRECT rect, int method) {
+    CRawImage grey;
+    return CheckPixClear(image, rect, method, grey);
+}
+
+int CCalRegionGradient::CheckPixClear(const CRawImage& image, tagRECT rect, int method, CRawImage& grey) {
     if (image.IsEmpty()) return 0;
     if (rect.right - rect.left <= 10 || rect.bottom - rect.top <= 10) return 0;
     if (image.m_nBitCount == 1) return 0;
-    if (image.m_nBitCount == 24) image.TrueColorToGray(nullptr, -1);
-    return GetRegionGradient(image, rect, method);
+    if (image.m_nBitCount != 24) return GetRegionGradient(image, rect, method);
+    // The conversion only reads its source.
+    const_cast<CRawImage&>(image).TrueColorToGray(&grey, -1);
+    return GetRegionGradient(grey, rect, method);
 }
 
-int CCalRegionGradient::TwiceBlur(CRawImage& image, tagRECT rect) {
+int CCalRegionGradient::TwiceBlur(const CRawImage& image, tagRECT rect) {
     int l, t, r, b;
     if (!ClipToImage(image, rect, l, t, r, b)) return 0;
     const int W = image.m_nWidth, H = image.m_nHeight;

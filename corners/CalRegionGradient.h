@@ -4,7 +4,8 @@
 //                      2 squared four-neighbour Laplacian, 3 Sobel magnitude, 4 TwiceBlur; any
 //                      other number (negative ones too) is method 0
 //   CheckPixClear      refuses missing images, regions of 10 pixels or less, 1-bit images;
-//                      measures a grey copy of a colour image
+//                      measures a grey copy of a colour image (into the caller's work image in
+//                      the second form)
 //   TwiceBlur          ten times the mean difference from a seven-tap box-smoothed copy
 //   GetRegionHPACM     five-region weighted grey spread of edge pixels (CalRegionHPACM each)
 //   CalPointAcutance   mean eight-neighbour point sharpness
@@ -18,9 +19,12 @@
 
 class CCalRegionGradient {
 public:
-    int GetRegionGradient(CRawImage& image, tagRECT rect, int method);
+    int GetRegionGradient(const CRawImage& image, tagRECT rect, int method);
     int CheckPixClear(CRawImage image, tagRECT rect, int method);
-    int TwiceBlur(CRawImage& image, tagRECT rect);
+    // The same without copying the image: a colour image is converted into `grey` (the caller's
+    // work image, reused), a grey one is measured where it lies.
+    int CheckPixClear(const CRawImage& image, tagRECT rect, int method, CRawImage& grey);
+    int TwiceBlur(const CRawImage& image, tagRECT rect);
     void GaussianSmooth(const CRawImage& image, int width, int height, double sigma, unsigned char* out);
     int GetRegionHPACM(CRawImage& image, tagRECT rect);
     int CalRegionHPACM(CRawImage& image, tagRECT rect);

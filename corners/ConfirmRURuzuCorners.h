@@ -30,6 +30,7 @@
 
 #include "detect/LineRecords.h"
 #include "detect/QXLineDetector.h"
+#include "corners/WorkImages.h"
 #include "detect/layout/AutoLayout.h"
 #include "foundation/image/RawImage.h"
 
@@ -94,7 +95,7 @@ public:
 
     // ---- still road: side lines and the four-line choice ----
     int VsFindCorners(CRawImage& image, tagRECT card, bool direction, int kind, int sideMode);
-    int VsGetGrayImg(CRawImage image, CRawImage& grey, int kind);
+    int VsGetGrayImg(CRawImage& image, CRawImage& grey, int kind);
     bool VsDetectSideLine(CRawImage& grey, tagRECT card, int kind, Lines& left, Lines& top, Lines& right,
                           Lines& bottom);
     void VsFilterByLength(Lines& left, Lines& top, Lines& right, Lines& bottom);
@@ -137,6 +138,9 @@ public:
                         std::vector<FOUR_POINTS>& candidates, int kind, bool direction);
 
     // ---- video road: frame search ----
+    // The frame's grey and text-gate images are kept in `images` when given (null: in images of
+    // the call's own), so that a caller searching frame after frame reuses them.
+    void SetWorkImages(RTWorkImages* images) { m_pWorkImages = images; }
     int RTFindCorners(CRawImage& image, int kind, int sideMode, bool direction);
     void RTGetPTImg(CRawImage& image) { image = m_imgPT; }
     bool RTAutoLayout(CRawImage image, std::vector<tagRECT>& rects, tagRECT& rect);
@@ -169,18 +173,18 @@ public:
     void RTGetWHRatio(int kind);
 
     // ---- video road: processes by card kind ----
-    int RTRURuzuProcessEx(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int sideMode);
+    int RTRURuzuProcessEx(const CRawImage& grey, std::vector<FOUR_POINTS>& candidates, int sideMode);
     bool RTExclusive(CRawImage card, int sideMode, int& rotation, int& side);
-    bool RTFront(CRawImage card, CRawImage turned, int& rotation);
-    bool RTBack(CRawImage card, CRawImage turned, int& rotation);
-    int RTCloudGeneralProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int kind);
-    int RTBLProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int kind);
-    int RTBCProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int kind);
-    int RTOthersProcess(CRawImage grey, CRawImage input, std::vector<FOUR_POINTS>& candidates, int kind,
+    bool RTFront(CRawImage& card, CRawImage& turned, int& rotation);
+    bool RTBack(CRawImage& card, CRawImage& turned, int& rotation);
+    int RTCloudGeneralProcess(const CRawImage& grey, std::vector<FOUR_POINTS>& candidates, int kind);
+    int RTBLProcess(const CRawImage& grey, std::vector<FOUR_POINTS>& candidates, int kind);
+    int RTBCProcess(const CRawImage& grey, std::vector<FOUR_POINTS>& candidates, int kind);
+    int RTOthersProcess(const CRawImage& grey, const CRawImage& input, std::vector<FOUR_POINTS>& candidates, int kind,
                         bool direction);
-    int RTDrivingProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates);
+    int RTDrivingProcess(const CRawImage& grey, std::vector<FOUR_POINTS>& candidates);
     bool RTDrivingExclusive(CRawImage card, int& rotation);
-    int RTRURuzuProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int sideMode);
+    int RTRURuzuProcess(const CRawImage& grey, std::vector<FOUR_POINTS>& candidates, int sideMode);
     void RTGet4Corners(int rotation, FOUR_POINTS corners);
 
     // ---- passport road (PassportCorners.cpp, PassportSideLines.cpp, PassportNoMRZ.cpp) ----
@@ -398,7 +402,11 @@ private:
     bool RTFace(CRawImage& card, CRawImage& turned, int kind, int& rotation);
     // Kinds 8 and 2: the warped card and its text direction (kind 2 judged on the card inverted
     // when it is printed light on dark, and with the turn flag).
-    int RTTextDirectionProcess(CRawImage& grey, std::vector<FOUR_POINTS>& candidates, int kind, bool businessCard);
+    int RTTextDirectionProcess(const CRawImage& grey, std::vector<FOUR_POINTS>& candidates, int kind, bool businessCard);
     // Text components of a binary copy kept by the gate's size and shape rule.
-    bool TextGate(CRawImage& image, int method, bool businessCard, std::vector<tagRECT>& rects);
+    static bool TextGate(CRawImage& image, int method, bool businessCard, std::vector<tagRECT>& rects);
+    // The same on a grey image binarised into `binary` (the grey image stays as it is).
+    static bool TextGateOf(CRawImage& grey, int method, bool businessCard, CRawImage& binary, std::vector<tagRECT>& rects);
+    static bool KeepTextRects(CRawImage& binary, bool businessCard, std::vector<tagRECT>& rects);
+    RTWorkImages* m_pWorkImages = nullptr;
 };

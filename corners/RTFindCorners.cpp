@@ -90,7 +90,9 @@ int CConfirmRURuzuCorners::RTFindCorners(CRawImage& image, int kind, int sideMod
         DropReference(false);
         return -101;
     }
-    CRawImage grey;
+    RTWorkImages own;
+    RTWorkImages& work = m_pWorkImages ? *m_pWorkImages : own;
+    CRawImage& grey = work.grey;
     VsGetGrayImg(image, grey, kind);
     Lines vertical, horizontal;
     if (kind == 8) {
@@ -104,9 +106,9 @@ int CConfirmRURuzuCorners::RTFindCorners(CRawImage& image, int kind, int sideMod
     }
     std::vector<tagRECT> textRects;
     if (kind != 0 && kind != 8) {
-        tagRECT unused;
+        // RTAutoLayout and RTAutoLayoutBC on the grey image, binarised into the work image.
         const bool business = kind == 2;
-        if (!(business ? RTAutoLayoutBC(grey, textRects, unused) : RTAutoLayout(grey, textRects, unused))) {
+        if (!TextGateOf(grey, business ? 10 : 6, business, work.binary, textRects)) {
             DropReference(!business);
             return -129;
         }
@@ -140,8 +142,22 @@ int CConfirmRURuzuCorners::RTFindCorners(CRawImage& image, int kind, int sideMod
 bool CConfirmRURuzuCorners::TextGate(CRawImage& image, int method, bool businessCard, std::vector<tagRECT>& rects) {
     if (!image.IsEmpty() && image.m_nBitCount == 24) image.TrueColorToGray(nullptr, 0);
     if (!image.IsEmpty() && image.m_nBitCount == 8) image.GrayToBinary(nullptr, method);
+    return KeepTextRects(image, businessCard, rects);
+}
+
+bool CConfirmRURuzuCorners::TextGateOf(CRawImage& grey, int method, bool businessCard, CRawImage& binary,
+                                       std::vector<tagRECT>& rects) {
+    if (grey.IsEmpty() || grey.m_nBitCount != 8) {
+        binary = grey;
+        return TextGate(binary, method, businessCard, rects);
+    }
+    grey.GrayToBinary(&binary, method);
+    return KeepTextRects(binary, businessCard, rects);
+}
+
+bool CConfirmRURuzuCorners::KeepTextRects(CRawImage& binary, bool businessCard, std::vector<tagRECT>& rects) {
     rects.clear();
-    for (const tagRECT& r : corners::ConnectedRects(image)) {
+    for (const tagRECT& r : corners::ConnectedRects(binary)) {
         const int h = static_cast<int>(r.bottom - r.top), w = static_cast<int>(r.right - r.left);
         const int area = corners::Mul32(w, h);
         if (h < 10 || area < 100) continue;

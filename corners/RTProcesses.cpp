@@ -22,15 +22,19 @@ bool Unusable(const CRawImage& grey, const std::vector<FOUR_POINTS>& candidates)
     return candidates.empty() || grey.IsEmpty();
 }
 
+// The frame a process reads: the image operations used on it (warping, the orientation judge) take
+// their source by reference and only read it, so the caller's frame is not copied.
+CRawImage& Read(const CRawImage& frame) { return const_cast<CRawImage&>(frame); }
+
 // The candidate warped to width x height: its corners (TL, TR, BL, BR) when it lies landscape,
 // (BL, TL, BR, TR) when it lies portrait.
-CRawImage Warp(CRawImage& frame, const FOUR_POINTS& c, int width, int height) {
+CRawImage Warp(const CRawImage& frame, const FOUR_POINTS& c, int width, int height) {
     const int order[2][4] = {{2, 0, 3, 1}, {0, 1, 2, 3}};
     const int* o = order[c.bWide ? 1 : 0];
     auto x = [&c, o](int i) { return static_cast<int>(c.pt[o[i]].x); };
     auto y = [&c, o](int i) { return static_cast<int>(c.pt[o[i]].y); };
     CRawImage card;
-    frame.PerspectiveTransform(&card, x(0), y(0), x(1), y(1), x(2), y(2), x(3), y(3), width, height);
+    Read(frame).PerspectiveTransform(&card, x(0), y(0), x(1), y(1), x(2), y(2), x(3), y(3), width, height);
     return card;
 }
 
@@ -49,11 +53,11 @@ void GreyAndBinary(CRawImage& card, int greyFilter, int binaryMethod, CRawImage&
 }
 
 // Whether the orientation judge finds the grey card upside down.
-bool JudgedUpsideDown(CRawImage& frame, CRawImage& grey, CRawImage& binary) {
+bool JudgedUpsideDown(const CRawImage& frame, CRawImage& grey, CRawImage& binary) {
     CRawImage turned;
     if (!grey.IsEmpty()) HalfTurn(grey, &turned);
     std::vector<tagRECT> upright, turnedRects;
-    return corners::Orientation().Auto180Judge(false, frame, grey, turned, binary, upright, turnedRects);
+    return corners::Orientation().Auto180Judge(false, Read(frame), grey, turned, binary, upright, turnedRects);
 }
 
 // The card when it passes the check (rotation 0), else its half-turned copy when that passes
@@ -86,7 +90,7 @@ void HalfCounts(const CRawImage& binary, int64_t& left, int64_t& right) {
 
 }  // namespace
 
-int CConfirmRURuzuCorners::RTRURuzuProcessEx(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int sideMode) {
+int CConfirmRURuzuCorners::RTRURuzuProcessEx(const CRawImage& grey, std::vector<FOUR_POINTS>& candidates, int sideMode) {
     if (Unusable(grey, candidates)) return -1;
     for (const FOUR_POINTS& c : candidates) {
         int rotation = 0, side = 0;
@@ -113,11 +117,11 @@ bool CConfirmRURuzuCorners::RTExclusive(CRawImage card, int sideMode, int& rotat
     return false;
 }
 
-bool CConfirmRURuzuCorners::RTFront(CRawImage card, CRawImage turned, int& rotation) {
+bool CConfirmRURuzuCorners::RTFront(CRawImage& card, CRawImage& turned, int& rotation) {
     return RTFace(card, turned, 4, rotation);
 }
 
-bool CConfirmRURuzuCorners::RTBack(CRawImage card, CRawImage turned, int& rotation) {
+bool CConfirmRURuzuCorners::RTBack(CRawImage& card, CRawImage& turned, int& rotation) {
     return RTFace(card, turned, 5, rotation);
 }
 
@@ -128,7 +132,7 @@ bool CConfirmRURuzuCorners::RTFace(CRawImage& card, CRawImage& turned, int kind,
         m_imgPT, rotation);
 }
 
-int CConfirmRURuzuCorners::RTCloudGeneralProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int kind) {
+int CConfirmRURuzuCorners::RTCloudGeneralProcess(const CRawImage& grey, std::vector<FOUR_POINTS>& candidates, int kind) {
     if (Unusable(grey, candidates)) return -1;
     const FOUR_POINTS& c = candidates.front();
     CRawImage card = Warp(grey, c, kCardWidth, kCardHeight);
@@ -141,15 +145,15 @@ int CConfirmRURuzuCorners::RTCloudGeneralProcess(CRawImage grey, std::vector<FOU
     return kind;
 }
 
-int CConfirmRURuzuCorners::RTBLProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int kind) {
+int CConfirmRURuzuCorners::RTBLProcess(const CRawImage& grey, std::vector<FOUR_POINTS>& candidates, int kind) {
     return RTTextDirectionProcess(grey, candidates, kind, false);
 }
 
-int CConfirmRURuzuCorners::RTBCProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int kind) {
+int CConfirmRURuzuCorners::RTBCProcess(const CRawImage& grey, std::vector<FOUR_POINTS>& candidates, int kind) {
     return RTTextDirectionProcess(grey, candidates, kind, true);
 }
 
-int CConfirmRURuzuCorners::RTTextDirectionProcess(CRawImage& grey, std::vector<FOUR_POINTS>& candidates, int kind,
+int CConfirmRURuzuCorners::RTTextDirectionProcess(const CRawImage& grey, std::vector<FOUR_POINTS>& candidates, int kind,
                                                   bool businessCard) {
     if (Unusable(grey, candidates)) return -1;
     m_nDirect = 0;
@@ -167,11 +171,11 @@ int CConfirmRURuzuCorners::RTTextDirectionProcess(CRawImage& grey, std::vector<F
     return kind;
 }
 
-int CConfirmRURuzuCorners::RTOthersProcess(CRawImage grey, CRawImage input, std::vector<FOUR_POINTS>& candidates,
-                                           int kind, bool direction) {
+int CConfirmRURuzuCorners::RTOthersProcess(const CRawImage& grey, const CRawImage& input,
+                                           std::vector<FOUR_POINTS>& candidates, int kind, bool direction) {
     if (Unusable(grey, candidates)) return -1;
     const FOUR_POINTS& c = candidates.front();
-    CRawImage& source = kind == 9 && input.m_nBitCount == 24 && !input.IsEmpty() ? input : grey;
+    const CRawImage& source = kind == 9 && input.m_nBitCount == 24 && !input.IsEmpty() ? input : grey;
     CRawImage card = Warp(source, c, kCardWidth, kCardHeight);
     CRawImage greyCard, binary;
     GreyAndBinary(card, kind == 9 ? 3 : 0, kind == 9 ? 3 : 6, greyCard, binary);
@@ -192,7 +196,7 @@ int CConfirmRURuzuCorners::RTOthersProcess(CRawImage grey, CRawImage input, std:
     return kind;
 }
 
-int CConfirmRURuzuCorners::RTDrivingProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates) {
+int CConfirmRURuzuCorners::RTDrivingProcess(const CRawImage& grey, std::vector<FOUR_POINTS>& candidates) {
     if (Unusable(grey, candidates)) return -1;
     for (const FOUR_POINTS& c : candidates) {
         int rotation = 0;
@@ -218,7 +222,7 @@ bool CConfirmRURuzuCorners::RTDrivingExclusive(CRawImage card, int& rotation) {
         rotation);
 }
 
-int CConfirmRURuzuCorners::RTRURuzuProcess(CRawImage grey, std::vector<FOUR_POINTS>& candidates, int sideMode) {
+int CConfirmRURuzuCorners::RTRURuzuProcess(const CRawImage& grey, std::vector<FOUR_POINTS>& candidates, int sideMode) {
     if (Unusable(grey, candidates)) return -1;
     const double card[4][2] = {{0, 0}, {kCardWidth, 0}, {kCardWidth, kCardHeight}, {0, kCardHeight}};
     const double h = grey.m_nHeight;
@@ -238,7 +242,7 @@ int CConfirmRURuzuCorners::RTRURuzuProcess(CRawImage grey, std::vector<FOUR_POIN
                                     {corners[2].first, corners[2].second}, {corners[3].first, corners[3].second}};
         double M[3][3];
         if (qxgetPerspectiveTransformEx(card, image, M) != 0) continue;
-        if (!c.bWide && quarter.IsEmpty()) grey.RotateEx(&quarter, 1, 0.0, 0, 1, 0);
+        if (!c.bWide && quarter.IsEmpty()) Read(grey).RotateEx(&quarter, 1, 0.0, 0, 1, 0);
         int rotation = 0, side = 0;
         if (!VsExclusive(c.bWide ? grey : quarter, M, sideMode, rotation, side)) continue;
         m_nDirect = rotation + PortraitStep(c);

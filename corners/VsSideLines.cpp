@@ -55,16 +55,19 @@ int CConfirmRURuzuCorners::VsFindCorners(CRawImage& image, tagRECT card, bool di
     return VsOthersProcess(crop, components, lines, candidates, kind, direction);
 }
 
-int CConfirmRURuzuCorners::VsGetGrayImg(CRawImage image, CRawImage& grey, int kind) {
-    if (!image.IsEmpty()) {
-        if (image.m_nBitCount == 1) {
-            image.BinToGray(&grey);
-        } else if (image.m_nBitCount == 8) {
-            grey = image;
-        } else if (image.m_nBitCount == 24) {
-            const int filter = kind == 0 ? 15 : kind == 9 ? (bGrayMethodToggle ? 1 : 3) : -1;
-            image.TrueColorToGray(&grey, filter);
-        }
+int CConfirmRURuzuCorners::VsGetGrayImg(CRawImage& image, CRawImage& grey, int kind) {
+    // grey may hold an earlier frame: it is overwritten, or emptied when nothing converts.
+    if (image.IsEmpty()) {
+        grey.Unload();
+    } else if (image.m_nBitCount == 1) {
+        image.BinToGray(&grey);
+    } else if (image.m_nBitCount == 8) {
+        grey = image;
+    } else if (image.m_nBitCount == 24) {
+        const int filter = kind == 0 ? 15 : kind == 9 ? (bGrayMethodToggle ? 1 : 3) : -1;
+        image.TrueColorToGray(&grey, filter);
+    } else {
+        grey.Unload();
     }
     m_nImgWidth = image.m_nWidth;
     m_nImgHeight = image.m_nHeight;

@@ -11,3 +11,10 @@ namespace corners {
 void MakeWorkImages(CRawImage& image, int colourFilter, CRawImage& grey, CRawImage& binary);
 
 }  // namespace corners
+
+// The video road's work images of one frame, the frame in grey and the text gate's binary image,
+// kept by a caller that searches frame after frame so that their pixels are reused.
+struct RTWorkImages {
+    CRawImage grey;
+    CRawImage binary;
+};

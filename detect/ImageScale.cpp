@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "imagelib/PixelRows.h"
+
 namespace {
 
 // Where output position o falls in a source of `size`: the two neighbours and the fraction.
@@ -194,16 +196,27 @@ int CImageScale::BinnaryImgScale(CRawImage& src, CRawImage& dst, double xFactor,
 
 int CImageScale::ResizeImage(CRawImage& image, float factor) {
     if (factor == 1.0f) return 1;
-    if (image.IsEmpty() || (image.m_nBitCount != 8 && image.m_nBitCount != 24) || !UsableFactor(factor)) return 0;
+    CRawImage resized;
+    if (!ResizeImage(image, resized, factor)) return 0;
+    image.Copy(&resized);
+    return 1;
+}
+
+int CImageScale::ResizeImage(const CRawImage& src, CRawImage& dst, float factor) {
+    if (&src == &dst || src.IsEmpty() || (src.m_nBitCount != 8 && src.m_nBitCount != 24) || !UsableFactor(factor))
+        return 0;
     const double f = factor;
-    const double dw = image.m_nWidth * f + 0.5, dh = image.m_nHeight * f + 0.5;
+    const double dw = src.m_nWidth * f + 0.5, dh = src.m_nHeight * f + 0.5;
     if (!(dw >= 1.0) || !(dh >= 1.0) || dw > INT_MAX || dh > INT_MAX) return 0;
     const int newWidth = static_cast<int>(dw), newHeight = static_cast<int>(dh);
-    CRawImage resized;
-    if (!resized.Init(newWidth, newHeight, image.m_nBitCount, 300)) return 0;
-    ResizeRowsFixedPoint(image.m_ppRows, image.m_nWidth, image.m_nHeight, image.m_nBitCount / 8, resized.m_ppRows, newWidth,
-               newHeight, f);
-    image.Copy(&resized);
+    // Every byte of dst is written below: its allocation is kept when the size is the same.
+    if (!imagerows::InitForOverwrite(&dst, newWidth, newHeight, src.m_nBitCount, 300)) return 0;
+    dst.m_nXDpi = dst.m_nYDpi = 300;
+    ResizeRowsFixedPoint(src.m_ppRows, src.m_nWidth, src.m_nHeight, src.m_nBitCount / 8, dst.m_ppRows, newWidth,
+                         newHeight, f);
+    const size_t used = static_cast<size_t>(newWidth) * static_cast<size_t>(src.m_nBitCount / 8);
+    for (int y = 0; y < newHeight; ++y)
+        imagerows::ClearRowTail(dst.m_ppRows[y], used, static_cast<size_t>(dst.m_nRowBytes));
     return 1;
 }
 

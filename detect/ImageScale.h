@@ -1,8 +1,8 @@
 // CImageScale: image resampling shared by the image side of the system.
 //   ImageScale      scales by separate horizontal and vertical factors (1, 8, 24 bits; bilinear or
 //                   nearest); the output is (int)(width x xFactor) by (int)(height x yFactor)
-//   ResizeImage     resizes an 8- or 24-bit image in place by one factor, fixed-point bilinear;
-//                   the output is rounded: (int)(width x f + 0.5)
+//   ResizeImage     resizes an 8- or 24-bit image in place, or into another image, by one factor,
+//                   fixed-point bilinear; the output is rounded: (int)(width x f + 0.5)
 //   ResizeImageEx   the same arithmetic from caller rows into caller rows sized (int)(width x f)
 //                   by (int)(height x f) (truncated)
 // Output column j and row i take the source position j / xFactor, i / yFactor.  The classes keep
@@ -30,6 +30,9 @@ public:
 
     // 1 resized (or factor exactly 1.0: unchanged); 0 for other depths or an unusable factor.
     static int ResizeImage(CRawImage& image, float factor);
+    // The same resampling of src into dst (another image, whose allocation is reused when it
+    // already has the output's size); 1 resized, 0 as above (dst then unchanged).
+    static int ResizeImage(const CRawImage& src, CRawImage& dst, float factor);
     static int ResizeImageEx(unsigned char** srcRows, int width, int height, int bitCount, unsigned char** dstRows,
                              float factor);
 };

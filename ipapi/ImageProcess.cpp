@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imagelib/PixelRows.h"
 #include "ipapi/IPRecog.h"
 
 CImageProcess m_gImageProcess __attribute__((init_priority(1000)));
@@ -25,14 +26,21 @@ size_t PixelBytes(int width, int bitCount) {
     return bitCount == 1 ? (size_t(width) + 7) / 8 : size_t(width) * size_t(bitCount / 8);
 }
 
+// The image shaped for the caller's rows without clearing it: every row's pixel bytes are copied
+// and its padding zeroed after.  False (the image emptied) for a size or depth it cannot hold.
 bool Prepare(int width, int height, int bitCount, CRawImage& image) {
-    image.Unload();
-    if (width < 1 || height < 1 || (bitCount != 1 && bitCount != 8 && bitCount != 24)) return false;
-    if (!image.Init(width, height, bitCount, 300)) {
+    if (width < 1 || height < 1 || (bitCount != 1 && bitCount != 8 && bitCount != 24) ||
+        !imagerows::InitForOverwrite(&image, width, height, bitCount, 300)) {
         image.Unload();
         return false;
     }
+    image.m_nXDpi = image.m_nYDpi = 300;
     return true;
+}
+
+void CopyRow(const unsigned char* from, size_t bytes, const CRawImage& image, int y) {
+    std::memmove(image.m_ppRows[y], from, bytes);  // the rows may be the image's own
+    imagerows::ClearRowTail(image.m_ppRows[y], bytes, size_t(image.m_nRowBytes));
 }
 
 }  // namespace
@@ -43,7 +51,7 @@ bool ImageFromBlock(const unsigned char* pixels, int width, int height, int bitC
         return false;
     }
     const size_t stride = size_t(image.m_nRowBytes), bytes = PixelBytes(width, bitCount);
-    for (int y = 0; y < height; ++y) std::memcpy(image.m_ppRows[y], pixels + size_t(y) * stride, bytes);
+    for (int y = 0; y < height; ++y) CopyRow(pixels + size_t(y) * stride, bytes, image, y);
     return true;
 }
 
@@ -54,7 +62,7 @@ bool ImageFromRows(unsigned char* const* rows, int width, int height, int bitCou
         return false;
     }
     const size_t bytes = PixelBytes(width, bitCount);
-    for (int y = 0; y < height; ++y) std::memcpy(image.m_ppRows[y], rows[y], bytes);
+    for (int y = 0; y < height; ++y) CopyRow(rows[y], bytes, image, y);
     return true;
 }
 
@@ -84,7 +92,7 @@ void MakeGrey(CRawImage& image) {
 // ---- image intake ----
 
 long CImageProcess::LoadImageData(unsigned char* pixels, int width, int height, int bitCount) {
-    m_imgInput.Unload();
+    // The previous frame's pixels are overwritten in place when the size is the same.
     return ipapi::ImageFromBlock(pixels, width, height, bitCount, m_imgInput) ? 1 : 0;
 }
 

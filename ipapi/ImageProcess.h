@@ -20,6 +20,7 @@
 
 #include <vector>
 
+#include "corners/WorkImages.h"
 #include "crop/AutoCrop.h"
 #include "detect/layout/AutoLayout.h"
 #include "detect/LineRecords.h"
@@ -138,7 +139,7 @@ public:
     // The gate of the corner searches on rect of image: true passes (history cleared), false
     // refuses (history shifted, the count grows).  The threshold relaxes to 0.85 of the sharpest
     // of the last three refused frames after more than three refusals in a row.
-    bool PassSharpnessGate(CRawImage image, tagRECT rect);
+    bool PassSharpnessGate(const CRawImage& image, tagRECT rect);
     // The gate's decision on a measured sharpness, with the history update.
     bool JudgeSharpness(int sharpness);
 
@@ -155,7 +156,8 @@ public:
     int GetBCDirect() const { return m_nBCDirect; }
     // 0, or -101 without working image; scales m_imgCornerWork for the still road.
     int VsPreProcess(bool& scaled, double& factor);
-    // 1, or -101 without working image; scales m_imgCornerWork for the video road.
+    // 1, or -101 without a loaded image; m_imgCornerWork becomes the video road's working image
+    // (a large frame in grey and reduced; otherwise a copy of the loaded image).
     int RTPreProcess(bool& scaled, double& factor);
     void VSGetFourPoints(bool scaled, double& factor, std::vector<tagPOINT>& corners, int& x1, int& y1, int& x2,
                          int& y2, int& x3, int& y3, int& x4, int& y4);
@@ -217,6 +219,11 @@ public:
     CRawImage m_imgConfirm;
     CRawImage m_imgCornerWork;
     CRawImage m_imgInput;
+    // Work images the corner searches reuse from frame to frame: a frame in grey before it is
+    // reduced (also the sharpness gate's grey image), and the video road's grey and text-gate
+    // images.
+    CRawImage m_imgFrameGrey;
+    RTWorkImages m_rtWork;
     double m_dROIRatio[4] = {}, m_dMinROIRatio[4] = {}, m_dMaxROIRatio[4] = {};
     CAutoCrop m_AutoCrop;
     CSIDDLCrop m_SIDDLCrop;
@@ -254,7 +261,12 @@ private:
     int SideLinesOnly(CRawImage& grey, float& angle1, float& angle2, float& angle3, float& angle4);
     // The still road's pre-processing with the region of interest scaled into roi (the stored
     // one is left as set).
-    int VsPreProcess(bool& scaled, double& factor, tagRECT& roi);
+    // source is the grey image to search; work becomes m_imgCornerWork (source reduced) or, for an
+    // image that needs no reduction, source itself.
+    int VsPreProcess(bool& scaled, double& factor, tagRECT& roi, CRawImage& source, CRawImage*& work);
+    // RTPreProcess without the copy of a frame that needs no reduction: work is m_imgCornerWork
+    // or, for such a frame, m_imgInput itself (the search only reads it).
+    int RTPreProcess(bool& scaled, double& factor, CRawImage*& work);
     // The input check of the photo roads: -101 for a size below 1 or an image without pixels;
     // with smallest, -140 also under 100 pixels on a side or 40,000 in all.  0 passes.
     static int CheckPhotoInput(const CRawImage* image, int width, int height, bool smallest);

@@ -75,8 +75,8 @@ int CImageProcess::GetRegionGradient(int method) {
     return CCalRegionGradient().GetRegionGradient(grey, m_rcGradient, method);
 }
 
-bool CImageProcess::PassSharpnessGate(CRawImage image, tagRECT rect) {
-    return JudgeSharpness(CCalRegionGradient().CheckPixClear(std::move(image), rect, 0));
+bool CImageProcess::PassSharpnessGate(const CRawImage& image, tagRECT rect) {
+    return JudgeSharpness(CCalRegionGradient().CheckPixClear(image, rect, 0, m_imgFrameGrey));
 }
 
 bool CImageProcess::JudgeSharpness(int sharpness) {
@@ -112,16 +112,20 @@ bool CImageProcess::RTGetRectCorners(std::vector<tagPOINT>& corners, int d) {
 
 int CImageProcess::VsPreProcess(bool& scaled, double& factor) {
     tagRECT roi = m_rcROI;
-    return VsPreProcess(scaled, factor, roi);
+    m_imgFrameGrey = m_imgCornerWork;
+    CRawImage* work = nullptr;
+    return VsPreProcess(scaled, factor, roi, m_imgFrameGrey, work);
 }
 
-int CImageProcess::VsPreProcess(bool& scaled, double& factor, tagRECT& roi) {
+int CImageProcess::VsPreProcess(bool& scaled, double& factor, tagRECT& roi, CRawImage& source, CRawImage*& work) {
     roi = m_rcROI;
-    if (m_imgCornerWork.IsEmpty()) return -101;
+    work = &source;
+    if (source.IsEmpty()) return -101;
     SetSubKernalTypeVS(m_nVideoKind);
     double f = 1.0;
-    if (LargeFrame(m_imgCornerWork, f)) {
-        CImageScale::ResizeImage(m_imgCornerWork, float(f));
+    if (LargeFrame(source, f)) {
+        if (!CImageScale::ResizeImage(source, m_imgCornerWork, float(f))) m_imgCornerWork = source;
+        work = &m_imgCornerWork;
         roi.left = static_cast<long>(double(roi.left) * f);
         roi.top = static_cast<long>(double(roi.top) * f);
         roi.right = static_cast<long>(double(roi.right) * f);
@@ -133,15 +137,32 @@ int CImageProcess::VsPreProcess(bool& scaled, double& factor, tagRECT& roi) {
 }
 
 int CImageProcess::RTPreProcess(bool& scaled, double& factor) {
-    if (m_imgCornerWork.IsEmpty()) return -101;
+    CRawImage* work = nullptr;
+    const int answer = RTPreProcess(scaled, factor, work);
+    if (work == &m_imgInput) m_imgCornerWork = m_imgInput;
+    return answer;
+}
+
+int CImageProcess::RTPreProcess(bool& scaled, double& factor, CRawImage*& work) {
+    work = nullptr;
+    if (m_imgInput.IsEmpty()) return -101;
     SetSubKernalTypeVS(m_nVideoKind);
     double f = 1.0;
-    if (LargeFrame(m_imgCornerWork, f)) {
-        if (m_imgCornerWork.m_nBitCount == 24 && m_nVideoKind != 9) m_imgCornerWork.TrueColorToGray(nullptr, 0);
-        CImageScale::ResizeImage(m_imgCornerWork, float(f));
-        scaled = true;
-        factor = 1.0 / f;
+    if (!LargeFrame(m_imgInput, f)) {
+        work = &m_imgInput;
+        return 1;
     }
+    // A colour frame goes to grey (except for kind 9) and is then reduced, each step into an
+    // image kept from frame to frame.
+    CRawImage* source = &m_imgInput;
+    if (m_imgInput.m_nBitCount == 24 && m_nVideoKind != 9) {
+        m_imgInput.TrueColorToGray(&m_imgFrameGrey, 0);
+        source = &m_imgFrameGrey;
+    }
+    if (!CImageScale::ResizeImage(*source, m_imgCornerWork, float(f))) m_imgCornerWork = *source;
+    work = &m_imgCornerWork;
+    scaled = true;
+    factor = 1.0 / f;
     return 1;
 }
 
@@ -158,20 +179,24 @@ void CImageProcess::RTGetFourPoints(bool scaled, double factor, std::vector<tagP
 }
 
 int CImageProcess::FindRURuzuCorners(int& x1, int& y1, int& x2, int& y2, int& x3, int& y3, int& x4, int& y4) {
-    m_imgCornerWork = m_imgInput;
-    if (!m_imgCornerWork.IsEmpty() && m_imgCornerWork.m_nBitCount == 24) m_imgCornerWork.TrueColorToGray(nullptr, 0);
+    // The image in grey, then reduced when large, each into a work image kept from call to call.
+    if (!m_imgInput.IsEmpty() && m_imgInput.m_nBitCount == 24)
+        m_imgInput.TrueColorToGray(&m_imgFrameGrey, 0);
+    else
+        m_imgFrameGrey = m_imgInput;
     bool scaled = false;
     double factor = 1.0;
     // The region of interest is scaled as a copy: the stored one stays as the caller set it, so
     // that repeated searches do not shrink it.
     tagRECT roi{};
-    if (VsPreProcess(scaled, factor, roi) != 0) return -101;
+    CRawImage* work = nullptr;
+    if (VsPreProcess(scaled, factor, roi, m_imgFrameGrey, work) != 0) return -101;
 
     const int kind = m_nVideoKind;
     const bool card = kind == 0 || kind == 1 || kind == 3 || kind == 6 || kind == 9;
     if (!card && kind != 2) return -1;
     CConfirmRURuzuCorners confirmer;
-    const int answer = confirmer.VsFindCorners(m_imgCornerWork, roi, m_bDetect180Rotate, kind, m_nRURuzuType);
+    const int answer = confirmer.VsFindCorners(*work, roi, m_bDetect180Rotate, kind, m_nRURuzuType);
     if (kind == 2) m_nBCDirect = confirmer.m_nDirect == 0 || confirmer.m_nDirect == 2 ? 0 : 1;
 
     std::vector<tagPOINT> corners;
@@ -197,16 +222,17 @@ int CImageProcess::FindRURuzuCorners(int& x1, int& y1, int& x2, int& y2, int& x3
 
 int CImageProcess::RTFindFourConers(int& x1, int& y1, int& x2, int& y2, int& x3, int& y3, int& x4, int& y4) {
     ZeroEight(x1, y1, x2, y2, x3, y3, x4, y4);
-    m_imgCornerWork = m_imgInput;
     bool scaled = false;
     double factor = 1.0;
-    if (RTPreProcess(scaled, factor) != 1) return -101;
+    CRawImage* work = nullptr;
+    if (RTPreProcess(scaled, factor, work) != 1) return -101;
 
     const int kind = m_nVideoKind;
     CConfirmRURuzuCorners confirmer;
+    confirmer.SetWorkImages(&m_rtWork);
     confirmer.SetCardRatio(m_nCardScaleW, m_nCardScaleH);
     if (kind == 2) confirmer.SetBusCardRatio(m_fBCRatio);
-    const int answer = confirmer.RTFindCorners(m_imgCornerWork, kind, m_nRURuzuType, m_bDetect180Rotate);
+    const int answer = confirmer.RTFindCorners(*work, kind, m_nRURuzuType, m_bDetect180Rotate);
 
     std::vector<tagPOINT> corners;
     confirmer.GetFourCorners(corners);

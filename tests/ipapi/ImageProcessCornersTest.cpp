@@ -12,6 +12,8 @@
 #include "SyntheticCard.h"
 #include "cardkinds/CloudPorts.h"
 #include "corners/CalRegionGradient.h"
+#include "corners/ConfirmRURuzuCorners.h"
+#include "detect/ImageScale.h"
 #include "ipapi/CornerServices.h"
 #include "ipapi/ImageProcess.h"
 #include "ipapi/PhotoLocatorPorts.h"
@@ -214,6 +216,64 @@ TEST_F(ImageProcessCorners, VideoRoadKeepsDrawCornersOfAFrameNotYetStable) {
     EXPECT_LT(ip.RTFindFourConers(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]), 0);
     EXPECT_FALSE(ip.GetDrawCorners(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]));
     for (int x : d) EXPECT_EQ(x, 0);
+}
+
+// The camera frame at 1920 x 1080 in colour (blue weaker than green and red), the card moved
+// right by `shift` pixels.
+CRawImage LargeColourFrame(int shift) {
+    CRawImage card = cornertest::Grey(856, 540, 230);
+    for (int i = 0; i < 18; ++i)
+        for (int y = 450; y < 480; ++y)
+            for (int x = 300 + i * 28; x < 320 + i * 28; ++x) card.m_ppRows[y][x] = 10;
+    double at[4][2];
+    for (int i = 0; i < 4; ++i) {
+        at[i][0] = kFrameCorners[i][0] * 1.5 + shift;
+        at[i][1] = kFrameCorners[i][1] * 1.5;
+    }
+    CRawImage grey = testsupport::WarpCardPhoto(card, 1920, 1080, 8, at, 40), colour;
+    grey.GrayToTrueColor(&colour);
+    for (int y = 0; y < colour.m_nHeight; ++y)
+        for (int x = 0; x < colour.m_nWidth; ++x) {
+            unsigned char& blue = colour.m_ppRows[y][3 * x];
+            blue = static_cast<unsigned char>(blue * 9 / 10);
+        }
+    return colour;
+}
+
+// The frame in grey (filter 0) reduced to 1280 pixels wide, as the road made it in place before.
+void ExpectReducedGrey(const CRawImage& colour, const CRawImage& work) {
+    CRawImage expected = colour;
+    expected.TrueColorToGray(nullptr, 0);
+    CImageScale::ResizeImage(expected, float(1280.0 / 1920));
+    ASSERT_EQ(work.m_nWidth, expected.m_nWidth);
+    ASSERT_EQ(work.m_nHeight, expected.m_nHeight);
+    ASSERT_EQ(work.m_nBitCount, 8);
+    for (int y = 0; y < work.m_nHeight; ++y)
+        ASSERT_EQ(std::memcmp(work.m_ppRows[y], expected.m_ppRows[y], size_t(work.m_nRowBytes)), 0) << y;
+}
+
+TEST_F(ImageProcessCorners, VideoRoadReusesItsWorkImagesFromFrameToFrame) {
+    cornertest::PortScope scope;
+    scope.recog.script = u"公民";
+    ip.SetVideoStreamDetectSideLineMethod(0);
+    int v[8], d[8];
+    const CRawImage first = LargeColourFrame(0), second = LargeColourFrame(6);
+    ASSERT_EQ(ip.LoadImageData(first.m_pBits, 1920, 1080, 24), 1);
+    EXPECT_EQ(ip.RTFindFourConers(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]), -202);
+    ExpectReducedGrey(first, ip.m_imgCornerWork);
+    const unsigned char* pixels[4] = {ip.m_imgInput.m_pBits, ip.m_imgFrameGrey.m_pBits, ip.m_imgCornerWork.m_pBits,
+                                      ip.m_rtWork.grey.m_pBits};
+    // The next frame, the card a few pixels on, is stable and goes through the same pixels.
+    ASSERT_EQ(ip.LoadImageData(second.m_pBits, 1920, 1080, 24), 1);
+    EXPECT_EQ(ip.RTFindFourConers(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]), 2);  // 4 mapped
+    ExpectReducedGrey(second, ip.m_imgCornerWork);
+    const unsigned char* again[4] = {ip.m_imgInput.m_pBits, ip.m_imgFrameGrey.m_pBits, ip.m_imgCornerWork.m_pBits,
+                                     ip.m_rtWork.grey.m_pBits};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(again[i], pixels[i]) << i;
+    ASSERT_TRUE(ip.GetDrawCorners(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LT(std::hypot(d[2 * i] - kFrameCorners[i][0] * 1.5 - 6, d[2 * i + 1] - kFrameCorners[i][1] * 1.5), 18.0)
+            << i;
 }
 
 TEST_F(ImageProcessCorners, ConnectedServicesReachTheImageProcessObjects) {

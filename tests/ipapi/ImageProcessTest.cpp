@@ -116,6 +116,23 @@ TEST_F(ImageProcessTest, LoadImageDataCopiesPaddedRowsAndFailsCleanly) {
     EXPECT_EQ(process.m_imgInput.m_nXDpi, 300);
     for (int y = 0; y < 3; ++y) EXPECT_EQ(process.m_imgInput.m_ppRows[y][0], 10 + y);
 
+    // The next frame of the same size is copied into the same pixels, its padding cleared even
+    // where the caller's block holds other bytes there.
+    const unsigned char* pixels = process.m_imgInput.m_pBits;
+    std::vector<unsigned char> next = Block(10, 3, 24, 0xA5);
+    ASSERT_EQ(process.LoadImageData(next.data(), 10, 3, 24), 1);
+    EXPECT_EQ(process.m_imgInput.m_pBits, pixels);
+    for (int y = 0; y < 3; ++y) {
+        EXPECT_EQ(process.m_imgInput.m_ppRows[y][29], 0xA5);
+        EXPECT_EQ(process.m_imgInput.m_ppRows[y][30], 0);
+        EXPECT_EQ(process.m_imgInput.m_ppRows[y][31], 0);
+    }
+    // Another size or depth takes the new geometry.
+    ASSERT_EQ(process.LoadImageData(next.data(), 9, 3, 8), 1);
+    EXPECT_EQ(process.m_imgInput.m_nRowBytes, 12);
+    EXPECT_EQ(process.m_imgInput.m_ppRows[2][8], 0xA5);
+    EXPECT_EQ(process.m_imgInput.m_ppRows[2][9], 0);
+
     // A null block unloads what was there.
     EXPECT_EQ(process.LoadImageData(nullptr, 10, 3, 24), 0);
     EXPECT_TRUE(process.m_imgInput.IsEmpty());

@@ -132,6 +132,27 @@ bool RenderBack(CRawImage& card, std::vector<render::InkBox>& boxes, int titleSi
     return RenderSide(lines, tagRECT{60, 40, 180, 170}, 120, card, &boxes);
 }
 
+// The licence's main page: the title, six text lines, a photo box and the four markers; the ink
+// boxes of the title's characters go to boxes.
+bool RenderLicencePage(bool vehicle, CRawImage& card, std::vector<render::InkBox>& boxes) {
+    card.Init(kLicenceWidth, kLicenceHeight, 8, 300);
+    const char* title = vehicle ? "中华人民共和国机动车行驶证" : "中华人民共和国机动车驾驶证";
+    const std::vector<Text> lines = {{title, 115, 0, 42, 3, true, 1.5},
+                                     {"NAME WANG XIAOMING", 60, 110, 30, 2, false},
+                                     {"SEX MALE NATIONALITY CHINA", 60, 170, 30, 2, false},
+                                     {"ADDRESS 42 HARBOUR ROAD", 60, 230, 30, 2, false},
+                                     {"DATE OF BIRTH 1990 03 07", 60, 290, 30, 2, false},
+                                     {"CLASS C1 VALID 2020 2030", 60, 350, 30, 2, false},
+                                     {"110105199003071234", 60, 430, 30, 2, false}};
+    if (!RenderSide(lines, tagRECT{650, 110, 820, 360}, 170, card, &boxes)) return false;
+    const int in = kLicenceMarkerInset, side = kLicenceMarkerSide;
+    for (int mx : {in, kLicenceWidth - in - side})
+        for (int my : {in, kLicenceHeight - in - side})
+            for (int y = my; y < my + side; ++y)
+                for (int x = mx; x < mx + side; ++x) card.m_ppRows[y][x] = 8;
+    return true;
+}
+
 }  // namespace
 
 bool IdCardSidesPhoto(const IdCardPhotoDesc& desc, const tagRECT& back, CRawImage& photo,
@@ -189,22 +210,8 @@ namespace testsupport {
 bool LicencePhoto(const LicencePhotoDesc& desc, CRawImage& photo, double (&corners)[4][2],
                   std::vector<PhotoChar>& titleChars, CRawImage* labels) {
     CRawImage card;
-    card.Init(kLicenceWidth, kLicenceHeight, 8, 300);
-    const char* title = desc.vehicle ? "中华人民共和国机动车行驶证" : "中华人民共和国机动车驾驶证";
-    const std::vector<Text> lines = {{title, 115, 0, 42, 3, true, 1.5},
-                                     {"NAME WANG XIAOMING", 60, 110, 30, 2, false},
-                                     {"SEX MALE NATIONALITY CHINA", 60, 170, 30, 2, false},
-                                     {"ADDRESS 42 HARBOUR ROAD", 60, 230, 30, 2, false},
-                                     {"DATE OF BIRTH 1990 03 07", 60, 290, 30, 2, false},
-                                     {"CLASS C1 VALID 2020 2030", 60, 350, 30, 2, false},
-                                     {"110105199003071234", 60, 430, 30, 2, false}};
     std::vector<render::InkBox> boxes;
-    if (!RenderSide(lines, tagRECT{650, 110, 820, 360}, 170, card, &boxes)) return false;
-    const int in = kLicenceMarkerInset, side = kLicenceMarkerSide;
-    for (int mx : {in, kLicenceWidth - in - side})
-        for (int my : {in, kLicenceHeight - in - side})
-            for (int y = my; y < my + side; ++y)
-                for (int x = mx; x < mx + side; ++x) card.m_ppRows[y][x] = 8;
+    if (!RenderLicencePage(desc.vehicle, card, boxes)) return false;
 
     // The page's corner pixels land where the camera sees them; every card pixel (x, y) follows.
     CardPose pose;
@@ -319,6 +326,13 @@ bool RandomLicencePhoto(std::mt19937& random, bool vehicle, CRawImage& photo, do
     desc.tiltAxisDegrees = pose.tiltAxisDegrees;
     std::vector<PhotoChar> chars;
     return LicencePhoto(desc, photo, corners, chars);
+}
+
+bool IdCardFrontImage(CRawImage& card) { return RenderCard(false, card); }
+
+bool LicencePageImage(bool vehicle, CRawImage& card) {
+    std::vector<render::InkBox> boxes;
+    return RenderLicencePage(vehicle, card, boxes);
 }
 
 }  // namespace testsupport

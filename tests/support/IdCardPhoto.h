@@ -68,6 +68,11 @@ constexpr int kLicenceWidth = 880, kLicenceHeight = 600, kLicenceMarkerInset = 4
 bool LicencePhoto(const LicencePhotoDesc& desc, CRawImage& photo, double (&corners)[4][2],
                   std::vector<PhotoChar>& titleChars, CRawImage* labels = nullptr);
 
+// The printed sides the photos show, upright and unwarped: the ID card's front (856 x 540, the
+// number line last) and the licence's main page (880 x 600).  False when a font is missing.
+bool IdCardFrontImage(CRawImage& card);
+bool LicencePageImage(bool vehicle, CRawImage& card);
+
 // Photos drawn at random for accuracy measurements, each taken by a phone camera (focal length
 // 0.9-1.2 x the photo's width) with the card tilted up to 20 degrees about an axis in any
 // direction (CardPose.h): an ID-card front 460 to 640 pixels wide on a desk of grey 40 to 140,
