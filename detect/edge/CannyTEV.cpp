@@ -21,16 +21,31 @@ Canny_TEV::Canny_TEV(double low, double high, int aperture, bool L2) {
 }
 
 int Canny_TEV::Process(const CRawImage* src, CRawImage& dst) {
-    if (src == nullptr || src->IsEmpty() || src->m_nBitCount != 8) return 0;
+    if (src == nullptr || src->IsEmpty() || src->m_nBitCount != 8 || src->m_nWidth > src->m_nRowBytes) return 0;
     m_pSrc = src;
     m_nRows = src->m_nHeight;
     m_nCols = src->m_nWidth;
-    MatData<int> gx, gy;
-    gx.Reshape(m_nRows, m_nCols);
-    gy.Reshape(m_nRows, m_nCols);
-    if (!Sobel(gx, gy, src)) return 0;
-    const int ok = dst.Init(m_nCols, m_nRows, 8, 300);
-    if (ok) CannyProcess(dst, gx, gy);
+    const int rows = m_nRows, cols = m_nCols;
+    // The derivatives are made a row at a time, just before suppression needs them (it reads the
+    // rows i and i - 1), so no whole-image derivative matrices are written and read back.  They
+    // are the values Sobel gives.  src and dst may be one image; then the rows are read from a
+    // copy, since dst is initialised before they are all read.
+    std::vector<int> ring(static_cast<size_t>(4) * cols);
+    const auto derivatives = [&](int i, const int*& x, const int*& y) {
+        int* gx = ring.data() + static_cast<size_t>(i & 1) * 2 * cols;
+        int* gy = gx + cols;
+        SobelRow(src->m_ppRows[i > 0 ? i - 1 : 0], src->m_ppRows[i], src->m_ppRows[i + 1 < rows ? i + 1 : rows - 1], cols,
+                 gx, gy);
+        x = gx;
+        y = gy;
+    };
+    CRawImage kept;
+    if (&dst == src) {
+        kept = *src;
+        src = &kept;
+    }
+    const int ok = dst.Init(cols, rows, 8, 300);
+    if (ok) Suppress(dst, derivatives);
     return ok;
 }
 
@@ -39,6 +54,18 @@ int Canny_TEV::CannyProcess(CRawImage& dst, const MatData<int>& gx, const MatDat
     if (rows <= 0 || cols <= 0 || gx.rows != rows || gx.cols != cols || gy.rows != rows || gy.cols != cols ||
         dst.IsEmpty() || dst.m_nWidth != cols || dst.m_nHeight != rows || dst.m_nBitCount != 8)
         return 0;
+    Suppress(dst, [&gx, &gy](int i, const int*& x, const int*& y) {
+        x = gx.rowPtr[i];
+        y = gy.rowPtr[i];
+    });
+    return 1;
+}
+
+// Suppression, hysteresis and output; derivatives(i, x, y) points x and y at row i's gx and gy,
+// which stay valid while row i + 1's are asked for (rows are asked for once each, in order).
+template <typename RowSource>
+void Canny_TEV::Suppress(CRawImage& dst, RowSource&& derivatives) const {
+    const int rows = m_nRows, cols = m_nCols;
     const int low = m_nLow, high = m_nHigh;
     const ptrdiff_t mapstep = cols + 2;
     // Three magnitude rows of cols + 2 (a zero at each end); the first starts as the zero row
@@ -51,19 +78,18 @@ int Canny_TEV::CannyProcess(CRawImage& dst, const MatData<int>& gx, const MatDat
     unsigned char* const map = mapStorage.get();
     std::memset(map, 1, static_cast<size_t>(mapstep));
     std::memset(map + mapstep * (rows + 1), 1, static_cast<size_t>(mapstep));
-    std::vector<unsigned char*> stack;
-    stack.reserve(static_cast<size_t>(rows) * cols < 10240 ? 1024 : static_cast<size_t>(rows) * cols / 10);
-    const auto push = [&stack](unsigned char* p) {
-        *p = 2;
-        stack.push_back(p);
-    };
     constexpr int kTan22 = 13573;  // tan(22.5 degrees) x 2^15, rounded
+    const int* curX = nullptr;
+    const int* curY = nullptr;
 
     for (int i = 0; i <= rows; ++i) {
         int* norm = mag[i > 0 ? 2 : 1] + 1;
+        const int* prevX = curX;
+        const int* prevY = curY;
         if (i < rows) {
-            const int* x = gx.rowPtr[i];
-            const int* y = gy.rowPtr[i];
+            derivatives(i, curX, curY);
+            const int* x = curX;
+            const int* y = curY;
             if (m_bL2Gradient) {
                 for (int j = 0; j < cols; ++j) norm[j] = x[j] * x[j] + y[j] * y[j];
             } else {
@@ -80,8 +106,8 @@ int Canny_TEV::CannyProcess(CRawImage& dst, const MatData<int>& gx, const MatDat
         const int* centre = mag[1] + 1;
         const int* above = mag[0] + 1;
         const int* below = mag[2] + 1;
-        const int* x = gx.rowPtr[i - 1];
-        const int* y = gy.rowPtr[i - 1];
+        const int* x = prevX;
+        const int* y = prevY;
         // The two neighbours across the edge for each direction class: 0 horizontal gradient
         // (left, right), 1 vertical (above, below), 2 diagonal with gx and gy of one sign
         // (above-left, below-right), 3 diagonal of opposite signs (above-right, below-left).  A
@@ -106,7 +132,6 @@ int Canny_TEV::CannyProcess(CRawImage& dst, const MatData<int>& gx, const MatDat
             // is no edge yet; other maxima are weak (0), everything else never an edge (1).
             const bool seed = maximum & !prevSeed & (v > high) & (m[j - mapstep] != 2);
             m[j] = static_cast<unsigned char>(!maximum + 2 * seed);
-            if (seed) stack.push_back(m + j);
             prevSeed = maximum & (prevSeed | seed);
         }
         int* oldest = mag[0];
@@ -115,14 +140,30 @@ int Canny_TEV::CannyProcess(CRawImage& dst, const MatData<int>& gx, const MatDat
         mag[2] = oldest;
     }
 
-    // Hysteresis: neighbours left, right, above-left, above, above-right, below-left, below,
-    // below-right.  The frame holds 1, so no neighbour test leaves the map.
+    // Hysteresis: every weak maximum joined to a seed through weak maxima (8 neighbours: left,
+    // right, above-left, above, above-right, below-left, below, below-right) becomes an edge.
+    // That set does not depend on the order of growth, so the seeds are not listed while the rows
+    // are judged (on noisy photos they are a large share of the pixels): the map is searched for
+    // them afterwards and each grows on a stack that holds only its growing front.  A pixel that
+    // is found again after it has grown finds no weak neighbour left.  The frame holds 1, so no
+    // neighbour test leaves the map.
     const ptrdiff_t order[8] = {-1, 1, -mapstep - 1, -mapstep, -mapstep + 1, mapstep - 1, mapstep, mapstep + 1};
-    while (!stack.empty()) {
-        unsigned char* p = stack.back();
-        stack.pop_back();
-        for (ptrdiff_t d : order) {
-            if (p[d] == 0) push(p + d);
+    std::vector<unsigned char*> stack;
+    stack.reserve(1024);
+    unsigned char* const end = map + mapstep * (rows + 1);
+    for (unsigned char* seed = map + mapstep; seed < end; ++seed) {
+        seed = static_cast<unsigned char*>(std::memchr(seed, 2, static_cast<size_t>(end - seed)));
+        if (seed == nullptr) break;
+        stack.push_back(seed);
+        while (!stack.empty()) {
+            unsigned char* p = stack.back();
+            stack.pop_back();
+            for (ptrdiff_t d : order) {
+                if (p[d] == 0) {
+                    p[d] = 2;
+                    stack.push_back(p + d);
+                }
+            }
         }
     }
 
@@ -131,5 +172,4 @@ int Canny_TEV::CannyProcess(CRawImage& dst, const MatData<int>& gx, const MatDat
         unsigned char* out = dst.m_ppRows[i];
         for (int j = 0; j < cols; ++j) out[j] = m[j] == 2 ? 255 : 0;
     }
-    return 1;
 }

@@ -29,4 +29,8 @@ public:
     int m_nRows = 0;
     int m_nCols = 0;
     const CRawImage* m_pSrc = nullptr;
+
+private:
+    template <typename RowSource>
+    void Suppress(CRawImage& dst, RowSource&& derivatives) const;
 };

@@ -115,6 +115,72 @@ TEST(MatrixFilters, KernelsAndSmoothing) {
     }
 }
 
+// The row-by-row derivatives read the image in place; the plain form pads a copy.  Every size
+// down to one pixel, preshaped matrices holding old values, and rows wider than the image.
+TEST(MatrixFilters, FastDerivativesEqualThePlainForm) {
+    const int sizes[][2] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 5}, {33, 17}, {131, 97}};
+    unsigned seed = 20;
+    for (const auto& size : sizes) {
+        for (int bits : {8, 24}) {
+            const unsigned salt = seed++;
+            const CRawImage img = testsupport::MakeImage(size[0], size[1], bits, [salt](int x, int y, int c) {
+                return static_cast<int>(((x * 73856093u) ^ (y * 19349663u) ^ (c * 83492791u) ^ (salt * 2654435761u)) % 256u);
+            });
+            for (int scharr = 0; scharr < 2; ++scharr) {
+                SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << " " << bits << " bits"
+                                                << (scharr ? " Scharr" : " Sobel"));
+                MatData<int> fx, fy, rx, ry;
+                ASSERT_TRUE(fx.Reshape(size[1], size[0]) && fy.Reshape(size[1], size[0]));
+                std::fill(fx.data, fx.data + size[0] * size[1], 12345);
+                ASSERT_TRUE(scharr ? Scharr(fx, fy, &img) : Sobel(fx, fy, &img));
+                ASSERT_TRUE(scharr ? ScharrReference(rx, ry, &img) : SobelReference(rx, ry, &img));
+                ASSERT_EQ(fx.rows, rx.rows);
+                ASSERT_EQ(fx.cols, rx.cols);
+                EXPECT_TRUE(std::equal(fx.data, fx.data + size[0] * size[1], rx.data));
+                EXPECT_TRUE(std::equal(fy.data, fy.data + size[0] * size[1], ry.data));
+            }
+        }
+    }
+    MatData<int> gx, gy;
+    EXPECT_FALSE(Sobel(gx, gy, nullptr));
+    EXPECT_FALSE(Scharr(gx, gy, nullptr));
+}
+
+// Process makes the derivatives a row at a time and grows the seeds after the rows are judged;
+// the matrix road (Sobel, then CannyProcess) is the plain form it must equal, pixel for pixel.
+TEST(CannyTEV, RowByRowEqualsTheMatrixRoad) {
+    struct Case {
+        int w, h;
+        double low, high;
+        bool l2;
+        double noise;
+    } cases[] = {{1, 1, 11, 30, false, 6}, {9, 1, 11, 30, false, 6}, {1, 9, 11, 30, false, 6},
+                 {2, 3, 5, 10, false, 6},  {257, 199, 11, 30, false, 6}, {257, 199, 30, 90, false, 2},
+                 {200, 150, 20, 60, true, 4}, {160, 120, 1, 2, false, 30}};
+    unsigned seed = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.low << "/" << c.high << (c.l2 ? " L2" : ""));
+        const unsigned salt = seed++;
+        const CRawImage img = c.w >= 16 && c.h >= 16 ? testsupport::RenderDeskPhoto(c.w, c.h, c.noise, salt)
+                                                     : testsupport::MakeImage(c.w, c.h, 8, [salt](int x, int y, int) {
+                                                           return static_cast<int>(((x * 73856093u) ^ (y * 19349663u) ^
+                                                                                    (salt * 2654435761u)) % 256u);
+                                                       });
+        Canny_TEV canny(c.low, c.high, 3, c.l2);
+        CRawImage fast;
+        ASSERT_EQ(canny.Process(&img, fast), 1);
+        MatData<int> gx, gy;
+        ASSERT_TRUE(Sobel(gx, gy, &img));
+        CRawImage plain;
+        ASSERT_TRUE(plain.Init(c.w, c.h, 8, 300));
+        ASSERT_EQ(canny.CannyProcess(plain, gx, gy), 1);
+        EXPECT_TRUE(testsupport::SamePixels(fast, plain));
+        CRawImage same = img;
+        ASSERT_EQ(canny.Process(&same, same), 1);
+        EXPECT_TRUE(testsupport::SamePixels(same, plain)) << "source and destination one image";
+    }
+}
+
 TEST(CannyTEV, ParametersAreNormalised) {
     const Canny_TEV a(30, 11, 4, false);
     EXPECT_EQ(a.m_nLow, 11);
