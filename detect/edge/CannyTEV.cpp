@@ -6,6 +6,79 @@
 #include <memory>
 #include <vector>
 
+#include "imagelib/VectorClones.h"
+
+namespace {
+
+constexpr int kTan22 = 13573;  // tan(22.5 degrees) x 2^15, rounded
+
+// The judgement of one pixel: bit 0 a local maximum above low, bit 1 also above high with no
+// edge above it.  The two neighbours across the edge for each direction class: horizontal
+// gradient (left, right), vertical (above, below), diagonal with gx and gy of one sign
+// (above-left, below-right; zero counts as positive), diagonal of opposite signs (above-right,
+// below-left).  A maximum is above the first and at least the second, or above both on the
+// diagonals.  Written with selects only (every read is valid whatever the class), so that a
+// row's pixels are judged side by side.
+CARDIVEX_FORCE_INLINE unsigned char Judge(const int* above, const int* centre, const int* below, const int* x,
+                                          const int* y, const unsigned char* mapAbove, int j, int low, int high) {
+    const int v = centre[j];
+    const int xs = x[j], ys = y[j];
+    // 3x3 Sobel of bytes: |gx|, |gy| <= 1020, so every product fits an int.
+    const int ax = xs < 0 ? -xs : xs;
+    const int ay = (ys < 0 ? -ys : ys) << 15;
+    const int tg22x = ax * kTan22;
+    const int tg67x = tg22x + (ax << 16);  // tan(67.5) = tan(22.5) + 2
+    const bool horizontal = ay < tg22x;
+    const bool vertical = ay > tg67x;
+    const bool sameSign = (xs ^ ys) >= 0;
+    const int diagonalFirst = sameSign ? above[j - 1] : above[j + 1];
+    const int diagonalSecond = sameSign ? below[j + 1] : below[j - 1];
+    const int first = horizontal ? centre[j - 1] : (vertical ? above[j] : diagonalFirst);
+    const int second = horizontal ? centre[j + 1] : (vertical ? below[j] : diagonalSecond);
+    const int diagonal = !horizontal & !vertical;
+    const int maximum = (v > low) & (v > first) & (v >= second + diagonal);
+    const int candidate = maximum & (v > high) & (mapAbove[j] != 2);
+    return static_cast<unsigned char>(maximum | (candidate << 1));
+}
+
+CARDIVEX_VECTOR_CLONES void JudgeRowClones(const int* above, const int* centre, const int* below, const int* x,
+                                           const int* y, const unsigned char* mapAbove, int cols, int low, int high,
+                                           unsigned char* flags) {
+    for (int j = 0; j < cols; ++j) flags[j] = Judge(above, centre, below, x, y, mapAbove, j, low, high);
+}
+
+}  // namespace
+
+void CannyJudgeRow(const int* above, const int* centre, const int* below, const int* x, const int* y,
+                   const unsigned char* mapAbove, int cols, int low, int high, unsigned char* flags) {
+    JudgeRowClones(above, centre, below, x, y, mapAbove, cols, low, high, flags);
+}
+
+void CannyJudgeRowReference(const int* above, const int* centre, const int* below, const int* x, const int* y,
+                            const unsigned char* mapAbove, int cols, int low, int high, unsigned char* flags) {
+    for (int j = 0; j < cols; ++j) {
+        const int v = centre[j];
+        const int ax = std::abs(x[j]);
+        const int ay = std::abs(y[j]) << 15;
+        const int tg22x = ax * kTan22;
+        const int tg67x = tg22x + (ax << 16);
+        bool maximum = false;
+        if (v > low) {
+            if (ay < tg22x) {
+                maximum = v > centre[j - 1] && v >= centre[j + 1];
+            } else if (ay > tg67x) {
+                maximum = v > above[j] && v >= below[j];
+            } else if ((x[j] < 0) == (y[j] < 0)) {
+                maximum = v > above[j - 1] && v > below[j + 1];
+            } else {
+                maximum = v > above[j + 1] && v > below[j - 1];
+            }
+        }
+        const bool candidate = maximum && v > high && mapAbove[j] != 2;
+        flags[j] = static_cast<unsigned char>((maximum ? 1 : 0) | (candidate ? 2 : 0));
+    }
+}
+
 Canny_TEV::Canny_TEV(double low, double high, int aperture, bool L2) {
     if (low > high) std::swap(low, high);
     if (L2) {
@@ -78,7 +151,7 @@ void Canny_TEV::Suppress(CRawImage& dst, RowSource&& derivatives) const {
     unsigned char* const map = mapStorage.get();
     std::memset(map, 1, static_cast<size_t>(mapstep));
     std::memset(map + mapstep * (rows + 1), 1, static_cast<size_t>(mapstep));
-    constexpr int kTan22 = 13573;  // tan(22.5 degrees) x 2^15, rounded
+    std::vector<unsigned char> flags(static_cast<size_t>(cols));
     const int* curX = nullptr;
     const int* curY = nullptr;
 
@@ -108,31 +181,16 @@ void Canny_TEV::Suppress(CRawImage& dst, RowSource&& derivatives) const {
         const int* below = mag[2] + 1;
         const int* x = prevX;
         const int* y = prevY;
-        // The two neighbours across the edge for each direction class: 0 horizontal gradient
-        // (left, right), 1 vertical (above, below), 2 diagonal with gx and gy of one sign
-        // (above-left, below-right), 3 diagonal of opposite signs (above-right, below-left).  A
-        // maximum is above the first and at least the second, or above both on the diagonals.
-        const int* const first[4] = {centre - 1, above, above - 1, above + 1};
-        const int* const second[4] = {centre + 1, below, below + 1, below - 1};
-        // The judgement is written without branches (the reads are valid whatever the class)
-        // because on photographs the outcome changes from pixel to pixel.
+        CannyJudgeRow(above, centre, below, x, y, m - mapstep, cols, low, high, flags.data());
+        // A maximum seeds when the previous pixel did not, it passes high and the pixel above is
+        // no edge yet; other maxima are weak (0), everything else never an edge (1).
         bool prevSeed = false;
         for (int j = 0; j < cols; ++j) {
-            const int v = centre[j];
-            const int xs = x[j], ys = y[j];
-            // 3x3 Sobel of bytes: |gx|, |gy| <= 1020, so every product fits an int.
-            const int ax = std::abs(xs);
-            const int ay = std::abs(ys) << 15;
-            const int tg22x = ax * kTan22;
-            const int tg67x = tg22x + (ax << 16);  // tan(67.5) = tan(22.5) + 2
-            const int diagonal = (ay >= tg22x) & (ay <= tg67x);
-            const int d = diagonal ? 2 + ((xs ^ ys) < 0) : (ay > tg67x);
-            const bool maximum = (v > low) & (v > first[d][j]) & (v >= second[d][j] + diagonal);
-            // A maximum seeds when the previous pixel did not, it passes high and the pixel above
-            // is no edge yet; other maxima are weak (0), everything else never an edge (1).
-            const bool seed = maximum & !prevSeed & (v > high) & (m[j - mapstep] != 2);
+            const bool maximum = flags[j] & 1;
+            const bool candidate = flags[j] >> 1;
+            const bool seed = candidate & !prevSeed;
             m[j] = static_cast<unsigned char>(!maximum + 2 * seed);
-            prevSeed = maximum & (prevSeed | seed);
+            prevSeed = maximum & (prevSeed | candidate);
         }
         int* oldest = mag[0];
         mag[0] = mag[1];

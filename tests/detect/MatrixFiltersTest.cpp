@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "SyntheticCard.h"
 #include "TestSupport.h"
@@ -178,6 +180,45 @@ TEST(CannyTEV, RowByRowEqualsTheMatrixRoad) {
         CRawImage same = img;
         ASSERT_EQ(canny.Process(&same, same), 1);
         EXPECT_TRUE(testsupport::SamePixels(same, plain)) << "source and destination one image";
+    }
+}
+
+// The row judgement side by side against the plain per-pixel branch: random derivatives with
+// many zeros and values on the direction boundaries (tan 22.5 and 67.5 in fixed point),
+// magnitudes close to each other and to the thresholds, every map value above, widths that
+// leave vector tails.
+TEST(CannyTEV, RowJudgementEqualsThePlainForm) {
+    std::mt19937 rng(5);
+    for (int cols : {1, 2, 7, 33, 1000}) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<int> mags(3 * (cols + 2)), x(cols), y(cols);
+            for (int& m : mags) m = static_cast<int>(rng() % 8) + (round % 2 ? 25 : 0) + static_cast<int>(rng() % 3 == 0 ? rng() % 60 : 0);
+            std::vector<unsigned char> mapAbove(cols), fast(cols), plain(cols);
+            for (int j = 0; j < cols; ++j) {
+                const int kind = static_cast<int>(rng() % 5);
+                const int a = static_cast<int>(rng() % 1021);
+                if (kind == 0) {
+                    x[j] = 0, y[j] = a;
+                } else if (kind == 1) {
+                    x[j] = a, y[j] = 0;
+                } else if (kind == 2) {  // on the 22.5 / 67.5 degree lines as far as integers allow
+                    x[j] = a, y[j] = static_cast<int>(a * 13573LL / 32768);
+                    if (rng() % 2) std::swap(x[j], y[j]);
+                } else {
+                    x[j] = a, y[j] = static_cast<int>(rng() % 1021);
+                }
+                if (rng() % 2) x[j] = -x[j];
+                if (rng() % 2) y[j] = -y[j];
+                mapAbove[j] = static_cast<unsigned char>(rng() % 3);
+            }
+            const int* above = mags.data() + 1;
+            const int* centre = above + cols + 2;
+            const int* below = centre + cols + 2;
+            const int low = 11 + round % 3, high = 30 + round % 5;
+            CannyJudgeRow(above, centre, below, x.data(), y.data(), mapAbove.data(), cols, low, high, fast.data());
+            CannyJudgeRowReference(above, centre, below, x.data(), y.data(), mapAbove.data(), cols, low, high, plain.data());
+            ASSERT_EQ(fast, plain) << cols << " columns, round " << round;
+        }
     }
 }
 
