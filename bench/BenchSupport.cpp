@@ -1,9 +1,12 @@
-// Shared helpers of the benchmark programs (synthetic inputs).
+// Shared helpers of the benchmark programs (synthetic inputs, ratios to a yardstick).
 #include "BenchSupport.h"
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
 
 void FillNoise(CRawImage& image, unsigned seed) {
@@ -19,4 +22,37 @@ long ResidentKilobytes() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+namespace {
+
+// The console report, noting the fastest real time per iteration of each benchmark.
+class FastestReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            auto found = fastest.find(run.benchmark_name());
+            if (found == fastest.end() || seconds < found->second) fastest[run.benchmark_name()] = seconds;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> fastest;
+};
+
+}  // namespace
+
+int RunWithRatios(int argc, char** argv, const std::vector<std::pair<std::string, std::string>>& pairs) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    FastestReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    for (const auto& [ours, yardstick] : pairs) {
+        const auto a = reporter.fastest.find(ours), b = reporter.fastest.find(yardstick);
+        if (a == reporter.fastest.end() || b == reporter.fastest.end() || !(b->second > 0)) continue;
+        std::printf("ratio %s / %s = %.2f\n", ours.c_str(), yardstick.c_str(), a->second / b->second);
+    }
+    return 0;
 }

@@ -1,7 +1,10 @@
 // LSD segment detection on a card photographed on a textured desk, one thread, against OpenCV's
 // LineSegmentDetector with the same parameters (scale 0.8, sigma 0.6, quantisation 2, angle
-// tolerance 22.5, log epsilon 0, density 0.7, 1024 bins).
+// tolerance 22.5, log epsilon 0, density 0.7, 1024 bins).  After the runs the program prints the
+// ratio of our time to OpenCV's for each size (fastest repetition of each).
 #include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 
 #include <random>
 #include <vector>
@@ -69,4 +72,7 @@ BENCHMARK(BM_OpenCvLsd)->Args({1280, 720})->Args({4000, 3000})->Unit(benchmark::
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunWithRatios(argc, argv,
+                         {{"BM_Lsd/1280/720", "BM_OpenCvLsd/1280/720"}, {"BM_Lsd/4000/3000", "BM_OpenCvLsd/4000/3000"}});
+}

@@ -1,8 +1,10 @@
 // The classifier library through its C interface, one thread, on rendered photographs of five
 // card kinds at 1000 x 640 (tests/support/CardKinds): prediction of one image handed over as
-// grey and as colour rows (PredictImageMemory: copy, grey, HOG, PCA, SVM), and a training run
-// over 100 image files (TrainImage: load, HOG, PCA, SVM, model files).  The training benchmark
-// reports the accuracy on 100 held-out photographs.
+// grey and as colour rows (PredictImageMemory: copy, grey, HOG, PCA, SVM), and training runs
+// over 100 and 1,000 image files (TrainImage: load, HOG, PCA, SVM, model files; the 1,000 files
+// are rendered once, which takes a while).  The 100-file benchmark reports the accuracy on 100
+// held-out photographs.  After the runs the program prints the ratio of our time to OpenCV's for
+// each pair (fastest repetition of each).
 //
 // Yardstick, when OpenCV is installed: cv::resize to the same 80 x 48 window, HOGDescriptor with
 // the same block, stride, cell and bins, and an RBF ml::SVM with the same C and gamma on the raw
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "CardKinds.h"
 #include "foundation/image/RawImage.h"
 #include "foundation/text/CommanfuncRURuzu.h"
@@ -34,18 +37,20 @@ struct Sample {
     int label;
 };
 
-// 100 training files (20 a kind, labels 1 .. 5) under a temporary folder, and their list.
+// Training files (perKind a kind, labels 1 .. 5) under a temporary folder, and their list.
 struct TrainingSet {
-    std::filesystem::path root = std::filesystem::temp_directory_path() / "cardivex-bench-varisort";
+    std::filesystem::path root;
     std::vector<Sample> samples;
     std::string list;
-    TrainingSet() {
+    explicit TrainingSet(int perKind)
+        : root(std::filesystem::temp_directory_path() /
+               ("cardivex-bench-varisort" + (perKind == kPerKind ? std::string() : "-" + std::to_string(perKind)))) {
         std::filesystem::remove_all(root);
         std::string text;
         for (int kind = 0; kind < testsupport::kCardKinds; ++kind) {
             const std::filesystem::path folder = root / "train" / std::to_string(kind + 1);
             std::filesystem::create_directories(folder);
-            for (int v = 0; v < kPerKind; ++v) {
+            for (int v = 0; v < perKind; ++v) {
                 const std::vector<unsigned char> pixels = testsupport::CardKindPixels(kind, kWidth, kHeight, v);
                 CRawImage image;
                 image.Init(kWidth, kHeight, 8, 300);
@@ -66,9 +71,13 @@ struct TrainingSet {
     std::string ModelDir() const { return (root / "model").string(); }
 };
 
-const TrainingSet& Training() {
-    static const TrainingSet set;
-    return set;
+constexpr int kLargePerKind = 200;
+
+const TrainingSet& Training(int perKind = kPerKind) {
+    static const TrainingSet set(kPerKind);
+    if (perKind == kPerKind) return set;
+    static const TrainingSet large(kLargePerKind);
+    return large;
 }
 
 std::vector<unsigned char> Rows(int kind, unsigned variant, int bitCount) {
@@ -105,13 +114,15 @@ void BM_VarisortPredictImageMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_VarisortPredictImageMemory)->Arg(8)->Arg(24)->Unit(benchmark::kMicrosecond);
 
-void BM_VarisortTrainImage100(benchmark::State& state) {
-    const TrainingSet& set = Training();
+void BM_VarisortTrainImage(benchmark::State& state) {
+    const int perKind = static_cast<int>(state.range(0));
+    const TrainingSet& set = Training(perKind);
     const std::wstring list = CCommanfuncRURuzu::s2ws(set.list);
     const std::filesystem::path dir = set.root / "model-bench";
     std::filesystem::create_directories(dir);
     const std::wstring model = CCommanfuncRURuzu::s2ws(dir.string());
     for (auto _ : state) benchmark::DoNotOptimize(TrainImage(list.c_str(), model.c_str(), 0, VARISORT_FEATURE_HOG));
+    if (perKind != kPerKind) return;
 
     StartLibrary();
     int right = 0, total = 0;
@@ -123,7 +134,7 @@ void BM_VarisortTrainImage100(benchmark::State& state) {
     }
     state.counters["held_out_accuracy_pct"] = 100.0 * right / total;
 }
-BENCHMARK(BM_VarisortTrainImage100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VarisortTrainImage)->Arg(kPerKind)->Arg(kLargePerKind)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #ifdef CARDIVEX_HAVE_OPENCV_ML
 
@@ -137,10 +148,10 @@ cv::Mat Descriptor(const cv::HOGDescriptor& hog, const cv::Mat& grey) {
     return cv::Mat(values, true).reshape(1, 1);
 }
 
-cv::Ptr<cv::ml::SVM> TrainOpenCv() {
+cv::Ptr<cv::ml::SVM> TrainOpenCv(int perKind = kPerKind) {
     const cv::HOGDescriptor hog = Hog();
     cv::Mat features, labels;
-    for (const Sample& s : Training().samples) {
+    for (const Sample& s : Training(perKind).samples) {
         features.push_back(Descriptor(hog, cv::imread(s.path, cv::IMREAD_GRAYSCALE)));
         labels.push_back(s.label);
     }
@@ -174,9 +185,13 @@ void BM_OpenCvHogSvmPredict(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCvHogSvmPredict)->Arg(8)->Arg(24)->Unit(benchmark::kMicrosecond);
 
-void BM_OpenCvHogSvmTrain100(benchmark::State& state) {
+void BM_OpenCvHogSvmTrain(benchmark::State& state) {
+    const int perKind = static_cast<int>(state.range(0));
+    Training(perKind);
+    cv::setNumThreads(1);
     cv::Ptr<cv::ml::SVM> svm;
-    for (auto _ : state) svm = TrainOpenCv();
+    for (auto _ : state) svm = TrainOpenCv(perKind);
+    if (perKind != kPerKind) return;
     const cv::HOGDescriptor hog = Hog();
     int right = 0, total = 0;
     for (int kind = 0; kind < testsupport::kCardKinds; ++kind) {
@@ -188,10 +203,16 @@ void BM_OpenCvHogSvmTrain100(benchmark::State& state) {
     }
     state.counters["held_out_accuracy_pct"] = 100.0 * right / total;
 }
-BENCHMARK(BM_OpenCvHogSvmTrain100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenCvHogSvmTrain)->Arg(kPerKind)->Arg(kLargePerKind)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #endif
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunWithRatios(argc, argv,
+                         {{"BM_VarisortPredictImageMemory/8", "BM_OpenCvHogSvmPredict/8"},
+                          {"BM_VarisortPredictImageMemory/24", "BM_OpenCvHogSvmPredict/24"},
+                          {"BM_VarisortTrainImage/20/iterations:3", "BM_OpenCvHogSvmTrain/20/iterations:3"},
+                          {"BM_VarisortTrainImage/200/iterations:3", "BM_OpenCvHogSvmTrain/200/iterations:3"}});
+}

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include <Eigen/Eigenvalues>
@@ -36,16 +38,163 @@ bool ReadBlock(std::istream& in, long long bytesLeft, Eigen::MatrixXd& m) {
 }
 
 // Kept count for ascending eigenvalues: the smallest number of the largest ones whose share of
-// the sum reaches retained, or all of them when none does (a zero sum reaches no share).
-Eigen::Index KeptDirections(const Eigen::VectorXd& ascending, double retained) {
+// the sum reaches retained, or all of them when none does (a zero sum reaches no share; then
+// *reached is false).
+Eigen::Index KeptDirections(const Eigen::VectorXd& ascending, double retained, bool* reached = nullptr) {
     const Eigen::Index d = ascending.size();
     const double total = ascending.sum();
     double running = 0.0;
+    if (reached) *reached = true;
     for (Eigen::Index j = d - 1; j >= 0; --j) {
         running += ascending(j);
         if (running / total >= retained) return d - j;
     }
+    if (reached) *reached = false;
     return d;
+}
+
+// Each column turned so that its entry of largest magnitude (the first of equal ones) is positive.
+void OrientColumns(Eigen::MatrixXd& vectors) {
+    for (Eigen::Index j = 0; j < vectors.cols(); ++j) {
+        Eigen::Index at = 0;
+        vectors.col(j).cwiseAbs().maxCoeff(&at);
+        if (vectors(at, j) < 0) vectors.col(j) = -vectors.col(j);
+    }
+}
+
+// T - shift I for a symmetric tridiagonal T (diagonal, subdiagonal), factorised as L U with
+// partial pivoting (U has two superdiagonals); pivots below `tiny` in magnitude become `tiny`, as
+// inverse iteration wants.
+class ShiftedTridiagonal {
+public:
+    ShiftedTridiagonal(const Eigen::VectorXd& diag, const Eigen::VectorXd& sub, double shift, double tiny)
+        : m_n(diag.size()), m_dl(m_n), m_d(m_n), m_du(m_n), m_du2(m_n, 0.0), m_swap(m_n, 0) {
+        for (Eigen::Index i = 0; i < m_n; ++i) {
+            m_d[i] = diag(i) - shift;
+            m_dl[i] = m_du[i] = i + 1 < m_n ? sub(i) : 0.0;
+        }
+        for (Eigen::Index i = 0; i + 1 < m_n; ++i) {
+            if (std::fabs(m_d[i]) >= std::fabs(m_dl[i])) {
+                if (m_d[i] != 0.0) {
+                    const double fact = m_dl[i] / m_d[i];
+                    m_dl[i] = fact;
+                    m_d[i + 1] -= fact * m_du[i];
+                }
+            } else {  // rows i and i + 1 change places
+                const double fact = m_d[i] / m_dl[i];
+                m_d[i] = m_dl[i];
+                m_dl[i] = fact;
+                const double upper = m_du[i];
+                m_du[i] = m_d[i + 1];
+                m_d[i + 1] = upper - fact * m_d[i + 1];
+                if (i + 2 < m_n) {
+                    m_du2[i] = m_du[i + 1];
+                    m_du[i + 1] = -fact * m_du[i + 1];
+                }
+                m_swap[i] = 1;
+            }
+        }
+        for (double& pivot : m_d)
+            if (std::fabs(pivot) < tiny) pivot = pivot < 0 ? -tiny : tiny;
+    }
+    // x becomes (T - shift I)^-1 x.
+    void Solve(Eigen::VectorXd& x) const {
+        for (Eigen::Index i = 0; i + 1 < m_n; ++i) {
+            if (m_swap[i]) {
+                const double t = x(i) - m_dl[i] * x(i + 1);
+                x(i) = x(i + 1);
+                x(i + 1) = t;
+            } else {
+                x(i + 1) -= m_dl[i] * x(i);
+            }
+        }
+        for (Eigen::Index i = m_n - 1; i >= 0; --i) {
+            double v = x(i);
+            if (i + 1 < m_n) v -= m_du[i] * x(i + 1);
+            if (i + 2 < m_n) v -= m_du2[i] * x(i + 2);
+            x(i) = v / m_d[i];
+        }
+    }
+
+private:
+    Eigen::Index m_n;
+    std::vector<double> m_dl, m_d, m_du, m_du2;
+    std::vector<char> m_swap;
+};
+
+// Eigenvectors (columns of z) of the symmetric tridiagonal matrix (diag, sub) for eigenvalues
+// given from the largest down, by inverse iteration; vectors of eigenvalues closer than a
+// thousandth of the matrix norm are kept orthogonal to each other.  False for a zero matrix or a
+// vector that does not come out finite.
+bool TridiagonalEigenvectors(const Eigen::VectorXd& diag, const Eigen::VectorXd& sub,
+                             const Eigen::VectorXd& descending, Eigen::MatrixXd& z) {
+    const Eigen::Index m = diag.size(), k = descending.size();
+    double norm = 0.0;
+    for (Eigen::Index i = 0; i < m; ++i) {
+        const double row = std::fabs(diag(i)) + (i > 0 ? std::fabs(sub(i - 1)) : 0.0) +
+                           (i + 1 < m ? std::fabs(sub(i)) : 0.0);
+        norm = std::max(norm, row);
+    }
+    if (!(norm > 0.0) || !std::isfinite(norm)) return false;
+    const double eps = std::numeric_limits<double>::epsilon();
+    z.resize(m, k);
+    uint64_t state = 0x9E3779B97F4A7C15ull;  // start vectors: a fixed pseudo-random sequence
+    Eigen::VectorXd x(m);
+    Eigen::Index clusterStart = 0;
+    double previous = 0.0;
+    for (Eigen::Index j = 0; j < k; ++j) {
+        double shift = descending(j);
+        if (j > 0) {
+            if (descending(j - 1) - descending(j) > 1e-3 * norm) clusterStart = j;
+            // Equal shifts would give equal vectors before the orthogonalisation.
+            const double apart = 10.0 * eps * std::fabs(shift);
+            if (previous - shift < apart) shift = previous - apart;
+        }
+        const ShiftedTridiagonal lu(diag, sub, shift, eps * norm);
+        for (Eigen::Index i = 0; i < m; ++i) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            x(i) = static_cast<double>(state >> 11) / 4503599627370496.0 - 1.0;  // [-1, 1)
+        }
+        for (int round = 0; round < 4; ++round) {
+            lu.Solve(x);
+            for (Eigen::Index c = clusterStart; c < j; ++c) x -= z.col(c).dot(x) * z.col(c);
+            const double length = x.norm();
+            if (!(length > 0.0) || !std::isfinite(length)) return false;
+            x /= length;
+        }
+        z.col(j) = x;
+        previous = shift;
+    }
+    return true;
+}
+
+// The eigenvectors of the kept leading eigenvalues of a symmetric matrix, as columns from the
+// largest eigenvalue down, with those eigenvalues.  False when every eigenvalue is kept, the
+// solver fails or a vector's residual or orthogonality is off by more than rounding.
+bool LeadingEigenvectors(const Eigen::MatrixXd& symmetric, double retained, Eigen::MatrixXd& vectors,
+                         Eigen::VectorXd& descending) {
+    const Eigen::Index m = symmetric.rows();
+    if (m < 2) return false;
+    const Eigen::Tridiagonalization<Eigen::MatrixXd> tri(symmetric);
+    const Eigen::VectorXd diag = tri.diagonal();
+    const Eigen::VectorXd sub = tri.subDiagonal();
+    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver;
+    solver.computeFromTridiagonal(diag, sub, Eigen::EigenvaluesOnly);
+    if (solver.info() != Eigen::Success) return false;
+    const Eigen::VectorXd& values = solver.eigenvalues();
+    bool reached = false;
+    const Eigen::Index k = KeptDirections(values, retained, &reached);
+    if (!reached || k >= m) return false;
+    descending = values.tail(k).reverse();
+    const double largest = values.cwiseAbs().maxCoeff();
+    // A kept eigenvalue lost in rounding gives no trustworthy direction.
+    if (!(descending(k - 1) > 1e-9 * largest)) return false;
+    Eigen::MatrixXd z;
+    if (!TridiagonalEigenvectors(diag, sub, descending, z)) return false;
+    vectors = tri.matrixQ() * z;
+    const Eigen::MatrixXd residual = symmetric * vectors - vectors * descending.asDiagonal();
+    const Eigen::MatrixXd overlap = vectors.transpose() * vectors - Eigen::MatrixXd::Identity(k, k);
+    return residual.cwiseAbs().maxCoeff() <= 1e-10 * largest && overlap.cwiseAbs().maxCoeff() <= 1e-10;
 }
 
 bool Rectangular(const std::vector<std::vector<float>>& table, size_t width) {
@@ -72,6 +221,40 @@ Eigen::MatrixXd Mmul(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b) {
         }
     }
     return product;
+}
+
+Eigen::MatrixXd PrincipalDirectionsReference(const Eigen::MatrixXd& centred, double retained) {
+    const Eigen::MatrixXd covariance = (centred.transpose() * centred) / static_cast<double>(centred.cols());
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(covariance, Eigen::ComputeEigenvectors);
+    Eigen::MatrixXd directions = solver.eigenvectors().rightCols(KeptDirections(solver.eigenvalues(), retained));
+    OrientColumns(directions);
+    return directions;
+}
+
+Eigen::MatrixXd PrincipalDirections(const Eigen::MatrixXd& centred, double retained) {
+    const Eigen::Index n = centred.rows(), d = centred.cols();
+    Eigen::MatrixXd directions, leading;
+    Eigen::VectorXd values;
+    if (n < d) {
+        // The Gram matrix X Xᵀ / d: an eigenvector u of eigenvalue λ gives the covariance's
+        // direction Xᵀu, of length sqrt(d λ).
+        Eigen::MatrixXd gram = Eigen::MatrixXd::Zero(n, n);
+        gram.selfadjointView<Eigen::Lower>().rankUpdate(centred, 1.0 / static_cast<double>(d));
+        gram.triangularView<Eigen::StrictlyUpper>() = gram.transpose();
+        if (LeadingEigenvectors(gram, retained, leading, values)) {
+            directions = centred.transpose() * leading;
+            for (Eigen::Index j = 0; j < directions.cols(); ++j) directions.col(j).normalize();
+        }
+    } else {
+        Eigen::MatrixXd covariance = Eigen::MatrixXd::Zero(d, d);
+        covariance.selfadjointView<Eigen::Lower>().rankUpdate(centred.transpose(), 1.0 / static_cast<double>(d));
+        covariance.triangularView<Eigen::StrictlyUpper>() = covariance.transpose();
+        if (LeadingEigenvectors(covariance, retained, leading, values)) directions.swap(leading);
+    }
+    if (directions.size() == 0 || !directions.allFinite()) return PrincipalDirectionsReference(centred, retained);
+    directions = directions.rowwise().reverse().eval();  // ascending order of eigenvalue
+    OrientColumns(directions);
+    return directions;
 }
 
 template <typename T>
@@ -117,14 +300,8 @@ template <typename T>
 int PCAML<T>::train(const char* path) {
     if (m_data.rows() < 1 || m_data.cols() < 1) return -1;
     const Eigen::MatrixXd centred = featurenormal(m_data, true);
-    const Eigen::Index d = centred.cols();
-    const Eigen::MatrixXd covariance = (centred.transpose() * centred) / static_cast<double>(d);
-    Eigen::MatrixXd vectors;
-    Eigen::VectorXd values;
-    ComputEig(covariance, vectors, values);
-
-    const Eigen::Index kept = KeptDirections(values, m_dRetainedVariance);
-    m_eigenVectors = vectors.rightCols(kept);
+    m_eigenVectors = PrincipalDirections(centred, m_dRetainedVariance);
+    const Eigen::Index kept = m_eigenVectors.cols();
     const Eigen::MatrixXd projections = centred * m_eigenVectors;
     m_normParam.resize(2, kept);
     m_normParam.row(0) = projections.colwise().minCoeff();

@@ -25,6 +25,20 @@
 // column count is not B's row count.
 Eigen::MatrixXd Mmul(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b);
 
+// The leading principal directions of centred samples (one per row), as train keeps them: k is
+// the smallest count of the largest eigenvalues of XᵀX / d whose share of their sum reaches
+// `retained` (every direction when none does); the d x k result holds the directions as columns
+// in ascending order of eigenvalue, each turned so that its entry of largest magnitude is
+// positive.
+//
+// The fast form decomposes the smaller of XᵀX / d and X Xᵀ / d (the samples' Gram matrix has the
+// same nonzero eigenvalues; its eigenvector u gives the direction Xᵀu), reduces it to
+// tridiagonal form, takes every eigenvalue but the eigenvectors of the kept ones only (inverse
+// iteration) and checks their residuals; it falls back on the full decomposition when a check
+// fails or every direction is kept.  The reference form is that full decomposition of XᵀX / d.
+Eigen::MatrixXd PrincipalDirections(const Eigen::MatrixXd& centred, double retained);
+Eigen::MatrixXd PrincipalDirectionsReference(const Eigen::MatrixXd& centred, double retained);
+
 template <typename T>
 class PCAML {
 public:

@@ -10,6 +10,17 @@
 
 #include "detect/edge/MatrixFilters.h"
 
+// The non-maximum judgement of one row (used by Canny_TEV): above, centre and below are
+// magnitude rows with one readable element before and after the row, x and y the row's
+// derivatives, mapAbove the edge map of the row above (2 = edge).  flags[j] gets bit 0 when pixel
+// j is a local maximum across its edge direction above low, and bit 1 when it also passes high
+// with no edge above it.  The reference form is the plain per-pixel branch the fast form is
+// held to.
+void CannyJudgeRow(const int* above, const int* centre, const int* below, const int* x, const int* y,
+                   const unsigned char* mapAbove, int cols, int low, int high, unsigned char* flags);
+void CannyJudgeRowReference(const int* above, const int* centre, const int* below, const int* x, const int* y,
+                            const unsigned char* mapAbove, int cols, int low, int high, unsigned char* flags);
+
 class Canny_TEV {
 public:
     // The smaller threshold is the low one.  With L2 each is limited to 32767 and squared.  The
@@ -29,4 +40,8 @@ public:
     int m_nRows = 0;
     int m_nCols = 0;
     const CRawImage* m_pSrc = nullptr;
+
+private:
+    template <typename RowSource>
+    void Suppress(CRawImage& dst, RowSource&& derivatives) const;
 };

@@ -3,18 +3,20 @@
 #include <cmath>
 #include <cstring>
 
+#include "imagelib/VectorClones.h"
+
 namespace {
 
 bool Present(const CRawImage* image) { return image != nullptr && !image->IsEmpty(); }
 bool Grey(const CRawImage* image) { return Present(image) && image->m_nBitCount == 8; }
 
 // The 3x3 difference of the replicate-padded image with side weights a and centre weight b:
-// gx from right minus left column, gy from lower minus upper row.
-bool Derivative3(MatData<int>& gx, MatData<int>& gy, const CRawImage* src, int a, int b) {
+// gx from right minus left column, gy from lower minus upper row.  The plain form, one pixel at
+// a time from the padded copy; the fast forms are held to it.
+bool Derivative3Reference(MatData<int>& gx, MatData<int>& gy, const CRawImage* src, int a, int b) {
     MatData<unsigned char> p;
     if (!BorderHandle(p, src, 1, 0, 0)) return false;
     const int h = src->m_nHeight, w = src->m_nWidth;
-    // Every element is written below, so matrices of the right shape are not cleared first.
     if (gx.rows != h || gx.cols != w) gx.Reshape(h, w);
     if (gy.rows != h || gy.cols != w) gy.Reshape(h, w);
     for (int r = 0; r < h; ++r) {
@@ -28,6 +30,52 @@ bool Derivative3(MatData<int>& gx, MatData<int>& gy, const CRawImage* src, int a
             oy[c] = (a * down[c - 1] + b * down[c] + a * down[c + 1]) - (a * up[c - 1] + b * up[c] + a * up[c + 1]);
         }
     }
+    return true;
+}
+
+// One row of the derivatives, read straight from the image: up, mid and down are the rows above,
+// at and below (the image's first and last rows stand in beyond its top and bottom), and the end
+// pixels stand in beyond the row's ends.  Integer sums, so any order gives the same values.
+template <int A, int B>
+CARDIVEX_FORCE_INLINE void DerivativeRow(const unsigned char* up, const unsigned char* mid, const unsigned char* down,
+                                         int w, int* ox, int* oy) {
+    const auto at = [w](const unsigned char* row, int c) { return int(row[c < 0 ? 0 : (c >= w ? w - 1 : c)]); };
+    const auto ends = [&](int c) {
+        ox[c] = A * (at(up, c + 1) - at(up, c - 1)) + B * (at(mid, c + 1) - at(mid, c - 1)) +
+                A * (at(down, c + 1) - at(down, c - 1));
+        oy[c] = A * (at(down, c - 1) - at(up, c - 1)) + B * (at(down, c) - at(up, c)) +
+                A * (at(down, c + 1) - at(up, c + 1));
+    };
+    ends(0);
+    if (w > 1) ends(w - 1);
+    for (int c = 1; c < w - 1; ++c) {
+        ox[c] = A * (up[c + 1] - up[c - 1]) + B * (mid[c + 1] - mid[c - 1]) + A * (down[c + 1] - down[c - 1]);
+        oy[c] = A * (down[c - 1] - up[c - 1]) + B * (down[c] - up[c]) + A * (down[c + 1] - up[c + 1]);
+    }
+}
+
+CARDIVEX_VECTOR_CLONES void SobelRowClones(const unsigned char* up, const unsigned char* mid,
+                                           const unsigned char* down, int w, int* gx, int* gy) {
+    DerivativeRow<1, 2>(up, mid, down, w, gx, gy);
+}
+
+CARDIVEX_VECTOR_CLONES void ScharrRowClones(const unsigned char* up, const unsigned char* mid,
+                                            const unsigned char* down, int w, int* gx, int* gy) {
+    DerivativeRow<3, 10>(up, mid, down, w, gx, gy);
+}
+
+// The derivatives row by row from the image itself (no padded copy); matrices of the right shape
+// are not cleared first, as every element is written.
+bool Derivative3(MatData<int>& gx, MatData<int>& gy, const CRawImage* src,
+                 void (*row)(const unsigned char*, const unsigned char*, const unsigned char*, int, int*, int*)) {
+    if (!Present(src) || src->m_nWidth > src->m_nRowBytes) return false;
+    const int h = src->m_nHeight, w = src->m_nWidth;
+    if (h <= 0 || w <= 0) return false;
+    if (gx.rows != h || gx.cols != w) gx.Reshape(h, w);
+    if (gy.rows != h || gy.cols != w) gy.Reshape(h, w);
+    for (int r = 0; r < h; ++r)
+        row(src->m_ppRows[r > 0 ? r - 1 : 0], src->m_ppRows[r], src->m_ppRows[r + 1 < h ? r + 1 : h - 1], w,
+            gx.rowPtr[r], gy.rowPtr[r]);
     return true;
 }
 
@@ -74,8 +122,21 @@ bool BorderHandle(MatData<unsigned char>& padded, const CRawImage* src, int bord
     return true;
 }
 
-bool Sobel(MatData<int>& gx, MatData<int>& gy, const CRawImage* src) { return Derivative3(gx, gy, src, 1, 2); }
-bool Scharr(MatData<int>& gx, MatData<int>& gy, const CRawImage* src) { return Derivative3(gx, gy, src, 3, 10); }
+void SobelRow(const unsigned char* up, const unsigned char* mid, const unsigned char* down, int w, int* gx, int* gy) {
+    SobelRowClones(up, mid, down, w, gx, gy);
+}
+void ScharrRow(const unsigned char* up, const unsigned char* mid, const unsigned char* down, int w, int* gx, int* gy) {
+    ScharrRowClones(up, mid, down, w, gx, gy);
+}
+
+bool Sobel(MatData<int>& gx, MatData<int>& gy, const CRawImage* src) { return Derivative3(gx, gy, src, SobelRow); }
+bool Scharr(MatData<int>& gx, MatData<int>& gy, const CRawImage* src) { return Derivative3(gx, gy, src, ScharrRow); }
+bool SobelReference(MatData<int>& gx, MatData<int>& gy, const CRawImage* src) {
+    return Derivative3Reference(gx, gy, src, 1, 2);
+}
+bool ScharrReference(MatData<int>& gx, MatData<int>& gy, const CRawImage* src) {
+    return Derivative3Reference(gx, gy, src, 3, 10);
+}
 
 bool Fspecial(MatData<double>& kernel, int kind, int size, double sigma) {
     const int n = OddSizeOr3(size);

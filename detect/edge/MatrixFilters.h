@@ -81,6 +81,15 @@ private:
 bool BorderHandle(MatData<unsigned char>& padded, const CRawImage* src, int border, int mode, int value);
 bool Sobel(MatData<int>& gx, MatData<int>& gy, const CRawImage* src);
 bool Scharr(MatData<int>& gx, MatData<int>& gy, const CRawImage* src);
+// The plain forms of Sobel and Scharr (a padded copy, one pixel at a time), kept beside the fast
+// row-by-row forms, which must give the same values.
+bool SobelReference(MatData<int>& gx, MatData<int>& gy, const CRawImage* src);
+bool ScharrReference(MatData<int>& gx, MatData<int>& gy, const CRawImage* src);
+// One row of 3x3 Sobel or Scharr derivatives: up, mid and down are the rows above, at and below
+// (rows replicated beyond the image's top and bottom); the end pixels of a row stand in beyond
+// its ends.
+void SobelRow(const unsigned char* up, const unsigned char* mid, const unsigned char* down, int w, int* gx, int* gy);
+void ScharrRow(const unsigned char* up, const unsigned char* mid, const unsigned char* down, int w, int* gx, int* gy);
 bool Fspecial(MatData<double>& kernel, int kind, int size, double sigma);
 bool imFilter(CRawImage* dst, const MatData<unsigned char>& padded, const MatData<double>& kernel, int size);
 bool imFilterBorder(CRawImage* image, int size);

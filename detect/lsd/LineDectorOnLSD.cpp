@@ -205,7 +205,6 @@ CARDIVEX_VECTOR_CLONES bool gaussian_sampler(const image_view& in, double scale,
     const double nx = std::ceil(in.xsize * scale), ny = std::ceil(in.ysize * scale);
     if (nx < 1.0 || ny < 1.0 || nx * ny > double(INT_MAX)) return false;
     const unsigned N = static_cast<unsigned>(nx), M = static_cast<unsigned>(ny);
-    image_double_s aux(N, in.ysize);
     out = image_double_s(N, M);
 
     const double sigma = scale < 1.0 ? sigma_scale / scale : sigma_scale;
@@ -243,24 +242,37 @@ CARDIVEX_VECTOR_CLONES bool gaussian_sampler(const image_view& in, double scale,
         }
     }
 
-    // x axis, row by row: every output column's sum over the taps in order, the columns together.
-    for (unsigned y = 0; y < aux.ysize; y++) {
-        const double* src = &in.data[size_t(y) * in.xsize];
-        double* dst = &aux.data[size_t(y) * aux.xsize];
-        std::fill(dst, dst + N, 0.0);
-        for (size_t i = 0; i < taps; i++) {
-            const double* w = &wxByTap[i * N];
-            const int* j = &ixByTap[i * N];
-            for (unsigned x = 0; x < N; x++) dst[x] += src[j[x]] * w[x];
-        }
-    }
+    // The x-axis pass is kept for a window of source rows only: the rows one output row reads
+    // lie within 2h + 1 consecutive rows (mirrored ones included), so taps + 1 slots, each
+    // holding the source row whose number it is modulo their count, never lose a row still
+    // wanted.  Each row's sums are those of a whole x-axis image.
+    const size_t slots = taps + 1;
+    std::vector<double> window(slots * N);
+    std::vector<long> held(slots, -1);
     // y axis: the taps of a row accumulate over whole rows, each column still summed in tap order.
+    std::vector<const double*> rows(taps);
     for (unsigned y = 0; y < M; y++) {
+        for (size_t t = 0; t < taps; t++) {
+            const int sy = iy[size_t(y) * taps + t];
+            const size_t slot = static_cast<size_t>(sy) % slots;
+            double* dst = &window[slot * N];
+            rows[t] = dst;
+            if (held[slot] == sy) continue;
+            held[slot] = sy;
+            // x axis: every output column's sum over the taps in order, the columns together.
+            const double* src = &in.data[size_t(sy) * in.xsize];
+            std::fill(dst, dst + N, 0.0);
+            for (size_t i = 0; i < taps; i++) {
+                const double* w = &wxByTap[i * N];
+                const int* j = &ixByTap[i * N];
+                for (unsigned x = 0; x < N; x++) dst[x] += src[j[x]] * w[x];
+            }
+        }
         double* dst = &out.data[size_t(y) * out.xsize];
         std::fill(dst, dst + N, 0.0);
         for (size_t i = 0; i < taps; i++) {
             const double w = wy[size_t(y) * taps + i];
-            const double* src = &aux.data[size_t(iy[size_t(y) * taps + i]) * aux.xsize];
+            const double* src = rows[i];
             for (unsigned x = 0; x < N; x++) dst[x] += src[x] * w;
         }
     }
@@ -271,9 +283,10 @@ CARDIVEX_VECTOR_CLONES bool gaussian_sampler(const image_view& in, double scale,
 
 // Level-line angles (NOTDEF where the norm is at most `threshold` and on the last row and column),
 // gradient norms, and the seeds: the pixels pseudo-sorted by norm (1024 bins, highest first; within
-// a bin in row order).  Pixels without an angle can never seed a region and are left out.
+// a bin in row order), each as its offset x + y·xsize.  Pixels without an angle can never seed a
+// region and are left out.
 void ll_angle(const image_view& in, double threshold, unsigned n_bins, image_double_s& angles,
-              image_double_s& modgrad, std::vector<point>& seeds) {
+              image_double_s& modgrad, std::vector<unsigned>& seeds) {
     seeds.clear();
     const int p = static_cast<int>(in.xsize), n = static_cast<int>(in.ysize);
     if (p < 1 || n < 1 || n_bins < 1) {
@@ -317,13 +330,12 @@ void ll_angle(const image_view& in, double threshold, unsigned n_bins, image_dou
         unsigned i = static_cast<unsigned>(norm * static_cast<double>(n_bins) / max_grad);
         return i >= n_bins ? n_bins - 1 : i;
     };
-    // Each defined pixel's slot (highest bin first), kept for the placing pass in seed order.
-    std::unique_ptr<unsigned[]> slots(new unsigned[defined]);
+    // Each pass finds a defined pixel's slot (highest bin first) afresh: the same bin both times,
+    // and no per-pixel table to write and read back.
     std::vector<size_t> start(n_bins + 1, 0);
-    size_t k = 0;
     for (int y = 0; y < n - 1; y++) {
         for (int x = 0; x < p - 1; x++) {
-            if (angles.at(x, y) != NOTDEF) ++start[slots[k++] = n_bins - 1 - binOf(modgrad.at(x, y))];
+            if (angles.at(x, y) != NOTDEF) ++start[n_bins - 1 - binOf(modgrad.at(x, y))];
         }
     }
     size_t offset = 0;
@@ -333,10 +345,10 @@ void ll_angle(const image_view& in, double threshold, unsigned n_bins, image_dou
         offset += count;
     }
     seeds.resize(defined);
-    k = 0;
     for (int y = 0; y < n - 1; y++) {
         for (int x = 0; x < p - 1; x++) {
-            if (angles.at(x, y) != NOTDEF) seeds[start[slots[k++]]++] = point{x, y};
+            if (angles.at(x, y) != NOTDEF)
+                seeds[start[n_bins - 1 - binOf(modgrad.at(x, y))]++] = static_cast<unsigned>(x + y * p);
         }
     }
 }
@@ -713,7 +725,7 @@ void CLineDectorOnLSD::LineSegmentDetection(int* n_out, double* img, int X, int 
     const image_view image{img, static_cast<unsigned>(X), static_cast<unsigned>(Y)};
 
     image_double_s angles(0, 0), modgrad(0, 0);
-    std::vector<point> seeds;
+    std::vector<unsigned> seeds;
     if (scale != 1.0) {
         image_double_s scaled(0, 0);
         if (!gaussian_sampler(image, scale, sigma_scale, scaled)) return;
@@ -739,9 +751,10 @@ void CLineDectorOnLSD::LineSegmentDetection(int* n_out, double* img, int X, int 
     int reg_size = 0;
     double reg_angle = 0.0;
     rectInfo rec{};
-    for (const point& seed : seeds) {
-        if (used.at(seed.x, seed.y) != NOTUSED) continue;
-        region_grow(seed.x, seed.y, angles, reg, reg_size, reg_angle, used, prec);
+    for (const unsigned seed : seeds) {
+        if (used.data[seed] != NOTUSED) continue;
+        region_grow(static_cast<int>(seed % xsize), static_cast<int>(seed / xsize), angles, reg, reg_size, reg_angle,
+                    used, prec);
         if (reg_size < min_reg_size) continue;
         if (!region2rect(reg, reg_size, modgrad, reg_angle, prec, p, rec)) continue;
         if (!refine(reg, reg_size, modgrad, reg_angle, prec, p, rec, used, angles, density_th)) continue;

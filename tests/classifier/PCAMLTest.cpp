@@ -184,6 +184,51 @@ TEST(PCAModel, ModelFileRoundTripsToSixDigits) {
     EXPECT_EQ(pca.save_modelEx("/no/such/dir/pcaconfig.yml"), -1);
 }
 
+// The fast directions (Gram matrix when the samples are fewer than the features, else the
+// covariance; tridiagonal form, kept eigenvectors only) against the full decomposition of the
+// covariance: the same count and the same directions to rounding, on both roads, for several
+// shares, with a falling spectrum, with a pair of nearly equal eigenvalues among the kept ones,
+// and on the fallbacks (identical samples keep everything; one feature).
+TEST(PCAModel, FastDirectionsEqualTheFullDecomposition) {
+    struct Case {
+        int n, d;
+        double retained;
+        bool twin;  // two leading directions of nearly one variance
+    } cases[] = {{30, 60, 0.8, false}, {60, 30, 0.8, false}, {45, 45, 0.95, false}, {80, 40, 1.0, false},
+                 {50, 90, -1.0, false}, {70, 35, 0.9, true},  {35, 70, 0.9, true}};
+    unsigned seed = 31;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " samples of " << c.d << ", share " << c.retained);
+        std::mt19937 rng(seed++);
+        std::normal_distribution<double> normal(0.0, 1.0);
+        Eigen::MatrixXd x(c.n, c.d);
+        for (int i = 0; i < c.n; ++i)
+            for (int j = 0; j < c.d; ++j) x(i, j) = normal(rng) * 5.0 / (j + 1) + (j % 4) * 0.01 * normal(rng);
+        if (c.twin) {
+            for (int i = 0; i < c.n; ++i) {
+                const double a = normal(rng), b = normal(rng);
+                for (int j = 0; j < c.d; ++j) x(i, j) += 20.0 * (a * std::sin(j + 1.0) + b * std::cos(3.0 * j + 0.5));
+            }
+        }
+        x = x.rowwise() - x.colwise().mean();
+        const Eigen::MatrixXd fast = PrincipalDirections(x, c.retained);
+        const Eigen::MatrixXd plain = PrincipalDirectionsReference(x, c.retained);
+        ASSERT_EQ(fast.rows(), c.d);
+        ASSERT_EQ(fast.cols(), plain.cols());
+        EXPECT_LE((fast - plain).cwiseAbs().maxCoeff(), 1e-7);
+        if (c.retained < 0) {
+            EXPECT_EQ(fast.cols(), 1);
+        }
+    }
+    const Eigen::MatrixXd same = Eigen::MatrixXd::Zero(6, 4);
+    EXPECT_EQ(PrincipalDirections(same, 0.8).cols(), 4) << "a zero sum reaches no share";
+    Eigen::MatrixXd one(5, 1);
+    one << -2, -1, 0, 1, 2;
+    const Eigen::MatrixXd single = PrincipalDirections(one, 0.8);
+    ASSERT_EQ(single.size(), 1);
+    EXPECT_EQ(single(0, 0), 1.0) << "its largest entry positive";
+}
+
 TEST(PCAModel, MatrixProduct) {
     Eigen::MatrixXd a(2, 3), b(3, 2);
     a << 1, 2, 3, 4, 5, 6;

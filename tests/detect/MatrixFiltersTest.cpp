@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "SyntheticCard.h"
 #include "TestSupport.h"
@@ -112,6 +114,111 @@ TEST(MatrixFilters, KernelsAndSmoothing) {
         CRawImage untouched;
         EXPECT_EQ(Canny_TEV(11, 30, 3, false).Process(bad, untouched), 0);
         EXPECT_TRUE(untouched.IsEmpty());
+    }
+}
+
+// The row-by-row derivatives read the image in place; the plain form pads a copy.  Every size
+// down to one pixel, preshaped matrices holding old values, and rows wider than the image.
+TEST(MatrixFilters, FastDerivativesEqualThePlainForm) {
+    const int sizes[][2] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 5}, {33, 17}, {131, 97}};
+    unsigned seed = 20;
+    for (const auto& size : sizes) {
+        for (int bits : {8, 24}) {
+            const unsigned salt = seed++;
+            const CRawImage img = testsupport::MakeImage(size[0], size[1], bits, [salt](int x, int y, int c) {
+                return static_cast<int>(((x * 73856093u) ^ (y * 19349663u) ^ (c * 83492791u) ^ (salt * 2654435761u)) % 256u);
+            });
+            for (int scharr = 0; scharr < 2; ++scharr) {
+                SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << " " << bits << " bits"
+                                                << (scharr ? " Scharr" : " Sobel"));
+                MatData<int> fx, fy, rx, ry;
+                ASSERT_TRUE(fx.Reshape(size[1], size[0]) && fy.Reshape(size[1], size[0]));
+                std::fill(fx.data, fx.data + size[0] * size[1], 12345);
+                ASSERT_TRUE(scharr ? Scharr(fx, fy, &img) : Sobel(fx, fy, &img));
+                ASSERT_TRUE(scharr ? ScharrReference(rx, ry, &img) : SobelReference(rx, ry, &img));
+                ASSERT_EQ(fx.rows, rx.rows);
+                ASSERT_EQ(fx.cols, rx.cols);
+                EXPECT_TRUE(std::equal(fx.data, fx.data + size[0] * size[1], rx.data));
+                EXPECT_TRUE(std::equal(fy.data, fy.data + size[0] * size[1], ry.data));
+            }
+        }
+    }
+    MatData<int> gx, gy;
+    EXPECT_FALSE(Sobel(gx, gy, nullptr));
+    EXPECT_FALSE(Scharr(gx, gy, nullptr));
+}
+
+// Process makes the derivatives a row at a time and grows the seeds after the rows are judged;
+// the matrix road (Sobel, then CannyProcess) is the plain form it must equal, pixel for pixel.
+TEST(CannyTEV, RowByRowEqualsTheMatrixRoad) {
+    struct Case {
+        int w, h;
+        double low, high;
+        bool l2;
+        double noise;
+    } cases[] = {{1, 1, 11, 30, false, 6}, {9, 1, 11, 30, false, 6}, {1, 9, 11, 30, false, 6},
+                 {2, 3, 5, 10, false, 6},  {257, 199, 11, 30, false, 6}, {257, 199, 30, 90, false, 2},
+                 {200, 150, 20, 60, true, 4}, {160, 120, 1, 2, false, 30}};
+    unsigned seed = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.low << "/" << c.high << (c.l2 ? " L2" : ""));
+        const unsigned salt = seed++;
+        const CRawImage img = c.w >= 16 && c.h >= 16 ? testsupport::RenderDeskPhoto(c.w, c.h, c.noise, salt)
+                                                     : testsupport::MakeImage(c.w, c.h, 8, [salt](int x, int y, int) {
+                                                           return static_cast<int>(((x * 73856093u) ^ (y * 19349663u) ^
+                                                                                    (salt * 2654435761u)) % 256u);
+                                                       });
+        Canny_TEV canny(c.low, c.high, 3, c.l2);
+        CRawImage fast;
+        ASSERT_EQ(canny.Process(&img, fast), 1);
+        MatData<int> gx, gy;
+        ASSERT_TRUE(Sobel(gx, gy, &img));
+        CRawImage plain;
+        ASSERT_TRUE(plain.Init(c.w, c.h, 8, 300));
+        ASSERT_EQ(canny.CannyProcess(plain, gx, gy), 1);
+        EXPECT_TRUE(testsupport::SamePixels(fast, plain));
+        CRawImage same = img;
+        ASSERT_EQ(canny.Process(&same, same), 1);
+        EXPECT_TRUE(testsupport::SamePixels(same, plain)) << "source and destination one image";
+    }
+}
+
+// The row judgement side by side against the plain per-pixel branch: random derivatives with
+// many zeros and values on the direction boundaries (tan 22.5 and 67.5 in fixed point),
+// magnitudes close to each other and to the thresholds, every map value above, widths that
+// leave vector tails.
+TEST(CannyTEV, RowJudgementEqualsThePlainForm) {
+    std::mt19937 rng(5);
+    for (int cols : {1, 2, 7, 33, 1000}) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<int> mags(3 * (cols + 2)), x(cols), y(cols);
+            for (int& m : mags) m = static_cast<int>(rng() % 8) + (round % 2 ? 25 : 0) + static_cast<int>(rng() % 3 == 0 ? rng() % 60 : 0);
+            std::vector<unsigned char> mapAbove(cols), fast(cols), plain(cols);
+            for (int j = 0; j < cols; ++j) {
+                const int kind = static_cast<int>(rng() % 5);
+                const int a = static_cast<int>(rng() % 1021);
+                if (kind == 0) {
+                    x[j] = 0, y[j] = a;
+                } else if (kind == 1) {
+                    x[j] = a, y[j] = 0;
+                } else if (kind == 2) {  // on the 22.5 / 67.5 degree lines as far as integers allow
+                    x[j] = a, y[j] = static_cast<int>(a * 13573LL / 32768);
+                    if (rng() % 2) std::swap(x[j], y[j]);
+                } else {
+                    x[j] = a, y[j] = static_cast<int>(rng() % 1021);
+                }
+                if (rng() % 2) x[j] = -x[j];
+                if (rng() % 2) y[j] = -y[j];
+                mapAbove[j] = static_cast<unsigned char>(rng() % 3);
+            }
+            const int* above = mags.data() + 1;
+            const int* centre = above + cols + 2;
+            const int* below = centre + cols + 2;
+            const int low = 11 + round % 3, high = 30 + round % 5;
+            CannyJudgeRow(above, centre, below, x.data(), y.data(), mapAbove.data(), cols, low, high, fast.data());
+            CannyJudgeRowReference(above, centre, below, x.data(), y.data(), mapAbove.data(), cols, low, high, plain.data());
+            ASSERT_EQ(fast, plain) << cols << " columns, round " << round;
+        }
     }
 }
 
