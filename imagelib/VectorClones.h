@@ -6,10 +6,12 @@
 //
 // Building with CARDIVEX_NO_VECTOR_CLONES (CMake option CARDIVEX_VECTOR_CLONES=OFF) compiles
 // the baseline version only: the load-time resolvers run before ThreadSanitizer has started and
-// crash it, so sanitizer builds of that kind turn the clones off.
+// crash it, so sanitizer builds of that kind turn the clones off.  clang (14) emits no resolver
+// for a cloned function that its own file does not call, so the clones are GCC's only; the
+// hand-written AVX2 loops below are chosen at run time with either compiler.
 #pragma once
 
-#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__)) && \
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__) && \
     !defined(CARDIVEX_NO_VECTOR_CLONES)
 #define CARDIVEX_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
 #else
