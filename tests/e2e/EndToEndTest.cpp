@@ -404,3 +404,44 @@ TEST(EndToEndDataDirectory, DictionariesThatDoNotLoadFailTheInitialisation) {
     std::filesystem::rename(kept, card);
     libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
 }
+
+// The image classifier's model present but damaged (cut short, a link to an endless stream, its
+// PCA file garbage) fails the initialisation with 3 at once, instead of every classification
+// failing after a "ready" answer.
+TEST(EndToEndDataDirectory, DamagedClassifierModelsFailTheInitialisation) {
+    libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
+    const std::string data = CopyOfSampleData();
+    const std::string folder = data + "IDCDF/Varisort/";
+    const std::string svm = testsupport::ReadBytes(folder + "SVM_DATA.xml");
+    const std::string pca = testsupport::ReadBytes(folder + "pcaconfig.yml");
+    ASSERT_FALSE(svm.empty());
+    ASSERT_FALSE(pca.empty());
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const std::string&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"SVM model cut short", "SVM_DATA.xml", [&](const std::string& p) { testsupport::WriteBytes(p, svm.substr(0, svm.size() / 2)); }},
+        {"SVM model linked to /dev/zero", "SVM_DATA.xml", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+        {"PCA model of garbage", "pcaconfig.yml", [](const std::string& p) { testsupport::WriteBytes(p, "mean:\nrows: x\n"); }},
+        {"PCA model linked to /dev/zero", "pcaconfig.yml", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteBytes(folder + "SVM_DATA.xml", svm);
+        testsupport::WriteBytes(folder + "pcaconfig.yml", pca);
+        ASSERT_EQ(InitRURuzuANSI("", 1, data.c_str()), 0);
+        FreeRURuzu();
+        const std::string path = folder + c.file;
+        std::filesystem::remove(path);
+        c.damage(path);
+        testsupport::RunBounded(c.name, testsupport::CostBound{}, [&] {
+            EXPECT_EQ(InitRURuzuANSI("", 1, data.c_str()), 3);
+            EXPECT_FALSE(bInitRURuzu);
+        });
+        FreeRURuzu();
+        std::filesystem::remove(path);
+    }
+    libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
+}
