@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "classifier/ClassifierPaths.h"
+
 CMLProcess::~CMLProcess() { FreeVarisort(); }
 
 int CMLProcess::InitVarisort(const wchar_t* dataDir, int featureMode) {
@@ -32,6 +34,14 @@ int CMLProcess::GetVarsortInfo(const wchar_t* xmlPath, int svmId, int* buffer, i
                                    [svmId](const CSVMClassfier& one) { return one.nSVMID == svmId; });
     if (last == all.rend()) return 4;
     const CSVMClassfier& description = m_mapClassfier[svmId] = *last;
+    // A model that is present but does not load is found when its classifier is registered, not
+    // as a failure of every prediction after: the registration fails as a description would.
+    const std::wstring modelDir = m_strDataDir + description.strDataPath;
+    if (varisort::FileExists(varisort::JoinPath(modelDir.c_str(), L"/", L"SVM_DATA.xml")) &&
+        AddMainTemplate(modelDir.c_str(), description.nSizeType, svmId) != 0) {
+        m_mapClassfier.erase(svmId);
+        return 1;
+    }
 
     const int64_t needed = 2 * static_cast<int64_t>(description.vecID.size());
     if (capacity < needed) {

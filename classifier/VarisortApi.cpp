@@ -10,8 +10,23 @@ namespace {
 std::shared_ptr<CMLProcess> pMainProcess;
 bool bInitVarisort = false;
 
+// Set once the library's state is destroyed at process exit.  A caller may still call in after
+// that: the recognition library, loaded first, frees its classifiers from the destructor of its
+// own process-wide object, which runs after this library's.  A plain bool stays readable then,
+// and every call finds nothing to work on instead of the destroyed object.
+bool bStateEnded = false;
+struct StateEnd {
+    ~StateEnd() {
+        bStateEnded = true;
+        bInitVarisort = false;
+    }
+};
+StateEnd stateEnd;  // defined after the state, so destroyed before it
+
+// The object while the library's state lives, or null.
+CMLProcess* Living() { return bStateEnded ? nullptr : pMainProcess.get(); }
 // The started object, or null.
-CMLProcess* Started() { return bInitVarisort ? pMainProcess.get() : nullptr; }
+CMLProcess* Started() { return bInitVarisort ? Living() : nullptr; }
 
 template <typename Call>
 int Guarded(Call&& call) {
@@ -46,7 +61,7 @@ void ResetVarisort() {
 
 VARISORT_API int InitVarisort(const wchar_t* dataDir, int featureMode) {
     return Guarded([&] {
-        if (bInitVarisort) return 0;
+        if (bInitVarisort || bStateEnded) return 0;
         pMainProcess = std::make_shared<CMLProcess>();
         pMainProcess->InitVarisort(dataDir, featureMode);
         bInitVarisort = true;
@@ -56,7 +71,7 @@ VARISORT_API int InitVarisort(const wchar_t* dataDir, int featureMode) {
 
 VARISORT_API int FreeVarisort(void) {
     bInitVarisort = false;
-    if (pMainProcess) pMainProcess->FreeVarisort();
+    if (CMLProcess* process = Living()) process->FreeVarisort();
     return 0;
 }
 
@@ -96,7 +111,10 @@ VARISORT_API int GetOutputID(int* mainID, int* subID) {
     return VARISORT_OK;
 }
 
-VARISORT_API int GetConf(void) { return pMainProcess ? pMainProcess->GetConf() : -1; }
+VARISORT_API int GetConf(void) {
+    CMLProcess* process = Living();
+    return process ? process->GetConf() : -1;
+}
 
 VARISORT_API int TrainImage(const wchar_t* listPath, const wchar_t* outputDir, int sizeType, int featureType) {
     return Guarded([&] {

@@ -33,7 +33,8 @@ void ImageSidePort::SetPdfEngineDirectory(const WideText& directory) {
 
 std::vector<WideText> ImageSidePort::PdfToImagePaths(const WideText& pdfPath) {
     std::vector<std::wstring> paths;
-    if (CPdfParse().Pdf2ImagePath(pdfPath.c_str(), nullptr, paths) != 0) return {};
+    // Only the first page is read: the others are not rendered.
+    if (CPdfParse().Pdf2ImagePath(pdfPath.c_str(), nullptr, paths, 1) != 0) return {};
     return std::vector<WideText>(paths.begin(), paths.end());
 }
 

@@ -90,8 +90,8 @@ public:
     // IPSetGradientRegion and IPGetRegionGradient: the sharpness of a rectangle of a pixel block.
     virtual int SetGradientRegion(int left, int top, int right, int bottom);
     virtual int GetRegionGradient(const unsigned char* pixels, int width, int height, int bits, int method);
-    // CPdfParse: the renderer's library directory; the page images of a PDF file (empty when it
-    // cannot be rendered); removal of those images.
+    // CPdfParse: the renderer's library directory; the image of a PDF file's first page, the only
+    // one rendered (empty when it cannot be rendered); removal of those images.
     virtual void SetPdfEngineDirectory(const WideText& directory);
     virtual std::vector<WideText> PdfToImagePaths(const WideText& pdfPath);
     virtual void DeletePdfImages(const std::vector<WideText>& paths);

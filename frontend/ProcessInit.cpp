@@ -12,6 +12,9 @@
 #include "foundation/log/StaticTime.h"
 #include "foundation/text/CommanfuncRURuzu.h"
 #include "frontend/Process.h"
+#include "kernel/engines/GeneralRecog.h"
+#include "kernel/engines/RecogKernal.h"
+#include "kernel/flow/Recog.h"
 
 using libRURuzuKernal::CStaticTime;
 using libRURuzuKernal::CRURuzuTemplate;
@@ -157,6 +160,29 @@ int CProcess::LoadRecogTemplate(int type) {
 
 int CProcess::AddSingleTemplate(WideText path) { return ReadTemplate(path.c_str()) != 0 ? 4 : 0; }
 
+namespace {
+
+// True when every grey recogniser's dictionary that the templates read their lines with loads
+// from the engine directory (the data directory): a template whose dictionary is missing or
+// damaged would read nothing and still answer as if it had read its card.
+bool DictionariesLoad(const CProcess::TemplateGroup& group) {
+    using libRURuzuKernal::CGeneralRecog;
+    for (const CRURuzuTemplate& tpl : group)
+        for (const libRURuzuKernal::CRegion& region : tpl.vecRegion)
+            for (const libRURuzuKernal::CLine& line : region.vecLine)
+                for (const libRURuzuKernal::CKernalInfo& kernel : line.recogInfo.vecKernal) {
+                    if (kernel.kernalMainType != KERNAL_GRAY ||
+                        !CGeneralRecog::ReadsDictionary(kernel.nKernalSubType))
+                        continue;
+                    if (libRURuzuKernal::COcrEngine::LoadOneKenal(kernel.kernalMainType, kernel.nKernalSubType,
+                                                                  libRURuzuKernal::CRecog::lpInstallDir) != 0)
+                        return false;
+                }
+    return true;
+}
+
+}  // namespace
+
 int CProcess::ReadTemplate(const wchar_t* path) {
     CRURuzuTemplate reader;
     reader.SetCurrentPath(m_strDataDir);
@@ -164,7 +190,13 @@ int CProcess::ReadTemplate(const wchar_t* path) {
     const size_t before = m_vecTemplate.size();
     if (reader.ReadRURuzuTemplate(path, m_vecTemplate, ownSteps) != 0) return 1;
     // A file that added no template failed, whatever was loaded before it.
-    return m_vecTemplate.size() > before ? 0 : 1;
+    if (m_vecTemplate.size() <= before) return 1;
+    // So did one whose recognisers' dictionaries do not load: its group is dropped again.
+    if (!DictionariesLoad(m_vecTemplate.back())) {
+        m_vecTemplate.resize(before);
+        return 1;
+    }
+    return 0;
 }
 
 CProcess::TemplateGroup* CProcess::FindTemplateGroup(int mainID) {

@@ -27,6 +27,24 @@ std::wstring TaggedPath(const wchar_t* path, int lightType, size_t imageCount) {
     return out.insert(out.size() - 4, tag);
 }
 
+// Counts what a saver wrote: its answer is 0 only when at least one image was to be written and
+// the writer wrote every one (a null or empty path, a missing folder or an unwritable file is a
+// failure, never "written").
+class SaveTally {
+public:
+    void Add(int writerAnswer) {
+        ++m_tried;
+        if (writerAnswer == 0) ++m_failed;
+    }
+    int Answer() const { return m_tried > 0 && m_failed == 0 ? 0 : 1; }
+
+private:
+    int m_tried = 0;
+    int m_failed = 0;
+};
+
+bool UsablePath(const wchar_t* path) { return path && *path; }
+
 // A grey copy (converted when 24-bit).
 CRawImage GreyOf(const CRawImage& image) {
     CRawImage grey = image;
@@ -114,11 +132,13 @@ int CProcess::SaveImage(const wchar_t* path) {
         StraightenFrame(*this, true);
         m_bNV21Converted = true;
     }
+    if (!UsablePath(path)) return 1;
+    SaveTally tally;
     for (frontend::ImageSetEntry& entry : m_vecImage) {
         if (entry.m_ColorImage.IsEmpty()) continue;
-        entry.m_ColorImage.Save(TaggedPath(path, entry.m_nLightType, m_vecImage.size()).c_str(), 0);
+        tally.Add(entry.m_ColorImage.Save(TaggedPath(path, entry.m_nLightType, m_vecImage.size()).c_str(), 0));
     }
-    return 0;
+    return tally.Answer();
 }
 
 int CProcess::SaveImage(int lightType, int depthIndex, const wchar_t* path) {
@@ -126,25 +146,26 @@ int CProcess::SaveImage(int lightType, int depthIndex, const wchar_t* path) {
     const int bits = depthIndex == 1 ? 24 : depthIndex == 2 ? 8 : depthIndex == 3 ? 1 : 0;
     for (frontend::ImageSetEntry& entry : m_vecImage) {
         if (entry.m_nLightType != lightType || entry.m_ColorImage.m_nBitCount != bits) continue;
-        entry.m_ColorImage.Save(path, 0);
-        return 0;
+        return UsablePath(path) && entry.m_ColorImage.Save(path, 0) != 0 ? 0 : 1;
     }
     return 1;
 }
 
 int CProcess::SaveGrayImage(const wchar_t* path) {
-    if (!m_bImageLoaded || m_vecImage.empty()) return 1;
+    if (!m_bImageLoaded || m_vecImage.empty() || !UsablePath(path)) return 1;
+    SaveTally tally;
     for (frontend::ImageSetEntry& entry : m_vecImage) {
         CRawImage& image = entry.m_ColorImage;
         if (image.IsEmpty()) continue;
         if (image.m_nBitCount == 24) image.TrueColorToGray(nullptr, 0);
-        image.Save(TaggedPath(path, entry.m_nLightType, m_vecImage.size()).c_str(), 0);
+        tally.Add(image.Save(TaggedPath(path, entry.m_nLightType, m_vecImage.size()).c_str(), 0));
     }
-    return 0;
+    return tally.Answer();
 }
 
 int CProcess::SaveRecogImage(const wchar_t* path) {
-    if (m_vecImage.empty()) return 1;
+    if (m_vecImage.empty() || !UsablePath(path)) return 1;
+    SaveTally tally;
     for (frontend::ImageSetEntry& entry : m_vecImage) {
         const CRawImage& work = entry.m_WorkImage;
         if (work.IsEmpty()) continue;
@@ -154,22 +175,23 @@ int CProcess::SaveRecogImage(const wchar_t* path) {
             CRawImage source = work;
             CRawImage reduced;
             source.ReduceImage(&reduced, m_nGlobalRatio);
-            reduced.Save(target.c_str(), 0);
+            tally.Add(reduced.Save(target.c_str(), 0));
         } else {
             CRawImage copy = work;
-            copy.Save(target.c_str(), 0);
+            tally.Add(copy.Save(target.c_str(), 0));
         }
     }
-    return 0;
+    return tally.Answer();
 }
 
 int CProcess::SaveRecogGrayImage(const wchar_t* path) {
-    if (m_vecImage.empty()) return 1;
+    if (m_vecImage.empty() || !UsablePath(path)) return 1;
+    SaveTally tally;
     for (const frontend::ImageSetEntry& entry : m_vecImage) {
         if (entry.m_WorkImage.IsEmpty()) continue;
-        GreyOf(entry.m_WorkImage).Save(TaggedPath(path, entry.m_nLightType, m_vecImage.size()).c_str(), 0);
+        tally.Add(GreyOf(entry.m_WorkImage).Save(TaggedPath(path, entry.m_nLightType, m_vecImage.size()).c_str(), 0));
     }
-    return 0;
+    return tally.Answer();
 }
 
 int CProcess::SaveHeadImage(const wchar_t* path) {
@@ -249,9 +271,8 @@ int CProcess::SaveThaiIDBarCodeImage(const wchar_t* path) {
     CRawImage source = image;
     source.Crop(&strip, tagRECT{w / 64, h / 5, w / 10, 14 * h / 15});
     if (!strip.IsEmpty()) strip.Rotate(nullptr, 1, 0);
-    if (strip.IsEmpty()) return 1;
-    strip.Save(path, 0);
-    return 0;
+    if (strip.IsEmpty() || !UsablePath(path)) return 1;
+    return strip.Save(path, 0) != 0 ? 0 : 1;
 }
 
 int CProcess::SetParameterCommon(int, int kind, int a, int b) {

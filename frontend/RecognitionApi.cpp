@@ -55,8 +55,10 @@ constexpr int kMrzNotFound = -10;           // machine-readable-zone recognition
 constexpr int kMrzSignalNone = 0;           // machine-readable-zone signals: nothing seen
 
 int InitFrontEnd(const wchar_t* userText, int type, const wchar_t* dataDirectory) {
+    // Initialisation starts from a released front end, so a failed one leaves it not initialised.
+    bInitRURuzu = false;
     const int result = MainProcess.InitRURuzu(userText, type, dataDirectory);
-    if (result == 0) bInitRURuzu = true;
+    bInitRURuzu = result == 0;
     return result;
 }
 
@@ -275,7 +277,7 @@ CARDIVEX_API int DetectCardBorderEx(unsigned char** rows, int width, int height,
                                     int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4, int* y4,
                                     bool flagA, float value, int* kind, float* angle, bool flagB) {
     return Guarded(kImageSideUnavailable, [=] {
-        bool outs[2] = {found ? *found : false, turned ? *turned : false};
+        bool outs[2] = {false, false};  // outputs only: the caller's values are never read
         int* const corners[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
         int c[8] = {};
         for (int i = 0; i < 8; ++i) c[i] = corners[i] ? *corners[i] : 0;
@@ -398,7 +400,7 @@ CARDIVEX_API int GetCardInfo(int index, wchar_t* cardName, wchar_t* regionName, 
                              bool* autoClass, int* sizeType) {
     return Guarded(-1, [=] {
         int id = mainId ? *mainId : 0, region = regionCode ? *regionCode : 0, size = sizeType ? *sizeType : 0;
-        bool automatic = autoClass ? *autoClass : false;
+        bool automatic = false;  // output only: the caller's value is never read
         const int answer = MainProcess.GetCardInfo(index, cardName, regionName, id, region, automatic, size);
         if (mainId) *mainId = id;
         if (regionCode) *regionCode = region;

@@ -25,6 +25,9 @@ constexpr size_t kMaxPdfPathBytes = 1023;
 constexpr int kPixelsPerPoint = 4;
 // Largest stride x height of a page bitmap that is copied into an image.
 constexpr long long kMaxBitmapBytes = 715827882;
+// Largest page, in pixels, that is rendered: 32 Mi pixels, a page of about 1440 x 1440 points
+// (an A3 page takes 16 M); a larger page is skipped before its bitmap is made.
+constexpr long long kMaxPagePixels = 1LL << 25;
 
 bool EndsWithSeparator(const std::wstring& text) {
     return !text.empty() && (text.back() == L'/' || text.back() == L'\\');
@@ -81,7 +84,7 @@ long CPdfParse::SetEngineDirectory(const wchar_t* directory) {
 }
 
 long CPdfParse::Pdf2ImagePath(const wchar_t* pdfPath, const wchar_t* outputDirectory,
-                              std::vector<std::wstring>& paths) {
+                              std::vector<std::wstring>& paths, int maxPages) {
     if (!m_EnginePdf2Img.LoadLibrary(m_strDirectory.c_str())) return 1;
     std::wstring directory;
     if (outputDirectory != nullptr) {
@@ -94,7 +97,7 @@ long CPdfParse::Pdf2ImagePath(const wchar_t* pdfPath, const wchar_t* outputDirec
         }
     }
     int pageCount = 0;
-    m_EnginePdf2Img.TransPDF2Img(pdfPath, pageCount, directory.c_str(), 0);
+    m_EnginePdf2Img.TransPDF2Img(pdfPath, pageCount, directory.c_str(), 0, maxPages);
     m_EnginePdf2Img.GetImagePath(paths);
     if (outputDirectory == nullptr && paths.empty()) m_EnginePdf2Img.RemoveEmptyPrivateFolders();
     return 0;
@@ -159,7 +162,7 @@ int CEnginePdf2Img::FreeLibrary() {
 }
 
 template <class Sink>
-int CEnginePdf2Img::Convert(const wchar_t* pdfPath, int& pageCount, int pageFailure, Sink&& sink) {
+int CEnginePdf2Img::Convert(const wchar_t* pdfPath, int& pageCount, int pageFailure, int maxPages, Sink&& sink) {
     pageCount = 0;
     if (pdfPath == nullptr || !m_bLoaded) return 1;
     const std::string utf8 = CCommanfuncRURuzu::ws2s(pdfPath);
@@ -184,7 +187,8 @@ int CEnginePdf2Img::Convert(const wchar_t* pdfPath, int& pageCount, int pageFail
         }
         FPDF_GetDocPermissions(document);
         const int pages = FPDF_GetPageCount(document);
-        for (int i = 0; i < pages; ++i) {
+        const int rendered = maxPages > 0 && maxPages < pages ? maxPages : pages;
+        for (int i = 0; i < rendered; ++i) {
             page = FPDF_LoadPage(document, i);
             if (page == nullptr) {
                 FPDF_GetLastError();
@@ -194,7 +198,7 @@ int CEnginePdf2Img::Convert(const wchar_t* pdfPath, int& pageCount, int pageFail
             const int width = PagePixels(FPDF_GetPageWidth(page));
             const int height = PagePixels(FPDF_GetPageHeight(page));
             // A page whose bitmap could not become an image is skipped before it is allocated.
-            if (width > 0 && height > 0 &&
+            if (width > 0 && height > 0 && static_cast<long long>(width) * height <= kMaxPagePixels &&
                 4LL * width * height <= kMaxBitmapBytes) {
                 bitmap = FPDFBitmap_Create(width, height, 0);
             }
@@ -222,10 +226,10 @@ int CEnginePdf2Img::Convert(const wchar_t* pdfPath, int& pageCount, int pageFail
 }
 
 int CEnginePdf2Img::TransPDF2Img(const wchar_t* pdfPath, int& pageCount,
-                                 const wchar_t* outputDirectory, int format) {
+                                 const wchar_t* outputDirectory, int format, int maxPages) {
     m_vecImagePath.clear();
     const std::wstring path = pdfPath != nullptr ? pdfPath : L"";
-    return Convert(pdfPath, pageCount, 1,
+    return Convert(pdfPath, pageCount, 1, maxPages,
                    [&](int number, const unsigned char* buffer, int stride, int width, int height) {
                        WriteBmp(path, outputDirectory, number, buffer, stride, width, height, format);
                    });
@@ -235,7 +239,7 @@ int CEnginePdf2Img::TransPDF2Img(const wchar_t* pdfPath, int& pageCount,
                                  std::vector<CRawImage>& pages, int format) {
     (void)format;
     m_vecImagePath.clear();
-    return Convert(pdfPath, pageCount, 3,
+    return Convert(pdfPath, pageCount, 3, 0,
                    [&](int, const unsigned char* buffer, int stride, int width, int height) {
                        CRawImage image;
                        WriteToRawimage(image, 0, buffer, stride, width, height, 0);

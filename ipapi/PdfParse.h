@@ -31,11 +31,12 @@ public:
     // "/" or "\".  Returns 0.
     static long SetEngineDirectory(const wchar_t* directory);
 
-    // Renders every page of the PDF into a file in outputDirectory (or a private temporary folder
-    // when it is null).  1 when the renderer library cannot be loaded (paths untouched); else 0
-    // with the paths of the page files written (empty when the document could not be opened).
+    // Renders every page of the PDF (or only its first maxPages pages when maxPages is above 0)
+    // into a file in outputDirectory (or a private temporary folder when it is null).  1 when the
+    // renderer library cannot be loaded (paths untouched); else 0 with the paths of the page files
+    // written (empty when the document could not be opened).
     long Pdf2ImagePath(const wchar_t* pdfPath, const wchar_t* outputDirectory,
-                       std::vector<std::wstring>& paths);
+                       std::vector<std::wstring>& paths, int maxPages = 0);
     // Removes each file (failures ignored), then any private folder left empty.  Returns 0.
     long DeletePdfImage(std::vector<std::wstring>& paths);
     // "/tmp/".
@@ -88,8 +89,9 @@ public:
 
     // File form: 0 success; 1 no path, a document that cannot be opened or a page that cannot be
     // loaded (earlier pages stay written); 2 an exception during the conversion.
+    // maxPages above 0 renders only the first maxPages pages (pageCount still tells them all).
     int TransPDF2Img(const wchar_t* pdfPath, int& pageCount, const wchar_t* outputDirectory,
-                     int format);
+                     int format, int maxPages = 0);
     // Image form: the pages appended to `pages`; 0, 1 (no path or document), 2 (exception) or 3
     // (a page that cannot be loaded).
     int TransPDF2Img(const wchar_t* pdfPath, int& pageCount, std::vector<CRawImage>& pages,
@@ -132,7 +134,7 @@ public:
 
 private:
     template <class Sink>
-    int Convert(const wchar_t* pdfPath, int& pageCount, int pageFailure, Sink&& sink);
+    int Convert(const wchar_t* pdfPath, int& pageCount, int pageFailure, int maxPages, Sink&& sink);
 
     CSharedLibrary m_library;
     std::vector<std::string> m_privateFolders;

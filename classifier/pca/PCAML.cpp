@@ -12,8 +12,10 @@
 #include <Eigen/Eigenvalues>
 
 #include "classifier/ClassifierPaths.h"
+#include "foundation/file/RegularFile.h"
 
 namespace {
+
 
 void WriteBlock(std::ostream& out, const char* key, const Eigen::MatrixXd& m) {
     out << key << "\n" << "rows: " << m.rows() << "\n" << "cols: " << m.cols() << "\n" << m << "\n";
@@ -343,7 +345,10 @@ int PCAML<T>::save_modelEx(const char* path) const {
 
 template <typename T>
 int PCAML<T>::load_modelEx(const char* path) {
-    std::ifstream in(path ? path : "", std::ios::binary | std::ios::ate);
+    // Only a regular file of a model's size is read: a link to an endless stream (/dev/zero)
+    // would otherwise make one key without end.
+    if (!foundation::IsRegularFileWithin(path, foundation::kMaxModelFileBytes)) return -1;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return -1;
     const long long size = static_cast<long long>(in.tellg());
     in.seekg(0);

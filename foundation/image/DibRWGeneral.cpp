@@ -37,7 +37,7 @@ int LoadBmpFile(CDib* image, const std::string& path) {
 }
 
 int LoadPngFile(CDib* image, const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = OpenFile(path.c_str(), "rb").release();
     return file && read_png_file(image, file) == 0 ? 1 : 0;  // the reader closes the file
 }
 

@@ -1,11 +1,13 @@
 #include "frontend/script/ScriptCall.h"
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <thread>
 
 #include "cardivex/recognition.h"
 
@@ -59,6 +61,15 @@ uint64_t Nv21Bytes(int width, int height) {
 }
 
 uint64_t StridedBytes(int stride, int height) { return GreyBytes(stride, height); }
+
+uint64_t PaddedBytes(int width, int height, int bits) {
+    const uint64_t row = PackedBytes(width, 1, bits);
+    if (row == 0 || row == UINT64_MAX) return row;
+    const uint64_t bitsInRow = SaturatingProduct({uint64_t(width), uint64_t(bits)});
+    const uint64_t stride = (bitsInRow / 32 + (bitsInRow % 32 != 0)) * 4;
+    const uint64_t above = SaturatingProduct({stride, uint64_t(height) - 1});
+    return above > UINT64_MAX - row ? UINT64_MAX : above + row;
+}
 
 CScriptCall::CScriptCall(napi_env env, napi_callback_info info, const char* name, size_t count)
     : m_env(env), m_name(name), m_args(count, nullptr) {
@@ -256,8 +267,32 @@ void ThrowError(napi_env env, const char* name, const char* what) noexcept {
 }
 }  // namespace
 
+namespace {
+// The front end behind the module is one process-wide object without locks.  The first thread
+// that calls the module owns it until its environment ends; a call from any other thread (a
+// worker thread's copy of the module) is refused instead of running beside it.
+std::atomic<std::thread::id> g_owner{};
+
+bool CallerOwnsFrontEnd() {
+    const std::thread::id self = std::this_thread::get_id();
+    std::thread::id none{};
+    return g_owner.compare_exchange_strong(none, self) || none == self;
+}
+
+void ReleaseOwner(void*) {
+    std::thread::id self = std::this_thread::get_id();
+    g_owner.compare_exchange_strong(self, std::thread::id{});
+}
+}  // namespace
+
+void WatchEnvironment(napi_env env) { napi_add_env_cleanup_hook(env, ReleaseOwner, nullptr); }
+
 napi_value RunScriptFunction(napi_env env, napi_callback_info info, const char* name, size_t count,
                              ScriptBody body) noexcept {
+    if (!CallerOwnsFrontEnd()) {
+        ThrowError(env, name, ": the module is in use by another thread of this process; call it from one thread");
+        return nullptr;
+    }
     try {
         CScriptCall call(env, info, name, count);
         return body(call);

@@ -46,6 +46,9 @@ uint64_t GreyBytes(int width, int height);                   // width x height
 uint64_t PackedBytes(int width, int height, int bits);       // height rows of width x bits / 8
 uint64_t Nv21Bytes(int width, int height);                   // width x height x 3 / 2
 uint64_t StridedBytes(int stride, int height);               // height rows of stride bytes
+// Rows of the image class: each row of width x bits / 8 bytes padded to a multiple of 4, the
+// last row without its padding (what a reader of that layout touches).
+uint64_t PaddedBytes(int width, int height, int bits);
 
 class CScriptCall {
 public:
@@ -100,8 +103,11 @@ napi_value strToHosstr(napi_env env, const wchar_t* text);
 std::vector<int> arrayNapiToInt(const CScriptCall& call, size_t index);
 
 // Runs one script function: a CScriptError becomes a TypeError, running out of memory an Error;
-// nothing else leaves.
+// nothing else leaves.  The first thread that calls the module owns it; calls from other threads
+// (worker threads) throw an Error and reach no C function.
 using ScriptBody = napi_value (*)(CScriptCall& call);
+// Lets the owning thread give the module up when its environment ends.
+void WatchEnvironment(napi_env env);
 napi_value RunScriptFunction(napi_env env, napi_callback_info info, const char* name, size_t count,
                              ScriptBody body) noexcept;
 

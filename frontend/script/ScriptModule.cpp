@@ -241,7 +241,10 @@ const ScriptFunction kFunctions[] = {
          const int bits = call.Int(3);
          float f[4];
          for (size_t i = 0; i < 4; ++i) f[i] = call.Float(i + 4);
-         return WithPixels(call, script::PackedBytes(width, height, bits), "an image of that size and depth",
+         // 8- and 24-bit pixels are read as rows padded to 4 bytes.
+         const uint64_t need = bits == 8 || bits == 24 ? script::PaddedBytes(width, height, bits)
+                                                       : script::PackedBytes(width, height, bits);
+         return WithPixels(call, need, "rows of that size and depth, each padded to 4 bytes",
                            [&](unsigned char* p) {
                                return call.Int32(ConfirmSideLine(p, width, height, bits, &f[0], &f[1], &f[2], &f[3]));
                            });
@@ -281,7 +284,10 @@ const ScriptFunction kFunctions[] = {
          const int width = call.Int(1);
          const int height = call.Int(2);
          const int bits = call.Int(3);
-         return WithPixels(call, script::PackedBytes(width, height, bits), "an image of that size and depth",
+         // 24-bit pixels are read as rows padded to 4 bytes, 8-bit ones as rows of width bytes.
+         const uint64_t need = bits == 24 ? script::PaddedBytes(width, height, bits)
+                                          : script::PackedBytes(width, height, bits);
+         return WithPixels(call, need, "an image of that size and depth",
                            [&](unsigned char* p) { return call.Int32(CheckPicIsClear(p, width, height, bits)); });
      }},
     {"hos_GetRecogFieldPos", 1,
@@ -389,6 +395,7 @@ const std::array<napi_property_descriptor, kFunctionCount> kProperties =
 napi_value DefineModuleProperties(napi_env env, napi_value exports) {
     std::array<napi_property_descriptor, kFunctionCount> properties = kProperties;
     napi_define_properties(env, exports, properties.size(), properties.data());
+    script::WatchEnvironment(env);
     return exports;
 }
 

@@ -11,9 +11,10 @@
  *      description's data path, so it normally ends with "/").
  *   2. GetVarsortInfo for every SVM id that will be used: this registers its description.  Ask
  *      with a null buffer and a capacity of 0 first (answer 2, the capacity needed written
- *      back), then with a buffer of that many ints (answer 0).
+ *      back), then with a buffer of that many ints (answer 0).  A model present in its folder
+ *      is read then and kept; one that does not load fails the registration (answer 1).
  *   3. Per image: PredictImageMemory or PredictImageFile, then GetOutputID and GetConf.  A model
- *      is read from its folder at the first prediction of its SVM id and kept.
+ *      not read yet is read from its folder at the first prediction of its SVM id and kept.
  *   4. FreeVarisort when done.
  * TrainImage and TestImage need no initialisation: they train a model from a sample list into a
  * folder, and test the model of a folder on a sample list.  The library keeps one classifier for
@@ -83,7 +84,8 @@ VARISORT_API int FreeVarisort(void);
  * pairs in ints.  Returns 0; 1 the XML did not load; 2 *capacity is below 2 x classes (the
  * capacity needed is written to *capacity); 3 pairs is null; 4 no description with that id;
  * -1 not started or capacity null.  The description is registered with 2 and 3 as well.  The
- * type outputs may be null. */
+ * type outputs may be null.  When the description's model folder holds a model, the model is
+ * read now (and kept): one that does not load answers 1 and registers nothing. */
 VARISORT_API int GetVarsortInfo(const wchar_t* xmlPath, int svmID, int* pairs, int* capacity, int* imageType,
                                 int* sizeType);
 

@@ -78,6 +78,8 @@ bool CGeneralRecog::HasRecogniser(int subType) {
     return subType >= kFirstSubType && subType <= kLastSubType && subType != 20;
 }
 
+bool CGeneralRecog::ReadsDictionary(int subType) { return HasRecogniser(subType) && subType != kGrayIDSubType; }
+
 int CGeneralRecog::Status(int subType) const { return HasRecogniser(subType) ? m_status[subType] : -1; }
 
 int CGeneralRecog::GeneralRecogInit(int subType, const char* dataDirectory) {

@@ -48,6 +48,8 @@ public:
 
     // 0 loaded now or before; 1 for a sub type without recogniser or a failed load.
     int GeneralRecogInit(int subType, const char* dataDirectory);
+    // True for a sub type whose recogniser reads a dictionary file of the data directory.
+    static bool ReadsDictionary(int subType);
     // Frees a loaded sub type; 0 always.
     int GeneralRecogFree(int subType);
     // Zeroes the result, then reads one character from 8-bit rows: 0 success, 1 failure.  The

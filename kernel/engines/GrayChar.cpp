@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/file/RegularFile.h"
 #include "kernel/engines/GrayMatcher.h"
 
 namespace libRURuzuKernal {
@@ -26,7 +27,7 @@ CGrayChar::CGrayChar(const char* path) : m_strPath(path ? path : "") {}
 CGrayChar::~CGrayChar() = default;
 
 int CGrayChar::Init() {
-    File file(std::fopen(m_strPath.c_str(), "rb"));
+    File file(foundation::OpenRegularFile(m_strPath.c_str(), "rb", foundation::kMaxModelFileBytes));
     if (!file) return 1;
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return 1;
     const long size = std::ftell(file.get());

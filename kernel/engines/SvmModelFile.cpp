@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include "foundation/file/RegularFile.h"
+
 namespace libRURuzuKernal {
 namespace {
 
@@ -76,7 +78,9 @@ bool VectorLine(const std::vector<std::string>& tokens, long long coefficients) 
 }  // namespace
 
 bool IsWellFormedSvmModel(const std::string& path) {
-    if (path.empty()) return false;
+    // Only a regular file of a model's size is read: a link to an endless stream (/dev/zero)
+    // would otherwise make one line without end.
+    if (path.empty() || !foundation::IsRegularFileWithin(path.c_str(), foundation::kMaxModelFileBytes)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::set<std::string> seen;

@@ -9,7 +9,8 @@
 //             with as many values as rho; one key a line, each at most once, then "SV";
 //   vectors   exactly total_sv lines, each nr_class - 1 coefficients followed by index:value
 //             pairs with index >= 1 (a one-class model has none); empty lines may follow them.
-// Every number must read whole and be finite.  A trailing carriage return is allowed.
+// Every number must read whole and be finite.  A trailing carriage return is allowed.  Only a
+// regular file of at most 256 MiB is read (a link to a device or a FIFO is no model).
 #pragma once
 
 #include <string>

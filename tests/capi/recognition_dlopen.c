@@ -1,8 +1,9 @@
 /* The recognition interface as a C program meets it: the library opened with dlopen, every
  * entry point and the initialised flag resolved by name, and a few calls whose answers hold
  * without a data directory.  Given a data directory and the specimen folder, it also reads
- * specimens: init, load, recognise, the kind and every field against truth.tsv, free.
- * Usage: recognition_dlopen <libCardivex.so> [<data directory> <specimen folder>] */
+ * specimens: init, load, recognise, the kind and every field against truth.tsv, free.  With
+ * --no-free after them it ends without FreeRURuzu, as a program may: the exit must stay clean.
+ * Usage: recognition_dlopen <libCardivex.so> [<data directory> <specimen folder> [--no-free]] */
 #include <dlfcn.h>
 #include <stdio.h>
 #include <string.h>
@@ -264,7 +265,7 @@ static int Resolve(void* lib, Api* api) {
 }
 
 /* Reads the passport and the zone-less card of the specimen folder with the data directory. */
-static int ReadSpecimens(const Api* api, const char* dataDirectory, const char* folder) {
+static int ReadSpecimens(const Api* api, const char* dataDirectory, const char* folder, int release) {
     static const char* const kRead[] = {"td3-flat.jpg", "card-flat.jpg"};
     char truthPath[1024];
     snprintf(truthPath, sizeof truthPath, "%s/truth.tsv", folder);
@@ -291,8 +292,10 @@ static int ReadSpecimens(const Api* api, const char* dataDirectory, const char* 
         }
     }
     fclose(truth);
-    api->release();
-    if (*api->initialised) ++failures;
+    if (release) {
+        api->release();
+        if (*api->initialised) ++failures;
+    }
     if (read != (int)(sizeof kRead / sizeof kRead[0])) {
         fprintf(stderr, "%d of the specimens are in truth.tsv\n", read);
         ++failures;
@@ -325,7 +328,7 @@ int main(int argc, char** argv) {
         api.release();
         if (*api.initialised || business() != -1) ++failures;
     }
-    if (argc >= 4) failures += ReadSpecimens(&api, argv[2], argv[3]);
+    if (argc >= 4) failures += ReadSpecimens(&api, argv[2], argv[3], argc < 5 || strcmp(argv[4], "--no-free") != 0);
     /* The library stays open until exit: its process-wide objects live as long as it does. */
     if (failures) fprintf(stderr, "%d failures\n", failures);
     return failures ? 1 : 0;

@@ -4,9 +4,13 @@
 #include <filesystem>
 #include <limits>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "ClassifierFixtures.h"
+#include "HostileCost.h"
 #include "TestSupport.h"
 #include "TrainedModel.h"
 #include "XmlSupport.h"
@@ -143,6 +147,34 @@ TEST(HostileFiles, PcaModelTruncationsAndForgeriesDoNotLoad) {
         EXPECT_EQ(model.load_modelEx(path.c_str()), -2) << c.what;
         EXPECT_EQ(model.m_mean.size(), 0) << "a refused file changes nothing: " << c.what;
         EXPECT_EQ(dir.Load(svm, c.text), -2) << c.what;
+    }
+}
+
+// A model file that is a link to an endless stream or a FIFO without a writer is refused at once
+// with the code of a damaged file, within a small bound of time and memory.
+TEST(HostileFiles, ModelFilesThatAreNoRegularFilesAreRefused) {
+    const std::string svm = testsupport::ReadBytes(TrainedModelDir() + "/SVM_DATA.xml");
+    const std::string pca = testsupport::ReadBytes(TrainedModelDir() + "/pcaconfig.yml");
+    struct Case {
+        const char* file;
+        bool fifo;
+        int code;
+    };
+    const Case cases[] = {{"SVM_DATA.xml", false, -1}, {"SVM_DATA.xml", true, -1},
+                          {"pcaconfig.yml", false, -2}, {"pcaconfig.yml", true, -2}};
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.file) + (c.fifo ? " as a FIFO" : " linked to /dev/zero");
+        ModelDir dir;
+        for (const char* file : {"/SVM_DATA.xml", "/pcaconfig.yml"}) std::remove((dir.dir + file).c_str());
+        testsupport::WriteBytes(dir.dir + "/SVM_DATA.xml", svm);
+        testsupport::WriteBytes(dir.dir + "/pcaconfig.yml", pca);
+        const std::string path = dir.dir + "/" + c.file;
+        std::remove(path.c_str());
+        ASSERT_EQ(c.fifo ? mkfifo(path.c_str(), 0600) : symlink("/dev/zero", path.c_str()), 0) << name;
+        testsupport::RunBounded(name, testsupport::CostBound{}, [&] {
+            CMySVMML model(dir.wide.c_str(), true, 7, 0, false);
+            EXPECT_EQ(model.LoadSVMAndPCAMLData(), c.code) << name;
+        });
     }
 }
 

@@ -1,21 +1,29 @@
 // End to end: the sample data directory (scripts/make-data.sh, written into the build tree by the
 // build) and the committed specimens (samples/documents/, truth in truth.tsv) read through the
 // recognition C interface, as the example program reads them.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "HostileCost.h"
 #include "MrzZones.h"
+#include "PrintedPage.h"
 #include "TemplateXml.h"
 #include "TestSupport.h"
 #include "cardivex/cardivex.h"
 #include "foundation/image/Dib.h"
 #include "kernel/engines/ClassifierVarisort.h"
+#include "XmlSupport.h"
 #include "tools/sampledata/Truth.h"
 
 namespace {
@@ -243,3 +251,197 @@ TEST_F(EndToEnd, WholeFlowCropsThePhotographedPassport) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kinds of the sample data directory and the zone-only templates the zone entries read.
+constexpr int kKinds[] = {13, 2001, 2002, 2003, 2004, 2005};
+constexpr int kZoneTemplates[] = {1020, 1033, 1034, 1036};
+
+// A caller that wants only credible readings asks for the check on every kind it reads; the
+// settings outlive a release, so the check is switched off again when the test ends.
+class RejectUncredibleReadings {
+public:
+    RejectUncredibleReadings() { Set(true); }
+    ~RejectUncredibleReadings() { Set(false); }
+
+private:
+    static void Set(bool on) {
+        for (int id : kKinds) EXPECT_EQ(SetRURuzuRejectType(id, on), 0);
+        for (int id : kZoneTemplates) EXPECT_EQ(SetRURuzuRejectType(id, on), 0);
+    }
+};
+
+// Pages that hold no document, at a passport page's size.
+std::vector<std::pair<std::string, CRawImage>> PagesWithoutADocument() {
+    auto flat = [](int level) {
+        return testsupport::MakeImage(1250, 880, 24, [level](int, int, int) { return level; });
+    };
+    return {{"blank white page", flat(255)},
+            {"black page", flat(0)},
+            {"random noise", testsupport::MakeImage(1250, 880, 24, [](int x, int y, int c) {
+                 uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
+                              static_cast<uint32_t>(c) * 83492791u;
+                 h ^= h >> 13;
+                 h *= 0x5bd1e995u;
+                 return static_cast<int>((h ^ (h >> 15)) & 0xFF);
+             })},
+            {"page of unrelated text", testsupport::MakePrintedPage(1250, 880, 7, 40)}};
+}
+
+void LoadPage(const std::string& name, const CRawImage& page) {
+    const std::string path = testsupport::TempDir() + "/page.jpg";
+    CRawImage copy = page;
+    ASSERT_NE(copy.Save(path.c_str(), 0), 0) << name;
+    ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0) << name;
+}
+
+}  // namespace
+
+// A page without a document is not recognised as one: the templates mark the fields a reading
+// needs (the zone lines with their checks, the card's name and number), so with the credibility
+// check asked for, reading one as any kind, by any road, answers -6 (or finds no zone).
+TEST_F(EndToEnd, PagesWithoutADocumentAreNotRecognised) {
+    const RejectUncredibleReadings rejection;
+    for (const auto& [name, page] : PagesWithoutADocument()) {
+        SCOPED_TRACE(name);
+        for (int kind : kKinds) {
+            LoadPage(name, page);
+            EXPECT_EQ(RecogRURuzuEX(kind, 0), -6) << "as kind " << kind;
+        }
+        int kinds[] = {13, 2001, 2002, 2003, 2004, 2005};
+        ASSERT_EQ(SetRURuzuRecogID(kinds, 6), 0);
+        LoadPage(name, page);
+        SetParameter(-1, 0);
+        EXPECT_LT(RecogRURuzuID(), 0) << "whole flow";
+        // The zone entry with a region given the wrong way round.
+        LoadPage(name, page);
+        EXPECT_LT(RecogMRZ(1200, 800, 50, 50, false), 0) << "inverted zone region";
+        // The page as a grey camera frame, read as a passport.
+        CRawImage grey = page;
+        grey.TrueColorToGray(nullptr, 0);
+        std::vector<unsigned char> frame(static_cast<size_t>(grey.m_nWidth) * grey.m_nHeight);
+        for (int y = 0; y < grey.m_nHeight; ++y)
+            std::copy(grey.m_ppRows[y], grey.m_ppRows[y] + grey.m_nWidth, frame.begin() + static_cast<long>(y) * grey.m_nWidth);
+        EXPECT_EQ(RecogNV21ImageEx(frame.data(), grey.m_nWidth, grey.m_nHeight, 0, grey.m_nWidth, 0, grey.m_nHeight, 0,
+                                   13, 0),
+                  -6)
+            << "grey frame";
+    }
+}
+
+// The checks judge the specimens credible: every flat specimen still reads as its kind, and a
+// two-line passport zone is no three-line zone.
+TEST_F(EndToEnd, SpecimensPassTheCredibilityCheck) {
+    const RejectUncredibleReadings rejection;
+    for (const Specimen& s : Truth()) {
+        if (s.condition != "flat") continue;
+        EXPECT_EQ(Read(s), s.mainID) << s.file;
+    }
+    const Specimen passport = Find("td3-flat.jpg");
+    ASSERT_EQ(LoadImageToMemory(testsupport::Wide(kSpecimens + passport.file).c_str(), 1), 0);
+    const int threeLines = RecogThreeLinesMRZ();
+    EXPECT_TRUE(threeLines == -6 || threeLines == -10) << threeLines;
+    ASSERT_EQ(LoadImageToMemory(testsupport::Wide(kSpecimens + passport.file).c_str(), 1), 0);
+    EXPECT_EQ(RecogMRZEx(), 1034);
+}
+
+namespace {
+
+// A copy of the sample data directory that a test may damage.
+std::string CopyOfSampleData() {
+    const std::string copy = testsupport::TempDir() + "/data";
+    std::filesystem::remove_all(copy);
+    std::filesystem::copy(CARDIVEX_SAMPLE_DATA, copy, std::filesystem::copy_options::recursive);
+    return copy + "/";
+}
+
+}  // namespace
+
+// A data directory whose recogniser dictionaries do not load is no ready data directory: the
+// zone recogniser's dictionary missing, damaged, linked to an endless stream or a FIFO fails the
+// initialisation with 4 (its fixed zone templates cannot read), quickly, and leaves the front end
+// not initialised; a card template whose dictionary does not load is not read (4) either.
+TEST(EndToEndDataDirectory, DictionariesThatDoNotLoadFailTheInitialisation) {
+    libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
+    const std::string data = CopyOfSampleData();
+    ASSERT_EQ(InitRURuzuANSI("", 1, data.c_str()), 0);
+    FreeRURuzu();
+    const std::string zone = data + "KAVEL_ocrb.lib";
+    const std::string kept = data + "kept.lib";
+    std::filesystem::rename(zone, kept);
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [] {}},
+        {"damaged", [&] { testsupport::WriteBytes(zone, std::string(4096, '\x5a')); }},
+        {"cut short", [&] { testsupport::WriteBytes(zone, testsupport::ReadBytes(kept).substr(0, 100)); }},
+        {"linked to /dev/zero", [&] { ASSERT_EQ(symlink("/dev/zero", zone.c_str()), 0); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(zone.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(zone);
+        c.make();
+        testsupport::RunBounded(c.name, testsupport::CostBound{}, [&] {
+            EXPECT_EQ(InitRURuzuANSI("", 1, data.c_str()), 4);
+            EXPECT_FALSE(bInitRURuzu);
+        });
+        FreeRURuzu();
+    }
+    std::filesystem::remove(zone);
+    std::filesystem::rename(kept, zone);
+    // The zone-less card reads with its own dictionary: without it that kind is not read.
+    const std::string card = data + "KAVEL_Num_Char.lib";
+    std::filesystem::rename(card, kept);
+    ASSERT_EQ(InitRURuzuANSI("", 1, data.c_str()), 0);
+    const Specimen s = Find("card-flat.jpg");
+    ASSERT_EQ(LoadImageToMemory(testsupport::Wide(kSpecimens + s.file).c_str(), 1), 0);
+    EXPECT_EQ(RecogRURuzuEX(s.mainID, 0), 4);
+    FreeRURuzu();
+    std::filesystem::rename(kept, card);
+    libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
+}
+
+// The image classifier's model present but damaged (cut short, a link to an endless stream, its
+// PCA file garbage) fails the initialisation with 3 at once, instead of every classification
+// failing after a "ready" answer.
+TEST(EndToEndDataDirectory, DamagedClassifierModelsFailTheInitialisation) {
+    libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
+    const std::string data = CopyOfSampleData();
+    const std::string folder = data + "IDCDF/Varisort/";
+    const std::string svm = testsupport::ReadBytes(folder + "SVM_DATA.xml");
+    const std::string pca = testsupport::ReadBytes(folder + "pcaconfig.yml");
+    ASSERT_FALSE(svm.empty());
+    ASSERT_FALSE(pca.empty());
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(const std::string&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"SVM model cut short", "SVM_DATA.xml", [&](const std::string& p) { testsupport::WriteBytes(p, svm.substr(0, svm.size() / 2)); }},
+        {"SVM model linked to /dev/zero", "SVM_DATA.xml", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+        {"PCA model of garbage", "pcaconfig.yml", [](const std::string& p) { testsupport::WriteBytes(p, "mean:\nrows: x\n"); }},
+        {"PCA model linked to /dev/zero", "pcaconfig.yml", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteBytes(folder + "SVM_DATA.xml", svm);
+        testsupport::WriteBytes(folder + "pcaconfig.yml", pca);
+        ASSERT_EQ(InitRURuzuANSI("", 1, data.c_str()), 0);
+        FreeRURuzu();
+        const std::string path = folder + c.file;
+        std::filesystem::remove(path);
+        c.damage(path);
+        testsupport::RunBounded(c.name, testsupport::CostBound{}, [&] {
+            EXPECT_EQ(InitRURuzuANSI("", 1, data.c_str()), 3);
+            EXPECT_FALSE(bInitRURuzu);
+        });
+        FreeRURuzu();
+        std::filesystem::remove(path);
+    }
+    libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
+}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "ImageFixtures.h"
 #include "frontend/DocumentChecks.h"
 #include "frontend/Nv21.h"
 #include "kernel/preprocess/WarpSteps.h"
@@ -337,6 +338,42 @@ TEST_F(OutputImages, ConfirmedPerspectiveStepOutlivesTheTemplates) {
     ASSERT_EQ(colour.m_nHeight, 20);
     EXPECT_NEAR(colour.m_ppRows[10][5 * 3], kDark, 3);
     EXPECT_NEAR(colour.m_ppRows[10][45 * 3], kBright, 3);
+}
+
+TEST_F(OutputImages, SaversAnswerFailureWhenNothingWasWritten) {
+    // Every saver, with a set it could write, given a path no file can be written to.
+    struct Saver {
+        const char* name;
+        int (CProcess::*save)(const wchar_t*);
+    };
+    const std::vector<Saver> savers = {{"SaveImage", &CProcess::SaveImage},
+                                       {"SaveGrayImage", &CProcess::SaveGrayImage},
+                                       {"SaveRecogImage", &CProcess::SaveRecogImage},
+                                       {"SaveRecogGrayImage", &CProcess::SaveRecogGrayImage},
+                                       {"SaveThaiIDBarCodeImage", &CProcess::SaveThaiIDBarCodeImage}};
+    std::filesystem::create_directories(dir + "/folder.jpg");
+    fixtures::WriteFile(dir + "/plain", fixtures::Bytes{'x'});
+    const std::wstring missingFolder = Path("no/such/folder/a.jpg");
+    const std::wstring aFolder = Path("folder.jpg");
+    const std::wstring underAFile = Path("plain/a.jpg");
+    const std::vector<std::pair<const char*, const wchar_t*>> paths = {
+        {"null", nullptr}, {"empty", L""}, {"missing folder", missingFolder.c_str()},
+        {"a folder", aFolder.c_str()}, {"under a plain file", underAFile.c_str()}};
+    for (const Saver& saver : savers) {
+        for (const auto& path : paths) {
+            process->m_vecImage = {ImageEntry(1, FilledImage(200, 100, 24, 90), FilledImage(200, 100, 24, 90))};
+            process->m_bImageLoaded = true;
+            EXPECT_EQ((process.get()->*saver.save)(path.second), 1) << saver.name << ", " << path.first;
+        }
+        // The same set and a writable path: written.
+        EXPECT_EQ((process.get()->*saver.save)(Path("ok.jpg").c_str()), 0) << saver.name;
+        EXPECT_TRUE(Exists("ok.jpg")) << saver.name;
+        std::filesystem::remove(dir + "/ok.jpg");
+    }
+    // The depth form: an image matched but not written is not "written".
+    process->m_vecImage = {ImageEntry(1, FilledImage(8, 6, 24, 90))};
+    EXPECT_EQ(process->SaveImage(1, 1, missingFolder.c_str()), 1);
+    EXPECT_EQ(process->SaveImage(1, 1, nullptr), 1);
 }
 
 TEST_F(OutputImages, ConstantAnswers) {

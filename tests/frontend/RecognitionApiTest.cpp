@@ -1,5 +1,6 @@
 // The recognition C interface over the process-wide front end: the initialised flag, the narrow
 // initialisation, the functions with constant answers and the forwarding of settings.
+#include <cstring>
 #include <string>
 
 #include "FrontEndFixture.h"
@@ -42,6 +43,56 @@ TEST_F(RecognitionApi, InitialisedFlagFollowsInitAndFree) {
     EXPECT_FALSE(bInitRURuzu);
     EXPECT_EQ(InitRURuzu(nullptr, 1, data->WidePath().c_str()), 0);
     EXPECT_TRUE(bInitRURuzu);
+}
+
+TEST_F(RecognitionApi, FailedReinitialisationClearsTheInitialisedFlag) {
+    UseWorkingMainClassifiers();
+    ASSERT_EQ(InitRURuzu(nullptr, 1, data->WidePath().c_str()), 0);
+    ASSERT_TRUE(bInitRURuzu);
+    // Initialisation starts from a released front end: a failed one leaves nothing initialised.
+    MainProcess.SetClassifiers(std::make_unique<ScriptedClassifier>(cardLog, true), nullptr);
+    EXPECT_EQ(InitRURuzu(nullptr, 1, data->WidePath().c_str()), 3);
+    EXPECT_FALSE(bInitRURuzu);
+    EXPECT_FALSE(MainProcess.m_bInit);
+    UseWorkingMainClassifiers();
+    ASSERT_EQ(InitRURuzu(nullptr, 1, data->WidePath().c_str()), 0);
+    UseWorkingMainClassifiers();
+    EXPECT_EQ(InitRURuzu(nullptr, 9, data->WidePath().c_str()), 3);
+    EXPECT_FALSE(bInitRURuzu);
+    UseWorkingMainClassifiers();
+    ASSERT_EQ(InitRURuzu(nullptr, 1, data->WidePath().c_str()), 0);
+    UseWorkingMainClassifiers();
+    EXPECT_EQ(InitRURuzuANSI("", 1, (dir + "/no-such-data").c_str()), 3);
+    EXPECT_FALSE(bInitRURuzu);
+}
+
+// Output-only flags are written, never read: a caller's uninitialised bool (here a byte no bool
+// may hold) must not be loaded as a bool, which is undefined and stops the sanitizer build.
+TEST_F(RecognitionApi, OutputOnlyFlagsAreNotReadBeforeWritten) {
+    const auto garbage = [](bool& flag) { std::memset(&flag, 0x55, sizeof flag); };
+    const auto byteOf = [](const bool& flag) {
+        unsigned char byte = 0;
+        std::memcpy(&byte, &flag, 1);
+        return byte;
+    };
+    bool found, turned;
+    garbage(found);
+    garbage(turned);
+    int corners[8] = {}, kind = 0;
+    float angle = 0;
+    DetectCardBorderEx(nullptr, 0, 0, 8, &found, &turned, &corners[0], &corners[1], &corners[2], &corners[3],
+                       &corners[4], &corners[5], &corners[6], &corners[7], true, 0.5f, &kind, &angle, false);
+    EXPECT_LE(byteOf(found), 1);
+    EXPECT_LE(byteOf(turned), 1);
+
+    UseWorkingMainClassifiers();
+    ASSERT_EQ(InitRURuzu(nullptr, 1, data->WidePath().c_str()), 0);
+    bool automatic;
+    garbage(automatic);
+    wchar_t name[256] = {}, region[256] = {};
+    int mainID = 0, regionCode = 0, sizeType = 0;
+    GetCardInfo(0, name, region, &mainID, &regionCode, &automatic, &sizeType);
+    EXPECT_LE(byteOf(automatic), 1);
 }
 
 TEST_F(RecognitionApi, NarrowInitialisationMatchesWideInitialisation) {

@@ -15,6 +15,7 @@
 #include "PdfFixtures.h"
 #include "TestSupport.h"
 #include "foundation/text/CommanfuncRURuzu.h"
+#include "frontend/FrontEndPorts.h"
 #include "ipapi/PdfParse.h"
 
 namespace {
@@ -178,7 +179,8 @@ TEST_F(PdfParseTest, PageThatCannotBeLoadedStopsTheConversion) {
 
 TEST_F(PdfParseTest, PagesTooLargeOrWithoutASizeAreSkippedBeforeAnyBitmap) {
     const std::string dir = testsupport::TempDir();
-    const double sizes[][2] = {{1e9, 10}, {20000, 20000}, {NAN, 10}, {-5, 10}, {0, 0}};
+    // 3300 x 3300 points would be a 13200 x 13200 bitmap (700 MB) from a file of a few hundred bytes.
+    const double sizes[][2] = {{1e9, 10}, {20000, 20000}, {3300, 3300}, {1500, 1500}, {NAN, 10}, {-5, 10}, {0, 0}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(size[0]);
         Script(1, -1, size[0], size[1]);
@@ -187,6 +189,35 @@ TEST_F(PdfParseTest, PagesTooLargeOrWithoutASizeAreSkippedBeforeAnyBitmap) {
         EXPECT_TRUE(paths.empty());
         EXPECT_EQ(Calls().find("BitmapCreate"), std::string::npos);
     }
+}
+
+// A caller that reads one page has only that page rendered, however many the document holds.
+TEST_F(PdfParseTest, OnlyThePagesAskedForAreRendered) {
+    const std::string dir = testsupport::TempDir();
+    const auto loads = [] {
+        const std::string calls = Calls();
+        size_t count = 0;
+        for (size_t at = calls.find("LoadPage"); at != std::string::npos; at = calls.find("LoadPage", at + 1)) ++count;
+        return count;
+    };
+    Script(200, -1, 100, 50);
+    Paths paths;
+    ASSERT_EQ(CPdfParse().Pdf2ImagePath(L"/in/many.pdf", W(dir).c_str(), paths, 1), 0);
+    EXPECT_EQ(paths.size(), 1u);
+    EXPECT_EQ(loads(), 1u);
+    CPdfParse().DeletePdfImage(paths);
+    // The front end reads the first page of a PDF and renders no other.
+    Script(200, -1, 100, 50);
+    frontend::ImageSidePort side;
+    const std::vector<CStdStr<wchar_t>> pages = side.PdfToImagePaths(L"/in/many.pdf");
+    EXPECT_EQ(pages.size(), 1u);
+    EXPECT_EQ(loads(), 1u);
+    side.DeletePdfImages(pages);
+    // Without a limit every page is rendered.
+    Script(3, -1, 100, 50);
+    ASSERT_EQ(CPdfParse().Pdf2ImagePath(L"/in/three.pdf", W(dir).c_str(), paths), 0);
+    EXPECT_EQ(paths.size(), 3u);
+    CPdfParse().DeletePdfImage(paths);
 }
 
 TEST_F(PdfParseTest, PageFileNames) {

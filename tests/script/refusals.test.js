@@ -44,8 +44,12 @@ const CASES = [
   ['hos_LoadBufferImageEx', [bytes(5), 2, 2], /^hos_LoadBufferImageEx: the pixels hold 5 bytes, .* needs 6$/],
   ['hos_LoadBufferImage', [bytes(6 * 4 - 1), 4, 4, 24, 0], /the pixels hold 23 bytes, .* needs 24$/],
   ['hos_LoadBufferImage', [bytes(47), 4, 4, 24, 1], /the pixels hold 47 bytes, .* needs 48$/],
-  ['hos_CheckPicIsClear', [bytes(11), 2, 2, 24], /the pixels hold 11 bytes, .* needs 12$/],
-  ['hos_ConfirmSideLine', [bytes(3), 2, 2, 8, 0, 0, 0, 0], /^hos_ConfirmSideLine: the pixels hold 3 bytes, .* needs 4$/],
+  // Rows the C side reads padded to 4 bytes: exactly width x height x depth is short of them.
+  ['hos_CheckPicIsClear', [bytes(12), 2, 2, 24], /the pixels hold 12 bytes, .* needs 14$/],
+  ['hos_CheckPicIsClear', [bytes(27), 3, 3, 24], /the pixels hold 27 bytes, .* needs 33$/],
+  ['hos_ConfirmSideLine', [bytes(4), 2, 2, 8, 0, 0, 0, 0], /^hos_ConfirmSideLine: the pixels hold 4 bytes, .* needs 6$/],
+  ['hos_ConfirmSideLine', [bytes(15 * 9), 15, 9, 8, 0, 0, 0, 0], /the pixels hold 135 bytes, .* needs 143$/],
+  ['hos_ConfirmSideLine', [bytes(5 * 3 * 3), 5, 3, 24, 0, 0, 0, 0], /the pixels hold 45 bytes, .* needs 47$/],
   ['hos_LoadBufferImageAndroidEx', [bytes(31), 2, 4, 8], /the pixels hold 31 bytes, .* needs 32$/],
   ['hos_LoadBufferImageEx', [new Uint8Array(new ArrayBuffer(64), 60), 4, 2], /the pixels hold 4 bytes, .* needs 12$/],
   ['hos_GetAcquireSignalType', [bytes(99), 10, 10], 0],
@@ -80,7 +84,8 @@ test('buffers of exactly the size needed reach the C function', () => {
   assert.strictEqual(m.hos_LoadBufferImage(bytes(48), 4, 4, 24, 1), -1);
   assert.strictEqual(m.hos_LoadBufferImage(bytes(0), 4, 4, 24, 7), -1);  // other modes read nothing
   assert.strictEqual(m.hos_LoadBufferImageAndroidEx(new ArrayBuffer(32), 2, 4, 8), -1);
-  assert.strictEqual(m.hos_CheckPicIsClear(bytes(12), 2, 2, 24), 0);
+  assert.strictEqual(m.hos_CheckPicIsClear(bytes(14), 2, 2, 24), 0);
+  assert.strictEqual(m.hos_CheckPicIsClear(bytes(9), 3, 3, 8), 0);  // grey rows of width bytes
   // Sizes below 1 read nothing: the C function answers for them.
   assert.strictEqual(m.hos_LoadBufferImageEx(bytes(0), 0, 5), -1);
   assert.strictEqual(m.hos_GetAcquireSignalType(bytes(0), -3, 4), 0);

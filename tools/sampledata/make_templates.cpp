@@ -227,9 +227,33 @@ Node Region(int index, const std::vector<ReadLine>& lines, int firstField) {
                       .Add(vecLine);
 }
 
+// What a reading must show to be trusted.  The zone lines (and on the zone-less card the name and
+// the number) are main fields: a reading that leaves one empty or below its confidence threshold
+// is not credible.  The zone lines also carry the checks of their layout: the document letter of
+// line 1, the check digits of the passport's line 2 (the zone corrections run on that pair too),
+// the check digits of lines 1 and 2 of a three-line zone.  The other second lines are judged by
+// their text and confidence alone: the digit check passes a 36-character line with 7, not 0, and
+// a visa's 44-character line has no personal-number and composite digits.
+struct FieldCheck {
+    int recogType = 20;
+    bool main = false;
+    bool checkZone = false;
+};
+
+FieldCheck CheckOf(const Kind& kind, const Field& f) {
+    if (f.source >= 0) return {};  // cut out of a zone line
+    if (kind.zoneLines == 0) return {20, f.name == "Name" || f.name == "Document number", false};
+    const int line = f.name.empty() ? 0 : f.name.back() - '1';
+    if (kind.zoneLines == 3) return {line == 0 ? 32 : line == 1 ? 33 : 20, true, false};
+    const bool visa = kind.code == "mrva" || kind.code == "mrvb";
+    const bool passport = !visa && kind.zoneLength == 44;
+    if (line == 0) return {visa ? 10 : 8, true, passport};
+    return {passport ? 9 : 20, true, passport};
+}
+
 // Zone lines share one region; every other read line has a region of its own, so that the
 // labels printed above the values stay outside.
-Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLine>& lines,
+Node CardTemplate(int mainID, const Kind& kind, const std::string& name, const std::vector<ReadLine>& lines,
                   const std::vector<Field>& fields, int sizeType, Node autoProcess = N("vecAutoProcess")) {
     Node regions = N("vecRegion");
     std::vector<ReadLine> zone;
@@ -246,12 +270,14 @@ Node CardTemplate(int mainID, const std::string& name, const std::vector<ReadLin
     Node outputs = N("vecOutPutResult");
     for (size_t i = 0; i < fields.size(); ++i) {
         const Field& f = fields[i];
+        const FieldCheck check = CheckOf(kind, f);
         Node output = N("COutPutResult")
                           .Attr("nIndex", static_cast<int>(i))
-                          .Attr("cellRecogType", 20)
+                          .Attr("cellRecogType", check.recogType)
                           .Attr("cellName", f.name)
                           .Attr("cellNameEng", f.name)
-                          .Attr("bCheckMRZ", 0);
+                          .Attr("bMainField", check.main ? 1 : 0)
+                          .Attr("bCheckMRZ", check.checkZone ? 1 : 0);
         if (f.cut == Field::Surname || f.cut == Field::GivenNames) {
             // Names cut out of a zone hold blanks where the zone has fillers between their parts.
             output.Attr("bFormatResult", 1)
@@ -347,7 +373,7 @@ Node KindTemplate(const Kind& kind) {
                          line->pitch > 0 ? 2 * line->pitch * 10000 / kind.width : line->pixelSize * 10000 / kind.width,
                          line->pitch > 0 ? MaxZoneGap(line->pitch, kind.width) : 10000, line->pitch > 0, line->pattern});
     }
-    return CardTemplate(kind.mainID, kind.name, lines, doc.fields, SizeType(kind), CornerStep(kind));
+    return CardTemplate(kind.mainID, kind, kind.name, lines, doc.fields, SizeType(kind), CornerStep(kind));
 }
 
 // A template of a zone alone (the zone entries crop the image to the zone first): its lines
@@ -359,7 +385,7 @@ Node ZoneTemplate(int mainID, const Kind& kind) {
     for (int i = 0; i < n; ++i)
         lines.push_back({0, i * 10000 / n, 10000, (i + 1) * 10000 / n, ReadLines(doc)[static_cast<size_t>(i)]->kernel, -1,
                          kind.zoneLength * 3 / 4, kind.zoneLength, 10000 / kind.zoneLength * 2, 10000, true, ""});
-    return CardTemplate(mainID, kind.name + " zone", lines, doc.fields, 0);
+    return CardTemplate(mainID, kind, kind.name + " zone", lines, doc.fields, 0);
 }
 
 // The judging templates: one empty region.

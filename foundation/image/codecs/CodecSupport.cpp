@@ -3,6 +3,7 @@
 #include <climits>
 #include <cwchar>
 
+#include "foundation/file/RegularFile.h"
 #include "foundation/text/CommanfuncRURuzu.h"
 
 namespace cardivex::codecs {
@@ -11,6 +12,12 @@ namespace {
 constexpr size_t kMaxFileBytes = size_t(1) << 30;
 constexpr size_t kPathCapacity = 260;
 }  // namespace
+
+FilePtr OpenFile(const char* path, const char* mode) {
+    if (!path || !mode) return nullptr;
+    if (mode[0] == 'r') return FilePtr(foundation::OpenRegularFile(path, mode));
+    return FilePtr(std::fopen(path, mode));
+}
 
 bool ReadWholeFile(FILE* file, Bytes& out) {
     out.clear();

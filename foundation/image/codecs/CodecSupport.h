@@ -20,9 +20,11 @@ struct ByteView {
     size_t size = 0;
 };
 
-// Largest picture, in pixels, that a decoder accepts.
+// Largest picture, in pixels, that a decoder accepts: 64 Mi pixels, more than a 600 dpi scan of
+// an A4 page (35 M) or a 48 M camera photograph, and a bound on the cost of a small file that
+// codes a huge flat picture in a few bytes.
 #ifndef CARDIVEX_MAX_DECODE_PIXELS
-#define CARDIVEX_MAX_DECODE_PIXELS (uint64_t(1) << 28)
+#define CARDIVEX_MAX_DECODE_PIXELS (uint64_t(1) << 26)
 #endif
 constexpr uint64_t kMaxDecodePixels = CARDIVEX_MAX_DECODE_PIXELS;
 // Largest buffer of decoded pixels or samples (1 GiB, the image container's own limit).
@@ -129,9 +131,9 @@ struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
-inline FilePtr OpenFile(const char* path, const char* mode) {
-    return FilePtr(path ? std::fopen(path, mode) : nullptr);
-}
+// Opens a file; for reading ("r" modes) only a regular file opens: a FIFO or a device named like
+// a picture would block the load or never end.
+FilePtr OpenFile(const char* path, const char* mode);
 
 // Bytes from the current position of an open file to its end (the position is kept); 0 when
 // the file cannot be measured.

@@ -145,7 +145,7 @@ int read_png_file(CDib* image, FILE* file) {
 }
 
 int read_png_file2(CDib* image, const char* path) {
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    FILE* file = cardivex::codecs::OpenFile(path, "rb").release();
     if (!file) return 3;
     if (!image) {
         std::fclose(file);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "HostileCost.h"
@@ -94,6 +96,47 @@ Bytes ForgedWebp() {
     return webp;
 }
 
+// A genuine lossless WebP of side x side white pixels in a few dozen bytes: every prefix code
+// holds a single symbol, so that a pixel costs no bit at all.
+Bytes FlatWebp(int side) {
+    Bytes data{0x2F};
+    uint64_t pending = 0;
+    int count = 0;
+    auto put = [&](uint32_t value, int bits) {
+        pending |= uint64_t(value) << count;
+        count += bits;
+        for (; count >= 8; count -= 8, pending >>= 8) data.push_back(static_cast<unsigned char>(pending));
+    };
+    put(side - 1, 14);
+    put(side - 1, 14);
+    put(0, 1);  // no alpha
+    put(0, 3);  // version 0
+    put(0, 1);  // no transform
+    put(0, 1);  // no colour cache
+    put(0, 1);  // one group of prefix codes
+    for (int code = 0; code < 5; ++code) {
+        put(1, 1);  // a simple code
+        put(0, 1);  // of one symbol
+        if (code < 4) {
+            put(1, 1);  // in 8 bits: 255 for green, red, blue and alpha
+            put(255, 8);
+        } else {
+            put(0, 2);  // distance 0 in 1 bit
+        }
+    }
+    if (count > 0) data.push_back(static_cast<unsigned char>(pending));
+    while (data.size() % 4) data.push_back(0);
+    Bytes riff = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 0, 0, 0, 0};
+    const uint32_t chunk = static_cast<uint32_t>(data.size());
+    const uint32_t total = chunk + 12;
+    for (int i = 0; i < 4; ++i) {
+        riff[4 + i] = static_cast<unsigned char>(total >> (8 * i));
+        riff[16 + i] = static_cast<unsigned char>(chunk >> (8 * i));
+    }
+    riff.insert(riff.end(), data.begin(), data.end());
+    return riff;
+}
+
 // A genuine progressive JPEG that ends (with an end marker) after its first scan.
 Bytes FirstScanOnlyJpeg() {
     fixtures::JpegSpec desc;
@@ -174,6 +217,8 @@ TEST(HostileImages, AreRefusedWithinTheirBounds) {
         {"small progressive JPEG claiming 16384 x 16384",
          [] { return LoadFile(ForgedJpeg(16384, true), "big.jpg"); }, 1},
         {"small WebP claiming 16383 x 16383", [] { return LoadFile(ForgedWebp(), "big.webp"); }, 1, WebpScratchBound()},
+        {"genuine tiny WebP of 16383 x 16383 white pixels", [] { return LoadFile(FlatWebp(16383), "white.webp"); }, 1},
+        {"genuine tiny WebP of 8193 x 8193 white pixels", [] { return LoadFile(FlatWebp(8193), "white.webp"); }, 1},
         {"JPEG buffer claiming 65535 x 65535", [] { return LoadBuffer(ForgedJpeg(65535, false), 0); }, 1},
         {"JPEG scan cut short by an end marker", [] { return LoadFile(CutShortJpeg(), "cut.jpg"); }, 1},
         {"JPEG buffer scan cut short by an end marker", [] { return LoadBuffer(CutShortJpeg(), 0); }, 1},
@@ -216,10 +261,37 @@ TEST(HostileImages, GenuinePicturesStillLoadAtTheBoundaries) {
     }
     // A flat WebP, far below a bit a pixel, proves itself at a small scale and loads.
     EXPECT_EQ(LoadFile(fixtures::MakeWebp(2000, 1500, [](int, int, int) { return 255; }), "flat.webp"), 0);
+    // The same few bytes coding a flat picture within the pixel bound are a genuine picture.
+    CDib flatWebp;
+    const std::string webpPath = testsupport::TempDir() + "/white.webp";
+    fixtures::WriteFile(webpPath, FlatWebp(3000));
+    ASSERT_EQ(flatWebp.Load(webpPath.c_str()), 0);
+    EXPECT_EQ(flatWebp.m_nWidth, 3000);
+    EXPECT_EQ(flatWebp.m_ppRows[2999][3 * 2999], 255);
     // A raw PNM holding exactly its samples converts.
     Bytes pnm = Text("P5 3 2 255\n");
     pnm.insert(pnm.end(), {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(ConvertFile(pnm, "a.pnm", "a.bmp"), 0);
+}
+
+// Only regular files are read: a FIFO named like a picture (no writer will ever come) and a
+// folder are refused at once instead of holding the load.
+TEST(HostileImages, OnlyRegularFilesAreRead) {
+    const std::string dir = testsupport::TempDir();
+    for (const char* name : {"fifo.jpg", "fifo.png", "fifo.bmp", "fifo.webp"}) {
+        const std::string path = dir + "/" + name;
+        std::remove(path.c_str());
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << name;
+        testsupport::RunBounded(name, testsupport::CostBound{}, [&] {
+            CDib image;
+            EXPECT_NE(image.Load(path.c_str()), 0) << name;
+        });
+        std::remove(path.c_str());
+    }
+    const std::string folder = dir + "/folder.jpg";
+    mkdir(folder.c_str(), 0700);
+    CDib image;
+    EXPECT_NE(image.Load(folder.c_str()), 0);
 }
 
 TEST(HostileImages, ARefusedConversionLeavesTheDestinationAlone) {
