@@ -45,7 +45,8 @@ up_to_date() {
   [ -f "$stamp" ] && [ -x "$reader" ] && [ -f "$data/.made" ] || return 1
   [ $node -eq 0 ] || [ -f "$module" ] || return 1
   local newer
-  newer=$(find "$root" \( -path "$root/build" -o -path "$root/data" -o -path "$root/.git" \) -prune -o \
+  # Files and folders below the top (whose own time changes when data/ or build/ is made).
+  newer=$(find "$root" -mindepth 1 \( -path "$root/build" -o -path "$root/data" -o -path "$root/.git" \) -prune -o \
     -newer "$stamp" -print -quit)
   [ -z "$newer" ]
 }
