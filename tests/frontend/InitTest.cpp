@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "foundation/log/StaticTime.h"
 
 using fetest::FrontEnd;
 using fetest::ScriptedClassifier;
