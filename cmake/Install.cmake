@@ -3,7 +3,7 @@
 #     cc prog.c $(pkg-config --cflags --libs cardivex)
 # and runs without LD_LIBRARY_PATH (outside /usr the link records the library folder as the
 # program's run path).  libVarisort.so goes beside libCardivex.so, where libCardivex looks for it
-# first (CMakeLists.txt), and the script module into lib/node_modules/cardivex
+# first (install rule in CMakeLists.txt), and the script module into lib/node_modules/cardivex
 # (frontend/script/CMakeLists.txt).
 include(GNUInstallDirs)
 
