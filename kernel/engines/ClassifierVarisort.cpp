@@ -217,8 +217,8 @@ int CVarisortLinux::ml_LoadLibrary(const std::wstring&) {
                         m_hLibrary.Open(name, true);
     if (!opened) {
         m_nLoadState = -2;
-        CStaticTime reason(m_hLibrary.Error());
-        CStaticTime failed(std::string("dlopen failed"));
+        { CStaticTime reason(m_hLibrary.Error()); }  // the loader's message, then the verdict
+        { CStaticTime failed(std::string("dlopen failed")); }
         return -2;
     }
     const bool bound = m_hLibrary.Bind("GetVarsortInfo", m_pfnGetVarsortInfo) &&
