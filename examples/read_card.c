@@ -10,8 +10,8 @@
  * and read in one call; --photo MAINID does the same after the corner finder of that kind's
  * template (the sample passport's, 13) has found and straightened the document in the photograph.
  * The exit status is 0 when every
- * image was read, 1 when some was not, 2 on wrong arguments or a data directory that does not
- * load. */
+ * image was read, 1 when some was not (it did not load, its kind was not found, the reading was
+ * not credible or read no field), 2 on wrong arguments or a data directory that does not load. */
 #include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -39,14 +39,29 @@ static int ReadAs(const wchar_t* image, int mainID) {
     return RecogRURuzuEX(mainID, 0);
 }
 
-static void PrintFields(void) {
+/* Says why the last image load failed, in the library's words. */
+static void PrintLoadError(void) {
+    wchar_t reason[kTextCapacity];
+    int capacity = kTextCapacity;
+    if (GetLoadImageError(reason, &capacity) == 0) {
+        printf("  the image does not load: %ls\n", reason);
+    } else {
+        printf("  the image does not load\n");
+    }
+}
+
+/* Prints every field; answers how many hold a value. */
+static int PrintFields(void) {
+    int read = 0;
     for (int i = 0;; ++i) {
         wchar_t name[kTextCapacity], value[kTextCapacity];
         int nameCapacity = kTextCapacity, valueCapacity = kTextCapacity;
         if (GetFieldName(i, name, &nameCapacity) == 3) break;
         if (GetRecogResult(i, value, &valueCapacity) != 0) value[0] = L'\0';
         printf("  %ls: %ls (confidence %d)\n", name, value, GetFieldConf(i));
+        if (value[0] != L'\0') ++read;
     }
+    return read;
 }
 
 /* The main identifier whose template's automatic processing (mode 1) finds the document in a
@@ -82,7 +97,7 @@ static int ReadOne(const char* path, int kind) {
             return 0;
         }
         if (LoadImageToMemory(image, 1) != 0) {
-            printf("  the image does not load\n");
+            PrintLoadError();
             return 0;
         }
         answer = AutoClassifyRURuzu(&best, &subID, &orientation);
@@ -97,7 +112,11 @@ static int ReadOne(const char* path, int kind) {
         return 0;
     }
     if (answer == -1000) {
-        printf("  the image does not load\n");
+        PrintLoadError();
+        return 0;
+    }
+    if (answer == -6) {
+        printf("  the reading is not credible (answer -6)\n");
         return 0;
     }
     if (answer <= 0) {
@@ -108,7 +127,10 @@ static int ReadOne(const char* path, int kind) {
     int capacity = kTextCapacity;
     if (GetRURuzuName(name, &capacity) != 0) name[0] = L'\0';
     printf("  kind: %ls (main identifier %d)\n", name, answer);
-    PrintFields();
+    if (PrintFields() == 0) {
+        printf("  no field was read\n");
+        return 0;
+    }
     return 1;
 }
 

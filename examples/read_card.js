@@ -1,7 +1,8 @@
 // Reads a document with the script module:
 //   node examples/read_card.js <package> <data dir> <image> [main identifier...]
 // With several main identifiers the image is read as each kind and the reading with the most
-// fields read is printed (default: 1015).
+// fields read is printed (default: 13, the sample data's passport).  The exit status is 1 when the
+// document was not read or no field of it was.
 const [pkg, dataDir, image, ...kinds] = process.argv.slice(2);
 const cardivex = require(require('path').resolve(pkg));  // e.g. build/release/script
 if (cardivex.hos_InitRURuzu('', 1, dataDir) !== 0) throw new Error('the data directory did not load');
@@ -14,7 +15,7 @@ const fieldsRead = () => {
   for (let i = 0; cardivex.hos_GetFieldName(i) !== undefined; ++i) if (cardivex.hos_GetRecogResult(i)) ++n;
   return n;
 };
-const candidates = kinds.length ? kinds.map(Number) : [1015];
+const candidates = kinds.length ? kinds.map(Number) : [13];
 let best = candidates[0];
 if (candidates.length > 1) {
   let most = -1;
@@ -23,7 +24,9 @@ if (candidates.length > 1) {
     if (read > most) [most, best] = [read, kind];
   }
 }
-console.log('document', readAs(best), 'sub', cardivex.hos_GetSubID());
+const answer = readAs(best);
+console.log('document', answer, 'sub', cardivex.hos_GetSubID());
+if (answer <= 0 || fieldsRead() === 0) process.exitCode = 1;  // not read, or no field read
 for (let i = 0; cardivex.hos_GetFieldName(i) !== undefined; ++i) {
   console.log(cardivex.hos_GetFieldName(i) + ': ' + cardivex.hos_GetRecogResult(i));
 }

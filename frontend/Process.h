@@ -114,6 +114,12 @@ public:
     int GetMinorPath(const wchar_t* path);    // 0, or 1 when nothing was collected
     void FreeClassifier(int unused);
     static void ResetLogFile();
+    // The timing log ("RURuzu.log") is kept only where the caller asks: in the folder the
+    // environment variable CARDIVEX_LOG_DIR names when initialisation runs, emptied by each
+    // initialisation and whole-flow reading and never past CStaticTime::kMaxLogBytes.  Without
+    // the variable nothing is logged.
+    static void UseRequestedLog();
+    static constexpr const char* kLogDirVariable = "CARDIVEX_LOG_DIR";
 
     // The loaded group whose first template has that main identifier (the first such group).
     TemplateGroup* FindTemplateGroup(int mainID);
@@ -125,6 +131,10 @@ public:
 
     int LoadImageToMemory(const wchar_t* path, int lightType);
     int LoadByteStream(const unsigned char* bytes, int length, int lightType);
+    // Why the last LoadImageToMemory or LoadByteStream failed ("cannot open the file (No such
+    // file or directory)", "empty file", "JPEG not decoded: ..."): 0 copied, 1 capacity not above
+    // the length (written back), 3 the last load did not fail.
+    int GetLoadImageError(wchar_t* buffer, int& capacity);
     // 1 the data begins with "BM", 0 with 0xFF 0xD8, else -1 (also for fewer than two bytes).
     static int GetImageFileType(const unsigned char* bytes, int length);
     int LoadBufferImage(const unsigned char* bytes, int width, int height, int bits, int mode);
@@ -442,6 +452,8 @@ public:
     std::vector<CCountryRegionInfo> m_vecRegionInfo;
     CRawImage m_imgLoaded;
     CRawImage m_imgHead;
+    // Why the last file or byte-stream load failed; empty after a load that worked.
+    std::string m_strLoadError;
     frontend::ImageSet m_vecImage;
     WideText m_strTemplatePath;
     WideText m_strDataDir;

@@ -7,6 +7,7 @@
 // identifier, AddSingleTemplate reads it.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "foundation/log/StaticTime.h"
@@ -67,12 +68,24 @@ int CProcess::InitRURuzu(const wchar_t* userText, int type, const wchar_t* dataD
     return InitRURuzuEx(userText, type, dataDir);
 }
 
+void CProcess::UseRequestedLog() {
+    const char* folder = std::getenv(kLogDirVariable);
+    if (folder == nullptr || folder[0] == '\0') {
+        CStaticTime::m_strLogFile = L"0";
+        return;
+    }
+    std::wstring directory = CCommanfuncRURuzu::s2ws(folder);
+    if (directory.back() != L'/') directory += L'/';
+    CStaticTime::m_strLogFile = L"1";
+    CStaticTime::SetLogAttribute(directory);
+}
+
 int CProcess::InitRURuzuEx(const wchar_t* /*userText*/, int type, const wchar_t* dataDir) {
     GetRealDirectory(dataDir, m_strDataDir);
     frontend::KernelSide().SetEngineDirectory(m_strDataDir);
     frontend::ImageSide().SetKernalDirectory(m_strDataDir);
     SetDLKernalInfoType(m_strDataDir);
-    CStaticTime::SetLogAttribute(m_strDataDir);
+    UseRequestedLog();
     CStaticTime::SetSplitLine();
 
     CStaticTime timer(std::string("CProcess::InitRURuzuEx"));

@@ -98,12 +98,28 @@ int CProcess::ResetImageData2PassportDevice(int flag) {
     return 0;
 }
 
+namespace {
+
+// The answer of a failed load, its reason kept for GetLoadImageError.
+int LoadFailed(std::string& kept, int answer, std::string reason) {
+    kept = std::move(reason);
+    return answer;
+}
+
+std::string TooSmallReason(const CRawImage& image) {
+    return "the image is " + std::to_string(image.m_nWidth) + " x " + std::to_string(image.m_nHeight) +
+           " pixels, under " + std::to_string(kMinImageSide) + " in width or height";
+}
+
+}  // namespace
+
 int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
     CStaticTime timer(std::string("CProcess::LoadImageToMemory"));
-    if (!m_bInit) return 1;
+    m_strLoadError.clear();
+    if (!m_bInit) return LoadFailed(m_strLoadError, 1, "not initialised");
     ResetImageData(0);
     if (!LightTypeKnown(lightType)) lightType = 0;
-    if (!path) return 3;
+    if (!path) return LoadFailed(m_strLoadError, 3, "no path");
 
     frontend::ImageSetEntry entry;
     const WideText file = path;
@@ -115,12 +131,13 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
         const std::vector<WideText> pages = side.PdfToImagePaths(file);
         const int status = pages.empty() ? 1 : entry.m_ColorImage.Load(pages.front().c_str());
         side.DeletePdfImages(pages);
-        if (status != 0) return 3;
+        if (pages.empty()) return LoadFailed(m_strLoadError, 3, "the PDF file gave no page");
+        if (status != 0) return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());
     } else if (entry.m_ColorImage.Load(path) != 0) {
         CStaticTime line(std::string("load image error"));
-        return 3;
+        return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());
     }
-    if (TooSmall(entry.m_ColorImage)) return 5;
+    if (TooSmall(entry.m_ColorImage)) return LoadFailed(m_strLoadError, 5, TooSmallReason(entry.m_ColorImage));
 
     entry.m_nLightType = lightType;
     entry.m_ColorImage.m_nLightType = lightType;
@@ -140,12 +157,15 @@ int CProcess::GetImageFileType(const unsigned char* bytes, int length) {
 int CProcess::LoadByteStream(const unsigned char* bytes, int length, int lightType) {
     ResetImageData(0);
     CStaticTime timer(std::string("CProcess::LoadImageToMemory"));
-    if (!m_bInit) return 1;
+    m_strLoadError.clear();
+    if (!m_bInit) return LoadFailed(m_strLoadError, 1, "not initialised");
     const int kind = GetImageFileType(bytes, length);
-    if (kind < 0) return 6;
+    if (kind < 0) return LoadFailed(m_strLoadError, 6, "the bytes are neither JPEG nor BMP");
     frontend::ImageSetEntry entry;
-    if (entry.m_ColorImage.Load(bytes, length, kind) != 0) return 3;
-    if (TooSmall(entry.m_ColorImage)) return 5;
+    if (entry.m_ColorImage.Load(bytes, length, kind) != 0) {
+        return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());
+    }
+    if (TooSmall(entry.m_ColorImage)) return LoadFailed(m_strLoadError, 5, TooSmallReason(entry.m_ColorImage));
     entry.m_nLightType = lightType;
     m_vecImage.push_back(std::move(entry));
     m_bImageLoaded = true;

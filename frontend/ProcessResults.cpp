@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "foundation/text/CommanfuncRURuzu.h"
 #include "frontend/Process.h"
 #include "kernel/preprocess/CropSteps.h"
 #include "kernel/preprocess/TiltCorrection.h"
@@ -123,6 +124,12 @@ int CProcess::GetRURuzuName(wchar_t* buffer, int& capacity) {
     libRURuzuKernal::CPostProcess& post = PostProcessor();
     if (post.m_strDataPath.empty()) post.m_strDataPath = m_strDataDir;  // for the country dictionary
     return post.GetRURuzuName(m_workTemplate, m_nLanguage, buffer, capacity);
+}
+
+int CProcess::GetLoadImageError(wchar_t* buffer, int& capacity) {
+    if (m_strLoadError.empty()) return 3;
+    return libRURuzuKernal::CopyResultText(CStdStr<wchar_t>(CCommanfuncRURuzu::s2ws(m_strLoadError).c_str()), buffer,
+                                           capacity);
 }
 
 int CProcess::GetRecogFieldPos(int field, int& left, int& top, int& right, int& bottom) {

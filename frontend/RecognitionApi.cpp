@@ -95,6 +95,9 @@ CARDIVEX_API int ReLoadTemplate(const wchar_t* path) {
 CARDIVEX_API int LoadImageToMemory(const wchar_t* path, int lightType) {
     return Guarded(-1, [&] { return MainProcess.LoadImageToMemory(path, lightType); });
 }
+CARDIVEX_API int GetLoadImageError(wchar_t* out, int* capacity) {
+    return WithCapacity(3, capacity, [&](int& room) { return MainProcess.GetLoadImageError(out, room); });
+}
 CARDIVEX_API int LoadFileStream(const unsigned char* bytes, int length, int lightType) {
     return Guarded(-1, [&] { return MainProcess.LoadByteStream(bytes, length, lightType); });
 }

@@ -2,6 +2,7 @@
 # Installs the Debian packages the build, tests and benchmarks need, when they are missing.
 #   scripts/install-deps.sh          build and test packages
 #   scripts/install-deps.sh --build  only what building the libraries and the examples needs
+#   scripts/install-deps.sh --node   that, and Node with the Node-API headers (the script module)
 #   scripts/install-deps.sh --bench  also the benchmark yardsticks (OpenCV, Leptonica, libxml2)
 # Before installing anything it lists each missing package and why the project needs it.
 set -euo pipefail
@@ -20,13 +21,18 @@ packages=(
   python3-stdnum
   iso-codes python3
 )
+# Debian's nodejs ships no headers: libnode-dev holds them.  A Node that brings its own headers
+# (node_api.h already installed) needs nothing more.
+node_headers() { [ -f /usr/include/node/node_api.h ] || [ -f /usr/local/include/node/node_api.h ]; }
+if ! node_headers; then packages+=(libnode-dev); fi
 if [ "${1:-}" = "--bench" ]; then
   packages+=(libopencv-dev libleptonica-dev libxml2-dev)
   packages+=(libtesseract-dev tesseract-ocr-eng tesseract-ocr-chi-sim)
 fi
 
 # Why the project needs a package; the tests, fuzzing and benchmark ones start with "test:" or
-# "bench:" and are left out by --build.
+# "bench:" and are left out by --build and --node; the script module's start with "node:" and are
+# left out by --build.
 why() {
   case "$1" in
     cmake|make|g++|pkg-config) echo "compiler and build tools" ;;
@@ -44,7 +50,8 @@ why() {
     libbenchmark-dev) echo "test: benchmarks (Google Benchmark)" ;;
     libxml2-utils) echo "test: xmllint checks the XML the library writes" ;;
     fonts-*) echo "fonts for rendered text (test fixtures, data-making tools)" ;;
-    nodejs) echo "test: runs the script-module tests" ;;
+    nodejs) echo "node: runs the script module (--node) and its tests" ;;
+    libnode-dev) echo "node: the Node-API headers the script module is built with" ;;
     libsvm-tools) echo "test: svm-scale and svm-predict check the SVM engines" ;;
     python3-stdnum) echo "test: independent check characters of identity numbers" ;;
     iso-codes|python3) echo "country names of the sample data directory (scripts/make-data.sh)" ;;
@@ -55,7 +62,8 @@ why() {
 
 missing=()
 for p in "${packages[@]}"; do
-  if [ "${1:-}" = "--build" ] && why "$p" | grep -qE '^(test|bench):'; then continue; fi
+  if [ "${1:-}" = "--build" ] && why "$p" | grep -qE '^(test|bench|node):'; then continue; fi
+  if [ "${1:-}" = "--node" ] && why "$p" | grep -qE '^(test|bench):'; then continue; fi
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi

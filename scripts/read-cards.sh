@@ -8,6 +8,11 @@
 # photographed passport page first.  Without images it reads the sample specimens, the
 # photographed passport among them through --photo 13.
 #   scripts/read-cards.sh [--node | --kind MAINID | --whole | --photo MAINID] [image...]
+# Standard output carries the readings only.  The build's own output goes to
+# build/release/read-cards-build.log; each stage (packages, configuring, compiling, sample data)
+# says one line on standard error when it runs, and the log's path when it fails.  A tree that
+# has not changed since the last build goes straight to reading.  JOBS=N bounds the build's
+# parallelism (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 node=0
@@ -15,16 +20,58 @@ if [ "${1:-}" = "--node" ]; then
   node=1
   shift
 fi
-"$root/scripts/install-deps.sh" --build
-
+jobs=${JOBS:-$(nproc)}
 build="$root/build/release"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-targets=(Cardivex Varisort read_card make_templates libmaker train_o0_model make_documents crop_pages varisort_train)
-if [ $node -eq 1 ]; then targets+=(cardivex_script); fi
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
-
 data="$root/data"
-if [ ! -f "$data/.made" ]; then "$root/scripts/make-data.sh" "$data" "$build/tools"; fi
+log="$build/read-cards-build.log"
+reader="$build/examples/read_card"
+module="$build/script/cardivex.node"
+# Written after every successful build; a tree with no file newer than it is up to date.
+stamp="$build/read-cards-built"
+if [ $node -eq 1 ]; then stamp="$build/read-cards-built-node"; fi
+
+# One stage of the build: its line on standard error, its output into the log.
+stage() {
+  local what=$1
+  shift
+  echo "read-cards.sh: $what" >&2
+  if ! "$@" >>"$log" 2>&1; then
+    echo "read-cards.sh: $what failed; see $log" >&2
+    exit 1
+  fi
+}
+
+up_to_date() {
+  [ -f "$stamp" ] && [ -x "$reader" ] && [ -f "$data/.made" ] || return 1
+  [ $node -eq 0 ] || [ -f "$module" ] || return 1
+  local newer
+  # Files and folders below the top (whose own time changes when data/ or build/ is made).
+  newer=$(find "$root" -mindepth 1 \( -path "$root/build" -o -path "$root/data" -o -path "$root/.git" \) -prune -o \
+    -newer "$stamp" -print -quit)
+  [ -z "$newer" ]
+}
+
+if ! up_to_date; then
+  mkdir -p "$build"
+  : >"$log"
+  # Files changed while the build runs are newer than the stamp and count at the next run.
+  touch "$stamp.new"
+  stage "checking the Debian packages the build needs" "$root/scripts/install-deps.sh" "$([ $node -eq 1 ] && echo --node || echo --build)"
+  stage "configuring the release build (build/release)" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
+  targets=(Cardivex Varisort read_card make_templates libmaker train_o0_model make_documents crop_pages varisort_train)
+  if [ $node -eq 1 ]; then
+    if ! grep -q '^NODE_API_INCLUDE_DIR:PATH=/' "$build/CMakeCache.txt"; then
+      echo "read-cards.sh: the Node-API headers were not found (Debian: libnode-dev); see $log" >&2
+      exit 1
+    fi
+    targets+=(cardivex_script)
+  fi
+  stage "compiling with $jobs jobs" cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+  if [ ! -f "$data/.made" ]; then
+    stage "writing the sample data directory (data/)" "$root/scripts/make-data.sh" "$data" "$build/tools"
+  fi
+  mv "$stamp.new" "$stamp"
+fi
 
 road=()
 if [ $node -eq 0 ]; then

@@ -142,6 +142,12 @@ void CStaticTime::WriteLog() {
     {
         File file = OpenLog(m_strLogPath, "a");
         if (!file) return;
+        if (std::fseek(file.get(), 0, SEEK_END) == 0 && std::ftell(file.get()) >= kMaxLogBytes) {
+            file.reset();
+            ResetLog();
+            file = OpenLog(m_strLogPath, "a");
+            if (!file) return;
+        }
         std::fprintf(file.get(), " %s %f %s", text.c_str(), elapsed, "\r\n");
     }
     if (text != kRecogStepText) return;

@@ -48,6 +48,9 @@ public:
     static void ResetLabelLocale();
 
     static const char* const kDefaultLogPath;
+    // The log never grows past this many bytes: a timer line that finds the log this long
+    // empties it first and starts it with a time stamp.
+    static constexpr long kMaxLogBytes = 1L << 20;
 
     // Full path of the log file.
     static std::string m_strLogPath;

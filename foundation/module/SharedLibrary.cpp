@@ -31,6 +31,16 @@ void* CSharedLibrary::Symbol(const char* name) const {
     return address;
 }
 
+std::string CSharedLibrary::OwnDirectory() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&CSharedLibrary::OwnDirectory), &info) == 0 || info.dli_fname == nullptr) {
+        return {};
+    }
+    const std::string file = info.dli_fname;
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+}
+
 int CSharedLibrary::Close() {
     if (m_handle == nullptr) return 0;
     const int result = dlclose(m_handle);

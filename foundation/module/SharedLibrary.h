@@ -31,6 +31,10 @@ public:
         return function != nullptr;
     }
 
+    // The folder (ending with '/') of the shared library or program that holds this code, as the
+    // loader found it; empty when it cannot be told.
+    static std::string OwnDirectory();
+
     // Closes the handle when one is held: dlclose's result, or 0 when none was held.
     int Close();
     // The loader's message for the last failed Open or Symbol, empty after a successful Open.

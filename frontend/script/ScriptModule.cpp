@@ -383,9 +383,10 @@ napi_value Callback(napi_env env, napi_callback_info info) {
     return script::RunScriptFunction(env, info, f.name, f.count, f.body);
 }
 
+// Enumerable, so that the module lists its functions (Object.keys, console.log); read-only.
 template <size_t... I>
 std::array<napi_property_descriptor, kFunctionCount> MakeProperties(std::index_sequence<I...>) {
-    return {{{kFunctions[I].name, nullptr, &Callback<I>, nullptr, nullptr, nullptr, napi_default, nullptr}...}};
+    return {{{kFunctions[I].name, nullptr, &Callback<I>, nullptr, nullptr, nullptr, napi_enumerable, nullptr}...}};
 }
 
 // One descriptor per script function, in the table's order.

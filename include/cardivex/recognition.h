@@ -7,7 +7,22 @@
  *
  * Text results go into caller-owned wide buffers (wchar_t is UTF-32).  Getters that take an
  * `int* capacity` write the text's length (without terminator) back through it, also when the
- * buffer is too small; the capacity must exceed the length.
+ * buffer is too small; the capacity must exceed the length.  Results can hold any Unicode
+ * character: printf's "%ls" writes them only under a UTF-8 character-type locale (call
+ * setlocale(LC_ALL, "C.UTF-8") or setlocale(LC_ALL, "") in a UTF-8 environment first; under the
+ * default "C" locale printing stops at the first character outside ASCII).
+ *
+ * Kinds of document: each card template of the data directory serves one main identifier (its
+ * file name, "IDCDF/13.xml" serves 13); a template may hold sub-templates (sub identifiers).  The
+ * data directory scripts/make-data.sh writes offers 13 (passport, TD3), 2001 (identity card, TD1),
+ * 2002 (identity card, TD2), 2003 (visa, MRV-A), 2004 (visa, MRV-B), 2005 (identity card without a
+ * zone) and the zone-only templates 1020, 1033, 1034 and 1036 of the Recog*MRZ* entries.
+ * GetCardInfo lists the kinds of the initialised data directory.
+ *
+ * Nothing is printed: failures are told by the answers, load failures by GetLoadImageError, and
+ * the steps are timed into the log "RURuzu.log" only when the environment variable
+ * CARDIVEX_LOG_DIR names a folder for it at initialisation (emptied by every initialisation and
+ * whole-flow reading, never more than 1 MiB).
  *
  * Threads: every function works on one process-wide front end and takes no locks.  Call the
  * interface from one thread at a time.
@@ -41,15 +56,35 @@ extern
 CARDIVEX_API int GetVersionInfo(wchar_t* out, int capacity);
 CARDIVEX_API int GetClassifyResult(void);
 
-/* Initialisation and teardown: 0 ready, 3 a classifier failed, 4 a template failed. */
+/* Initialisation and teardown: 0 ready, 3 a classifier failed (its description file or the image
+ * classifier library libVarisort.so, looked for beside libCardivex.so first, did not load) or the
+ * type is not 1 to 8, 4 a template failed.  userText is not used; a null or empty dataDirectory
+ * is the working directory.  The type chooses the data directory's files: 1 and 2 the template
+ * list "IDCDF/RURUZUS.xml" with the card and zone classifiers "IDCDF/IDKClassifier.xml" and
+ * "IDCDF/IDKClassifierMRZ.xml" (use 1); 3 and 4 "IDCDF/RURUZUMS.xml" with the "_S" classifiers;
+ * 5 and 6 "IDCDF/RURUZUMSVER.xml" with the "_S" classifiers; 7 and 8 "IDCDF/RURUZUV.xml" with the
+ * classifiers of type 1.  Types 4 and 6 take English names (GetCardInfo), the others the first
+ * language.  InitRURuzuANSI takes UTF-8 paths. */
 CARDIVEX_API int InitRURuzu(const wchar_t* userText, int type, const wchar_t* dataDirectory);
 CARDIVEX_API int InitRURuzuANSI(const char* userText, int type, const char* dataDirectory);
 CARDIVEX_API void FreeRURuzu(void);
 CARDIVEX_API int ReLoadTemplate(const wchar_t* path);
 
-/* Image intake */
+/* Image intake.  Light types: 1 the main (white-light) image, 2 infrared, 4 ultraviolet, 0
+ * unspecified (LoadImageToMemory loads any other value as 0).  LoadImageToMemory reads PNG, BMP,
+ * WebP, the first page of a PDF and JPEG, by the name's ending ("png", "bmp", "webp", "pdf", in
+ * small or capital letters; any other ending as JPEG): 0 loaded, 1 not initialised, 3
+ * not readable (missing, a directory, empty, not an image of a known format, truncated:
+ * GetLoadImageError says which), 5 under 20 pixels in width or height.  LoadFileStream: JPEG or
+ * BMP bytes; 0, 1, 3, 5 as above, 6 neither JPEG nor BMP. */
 CARDIVEX_API int LoadImageToMemory(const wchar_t* path, int lightType);
 CARDIVEX_API int LoadFileStream(const unsigned char* bytes, int length, int lightType);
+/* Why the last LoadImageToMemory or LoadFileStream failed, in English ("cannot open the file (No
+ * such file or directory)", "cannot read the file (Is a directory)", "empty file", "unsupported
+ * extension \".txt\" (the content is text)", "JPEG not decoded: libjpeg: Premature end of JPEG
+ * file", "the image is 12 x 9 pixels, under 20 in width or height"): 0 copied, 1 *capacity not above
+ * the length (the length written back), 3 the last load did not fail. */
+CARDIVEX_API int GetLoadImageError(wchar_t* out, int* capacity);
 CARDIVEX_API int LoadBufferImage(unsigned char* pixels, int width, int height, int bits, int mode);
 CARDIVEX_API int LoadBufferImageAndroidEx(unsigned char* pixels, int width, int height, int stride);
 CARDIVEX_API int LoadBufferImageMRZIOS(unsigned char* pixels, int width, int height, int bits);
@@ -79,6 +114,9 @@ CARDIVEX_API int SetRecogID(int mainId, int* subIds, int count);
 CARDIVEX_API int AddRecogID(int mainId, int* subIds, int count);
 CARDIVEX_API int SetRURuzuID(int mainId, int* subIds, int count);
 CARDIVEX_API int AddRURuzuID(int mainId, int* subIds, int count);
+/* The sub identifier (sub-template) of the last recognition or classification; GetSubID
+ * translates those of main identifiers 12 and 13 into the numbering of the document series (0
+ * when the table has no entry) and keeps the result, GetSubIDV2 never translates. */
 CARDIVEX_API int GetSubID(void);
 CARDIVEX_API int GetSubIDV2(void);
 CARDIVEX_API void ResetRURuzuID(void);
@@ -162,8 +200,12 @@ CARDIVEX_API int CheckUVDoc(int value);
 CARDIVEX_API int GetImageSourceType(int enable, int flags);
 CARDIVEX_API int GetThaiFeaturePos(int* x, int* y);
 CARDIVEX_API void GetFibrePos(int index, int* left, int* top, int* right, int* bottom);
-/* cardName and regionName: zero or at least 256 characters each (names are cut to 255 and
-   terminated). */
+/* The kinds the data directory's template list offers: index -1 answers their number; index 0
+ * to number - 1 writes that template's main identifier, region code, automatic-classification
+ * flag and size type and its card and region names, answering 0, or -1 when "IDCDF/CARDINFO.xml"
+ * or "IDCDF/COUNTRY_REGION_INFO.xml" does not describe it (the outputs written so far stay).
+ * cardName and regionName: zero or at least 256 characters each (names are cut to 255 and
+ * terminated). */
 CARDIVEX_API int GetCardInfo(int index, wchar_t* cardName, wchar_t* regionName, int* mainId, int* regionCode,
                              bool* autoClass, int* sizeType);
 
@@ -199,9 +241,18 @@ CARDIVEX_API int GetRectPosVehicleNum(const wchar_t* imagePath, int* left, int* 
 CARDIVEX_API int GetRURuzuName(wchar_t* out, int* capacity);
 CARDIVEX_API int GetRecogResult(int fieldIndex, wchar_t* out, int* capacity);
 CARDIVEX_API int GetFieldName(int fieldIndex, wchar_t* out, int* capacity);
+/* Fields are numbered from 0; a getter answering 3 means no field i (the last one was i - 1).
+ * GetFieldConf: 0 to 100, computed from the character recognisers' candidate distances, 0 for an
+ * empty field or no field.  It ranks readings of one kind, it is no probability: a misread zone
+ * can score 60 and a right one 75.  Whether a reading holds is told by the recognition's answer
+ * (-6 not credible) and, for zones, by their check digits (MrzVerify, CheckMRZ). */
 CARDIVEX_API int GetFieldConf(int fieldIndex);
 CARDIVEX_API int GetResultType(int fieldIndex);
 CARDIVEX_API int GetRecogFieldPos(int fieldIndex, int* left, int* top, int* right, int* bottom);
+/* The field's rectangle (GetRecogFieldPos: on the image as recognised, after cropping and
+ * straightening) mapped back onto the loaded image: four corners in the order top-left (x1, y1),
+ * bottom-right (x2, y2), bottom-left (x3, y3), top-right (x4, y4), unlike the clockwise order of
+ * the image-processing interface.  Answers as GetRecogFieldPos; the corners are always written. */
 CARDIVEX_API int GetSrcRecogFieldPos(int fieldIndex, int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4,
                                      int* y4);
 CARDIVEX_API int GetRecogResultPos(int fieldIndex, int unitIndex, int* left, int* top, int* right, int* bottom);
@@ -222,7 +273,14 @@ CARDIVEX_API int GetRUruzuFieldRecogUnitCharsPos(int mainId, int fieldIndex, int
 CARDIVEX_API int GetRUruzuFieldRecogUnitResult(int mainId, int fieldIndex, int n, wchar_t* out, int* capacity);
 CARDIVEX_API void GetCropPos18(int* out);
 
-/* Machine-readable-zone entries.  Regions are clamped to the frame.  GetAcquireMRZSignalEx and
+/* Machine-readable-zone entries: after LoadImageToMemory, RecogMRZEx finds and reads a zone of
+ * two lines of 44 (passports, template 1034), RecogTwoLines36MRZ two lines of 36 (template 1036),
+ * RecogThreeLinesMRZ three lines of 30 (identity cards, template 1033); they look for lines of
+ * more than 40, 30 and 26 characters.  Each crops the loaded
+ * image to the zone for good and answers the template's main identifier when read.  The fields
+ * are then read with GetFieldName / GetRecogResult.  DetectRecogMRZ reads a two-line zone from
+ * decoded pixel rows (rows[y] points at row y; bits 1, 8 or 24) without loading an image.
+ * Regions are clamped to the frame.  GetAcquireMRZSignalEx and
  * GetAcquireMRZSignalIOS answer 1 (two long lines), 2 (two middle lines) or 3 (three short lines)
  * on the fourth frame in a row showing that kind, else 0.  The Recog*MRZ* entries answer -1 (-2
  * for RecogIDNumber) without an image, -10 when no zone is found, else the recognition's answer.

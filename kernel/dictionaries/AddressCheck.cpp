@@ -303,8 +303,9 @@ void CAddress::CheckAlphanumericChar(COutPutResult& field) const {
         for (const CRecogUnit& u : units) n += static_cast<int>(u.recogInfo.vecResult.size());
         return n;
     };
+    // Only positions below total() are asked for.
     auto at = [&](int p) -> _OCR_RESULT& {
-        size_t u, i;
+        size_t u = 0, i = 0;
         locate(p, u, i);
         return units[u].recogInfo.vecResult[i];
     };
@@ -334,17 +335,17 @@ void CAddress::CheckAlphanumericChar(COutPutResult& field) const {
             if (!IsChinese(c)) continue;
             const int w = r.rcChar.right - r.rcChar.left, h = r.rcChar.bottom - r.rcChar.top;
             if (!(h < 1 || w * 100 / h > 64)) break;
-            size_t u, idx;
+            size_t u = 0, idx = 0;
             locate(p, u, idx);
             std::vector<tagRECT> boxes;
             CRecogInfo pieces;
-            if (!NeedSplit(units[u].recogInfo, static_cast<int>(idx), boxes, &pieces)) break;
+            if (!NeedSplit(units[u].recogInfo, static_cast<int>(idx), boxes, &pieces) || pieces.vecResult.empty()) break;
             CRecogInfo& info = units[u].recogInfo;
             const size_t n = pieces.vecResult.size();
             info.vecResult[idx] = pieces.vecResult[0];
             info.vecResult.insert(info.vecResult.begin() + static_cast<long>(idx) + 1, pieces.vecResult.begin() + 1,
                                   pieces.vecResult.end());
-            if (idx < info.vecKernalIndex.size()) {
+            if (idx < info.vecKernalIndex.size() && !pieces.vecKernalIndex.empty()) {
                 info.vecKernalIndex[idx] = pieces.vecKernalIndex[0];
                 info.vecKernalIndex.insert(info.vecKernalIndex.begin() + static_cast<long>(idx) + 1,
                                            pieces.vecKernalIndex.begin() + 1, pieces.vecKernalIndex.end());
@@ -574,13 +575,15 @@ int CAddress::FindMaxMatchSpecialAddress(const CWideChars& rest, const std::vect
     int bestProvince = 0;
     for (const CGroupAddress& province : provinces) {
         CGroupAddress keptProvince;
-        keptProvince.m_vecName = province.m_vecName;
+        // Names are copied by construction: copy-assigning into the empty vector makes GCC 12 warn
+        // of a null copy destination.
+        keptProvince.m_vecName = CWideChars(province.m_vecName);
         int bestCity = 0;
         for (const CSecondAddress& city : province.m_vecSecond) {
             CSecondAddress counties;
             FindMaxMatchThird(rest, city, counties);
             CSecondAddress keptCity;
-            keptCity.m_vecName = city.m_vecName;
+            keptCity.m_vecName = CWideChars(city.m_vecName);
             int cityScore = 0;
             for (const CThirdAddress& county : counties.m_vecThird) {
                 CThirdAddress keptCounty;

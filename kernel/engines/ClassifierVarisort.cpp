@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "foundation/log/StaticTime.h"
 #include "kernel/engines/ClassifierXml.h"
 #include "kernel/template/TemplateReader.h"
@@ -206,11 +208,17 @@ CVarisortLinux::~CVarisortLinux() { CVarisortLinux::ml_FreeClassifier(); }
 
 int CVarisortLinux::ml_LoadLibrary(const std::wstring&) {
     ml_FreeClassifier();
-    if (!m_hLibrary.Open(LibraryPath(), true)) {
+    // A bare file name is looked for first beside this library, wherever it is installed, and
+    // only then through the loader's search by name.
+    const std::string& name = LibraryPath();
+    const std::string beside = name.find('/') == std::string::npos ? CSharedLibrary::OwnDirectory() : std::string();
+    const bool opened = (!beside.empty() && access((beside + name).c_str(), F_OK) == 0 &&
+                         m_hLibrary.Open(beside + name, true)) ||
+                        m_hLibrary.Open(name, true);
+    if (!opened) {
         m_nLoadState = -2;
-        std::printf("%s\n", m_hLibrary.Error().c_str());
-        std::printf("dlopen failed\r\n");
-        std::fflush(stdout);
+        { CStaticTime reason(m_hLibrary.Error()); }  // the loader's message, then the verdict
+        { CStaticTime failed(std::string("dlopen failed")); }
         return -2;
     }
     const bool bound = m_hLibrary.Bind("GetVarsortInfo", m_pfnGetVarsortInfo) &&

@@ -113,8 +113,9 @@ public:
     ~CVarisortLinux() override;
 
     // Releases an earlier load, opens the library and binds the seven entry points: 0, -2 (the
-    // loader's message and "dlopen failed\r" go to standard output, one line each) or -3.  The
-    // directory is not used: the dynamic loader's search path finds the library.
+    // loader's message and "dlopen failed" go to the timing log, one line each) or -3.  The
+    // directory is not used: a bare file name is opened from this library's own folder when it is
+    // there, else found by the dynamic loader's search.
     int ml_LoadLibrary(const std::wstring& dataDir) override;
     // Frees the library's classifier when loaded, closes the library and forgets the entry
     // points: dlclose's answer, 0 without a handle.

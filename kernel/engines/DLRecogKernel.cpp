@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "foundation/image/RawImage.h"
+#include "foundation/log/StaticTime.h"
 
 namespace libRURuzuKernal {
 
@@ -32,17 +33,16 @@ CDLRecogKernel::~CDLRecogKernel() { Free(); }
 bool CDLRecogKernel::LoadDll(const char*) {
     if (Bound()) return true;
     if (!m_library.Open(m_strLibrary, true)) {
-        std::printf("libdeepkernel.so: dlopen () ERROR, Message(%s).\n", m_library.Error().c_str());
+        CStaticTime line("libdeepkernel.so: dlopen () ERROR, Message(" + m_library.Error() + ").");
         return false;
     }
     if (m_library.Bind("deep_init_model", deep_init_model) && m_library.Bind("deep_set", deep_set) &&
         m_library.Bind("deep_recognize_line_ex", deep_recognize_line_ex) &&
         m_library.Bind("deep_uninit_model", deep_uninit_model) && m_library.Bind("deep_getscore", deep_getscore)) {
         bIsDllLoaded = true;
-        std::printf("load exportAPI success! \n ");
         return true;
     }
-    std::printf("fun null ERROR, Message(%s).\n", m_library.Error().c_str());
+    { CStaticTime line("fun null ERROR, Message(" + m_library.Error() + ")."); }
     Unbind();
     return false;
 }

@@ -6,13 +6,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "foundation/log/StaticTime.h"
 #include "kernel/engines/KernalEngine.h"
 
 namespace libRURuzuKernal {
 
 namespace {
 
-void Trace(int step) { std::printf("CSVMRecog::Predict %d\n", step); }
+// The prediction's steps go into the timing log, one line each.
+void Trace(int step) { CStaticTime line("CSVMRecog::Predict " + std::to_string(step)); }
 
 struct ModelFiles {
     const char* model;
@@ -61,7 +63,7 @@ int CSVMRecog::SelectModel(int subType) {
     }
     const std::string modelPath = m_strModelDir + files.model;
     const std::string rangePath = m_strModelDir + files.range;
-    std::printf("model = %s, normpara = %s\n)", modelPath.c_str(), rangePath.c_str());
+    { CStaticTime line("model = " + modelPath + ", normpara = " + rangePath); }
     auto model = std::make_unique<CLibsvmModel>();
     if (svm_load_normpara(rangePath.c_str()) != 1 || !model->Load(modelPath)) {
         Trace(4);

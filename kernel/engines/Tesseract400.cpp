@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/log/StaticTime.h"
 #include "foundation/text/CommanfuncRURuzu.h"
 
 namespace libRURuzuKernal {
@@ -77,7 +78,7 @@ CTesseract400::~CTesseract400() { Free(); }
 int CTesseract400::LoadInterface() {
     if (m_bLoaded) return 1;
     if (!m_library.Open(m_strLibrary, true)) {
-        std::printf("dlopen - %s\n", m_library.Error().c_str());
+        CStaticTime line("dlopen - " + m_library.Error());
         return 0;
     }
     if (m_library.Bind("InitRecog", InitRecog) && m_library.Bind("TextLineRecog", TextLineRecog) &&

@@ -1,5 +1,6 @@
 #include "FrontEndFixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "foundation/log/StaticTime.h"
@@ -74,6 +75,7 @@ void FrontEnd::SetUp() {
 }
 
 void FrontEnd::TearDown() {
+    unsetenv(CProcess::kLogDirVariable);
     process.reset();
     frontend::ResetMainProcess();
     log.reset();
@@ -93,6 +95,7 @@ ScriptedImageSide& FrontEnd::UseImageSide() {
 
 void FrontEnd::Init(int type) {
     UseWorkingClassifiers();
+    setenv(CProcess::kLogDirVariable, data->Path().c_str(), 1);  // the log goes into the data directory
     ASSERT_EQ(process->InitRURuzu(nullptr, type, data->WidePath().c_str()), 0);
 }
 

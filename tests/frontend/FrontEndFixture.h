@@ -202,7 +202,8 @@ protected:
     void UseWorkingClassifiers();
     // Installs the scripted image side and returns it (owned by the front end's link).
     ScriptedImageSide& UseImageSide();
-    // Initialises with working classifiers; asserts success.
+    // Initialises with working classifiers, the timing log asked for in the data directory;
+    // asserts success.
     void Init(int type = 1);
     // The timing log wherever it is now (initialisation moves it into the data directory).
     static std::string LogText();

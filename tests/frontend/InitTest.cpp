@@ -2,11 +2,14 @@
 // classifier and template steps, the data directory, on-demand template loading and release.
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "foundation/log/StaticTime.h"
 
 using fetest::FrontEnd;
 using fetest::ScriptedClassifier;
@@ -195,6 +198,22 @@ TEST_F(FrontEnd, InitialisationHandsOnTheDirectoryAndOpensTheLog) {
     EXPECT_NE(text.find("CProcess::InitRURuzuEx"), std::string::npos);
     EXPECT_NE(text.find("CProcess::LoadRecogTemplate"), std::string::npos);
     EXPECT_NE(text.find(data->Path()), std::string::npos);
+}
+
+TEST_F(FrontEnd, TimingLogIsKeptOnlyWhereTheCallerAsks) {
+    UseWorkingClassifiers();
+    const std::string before = log->Content();
+    ASSERT_EQ(process->InitRURuzu(nullptr, 2, data->WidePath().c_str()), 0);
+    { libRURuzuKernal::CStaticTime after(std::string("after initialisation")); }
+    EXPECT_FALSE(std::filesystem::exists(data->File("RURuzu.log")));
+    EXPECT_EQ(log->Content(), before);  // nothing written anywhere
+
+    const std::string elsewhere = dir + "/logs";  // asked for without a final separator
+    std::filesystem::create_directories(elsewhere);
+    setenv(CProcess::kLogDirVariable, elsewhere.c_str(), 1);
+    ASSERT_EQ(process->InitRURuzu(nullptr, 2, data->WidePath().c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(data->File("RURuzu.log")));
+    EXPECT_NE(testsupport::ReadFileText(elsewhere + "/RURuzu.log").find("CProcess::InitRURuzuEx"), std::string::npos);
 }
 
 TEST_F(FrontEnd, KernelConfigurationFileIsOptional) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,49 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(Intake, FailedLoadsSayWhy) {
+    fixtures::JpegSpec spec;
+    spec.width = 64;
+    spec.height = 48;
+    const Bytes jpeg = fixtures::MakeJpeg(spec, Colour);
+    spec.width = 12;
+    spec.height = 9;
+    std::filesystem::create_directories(dir + "/folder.jpg");
+    const struct {
+        std::string path;
+        int answer;
+        std::string reason;
+    } cases[] = {
+        {dir + "/missing.jpg", 3, "cannot open the file (No such file or directory)"},
+        {dir + "/folder.jpg", 3, "cannot read the file (Is a directory)"},
+        {WriteBytes("empty.jpg", {}), 3, "empty file"},
+        {WriteBytes("notes.txt", Bytes{'a', 'b', '\n'}), 3, "unsupported extension \".txt\" (the content is text)"},
+        {WriteBytes("cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() * 2 / 3))), 3,
+         "JPEG not decoded: libjpeg: Premature end of JPEG file"},
+        {WriteBytes("small.jpg", fixtures::MakeJpeg(spec, Colour)), 5,
+         "the image is 12 x 9 pixels, under 20 in width or height"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadFile(c.path), c.answer) << c.path;
+        wchar_t text[256];
+        int capacity = 256;
+        ASSERT_EQ(process->GetLoadImageError(text, capacity), 0) << c.path;
+        EXPECT_EQ(std::wstring(text), testsupport::Wide(c.reason)) << c.path;
+        EXPECT_EQ(capacity, static_cast<int>(c.reason.size()));
+        capacity = static_cast<int>(c.reason.size());  // no room for the terminator
+        EXPECT_EQ(process->GetLoadImageError(text, capacity), 1);
+    }
+    // A load that works forgets the reason, for files and byte streams alike.
+    ASSERT_EQ(LoadFile(WriteBytes("good.jpg", jpeg)), 0);
+    int capacity = 0;
+    EXPECT_EQ(process->GetLoadImageError(nullptr, capacity), 3);
+    EXPECT_EQ(process->LoadByteStream(jpeg.data(), 2, 1), 3);
+    EXPECT_EQ(process->GetLoadImageError(nullptr, capacity), 1);
+    EXPECT_GT(capacity, 0);
+    EXPECT_EQ(process->LoadByteStream(jpeg.data(), static_cast<int>(jpeg.size()), 1), 0);
+    EXPECT_EQ(process->GetLoadImageError(nullptr, capacity), 3);
+}
 
 TEST_F(Intake, FilesOfEveryFormatLoad) {
     fixtures::PngSpec png;

@@ -8,7 +8,8 @@
 //
 // Run by the script tests with CARDIVEX_SCRIPT_FIXTURE naming the folder to write into; run on
 // its own it writes into its test folder.  The image classifier library is the stand-in of
-// tests/stubs/ (the script tests find the same one through LD_LIBRARY_PATH).
+// tests/stubs/ (the script tests load the module's libCardivex.so from a folder where it sits
+// beside it, tests/script/CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -7,6 +7,7 @@ const { cardivex, NAMES } = require('./support');
 test('the module defines the 63 script functions in order', () => {
   assert.strictEqual(NAMES.length, 63);
   assert.deepStrictEqual(Object.getOwnPropertyNames(cardivex), NAMES);
+  assert.deepStrictEqual(Object.keys(cardivex), NAMES);  // listed, e.g. by console.log
   for (const name of NAMES) assert.strictEqual(typeof cardivex[name], 'function', name);
 });
 

@@ -54,14 +54,17 @@ test('settings reach the C interface after initialisation', (t) => {
 test('the example program reads the fixture', (t) => {
   const fixture = writeFixture(t);
   if (!fixture) return t.skip('CARDIVEX_SCRIPT_FIXTURE_TOOL is not set');
-  const { execFileSync } = require('node:child_process');
+  const { spawnSync } = require('node:child_process');
   const example = path.join(__dirname, '..', '..', 'examples', 'read_card.js');
   const packageDir = process.env.CARDIVEX_SCRIPT_PACKAGE || path.join(__dirname, '..', '..', 'build', 'test', 'script');
-  const output = execFileSync(process.execPath, [example, packageDir, fixture.dataDir, path.join(fixture.dir, 'card.jpg')],
-                              { encoding: 'utf8' });
+  // The fixture's answers are those of main identifier 1015.
+  const run = spawnSync(process.execPath, [example, packageDir, fixture.dataDir, path.join(fixture.dir, 'card.jpg'), '1015'],
+                        { encoding: 'utf8' });
   const recognised = fixture.answers.find(([label]) => label === 'RecogRURuzuEX')[1];
   const subId = fixture.answers.find(([label]) => label === 'GetSubID')[1];
-  assert.strictEqual(output.split('\n')[0], `document ${recognised} sub ${subId}`);
+  assert.strictEqual(run.stdout.split('\n')[0], `document ${recognised} sub ${subId}`);
+  if (recognised <= 0) assert.strictEqual(run.status, 1);  // a document not read fails the example
+  else assert.ok(run.status === 0 || run.status === 1, run.stderr);
 });
 
 test('text arguments longer than 1,023 UTF-8 bytes are cut, not refused', (t) => {

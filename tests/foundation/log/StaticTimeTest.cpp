@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +109,21 @@ TEST(TimingLog, LineFormatAndNestingOrder) {
     }
     ExpectLog(log.Content(), {Line("CSVMRecog::Predict 6"), Line("-12"), Line("a%sb"),
                               Line("CLocateChar::processSmallAngle :")});
+}
+
+TEST(TimingLog, NeverGrowsPastItsBound) {
+    testsupport::ScopedTimingLog log(testsupport::TempDir());
+    for (const long size : {CStaticTime::kMaxLogBytes - 1, CStaticTime::kMaxLogBytes}) {
+        { std::ofstream(log.Path(), std::ios::binary) << std::string(static_cast<size_t>(size), 'x'); }
+        { CStaticTime line(std::string("next")); }
+        const std::string text = log.Content();
+        if (size < CStaticTime::kMaxLogBytes) {
+            EXPECT_EQ(text.find_first_not_of('x'), static_cast<size_t>(size));  // kept, the line appended
+            EXPECT_EQ(text.find(" next: "), static_cast<size_t>(size));
+        } else {
+            ExpectLog(text, {kStamp, Line("next")});  // emptied and stamped first
+        }
+    }
 }
 
 TEST(TimingLog, SplitLineEmptiesTheLogAndStampsIt) {

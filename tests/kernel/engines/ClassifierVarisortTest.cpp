@@ -1,6 +1,8 @@
 // The image-classifier filter over the stand-in image classifier library: loading, asking the
 // library about each SVM classifier once, the pixel rows it receives and the upside-down bits.
 #include "ClassifierFixture.h"
+#include "LogSupport.h"
+#include "TestSupport.h"
 #include "VarisortStub.h"
 #include "kernel/engines/ClassifierVarisort.h"
 
@@ -98,11 +100,14 @@ TEST_F(VarisortTest, InitialisationFailures) {
     {
         testsupport::MissingVarisort();
         CVarisortLinux filter(false);
+        // Why the load failed goes into the log, nothing onto standard output.
+        const testsupport::ScopedTimingLog log(testsupport::TempDir());
         testing::internal::CaptureStdout();
         EXPECT_EQ(Init(filter, {{1, "c.xml"}}), -2);
-        const std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_NE(printed.find("libVarisort.so"), std::string::npos);
-        EXPECT_NE(printed.find("\ndlopen failed\r\n"), std::string::npos);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        const std::string logged = log.Content();
+        EXPECT_NE(logged.find("libVarisort.so"), std::string::npos) << logged;
+        EXPECT_NE(logged.find("\r\n dlopen failed: "), std::string::npos) << logged;
         EXPECT_EQ(filter.m_nLoadState, -2);
     }
     {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GrayLibFixture.h"
+#include "LogSupport.h"
 #include "OutsideLibraries.h"
 #include "TestSupport.h"
 #include "foundation/module/SharedLibrary.h"
@@ -155,7 +156,9 @@ TEST_F(DLRecogKernelAdapter, GreyRowsAreCopiedRowByRowIntoColour) {
 }
 
 TEST_F(DLRecogKernelAdapter, MissingLibraryOrEntryPoint) {
-    testing::internal::CaptureStdout();  // the adapter says why a load failed on standard output
+    // The adapter says why a load failed in the log, nothing on standard output.
+    const testsupport::ScopedTimingLog log(testsupport::TempDir());
+    testing::internal::CaptureStdout();
     CDLRecogKernel missing(testsupport::TempDir() + "/" + CDLRecogKernel::kLibraryName);
     EXPECT_FALSE(missing.LoadDll());
     EXPECT_EQ(missing.InitOneEngine(1, 1, 0, 0, 0, dir.c_str(), "line", false, 0), 1);
@@ -166,7 +169,8 @@ TEST_F(DLRecogKernelAdapter, MissingLibraryOrEntryPoint) {
     CDLRecogKernel incomplete(partial);
     EXPECT_EQ(incomplete.InitOneEngine(1, 1, 0, 0, 0, dir.c_str(), "line", false, 0), 1);
     EXPECT_FALSE(testsupport::LibraryLoaded(partial));
-    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string out = log.Content();
     EXPECT_NE(out.find("libdeepkernel.so: dlopen () ERROR, Message("), std::string::npos) << out;
     EXPECT_NE(out.find("fun null ERROR, Message("), std::string::npos) << out;
     EXPECT_NE(out.find("deep_getscore"), std::string::npos) << out;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GrayLibFixture.h"
+#include "LogSupport.h"
 #include "OutsideLibraries.h"
 #include "TestSupport.h"
 #include "foundation/module/SharedLibrary.h"
@@ -229,11 +230,15 @@ TEST_F(LineReaderAdapter, MissingLibraryOrEntryPointLoadsNothingAndIsRetried) {
     const std::string folder = testsupport::TempDir() + "/";
     const std::string path = folder + CTesseract400::kLibraryName;
     CTesseract400 reader(path);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(reader.LoadInterface(), 0);
-    EXPECT_EQ(reader.Init("", 1, 0, 0), 1);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed.rfind("dlopen - ", 0), 0u) << printed;
+    {
+        // Why the load failed goes into the log, nothing onto standard output.
+        const testsupport::ScopedTimingLog log(folder);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(reader.LoadInterface(), 0);
+        EXPECT_EQ(reader.Init("", 1, 0, 0), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_NE(log.Content().find(" dlopen - "), std::string::npos) << log.Content();
+    }
     std::vector<_OCR_RESULT> results;
     EXPECT_EQ(reader.RecogSingleLine(RegionOf(image, tagRECT{0, 0, 60, 20}), 1, results), 1);
 

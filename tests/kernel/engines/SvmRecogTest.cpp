@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "GrayLibFixture.h"
+#include "LogSupport.h"
 #include "SvmDigitFixture.h"
 #include "TestSupport.h"
 #include "kernel/engines/KernalEngine.h"
@@ -186,11 +187,17 @@ TEST_F(SvmRecogFiles, FailureCodesAndModelCaching) {
     EXPECT_EQ(recog.Predict(2, 0, 0, &region, &result), -3);
 
     svmtest::WriteDigitModels(dir);
+    // The recogniser's trace goes into the timing log, nothing onto standard output.
+    const std::string logDir = dir + "log";
+    std::filesystem::create_directories(logDir);
+    const testsupport::ScopedTimingLog log(logDir);
     testing::internal::CaptureStdout();
     ASSERT_EQ(recog.Predict(2, 0, 0, &region, &result), 0);
-    const std::string first = testing::internal::GetCapturedStdout();
-    EXPECT_NE(first.find("model = " + dir + "SVMModel//num.model, normpara = " + dir + "SVMModel//num.txt\n)"),
-              std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string first = log.Content();
+    EXPECT_NE(first.find(" model = " + dir + "SVMModel//num.model, normpara = " + dir + "SVMModel//num.txt: "),
+              std::string::npos)
+        << first;
     EXPECT_EQ(result.wCandidate[0], '7');
     EXPECT_EQ(result.wCandidate[1], 0);
     EXPECT_EQ(result.wDistance[1], 100);
@@ -199,10 +206,13 @@ TEST_F(SvmRecogFiles, FailureCodesAndModelCaching) {
 
     // The second read loads nothing and says so in its trace.
     std::filesystem::remove_all(dir + "SVMModel");
-    testing::internal::CaptureStdout();
+    std::filesystem::remove(log.Path());
     EXPECT_EQ(recog.Predict(2, 0, 0, &region, &result), 0);
-    const std::string second = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(second, "CSVMRecog::Predict 1\nCSVMRecog::Predict 6\n");
+    const std::string second = log.Content();
+    const size_t one = second.find(" CSVMRecog::Predict 1: "), six = second.find(" CSVMRecog::Predict 6: ");
+    EXPECT_EQ(one, 0u) << second;
+    EXPECT_NE(six, std::string::npos) << second;
+    EXPECT_EQ(second.find("model = "), std::string::npos) << second;
     EXPECT_EQ(result.wCandidate[0], '7');
 
     // Bad regions: another depth, no rows, fewer than 2 x 2 pixels inside the image.
