@@ -37,7 +37,7 @@ unset LD_LIBRARY_PATH
 "$prefix/convert_image" "$src/samples/card-grey.bmp" "$prefix/card.jp2"
 
 # shellcheck disable=SC2046
-gcc -std=c99 -Wall -Werror "${extra[@]}" "$src/examples/read_passport.c" $(pkg-config --cflags --libs cardivex) \
+"${CC:-gcc}" -std=c99 -Wall -Werror "${extra[@]}" "$src/examples/read_passport.c" $(pkg-config --cflags --libs cardivex) \
   -o "$prefix/read_passport"
 if [ -n "${CARDIVEX_CHECK_DATA:-}" ]; then
   out=$("$prefix/read_passport" "$CARDIVEX_CHECK_DATA" "$src/samples/documents/td3-flat.jpg")
