@@ -12,7 +12,6 @@
 #include "SyntheticCard.h"
 #include "cardkinds/CloudPorts.h"
 #include "corners/CalRegionGradient.h"
-#include "ipapi/CornerServices.h"
 #include "ipapi/ImageProcess.h"
 #include "ipapi/PhotoLocatorPorts.h"
 #include "kernel/preprocess/AutoCropService.h"
@@ -218,8 +217,11 @@ TEST_F(ImageProcessCorners, VideoRoadKeepsDrawCornersOfAFrameNotYetStable) {
 
 TEST_F(ImageProcessCorners, ConnectedServicesReachTheImageProcessObjects) {
     cornertest::PortScope scope;
-    scope.recog.script = u"公民";
-    ipapi::ConnectCornerServices();
+    // The shipped services: nothing installed in the card-kind, cropper and locator seams.
+    corners::SetRecogPort(nullptr);
+    cardkinds::ResetCloudPorts();
+    libRURuzuKernal::ResetAutoCropService();
+    libRURuzuKernal::SetCardLocatorService(nullptr);
     CRawImage frame = CameraFrame();
     int c[8] = {};
     // General-card kind 7 with the locator's threshold: the card's corners in the frame.
