@@ -117,7 +117,7 @@ int ReadMainRoad(const wchar_t* image, int* classified) {
         last = e;
         if (answers[e] <= 0) continue;
         const int score = ZoneScore(&complete);
-        if (score >= 0 && score > bestScore) {
+        if (score > bestScore) {
             best = e;
             bestScore = score;
         }

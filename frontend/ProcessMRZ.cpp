@@ -309,13 +309,17 @@ struct ZoneView {
     int half;
 };
 
-// The views in the order they are tried: the image as it stands, then its halves (the two sides
-// of a card scanned side by side, where the zone spans half the width), then the same turned by
-// a quarter either way (a page photographed sideways).
-constexpr ZoneView kZoneViews[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {3, 0}, {1, 1}, {1, 2}, {3, 1}, {3, 2}};
+// The views in the order they are tried: the image as it stands, turned by a quarter either way
+// (a page photographed sideways), then the halves of an image much longer than it is wide (the
+// two sides of a card scanned side by side, where the zone spans half the width).
+constexpr ZoneView kZoneViews[] = {{0, 0}, {1, 0}, {3, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {3, 1}, {3, 2}};
 
+// False when the view does not apply to the image (halves of an image not long enough to hold
+// two cards side by side).
 bool ApplyView(CRawImage& image, const ZoneView& view) {
     if (image.IsEmpty()) return true;
+    if (view.half != 0 && 5 * std::max(image.m_nWidth, image.m_nHeight) < 8 * std::min(image.m_nWidth, image.m_nHeight))
+        return false;
     if (view.turn != 0 && image.Rotate(nullptr, view.turn, 0) == 0 && image.IsEmpty()) return false;
     if (view.half == 0) return true;
     const int w = image.m_nWidth, h = image.m_nHeight;
@@ -358,6 +362,9 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     for (frontend::ImageSetEntry& entry : m_vecImage) {
         ApplyView(entry.m_ColorImage, *view);
         entry.m_ColorImage.Crop(nullptr, zone);
+        // The zone templates read grey: turning a colour crop grey before it grows saves copying
+        // three times the pixels through the reading.
+        if (entry.m_ColorImage.m_nBitCount == 24) entry.m_ColorImage.TrueColorToGray(nullptr, 0);
         if (enlarge > 1) libRURuzuKernal::CReSizeImage().ResizeImage(entry.m_ColorImage, static_cast<float>(enlarge));
     }
     // A zone found upright may still be upside down: when none of its check digits agrees, the
@@ -370,7 +377,7 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     for (frontend::ImageSetEntry& entry : m_vecImage)
         if (!entry.m_ColorImage.IsEmpty()) entry.m_ColorImage.Rotate(nullptr, 2, 0);
     const int turnedAnswer = RecogRURuzuEX(templateID, 1);
-    if (libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted)) > agreeing)
+    if (libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted)) > std::max(agreeing, 0))
         return turnedAnswer;
     m_vecImage = std::move(upright);
     return RecogRURuzuEX(templateID, 1);
