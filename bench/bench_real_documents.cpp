@@ -6,10 +6,12 @@
 // DIR holds images/ and truth.tsv (file, kind, line1, line2, line3, ...: the zone as printed);
 // the benchmark skips when it is absent (default ../shared/realdocs).  Counters: images,
 // exact_zones, char_accuracy (1 - edit distance / zone length, averaged), misread_chars (edit
-// distance summed) and median_ms per image (loading included).  Every image that is not exact is
+// distance summed), median_ms per image (loading included) and median_cpu_ms, the processor time
+// of that one thread (the figure to compare on a shared machine).  Every image that is not exact is
 // printed with what was read.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -87,11 +89,13 @@ void BM_RealDocumentZones(benchmark::State& state) {
     if (InitRURuzuANSI("", 1, data.c_str()) != 0) return state.SkipWithError("CARDIVEX_BENCH_DATA did not load");
     size_t exact = 0, misread = 0;
     double accuracy = 0;
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     for (auto _ : state) {
         for (const Truth& row : rows) {
             const auto start = std::chrono::steady_clock::now();
+            const std::clock_t cpuStart = std::clock();
             const std::string got = ReadZone(dir + "/" + row.file);
+            cpuTimes.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
             times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             const size_t distance = EditDistance(got, row.zone);
             exact += distance == 0;
@@ -104,11 +108,13 @@ void BM_RealDocumentZones(benchmark::State& state) {
     }
     FreeRURuzu();
     std::sort(times.begin(), times.end());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
     state.counters["images"] = static_cast<double>(rows.size());
     state.counters["exact_zones"] = static_cast<double>(exact);
     state.counters["char_accuracy"] = accuracy / static_cast<double>(rows.size());
     state.counters["misread_chars"] = static_cast<double>(misread);
     state.counters["median_ms"] = times.empty() ? 0.0 : times[times.size() / 2];
+    state.counters["median_cpu_ms"] = cpuTimes.empty() ? 0.0 : cpuTimes[cpuTimes.size() / 2];
 }
 
 }  // namespace
