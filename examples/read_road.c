@@ -68,15 +68,19 @@ int CurrentZone(wchar_t* zone, int capacity, int* lines) {
     return *lines;
 }
 
-/* How well the current results' zone agrees: -2 no zone, -1 lines of no zone layout, else the
+enum { kNoZone = -2000, kNoLayout = -1000 };
+
+/* How well the current results' zone agrees: kNoZone without zone lines, kNoLayout plus the
+ * characters read for lines of no zone layout (the longer reading is the better one), else the
  * agreeing check digits; *complete is set when every check digit agrees. */
 static int ZoneScore(int* complete) {
     wchar_t zone[4 * kZoneCapacity];
     int lines = 0, checks = 0;
     *complete = 0;
-    if (CurrentZone(zone, 4 * kZoneCapacity, &lines) <= 0) return -2;
+    if (CurrentZone(zone, 4 * kZoneCapacity, &lines) <= 0) return kNoZone;
     const int agreeing = AgreeingChecks(zone, lines, &checks);
-    *complete = agreeing >= 0 && agreeing == checks;
+    if (agreeing < 0) return kNoLayout + (int)wcslen(zone);
+    *complete = agreeing == checks;
     return agreeing;
 }
 
@@ -99,7 +103,7 @@ int ReadMainRoad(const wchar_t* image, int* classified) {
     if (!Reload(image)) return kRoadNoImage;
     *classified = AutoClassifyRURuzu(&mainID, &subID, &orientation);
     const int cardAnswer = *classified == 0 ? ReadAsKind(image, mainID) : 0;
-    int complete = 0, cardScore = -2;
+    int complete = 0, cardScore = kNoZone;
     if (cardAnswer == kRoadNoImage) return kRoadNoImage;
     if (cardAnswer > 0) {
         cardScore = ZoneScore(&complete);
@@ -108,10 +112,10 @@ int ReadMainRoad(const wchar_t* image, int* classified) {
 
     /* The zone entries: two lines of 36 only where no zone of 44 was found (a zone of 44 read by
      * the entry of 36 loses its lines' ends). */
-    static const ZoneEntry entries[] = {RecogMRZEx, RecogThreeLinesMRZ, RecogTwoLines36MRZ};
-    int best = -1, bestScore = -2, last = -1, answers[3] = {0, 0, 0};
+    static const ZoneEntry entries[] = {RecogThreeLinesMRZ, RecogMRZEx, RecogTwoLines36MRZ};
+    int best = -1, bestScore = kNoZone, last = -1, answers[3] = {0, 0, 0};
     for (int e = 0; e < 3; ++e) {
-        if (e == 2 && answers[0] > 0) break;
+        if (e == 2 && answers[1] > 0) break;
         if (!Reload(image)) return kRoadNoImage;
         answers[e] = entries[e]();
         last = e;
