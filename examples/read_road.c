@@ -15,14 +15,15 @@ static int Value(wchar_t c) {
     return 0;
 }
 
-/* Whether the digit at `at` is the check digit of the positions of the spans (first, last
+/* Whether the character at `at` is the check digit of the positions of the spans (first, last
  * pairs, `count` of them) of the joined zone. */
 static int Agrees(const wchar_t* zone, const int* spans, int count, int at) {
     static const int weights[3] = {7, 3, 1};
     int sum = 0, k = 0;
     for (int s = 0; s < count; ++s)
         for (int p = spans[2 * s]; p <= spans[2 * s + 1]; ++p, ++k) sum += Value(zone[p]) * weights[k % 3];
-    return zone[at] == (wchar_t)(L'0' + sum % 10);
+    /* A filler stands for 0 (an empty optional field may print its check digit so). */
+    return zone[at] == (wchar_t)(L'0' + sum % 10) || (zone[at] == L'<' && sum % 10 == 0);
 }
 
 int AgreeingChecks(const wchar_t* zone, int lines, int* checks) {

@@ -146,8 +146,11 @@ int AgreeingChecks(const std::vector<std::wstring>& lines) {
     // A check over the spans (positions in the lines joined) against the character at `at`.
     const std::wstring all = n == 3 ? lines[0] + lines[1] + lines[2] : n == 2 ? lines[0] + lines[1] : std::wstring();
     const std::vector<int> values = RunningValues(all);
+    // A filler stands for 0 (an empty optional field may print its check digit so).
     auto agrees = [&all, &values](const std::vector<Span>& spans, int at) {
-        return IsDigitChar(all[static_cast<size_t>(at)], CheckDigit(values, spans));
+        const wchar_t c = all[static_cast<size_t>(at)];
+        const int digit = CheckDigit(values, spans);
+        return IsDigitChar(c, digit) || (c == L'<' && digit == 0);
     };
     int count = 0;
     if (n == 3 && length == 30) {
