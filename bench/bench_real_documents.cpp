@@ -14,6 +14,7 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -70,14 +71,9 @@ size_t EditDistance(const std::string& a, const std::string& b) {
 // The zone the road left in the results, as narrow text.
 std::string ReadZone(const std::string& path) {
     const std::wstring wide(path.begin(), path.end());
-    int classified = 0;
-    if (ReadMainRoad(wide.c_str(), &classified) <= 0) return {};
     wchar_t zone[512];
-    int lines = 0;
-    if (CurrentZone(zone, 512, &lines) < 0) return {};
-    std::string out;
-    for (const wchar_t* p = zone; *p; ++p) out += *p < 0x80 ? static_cast<char>(*p) : '?';
-    return out;
+    ReadZoneOf(wide.c_str(), zone, 512);
+    return std::string(zone, zone + std::wcslen(zone));
 }
 
 void BM_RealDocumentZones(benchmark::State& state) {

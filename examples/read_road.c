@@ -136,3 +136,10 @@ int ReadMainRoad(const wchar_t* image, int* classified) {
     if (cardAnswer > 0) return ReadAsKind(image, mainID);
     return cardAnswer;
 }
+
+int ReadZoneOf(const wchar_t* image, wchar_t* zone, int capacity) {
+    int classified = 0, lines = 0;
+    zone[0] = L'\0';
+    if (ReadMainRoad(image, &classified) <= 0) return 0;
+    return CurrentZone(zone, capacity, &lines) < 0 ? 0 : lines;
+}

@@ -27,6 +27,10 @@ int ReadAsKind(const wchar_t* image, int mainID);
  * when nothing was read; *classified receives the card classifier's answer (0: classified). */
 int ReadMainRoad(const wchar_t* image, int* classified);
 
+/* Reads the image by the main road and copies the zone it leaves in the results as
+ * CurrentZone does: the number of zone lines, 0 when nothing was read or the zone does not fit. */
+int ReadZoneOf(const wchar_t* image, wchar_t* zone, int capacity);
+
 /* The zone of the current results (the fields "Machine-readable line N" joined, at most
  * capacity - 1 characters) and how many of its check digits agree: -1 when the lines are not
  * of one zone layout (three of 30, two of 44 or two of 36). */

@@ -5,6 +5,7 @@
 // must come back as printed.
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,15 +74,9 @@ protected:
         const std::string path = testsupport::TempDir() + "/zone-road-" + name + ".jpg";
         CRawImage copy(page);
         EXPECT_EQ(copy.Save(path.c_str(), 0), 1) << path;
-        const std::wstring wide = testsupport::Wide(path);
-        int classified = 0;
-        if (ReadMainRoad(wide.c_str(), &classified) <= 0) return {};
         wchar_t zone[512];
-        int lines = 0;
-        if (CurrentZone(zone, 512, &lines) < 0) return {};
-        std::string out;
-        for (const wchar_t* p = zone; *p; ++p) out += static_cast<char>(*p);
-        return out;
+        ReadZoneOf(testsupport::Wide(path).c_str(), zone, 512);
+        return std::string(zone, zone + std::wcslen(zone));
     }
 };
 
