@@ -367,12 +367,15 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         if (entry.m_ColorImage.m_nBitCount == 24) entry.m_ColorImage.TrueColorToGray(nullptr, 0);
         if (enlarge > 1) libRURuzuKernal::CReSizeImage().ResizeImage(entry.m_ColorImage, static_cast<float>(enlarge));
     }
-    // A zone found upright may still be upside down: when none of its check digits agrees, the
-    // crop is read half a turn round as well and the reading with more agreeing digits is kept.
+    // A zone found upright may still be upside down, and a sideways page is as likely to have
+    // been turned the wrong way as the right one: the crop is read half a turn round as well
+    // when none of its check digits agrees, or after a quarter turn when not all of them do, and
+    // the reading with more agreeing digits is kept.
     std::vector<frontend::ImageSetEntry> upright = m_vecImage;
     const int answer = RecogRURuzuEX(templateID, 1);
-    const int agreeing = libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted));
-    if (agreeing > 0) return answer;
+    int checks = 0;
+    const int agreeing = libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted), &checks);
+    if (agreeing > 0 && (agreeing == checks || view->turn == 0)) return answer;
     for (frontend::ImageSetEntry& entry : m_vecImage) entry = upright[&entry - m_vecImage.data()];
     for (frontend::ImageSetEntry& entry : m_vecImage)
         if (!entry.m_ColorImage.IsEmpty()) entry.m_ColorImage.Rotate(nullptr, 2, 0);

@@ -49,7 +49,8 @@ bool FieldAgrees(const std::wstring& field, bool lastFillerIsZero);
 // three lines of 30 (document number, birth date, expiry date, composite), two of 44 or of 36
 // (document number, birth date, expiry date; for a zone that is not a visa's, the personal
 // number of a 44-character line and the composite as well); -1 for lines of no zone layout.
-int AgreeingChecks(const std::vector<std::wstring>& lines);
+// checks, when given, receives how many check digits the layout has.
+int AgreeingChecks(const std::vector<std::wstring>& lines, int* checks = nullptr);
 
 // One check of a zone line: the data spans, the position of the check character, how the check
 // character is compared (false: it must be the digit character; true: its value must equal the

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "MrzPages.h"
+#include "TemplateXml.h"
 #include "TestSupport.h"
 #include "cardivex/cardivex.h"
 #include "foundation/image/RawImage.h"
