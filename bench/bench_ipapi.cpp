@@ -43,7 +43,9 @@
 #include "InterfaceCorners.h"
 #include "InvoicePhoto.h"
 #include "cardivex/image_process.h"
-#include "ipapi/CornerServices.h"
+#include "cardkinds/CloudPorts.h"
+#include "corners/CornerPorts.h"
+#include "crop/border/BorderJudge.h"
 #include "ipapi/ImageProcess.h"
 
 #ifdef CARDIVEX_HAVE_OPENCV
@@ -65,7 +67,12 @@ using testsupport::InterfaceCorners;
 using testsupport::WithinOnePercent;
 using testsupport::WorstCornerError;
 
-void Prepare() { ipapi::ConnectCornerServices(); }
+// The shipped services behind every seam.
+void Prepare() {
+    corners::ResetCornerPorts();
+    border::ResetBorderJudge();
+    cardkinds::ResetCloudPorts();
+}
 
 void BM_IPAutoCropImage12MP(benchmark::State& state) {
     CRawImage photo;

@@ -4,6 +4,7 @@
 
 #include "cardkinds/CloudGeneral.h"
 #include "cardkinds/LocatorPorts.h"
+#include "ipapi/CornerServices.h"
 
 namespace cardkinds {
 
@@ -131,22 +132,19 @@ int ObjectLocator::LocateProcess(CRawImage&, int, int*) { return -3; }
 
 namespace {
 RoadPort g_defaultRoads;
-HelperPort g_defaultHelpers;
-VideoCornerPort g_defaultVideo;
 RoadPort* g_roads = nullptr;
 HelperPort* g_helpers = nullptr;
 VideoCornerPort* g_video = nullptr;
-CardTurnPort g_defaultTurns;
 CardTurnPort* g_turns = nullptr;
 }  // namespace
 
 RoadPort& Roads() { return g_roads ? *g_roads : g_defaultRoads; }
-HelperPort& Helpers() { return g_helpers ? *g_helpers : g_defaultHelpers; }
-VideoCornerPort& VideoCorners() { return g_video ? *g_video : g_defaultVideo; }
+HelperPort& Helpers() { return g_helpers ? *g_helpers : ipapi::TextLineService(); }
+VideoCornerPort& VideoCorners() { return g_video ? *g_video : ipapi::VideoCornerService(); }
 void SetRoadPort(RoadPort* port) { g_roads = port; }
 void SetHelperPort(HelperPort* port) { g_helpers = port; }
 void SetVideoCornerPort(VideoCornerPort* port) { g_video = port; }
-CardTurnPort& CardTurns() { return g_turns ? *g_turns : g_defaultTurns; }
+CardTurnPort& CardTurns() { return g_turns ? *g_turns : ipapi::CardTurnService(); }
 void SetCardTurnPort(CardTurnPort* port) { g_turns = port; }
 void ResetCloudPorts() {
     g_roads = nullptr;

@@ -4,13 +4,14 @@
 // road, the licences' key-word filter and title-anchored side selection, and the video-frame
 // corner search of the image-processing object that ToBigAngle drives.
 //
-// Each seam is an abstract class.  Seams whose service is built answer with it: the general,
-// identity-card, licence, passport and Japanese-licence roads and their helpers are
-// CCloudGeneral's own, and their defaults run the engine's members.  Every other default answers
-// the service's failure: a road answers -1 (unsupported) and produces nothing, a helper finds
-// nothing, a check answers false.  The process
-// holds one instance of each; Set* installs one (not owned, null restores the default) and
-// ResetCloudPorts restores all defaults, for tests.
+// Each seam is an abstract class.  The general, identity-card, licence, passport and
+// Japanese-licence roads and their helpers are CCloudGeneral's own, and their defaults run the
+// engine's members; the text-line grouping, the card turn and the video-frame corner search are
+// the image-processing interface's (ipapi/CornerServices.h), reached on first use.  The base
+// classes' own members answer the service's failure (a road answers -1 and produces nothing, a
+// helper finds nothing, a check answers false) for tests that override part of a seam.  Set*
+// installs one (not owned, null restores the default) and ResetCloudPorts restores all defaults,
+// for tests.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 #include "corners/ConfirmRURuzuCorners.h"
 
 #include "detect/QXLineDetector.h"
+#include "ipapi/CornerServices.h"
 
 namespace corners {
 
@@ -40,16 +41,14 @@ int RecogPort::RecogChar(CRawImage&, OCR_RESULT&, tagRECT) { return -1; }
 
 namespace {
 SideLinePort g_defaultSideLines;
-OrientationPort g_defaultOrientation;
-RecogPort g_defaultRecog;
 SideLinePort* g_sideLines = nullptr;
 OrientationPort* g_orientation = nullptr;
 RecogPort* g_recog = nullptr;
 }  // namespace
 
 SideLinePort& SideLines() { return g_sideLines ? *g_sideLines : g_defaultSideLines; }
-OrientationPort& Orientation() { return g_orientation ? *g_orientation : g_defaultOrientation; }
-RecogPort& Recog() { return g_recog ? *g_recog : g_defaultRecog; }
+OrientationPort& Orientation() { return g_orientation ? *g_orientation : ipapi::OrientationService(); }
+RecogPort& Recog() { return g_recog ? *g_recog : ipapi::RecogService(); }
 void SetSideLinePort(SideLinePort* port) { g_sideLines = port; }
 void SetOrientationPort(OrientationPort* port) { g_orientation = port; }
 void SetRecogPort(RecogPort* port) { g_recog = port; }

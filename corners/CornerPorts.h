@@ -1,10 +1,13 @@
 // Seams through which the corner confirmation and the region checks reach services of other
-// subsystems that are connected later: the a-contrario side-line detector of the line detectors,
-// the orientation judge and the character reader of the image-processing interface.
+// subsystems: the a-contrario side-line detector of the line detectors, the orientation judge and
+// the character reader of the image-processing interface (which lies above them).
 //
-// Each seam is an abstract class with a default that answers the service's failure ("no lines",
-// "could not judge", "nothing read").  The process holds one instance of each; Set* installs one
-// (not owned, null restores the default) and ResetCornerPorts restores all defaults, for tests.
+// Each seam is an abstract class.  The defaults in force are the real services: the line
+// detectors' own detectors and the image-processing interface's judge and reader
+// (ipapi/CornerServices.h), reached on first use.  The base classes' own members answer the
+// service's failure ("could not judge", "nothing read") for tests that override only part of a
+// seam.  Set* installs one (not owned, null restores the default) and ResetCornerPorts restores
+// all defaults, for tests.
 #pragma once
 
 #include <vector>

@@ -5,7 +5,8 @@
  *
  * DATADIR is a data directory as scripts/make-data.sh writes it.  Without --kind every kind of the
  * sample data directory is requested and the card classifier (the image classifier the data
- * script trains) decides the image's kind, which is then read.  --whole reads each image by the whole
+ * script trains) decides the image's kind, which is then read; when that gives no zone whose
+ * check digits all agree, the zone entries find and read the zone themselves (read_road.c).  --whole reads each image by the whole
  * flow (RecogRURuzuID): every sample kind requested, the cards of the photograph found, classified
  * and read in one call; --photo MAINID does the same after the corner finder of that kind's
  * template (the sample passport's, 13) has found and straightened the document in the photograph.
@@ -20,23 +21,14 @@
 
 #include <cardivex/cardivex.h>
 
-enum { kTextCapacity = 512, kWholeFlow = -1 };
+#include "read_road.h"
 
-/* The kinds of the sample data directory: passport (TD3), identity cards (TD1, TD2), visas
- * (MRV-A, MRV-B) and the identity card without a zone. */
-static int kKinds[] = {13, 2001, 2002, 2003, 2004, 2005};
+enum { kTextCapacity = 512, kWholeFlow = -1 };
 
 static int ToWide(const char* text, wchar_t* out, size_t capacity) {
     size_t n = mbstowcs(out, text, capacity);
     if (n == (size_t)-1 || n >= capacity) return 0;
     return 1;
-}
-
-/* Loads the image and recognises it as the given kind: the recognition's answer, or -1000 when
- * the image does not load. */
-static int ReadAs(const wchar_t* image, int mainID) {
-    if (LoadImageToMemory(image, 1) != 0) return -1000;
-    return RecogRURuzuEX(mainID, 0);
 }
 
 /* Says why the last image load failed, in the library's words. */
@@ -68,12 +60,12 @@ static int PrintFields(void) {
  * photograph before a whole-flow reading; 0 reads the image as it stands. */
 static int gPageKind = 0;
 
-/* The whole-flow reading: the recognised kind's answer, -1000 when the image does not load.  The
+/* The whole-flow reading: the recognised kind's answer, kRoadNoImage when the image does not load.  The
  * automatic-processing request is made for every image (a whole-flow reading uses it up, and one
  * without a corner finder leaves the first requested kind's behind). */
 static int ReadWhole(const wchar_t* image) {
-    if (SetRURuzuRecogID(kKinds, (int)(sizeof kKinds / sizeof kKinds[0])) != 0) return -1001;
-    if (LoadImageToMemory(image, 1) != 0) return -1000;
+    if (SetRURuzuRecogID(kRoadKinds, (int)(sizeof kRoadKinds / sizeof kRoadKinds[0])) != 0) return kRoadNoKinds;
+    if (LoadImageToMemory(image, 1) != 0) return kRoadNoImage;
     SetParameter(gPageKind > 0 ? 1 : -1, gPageKind);
     return RecogRURuzuID();
 }
@@ -85,33 +77,24 @@ static int ReadOne(const char* path, int kind) {
         printf("  the path is not valid text in this locale\n");
         return 0;
     }
-    int best = kind, answer = 0;
+    int answer = 0;
     if (kind == kWholeFlow) {
         answer = ReadWhole(image);
     } else if (kind == 0) {
-        /* Every sample kind is requested (reading asks for one kind only, so again per image);
-         * the classifier names the one the image shows. */
-        int subID = 0, orientation = 0;
-        if (SetRURuzuRecogID(kKinds, (int)(sizeof kKinds / sizeof kKinds[0])) != 0) {
-            printf("  the sample kinds are not all in the data directory\n");
+        int classified = 0;
+        answer = ReadMainRoad(image, &classified);
+        if (answer <= 0 && answer != kRoadNoImage && answer != kRoadNoKinds && classified != 0) {
+            printf("  the kind is not recognised (classification answer %d)\n", classified);
             return 0;
         }
-        if (LoadImageToMemory(image, 1) != 0) {
-            PrintLoadError();
-            return 0;
-        }
-        answer = AutoClassifyRURuzu(&best, &subID, &orientation);
-        if (answer != 0) {
-            printf("  the kind is not recognised (classification answer %d)\n", answer);
-            return 0;
-        }
+    } else {
+        answer = ReadAsKind(image, kind);
     }
-    if (kind != kWholeFlow) answer = ReadAs(image, best);
-    if (answer == -1001) {
+    if (answer == kRoadNoKinds) {
         printf("  the sample kinds are not all in the data directory\n");
         return 0;
     }
-    if (answer == -1000) {
+    if (answer == kRoadNoImage) {
         PrintLoadError();
         return 0;
     }

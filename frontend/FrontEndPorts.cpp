@@ -2,8 +2,6 @@
 
 #include "cardivex/image_process.h"
 
-#include "detect/edge/CannyTEV.h"
-#include "ipapi/CornerServices.h"
 #include "ipapi/ImageProcess.h"
 #include "ipapi/PdfParse.h"
 #include "kernel/engines/UVFibre.h"
@@ -202,23 +200,7 @@ int ImageSidePort::DetectCardBorderEx(unsigned char** rows, int width, int heigh
 
 ImageSidePort& ImageSide() { return *ImageSideSlot(); }
 
-namespace {
-
-// The UV fibre check's Canny edges, from the detectors' library.
-class CannyFibreEdges : public libRURuzuKernal::FibreEdgeDetector {
-public:
-    int Process(const CRawImage& source, CRawImage& edges, double low, double high, int aperture,
-                bool l2Gradient) override {
-        return Canny_TEV(low, high, aperture, l2Gradient).Process(&source, edges);
-    }
-};
-
-}  // namespace
-
-KernelSidePort::KernelSidePort() {
-    libRURuzuKernal::SetFibreEdgeDetector(std::make_shared<CannyFibreEdges>());
-    ipapi::ConnectCornerServices();
-}
+KernelSidePort::KernelSidePort() = default;
 
 void KernelSidePort::SetEngineDirectory(const WideText& directory) {
     libRURuzuKernal::CRecog::SetEngineDirectory(directory.c_str());

@@ -159,8 +159,6 @@ public:
 // and the post-processor.
 class KernelSidePort {
 public:
-    // Connects the links of the lower layers to the services they use: the UV fibre check's edge
-    // detector, and the corner checks' orientation judge and character reader.
     KernelSidePort();
     virtual ~KernelSidePort() = default;
     // Hands the data directory to every holder of an engine directory, in initialisation order:

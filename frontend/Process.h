@@ -213,6 +213,8 @@ public:
     bool InheritCurrentAnchor(const Template& tmpl, int mainID, int unused = 0);
     void PostprocessPassport();
     bool IsCredible();
+    // The reduced credibility check of the working template (no log line): 1 credible, 0 not.
+    int IsCredibleHigherConfidence();
     void SetRecogImagePlus(frontend::ImageSet images);
 
     // ---- Classification ------------------------------------------------------------------------

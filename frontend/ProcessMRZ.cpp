@@ -9,12 +9,15 @@
 // (CalCurTextLine, the bands in order).  Rectangles a caller hands in are clamped to its frame; a
 // region left empty is treated like a missing frame.
 #include <algorithm>
+#include <cstdint>
 
 #include "foundation/log/StaticTime.h"
 #include "frontend/Nv21.h"
 #include "frontend/Process.h"
 #include "kernel/engines/DetectMRZ.h"
 #include "kernel/flow/ImageTool.h"
+#include "kernel/dictionaries/MRZCheckDigit.h"
+#include "kernel/preprocess/ResizeSteps.h"
 
 using libRURuzuKernal::CImageTool;
 
@@ -73,6 +76,14 @@ bool GreyRegion(const unsigned char* pixels, int stride, int height, int left, i
 
 int Scale(int64_t value, int factor) { return static_cast<int>(factor ? value * factor : value); }
 
+// The whole factor that brings a zone line of `length` characters across `width` pixels to the
+// printed pitch of 2.54 mm at 10 pixels a millimetre (1: wide enough already).
+int ZoneEnlargement(int width, int length) {
+    constexpr int kPitch = 25;
+    if (width <= 0 || length <= 0) return 1;
+    return std::clamp((kPitch * length + width / 2) / width, 1, 4);
+}
+
 }  // namespace
 
 // The zone search's parameters: lines with more than minCount components, at least wanted of
@@ -81,9 +92,42 @@ struct CProcess::ZoneRule {
     size_t minCount;
     size_t wanted;
     bool neighbour;
+    int lineLength;  // characters of a zone line of this kind
 };
 
 namespace {
+
+// Of more kept lines than wanted, the run of `wanted` consecutive ones whose heights and
+// distances agree best (a zone's lines are alike and evenly spaced; a heading or a text block
+// kept beside them is not), the later run on a tie.
+std::vector<size_t> AlikeRun(const MeasuredLines& measured, const std::vector<size_t>& kept, size_t wanted) {
+    size_t best = 0;
+    int64_t bestSpread = -1;
+    for (size_t first = 0; first + wanted <= kept.size(); ++first) {
+        int64_t minHeight = INT64_MAX, maxHeight = 0, minStep = INT64_MAX, maxStep = 0;
+        for (size_t k = first; k < first + wanted; ++k) {
+            const tagRECT& r = measured.lines[kept[k]];
+            minHeight = std::min<int64_t>(minHeight, r.bottom - r.top);
+            maxHeight = std::max<int64_t>(maxHeight, r.bottom - r.top);
+            if (k == first) continue;
+            const int64_t step = r.top - measured.lines[kept[k - 1]].top;
+            minStep = std::min(minStep, step);
+            maxStep = std::max(maxStep, step);
+        }
+        int64_t spread = maxHeight - minHeight;
+        if (wanted > 1) {
+            spread += maxStep - minStep;
+            // Lines farther apart than two line heights are not one zone.
+            if (maxStep > 2 * maxHeight + 2) spread += 1000000;
+        }
+        if (bestSpread < 0 || spread <= bestSpread) {
+            bestSpread = spread;
+            best = first;
+        }
+    }
+    return std::vector<size_t>(kept.begin() + static_cast<std::ptrdiff_t>(best),
+                               kept.begin() + static_cast<std::ptrdiff_t>(best + wanted));
+}
 
 // One attempt of the zone search on image (24 or 8 bits; turned into binary here): the kept
 // lines' union; false when fewer than wanted lines are kept.
@@ -105,6 +149,7 @@ bool SearchAttempt(CRawImage image, size_t minCount, size_t wanted, bool neighbo
             kept.push_back(e + 1);
     }
     if (kept.size() < wanted) return false;
+    if (kept.size() > wanted) kept = AlikeRun(measured, kept, wanted);
     return UnionOf(measured, kept, found);
 }
 
@@ -254,15 +299,90 @@ int CProcess::RecogNV21ImageEx(const unsigned char* pixels, int stride, int heig
     return RecogActual({frontend::RequestedCard{mainID, {subID}}});
 }
 
+namespace {
+
+// A way of looking at an image for its zone: turned by a rotation option (0 not, 1 a quarter
+// clockwise, 2 half a turn, 3 a quarter anticlockwise), then cut to one half along its longer
+// side (0 whole, 1 the first half, 2 the second).
+struct ZoneView {
+    unsigned long turn;
+    int half;
+};
+
+// The views in the order they are tried: the image as it stands, turned by a quarter either way
+// (a page photographed sideways), then the halves of an image much longer than it is wide (the
+// two sides of a card scanned side by side, where the zone spans half the width).
+constexpr ZoneView kZoneViews[] = {{0, 0}, {1, 0}, {3, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {3, 1}, {3, 2}};
+
+// False when the view does not apply to the image (halves of an image not long enough to hold
+// two cards side by side).
+bool ApplyView(CRawImage& image, const ZoneView& view) {
+    if (image.IsEmpty()) return true;
+    if (view.half != 0 && 5 * std::max(image.m_nWidth, image.m_nHeight) < 8 * std::min(image.m_nWidth, image.m_nHeight))
+        return false;
+    if (view.turn != 0 && image.Rotate(nullptr, view.turn, 0) == 0 && image.IsEmpty()) return false;
+    if (view.half == 0) return true;
+    const int w = image.m_nWidth, h = image.m_nHeight;
+    const bool across = w >= h;
+    const int mid = (across ? w : h) / 2;
+    tagRECT part = across ? (view.half == 1 ? tagRECT{0, 0, mid, h} : tagRECT{mid, 0, w, h})
+                          : (view.half == 1 ? tagRECT{0, 0, w, mid} : tagRECT{0, mid, w, h});
+    return image.Crop(nullptr, part) != 0 && !image.IsEmpty();
+}
+
+// The zone lines of a zone template's reading: its first `lines` output fields.
+std::vector<std::wstring> ZoneLines(const libRURuzuKernal::CRURuzuTemplate& tmpl, size_t lines) {
+    std::vector<std::wstring> out;
+    for (size_t i = 0; i < lines && i < tmpl.vecOutPutResult.size(); ++i)
+        out.emplace_back(tmpl.vecOutPutResult[i].strResult.c_str());
+    return out;
+}
+
+}  // namespace
+
 int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     if (!m_bImageLoaded) return -1;
     if (m_vecImage.empty()) return RecogRURuzuEX(templateID, 1);
     tagRECT zone, found;
     int factor = 0, w = 0, h = 0;
-    if (!SearchZone(m_vecImage.front().m_ColorImage, rule.minCount, rule.wanted, rule.neighbour, zone, found, factor,
-                    w, h))
-        return -10;
-    for (frontend::ImageSetEntry& entry : m_vecImage) entry.m_ColorImage.Crop(nullptr, zone);
+    const ZoneView* view = nullptr;
+    for (const ZoneView& candidate : kZoneViews) {
+        CRawImage first(m_vecImage.front().m_ColorImage);
+        if (!ApplyView(first, candidate)) continue;
+        if (SearchZone(first, rule.minCount, rule.wanted, rule.neighbour, zone, found, factor, w, h)) {
+            view = &candidate;
+            break;
+        }
+    }
+    if (!view) return -10;
+    // The zone templates read characters at the pitch the zone is printed with at 10 pixels a
+    // millimetre; a zone photographed or scanned smaller is enlarged to it first (small glyphs
+    // touch and blur into each other once binarised).
+    const int enlarge = ZoneEnlargement(zone.right - zone.left, rule.lineLength);
+    for (frontend::ImageSetEntry& entry : m_vecImage) {
+        ApplyView(entry.m_ColorImage, *view);
+        entry.m_ColorImage.Crop(nullptr, zone);
+        // The zone templates read grey: turning a colour crop grey before it grows saves copying
+        // three times the pixels through the reading.
+        if (entry.m_ColorImage.m_nBitCount == 24) entry.m_ColorImage.TrueColorToGray(nullptr, 0);
+        if (enlarge > 1) libRURuzuKernal::CReSizeImage().ResizeImage(entry.m_ColorImage, static_cast<float>(enlarge));
+    }
+    // A zone found upright may still be upside down, and a sideways page is as likely to have
+    // been turned the wrong way as the right one: the crop is read half a turn round as well
+    // when none of its check digits agrees, or after a quarter turn when not all of them do, and
+    // the reading with more agreeing digits is kept.
+    std::vector<frontend::ImageSetEntry> upright = m_vecImage;
+    const int answer = RecogRURuzuEX(templateID, 1);
+    int checks = 0;
+    const int agreeing = libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted), &checks);
+    if (agreeing > 0 && (agreeing == checks || view->turn == 0)) return answer;
+    for (frontend::ImageSetEntry& entry : m_vecImage) entry = upright[&entry - m_vecImage.data()];
+    for (frontend::ImageSetEntry& entry : m_vecImage)
+        if (!entry.m_ColorImage.IsEmpty()) entry.m_ColorImage.Rotate(nullptr, 2, 0);
+    const int turnedAnswer = RecogRURuzuEX(templateID, 1);
+    if (libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted)) > std::max(agreeing, 0))
+        return turnedAnswer;
+    m_vecImage = std::move(upright);
     return RecogRURuzuEX(templateID, 1);
 }
 
@@ -289,9 +409,9 @@ int CProcess::RecogMRZ(int left, int top, int right, int bottom, bool locate) {
     return answer;
 }
 
-int CProcess::RecogMRZEx() { return RecogZone(ZoneRule{40, 2, true}, 1034); }
-int CProcess::RecogThreeLinesMRZ() { return RecogZone(ZoneRule{26, 3, false}, 1033); }
-int CProcess::RecogTwoLines36MRZ() { return RecogZone(ZoneRule{30, 2, false}, 1036); }
+int CProcess::RecogMRZEx() { return RecogZone(ZoneRule{40, 2, true, 44}, 1034); }
+int CProcess::RecogThreeLinesMRZ() { return RecogZone(ZoneRule{26, 3, false, 30}, 1033); }
+int CProcess::RecogTwoLines36MRZ() { return RecogZone(ZoneRule{30, 2, false, 36}, 1036); }
 
 int CProcess::RecogIDNumber() {
     if (!m_bImageLoaded) return -2;

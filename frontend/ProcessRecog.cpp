@@ -399,6 +399,17 @@ bool CProcess::IsCredibleFor(Template& tmpl, int mainID) {
 
 bool CProcess::IsCredible() { return IsCredibleFor(m_workTemplate, m_nMainID); }
 
+int CProcess::IsCredibleHigherConfidence() {
+    if (m_bRejectDisabled) {
+        m_bRejectDisabled = false;
+        return 1;
+    }
+    for (const auto& entry : m_vecRejectType)
+        if (entry.first == m_nMainID && entry.second)
+            return PostProcessor().CheckRecogResultHigherConfidence(m_workTemplate, m_strDataDir, m_nMainID) == 0 ? 1 : 0;
+    return 1;
+}
+
 // ---- The classifiers' recognition of one named template -----------------------------------------
 
 int CProcess::RecogRURuzuClass(int mainID, int subID) {

@@ -155,23 +155,44 @@ public:
 
 }  // namespace
 
-void ConnectCornerServices() {
+corners::OrientationPort& OrientationService() {
     static OrientationJudge judge;
+    return judge;
+}
+
+corners::RecogPort& RecogService() {
     static CharacterReader reader;
+    return reader;
+}
+
+border::BorderJudge& BorderJudgeService() {
     static BorderDirection direction;
-    corners::SetOrientationPort(&judge);
-    corners::SetRecogPort(&reader);
-    border::SetBorderJudge(&direction);
+    return direction;
+}
+
+cardkinds::HelperPort& TextLineService() {
     static CardKindTextLines textLines;
-    cardkinds::SetHelperPort(&textLines);
+    return textLines;
+}
+
+cardkinds::CardTurnPort& CardTurnService() {
     static CardTurns turns;
-    cardkinds::SetCardTurnPort(&turns);
+    return turns;
+}
+
+cardkinds::VideoCornerPort& VideoCornerService() {
     static VideoFrameCorners videoCorners;
-    cardkinds::SetVideoCornerPort(&videoCorners);
+    return videoCorners;
+}
+
+libRURuzuKernal::IAutoCropService& AutoCropService() {
     static ObjectAutoCrop autoCrop;
+    return autoCrop;
+}
+
+libRURuzuKernal::ICardLocatorService& CardLocatorService() {
     static ObjectCardLocators locators;
-    libRURuzuKernal::SetAutoCropService(&autoCrop);
-    libRURuzuKernal::SetCardLocatorService(&locators);
+    return locators;
 }
 
 }  // namespace ipapi

@@ -4,11 +4,39 @@
 // video-frame corner search the card-kind locator runs on large angles; and the object's
 // automatic crop, text-direction judge and card-kind roads behind the pre-processing steps'
 // cropper and card locators.
-// ConnectCornerServices installs them process-wide; the front end does so when it starts.
+//
+// Each seam's accessor answers these when nothing else is installed, so every entry point (the
+// front end, the image-processing interface, or a road called directly from the static library)
+// gets the real services on first use.  Each object lives from its first use to the end of the
+// process.
 #pragma once
+
+namespace corners {
+class OrientationPort;
+class RecogPort;
+}  // namespace corners
+namespace border {
+class BorderJudge;
+}
+namespace cardkinds {
+class HelperPort;
+class CardTurnPort;
+class VideoCornerPort;
+}  // namespace cardkinds
+namespace libRURuzuKernal {
+class IAutoCropService;
+class ICardLocatorService;
+}  // namespace libRURuzuKernal
 
 namespace ipapi {
 
-void ConnectCornerServices();
+corners::OrientationPort& OrientationService();
+corners::RecogPort& RecogService();
+border::BorderJudge& BorderJudgeService();
+cardkinds::HelperPort& TextLineService();
+cardkinds::CardTurnPort& CardTurnService();
+cardkinds::VideoCornerPort& VideoCornerService();
+libRURuzuKernal::IAutoCropService& AutoCropService();
+libRURuzuKernal::ICardLocatorService& CardLocatorService();
 
 }  // namespace ipapi

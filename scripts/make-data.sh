@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the sample data directory from the sources in the tree and Debian's fonts and iso-codes:
 # the card templates, zone and judging templates, template lists, classifier descriptions, card
-# and region information (tools/sampledata/make_templates), the ".lib" dictionaries of the zone
-# and number-and-capital recognisers (libmaker), the O/0 model (train_o0_model) and the country
+# and region information (tools/sampledata/make_templates), the ".lib" dictionaries of the zone,
+# number-and-capital and general recognisers (libmaker; the general one also serves the automatic
+# rotation's orientation reader), the O/0 model (train_o0_model) and the country
 # names (scripts/gen-country-names.py), and the image classifier's model of the sample kinds
 # (varisort_train on specimens rendered by make_documents, 20 of each kind in every condition
 # in turn and 10 more photographed, and on the crops the passport template's corner finder
@@ -27,7 +28,7 @@ done
 rm -f "$data/.made"
 mkdir -p "$data/IDCDF"
 "$tools/make_templates" "$data"
-"$tools/libmaker" "$data/" zone numchar
+"$tools/libmaker" "$data/" zone numchar general
 "$tools/train_o0_model" "$data/IDCDF/O_0_model.dat" >/dev/null
 if [ -f "$root/scripts/gen-country-names.py" ]; then
   python3 "$root/scripts/gen-country-names.py" "$data/IDCDF/country_names.dat" >/dev/null

@@ -1,6 +1,8 @@
 // The border route's direction-judge seam and integral-image storage.
 #include "crop/border/BorderJudge.h"
 
+#include "ipapi/CornerServices.h"
+
 namespace border {
 
 int BorderJudge::JudgeDirect2017(CRawImage& image, int mode, int) {
@@ -12,11 +14,10 @@ int BorderJudge::JudgeDirect2017(CRawImage& image, int mode, int) {
 int BorderJudge::JudgeDirectBc(CRawImage& image, int mode) { return JudgeDirect2017(image, mode, 0); }
 
 namespace {
-BorderJudge g_defaultJudge;
 BorderJudge* g_judge = nullptr;
 }  // namespace
 
-BorderJudge& Judge() { return g_judge ? *g_judge : g_defaultJudge; }
+BorderJudge& Judge() { return g_judge ? *g_judge : ipapi::BorderJudgeService(); }
 void SetBorderJudge(BorderJudge* judge) { g_judge = judge; }
 void ResetBorderJudge() { g_judge = nullptr; }
 

@@ -3,8 +3,9 @@
 //
 // BorderJudge: JudgeDirect2017(image, mode, n) and JudgeDirectBc(image, mode) answer 2 (3 in
 // mode 3) for text upside down, else 0 (1 in mode 3); mode 3 turns the image a quarter turn
-// clockwise in place first.  Until the interface installs its judge, the default finds every
-// card upright.  SetBorderJudge(nullptr) and ResetBorderJudge restore the default (tests).
+// clockwise in place first.  The default in force is the interface's judge
+// (ipapi/CornerServices.h); the base class finds every card upright (tests).
+// SetBorderJudge(nullptr) and ResetBorderJudge restore the default.
 //
 // Integral image: entry [y][x] sums grey rows 0..y and columns 0..x (inclusive), modulo 2^32.
 // IntegralSum(rows y0+1..y1, columns x0+1..x1) reads four entries; an index of -1 reads 0.

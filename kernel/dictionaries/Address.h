@@ -68,14 +68,15 @@ struct AddressLoadReport {
     int nIgnoredLines = 0;    // ProvName.dat lines of no kind; Special.dat lines without exactly one '-'
 };
 
-// The character locator's services the wide-character split reads (CLocateChar): until the
-// locator is connected, nothing is cut and nothing is read, so no character is split.
+// The character locator's services the wide-character split, the brand-model re-cut and the
+// driving-licence name merge read: the default is the flow's character locator (CLocateChar);
+// tests may put a scripted one in its place.
 class CAddressLocateServices {
 public:
     virtual ~CAddressLocateServices() = default;
-    // Cuts boxes[index] of the line image into pieces in place.  Default: unchanged.
+    // Cuts boxes[index] of the 1-bit line image in two in place (CLocateChar::SplitCcW).
     virtual void SplitCcW(const CRawImage& image, std::vector<tagRECT>& boxes, int index);
-    // Reads character index of the item: 0 read.  Default: 1 (no kernel).
+    // Reads character index of the item (CLocateChar::GetCharKernal): 0 read, 1 no kernel.
     virtual int GetCharKernal(CRecogInfo& info, int index, KERNALINDEX& kernel, _OCR_RESULT& result);
 };
 

@@ -10,11 +10,17 @@
 #include "foundation/text/Gb2unicode.h"
 #include "kernel/dictionaries/Address.h"
 #include "kernel/dictionaries/CharacterRecords.h"
+#include "kernel/flow/LocateChar.h"
 
 namespace libRURuzuKernal {
 
-void CAddressLocateServices::SplitCcW(const CRawImage&, std::vector<tagRECT>&, int) {}
-int CAddressLocateServices::GetCharKernal(CRecogInfo&, int, KERNALINDEX&, _OCR_RESULT&) { return 1; }
+void CAddressLocateServices::SplitCcW(const CRawImage& image, std::vector<tagRECT>& boxes, int index) {
+    CLocateChar().SplitCcW(image, boxes, index);
+}
+
+int CAddressLocateServices::GetCharKernal(CRecogInfo& info, int index, KERNALINDEX& kernel, _OCR_RESULT& result) {
+    return CLocateChar().GetCharKernal(info, index, kernel, result);
+}
 
 namespace {
 

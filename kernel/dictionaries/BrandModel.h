@@ -16,7 +16,7 @@
 // its character rectangles (locate info) in unit-image coordinates; the unit image lies at
 // recogInfo.ptOffset, its 1-bit image is recogInfo.imgWork3 and the line image of the re-cut is
 // locateInfo.imgLocate.  Pieces are read through the locator services of the dictionaries
-// (CAddress::LocateServices); while none is connected nothing is re-cut.
+// (CAddress::LocateServices, the flow's character locator).
 #pragma once
 
 #include <vector>

@@ -45,6 +45,13 @@ inline bool IsDigitChar(wchar_t c, int digit) { return c == static_cast<wchar_t>
 // agrees when it is '0'; an empty field has no digit and does not agree.
 bool FieldAgrees(const std::wstring& field, bool lastFillerIsZero);
 
+// How many of a whole zone's check digits agree with what they check, by the zone's layout:
+// three lines of 30 (document number, birth date, expiry date, composite), two of 44 or of 36
+// (document number, birth date, expiry date; for a zone that is not a visa's, the personal
+// number of a 44-character line and the composite as well); -1 for lines of no zone layout.
+// checks, when given, receives how many check digits the layout has.
+int AgreeingChecks(const std::vector<std::wstring>& lines, int* checks = nullptr);
+
 // One check of a zone line: the data spans, the position of the check character, how the check
 // character is compared (false: it must be the digit character; true: its value must equal the
 // digit, so '<' stands for 0) and the code that names its failure.

@@ -5,9 +5,15 @@
 #include <cmath>
 #include <utility>
 
+#include "detect/edge/CannyTEV.h"
 #include "kernel/engines/DocCheckImage.h"
 
 namespace libRURuzuKernal {
+
+int FibreEdgeDetector::Process(const CRawImage& source, CRawImage& edges, double low, double high, int aperture,
+                               bool l2Gradient) {
+    return Canny_TEV(low, high, aperture, l2Gradient).Process(&source, edges);
+}
 
 namespace {
 

@@ -22,7 +22,7 @@
 // (closing of the edge image, the blob profile, the area-share overlap) follow each call's type.
 //
 // The Canny detector belongs to the line and edge detectors' library; it is reached through the
-// process-wide FibreEdgeDetector link, which answers 0 (failure) until it is connected.
+// process-wide FibreEdgeDetector link, whose default runs it (tests may put another in place).
 #pragma once
 
 #include <memory>
@@ -36,15 +36,14 @@ class FibreEdgeDetector {
 public:
     virtual ~FibreEdgeDetector() = default;
     // Canny edges of the 8-bit source into edges (8-bit, the source's size, 255 on edges, 0
-    // elsewhere): 1 done, 0 failed.  low and high are the hysteresis thresholds.
-    virtual int Process(const CRawImage& /*source*/, CRawImage& /*edges*/, double /*low*/, double /*high*/,
-                        int /*aperture*/, bool /*l2Gradient*/) {
-        return 0;
-    }
+    // elsewhere): 1 done, 0 failed.  low and high are the hysteresis thresholds.  The default
+    // is the detectors' Canny_TEV.
+    virtual int Process(const CRawImage& source, CRawImage& edges, double low, double high, int aperture,
+                        bool l2Gradient);
 };
 
-// Installs the edge detector (null puts the unconnected default back); ResetFibreEdgeDetector
-// puts the default back.
+// Installs the edge detector (null puts the default back); ResetFibreEdgeDetector puts the
+// default back.
 void SetFibreEdgeDetector(std::shared_ptr<FibreEdgeDetector> detector);
 void ResetFibreEdgeDetector();
 

@@ -1,17 +1,28 @@
 #include "kernel/flow/FlowPorts.h"
 
+#include "kernel/dictionaries/MRZ_O_0_Processor.h"
 #include "kernel/flow/LocateChar.h"
 #include "kernel/flow/LocateLineProcess.h"
 #include "kernel/flow/Recog.h"
 
 namespace libRURuzuKernal {
 
+CMrzOand0Decider::CMrzOand0Decider() : m_processor(std::make_unique<CMRZ_O_0_Processor>()) {}
+
+CMrzOand0Decider::~CMrzOand0Decider() = default;
+
+int CMrzOand0Decider::Predict(const CStdStr<wchar_t>& positions, CRecogInfo& item, const CStdStr<wchar_t>& directory) {
+    CStdStr<wchar_t> indices = positions;
+    CStdStr<wchar_t> dataDir = directory;
+    return m_processor->Predict(indices, item, dataDir);
+}
+
 namespace {
 
 FlowPorts Defaults() {
     return {std::make_shared<CRecogReaderDefault>(), std::make_shared<CLineLocatorDefault>(),
             std::make_shared<CCharLocatorDefault>(),
-            std::make_shared<Oand0Decider>(), std::make_shared<CStepRunnerDefault>()};
+            std::make_shared<CMrzOand0Decider>(), std::make_shared<CStepRunnerDefault>()};
 }
 
 FlowPorts& Ports() {

@@ -13,8 +13,9 @@
 //                   itself (CLineLocatorDefault); the base class answers 1 (no line located).
 //   CharLocator     character locating (CLocateChar::LocateChar): the default locates the
 //                   characters itself (CCharLocatorDefault); the base class answers 1.
-//   Oand0Decider    the O/0 decision (CMRZ_O_0_Processor::Predict): answers 0 (no model), no
-//                   character changes.
+//   Oand0Decider    the O/0 decision: the default (CMrzOand0Decider) runs the zone's O/0 model
+//                   (CMRZ_O_0_Processor, loaded from the data directory on first use); the base
+//                   class answers 0 (no model) and changes no character.
 //   StepRunner      one pre-processing step run on an image (CProcessImage::ProcessImage): the
 //                   default runs the step's holder on the image; the base class leaves the image
 //                   as it is.
@@ -34,6 +35,8 @@
 #include "kernel/template/RegionRecogInfo.h"
 
 namespace libRURuzuKernal {
+
+class CMRZ_O_0_Processor;
 
 class RecogReader {
 public:
@@ -86,6 +89,18 @@ public:
     virtual ~StepRunner() = default;
     // Runs one pre-processing step on image in place.
     virtual int ProcessImage(CProcessImage&, CRawImage&) { return 0; }
+};
+
+// The Oand0Decider link's default: the O/0 model of the zone dictionaries, one per link, loaded
+// from the directory of the first call that finds it.
+class CMrzOand0Decider : public Oand0Decider {
+public:
+    CMrzOand0Decider();
+    ~CMrzOand0Decider() override;
+    int Predict(const CStdStr<wchar_t>& positions, CRecogInfo& item, const CStdStr<wchar_t>& directory) override;
+
+private:
+    std::unique_ptr<CMRZ_O_0_Processor> m_processor;
 };
 
 // The StepRunner link's default: the step holder's own run, in place.

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <tuple>
 
 #include "imagelib/components/ConnectAnalyzer.h"
 
@@ -42,10 +44,6 @@ constexpr std::array<unsigned char, 256> MakeBlackCount() {
 bool IsBlack(unsigned char* const* rows, int64_t x, int64_t y) { return (rows[y][x >> 3] & (0x80 >> (x & 7))) != 0; }
 
 bool IsOneBit(const CRawImage& image) { return !image.IsEmpty() && image.m_nBitCount == 1; }
-
-bool SameRect(const tagRECT& a, const tagRECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 // Boxes of the 8-connected components of a whole 1-bit image with their pixel counts.
 std::vector<CBlock> AnalyseComponents(CRawImage& image) {
@@ -310,35 +308,38 @@ int CImageTool::GetConnectedComponentEx(CRawImage& image, tagRECT, std::vector<t
         else
             rejected.push_back(b.m_rect);
     }
-    for (const tagRECT& r : rejected) EraseBlackRect(image, r);
+    EraseBlackRects(image, rejected);
     return 1;
 }
 
 int CImageTool::GetAccurentVecPos(CRawImage& image, std::vector<tagRECT>& boxes) const {
-    std::vector<tagRECT> kept;
-    for (const tagRECT& b : boxes) {
-        if (KeepBox(b, image.m_nWidth, image.m_nHeight))
-            kept.push_back(b);
-        else
-            EraseBlackRect(image, b);
-    }
+    std::vector<tagRECT> kept, rejected;
+    for (const tagRECT& b : boxes) (KeepBox(b, image.m_nWidth, image.m_nHeight) ? kept : rejected).push_back(b);
+    EraseBlackRects(image, rejected);
     boxes.swap(kept);
     return 1;
 }
 
-void CImageTool::EraseBlackRect(CRawImage& image, tagRECT r) const {
-    if (!IsOneBit(image)) return;
-    // The component is found in a copy that keeps only the pixels inside r, from which every
-    // component with another box is removed; its remaining pixels are cleared in the image.
+void CImageTool::EraseBlackRect(CRawImage& image, tagRECT r) const { EraseBlackRects(image, {r}); }
+
+void CImageTool::EraseBlackRects(CRawImage& image, const std::vector<tagRECT>& rects) const {
+    if (!IsOneBit(image) || rects.empty()) return;
+    // The components whose box is one of rects are found once in a copy of the image, from which
+    // every other component is removed; their pixels are then cleared in the image.  (Found one
+    // box at a time, each in a copy of the whole image, they cost as many passes as there are
+    // boxes: specks and border pieces can number thousands.)
+    std::set<std::tuple<int64_t, int64_t, int64_t, int64_t>> wanted;
+    for (const tagRECT& r : rects) wanted.emplace(r.left, r.top, r.right, r.bottom);
     CRawImage copy(image);
-    copy.EraseRect(nullptr, r, 0, 0);
     CConnectAnalyzer analyser(&copy);
     if (!analyser.Analyse(nullptr)) return;
     const CBlockConnect* data = analyser.m_ConnectBlocks.GetData();
     const int n = analyser.m_ConnectBlocks.GetSize();
     std::vector<int> others;
-    for (int i = 0; i < n; ++i)
-        if (!SameRect(data[i].m_rect, r)) others.push_back(i);
+    for (int i = 0; i < n; ++i) {
+        const tagRECT& r = data[i].m_rect;
+        if (!wanted.count({r.left, r.top, r.right, r.bottom})) others.push_back(i);
+    }
     for (int i : others) analyser.EraseBlock(i);
     for (int y = 0; y < image.m_nHeight; ++y)
         for (int b = 0; b < image.m_nRowBytes; ++b) image.m_ppRows[y][b] &= static_cast<unsigned char>(~copy.m_ppRows[y][b]);

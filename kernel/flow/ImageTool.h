@@ -92,6 +92,8 @@ public:
     int GetAccurentVecPos(CRawImage& image, std::vector<tagRECT>& boxes) const;
     // Removes from a 1-bit image the pixels of the component whose bounding box is exactly r.
     void EraseBlackRect(CRawImage& image, tagRECT r) const;
+    // The same for several boxes at once, in one pass over the image.
+    void EraseBlackRects(CRawImage& image, const std::vector<tagRECT>& rects) const;
 
     // ---- text lines from character boxes -------------------------------------------------------
     int CalWordLinePos(const CRawImage& image, const std::vector<tagRECT>& boxes, std::vector<tagRECT>& lines) const;

@@ -6,8 +6,8 @@
 //                       an item), LocateChar through the CharLocator link, whose default locates.
 //   CLocateLineProcess  line locating (LocateLineProcess.h): LocateLine through the
 //                       LineLocator link, whose default locates the lines itself.
-//   COand0Decision      the O/0 decision of a unit, through the Oand0Decider link (the O/0
-//                       classifier, CMRZ_O_0_Processor, lives with the zone dictionaries).
+//   COand0Decision      the O/0 decision of a unit, through the Oand0Decider link, whose default
+//                       runs the O/0 classifier of the zone dictionaries (CMRZ_O_0_Processor).
 #pragma once
 
 #include <vector>

@@ -8,6 +8,7 @@
 
 #include "foundation/text/CommanfuncRURuzu.h"
 #include "foundation/text/Gb2unicode.h"
+#include "kernel/dictionaries/CharFrequency.h"
 #include "kernel/postprocess/CharClass.h"
 
 namespace libRURuzuKernal {
@@ -20,7 +21,10 @@ namespace {
 
 int NotListedSurname(uint16_t) { return 911; }
 int NotListedGiven(uint16_t) { return 1070; }
-NameFrequencyRanks g_ranks{&NotListedSurname, &NotListedGiven};
+int SurnameRank(uint16_t code) { return CCharFrequency().GetSurnameFreqDist(code); }
+int GivenNameRank(uint16_t code) { return CCharFrequency().GetNameFreqDist(code); }
+// The shipped ranks: the character-frequency tables.
+NameFrequencyRanks g_ranks{&SurnameRank, &GivenNameRank};
 
 uint16_t& Code(_OCR_RESULT& r) { return r.wCandidate[0]; }
 uint16_t Code(const _OCR_RESULT& r) { return r.wCandidate[0]; }
@@ -56,7 +60,7 @@ void CNameCH::SetFrequencyRanks(const NameFrequencyRanks& ranks) {
     g_ranks.given = ranks.given ? ranks.given : &NotListedGiven;
 }
 
-void CNameCH::ResetFrequencyRanks() { g_ranks = {&NotListedSurname, &NotListedGiven}; }
+void CNameCH::ResetFrequencyRanks() { g_ranks = {&SurnameRank, &GivenNameRank}; }
 
 // ---- code-form names ------------------------------------------------------------------------
 

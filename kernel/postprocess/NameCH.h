@@ -17,8 +17,9 @@
 // hexadecimal digit each, read as a GBK code (HK_MAC_TWAIN_CODE_TO_GBK); any other input format
 // four digits per character, a GB 2312 zone and position (Gb2312ToGbk): "1601" is B0A1, U+554A.
 //
-// The frequency ranks of name characters come from the character-frequency dictionary through a
-// seam (SetFrequencyRanks); until one is set every character ranks as not listed.
+// The frequency ranks of name characters come from the character-frequency tables
+// (CCharFrequency); tests may set their own (SetFrequencyRanks; ResetFrequencyRanks restores the
+// tables).
 #pragma once
 
 #include <cstdint>
@@ -52,7 +53,7 @@ public:
     static const wchar_t* const kSurnames;       // searched in order
     static const wchar_t* const kNeverInNames;   // EmbellishName removes these
 
-    // For the dictionary connection and tests; a null member restores the not-listed answer.
+    // For tests; a null member ranks every character as not listed.
     static void SetFrequencyRanks(const NameFrequencyRanks& ranks);
     static void ResetFrequencyRanks();
 

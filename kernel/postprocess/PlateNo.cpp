@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "kernel/dictionaries/Address.h"
+#include "kernel/flow/ImageTool.h"
+#include "kernel/flow/LocateChar.h"
 #include "kernel/postprocess/CharClass.h"
 
 namespace libRURuzuKernal {
@@ -10,10 +13,42 @@ namespace libRURuzuKernal {
 const wchar_t* const CPlateNo::kProvinces = L"京浙津皖沪闽渝赣港鲁澳豫蒙鄂新湘宁粤藏琼桂川冀贵晋云辽陕吉甘黑青苏台使";
 const wchar_t* const CPlateNo::kLettersDigits = L"0123456789ABCDEFGHJKLMNPQRSTUVWXYZ";
 
-int CPlateServices::GetCharKernal(CRecogInfo&, int, KERNALINDEX&, _OCR_RESULT&) { return 1; }
-bool CPlateServices::VGetProjInfo(const CRawImage&, const tagRECT&, std::vector<Projection>&) { return false; }
-bool CPlateServices::HGetProjInfo(const CRawImage&, const tagRECT&, std::vector<Projection>&) { return false; }
-int CPlateServices::CheckDriveAddress(wchar_t&) { return -1; }
+namespace {
+
+// A box the projections can measure: a non-empty 1-bit image holding the whole box.
+bool Measurable(const CRawImage& image, const tagRECT& box) {
+    return image.m_nBitCount == 1 && !image.IsEmpty() && box.left >= 0 && box.top >= 0 && box.left <= box.right &&
+           box.top <= box.bottom && box.right <= image.m_nWidth && box.bottom <= image.m_nHeight;
+}
+
+void Copy(const std::vector<ZQ_PROJINFO>& from, std::vector<CPlateServices::Projection>& to) {
+    to.resize(from.size());
+    for (size_t i = 0; i < from.size(); ++i) to[i] = {from[i].nCount, from[i].nStart, from[i].nEnd};
+}
+
+}  // namespace
+
+int CPlateServices::GetCharKernal(CRecogInfo& info, int index, KERNALINDEX& kernel, _OCR_RESULT& result) {
+    return CLocateChar().GetCharKernal(info, index, kernel, result);
+}
+
+bool CPlateServices::VGetProjInfo(const CRawImage& image, const tagRECT& box, std::vector<Projection>& columns) {
+    if (!Measurable(image, box) || box.right == box.left) return false;
+    std::vector<ZQ_PROJINFO> proj(static_cast<size_t>(box.right - box.left));
+    CImageTool().VGetProjInfo(image.m_ppRows, image.m_nWidth, image.m_nHeight, proj.data(), &box);
+    Copy(proj, columns);
+    return true;
+}
+
+bool CPlateServices::HGetProjInfo(const CRawImage& image, const tagRECT& box, std::vector<Projection>& rows) {
+    if (!Measurable(image, box) || box.bottom == box.top) return false;
+    std::vector<ZQ_PROJINFO> proj(static_cast<size_t>(box.bottom - box.top));
+    CImageTool().HGetProjInfo(image, proj.data(), &box);
+    Copy(proj, rows);
+    return true;
+}
+
+int CPlateServices::CheckDriveAddress(wchar_t& province) { return CAddress().CheckDriveAddress(province); }
 
 namespace {
 

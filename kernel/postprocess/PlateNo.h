@@ -14,8 +14,8 @@
 //
 // Reading characters again, the column and row projections of the split and the province of the
 // document's address belong to the locating flow and the address dictionary: they come through
-// CPlateServices, whose default answers as those services do when they have nothing (no kernel,
-// nothing measured, no address remembered).
+// CPlateServices, whose default calls them (CLocateChar, CImageTool, CAddress); tests may put
+// scripted services in its place.
 #pragma once
 
 #include <vector>

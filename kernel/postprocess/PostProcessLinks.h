@@ -5,14 +5,16 @@
 //
 // Field processors.  Every recognition type (cellRecogType, 0 to 44) that hands its field to a
 // processor names one role of FieldRole; the type table of PostProcess.cpp says which role (and
-// which dictionary files) each type uses.  CFieldProcessorSet holds one processor per role; a
-// role nobody registered holds the default CFieldProcessor, which leaves the field unchanged.
+// which dictionary files) each type uses.  CFieldProcessorSet holds one processor per role;
+// RegisterPostProcessors fills every role with its real check (a role without one would hold the
+// base CFieldProcessor, which leaves the field unchanged).
 // Several types may share a role (7 and 29, 12 and 13, 21 and 41, 30 and 39), so one processor
 // object, and the dictionary it keeps loaded, serves them all.
 //
-// The other links are small abstract classes whose default implementation answers as if nothing
-// were connected: the lists and texts are left as they are, the permit checks fail, no country
-// dictionary loads, the address split fails with -1.
+// The other links are small abstract classes.  Their base classes answer as if nothing were
+// connected (the lists and texts are left as they are, the permit checks fail, no country
+// dictionary loads, the address split fails with -1); RegisterPostProcessors replaces every one
+// with the real service, so the base classes only serve tests that replace part of a link.
 //
 // All processors are registered in one place, RegisterPostProcessors (PostProcessRegistry.cpp),
 // which the CPostProcess constructor calls.  Tests install their own with CPostProcess::Links().

@@ -11,7 +11,8 @@
 // the template (tpl), the data directory and the row's dictionary paths.  A service link is
 // replaced the same way: links.zoneLines = std::make_unique<...>().
 //
-// Until a role is registered here its types leave the field unchanged.
+// Every role and service link is connected here; the link defaults only serve tests that put a
+// piece of their own in place.
 #include "kernel/postprocess/PostProcessLinks.h"
 
 #include "kernel/dictionaries/Address.h"
@@ -19,7 +20,6 @@
 #include "kernel/dictionaries/AraAddress.h"
 #include "kernel/dictionaries/BirthIssuePlace.h"
 #include "kernel/dictionaries/BrandModel.h"
-#include "kernel/dictionaries/CharFrequency.h"
 #include "kernel/dictionaries/CountryCodeProcessor.h"
 #include "kernel/dictionaries/DrivingLicenseProcessor.h"
 #include "kernel/dictionaries/HKIDNumberVerify.h"
@@ -27,15 +27,16 @@
 #include "kernel/dictionaries/Nation.h"
 #include "kernel/dictionaries/SIDIssueExpiryDate.h"
 #include "kernel/dictionaries/VINProcessor.h"
+#include "kernel/flow/Recog.h"
+#include "kernel/postprocess/IDNumber.h"
+#include "kernel/postprocess/MRZ.h"
 #include "kernel/postprocess/NameCH.h"
 #include "kernel/postprocess/OutputOptimizationProcess.h"
+#include "kernel/postprocess/PlateNo.h"
 
 namespace libRURuzuKernal {
 
 namespace {
-
-int SurnameRank(uint16_t code) { return CCharFrequency().GetSurnameFreqDist(code); }
-int GivenNameRank(uint16_t code) { return CCharFrequency().GetNameFreqDist(code); }
 
 class AddressSplitter : public CAddressSplitPort {
 public:
@@ -164,6 +165,71 @@ private:
     CBrandModel m_brand;
 };
 
+// The identity and residence-permit numbers (types 7 and 29).
+class IDNumberProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override { m_number.CheckIDNumber(call.Field()); }
+
+private:
+    CIDNumber m_number;
+};
+
+// The Chinese name checks: strict (type 0) or the extended check (type 17).
+class NameProcessor : public CFieldProcessor {
+public:
+    explicit NameProcessor(bool extended) : m_extended(extended) {}
+    void Process(CFieldCall& call) override {
+        if (m_extended)
+            m_name.CheckNameEx(call.Field());
+        else
+            m_name.CheckName(call.Field(), true);
+    }
+
+private:
+    bool m_extended;
+    CNameCH m_name;
+};
+
+// The vehicle plate numbers (type 15), which read the whole output list.
+class PlateNumberProcessor : public CFieldProcessor {
+public:
+    void Process(CFieldCall& call) override { m_plate.CheckPlateNumber(call.fields, static_cast<int>(call.index)); }
+
+private:
+    CPlateNo m_plate;
+};
+
+// The zone-line corrections and the permit-line checks.
+class ZoneLines : public CZoneLinePort {
+public:
+    int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2, bool visa) override {
+        return m_mrz.ModifyPPMRZ(line1, line2, visa);
+    }
+    int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2, bool visa) override {
+        return m_mrz.ModifyVSMRZ(line1, line2, visa);
+    }
+    bool HKAndMacao(const CStdStr<wchar_t>& line, int mode) override { return m_mrz.HKAndMacao(line, mode); }
+    bool Taiwan(const CStdStr<wchar_t>& line) override { return m_mrz.Taiwan(line); }
+
+private:
+    CMRZ m_mrz;
+};
+
+// The code-form names of derived units.
+class NameBuilder : public CNameBuilderPort {
+public:
+    int ProcessNameInfo(const CStdStr<wchar_t>& inFormat, const CStdStr<wchar_t>& text, const CStdStr<wchar_t>& outFormat,
+                        CStdStr<wchar_t>& out, int type) override {
+        return CNameCH().ProcessNameInfo(inFormat, text, outFormat, out, static_cast<RECOGTYPE>(type));
+    }
+};
+
+// The pattern re-check of the flow's reading (a temporary CRecog).
+class PatternCheck : public CPatternCheckPort {
+public:
+    int ProcessRecogResult(CRecogInfo& item) override { return CRecog().ProcessRecogResult(item); }
+};
+
 void CheckNameLoosely(COutPutResult& field) { CNameCH().CheckName(field, false); }
 
 // Driving-licence name and class; a fresh processor serves each field.
@@ -185,6 +251,13 @@ public:
 
 void RegisterPostProcessors(CPostProcessLinks& links) {
     links.mergeRules = std::make_unique<COutputOptimizationProcess>();
+    links.zoneLines = std::make_unique<ZoneLines>();
+    links.nameBuilder = std::make_unique<NameBuilder>();
+    links.patternCheck = std::make_unique<PatternCheck>();
+    links.processors.Register(FieldRole::kCheckName, std::make_shared<NameProcessor>(false));
+    links.processors.Register(FieldRole::kCheckNameEx, std::make_shared<NameProcessor>(true));
+    links.processors.Register(FieldRole::kCheckIDNumber, std::make_shared<IDNumberProcessor>());
+    links.processors.Register(FieldRole::kCheckPlateNumber, std::make_shared<PlateNumberProcessor>());
     links.addressSplit = std::make_unique<AddressSplitter>();
     links.processors.Register(FieldRole::kCheckAddress, std::make_shared<AddressProcessor>());
     links.processors.Register(FieldRole::kSIDIssueExpiryDate, std::make_shared<SIDIssueExpiryDateProcessor>());
@@ -205,8 +278,6 @@ void RegisterPostProcessors(CPostProcessLinks& links) {
     links.processors.Register(FieldRole::kCheckModel, std::make_shared<BrandModelProcessor>());
     links.processors.Register(FieldRole::kDrivingLicenseName, std::make_shared<DrivingLicenseNameProcessor>());
     links.processors.Register(FieldRole::kDrivingLicenseClass, std::make_shared<DrivingLicenseClassProcessor>());
-    // The name check ranks characters by the built-in frequency tables.
-    CNameCH::SetFrequencyRanks({&SurnameRank, &GivenNameRank});
 }
 
 }  // namespace libRURuzuKernal

@@ -1,8 +1,6 @@
 // The automatic card cropper of the image-processing interface, as the pre-processing steps see
-// it.  The image-processing object is not part of this layer: it connects itself through
-// SetAutoCropService.  Until it does (and after ResetAutoCropService), AutoCropService() answers
-// a cropper that finds nothing: IPAutoCropImage answers 0 and leaves count and landscape as they
-// were, IPGetCropRegion answers 1 and leaves its outputs.
+// it.  The image-processing object lies above this layer; AutoCropService() answers its cropper
+// (ipapi/CornerServices.h) unless a test installed another with SetAutoCropService.
 #pragma once
 
 namespace libRURuzuKernal {
@@ -18,16 +16,16 @@ public:
     virtual int IPGetCropRegion(int index, int& left, int& top, int& right, int& bottom, int& direction,
                                 float& angle) = 0;
     // Judges the text direction of a card (type 1 portrait, 2 landscape, 3 both): non-zero when
-    // judged, with direction the rotation option that turns it upright.  Until the
-    // image-processing object connects, nothing is judged (0).
+    // judged, with direction the rotation option that turns it upright.  The base class judges
+    // nothing (0).
     virtual int IPJudgeTextDirect(unsigned char**, int, int, int, int, int&) { return 0; }
 };
 
-// The connected cropper, or the one that finds nothing.
+// The installed cropper, or the image-processing object's.
 IAutoCropService& AutoCropService();
-// Connects a cropper (not owned; null disconnects).
+// Installs a cropper (not owned; null restores the image-processing object's).
 void SetAutoCropService(IAutoCropService* service);
-// Back to the cropper that finds nothing.
+// Back to the image-processing object's cropper.
 inline void ResetAutoCropService() { SetAutoCropService(nullptr); }
 
 }  // namespace libRURuzuKernal

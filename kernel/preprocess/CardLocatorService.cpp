@@ -1,5 +1,7 @@
 #include "kernel/preprocess/CardLocatorService.h"
 
+#include "ipapi/CornerServices.h"
+
 namespace libRURuzuKernal {
 
 namespace {
@@ -10,7 +12,6 @@ int Unavailable(std::vector<CRawImage>& cards, const CRawImage* image, int width
     return -100;
 }
 
-ICardLocatorService g_noLocator;
 ICardLocatorService* g_locator = nullptr;
 std::wstring g_directory;
 
@@ -44,7 +45,7 @@ int ICardLocatorService::IPPTFindFourPointCornersDL(const wchar_t* directory, st
                                                        subType, gpu, model);
 }
 
-ICardLocatorService& CardLocatorService() { return g_locator ? *g_locator : g_noLocator; }
+ICardLocatorService& CardLocatorService() { return g_locator ? *g_locator : ipapi::CardLocatorService(); }
 
 void SetCardLocatorService(ICardLocatorService* service) { g_locator = service; }
 

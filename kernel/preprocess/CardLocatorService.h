@@ -1,8 +1,9 @@
 // The card locators of the image-processing interface, as the perspective steps see them: each
 // finds the card of a kind in a photograph, straightens it and hands back card images of the
-// asked size.  The image-processing object is not part of this layer: it connects itself through
-// SetCardLocatorService.  Until it does, the locators answer -101 for a size below 1 or an image
-// without pixels and -100 otherwise (the locator cannot be used).
+// asked size.  The image-processing object lies above this layer; CardLocatorService() answers
+// its locators (ipapi/CornerServices.h) unless a test installed others.  The base class's
+// locators answer -101 for a size below 1 or an image without pixels and -100 otherwise (the
+// locator cannot be used).
 //
 // Answers: the number of card images put into cards (above 0), 0 when none was found, negative
 // codes for failures.  cards is cleared first.
@@ -25,7 +26,7 @@ public:
     virtual int IPPTFindFourCornersObjDet(const wchar_t* directory, std::vector<CRawImage>& cards, CRawImage* image,
                                           int kind, int width, int height);
     // The eight- and four-point corner locators: model mainType / subType / name below
-    // directory's "DLKernel/" folder, run on gpu.  Unconnected: -301 (locator not loadable).
+    // directory's "DLKernel/" folder, run on gpu.  The base class: -301 (locator not loadable).
     virtual int IPPTFindEightCornersDL(const wchar_t* directory, std::vector<CRawImage>& cards, CRawImage* image,
                                        int kind, int width, int height, int mainType, int subType, int gpu,
                                        const wchar_t* model);
@@ -34,9 +35,9 @@ public:
                                            const wchar_t* model);
 };
 
-// The connected locators, or the ones that answer failure.
+// The installed locators, or the image-processing object's.
 ICardLocatorService& CardLocatorService();
-// Connects locators (not owned; null disconnects).
+// Installs locators (not owned; null restores the image-processing object's).
 void SetCardLocatorService(ICardLocatorService* service);
 
 // The data directory the locators load their models below (ends with a separator); empty until

@@ -7,6 +7,7 @@
 
 #include "foundation/log/StaticTime.h"
 #include "kernel/flow/ImageTool.h"
+#include "kernel/flow/Recog.h"
 #include "kernel/preprocess/JudgeLayMode.h"
 #include "kernel/preprocess/ResizeSteps.h"
 #include "kernel/template/TemplateReader.h"
@@ -40,9 +41,13 @@ bool Confident(const _OCR_RESULT& r) { return Confidence(r) > static_cast<double
 
 }  // namespace
 
-int OrientationReader::RecogCharEx(const CRawImage&, const tagRECT&, _OCR_RESULT& result) {
+bool OrientationReader::Ready() { return COcrEngine::LoadOneKenal(1, 7, CRecog::lpInstallDir) == 0; }
+
+int OrientationReader::RecogCharEx(const CRawImage& grey, const tagRECT& rect, _OCR_RESULT& result) {
     result = _OCR_RESULT{};
-    return 0;
+    const int answer = CRecog().RecogCharEx(const_cast<CRawImage*>(&grey), result, rect);
+    if (answer != 0) result = _OCR_RESULT{};
+    return answer;
 }
 
 void SetOrientationReader(OrientationReader* reader) { g_reader = reader ? reader : &g_defaultReader; }
@@ -85,9 +90,9 @@ int CRotateImage::AutoRotate(CRawImage& image, int type) {
         }
         if (type == 1) return result;
     }
-    // The default reader reads no character, so no character votes and the stage cannot turn
-    // the image: its components and text lines would serve nothing.
-    if (g_reader == &g_defaultReader) {
+    // Without a reader no character votes and the stage cannot turn the image: its components and
+    // text lines would serve nothing.
+    if (!CurrentOrientationReader().Ready()) {
         m_vecTextLines.clear();
         return result;
     }

@@ -354,3 +354,26 @@ TEST_F(RecogDriver, AutomaticProcessingAnswers) {
     EXPECT_FALSE(process->m_bSkipAutoProcess);
     EXPECT_EQ(process->RecogActual({{5, {1}}}), -7);
 }
+
+// The reduced credibility check of the working template: only the identity-number and document
+// letter tests; an empty reject list or a disabled check answers 1 (the switch is used up).
+TEST_F(RecogDriver, ReducedCredibilityOfTheWorkingTemplate) {
+    libRURuzuKernal::COutPutResult number = MainField(0);
+    number.cellRecogType = 7;
+    number.strResult = L"12345";
+    number.nConfidence = 90;
+    libRURuzuKernal::CRecogUnit unit;
+    unit.recogInfo.vecResult.resize(5);
+    number.vecFieldUnit = {unit};
+    process->m_workTemplate = Card(5, 1);
+    process->m_workTemplate.vecOutPutResult = {number};
+    process->m_nMainID = 5;
+    EXPECT_EQ(process->IsCredibleHigherConfidence(), 1);  // no reject entry for 5
+    process->SetRURuzuRejectType(5, true);
+    EXPECT_EQ(process->IsCredibleHigherConfidence(), 0);
+    process->DisableRejectionFunction();
+    EXPECT_EQ(process->IsCredibleHigherConfidence(), 1);
+    EXPECT_EQ(process->IsCredibleHigherConfidence(), 0);
+    process->m_workTemplate.vecOutPutResult[0].strResult = L"11010519491231002X";
+    EXPECT_EQ(process->IsCredibleHigherConfidence(), 1);
+}

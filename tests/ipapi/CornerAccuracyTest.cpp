@@ -21,7 +21,6 @@
 #include "InterfaceCorners.h"
 #include "InvoicePhoto.h"
 #include "cardivex/image_process.h"
-#include "ipapi/CornerServices.h"
 #include "ipapi/ImageProcess.h"
 #include "kernel/preprocess/AutoCropService.h"
 #include "kernel/preprocess/CardLocatorService.h"
@@ -95,7 +94,10 @@ TEST(CornerAccuracy, CameraPoseOfTheCard) {
 }
 
 TEST(CornerAccuracy, RenderedPhotosThroughTheInterface) {
-    ipapi::ConnectCornerServices();
+    // The shipped services behind every seam.
+    corners::ResetCornerPorts();
+    border::ResetBorderJudge();
+    cardkinds::ResetCloudPorts();
     CImageProcess::ResetShared();
     std::mt19937 rng(7);
     auto licence = [](bool vehicle) {

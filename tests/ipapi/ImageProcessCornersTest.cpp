@@ -14,7 +14,6 @@
 #include "corners/CalRegionGradient.h"
 #include "corners/ConfirmRURuzuCorners.h"
 #include "detect/ImageScale.h"
-#include "ipapi/CornerServices.h"
 #include "ipapi/ImageProcess.h"
 #include "ipapi/PhotoLocatorPorts.h"
 #include "kernel/preprocess/AutoCropService.h"
@@ -278,8 +277,11 @@ TEST_F(ImageProcessCorners, VideoRoadReusesItsWorkImagesFromFrameToFrame) {
 
 TEST_F(ImageProcessCorners, ConnectedServicesReachTheImageProcessObjects) {
     cornertest::PortScope scope;
-    scope.recog.script = u"公民";
-    ipapi::ConnectCornerServices();
+    // The shipped services: nothing installed in the card-kind, cropper and locator seams.
+    corners::SetRecogPort(nullptr);
+    cardkinds::ResetCloudPorts();
+    libRURuzuKernal::ResetAutoCropService();
+    libRURuzuKernal::SetCardLocatorService(nullptr);
     CRawImage frame = CameraFrame();
     int c[8] = {};
     // General-card kind 7 with the locator's threshold: the card's corners in the frame.

@@ -14,6 +14,7 @@ class TopHeavyReader : public libRURuzuKernal::OrientationReader {
 public:
     int calls = 0;
     uint16_t code = 'F';
+    bool Ready() override { return true; }
     int RecogCharEx(const CRawImage& grey, const tagRECT& r, _OCR_RESULT& result) override {
         ++calls;
         result = _OCR_RESULT{};

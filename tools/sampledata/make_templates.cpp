@@ -104,6 +104,8 @@ bool WriteFile(const std::string& path, const Node& root) {
     return static_cast<bool>(out);
 }
 
+std::string Repeat(const std::string& unit, int n) { return unit + "{" + std::to_string(n) + "}"; }
+
 // A read line laid out from top to bottom in template units.
 struct ReadLine {
     int left, top, right, bottom;  // expected box, template units
@@ -376,6 +378,26 @@ Node KindTemplate(const Kind& kind) {
     return CardTemplate(kind.mainID, kind, kind.name, lines, doc.fields, SizeType(kind), CornerStep(kind));
 }
 
+// The character order of line `line` of a zone template, which serves every document with that
+// zone layout (passports and visas of 44, cards and visas of 36, cards of 30), national layouts
+// and printed faults included: names are letters and fillers, dates digits, codes letters or
+// fillers; document numbers, optional data and check digits may be any zone character (a check
+// digit misread as a letter is settled by the check, and a zone printed with a wrong one comes
+// back as printed).  The second line of 36 is left free: national layouts put names there.
+std::string ZoneEntryPattern(const Kind& kind, int line) {
+    const std::string any = "(\\C|\\D|<)", name = "(\\C|<)", code = Repeat(name, 3);
+    const std::string date = "\\D{6}" + any;
+    if (kind.zoneLines == 3) {
+        if (line == 0) return "\\C" + any + code + Repeat(any, 25);
+        if (line == 1) return date + "[MF<]" + date + code + Repeat(any, 12);
+        return Repeat(name, 30);
+    }
+    const int n = kind.zoneLength;
+    if (line == 0) return "\\C" + name + code + Repeat(name, n - 5);
+    if (n != 44) return Repeat(any, n);
+    return Repeat(any, 10) + code + date + "[MF<]" + date + Repeat(any, 16);
+}
+
 // A template of a zone alone (the zone entries crop the image to the zone first): its lines
 // share the image's height evenly; the fields are those of the kind.
 Node ZoneTemplate(int mainID, const Kind& kind) {
@@ -384,7 +406,8 @@ Node ZoneTemplate(int mainID, const Kind& kind) {
     const int n = kind.zoneLines;
     for (int i = 0; i < n; ++i)
         lines.push_back({0, i * 10000 / n, 10000, (i + 1) * 10000 / n, ReadLines(doc)[static_cast<size_t>(i)]->kernel, -1,
-                         kind.zoneLength * 3 / 4, kind.zoneLength, 10000 / kind.zoneLength * 2, 10000, true, ""});
+                         kind.zoneLength * 3 / 4, kind.zoneLength, 10000 / kind.zoneLength * 2, 10000, true,
+                         ZoneEntryPattern(kind, i)});
     return CardTemplate(mainID, kind, kind.name + " zone", lines, doc.fields, 0);
 }
 

@@ -203,3 +203,24 @@ TEST_F(AddressCheckTest, SmallCharacterHelpers) {
     EXPECT_EQ(m_address.FindMatchIndex(a, b, c, d, {CMatch{}}), 1);
     EXPECT_EQ(a, -1);
 }
+
+// The shipped locator services are the flow's character locator: a 1-bit box holding two glyphs
+// is cut at their gap, and a reading asks the item's kernels (none here: 1; a box index beyond
+// the located boxes: 2).
+TEST(AddressLocateServices, ShippedServicesAreTheCharacterLocator) {
+    CAddress::SetLocateServices(nullptr);
+    const CRawImage image = testsupport::MakeImage(60, 30, 1, [](int x, int y, int) {
+        return (x >= 5 && x <= 24 && y >= 5 && y <= 24) || (x >= 33 && x <= 52 && y >= 8 && y <= 22);
+    });
+    std::vector<tagRECT> boxes = {tagRECT{0, 0, 60, 30}};
+    CAddress::LocateServices().SplitCcW(image, boxes, 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_LE(boxes[0].right, 33);
+    EXPECT_GE(boxes[1].left, 25);
+    CRecogInfo info;
+    KERNALINDEX kernel{};
+    _OCR_RESULT read{};
+    EXPECT_EQ(CAddress::LocateServices().GetCharKernal(info, 0, kernel, read), 1);
+    info.vecKernal.resize(1);
+    EXPECT_EQ(CAddress::LocateServices().GetCharKernal(info, 3, kernel, read), 2);
+}

@@ -1,6 +1,8 @@
 // The O/0 decision: position lists, image steps, features, and a small model trained on
 // rendered OCR-B crops correcting held-out rendered lines.
 #include "kernel/dictionaries/MRZ_O_0_Processor.h"
+#include "kernel/flow/FlowPorts.h"
+#include "kernel/flow/RecogUnitProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -214,4 +216,29 @@ TEST(MRZ_O_0, PositionsOutsideTheLineAreSkipped) {
     EXPECT_EQ(info.vecResult[1].wCandidate[0], L'0');
     CStdStr<wchar_t> none;
     EXPECT_EQ(processor.ReClassifyOand0(none, info, CLibsvmModel()), 0);
+}
+
+// A unit that takes its line's reading gets the O/0 decision of the flow's own link: the shipped
+// model of the sample data directory turns the misread letters and digits back.
+TEST(MRZ_O_0, UnitOfTheFlowIsDecidedByTheShippedModel) {
+    libRURuzuKernal::ResetFlowPorts();
+    const std::unique_ptr<render::Font> font = render::Font::Open(render::OcrBFontPath());
+    ASSERT_TRUE(font);
+    render::RenderedLine rendered;
+    const std::u32string truth = U"P<UTOO0AD0O7";
+    ASSERT_TRUE(render::RenderNoisyLine(*font, truth, {32, 0.0, 0, 1}, rendered));
+    libRURuzuKernal::CLine line;
+    line.recogInfo = ItemOf(rendered, U"P<UT00OADO07", U"<<<<OO0<<0O<");
+    line.recogInfo.nKernelType = 0;
+    line.rcLine = {0, 0, rendered.image.m_nWidth, rendered.image.m_nHeight};
+    libRURuzuKernal::CRecogUnit unit;
+    unit.nIndex = 3;
+    ASSERT_EQ(libRURuzuKernal::CRecogUnitProcess::SetEngineDirectory(DataDir(std::string(CARDIVEX_SOURCE_DIR) + "/samples")), 0);
+    libRURuzuKernal::CRecogUnitProcess process;
+    std::vector<libRURuzuKernal::CAnchor> anchors;
+    EXPECT_EQ(process.Process(line, unit, anchors, 3, L"4,5,6,9,10"), 0);
+    libRURuzuKernal::CRecogUnitProcess::ResetEngineDirectory();
+    std::u32string read;
+    for (const _OCR_RESULT& r : unit.recogInfo.vecResult) read += static_cast<char32_t>(r.wCandidate[0]);
+    EXPECT_EQ(read, truth);
 }

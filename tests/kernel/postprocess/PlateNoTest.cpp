@@ -69,6 +69,15 @@ public:
     wchar_t address = 0;
 };
 
+// Services that read and measure nothing and remember no address.
+class NoServices : public CPlateServices {
+public:
+    int GetCharKernal(CRecogInfo&, int, KERNALINDEX&, _OCR_RESULT&) override { return 1; }
+    bool VGetProjInfo(const CRawImage&, const tagRECT&, std::vector<Projection>&) override { return false; }
+    bool HGetProjInfo(const CRawImage&, const tagRECT&, std::vector<Projection>&) override { return false; }
+    int CheckDriveAddress(wchar_t&) override { return -1; }
+};
+
 std::tuple<int64_t, int64_t, int64_t, int64_t> Sides(const tagRECT& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
@@ -178,11 +187,11 @@ TEST_F(PlateNoTest, WideCharactersAreReadAgainWithThePlateKernels) {
     plate.CheckPlateNumber(fields, 0);
     EXPECT_EQ(OcrText(Chars(fields)), L"京A12345");
 
-    // Without a reading (the locating not connected) the character is unreadable; without
-    // plate kernels nothing is read.
+    // Without a reading the character is unreadable; without plate kernels nothing is read.
     fields = Field(L"京A123山5");
     fields[0].vecFieldUnit[0].recogInfo.vecKernal = {plates};
-    CPlateNo::ResetServices();
+    NoServices none;
+    CPlateNo::SetServices(&none);
     plate.CheckPlateNumber(fields, 0);
     EXPECT_EQ(OcrText(Chars(fields)), L"京A123*5");
     fields = Field(L"京A123山5");
@@ -203,8 +212,17 @@ TEST_F(PlateNoTest, TwoGlyphBoxIsSplitAtItsGap) {
     EXPECT_EQ(Sides(boxes[0]), Sides(tagRECT{0, 5, 24, 25}));
     EXPECT_EQ(Sides(boxes[1]), Sides(tagRECT{33, 8, 60, 23}));
 
-    // Nothing measured (the image tool not connected): the box stays whole.
+    // The shipped services measure with the flow's image tool: the same cut.
     CPlateNo::ResetServices();
+    boxes = {tagRECT{0, 0, 60, 30}};
+    CPlateNo().SplitCcW(image, boxes, 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(Sides(boxes[0]), Sides(tagRECT{0, 5, 24, 25}));
+    EXPECT_EQ(Sides(boxes[1]), Sides(tagRECT{33, 8, 60, 23}));
+
+    // Nothing measured: the box stays whole.
+    NoServices none;
+    CPlateNo::SetServices(&none);
     boxes = {tagRECT{0, 0, 60, 30}};
     CPlateNo().SplitCcW(image, boxes, 0);
     EXPECT_EQ(boxes.size(), 1u);

@@ -9,6 +9,9 @@
 #include "tools/render/GlyphRender.h"
 #include "PreprocessFixtures.h"
 #include "TopHeavyReader.h"
+#include "../engines/GrayLibFixture.h"
+#include "kernel/engines/KernalEngine.h"
+#include "kernel/flow/Recog.h"
 #include "kernel/preprocess/JudgeLayMode.h"
 #include "kernel/preprocess/RotateImage.h"
 
@@ -138,8 +141,33 @@ TEST(AutoRotate, LookAlikesAndNoReaderNeverTurn) {
         EXPECT_TRUE(testsupport::SamePixels(image, upsideDown));
         EXPECT_GT(reader.calls, 0);
     }
+    CRecog::ResetRecogState();
     CRawImage image(upsideDown);
-    EXPECT_EQ(CRotateImage().AutoRotate(image, 3), 0);  // the default reader reads nothing
+    EXPECT_EQ(CRotateImage().AutoRotate(image, 3), 0);  // no dictionary: the kernel reads nothing
+}
+
+// The shipped reader reads through the recognition kernel's general recogniser: with its
+// dictionary in the engine directory an upside-down page is turned upright.
+TEST(AutoRotate, ShippedReaderTurnsAnUpsideDownPage) {
+    ResetKernal();
+    const std::string dir = graylibtest::DataDir();
+    libmaker::MakeOptions options;
+    options.styles = libmaker::StyleGrid({24, 32, 40}, {0.0, 0.6}, {0.0}, {0.0});
+    options.prototypes = 1;
+    const auto letters = libmaker::Concat(libmaker::Concat(libmaker::DigitChars(), libmaker::CapitalChars()),
+                                          libmaker::SmallChars());
+    graylibtest::WriteLib(libmaker::MakeGrayLibModel({{render::DejaVuSansPath(), 0, letters}}, options), dir,
+                          "pntQXPENPDA.lib");
+    CRecog::SetEngineDirectory(std::wstring(dir.begin(), dir.end()).c_str());
+    const CRawImage page = Page({"Harbour Road Lakeville", "Date of birth 27 June", "Surname Lindqvist",
+                                 "Given names Sara Maria"});
+    CRawImage image = Turned(page, 2);
+    EXPECT_EQ(CRotateImage().AutoRotate(image, 2), 2);
+    EXPECT_TRUE(testsupport::SamePixels(image, page));
+    CRawImage upright(page);
+    EXPECT_EQ(CRotateImage().AutoRotate(upright, 2), 0);
+    CRecog::ResetRecogState();
+    ResetKernal();
 }
 
 TEST(AutoRotate, VoteRules) {

@@ -161,7 +161,9 @@ TEST(LocatorSteps, ScriptedLocator) {
     EXPECT_EQ(objdet.Process(image), 0);
 }
 
-TEST(LocatorSteps, UnconnectedLocatorAnswersFailure) {
+TEST(LocatorSteps, UnavailableLocatorAnswersFailure) {
+    ICardLocatorService unavailable;
+    SetCardLocatorService(&unavailable);
     CPerspectiveTransformExRURuzu ex;
     CRawImage image = Smooth(200, 150);
     EXPECT_EQ(ex.Process(image), -100);
@@ -170,4 +172,5 @@ TEST(LocatorSteps, UnconnectedLocatorAnswersFailure) {
     EXPECT_EQ(ex.Process(empty), -101);
     ex.m_nWidth = 0;
     EXPECT_EQ(ex.Process(image), -101);
+    SetCardLocatorService(nullptr);
 }

@@ -1,0 +1,120 @@
+// The machine-readable zones of real documents read through the main command's road
+// (examples/read_road.c: the card classifier and the card, then the zone entries), one thread.
+//
+//   CARDIVEX_REALDOCS=DIR CARDIVEX_BENCH_DATA=DATA build/<dir>/bench/bench_real_documents
+//
+// DIR holds images/ and truth.tsv (file, kind, line1, line2, line3, ...: the zone as printed);
+// the benchmark skips when it is absent (default ../shared/realdocs).  Counters: images,
+// exact_zones, char_accuracy (1 - edit distance / zone length, averaged), misread_chars (edit
+// distance summed), median_ms per image (loading included) and median_cpu_ms, the processor time
+// of that one thread (the figure to compare on a shared machine).  Every image that is not exact is
+// printed with what was read.
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "cardivex/cardivex.h"
+#include "read_road.h"
+
+namespace {
+
+struct Truth {
+    std::string file, kind, zone;
+};
+
+std::string Env(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+std::vector<Truth> ReadTruth(const std::string& dir) {
+    std::vector<Truth> rows;
+    std::ifstream in(dir + "/truth.tsv");
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::stringstream split(line);
+        std::string cell;
+        while (std::getline(split, cell, '\t')) cells.push_back(cell);
+        if (cells.size() < 4) continue;
+        rows.push_back({cells[0], cells[1], cells[2] + cells[3] + (cells.size() > 4 ? cells[4] : "")});
+    }
+    return rows;
+}
+
+size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1] ? 1 : 0)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The zone the road left in the results, as narrow text.
+std::string ReadZone(const std::string& path) {
+    const std::wstring wide(path.begin(), path.end());
+    wchar_t zone[512];
+    ReadZoneOf(wide.c_str(), zone, 512);
+    return std::string(zone, zone + std::wcslen(zone));
+}
+
+void BM_RealDocumentZones(benchmark::State& state) {
+    const std::string dir = Env("CARDIVEX_REALDOCS", "../shared/realdocs");
+    const std::string data = Env("CARDIVEX_BENCH_DATA", "data");
+    const std::vector<Truth> rows = ReadTruth(dir);
+    if (rows.empty() || !std::filesystem::is_directory(dir + "/images"))
+        return state.SkipWithError("no real documents (set CARDIVEX_REALDOCS to a folder with truth.tsv)");
+    if (InitRURuzuANSI("", 1, data.c_str()) != 0) return state.SkipWithError("CARDIVEX_BENCH_DATA did not load");
+    size_t exact = 0, misread = 0;
+    double accuracy = 0;
+    std::vector<double> times, cpuTimes;
+    for (auto _ : state) {
+        for (const Truth& row : rows) {
+            const auto start = std::chrono::steady_clock::now();
+            const std::clock_t cpuStart = std::clock();
+            const std::string got = ReadZone(dir + "/" + row.file);
+            cpuTimes.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            const size_t distance = EditDistance(got, row.zone);
+            exact += distance == 0;
+            misread += distance;
+            accuracy += std::max(0.0, 1.0 - static_cast<double>(distance) / static_cast<double>(row.zone.size()));
+            if (distance != 0)
+                std::printf("%-50s %-5s read  %s\n%56s truth %s\n", row.file.c_str(), row.kind.c_str(), got.c_str(), "",
+                            row.zone.c_str());
+        }
+    }
+    FreeRURuzu();
+    std::sort(times.begin(), times.end());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    state.counters["images"] = static_cast<double>(rows.size());
+    state.counters["exact_zones"] = static_cast<double>(exact);
+    state.counters["char_accuracy"] = accuracy / static_cast<double>(rows.size());
+    state.counters["misread_chars"] = static_cast<double>(misread);
+    state.counters["median_ms"] = times.empty() ? 0.0 : times[times.size() / 2];
+    state.counters["median_cpu_ms"] = cpuTimes.empty() ? 0.0 : cpuTimes[cpuTimes.size() / 2];
+}
+
+}  // namespace
+
+BENCHMARK(BM_RealDocumentZones)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();

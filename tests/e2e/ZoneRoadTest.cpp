@@ -1,0 +1,166 @@
+// The main command's reading road (examples/read_road.c) on rendered pages that reproduce what
+// real documents show and the sample layouts do not: zones of small glyphs, pages turned by a
+// quarter or upside down, a guilloche behind the zone, two card sides scanned side by side, a
+// three-line card zone on a photographed page, and a zone printed with a wrong check digit, which
+// must come back as printed.
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MrzPages.h"
+#include "TemplateXml.h"
+#include "TestSupport.h"
+#include "cardivex/cardivex.h"
+#include "foundation/image/RawImage.h"
+#include "kernel/engines/ClassifierVarisort.h"
+#include "read_road.h"
+#include "tools/render/GlyphRender.h"
+
+namespace {
+
+using testsupport::MakeMrzPage;
+using testsupport::MrzPage;
+using testsupport::MrzPageOptions;
+
+// A guilloche: fine light-grey waves over the paper, the ink left as it is.
+void AddGuilloche(CRawImage& page) {
+    for (int y = 0; y < page.m_nHeight; ++y)
+        for (int x = 0; x < page.m_nWidth; ++x) {
+            const double wave = std::sin(0.35 * x + 3.0 * std::sin(0.05 * y)) * std::sin(0.21 * y + 2.0 * std::sin(0.04 * x));
+            const int shade = 255 - static_cast<int>(70 * (0.5 + 0.5 * wave));
+            unsigned char& p = page.m_ppRows[y][x];
+            p = static_cast<unsigned char>(std::min<int>(p, shade));
+        }
+}
+
+// Two copies of the page side by side, as both sides of a card scanned together.
+CRawImage SideBySide(const CRawImage& page) {
+    CRawImage out;
+    out.Init(2 * page.m_nWidth, page.m_nHeight, 8, 300);
+    for (int y = 0; y < page.m_nHeight; ++y)
+        for (int x = 0; x < page.m_nWidth; ++x) {
+            // The left side keeps only the text above the zone (a card's front has no zone).
+            out.m_ppRows[y][x] = y < page.m_nHeight / 2 ? page.m_ppRows[y][x] : 255;
+            out.m_ppRows[y][page.m_nWidth + x] = page.m_ppRows[y][x];
+        }
+    return out;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += line;
+    return out;
+}
+
+class ZoneRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+        libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
+        ASSERT_EQ(InitRURuzuANSI("", 1, CARDIVEX_SAMPLE_DATA), 0) << CARDIVEX_SAMPLE_DATA;
+    }
+    void TearDown() override {
+        FreeRURuzu();
+        libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
+    }
+
+    // Writes the page as a JPEG (as photographs and most scans come) and reads it by the road;
+    // the zone left in the results.
+    static std::string Read(const CRawImage& page, const std::string& name) {
+        const std::string path = testsupport::TempDir() + "/zone-road-" + name + ".jpg";
+        CRawImage copy(page);
+        EXPECT_EQ(copy.Save(path.c_str(), 0), 1) << path;
+        wchar_t zone[512];
+        ReadZoneOf(testsupport::Wide(path).c_str(), zone, 512);
+        return std::string(zone, zone + std::wcslen(zone));
+    }
+};
+
+struct PageCase {
+    const char* name;
+    int kind;            // 3 two lines of 44, 2 two of 36, 1 three of 30
+    int width, height;   // the page; the zone spans 88 % of its width
+    unsigned long turn;  // rotation option applied to the page (0 none, 1 clockwise, 2 half, 3 anti)
+    bool guilloche;
+    bool sideBySide;
+};
+
+class ZoneRoadPages : public ZoneRoad, public ::testing::WithParamInterface<PageCase> {};
+
+// Every failure class of the real documents, each on a random zone.
+TEST_P(ZoneRoadPages, ReadsTheZoneExactly) {
+    const PageCase& c = GetParam();
+    std::mt19937 random(7 + c.kind);
+    for (int n = 0; n < 1; ++n) {
+        MrzPageOptions options;
+        options.width = c.width;
+        options.height = c.height;
+        options.maxAngleDegrees = 1.0;
+        options.noise = 4;
+        options.jpegQuality = 80;
+        MrzPage page = MakeMrzPage(random, c.kind, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        if (c.guilloche) AddGuilloche(page.image);
+        CRawImage image = c.sideBySide ? SideBySide(page.image) : page.image;
+        if (c.turn != 0) image.Rotate(nullptr, c.turn, 0);
+        EXPECT_EQ(Read(image, c.name), Joined(page.lines)) << c.name << " page " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FailureClasses, ZoneRoadPages,
+    ::testing::Values(PageCase{"small_passport", 3, 500, 350, 0, false, false},  // glyphs about 10 pixels high
+                      PageCase{"small_card", 1, 330, 230, 0, false, false},
+                      PageCase{"small_card36", 2, 460, 320, 0, false, false},
+                      PageCase{"turned_clockwise", 3, 700, 500, 1, false, false},
+                      PageCase{"turned_anticlockwise", 1, 500, 340, 3, false, false},
+                      PageCase{"upside_down", 3, 700, 500, 2, false, false},
+                      PageCase{"guilloche", 3, 600, 420, 0, true, false},
+                      PageCase{"guilloche_card", 1, 450, 300, 0, true, false},
+                      PageCase{"side_by_side", 1, 400, 260, 0, false, true},
+                      PageCase{"card_photo", 1, 900, 620, 0, false, false}),
+    [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+
+// A zone printed with a wrong check digit is handed back as printed, not as a valid zone.
+TEST_F(ZoneRoad, ZonePrintedWithAWrongCheckDigitComesBackAsPrinted) {
+    std::mt19937 random(21);
+    std::vector<std::string> lines = testsupport::RandomZoneLines(random, 3);
+    char& check = lines[1][9];  // the document number's check digit
+    check = check == '9' ? '0' : static_cast<char>(check + 1);
+    MrzPageOptions options;
+    options.width = 600;
+    options.height = 420;
+    options.maxAngleDegrees = 0;
+    const MrzPage page = MakeMrzPage(random, 3, lines, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    EXPECT_EQ(Read(page.image, "wrong_check"), Joined(lines));
+}
+
+// The road checks the zone it keeps: every check digit of each layout, and lines of no layout.
+TEST(ZoneRoadChecks, CountsAgreeingCheckDigitsByLayout) {
+    int checks = 0;
+    const std::wstring td3 = L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<L898902C36UTO7408122F1204159ZE184226B<<<<<10";
+    EXPECT_EQ(AgreeingChecks(td3.c_str(), 2, &checks), 5);
+    EXPECT_EQ(checks, 5);
+    std::wstring broken = td3;
+    broken[44 + 9] = L'7';
+    EXPECT_EQ(AgreeingChecks(broken.c_str(), 2, &checks), 3);  // the number and the composite fail
+    // An empty personal number may print a filler as its check digit.
+    const std::wstring empty = L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<L898902C36UTO7408122F3204153<<<<<<<<<<<<<<<4";
+    EXPECT_EQ(AgreeingChecks(empty.c_str(), 2, &checks), 5);
+    const std::wstring td1 = L"I<UTOD231458907<<<<<<<<<<<<<<<7408122F1204159UTO<<<<<<<<<<<6ERIKSSON<<ANNA<MARIA<<<<<<<<<<";
+    EXPECT_EQ(AgreeingChecks(td1.c_str(), 3, &checks), 4);
+    EXPECT_EQ(checks, 4);
+    const std::wstring visa = L"V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<L8988901C4XXX4009078F9612109<<<<<<<<";
+    EXPECT_EQ(AgreeingChecks(visa.c_str(), 2, &checks), 3);
+    EXPECT_EQ(checks, 3);
+    EXPECT_EQ(AgreeingChecks(L"P<UTO", 2, &checks), -1);
+    EXPECT_EQ(AgreeingChecks(td1.c_str(), 2, &checks), -1);  // 45 characters a line: no layout
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// The post-processor as the library builds it, with nothing of a test's own installed: every
+// recognition type and zone service reaches its real check.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "MrzZones.h"
+#include "PostProcessFixture.h"
+
+namespace {
+
+using namespace postprocess_test;
+using testsupport::OcrText;
+
+std::wstring FieldText(const CRURuzuTemplate& tpl, int index) {
+    for (const COutPutResult& field : tpl.vecOutPutResult)
+        if (field.nIndex == index) return field.strResult.c_str();
+    return L"<missing>";
+}
+
+// A Taiwan permit line of 30 characters whose three check digits agree.
+std::wstring TaiwanLine() {
+    std::string text = "CTA123456789ZZ0101019<<A1B2C3<";
+    for (auto [first, check] : {std::pair<int, int>{2, 11}, {15, 21}, {23, 29}})
+        text[static_cast<size_t>(check)] = static_cast<char>('0' + testsupport::ReferenceDigit(text.substr(first, check - first)));
+    return std::wstring(text.begin(), text.end());
+}
+
+}  // namespace
+
+TEST(ShippedPostProcess, FieldTypesReachTheirChecks) {
+    // Identity numbers (7) and residence-permit numbers (29) read with a stray leading digit; a
+    // name (0, strict) whose first unit is the ethnicity line; Latin letters in a short name (17);
+    // a plate (15) with noise in front.
+    CRecogUnit ethnicity = Unit(3, L"民族汉");
+    for (auto& r : ethnicity.recogInfo.vecResult) r.wDistance[1] = 500;
+    CRURuzuTemplate tpl = Template({Field(1, 7), Field(2, 29), Field(3, 0), Field(4, 17), Field(5, 15)},
+                                   {Unit(1, L"911010519491231002X"), Unit(2, L"911010519491231002X"), ethnicity,
+                                    Unit(3, L"王小明", 100), Unit(4, L"ABC"), Unit(5, L"X京A12345")});
+    CPostProcess post;
+    post.RecogResultProcess(tpl, L"/data/");
+    EXPECT_EQ(FieldText(tpl, 1), L"11010519491231002X");
+    EXPECT_EQ(FieldText(tpl, 2), L"11010519491231002X");
+    EXPECT_EQ(FieldText(tpl, 3), L"王小明");
+    EXPECT_EQ(FieldText(tpl, 4), L"");
+    EXPECT_EQ(FieldText(tpl, 5), L"京A12345");
+}
+
+TEST(ShippedPostProcess, ZoneLinesAreCorrected) {
+    // A stray 'K' in the filler run of passport line 1.
+    std::wstring line1 = testsupport::kPassportLine1;
+    line1[36] = L'K';
+    COutPutResult first = Field(1, 8), second = Field(2, 9);
+    first.bCheckMRZ = second.bCheckMRZ = true;
+    CRURuzuTemplate tpl = Template({first, second}, {Unit(1, line1), Unit(2, testsupport::kPassportLine2, 0)});
+    tpl.vecRegion[0].vecLine.emplace_back();
+    tpl.vecRegion[0].vecLine[1].vecRecogUnit = {tpl.vecRegion[0].vecLine[0].vecRecogUnit[1]};
+    tpl.vecRegion[0].vecLine[0].vecRecogUnit.pop_back();
+    for (_OCR_RESULT& r : tpl.vecRegion[0].vecLine[1].vecRecogUnit[0].recogInfo.vecResult) {
+        r.rcChar.top += 20;
+        r.rcChar.bottom += 20;
+    }
+    CPostProcess post;
+    post.RecogResultProcess(tpl, L"/data/");
+    EXPECT_EQ(FieldText(tpl, 1), testsupport::kPassportLine1);
+    EXPECT_EQ(FieldText(tpl, 2), testsupport::kPassportLine2);
+}
+
+TEST(ShippedPostProcess, PermitLinesAreJudgedByTheirCheckDigits) {
+    const std::wstring valid = TaiwanLine();
+    std::wstring wrong = valid;
+    wrong[29] = wrong[29] == L'9' ? L'0' : static_cast<wchar_t>(wrong[29] + 1);
+    CPostProcess post;
+    CRURuzuTemplate credible = Template({FilledField(0, 37, valid)});
+    EXPECT_EQ(post.CheckRecogResult(credible, L"/d/", 13), 0);
+    CRURuzuTemplate notCredible = Template({FilledField(0, 37, wrong)});
+    EXPECT_EQ(post.CheckRecogResult(notCredible, L"/d/", 13), -4);
+}
