@@ -342,12 +342,19 @@ TEST(StillRoad, TextLayoutWidensTheInnerRectangle) {
     EXPECT_EQ(engine.m_rcInner.left, 120);
     EXPECT_EQ(engine.m_rcInner.top, 150);
     EXPECT_EQ(engine.m_rcInner.right, 775);
-    corners::ResetCornerPorts();
     // Without a line grouping the region has no text.
+    corners::OrientationPort none;
+    corners::SetOrientationPort(&none);
     CConfirmRURuzuCorners plain;
     components.clear();
     lines.clear();
     EXPECT_FALSE(plain.VsAutoLayout(crop, components, lines));
+    // The shipped judge of the image-processing interface groups the row into a line.
+    corners::ResetCornerPorts();
+    CConfirmRURuzuCorners shipped;
+    components.clear();
+    lines.clear();
+    EXPECT_TRUE(shipped.VsAutoLayout(crop, components, lines));
 }
 
 TEST(StillRoad, TextRowsByTheRowProfile) {

@@ -241,7 +241,7 @@ TEST_F(DocumentChecks, FibreAndCardMarkPassThroughs) {
     AddImage(Flat(480, 360, 80, 25, 50), 4);
     EXPECT_EQ(process->FibreDetect(1), -1);  // no infrared image
     AddImage(Flat(480, 360, 190, 190, 190), 2);
-    EXPECT_EQ(process->FibreDetect(1), -2);  // the edge detector is not connected
+    EXPECT_EQ(process->FibreDetect(1), 0);  // flat images: no fibre
     int l = 3, t = 3, r = 3, b = 3;
     process->GetFibrePos(0, l, t, r, b);
     EXPECT_EQ(l + t + r + b, 12);

@@ -220,7 +220,9 @@ XmlNode IdentityCardFile() {
                        children);
     };
     std::vector<XmlNode> fields;
-    for (int i = 0; i <= 6; ++i) fields.push_back(XmlNode("COutPutResult", {{"nIndex", std::to_string(i)}}));
+    // Fields of the plain type (20): no field check changes what the reader answers.
+    for (int i = 0; i <= 6; ++i)
+        fields.push_back(XmlNode("COutPutResult", {{"nIndex", std::to_string(i)}, {"cellRecogType", "20"}}));
     return testsupport::Root({XmlNode(
         "CRURuzuTemplate", {{"nMainDocumentID", "2"}, {"imageSizeType", "1"}},
         {Vec("vecRegion", {region(0, 1, 1, {1000, 9000, 4000, 6000}, {line}),

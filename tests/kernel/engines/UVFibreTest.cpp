@@ -187,10 +187,18 @@ TEST(UVFibre, ParametersAreChosenOnceAndPositionsAreGuarded) {
     EXPECT_EQ(fresh.InitParameters(1), 1);
     EXPECT_EQ(fresh.Params().nMinFibres, 3);  // kept
 
-    // Without a connected edge detector the check cannot run.
+    // An edge detector that fails: the check cannot run.
+    class FailingEdges : public libRURuzuKernal::FibreEdgeDetector {
+    public:
+        int Process(const CRawImage&, CRawImage&, double, double, int, bool) override { return 0; }
+    };
+    libRURuzuKernal::SetFibreEdgeDetector(std::make_shared<FailingEdges>());
     CUVFibre fibre;
     EXPECT_EQ(fibre.IsExistFibre(pair.ultraviolet, pair.infrared, 1), -2);
     EXPECT_EQ(fibre.Params().nCannyLow, 62);
+    // The shipped detector (the detectors' Canny) lets the check run.
+    libRURuzuKernal::ResetFibreEdgeDetector();
+    EXPECT_NE(CUVFibre().IsExistFibre(pair.ultraviolet, pair.infrared, 1), -2);
 
     // Unusable images.
     CRawImage grey = testsupport::MakeImage(480, 360, 8, [](int, int, int) { return 0; });

@@ -4,13 +4,11 @@
 
 #include <string>
 
-#include "MrzZones.h"
 #include "PostProcessFixture.h"
 
 namespace {
 
 using namespace postprocess_test;
-using testsupport::OcrText;
 
 std::wstring FieldText(const CRURuzuTemplate& tpl, int index) {
     for (const COutPutResult& field : tpl.vecOutPutResult)
@@ -18,11 +16,26 @@ std::wstring FieldText(const CRURuzuTemplate& tpl, int index) {
     return L"<missing>";
 }
 
+const std::wstring kLine1 = L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<";
+const std::wstring kLine2 = L"L898902C36UTO7408122F1204159ZE184226B<<<<<10";
+
+// The check digit of a zone field: weights 7, 3, 1; letters from 10, '<' 0.
+char CheckDigit(const std::string& field) {
+    static const int weights[] = {7, 3, 1};
+    int sum = 0;
+    for (size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        const int value = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 0;
+        sum += value * weights[i % 3];
+    }
+    return static_cast<char>('0' + sum % 10);
+}
+
 // A Taiwan permit line of 30 characters whose three check digits agree.
 std::wstring TaiwanLine() {
     std::string text = "CTA123456789ZZ0101019<<A1B2C3<";
     for (auto [first, check] : {std::pair<int, int>{2, 11}, {15, 21}, {23, 29}})
-        text[static_cast<size_t>(check)] = static_cast<char>('0' + testsupport::ReferenceDigit(text.substr(first, check - first)));
+        text[static_cast<size_t>(check)] = CheckDigit(text.substr(static_cast<size_t>(first), static_cast<size_t>(check - first)));
     return std::wstring(text.begin(), text.end());
 }
 
@@ -34,9 +47,11 @@ TEST(ShippedPostProcess, FieldTypesReachTheirChecks) {
     // a plate (15) with noise in front.
     CRecogUnit ethnicity = Unit(3, L"民族汉");
     for (auto& r : ethnicity.recogInfo.vecResult) r.wDistance[1] = 500;
+    CRecogUnit latin = Unit(4, L"ABC");
+    for (const _OCR_RESULT& r : latin.recogInfo.vecResult) latin.recogInfo.locateInfo.vecRect.push_back(r.rcChar);
     CRURuzuTemplate tpl = Template({Field(1, 7), Field(2, 29), Field(3, 0), Field(4, 17), Field(5, 15)},
                                    {Unit(1, L"911010519491231002X"), Unit(2, L"911010519491231002X"), ethnicity,
-                                    Unit(3, L"王小明", 100), Unit(4, L"ABC"), Unit(5, L"X京A12345")});
+                                    Unit(3, L"王小明", 100), latin, Unit(5, L"X京A12345")});
     CPostProcess post;
     post.RecogResultProcess(tpl, L"/data/");
     EXPECT_EQ(FieldText(tpl, 1), L"11010519491231002X");
@@ -48,11 +63,11 @@ TEST(ShippedPostProcess, FieldTypesReachTheirChecks) {
 
 TEST(ShippedPostProcess, ZoneLinesAreCorrected) {
     // A stray 'K' in the filler run of passport line 1.
-    std::wstring line1 = testsupport::kPassportLine1;
+    std::wstring line1 = kLine1;
     line1[36] = L'K';
     COutPutResult first = Field(1, 8), second = Field(2, 9);
     first.bCheckMRZ = second.bCheckMRZ = true;
-    CRURuzuTemplate tpl = Template({first, second}, {Unit(1, line1), Unit(2, testsupport::kPassportLine2, 0)});
+    CRURuzuTemplate tpl = Template({first, second}, {Unit(1, line1), Unit(2, kLine2, 0)});
     tpl.vecRegion[0].vecLine.emplace_back();
     tpl.vecRegion[0].vecLine[1].vecRecogUnit = {tpl.vecRegion[0].vecLine[0].vecRecogUnit[1]};
     tpl.vecRegion[0].vecLine[0].vecRecogUnit.pop_back();
@@ -62,8 +77,8 @@ TEST(ShippedPostProcess, ZoneLinesAreCorrected) {
     }
     CPostProcess post;
     post.RecogResultProcess(tpl, L"/data/");
-    EXPECT_EQ(FieldText(tpl, 1), testsupport::kPassportLine1);
-    EXPECT_EQ(FieldText(tpl, 2), testsupport::kPassportLine2);
+    EXPECT_EQ(FieldText(tpl, 1), kLine1);
+    EXPECT_EQ(FieldText(tpl, 2), kLine2);
 }
 
 TEST(ShippedPostProcess, PermitLinesAreJudgedByTheirCheckDigits) {

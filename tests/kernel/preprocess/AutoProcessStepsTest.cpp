@@ -151,6 +151,9 @@ TEST(CardAutoProcess, TextDirectionTypePerCard) {
 }
 
 TEST(CardAutoProcessEx, SwitchesAndSizes) {
+    ScriptedCropper noCard;
+    noCard.count = 0;
+    CropperScope scope(&noCard);
     CAutoProcess holder = ReadAuto(22, "CRURuzuAutoProcessEx", {{"nCropType", "0"}, {"nWidth", "0"}, {"bResize", "1"}});
     auto* step = dynamic_cast<CRURuzuAutoProcessEx*>(holder.m_pProcess.get());
     ASSERT_TRUE(step);
