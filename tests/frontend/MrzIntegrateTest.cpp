@@ -254,6 +254,7 @@ TEST_F(MrzIntegrate, PostCheckSkipsTheZoneLineOfTheDocument) {
         for (CLine& line : process->m_classTemplate.vecRegion[0].vecLine) {
             line.vecRecogUnit[0].recogInfo.charOrder = L"\\S-";
         }
+        for (CLine& line : process->m_workTemplate.vecRegion[0].vecLine) line.bNeedRecog = true;
         process->m_nMainID = c.main;
         process->m_nSubID = c.sub;
         ASSERT_EQ(process->IntegrateMRZ(0), 0);
