@@ -109,12 +109,16 @@ std::vector<float> HOGML::cal_cell8x8_block2x2gradient_histgram(const std::vecto
             const int members[4] = {k, k + 1, k + cy, k + cy + 1};
             for (int c = 0; c < 4; ++c)
                 std::copy_n(&cells[static_cast<size_t>(members[c]) * kBins], kBins, block + c * kBins);
-            double sum = 0.0;
-            for (int v = 0; v < kBlockValues; ++v) sum += static_cast<double>(block[v]) * block[v];
-            const double norm = std::sqrt(sum);
-            for (int v = 0; v < kBlockValues; ++v)
-                block[v] = norm == 0.0 ? 0.0f : static_cast<float>(block[v] / norm);
+            normalization_block(block, kBlockValues);
         }
     }
     return blocks;
+}
+
+void HOGML::normalization_block(float* values, int count) {
+    if (!values || count <= 0) return;
+    double sum = 0.0;
+    for (int v = 0; v < count; ++v) sum += static_cast<double>(values[v]) * values[v];
+    const double norm = std::sqrt(sum);
+    for (int v = 0; v < count; ++v) values[v] = norm == 0.0 ? 0.0f : static_cast<float>(values[v] / norm);
 }

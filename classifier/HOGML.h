@@ -62,6 +62,8 @@ public:
     std::vector<float> cal_cell8x8_gradient_histgram(const GradientPlanes& planes, int width, int height) const;
     std::vector<float> cal_cell8x8_block2x2gradient_histgram(const std::vector<float>& cells, int cellRows,
                                                              int cellColumns) const;
+    // Divides count values by their L2 norm (in double precision); all zeros stay zeros.
+    static void normalization_block(float* values, int count);
 
     static constexpr int kBins = 9;
     static constexpr int kCell = 8;

@@ -1,17 +1,22 @@
 // The HOG extractor (see MyHOGML.h).
 #include "classifier/MyHOGML.h"
 
+Size2i CMyHOGML::Window(int sizeType) {
+    if (sizeType == 2) return Size2i(72, 48);
+    if (sizeType == 4) return Size2i(48, 64);
+    return Size2i(80, 48);
+}
+
+int CMyHOGML::FeatureLength(int sizeType) {
+    // Blocks of 16 x 16 at a stride of 8, each of 2 x 2 cells of 9 bins.
+    const Size2i window = Window(sizeType);
+    return ((window.width - 16) / 8 + 1) * ((window.height - 16) / 8 + 1) * HOGML::kBlockValues;
+}
+
 int CMyHOGML::SetParas(int sizeType, bool debug) {
-    if (sizeType == 2) {
-        m_nWindowWidth = 72;
-        m_nWindowHeight = 48;
-    } else if (sizeType == 4) {
-        m_nWindowWidth = 48;
-        m_nWindowHeight = 64;
-    } else {
-        m_nWindowWidth = 80;
-        m_nWindowHeight = 48;
-    }
+    const Size2i window = Window(sizeType);
+    m_nWindowWidth = window.width;
+    m_nWindowHeight = window.height;
     m_bDebug = debug;
     return 0;
 }

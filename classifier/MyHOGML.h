@@ -11,6 +11,9 @@
 class CMyHOGML : public CFeatureExtractML {
 public:
     int SetParas(int sizeType, bool debug) override;
+    // The window (width x height) of a size type, and the length of its feature vector.
+    static Size2i Window(int sizeType);
+    static int FeatureLength(int sizeType);
     // The path is not used.
     int SetInitPath(const wchar_t* path) override;
     // The input should be 8-bit grey (callers convert colour with filter 16); a 1-bit or 24-bit

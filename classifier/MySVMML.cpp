@@ -35,17 +35,6 @@ svm_parameter TrainingParameters() {
     return param;
 }
 
-// libsvm reports its training progress on standard output, and the library never prints.  The
-// print hook is libsvm's process-wide state: it is pointed at a function of this library only
-// while training and handed back to libsvm's own afterwards, so that it never outlives an
-// unloaded library.
-struct QuietLibsvm {
-    QuietLibsvm() { svm_set_print_string_function([](const char*) {}); }
-    ~QuietLibsvm() { svm_set_print_string_function(nullptr); }
-    QuietLibsvm(const QuietLibsvm&) = delete;
-    QuietLibsvm& operator=(const QuietLibsvm&) = delete;
-};
-
 // One libsvm node list per sample, kept alive for training.
 struct NodeList {
     void Add(int index, double value) { nodes.push_back(svm_node{index, value}); }
@@ -176,7 +165,8 @@ int CMySVMML::Train(const std::vector<std::vector<float>>& features, const std::
     svm_parameter param = TrainingParameters();
     int result = -1;
     if (!svm_check_parameter(&problem, &param)) {
-        const QuietLibsvm quiet;
+        // libsvm reports its training progress through its print hook; the library never prints.
+        const libRURuzuKernal::CQuietLibsvm quiet;
         svm_model* model = svm_train(&problem, &param);
         const std::string modelPath = varisort::JoinPath(m_pszModelDir, L"/", pcaRoad ? L"SVM_DATA.xml" : L"svm.model");
         if (!modelPath.empty() && svm_save_model(modelPath.c_str(), model) == 0) result = 0;

@@ -7,7 +7,7 @@
 namespace corners {
 
 void ProfileBands(double* profile, int height, int width, std::vector<tagRECT>& bands) {
-    CSkewEstimation().CalWordLinePos(profile, height, width, bands);
+    CSkewEstimation::CalWordLinePos(profile, height, width, bands);
 }
 
 void WordBands(const std::vector<tagRECT>& components, int height, int width, std::vector<tagRECT>& bands) {
@@ -21,11 +21,7 @@ void WordBands(const std::vector<tagRECT>& components, int height, int width, st
             profile[static_cast<size_t>(y)] += static_cast<double>(weight);
         }
     }
-    std::vector<double> smoothed(profile);
-    for (int y = 1; y + 1 < height; ++y) {
-        smoothed[y] = CSkewEstimation::mid(static_cast<int>(profile[y - 1]), static_cast<int>(profile[y]),
-                                           static_cast<int>(profile[y + 1]));
-    }
+    std::vector<double> smoothed = CSkewEstimation::MedianSmoothed(profile);
     ProfileBands(smoothed.data(), height, width, bands);
 }
 

@@ -65,7 +65,8 @@ int CEdgeDrawing::EdgeDrawingEX(CRawImage& image, tagRECT rect, float scale, int
 
 int CEdgeDrawing::Run(CRawImage& image, tagRECT rect, float scale, int gradientThreshold, int minLength,
                       bool extended, bool mergeHorizontal) {
-    if (scale > -1e-6f && scale < 1e-6f) return 1;
+    // A scale of 0 or one that is not a number does nothing: no coordinate could be mapped back.
+    if ((scale > -1e-6f && scale < 1e-6f) || !std::isfinite(scale)) return 1;
     if (image.IsEmpty()) return -1;
     m_vecHorLine.clear();
     m_vecVerLine.clear();
@@ -137,11 +138,15 @@ int CEdgeDrawing::Run(CRawImage& image, tagRECT rect, float scale, int gradientT
         qxmergeVerLineBase(m_vecVerLine);
     }
 
+    // The crop starts where the rectangle enters the image: a rectangle reaching past the left or
+    // top border is cut there, so the lines are moved by the crop's corner, never outside.
+    const double left = static_cast<double>(std::max<int64_t>(rect.left, 0));
+    const double top = static_cast<double>(std::max<int64_t>(rect.top, 0));
     auto back = [&](tagPOINT& p) {
-        const double x = std::trunc(p.x / static_cast<double>(scale) + static_cast<double>(rect.left));
-        const double y = std::trunc(p.y / static_cast<double>(scale) + static_cast<double>(rect.top));
-        p.x = static_cast<int64_t>(std::min(x, static_cast<double>(image.m_nWidth)));
-        p.y = static_cast<int64_t>(std::min(y, static_cast<double>(image.m_nHeight)));
+        const double x = std::trunc(p.x / static_cast<double>(scale) + left);
+        const double y = std::trunc(p.y / static_cast<double>(scale) + top);
+        p.x = static_cast<int64_t>(std::clamp(x, 0.0, static_cast<double>(image.m_nWidth)));
+        p.y = static_cast<int64_t>(std::clamp(y, 0.0, static_cast<double>(image.m_nHeight)));
     };
     for (std::vector<LINE_INFO>* list : {&m_vecHorLine, &m_vecVerLine}) {
         for (LINE_INFO& line : *list) {

@@ -29,7 +29,7 @@ public:
     void CheckLineAngle(Lines& lines);
     int qxgetDistance(const tagPOINT& a, const tagPOINT& b);
     // Intersection of line p1-p2 with line p3-p4; (-1, -1) for parallel lines.
-    tagPOINT qxgetCrossPoint(tagPOINT p1, tagPOINT p2, tagPOINT p3, tagPOINT p4);
+    static tagPOINT qxgetCrossPoint(tagPOINT p1, tagPOINT p2, tagPOINT p3, tagPOINT p4);
     int qxgetDistancePoint2Line(tagPOINT& a, tagPOINT& b, tagPOINT& p);
     double qxgetAngle(tagPOINT a, tagPOINT b);
     int qxgetLineAngle(float& left, float& top, float& right, float& bottom);

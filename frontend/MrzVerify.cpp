@@ -62,13 +62,21 @@ bool IsAsciiAlnumOrFiller(wchar_t c) {
     return c == L'<' || (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
 }
 
-// A field that does not lie wholly inside the text fails.
-bool FieldPasses(const std::string& field, size_t wanted) {
-    return field.size() == wanted && libRURuzuKernal::CMRZCheck().CheckSingleField(field);
+bool IsZoneCharacter(wchar_t c) { return c == L'<' || (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z'); }
+
+// A field that does not lie wholly inside the text, or holds any character other than '<', A-Z
+// and 0-9 at a checked position, fails.
+bool FieldPasses(const std::wstring& field, size_t wanted) {
+    if (field.size() != wanted) return false;
+    for (wchar_t c : field) {
+        if (!IsZoneCharacter(c)) return false;
+    }
+    return libRURuzuKernal::CMRZCheck().CheckSingleField(CCommanfuncRURuzu::ws2s(field));
 }
 
-std::string Cut(const std::string& zone, const Entry& e) {
-    if (e.first < 0 || static_cast<size_t>(e.first) >= zone.size()) return std::string();
+// The zone is taken character by character (each wide element one position).
+std::wstring Cut(const std::wstring& zone, const Entry& e) {
+    if (e.first < 0 || static_cast<size_t>(e.first) >= zone.size()) return std::wstring();
     return zone.substr(e.first, e.second);
 }
 
@@ -83,7 +91,6 @@ int MrzVerify(int type, int subType, const wchar_t* text, int length, int& failM
     for (wchar_t c : wide) {
         if (!IsAsciiAlnumOrFiller(c)) answer = -2;
     }
-    const std::string zone = CCommanfuncRURuzu::ws2s(wide);
 
     const std::pair<int, int> key = LayoutKey(type, subType, length);
     const Layout* layout = nullptr;
@@ -103,7 +110,7 @@ int MrzVerify(int type, int subType, const wchar_t* text, int length, int& failM
     for (size_t i = 1; i < layout->fields.size(); ++i) {
         const Entry& e = layout->fields[i];
         if (e.first == -1) continue;
-        if (FieldPasses(Cut(zone, e), e.second)) {
+        if (FieldPasses(Cut(wide, e), e.second)) {
             failMask &= ~(1 << i);
         } else {
             failMask |= 1 << i;
@@ -111,10 +118,10 @@ int MrzVerify(int type, int subType, const wchar_t* text, int length, int& failM
         }
     }
     if (!layout->composite.empty() && key.first != 12) {
-        std::string joined;
+        std::wstring joined;
         size_t wanted = 0;
         for (const Entry& e : layout->composite) {
-            joined += Cut(zone, e);
+            joined += Cut(wide, e);
             wanted += e.second;
         }
         if (FieldPasses(joined, wanted)) {

@@ -5,8 +5,8 @@
 // Every operation is the foundation's (CCommanfuncRURuzu) with the same contract, so the two
 // sides can never drift apart; this class adds only its own number writers (a wide my_itoa and a
 // narrow one without the radix).  Reminders of the contracts:
-//   - each wide unit is taken as one UTF-16 unit (cut to 16 bits); text that came from UTF-8
-//     holds a character above U+FFFF as a surrogate pair of two units;
+//   - wide text is UTF-32, one code point per element (a surrogate pair held as two elements is
+//     still read as its one character on the way to UTF-8);
 //   - invalid UTF-8 and lone surrogates never stop a conversion: they become "?";
 //   - a conversion into a caller's buffer never writes past the given size, stops before the
 //     first character that does not fit whole, and always ends the text inside the buffer;

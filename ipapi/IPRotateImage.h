@@ -32,7 +32,9 @@
 // rectangle; the more confident reading votes.  Characters that read the same, or as another
 // character, after a half turn ("016789<>OoSsUuNnIiZzHXxLTPpDd{}()EWMwm\\/"; the 2017 road
 // without "<" and ">") never vote.  A result is confident when its margin 1 - d0 / d1 exceeds
-// 0.2 (single precision).  Readings the kernel failed are dropped, never paired.
+// 0.2 (single precision; a reading without a second distance is never confident).  Readings the
+// kernel failed are dropped, never paired.  The line road's vote is the kernel's upside-down
+// vote (kernel/preprocess/OrientationVote.h).
 //   line road   text lines first (a line of 5 or more pairs decides alone when one side has at
 //               least 4 votes and 5 times the other's), then the weights of all characters
 //   2017 road   the 40 squarest characters with a caller's sub type and an early stop

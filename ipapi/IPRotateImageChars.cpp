@@ -7,6 +7,7 @@
 
 #include "detect/ImageScale.h"
 #include "imagelib/components/ConnectAnalyzer.h"
+#include "imagelib/geometry/SkewEstimation.h"
 #include "ipapi/IPRotateImage.h"
 
 namespace {
@@ -178,29 +179,12 @@ int CIPRotateImage::CalWordLinePos(const CRawImage& image, const RectList& chars
             profile[size_t(y)] += double(1.0f - part);
         }
     }
-    if (H > 2) {
-        std::vector<double> smoothed(profile);
-        for (int y = 1; y <= H - 2; ++y)
-            smoothed[size_t(y)] = mid(int(profile[size_t(y) - 1]), int(profile[size_t(y)]), int(profile[size_t(y) + 1]));
-        profile.swap(smoothed);
-    }
-    return CalWordLinePos(profile.data(), H, image.m_nWidth, bands);
+    const std::vector<double> smoothed = CSkewEstimation::MedianSmoothed(profile);
+    return CalWordLinePos(smoothed.data(), H, image.m_nWidth, bands);
 }
 
 int CIPRotateImage::CalWordLinePos(const double* profile, int rows, int width, RectList& bands) {
-    int y = 0;
-    while (y < rows) {
-        if (!(profile[y] > 0.5)) {
-            ++y;
-            continue;
-        }
-        const int start = y++;
-        while (y < rows && profile[y] >= 0.5) ++y;
-        if (y >= rows) break;  // a band still open at the last row is dropped
-        bands.push_back(tagRECT{0, start, width - 1, y});
-        ++y;
-    }
-    return 1;
+    return CSkewEstimation::CalWordLinePos(profile, rows, width, bands);
 }
 
 bool CIPRotateImage::IsValidNNC(const tagRECT& last, const tagRECT& next) const {

@@ -6,35 +6,21 @@
 #include "ipapi/IPImageTool.h"
 #include "ipapi/IPRecog.h"
 #include "ipapi/IPRotateImage.h"
+#include "kernel/preprocess/OrientationVote.h"
 
 namespace {
 
-// Characters that read the same, or as another character, after a half turn.
-const char kLineRoadSet[] = "016789<>OoSsUuNnIiZzHXxLTPpDd{}()EWMwm\\/";
+using libRURuzuKernal::orientation::InSet;
+using libRURuzuKernal::orientation::Margin;
+
+// Characters that read the same, or as another character, after a half turn: the line road's
+// set, and the 2017 road's (without "<" and ">").
+const char* const kLineRoadSet = libRURuzuKernal::orientation::kLookAlikes;
 const char k2017Set[] = "016789OoSsUuNnIiZzHXxLTPpDd{}()EWMwm\\/";
 const char kNoSet[] = "";
 
 // The confidence threshold, a single-precision 0.2.
 const double kThreshold = double(0.2f);
-
-// A code belongs to a set when the set holds it; code 0 (the empty text) belongs to every set.
-bool InSet(unsigned short code, const char* set) { return code == 0 || (code < 0x80 && std::strchr(set, code)); }
-
-// 1 - d0 / d1; without a second distance there is no finite margin and none passes a test.
-double Margin(const OCR_RESULT& r) {
-    const unsigned d0 = r.wDistance[0], d1 = r.wDistance[1];
-    if (d1 == 0) return d0 == 0 ? std::numeric_limits<double>::quiet_NaN() : -std::numeric_limits<double>::infinity();
-    return 1.0 - double(d0) / double(d1);
-}
-
-bool IsDigit(unsigned short c) { return c >= '0' && c <= '9'; }
-bool IsLatin(unsigned short c) {
-    const unsigned short upper = c & ~0x20;
-    return upper >= 'A' && upper <= 'Z';
-}
-
-// Digit, Latin letter or Chinese character: the codes that may vote.
-bool Votes(unsigned short c) { return IsDigit(c) || IsLatin(c) || CIPRotateImage::IsChineseChar(c); }
 
 bool HasPixels(const CRawImage& image) { return !image.IsEmpty(); }
 
@@ -46,9 +32,9 @@ tagRECT Mirror(const tagRECT& r, const CRawImage& grey, int less) {
 
 }  // namespace
 
-bool CIPRotateImage::IsEngDigChar(unsigned short code) { return IsDigit(code) || IsLatin(code); }
+bool CIPRotateImage::IsEngDigChar(unsigned short code) { return libRURuzuKernal::orientation::IsEngDigChar(code); }
 
-bool CIPRotateImage::IsChineseChar(unsigned short code) { return code >= 0x4E00 && code <= 0x9FA5; }
+bool CIPRotateImage::IsChineseChar(unsigned short code) { return libRURuzuKernal::orientation::IsChineseChar(code); }
 
 // ---- Whole judgements ----------------------------------------------------------------------
 
@@ -177,52 +163,13 @@ int CIPRotateImage::RecognizeSingleLine(CRawImage& grey, CRawImage& greyTurned, 
 
 int CIPRotateImage::EvaluateOrientationBySingleLine(std::vector<OCR_RESULT>& upright, std::vector<OCR_RESULT>& turned,
                                                     bool& upsideDown) {
-    const size_t pairs = std::min(upright.size(), turned.size());
-    if (pairs < 5) return 0;
-    int u = 0, r = 0;
-    for (size_t i = 0; i < pairs; ++i) {
-        const OCR_RESULT& up = upright[i];
-        const OCR_RESULT& down = turned[i];
-        if (InSet(up.wCandidate[0], kLineRoadSet) || InSet(down.wCandidate[0], kLineRoadSet)) continue;
-        if (Margin(up) - Margin(down) > 0.000001) {
-            if (Votes(up.wCandidate[0]) && Margin(up) > kThreshold) {
-                ++u;
-                m_vecUpRect.push_back(up.rcChar);
-            }
-        } else if (Votes(down.wCandidate[0]) && Margin(down) > kThreshold) {
-            ++r;
-            m_vecDownRect.push_back(down.rcChar);
-        }
-    }
-    if (r >= 4 && r >= 5 * u) {
-        upsideDown = true;
-        return 1;
-    }
-    if (u >= 4 && u >= 5 * r) {
-        upsideDown = false;
-        return 1;
-    }
-    return 0;
+    return libRURuzuKernal::orientation::SingleLine(upright, turned, upsideDown, {&m_vecUpRect, &m_vecDownRect}) ? 1
+                                                                                                                 : 0;
 }
 
 int CIPRotateImage::CaculateOrientationWeight(std::vector<OCR_RESULT>& upright, std::vector<OCR_RESULT>& turned,
                                               int& uprightWeight, int& turnedWeight) {
-    const size_t pairs = std::min(upright.size(), turned.size());
-    for (size_t i = 0; i < pairs; ++i) {
-        const OCR_RESULT& up = upright[i];
-        const OCR_RESULT& down = turned[i];
-        if (up.wDistance[0] >= 20001 && down.wDistance[0] >= 20001) continue;
-        if ((Margin(up) > kThreshold || up.wDistance[0] < 5000) && Votes(up.wCandidate[0]))
-            m_vecUpRect.push_back(up.rcChar);
-        if ((Margin(down) > kThreshold || down.wDistance[0] < 5000) && Votes(down.wCandidate[0]))
-            m_vecDownRect.push_back(down.rcChar);
-        const int weight = IsEngDigChar(up.wCandidate[0]) ? 1 : 2;
-        if (up.wDistance[0] > down.wDistance[0]) {
-            if (Margin(down) > kThreshold) turnedWeight += weight;
-        } else if (Margin(up) > kThreshold) {
-            uprightWeight += weight;
-        }
-    }
+    libRURuzuKernal::orientation::Weights(upright, turned, uprightWeight, turnedWeight, {&m_vecUpRect, &m_vecDownRect});
     return 1;
 }
 

@@ -55,7 +55,8 @@ fi
 
 declared=$(grep -rhoE 'CARDIVEX_API [a-z ]+[ *]+[A-Za-z_][A-Za-z0-9_]*\(' "$includedir/cardivex" |
   sed -E 's/.*[ *]([A-Za-z_][A-Za-z0-9_]*)\($/\1/' | sort -u)
-exported=$(nm -D --defined-only "$libdir/libCardivex.so" | awk '$2 == "T" {print $3}' | sort -u)
+# The C-linkage exports (the two C++-linkage ones are checked by scripts/check-exports.sh).
+exported=$(nm -D --defined-only "$libdir/libCardivex.so" | awk '$2 == "T" && $3 !~ /^_Z/ {print $3}' | sort -u)
 if [ "$declared" != "$exported" ]; then
   echo "declared in the public header:"; echo "$declared"
   echo "exported by libCardivex.so:"; echo "$exported"

@@ -101,8 +101,10 @@ void CCanny::Canny(const CRawImage& src, double sigma, double lowRatio, double h
 }
 
 int CDetectEdge::GetEdgeResult(const CRawImage& src, tagRECT rect, double lowRatio, double highRatio, CRawImage& out) {
-    CRawImage crop(src);
-    if (crop.IsEmpty() || !crop.Crop(nullptr, rect)) return 1;
+    // The crop goes into an image of its own: cropping in place answers success whatever it did,
+    // and a rectangle outside the image would leave the whole image to detect.
+    CRawImage whole(src), crop;
+    if (whole.IsEmpty() || !whole.Crop(&crop, rect) || crop.IsEmpty()) return 1;
     return GetCannyResult(crop, lowRatio, highRatio, out);
 }
 

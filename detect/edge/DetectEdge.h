@@ -40,9 +40,9 @@ void MeanSmooth(unsigned char** rows, int width, int height, int half, unsigned 
 // input has the wrong depth (or an output has the wrong size) and 0 otherwise, unless said.
 class CDetectEdge {
 public:
-    // Copies src, crops the copy to rect and, when the crop is 8-bit and at least 10 x 10, makes
-    // out its edge image: 0.  Otherwise out is untouched and the answer is 1, so the caller can
-    // tell that no edge image was made.
+    // Crops rect out of src and, when the crop is 8-bit and at least 10 x 10, makes out its edge
+    // image: 0.  Otherwise (a rectangle outside the image included) out is untouched and the
+    // answer is 1, so the caller can tell that no edge image was made.
     int GetEdgeResult(const CRawImage& src, tagRECT rect, double lowRatio, double highRatio, CRawImage& out);
     // 1 when src is not 8-bit; otherwise the edges of the whole image: 0.
     static int GetCannyResult(const CRawImage& src, double lowRatio, double highRatio, CRawImage& out);

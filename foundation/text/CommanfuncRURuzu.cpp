@@ -8,12 +8,28 @@
 
 namespace {
 
-// Copies wide text into 16-bit units (each element cut to its low 16 bits), terminated.
+// A wide character holds one code point (UTF-32): a surrogate or a value beyond U+10FFFF is none.
+bool IsScalarValue(long code) { return code >= 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF); }
+
+// UTF-16 units of wide text, terminated.  Each element is one code point; a surrogate pair held
+// as two elements is kept as the pair it is, and any other element that is no code point
+// becomes "?".
 std::vector<unsigned short> ToUnits16(const wchar_t* in) {
     std::vector<unsigned short> units;
-    if (in) {
-        for (const wchar_t* p = in; *p; ++p) units.push_back(static_cast<unsigned short>(*p & 0xFFFF));
+    int count = 0;
+    for (const wchar_t* p = in; p && *p; ++p) {
+        const long code = static_cast<long>(*p);
+        const long next = static_cast<long>(p[1]);
+        units.resize(static_cast<size_t>(count) + 2);
+        if (code >= 0xD800 && code <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+            units[count++] = static_cast<unsigned short>(code);
+            units[count++] = static_cast<unsigned short>(next);
+            ++p;
+            continue;
+        }
+        CCommanfuncRURuzu::EncodeCharUTF16(IsScalarValue(code) ? static_cast<int>(code) : '?', units.data(), count);
     }
+    units.resize(static_cast<size_t>(count));
     units.push_back(0);
     return units;
 }
@@ -186,11 +202,18 @@ int CCommanfuncRURuzu::UTF16To8(char* out, const unsigned short* in, int capacit
 int CCommanfuncRURuzu::UTF8CharToWChar(wchar_t* out, const char* in, int capacity) {
     if (!in) in = "";
     const int length = static_cast<int>(strlen(in));
-    std::vector<unsigned short> units(static_cast<size_t>(length) + 1, 0);
-    const int consumed = UTF8To16(units.data(), in, length + 1);
-    if (!out || capacity < consumed) return consumed;
+    // The terminator is counted: a text of length L needs L + 1 wide characters at most.
+    const int needed = length + 1;
+    if (!out || capacity < needed) return needed;
     std::fill(out, out + capacity, L'\0');
-    for (int i = 0; i < consumed && units[i]; ++i) out[i] = static_cast<wchar_t>(units[i]);
+    const char* p = in;
+    const char* end = in + length;
+    int n = 0;
+    while (p < end) {
+        const int code = DecodeCharUTF8(p, end);
+        if (code == 0) break;
+        out[n++] = static_cast<wchar_t>(IsScalarValue(code) ? code : '?');
+    }
     return 0;
 }
 

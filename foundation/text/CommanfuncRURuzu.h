@@ -1,7 +1,9 @@
 // Text helpers used wherever wide text (4-byte wchar_t) meets bytes: numbers to and from text,
-// UTF-8 <-> UTF-16 code units widened into wchar_t, standard-string conversions and fopen by
-// wide path.  Text that came from UTF-8 holds UTF-16 units, so a character outside the BMP
-// travels as two surrogate elements and is recombined on the way back.
+// UTF-8 <-> wide text, standard-string conversions and fopen by wide path.  Wide text is UTF-32:
+// one code point per element, so a character outside the BMP is one element.  On the way to
+// UTF-8 a surrogate pair held as two elements (text read from UTF-16 files) still becomes its one
+// character; an element that is no code point (a lone surrogate, a value beyond U+10FFFF)
+// becomes "?", as malformed UTF-8 does on the way in.
 //
 // Decoders return a code point, 0 at the end of text and -1 for a malformed sequence; the
 // transcoders write "?" in place of every -1.  Encoders add the units they write (or would
@@ -39,7 +41,8 @@ public:
     // follows whenever there is room for it.
     static int UTF16To8(char* out, const unsigned short* in, int capacity);
 
-    // 0 when converted; otherwise the capacity needed, and out is untouched.
+    // 0 when converted (one element per character); otherwise the capacity needed (the input's
+    // bytes and the terminator), and out is untouched.
     static int UTF8CharToWChar(wchar_t* out, const char* in, int capacity);
     // Bytes written, terminator not counted; the output is always terminated inside capacity.
     static int WCharToUTF8Char(char* out, const wchar_t* in, int capacity);

@@ -248,15 +248,19 @@ int CSkewEstimation::CalWordLinePos(CRawImage& image, std::vector<tagRECT>& comp
             profile[y] += 1.0 - static_cast<double>(std::llabs(r.top + r.bottom - 2 * y)) / static_cast<double>(h);
         }
     }
-    // Median of three of the integer parts; the first and last rows keep their values.
-    std::vector<double> smoothed(profile);
-    for (int y = 1; y + 1 < height; ++y) {
-        smoothed[y] = mid(static_cast<int>(profile[y - 1]), static_cast<int>(profile[y]), static_cast<int>(profile[y + 1]));
-    }
+    const std::vector<double> smoothed = MedianSmoothed(profile);
     return CalWordLinePos(smoothed.data(), height, image.m_nWidth, bands);
 }
 
-int CSkewEstimation::CalWordLinePos(double* profile, int height, int width, std::vector<tagRECT>& bands) {
+std::vector<double> CSkewEstimation::MedianSmoothed(const std::vector<double>& profile) {
+    std::vector<double> smoothed(profile);
+    for (size_t y = 1; y + 1 < profile.size(); ++y) {
+        smoothed[y] = mid(static_cast<int>(profile[y - 1]), static_cast<int>(profile[y]), static_cast<int>(profile[y + 1]));
+    }
+    return smoothed;
+}
+
+int CSkewEstimation::CalWordLinePos(const double* profile, int height, int width, std::vector<tagRECT>& bands) {
     if (!profile) return 1;
     int y = 0;
     while (y < height) {

@@ -53,7 +53,14 @@ public:
     int RansacLineFit(CRawImage& image, double& slope, int& bestCount);
 
     int CalWordLinePos(CRawImage& image, std::vector<tagRECT>& components, std::vector<tagRECT>& bands);
-    int CalWordLinePos(double* profile, int height, int width, std::vector<tagRECT>& bands);
+    // The bands of a row profile, appended: each run of rows from one above 0.5 on while they
+    // stay at 0.5 or more, as (0, first row, width - 1, the row that ends the run); a run still
+    // open at the last row is no band.  1 (also for no profile).  Every band finder of the
+    // library uses this one.
+    static int CalWordLinePos(const double* profile, int height, int width, std::vector<tagRECT>& bands);
+    // A row profile smoothed by the median of three of the rows' integer parts; the first and
+    // last rows keep their values.
+    static std::vector<double> MedianSmoothed(const std::vector<double>& profile);
     int EstimateSkew(CRawImage& image, std::vector<tagRECT>& components, std::vector<tagRECT>& bands,
                      double& angle);
     int CalCurLineNCC(tagRECT band, std::vector<tagRECT>& components, std::vector<KNNC>& chains);

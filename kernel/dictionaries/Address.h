@@ -156,7 +156,10 @@ public:
     void CheckChineseChar(_OCR_RESULT& ch) const;
     // Whether the code's GB code lies above 0xD7FF (the second level of GB 2312).
     bool CheckCharIsSecondChinese(uint16_t code) const;
-    int FindMatchIndex(int& firstRow, int& lastRow, int& firstColumn, int& lastColumn, std::vector<CMatch> match) const;
+    // The first and last paired rows of a match list and their columns (all -1 first): 0, or 1
+    // when no row is paired.  The brand model list and the Japanese addresses use it too.
+    static int FindMatchIndex(int& firstRow, int& lastRow, int& firstColumn, int& lastColumn,
+                              std::vector<CMatch> match);
 
 protected:
     // The tree MatchAddress aligns with: the province tree.

@@ -720,7 +720,7 @@ void CAddress::CheckChineseChar(_OCR_RESULT& ch) const {
 bool CAddress::CheckCharIsSecondChinese(uint16_t code) const { return CGb2unicode::Unicode2GBcode(code) > 0xD7FF; }
 
 int CAddress::FindMatchIndex(int& firstRow, int& lastRow, int& firstColumn, int& lastColumn,
-                             std::vector<CMatch> match) const {
+                             std::vector<CMatch> match) {
     firstRow = lastRow = firstColumn = lastColumn = -1;
     if (!PairedSpan(match, firstRow, lastRow)) return 1;
     firstColumn = match[firstRow].nMatchIndex;

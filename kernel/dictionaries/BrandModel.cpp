@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "imagelib/components/ConnectAnalyzer.h"
 #include "kernel/dictionaries/Address.h"
@@ -347,6 +348,11 @@ void CBrandModel::SplitCcW(const CRawImage& image, std::vector<tagRECT>& rects, 
     }
     rects[static_cast<size_t>(index)] = first;
     InsertAfter(rects, static_cast<size_t>(index), second);
+}
+
+int CBrandModel::FindMatchIndex(int& firstRow, int& lastRow, int& firstColumn, int& lastColumn,
+                                std::vector<CMatch> match) {
+    return CAddress::FindMatchIndex(firstRow, lastRow, firstColumn, lastColumn, std::move(match));
 }
 
 }  // namespace libRURuzuKernal

@@ -58,6 +58,9 @@ public:
     int MatchChars(const CWideChars& first, int index, const CWideChars& second, std::vector<CMatch>& match) const {
         return CTextMatch::MatchChars(first, index, second, match);
     }
+    // The first and last paired rows of a match list and their columns (CAddress's operation).
+    static int FindMatchIndex(int& firstRow, int& lastRow, int& firstColumn, int& lastColumn,
+                              std::vector<CMatch> match);
     static void Free();
 
     int m_nModelLen = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kernel/dictionaries/Address.h"
+#include "kernel/dictionaries/MRZ_O_0_Processor.h"
 
 namespace libRURuzuKernal {
 
@@ -339,6 +340,10 @@ void CDrivingLicenseProcessor::ProcessClass(CRURuzuTemplate&, std::vector<COutPu
         }
     }
     KeepChars(info, kept);
+}
+
+void CDrivingLicenseProcessor::resizeGrayImage(const CRawImage& src, CRawImage& dst) {
+    CMRZ_O_0_Processor::resizeGrayImage(src, dst);
 }
 
 }  // namespace libRURuzuKernal

@@ -38,6 +38,8 @@ public:
     void mergeOversegment(CRURuzuTemplate& tpl, std::vector<COutPutResult>& fields, int index);
     void postprocessName(CRURuzuTemplate& tpl, std::vector<COutPutResult>& fields, int index);
     void ProcessClass(CRURuzuTemplate& tpl, std::vector<COutPutResult>& fields, int index);
+    // Resamples a grey image onto dst's size (the O/0 model's resizing).
+    static void resizeGrayImage(const CRawImage& src, CRawImage& dst);
 
 private:
     NameCheck m_nameCheck;

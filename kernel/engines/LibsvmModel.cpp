@@ -5,9 +5,16 @@
 
 #include "kernel/engines/SvmModelFile.h"
 
+#include <link.h>
+
 #include <clocale>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lib_svm_311 {
 
@@ -78,9 +85,116 @@ std::vector<svm_node> Nodes(const std::vector<double>& features) {
     return nodes;
 }
 
+}  // namespace
+
+// ---- libsvm's print hook ----------------------------------------------------------------------
+
+namespace {
+
+using PrintHook = void (*)(const char*);
+
 void Quiet(const char*) {}
 
+// Two hooks that differ, to tell libsvm's hook word from any other.
+volatile int g_probeCalls[2];
+void ProbeFirst(const char*) { g_probeCalls[0] = g_probeCalls[0] + 1; }
+void ProbeSecond(const char*) { g_probeCalls[1] = g_probeCalls[1] + 2; }
+
+struct Span {
+    uintptr_t begin;
+    uintptr_t end;
+};
+
+// The writable loaded segments of the object that holds the code at address.
+std::vector<Span> WritableSegmentsHolding(uintptr_t address) {
+    struct Search {
+        uintptr_t address;
+        std::vector<Span> spans;
+    } search{address, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) -> int {
+            Search& s = *static_cast<Search*>(data);
+            bool holds = false;
+            std::vector<Span> writable;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& header = info->dlpi_phdr[i];
+                if (header.p_type != PT_LOAD) continue;
+                const uintptr_t begin = info->dlpi_addr + header.p_vaddr;
+                const uintptr_t end = begin + header.p_memsz;
+                if (s.address >= begin && s.address < end) holds = true;
+                if (header.p_flags & PF_W) writable.push_back({begin, end});
+            }
+            if (!holds) return 0;
+            s.spans = writable;
+            return 1;
+        },
+        &search);
+    return search.spans;
+}
+
+PrintHook ReadWord(uintptr_t at) {
+    PrintHook hook;
+    std::memcpy(&hook, reinterpret_cast<const void*>(at), sizeof hook);
+    return hook;
+}
+
+// The address of libsvm's hook word, or 0 when it cannot be told apart.  Leaves the hook set as
+// it found it whenever the word is found.
+uintptr_t FindHookWord() {
+    const std::vector<Span> spans =
+        WritableSegmentsHolding(reinterpret_cast<uintptr_t>(&svm_set_print_string_function));
+    std::vector<std::pair<uintptr_t, PrintHook>> before;
+    for (const Span& span : spans) {
+        const uintptr_t first = (span.begin + alignof(PrintHook) - 1) & ~(uintptr_t(alignof(PrintHook)) - 1);
+        for (uintptr_t at = first; at + sizeof(PrintHook) <= span.end; at += sizeof(PrintHook))
+            before.emplace_back(at, ReadWord(at));
+    }
+    std::vector<std::pair<uintptr_t, PrintHook>> candidates;
+    svm_set_print_string_function(&ProbeFirst);
+    for (const auto& word : before)
+        if (ReadWord(word.first) == &ProbeFirst) candidates.push_back(word);
+    svm_set_print_string_function(&ProbeSecond);
+    std::vector<std::pair<uintptr_t, PrintHook>> found;
+    for (const auto& word : candidates)
+        if (ReadWord(word.first) == &ProbeSecond) found.push_back(word);
+    if (found.size() != 1) {
+        // Not one word: the hook the host had cannot be known, so libsvm's own default stands.
+        svm_set_print_string_function(nullptr);
+        return 0;
+    }
+    svm_set_print_string_function(found[0].second);
+    return found[0].first;
+}
+
+std::mutex g_hookMutex;
+int g_quietScopes = 0;
+PrintHook g_hostHook = nullptr;
+
+uintptr_t HookWord() {
+    static const uintptr_t word = FindHookWord();
+    return word;
+}
+
 }  // namespace
+
+CQuietLibsvm::CQuietLibsvm() {
+    const std::lock_guard<std::mutex> lock(g_hookMutex);
+    const uintptr_t word = HookWord();
+    if (!word) return;
+    if (g_quietScopes++ == 0) {
+        g_hostHook = ReadWord(word);
+        svm_set_print_string_function(&Quiet);
+    }
+    m_silenced = true;
+}
+
+CQuietLibsvm::~CQuietLibsvm() {
+    if (!m_silenced) return;
+    const std::lock_guard<std::mutex> lock(g_hookMutex);
+    if (--g_quietScopes == 0) svm_set_print_string_function(g_hostHook);
+}
+
+// ---- CLibsvmModel -------------------------------------------------------------------------------
 
 struct CLibsvmModel::TrainingData {
     std::vector<std::vector<svm_node>> rows;
@@ -161,8 +275,10 @@ bool CLibsvmModel::Train(const std::vector<std::vector<double>>& samples, const 
     parameter.shrinking = 1;
     parameter.probability = params.probability ? 1 : 0;
     if (svm_check_parameter(&problem, &parameter) != nullptr) return false;
-    svm_set_print_string_function(&Quiet);
-    m_model = svm_train(&problem, &parameter);
+    {
+        const CQuietLibsvm quiet;
+        m_model = svm_train(&problem, &parameter);
+    }
     m_training = std::move(data);
     return m_model != nullptr;
 }

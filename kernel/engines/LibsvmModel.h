@@ -12,7 +12,8 @@
 //   - models are read and written with the "C" numeric locale whatever the process locale is;
 //   - a probability prediction fills exactly one estimate per class, and a model trained without
 //     probability information answers its plain label with every estimate left at 0;
-//   - libsvm's training chatter on standard output is silenced.
+//   - libsvm's training chatter is silenced while training (CQuietLibsvm), and the print hook
+//     the host had set is handed back afterwards.
 // This file and SvmModelFile.cpp include only the standard library and libsvm; the image
 // classifier library compiles them too, so both libraries read models the same way.
 #pragma once
@@ -44,6 +45,23 @@ void svm_free_and_destroy_model_ex(svm_model** model);
 }  // namespace lib_svm_311
 
 namespace libRURuzuKernal {
+
+// Silences libsvm's print hook (process-wide state) for its lifetime, then sets the hook that
+// was there before: the host's own, or libsvm's standard-output default.  libsvm offers no way
+// to read its hook, so its place in libsvm's data is found once, by setting two known hooks and
+// looking for the one word that follows them.  Where that place cannot be found, libsvm's
+// default hook is set and training is not silenced.  Nested and concurrent scopes silence once
+// and restore once.
+class CQuietLibsvm {
+public:
+    CQuietLibsvm();
+    ~CQuietLibsvm();
+    CQuietLibsvm(const CQuietLibsvm&) = delete;
+    CQuietLibsvm& operator=(const CQuietLibsvm&) = delete;
+
+private:
+    bool m_silenced = false;
+};
 
 using SvmNodes = std::vector<lib_svm_311::svm_node_ex>;
 

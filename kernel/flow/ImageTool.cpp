@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "imagelib/components/ConnectAnalyzer.h"
+#include "imagelib/geometry/SkewEstimation.h"
 
 namespace libRURuzuKernal {
 
@@ -362,21 +363,9 @@ int CImageTool::CalWordLinePos(const CRawImage& image, const std::vector<tagRECT
 
 int CImageTool::CalWordLinePos(double* profile, int n, int width, std::vector<tagRECT>& lines) const {
     if (!profile || n <= 0) return 1;
-    std::vector<double> smooth(profile, profile + n);
-    for (int y = 1; y + 1 < n; ++y)
-        smooth[y] = mid(static_cast<int>(profile[y - 1]), static_cast<int>(profile[y]), static_cast<int>(profile[y + 1]));
+    const std::vector<double> smooth = CSkewEstimation::MedianSmoothed(std::vector<double>(profile, profile + n));
     std::copy(smooth.begin(), smooth.end(), profile);
-    int y = 0;
-    while (y < n) {
-        while (y < n && profile[y] <= 0.5) ++y;
-        if (y >= n) break;
-        const int start = y;
-        while (y < n && profile[y] >= 0.5) ++y;
-        if (y >= n) break;  // a band reaching the last row is not reported
-        lines.push_back({0, start, width - 1, y});
-        ++y;
-    }
-    return 1;
+    return CSkewEstimation::CalWordLinePos(profile, n, width, lines);
 }
 
 bool CImageTool::CalCurTextLine(tagRECT& area, std::vector<tagRECT>& boxes,

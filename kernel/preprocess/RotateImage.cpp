@@ -9,6 +9,7 @@
 #include "kernel/flow/ImageTool.h"
 #include "kernel/flow/Recog.h"
 #include "kernel/preprocess/JudgeLayMode.h"
+#include "kernel/preprocess/OrientationVote.h"
 #include "kernel/preprocess/ResizeSteps.h"
 #include "kernel/template/TemplateReader.h"
 
@@ -30,14 +31,6 @@ std::vector<tagRECT> Components(CRawImage& binary) {
     CImageTool().GetConnectedComponentEx(binary, tagRECT{}, boxes, 1);
     return boxes;
 }
-
-// 1 - distance[0] / distance[1]; a reading without a second distance is not confident.
-double Confidence(const _OCR_RESULT& r) {
-    if (r.wDistance[1] == 0) return 0.0;
-    return 1.0 - static_cast<double>(r.wDistance[0]) / static_cast<double>(r.wDistance[1]);
-}
-
-bool Confident(const _OCR_RESULT& r) { return Confidence(r) > static_cast<double>(0.2f); }
 
 }  // namespace
 
@@ -274,16 +267,11 @@ int CRotateImage::CalCurTextLine(tagRECT band, const std::vector<tagRECT>& compo
     return 1;
 }
 
-bool CRotateImage::IsEngDigChar(uint16_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool CRotateImage::IsEngDigChar(uint16_t c) { return orientation::IsEngDigChar(c); }
 
-bool CRotateImage::IsChineseChar(uint16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
+bool CRotateImage::IsChineseChar(uint16_t c) { return orientation::IsChineseChar(c); }
 
-bool CRotateImage::IsLookAlike(uint16_t c) {
-    static const char set[] = "016789<>OoSsUuNnIiZzHXxLTPpDd{}()EWMwm\\/";
-    return c == 0 || (c < 128 && std::strchr(set, static_cast<char>(c)) != nullptr);
-}
+bool CRotateImage::IsLookAlike(uint16_t c) { return orientation::InSet(c, orientation::kLookAlikes); }
 
 int CRotateImage::RecognizeSingleLine(const CRawImage& grey, const CRawImage& grey180, const std::vector<tagRECT>& rects,
                                       std::vector<_OCR_RESULT>& upright, std::vector<_OCR_RESULT>& turned) {
@@ -304,45 +292,13 @@ int CRotateImage::RecognizeSingleLine(const CRawImage& grey, const CRawImage& gr
 
 bool CRotateImage::EvaluateOrientationBySingleLine(const std::vector<_OCR_RESULT>& upright,
                                                    const std::vector<_OCR_RESULT>& turned, bool& upsideDown) {
-    const size_t n = std::min(upright.size(), turned.size());
-    if (n < 5) return false;
-    int up = 0, down = 0;
-    auto counts = [](uint16_t c) { return IsEngDigChar(c) || IsChineseChar(c); };
-    for (size_t k = 0; k < n; ++k) {
-        const _OCR_RESULT &u = upright[k], &t = turned[k];
-        if (IsLookAlike(u.wCandidate[0]) || IsLookAlike(t.wCandidate[0])) continue;
-        const double cu = Confidence(u), ct = Confidence(t);
-        if (cu - ct > 0.000001) {
-            if (cu > static_cast<double>(0.2f) && counts(u.wCandidate[0])) ++up;
-        } else if (ct > static_cast<double>(0.2f) && counts(t.wCandidate[0])) {
-            ++down;
-        }
-    }
-    if (down >= 4 && down >= 5 * up) {
-        upsideDown = true;
-        return true;
-    }
-    if (up >= 4 && up >= 5 * down) {
-        upsideDown = false;
-        return true;
-    }
-    return false;
+    return orientation::SingleLine(upright, turned, upsideDown);
 }
 
 int CRotateImage::CaculateOrientationWeight(const std::vector<_OCR_RESULT>& upright,
                                             const std::vector<_OCR_RESULT>& turned, int& uprightWeight,
                                             int& turnedWeight) {
-    const size_t n = std::min(upright.size(), turned.size());
-    for (size_t k = 0; k < n; ++k) {
-        const _OCR_RESULT &u = upright[k], &t = turned[k];
-        if (u.wDistance[0] > 20000 && t.wDistance[0] > 20000) continue;
-        const int weight = IsEngDigChar(u.wCandidate[0]) ? 1 : 2;
-        if (t.wDistance[0] < u.wDistance[0]) {
-            if (Confident(t)) turnedWeight += weight;
-        } else if (Confident(u)) {
-            uprightWeight += weight;
-        }
-    }
+    orientation::Weights(upright, turned, uprightWeight, turnedWeight);
     return 1;
 }
 

@@ -39,6 +39,7 @@ TEST(HOGExtractor, DescriptorLengthFollowsTheSizeType) {
     for (const Case& c : {Case{2, 1440}, Case{4, 1260}, Case{7, 1620}, Case{0, 1620}}) {
         const std::vector<float> hog = HogOf(image, c.sizeType);
         EXPECT_EQ(hog.size(), c.length) << "size type " << c.sizeType;
+        EXPECT_EQ(CMyHOGML::FeatureLength(c.sizeType), static_cast<int>(c.length)) << "size type " << c.sizeType;
         // Every block is normalised: its 36 values have unit L2 norm (or are all 0).
         for (size_t b = 0; b + 36 <= hog.size(); b += 36) {
             double sum = 0;
@@ -145,6 +146,27 @@ TEST(HOGExtractor, BlocksTakeCellsStepByTheNumberOfCellRows) {
     expectCells(5, {6, 7, 12, 13});     // i = 1, j = 0
     expectCells(44, {52, 53, 58, 59});  // the last block stays inside the grid
     EXPECT_TRUE(HOGML().cal_cell8x8_block2x2gradient_histgram(cells, 1, cx).empty());
+}
+
+TEST(HOGExtractor, BlockNormalisationDividesByTheL2Norm) {
+    struct Case {
+        std::vector<float> values, want;
+    };
+    const Case cases[] = {
+        {{3, 4}, {0.6f, 0.8f}},
+        {{0, 0, 0}, {0, 0, 0}},
+        {{-2, 0, 0, 0}, {-1, 0, 0, 0}},
+        {{1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> v = c.values;
+        HOGML::normalization_block(v.data(), static_cast<int>(v.size()));
+        for (size_t i = 0; i < v.size(); ++i) EXPECT_FLOAT_EQ(v[i], c.want[i]) << i;
+    }
+    HOGML::normalization_block(nullptr, 4);  // nothing to do
+    std::vector<float> none{5};
+    HOGML::normalization_block(none.data(), 0);
+    EXPECT_EQ(none[0], 5.0f);
 }
 
 TEST(HOGExtractor, InputsOtherThanGreyAndListIndices) {

@@ -13,6 +13,7 @@
 #include "TrainedModel.h"
 #include "XmlSupport.h"
 #include "classifier/MySVMML.h"
+#include "kernel/engines/LibsvmModel.h"
 
 using classifiertest::CopyModelFiles;
 using classifiertest::Split;
@@ -224,4 +225,60 @@ TEST(SVMModel, ModelWithoutProbabilitiesGivesItsLabelWithProbabilityZero) {
         EXPECT_EQ(labels[i], split.test.labels[i]);
         EXPECT_EQ(probabilities[i], 0.0);
     }
+}
+
+namespace {
+
+int g_hostPrints = 0;
+void HostPrint(const char*) { ++g_hostPrints; }
+
+// libsvm's own training on two points: it reports through whatever print hook is set.
+void TrainDirectlyWithLibsvm() {
+    svm_node a[] = {{1, 0.0}, {-1, 0.0}}, b[] = {{1, 1.0}, {-1, 0.0}};
+    svm_node* rows[] = {a, b};
+    double labels[] = {1, 2};
+    svm_problem problem{2, labels, rows};
+    svm_parameter param{};
+    param.svm_type = C_SVC;
+    param.kernel_type = LINEAR;
+    param.C = 1;
+    param.cache_size = 8;
+    param.eps = 1e-3;
+    svm_model* model = svm_train(&problem, &param);
+    svm_free_and_destroy_model(&model);
+}
+
+}  // namespace
+
+// Training is silent, and the print hook the host had set is its hook again afterwards, for
+// both trainers (the classifier's and the recognisers' model), nested or not.
+TEST(SVMModel, TrainingHandsTheHostsPrintHookBack) {
+    svm_set_print_string_function(&HostPrint);
+    g_hostPrints = 0;
+    TrainDirectlyWithLibsvm();
+    ASSERT_GT(g_hostPrints, 0) << "libsvm reports its training through the hook";
+
+    const testsupport::LabelledSamples samples = testsupport::ClusteredSamples(2, 10, 6, 3, 0.05f, 4);
+    const std::string dir = testsupport::TempDir();
+    const std::wstring wide = Wide(dir);
+    g_hostPrints = 0;
+    CMySVMML trainer(wide.c_str(), true, 3, 1, true);
+    ASSERT_EQ(trainer.Train(samples.features, samples.labels), 0);
+    libRURuzuKernal::CLibsvmModel model;
+    std::vector<std::vector<double>> rows;
+    std::vector<double> labels;
+    for (size_t i = 0; i < samples.features.size(); ++i) {
+        rows.emplace_back(samples.features[i].begin(), samples.features[i].end());
+        labels.push_back(samples.labels[i]);
+    }
+    {
+        const libRURuzuKernal::CQuietLibsvm outer;
+        ASSERT_TRUE(model.Train(rows, labels, {}));
+    }
+    ASSERT_TRUE(model.Train(rows, labels, {}));
+    EXPECT_EQ(g_hostPrints, 0) << "training printed";
+
+    TrainDirectlyWithLibsvm();
+    EXPECT_GT(g_hostPrints, 0) << "the host's hook was not handed back";
+    svm_set_print_string_function([](const char*) {});
 }

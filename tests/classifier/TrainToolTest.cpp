@@ -135,6 +135,39 @@ TEST(TrainTool, CommandLineSaysWhatIsWrong) {
         EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
     }
+    // A model whose features are those of size type 2 (72 x 48, 1440 values), tested with
+    // another size type: refused, naming the size type it was trained with.
+    auto modelOfLength = [&](const std::string& folder, int length) {
+        std::string pca = "mean:\nrows: 1\ncols: " + std::to_string(length) + "\n";
+        for (int i = 0; i < length; ++i) pca += i ? " 0" : "0";
+        pca += "\neigen_vectors:\nrows: " + std::to_string(length) + "\ncols: 1\n";
+        for (int i = 0; i < length; ++i) pca += "1\n";
+        pca += "norm_param:\nrows: 2\ncols: 1\n0\n1\n";
+        Touch(folder + "/SVM_DATA.xml");
+        ASSERT_TRUE(WriteBytes(folder + "/pcaconfig.yml", pca));
+    };
+    modelOfLength(dir + "/m72", 1440);
+    modelOfLength(dir + "/m99", 99);
+    Touch(dir + "/m-broken/SVM_DATA.xml");
+    Touch(dir + "/m-broken/pcaconfig.yml");
+    const Case refused[] = {
+        {"--test " + dir + "/bad " + dir + "/m72", 2,
+         "does not fit --size-type 0 (80 x 48, 1620 features): it was trained with --size-type 2 (72 x 48, 1440 features)"},
+        {"--test --size-type 4 " + dir + "/bad " + dir + "/m72", 2, "it was trained with --size-type 2"},
+        {"--test --size-type 2 " + dir + "/bad " + dir + "/m99", 2, "its features (99) fit no size type"},
+        {"--test " + dir + "/bad " + dir + "/m-broken", 2, "pcaconfig.yml does not read as a PCA model"},
+    };
+    for (const Case& c : refused) {
+        const ToolRun run = RunTool(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+        EXPECT_EQ(run.output.find("right"), std::string::npos) << run.output;
+    }
+    // The right size type passes the check and reaches the library.
+    const ToolRun fits = RunTool("--test --size-type 2 " + dir + "/bad " + dir + "/m72");
+    EXPECT_EQ(fits.output.find("does not fit"), std::string::npos) << fits.output;
+    EXPECT_NE(fits.output.find("testing the model of"), std::string::npos) << fits.output;
+
     // The progress lines of the run that reached the library: one a class.
     const ToolRun run = RunTool(dir + "/bad " + dir + "/m");
     EXPECT_NE(run.output.find("class 1: 1 image in 1\nclass 2: 1 image in 2\ntraining on 2 images of 2 classes\n"),

@@ -61,6 +61,12 @@ TEST(ClassicCanny, SmallOrWrongImagesLeaveTheOutputAndSaySo) {
     EXPECT_EQ(CDetectEdge().GetEdgeResult(narrow, tagRECT{0, 0, 9, 40}, 0.75, 0.9, out), 1);
     const CRawImage wide = testsupport::MakeImage(40, 40, 8, [](int x, int, int) { return x < 20 ? 0 : 255; });
     EXPECT_EQ(CDetectEdge().GetEdgeResult(wide, tagRECT{0, 0, 9, 40}, 0.75, 0.9, out), 1);  // crop too narrow
+    // A rectangle outside the image crops nothing: failure, the output as it was.
+    const tagRECT outside[] = {{50, 0, 90, 40}, {-60, -60, -10, -10}, {0, 45, 40, 90}, {40, 0, 80, 40}, {30, 30, 10, 10}};
+    for (const tagRECT& rect : outside) {
+        EXPECT_EQ(CDetectEdge().GetEdgeResult(wide, rect, 0.75, 0.9, out), 1) << rect.left << "," << rect.top;
+        ASSERT_EQ(out.m_nWidth, 3);
+    }
     const CRawImage colour = testsupport::MakeImage(40, 40, 24, [](int x, int, int) { return x < 20 ? 0 : 255; });
     EXPECT_EQ(CDetectEdge().GetEdgeResult(colour, tagRECT{0, 0, 40, 40}, 0.75, 0.9, out), 1);
     EXPECT_EQ(CDetectEdge::GetCannyResult(colour, 0.75, 0.9, out), 1);

@@ -77,6 +77,43 @@ TEST(EdgeDrawing, RectangleAtHalfScaleGivesItsFourSides) {
     EXPECT_EQ(ed.EdgeDrawing(empty, whole, 0.5f, 15, 20), -1);
 }
 
+// A region reaching past the image's borders is cut at them: the lines stay where they are in
+// the image and inside it.  A scale that is not a number does nothing.
+TEST(EdgeDrawing, RegionReachingOutsideKeepsLinesInTheImage) {
+    CRawImage image = Rectangle(400, 300, 100.3, 80.4, 299.6, 219.7);
+    const tagRECT regions[] = {{-150, -120, 400, 300}, {-150, -120, 550, 420}, {0, 0, 560, 450}};
+    for (const tagRECT& region : regions) {
+        for (bool extended : {false, true}) {
+            SCOPED_TRACE(testing::Message() << region.left << "," << region.top << "," << region.right << ","
+                                            << region.bottom << (extended ? " EX" : ""));
+            CEdgeDrawing ed;
+            ASSERT_EQ(extended ? ed.EdgeDrawingEX(image, region, 0.5f, 15, 20, true)
+                               : ed.EdgeDrawing(image, region, 0.5f, 15, 20),
+                      0);
+            std::vector<LINE_INFO> hor, ver;
+            ed.GetLine(hor, ver);
+            EXPECT_TRUE(Near(hor, false, 80, 100, 300, 4));
+            EXPECT_TRUE(Near(ver, true, 300, 80, 220, 4));
+            for (const std::vector<LINE_INFO>* list : {&hor, &ver}) {
+                for (const LINE_INFO& l : *list) {
+                    for (const tagPOINT& p : {l.ptStart, l.ptEnd}) {
+                        EXPECT_GE(p.x, 0);
+                        EXPECT_GE(p.y, 0);
+                        EXPECT_LE(p.x, 400);
+                        EXPECT_LE(p.y, 300);
+                    }
+                }
+            }
+        }
+    }
+    CEdgeDrawing ed;
+    EXPECT_EQ(ed.EdgeDrawing(image, tagRECT{0, 0, 400, 300}, 0.5f, 15, 20), 0);
+    for (float scale : {std::nanf(""), INFINITY, -INFINITY}) {
+        EXPECT_EQ(ed.EdgeDrawing(image, tagRECT{0, 0, 400, 300}, scale, 15, 20), 1) << scale;
+        EXPECT_EQ(ed.EdgeDrawingEX(image, tagRECT{0, 0, 400, 300}, scale, 15, 20, true), 1) << scale;
+    }
+}
+
 TEST(EdgeDrawing, RunsAreDeterministic) {
     // Pieces of a broken edge merge through the sampled gap test: two fresh objects agree.
     CRawImage image = testsupport::MakeImage(600, 200, 8, [](int x, int y, int) {

@@ -2,7 +2,9 @@
 // carrying over of positions and readings, the fields passed over, and the classification road.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RecogFixture.h"
@@ -155,6 +157,136 @@ TEST_F(MrzIntegrate, ClassificationByTheZoneAnswersItsOwnCodeWhenTheChecksFail) 
     EXPECT_EQ(process->DetectRecognizeMRZ(mainID, subID), -6);
     EXPECT_EQ(process->m_nStepsMainID, -1);
     EXPECT_TRUE(process->m_vecImage[1].m_WorkImage.IsEmpty());
+}
+
+// A line of 30 zone characters whose fields (start, count; the last character the check digit)
+// carry right digits.
+std::wstring LineWithDigits(unsigned seed, std::initializer_list<std::pair<int, int>> fields) {
+    std::mt19937 random(seed);
+    std::string text = testsupport::RandomZoneChars(random, 30);
+    for (auto [start, count] : fields) {
+        const int at = start + count - 1;
+        text[at] = static_cast<char>('0' + testsupport::ReferenceDigit(text.substr(start, count - 1)));
+    }
+    return std::wstring(text.begin(), text.end());
+}
+
+std::wstring WithWrongDigit(std::wstring line, int at) {
+    line[at] = line[at] == L'9' ? L'0' : static_cast<wchar_t>(line[at] + 1);
+    return line;
+}
+
+// The permit lines: mode 1 of Hong Kong and Macao, and the layout shared by mode 2 and Taiwan.
+const std::wstring kPermitMode1 = LineWithDigits(11, {{15, 12}, {0, 7}, {8, 7}});
+const std::wstring kPermitMode2 = LineWithDigits(12, {{2, 10}, {23, 7}, {15, 7}});
+
+// Each field type is checked by the rule of its document: a right zone is carried over, a wrong
+// check digit stops the integration.
+TEST_F(MrzIntegrate, EachZoneFieldTypeIsCheckedByItsOwnRule) {
+    struct Case {
+        const char* what;
+        int type;
+        int sub;
+        std::wstring line;
+        std::vector<int> checkDigits;
+    };
+    const Case cases[] = {
+        {"Hong Kong and Macao permit, mode 1", 35, 1, kPermitMode1, {26, 6, 14}},
+        {"Hong Kong and Macao permit, mode 2", 35, 2, kPermitMode2, {11, 29, 21}},
+        {"permit of type 36, mode 1", 36, 1, kPermitMode1, {26, 6, 14}},
+        {"permit of type 36, mode 2", 36, 2, kPermitMode2, {11, 29, 21}},
+        {"Taiwan permit", 37, 0, kPermitMode2, {11, 29, 21}},
+        {"two lines of 36", 47, 0, testsupport::kTD2Line2, {9, 19, 27, 35}},
+        {"passport", 9, 0, testsupport::kPassportLine2, {9, 19, 27, 42, 43}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use({{L"MRZ1", c.type, c.line}}, {{L"MRZ1", c.type, L""}});
+        process->m_nSubID = c.sub;
+        EXPECT_EQ(process->IntegrateMRZ(0), 0);
+        EXPECT_TRUE(WorkLine(0).recogInfo.m_bDone);
+        for (int at : c.checkDigits) {
+            Use({{L"MRZ1", c.type, WithWrongDigit(c.line, at)}}, {{L"MRZ1", c.type, L""}});
+            EXPECT_EQ(process->IntegrateMRZ(0), 1) << "check digit at " << at;
+            EXPECT_TRUE(WorkLine(0).recogInfo.m_bPending) << "check digit at " << at;
+        }
+    }
+    // Permits of type 35 and 36 know modes 1 and 2 only.
+    for (int type : {35, 36}) {
+        Use({{L"MRZ1", type, kPermitMode2}}, {{L"MRZ1", type, L""}});
+        process->m_nSubID = 3;
+        EXPECT_EQ(process->IntegrateMRZ(0), 1) << type;
+    }
+}
+
+// After the carrying over, the post-check runs on every zone field but one: the second line,
+// the first line instead for Taiwan permits and mode 2 of the type-35 and 36 permits, and
+// neither line of main identifier 2009.  The post-check turns a '一' between two narrow
+// characters into a hyphen (the unit's pattern allows one), so a skipped field keeps its '一'.
+TEST_F(MrzIntegrate, PostCheckSkipsTheZoneLineOfTheDocument) {
+    const wchar_t kOne = 19968;
+    auto marked = [&](std::wstring line, int at) {
+        line[at] = kOne;
+        return line;
+    };
+    struct Case {
+        const char* what;
+        int type1, type2;
+        std::wstring line1, line2;
+        int at1, at2;  // positions no check covers
+        int main, sub;
+        bool kept1, kept2;
+    };
+    const std::wstring passport1 = testsupport::kPassportLine1, passport2 = testsupport::kPassportLine2;
+    const Case cases[] = {
+        {"passport", 20, 9, passport1, passport2, 5, 20, 13, 0, false, true},
+        {"Taiwan permit", 37, 20, kPermitMode2, kPermitMode2, 13, 13, 0, 0, true, false},
+        {"permit mode 2", 35, 20, kPermitMode2, kPermitMode2, 13, 13, 0, 2, true, false},
+        {"permit of type 36, mode 2", 36, 20, kPermitMode2, kPermitMode2, 13, 13, 0, 2, true, false},
+        {"permit mode 1", 35, 20, kPermitMode1, kPermitMode1, 7, 7, 0, 1, false, true},
+        {"main identifier 2009", 20, 9, passport1, passport2, 5, 20, 2009, 0, true, true},
+        {"zone not checked at all", 20, 20, passport1, passport1, 5, 5, 0, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use({{L"MRZ1", c.type1, marked(c.line1, c.at1)}, {L"MRZ2", c.type2, marked(c.line2, c.at2)}},
+            {{L"MRZ1", c.type1, L""}, {L"MRZ2", c.type2, L""}});
+        for (CLine& line : process->m_classTemplate.vecRegion[0].vecLine) {
+            line.vecRecogUnit[0].recogInfo.charOrder = L"\\S-";
+        }
+        for (CLine& line : process->m_workTemplate.vecRegion[0].vecLine) line.bNeedRecog = true;
+        process->m_nMainID = c.main;
+        process->m_nSubID = c.sub;
+        ASSERT_EQ(process->IntegrateMRZ(0), 0);
+        const std::wstring read1 = testsupport::OcrText(WorkLine(0).vecRecogUnit[0].recogInfo.vecResult);
+        const std::wstring read2 = testsupport::OcrText(WorkLine(1).vecRecogUnit[0].recogInfo.vecResult);
+        EXPECT_EQ(read1[c.at1], c.kept1 ? kOne : L'-');
+        EXPECT_EQ(read2[c.at2], c.kept2 ? kOne : L'-');
+    }
+}
+
+// A zone field read by a whole-line kernel (kernel type 1) gets the zone's reading as the first
+// item of its unit's line readings, every one of them settled.
+TEST_F(MrzIntegrate, WholeLineKernelTakesTheZoneAsItsFirstReading) {
+    Use({{L"MRZ1", 20, line1}, {L"MRZ2", 9, line2}}, {{L"MRZ1", 20, L""}, {L"MRZ2", 9, L""}});
+    for (CLine& line : process->m_classTemplate.vecRegion[0].vecLine) {
+        line.vecRecogUnit[0].recogInfo.nKernelType = 1;
+        line.recogInfo.m_bPending = false;
+    }
+    for (CLine& line : process->m_workTemplate.vecRegion[0].vecLine) {
+        line.vecRecogUnit[0].vecRegionRecogInfo.resize(2);
+        line.vecRecogUnit[0].vecRegionRecogInfo[0].m_bPending = true;
+    }
+    ASSERT_EQ(process->IntegrateMRZ(0), 0);
+    for (size_t i = 0; i < 2; ++i) {
+        const CRecogUnit& unit = WorkLine(i).vecRecogUnit[0];
+        ASSERT_EQ(unit.vecRegionRecogInfo.size(), 3u);
+        EXPECT_EQ(testsupport::OcrText(unit.vecRegionRecogInfo[0].vecResult), i == 0 ? line1 : line2);
+        EXPECT_TRUE(unit.vecRegionRecogInfo[0].m_bDone);
+        for (const auto& item : unit.vecRegionRecogInfo) EXPECT_FALSE(item.m_bPending);
+        // The class line was read, so the line reading is carried over too.
+        EXPECT_TRUE(WorkLine(i).recogInfo.m_bDone);
+    }
 }
 
 }  // namespace

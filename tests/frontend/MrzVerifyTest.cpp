@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "MrzZones.h"
 
@@ -29,7 +33,105 @@ Verdict Verify(int type, int sub, const std::wstring& text, int length = kTextLe
     return v;
 }
 
+using Piece = std::pair<int, int>;  // (start, count)
+
+// A zone of the given length whose field check digits (each field's last character) and then
+// composite check digit (the last character of the joined pieces) are right.
+std::wstring ZoneWithDigits(int length, const std::vector<Piece>& fields, const std::vector<Piece>& composite) {
+    std::mt19937 random(static_cast<unsigned>(length + fields.size() * 7 + composite.size()));
+    std::string zone = testsupport::RandomZoneChars(random, length);
+    auto digitOf = [&](const std::vector<Piece>& pieces) {
+        std::string joined;
+        for (const Piece& p : pieces) joined += zone.substr(p.first, p.second);
+        joined.pop_back();
+        const Piece& last = pieces.back();
+        zone[last.first + last.second - 1] = static_cast<char>('0' + testsupport::ReferenceDigit(joined));
+    };
+    for (const Piece& f : fields) digitOf({f});
+    if (!composite.empty()) digitOf(composite);
+    return std::wstring(zone.begin(), zone.end());
+}
+
+// The character whose value is one more (or nine less) than c's: a change every check sees.
+wchar_t Bump(wchar_t c) {
+    if (c == L'<') return L'1';
+    if (c >= L'0' && c <= L'9') return c == L'9' ? L'0' : static_cast<wchar_t>(c + 1);
+    return c == L'Z' ? L'Y' : static_cast<wchar_t>(c + 1);
+}
+
 }  // namespace
+
+// The layouts of the other documents: the entries each key hands back, the check of each
+// entry's digit (its bit alone), and the composite (bit 0 alone) where the layout has one.
+TEST(MrzVerify, EntriesAndCompositeOfEachLayout) {
+    struct Case {
+        int type, sub, length;
+        std::vector<Piece> entries;    // as handed back, entry 0 first
+        std::vector<Piece> composite;  // empty: no composite check
+    };
+    const Case cases[] = {
+        {15, 2, 90, {{0, 60}, {2, 10}, {23, 7}, {15, 7}, {49, 9}}, {{2, 20}, {23, 7}, {49, 11}}},
+        {15, 2, 30, {{0, 60}, {2, 10}, {23, 7}, {15, 7}, {49, 9}}, {{2, 20}, {23, 7}, {49, 11}}},
+        {15, 1, 90, {{30, 60}, {45, 12}, {30, 7}, {38, 7}, {-1, -1}}, {{0, 30}}},
+        {26, 0, 90, {{-1, -1}, {2, 10}, {23, 7}, {15, 7}, {-1, -1}}, {}},
+        {22, 0, 90, {{2, 28}, {2, 10}, {21, 7}, {13, 7}, {-1, -1}}, {}},
+        {22, 0, 30, {{2, 28}, {2, 10}, {21, 7}, {13, 7}, {-1, -1}}, {}},
+        {29, 4, 30, {{2, 28}, {2, 10}, {21, 7}, {13, 7}, {-1, -1}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.type << "," << c.sub << ") length " << c.length);
+        std::vector<Piece> checked;
+        for (size_t i = 1; i < c.entries.size(); ++i) {
+            if (c.entries[i].first != -1) checked.push_back(c.entries[i]);
+        }
+        const std::wstring zone = ZoneWithDigits(90, checked, c.composite).substr(0, c.length);
+        std::array<int, 10> expectedFields{};
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            expectedFields[2 * i] = c.entries[i].first;
+            expectedFields[2 * i + 1] = c.entries[i].second;
+        }
+        const bool complete = c.length == 90;  // a zone of 30 cannot hold the fields beyond it
+        Verdict v = Verify(c.type, c.sub, zone);
+        EXPECT_EQ(v.fields, expectedFields);
+        if (complete || c.type == 22 || c.type == 29) {
+            EXPECT_EQ(v.answer, 0);
+            EXPECT_EQ(v.mask, c.composite.empty() ? 1 : 0);
+        } else {
+            EXPECT_EQ(v.answer, 1);
+        }
+        if (!complete && c.type == 15) continue;
+        // Each checked entry's digit: its bit (and the composite's, when the digit is in it).
+        for (size_t i = 1; i < c.entries.size(); ++i) {
+            const Piece& e = c.entries[i];
+            if (e.first == -1) continue;
+            std::wstring wrong = zone;
+            const int at = e.first + e.second - 1;
+            wrong[at] = Bump(wrong[at]);
+            v = Verify(c.type, c.sub, wrong);
+            EXPECT_EQ(v.answer, 1) << "entry " << i;
+            EXPECT_TRUE(v.mask & (1 << i)) << "entry " << i;
+            EXPECT_EQ(v.mask & ~1 & ~(1 << i), 0) << "entry " << i;
+        }
+        if (c.composite.empty()) continue;
+        // The composite digit, and a character that only the composite covers: bit 0 alone.
+        const Piece& last = c.composite.back();
+        std::vector<int> compositeOnly = {last.first + last.second - 1};
+        for (const Piece& p : c.composite) {
+            for (int pos = p.first; pos < p.first + p.second; ++pos) {
+                bool inField = false;
+                for (const Piece& f : checked) inField = inField || (pos >= f.first && pos < f.first + f.second);
+                if (!inField) compositeOnly.push_back(pos);
+            }
+        }
+        for (int pos : compositeOnly) {
+            std::wstring wrong = zone;
+            wrong[pos] = Bump(wrong[pos]);
+            v = Verify(c.type, c.sub, wrong);
+            EXPECT_EQ(v.answer, 1) << "position " << pos;
+            EXPECT_EQ(v.mask, 1) << "position " << pos;
+        }
+    }
+}
 
 TEST(MrzVerify, DocumentLayouts) {
     Verdict v = Verify(13, 0, kPassport);
@@ -148,4 +250,33 @@ TEST(MrzVerify, SecondPassportLine) {
     EXPECT_EQ(CheckMRZ(line.substr(0, 43).c_str()), -1);
     EXPECT_EQ(CheckMRZ((line + L"<").c_str()), -1);
     EXPECT_EQ(CheckMRZ(nullptr), -1);
+}
+
+// Each wide element is one position of the zone: a character outside '<', A-Z and 0-9 at a
+// checked position fails its check, whatever its low 16 bits look like, and a letter beyond
+// ASCII in line 1 shifts nothing in line 2.
+TEST(MrzVerify, CheckedPositionsHoldOnlyZoneCharacters) {
+    struct Case {
+        const char* what;
+        int pos;
+        wchar_t c;
+        int want;
+        int mask;
+    };
+    const wchar_t expiryDigit = kPassport[44 + 27];
+    const Case cases[] = {
+        {"check digit above U+FFFF", 44 + 27, static_cast<wchar_t>(0x10000 + expiryDigit), 1, (1 << 3) | 1},
+        {"check digit beyond Unicode", 44 + 27, static_cast<wchar_t>(0x110000 + expiryDigit), 1, (1 << 3) | 1},
+        {"lower-case letter in a field", 44 + 2, L'x', 1, (1 << 1) | 1},
+        // Line 1 takes part in no check: line 2 is still read at its own positions.
+        {"two-byte letter in line 1", 10, L'\u00C9', 0, 0},
+        {"letter above U+FFFF in line 1", 10, static_cast<wchar_t>(0x1F600), 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::wstring zone = kPassport;
+        zone[c.pos] = c.c;
+        const Verdict v = Verify(13, 0, zone);
+        EXPECT_EQ(v.answer, c.want) << c.what;
+        EXPECT_EQ(v.mask, c.mask) << c.what;
+    }
 }

@@ -58,6 +58,14 @@ TEST(IPText, ConversionsAgreeWithIconvOnValidText) {
 
         const std::wstring wide = C::s2ws(text);
         EXPECT_EQ(C::ws2s(wide), text);
+        // Wide text is UTF-32, one element per character.
+        const std::string utf32 = Iconv("UTF-32LE", "UTF-8", text);
+        std::wstring expectedWide;
+        for (size_t i = 0; i + 3 < utf32.size(); i += 4) {
+            expectedWide += static_cast<wchar_t>((unsigned char)utf32[i] | (unsigned char)utf32[i + 1] << 8 |
+                                                 (unsigned char)utf32[i + 2] << 16 | (unsigned char)utf32[i + 3] << 24);
+        }
+        EXPECT_EQ(wide, expectedWide) << text;
     }
 }
 
@@ -78,10 +86,10 @@ TEST(IPText, ConversionRows) {
     EXPECT_EQ(units[1], '?');
     EXPECT_EQ(units[2], 'A');
 
-    // A character above U+FFFF held in one wide unit is cut to its low 16 bits.
+    // A character above U+FFFF is one wide element (UTF-32) and becomes its four bytes.
     const wchar_t single[] = {0x1F600, 0};
-    EXPECT_EQ(C::WCharToUTF8Char(out, single, 8), 3);
-    EXPECT_STREQ(out, "\xEF\x98\x80");
+    EXPECT_EQ(C::WCharToUTF8Char(out, single, 8), 4);
+    EXPECT_STREQ(out, "\xF0\x9F\x98\x80");
 }
 
 // Conversions into a caller's buffer stay inside it and end the text there.

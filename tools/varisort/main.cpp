@@ -11,7 +11,8 @@
 // "TrainImageInfo.txt" and the feature list "HOGMLProcess.txt".  Testing reads that model and
 // writes "TestSamples.txt", "TestImageInfo.txt", "PredictResult.txt" and "error.txt" beside it,
 // then prints each class's accuracy.  The size type chooses the HOG window (2: 72 x 48,
-// 4: 48 x 64, others 80 x 48; 0 by default) and must match the classifier description's.
+// 4: 48 x 64, others 80 x 48; 0 by default) and must match the classifier description's; testing
+// refuses a size type whose feature length is not the model's.
 //
 // Exit status: 0 done, 1 the run failed, 2 bad arguments or a bad sample folder.
 #include <cstdio>
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include "SampleTree.h"
+#include "classifier/MyHOGML.h"
+#include "classifier/pca/PCAML.h"
 #include "foundation/image/RawImage.h"
 #include "foundation/text/CommanfuncRURuzu.h"
 #include "varisort/varisort.h"
@@ -68,6 +71,30 @@ std::string LastListedImage(const fs::path& modelFolder) {
     const std::string index = std::to_string(lines.size() - 1);
     const std::string& last = lines.back();
     return last.size() > index.size() ? last.substr(0, last.size() - index.size()) : std::string();
+}
+
+std::string WindowText(int sizeType) {
+    const Size2i window = CMyHOGML::Window(sizeType);
+    return std::to_string(window.width) + " x " + std::to_string(window.height) + ", " +
+           std::to_string(CMyHOGML::FeatureLength(sizeType)) + " features";
+}
+
+// Empty when the model's features have the length of the size type's; otherwise why the model
+// cannot be tested with it (the model's feature length tells the size type it was trained with).
+std::string SizeTypeMismatch(const fs::path& modelFolder, int sizeType) {
+    PCAML<float> pca;
+    if (pca.load_modelEx((modelFolder / "pcaconfig.yml").string().c_str()) != 0)
+        return "no model in " + modelFolder.string() + ": pcaconfig.yml does not read as a PCA model";
+    const int length = pca.FeatureCount();
+    if (length == CMyHOGML::FeatureLength(sizeType)) return {};
+    std::string trained;
+    for (int type : {0, 2, 4}) {
+        if (CMyHOGML::FeatureLength(type) == length)
+            trained = "it was trained with --size-type " + std::to_string(type) + " (" + WindowText(type) + ")";
+    }
+    if (trained.empty()) trained = "its features (" + std::to_string(length) + ") fit no size type";
+    return "the model in " + modelFolder.string() + " does not fit --size-type " + std::to_string(sizeType) + " (" +
+           WindowText(sizeType) + "): " + trained;
 }
 
 void PrintTestResult(const fs::path& modelFolder) {
@@ -134,6 +161,8 @@ int main(int argc, char** argv) {
         for (const char* name : {"SVM_DATA.xml", "pcaconfig.yml"})
             if (!fs::is_regular_file(modelFolder / name, ec))
                 return Fail(2, "no model in " + folders[1] + ": " + name + " is missing");
+        const std::string mismatch = SizeTypeMismatch(modelFolder, sizeType);
+        if (!mismatch.empty()) return Fail(2, mismatch);
     } else if (!fs::create_directories(modelFolder, ec) && !fs::is_directory(modelFolder, ec)) {
         return Fail(2, "model folder " + folders[1] + " cannot be made" + (ec ? ": " + ec.message() : ""));
     }

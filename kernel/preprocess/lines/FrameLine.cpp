@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "detect/QXLineDetector.h"
+
 namespace libRURuzuKernal {
 
 namespace {
@@ -24,6 +26,10 @@ int RoundedLength(const FormLineStruct& l) {
 }  // namespace
 
 CFrameLine::CFrameLine() = default;
+
+tagPOINT CFrameLine::GetCrossPoint(tagPOINT p1, tagPOINT p2, tagPOINT p3, tagPOINT p4) {
+    return CQXLineDetector::qxgetCrossPoint(p1, p2, p3, p4);
+}
 
 CFrameLine::~CFrameLine() {
     FreeLineSegs();

@@ -59,6 +59,9 @@ public:
     double GetImageSkewAngle();
     // 0; -1 parallel (within 10 degrees); -2 crossing off the lines (p still holds it).
     int GetCrossPoint(const FormLineStruct& a, const FormLineStruct& b, tagPOINT& p, int tolerance);
+    // The crossing of the line through p1 and p2 with the line through p3 and p4, rounded;
+    // (-1, -1) for parallel lines (the detectors' cross-point routine).
+    static tagPOINT GetCrossPoint(tagPOINT p1, tagPOINT p2, tagPOINT p3, tagPOINT p4);
 
     // A malloc'ed copy of all lines (free() it), horizontal first; the count, or -1 when none.
     int GetFormLine(FormLineStruct*& out);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -57,20 +59,52 @@ TEST(TextUtf8, DecoderTable) {
     }
 }
 
-TEST(TextUtf8, WideRoundTripKeepsSurrogatePairs) {
+// Wide text is UTF-32: a character above U+FFFF is one element both ways.  A surrogate pair held
+// as two elements (text read from UTF-16 files) still becomes its character; an element that is
+// no code point becomes "?".
+TEST(TextUtf8, WideTextHoldsOneCodePointPerElement) {
     wchar_t wide[8];
-    ASSERT_EQ(C::UTF8CharToWChar(wide, "\xF0\x9F\x98\x80", 8), 0);
-    EXPECT_EQ(wide[0], 0xD83D);
-    EXPECT_EQ(wide[1], 0xDE00);
+    ASSERT_EQ(C::UTF8CharToWChar(wide, "\xF0\x9F\x98\x80" "a", 8), 0);
+    EXPECT_EQ(wide[0], 0x1F600);
+    EXPECT_EQ(wide[1], L'a');
     EXPECT_EQ(wide[2], 0);
-    char bytes[8];
-    EXPECT_EQ(C::WCharToUTF8Char(bytes, wide, 8), 4);
-    EXPECT_STREQ(bytes, "\xF0\x9F\x98\x80");
+    EXPECT_EQ(C::s2ws("\xF0\x90\x80\xB6"), std::wstring(1, wchar_t(0x10036)));
 
-    // A code point above the BMP held as one element is cut to 16 bits.
-    const wchar_t single[] = {0x1F600, 0};
-    EXPECT_EQ(C::WCharToUTF8Char(bytes, single, 8), 3);
-    EXPECT_STREQ(bytes, "\xEF\x98\x80");
+    struct Case { std::wstring wide; std::string bytes; };
+    const std::vector<Case> cases = {
+        {std::wstring{wchar_t(0x1F600)}, "\xF0\x9F\x98\x80"},
+        {std::wstring{wchar_t(0x10036), L'6'}, "\xF0\x90\x80\xB6" "6"},
+        {std::wstring{wchar_t(0x10FFFF)}, "\xF4\x8F\xBF\xBF"},
+        {std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}, "\xF0\x9F\x98\x80"},  // a pair of two elements
+        {std::wstring{wchar_t(0xD83D), L'A'}, "?A"},                               // a lone surrogate
+        {std::wstring{L'A', wchar_t(0xDE00)}, "A?"},
+        {std::wstring{wchar_t(0x110000), L'b'}, "?b"},                             // beyond Unicode
+    };
+    for (const Case& c : cases) {
+        char bytes[16];
+        EXPECT_EQ(C::WCharToUTF8Char(bytes, c.wide.c_str(), 16), static_cast<int>(c.bytes.size())) << c.bytes;
+        EXPECT_EQ(std::string(bytes), c.bytes);
+        EXPECT_EQ(C::ws2s(c.wide), c.bytes);
+    }
+    // A four-byte character that does not fit whole is left out; the text still ends inside.
+    char small[4] = {'x', 'x', 'x', 'x'};
+    const wchar_t smile[] = {0x1F600, 0};
+    EXPECT_EQ(C::WCharToUTF8Char(small, smile, 4), 0);
+    EXPECT_EQ(small[0], '\0');
+}
+
+TEST(TextUtf8, WidePathAboveTheBmpOpensItsOwnFile) {
+    const std::string dir = testsupport::TempDir();
+    const std::string right = dir + "/\xF0\x9F\x98\x80.txt";  // U+1F600
+    const std::string wrong = dir + "/\xEF\x98\x80.txt";      // U+F600, its low 16 bits
+    std::ofstream(right) << "right";
+    std::ofstream(wrong) << "wrong";
+    FILE* file = C::Lfopen(C::s2ws(right).c_str(), L"rb");
+    ASSERT_NE(file, nullptr);
+    char text[8] = {};
+    EXPECT_EQ(std::fread(text, 1, 5, file), 5u);
+    std::fclose(file);
+    EXPECT_STREQ(text, "right");
 }
 
 TEST(TextUtf8, MalformedBecomesQuestionMark) {

@@ -238,3 +238,31 @@ TEST_F(BrandModelTest, MissingOrHostileBrandFiles) {
         EXPECT_LE(f.vecFieldUnit[0].recogInfo.vecResult.size(), 400u);
     }
 }
+
+namespace libRURuzuKernal {
+namespace {
+
+// The first and last paired rows of a match list with their columns; -1 everywhere and 1 when
+// nothing is paired.
+TEST(BrandModelMatchIndex, FirstAndLastPairedRows) {
+    struct Case {
+        std::vector<CMatch> match;
+        int result;
+        std::vector<int> rows;  // first row, last row, first column, last column
+    };
+    const Case cases[] = {
+        {{CMatch{}, CMatch{3, 100}, CMatch{5, 100}}, 0, {1, 2, 3, 5}},
+        {{CMatch{0, 100}, CMatch{}, CMatch{}, CMatch{7, 50}, CMatch{}}, 0, {0, 3, 0, 7}},
+        {{CMatch{}, CMatch{2, 100}, CMatch{}}, 0, {1, 1, 2, 2}},
+        {{CMatch{}, CMatch{}}, 1, {-1, -1, -1, -1}},
+        {{}, 1, {-1, -1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        int a = 9, b = 9, x = 9, y = 9;
+        EXPECT_EQ(CBrandModel::FindMatchIndex(a, b, x, y, c.match), c.result);
+        EXPECT_EQ(std::vector<int>({a, b, x, y}), c.rows);
+    }
+}
+
+}  // namespace
+}  // namespace libRURuzuKernal

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "kernel/dictionaries/Address.h"
 #include "kernel/dictionaries/DrivingLicenseProcessor.h"
+#include "kernel/dictionaries/MRZ_O_0_Processor.h"
 
 using namespace libRURuzuKernal;
 using testsupport::OcrText;
@@ -204,4 +205,26 @@ TEST_F(DrivingLicenseTest, FieldsWithoutUnitsOrOutOfRange) {
     m_processor.ProcessName(m_tpl, fields, 3);
     m_processor.ProcessClass(m_tpl, fields, -1);
     EXPECT_TRUE(fields[0].vecFieldUnit.empty());
+}
+
+// The licence processor resizes grey images exactly as the O/0 model does.
+TEST(DrivingLicenseResize, SameAsTheZoneModel) {
+    const CRawImage sources[] = {
+        testsupport::MakeImage(10, 12, 8, [](int, int, int) { return 200; }),
+        testsupport::MakeImage(4, 4, 8, [](int x, int, int) { return x < 1 ? 0 : 255; }),
+        testsupport::MakeImage(61, 77, 8, [](int x, int y, int) { return (x * 37 + y * 11) % 256; }),
+    };
+    for (const CRawImage& source : sources) {
+        CRawImage mine, model;
+        ASSERT_EQ(mine.Init(33, 42, 8, 300), 1);
+        ASSERT_EQ(model.Init(33, 42, 8, 300), 1);
+        CDrivingLicenseProcessor::resizeGrayImage(source, mine);
+        CMRZ_O_0_Processor::resizeGrayImage(source, model);
+        EXPECT_TRUE(testsupport::SamePixels(mine, model)) << source.m_nWidth;
+    }
+    // The flat image stays flat.
+    CRawImage flat;
+    ASSERT_EQ(flat.Init(33, 42, 8, 300), 1);
+    CDrivingLicenseProcessor::resizeGrayImage(sources[0], flat);
+    EXPECT_NEAR(flat.m_ppRows[20][16], 200, 1);
 }

@@ -1,15 +1,19 @@
-// The zone check digits against an outside ICAO 9303 implementation: the npm package "mrz",
-// installed into the build tree on first use and run with node.  Skipped when node, npm or the
-// package registry is not at hand.
+// The zone check digits against an outside ICAO 9303 implementation: the answers of the npm
+// package "mrz" on generated zones, recorded once in MrzOracleAnswers.cpp (tests never reach the
+// network).  With CARDIVEX_MRZ_PACKAGE_DIR naming a folder that holds node_modules/mrz, a second
+// test asks the package again and compares its answers with the recorded ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "MrzOracleAnswers.h"
 #include "MrzZones.h"
 #include "NodeScript.h"
+#include "TestSupport.h"
 #include "frontend/MrzVerify.h"
 #include "kernel/dictionaries/MRZCheck.h"
 #include "kernel/postprocess/MRZ.h"
@@ -18,19 +22,6 @@ using libRURuzuKernal::CMRZ;
 using libRURuzuKernal::CMRZCheck;
 
 namespace {
-
-// The folder holding node_modules/mrz, or empty when it cannot be installed.
-std::string MrzPackageDir() {
-    const std::string dir = std::string(CARDIVEX_BINARY_DIR) + "/node-mrz";
-    const std::string package = dir + "/node_modules/mrz/package.json";
-    if (!std::filesystem::exists(package) && !testsupport::NodePath().empty()) {
-        std::filesystem::create_directories(dir);
-        const std::string command =
-            "npm install --prefix '" + dir + "' mrz@5.0.2 --no-audit --no-fund --silent --fetch-timeout=20000 --fetch-retries=1 >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) return {};
-    }
-    return std::filesystem::exists(package) ? dir : std::string();
-}
 
 // Per zone, the verdicts of the package's check digits in its order ('1' valid, '0' not), or "E"
 // when it could not read the zone.
@@ -52,33 +43,37 @@ console.log(out.join('\n'));
 
 }  // namespace
 
-TEST(MRZNodeOracle, TenThousandGeneratedZonesAgree) {
-    const std::string dir = MrzPackageDir();
-    if (dir.empty()) GTEST_SKIP() << "node, npm or the package registry is not available";
-
-    std::mt19937 random(9303);
-    std::vector<testsupport::GeneratedZone> zones;
-    std::ofstream file(dir + "/zones.txt");
-    for (int n = 0; n < 10000; ++n) {
-        zones.push_back(testsupport::GenerateZone(random, n % 3 + 1, n % 2 == 1));
-        const auto& lines = zones.back().lines;
-        for (size_t i = 0; i < lines.size(); ++i) file << (i ? "|" : "") << lines[i];
-        file << '\n';
-    }
-    file.close();
+TEST(MRZNodeOracle, RecordedAnswersMatchThePackage) {
+    const char* dir = std::getenv("CARDIVEX_MRZ_PACKAGE_DIR");
+    if (!dir || !*dir) GTEST_SKIP() << "CARDIVEX_MRZ_PACKAGE_DIR names no folder with node_modules/mrz";
+    const std::vector<testsupport::GeneratedZone> zones = testsupport::MrzOracleZones();
+    const std::string zonesPath = testsupport::TempDir() + "/zones.txt";
+    std::ofstream(zonesPath) << testsupport::MrzOracleZoneText(zones);
     std::string script = kScript;
-    script.replace(script.find("%ZONES%"), 7, dir + "/zones.txt");
+    script.replace(script.find("%ZONES%"), 7, zonesPath);
     const auto output = testsupport::RunNodeScript(dir, "oracle.mjs", script);
-    ASSERT_TRUE(output.has_value());
+    ASSERT_TRUE(output.has_value()) << "node could not run the package in " << dir;
     std::istringstream verdicts(*output);
+    std::string answers;
+    for (std::string bits; std::getline(verdicts, bits);) answers += testsupport::MrzOracleCode(bits);
+    EXPECT_EQ(testsupport::Fnv1a64(testsupport::MrzOracleZoneText(zones)), testsupport::kMrzOracleZonesHash);
+    EXPECT_EQ(answers, testsupport::MrzOracleVerdicts()) << "the package answers differently now";
+}
+
+TEST(MRZNodeOracle, TenThousandGeneratedZonesAgree) {
+    const std::vector<testsupport::GeneratedZone> zones = testsupport::MrzOracleZones();
+    // The answers belong to exactly these zones.
+    ASSERT_EQ(testsupport::Fnv1a64(testsupport::MrzOracleZoneText(zones)), testsupport::kMrzOracleZonesHash);
+    const char* answers = testsupport::MrzOracleVerdicts();
+    ASSERT_EQ(std::strlen(answers), static_cast<size_t>(testsupport::kMrzOracleZoneCount));
 
     CMRZ mrz;
     CMRZCheck check;
     int compared = 0, agreeing = 0;
-    for (const auto& zone : zones) {
-        std::string bits;
-        std::getline(verdicts, bits);
-        ASSERT_NE(bits, "E") << zone.lines[1];
+    for (size_t n = 0; n < zones.size(); ++n) {
+        const testsupport::GeneratedZone& zone = zones[n];
+        const std::string bits = testsupport::MrzOracleBits(answers[n], zone.kind == 3 ? 5 : 4);
+        ASSERT_FALSE(bits.empty()) << zone.lines[1];
         const bool allValid = bits.find('0') == std::string::npos;
         bool agree = true;
         if (zone.kind == 3) {

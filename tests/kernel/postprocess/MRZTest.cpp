@@ -101,11 +101,21 @@ TEST(MRZChecks, LoneCompositeFaultIsRewrittenExceptForIranAndIsrael) {
     EXPECT_EQ(mrz.CheckPPMRZ2(line), 5);
     EXPECT_EQ(OcrText(line), testsupport::kPassportLine2);
 
-    std::string israel = wrong;
-    israel.replace(10, 3, "ISR");
-    line = OcrLine(W(israel));
-    EXPECT_EQ(mrz.CheckMRZ2(line), 5);
-    EXPECT_EQ(OcrText(line)[43], L'7');
+    // Iran and Israel keep the digit, through both checks; any other nationality has it rewritten.
+    struct Case { const char* nationality; bool kept; };
+    for (const Case& c : {Case{"ISR", true}, Case{"IRN", true}, Case{"IRL", false}, Case{"ISL", false}}) {
+        std::string other = wrong;
+        other.replace(10, 3, c.nationality);
+        for (bool passport : {false, true}) {
+            line = OcrLine(W(other));
+            EXPECT_EQ(passport ? mrz.CheckPPMRZ2(line) : mrz.CheckMRZ2(line), 5) << c.nationality;
+            if (c.kept) {
+                EXPECT_EQ(OcrText(line)[43], L'7') << c.nationality;
+            } else {
+                EXPECT_NE(OcrText(line)[43], L'7') << c.nationality;
+            }
+        }
+    }
 
     // A wrong birth digit is reported before the composite.
     std::string both = wrong;

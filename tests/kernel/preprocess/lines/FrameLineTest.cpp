@@ -186,6 +186,22 @@ TEST(FrameLine, CrossPointAndSegments) {
     EXPECT_EQ(frame.GetCrossPoint(a, b, p, 5), -2);
     EXPECT_EQ(frame.GetCrossPoint(a, a, p, 5), -1);
 
+    // The four-point form: the crossing of two whole lines, rounded; (-1, -1) when parallel.
+    struct Case { tagPOINT p1, p2, p3, p4, want; };
+    const Case crossings[] = {
+        {{0, 100}, {400, 100}, {200, 0}, {200, 300}, {200, 100}},
+        {{0, 0}, {10, 10}, {0, 10}, {10, 0}, {5, 5}},
+        {{0, 0}, {4, 2}, {0, 3}, {4, 3}, {6, 3}},               // beyond the first segment's end
+        {{5, 0}, {5, 10}, {0, 1}, {10, 4}, {5, 3}},             // p1, p2 upright: y read off the other line (2.5 rounds up)
+        {{0, 0}, {10, 5}, {0, 3}, {20, 13}, {-1, -1}},          // parallel
+        {{0, 0}, {3, 0}, {1, 1}, {2, 2}, {0, 0}},
+    };
+    for (const Case& c : crossings) {
+        const tagPOINT got = CFrameLine::GetCrossPoint(c.p1, c.p2, c.p3, c.p4);
+        EXPECT_EQ(got.x, c.want.x) << c.p3.x << "," << c.p3.y;
+        EXPECT_EQ(got.y, c.want.y) << c.p3.x << "," << c.p3.y;
+    }
+
     RuledForm form;
     std::vector<RuledLine> lines;
     ASSERT_TRUE(TableForm(form, lines));
