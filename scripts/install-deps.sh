@@ -8,7 +8,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config ccache clang libclang-rt-14-dev
+  cmake g++ make pkg-config ccache clang libclang-rt-14-dev lld
   libjpeg62-turbo-dev libpng-dev libwebp-dev libopenjp2-7-dev
   libsvm-dev libeigen3-dev
   libpcre2-dev
@@ -45,7 +45,7 @@ why() {
     libfreetype-dev) echo "FreeType: the data-making tools render text (tools/)" ;;
     libpoppler-glib-dev|libcairo2-dev) echo "the PDF page renderer the library loads at run time (outside/)" ;;
     libtesseract-dev|tesseract-ocr-eng) echo "the line reader loaded at run time, with its model (outside/)" ;;
-    clang|libclang-rt-*) echo "test: fuzzing targets (libFuzzer, scripts/fuzz.sh)" ;;
+    clang|libclang-rt-*|lld) echo "test: the sanitizer build of the tests and fuzzing targets (clang, its runtimes, lld)" ;;
     libgtest-dev|libgmock-dev) echo "test: unit tests (GoogleTest)" ;;
     libbenchmark-dev) echo "test: benchmarks (Google Benchmark)" ;;
     libxml2-utils) echo "test: xmllint checks the XML the library writes" ;;
