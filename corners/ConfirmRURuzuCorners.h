@@ -43,7 +43,7 @@ struct ROI_Select_Region_ratio {
 };
 
 // Which corner of a card a point stands for.
-enum RegionLocationType { REGION_LEFT_TOP = 0, REGION_RIGHT_TOP = 1, REGION_LEFT_BOTTOM = 2, REGION_RIGHT_BOTTOM = 3 };
+enum RegionLocationType : int { REGION_LEFT_TOP = 0, REGION_RIGHT_TOP = 1, REGION_LEFT_BOTTOM = 2, REGION_RIGHT_BOTTOM = 3 };
 
 class CConfirmRURuzuCorners {
 public:

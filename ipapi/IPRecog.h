@@ -20,7 +20,8 @@
 #include "foundation/image/RawImage.h"
 #include "kernel/engines/RecogKernal.h"
 
-enum enPlatform {
+// Callers may pass any number: the type holds every int, and SetPlatform refuses the others.
+enum enPlatform : int {
     PLATFORM_CARD = 0,
     PLATFORM_BUSINESSCARD = 1,
 };

@@ -1,5 +1,7 @@
 #include "foundation/file/RegularFile.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +23,10 @@ std::FILE* OpenRegularFile(const char* path, const char* mode, uint64_t maxBytes
     if (fd < 0) return nullptr;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !RegularWithin(info, maxBytes)) {
+        // errno says why: a folder, another kind of file, or a file over the size.
+        const int reason = S_ISDIR(info.st_mode) ? EISDIR : S_ISREG(info.st_mode) ? EFBIG : ENXIO;
         ::close(fd);
+        errno = reason;
         return nullptr;
     }
     const int flags = ::fcntl(fd, F_GETFL);

@@ -56,7 +56,12 @@ const char* ContentKind(ByteView head) {
 std::string ExplainFileLoadFailure(const std::string& path8, const char* formatName, bool byName,
                                    const std::string& codecMessages) {
     const FilePtr file = OpenFile(path8.c_str(), "rb");
-    if (!file) return std::string("cannot open the file (") + std::strerror(errno) + ")";
+    if (!file) {
+        // A folder or a FIFO opens but is no file to read: said as a read failure.
+        const int reason = errno;
+        const bool opens = reason == EISDIR || reason == ENXIO || reason == EFBIG;
+        return std::string(opens ? "cannot read the file (" : "cannot open the file (") + std::strerror(reason) + ")";
+    }
     unsigned char head[kHeadBytes];
     const size_t got = std::fread(head, 1, sizeof head, file.get());
     if (got == 0) {

@@ -243,23 +243,24 @@ void Publish(RecogINFO* record, Reader& reader) {
 
 }  // namespace
 
-READER_API bool InitRecog(RecogINFO** record, int subType, const char* dataDirectory) {
-    if (!record || !*record || g_readersGone) return false;
+// The answer is a byte, 1 when the reader is ready, as the loading side declares it.
+READER_API unsigned char InitRecog(RecogINFO** record, int subType, const char* dataDirectory) {
+    if (!record || !*record || g_readersGone) return 0;
     const char* language = Language(subType);
-    if (!language) return false;
+    if (!language) return 0;
     const std::string folder = ModelFolder(dataDirectory ? dataDirectory : "", language);
-    if (folder.empty()) return false;
+    if (folder.empty()) return 0;
     try {
         auto reader = std::make_unique<Reader>();
-        if (reader->api.Init(folder.c_str(), language, tesseract::OEM_LSTM_ONLY) != 0) return false;
+        if (reader->api.Init(folder.c_str(), language, tesseract::OEM_LSTM_ONLY) != 0) return 0;
         reader->api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
         // Line images carry no resolution; the recogniser's warnings go nowhere.
         reader->api.SetVariable("user_defined_dpi", "300");
         reader->api.SetVariable("debug_file", "/dev/null");
         Readers()[*record] = std::move(reader);
-        return true;
+        return 1;
     } catch (...) {
-        return false;
+        return 0;
     }
 }
 
