@@ -75,12 +75,12 @@ protected:
 }  // namespace
 
 TEST_F(Intake, FailedLoadsSayWhy) {
-    fixtures::JpegSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    const Bytes jpeg = fixtures::MakeJpeg(spec, Colour);
-    spec.width = 12;
-    spec.height = 9;
+    fixtures::JpegSpec shape;
+    shape.width = 64;
+    shape.height = 48;
+    const Bytes jpeg = fixtures::MakeJpeg(shape, Colour);
+    shape.width = 12;
+    shape.height = 9;
     std::filesystem::create_directories(dir + "/folder.jpg");
     const struct {
         std::string path;
@@ -93,7 +93,7 @@ TEST_F(Intake, FailedLoadsSayWhy) {
         {WriteBytes("notes.txt", Bytes{'a', 'b', '\n'}), 3, "unsupported extension \".txt\" (the content is text)"},
         {WriteBytes("cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() * 2 / 3))), 3,
          "JPEG not decoded: libjpeg: Premature end of JPEG file"},
-        {WriteBytes("small.jpg", fixtures::MakeJpeg(spec, Colour)), 5,
+        {WriteBytes("small.jpg", fixtures::MakeJpeg(shape, Colour)), 5,
          "the image is 12 x 9 pixels, under 20 in width or height"},
     };
     for (const auto& c : cases) {
