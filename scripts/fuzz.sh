@@ -20,6 +20,9 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 cmake --build "$build" -j "$jobs" --target fuzz_all >"$build/fuzz-build.log" 2>&1 ||
   { tail -n 40 "$build/fuzz-build.log"; echo "fuzz.sh: the fuzzing targets did not build (log: $build/fuzz-build.log)"; exit 1; }
 
+# The fuzzer's runtime puts the C++ library ahead of the sanitizers' shared runtime among a
+# target's libraries; the runtime must come first, so it is preloaded.
+sanitizer_runtime=$(clang -print-file-name="libclang_rt.asan-$(uname -m).so")
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/artifacts"
@@ -30,7 +33,7 @@ run_target() {
   local work="$root/fuzz/corpus-run/$target"
   mkdir -p "$work"
   local rc=0
-  "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  LD_PRELOAD="$sanitizer_runtime" "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -close_fd_mask=3 -artifact_prefix="$build/artifacts/$target-" \
     "$work" "$seeds" >"$build/fuzz-$target.log" 2>&1 || rc=$?
   echo "$rc" >"$build/fuzz-$target.rc"
