@@ -4,8 +4,12 @@
 # target briefly.  JOBS bounds the parallelism (default: all cores); BUILD_DIR names the build
 # (default build/sanitize).
 set -euo pipefail
+# Each step's wall time goes to standard error, so that a slow CI run shows where it went.
+started=$SECONDS
+step() { echo "[test.sh] $1: $((SECONDS - started)) s" >&2; started=$SECONDS; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
+step "packages"
 
 build="${BUILD_DIR:-$root/build/sanitize}"
 jobs="${JOBS:-$(nproc)}"
@@ -14,6 +18,7 @@ jobs="${JOBS:-$(nproc)}"
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 "$root/scripts/configure-sanitized.sh" "$build"
 cmake --build "$build" -j "$jobs"
+step "build"
 # The benchmarks' build description must stay valid: configured here, built on demand.
 cmake -S "$root" -B "$root/build/bench-check" -DCMAKE_BUILD_TYPE=Release -DCARDIVEX_BUILD_BENCH=ON >/dev/null
 
@@ -23,11 +28,13 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/test-tmp"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 | tee "$build/ctest.log"
+step "tests"
 summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$build/ctest.log" | tail -n 1)
 
 # Each fuzzing target (image decoders, XML document, template files, ...) runs briefly over its
 # seeds, in the same build.
 BUILD_DIR="$build" JOBS="$jobs" "$root/scripts/fuzz.sh" 10
+step "fuzzing"
 
 # The suite's count closes the output.
 total=$(echo "$summary" | sed -E 's/.* out of ([0-9]+).*/\1/')
