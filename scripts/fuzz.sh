@@ -13,9 +13,6 @@ seconds="${1:-60}"
 jobs="${JOBS:-$(nproc)}"
 build="${BUILD_DIR:-$root/build/sanitize}"
 "$root/scripts/install-deps.sh"
-# A compiler cache finds the objects of another clone of the tree too: paths inside the tree
-# are hashed relative to the build folder.
-export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 "$root/scripts/configure-sanitized.sh" "$build"
 cmake --build "$build" -j "$jobs" --target fuzz_all >"$build/fuzz-build.log" 2>&1 ||
   { tail -n 40 "$build/fuzz-build.log"; echo "fuzz.sh: the fuzzing targets did not build (log: $build/fuzz-build.log)"; exit 1; }

@@ -13,9 +13,6 @@ step "packages"
 
 build="${BUILD_DIR:-$root/build/sanitize}"
 jobs="${JOBS:-$(nproc)}"
-# A compiler cache finds the objects of another clone of the tree too: paths inside the tree
-# are hashed relative to the build folder.
-export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 "$root/scripts/configure-sanitized.sh" "$build"
 cmake --build "$build" -j "$jobs"
 step "build"
