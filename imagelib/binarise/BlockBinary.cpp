@@ -68,10 +68,6 @@ int FullKernel(unsigned char* const* gray, int width, int y, int x) {
     return std::min(sum >> 15, 255);
 }
 
-// out[x] = a[x] + b[x].
-CARDIVEX_FORCE_INLINE void AddRows(const unsigned char* a, const unsigned char* b, uint16_t* out, size_t n) {
-    for (size_t x = 0; x < n; ++x) out[x] = static_cast<uint16_t>(a[x] + b[x]);
-}
 
 #if CARDIVEX_HAVE_AVX2_PATHS
 CARDIVEX_TARGET_AVX2 inline __m256i LoadBytesAsWords(const unsigned char* p) {
@@ -79,6 +75,31 @@ CARDIVEX_TARGET_AVX2 inline __m256i LoadBytesAsWords(const unsigned char* p) {
 }
 CARDIVEX_TARGET_AVX2 inline __m256i LoadWords(const uint16_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+CARDIVEX_TARGET_AVX2 inline void StoreWords(uint16_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// AddRows 16 columns at a time; answers the first column left.
+CARDIVEX_TARGET_AVX2 size_t AddRowsAvx2(const unsigned char* a, const unsigned char* b, uint16_t* out, size_t n) {
+    size_t x = 0;
+    for (; x + 16 <= n; x += 16) StoreWords(out + x, _mm256_add_epi16(LoadBytesAsWords(a + x), LoadBytesAsWords(b + x)));
+    return x;
+}
+
+// The column-wise minimum and maximum with one more smoothed row, 32 columns at a time; answers
+// the first column left.
+CARDIVEX_TARGET_AVX2 size_t ColumnExtremesAvx2(const unsigned char* smooth, unsigned char* columnLow,
+                                               unsigned char* columnHigh, size_t n) {
+    size_t x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(smooth + x));
+        __m256i* lowAt = reinterpret_cast<__m256i*>(columnLow + x);
+        __m256i* highAt = reinterpret_cast<__m256i*>(columnHigh + x);
+        _mm256_storeu_si256(lowAt, _mm256_min_epu8(_mm256_loadu_si256(lowAt), v));
+        _mm256_storeu_si256(highAt, _mm256_max_epu8(_mm256_loadu_si256(highAt), v));
+    }
+    return x;
 }
 
 // The smoothed values of columns 3 .. of one centre row, 16 at a time while the taps stay inside
@@ -146,6 +167,16 @@ CARDIVEX_TARGET_AVX2 int BlockExtremesAvx2(const unsigned char* columnLow, const
 }
 #endif
 
+// out[x] = a[x] + b[x]; with `avx2`, 16 columns at a time.
+CARDIVEX_FORCE_INLINE void AddRows(const unsigned char* a, const unsigned char* b, uint16_t* out, size_t n,
+                                   [[maybe_unused]] bool avx2) {
+    size_t x = 0;
+#if CARDIVEX_HAVE_AVX2_PATHS
+    if (avx2) x = AddRowsAvx2(a, b, out, n);
+#endif
+    for (; x < n; ++x) out[x] = static_cast<uint16_t>(a[x] + b[x]);
+}
+
 // Smooths every centre row 3 .. height - 4 and gathers each block's smoothed minimum and maximum.
 // Block row by holds centre rows 8 by + 3 .. 8 by + 10; rows no centre row reaches stay (0, 0).
 CARDIVEX_VECTOR_CLONES void GatherBlocks(unsigned char* const* gray, int width, int height, Grid& low, Grid& high) {
@@ -154,12 +185,14 @@ CARDIVEX_VECTOR_CLONES void GatherBlocks(unsigned char* const* gray, int width, 
     std::vector<unsigned char> smooth(w), columnLow(w), columnHigh(w);
 #if CARDIVEX_HAVE_AVX2_PATHS
     const bool avx2 = imagelib::CpuHasAvx2();
+#else
+    const bool avx2 = false;
 #endif
     for (int y = 3; y <= height - 4; ++y) {
         const unsigned char* c0 = gray[y];
-        AddRows(gray[y - 1], gray[y + 1], pair1.data(), w);
-        AddRows(gray[y - 2], gray[y + 2], pair2.data(), w);
-        AddRows(gray[y - 3], gray[y + 3], pair3.data(), w);
+        AddRows(gray[y - 1], gray[y + 1], pair1.data(), w, avx2);
+        AddRows(gray[y - 2], gray[y + 2], pair2.data(), w, avx2);
+        AddRows(gray[y - 3], gray[y + 3], pair3.data(), w, avx2);
         // Away from the left and right borders only the taps with dx + dy even, by symmetric pairs.
         const uint16_t* p1 = pair1.data();
         const uint16_t* p2 = pair2.data();
@@ -187,7 +220,11 @@ CARDIVEX_VECTOR_CLONES void GatherBlocks(unsigned char* const* gray, int width, 
             std::fill(columnLow.begin(), columnLow.end(), 255);
             std::fill(columnHigh.begin(), columnHigh.end(), 0);
         }
-        for (size_t x = 0; x < w; ++x) {
+        size_t columnsDone = 0;
+#if CARDIVEX_HAVE_AVX2_PATHS
+        if (avx2) columnsDone = ColumnExtremesAvx2(smooth.data(), columnLow.data(), columnHigh.data(), w);
+#endif
+        for (size_t x = columnsDone; x < w; ++x) {
             columnLow[x] = std::min(columnLow[x], smooth[x]);
             columnHigh[x] = std::max(columnHigh[x], smooth[x]);
         }
@@ -350,12 +387,46 @@ void FillThresholds(Grid& grid) {
 
 // The 3 x 3 sums (1 2 1 / 2 4 2 / 1 2 1) of row y; at the first and the last column the missing
 // neighbour is the one on the other side.
+#if CARDIVEX_HAVE_AVX2_PATHS
+// WeightedSums' vertical sums 16 columns at a time; answers the first column left.
+CARDIVEX_TARGET_AVX2 int VerticalSumsAvx2(const unsigned char* up, const unsigned char* mid, const unsigned char* down,
+                                          int width, uint16_t* vertical) {
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i m = LoadBytesAsWords(mid + x);
+        StoreWords(vertical + x, _mm256_add_epi16(_mm256_add_epi16(LoadBytesAsWords(up + x), LoadBytesAsWords(down + x)),
+                                                  _mm256_add_epi16(m, m)));
+    }
+    return x;
+}
+
+// WeightedSums' horizontal sums of columns 1 .. 16 at a time; answers the first column left.
+CARDIVEX_TARGET_AVX2 int HorizontalSumsAvx2(const uint16_t* vertical, int width, uint16_t* sum) {
+    int x = 1;
+    for (; x + 17 <= width; x += 16) {
+        const __m256i self = LoadWords(vertical + x);
+        StoreWords(sum + x, _mm256_add_epi16(_mm256_add_epi16(LoadWords(vertical + x - 1), LoadWords(vertical + x + 1)),
+                                             _mm256_add_epi16(self, self)));
+    }
+    return x;
+}
+#endif
+
+// With `avx2`, the inner columns 16 at a time.
 CARDIVEX_FORCE_INLINE void WeightedSums(const unsigned char* up, const unsigned char* mid, const unsigned char* down,
-                                        int width, uint16_t* vertical, uint16_t* sum) {
-    for (int x = 0; x < width; ++x) vertical[x] = static_cast<uint16_t>(up[x] + 2 * mid[x] + down[x]);
+                                        int width, uint16_t* vertical, uint16_t* sum, [[maybe_unused]] bool avx2) {
+    int x = 0;
+#if CARDIVEX_HAVE_AVX2_PATHS
+    if (avx2) x = VerticalSumsAvx2(up, mid, down, width, vertical);
+#endif
+    for (; x < width; ++x) vertical[x] = static_cast<uint16_t>(up[x] + 2 * mid[x] + down[x]);
     const int second = width > 1 ? 1 : 0, beforeLast = width > 1 ? width - 2 : 0;
     sum[0] = static_cast<uint16_t>(2 * vertical[second] + 2 * vertical[0]);
-    for (int x = 1; x + 1 < width; ++x) sum[x] = static_cast<uint16_t>(vertical[x - 1] + 2 * vertical[x] + vertical[x + 1]);
+    x = 1;
+#if CARDIVEX_HAVE_AVX2_PATHS
+    if (avx2) x = HorizontalSumsAvx2(vertical, width, sum);
+#endif
+    for (; x + 1 < width; ++x) sum[x] = static_cast<uint16_t>(vertical[x - 1] + 2 * vertical[x] + vertical[x + 1]);
     if (width > 1) sum[width - 1] = static_cast<uint16_t>(2 * vertical[beforeLast] + 2 * vertical[width - 1]);
 }
 
@@ -392,6 +463,8 @@ CARDIVEX_VECTOR_CLONES void Decide(unsigned char* const* gray, int width, int he
     std::vector<unsigned char> flags(used * 8, 0);
 #if CARDIVEX_HAVE_AVX2_PATHS
     const bool avx2 = imagelib::CpuHasAvx2();
+#else
+    const bool avx2 = false;
 #endif
     std::memset(out[0], 0, rowBytes);
     if (height > 1) std::memset(out[height - 1], 0, rowBytes);
@@ -404,7 +477,7 @@ CARDIVEX_VECTOR_CLONES void Decide(unsigned char* const* gray, int width, int he
                 for (int x = 8 * bx; x < x1; ++x) limit[x] = value;
             }
         }
-        WeightedSums(gray[y - 1], gray[y], gray[y + 1], width, vertical.data(), sum.data());
+        WeightedSums(gray[y - 1], gray[y], gray[y + 1], width, vertical.data(), sum.data(), avx2);
         unsigned char* row = out[y];
         size_t j = 0;
 #if CARDIVEX_HAVE_AVX2_PATHS

@@ -293,26 +293,82 @@ CARDIVEX_TARGET_AVX2 int DirectionRowAvx2(const int16_t* A, const int16_t* C, co
     }
     return x;
 }
+
+CARDIVEX_TARGET_AVX2 inline void Store16(int16_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// Spread's row maxima from value 1 on, sixteen at a time; returns the first value left.
+CARDIVEX_TARGET_AVX2 size_t RowMaxAvx2(const int16_t* q, int16_t* rowMax, size_t count) {
+    size_t i = 1;
+    for (; i + 17 <= count; i += 16)
+        Store16(rowMax + i, _mm256_max_epi16(_mm256_max_epi16(Load16(q + i - 1), Load16(q + i)), Load16(q + i + 1)));
+    return i;
+}
+
+// Spread's values from value p on, sixteen at a time; returns the first value left.
+CARDIVEX_TARGET_AVX2 size_t SpreadRowsAvx2(const int16_t* q, const int16_t* rowMax, int16_t* spread, size_t count,
+                                           size_t p) {
+    size_t i = p;
+    for (; i + p + 16 <= count; i += 16) {
+        const __m256i self = Load16(q + i);
+        const __m256i rows = _mm256_max_epi16(_mm256_max_epi16(Load16(rowMax + i - p), Load16(rowMax + i)),
+                                              Load16(rowMax + i + p));
+        Store16(spread + i, _mm256_max_epi16(_mm256_add_epi16(self, self), rows));
+    }
+    return i;
+}
+
+// BlockSums' column sums: adds `used` values of one row to the 32-bit sums, eight at a time;
+// returns the first column left.
+CARDIVEX_TARGET_AVX2 int AddColumnsAvx2(const int16_t* row, int* columnSums, int used) {
+    int x = 0;
+    for (; x + 8 <= used; x += 8) {
+        const __m256i wide = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+        __m256i* sums = reinterpret_cast<__m256i*>(columnSums + x);
+        _mm256_storeu_si256(sums, _mm256_add_epi32(_mm256_loadu_si256(sums), wide));
+    }
+    return x;
+}
 #endif
 
 // Step 6 over `count` values of planes with rows `p` apart: rowMax the maximum of each value
 // and its left and right neighbours, spread the maximum of twice the value and the row maxima
 // above, at and below.  The first and last value (row) are left alone.
-CARDIVEX_VECTOR_CLONES void Spread(const int16_t* q, int16_t* rowMax, int16_t* spread, size_t count, size_t p) {
-    for (size_t i = 1; i + 1 < count; ++i) rowMax[i] = std::max(std::max(q[i - 1], q[i]), q[i + 1]);
-    for (size_t i = p; i + p < count; ++i)
+// With `avx2`, sixteen values at a time (the same bits).
+CARDIVEX_VECTOR_CLONES void Spread(const int16_t* q, int16_t* rowMax, int16_t* spread, size_t count, size_t p,
+                                   bool avx2) {
+    size_t i = 1;
+#if CARDIVEX_HAVE_AVX2_PATHS
+    if (avx2) i = RowMaxAvx2(q, rowMax, count);
+#else
+    (void)avx2;
+#endif
+    for (; i + 1 < count; ++i) rowMax[i] = std::max(std::max(q[i - 1], q[i]), q[i + 1]);
+    i = p;
+#if CARDIVEX_HAVE_AVX2_PATHS
+    if (avx2) i = SpreadRowsAvx2(q, rowMax, spread, count, p);
+#endif
+    for (; i + p < count; ++i)
         spread[i] = std::max(int16_t(2 * q[i]), std::max(std::max(rowMax[i - p], rowMax[i]), rowMax[i + p]));
 }
 
 // Step 7 for one plane (padded rows p values apart): the sums of its b x b blocks of Q x Q
 // spread values, the values of Q rows summed per column first, into cells[r g + s].
-CARDIVEX_VECTOR_CLONES void BlockSums(const int16_t* q, int p, int b, int Q, int* columnSums, int* cells, int g) {
+CARDIVEX_VECTOR_CLONES void BlockSums(const int16_t* q, int p, int b, int Q, int* columnSums, int* cells, int g,
+                                      bool avx2) {
     const int used = b * Q;
     for (int r = 0; r < b; ++r) {
         std::fill(columnSums, columnSums + used, 0);
         for (int y = r * Q; y < r * Q + Q; ++y) {
             const int16_t* self = q + size_t(y + 1) * p + 1;
-            for (int x = 0; x < used; ++x) columnSums[x] += self[x];
+            int x = 0;
+#if CARDIVEX_HAVE_AVX2_PATHS
+            if (avx2) x = AddColumnsAvx2(self, columnSums, used);
+#else
+            (void)avx2;
+#endif
+            for (; x < used; ++x) columnSums[x] += self[x];
         }
         for (int s = 0; s < b; ++s) {
             int sum = 0;
@@ -362,9 +418,7 @@ int Extract(const unsigned char* packed, int w, int h, int a, int b, int c, int1
     // Direction values stay below 2 x 4 x 255 even when doubled: 16 bits hold them.
     std::vector<int16_t>& dirs = work.dirs;
     dirs.assign(8 * plane, 0);
-#if CARDIVEX_HAVE_AVX2_PATHS
-    const bool avx2 = Avx2Loops();
-#endif
+    const bool useAvx2 = Avx2Loops();
     for (int y = y0; y < y1; ++y) {
         const int16_t* A = &padded[size_t(y) * p + 1];  // row above, column 0 at index 0
         const int16_t* C = A + p;
@@ -372,7 +426,7 @@ int Extract(const unsigned char* packed, int w, int h, int a, int b, int c, int1
         int16_t* out = &dirs[size_t(y + 1) * p + 1];
         int x = x0;
 #if CARDIVEX_HAVE_AVX2_PATHS
-        if (avx2) x = DirectionRowAvx2(A, C, B, x0, x1, out, plane);
+        if (useAvx2) x = DirectionRowAvx2(A, C, B, x0, x1, out, plane);
 #endif
         DirectionRow(A, C, B, x, x1, out, plane);
     }
@@ -389,14 +443,14 @@ int Extract(const unsigned char* packed, int w, int h, int a, int b, int c, int1
     std::vector<int16_t>& spread = work.spread;
     rowMax.resize(dirs.size());
     spread.resize(dirs.size());
-    Spread(dirs.data(), rowMax.data(), spread.data(), dirs.size(), size_t(p));
+    Spread(dirs.data(), rowMax.data(), spread.data(), dirs.size(), size_t(p), useAvx2);
     std::vector<int>& grid = work.grid;
     grid.assign(size_t(g) * g, 0);
     std::vector<int>& columnSums = work.columnSums;
     columnSums.resize(static_cast<size_t>(a));
     for (int d = 0; d < 8; ++d) {
         const int16_t* q = &spread[d * plane];
-        BlockSums(q, p, b, Q, columnSums.data(), &grid[size_t(2) * g + 2], g);
+        BlockSums(q, p, b, Q, columnSums.data(), &grid[size_t(2) * g + 2], g, useAvx2);
         // Steps 8 to 10: weighted sampling and the square-root transform.
         for (int r = 0; r < c; ++r)
             for (int s = 0; s < c; ++s) {
