@@ -24,16 +24,15 @@ cmake -S "$root" -B "$root/build/bench-check" -DCMAKE_BUILD_TYPE=Release -DCARDI
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/test-tmp"
+rm -rf "$build/test-reports"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 | tee "$build/ctest.log"
 step "tests"
-summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$build/ctest.log" | tail -n 1)
 
 # Each fuzzing target (image decoders, XML document, template files, ...) runs briefly over its
 # seeds, in the same build.
 BUILD_DIR="$build" JOBS="$jobs" "$root/scripts/fuzz.sh" 10
 step "fuzzing"
 
-# The suite's count closes the output.
-total=$(echo "$summary" | sed -E 's/.* out of ([0-9]+).*/\1/')
-failed=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed.*/\1/')
-echo "tests: $((total - failed)) passed, $failed failed"
+# The count of tests closes the output: each GoogleTest suite runs as one CTest test, and its
+# report gives its tests.
+python3 "$root/scripts/count-tests.py" "$build"

@@ -231,6 +231,9 @@ TEST_F(LineReaderAccuracy, RepeatedLoadAndFreeCycles) {
 TEST_F(LineReaderAccuracy, AProcessMayEndWithTheReaderLoaded) {
     // The kernel's engines release the reader from their destructors at exit, after the
     // reader's own statics are gone: nothing may crash or leak then.
+    // The child starts afresh: a reader that earlier tests of this process ran leaves its thread
+    // pool's state behind, which a forked child would inherit half-made.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const Page page = Draw("Exit 7", 28);
     EXPECT_EXIT(
         {
