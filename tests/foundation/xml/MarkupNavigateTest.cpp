@@ -285,6 +285,7 @@ TEST(MarkupNavigate, CopyIsIndependent) {
     doc.SetDoc(L"<other/>");
     EXPECT_TRUE(copy.FindElem(L"b"));
     EXPECT_EQ(copy.x_GetPath(copy.m_iPos), L"/r/b");
-    copy = copy;
+    const CMarkup& self = copy;
+    copy = self;
     EXPECT_EQ(copy.GetTagName(), L"b");
 }

@@ -79,7 +79,8 @@ TEST(StepList, EveryTypeReadsAndTheListGoesOn) {
         EXPECT_EQ(steps[i].m_nProcessType, cases[i].type);
         if (cases[i].step) {
             ASSERT_TRUE(steps[i].m_pProcess);
-            EXPECT_EQ(typeid(*steps[i].m_pProcess), *cases[i].step);
+            const auto& step = *steps[i].m_pProcess;
+            EXPECT_EQ(typeid(step), *cases[i].step);
         } else {
             EXPECT_FALSE(steps[i].m_pProcess);
         }
