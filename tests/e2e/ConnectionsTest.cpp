@@ -52,6 +52,19 @@ bool SetAttribute(std::string& xml, const std::string& after, const std::string&
     return true;
 }
 
+// Gives the element that starts with `tag` (written empty, "<... />") the extra attributes and the
+// child element.
+bool AddToEmptyElement(std::string& xml, const std::string& tag, const std::string& attributes,
+                       const std::string& child) {
+    const size_t at = xml.find(tag);
+    if (at == std::string::npos) return false;
+    const size_t end = xml.find("/>", at);
+    if (end == std::string::npos || xml.find('>', at) < end) return false;
+    const std::string name = tag.substr(1, tag.find(' ') - 1);
+    xml.replace(end, 2, " " + attributes + ">" + child + "</" + name + ">");
+    return true;
+}
+
 // An output field's tag, as the template writer starts it.
 std::string FieldTag(int index) { return "<COutPutResult nIndex=\"" + std::to_string(index) + "\""; }
 // The character locating of a read line (the line locating of its region comes first).
@@ -66,11 +79,18 @@ public:
         fs::copy(CARDIVEX_SAMPLE_DATA, m_dir, fs::copy_options::recursive);
     }
     std::string Template(int mainID) const { return m_dir + "IDCDF/" + std::to_string(mainID) + ".xml"; }
-    // Applies the edits to the template of mainID; false when one of them finds nothing to change.
+    // Applies the attribute edits (after, element, attribute, value) to the template of mainID;
+    // false when one of them finds nothing to change.
     bool Edit(int mainID, const std::vector<std::vector<std::string>>& edits) const {
         std::string xml = ReadText(Template(mainID));
         for (const std::vector<std::string>& e : edits)
             if (!SetAttribute(xml, e[0], e[1], e[2], e[3])) return false;
+        std::ofstream(Template(mainID), std::ios::binary) << xml;
+        return true;
+    }
+    bool AddToElement(int mainID, const std::string& tag, const std::string& attributes, const std::string& child) const {
+        std::string xml = ReadText(Template(mainID));
+        if (!AddToEmptyElement(xml, tag, attributes, child)) return false;
         std::ofstream(Template(mainID), std::ios::binary) << xml;
         return true;
     }
@@ -190,6 +210,83 @@ TEST_F(Connections, PassportZoneFillerIsCorrected) {
     Load(doc);
     ASSERT_EQ(RecogRURuzuEX(td3.mainID, 0), td3.mainID);
     EXPECT_EQ(Field("Machine-readable line 1"), line1);
+}
+
+// A Taiwan permit's first line of 30 characters: its three check digits agree, or the last is
+// off by one.
+std::string TaiwanLine(bool valid) {
+    std::string text = "CTA123456789ZZ0101019<<A1B2C3<";
+    for (auto [first, check] : {std::pair<size_t, size_t>{2, 11}, {15, 21}, {23, 29}})
+        text[check] = sampledata::CheckDigit(text.substr(first, check - first));
+    if (!valid) text[29] = text[29] == '9' ? '0' : static_cast<char>(text[29] + 1);
+    return text;
+}
+
+class PermitLines : public Connections, public ::testing::WithParamInterface<bool> {};
+
+// A permit's zone line is judged by the permit check: credible when its check digits agree.
+TEST_P(PermitLines, AreJudgedByTheirCheckDigits) {
+    const bool valid = GetParam();
+    const sampledata::Kind& td1 = Kind("td1");
+    Document doc = sampledata::MakeDocument(td1, sampledata::SamplePerson(td1));
+    const std::string line1 = TaiwanLine(valid);
+    for (sampledata::PrintedLine& line : doc.lines)
+        if (line.text == doc.zone[0]) line.text = line1;
+    DataCopy data(folder);
+    // Line 1 a permit line read without the identity card's character order; line 2 judged by
+    // its text alone (its composite digit covers the identity card's line 1).
+    ASSERT_TRUE(data.Edit(td1.mainID, {{FieldTag(0), "COutPutResult", "cellRecogType", "37"},
+                                       {FieldTag(1), "COutPutResult", "cellRecogType", "20"},
+                                       {RegionTag(4), "CRecogInfo", "bMatchRegExp", "0"}}));
+    Init(data);
+    ASSERT_EQ(SetRURuzuRejectType(td1.mainID, true), 0);
+    Load(doc);
+    if (valid) {
+        ASSERT_EQ(RecogRURuzuEX(td1.mainID, 0), td1.mainID);
+        EXPECT_EQ(Field("Machine-readable line 1"), line1);
+    } else {
+        EXPECT_EQ(RecogRURuzuEX(td1.mainID, 0), -6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Taiwan, PermitLines, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Valid" : "WrongCheckDigit");
+                         });
+
+// ---- The recognition flow ----------------------------------------------------------------------
+
+// A unit read by a recogniser that knows only digits reads a printed letter O as 0; the template
+// hands that position to the O/0 decision, whose model looks at the character again.
+TEST_F(Connections, OAnd0DecisionInsideAUnit) {
+    const sampledata::Kind& card = Kind("card");
+    sampledata::Person person = sampledata::SamplePerson(card);
+    person.number = "48O29157";
+    DataCopy data(folder);
+    ASSERT_TRUE(data.Edit(card.mainID, {{RegionTag(2), "CKernalInfo", "nFilterType", "1"}}));
+    ASSERT_TRUE(data.AddToElement(card.mainID, FieldTag(1), "bRecogOand0=\"1\"",
+                                  "<COand0Classify strAllIndex=\"2\"/>"));
+    Init(data);
+    // Printed in the zone face, whose letters and digits the O/0 model knows.
+    Document doc = sampledata::MakeDocument(card, person);
+    for (sampledata::PrintedLine& line : doc.lines)
+        if (line.text == person.number) line.face = sampledata::Face::OcrB;
+    Load(doc);
+    ASSERT_EQ(RecogRURuzuEX(card.mainID, 0), card.mainID);
+    EXPECT_EQ(Field("Document number"), "48O29157");
+}
+
+// The automatic rotation turns an upside-down page with the orientation reader the library ships
+// (the general recogniser's dictionary of the data directory); the page then reads.
+TEST_F(Connections, UpsideDownPageIsTurnedByTheAutomaticRotation) {
+    const sampledata::Kind& card = Kind("card");
+    const sampledata::Person person = sampledata::SamplePerson(card);
+    DataCopy data(folder);
+    Init(data);
+    Load(sampledata::MakeDocument(card, person), true);
+    ASSERT_EQ(AutoRotateImage(2), 1);
+    ASSERT_EQ(RecogRURuzuEX(card.mainID, 0), card.mainID);
+    EXPECT_EQ(Field("Document number"), person.number);
 }
 
 }  // namespace
