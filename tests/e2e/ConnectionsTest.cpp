@@ -254,6 +254,15 @@ INSTANTIATE_TEST_SUITE_P(Taiwan, PermitLines, ::testing::Values(true, false),
                              return std::string(info.param ? "Valid" : "WrongCheckDigit");
                          });
 
+// The address split of the result accessors reaches the address dictionary's splitter.
+TEST_F(Connections, ChineseAddressIsSplitAtItsAdministrativeLevels) {
+    DataCopy data(folder);
+    Init(data);
+    wchar_t out[64];
+    ASSERT_EQ(SplitChineseAddress(L"广东省深圳市南山区科技园", out, 64), 0);
+    EXPECT_EQ(std::wstring(out), L"广东省|深圳市|南山区|科技园");
+}
+
 // ---- The recognition flow ----------------------------------------------------------------------
 
 // A unit read by a recogniser that knows only digits reads a printed letter O as 0; the template
