@@ -19,12 +19,12 @@ const wchar_t* const CNameCH::kNeverInNames = L"屎粪矮疖痔痴傻呆戮娼�
 
 namespace {
 
-int NotListedSurname(uint16_t) { return 911; }
-int NotListedGiven(uint16_t) { return 1070; }
-int SurnameRank(uint16_t code) { return CCharFrequency().GetSurnameFreqDist(code); }
-int GivenNameRank(uint16_t code) { return CCharFrequency().GetNameFreqDist(code); }
-// The shipped ranks: the character-frequency tables.
-NameFrequencyRanks g_ranks{&SurnameRank, &GivenNameRank};
+// The frequency rank of a name's character i (smaller is more common): the first among surname
+// characters, the others among given-name characters.
+int Rank(size_t i, uint16_t code) {
+    const CCharFrequency frequency;
+    return i == 0 ? frequency.GetSurnameFreqDist(code) : frequency.GetNameFreqDist(code);
+}
 
 uint16_t& Code(_OCR_RESULT& r) { return r.wCandidate[0]; }
 uint16_t Code(const _OCR_RESULT& r) { return r.wCandidate[0]; }
@@ -54,13 +54,6 @@ void EraseRange(std::vector<T>& list, size_t first, size_t last) {
 }
 
 }  // namespace
-
-void CNameCH::SetFrequencyRanks(const NameFrequencyRanks& ranks) {
-    g_ranks.surname = ranks.surname ? ranks.surname : &NotListedSurname;
-    g_ranks.given = ranks.given ? ranks.given : &NotListedGiven;
-}
-
-void CNameCH::ResetFrequencyRanks() { g_ranks = {&SurnameRank, &GivenNameRank}; }
 
 // ---- code-form names ------------------------------------------------------------------------
 
@@ -188,7 +181,7 @@ void CNameCH::CheckNameByFrequency(std::vector<_OCR_RESULT>& results) const {
         const long d0 = r.wDistance[0], d1 = r.wDistance[1];
         if (d0 == 0 || d1 < d0 || static_cast<float>(d1 - d0) / static_cast<float>(d0) > 0.1f || IsPass(r)) continue;
         if (!Valid(Code(r))) return;
-        auto rank = [&](uint16_t code) { return i == 0 ? g_ranks.surname(code) : g_ranks.given(code); };
+        auto rank = [&](uint16_t code) { return Rank(i, code); };
         int count = 1;
         while (count < 3 && Valid(r.wCandidate[count])) ++count;
         unsigned long long sumD = 0, sumF = 0;
@@ -450,7 +443,7 @@ void CNameCH::AjustNameFreq(std::vector<_OCR_RESULT>& results) const {
         long bestCost = 0;
         for (int k = 0; k < 5; ++k) {
             if (!Valid(r.wCandidate[k])) continue;
-            const long rank = i == 0 ? g_ranks.surname(r.wCandidate[k]) : g_ranks.given(r.wCandidate[k]);
+            const long rank = Rank(i, r.wCandidate[k]);
             const long cost = rank + r.wDistance[k];
             if (best < 0 || cost < bestCost) {
                 best = k;

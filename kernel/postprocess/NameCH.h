@@ -18,8 +18,7 @@
 // four digits per character, a GB 2312 zone and position (Gb2312ToGbk): "1601" is B0A1, U+554A.
 //
 // The frequency ranks of name characters come from the character-frequency tables
-// (CCharFrequency); tests may set their own (SetFrequencyRanks; ResetFrequencyRanks restores the
-// tables).
+// (CCharFrequency).
 #pragma once
 
 #include <cstdint>
@@ -41,21 +40,11 @@ public:
     char getMap16(wchar_t letter) const;
 };
 
-// Frequency ranks of name characters (smaller is more common).
-struct NameFrequencyRanks {
-    int (*surname)(uint16_t code);  // among common surname characters; 911 when not listed
-    int (*given)(uint16_t code);    // among common given-name characters; 1070 when not listed
-};
-
 class CNameCH {
 public:
     static constexpr wchar_t kMiddleDot = 0x00B7;
     static const wchar_t* const kSurnames;       // searched in order
     static const wchar_t* const kNeverInNames;   // EmbellishName removes these
-
-    // For tests; a null member ranks every character as not listed.
-    static void SetFrequencyRanks(const NameFrequencyRanks& ranks);
-    static void ResetFrequencyRanks();
 
     // ---- code-form names ---------------------------------------------------------------------
     int ProcessNameInfo(const CStdStr<wchar_t>& inFormat, const CStdStr<wchar_t>& text,

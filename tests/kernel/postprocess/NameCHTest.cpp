@@ -13,7 +13,6 @@ using libRURuzuKernal::COutPutResult;
 using libRURuzuKernal::CRecogInfo;
 using libRURuzuKernal::CRecogUnit;
 using libRURuzuKernal::HK_MAC_TWAIN_CODE_TO_GBK;
-using libRURuzuKernal::NameFrequencyRanks;
 using testsupport::OcrLine;
 using testsupport::OcrText;
 
@@ -61,10 +60,7 @@ std::wstring Name(const COutPutResult& field) {
     return field.vecFieldUnit.empty() ? L"<none>" : OcrText(field.vecFieldUnit.front().recogInfo.vecResult);
 }
 
-class NameCHTest : public ::testing::Test {
-protected:
-    void TearDown() override { CNameCH::ResetFrequencyRanks(); }
-};
+class NameCHTest : public ::testing::Test {};
 
 }  // namespace
 
@@ -219,8 +215,8 @@ TEST_F(NameCHTest, MinorityDotsAndConfidence) {
 }
 
 TEST_F(NameCHTest, FrequencyChoiceAmongCloseCandidates) {
-    // The given-name character's second candidate is much more common and only 5 % further.
-    CNameCH::SetFrequencyRanks({nullptr, [](uint16_t code) { return code == u'明' ? 1 : 1000; }});
+    // The given-name character's second candidate is much more common and only 5 % further (the
+    // tables rank 明 500 among given-name characters; 朋 and 月 are not listed, 1070).
     auto results = OcrLine(L"王朋", 0, 0, 30, 4, 30);
     results[1].wCandidate[1] = u'明';
     results[1].wCandidate[2] = u'月';
@@ -229,13 +225,18 @@ TEST_F(NameCHTest, FrequencyChoiceAmongCloseCandidates) {
     EXPECT_EQ(OcrText(results), L"王明");
     EXPECT_EQ(results[1].wDistance[0], 100);
 
-    // Exempt pairs and candidates more than 10 % further stay.
-    results = OcrLine(L"王品", 0, 0, 30, 4, 30);
-    results[1].wCandidate[1] = u'晶';
-    results[1].wDistance[0] = 100, results[1].wDistance[1] = 101;
-    CNameCH::SetFrequencyRanks({nullptr, [](uint16_t code) { return code == u'晶' ? 1 : 1000; }});
+    // An exempt pair stays although its second candidate is more common (surnames: 王 317, 玉
+    // 644); without the exemption the same reading turns.
+    results = OcrLine(L"玉明", 0, 0, 30, 4, 30);
+    results[0].wCandidate[1] = u'王';
+    results[0].wDistance[0] = 100, results[0].wDistance[1] = 101;
     CNameCH().CheckNameByFrequency(results);
-    EXPECT_EQ(OcrText(results), L"王品");
+    EXPECT_EQ(OcrText(results), L"玉明");
+    results = OcrLine(L"季明", 0, 0, 30, 4, 30);
+    results[0].wCandidate[1] = u'王';
+    results[0].wDistance[0] = 100, results[0].wDistance[1] = 101;
+    CNameCH().CheckNameByFrequency(results);
+    EXPECT_EQ(OcrText(results), L"王明");
 }
 
 TEST_F(NameCHTest, MembersKeptWithTheClass) {
@@ -247,9 +248,8 @@ TEST_F(NameCHTest, MembersKeptWithTheClass) {
     EXPECT_EQ(names.Power16(3), 4096);
 
     // The candidate with the smallest rank plus distance.
-    CNameCH::SetFrequencyRanks({[](uint16_t code) { return code == u'李' ? 0 : 900; }, nullptr});
     auto results = OcrLine(L"季小", 0, 0, 30, 4, 30);
-    results[0].wCandidate[1] = u'李';  // distance 20 + rank 0 against 10 + 900
+    results[0].wCandidate[1] = u'李';  // distance 20 + rank 322 against 10 + 863
     names.AjustNameFreq(results);
     EXPECT_EQ(OcrText(results), L"李小");
 
