@@ -9,6 +9,7 @@
 // (CalCurTextLine, the bands in order).  Rectangles a caller hands in are clamped to its frame; a
 // region left empty is treated like a missing frame.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "foundation/log/StaticTime.h"
@@ -330,6 +331,35 @@ bool ApplyView(CRawImage& image, const ZoneView& view) {
     return image.Crop(nullptr, part) != 0 && !image.IsEmpty();
 }
 
+// Slants below this (radians, about a quarter of a degree) are left: they move a line's end by
+// less than a fifth of a character's height.  Beyond about six degrees the measurement is not
+// trusted.
+constexpr double kMinZoneSlant = 0.004, kMaxZoneSlant = 0.1;
+
+// Turns image by the view and cuts out the zone's region widened by a sixteenth of its width each
+// side and half its height above and below (room for the ends of slanting lines), grey, then
+// straightens it by angle (0: measured here, and nothing is turned when the slant lies outside
+// kMinZoneSlant .. kMaxZoneSlant); the angle turned by, 0 when none.
+double StraightenZone(CRawImage& image, const ZoneView& view, const tagRECT& zone, double angle) {
+    if (!ApplyView(image, view) || image.IsEmpty()) return 0;
+    const int64_t zw = zone.right - zone.left, zh = zone.bottom - zone.top;
+    const tagRECT around{std::max<int64_t>(zone.left - zw / 16, 0), std::max<int64_t>(zone.top - zh / 2, 0),
+                         std::min<int64_t>(zone.right + zw / 16, image.m_nWidth),
+                         std::min<int64_t>(zone.bottom + zh / 2, image.m_nHeight)};
+    if (around.left >= around.right || around.top >= around.bottom || !image.Crop(nullptr, around) || image.IsEmpty())
+        return 0;
+    if (image.m_nBitCount == 24) image.TrueColorToGray(nullptr, 0);
+    if (angle == 0) {
+        CRawImage binary(image);
+        if (binary.m_nBitCount == 8) binary.GrayToBinary(nullptr, 8);
+        angle = binary.CalculateSkew();
+        if (std::fabs(angle) < kMinZoneSlant || std::fabs(angle) > kMaxZoneSlant) return 0;
+    }
+    // Bilinear sampling, the region's size kept, white where the turn uncovers the frame.
+    image.RotateEx(nullptr, 0, angle, 1, 1, 1);
+    return angle;
+}
+
 // The zone lines of a zone template's reading: its first `lines` output fields.
 std::vector<std::wstring> ZoneLines(const libRURuzuKernal::CRURuzuTemplate& tmpl, size_t lines) {
     std::vector<std::wstring> out;
@@ -358,32 +388,82 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     // The zone templates read characters at the pitch the zone is printed with at 10 pixels a
     // millimetre; a zone photographed or scanned smaller is enlarged to it first (small glyphs
     // touch and blur into each other once binarised).
-    const int enlarge = ZoneEnlargement(zone.right - zone.left, rule.lineLength);
-    for (frontend::ImageSetEntry& entry : m_vecImage) {
-        ApplyView(entry.m_ColorImage, *view);
-        entry.m_ColorImage.Crop(nullptr, zone);
-        // The zone templates read grey: turning a colour crop grey before it grows saves copying
-        // three times the pixels through the reading.
-        if (entry.m_ColorImage.m_nBitCount == 24) entry.m_ColorImage.TrueColorToGray(nullptr, 0);
-        if (enlarge > 1) libRURuzuKernal::CReSizeImage().ResizeImage(entry.m_ColorImage, static_cast<float>(enlarge));
+    auto cropTo = [this, &rule](const ZoneView& seen, const tagRECT& crop) {
+        const int enlarge = ZoneEnlargement(crop.right - crop.left, rule.lineLength);
+        for (frontend::ImageSetEntry& entry : m_vecImage) {
+            ApplyView(entry.m_ColorImage, seen);
+            entry.m_ColorImage.Crop(nullptr, crop);
+            // The zone templates read grey: turning a colour crop grey before it grows saves
+            // copying three times the pixels through the reading.
+            if (entry.m_ColorImage.m_nBitCount == 24) entry.m_ColorImage.TrueColorToGray(nullptr, 0);
+            if (enlarge > 1) libRURuzuKernal::CReSizeImage().ResizeImage(entry.m_ColorImage, static_cast<float>(enlarge));
+        }
+    };
+    auto agreeingChecks = [this, &rule](int* checks) {
+        return libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted), checks);
+    };
+    const std::vector<frontend::ImageSetEntry> loaded = m_vecImage;
+    cropTo(*view, zone);
+    const std::vector<frontend::ImageSetEntry> plain = m_vecImage;
+    // A zone photographed at a slant: the band of each line misses the line's far end (the crop
+    // cuts characters off) and the template's lines, which share the crop's height evenly, cut
+    // through the slanting lines.  The region around the zone straightened, with the zone
+    // searched again in it; empty when the zone does not slant.  Straightening resamples the
+    // glyphs, so it is read only when the crop as it stands leaves a check digit failing.
+    auto straighten = [&]() {
+        std::vector<frontend::ImageSetEntry> out;
+        CRawImage region(loaded.front().m_ColorImage);
+        tagRECT straight;
+        const double angle = StraightenZone(region, *view, zone, 0);
+        if (angle == 0 || !SearchZone(region, rule.minCount, rule.wanted, rule.neighbour, straight, found, factor, w, h))
+            return out;
+        m_vecImage = loaded;
+        for (frontend::ImageSetEntry& entry : m_vecImage) StraightenZone(entry.m_ColorImage, *view, zone, angle);
+        cropTo(kZoneViews[0], straight);
+        out.swap(m_vecImage);
+        return out;
+    };
+    // A reading of a set, half a turn round or not: its answer and agreeing check digits.
+    struct Reading {
+        const std::vector<frontend::ImageSetEntry>* set;
+        bool halfTurn;
+        int answer;
+        int agreeing;
+    };
+    int checks = 0;
+    auto read = [&](const std::vector<frontend::ImageSetEntry>& set, bool halfTurn) {
+        m_vecImage = set;
+        if (halfTurn)
+            for (frontend::ImageSetEntry& entry : m_vecImage)
+                if (!entry.m_ColorImage.IsEmpty()) entry.m_ColorImage.Rotate(nullptr, 2, 0);
+        const int answer = RecogRURuzuEX(templateID, 1);
+        int count = 0;
+        const int agreeing = agreeingChecks(&count);
+        if (agreeing >= 0) checks = count;
+        return Reading{&set, halfTurn, answer, agreeing};
+    };
+    Reading best = read(plain, false), last = best;
+    auto consider = [&](const std::vector<frontend::ImageSetEntry>& set, bool halfTurn) {
+        last = read(set, halfTurn);
+        // A reading replaces the kept one only with more agreeing check digits, one at least
+        // (lines of no layout, or of none agreeing, say nothing of the view).
+        if (last.agreeing > std::max(best.agreeing, 0)) best = last;
+    };
+    std::vector<frontend::ImageSetEntry> straightened;
+    if (best.agreeing < checks || best.agreeing < 0) {
+        straightened = straighten();
+        if (!straightened.empty()) consider(straightened, false);
     }
     // A zone found upright may still be upside down, and a sideways page is as likely to have
     // been turned the wrong way as the right one: the crop is read half a turn round as well
     // when none of its check digits agrees, or after a quarter turn when not all of them do, and
     // the reading with more agreeing digits is kept.
-    std::vector<frontend::ImageSetEntry> upright = m_vecImage;
-    const int answer = RecogRURuzuEX(templateID, 1);
-    int checks = 0;
-    const int agreeing = libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted), &checks);
-    if (agreeing > 0 && (agreeing == checks || view->turn == 0)) return answer;
-    for (frontend::ImageSetEntry& entry : m_vecImage) entry = upright[&entry - m_vecImage.data()];
-    for (frontend::ImageSetEntry& entry : m_vecImage)
-        if (!entry.m_ColorImage.IsEmpty()) entry.m_ColorImage.Rotate(nullptr, 2, 0);
-    const int turnedAnswer = RecogRURuzuEX(templateID, 1);
-    if (libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted)) > std::max(agreeing, 0))
-        return turnedAnswer;
-    m_vecImage = std::move(upright);
-    return RecogRURuzuEX(templateID, 1);
+    if (!(best.agreeing > 0 && (best.agreeing == checks || view->turn == 0))) {
+        consider(plain, true);
+        if (!straightened.empty() && best.agreeing < checks) consider(straightened, true);
+    }
+    if (last.set == best.set && last.halfTurn == best.halfTurn) return best.answer;
+    return read(*best.set, best.halfTurn).answer;
 }
 
 int CProcess::RecogMRZ(int left, int top, int right, int bottom, bool locate) {

@@ -196,12 +196,18 @@ int ModifyPPMRZ2(std::vector<_OCR_RESULT>& line2, const std::wstring& countryCod
         if (r == 1 || r == 4) {
             const int first = r == 1 ? 0 : 28;
             const int last = r == 1 ? 9 : 42;
+            // Letters turned into digits stay only where that settles the check: a field printed
+            // with a failing check digit keeps its letters.
+            const std::vector<_OCR_RESULT> before = line2;
             LettersToDigits(line2, first, last);
             int now = CheckPPMRZ2(line2);
             if (now == r) {
                 CheckMRZ2CHARNumInfo(line2, countryCode, r == 1 ? 1 : 2);
                 now = CheckPPMRZ2(line2);
-                if (now == r) return 0;
+                if (now == r) {
+                    line2 = before;
+                    return 0;
+                }
             }
             r = now;
             continue;

@@ -117,21 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PageCase{"small_passport", 3, 500, 350, 0, false, false},  // glyphs about 10 pixels high
                       PageCase{"small_card", 1, 330, 230, 0, false, false},
                       PageCase{"small_card36", 2, 460, 320, 0, false, false},
+                      PageCase{"turned_clockwise", 3, 700, 500, 1, false, false},
                       PageCase{"turned_anticlockwise", 1, 500, 340, 3, false, false},
+                      PageCase{"upside_down", 3, 700, 500, 2, false, false},
+                      PageCase{"guilloche", 3, 600, 420, 0, true, false},
                       PageCase{"guilloche_card", 1, 450, 300, 0, true, false},
                       PageCase{"side_by_side", 1, 400, 260, 0, false, true},
                       PageCase{"card_photo", 1, 900, 620, 0, false, false}),
-    [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
-
-// Passport pages turned a quarter clockwise or upside down, and passport zones over a guilloche:
-// the road misreads the zone on these pages (one line read from the wrong view, or lines lost),
-// so they are kept here, disabled, until the road reads them (run them with
-// --gtest_also_run_disabled_tests).
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_PassportClassesNotYetRead, ZoneRoadPages,
-    ::testing::Values(PageCase{"turned_clockwise", 3, 700, 500, 1, false, false},
-                      PageCase{"upside_down", 3, 700, 500, 2, false, false},
-                      PageCase{"guilloche", 3, 600, 420, 0, true, false}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 // A zone printed with a wrong check digit is handed back as printed, not as a valid zone.

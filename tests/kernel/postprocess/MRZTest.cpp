@@ -368,6 +368,19 @@ TEST(MRZCorrection, Line2RepairsReachAgreement) {
     mrz.ModifyPPMRZ2(line, L"UTO");
     EXPECT_EQ(N(OcrText(line)).substr(28, 15), std::string(14, '<') + "0");
 
+    // A document number whose check digit fails either way keeps its letters (turning 'O' and
+    // 'I' into digits settles nothing), as does a personal number.
+    std::string printed = PassportLine2("AB1O3I567", "UTO", "800101", 'M', "300101", std::string(14, '<'));
+    printed[9] = static_cast<char>('0' + (printed[9] - '0' + 2) % 10);
+    line = OcrLine(W(printed));
+    EXPECT_EQ(mrz.ModifyPPMRZ2(line, L"UTO"), 0);
+    EXPECT_EQ(N(OcrText(line)), printed);
+    printed = PassportLine2("AB1234567", "UTO", "800101", 'M', "300101", "OI12<<<<<<<<<<");
+    printed[42] = static_cast<char>('0' + (printed[42] - '0' + 2) % 10);
+    line = OcrLine(W(printed));
+    mrz.ModifyPPMRZ2(line, L"UTO");
+    EXPECT_EQ(N(OcrText(line)).substr(28, 14), "OI12<<<<<<<<<<");
+
     // Nothing helps an unreadable expiry date; other lengths are left alone.
     std::string hopeless = N(testsupport::kPassportLine2);
     hopeless[27] = '3';
