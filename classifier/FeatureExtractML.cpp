@@ -2,6 +2,7 @@
 #include "classifier/FeatureExtractML.h"
 
 #include <ctime>
+#include <utility>
 
 #include "classifier/ClassifierPaths.h"
 #include "foundation/text/CommanfuncRURuzu.h"
@@ -31,7 +32,7 @@ int CFeatureExtractML::WalkFiles(const std::vector<std::wstring>& files, const w
         image.Load(files[i].c_str());
         if (image.IsEmpty()) return -1;
         if (image.m_nBitCount == 24) image.TrueColorToGray(nullptr, 16);
-        GetFeatureData(image, count, features, i);
+        GetFeatureData(std::move(image), count, features, i);
         ticks.push_back(static_cast<int>(std::clock() - start));
     }
     return 0;

@@ -268,8 +268,9 @@ int PCAML<T>::load_data(const std::vector<std::vector<T>>& samples) {
     m_nSamples = static_cast<int32_t>(samples.size());
     m_nFeatures = static_cast<int32_t>(d);
     m_data.resize(m_nSamples, m_nFeatures);
-    for (int32_t i = 0; i < m_nSamples; ++i)
-        for (int32_t j = 0; j < m_nFeatures; ++j) m_data(i, j) = static_cast<double>(samples[i][j]);
+    // Down the columns: the matrix is stored by columns.
+    for (int32_t j = 0; j < m_nFeatures; ++j)
+        for (int32_t i = 0; i < m_nSamples; ++i) m_data(i, j) = static_cast<double>(samples[i][j]);
     return 0;
 }
 

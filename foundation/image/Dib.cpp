@@ -23,6 +23,13 @@ CDib::CDib(const wchar_t* /*path*/) : CDib() {}
 
 CDib::CDib(const CDib& other) : CDib() { *this = other; }
 
+CDib::CDib(CDib&& other) : CDib() { TakePixelsFrom(other); }
+
+CDib& CDib::operator=(CDib&& other) {
+    if (&other != this) TakePixelsFrom(other);
+    return *this;
+}
+
 CDib::~CDib() = default;
 
 int CDib::RowBytesFor(int width, int bitCount) {
@@ -141,6 +148,27 @@ CDib& CDib::operator=(const CDib& other) {
     }
     CopyPixelsFrom(other);
     return *this;
+}
+
+void CDib::TakePixelsFrom(CDib& other) {
+    std::memcpy(m_szPath, other.m_szPath, sizeof(m_szPath));
+    if (other.IsEmpty()) {
+        if (m_pBits) Unload();
+        return;
+    }
+    m_block = std::move(other.m_block);
+    m_rowTable = std::move(other.m_rowTable);
+    m_pBits = other.m_pBits;
+    m_ppRows = other.m_ppRows;
+    m_nWidth = other.m_nWidth;
+    m_nHeight = other.m_nHeight;
+    m_nBitCount = other.m_nBitCount;
+    m_nRowBytes = other.m_nRowBytes;
+    m_nImageType = other.m_nImageType;
+    m_nXDpi = other.m_nXDpi;
+    m_nYDpi = other.m_nYDpi;
+    m_nLightType = other.m_nLightType;
+    other.Unload();
 }
 
 int CDib::Copy(const CDib* other) {

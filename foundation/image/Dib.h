@@ -23,6 +23,10 @@ public:
     explicit CDib(const wchar_t* path);  // the path is not read; nothing is loaded
     CDib(const CDib& other);
     CDib& operator=(const CDib& other);
+    // A move hands the pixels over without copying them: the target ends as a copy would, the
+    // source empty (no pixels, sides and depth 0) and still usable.
+    CDib(CDib&& other);
+    CDib& operator=(CDib&& other);
     virtual ~CDib();
 
     // Allocates zeroed pixels (black at 8/24 bits, white at 1 bit).  1 on success; 0 for a bit
@@ -82,6 +86,7 @@ private:
     // Keeps the load's failure text (or clears it) and empties the image on failure.
     void NoteLoadResult(bool loaded, const std::string& reason);
     int CopyPixelsFrom(const CDib& other);
+    void TakePixelsFrom(CDib& other);
 
     std::unique_ptr<unsigned char[]> m_block;
     std::unique_ptr<unsigned char*[]> m_rowTable;

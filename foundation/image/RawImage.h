@@ -23,6 +23,8 @@ public:
     explicit CRawImage(const wchar_t* path) : CDib(path) {}
     CRawImage(const CRawImage& other) = default;
     CRawImage& operator=(const CRawImage& other) = default;
+    CRawImage(CRawImage&& other) = default;
+    CRawImage& operator=(CRawImage&& other) = default;
     ~CRawImage() override = default;
 
     // Reads a 1-bit pixel, coordinates clamped into the image: 1 read, 0 not 1-bit or no row.

@@ -126,6 +126,14 @@ Bytes MakePng(const PngSpec& desc, const PixelFn& fn) {
         }
     }
     if (desc.physical) png_set_pHYs(png, info, desc.xPerUnit, desc.yPerUnit, desc.unit);
+    if (desc.filters) png_set_filter(png, PNG_FILTER_TYPE_BASE, desc.filters);
+    png_text comment{};
+    if (desc.text) {
+        comment.compression = PNG_TEXT_COMPRESSION_NONE;
+        comment.key = const_cast<char*>("Comment");
+        comment.text = const_cast<char*>(desc.text);
+        png_set_text(png, info, &comment, 1);
+    }
     png_write_info(png, info);
     const int channels = png_get_channels(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);

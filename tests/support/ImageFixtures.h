@@ -35,6 +35,8 @@ struct PngSpec {
     int unit = 1;            // 1 metre, 0 unknown
     bool transparency = false;  // palette images: a tRNS chunk
     int paletteSize = 0;        // palette images; entry i is (i * 40, 255 - i * 30, i * 7) mod 256
+    int filters = 0;            // libpng's PNG_FILTER_* mask of row filters; 0 leaves libpng's choice
+    const char* text = nullptr; // a tEXt chunk "Comment" with this text, before the image data
 };
 // A PNG whose sample of channel c at (x, y) is fn(x, y, c), channels in the file's order (grey,
 // grey+alpha, red+green+blue(+alpha), or the palette index).

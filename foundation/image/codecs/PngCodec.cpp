@@ -3,10 +3,15 @@
 // image's rows: libpng's transformations do the reordering, 16-to-8-bit and alpha stripping.
 #include "foundation/image/codecs/PngCodec.h"
 
+#include <algorithm>
 #include <climits>
 #include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "foundation/image/Dib.h"
 #include "foundation/image/codecs/CodecMessages.h"
@@ -69,8 +74,229 @@ void InvertBinaryRows(CDib* image) {
     }
 }
 
+
+// ---- 8-bit grey files, read straight through zlib ----
+// libpng undoes the row filters a byte at a time through memory, which for one byte a pixel
+// costs more than the inflation itself.  The plainest files (8-bit grey, not interlaced, holding
+// no chunks but IHDR, pHYs, bKGD, IDAT and IEND, every checksum right, the compressed stream
+// ending with the last row) are read here instead, into the same pixels; any other file, or
+// anything amiss, is left to libpng from the start of the file, so its answers stay libpng's.
+
+constexpr uint32_t ChunkType(const char (&name)[5]) {
+    return uint32_t(uint8_t(name[0])) << 24 | uint32_t(uint8_t(name[1])) << 16 | uint32_t(uint8_t(name[2])) << 8 |
+           uint32_t(uint8_t(name[3]));
+}
+
+// libpng's default limits: sides of at most a million pixels, chunks other than the image data
+// of at most 8,000,000 bytes (larger image-data chunks are left to libpng as well).
+constexpr uint32_t kLibpngSideLimit = 1000000;
+constexpr uint32_t kChunkLimit = 8000000;
+
+// The chunks of a file read in order, each one's checksum kept up as its data are read.
+class ChunkReader {
+public:
+    explicit ChunkReader(FILE* file) : m_file(file) {}
+    // The next chunk's header; false at the end of the file or for a length out of range.
+    bool Next(uint32_t& type, uint32_t& length) {
+        unsigned char header[8];
+        if (std::fread(header, 1, sizeof(header), m_file) != sizeof(header)) return false;
+        length = cardivex::codecs::ReadBE32(header);
+        type = cardivex::codecs::ReadBE32(header + 4);
+        m_left = length;
+        m_crc = crc32(crc32(0L, Z_NULL, 0), header + 4, 4);
+        return length <= kChunkLimit;
+    }
+    // Up to n bytes of the current chunk's data: the count read, 0 at its end or on a read error.
+    size_t Read(unsigned char* out, size_t n) {
+        const size_t got = std::fread(out, 1, std::min<size_t>(n, m_left), m_file);
+        m_crc = crc32(m_crc, out, static_cast<uInt>(got));
+        m_left -= static_cast<uint32_t>(got);
+        return got;
+    }
+    // Reads the whole data of a chunk of `length` bytes and its checksum: true when both are right.
+    bool ReadAll(unsigned char* out, size_t length) { return m_left == length && Read(out, length) == length && Close(); }
+    // After the data: true when the checksum matches.
+    bool Close() {
+        unsigned char stored[4];
+        return m_left == 0 && std::fread(stored, 1, sizeof(stored), m_file) == sizeof(stored) &&
+               cardivex::codecs::ReadBE32(stored) == m_crc;
+    }
+    uint32_t Left() const { return m_left; }
+    FILE* File() const { return m_file; }
+
+private:
+    FILE* m_file;
+    uint32_t m_left = 0;
+    uLong m_crc = 0;
+};
+
+// Undoes one row's filter at one byte a pixel; `prior` is the row above (zeros for the first).
+// False for a filter type the format does not have.
+bool UnfilterRow(unsigned type, const unsigned char* raw, const unsigned char* prior, unsigned char* out, size_t n) {
+    switch (type) {
+    case 0:
+        std::memcpy(out, raw, n);
+        return true;
+    case 1: {
+        unsigned left = 0;
+        for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(left = (raw[i] + left) & 0xFF);
+        return true;
+    }
+    case 2:
+        for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(raw[i] + prior[i]);
+        return true;
+    case 3: {
+        unsigned left = 0;
+        for (size_t i = 0; i < n; ++i)
+            out[i] = static_cast<unsigned char>(left = (raw[i] + ((left + prior[i]) >> 1)) & 0xFF);
+        return true;
+    }
+    case 4: {
+        int left = 0, upperLeft = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const int up = prior[i];
+            const int towardsUp = up - upperLeft, towardsLeft = left - upperLeft;
+            const int pa = std::abs(towardsUp), pb = std::abs(towardsLeft), pc = std::abs(towardsUp + towardsLeft);
+            const int predictor = pa <= pb && pa <= pc ? left : pb <= pc ? up : upperLeft;
+            left = (raw[i] + predictor) & 0xFF;
+            out[i] = static_cast<unsigned char>(left);
+            upperLeft = up;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The compressed stream spread over consecutive image-data chunks, the first one's header read.
+class ImageDataStream {
+public:
+    explicit ImageDataStream(ChunkReader& chunks) : m_chunks(chunks), m_input(size_t(1) << 15) {
+        // Window size from the stream's header, as libpng asks.
+        m_ready = inflateInit2(&m_stream, 0) == Z_OK;
+    }
+    ~ImageDataStream() {
+        if (m_ready) inflateEnd(&m_stream);
+    }
+    ImageDataStream(const ImageDataStream&) = delete;
+    ImageDataStream& operator=(const ImageDataStream&) = delete;
+
+    // Fills out[0 .. n) (n > 0); with `last`, the stream must end right there, its last chunk
+    // whole and its checksum right.  False otherwise.
+    bool Read(unsigned char* out, size_t n, bool last) {
+        if (!m_ready) return false;
+        m_stream.next_out = out;
+        m_stream.avail_out = static_cast<uInt>(n);
+        while (m_stream.avail_out > 0) {
+            if (!Feed()) return false;
+            const int result = inflate(&m_stream, Z_NO_FLUSH);
+            if (result == Z_STREAM_END) return m_stream.avail_out == 0 && last && Finished();
+            if (result != Z_OK && result != Z_BUF_ERROR) return false;
+        }
+        if (!last) return true;
+        unsigned char spare = 0;  // the stream's end, with no byte beyond the image
+        m_stream.next_out = &spare;
+        m_stream.avail_out = 1;
+        for (;;) {
+            if (!Feed()) return false;
+            const int result = inflate(&m_stream, Z_NO_FLUSH);
+            if (result == Z_STREAM_END) return m_stream.avail_out == 1 && Finished();
+            if ((result != Z_OK && result != Z_BUF_ERROR) || m_stream.avail_out == 0) return false;
+        }
+    }
+
+private:
+    // More input when the last is used up: the rest of the current chunk, else the next
+    // image-data chunk once the current one's checksum is found right.
+    bool Feed() {
+        while (m_stream.avail_in == 0) {
+            if (m_chunks.Left() == 0) {
+                uint32_t type = 0, length = 0;
+                if (!m_chunks.Close() || !m_chunks.Next(type, length) || type != ChunkType("IDAT")) return false;
+                continue;
+            }
+            const size_t got = m_chunks.Read(m_input.data(), m_input.size());
+            if (got == 0) return false;
+            m_stream.next_in = m_input.data();
+            m_stream.avail_in = static_cast<uInt>(got);
+        }
+        return true;
+    }
+    bool Finished() { return m_stream.avail_in == 0 && m_chunks.Left() == 0 && m_chunks.Close(); }
+
+    ChunkReader& m_chunks;
+    std::vector<unsigned char> m_input;
+    z_stream m_stream{};
+    bool m_ready = false;
+};
+
+// True when the file was read into image and closed; false when libpng is to read it (the caller
+// puts the file back where it was).
+bool ReadPlainGreyPng(CDib* image, FILE* file) {
+    static const unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    unsigned char signature[8], header[13];
+    ChunkReader chunks(file);
+    uint32_t type = 0, length = 0;
+    if (std::fread(signature, 1, sizeof(signature), file) != sizeof(signature) ||
+        std::memcmp(signature, kSignature, sizeof(signature)) != 0 || !chunks.Next(type, length) ||
+        type != ChunkType("IHDR") || length != sizeof(header) || !chunks.ReadAll(header, sizeof(header)))
+        return false;
+    using cardivex::codecs::ReadBE32;
+    const uint32_t width = ReadBE32(header), height = ReadBE32(header + 4);
+    if (header[8] != 8 || header[9] != PNG_COLOR_TYPE_GRAY || header[10] != 0 || header[11] != 0 || header[12] != 0 ||
+        width == 0 || height == 0 || width > kLibpngSideLimit || height > kLibpngSideLimit ||
+        !DecodableSize(width, height, 1))
+        return false;
+    bool physical = false, background = false;
+    unsigned char values[9], resolution[9];
+    for (;;) {
+        if (!chunks.Next(type, length)) return false;
+        if (type == ChunkType("IDAT")) break;
+        if (type == ChunkType("pHYs") && length == 9 && !physical && chunks.ReadAll(resolution, 9)) {
+            physical = true;
+        } else if (type == ChunkType("bKGD") && length == 2 && !background && chunks.ReadAll(values, 2) &&
+                   values[0] == 0) {
+            background = true;
+        } else {
+            return false;
+        }
+    }
+    // The same bound as libpng's road: the bytes after the first image-data chunk's header.
+    if (!StreamCanHold(RemainingBytes(file), width, height, 8)) return false;
+    if (!image->Init(static_cast<int>(width), static_cast<int>(height), 8, 300)) return false;
+    if (physical) {
+        const uint32_t xPerUnit = ReadBE32(resolution), yPerUnit = ReadBE32(resolution + 4);
+        if (resolution[8] == PNG_RESOLUTION_METER) {
+            image->m_nXDpi = DpiFromPixelsPerMetre(xPerUnit);
+            image->m_nYDpi = DpiFromPixelsPerMetre(yPerUnit);
+        } else {
+            image->m_nXDpi = static_cast<int>(xPerUnit);
+            image->m_nYDpi = static_cast<int>(yPerUnit);
+        }
+    }
+    ImageDataStream stream(chunks);
+    std::vector<unsigned char> raw(size_t(width) + 1), zeros(width, 0);
+    for (uint32_t y = 0; y < height; ++y) {
+        if (!stream.Read(raw.data(), raw.size(), y + 1 == height) ||
+            !UnfilterRow(raw[0], raw.data() + 1, y ? image->m_ppRows[y - 1] : zeros.data(), image->m_ppRows[y], width))
+            return false;
+    }
+    if (!chunks.Next(type, length) || type != ChunkType("IEND") || length != 0 || !chunks.Close()) return false;
+    std::fclose(file);
+    return true;
+}
+
 // The reader shared by read_png_file and read_png_file2; closes the file on every path.
 int ReadPng(CDib* image, FILE* file, bool expandPalette) {
+    const long start = std::ftell(file);
+    if (start >= 0) {
+        if (ReadPlainGreyPng(image, file)) return 0;
+        if (std::fseek(file, start, SEEK_SET) != 0) {
+            std::fclose(file);
+            return 1;
+        }
+    }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include "ImageFixtures.h"
 #include "TestSupport.h"
@@ -36,6 +37,26 @@ long long ChunkField(const Bytes& png, const char* type, size_t field = 0) {
         i += 12 + length;
     }
     return -1;
+}
+
+// Offset of the first chunk of a type, or 0 when there is none.
+size_t ChunkAt(const Bytes& png, const char* type) {
+    for (size_t i = 8; i + 12 <= png.size(); i += 12 + cardivex::codecs::ReadBE32(&png[i]))
+        if (std::memcmp(&png[i + 4], type, 4) == 0) return i;
+    return 0;
+}
+
+// Writes a fresh checksum for the chunk at `at` after its data were changed.
+void MendChecksum(Bytes& png, size_t at) {
+    const uint32_t length = cardivex::codecs::ReadBE32(&png[at]);
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), &png[at + 4], length + 4);
+    for (int b = 0; b < 4; ++b) png[at + 8 + length + b] = static_cast<unsigned char>(crc >> (24 - 8 * b));
+}
+
+// Grey samples that wrap around in every filter: steps up and down, and runs of 0 and 255.
+int Noise(int x, int y, int) {
+    const unsigned v = static_cast<unsigned>(x * 2654435761u ^ y * 40503u) >> 13;
+    return (x + y) % 7 == 0 ? 255 * (y & 1) : static_cast<int>(v & 0xFF);
 }
 
 }  // namespace
@@ -203,17 +224,106 @@ TEST(DibPng, PathReaderReadsPaletteIndicesAsGrey) {
 }
 
 TEST(DibPng, EveryTruncationFails) {
+    PngSpec colour;
+    colour.width = 12;
+    colour.height = 7;
+    colour.colourType = PNG_COLOR_TYPE_RGB;
+    colour.interlaced = true;
+    PngSpec grey;
+    grey.width = 12;
+    grey.height = 7;
+    grey.physical = true;
+    grey.xPerUnit = grey.yPerUnit = 3780;
+    for (const PngSpec& desc : {colour, grey}) {
+        const Bytes full = MakePng(desc, Sample);
+        const std::string path = testsupport::TempDir() + "/cut.png";
+        for (size_t length = 0; length < full.size(); ++length) {
+            fixtures::WriteFile(path, Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length)));
+            CDib image;
+            ASSERT_EQ(image.Load(path.c_str()), 1) << desc.colourType << " " << length;
+            ASSERT_TRUE(image.IsEmpty());
+        }
+    }
+}
+
+TEST(DibPng, GreyRowFiltersDecodeToTheSamePixels) {
+    // Each row filter alone and libpng's own choice, with and without a text chunk (a file with
+    // chunks beyond the plainest ones takes libpng's whole road), through both readers.
+    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH,
+                           PNG_ALL_FILTERS};
+    const std::string path = testsupport::TempDir() + "/filtered.png";
+    for (const int filter : filters) {
+        for (const char* text : {static_cast<const char*>(nullptr), "scanned"}) {
+            PngSpec desc;
+            desc.width = 37;
+            desc.height = 9;
+            desc.filters = filter;
+            desc.text = text;
+            desc.physical = true;
+            desc.xPerUnit = 3780;
+            desc.yPerUnit = 7874;
+            fixtures::WriteFile(path, MakePng(desc, Noise));
+            CDib byLoad, byPath;
+            ASSERT_EQ(byLoad.Load(path.c_str()), 0) << filter;
+            ASSERT_EQ(read_png_file2(&byPath, path.c_str()), 0) << filter;
+            for (CDib* image : {&byLoad, &byPath}) {
+                ASSERT_EQ(image->m_nBitCount, 8);
+                ASSERT_EQ(image->m_nWidth, 37);
+                ASSERT_EQ(image->m_nHeight, 9);
+                EXPECT_EQ(image->m_nXDpi, 96) << filter;
+                EXPECT_EQ(image->m_nYDpi, 200) << filter;
+                for (int y = 0; y < 9; ++y) {
+                    for (int x = 0; x < 37; ++x) ASSERT_EQ(image->m_ppRows[y][x], Noise(x, y, 0)) << filter << " " << x << "," << y;
+                    for (int x = 37; x < image->m_nRowBytes; ++x) ASSERT_EQ(image->m_ppRows[y][x], 0) << "padding";
+                }
+            }
+        }
+    }
+}
+
+TEST(DibPng, DamagedGreyFilesFail) {
     PngSpec desc;
-    desc.width = 12;
-    desc.height = 7;
-    desc.colourType = PNG_COLOR_TYPE_RGB;
-    desc.interlaced = true;
-    const Bytes full = MakePng(desc, Sample);
-    const std::string path = testsupport::TempDir() + "/cut.png";
-    for (size_t length = 0; length < full.size(); ++length) {
-        fixtures::WriteFile(path, Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length)));
+    desc.width = 30;
+    desc.height = 20;
+    desc.filters = PNG_ALL_FILTERS;
+    const Bytes good = MakePng(desc, Noise);
+    const size_t header = ChunkAt(good, "IHDR"), data = ChunkAt(good, "IDAT"), end = ChunkAt(good, "IEND");
+    ASSERT_GT(data, 0u);
+    const uint32_t dataLength = cardivex::codecs::ReadBE32(&good[data]);
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"image data changed", [&](Bytes& f) { f[data + 8 + dataLength / 2] ^= 0x10; }},
+        {"image data checksum", [&](Bytes& f) { f[data + 8 + dataLength] ^= 1; }},
+        {"header checksum", [&](Bytes& f) { f[header + 8 + 13] ^= 1; }},
+        {"end checksum", [&](Bytes& f) { f[end + 8] ^= 1; }},
+        {"stream check value", [&](Bytes& f) { f[data + 8 + dataLength - 1] ^= 1; MendChecksum(f, data); }},
+        {"filter type 5", [&](Bytes& f) {
+             // A stored stream of the right size whose first row names a filter that does not exist.
+             Bytes rows(static_cast<size_t>(20) * 31, 0);
+             rows[0] = 5;
+             Bytes packed(compressBound(static_cast<uLong>(rows.size())));
+             uLongf size = static_cast<uLongf>(packed.size());
+             ASSERT_EQ(compress2(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size()), 0), Z_OK);
+             packed.resize(size);
+             Bytes chunk = {0, 0, 0, 0, 'I', 'D', 'A', 'T'};
+             for (int b = 0; b < 4; ++b) chunk[b] = static_cast<unsigned char>(size >> (24 - 8 * b));
+             chunk.insert(chunk.end(), packed.begin(), packed.end());
+             chunk.insert(chunk.end(), 4, 0);
+             f.erase(f.begin() + static_cast<std::ptrdiff_t>(data), f.begin() + static_cast<std::ptrdiff_t>(end));
+             f.insert(f.begin() + static_cast<std::ptrdiff_t>(data), chunk.begin(), chunk.end());
+             MendChecksum(f, data);
+         }},
+    };
+    const std::string path = testsupport::TempDir() + "/damaged.png";
+    for (const Case& c : cases) {
+        Bytes file = good;
+        c.damage(file);
+        fixtures::WriteFile(path, file);
         CDib image;
-        ASSERT_EQ(image.Load(path.c_str()), 1) << length;
-        ASSERT_TRUE(image.IsEmpty());
+        EXPECT_EQ(image.Load(path.c_str()), 1) << c.name;
+        EXPECT_TRUE(image.IsEmpty()) << c.name;
     }
 }

@@ -1,5 +1,7 @@
 #include "foundation/image/RawImage.h"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -71,6 +73,46 @@ TEST(DibCopy, AssignmentAndCopy) {
     EXPECT_EQ(second.m_nLightType, 2);
     EXPECT_EQ(copy.Copy(&empty), 0);
     EXPECT_TRUE(copy.IsEmpty());
+}
+
+TEST(DibCopy, MoveHandsThePixelsOverAndLeavesAnEmptyUsableSource) {
+    const auto value = [](int x, int y, int c) { return x * 30 + y * 7 + c; };
+    CRawImage source = MakeImage(7, 5, 24, value, 240);
+    source.m_nLightType = 2;
+    const unsigned char* pixels = source.m_pBits;
+    const CRawImage expected = source;
+
+    CRawImage moved(std::move(source));
+    EXPECT_EQ(moved.m_pBits, pixels) << "no copy";
+    EXPECT_TRUE(testsupport::SamePixels(moved, expected));
+    EXPECT_EQ(moved.m_nXDpi, 240);
+    EXPECT_EQ(moved.m_nLightType, 2);
+    EXPECT_TRUE(source.IsEmpty());
+    EXPECT_EQ(source.m_nWidth, 0);
+    EXPECT_EQ(source.m_nBitCount, 0);
+    // The emptied source takes new pixels and loads like any image.
+    ASSERT_EQ(source.Init(3, 2, 8, 300), 1);
+    EXPECT_EQ(source.m_ppRows[1][2], 0);
+    EXPECT_EQ(source.Load("/nonexistent/picture.png"), 1);
+
+    // Assignment over an image that has pixels of its own; an empty source empties the target.
+    CRawImage target = MakeImage(2, 2, 8, value);
+    target = std::move(moved);
+    EXPECT_EQ(target.m_pBits, pixels);
+    EXPECT_TRUE(testsupport::SamePixels(target, expected));
+    EXPECT_TRUE(moved.IsEmpty());
+    target = std::move(moved);
+    EXPECT_TRUE(target.IsEmpty());
+    EXPECT_EQ(target.m_nXDpi, 240);
+
+    CDib frame;
+    ASSERT_EQ(frame.InitYUY2(6, 2, 16), 1);
+    frame.m_ppRows[1][11] = 9;
+    CDib taken(std::move(frame));
+    EXPECT_EQ(taken.m_nImageType, 2);
+    EXPECT_EQ(taken.m_nRowBytes, 12);
+    EXPECT_EQ(taken.m_ppRows[1][11], 9);
+    EXPECT_TRUE(frame.IsEmpty());
 }
 
 TEST(DibCopy, Yuy2CopyKeepsType) {
