@@ -19,7 +19,7 @@ public:
     int SetFilter(int code) { return m_nFilter = code; }
 
     int ProcessTo(CRawImage* dst) override;
-    int Process() override { return RunInPlace(*this); }
+    int Process() override { return RunIntoNewImage(*this); }
 
 private:
     int m_nFilter = -1;
@@ -29,19 +29,19 @@ class CBinToGray : public CImageProcessor {
 public:
     explicit CBinToGray(CRawImage* source) : CImageProcessor(source) {}
     int ProcessTo(CRawImage* dst) override;
-    int Process() override { return RunInPlace(*this); }
+    int Process() override { return RunIntoNewImage(*this); }
 };
 
 class CBinToTrueColor : public CImageProcessor {
 public:
     explicit CBinToTrueColor(CRawImage* source) : CImageProcessor(source) {}
     int ProcessTo(CRawImage* dst) override;
-    int Process() override { return RunInPlace(*this); }
+    int Process() override { return RunIntoNewImage(*this); }
 };
 
 class CGrayToTrueColor : public CImageProcessor {
 public:
     explicit CGrayToTrueColor(CRawImage* source) : CImageProcessor(source) {}
     int ProcessTo(CRawImage* dst) override;
-    int Process() override { return RunInPlace(*this); }
+    int Process() override { return RunIntoNewImage(*this); }
 };

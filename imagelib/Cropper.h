@@ -16,7 +16,7 @@ public:
     // another depth, an inverted rectangle, or a destination that cannot be allocated.  Equal
     // edges give 1 and a destination of zero width or height (without pixels).
     int ProcessTo(CRawImage* dst) override;
-    int Process() override { return RunInPlace(*this); }
+    int Process() override { return RunIntoNewImage(*this); }
 
 private:
     tagRECT m_rect;

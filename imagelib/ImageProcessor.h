@@ -4,10 +4,15 @@
 // destroyed.  ProcessTo(dst) reads the source and (re)initialises and fills dst, which must be
 // another image; it returns 1 on success and 0 when the source does not qualify.  Process()
 // works in place: it runs a fresh processor of the same class from a temporary copy of the
-// source back into the source, and returns 1 whatever that reported.
+// source back into the source (or, where ProcessTo depends on the source alone, into a new image
+// that then takes the source's place), and returns 1 whatever that reported.
 //
 // An analyser is bound to one source image and produces a measurement through Analyse.
 #pragma once
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "foundation/image/RawImage.h"
 
@@ -43,6 +48,25 @@ protected:
         Processor worker(self);
         worker.m_pSource = &temporary;
         worker.ProcessTo(self.m_pSource);
+        return 1;
+    }
+
+    // The same contract without the copy, for processors whose ProcessTo writes every pixel and
+    // the geometry of its destination from the source alone: the worker writes a new image,
+    // which then takes the source's place (its pixels handed over).  The new image starts with
+    // the source's path, resolution and light type, so that what the processor does not set
+    // stays as it was; when the source does not qualify it is left as it was.
+    template <typename Processor>
+    static int RunIntoNewImage(const Processor& self) {
+        CRawImage* source = self.m_pSource;
+        if (!source) return 1;
+        CRawImage result;
+        std::copy(std::begin(source->m_szPath), std::end(source->m_szPath), std::begin(result.m_szPath));
+        result.m_nXDpi = source->m_nXDpi;
+        result.m_nYDpi = source->m_nYDpi;
+        result.m_nLightType = source->m_nLightType;
+        Processor worker(self);
+        if (worker.ProcessTo(&result)) *source = std::move(result);
         return 1;
     }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <random>
 
 #include "TestSupport.h"
@@ -163,11 +164,16 @@ TEST(TrueColorToGray, WrongDepthIsRefusedAndInPlaceKeepsTheImage) {
     EXPECT_TRUE(SamePixels(grey, before));
 
     CRawImage colour = MakeImage(5, 4, 24, [](int x, int, int c) { return x * 50 + c; });
+    colour.m_nLightType = 3;
+    wcscpy(colour.m_szPath, L"card.jpg");
     CTrueColorToGray inPlace(&colour);
     inPlace.SetFilter(1);
     EXPECT_EQ(inPlace.Process(), 1);
     ASSERT_EQ(colour.m_nBitCount, 8);
     EXPECT_EQ(colour.m_ppRows[3][4], 202);  // red byte of x = 4
+    // In place, what the conversion does not set stays the image's own.
+    EXPECT_EQ(colour.m_nLightType, 3);
+    EXPECT_STREQ(colour.m_szPath, L"card.jpg");
 
     CRawImage empty;
     CTrueColorToGray none(&empty);
