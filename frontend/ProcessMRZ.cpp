@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "foundation/log/StaticTime.h"
 #include "frontend/Nv21.h"
 #include "frontend/Process.h"
+#include "imagelib/ImageProcessor.h"
 #include "kernel/engines/DetectMRZ.h"
 #include "kernel/flow/ImageTool.h"
 #include "kernel/dictionaries/MRZCheckDigit.h"
@@ -130,13 +132,21 @@ std::vector<size_t> AlikeRun(const MeasuredLines& measured, const std::vector<si
                                kept.begin() + static_cast<std::ptrdiff_t>(best + wanted));
 }
 
-// One attempt of the zone search on image (24 or 8 bits; turned into binary here): the kept
-// lines' union; false when fewer than wanted lines are kept.
-bool SearchAttempt(CRawImage image, size_t minCount, size_t wanted, bool neighbour, tagRECT& found) {
+// One attempt of the zone search on image (24 or 8 bits; read, not changed: its grey and binary
+// forms are made beside it): the kept lines' union; false when fewer than wanted lines are kept.
+bool SearchAttempt(CRawImage& image, size_t minCount, size_t wanted, bool neighbour, tagRECT& found) {
     if (image.IsEmpty()) return false;
-    if (image.m_nBitCount == 24) image.TrueColorToGray(nullptr, 0);
-    if (image.m_nBitCount == 8) image.GrayToBinary(nullptr, 8);
-    const MeasuredLines measured = MeasureLines(image);
+    CRawImage grey, binary;
+    CRawImage* at = &image;
+    if (at->m_nBitCount == 24) {
+        TakeImageAttributes(*at, grey);
+        if (at->TrueColorToGray(&grey, 0) && !grey.IsEmpty()) at = &grey;
+    }
+    if (at->m_nBitCount == 8) {
+        TakeImageAttributes(*at, binary);
+        if (at->GrayToBinary(&binary, 8) && !binary.IsEmpty()) at = &binary;
+    }
+    const MeasuredLines measured = MeasureLines(*at);
     std::vector<size_t> kept;
     for (size_t i = 0; i < measured.lines.size(); ++i) {
         const tagRECT& r = measured.lines[i];
@@ -154,21 +164,24 @@ bool SearchAttempt(CRawImage image, size_t minCount, size_t wanted, bool neighbo
     return UnionOf(measured, kept, found);
 }
 
-// The zone search over the first colour image: zone in its coordinates, the kept lines' union in
-// the analysed image and the factor back to it (0: not reduced).
-bool SearchZone(CRawImage first, size_t minCount, size_t wanted, bool neighbour, tagRECT& zone, tagRECT& found,
+// The zone search over the first colour image (read, not changed): zone in its coordinates, the
+// kept lines' union in the analysed image and the factor back to it (0: not reduced).
+bool SearchZone(CRawImage& first, size_t minCount, size_t wanted, bool neighbour, tagRECT& zone, tagRECT& found,
                 int& factor, int& analysedWidth, int& analysedHeight) {
-    CRawImage analysed(first);
+    CRawImage reduced;
     const int m = std::min(first.m_nWidth, first.m_nHeight);
     factor = m >= 300 ? m / 300 : 0;
-    if (factor > 1) first.ReduceImage(&analysed, factor);  // a factor of 1 keeps the copy as it is
-    if (!SearchAttempt(analysed, minCount, wanted, neighbour, found)) {
+    if (factor > 1) first.ReduceImage(&reduced, factor);
+    if (reduced.IsEmpty()) factor = 0;  // a factor of 1 (or an image that cannot be reduced) is analysed as it is
+    CRawImage* analysed = factor > 1 ? &reduced : &first;
+    if (!SearchAttempt(*analysed, minCount, wanted, neighbour, found)) {
         factor = 2;
-        first.ReduceImage(&analysed, 2);
-        if (!SearchAttempt(analysed, minCount, 2, neighbour, found)) return false;
+        first.ReduceImage(&reduced, 2);
+        analysed = &reduced;
+        if (!SearchAttempt(reduced, minCount, 2, neighbour, found)) return false;
     }
-    analysedWidth = analysed.m_nWidth;
-    analysedHeight = analysed.m_nHeight;
+    analysedWidth = analysed->m_nWidth;
+    analysedHeight = analysed->m_nHeight;
     zone = {Scale(std::max<int64_t>(found.left - 5, 0), factor), Scale(std::max<int64_t>(found.top - 5, 0), factor),
             Scale(std::min<int64_t>(found.right + 5, analysedWidth - 1), factor),
             Scale(std::min<int64_t>(found.bottom + 5, analysedHeight - 1), factor)};
@@ -315,20 +328,59 @@ struct ZoneView {
 // two sides of a card scanned side by side, where the zone spans half the width).
 constexpr ZoneView kZoneViews[] = {{0, 0}, {1, 0}, {3, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {3, 1}, {3, 2}};
 
-// False when the view does not apply to the image (halves of an image not long enough to hold
-// two cards side by side).
-bool ApplyView(CRawImage& image, const ZoneView& view) {
+bool IsAsItStands(const ZoneView& view) { return view.turn == 0 && view.half == 0; }
+
+// Writes image as seen through view into out (image is read, not changed: a turn or a half is
+// written straight from it); false when the view does not apply to the image (halves of an image
+// not long enough to hold two cards side by side).
+bool ViewInto(CRawImage& image, const ZoneView& view, CRawImage& out) {
+    out = CRawImage();
     if (image.IsEmpty()) return true;
     if (view.half != 0 && 5 * std::max(image.m_nWidth, image.m_nHeight) < 8 * std::min(image.m_nWidth, image.m_nHeight))
         return false;
-    if (view.turn != 0 && image.Rotate(nullptr, view.turn, 0) == 0 && image.IsEmpty()) return false;
+    if (IsAsItStands(view)) {
+        out = image;
+        return true;
+    }
+    CRawImage* at = &image;
+    if (view.turn != 0) {
+        TakeImageAttributes(image, out);
+        image.Rotate(&out, view.turn, 0);
+        if (out.IsEmpty()) return false;
+        at = &out;
+    }
     if (view.half == 0) return true;
-    const int w = image.m_nWidth, h = image.m_nHeight;
+    const int w = at->m_nWidth, h = at->m_nHeight;
     const bool across = w >= h;
     const int mid = (across ? w : h) / 2;
     tagRECT part = across ? (view.half == 1 ? tagRECT{0, 0, mid, h} : tagRECT{mid, 0, w, h})
                           : (view.half == 1 ? tagRECT{0, 0, w, mid} : tagRECT{0, mid, w, h});
-    return image.Crop(nullptr, part) != 0 && !image.IsEmpty();
+    if (at == &out) return out.Crop(nullptr, part) != 0 && !out.IsEmpty();
+    TakeImageAttributes(image, out);
+    return image.Crop(&out, part) != 0 && !out.IsEmpty();
+}
+
+// Writes the rectangle crop (clamped to the view) of image seen through view into out; image is
+// read, not changed, and a crop of the image as it stands is cut straight from it.
+bool CutZone(CRawImage& image, const ZoneView& view, const tagRECT& crop, CRawImage& out) {
+    if (!IsAsItStands(view) || image.IsEmpty()) {
+        if (!ViewInto(image, view, out)) return false;
+        out.Crop(nullptr, crop);
+        return true;
+    }
+    out = CRawImage();
+    TakeImageAttributes(image, out);
+    return image.Crop(&out, crop) != 0;
+}
+
+// An entry with the records of entry (light type, resolutions, flag, work image) and image as its
+// colour image; entry's own colour image is not copied.
+frontend::ImageSetEntry EntryWith(frontend::ImageSetEntry& entry, CRawImage&& image) {
+    CRawImage colour = std::move(entry.m_ColorImage);
+    frontend::ImageSetEntry out = entry;
+    entry.m_ColorImage = std::move(colour);
+    out.m_ColorImage = std::move(image);
+    return out;
 }
 
 // Slants below this (radians, about a quarter of a degree) are left: they move a line's end by
@@ -336,27 +388,29 @@ bool ApplyView(CRawImage& image, const ZoneView& view) {
 // trusted.
 constexpr double kMinZoneSlant = 0.004, kMaxZoneSlant = 0.1;
 
-// Turns image by the view and cuts out the zone's region widened by a sixteenth of its width each
-// side and half its height above and below (room for the ends of slanting lines), grey, then
-// straightens it by angle (0: measured here, and nothing is turned when the slant lies outside
-// kMinZoneSlant .. kMaxZoneSlant); the angle turned by, 0 when none.
-double StraightenZone(CRawImage& image, const ZoneView& view, const tagRECT& zone, double angle) {
-    if (!ApplyView(image, view) || image.IsEmpty()) return 0;
+// Cuts into out the zone's region of image seen through the view, widened by a sixteenth of its
+// width each side and half its height above and below (room for the ends of slanting lines;
+// clamped to the view), grey, then straightens it by angle (0: measured here, and nothing is
+// turned when the slant lies outside kMinZoneSlant .. kMaxZoneSlant); the angle turned by, 0 when
+// none.  image is read, not changed.
+double StraightenZone(CRawImage& image, const ZoneView& view, const tagRECT& zone, double angle, CRawImage& out) {
     const int64_t zw = zone.right - zone.left, zh = zone.bottom - zone.top;
-    const tagRECT around{std::max<int64_t>(zone.left - zw / 16, 0), std::max<int64_t>(zone.top - zh / 2, 0),
-                         std::min<int64_t>(zone.right + zw / 16, image.m_nWidth),
-                         std::min<int64_t>(zone.bottom + zh / 2, image.m_nHeight)};
-    if (around.left >= around.right || around.top >= around.bottom || !image.Crop(nullptr, around) || image.IsEmpty())
-        return 0;
-    if (image.m_nBitCount == 24) image.TrueColorToGray(nullptr, 0);
+    const tagRECT around{zone.left - zw / 16, zone.top - zh / 2, zone.right + zw / 16, zone.bottom + zh / 2};
+    if (image.IsEmpty() || !CutZone(image, view, around, out) || out.IsEmpty()) return 0;
+    if (out.m_nBitCount == 24) out.TrueColorToGray(nullptr, 0);
     if (angle == 0) {
-        CRawImage binary(image);
-        if (binary.m_nBitCount == 8) binary.GrayToBinary(nullptr, 8);
+        CRawImage binary;
+        if (out.m_nBitCount == 8) {
+            TakeImageAttributes(out, binary);
+            out.GrayToBinary(&binary, 8);
+        } else {
+            binary = out;
+        }
         angle = binary.CalculateSkew();
         if (std::fabs(angle) < kMinZoneSlant || std::fabs(angle) > kMaxZoneSlant) return 0;
     }
     // Bilinear sampling, the region's size kept, white where the turn uncovers the frame.
-    image.RotateEx(nullptr, 0, angle, 1, 1, 1);
+    out.RotateEx(nullptr, 0, angle, 1, 1, 1);
     return angle;
 }
 
@@ -377,9 +431,11 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     int factor = 0, w = 0, h = 0;
     const ZoneView* view = nullptr;
     for (const ZoneView& candidate : kZoneViews) {
-        CRawImage first(m_vecImage.front().m_ColorImage);
-        if (!ApplyView(first, candidate)) continue;
-        if (SearchZone(first, rule.minCount, rule.wanted, rule.neighbour, zone, found, factor, w, h)) {
+        CRawImage& loadedFirst = m_vecImage.front().m_ColorImage;
+        CRawImage viewed;
+        if (!IsAsItStands(candidate) && !ViewInto(loadedFirst, candidate, viewed)) continue;
+        if (SearchZone(IsAsItStands(candidate) ? loadedFirst : viewed, rule.minCount, rule.wanted, rule.neighbour, zone,
+                       found, factor, w, h)) {
             view = &candidate;
             break;
         }
@@ -387,24 +443,30 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     if (!view) return -10;
     // The zone templates read characters at the pitch the zone is printed with at 10 pixels a
     // millimetre; a zone photographed or scanned smaller is enlarged to it first (small glyphs
-    // touch and blur into each other once binarised).
-    auto cropTo = [this, &rule](const ZoneView& seen, const tagRECT& crop) {
+    // touch and blur into each other once binarised).  The set cut from a set: each image seen
+    // through seen and cut to crop (the images of from are read, not copied).
+    auto cutSet = [&rule](std::vector<frontend::ImageSetEntry>& from, const ZoneView& seen, const tagRECT& crop) {
         const int enlarge = ZoneEnlargement(crop.right - crop.left, rule.lineLength);
-        for (frontend::ImageSetEntry& entry : m_vecImage) {
-            ApplyView(entry.m_ColorImage, seen);
-            entry.m_ColorImage.Crop(nullptr, crop);
+        std::vector<frontend::ImageSetEntry> out;
+        out.reserve(from.size());
+        for (frontend::ImageSetEntry& entry : from) {
+            CRawImage image;
+            CutZone(entry.m_ColorImage, seen, crop, image);
             // The zone templates read grey: turning a colour crop grey before it grows saves
             // copying three times the pixels through the reading.
-            if (entry.m_ColorImage.m_nBitCount == 24) entry.m_ColorImage.TrueColorToGray(nullptr, 0);
-            if (enlarge > 1) libRURuzuKernal::CReSizeImage().ResizeImage(entry.m_ColorImage, static_cast<float>(enlarge));
+            if (image.m_nBitCount == 24) image.TrueColorToGray(nullptr, 0);
+            if (enlarge > 1) libRURuzuKernal::CReSizeImage().ResizeImage(image, static_cast<float>(enlarge));
+            out.push_back(EntryWith(entry, std::move(image)));
         }
+        return out;
     };
     auto agreeingChecks = [this, &rule](int* checks) {
         return libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted), checks);
     };
-    const std::vector<frontend::ImageSetEntry> loaded = m_vecImage;
-    cropTo(*view, zone);
-    const std::vector<frontend::ImageSetEntry> plain = m_vecImage;
+    // The loaded set is kept (moved, not copied) to cut from again; the readings fill m_vecImage.
+    std::vector<frontend::ImageSetEntry> loaded = std::move(m_vecImage);
+    m_vecImage.clear();
+    const std::vector<frontend::ImageSetEntry> plain = cutSet(loaded, *view, zone);
     // A zone photographed at a slant: the band of each line misses the line's far end (the crop
     // cuts characters off) and the template's lines, which share the crop's height evenly, cut
     // through the slanting lines.  The region around the zone straightened, with the zone
@@ -412,16 +474,19 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     // glyphs, so it is read only when the crop as it stands leaves a check digit failing.
     auto straighten = [&]() {
         std::vector<frontend::ImageSetEntry> out;
-        CRawImage region(loaded.front().m_ColorImage);
+        CRawImage region;
         tagRECT straight;
-        const double angle = StraightenZone(region, *view, zone, 0);
+        const double angle = StraightenZone(loaded.front().m_ColorImage, *view, zone, 0, region);
         if (angle == 0 || !SearchZone(region, rule.minCount, rule.wanted, rule.neighbour, straight, found, factor, w, h))
             return out;
-        m_vecImage = loaded;
-        for (frontend::ImageSetEntry& entry : m_vecImage) StraightenZone(entry.m_ColorImage, *view, zone, angle);
-        cropTo(kZoneViews[0], straight);
-        out.swap(m_vecImage);
-        return out;
+        std::vector<frontend::ImageSetEntry> turned;
+        turned.reserve(loaded.size());
+        for (frontend::ImageSetEntry& entry : loaded) {
+            CRawImage image;
+            StraightenZone(entry.m_ColorImage, *view, zone, angle, image);
+            turned.push_back(EntryWith(entry, std::move(image)));
+        }
+        return cutSet(turned, kZoneViews[0], straight);
     };
     // A reading of a set, half a turn round or not: its answer and agreeing check digits.
     struct Reading {
@@ -469,22 +534,30 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
 int CProcess::RecogMRZ(int left, int top, int right, int bottom, bool locate) {
     libRURuzuKernal::CStaticTime timer(std::string("CProcess::RecogMRZ"));
     if (!m_bImageLoaded || m_vecImage.empty()) return -1;
-    const CRawImage kept(m_vecImage.front().m_ColorImage);
+    // The first image as loaded, kept whole for the portrait (its pixels moved, not copied).
+    CRawImage kept = std::move(m_vecImage.front().m_ColorImage);
+    m_vecImage.front().m_ColorImage = CRawImage();
     tagRECT zone{left, top, right, bottom}, portrait = zone;
     if (locate) {
         tagRECT found;
         int factor = 0, w = 0, h = 0;
-        if (!SearchZone(kept, 40, 2, true, zone, found, factor, w, h)) return -10;
+        if (!SearchZone(kept, 40, 2, true, zone, found, factor, w, h)) {
+            m_vecImage.front().m_ColorImage = std::move(kept);
+            return -10;
+        }
         const int64_t L = found.left, T = found.top, Wd = found.right - found.left, Hd = found.bottom - found.top;
         portrait = {Scale(std::max<int64_t>(L - Wd / 37, 0), factor), Scale(std::max<int64_t>(T - 6 * Hd, 0), factor),
                     Scale(std::min<int64_t>(L + 32 * Wd / 111, kept.m_nWidth - 1), factor),
                     Scale(std::max<int64_t>(T - 10 * Hd / 9, 0), factor)};
     }
-    for (frontend::ImageSetEntry& entry : m_vecImage) entry.m_ColorImage.Crop(nullptr, zone);
+    CRawImage& first = m_vecImage.front().m_ColorImage;
+    TakeImageAttributes(kept, first);
+    if (!kept.Crop(&first, zone)) first = kept;  // a crop that cannot be made leaves the image whole
+    for (size_t i = 1; i < m_vecImage.size(); ++i) m_vecImage[i].m_ColorImage.Crop(nullptr, zone);
     const int answer = RecogRURuzuEX(1020, 1);
     if (portrait.left < portrait.right && portrait.top < portrait.bottom) {
         CRawImage head;
-        if (CRawImage(kept).Crop(&head, portrait) && !head.IsEmpty()) m_imgHead = head;
+        if (kept.Crop(&head, portrait) && !head.IsEmpty()) m_imgHead = std::move(head);
     }
     return answer;
 }

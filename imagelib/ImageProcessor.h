@@ -23,6 +23,15 @@ inline bool HasUsablePixels(const CRawImage* image, int bitCount = 0) {
            (bitCount == 0 || image->m_nBitCount == bitCount);
 }
 
+// Gives image the path, resolution and light type of source: what a processor writing a new
+// image from source does not set stays source's own.
+inline void TakeImageAttributes(const CRawImage& source, CRawImage& image) {
+    std::copy(std::begin(source.m_szPath), std::end(source.m_szPath), std::begin(image.m_szPath));
+    image.m_nXDpi = source.m_nXDpi;
+    image.m_nYDpi = source.m_nYDpi;
+    image.m_nLightType = source.m_nLightType;
+}
+
 class CImageProcessor {
 public:
     explicit CImageProcessor(CRawImage* source) : m_pSource(source) {}
@@ -61,10 +70,7 @@ protected:
         CRawImage* source = self.m_pSource;
         if (!source) return 1;
         CRawImage result;
-        std::copy(std::begin(source->m_szPath), std::end(source->m_szPath), std::begin(result.m_szPath));
-        result.m_nXDpi = source->m_nXDpi;
-        result.m_nYDpi = source->m_nYDpi;
-        result.m_nLightType = source->m_nLightType;
+        TakeImageAttributes(*source, result);
         Processor worker(self);
         if (worker.ProcessTo(&result)) *source = std::move(result);
         return 1;
