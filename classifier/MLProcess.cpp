@@ -68,7 +68,8 @@ int CMLProcess::NoLabel(int answer) {
 int CMLProcess::PredictImageMemory(const unsigned char* rows, int width, int height, int bitCount, int svmId) {
     if (m_mapClassfier.find(svmId) == m_mapClassfier.end()) return NoLabel(kUnregistered);
     CRawImage image;
-    if (!rows || !image.Init(width, height, bitCount, 300) || image.IsEmpty()) return NoLabel(-1);
+    // Every byte is copied from the caller's rows below: no clearing first.
+    if (!rows || !image.InitForOverwrite(width, height, bitCount, 300) || image.IsEmpty()) return NoLabel(-1);
     std::memcpy(image.m_pBits, rows, static_cast<size_t>(image.m_nRowBytes) * image.m_nHeight);
     if (image.m_nBitCount == 24) image.TrueColorToGray(nullptr, 16);
     return PredictImageData(image, svmId);

@@ -6,11 +6,7 @@
 namespace imagerows {
 
 int InitForOverwrite(CRawImage* dst, int width, int height, int bitCount, int dpi) {
-    if (!dst->IsEmpty() && dst->m_nImageType == 1 && dst->m_nWidth == width && dst->m_nHeight == height &&
-        dst->m_nBitCount == bitCount) {
-        return 1;
-    }
-    return dst->Init(width, height, bitCount, dpi);
+    return dst->InitForOverwrite(width, height, bitCount, dpi);
 }
 
 void ClearBitTail(unsigned char* row, int64_t width, size_t rowBytes) {

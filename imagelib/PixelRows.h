@@ -1,8 +1,7 @@
 // Row-level helpers shared by the image processors.
 //
-//   InitForOverwrite  prepares a destination exactly as CDib::Init does, for a writer that fills
-//                     every byte of every row itself (the clearing pass is skipped when the
-//                     allocation is kept)
+//   InitForOverwrite  prepares a destination as CDib::Init does, for a writer that fills every
+//                     byte of every row itself (no clearing pass, of a kept or a new allocation)
 //   ClearRowTail      zeroes the padding bytes of a row after its pixel bytes
 //   ClearBitTail      zeroes the padding of a 1-bit row: the bits past the width and the bytes after
 //   CopyBits          assigns a run of bits from one 1-bit row to another at any bit offsets
@@ -15,9 +14,10 @@
 
 namespace imagerows {
 
-// CDib::Init(width, height, bitCount, dpi) without the clearing of a kept allocation: when dst
-// already has this geometry and depth, its pixels (and resolution) are kept and 1 is returned;
-// otherwise Init runs.  The caller must then write every row in full, padding included.
+// CDib::InitForOverwrite: Init(width, height, bitCount, dpi) without clearing: when dst already
+// has this geometry and depth, its pixels (and resolution) are kept and 1 is returned; otherwise
+// new pixels are allocated uncleared.  The caller must then write every row in full, padding
+// included.
 int InitForOverwrite(CRawImage* dst, int width, int height, int bitCount, int dpi);
 
 inline void ClearRowTail(unsigned char* row, size_t usedBytes, size_t rowBytes) {

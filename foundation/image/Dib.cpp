@@ -68,6 +68,10 @@ bool CDib::Allocate(size_t blockBytes, int rows, bool clear) {
 
 int CDib::Init(int width, int height, int bitCount, int dpi) { return Shape(width, height, bitCount, dpi, true); }
 
+int CDib::InitForOverwrite(int width, int height, int bitCount, int dpi) {
+    return Shape(width, height, bitCount, dpi, false);
+}
+
 int CDib::Shape(int width, int height, int bitCount, int dpi, bool clear) {
     // Same geometry: keep the allocation and clear it (only when there is one to clear).
     if (width == m_nWidth && height == m_nHeight && bitCount == m_nBitCount && !IsEmpty() &&

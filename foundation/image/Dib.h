@@ -32,6 +32,9 @@ public:
     // Allocates zeroed pixels (black at 8/24 bits, white at 1 bit).  1 on success; 0 for a bit
     // count other than 1, 8, 24, a non-positive or oversized geometry, or exhausted memory.
     int Init(int width, int height, int bitCount, int dpi);
+    // Init for a writer that fills every byte of every row itself, padding included: the pixels
+    // are not cleared (a kept allocation keeps its old bytes, a new one holds whatever it held).
+    int InitForOverwrite(int width, int height, int bitCount, int dpi);
     int InitYUY2(int width, int height, int bitCount);
     void Unload();
     // 0 when other is empty (this image is emptied), else 1.  The path is not copied.

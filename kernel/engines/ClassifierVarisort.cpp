@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include <unistd.h>
 
@@ -132,11 +133,14 @@ int CVarisort::PredictImage(const CRawImage& work, int svmID) {
     const int height = image->m_nHeight;
     const size_t rowLength = static_cast<size_t>(width) * image->m_nBitCount / 8;
     const size_t copied = std::min(rowLength, static_cast<size_t>(image->m_nRowBytes));
-    std::vector<unsigned char> rows(rowLength * height, 0);
+    // Each row is copied, then zeroed past the image's own bytes (no clearing pass first).
+    std::unique_ptr<unsigned char[]> rows(new unsigned char[rowLength * static_cast<size_t>(height)]);
     for (int y = 0; y < height; ++y) {
-        std::copy(image->m_ppRows[y], image->m_ppRows[y] + copied, rows.begin() + y * rowLength);
+        unsigned char* row = rows.get() + static_cast<size_t>(y) * rowLength;
+        std::copy(image->m_ppRows[y], image->m_ppRows[y] + copied, row);
+        std::fill(row + copied, row + rowLength, 0);
     }
-    return m_pfnPredictImageMemory ? m_pfnPredictImageMemory(rows.data(), width, height, image->m_nBitCount, svmID)
+    return m_pfnPredictImageMemory ? m_pfnPredictImageMemory(rows.get(), width, height, image->m_nBitCount, svmID)
                                    : 0;
 }
 

@@ -20,6 +20,12 @@ struct ByteView {
     size_t size = 0;
 };
 
+// Zeroes the padding of a decoded row: the bytes from used up to rowBytes (decoders write the
+// pixels of rows allocated uncleared, then their padding).
+inline void ClearPadding(unsigned char* row, size_t used, int rowBytes) {
+    for (size_t i = used; i < static_cast<size_t>(rowBytes); ++i) row[i] = 0;
+}
+
 // Largest picture, in pixels, that a decoder accepts: 64 Mi pixels, more than a 600 dpi scan of
 // an A4 page (35 M) or a 48 M camera photograph, and a bound on the cost of a small file that
 // codes a huge flat picture in a few bytes.

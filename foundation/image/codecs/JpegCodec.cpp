@@ -141,6 +141,8 @@ bool Decompress(CDib* image, FILE* file, ByteView in) {
     jpeg_progress_mgr progress;
     cinfo.err = InstallErrorManager(errors);
     if (setjmp(errors.jump)) {
+        // The pixels are not cleared before decoding: a failed decode leaves no image.
+        image->Unload();
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -169,8 +171,8 @@ bool Decompress(CDib* image, FILE* file, ByteView in) {
     const int components = cinfo.output_components;
     const bool cmyk = components == 4 && cinfo.out_color_space == JCS_CMYK;
     if ((components != 1 && components != 3 && !cmyk) ||
-        !image->Init(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
-                     components == 1 ? 8 : 24, 300)) {
+        !image->InitForOverwrite(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
+                                 components == 1 ? 8 : 24, 300)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -187,6 +189,8 @@ bool Decompress(CDib* image, FILE* file, ByteView in) {
                                 cinfo.output_height - cinfo.output_scanline);
         }
     }
+    const size_t used = static_cast<size_t>(cinfo.output_width) * (components == 1 ? 1 : 3);
+    for (int y = 0; y < image->m_nHeight; ++y) cardivex::codecs::ClearPadding(image->m_ppRows[y], used, image->m_nRowBytes);
     jpeg_finish_decompress(&cinfo);
     image->m_nXDpi = cinfo.X_density;
     image->m_nYDpi = cinfo.Y_density;

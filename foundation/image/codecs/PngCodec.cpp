@@ -130,40 +130,37 @@ private:
     uLong m_crc = 0;
 };
 
-// Undoes one row's filter at one byte a pixel; `prior` is the row above (zeros for the first).
-// False for a filter type the format does not have.
+// Undoes one row's filter at B bytes a pixel (the byte "to the left" is B bytes back); `prior`
+// is the row above (zeros for the first).  False for a filter type the format does not have.
+template <size_t B>
 bool UnfilterRow(unsigned type, const unsigned char* raw, const unsigned char* prior, unsigned char* out, size_t n) {
+    const size_t first = std::min(B, n);
     switch (type) {
     case 0:
         std::memcpy(out, raw, n);
         return true;
-    case 1: {
-        unsigned left = 0;
-        for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(left = (raw[i] + left) & 0xFF);
+    case 1:
+        for (size_t i = 0; i < first; ++i) out[i] = raw[i];
+        for (size_t i = B; i < n; ++i) out[i] = static_cast<unsigned char>(raw[i] + out[i - B]);
         return true;
-    }
     case 2:
         for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(raw[i] + prior[i]);
         return true;
-    case 3: {
-        unsigned left = 0;
-        for (size_t i = 0; i < n; ++i)
-            out[i] = static_cast<unsigned char>(left = (raw[i] + ((left + prior[i]) >> 1)) & 0xFF);
+    case 3:
+        for (size_t i = 0; i < first; ++i) out[i] = static_cast<unsigned char>(raw[i] + (prior[i] >> 1));
+        for (size_t i = B; i < n; ++i) out[i] = static_cast<unsigned char>(raw[i] + ((out[i - B] + prior[i]) >> 1));
         return true;
-    }
-    case 4: {
-        int left = 0, upperLeft = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const int up = prior[i];
+    case 4:
+        // With nothing to the left the predictor is the byte above.
+        for (size_t i = 0; i < first; ++i) out[i] = static_cast<unsigned char>(raw[i] + prior[i]);
+        for (size_t i = B; i < n; ++i) {
+            const int left = out[i - B], up = prior[i], upperLeft = prior[i - B];
             const int towardsUp = up - upperLeft, towardsLeft = left - upperLeft;
             const int pa = std::abs(towardsUp), pb = std::abs(towardsLeft), pc = std::abs(towardsUp + towardsLeft);
             const int predictor = pa <= pb && pa <= pc ? left : pb <= pc ? up : upperLeft;
-            left = (raw[i] + predictor) & 0xFF;
-            out[i] = static_cast<unsigned char>(left);
-            upperLeft = up;
+            out[i] = static_cast<unsigned char>(raw[i] + predictor);
         }
         return true;
-    }
     default:
         return false;
     }
@@ -231,9 +228,12 @@ private:
     bool m_ready = false;
 };
 
+// The plainest PNG files, read through zlib alone: 8-bit grey or RGB, not interlaced, holding
+// only the header, a resolution, a background, the image data and the end, every checksum right.
 // True when the file was read into image and closed; false when libpng is to read it (the caller
-// puts the file back where it was).
-bool ReadPlainGreyPng(CDib* image, FILE* file) {
+// puts the file back where it was), also for every damaged file, so that failures and their
+// messages stay libpng's.
+bool ReadPlainPng(CDib* image, FILE* file) {
     static const unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     unsigned char signature[8], header[13];
     ChunkReader chunks(file);
@@ -244,9 +244,11 @@ bool ReadPlainGreyPng(CDib* image, FILE* file) {
         return false;
     using cardivex::codecs::ReadBE32;
     const uint32_t width = ReadBE32(header), height = ReadBE32(header + 4);
-    if (header[8] != 8 || header[9] != PNG_COLOR_TYPE_GRAY || header[10] != 0 || header[11] != 0 || header[12] != 0 ||
-        width == 0 || height == 0 || width > kLibpngSideLimit || height > kLibpngSideLimit ||
-        !DecodableSize(width, height, 1))
+    const bool colour = header[9] == PNG_COLOR_TYPE_RGB;
+    const size_t channels = colour ? 3 : 1;
+    if (header[8] != 8 || (header[9] != PNG_COLOR_TYPE_GRAY && !colour) || header[10] != 0 || header[11] != 0 ||
+        header[12] != 0 || width == 0 || height == 0 || width > kLibpngSideLimit || height > kLibpngSideLimit ||
+        !DecodableSize(width, height, channels))
         return false;
     bool physical = false, background = false;
     unsigned char values[9], resolution[9];
@@ -255,16 +257,18 @@ bool ReadPlainGreyPng(CDib* image, FILE* file) {
         if (type == ChunkType("IDAT")) break;
         if (type == ChunkType("pHYs") && length == 9 && !physical && chunks.ReadAll(resolution, 9)) {
             physical = true;
-        } else if (type == ChunkType("bKGD") && length == 2 && !background && chunks.ReadAll(values, 2) &&
-                   values[0] == 0) {
+        } else if (type == ChunkType("bKGD") && length == 2 * channels && !background &&
+                   chunks.ReadAll(values, length) && values[0] == 0 && (!colour || (values[2] == 0 && values[4] == 0))) {
             background = true;
         } else {
             return false;
         }
     }
     // The same bound as libpng's road: the bytes after the first image-data chunk's header.
-    if (!StreamCanHold(RemainingBytes(file), width, height, 8)) return false;
-    if (!image->Init(static_cast<int>(width), static_cast<int>(height), 8, 300)) return false;
+    if (!StreamCanHold(RemainingBytes(file), width, height, 8 * channels)) return false;
+    // Every row is written below, its padding cleared after it.
+    if (!image->InitForOverwrite(static_cast<int>(width), static_cast<int>(height), colour ? 24 : 8, 300))
+        return false;
     if (physical) {
         const uint32_t xPerUnit = ReadBE32(resolution), yPerUnit = ReadBE32(resolution + 4);
         if (resolution[8] == PNG_RESOLUTION_METER) {
@@ -276,11 +280,28 @@ bool ReadPlainGreyPng(CDib* image, FILE* file) {
         }
     }
     ImageDataStream stream(chunks);
-    std::vector<unsigned char> raw(size_t(width) + 1), zeros(width, 0);
+    const size_t rowBytes = size_t(width) * channels;
+    std::vector<unsigned char> raw(rowBytes + 1), zeros(rowBytes, 0);
+    // Colour rows are unfiltered in the file's R,G,B order (the next row's filter reads them) and
+    // written to the image as B,G,R.
+    std::vector<unsigned char> current(colour ? rowBytes : 0), previous(colour ? rowBytes : 0);
     for (uint32_t y = 0; y < height; ++y) {
-        if (!stream.Read(raw.data(), raw.size(), y + 1 == height) ||
-            !UnfilterRow(raw[0], raw.data() + 1, y ? image->m_ppRows[y - 1] : zeros.data(), image->m_ppRows[y], width))
-            return false;
+        if (!stream.Read(raw.data(), raw.size(), y + 1 == height)) return false;
+        unsigned char* row = image->m_ppRows[y];
+        if (!colour) {
+            if (!UnfilterRow<1>(raw[0], raw.data() + 1, y ? image->m_ppRows[y - 1] : zeros.data(), row, rowBytes))
+                return false;
+        } else {
+            if (!UnfilterRow<3>(raw[0], raw.data() + 1, y ? previous.data() : zeros.data(), current.data(), rowBytes))
+                return false;
+            for (size_t i = 0; i < rowBytes; i += 3) {
+                row[i] = current[i + 2];
+                row[i + 1] = current[i + 1];
+                row[i + 2] = current[i];
+            }
+            current.swap(previous);
+        }
+        cardivex::codecs::ClearPadding(row, rowBytes, image->m_nRowBytes);
     }
     if (!chunks.Next(type, length) || type != ChunkType("IEND") || length != 0 || !chunks.Close()) return false;
     std::fclose(file);
@@ -291,7 +312,7 @@ bool ReadPlainGreyPng(CDib* image, FILE* file) {
 int ReadPng(CDib* image, FILE* file, bool expandPalette) {
     const long start = std::ftell(file);
     if (start >= 0) {
-        if (ReadPlainGreyPng(image, file)) return 0;
+        if (ReadPlainPng(image, file)) return 0;
         if (std::fseek(file, start, SEEK_SET) != 0) {
             std::fclose(file);
             return 1;
@@ -305,6 +326,8 @@ int ReadPng(CDib* image, FILE* file, bool expandPalette) {
         return 1;
     }
     if (setjmp(png_jmpbuf(png))) {
+        // The pixels are not cleared before decoding: a failed decode leaves no image.
+        image->Unload();
         png_destroy_read_struct(&png, &info, nullptr);
         std::fclose(file);
         return 1;
@@ -324,7 +347,7 @@ int ReadPng(CDib* image, FILE* file, bool expandPalette) {
     const int depth = DepthFor(colourType, bitDepth, !expandPalette);
     if (depth == 0 || !DecodableSize(width, height, static_cast<uint64_t>(depth + 7) / 8) ||
         !StreamCanHold(RemainingBytes(file), width, height, png_get_channels(png, info) * bitDepth) ||
-        !image->Init(static_cast<int>(width), static_cast<int>(height), depth, 300)) {
+        !image->InitForOverwrite(static_cast<int>(width), static_cast<int>(height), depth, 300)) {
         png_destroy_read_struct(&png, &info, nullptr);
         std::fclose(file);
         return 1;
@@ -347,6 +370,8 @@ int ReadPng(CDib* image, FILE* file, bool expandPalette) {
     png_read_update_info(png, info);
     png_read_image(png, image->m_ppRows);
     png_read_end(png, nullptr);
+    const size_t used = (static_cast<size_t>(width) * static_cast<size_t>(depth) + 7) / 8;
+    for (png_uint_32 y = 0; y < height; ++y) cardivex::codecs::ClearPadding(image->m_ppRows[y], used, image->m_nRowBytes);
     if (depth == 1) InvertBinaryRows(image);
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);

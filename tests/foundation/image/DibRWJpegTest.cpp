@@ -68,6 +68,27 @@ TEST(DibJpeg, ColourAndGreyDecodeInBlueGreenRedOrder) {
     }
 }
 
+TEST(DibJpeg, RowPaddingIsZero) {
+    // Rows are decoded into pixels that are not cleared first: the padding past a width that is
+    // not a multiple of four bytes is zeroed after them.
+    for (const int components : {1, 3}) {
+        JpegSpec desc;
+        desc.width = 13;
+        desc.height = 5;
+        desc.components = components;
+        const Bytes file = MakeJpeg(desc, [](int x, int y, int c) { return 200 + x + y + c; });
+        for (const bool asFile : {true, false}) {
+            CDib image;
+            ASSERT_EQ(asFile ? image.Load(WriteTemp(file, "pad.jpg").c_str()) : LoadBuffer(image, file), 0);
+            ASSERT_EQ(image.m_nBitCount, 8 * components);
+            ASSERT_GT(image.m_nRowBytes, 13 * components);
+            for (int y = 0; y < 5; ++y)
+                for (int x = 13 * components; x < image.m_nRowBytes; ++x)
+                    ASSERT_EQ(image.m_ppRows[y][x], 0) << components << " " << asFile << " " << x << "," << y;
+        }
+    }
+}
+
 TEST(DibJpeg, DensitiesAsTheyStand) {
     struct Case { bool jfif; int unit, x, y, dpiX, dpiY, fromFile; };
     const Case cases[] = {

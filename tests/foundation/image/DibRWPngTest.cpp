@@ -53,9 +53,10 @@ void MendChecksum(Bytes& png, size_t at) {
     for (int b = 0; b < 4; ++b) png[at + 8 + length + b] = static_cast<unsigned char>(crc >> (24 - 8 * b));
 }
 
-// Grey samples that wrap around in every filter: steps up and down, and runs of 0 and 255.
-int Noise(int x, int y, int) {
-    const unsigned v = static_cast<unsigned>(x * 2654435761u ^ y * 40503u) >> 13;
+// Samples that wrap around in every filter: steps up and down, and runs of 0 and 255; each
+// channel its own.
+int Noise(int x, int y, int c) {
+    const unsigned v = static_cast<unsigned>(x * 2654435761u ^ y * 40503u ^ c * 0x9E3779B9u) >> 13;
     return (x + y) % 7 == 0 ? 255 * (y & 1) : static_cast<int>(v & 0xFF);
 }
 
@@ -246,84 +247,97 @@ TEST(DibPng, EveryTruncationFails) {
     }
 }
 
-TEST(DibPng, GreyRowFiltersDecodeToTheSamePixels) {
-    // Each row filter alone and libpng's own choice, with and without a text chunk (a file with
-    // chunks beyond the plainest ones takes libpng's whole road), through both readers.
+TEST(DibPng, RowFiltersDecodeToTheSamePixels) {
+    // Each row filter alone and libpng's own choice, grey and colour, with and without a text
+    // chunk (a file with chunks beyond the plainest ones takes libpng's whole road), through both
+    // readers.
     const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH,
                            PNG_ALL_FILTERS};
     const std::string path = testsupport::TempDir() + "/filtered.png";
-    for (const int filter : filters) {
-        for (const char* text : {static_cast<const char*>(nullptr), "scanned"}) {
-            PngSpec desc;
-            desc.width = 37;
-            desc.height = 9;
-            desc.filters = filter;
-            desc.text = text;
-            desc.physical = true;
-            desc.xPerUnit = 3780;
-            desc.yPerUnit = 7874;
-            fixtures::WriteFile(path, MakePng(desc, Noise));
-            CDib byLoad, byPath;
-            ASSERT_EQ(byLoad.Load(path.c_str()), 0) << filter;
-            ASSERT_EQ(read_png_file2(&byPath, path.c_str()), 0) << filter;
-            for (CDib* image : {&byLoad, &byPath}) {
-                ASSERT_EQ(image->m_nBitCount, 8);
-                ASSERT_EQ(image->m_nWidth, 37);
-                ASSERT_EQ(image->m_nHeight, 9);
-                EXPECT_EQ(image->m_nXDpi, 96) << filter;
-                EXPECT_EQ(image->m_nYDpi, 200) << filter;
-                for (int y = 0; y < 9; ++y) {
-                    for (int x = 0; x < 37; ++x) ASSERT_EQ(image->m_ppRows[y][x], Noise(x, y, 0)) << filter << " " << x << "," << y;
-                    for (int x = 37; x < image->m_nRowBytes; ++x) ASSERT_EQ(image->m_ppRows[y][x], 0) << "padding";
+    for (const int colourType : {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_RGB}) {
+        const int channels = colourType == PNG_COLOR_TYPE_RGB ? 3 : 1;
+        for (const int filter : filters) {
+            for (const char* text : {static_cast<const char*>(nullptr), "scanned"}) {
+                PngSpec desc;
+                desc.width = 37;
+                desc.height = 9;
+                desc.colourType = colourType;
+                desc.filters = filter;
+                desc.text = text;
+                desc.physical = true;
+                desc.xPerUnit = 3780;
+                desc.yPerUnit = 7874;
+                fixtures::WriteFile(path, MakePng(desc, Noise));
+                CDib byLoad, byPath;
+                ASSERT_EQ(byLoad.Load(path.c_str()), 0) << filter;
+                ASSERT_EQ(read_png_file2(&byPath, path.c_str()), 0) << filter;
+                for (CDib* image : {&byLoad, &byPath}) {
+                    ASSERT_EQ(image->m_nBitCount, 8 * channels);
+                    ASSERT_EQ(image->m_nWidth, 37);
+                    ASSERT_EQ(image->m_nHeight, 9);
+                    EXPECT_EQ(image->m_nXDpi, 96) << filter;
+                    EXPECT_EQ(image->m_nYDpi, 200) << filter;
+                    for (int y = 0; y < 9; ++y) {
+                        for (int x = 0; x < 37; ++x)
+                            for (int c = 0; c < channels; ++c)  // the container holds B,G,R
+                                ASSERT_EQ(image->m_ppRows[y][channels * x + c], Noise(x, y, channels - 1 - c))
+                                    << colourType << " " << filter << " " << x << "," << y << "," << c;
+                        for (int x = 37 * channels; x < image->m_nRowBytes; ++x)
+                            ASSERT_EQ(image->m_ppRows[y][x], 0) << "padding";
+                    }
                 }
             }
         }
     }
 }
 
-TEST(DibPng, DamagedGreyFilesFail) {
-    PngSpec desc;
-    desc.width = 30;
-    desc.height = 20;
-    desc.filters = PNG_ALL_FILTERS;
-    const Bytes good = MakePng(desc, Noise);
-    const size_t header = ChunkAt(good, "IHDR"), data = ChunkAt(good, "IDAT"), end = ChunkAt(good, "IEND");
-    ASSERT_GT(data, 0u);
-    const uint32_t dataLength = cardivex::codecs::ReadBE32(&good[data]);
-    struct Case {
-        const char* name;
-        std::function<void(Bytes&)> damage;
-    };
-    const std::vector<Case> cases = {
-        {"image data changed", [&](Bytes& f) { f[data + 8 + dataLength / 2] ^= 0x10; }},
-        {"image data checksum", [&](Bytes& f) { f[data + 8 + dataLength] ^= 1; }},
-        {"header checksum", [&](Bytes& f) { f[header + 8 + 13] ^= 1; }},
-        {"end checksum", [&](Bytes& f) { f[end + 8] ^= 1; }},
-        {"stream check value", [&](Bytes& f) { f[data + 8 + dataLength - 1] ^= 1; MendChecksum(f, data); }},
-        {"filter type 5", [&](Bytes& f) {
-             // A stored stream of the right size whose first row names a filter that does not exist.
-             Bytes rows(static_cast<size_t>(20) * 31, 0);
-             rows[0] = 5;
-             Bytes packed(compressBound(static_cast<uLong>(rows.size())));
-             uLongf size = static_cast<uLongf>(packed.size());
-             ASSERT_EQ(compress2(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size()), 0), Z_OK);
-             packed.resize(size);
-             Bytes chunk = {0, 0, 0, 0, 'I', 'D', 'A', 'T'};
-             for (int b = 0; b < 4; ++b) chunk[b] = static_cast<unsigned char>(size >> (24 - 8 * b));
-             chunk.insert(chunk.end(), packed.begin(), packed.end());
-             chunk.insert(chunk.end(), 4, 0);
-             f.erase(f.begin() + static_cast<std::ptrdiff_t>(data), f.begin() + static_cast<std::ptrdiff_t>(end));
-             f.insert(f.begin() + static_cast<std::ptrdiff_t>(data), chunk.begin(), chunk.end());
-             MendChecksum(f, data);
-         }},
-    };
-    const std::string path = testsupport::TempDir() + "/damaged.png";
-    for (const Case& c : cases) {
-        Bytes file = good;
-        c.damage(file);
-        fixtures::WriteFile(path, file);
-        CDib image;
-        EXPECT_EQ(image.Load(path.c_str()), 1) << c.name;
-        EXPECT_TRUE(image.IsEmpty()) << c.name;
+TEST(DibPng, DamagedPlainFilesFail) {
+    for (const int colourType : {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_RGB}) {
+        const size_t channels = colourType == PNG_COLOR_TYPE_RGB ? 3 : 1;
+        PngSpec desc;
+        desc.width = 30;
+        desc.height = 20;
+        desc.colourType = colourType;
+        desc.filters = PNG_ALL_FILTERS;
+        const Bytes good = MakePng(desc, Noise);
+        const size_t header = ChunkAt(good, "IHDR"), data = ChunkAt(good, "IDAT"), end = ChunkAt(good, "IEND");
+        ASSERT_GT(data, 0u);
+        const uint32_t dataLength = cardivex::codecs::ReadBE32(&good[data]);
+        struct Case {
+            const char* name;
+            std::function<void(Bytes&)> damage;
+        };
+        const std::vector<Case> cases = {
+            {"image data changed", [&](Bytes& f) { f[data + 8 + dataLength / 2] ^= 0x10; }},
+            {"image data checksum", [&](Bytes& f) { f[data + 8 + dataLength] ^= 1; }},
+            {"header checksum", [&](Bytes& f) { f[header + 8 + 13] ^= 1; }},
+            {"end checksum", [&](Bytes& f) { f[end + 8] ^= 1; }},
+            {"stream check value", [&](Bytes& f) { f[data + 8 + dataLength - 1] ^= 1; MendChecksum(f, data); }},
+            {"filter type 5", [&](Bytes& f) {
+                 // A stored stream of the right size whose first row names a filter that does not exist.
+                 Bytes rows(static_cast<size_t>(20) * (30 * channels + 1), 0);
+                 rows[0] = 5;
+                 Bytes packed(compressBound(static_cast<uLong>(rows.size())));
+                 uLongf size = static_cast<uLongf>(packed.size());
+                 ASSERT_EQ(compress2(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size()), 0), Z_OK);
+                 packed.resize(size);
+                 Bytes chunk = {0, 0, 0, 0, 'I', 'D', 'A', 'T'};
+                 for (int b = 0; b < 4; ++b) chunk[b] = static_cast<unsigned char>(size >> (24 - 8 * b));
+                 chunk.insert(chunk.end(), packed.begin(), packed.end());
+                 chunk.insert(chunk.end(), 4, 0);
+                 f.erase(f.begin() + static_cast<std::ptrdiff_t>(data), f.begin() + static_cast<std::ptrdiff_t>(end));
+                 f.insert(f.begin() + static_cast<std::ptrdiff_t>(data), chunk.begin(), chunk.end());
+                 MendChecksum(f, data);
+             }},
+        };
+        const std::string path = testsupport::TempDir() + "/damaged.png";
+        for (const Case& c : cases) {
+            Bytes file = good;
+            c.damage(file);
+            fixtures::WriteFile(path, file);
+            CDib image;
+            EXPECT_EQ(image.Load(path.c_str()), 1) << colourType << " " << c.name;
+            EXPECT_TRUE(image.IsEmpty()) << colourType << " " << c.name;
+        }
     }
 }
