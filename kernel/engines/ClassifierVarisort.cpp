@@ -133,15 +133,19 @@ int CVarisort::PredictImage(const CRawImage& work, int svmID) {
     const int height = image->m_nHeight;
     const size_t rowLength = static_cast<size_t>(width) * image->m_nBitCount / 8;
     const size_t copied = std::min(rowLength, static_cast<size_t>(image->m_nRowBytes));
-    // Each row is copied, then zeroed past the image's own bytes (no clearing pass first).
+    if (!m_pfnPredictImageMemory) return 0;
+    // Rows whose stored length is already the library's are handed over as they lie (the block
+    // holds them one after another); others are copied, zeroed past the image's own bytes.
+    bool asTheyLie = rowLength == static_cast<size_t>(image->m_nRowBytes) && image->m_pBits;
+    for (int y = 0; asTheyLie && y < height; ++y) asTheyLie = image->m_ppRows[y] == image->m_pBits + y * rowLength;
+    if (asTheyLie) return m_pfnPredictImageMemory(image->m_pBits, width, height, image->m_nBitCount, svmID);
     std::unique_ptr<unsigned char[]> rows(new unsigned char[rowLength * static_cast<size_t>(height)]);
     for (int y = 0; y < height; ++y) {
         unsigned char* row = rows.get() + static_cast<size_t>(y) * rowLength;
         std::copy(image->m_ppRows[y], image->m_ppRows[y] + copied, row);
         std::fill(row + copied, row + rowLength, 0);
     }
-    return m_pfnPredictImageMemory ? m_pfnPredictImageMemory(rows.get(), width, height, image->m_nBitCount, svmID)
-                                   : 0;
+    return m_pfnPredictImageMemory(rows.get(), width, height, image->m_nBitCount, svmID);
 }
 
 int CVarisort::ProcessOnce(const ClassifierImageSet& images, CClassifierHost*, int svmID, CardID& answer) {
