@@ -4,10 +4,6 @@
 
 #include "ipapi/ImageProcess.h"
 #include "ipapi/PdfParse.h"
-#include "kernel/engines/UVFibre.h"
-#include "kernel/flow/Recog.h"
-#include "kernel/flow/RecogUnitProcess.h"
-#include "kernel/preprocess/DLCornerSteps.h"
 
 namespace frontend {
 
@@ -15,11 +11,6 @@ namespace {
 
 std::unique_ptr<ImageSidePort>& ImageSideSlot() {
     static std::unique_ptr<ImageSidePort> slot = std::make_unique<ImageSidePort>();
-    return slot;
-}
-
-std::unique_ptr<KernelSidePort>& KernelSideSlot() {
-    static std::unique_ptr<KernelSidePort> slot = std::make_unique<KernelSidePort>();
     return slot;
 }
 
@@ -200,37 +191,12 @@ int ImageSidePort::DetectCardBorderEx(unsigned char** rows, int width, int heigh
 
 ImageSidePort& ImageSide() { return *ImageSideSlot(); }
 
-KernelSidePort::KernelSidePort() = default;
-
-void KernelSidePort::SetEngineDirectory(const WideText& directory) {
-    libRURuzuKernal::CRecog::SetEngineDirectory(directory.c_str());
-    libRURuzuKernal::CRecogUnitProcess::SetEngineDirectory(directory);
-    libRURuzuKernal::CPerspectiveDLModel::SetEngineDirectory(directory);
-    libRURuzuKernal::CPerspectiveEightCornersDL::SetEngineDirectory(directory);
-    libRURuzuKernal::CPerspectiveEightCornersDLEx::SetEngineDirectory(directory);
-}
-
-void KernelSidePort::FreeKernalAll() { libRURuzuKernal::COcrEngine::FreeKernalAll(); }
-
-int KernelSidePort::DetectTextLines(const std::vector<libRURuzuKernal::CDetectTextLine>& detectors,
-                                    const std::vector<libRURuzuKernal::CRawImagePlus>& images,
-                                    const WideText& directory, std::vector<std::vector<tagPOINT>>& lines) {
-    return m_detectTextLine.Process(detectors, images, directory, lines);
-}
-
-KernelSidePort& KernelSide() { return *KernelSideSlot(); }
-
 void SetImageSidePort(std::unique_ptr<ImageSidePort> port) {
     ImageSideSlot() = port ? std::move(port) : std::make_unique<ImageSidePort>();
 }
 
-void SetKernelSidePort(std::unique_ptr<KernelSidePort> port) {
-    KernelSideSlot() = port ? std::move(port) : std::make_unique<KernelSidePort>();
-}
-
 void ResetFrontEndPorts() {
     SetImageSidePort(nullptr);
-    SetKernelSidePort(nullptr);
 }
 
 }  // namespace frontend

@@ -9,13 +9,11 @@
 //   ImageSidePort       the image-processing interface (process-wide): IPLoadImageData answers 0
 //                       (not accepted), a PDF renders no page, the sharpness measure answers 0 and
 //                       no card region is reported turned.
-//   KernelSidePort      the engine-directory holders of the recognition flow and pre-processing
-//                       steps, the recognition engines, the post-processing dictionaries and the
-//                       text-line detector (process-wide): nothing to hand over, nothing to
-//                       release, no text line found.
 //
-// The two process-wide links are installed with SetImageSidePort / SetKernelSidePort (a null
-// pointer puts the default back); ResetFrontEndPorts puts both defaults back.
+// The process-wide link is installed with SetImageSidePort (a null pointer puts the default
+// back); ResetFrontEndPorts puts the default back.  The kernel (the flow's and the pre-processing
+// steps' engine directories, the recognition engines, the text-line detector) is called
+// directly.
 #pragma once
 
 #include <memory>
@@ -23,9 +21,6 @@
 
 #include "foundation/text/StdStr.h"
 #include "kernel/engines/ClassifierBase.h"
-#include "kernel/flow/DetectTextLineProcess.h"
-#include "kernel/preprocess/RawImagePlus.h"
-#include "kernel/template/DetectTextLine.h"
 
 namespace libRURuzuKernal {
 class CClassifierLight;
@@ -155,37 +150,8 @@ public:
     virtual void SetParameter(int key, int value, int extra);
 };
 
-// The calls the front end makes on the recognition flow, the engines, the pre-processing steps
-// and the post-processor.
-class KernelSidePort {
-public:
-    KernelSidePort();
-    virtual ~KernelSidePort() = default;
-    // Hands the data directory to every holder of an engine directory, in initialisation order:
-    // CRecog, CRecogUnitProcess, CPerspectiveDLModel, CPerspectiveEightCornersDL,
-    // CPerspectiveEightCornersDLEx.
-    virtual void SetEngineDirectory(const WideText& directory);
-    // COcrEngine::FreeKernalAll: releases every recognition engine.
-    virtual void FreeKernalAll();
-    // CPostProcess::FreeDicData: releases the post-processing dictionaries.
-    virtual void FreeDicData() {}
-    // CDetectTextLineProcess::Process: one quadrilateral per text line of the image set found by
-    // the template's text-line detectors, into lines (emptied first): -1 no detector entry, -2 no
-    // image, 0 detected, 1 the detector is not available, 2 detection failed.  The default runs
-    // the port's own detector process, which loads the detector library from the data directory
-    // on first use and keeps it until the port is replaced.
-    virtual int DetectTextLines(const std::vector<libRURuzuKernal::CDetectTextLine>& detectors,
-                                const std::vector<libRURuzuKernal::CRawImagePlus>& images, const WideText& directory,
-                                std::vector<std::vector<tagPOINT>>& lines);
-
-private:
-    libRURuzuKernal::CDetectTextLineProcess m_detectTextLine;
-};
-
 ImageSidePort& ImageSide();
-KernelSidePort& KernelSide();
 void SetImageSidePort(std::unique_ptr<ImageSidePort> port);
-void SetKernelSidePort(std::unique_ptr<KernelSidePort> port);
 void ResetFrontEndPorts();
 
 }  // namespace frontend

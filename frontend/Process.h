@@ -39,6 +39,7 @@
 #include "kernel/engines/MoirePredictor.h"
 #include "kernel/engines/SIDCopyDistinguish.h"
 #include "kernel/engines/UVFibre.h"
+#include "kernel/flow/DetectTextLineProcess.h"
 #include "kernel/flow/FullImage.h"
 #include "kernel/postprocess/PostProcess.h"
 #include "kernel/template/RURuzuTemplate.h"
@@ -539,6 +540,9 @@ public:
 
 private:
     std::unique_ptr<libRURuzuKernal::CPostProcess> m_postProcess;
+    // The templates' whole-image text-line detector; its library is loaded from the data
+    // directory on first use and kept while the object lives.
+    libRURuzuKernal::CDetectTextLineProcess m_detectTextLine;
 
     // Loads the identifier's template file when needed and appends it to the list.
     int RequestCard(int mainID, const int* subIDs, int count);

@@ -78,6 +78,7 @@ void FrontEnd::TearDown() {
     unsetenv(CProcess::kLogDirVariable);
     process.reset();
     frontend::ResetMainProcess();
+    libRURuzuKernal::ResetKernal();
     log.reset();
 }
 
@@ -91,6 +92,12 @@ ScriptedImageSide& FrontEnd::UseImageSide() {
     ScriptedImageSide& ref = *side;
     frontend::SetImageSidePort(std::move(side));
     return ref;
+}
+
+std::shared_ptr<int> FrontEnd::CountEngineFrees() {
+    auto frees = std::make_shared<int>(0);
+    libRURuzuKernal::SetKernalEngine(4, std::make_unique<CountingEngine>(frees));
+    return frees;
 }
 
 void FrontEnd::Init(int type) {

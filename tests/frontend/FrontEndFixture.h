@@ -14,6 +14,7 @@
 #include "LogSupport.h"
 #include "TestSupport.h"
 #include "frontend/Process.h"
+#include "kernel/engines/KernalEngine.h"
 
 namespace fetest {
 
@@ -181,16 +182,15 @@ private:
     std::shared_ptr<Log> m_log;
 };
 
-// The kernel side: records the calls.
-class ScriptedKernelSide : public frontend::KernelSidePort {
+// A line-reader engine (main type 4) of the recognition kernel that counts its releases: the
+// kernel releases it with every other engine.
+class CountingEngine : public libRURuzuKernal::CKernalEngine {
 public:
-    explicit ScriptedKernelSide(std::shared_ptr<std::vector<std::string>> log) : m_log(std::move(log)) {}
-    void SetEngineDirectory(const WideText&) override { m_log->push_back("SetEngineDirectory"); }
-    void FreeKernalAll() override { m_log->push_back("FreeKernalAll"); }
-    void FreeDicData() override { m_log->push_back("FreeDicData"); }
+    explicit CountingEngine(std::shared_ptr<int> frees) : m_frees(std::move(frees)) {}
+    int Free(int) override { return ++*m_frees, 0; }
 
 private:
-    std::shared_ptr<std::vector<std::string>> m_log;
+    std::shared_ptr<int> m_frees;
 };
 
 class FrontEnd : public ::testing::Test {
@@ -202,6 +202,8 @@ protected:
     void UseWorkingClassifiers();
     // Installs the scripted image side and returns it (owned by the front end's link).
     ScriptedImageSide& UseImageSide();
+    // Connects a CountingEngine to the kernel; the count of its releases.
+    static std::shared_ptr<int> CountEngineFrees();
     // Initialises with working classifiers, the timing log asked for in the data directory;
     // asserts success.
     void Init(int type = 1);

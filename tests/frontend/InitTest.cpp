@@ -10,6 +10,9 @@
 
 #include "FrontEndFixture.h"
 #include "foundation/log/StaticTime.h"
+#include "kernel/flow/Recog.h"
+#include "kernel/flow/RecogUnitProcess.h"
+#include "kernel/preprocess/DLCornerSteps.h"
 
 using fetest::FrontEnd;
 using fetest::ScriptedClassifier;
@@ -188,11 +191,16 @@ TEST_F(FrontEnd, DataDirectoryGetsOneFinalSeparator) {
 }
 
 TEST_F(FrontEnd, InitialisationHandsOnTheDirectoryAndOpensTheLog) {
-    auto kernelLog = std::make_shared<std::vector<std::string>>();
-    frontend::SetKernelSidePort(std::make_unique<fetest::ScriptedKernelSide>(kernelLog));
+    const std::shared_ptr<int> engineFrees = CountEngineFrees();
     UseImageSide();
     Init(2);
-    EXPECT_EQ(*kernelLog, (std::vector<std::string>{"FreeKernalAll", "FreeDicData", "SetEngineDirectory"}));
+    EXPECT_EQ(*engineFrees, 1);  // everything is released before initialising
+    // Every holder of an engine directory has the data directory.
+    EXPECT_EQ(std::string(libRURuzuKernal::CRecog::lpInstallDir), data->Path());
+    EXPECT_EQ(libRURuzuKernal::CRecogUnitProcess::lpDir, data->Path());
+    EXPECT_EQ(libRURuzuKernal::CPerspectiveDLModel::m_DLDirectory, data->WidePath());
+    EXPECT_EQ(libRURuzuKernal::CPerspectiveEightCornersDL::m_DLDirectory, data->WidePath());
+    EXPECT_EQ(libRURuzuKernal::CPerspectiveEightCornersDLEx::m_DLDirectory, data->WidePath());
     EXPECT_EQ(sideLog->calls, (std::vector<std::string>{"ResetInit", "SetKernalDirectory"}));
     const std::string text = testsupport::ReadFileText(data->File("RURuzu.log"));
     EXPECT_NE(text.find("CProcess::InitRURuzuEx"), std::string::npos);

@@ -32,8 +32,7 @@ TEST_F(FrontEnd, FreshObjectRefusesEveryLoader) {
 }
 
 TEST_F(FrontEnd, ReleaseKeepsTheSettings) {
-    auto kernelLog = std::make_shared<std::vector<std::string>>();
-    frontend::SetKernelSidePort(std::make_unique<fetest::ScriptedKernelSide>(kernelLog));
+    const std::shared_ptr<int> engineFrees = CountEngineFrees();
     UseImageSide();
     Init(1);
     process->SetLanguage(1);
@@ -53,7 +52,7 @@ TEST_F(FrontEnd, ReleaseKeepsTheSettings) {
     ASSERT_TRUE(process->m_bImageLoaded);
     EXPECT_EQ(process->m_nProcessMode, 1);
     const size_t regionInfo = process->m_vecRegionInfo.size();
-    kernelLog->clear();
+    *engineFrees = 0;
     sideLog->calls.clear();
 
     process->FreeRURuzu();
@@ -70,7 +69,7 @@ TEST_F(FrontEnd, ReleaseKeepsTheSettings) {
     EXPECT_EQ(process->m_nProcessMode, -1);
     EXPECT_EQ(process->m_nProcessMainID, 0);
     EXPECT_EQ(process->m_nClassifierMode, -1);
-    EXPECT_EQ(*kernelLog, (std::vector<std::string>{"FreeKernalAll", "FreeDicData"}));
+    EXPECT_EQ(*engineFrees, 1);  // the recognition engines are released
     EXPECT_EQ(sideLog->calls, std::vector<std::string>{"ResetInit"});
     // Kept: the settings, the region information and the template paths.
     EXPECT_EQ(process->m_nLanguage, 1);
