@@ -1,19 +1,16 @@
-// The front end's links to the subsystems it drives but does not contain.  Each link is a small
-// abstract class holding only the calls the front end makes; until the subsystem behind it is
-// connected, the default implementation answers that subsystem's failure (or, where the call has
-// no answer, does nothing):
+// The front end's links to the card classifiers and the image-processing interface.  Each link
+// is a small abstract class holding only the calls the front end makes, and the default in force
+// is the real code:
 //
 //   CardClassifierPort  the card and machine-readable-zone classifiers (one object each, owned by
-//                       CProcess): by default the kernel's card classifier (CardClassifier.h);
-//                       UnavailableClassifier never loads, so initialisation answers 3.
-//   ImageSidePort       the image-processing interface (process-wide): IPLoadImageData answers 0
-//                       (not accepted), a PDF renders no page, the sharpness measure answers 0 and
-//                       no card region is reported turned.
+//                       CProcess): the kernel's card classifier (LightClassifier, CardClassifier.h).
+//   ImageSidePort       the image-processing interface (process-wide): each call goes to the IP
+//                       function or the m_gImageProcess member of the same name, the PDF calls to
+//                       the PDF renderer.
 //
-// The process-wide link is installed with SetImageSidePort (a null pointer puts the default
-// back); ResetFrontEndPorts puts the default back.  The kernel (the flow's and the pre-processing
-// steps' engine directories, the recognition engines, the text-line detector) is called
-// directly.
+// SetImageSidePort installs another image side (a null pointer puts the default back);
+// ResetFrontEndPorts puts the default back.  The recognition kernel (the engine directories, the
+// recognition engines, the text-line detector) is called directly.
 #pragma once
 
 #include <memory>
@@ -60,13 +57,6 @@ public:
     virtual bool HasTemplateMainID(int) const { return false; }
     // The kernel's classifier behind the port (its filters and SVM records), or null.
     virtual libRURuzuKernal::CClassifierLight* Light() { return nullptr; }
-};
-
-// A classifier that never loads.
-class UnavailableClassifier : public CardClassifierPort {
-public:
-    int Init(const WideText&, const WideText&, int, bool) override { return 1; }
-    void Free() override {}
 };
 
 // The calls the front end makes on the image-processing side (IP... functions and the PDF
