@@ -105,19 +105,6 @@ void ImageSidePort::GetProdDirectAngle(int& direction, float& angle) {
 
 void ImageSidePort::SetParameter(int key, int value, int extra) { m_gImageProcess.SetParameter(key, value, extra); }
 
-void ImageSidePort::SetKernalDirectory(const WideText& directory) {
-    std::wstring text(directory.begin(), directory.end());
-    IPSetKernalDirectory(text.data());
-}
-
-void ImageSidePort::ResetInit() { IPResetInit(); }
-
-void ImageSidePort::IsRotateConfirmRegion(char& turned) {
-    bool rotated = false;
-    IPIsRotateConfirmRegion(&rotated);
-    turned = rotated ? 1 : 0;
-}
-
 int ImageSidePort::LoadImageData(const unsigned char* pixels, int width, int height, int bits) {
     return IPLoadImageData(const_cast<unsigned char*>(pixels), width, height, bits);
 }

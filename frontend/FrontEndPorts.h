@@ -10,7 +10,8 @@
 //
 // SetImageSidePort installs another image side (a null pointer puts the default back);
 // ResetFrontEndPorts puts the default back.  The recognition kernel (the engine directories, the
-// recognition engines, the text-line detector) is called directly.
+// recognition engines, the text-line detector) and the image-processing side's directory,
+// re-initialisation and turned-region flag are called directly.
 #pragma once
 
 #include <memory>
@@ -64,12 +65,6 @@ public:
 class ImageSidePort {
 public:
     virtual ~ImageSidePort() = default;
-    // IPSetKernalDirectory: the data directory for the image-processing side's recogniser.
-    virtual void SetKernalDirectory(const WideText& directory);
-    // IPResetInit: re-initialises the recogniser and unloads the deep-learning croppers.
-    virtual void ResetInit();
-    // IPIsRotateConfirmRegion: whether the last confirmed card region lay turned by a half turn.
-    virtual void IsRotateConfirmRegion(char& turned);
     // IPLoadImageData: copies a contiguous image (rows of the padded stride); 1 accepted, 0 not.
     virtual int LoadImageData(const unsigned char* pixels, int width, int height, int bits);
     // IPSetGradientRegion and IPGetRegionGradient: the sharpness of a rectangle of a pixel block.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "cardivex/image_process.h"
 #include "frontend/CardClassifier.h"
 #include "frontend/ProcessSteps.h"
 #include "kernel/flow/Recog.h"
@@ -52,7 +53,7 @@ void CProcess::FreeRURuzuEx() {
     m_bInit = false;
     m_nProcessMode = -1;
     m_nProcessMainID = 0;
-    frontend::ImageSide().ResetInit();
+    IPResetInit();
     if (m_postProcess) m_postProcess->FreeDicData();
     m_nClassifierMode = -1;
 }

@@ -337,6 +337,8 @@ public:
     int GetRealTimeFourConersEx(int* corners8);  // 1, or -1 (zeros) before any corners
     int GetFourSideLines(int* values16);  // 0, -1 not initialised, -2 not available
     int CheckPicIsClearEx();  // 0 clear, -2 blurred, -1 not initialised
+    // Whether the card region the image-processing side confirmed last lay turned by a half turn.
+    static bool ConfirmRegionTurned();
     void SetPixClear(int threshold) { m_nPixClear = threshold; }
     void SetVideoStreamCropType(int type) { m_nVideoCropType = type; }
     // 1 on the fifth frame in a row that shows a document, else 0.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "cardivex/image_process.h"
 #include "foundation/log/StaticTime.h"
 #include "foundation/text/CommanfuncRURuzu.h"
 #include "frontend/Process.h"
@@ -90,7 +91,8 @@ int CProcess::InitRURuzuEx(const wchar_t* /*userText*/, int type, const wchar_t*
     libRURuzuKernal::CPerspectiveDLModel::SetEngineDirectory(m_strDataDir);
     libRURuzuKernal::CPerspectiveEightCornersDL::SetEngineDirectory(m_strDataDir);
     libRURuzuKernal::CPerspectiveEightCornersDLEx::SetEngineDirectory(m_strDataDir);
-    frontend::ImageSide().SetKernalDirectory(m_strDataDir);
+    std::wstring ipDirectory(m_strDataDir.begin(), m_strDataDir.end());
+    IPSetKernalDirectory(ipDirectory.data());
     SetDLKernalInfoType(m_strDataDir);
     UseRequestedLog();
     CStaticTime::SetSplitLine();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cardivex/image_process.h"
 #include "foundation/log/StaticTime.h"
 #include "frontend/Nv21.h"
 #include "frontend/Process.h"
@@ -200,9 +201,7 @@ int CProcess::LoadBufferImage(const unsigned char* bytes, int width, int height,
         image.RotateEx(&turned, 0, m_fSkewAngle, 1, 1, 1);
         if (!turned.IsEmpty()) image = turned;
     }
-    char turnedRegion = 0;
-    frontend::ImageSide().IsRotateConfirmRegion(turnedRegion);
-    if (turnedRegion) {
+    if (ConfirmRegionTurned()) {
         CStaticTime line(std::string("CProcess::Rotate"));
         image.Rotate(nullptr, 2, 0);
     }
@@ -325,10 +324,15 @@ int CProcess::LoadImagePath(const wchar_t* path, int lightType) {
                          image.m_nYDpi, 1);
 }
 
+bool CProcess::ConfirmRegionTurned() {
+    bool turned = false;
+    IPIsRotateConfirmRegion(&turned);
+    return turned;
+}
+
 int CProcess::CheckPicIsClear(const unsigned char* bytes, int width, int height, int bits) {
     frontend::ImageSidePort& side = frontend::ImageSide();
-    char turned = 0;
-    side.IsRotateConfirmRegion(turned);
+    const bool turned = ConfirmRegionTurned();
     const int left = static_cast<int>(m_rcCard.left);
     const int top = static_cast<int>(m_rcCard.top);
     const int right = static_cast<int>(m_rcCard.right);

@@ -220,10 +220,7 @@ int CProcess::CheckPicIsClearEx() {
     if (m_bPerspectiveFound) return 0;
     if (!m_bInit) return -1;
     frontend::ImageSidePort& side = frontend::ImageSide();
-    m_bRotatedRegion = false;
-    char turned = 0;
-    side.IsRotateConfirmRegion(turned);
-    m_bRotatedRegion = turned != 0;
+    m_bRotatedRegion = ConfirmRegionTurned();
     const int64_t middle = (m_rcCard.left + m_rcCard.right) / 2;
     const int64_t left = m_bRotatedRegion ? middle : m_rcCard.left;
     const int64_t right = m_bRotatedRegion ? m_rcCard.right : middle;

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "foundation/log/StaticTime.h"
+#include "ipapi/IPRecog.h"
+#include "ipapi/ImageProcess.h"
 
 namespace fetest {
 
@@ -79,6 +81,8 @@ void FrontEnd::TearDown() {
     process.reset();
     frontend::ResetMainProcess();
     libRURuzuKernal::ResetKernal();
+    CIPRecog::ResetState();
+    m_gImageProcess.m_bRotateConfirmRegion = false;
     log.reset();
 }
 

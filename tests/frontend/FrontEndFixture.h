@@ -59,14 +59,10 @@ public:
     };
     explicit ScriptedImageSide(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
 
-    char turned = 0;           // answer of IsRotateConfirmRegion
     int accept = 1;            // answer of LoadImageData for an image with pixels
     int gradient = 0;          // answer of GetRegionGradient
     std::vector<WideText> pdfPages;
 
-    void SetKernalDirectory(const WideText&) override { m_log->calls.push_back("SetKernalDirectory"); }
-    void ResetInit() override { m_log->calls.push_back("ResetInit"); }
-    void IsRotateConfirmRegion(char& out) override { out = turned; }
     int LoadImageData(const unsigned char* pixels, int width, int height, int bits) override;
     int SetGradientRegion(int l, int t, int r, int b) override;
     int GetRegionGradient(const unsigned char*, int, int, int, int) override { return gradient; }

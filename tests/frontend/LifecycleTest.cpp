@@ -6,6 +6,7 @@
 
 #include "FrontEndFixture.h"
 #include "foundation/log/StaticTime.h"
+#include "ipapi/IPRecog.h"
 
 using fetest::FrontEnd;
 
@@ -54,6 +55,7 @@ TEST_F(FrontEnd, ReleaseKeepsTheSettings) {
     const size_t regionInfo = process->m_vecRegionInfo.size();
     *engineFrees = 0;
     sideLog->calls.clear();
+    CIPRecog::m_bInit = true;
 
     process->FreeRURuzu();
     EXPECT_FALSE(process->m_bInit);
@@ -70,7 +72,8 @@ TEST_F(FrontEnd, ReleaseKeepsTheSettings) {
     EXPECT_EQ(process->m_nProcessMainID, 0);
     EXPECT_EQ(process->m_nClassifierMode, -1);
     EXPECT_EQ(*engineFrees, 1);  // the recognition engines are released
-    EXPECT_EQ(sideLog->calls, std::vector<std::string>{"ResetInit"});
+    EXPECT_TRUE(sideLog->calls.empty());
+    EXPECT_FALSE(CIPRecog::m_bInit);  // the image-processing side's reader is re-initialised
     // Kept: the settings, the region information and the template paths.
     EXPECT_EQ(process->m_nLanguage, 1);
     EXPECT_EQ(process->m_nRotateType, 3);

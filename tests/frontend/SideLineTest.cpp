@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "ipapi/ImageProcess.h"
 #include "kernel/preprocess/AutoProcessSteps.h"
 #include "kernel/preprocess/DLCornerSteps.h"
 #include "kernel/preprocess/WarpSteps.h"
@@ -218,7 +219,7 @@ TEST_F(SideLine, SharpnessThreshold) {
     EXPECT_EQ(process->CheckPicIsClearEx(), -2);
     EXPECT_EQ(std::vector<int>(sideLog->gradientRegion, sideLog->gradientRegion + 4), (std::vector<int>{10, 2, 20, 9}));
     side->sharpness = 81;
-    side->turned = 1;
+    m_gImageProcess.m_bRotateConfirmRegion = true;
     EXPECT_EQ(process->CheckPicIsClearEx(), 0);
     EXPECT_EQ(sideLog->gradientRegion[0], 20);
     process->m_bInit = false;
