@@ -32,10 +32,6 @@ void ImageSidePort::DeletePdfImages(const std::vector<WideText>& paths) {
     CPdfParse().DeletePdfImage(files);
 }
 
-void ImageSidePort::SetMinRegionInfo(int width, int height, double factor) {
-    m_gImageProcess.SetMinRegionInfo(width, height, factor);
-}
-
 int ImageSidePort::ConfirmSideLine(unsigned char* pixels, int width, int height, int bits, float& a1, float& a2,
                                    float& a3, float& a4) {
     return m_gImageProcess.ConfirmSideLine(pixels, width, height, bits, a1, a2, a3, a4);
@@ -45,43 +41,11 @@ void ImageSidePort::GetConfirmRegion(int& left, int& top, int& right, int& botto
     m_gImageProcess.GetConfirmRegion(left, top, right, bottom);
 }
 
-int ImageSidePort::SetDetectSideLineMethod(int method) {
-    return static_cast<int>(m_gImageProcess.SetDetectSideLineMethod(method));
-}
-
-int ImageSidePort::IsDetectRegionValid(bool valid) {
-    m_gImageProcess.m_bDetectRegionValid = valid;
-    return 0;
-}
-
-int ImageSidePort::IsDetect180Rotate(bool detect) {
-    m_gImageProcess.m_bDetect180Rotate = detect;
-    return 0;
-}
-
-int ImageSidePort::SetRURuzuType(int type) { return static_cast<int>(m_gImageProcess.SetRURuzuType(type)); }
-
-void ImageSidePort::SetCardScale(int width, int height) { m_gImageProcess.SetCardScale(width, height); }
-
-void ImageSidePort::SetPixClear(int threshold) { m_gImageProcess.SetPixClear(threshold); }
-
-void ImageSidePort::SetROI(int left, int top, int right, int bottom) {
-    m_gImageProcess.SetROI(left, top, right, bottom);
-}
-
-int ImageSidePort::SetVideoStreamDetectSideLineMethod(int kind) {
-    return static_cast<int>(m_gImageProcess.SetVideoStreamDetectSideLineMethod(kind));
-}
-
 int ImageSidePort::GetSideLine(int* v) {
     return m_gImageProcess.GetSideLine(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11],
                                        v[12], v[13], v[14], v[15])
                ? 1
                : 0;
-}
-
-void ImageSidePort::SetTiltCorrectionInfo(int option1, int option2, float minAngle, float maxAngle) {
-    m_gImageProcess.SetTiltCorrectionInfo(minAngle, maxAngle, option1, option2);
 }
 
 int ImageSidePort::AutoCropImage(unsigned char** rows, int width, int height, int bits, int kind, int& count,
@@ -95,22 +59,12 @@ void ImageSidePort::GetCropRegion(int index, int& left, int& top, int& right, in
     m_gImageProcess.GetCropRegion(index, left, top, right, bottom, direction, angle);
 }
 
-void ImageSidePort::SetExpandCardType(int type, int width, int height) {
-    m_gImageProcess.SetExpandCardType(type, width, height);
-}
-
 void ImageSidePort::GetProdDirectAngle(int& direction, float& angle) {
     m_gImageProcess.GetProdDirectAngle(direction, angle);
 }
 
-void ImageSidePort::SetParameter(int key, int value, int extra) { m_gImageProcess.SetParameter(key, value, extra); }
-
 int ImageSidePort::LoadImageData(const unsigned char* pixels, int width, int height, int bits) {
     return IPLoadImageData(const_cast<unsigned char*>(pixels), width, height, bits);
-}
-
-int ImageSidePort::SetGradientRegion(int left, int top, int right, int bottom) {
-    return IPSetGradientRegion(left, top, right, bottom);
 }
 
 int ImageSidePort::GetRegionGradient(const unsigned char* pixels, int width, int height, int bits, int method) {

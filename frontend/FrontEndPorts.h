@@ -11,7 +11,8 @@
 // SetImageSidePort installs another image side (a null pointer puts the default back);
 // ResetFrontEndPorts puts the default back.  The recognition kernel (the engine directories, the
 // recognition engines, the text-line detector) and the image-processing side's directory,
-// re-initialisation and turned-region flag are called directly.
+// re-initialisation, turned-region flag and settings (m_gImageProcess's setters) are called
+// directly.
 #pragma once
 
 #include <memory>
@@ -67,8 +68,8 @@ public:
     virtual ~ImageSidePort() = default;
     // IPLoadImageData: copies a contiguous image (rows of the padded stride); 1 accepted, 0 not.
     virtual int LoadImageData(const unsigned char* pixels, int width, int height, int bits);
-    // IPSetGradientRegion and IPGetRegionGradient: the sharpness of a rectangle of a pixel block.
-    virtual int SetGradientRegion(int left, int top, int right, int bottom);
+    // IPGetRegionGradient: the sharpness of a pixel block in the region set on the
+    // image-processing object.
     virtual int GetRegionGradient(const unsigned char* pixels, int width, int height, int bits, int method);
     // CPdfParse: the renderer's library directory; the image of a PDF file's first page, the only
     // one rendered (empty when it cannot be rendered); removal of those images.
@@ -77,20 +78,10 @@ public:
     virtual void DeletePdfImages(const std::vector<WideText>& paths);
 
     // ---- Side lines and video corners --------------------------------------------------------
-    // These reach the image-processing object's settings and its side-line confirmation.
-    virtual void SetMinRegionInfo(int width, int height, double factor);
     // IPConfirmSideLine on a pixel block: its answer and four angles.
     virtual int ConfirmSideLine(unsigned char* pixels, int width, int height, int bits, float& a1, float& a2,
                                 float& a3, float& a4);
     virtual void GetConfirmRegion(int& left, int& top, int& right, int& bottom);
-    virtual int SetDetectSideLineMethod(int method);
-    virtual int IsDetectRegionValid(bool valid);
-    virtual int IsDetect180Rotate(bool detect);
-    virtual int SetRURuzuType(int type);
-    virtual void SetCardScale(int width, int height);
-    virtual void SetPixClear(int threshold);
-    virtual void SetROI(int left, int top, int right, int bottom);
-    virtual int SetVideoStreamDetectSideLineMethod(int kind);
     // IPGetSideLine: 1 when the four side lines of the last confirmation are available.
     virtual int GetSideLine(int* values16);
     // The video and deep-learning corner finders.
@@ -120,19 +111,15 @@ public:
                                          const WideText& text);
 
     // ---- Cropping ------------------------------------------------------------------------------
-    virtual void SetTiltCorrectionInfo(int option1, int option2, float minAngle, float maxAngle);
     // IPAutoCropImage: the number of card regions found into count.
     virtual int AutoCropImage(unsigned char** rows, int width, int height, int bits, int kind, int& count,
                               bool& flag);
     virtual void GetCropRegion(int index, int& left, int& top, int& right, int& bottom);
-    virtual void SetExpandCardType(int type, int width, int height);
     // IPDetectCardBorderEx and IPGetProdDirectAngle.
     virtual int DetectCardBorderEx(unsigned char** rows, int width, int height, int bits, bool& valid, bool& special,
                                    int* corners, bool scaleImage, float scale, int& direction, float& angle,
                                    bool frameFilter);
     virtual void GetProdDirectAngle(int& direction, float& angle);
-    // IPSetParameter.
-    virtual void SetParameter(int key, int value, int extra);
 };
 
 ImageSidePort& ImageSide();

@@ -14,6 +14,7 @@
 #include "frontend/Nv21.h"
 #include "frontend/Process.h"
 #include "frontend/ProcessSteps.h"
+#include "ipapi/ImageProcess.h"
 
 using libRURuzuKernal::CStaticTime;
 
@@ -341,9 +342,9 @@ int CProcess::CheckPicIsClear(const unsigned char* bytes, int width, int height,
     // frame would give an inverted half there, so it is split at its middle instead.
     const int split = right / 2 > left && right / 2 < right ? right / 2 : left + (right - left) / 2;
     if (turned) {
-        side.SetGradientRegion(split, top, right, bottom);
+        m_gImageProcess.SetGradientRegion(split, top, right, bottom);
     } else {
-        side.SetGradientRegion(left, top, split, bottom);
+        m_gImageProcess.SetGradientRegion(left, top, split, bottom);
     }
     return side.GetRegionGradient(bytes, width, height, bits, 0) > 80 ? 1 : 0;
 }

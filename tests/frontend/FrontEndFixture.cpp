@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 
+#include "crop/AutoCrop.h"
 #include "foundation/log/StaticTime.h"
 #include "ipapi/IPRecog.h"
 #include "ipapi/ImageProcess.h"
@@ -61,12 +63,6 @@ int ScriptedImageSide::LoadImageData(const unsigned char* pixels, int width, int
     return accept;
 }
 
-int ScriptedImageSide::SetGradientRegion(int l, int t, int r, int b) {
-    const int region[4] = {l, t, r, b};
-    std::copy(region, region + 4, m_log->gradientRegion);
-    return 0;
-}
-
 void FrontEnd::SetUp() {
     frontend::ResetMainProcess();
     dir = testsupport::TempDir();
@@ -82,7 +78,10 @@ void FrontEnd::TearDown() {
     frontend::ResetMainProcess();
     libRURuzuKernal::ResetKernal();
     CIPRecog::ResetState();
-    m_gImageProcess.m_bRotateConfirmRegion = false;
+    // The image-processing object as at load (the front end writes its settings).
+    m_gImageProcess.~CImageProcess();
+    new (&m_gImageProcess) CImageProcess();
+    CAutoCrop::ResetVerification();
     log.reset();
 }
 

@@ -54,7 +54,6 @@ public:
     struct Log {
         std::vector<std::string> calls;
         CRawImage received;  // the last image handed over with LoadImageData
-        int gradientRegion[4] = {};
         std::vector<WideText> deleted;
     };
     explicit ScriptedImageSide(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
@@ -64,7 +63,6 @@ public:
     std::vector<WideText> pdfPages;
 
     int LoadImageData(const unsigned char* pixels, int width, int height, int bits) override;
-    int SetGradientRegion(int l, int t, int r, int b) override;
     int GetRegionGradient(const unsigned char*, int, int, int, int) override { return gradient; }
     void SetPdfEngineDirectory(const WideText&) override { m_log->calls.push_back("SetPdfEngineDirectory"); }
     std::vector<WideText> PdfToImagePaths(const WideText&) override {
@@ -93,7 +91,6 @@ public:
     float borderAngle = 0;
     std::vector<std::vector<int>> args;  // integer arguments of the logged calls, in order
 
-    void SetMinRegionInfo(int w, int h, double) override { Note("SetMinRegionInfo", {w, h}); }
     int ConfirmSideLine(unsigned char*, int w, int h, int bits, float&, float&, float&, float& a4) override {
         Note("ConfirmSideLine", {w, h, bits});
         a4 = 0.25f;
@@ -103,14 +100,6 @@ public:
         l = static_cast<int>(region.left), t = static_cast<int>(region.top);
         r = static_cast<int>(region.right), b = static_cast<int>(region.bottom);
     }
-    int SetDetectSideLineMethod(int m) override { return Note("SetDetectSideLineMethod", {m}), 0; }
-    int IsDetectRegionValid(bool v) override { return Note("IsDetectRegionValid", {v}), 0; }
-    int IsDetect180Rotate(bool v) override { return Note("IsDetect180Rotate", {v}), 0; }
-    int SetRURuzuType(int t) override { return Note("SetRURuzuType", {t}), 0; }
-    void SetCardScale(int w, int h) override { Note("SetCardScale", {w, h}); }
-    void SetPixClear(int v) override { Note("SetPixClear", {v}); }
-    void SetROI(int l, int t, int r, int b) override { Note("SetROI", {l, t, r, b}); }
-    int SetVideoStreamDetectSideLineMethod(int k) override { return Note("SetVideoStreamDetectSideLineMethod", {k}), 0; }
     int GetSideLine(int* v) override {
         for (int i = 0; i < 16; ++i) v[i] = i + 1;
         return sideLine;
@@ -144,7 +133,6 @@ public:
                                  int id, int index, int gpu, const WideText&) override {
         return Find("PTFindFourPointCornersDL", crops, {k, w, h, id, index, gpu});
     }
-    void SetTiltCorrectionInfo(int a, int b, float, float) override { Note("SetTiltCorrectionInfo", {a, b}); }
     int AutoCropImage(unsigned char**, int w, int h, int bits, int kind, int& count, bool&) override {
         Note("AutoCropImage", {w, h, bits, kind});
         count = cropCount;
@@ -154,7 +142,6 @@ public:
         l = static_cast<int>(cropRegion.left), t = static_cast<int>(cropRegion.top);
         r = static_cast<int>(cropRegion.right), b = static_cast<int>(cropRegion.bottom);
     }
-    void SetExpandCardType(int t, int w, int h) override { Note("SetExpandCardType", {t, w, h}); }
     int DetectCardBorderEx(unsigned char**, int w, int h, int, bool& p, bool& s, int* c, bool, float, int& d, float& a,
                            bool last) override {
         Note("DetectCardBorderEx", {w, h, last});
@@ -163,7 +150,6 @@ public:
         return border;
     }
     void GetProdDirectAngle(int& d, float& a) override { d = borderDirection, a = borderAngle; }
-    void SetParameter(int key, int value, int) override { Note("SetParameter", {key, value}); }
 
 private:
     void Note(const char* name, std::vector<int> values) {

@@ -575,26 +575,32 @@ TEST_F(Intake, ResetClearsTheLastRecognition) {
     for (int t = 0; t <= 6; ++t) EXPECT_FALSE(process->IsHitRegionType(t));
 }
 
+// The region the image-processing object measures sharpness in.
+std::vector<int> GradientRegion() {
+    const tagRECT& r = m_gImageProcess.m_rcGradient;
+    return {int(r.left), int(r.top), int(r.right), int(r.bottom)};
+}
+
 TEST_F(Intake, SharpnessIsMeasuredOnHalfTheCard) {
     auto& side = UseImageSide();
     process->m_rcCard = {10, 20, 110, 80};
     const std::vector<unsigned char> pixels(200 * 100, 0);
     side.gradient = 81;
     EXPECT_EQ(process->CheckPicIsClear(pixels.data(), 200, 100, 8), 1);
-    EXPECT_EQ(std::vector<int>(sideLog->gradientRegion, sideLog->gradientRegion + 4),
+    EXPECT_EQ(GradientRegion(),
               (std::vector<int>{10, 20, 55, 80}));
     m_gImageProcess.m_bRotateConfirmRegion = true;
     side.gradient = 80;
     EXPECT_EQ(process->CheckPicIsClear(pixels.data(), 200, 100, 8), 0);
-    EXPECT_EQ(std::vector<int>(sideLog->gradientRegion, sideLog->gradientRegion + 4),
+    EXPECT_EQ(GradientRegion(),
               (std::vector<int>{55, 20, 110, 80}));
     // A card in the right half of the frame is split at its own middle, never inverted.
     process->m_rcCard = {120, 20, 180, 80};
     process->CheckPicIsClear(pixels.data(), 200, 100, 8);
-    EXPECT_EQ(std::vector<int>(sideLog->gradientRegion, sideLog->gradientRegion + 4),
+    EXPECT_EQ(GradientRegion(),
               (std::vector<int>{150, 20, 180, 80}));
     m_gImageProcess.m_bRotateConfirmRegion = false;
     process->CheckPicIsClear(pixels.data(), 200, 100, 8);
-    EXPECT_EQ(std::vector<int>(sideLog->gradientRegion, sideLog->gradientRegion + 4),
+    EXPECT_EQ(GradientRegion(),
               (std::vector<int>{120, 20, 150, 80}));
 }
