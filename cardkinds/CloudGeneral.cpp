@@ -240,8 +240,8 @@ bool CCloudGeneral::GetAngleRURuzu(CRawImage& grey, CRawImage& binary) {
     if (grey.IsEmpty() || binary.IsEmpty()) return false;
     CRawImage copy(binary);
     TextLines lines;
-    cardkinds::Helpers().GetTextLines(*this, copy, lines);
-    return cardkinds::Helpers().GetAngleRURuzuProcess(*this, lines);
+    GetTextLines(copy, lines);
+    return GetAngleRURuzuProcess(lines);
 }
 
 bool CCloudGeneral::GetAngleDVCard(const CRawImage& /*grey*/, const CRawImage& binary) {

@@ -260,9 +260,9 @@ bool CCloudGeneral::SelectLineProcess(tagRECT text, std::vector<tagRECT>& chars,
                                       Lines& horizontal, std::vector<FOUR_POINTS>& corners) {
     cardkinds::HelperPort& helpers = cardkinds::Helpers();
     if (helpers.SelectLinesNew(*this, vertical, horizontal, corners, chars, true, 70, 90)) return true;
-    helpers.FilterLines(*this, text, vertical, horizontal);
-    if (helpers.SelectLines(*this, text, vertical, horizontal, corners, chars)) return true;
-    return helpers.SelectLinesEx(*this, text, vertical, horizontal, corners);
+    FilterLines(text, vertical, horizontal);
+    if (SelectLines(text, vertical, horizontal, corners, chars)) return true;
+    return SelectLinesEx(text, vertical, horizontal, corners);
 }
 
 int CCloudGeneral::PtProcess(Images& out, CRawImage source, std::vector<FOUR_POINTS>& corners, float scale) {
@@ -335,7 +335,7 @@ int CCloudGeneral::ProcessEx(Images& out, CRawImage& image, int kind, int height
     Lines vertical, horizontal;
     if (!DetectSideLine(grey, vertical, horizontal, 0.6f)) return -3;
     std::vector<FOUR_POINTS> corners;
-    if (!cardkinds::Helpers().SlantSelectLines(*this, vertical, horizontal, corners)) return -5;
+    if (!SlantSelectLines(vertical, horizontal, corners)) return -5;
     const int answer = PtProcess(out, grey, corners, 1.0f);
     return answer < 0 ? answer : kind;
 }

@@ -380,10 +380,9 @@ int CCloudGeneral::FindJapDriveFourCross(Lines& horizontal, Lines& vertical, CRa
 bool CCloudGeneral::SelectLineProcessForJPDL(tagRECT text, std::vector<tagRECT> chars, Lines& vertical,
                                              Lines& horizontal, std::vector<FOUR_POINTS>& corners) {
     if (SelectLinesJPDL(vertical, horizontal, corners, chars, true, 70, 90)) return true;
-    cardkinds::HelperPort& helpers = cardkinds::Helpers();
-    helpers.FilterLines(*this, text, vertical, horizontal);
-    if (helpers.SelectLines(*this, text, vertical, horizontal, corners, chars)) return true;
-    return helpers.SelectLinesEx(*this, text, vertical, horizontal, corners);
+    FilterLines(text, vertical, horizontal);
+    if (SelectLines(text, vertical, horizontal, corners, chars)) return true;
+    return SelectLinesEx(text, vertical, horizontal, corners);
 }
 
 bool CCloudGeneral::SelectLinesJPDL(Lines& vertical, Lines& horizontal, std::vector<FOUR_POINTS>& corners,

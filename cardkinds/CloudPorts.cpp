@@ -39,8 +39,6 @@ int RoadPort::GetTemporaryRURuzuDstRcFast(CCloudGeneral& e, Images& out, CRawIma
 int RoadPort::ReCheckImg(CCloudGeneral& e, Images& out) { return e.ReCheckImg(out); }
 int RoadPort::ReCheckImgTY(CCloudGeneral& e, Images& out, int kind) { return e.ReCheckImgTY(out, kind); }
 
-void HelperPort::GetTextLines(CCloudGeneral& e, CRawImage& binary, TextLines& lines) { e.GetTextLines(binary, lines); }
-bool HelperPort::GetAngleRURuzuProcess(CCloudGeneral& e, TextLines& lines) { return e.GetAngleRURuzuProcess(lines); }
 void HelperPort::GetValidHorTextLine(CCloudGeneral& e, CRawImage& image, std::vector<tagRECT>& chars,
                                      std::vector<std::vector<tagRECT>>& lines, bool& flag) {
     e.GetValidHorTextLine(image, chars, lines, flag);
@@ -81,25 +79,10 @@ bool HelperPort::GetAngle(CCloudGeneral& e, CRawImage& grey, CRawImage& binary) 
 void HelperPort::ResetLinePoint(CCloudGeneral& e, Lines& vertical, Lines& horizontal) {
     e.ResetLinePoint(vertical, horizontal);
 }
-void HelperPort::FilterLines(CCloudGeneral& e, tagRECT text, Lines& vertical, Lines& horizontal) {
-    e.FilterLines(text, vertical, horizontal);
-}
 bool HelperPort::SelectLinesNew(CCloudGeneral& e, Lines& vertical, Lines& horizontal,
                                 std::vector<FOUR_POINTS>& corners, std::vector<tagRECT> boxes, bool span,
                                 int coverage, int textShare) {
     return e.SelectLinesNew(vertical, horizontal, corners, std::move(boxes), span, coverage, textShare);
-}
-bool HelperPort::SelectLines(CCloudGeneral& e, tagRECT text, Lines& vertical, Lines& horizontal,
-                             std::vector<FOUR_POINTS>& corners, std::vector<tagRECT> boxes) {
-    return e.SelectLines(text, vertical, horizontal, corners, std::move(boxes));
-}
-bool HelperPort::SelectLinesEx(CCloudGeneral& e, tagRECT text, Lines& vertical, Lines& horizontal,
-                               std::vector<FOUR_POINTS>& corners) {
-    return e.SelectLinesEx(text, vertical, horizontal, corners);
-}
-bool HelperPort::SlantSelectLines(CCloudGeneral& e, Lines& vertical, Lines& horizontal,
-                                  std::vector<FOUR_POINTS>& corners) {
-    return e.SlantSelectLines(vertical, horizontal, corners);
 }
 void HelperPort::SelectByParallelLinesEx(CCloudGeneral& e, Lines& vertical, Lines& horizontal,
                                          std::vector<FOUR_LIINES>& candidates) {

@@ -1,8 +1,8 @@
-// Seams through which CCloudGeneral reaches what is connected later: the roads of the other card
-// kinds (identity card, temporary identity card, driving and vehicle licences, passport, the
-// general and Japanese-licence roads), the text-line and line-selection helpers of the general
-// road, the licences' key-word filter and title-anchored side selection, and the video-frame
-// corner search of the image-processing object that ToBigAngle drives.
+// Seams of CCloudGeneral: the roads of the other card kinds (identity card, temporary identity
+// card, driving and vehicle licences, passport, the general and Japanese-licence roads), the
+// text-line and line-selection helpers of the general road, the licences' key-word filter and
+// title-anchored side selection, and the video-frame corner search of the image-processing object
+// that ToBigAngle drives.
 //
 // Each seam is an abstract class.  The general, identity-card, licence, passport and
 // Japanese-licence roads and their helpers are CCloudGeneral's own, and their defaults run the
@@ -11,7 +11,8 @@
 // classes' own members answer the service's failure (a road answers -1 and produces nothing, a
 // helper finds nothing, a check answers false) for tests that override part of a seam.  Set*
 // installs one (not owned, null restores the default) and ResetCloudPorts restores all defaults,
-// for tests.
+// for tests.  The identity card's text lines and skew, the line filter, the later four-line
+// selections and the slant selection are called directly.
 #pragma once
 
 #include <string>
@@ -63,10 +64,6 @@ public:
 class HelperPort {
 public:
     virtual ~HelperPort() = default;
-    // Text lines of a binary image.
-    virtual void GetTextLines(CCloudGeneral& engine, CRawImage& binary, TextLines& lines);
-    // The identity card's skew from its lines (writes m_fAngle, m_bBigAngle).
-    virtual bool GetAngleRURuzuProcess(CCloudGeneral& engine, TextLines& lines);
     // Horizontal text lines of character rectangles.
     virtual void GetValidHorTextLine(CCloudGeneral& engine, CRawImage& image, std::vector<tagRECT>& chars,
                                      std::vector<std::vector<tagRECT>>& lines, bool& flag);
@@ -102,18 +99,11 @@ public:
     virtual bool GetAngle(CCloudGeneral& engine, CRawImage& grey, CRawImage& binary);
     // Normal form of the detected lines.
     virtual void ResetLinePoint(CCloudGeneral& engine, Lines& vertical, Lines& horizontal);
-    // Drops the lines the text rectangle rules out.
-    virtual void FilterLines(CCloudGeneral& engine, tagRECT text, Lines& vertical, Lines& horizontal);
-    // The three four-line selections.
+    // The first of the four-line selections (the line filter and the other selections are the
+    // engine's own members, called directly).
     virtual bool SelectLinesNew(CCloudGeneral& engine, Lines& vertical, Lines& horizontal,
                                 std::vector<FOUR_POINTS>& corners, std::vector<tagRECT> boxes, bool span,
                                 int coverage, int textShare);
-    virtual bool SelectLines(CCloudGeneral& engine, tagRECT text, Lines& vertical, Lines& horizontal,
-                             std::vector<FOUR_POINTS>& corners, std::vector<tagRECT> boxes);
-    virtual bool SelectLinesEx(CCloudGeneral& engine, tagRECT text, Lines& vertical, Lines& horizontal,
-                               std::vector<FOUR_POINTS>& corners);
-    virtual bool SlantSelectLines(CCloudGeneral& engine, Lines& vertical, Lines& horizontal,
-                                  std::vector<FOUR_POINTS>& corners);
     // Four-line candidates from parallel pairs (appended).
     virtual void SelectByParallelLinesEx(CCloudGeneral& engine, Lines& vertical, Lines& horizontal,
                                          std::vector<FOUR_LIINES>& candidates);

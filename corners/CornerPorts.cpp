@@ -52,30 +52,10 @@ RecogPort& Recog() { return g_recog ? *g_recog : ipapi::RecogService(); }
 void SetSideLinePort(SideLinePort* port) { g_sideLines = port; }
 void SetOrientationPort(OrientationPort* port) { g_orientation = port; }
 void SetRecogPort(RecogPort* port) { g_recog = port; }
-int PassportTextPort::judgetCardHorOrVer(CConfirmRURuzuCorners& engine, const libIPLayout::CAutoLayout& layout,
-                                         std::vector<libIPLayout::TextLineInfo>& lines) {
-    return engine.judgetCardHorOrVer(layout, lines);
-}
-bool PassportTextPort::confirmTextLineRegion(CConfirmRURuzuCorners& engine, tagRECT& region,
-                                             std::vector<libIPLayout::TextLineInfo>& lines, int code, bool overlap,
-                                             int meanHeight, int meanWidth) {
-    return engine.confirmTextLineRegion(region, lines, code, overlap, meanHeight, meanWidth);
-}
-int PassportTextPort::JudgeDirect(CRawImage& image, int mode) { return Orientation().JudgeDirect(image, mode); }
-
-namespace {
-PassportTextPort g_defaultPassportText;
-PassportTextPort* g_passportText = nullptr;
-}  // namespace
-
-PassportTextPort& PassportText() { return g_passportText ? *g_passportText : g_defaultPassportText; }
-void SetPassportTextPort(PassportTextPort* port) { g_passportText = port; }
-
 void ResetCornerPorts() {
     g_sideLines = nullptr;
     g_orientation = nullptr;
     g_recog = nullptr;
-    g_passportText = nullptr;
 }
 
 }  // namespace corners

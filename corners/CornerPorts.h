@@ -76,26 +76,6 @@ public:
     virtual int RecogChar(CRawImage& image, OCR_RESULT& result, tagRECT box);
 };
 
-// The passport road's reach into the text-line helpers of the corner engine and into the
-// orientation judge.  The defaults are the engine's own members and the orientation port's
-// judge; tests install scripted ones.
-class PassportTextPort {
-public:
-    virtual ~PassportTextPort() = default;
-    // Refills lines with the layout's lines of 3 blocks or more and adds their mean height and
-    // width to the engine's m_nAvgLineHeight and m_nAvgLineWidth; 4 or 5.
-    virtual int judgetCardHorOrVer(CConfirmRURuzuCorners& engine, const libIPLayout::CAutoLayout& layout,
-                                   std::vector<libIPLayout::TextLineInfo>& lines);
-    // The rectangle enclosing the text lines; false when none.
-    virtual bool confirmTextLineRegion(CConfirmRURuzuCorners& engine, tagRECT& region,
-                                       std::vector<libIPLayout::TextLineInfo>& lines, int code, bool overlap,
-                                       int meanHeight, int meanWidth);
-    // The orientation index of an image (mode 1 or 2).
-    virtual int JudgeDirect(CRawImage& image, int mode);
-};
-PassportTextPort& PassportText();
-void SetPassportTextPort(PassportTextPort* port);
-
 SideLinePort& SideLines();
 OrientationPort& Orientation();
 RecogPort& Recog();

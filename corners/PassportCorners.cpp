@@ -344,12 +344,10 @@ int CConfirmRURuzuCorners::FindCornersCloudOrMBPassport(CRawImage& image, int wi
     MrzLines mrz;
     if (!GetPassportMRZ(mrz, layout, binary)) return fallback();
     std::vector<libIPLayout::TextLineInfo> text;
-    corners::PassportText().judgetCardHorOrVer(*this, layout, text);
+    judgetCardHorOrVer(layout, text);
     const int orientation = GetPassportHorOrVer(mrz);
     tagRECT textRegion{};
-    if (!corners::PassportText().confirmTextLineRegion(*this, textRegion, text, orientation, true, m_nAvgLineHeight,
-                                                       m_nAvgLineWidth))
-        return -103;
+    if (!confirmTextLineRegion(textRegion, text, orientation, true, m_nAvgLineHeight, m_nAvgLineWidth)) return -103;
     const int dir = GetPassportDirect(mrz, textRegion);
     tagRECT page{};
     if (!CalPassportRegionBaseMRZ(page, mrz, dir)) return -131;

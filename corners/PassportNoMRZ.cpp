@@ -72,7 +72,7 @@ int CConfirmRURuzuCorners::PassportNoFindMRZProcess(CRawImage& image, int width,
     }
     if (!image.Crop(nullptr, rect)) return kFailed;
 
-    const int index = direction != 0 ? direction - 1 : corners::PassportText().JudgeDirect(image, crop.m_bHorizontal ? 2 : 1);
+    const int index = direction != 0 ? direction - 1 : corners::Orientation().JudgeDirect(image, crop.m_bHorizontal ? 2 : 1);
     if (!image.Rotate(nullptr, TurnOption(index), 0)) return kFailed;
     const double tilt = std::fabs(static_cast<double>(angle));
     if (tilt >= 0.017 && tilt <= 0.3) image.RotateEx(nullptr, 0, angle, 1, 0, 1);

@@ -4,10 +4,6 @@
 
 #include "ipapi/ImageProcess.h"
 #include "ipapi/PdfParse.h"
-#include "kernel/engines/UVFibre.h"
-#include "kernel/flow/Recog.h"
-#include "kernel/flow/RecogUnitProcess.h"
-#include "kernel/preprocess/DLCornerSteps.h"
 
 namespace frontend {
 
@@ -15,11 +11,6 @@ namespace {
 
 std::unique_ptr<ImageSidePort>& ImageSideSlot() {
     static std::unique_ptr<ImageSidePort> slot = std::make_unique<ImageSidePort>();
-    return slot;
-}
-
-std::unique_ptr<KernelSidePort>& KernelSideSlot() {
-    static std::unique_ptr<KernelSidePort> slot = std::make_unique<KernelSidePort>();
     return slot;
 }
 
@@ -41,10 +32,6 @@ void ImageSidePort::DeletePdfImages(const std::vector<WideText>& paths) {
     CPdfParse().DeletePdfImage(files);
 }
 
-void ImageSidePort::SetMinRegionInfo(int width, int height, double factor) {
-    m_gImageProcess.SetMinRegionInfo(width, height, factor);
-}
-
 int ImageSidePort::ConfirmSideLine(unsigned char* pixels, int width, int height, int bits, float& a1, float& a2,
                                    float& a3, float& a4) {
     return m_gImageProcess.ConfirmSideLine(pixels, width, height, bits, a1, a2, a3, a4);
@@ -54,43 +41,11 @@ void ImageSidePort::GetConfirmRegion(int& left, int& top, int& right, int& botto
     m_gImageProcess.GetConfirmRegion(left, top, right, bottom);
 }
 
-int ImageSidePort::SetDetectSideLineMethod(int method) {
-    return static_cast<int>(m_gImageProcess.SetDetectSideLineMethod(method));
-}
-
-int ImageSidePort::IsDetectRegionValid(bool valid) {
-    m_gImageProcess.m_bDetectRegionValid = valid;
-    return 0;
-}
-
-int ImageSidePort::IsDetect180Rotate(bool detect) {
-    m_gImageProcess.m_bDetect180Rotate = detect;
-    return 0;
-}
-
-int ImageSidePort::SetRURuzuType(int type) { return static_cast<int>(m_gImageProcess.SetRURuzuType(type)); }
-
-void ImageSidePort::SetCardScale(int width, int height) { m_gImageProcess.SetCardScale(width, height); }
-
-void ImageSidePort::SetPixClear(int threshold) { m_gImageProcess.SetPixClear(threshold); }
-
-void ImageSidePort::SetROI(int left, int top, int right, int bottom) {
-    m_gImageProcess.SetROI(left, top, right, bottom);
-}
-
-int ImageSidePort::SetVideoStreamDetectSideLineMethod(int kind) {
-    return static_cast<int>(m_gImageProcess.SetVideoStreamDetectSideLineMethod(kind));
-}
-
 int ImageSidePort::GetSideLine(int* v) {
     return m_gImageProcess.GetSideLine(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11],
                                        v[12], v[13], v[14], v[15])
                ? 1
                : 0;
-}
-
-void ImageSidePort::SetTiltCorrectionInfo(int option1, int option2, float minAngle, float maxAngle) {
-    m_gImageProcess.SetTiltCorrectionInfo(minAngle, maxAngle, option1, option2);
 }
 
 int ImageSidePort::AutoCropImage(unsigned char** rows, int width, int height, int bits, int kind, int& count,
@@ -104,35 +59,12 @@ void ImageSidePort::GetCropRegion(int index, int& left, int& top, int& right, in
     m_gImageProcess.GetCropRegion(index, left, top, right, bottom, direction, angle);
 }
 
-void ImageSidePort::SetExpandCardType(int type, int width, int height) {
-    m_gImageProcess.SetExpandCardType(type, width, height);
-}
-
 void ImageSidePort::GetProdDirectAngle(int& direction, float& angle) {
     m_gImageProcess.GetProdDirectAngle(direction, angle);
 }
 
-void ImageSidePort::SetParameter(int key, int value, int extra) { m_gImageProcess.SetParameter(key, value, extra); }
-
-void ImageSidePort::SetKernalDirectory(const WideText& directory) {
-    std::wstring text(directory.begin(), directory.end());
-    IPSetKernalDirectory(text.data());
-}
-
-void ImageSidePort::ResetInit() { IPResetInit(); }
-
-void ImageSidePort::IsRotateConfirmRegion(char& turned) {
-    bool rotated = false;
-    IPIsRotateConfirmRegion(&rotated);
-    turned = rotated ? 1 : 0;
-}
-
 int ImageSidePort::LoadImageData(const unsigned char* pixels, int width, int height, int bits) {
     return IPLoadImageData(const_cast<unsigned char*>(pixels), width, height, bits);
-}
-
-int ImageSidePort::SetGradientRegion(int left, int top, int right, int bottom) {
-    return IPSetGradientRegion(left, top, right, bottom);
 }
 
 int ImageSidePort::GetRegionGradient(const unsigned char* pixels, int width, int height, int bits, int method) {
@@ -200,37 +132,12 @@ int ImageSidePort::DetectCardBorderEx(unsigned char** rows, int width, int heigh
 
 ImageSidePort& ImageSide() { return *ImageSideSlot(); }
 
-KernelSidePort::KernelSidePort() = default;
-
-void KernelSidePort::SetEngineDirectory(const WideText& directory) {
-    libRURuzuKernal::CRecog::SetEngineDirectory(directory.c_str());
-    libRURuzuKernal::CRecogUnitProcess::SetEngineDirectory(directory);
-    libRURuzuKernal::CPerspectiveDLModel::SetEngineDirectory(directory);
-    libRURuzuKernal::CPerspectiveEightCornersDL::SetEngineDirectory(directory);
-    libRURuzuKernal::CPerspectiveEightCornersDLEx::SetEngineDirectory(directory);
-}
-
-void KernelSidePort::FreeKernalAll() { libRURuzuKernal::COcrEngine::FreeKernalAll(); }
-
-int KernelSidePort::DetectTextLines(const std::vector<libRURuzuKernal::CDetectTextLine>& detectors,
-                                    const std::vector<libRURuzuKernal::CRawImagePlus>& images,
-                                    const WideText& directory, std::vector<std::vector<tagPOINT>>& lines) {
-    return m_detectTextLine.Process(detectors, images, directory, lines);
-}
-
-KernelSidePort& KernelSide() { return *KernelSideSlot(); }
-
 void SetImageSidePort(std::unique_ptr<ImageSidePort> port) {
     ImageSideSlot() = port ? std::move(port) : std::make_unique<ImageSidePort>();
 }
 
-void SetKernelSidePort(std::unique_ptr<KernelSidePort> port) {
-    KernelSideSlot() = port ? std::move(port) : std::make_unique<KernelSidePort>();
-}
-
 void ResetFrontEndPorts() {
     SetImageSidePort(nullptr);
-    SetKernelSidePort(nullptr);
 }
 
 }  // namespace frontend

@@ -1,21 +1,18 @@
-// The front end's links to the subsystems it drives but does not contain.  Each link is a small
-// abstract class holding only the calls the front end makes; until the subsystem behind it is
-// connected, the default implementation answers that subsystem's failure (or, where the call has
-// no answer, does nothing):
+// The front end's links to the card classifiers and the image-processing interface.  Each link
+// is a small abstract class holding only the calls the front end makes, and the default in force
+// is the real code:
 //
 //   CardClassifierPort  the card and machine-readable-zone classifiers (one object each, owned by
-//                       CProcess): by default the kernel's card classifier (CardClassifier.h);
-//                       UnavailableClassifier never loads, so initialisation answers 3.
-//   ImageSidePort       the image-processing interface (process-wide): IPLoadImageData answers 0
-//                       (not accepted), a PDF renders no page, the sharpness measure answers 0 and
-//                       no card region is reported turned.
-//   KernelSidePort      the engine-directory holders of the recognition flow and pre-processing
-//                       steps, the recognition engines, the post-processing dictionaries and the
-//                       text-line detector (process-wide): nothing to hand over, nothing to
-//                       release, no text line found.
+//                       CProcess): the kernel's card classifier (LightClassifier, CardClassifier.h).
+//   ImageSidePort       the image-processing interface (process-wide): each call goes to the IP
+//                       function or the m_gImageProcess member of the same name, the PDF calls to
+//                       the PDF renderer.
 //
-// The two process-wide links are installed with SetImageSidePort / SetKernelSidePort (a null
-// pointer puts the default back); ResetFrontEndPorts puts both defaults back.
+// SetImageSidePort installs another image side (a null pointer puts the default back);
+// ResetFrontEndPorts puts the default back.  The recognition kernel (the engine directories, the
+// recognition engines, the text-line detector) and the image-processing side's directory,
+// re-initialisation, turned-region flag and settings (m_gImageProcess's setters) are called
+// directly.
 #pragma once
 
 #include <memory>
@@ -23,9 +20,6 @@
 
 #include "foundation/text/StdStr.h"
 #include "kernel/engines/ClassifierBase.h"
-#include "kernel/flow/DetectTextLineProcess.h"
-#include "kernel/preprocess/RawImagePlus.h"
-#include "kernel/template/DetectTextLine.h"
 
 namespace libRURuzuKernal {
 class CClassifierLight;
@@ -67,28 +61,15 @@ public:
     virtual libRURuzuKernal::CClassifierLight* Light() { return nullptr; }
 };
 
-// A classifier that never loads.
-class UnavailableClassifier : public CardClassifierPort {
-public:
-    int Init(const WideText&, const WideText&, int, bool) override { return 1; }
-    void Free() override {}
-};
-
 // The calls the front end makes on the image-processing side (IP... functions and the PDF
 // renderer).
 class ImageSidePort {
 public:
     virtual ~ImageSidePort() = default;
-    // IPSetKernalDirectory: the data directory for the image-processing side's recogniser.
-    virtual void SetKernalDirectory(const WideText& directory);
-    // IPResetInit: re-initialises the recogniser and unloads the deep-learning croppers.
-    virtual void ResetInit();
-    // IPIsRotateConfirmRegion: whether the last confirmed card region lay turned by a half turn.
-    virtual void IsRotateConfirmRegion(char& turned);
     // IPLoadImageData: copies a contiguous image (rows of the padded stride); 1 accepted, 0 not.
     virtual int LoadImageData(const unsigned char* pixels, int width, int height, int bits);
-    // IPSetGradientRegion and IPGetRegionGradient: the sharpness of a rectangle of a pixel block.
-    virtual int SetGradientRegion(int left, int top, int right, int bottom);
+    // IPGetRegionGradient: the sharpness of a pixel block in the region set on the
+    // image-processing object.
     virtual int GetRegionGradient(const unsigned char* pixels, int width, int height, int bits, int method);
     // CPdfParse: the renderer's library directory; the image of a PDF file's first page, the only
     // one rendered (empty when it cannot be rendered); removal of those images.
@@ -97,20 +78,10 @@ public:
     virtual void DeletePdfImages(const std::vector<WideText>& paths);
 
     // ---- Side lines and video corners --------------------------------------------------------
-    // These reach the image-processing object's settings and its side-line confirmation.
-    virtual void SetMinRegionInfo(int width, int height, double factor);
     // IPConfirmSideLine on a pixel block: its answer and four angles.
     virtual int ConfirmSideLine(unsigned char* pixels, int width, int height, int bits, float& a1, float& a2,
                                 float& a3, float& a4);
     virtual void GetConfirmRegion(int& left, int& top, int& right, int& bottom);
-    virtual int SetDetectSideLineMethod(int method);
-    virtual int IsDetectRegionValid(bool valid);
-    virtual int IsDetect180Rotate(bool detect);
-    virtual int SetRURuzuType(int type);
-    virtual void SetCardScale(int width, int height);
-    virtual void SetPixClear(int threshold);
-    virtual void SetROI(int left, int top, int right, int bottom);
-    virtual int SetVideoStreamDetectSideLineMethod(int kind);
     // IPGetSideLine: 1 when the four side lines of the last confirmation are available.
     virtual int GetSideLine(int* values16);
     // The video and deep-learning corner finders.
@@ -140,52 +111,19 @@ public:
                                          const WideText& text);
 
     // ---- Cropping ------------------------------------------------------------------------------
-    virtual void SetTiltCorrectionInfo(int option1, int option2, float minAngle, float maxAngle);
     // IPAutoCropImage: the number of card regions found into count.
     virtual int AutoCropImage(unsigned char** rows, int width, int height, int bits, int kind, int& count,
                               bool& flag);
     virtual void GetCropRegion(int index, int& left, int& top, int& right, int& bottom);
-    virtual void SetExpandCardType(int type, int width, int height);
     // IPDetectCardBorderEx and IPGetProdDirectAngle.
     virtual int DetectCardBorderEx(unsigned char** rows, int width, int height, int bits, bool& valid, bool& special,
                                    int* corners, bool scaleImage, float scale, int& direction, float& angle,
                                    bool frameFilter);
     virtual void GetProdDirectAngle(int& direction, float& angle);
-    // IPSetParameter.
-    virtual void SetParameter(int key, int value, int extra);
-};
-
-// The calls the front end makes on the recognition flow, the engines, the pre-processing steps
-// and the post-processor.
-class KernelSidePort {
-public:
-    KernelSidePort();
-    virtual ~KernelSidePort() = default;
-    // Hands the data directory to every holder of an engine directory, in initialisation order:
-    // CRecog, CRecogUnitProcess, CPerspectiveDLModel, CPerspectiveEightCornersDL,
-    // CPerspectiveEightCornersDLEx.
-    virtual void SetEngineDirectory(const WideText& directory);
-    // COcrEngine::FreeKernalAll: releases every recognition engine.
-    virtual void FreeKernalAll();
-    // CPostProcess::FreeDicData: releases the post-processing dictionaries.
-    virtual void FreeDicData() {}
-    // CDetectTextLineProcess::Process: one quadrilateral per text line of the image set found by
-    // the template's text-line detectors, into lines (emptied first): -1 no detector entry, -2 no
-    // image, 0 detected, 1 the detector is not available, 2 detection failed.  The default runs
-    // the port's own detector process, which loads the detector library from the data directory
-    // on first use and keeps it until the port is replaced.
-    virtual int DetectTextLines(const std::vector<libRURuzuKernal::CDetectTextLine>& detectors,
-                                const std::vector<libRURuzuKernal::CRawImagePlus>& images, const WideText& directory,
-                                std::vector<std::vector<tagPOINT>>& lines);
-
-private:
-    libRURuzuKernal::CDetectTextLineProcess m_detectTextLine;
 };
 
 ImageSidePort& ImageSide();
-KernelSidePort& KernelSide();
 void SetImageSidePort(std::unique_ptr<ImageSidePort> port);
-void SetKernelSidePort(std::unique_ptr<KernelSidePort> port);
 void ResetFrontEndPorts();
 
 }  // namespace frontend

@@ -8,7 +8,9 @@
 #include "frontend/Process.h"
 #include "kernel/engines/ClassifierBase.h"
 #include "kernel/engines/DetectMRZ.h"
+#include "kernel/flow/Recog.h"
 #include "kernel/flow/RecogUnitProcess.h"
+#include "kernel/preprocess/DLCornerSteps.h"
 
 CProcess MainProcess;
 
@@ -25,7 +27,11 @@ void ResetMainProcess() {
     CProcess::m_IP_nWidth = 0;
     CProcess::m_IP_nHeight = 0;
     libRURuzuKernal::SetMrzCharReader(nullptr);
+    libRURuzuKernal::CRecog::ResetRecogState();
     libRURuzuKernal::CRecogUnitProcess::ResetEngineDirectory();
+    libRURuzuKernal::CPerspectiveDLModel::SetEngineDirectory(L"");
+    libRURuzuKernal::CPerspectiveEightCornersDL::SetEngineDirectory(L"");
+    libRURuzuKernal::CPerspectiveEightCornersDLEx::SetEngineDirectory(L"");
     ResetFrontEndPorts();
     SetFrameColourRefresh(nullptr);
     libRURuzuKernal::ResetFibreEdgeDetector();

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "cardivex/image_process.h"
 #include "frontend/CardClassifier.h"
 #include "frontend/ProcessSteps.h"
+#include "kernel/flow/Recog.h"
 
 namespace {
 const wchar_t kVersionText[] = L"Cardivex 0.1";
@@ -20,9 +22,8 @@ int CProcess::m_IP_nHeight = 0;
 CProcess::CProcess()
     : m_cardClassifier(std::make_unique<frontend::LightClassifier>()),
       m_mrzClassifier(std::make_unique<frontend::LightClassifier>()) {
-    // The process-wide links are built first so that they outlive the process-wide object.
+    // The process-wide link is built first so that it outlives the process-wide object.
     frontend::ImageSide();
-    frontend::KernelSide();
 }
 
 CProcess::~CProcess() { FreeRURuzuEx(); }
@@ -47,13 +48,12 @@ void CProcess::FreeRURuzuEx() {
     m_vecCID.clear();
     m_vecRecogUnit.clear();
     m_vecCropPos.clear();
-    frontend::KernelSide().FreeKernalAll();
+    libRURuzuKernal::COcrEngine::FreeKernalAll();
     m_pNV21.reset();
     m_bInit = false;
     m_nProcessMode = -1;
     m_nProcessMainID = 0;
-    frontend::ImageSide().ResetInit();
-    frontend::KernelSide().FreeDicData();
+    IPResetInit();
     if (m_postProcess) m_postProcess->FreeDicData();
     m_nClassifierMode = -1;
 }

@@ -39,6 +39,7 @@
 #include "kernel/engines/MoirePredictor.h"
 #include "kernel/engines/SIDCopyDistinguish.h"
 #include "kernel/engines/UVFibre.h"
+#include "kernel/flow/DetectTextLineProcess.h"
 #include "kernel/flow/FullImage.h"
 #include "kernel/postprocess/PostProcess.h"
 #include "kernel/template/RURuzuTemplate.h"
@@ -336,6 +337,8 @@ public:
     int GetRealTimeFourConersEx(int* corners8);  // 1, or -1 (zeros) before any corners
     int GetFourSideLines(int* values16);  // 0, -1 not initialised, -2 not available
     int CheckPicIsClearEx();  // 0 clear, -2 blurred, -1 not initialised
+    // Whether the card region the image-processing side confirmed last lay turned by a half turn.
+    static bool ConfirmRegionTurned();
     void SetPixClear(int threshold) { m_nPixClear = threshold; }
     void SetVideoStreamCropType(int type) { m_nVideoCropType = type; }
     // 1 on the fifth frame in a row that shows a document, else 0.
@@ -539,6 +542,9 @@ public:
 
 private:
     std::unique_ptr<libRURuzuKernal::CPostProcess> m_postProcess;
+    // The templates' whole-image text-line detector; its library is loaded from the data
+    // directory on first use and kept while the object lives.
+    libRURuzuKernal::CDetectTextLineProcess m_detectTextLine;
 
     // Loads the identifier's template file when needed and appends it to the list.
     int RequestCard(int mainID, const int* subIDs, int count);

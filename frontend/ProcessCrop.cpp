@@ -9,6 +9,7 @@
 
 #include "foundation/log/StaticTime.h"
 #include "frontend/Process.h"
+#include "ipapi/ImageProcess.h"
 #include "kernel/flow/ImageTool.h"
 #include "kernel/preprocess/CropSteps.h"
 #include "kernel/preprocess/RotateImage.h"
@@ -98,7 +99,7 @@ int CProcess::AutoCropImage(int type) {
     for (frontend::ImageSetEntry& entry : m_vecImage) {
         CRawImage copy = entry.m_ColorImage;
         if (copy.IsEmpty()) continue;
-        if (type == 2) side.SetTiltCorrectionInfo(1, 1, 0.005f, 0.3f);
+        if (type == 2) m_gImageProcess.SetTiltCorrectionInfo(0.005f, 0.3f, 1, 1);
         int count = -1;
         bool flag = false;
         side.AutoCropImage(copy.m_ppRows, copy.m_nWidth, copy.m_nHeight, copy.m_nBitCount, kind, count, flag);
@@ -417,7 +418,7 @@ int CProcess::DetectCardBorderEx(unsigned char** rows, int width, int height, in
                                  bool flagA, float value, int& direction, float& angle, bool flagB) {
     CStaticTime timer(std::string("CProcess::DetectCardBorderEx"));
     frontend::ImageSidePort& side = frontend::ImageSide();
-    side.SetExpandCardType(m_IP_nProdType, m_IP_nWidth, m_IP_nHeight);
+    m_gImageProcess.SetExpandCardType(m_IP_nProdType, m_IP_nWidth, m_IP_nHeight);
     int corners[8] = {x0, y0, x1, y1, x2, y2, x3, y3};
     int answer = 0;
     {

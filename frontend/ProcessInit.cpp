@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "cardivex/image_process.h"
 #include "foundation/log/StaticTime.h"
 #include "foundation/text/CommanfuncRURuzu.h"
 #include "frontend/Process.h"
 #include "kernel/engines/GeneralRecog.h"
 #include "kernel/engines/RecogKernal.h"
 #include "kernel/flow/Recog.h"
+#include "kernel/flow/RecogUnitProcess.h"
+#include "kernel/preprocess/DLCornerSteps.h"
 
 using libRURuzuKernal::CStaticTime;
 using libRURuzuKernal::CRURuzuTemplate;
@@ -82,8 +85,14 @@ void CProcess::UseRequestedLog() {
 
 int CProcess::InitRURuzuEx(const wchar_t* /*userText*/, int type, const wchar_t* dataDir) {
     GetRealDirectory(dataDir, m_strDataDir);
-    frontend::KernelSide().SetEngineDirectory(m_strDataDir);
-    frontend::ImageSide().SetKernalDirectory(m_strDataDir);
+    // Every holder of an engine directory, in this order.
+    libRURuzuKernal::CRecog::SetEngineDirectory(m_strDataDir.c_str());
+    libRURuzuKernal::CRecogUnitProcess::SetEngineDirectory(m_strDataDir);
+    libRURuzuKernal::CPerspectiveDLModel::SetEngineDirectory(m_strDataDir);
+    libRURuzuKernal::CPerspectiveEightCornersDL::SetEngineDirectory(m_strDataDir);
+    libRURuzuKernal::CPerspectiveEightCornersDLEx::SetEngineDirectory(m_strDataDir);
+    std::wstring ipDirectory(m_strDataDir.begin(), m_strDataDir.end());
+    IPSetKernalDirectory(ipDirectory.data());
     SetDLKernalInfoType(m_strDataDir);
     UseRequestedLog();
     CStaticTime::SetSplitLine();

@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cardivex/image_process.h"
 #include "foundation/log/StaticTime.h"
 #include "frontend/Nv21.h"
 #include "frontend/Process.h"
 #include "frontend/ProcessSteps.h"
+#include "ipapi/ImageProcess.h"
 
 using libRURuzuKernal::CStaticTime;
 
@@ -200,9 +202,7 @@ int CProcess::LoadBufferImage(const unsigned char* bytes, int width, int height,
         image.RotateEx(&turned, 0, m_fSkewAngle, 1, 1, 1);
         if (!turned.IsEmpty()) image = turned;
     }
-    char turnedRegion = 0;
-    frontend::ImageSide().IsRotateConfirmRegion(turnedRegion);
-    if (turnedRegion) {
+    if (ConfirmRegionTurned()) {
         CStaticTime line(std::string("CProcess::Rotate"));
         image.Rotate(nullptr, 2, 0);
     }
@@ -325,10 +325,15 @@ int CProcess::LoadImagePath(const wchar_t* path, int lightType) {
                          image.m_nYDpi, 1);
 }
 
+bool CProcess::ConfirmRegionTurned() {
+    bool turned = false;
+    IPIsRotateConfirmRegion(&turned);
+    return turned;
+}
+
 int CProcess::CheckPicIsClear(const unsigned char* bytes, int width, int height, int bits) {
     frontend::ImageSidePort& side = frontend::ImageSide();
-    char turned = 0;
-    side.IsRotateConfirmRegion(turned);
+    const bool turned = ConfirmRegionTurned();
     const int left = static_cast<int>(m_rcCard.left);
     const int top = static_cast<int>(m_rcCard.top);
     const int right = static_cast<int>(m_rcCard.right);
@@ -337,9 +342,9 @@ int CProcess::CheckPicIsClear(const unsigned char* bytes, int width, int height,
     // frame would give an inverted half there, so it is split at its middle instead.
     const int split = right / 2 > left && right / 2 < right ? right / 2 : left + (right - left) / 2;
     if (turned) {
-        side.SetGradientRegion(split, top, right, bottom);
+        m_gImageProcess.SetGradientRegion(split, top, right, bottom);
     } else {
-        side.SetGradientRegion(left, top, split, bottom);
+        m_gImageProcess.SetGradientRegion(left, top, split, bottom);
     }
     return side.GetRegionGradient(bytes, width, height, bits, 0) > 80 ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include "frontend/DocumentChecks.h"
 #include "frontend/Nv21.h"
 #include "frontend/Process.h"
+#include "ipapi/ImageProcess.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ int CProcess::SaveThaiIDBarCodeImage(const wchar_t* path) {
 }
 
 int CProcess::SetParameterCommon(int, int kind, int a, int b) {
-    if (kind == 0) frontend::ImageSide().SetParameter(0, a, b);
+    if (kind == 0) m_gImageProcess.SetParameter(0, a, b);
     return 0;
 }
 

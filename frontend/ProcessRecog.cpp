@@ -196,7 +196,7 @@ int CProcess::RecogActual(const std::vector<frontend::RequestedCard>& ids) {
     ActiveInheritedAnchor(m_workTemplate);
 
     std::vector<std::vector<tagPOINT>> textLines;
-    frontend::KernelSide().DetectTextLines(m_workTemplate.vecDetectTextLine, m_vecImage, m_strDataDir, textLines);
+    m_detectTextLine.Process(m_workTemplate.vecDetectTextLine, m_vecImage, m_strDataDir, textLines);
     flow.SetTextLinesRect(textLines);
 
     flow.SetDLRecogAttribute(m_mapDLAttribute, m_nGpuID);

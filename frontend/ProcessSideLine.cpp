@@ -8,6 +8,7 @@
 
 #include "foundation/log/StaticTime.h"
 #include "frontend/Process.h"
+#include "ipapi/ImageProcess.h"
 #include "kernel/preprocess/DLCornerSteps.h"
 #include "kernel/preprocess/WarpSteps.h"
 
@@ -17,13 +18,13 @@ namespace {
 
 // The smallest card region accepted: 7/10 of the region of interest, 1.5 as the factor.
 void SetMinRegionFromROI(const tagRECT& roi) {
-    frontend::ImageSide().SetMinRegionInfo(static_cast<int>((roi.right - roi.left) * 7 / 10),
-                                           static_cast<int>((roi.bottom - roi.top) * 7 / 10), 1.5);
+    m_gImageProcess.SetMinRegionInfo(static_cast<int>((roi.right - roi.left) * 7 / 10),
+                                     static_cast<int>((roi.bottom - roi.top) * 7 / 10), 1.5);
 }
 
 void SetROIOf(const tagRECT& roi) {
-    frontend::ImageSide().SetROI(static_cast<int>(roi.left), static_cast<int>(roi.top), static_cast<int>(roi.right),
-                                 static_cast<int>(roi.bottom));
+    m_gImageProcess.SetROI(static_cast<int>(roi.left), static_cast<int>(roi.top), static_cast<int>(roi.right),
+                           static_cast<int>(roi.bottom));
 }
 
 void ReadConfirmRegion(tagRECT& card) {
@@ -65,22 +66,24 @@ int CProcess::ConfirmSideLine(unsigned char* pixels, int width, int height, int 
 
 int CProcess::SetConfirmSideMethod(int method) {
     CStaticTime timer(std::string("CProcess::IPSetDetectSideLineMethod"));
-    return frontend::ImageSide().SetDetectSideLineMethod(method);
+    return static_cast<int>(m_gImageProcess.SetDetectSideLineMethod(method));
 }
 
 int CProcess::IsDetectRegionValid(bool valid) {
     CStaticTime timer(std::string("CProcess::IPIsDetectRegionValid"));
-    return frontend::ImageSide().IsDetectRegionValid(valid);
+    m_gImageProcess.m_bDetectRegionValid = valid;
+    return 0;
 }
 
 int CProcess::IsDetect180Rotate(bool detect) {
     CStaticTime timer(std::string("CProcess::IPIsDetect180Rotate"));
-    return frontend::ImageSide().IsDetect180Rotate(detect);
+    m_gImageProcess.m_bDetect180Rotate = detect;
+    return 0;
 }
 
 int CProcess::SetDetectRURuzuType(int type) {
     CStaticTime timer(std::string("CProcess::SetDetectRURuzuType"));
-    return frontend::ImageSide().SetRURuzuType(type);
+    return static_cast<int>(m_gImageProcess.SetRURuzuType(type));
 }
 
 int CProcess::CropBySideLine() {
@@ -137,8 +140,8 @@ int CProcess::ConfirmSideLineEx(int mode) {
                 if (eight->m_vecDLKernalInfo.empty()) continue;
                 std::fill(m_nCorners, m_nCorners + 8, 0);
                 std::fill(m_nVideoCorners, m_nVideoCorners + 8, 0);
-                side.SetCardScale(eight->m_nWidth, eight->m_nHeight);
-                side.SetPixClear(m_nPixClear);
+                m_gImageProcess.SetCardScale(eight->m_nWidth, eight->m_nHeight);
+                m_gImageProcess.SetPixClear(m_nPixClear);
                 SetROIOf(m_rcROI);
                 const libRURuzuKernal::CDLKernalInfo& kernel = eight->m_vecDLKernalInfo.front();
                 std::vector<CRawImage> crops;
@@ -170,10 +173,10 @@ int CProcess::ConfirmSideLineEx(int mode) {
         std::copy(order, order + 8, m_nCorners);
         std::copy(order, order + 8, m_nVideoCorners);
     } else if (m_bPerspectiveFound) {
-        side.IsDetect180Rotate(halfTurn);
-        side.SetVideoStreamDetectSideLineMethod(method);
-        side.SetCardScale(scaleWidth, scaleHeight);
-        side.SetPixClear(m_nPixClear);
+        m_gImageProcess.m_bDetect180Rotate = halfTurn;
+        m_gImageProcess.SetVideoStreamDetectSideLineMethod(method);
+        m_gImageProcess.SetCardScale(scaleWidth, scaleHeight);
+        m_gImageProcess.SetPixClear(m_nPixClear);
         if (m_nVideoCropType != 0) {
             answer = side.GetFourCornersRT(m_nCorners);
             side.GetDrawCorners(m_nVideoCorners);
@@ -182,9 +185,9 @@ int CProcess::ConfirmSideLineEx(int mode) {
             answer = side.GetFourCorners(m_nCorners);
         }
     } else {
-        side.SetDetectSideLineMethod(method);
-        side.IsDetect180Rotate(halfTurn);
-        side.IsDetectRegionValid(regionValid);
+        m_gImageProcess.SetDetectSideLineMethod(method);
+        m_gImageProcess.m_bDetect180Rotate = halfTurn;
+        m_gImageProcess.m_bDetectRegionValid = regionValid;
         m_fVideoAngle = 0;
         SetROIOf(m_rcROI);
         SetMinRegionFromROI(m_rcROI);
@@ -220,15 +223,12 @@ int CProcess::CheckPicIsClearEx() {
     if (m_bPerspectiveFound) return 0;
     if (!m_bInit) return -1;
     frontend::ImageSidePort& side = frontend::ImageSide();
-    m_bRotatedRegion = false;
-    char turned = 0;
-    side.IsRotateConfirmRegion(turned);
-    m_bRotatedRegion = turned != 0;
+    m_bRotatedRegion = ConfirmRegionTurned();
     const int64_t middle = (m_rcCard.left + m_rcCard.right) / 2;
     const int64_t left = m_bRotatedRegion ? middle : m_rcCard.left;
     const int64_t right = m_bRotatedRegion ? m_rcCard.right : middle;
-    side.SetGradientRegion(static_cast<int>(left), static_cast<int>(m_rcCard.top), static_cast<int>(right),
-                           static_cast<int>(m_rcCard.bottom));
+    m_gImageProcess.SetGradientRegion(static_cast<int>(left), static_cast<int>(m_rcCard.top),
+                                      static_cast<int>(right), static_cast<int>(m_rcCard.bottom));
     return side.GetRegionGradientEx(0) > 80 ? 0 : -2;
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/text/CommanfuncRURuzu.h"
 #include "frontend/LineToRect.h"
 #include "frontend/Process.h"
+#include "ipapi/ImageProcess.h"
 
 bool bInitRURuzu = false;
 
@@ -357,7 +358,7 @@ CARDIVEX_API int GetFourSideLines(int* l1, int* l2, int* l3, int* l4, int* l5, i
 }
 CARDIVEX_API void SetPixClearEx(int value) { MainProcess.SetPixClear(value); }
 CARDIVEX_API void SetPixClear(int value) {
-    GuardedVoid([=] { frontend::ImageSide().SetPixClear(value); });
+    GuardedVoid([=] { m_gImageProcess.SetPixClear(value); });
 }
 CARDIVEX_API void SetVideoStreamCropTypeEx(int type) { MainProcess.SetVideoStreamCropType(type); }
 CARDIVEX_API int GetAcquireSignalType(unsigned char* grey, int width, int height) {

@@ -12,21 +12,21 @@ bool CIPRecog::m_bInit = false;
 
 namespace {
 
-CIPKernalPort g_kernal;
-CIPKernalPort* g_port = &g_kernal;
+CIPRecog::CharReader& TestReader() {
+    static CIPRecog::CharReader reader;
+    return reader;
+}
 
 }  // namespace
 
-CIPKernalPort& CIPRecog::Port() { return *g_port; }
-
-void CIPRecog::SetKernalPort(CIPKernalPort* port) { g_port = port ? port : &g_kernal; }
+void CIPRecog::SetCharReaderForTests(CharReader reader) { TestReader() = std::move(reader); }
 
 void CIPRecog::ResetState() {
     std::memset(lpInstallDir, 0, sizeof lpInstallDir);
     m_nKernalSubType = -1;
     m_currPlatform = PLATFORM_CARD;
     m_bInit = false;
-    g_port = &g_kernal;
+    TestReader() = nullptr;
 }
 
 long CIPRecog::SetEngineDirectory(const wchar_t* directory) {
@@ -46,9 +46,9 @@ void CIPRecog::SetType(int subType) { m_nKernalSubType = subType; }
 void CIPRecog::ReInit() { m_bInit = false; }
 
 bool CIPRecog::Prepare(int mainType, int subType, int filterType, int fillingMethod) {
-    if (Port().Init(mainType, subType, lpInstallDir) != 0) return false;
+    if (KernalInit(mainType, subType, lpInstallDir) != 0) return false;
     m_bInit = true;
-    return Port().SetParameter(mainType, subType, filterType, fillingMethod) == 0;
+    return KernalSetParameter(mainType, subType, filterType, fillingMethod) == 0;
 }
 
 int CIPRecog::SetPlatformRecogInfo() {
@@ -61,7 +61,7 @@ int CIPRecog::RecogChar(CRawImage* image, OCR_RESULT& result, tagRECT rect) {
     // Without an image the region carries no rows; the kernel answers it as a failed reading.
     static const CRawImage kNoImage;
     const OCR_REGION region = OcrRegionOf(image ? *image : kNoImage, rect);
-    const int code = Port().RecogChar(region, result);
+    const int code = TestReader() ? TestReader()(region, result) : KernalRecogChar(&region, &result);
     result.rcChar = rect;
     return code;
 }
@@ -76,11 +76,11 @@ int CIPRecog::RecogKernerInit(KERNALMAINTYPE mainType, int subType, int filterTy
 }
 
 int CIPRecog::RecogInit(KERNALMAINTYPE mainType, int subType) {
-    if (Port().Init(mainType, subType, lpInstallDir) != 0) return 1;
+    if (KernalInit(mainType, subType, lpInstallDir) != 0) return 1;
     m_bInit = true;
     return 0;
 }
 
 int CIPRecog::SetRecogParameter(KERNALMAINTYPE mainType, int subType, int filterType, int fillingMethod) {
-    return Port().SetParameter(mainType, subType, filterType, fillingMethod) != 0 ? 1 : 0;
+    return KernalSetParameter(mainType, subType, filterType, fillingMethod) != 0 ? 1 : 0;
 }

@@ -13,9 +13,12 @@
 // SetRecogParameter and RecogChar2017 answer 0 when ready.  Every reading uses filter type 257
 // and filling method 1 unless the caller picks its own through RecogKernerInit.
 //
-// The kernel is reached through a port (CIPKernalPort) so that tests can put a recorder or a
-// scripted recogniser in its place; by default the port calls the kernel's exported functions.
+// The kernel's functions are called directly.  Tests of the judges built on the reader may put a
+// scripted reader in place of the kernel's reading (SetCharReaderForTests); initialisation and
+// parameters always reach the kernel.
 #pragma once
+
+#include <functional>
 
 #include "foundation/image/RawImage.h"
 #include "kernel/engines/RecogKernal.h"
@@ -24,17 +27,6 @@
 enum enPlatform : int {
     PLATFORM_CARD = 0,
     PLATFORM_BUSINESSCARD = 1,
-};
-
-// The three kernel calls the bridge makes.
-class CIPKernalPort {
-public:
-    virtual ~CIPKernalPort() = default;
-    virtual int Init(int mainType, int subType, char* directory) { return KernalInit(mainType, subType, directory); }
-    virtual int SetParameter(int mainType, int subType, int filterType, int fillingMethod) {
-        return KernalSetParameter(mainType, subType, filterType, fillingMethod);
-    }
-    virtual int RecogChar(const OCR_REGION& region, OCR_RESULT& result) { return KernalRecogChar(&region, &result); }
 };
 
 class CIPRecog {
@@ -69,9 +61,11 @@ public:
     // 0 set, 1 refused.
     int SetRecogParameter(KERNALMAINTYPE mainType, int subType, int filterType, int fillingMethod);
 
-    // The port the bridge calls (null puts back the kernel).  The port stays owned by the caller.
-    static void SetKernalPort(CIPKernalPort* port);
-    // For tests: the statics as at load and the kernel's port back.
+    // For tests: a reader that answers every character reading instead of the kernel (its
+    // answer is the reading's code); an empty one puts the kernel back.
+    using CharReader = std::function<int(const OCR_REGION&, OCR_RESULT&)>;
+    static void SetCharReaderForTests(CharReader reader);
+    // For tests: the statics as at load and the kernel's reading back.
     static void ResetState();
 
     static char lpInstallDir[kDirectorySize];
@@ -80,7 +74,6 @@ public:
     static bool m_bInit;
 
 private:
-    static CIPKernalPort& Port();
     // KernalInit then KernalSetParameter with the four values: true when both answer 0.
     static bool Prepare(int mainType, int subType, int filterType, int fillingMethod);
 };

@@ -4,6 +4,7 @@
 
 #include "corners/ConfirmRURuzuCorners.h"
 #include "corners/DetectDirectNew.h"
+#include "corners/DetectMRCode.h"
 #include "detect/ImageScale.h"
 #include "detect/QXLineDetector.h"
 #include "ipapi/IPRecog.h"
@@ -105,7 +106,7 @@ int CImageProcess::ConfirmSideLine(int colour, float& out) {
     if (m_nSideLineMethod == 5) {
         m_rcConfirm = tagRECT{};
         m_bRotateConfirmRegion = false;
-        return ipapi::SideChecks().DetectCode(grey, m_rcROI, m_rcConfirm, out);
+        return CDetectMRCode().DetectCode(grey, m_rcROI, m_rcConfirm, out);
     }
     return ConfirmSideLineOn(grey, colour == 1, nullptr, out);
 }

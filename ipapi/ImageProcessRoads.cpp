@@ -6,10 +6,11 @@
 #include <initializer_list>
 
 #include "cardkinds/CloudGeneral.h"
+#include "cardkinds/CloudPTRURuzu.h"
+#include "cardkinds/CloudVAT.h"
 #include "corners/ConfirmRURuzuCorners.h"
 #include "ipapi/IPRecog.h"
 #include "ipapi/ImageProcess.h"
-#include "ipapi/PhotoLocatorPorts.h"
 
 namespace {
 
@@ -20,6 +21,15 @@ bool OneOf(int kind, std::initializer_list<int> kinds) {
 // The list size when the locator answered the kind, else its answer.
 int KindAnswer(int answer, int kind, const CImageProcess::Images& out) {
     return answer == kind ? int(out.size()) : answer;
+}
+
+// The photographed ID-card finder on a copy of the photo: the number of card images it put into
+// out, 0 when it found none.
+int FindPhotographedCards(int kind, const CRawImage& photo, int height, int width, CImageProcess::Images& out) {
+    CRawImage copy(photo);
+    CloudPTRURuzu finder;
+    if (finder.Process(kind, &copy, height, width) != 1) return 0;
+    return finder.GetPTResult(out);
 }
 
 // Runs one outside-locator road on a fresh card-kind locator, keeps its crop positions in
@@ -56,8 +66,7 @@ int CImageProcess::CloudPTFindCorners(Images& out, CRawImage* image, int kind, i
     if (answer == kind) return int(out.size());
     if (idCard) {
         out.clear();
-        CRawImage copy(*image);
-        return ipapi::PhotoCardFinder().FindCards(kind, copy, height, width, out);
+        return FindPhotographedCards(kind, *image, height, width, out);
     }
     if (kind == 13) {
         out.clear();
@@ -75,10 +84,7 @@ int CImageProcess::CloudPTFindCorners(CImageProcess&, Images& out, CRawImage* im
     if (const int bad = CheckPhotoInput(image, width, height, true)) return bad;
     SetSubKernalTypeCloud(kind);
     out.clear();
-    if (OneOf(kind, {0, 2, 3})) {
-        CRawImage copy(*image);
-        return ipapi::PhotoCardFinder().FindCards(kind, copy, height, width, out);
-    }
+    if (OneOf(kind, {0, 2, 3})) return FindPhotographedCards(kind, *image, height, width, out);
     if (kind == 13) return CloudPTFindCorners(out, image, kind, width, height);
     if (!OneOf(kind, {5, 6, 99, 2051})) return -100;
     CCloudGeneral locator;
@@ -176,7 +182,7 @@ int CImageProcess::VATCloud(unsigned char* pixels, int width, int height, int bi
                             int& x2, int& y2, int& x3, int& y3, int& x4, int& y4) {
     CRawImage image;
     if (const int bad = CornerRoadImage(pixels, width, height, bitCount, 400, image)) return bad;
-    return ipapi::InvoiceLocator().Process(image, kind, x1, y1, x2, y2, x3, y3, x4, y4);
+    return CloudVAT().Process(image, kind, x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
 int CImageProcess::GetCropPos(std::vector<int>& out) {

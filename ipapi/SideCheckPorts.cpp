@@ -2,7 +2,6 @@
 
 #include "corners/ConfirmSideByID.h"
 #include "corners/DetectLightspot.h"
-#include "corners/DetectMRCode.h"
 #include "corners/DetectRegionValid.h"
 #include "corners/EvaluateBinary.h"
 #include "corners/SkewCalculate.h"
@@ -41,10 +40,6 @@ int SideCheckPort::DetectValid(CRawImage& grey, tagRECT rect, int method, float&
     CDetectRegionValid check;
     check.m_bDetect180 = halfTurn;
     return check.DetectValid(grey, rect, method, value, rotated) ? 1 : 0;
-}
-
-int SideCheckPort::DetectCode(CRawImage& grey, tagRECT roi, tagRECT& rect, float& value) {
-    return CDetectMRCode().DetectCode(grey, roi, rect, value);
 }
 
 int SideCheckPort::DetectLightspot(CRawImage& image, tagRECT search, tagRECT& spot) {

@@ -1,9 +1,9 @@
 // Seams of the image-processing object's side-line confirmation and image checks: the frame-line
 // detector chosen by the side-line method, and the region checks of corners/: the ID-card side
-// checker (CConfirmSideByID), the region validity check (CDetectRegionValid), the
-// machine-readable code line detector (CDetectMRCode), the glare spot detector
-// (CDetectLightspot), the binarisation judge (CEvaluateBinary) and the skew measure
-// (CSkewCalculate).  The defaults run those, each on a fresh object.
+// checker (CConfirmSideByID), the region validity check (CDetectRegionValid), the glare spot
+// detector (CDetectLightspot), the binarisation judge (CEvaluateBinary) and the skew measure
+// (CSkewCalculate).  The defaults run those, each on a fresh object.  The machine-readable code
+// line detector (CDetectMRCode) is called directly.
 //
 // The process holds one instance; SetSideCheckPort installs one (not owned, null restores the
 // default), ResetSideCheckPort restores the default, for tests.
@@ -35,8 +35,6 @@ public:
     // The region validity check: value 0; 1 for methods other than 0 and 2; otherwise the
     // check's answer (1 valid, 0 not).
     virtual int DetectValid(CRawImage& grey, tagRECT rect, int method, float& value, bool& rotated, bool halfTurn);
-    // The code line: its format code (0 none) with rect.
-    virtual int DetectCode(CRawImage& grey, tagRECT roi, tagRECT& rect, float& value);
     // Nonzero with the spot.
     virtual int DetectLightspot(CRawImage& image, tagRECT search, tagRECT& spot);
     // The binarisation judge's answer.

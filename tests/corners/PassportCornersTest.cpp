@@ -10,59 +10,13 @@
 #include "CornerDoubles.h"
 #include "MrzPages.h"
 #include "corners/ConfirmRURuzuCorners.h"
-#include "corners/CornerPorts.h"
 
 namespace {
 
 using testsupport::Rect;
 using TextLines = std::vector<libIPLayout::TextLineInfo>;
 
-// The text-line helpers the road reaches through its port, as the corner engine states them:
-// lines of 3 blocks or more with their mean size, and the union of the kept lines.
-class TextHelpers : public corners::PassportTextPort {
-public:
-    int judgetCardHorOrVer(CConfirmRURuzuCorners& engine, const libIPLayout::CAutoLayout& layout,
-                           TextLines& lines) override {
-        lines.clear();
-        int horizontal = 0, vertical = 0;
-        for (const auto& line : layout.m_vecLines) {
-            if (line.vecCharRect.size() < 3) continue;
-            const int w = static_cast<int>(line.rcLine.right - line.rcLine.left);
-            const int h = static_cast<int>(line.rcLine.bottom - line.rcLine.top);
-            engine.m_nAvgLineHeight += h;
-            engine.m_nAvgLineWidth += w;
-            (1.2 * h < w ? horizontal : vertical)++;
-            lines.push_back(line);
-        }
-        const int n = std::max(static_cast<int>(layout.m_vecLines.size()), 1);
-        engine.m_nAvgLineHeight /= n;
-        engine.m_nAvgLineWidth /= n;
-        return horizontal > vertical ? 4 : 5;
-    }
-    bool confirmTextLineRegion(CConfirmRURuzuCorners&, tagRECT& region, TextLines& lines, int code, bool, int hm,
-                               int wm) override {
-        region = tagRECT{};
-        if (hm < 1 || wm < 1 || lines.empty()) return false;
-        tagRECT u{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-        for (const auto& line : lines) {
-            const tagRECT& r = line.rcLine;
-            const int64_t w = r.right - r.left, h = r.bottom - r.top;
-            if (code % 2 == 0 ? (h < 8 && 2 * w < wm) || 3 * h < hm : (w < 8 && 3 * h < hm) || 3 * w < wm) continue;
-            u = UnionRect(u, r);
-        }
-        if (u.right <= u.left || u.bottom <= u.top) return false;
-        region = u;
-        return true;
-    }
-    int JudgeDirect(CRawImage&, int) override { return 0; }
-};
-
-class PassportRoad : public ::testing::Test {
-protected:
-    void SetUp() override { corners::SetPassportTextPort(&helpers); }
-    void TearDown() override { corners::ResetCornerPorts(); }
-    TextHelpers helpers;
-};
+class PassportRoad : public ::testing::Test {};
 
 // A rendered passport data page (grey) on a dark table of 1400 x 1060 with its top-left corner
 // at (x, y).
@@ -177,20 +131,31 @@ TEST(PassportRoadStatus, TinyImagesAndAMissingTextRegion) {
     CRawImage tiny;
     tiny.Init(2, 2, 8, 300);
     EXPECT_EQ(engine.FindCornersCloudOrMBPassport(tiny, 880, 620), -120);
-    // Text lines that enclose no region: no text region, the page untouched.
-    struct NoRegion : corners::PassportTextPort {
-        bool confirmTextLineRegion(CConfirmRURuzuCorners&, tagRECT& region, std::vector<libIPLayout::TextLineInfo>&,
-                                   int, bool, int, int) override {
-            region = tagRECT{};
-            return false;
-        }
-    } noRegion;
-    corners::SetPassportTextPort(&noRegion);
+    // Text lines that enclose no region: the page on a light table strewn with pairs of marks,
+    // each pair a layout line too short to count that still divides the mean line size, which
+    // falls below a pixel.  No text region: the page is left untouched.
+    {
+        CRawImage strewn = PageOnTable();
+        for (int y = 0; y < strewn.m_nHeight; ++y)
+            for (int x = 0; x < strewn.m_nWidth; ++x)
+                if (x < 200 || x >= 1200 || y < 180 || y >= 880) strewn.m_ppRows[y][x] = 200;
+        auto mark = [&strewn](int x0, int y0) {
+            for (int y = y0; y < y0 + 10; ++y) std::fill_n(strewn.m_ppRows[y] + x0, 6, 0);
+        };
+        for (int y = 5; y + 12 < strewn.m_nHeight; y += 40)
+            for (int x = 5; x + 20 < strewn.m_nWidth; x += 40) {
+                if (x + 20 >= 190 && x < 1210 && y + 12 >= 170 && y < 890) continue;  // around the page only
+                mark(x, y);
+                mark(x + 10, y);
+            }
+        const CRawImage before(strewn);
+        CConfirmRURuzuCorners strewnEngine;
+        EXPECT_EQ(strewnEngine.FindCornersCloudOrMBPassport(strewn, 880, 620), -103);
+        EXPECT_EQ(strewnEngine.m_nAvgLineHeight, 0);
+        EXPECT_EQ(MeanDifference(strewn, before), 0.0);
+    }
+    // The page alone is found.
     CRawImage page = PageOnTable();
-    EXPECT_EQ(CConfirmRURuzuCorners().FindCornersCloudOrMBPassport(page, 880, 620), -103);
-    EXPECT_EQ(page.m_nWidth, 1400);
-    // The engine's own text-line helpers find the page.
-    corners::ResetCornerPorts();
     EXPECT_EQ(CConfirmRURuzuCorners().FindCornersCloudOrMBPassport(page, 880, 620), 0);
     EXPECT_EQ(page.m_nWidth, 880);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "ipapi/ImageProcess.h"
 #include "TopHeavyReader.h"
 #include "kernel/preprocess/RotateImage.h"
 #include "tools/render/GlyphRender.h"
@@ -47,8 +48,13 @@ TEST_F(CropRotate, AutoCropKindsAndRegion) {
     side->cropCount = 1;
     side->cropRegion.left = 2, side->cropRegion.top = 1, side->cropRegion.right = 12, side->cropRegion.bottom = 9;
     sideLog->calls.clear();
+    EXPECT_FLOAT_EQ(m_gImageProcess.m_fTiltMin, 0.01f);
     EXPECT_EQ(process->AutoCropImage(2), 1);
-    EXPECT_EQ(sideLog->calls.front(), "SetTiltCorrectionInfo");
+    // Type 2 corrects the tilt between 0.005 and 0.3 radians.
+    EXPECT_EQ(m_gImageProcess.m_nTiltParam1, 1);
+    EXPECT_EQ(m_gImageProcess.m_nTiltParam2, 1);
+    EXPECT_FLOAT_EQ(m_gImageProcess.m_fTiltMin, 0.005f);
+    EXPECT_FLOAT_EQ(m_gImageProcess.m_fTiltMax, 0.3f);
     EXPECT_EQ(Width(0), 10);
     EXPECT_EQ(Width(1), 10);
     process->m_bImageLoaded = false;
@@ -149,6 +155,7 @@ TEST_F(CropRotate, PassportReaderUnknownDirectionKeepsImages) {
 
 TEST_F(CropRotate, PassportReaderCropsToTheWidenedBorder) {
     Load({ImageEntry(1, FilledImage(100, 80, 24, 100)), ImageEntry(2, FilledImage(100, 80, 8, 100))});
+    m_gImageProcess.SetExpandCardType(5, 6, 7);
     side->border = 2;
     const int corners[8] = {20, 20, 80, 22, 22, 60, 82, 62};
     std::copy(corners, corners + 8, side->borderCorners);
@@ -157,7 +164,10 @@ TEST_F(CropRotate, PassportReaderCropsToTheWidenedBorder) {
     EXPECT_EQ(Width(0), 90);
     EXPECT_EQ(process->m_vecImage[1].m_ColorImage.m_nHeight, 70);
     EXPECT_TRUE(process->m_bBorderExpand);
-    EXPECT_EQ(side->args.front(), (std::vector<int>{0, 0, 0}));  // the expand-card setting, zeroed
+    // The expand-card setting, zeroed.
+    EXPECT_EQ(m_gImageProcess.m_nExpandCardType, 0);
+    EXPECT_EQ(m_gImageProcess.m_nExpandWidth, 0);
+    EXPECT_EQ(m_gImageProcess.m_nExpandHeight, 0);
 }
 
 TEST_F(CropRotate, PassportReaderPerspectiveSwapsSidesForATurnedCard) {

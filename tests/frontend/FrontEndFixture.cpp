@@ -2,8 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 
+#include "crop/AutoCrop.h"
 #include "foundation/log/StaticTime.h"
+#include "ipapi/IPRecog.h"
+#include "ipapi/ImageProcess.h"
 
 namespace fetest {
 
@@ -59,12 +63,6 @@ int ScriptedImageSide::LoadImageData(const unsigned char* pixels, int width, int
     return accept;
 }
 
-int ScriptedImageSide::SetGradientRegion(int l, int t, int r, int b) {
-    const int region[4] = {l, t, r, b};
-    std::copy(region, region + 4, m_log->gradientRegion);
-    return 0;
-}
-
 void FrontEnd::SetUp() {
     frontend::ResetMainProcess();
     dir = testsupport::TempDir();
@@ -78,6 +76,12 @@ void FrontEnd::TearDown() {
     unsetenv(CProcess::kLogDirVariable);
     process.reset();
     frontend::ResetMainProcess();
+    libRURuzuKernal::ResetKernal();
+    CIPRecog::ResetState();
+    // The image-processing object as at load (the front end writes its settings).
+    m_gImageProcess.~CImageProcess();
+    new (&m_gImageProcess) CImageProcess();
+    CAutoCrop::ResetVerification();
     log.reset();
 }
 
@@ -91,6 +95,12 @@ ScriptedImageSide& FrontEnd::UseImageSide() {
     ScriptedImageSide& ref = *side;
     frontend::SetImageSidePort(std::move(side));
     return ref;
+}
+
+std::shared_ptr<int> FrontEnd::CountEngineFrees() {
+    auto frees = std::make_shared<int>(0);
+    libRURuzuKernal::SetKernalEngine(4, std::make_unique<CountingEngine>(frees));
+    return frees;
 }
 
 void FrontEnd::Init(int type) {

@@ -14,6 +14,7 @@
 #include "LogSupport.h"
 #include "TestSupport.h"
 #include "frontend/Process.h"
+#include "kernel/engines/KernalEngine.h"
 
 namespace fetest {
 
@@ -53,21 +54,15 @@ public:
     struct Log {
         std::vector<std::string> calls;
         CRawImage received;  // the last image handed over with LoadImageData
-        int gradientRegion[4] = {};
         std::vector<WideText> deleted;
     };
     explicit ScriptedImageSide(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
 
-    char turned = 0;           // answer of IsRotateConfirmRegion
     int accept = 1;            // answer of LoadImageData for an image with pixels
     int gradient = 0;          // answer of GetRegionGradient
     std::vector<WideText> pdfPages;
 
-    void SetKernalDirectory(const WideText&) override { m_log->calls.push_back("SetKernalDirectory"); }
-    void ResetInit() override { m_log->calls.push_back("ResetInit"); }
-    void IsRotateConfirmRegion(char& out) override { out = turned; }
     int LoadImageData(const unsigned char* pixels, int width, int height, int bits) override;
-    int SetGradientRegion(int l, int t, int r, int b) override;
     int GetRegionGradient(const unsigned char*, int, int, int, int) override { return gradient; }
     void SetPdfEngineDirectory(const WideText&) override { m_log->calls.push_back("SetPdfEngineDirectory"); }
     std::vector<WideText> PdfToImagePaths(const WideText&) override {
@@ -96,7 +91,6 @@ public:
     float borderAngle = 0;
     std::vector<std::vector<int>> args;  // integer arguments of the logged calls, in order
 
-    void SetMinRegionInfo(int w, int h, double) override { Note("SetMinRegionInfo", {w, h}); }
     int ConfirmSideLine(unsigned char*, int w, int h, int bits, float&, float&, float&, float& a4) override {
         Note("ConfirmSideLine", {w, h, bits});
         a4 = 0.25f;
@@ -106,14 +100,6 @@ public:
         l = static_cast<int>(region.left), t = static_cast<int>(region.top);
         r = static_cast<int>(region.right), b = static_cast<int>(region.bottom);
     }
-    int SetDetectSideLineMethod(int m) override { return Note("SetDetectSideLineMethod", {m}), 0; }
-    int IsDetectRegionValid(bool v) override { return Note("IsDetectRegionValid", {v}), 0; }
-    int IsDetect180Rotate(bool v) override { return Note("IsDetect180Rotate", {v}), 0; }
-    int SetRURuzuType(int t) override { return Note("SetRURuzuType", {t}), 0; }
-    void SetCardScale(int w, int h) override { Note("SetCardScale", {w, h}); }
-    void SetPixClear(int v) override { Note("SetPixClear", {v}); }
-    void SetROI(int l, int t, int r, int b) override { Note("SetROI", {l, t, r, b}); }
-    int SetVideoStreamDetectSideLineMethod(int k) override { return Note("SetVideoStreamDetectSideLineMethod", {k}), 0; }
     int GetSideLine(int* v) override {
         for (int i = 0; i < 16; ++i) v[i] = i + 1;
         return sideLine;
@@ -147,7 +133,6 @@ public:
                                  int id, int index, int gpu, const WideText&) override {
         return Find("PTFindFourPointCornersDL", crops, {k, w, h, id, index, gpu});
     }
-    void SetTiltCorrectionInfo(int a, int b, float, float) override { Note("SetTiltCorrectionInfo", {a, b}); }
     int AutoCropImage(unsigned char**, int w, int h, int bits, int kind, int& count, bool&) override {
         Note("AutoCropImage", {w, h, bits, kind});
         count = cropCount;
@@ -157,7 +142,6 @@ public:
         l = static_cast<int>(cropRegion.left), t = static_cast<int>(cropRegion.top);
         r = static_cast<int>(cropRegion.right), b = static_cast<int>(cropRegion.bottom);
     }
-    void SetExpandCardType(int t, int w, int h) override { Note("SetExpandCardType", {t, w, h}); }
     int DetectCardBorderEx(unsigned char**, int w, int h, int, bool& p, bool& s, int* c, bool, float, int& d, float& a,
                            bool last) override {
         Note("DetectCardBorderEx", {w, h, last});
@@ -166,7 +150,6 @@ public:
         return border;
     }
     void GetProdDirectAngle(int& d, float& a) override { d = borderDirection, a = borderAngle; }
-    void SetParameter(int key, int value, int) override { Note("SetParameter", {key, value}); }
 
 private:
     void Note(const char* name, std::vector<int> values) {
@@ -181,16 +164,15 @@ private:
     std::shared_ptr<Log> m_log;
 };
 
-// The kernel side: records the calls.
-class ScriptedKernelSide : public frontend::KernelSidePort {
+// A line-reader engine (main type 4) of the recognition kernel that counts its releases: the
+// kernel releases it with every other engine.
+class CountingEngine : public libRURuzuKernal::CKernalEngine {
 public:
-    explicit ScriptedKernelSide(std::shared_ptr<std::vector<std::string>> log) : m_log(std::move(log)) {}
-    void SetEngineDirectory(const WideText&) override { m_log->push_back("SetEngineDirectory"); }
-    void FreeKernalAll() override { m_log->push_back("FreeKernalAll"); }
-    void FreeDicData() override { m_log->push_back("FreeDicData"); }
+    explicit CountingEngine(std::shared_ptr<int> frees) : m_frees(std::move(frees)) {}
+    int Free(int) override { return ++*m_frees, 0; }
 
 private:
-    std::shared_ptr<std::vector<std::string>> m_log;
+    std::shared_ptr<int> m_frees;
 };
 
 class FrontEnd : public ::testing::Test {
@@ -202,6 +184,8 @@ protected:
     void UseWorkingClassifiers();
     // Installs the scripted image side and returns it (owned by the front end's link).
     ScriptedImageSide& UseImageSide();
+    // Connects a CountingEngine to the kernel; the count of its releases.
+    static std::shared_ptr<int> CountEngineFrees();
     // Initialises with working classifiers, the timing log asked for in the data directory;
     // asserts success.
     void Init(int type = 1);

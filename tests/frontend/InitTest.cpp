@@ -10,6 +10,10 @@
 
 #include "FrontEndFixture.h"
 #include "foundation/log/StaticTime.h"
+#include "ipapi/IPRecog.h"
+#include "kernel/flow/Recog.h"
+#include "kernel/flow/RecogUnitProcess.h"
+#include "kernel/preprocess/DLCornerSteps.h"
 
 using fetest::FrontEnd;
 using fetest::ScriptedClassifier;
@@ -188,12 +192,22 @@ TEST_F(FrontEnd, DataDirectoryGetsOneFinalSeparator) {
 }
 
 TEST_F(FrontEnd, InitialisationHandsOnTheDirectoryAndOpensTheLog) {
-    auto kernelLog = std::make_shared<std::vector<std::string>>();
-    frontend::SetKernelSidePort(std::make_unique<fetest::ScriptedKernelSide>(kernelLog));
+    const std::shared_ptr<int> engineFrees = CountEngineFrees();
     UseImageSide();
+    CIPRecog::SetPlatform(PLATFORM_BUSINESSCARD);
+    CIPRecog::m_bInit = true;
     Init(2);
-    EXPECT_EQ(*kernelLog, (std::vector<std::string>{"FreeKernalAll", "FreeDicData", "SetEngineDirectory"}));
-    EXPECT_EQ(sideLog->calls, (std::vector<std::string>{"ResetInit", "SetKernalDirectory"}));
+    EXPECT_EQ(*engineFrees, 1);  // everything is released before initialising
+    // Every holder of an engine directory has the data directory.
+    EXPECT_EQ(std::string(libRURuzuKernal::CRecog::lpInstallDir), data->Path());
+    EXPECT_EQ(libRURuzuKernal::CRecogUnitProcess::lpDir, data->Path());
+    EXPECT_EQ(libRURuzuKernal::CPerspectiveDLModel::m_DLDirectory, data->WidePath());
+    EXPECT_EQ(libRURuzuKernal::CPerspectiveEightCornersDL::m_DLDirectory, data->WidePath());
+    EXPECT_EQ(libRURuzuKernal::CPerspectiveEightCornersDLEx::m_DLDirectory, data->WidePath());
+    // The image-processing side's reader is re-initialised and reads cards from the directory.
+    EXPECT_FALSE(CIPRecog::m_bInit);
+    EXPECT_EQ(std::string(CIPRecog::lpInstallDir), data->Path());
+    EXPECT_EQ(CIPRecog::m_currPlatform, unsigned(PLATFORM_CARD));
     const std::string text = testsupport::ReadFileText(data->File("RURuzu.log"));
     EXPECT_NE(text.find("CProcess::InitRURuzuEx"), std::string::npos);
     EXPECT_NE(text.find("CProcess::LoadRecogTemplate"), std::string::npos);

@@ -11,6 +11,7 @@
 #include "FrontEndFixture.h"
 #include "OutsideLibraries.h"
 #include "PdfFixtures.h"
+#include "ipapi/ImageProcess.h"
 #include "ipapi/PdfParse.h"
 #include "ImageFixtures.h"
 
@@ -405,14 +406,14 @@ TEST_F(Intake, CameraFrameCardRectangle) {
 }
 
 TEST_F(Intake, CameraFrameTurnsAndDeskews) {
-    auto& side = UseImageSide();
+    UseImageSide();
     const int w = 16, h = 12;
     const std::vector<unsigned char> frame = MakeFrame(w, h, SweepLuma, SweepV, SweepU);
     process->m_rcCard = {0, 0, w, h};
-    side.turned = 1;
+    m_gImageProcess.m_bRotateConfirmRegion = true;
     ASSERT_EQ(process->LoadBufferImage(frame.data(), w, h, 8, 0), 0);
     EXPECT_EQ(Loaded().m_ppRows[0][0], SweepLuma(w - 1, h - 1));
-    side.turned = 0;
+    m_gImageProcess.m_bRotateConfirmRegion = false;
     process->m_fSkewAngle = 0.03f;
     ASSERT_EQ(process->LoadBufferImage(frame.data(), w, h, 8, 0), 0);
     EXPECT_EQ(Loaded().m_nWidth, w);  // turned by the small angle, keeping its size
@@ -574,26 +575,32 @@ TEST_F(Intake, ResetClearsTheLastRecognition) {
     for (int t = 0; t <= 6; ++t) EXPECT_FALSE(process->IsHitRegionType(t));
 }
 
+// The region the image-processing object measures sharpness in.
+std::vector<int> GradientRegion() {
+    const tagRECT& r = m_gImageProcess.m_rcGradient;
+    return {int(r.left), int(r.top), int(r.right), int(r.bottom)};
+}
+
 TEST_F(Intake, SharpnessIsMeasuredOnHalfTheCard) {
     auto& side = UseImageSide();
     process->m_rcCard = {10, 20, 110, 80};
     const std::vector<unsigned char> pixels(200 * 100, 0);
     side.gradient = 81;
     EXPECT_EQ(process->CheckPicIsClear(pixels.data(), 200, 100, 8), 1);
-    EXPECT_EQ(std::vector<int>(sideLog->gradientRegion, sideLog->gradientRegion + 4),
+    EXPECT_EQ(GradientRegion(),
               (std::vector<int>{10, 20, 55, 80}));
-    side.turned = 1;
+    m_gImageProcess.m_bRotateConfirmRegion = true;
     side.gradient = 80;
     EXPECT_EQ(process->CheckPicIsClear(pixels.data(), 200, 100, 8), 0);
-    EXPECT_EQ(std::vector<int>(sideLog->gradientRegion, sideLog->gradientRegion + 4),
+    EXPECT_EQ(GradientRegion(),
               (std::vector<int>{55, 20, 110, 80}));
     // A card in the right half of the frame is split at its own middle, never inverted.
     process->m_rcCard = {120, 20, 180, 80};
     process->CheckPicIsClear(pixels.data(), 200, 100, 8);
-    EXPECT_EQ(std::vector<int>(sideLog->gradientRegion, sideLog->gradientRegion + 4),
+    EXPECT_EQ(GradientRegion(),
               (std::vector<int>{150, 20, 180, 80}));
-    side.turned = 0;
+    m_gImageProcess.m_bRotateConfirmRegion = false;
     process->CheckPicIsClear(pixels.data(), 200, 100, 8);
-    EXPECT_EQ(std::vector<int>(sideLog->gradientRegion, sideLog->gradientRegion + 4),
+    EXPECT_EQ(GradientRegion(),
               (std::vector<int>{120, 20, 150, 80}));
 }

@@ -6,6 +6,7 @@
 
 #include "FrontEndFixture.h"
 #include "foundation/log/StaticTime.h"
+#include "ipapi/IPRecog.h"
 
 using fetest::FrontEnd;
 
@@ -32,8 +33,7 @@ TEST_F(FrontEnd, FreshObjectRefusesEveryLoader) {
 }
 
 TEST_F(FrontEnd, ReleaseKeepsTheSettings) {
-    auto kernelLog = std::make_shared<std::vector<std::string>>();
-    frontend::SetKernelSidePort(std::make_unique<fetest::ScriptedKernelSide>(kernelLog));
+    const std::shared_ptr<int> engineFrees = CountEngineFrees();
     UseImageSide();
     Init(1);
     process->SetLanguage(1);
@@ -53,8 +53,9 @@ TEST_F(FrontEnd, ReleaseKeepsTheSettings) {
     ASSERT_TRUE(process->m_bImageLoaded);
     EXPECT_EQ(process->m_nProcessMode, 1);
     const size_t regionInfo = process->m_vecRegionInfo.size();
-    kernelLog->clear();
+    *engineFrees = 0;
     sideLog->calls.clear();
+    CIPRecog::m_bInit = true;
 
     process->FreeRURuzu();
     EXPECT_FALSE(process->m_bInit);
@@ -70,8 +71,9 @@ TEST_F(FrontEnd, ReleaseKeepsTheSettings) {
     EXPECT_EQ(process->m_nProcessMode, -1);
     EXPECT_EQ(process->m_nProcessMainID, 0);
     EXPECT_EQ(process->m_nClassifierMode, -1);
-    EXPECT_EQ(*kernelLog, (std::vector<std::string>{"FreeKernalAll", "FreeDicData"}));
-    EXPECT_EQ(sideLog->calls, std::vector<std::string>{"ResetInit"});
+    EXPECT_EQ(*engineFrees, 1);  // the recognition engines are released
+    EXPECT_TRUE(sideLog->calls.empty());
+    EXPECT_FALSE(CIPRecog::m_bInit);  // the image-processing side's reader is re-initialised
     // Kept: the settings, the region information and the template paths.
     EXPECT_EQ(process->m_nLanguage, 1);
     EXPECT_EQ(process->m_nRotateType, 3);

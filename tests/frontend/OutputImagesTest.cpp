@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "crop/AutoCrop.h"
 #include "ImageFixtures.h"
 #include "frontend/DocumentChecks.h"
 #include "frontend/Nv21.h"
@@ -380,10 +381,12 @@ TEST_F(OutputImages, ConstantAnswers) {
     EXPECT_EQ(process->SetIOStatus(3, true), 1);
     EXPECT_EQ(process->IsCardOn(), -1);
     EXPECT_EQ(process->AcquireImage(1), 0);
-    auto& side = UseImageSide();
+    // Kind 0 switches the automatic crop's verification; other kinds change nothing.
     EXPECT_EQ(process->SetParameterCommon(0, 0, 1, 2), 0);
+    EXPECT_TRUE(CAutoCrop::m_bIsVerification);
+    CAutoCrop::ResetVerification();
     EXPECT_EQ(process->SetParameterCommon(0, 1, 1, 2), 0);
-    EXPECT_EQ(side.args, (std::vector<std::vector<int>>{{0, 1}}));
+    EXPECT_FALSE(CAutoCrop::m_bIsVerification);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "ipapi/ImageProcess.h"
 #include "kernel/preprocess/AutoProcessSteps.h"
 #include "kernel/preprocess/DLCornerSteps.h"
 #include "kernel/preprocess/WarpSteps.h"
@@ -74,7 +75,9 @@ TEST_F(SideLine, ConfirmSideLineKeepsRegionAndSkew) {
     EXPECT_EQ(process->ConfirmSideLine(pixels, 4, 4, 8, a, b, c, d), 1);
     EXPECT_EQ(process->m_rcCard.right, 30);
     EXPECT_FLOAT_EQ(process->m_fSkewAngle, 0.25f);
-    EXPECT_EQ(side->args.front(), (std::vector<int>{70, 35}));  // the smallest region accepted
+    // The smallest region accepted.
+    EXPECT_EQ(m_gImageProcess.m_nMinRegionWidth, 70);
+    EXPECT_EQ(m_gImageProcess.m_nMinRegionHeight, 35);
     EXPECT_EQ(process->CropBySideLine(), 0);
     EXPECT_EQ(process->m_vecImage.front().m_ColorImage.m_nWidth, 27);
 }
@@ -128,15 +131,10 @@ TEST_F(SideLine, PerspectiveRoadAsksForTheCorners) {
         Args args;
         bool videoCornersFilled;
     };
-    const Args settings = {{1}, {5}, {40, 30}, {66}};  // half turn, method, scale, clearness
-    const Calls asked = {"LoadImageData", "IsDetect180Rotate", "SetVideoStreamDetectSideLineMethod", "SetCardScale",
-                         "SetPixClear"};
-    auto with = [](Calls head, Calls tail) { return head.insert(head.end(), tail.begin(), tail.end()), head; };
-    auto withArgs = [](Args head, Args tail) { return head.insert(head.end(), tail.begin(), tail.end()), head; };
     const std::vector<Case> cases = {
-        {0, 1, 1, with(asked, {"SetROI", "GetFourCorners"}), withArgs(settings, {{4, 5, 36, 27}, {}}), false},
-        {0, -202, -202, with(asked, {"SetROI", "GetFourCorners"}), withArgs(settings, {{4, 5, 36, 27}, {}}), false},
-        {1, 3, 3, with(asked, {"GetFourCornersRT", "GetDrawCorners"}), withArgs(settings, {{}, {}}), true},
+        {0, 1, 1, {"LoadImageData", "GetFourCorners"}, {{}}, false},
+        {0, -202, -202, {"LoadImageData", "GetFourCorners"}, {{}}, false},
+        {1, 3, 3, {"LoadImageData", "GetFourCornersRT", "GetDrawCorners"}, {{}, {}}, true},
     };
     AddSteps({SideLineStep(), PerspectiveStep()});
     process->SetROI(4, 5, 36, 27);
@@ -146,6 +144,11 @@ TEST_F(SideLine, PerspectiveRoadAsksForTheCorners) {
     for (const Case& c : cases) {
         sideLog->calls.clear();
         side->args.clear();
+        m_gImageProcess.m_bDetect180Rotate = false;
+        m_gImageProcess.m_nVideoKind = m_gImageProcess.m_nCardScaleW = m_gImageProcess.m_nCardScaleH = 0;
+        m_gImageProcess.m_nPixClear = 0;
+        m_gImageProcess.m_bROISet = false;
+        m_gImageProcess.m_rcROI = tagRECT{};
         std::fill(process->m_nVideoCorners, process->m_nVideoCorners + 8, 9);
         process->m_bClassified = false;
         process->SetVideoStreamCropType(c.videoCropType);
@@ -153,6 +156,15 @@ TEST_F(SideLine, PerspectiveRoadAsksForTheCorners) {
         EXPECT_EQ(process->ConfirmSideLineEx(0), c.expected) << c.corners;
         EXPECT_EQ(sideLog->calls, c.calls) << c.corners;
         EXPECT_EQ(side->args, c.args) << c.corners;
+        // The settings handed over first: half turn, method, scale, clearness, and the region of
+        // interest for the still road.
+        EXPECT_TRUE(m_gImageProcess.m_bDetect180Rotate);
+        EXPECT_EQ(m_gImageProcess.m_nVideoKind, 5);
+        EXPECT_EQ(m_gImageProcess.m_nCardScaleW, 40);
+        EXPECT_EQ(m_gImageProcess.m_nCardScaleH, 30);
+        EXPECT_EQ(m_gImageProcess.m_nPixClear, 66);
+        EXPECT_EQ(m_gImageProcess.m_bROISet, c.videoCropType == 0) << c.corners;
+        if (c.videoCropType == 0) EXPECT_EQ(m_gImageProcess.m_rcROI.right, 36);
         EXPECT_TRUE(process->m_bPerspectiveFound);
         EXPECT_EQ(std::vector<int>(process->m_nCorners, process->m_nCorners + 8), std::vector<int>(found, found + 8));
         EXPECT_EQ(process->m_nVideoCorners[0], c.videoCornersFilled ? 1 : 9) << c.corners;
@@ -184,7 +196,7 @@ TEST_F(SideLine, PerspectiveStepOfAnotherClassKeepsNoStep) {
     EXPECT_EQ(process->ConfirmSideLineEx(0), 1);
     EXPECT_TRUE(process->m_bPerspectiveFound);
     EXPECT_FALSE(process->m_perspectiveStep.bPresent);
-    EXPECT_EQ(side->args[1], std::vector<int>{9});  // the method of the later step
+    EXPECT_EQ(m_gImageProcess.m_nVideoKind, 9);  // the method of the later step
 }
 
 TEST_F(SideLine, UnavailableLocatorLeavesThePerspectiveRoad) {
@@ -216,11 +228,14 @@ TEST_F(SideLine, SharpnessThreshold) {
     process->m_rcCard.left = 10, process->m_rcCard.top = 2, process->m_rcCard.right = 30, process->m_rcCard.bottom = 9;
     side->sharpness = 80;
     EXPECT_EQ(process->CheckPicIsClearEx(), -2);
-    EXPECT_EQ(std::vector<int>(sideLog->gradientRegion, sideLog->gradientRegion + 4), (std::vector<int>{10, 2, 20, 9}));
+    EXPECT_EQ(m_gImageProcess.m_rcGradient.left, 10);
+    EXPECT_EQ(m_gImageProcess.m_rcGradient.top, 2);
+    EXPECT_EQ(m_gImageProcess.m_rcGradient.right, 20);
+    EXPECT_EQ(m_gImageProcess.m_rcGradient.bottom, 9);
     side->sharpness = 81;
-    side->turned = 1;
+    m_gImageProcess.m_bRotateConfirmRegion = true;
     EXPECT_EQ(process->CheckPicIsClearEx(), 0);
-    EXPECT_EQ(sideLog->gradientRegion[0], 20);
+    EXPECT_EQ(m_gImageProcess.m_rcGradient.left, 20);
     process->m_bInit = false;
     EXPECT_EQ(process->CheckPicIsClearEx(), -1);
 }

@@ -6,32 +6,33 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <system_error>
 
+#include <unistd.h>
+
+#include "kernel/engines/KernalEngine.h"
 #include "tools/render/GlyphRender.h"
 
 namespace iprecogtest {
 
-int LoggingKernal::Init(int mainType, int subType, char* directory) {
-    log.push_back("init " + std::to_string(mainType) + " " + std::to_string(subType) + " " + directory);
-    return subType == refuseSubType ? -1 : 0;
+void ScriptedReader::Install() {
+    CIPRecog::SetCharReaderForTests([this](const OCR_REGION& region, OCR_RESULT& result) {
+        ++reads;
+        lastRegion = region;
+        if (script) {
+            script(region, result);
+        } else {
+            result = Result(answer, 100, 1000);
+        }
+        return code ? code(reads) : 0;
+    });
 }
 
-int LoggingKernal::SetParameter(int mainType, int subType, int filterType, int fillingMethod) {
+std::string KernelSettings() {
+    const libRURuzuKernal::KernalGlobals& g = libRURuzuKernal::Kernal().globals;
     std::ostringstream line;
-    line << "set " << mainType << " " << subType << " " << filterType << " " << fillingMethod;
-    log.push_back(line.str());
-    return refuseSet ? 1 : 0;
-}
-
-int LoggingKernal::RecogChar(const OCR_REGION& region, OCR_RESULT& result) {
-    ++reads;
-    lastRegion = region;
-    if (script) {
-        script(region, result);
-    } else {
-        result = Result(answer, 100, 1000);
-    }
-    return 0;
+    line << g.m_kernalMainType << " " << g.m_nKernalSubType << " " << g.m_nFilterType << " " << g.m_nFillingMethod;
+    return line.str();
 }
 
 OCR_RESULT Result(unsigned short code, unsigned short d0, unsigned short d1) {
@@ -45,9 +46,21 @@ OCR_RESULT Result(unsigned short code, unsigned short d0, unsigned short d1) {
 
 std::string WriteCardDictionary() {
     static const std::string dir = [] {
+        // Suites running side by side share the folder: each writes the files beside it first and
+        // moves them in whole.
         const std::string folder = std::string(CARDIVEX_BINARY_DIR) + "/test-tmp/ipapi-dictionary/";
+        const std::string own = folder.substr(0, folder.size() - 1) + "-" + std::to_string(getpid()) + "/";
         std::filesystem::create_directories(folder);
-        return WriteCardDictionaryTo(folder) ? folder : std::string();
+        std::filesystem::create_directories(own);
+        bool written = WriteCardDictionaryTo(own);
+        for (const char* file : {"pntQXPENPDA.lib", "pntQXPENPDABC.lib"}) {
+            std::error_code error;
+            if (written) std::filesystem::rename(own + file, folder + file, error);
+            written = written && !error;
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(own, ignored);
+        return written ? folder : std::string();
     }();
     return dir;
 }

@@ -1,5 +1,5 @@
-// Fixtures of the image-processing reading suites: a kernel double that logs and scripts the
-// bridge's calls, the cards' grey-recogniser dictionary written once per run, and rendered text.
+// Fixtures of the image-processing reading suites: a scripted reader in the kernel's place, the
+// cards' grey-recogniser dictionary written once per run, and rendered text.
 #pragma once
 
 #include <functional>
@@ -12,23 +12,21 @@
 
 namespace iprecogtest {
 
-// Logs "init main sub dir" and "set main sub filter filling"; reads answer by the script (or
-// `answer` with distances 100/1000 when there is none).
-class LoggingKernal : public CIPKernalPort {
-public:
-    int Init(int mainType, int subType, char* directory) override;
-    int SetParameter(int mainType, int subType, int filterType, int fillingMethod) override;
-    int RecogChar(const OCR_REGION& region, OCR_RESULT& result) override;
+// A reader put in the kernel's place for the readings (CIPRecog::SetCharReaderForTests): counts
+// them, keeps the last region and answers by the script (or `answer` with distances 100/1000
+// when there is none); the reading's code is code(reading number), 0 without one.
+struct ScriptedReader {
+    void Install();
 
-    std::vector<std::string> log;
-    int refuseSubType = -1000;  // KernalInit of this sub type fails
-    bool refuseSet = false;     // every KernalSetParameter fails
     int reads = 0;
     unsigned short answer = 'A';
     OCR_REGION lastRegion;
-    // When set, answers every reading.
     std::function<void(const OCR_REGION&, OCR_RESULT&)> script;
+    std::function<int(int)> code;
 };
+
+// The kernel's settings for the next reading: "main sub filter filling".
+std::string KernelSettings();
 
 // A result with the best code, the two best distances and the rest far away.
 OCR_RESULT Result(unsigned short code, unsigned short d0, unsigned short d1);

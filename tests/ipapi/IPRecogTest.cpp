@@ -13,53 +13,72 @@
 
 namespace {
 
-using iprecogtest::LoggingKernal;
+using iprecogtest::KernelSettings;
+using libRURuzuKernal::Kernal;
 
 class IPRecogBridge : public ::testing::Test {
 protected:
     void SetUp() override {
         CIPRecog::ResetState();
-        CIPRecog::SetKernalPort(&kernal);
         libRURuzuKernal::ResetKernal();
     }
     void TearDown() override {
         CIPRecog::ResetState();
         libRURuzuKernal::ResetKernal();
     }
-
-    LoggingKernal kernal;
+    // Hands the kernel the folder of the cards' dictionary (sub types 7 and 12); false without
+    // the fonts.
+    static bool UseCardDictionary() {
+        const std::string dir = iprecogtest::WriteCardDictionary();
+        if (dir.empty()) return false;
+        CIPRecog::SetEngineDirectory(CIPCommanfunc::s2ws(dir).c_str());
+        return true;
+    }
 };
 
 TEST_F(IPRecogBridge, BusinessCardPlatformReadsSubType12) {
-    CIPRecog::SetEngineDirectory(L"/data/dir/");
+    if (!UseCardDictionary()) GTEST_SKIP() << "fonts not installed";
     CIPRecog::m_nKernalSubType = 7;
     CIPRecog recog;
     EXPECT_EQ(recog.SetPlatformRecogInfo(), 1);
+    EXPECT_EQ(KernelSettings(), "1 7 257 1");
+    EXPECT_EQ(Kernal().generalRecog.Status(7), 0);   // loaded from the directory handed over
+    EXPECT_EQ(Kernal().generalRecog.Status(12), -1);
     EXPECT_EQ(CIPRecog::SetPlatform(PLATFORM_BUSINESSCARD), 1);
     EXPECT_EQ(recog.SetPlatformRecogInfo(), 1);
+    EXPECT_EQ(KernelSettings(), "1 12 257 1");
+    EXPECT_EQ(Kernal().generalRecog.Status(12), 0);
     EXPECT_EQ(CIPRecog::SetPlatform(static_cast<enPlatform>(2)), 0);
     EXPECT_EQ(CIPRecog::m_currPlatform, 1u);
-    EXPECT_EQ(kernal.log, (std::vector<std::string>{"init 1 7 /data/dir/", "set 1 7 257 1", "init 1 12 /data/dir/",
-                                                    "set 1 12 257 1"}));
     EXPECT_TRUE(CIPRecog::m_bInit);
     recog.ReInit();
+    EXPECT_FALSE(CIPRecog::m_bInit);
+    // A folder without the dictionary: the kernel cannot be prepared.
+    libRURuzuKernal::ResetKernal();
+    CIPRecog::SetEngineDirectory(L"/nonexistent/");
+    EXPECT_EQ(recog.SetPlatformRecogInfo(), 0);
     EXPECT_FALSE(CIPRecog::m_bInit);
 }
 
 // Until a sub type is written the kernel refuses -1 and nothing is read.
 TEST_F(IPRecogBridge, UnsetSubTypeReadsNothing) {
-    kernal.refuseSubType = -1;
+    iprecogtest::ScriptedReader reader;
+    reader.Install();
+    UseCardDictionary();
     CIPRecog recog;
     EXPECT_EQ(recog.SetPlatformRecogInfo(), 0);
-    EXPECT_EQ(kernal.log, (std::vector<std::string>{"init 1 -1 "}));
+    EXPECT_EQ(KernelSettings(), "1 -1 -1 -1");  // not selected
     EXPECT_FALSE(CIPRecog::m_bInit);
     OCR_RESULT result{};
     CRawImage image = testsupport::MakeImage(20, 20, 8, [](int, int, int) { return 255; });
     EXPECT_EQ(recog.RecogChar2017(&image, result, tagRECT{1, 1, 9, 9}, -1), 1);
-    EXPECT_EQ(kernal.reads, 0);
+    EXPECT_EQ(reader.reads, 0);
 }
 
 TEST_F(IPRecogBridge, ReadingsAndTheirSenses) {
+    if (!UseCardDictionary()) GTEST_SKIP() << "fonts not installed";
+    iprecogtest::ScriptedReader reader;
+    reader.Install();
     CIPRecog recog;
     CRawImage image = testsupport::MakeImage(30, 20, 8, [](int, int, int) { return 255; });
     OCR_RESULT result{};
@@ -68,33 +87,38 @@ TEST_F(IPRecogBridge, ReadingsAndTheirSenses) {
     EXPECT_EQ(recog.RecogChar(&image, result, tagRECT{5, 5, 5, 9}), 2);
     EXPECT_EQ(recog.RecogChar(&image, result, tagRECT{5, 9, 8, 9}), 2);
     EXPECT_EQ(result.wCandidate[0], 'q');
-    EXPECT_EQ(kernal.reads, 0);
+    EXPECT_EQ(reader.reads, 0);
 
-    kernal.answer = 'K';
+    reader.answer = 'K';
     EXPECT_EQ(recog.RecogChar(&image, result, tagRECT{2, 3, 12, 15}), 0);
     EXPECT_EQ(result.wCandidate[0], 'K');
     EXPECT_EQ(result.rcChar.left, 2);
     EXPECT_EQ(result.rcChar.bottom, 15);
     // The region carries the image's rows and geometry.
-    EXPECT_EQ(kernal.lastRegion.ppRows, image.m_ppRows);
-    EXPECT_EQ(kernal.lastRegion.nBitCount, 8);
-    EXPECT_EQ(kernal.lastRegion.nWidth, 30);
-    EXPECT_EQ(kernal.lastRegion.nHeight, 20);
-    EXPECT_EQ(kernal.lastRegion.rcRegion.right, 12);
+    EXPECT_EQ(reader.lastRegion.ppRows, image.m_ppRows);
+    EXPECT_EQ(reader.lastRegion.nBitCount, 8);
+    EXPECT_EQ(reader.lastRegion.nWidth, 30);
+    EXPECT_EQ(reader.lastRegion.nHeight, 20);
+    EXPECT_EQ(reader.lastRegion.rcRegion.right, 12);
+    // The reading's own code comes back.
+    reader.code = [](int) { return 1; };
+    EXPECT_EQ(recog.RecogChar(&image, result, tagRECT{2, 3, 12, 15}), 1);
+    reader.code = nullptr;
 
-    EXPECT_EQ(recog.RecogChar2017(&image, result, tagRECT{2, 3, 12, 15}, 18), 0);
-    EXPECT_EQ(kernal.log.back(), "set 1 18 257 1");
+    EXPECT_EQ(recog.RecogChar2017(&image, result, tagRECT{2, 3, 12, 15}, 12), 0);
+    EXPECT_EQ(KernelSettings(), "1 12 257 1");
 
     EXPECT_EQ(recog.RecogKernerInit(KERNAL_SVM, 3, 1, 0), 1);
-    EXPECT_EQ(kernal.log.back(), "set 10 3 1 0");
+    EXPECT_EQ(KernelSettings(), "10 3 1 0");
     EXPECT_EQ(recog.RecogInit(KERNAL_GRAY, 7), 0);
     EXPECT_EQ(recog.SetRecogParameter(KERNAL_GRAY, 7, 1, 1), 0);
-    kernal.refuseSubType = 9;
+    EXPECT_EQ(KernelSettings(), "1 7 1 1");
+    // Sub type 9 has no dictionary in the folder; main type 3 is no engine.
     EXPECT_EQ(recog.RecogKernerInit(KERNAL_GRAY, 9, 1, 1), 0);
     EXPECT_EQ(recog.RecogInit(KERNAL_GRAY, 9), 1);
-    kernal.refuseSet = true;
-    EXPECT_EQ(recog.SetRecogParameter(KERNAL_GRAY, 7, 1, 1), 1);
-    EXPECT_EQ(recog.RecogKernerInit(KERNAL_GRAY, 7, 1, 1), 0);
+    EXPECT_EQ(recog.RecogKernerInit(static_cast<KERNALMAINTYPE>(3), 7, 1, 1), 0);
+    EXPECT_EQ(recog.RecogInit(static_cast<KERNALMAINTYPE>(3), 7), 1);
+    EXPECT_EQ(recog.RecogChar2017(&image, result, tagRECT{2, 3, 12, 15}, 9), 1);
     recog.SetType(17);
     EXPECT_EQ(CIPRecog::m_nKernalSubType, 17);
 }
@@ -112,10 +136,7 @@ TEST_F(IPRecogBridge, LongDirectoryIsCutAtACharacter) {
 
 // Through the real kernel with a dictionary made by the dictionary writer.
 TEST_F(IPRecogBridge, ReadsRenderedCharactersThroughTheKernel) {
-    CIPRecog::SetKernalPort(nullptr);
-    const std::string dir = iprecogtest::WriteCardDictionary();
-    if (dir.empty()) GTEST_SKIP() << "fonts not installed";
-    CIPRecog::SetEngineDirectory(CIPCommanfunc::s2ws(dir).c_str());
+    if (!UseCardDictionary()) GTEST_SKIP() << "fonts not installed";
     CIPRecog::m_nKernalSubType = iprecogtest::kCardSubType;
     CIPRecog recog;
     ASSERT_EQ(recog.SetPlatformRecogInfo(), 1);

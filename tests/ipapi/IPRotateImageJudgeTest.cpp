@@ -6,6 +6,7 @@
 #include "IPRecogFixture.h"
 #include "RenderedCard.h"
 #include "TestSupport.h"
+#include "ipapi/IPCommanfunc.h"
 #include "ipapi/IPRecog.h"
 #include "ipapi/IPRotateImage.h"
 #include "kernel/engines/KernalEngine.h"
@@ -23,9 +24,13 @@ class IPRotateJudge : public ::testing::Test {
 protected:
     void SetUp() override {
         CIPRecog::ResetState();
-        CIPRecog::SetKernalPort(&kernal);
-        CIPRecog::m_nKernalSubType = iprecogtest::kCardSubType;
         libRURuzuKernal::ResetKernal();
+        // The kernel is prepared from the cards' dictionary; the readings are scripted.
+        const std::string dictionary = iprecogtest::WriteCardDictionary();
+        if (dictionary.empty()) GTEST_SKIP() << "fonts not installed";
+        CIPRecog::SetEngineDirectory(CIPCommanfunc::s2ws(dictionary).c_str());
+        CIPRecog::m_nKernalSubType = iprecogtest::kCardSubType;
+        reader.Install();
     }
     void TearDown() override {
         CIPRecog::ResetState();
@@ -44,7 +49,7 @@ protected:
     // A character whose upright reading is a look-alike is not read turned.
     void QueueFlat(const std::vector<OCR_RESULT>& readings) {
         queue.assign(readings.begin(), readings.end());
-        kernal.script = [this](const OCR_REGION&, OCR_RESULT& result) {
+        reader.script = [this](const OCR_REGION&, OCR_RESULT& result) {
             if (queue.empty()) {
                 result = Result(0, 0, 0);
                 return;
@@ -54,7 +59,7 @@ protected:
         };
     }
 
-    iprecogtest::LoggingKernal kernal;
+    iprecogtest::ScriptedReader reader;
     std::deque<OCR_RESULT> queue;
 };
 
@@ -173,9 +178,9 @@ TEST_F(IPRotateJudge, ReadingSkipsLookAlikesAndFailedReadings) {
     judge.RecognizeSingleLine(grey, turned, chars, up, down);
     ASSERT_EQ(up.size(), 1u);
     // The turned reading sits at the mirrored rectangle.
-    EXPECT_EQ(kernal.lastRegion.rcRegion.left, 400 - 80);
-    EXPECT_EQ(kernal.lastRegion.rcRegion.top, 100 - 54);
-    EXPECT_EQ(kernal.lastRegion.ppRows, turned.m_ppRows);
+    EXPECT_EQ(reader.lastRegion.rcRegion.left, 400 - 80);
+    EXPECT_EQ(reader.lastRegion.rcRegion.top, 100 - 54);
+    EXPECT_EQ(reader.lastRegion.ppRows, turned.m_ppRows);
 
     judge.m_bUseAllChars = true;
     up.clear(), down.clear();
@@ -185,19 +190,13 @@ TEST_F(IPRotateJudge, ReadingSkipsLookAlikesAndFailedReadings) {
 
     // A reading the kernel failed is not paired.
     judge.m_bUseAllChars = false;
-    kernal.script = [&](const OCR_REGION& region, OCR_RESULT& result) { result = Sure(region.ppRows == grey.m_ppRows ? 'A' : 'B'); };
-    struct Failing : iprecogtest::LoggingKernal {
-        int RecogChar(const OCR_REGION& region, OCR_RESULT& result) override {
-            LoggingKernal::RecogChar(region, result);
-            return reads % 2 == 0 ? 1 : 0;  // every turned reading fails
-        }
-    } failing;
-    failing.script = kernal.script;
-    CIPRecog::SetKernalPort(&failing);
+    reader.script = [&](const OCR_REGION& region, OCR_RESULT& result) { result = Sure(region.ppRows == grey.m_ppRows ? 'A' : 'B'); };
+    reader.reads = 0;
+    reader.code = [](int read) { return read % 2 == 0 ? 1 : 0; };  // every turned reading fails
     up.clear(), down.clear();
     judge.RecognizeSingleLine(grey, turned, chars, up, down);
     EXPECT_TRUE(up.empty());
-    EXPECT_EQ(failing.reads, 6);
+    EXPECT_EQ(reader.reads, 6);
 }
 
 TEST_F(IPRotateJudge, Road2017StopsEarlyAndVotesAngleBrackets) {
@@ -211,14 +210,14 @@ TEST_F(IPRotateJudge, Road2017StopsEarlyAndVotesAngleBrackets) {
         for (int i = 0; i < c.turnedFirst; ++i) pairs.push_back({Poor('A'), Sure('K')});
         for (int i = 0; i < 13; ++i) pairs.push_back({Sure('2'), Poor('K')});
         Queue(pairs);
-        kernal.reads = 0;
+        reader.reads = 0;
         CIPRotateImage judge;
         CIPRotateImage::RectList chars = Row(15);
         bool flag = true;
-        EXPECT_EQ(judge.Evaluate180Orientation2017(grey, turned, chars, flag, 18), 1);
+        EXPECT_EQ(judge.Evaluate180Orientation2017(grey, turned, chars, flag, 12), 1);
         EXPECT_FALSE(flag);
-        EXPECT_EQ(size_t(kernal.reads), c.reads) << c.turnedFirst;
-        EXPECT_EQ(kernal.log.back(), "set 1 18 257 1");
+        EXPECT_EQ(size_t(reader.reads), c.reads) << c.turnedFirst;
+        EXPECT_EQ(iprecogtest::KernelSettings(), "1 12 257 1");
     }
     // The 2017 mirror lies one pixel up and left of the line road's.
     {
@@ -227,8 +226,8 @@ TEST_F(IPRotateJudge, Road2017StopsEarlyAndVotesAngleBrackets) {
         tagRECT rect{10, 30, 30, 54};
         OCR_RESULT up{}, down{};
         EXPECT_TRUE(judge.RecognizeSingleChar2017(grey, turned, rect, up, down, 7));
-        EXPECT_EQ(kernal.lastRegion.rcRegion.left, 400 - 1 - 30);
-        EXPECT_EQ(kernal.lastRegion.rcRegion.bottom, 100 - 1 - 30);
+        EXPECT_EQ(reader.lastRegion.rcRegion.left, 400 - 1 - 30);
+        EXPECT_EQ(reader.lastRegion.rcRegion.bottom, 100 - 1 - 30);
         EXPECT_EQ(down.wCandidate[0], 'B');
     }
 
@@ -254,14 +253,13 @@ TEST_F(IPRotateJudge, UnpreparedKernelAnswersUpright) {
     testsupport::RenderedCard card = testsupport::RenderCard(2);
     if (card.image.IsEmpty()) GTEST_SKIP() << "fonts not installed";
     CIPRecog::m_nKernalSubType = -1;
-    kernal.refuseSubType = -1;
     CRawImage upsideDown = testsupport::TurnedCard(card.image, 2);
     CIPRotateImage judge;
     EXPECT_EQ(judge.JudgeDirectBc(upsideDown, 2), 0);
     EXPECT_FALSE(judge.m_vecTextLines.empty());
-    EXPECT_EQ(kernal.reads, 0);
+    EXPECT_EQ(reader.reads, 0);
     EXPECT_EQ(judge.JudgeDirect2017(upsideDown, 2, -1), 0);
-    EXPECT_EQ(kernal.reads, 0);
+    EXPECT_EQ(reader.reads, 0);
 }
 
 TEST_F(IPRotateJudge, TypesAndEmptyImages) {
@@ -277,11 +275,11 @@ TEST_F(IPRotateJudge, TypesAndEmptyImages) {
 
     CRawImage image = card.image;
     EXPECT_EQ(judge.JudgeDirect(image, 0), 0);
-    EXPECT_EQ(kernal.reads, 0);
+    EXPECT_EQ(reader.reads, 0);
     EXPECT_EQ(judge.JudgeDirectExForRURuzuBack(image, 0, {}), 0);
-    EXPECT_EQ(kernal.reads, 0);
+    EXPECT_EQ(reader.reads, 0);
     // Type 1 always turns a quarter turn.
-    kernal.answer = 'A';
+    reader.answer = 'A';
     EXPECT_EQ(judge.JudgeDirect(image, 1) & 1, 1);
     EXPECT_EQ(image.m_nWidth, card.image.m_nHeight);
     // AutoRotate type 1 leaves horizontal text untouched.

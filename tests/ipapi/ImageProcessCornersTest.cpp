@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "../corners/CornerDoubles.h"
+#include "IdCardPhoto.h"
 #include "SyntheticCard.h"
 #include "cardkinds/CloudPorts.h"
 #include "corners/CalRegionGradient.h"
 #include "corners/ConfirmRURuzuCorners.h"
 #include "detect/ImageScale.h"
 #include "ipapi/ImageProcess.h"
-#include "ipapi/PhotoLocatorPorts.h"
 #include "kernel/preprocess/AutoCropService.h"
 #include "kernel/preprocess/CardLocatorService.h"
 
@@ -325,31 +325,18 @@ public:
     int answer = 5;
 };
 
-class ScriptedFinder : public ipapi::PhotoCardFinderPort {
-public:
-    int FindCards(int kind, CRawImage& photo, int height, int width, std::vector<CRawImage>& out) override {
-        seen = {kind, height, width, photo.m_nWidth};
-        out.assign(3, CRawImage());
-        return 3;
-    }
-    std::vector<int> seen;
-};
-
 class ImageProcessRoads : public ImageProcessCorners {
 protected:
     void SetUp() override {
         ImageProcessCorners::SetUp();
         cardkinds::SetRoadPort(&roads);
-        ipapi::SetPhotoCardFinderPort(&finder);
         photo = cornertest::Grey(400, 300, 128);
     }
     void TearDown() override {
         cardkinds::ResetCloudPorts();
-        ipapi::ResetPhotoLocatorPorts();
         ImageProcessCorners::TearDown();
     }
     RecordingRoads roads;
-    ScriptedFinder finder;
     CRawImage photo;
     std::vector<CRawImage> list = std::vector<CRawImage>(4);
 };
@@ -379,14 +366,32 @@ TEST_F(ImageProcessRoads, LocatorGetsHeightFirstAndIdCardsFallBackToThePhotoFind
     EXPECT_EQ(roads.calls[0], std::make_pair(569, 896));
     roads.answer = -7;
     EXPECT_EQ(ip.CloudPTFindCorners(list, &photo, 5, 896, 569), -7);
-    // Kind 0: the locator fails (-3), the photographed ID-card finder answers its image count.
-    EXPECT_EQ(ip.CloudPTFindCorners(list, &photo, 0, 896, 569), 3);
-    EXPECT_EQ(finder.seen, (std::vector<int>{0, 569, 896, 400}));
-    EXPECT_EQ(list.size(), 3u);
-    // The object form sends kinds 0, 2 and 3 straight to the finder and refuses kind 4.
-    roads.calls.clear();
-    EXPECT_EQ(ip.CloudPTFindCorners(ip, list, &photo, 2, 896, 569), 3);
-    EXPECT_TRUE(roads.calls.empty());
+    // Kind 0: the locator fails (-3) and the photographed ID-card finder looks for the card; a
+    // plain photograph has none.
+    EXPECT_EQ(ip.CloudPTFindCorners(list, &photo, 0, 896, 569), 0);
+    EXPECT_TRUE(list.empty());
+    // On a photographed card it answers its image count, each image of the size asked for.
+    testsupport::IdCardPhotoDesc desc;
+    CRawImage card;
+    double corners[4][2] = {};
+    if (!testsupport::IdCardPhoto(desc, card, corners)) GTEST_SKIP() << "font missing";
+    // The finder confirms the card's side from its number line, which the image-processing
+    // side's reader (a stand-in here: every character reads '1') reads as digits.
+    cornertest::ScriptedRecog reader;
+    corners::SetRecogPort(&reader);
+    for (int kind : {0, 2}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(ip.CloudPTFindCorners(list, &card, kind, 896, 569), 1);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].m_nWidth, 896);
+        EXPECT_EQ(list[0].m_nHeight, 569);
+        // The object form sends kinds 0, 2 and 3 straight to the finder.
+        roads.calls.clear();
+        EXPECT_EQ(ip.CloudPTFindCorners(ip, list, &card, kind, 896, 569), 1);
+        EXPECT_EQ(list.size(), 1u);
+        EXPECT_TRUE(roads.calls.empty());
+    }
+    corners::ResetCornerPorts();
     EXPECT_EQ(ip.CloudPTFindCorners(ip, list, &photo, 4, 896, 569), -100);
     // Kind 13 with a failing locator asks the passport finder; its answer 0 hands back the
     // corrected copy.
