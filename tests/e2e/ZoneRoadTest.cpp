@@ -141,6 +141,22 @@ TEST_F(ZoneRoad, ZonePrintedWithAWrongCheckDigitComesBackAsPrinted) {
     EXPECT_EQ(Read(page.image, "wrong_check"), Joined(lines));
 }
 
+// A passport of an issuer whose code is not in the country list (an order, an organisation)
+// printed with a listed nationality comes back with both codes as printed.
+TEST_F(ZoneRoad, IssuingStateOutsideTheCountryListComesBackAsPrinted) {
+    std::mt19937 random(33);
+    std::vector<std::string> lines = testsupport::RandomZoneLines(random, 3);
+    lines[0].replace(2, 3, "XOM");
+    lines[1].replace(10, 3, "ITA");
+    MrzPageOptions options;
+    options.width = 700;
+    options.height = 500;
+    options.maxAngleDegrees = 0;
+    const MrzPage page = MakeMrzPage(random, 3, lines, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    EXPECT_EQ(Read(page.image, "issuer_outside_list"), Joined(lines));
+}
+
 // The road checks the zone it keeps: every check digit of each layout, and lines of no layout.
 TEST(ZoneRoadChecks, CountsAgreeingCheckDigitsByLayout) {
     int checks = 0;
