@@ -141,6 +141,35 @@ TEST_F(ZoneRoad, ZonePrintedWithAWrongCheckDigitComesBackAsPrinted) {
     EXPECT_EQ(Read(page.image, "wrong_check"), Joined(lines));
 }
 
+// Card zones whose first character, the document's kind, has ink printed over it (a stroke of
+// the text above, a stamp's line rising from its top): the letter comes back as one that opens a
+// card's zone, not as the letter the stroke makes of it (Y for I).
+TEST_F(ZoneRoad, FirstCharacterUnderAnOverprintReadsAsADocumentCode) {
+    std::mt19937 random(41);
+    for (int n = 0; n < 3; ++n) {
+        MrzPageOptions options;
+        options.width = 330;
+        options.height = 230;
+        options.maxAngleDegrees = 0;
+        options.noise = 4;
+        options.jpegQuality = 0;
+        MrzPage page = MakeMrzPage(random, 1, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        const int charWidth = static_cast<int>((page.zone.right - page.zone.left) / 30);
+        const int lineHeight = static_cast<int>((page.zone.bottom - page.zone.top) / 3);
+        const int x0 = static_cast<int>(page.zone.left), middle = x0 + charWidth / 2;
+        int top = static_cast<int>(page.zone.top);  // the first character's ink top
+        auto inked = [&](int y) {
+            for (int x = x0; x < x0 + charWidth; ++x)
+                if (page.image.m_ppRows[y][x] < 128) return true;
+            return false;
+        };
+        while (top < page.zone.top + lineHeight && !inked(top)) ++top;
+        for (int y = std::max(top - lineHeight / 2, 0); y <= top + 1; ++y) page.image.m_ppRows[y][middle] = 40;
+        EXPECT_EQ(Read(page.image, "overprint" + std::to_string(n)), Joined(page.lines)) << "page " << n;
+    }
+}
+
 // A passport of an issuer whose code is not in the country list (an order, an organisation)
 // printed with a listed nationality comes back with both codes as printed.
 TEST_F(ZoneRoad, IssuingStateOutsideTheCountryListComesBackAsPrinted) {
