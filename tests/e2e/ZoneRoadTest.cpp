@@ -170,6 +170,29 @@ TEST_F(ZoneRoad, FirstCharacterUnderAnOverprintReadsAsADocumentCode) {
     }
 }
 
+// Slanting passport pages whose zones print every check digit wrong (a specimen, a void
+// document): the straightened zone, read more surely than the crop as it stands (whose band
+// cuts the lines' ends), comes back as printed although no check digit agrees in either.
+TEST_F(ZoneRoad, SlantingZonesWithFailingCheckDigitsComeBackAsPrinted) {
+    for (const unsigned seed : {16u, 40u}) {
+        std::mt19937 random(seed);
+        std::vector<std::string> lines = testsupport::RandomZoneLines(random, 3);
+        for (const int at : {9, 19, 27, 42, 43}) {
+            char& c = lines[1][static_cast<size_t>(at)];
+            c = c == '9' ? '0' : c == '<' ? '1' : static_cast<char>(c + 1);
+        }
+        MrzPageOptions options;
+        options.width = 600;
+        options.height = 420;
+        options.maxAngleDegrees = 1.0;
+        options.noise = 4;
+        options.jpegQuality = 80;
+        const MrzPage page = MakeMrzPage(random, 3, lines, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        EXPECT_EQ(Read(page.image, "failing_checks" + std::to_string(seed)), Joined(lines)) << "seed " << seed;
+    }
+}
+
 // A passport of an issuer whose code is not in the country list (an order, an organisation)
 // printed with a listed nationality comes back with both codes as printed.
 TEST_F(ZoneRoad, IssuingStateOutsideTheCountryListComesBackAsPrinted) {
