@@ -461,14 +461,14 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     Reading best = read(plain, false), last = best;
     auto consider = [&](const std::vector<frontend::ImageSetEntry>& set, bool halfTurn) {
         last = read(set, halfTurn);
-        // A reading replaces the kept one when every check digit agrees, or with more agreeing
-        // check digits (one at least: lines of no layout, or of none agreeing, say nothing of the
-        // view) read no less surely, or with as many read more surely.  A zone printed with
-        // failing check digits is kept as its surest reading shows it, and a reading of garbage
-        // (an upright zone read upside down) does not win on a check digit agreeing by chance.
+        // A reading of lines of the zone's layout replaces the kept one when every check digit
+        // agrees, or with more agreeing check digits (lines of no layout count below none) read
+        // no less surely, or with as many read more surely.  A zone printed with failing check
+        // digits is kept as its surest reading shows it, and a reading of garbage (an upright
+        // zone read upside down) does not win on a check digit agreeing by chance.
         if (last.agreeing < 0) return;
         const bool complete = last.agreeing == checks && best.agreeing < checks;
-        const bool more = last.agreeing > std::max(best.agreeing, 0) && last.distance <= best.distance;
+        const bool more = last.agreeing > best.agreeing && last.distance <= best.distance;
         const bool surer = last.agreeing == best.agreeing && last.distance < best.distance;
         if (complete || more || surer) best = last;
     };

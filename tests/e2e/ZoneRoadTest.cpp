@@ -51,6 +51,18 @@ CRawImage SideBySide(const CRawImage& page) {
     return out;
 }
 
+// A page's options: the size, no turn unless given, the other defaults of the page maker.
+MrzPageOptions PageOptions(int width, int height, double maxAngleDegrees = 0) {
+    MrzPageOptions options;
+    options.width = width;
+    options.height = height;
+    options.maxAngleDegrees = maxAngleDegrees;
+    return options;
+}
+
+// A check digit printed wrong: the next digit ('<' printed as 1).
+void Misprint(char& check) { check = check == '9' ? '0' : check == '<' ? '1' : static_cast<char>(check + 1); }
+
 std::string Joined(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& line : lines) out += line;
@@ -130,13 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ZoneRoad, ZonePrintedWithAWrongCheckDigitComesBackAsPrinted) {
     std::mt19937 random(21);
     std::vector<std::string> lines = testsupport::RandomZoneLines(random, 3);
-    char& check = lines[1][9];  // the document number's check digit
-    check = check == '9' ? '0' : static_cast<char>(check + 1);
-    MrzPageOptions options;
-    options.width = 600;
-    options.height = 420;
-    options.maxAngleDegrees = 0;
-    const MrzPage page = MakeMrzPage(random, 3, lines, options);
+    Misprint(lines[1][9]);  // the document number's check digit
+    const MrzPage page = MakeMrzPage(random, 3, lines, PageOptions(600, 420));
     ASSERT_FALSE(page.image.IsEmpty());
     EXPECT_EQ(Read(page.image, "wrong_check"), Joined(lines));
 }
@@ -147,10 +154,7 @@ TEST_F(ZoneRoad, ZonePrintedWithAWrongCheckDigitComesBackAsPrinted) {
 TEST_F(ZoneRoad, FirstCharacterUnderAnOverprintReadsAsADocumentCode) {
     std::mt19937 random(41);
     for (int n = 0; n < 3; ++n) {
-        MrzPageOptions options;
-        options.width = 330;
-        options.height = 230;
-        options.maxAngleDegrees = 0;
+        MrzPageOptions options = PageOptions(330, 230);
         options.noise = 4;
         options.jpegQuality = 0;
         MrzPage page = MakeMrzPage(random, 1, options);
@@ -172,19 +176,14 @@ TEST_F(ZoneRoad, FirstCharacterUnderAnOverprintReadsAsADocumentCode) {
 
 // Slanting passport pages whose zones print every check digit wrong (a specimen, a void
 // document): the straightened zone, read more surely than the crop as it stands (whose band
-// cuts the lines' ends), comes back as printed although no check digit agrees in either.
+// cuts the lines' ends: a character misread or lost, a line one short), comes back as printed
+// although no check digit agrees in either reading.
 TEST_F(ZoneRoad, SlantingZonesWithFailingCheckDigitsComeBackAsPrinted) {
-    for (const unsigned seed : {16u, 40u}) {
+    for (const unsigned seed : {12u, 16u, 36u, 40u}) {
         std::mt19937 random(seed);
         std::vector<std::string> lines = testsupport::RandomZoneLines(random, 3);
-        for (const int at : {9, 19, 27, 42, 43}) {
-            char& c = lines[1][static_cast<size_t>(at)];
-            c = c == '9' ? '0' : c == '<' ? '1' : static_cast<char>(c + 1);
-        }
-        MrzPageOptions options;
-        options.width = 600;
-        options.height = 420;
-        options.maxAngleDegrees = 1.0;
+        for (const size_t at : {9, 19, 27, 42, 43}) Misprint(lines[1][at]);
+        MrzPageOptions options = PageOptions(600, 420, 1.0);
         options.noise = 4;
         options.jpegQuality = 80;
         const MrzPage page = MakeMrzPage(random, 3, lines, options);
@@ -200,11 +199,7 @@ TEST_F(ZoneRoad, IssuingStateOutsideTheCountryListComesBackAsPrinted) {
     std::vector<std::string> lines = testsupport::RandomZoneLines(random, 3);
     lines[0].replace(2, 3, "XOM");
     lines[1].replace(10, 3, "ITA");
-    MrzPageOptions options;
-    options.width = 700;
-    options.height = 500;
-    options.maxAngleDegrees = 0;
-    const MrzPage page = MakeMrzPage(random, 3, lines, options);
+    const MrzPage page = MakeMrzPage(random, 3, lines, PageOptions(700, 500));
     ASSERT_FALSE(page.image.IsEmpty());
     EXPECT_EQ(Read(page.image, "issuer_outside_list"), Joined(lines));
 }
