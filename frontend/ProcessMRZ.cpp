@@ -422,6 +422,20 @@ std::vector<std::wstring> ZoneLines(const libRURuzuKernal::CRURuzuTemplate& tmpl
     return out;
 }
 
+// The mean distance of the first candidates of a zone template's first `lines` output fields
+// (the zone lines): larger when the characters were read less surely; 0 without characters.
+double MeanDistance(const libRURuzuKernal::CRURuzuTemplate& tmpl, size_t lines) {
+    double sum = 0;
+    size_t count = 0;
+    for (size_t i = 0; i < lines && i < tmpl.vecOutPutResult.size(); ++i)
+        for (const libRURuzuKernal::CRecogUnit& unit : tmpl.vecOutPutResult[i].vecFieldUnit)
+            for (const _OCR_RESULT& r : unit.recogInfo.vecResult) {
+                sum += r.wDistance[0];
+                ++count;
+            }
+    return count ? sum / static_cast<double>(count) : 0;
+}
+
 }  // namespace
 
 int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
@@ -488,12 +502,14 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         }
         return cutSet(turned, kZoneViews[0], straight);
     };
-    // A reading of a set, half a turn round or not: its answer and agreeing check digits.
+    // A reading of a set, half a turn round or not: its answer, agreeing check digits and the
+    // mean distance of its zone characters' readings (how surely they were read).
     struct Reading {
         const std::vector<frontend::ImageSetEntry>* set;
         bool halfTurn;
         int answer;
         int agreeing;
+        double distance;
     };
     int checks = 0;
     auto read = [&](const std::vector<frontend::ImageSetEntry>& set, bool halfTurn) {
@@ -505,14 +521,21 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         int count = 0;
         const int agreeing = agreeingChecks(&count);
         if (agreeing >= 0) checks = count;
-        return Reading{&set, halfTurn, answer, agreeing};
+        return Reading{&set, halfTurn, answer, agreeing, MeanDistance(m_workTemplate, rule.wanted)};
     };
     Reading best = read(plain, false), last = best;
     auto consider = [&](const std::vector<frontend::ImageSetEntry>& set, bool halfTurn) {
         last = read(set, halfTurn);
-        // A reading replaces the kept one only with more agreeing check digits, one at least
-        // (lines of no layout, or of none agreeing, say nothing of the view).
-        if (last.agreeing > std::max(best.agreeing, 0)) best = last;
+        // A reading of lines of the zone's layout replaces the kept one when every check digit
+        // agrees, or with more agreeing check digits (lines of no layout count below none) read
+        // no less surely, or with as many read more surely.  A zone printed with failing check
+        // digits is kept as its surest reading shows it, and a reading of garbage (an upright
+        // zone read upside down) does not win on a check digit agreeing by chance.
+        if (last.agreeing < 0) return;
+        const bool complete = last.agreeing == checks && best.agreeing < checks;
+        const bool more = last.agreeing > best.agreeing && last.distance <= best.distance;
+        const bool surer = last.agreeing == best.agreeing && last.distance < best.distance;
+        if (complete || more || surer) best = last;
     };
     std::vector<frontend::ImageSetEntry> straightened;
     if (best.agreeing < checks || best.agreeing < 0) {

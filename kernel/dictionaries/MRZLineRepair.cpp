@@ -58,6 +58,32 @@ bool TrySwap(std::vector<_OCR_RESULT>& line, int first, int last, wchar_t from, 
     return false;
 }
 
+// A character's reading is uncertain between its code and `other` when the recogniser offered
+// `other` among the first five candidates (those the character-kind rules consult) at a distance
+// within kUncertainMargin per cent of the best one's.  An engine that gives no distances or no
+// alternatives is never uncertain.
+constexpr int kUncertainMargin = 20;
+
+bool UncertainBetween(const _OCR_RESULT& r, wchar_t other) {
+    for (int k = 1; k < 5; ++k) {
+        if (static_cast<wchar_t>(r.wCandidate[k]) != other) continue;
+        const int best = r.wDistance[0], distance = r.wDistance[k];
+        return distance > 0 && 100 * (distance - best) < kUncertainMargin * distance;
+    }
+    return false;
+}
+
+// Whether every character of the code at `at` that differs from the one at `by` was read
+// uncertainly between the two: only then may the code be overwritten (a code printed as it is,
+// known or not, comes back as printed).
+bool MayTake(const std::vector<_OCR_RESULT>& line, size_t at, const std::vector<_OCR_RESULT>& source, size_t by) {
+    for (size_t k = 0; k < 3; ++k) {
+        const wchar_t to = Code(source[by + k]);
+        if (Code(line[at + k]) != to && !UncertainBetween(line[at + k], to)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::wstring LineText(const std::vector<_OCR_RESULT>& line) {
@@ -75,9 +101,13 @@ void CheckCountryCode(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>&
     }
     const bool issuingKnown = known(CodeAt(line1, 2));
     const bool nationalityKnown = known(CodeAt(line2, 10));
+    // The issuing state and the nationality may differ as printed (a document of an organisation,
+    // a visa for a foreigner): the unknown code takes the known one only where it was misread.
+    const bool toLine2 = !nationalityKnown && issuingKnown && MayTake(line2, 10, line1, 2);
+    const bool toLine1 = nationalityKnown && !issuingKnown && MayTake(line1, 2, line2, 10);
     for (size_t k = 0; k < 3; ++k) {
-        if (!nationalityKnown && issuingKnown) SetCode(line2[10 + k], Code(line1[2 + k]));
-        else if (nationalityKnown && !issuingKnown) SetCode(line1[2 + k], Code(line2[10 + k]));
+        if (toLine2) SetCode(line2[10 + k], Code(line1[2 + k]));
+        else if (toLine1) SetCode(line1[2 + k], Code(line2[10 + k]));
     }
 }
 

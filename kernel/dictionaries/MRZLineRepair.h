@@ -6,7 +6,9 @@
 // is its first candidate code and a repair overwrites only that code (or drops and copies whole
 // entries).  Positions count from 0.
 //
-//   CheckCountryCode     reconciles issuing state (line 1, 2-4) and nationality (line 2, 10-12)
+//   CheckCountryCode     reconciles issuing state (line 1, 2-4) and nationality (line 2, 10-12):
+//                        an unknown code takes the known one only where each character that
+//                        changes was read uncertainly between the two
 //   ModifyPPMRZ          passport or visa zone of two lines of 44: drops stray entries, cleans
 //                        the filler run of line 1, repairs line 2 until its digits agree
 //   ModifyPPMRZ1         the filler run of line 1

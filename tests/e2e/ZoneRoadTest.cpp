@@ -51,6 +51,18 @@ CRawImage SideBySide(const CRawImage& page) {
     return out;
 }
 
+// A page's options: the size, no turn unless given, the other defaults of the page maker.
+MrzPageOptions PageOptions(int width, int height, double maxAngleDegrees = 0) {
+    MrzPageOptions options;
+    options.width = width;
+    options.height = height;
+    options.maxAngleDegrees = maxAngleDegrees;
+    return options;
+}
+
+// A check digit printed wrong: the next digit ('<' printed as 1).
+void Misprint(char& check) { check = check == '9' ? '0' : check == '<' ? '1' : static_cast<char>(check + 1); }
+
 std::string Joined(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& line : lines) out += line;
@@ -130,15 +142,66 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ZoneRoad, ZonePrintedWithAWrongCheckDigitComesBackAsPrinted) {
     std::mt19937 random(21);
     std::vector<std::string> lines = testsupport::RandomZoneLines(random, 3);
-    char& check = lines[1][9];  // the document number's check digit
-    check = check == '9' ? '0' : static_cast<char>(check + 1);
-    MrzPageOptions options;
-    options.width = 600;
-    options.height = 420;
-    options.maxAngleDegrees = 0;
-    const MrzPage page = MakeMrzPage(random, 3, lines, options);
+    Misprint(lines[1][9]);  // the document number's check digit
+    const MrzPage page = MakeMrzPage(random, 3, lines, PageOptions(600, 420));
     ASSERT_FALSE(page.image.IsEmpty());
     EXPECT_EQ(Read(page.image, "wrong_check"), Joined(lines));
+}
+
+// Card zones whose first character, the document's kind, has ink printed over it (a stroke of
+// the text above, a stamp's line rising from its top): the letter comes back as one that opens a
+// card's zone, not as the letter the stroke makes of it (Y for I).
+TEST_F(ZoneRoad, FirstCharacterUnderAnOverprintReadsAsADocumentCode) {
+    std::mt19937 random(41);
+    for (int n = 0; n < 3; ++n) {
+        MrzPageOptions options = PageOptions(330, 230);
+        options.noise = 4;
+        options.jpegQuality = 0;
+        MrzPage page = MakeMrzPage(random, 1, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        const int charWidth = static_cast<int>((page.zone.right - page.zone.left) / 30);
+        const int lineHeight = static_cast<int>((page.zone.bottom - page.zone.top) / 3);
+        const int x0 = static_cast<int>(page.zone.left), middle = x0 + charWidth / 2;
+        int top = static_cast<int>(page.zone.top);  // the first character's ink top
+        auto inked = [&](int y) {
+            for (int x = x0; x < x0 + charWidth; ++x)
+                if (page.image.m_ppRows[y][x] < 128) return true;
+            return false;
+        };
+        while (top < page.zone.top + lineHeight && !inked(top)) ++top;
+        for (int y = std::max(top - lineHeight / 2, 0); y <= top + 1; ++y) page.image.m_ppRows[y][middle] = 40;
+        EXPECT_EQ(Read(page.image, "overprint" + std::to_string(n)), Joined(page.lines)) << "page " << n;
+    }
+}
+
+// Slanting passport pages whose zones print every check digit wrong (a specimen, a void
+// document): the straightened zone, read more surely than the crop as it stands (whose band
+// cuts the lines' ends: a character misread or lost, a line one short), comes back as printed
+// although no check digit agrees in either reading.
+TEST_F(ZoneRoad, SlantingZonesWithFailingCheckDigitsComeBackAsPrinted) {
+    for (const unsigned seed : {12u, 16u, 36u, 40u}) {
+        std::mt19937 random(seed);
+        std::vector<std::string> lines = testsupport::RandomZoneLines(random, 3);
+        for (const size_t at : {9, 19, 27, 42, 43}) Misprint(lines[1][at]);
+        MrzPageOptions options = PageOptions(600, 420, 1.0);
+        options.noise = 4;
+        options.jpegQuality = 80;
+        const MrzPage page = MakeMrzPage(random, 3, lines, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        EXPECT_EQ(Read(page.image, "failing_checks" + std::to_string(seed)), Joined(lines)) << "seed " << seed;
+    }
+}
+
+// A passport of an issuer whose code is not in the country list (an order, an organisation)
+// printed with a listed nationality comes back with both codes as printed.
+TEST_F(ZoneRoad, IssuingStateOutsideTheCountryListComesBackAsPrinted) {
+    std::mt19937 random(33);
+    std::vector<std::string> lines = testsupport::RandomZoneLines(random, 3);
+    lines[0].replace(2, 3, "XOM");
+    lines[1].replace(10, 3, "ITA");
+    const MrzPage page = MakeMrzPage(random, 3, lines, PageOptions(700, 500));
+    ASSERT_FALSE(page.image.IsEmpty());
+    EXPECT_EQ(Read(page.image, "issuer_outside_list"), Joined(lines));
 }
 
 // The road checks the zone it keeps: every check digit of each layout, and lines of no layout.

@@ -94,6 +94,13 @@ void ExpectCountryRepairs(const std::vector<CountryCase>& cases, const LineRepai
         l1.replace(2, 3, c.issuing);
         l2.replace(10, 3, c.nationality);
         auto line1 = OcrLine(l1), line2 = OcrLine(l2);
+        for (size_t k = 0; k < 3 && c.misread; ++k) {
+            _OCR_RESULT &a = line1[2 + k], &b = line2[10 + k];
+            a.wCandidate[1] = static_cast<uint16_t>(c.nationality[k]);
+            b.wCandidate[1] = static_cast<uint16_t>(c.issuing[k]);
+            a.wDistance[0] = b.wDistance[0] = 100;
+            a.wDistance[1] = b.wDistance[1] = 110;
+        }
         repair(line1, line2);
         const std::string label(c.issuing.begin(), c.issuing.end());
         EXPECT_EQ(OcrText(line1).substr(2, 3), c.wantIssuing) << label;

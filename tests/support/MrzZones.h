@@ -45,8 +45,11 @@ GeneratedZone GenerateZone(std::mt19937& random, int kind, bool changeOne);
 
 // Country-code repair cases over the specimen passport lines: the issuing state (line 1,
 // positions 2-4) and the nationality (line 2, positions 10-12) before and after the repair.
+// misread: each code's characters were read uncertainly, the other code's character a close
+// second candidate; otherwise both were read with no doubt.
 struct CountryCase {
     std::wstring issuing, nationality, wantIssuing, wantNationality;
+    bool misread = true;
 };
 using LineRepair = std::function<void(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2)>;
 void ExpectCountryRepairs(const std::vector<CountryCase>& cases, const LineRepair& repair);

@@ -119,17 +119,20 @@ void AddZoneFields(const Kind& kind, const Person& p, std::vector<Field>& fields
 
 // The order of a zone line's characters (recognition pattern language): letters where names
 // and codes stand, digits where numbers and dates stand, fillers where the line may have them.
+// The first character is the document's kind: P a passport, V a visa, A, C or I another travel
+// document (a layout's pattern lets through every kind printed with that layout, as the
+// classifier may name a visa's page a passport's).
 std::string ZonePattern(const Kind& kind, int line) {
     const std::string any = "(\\C|\\D|<)", name = "(\\C|<)", code = "\\C(\\C|<)(\\C|<)";
     auto times = [](const std::string& unit, int n) { return unit + "{" + std::to_string(n) + "}"; };
     const std::string dates = "\\D{7}[MF<]\\D{7}";
     if (kind.code == "td1") {
-        if (line == 0) return "\\C" + name + code + times(any, 9) + "(\\D|<)" + times(any, 15);
+        if (line == 0) return "[ACI]" + name + code + times(any, 9) + "(\\D|<)" + times(any, 15);
         if (line == 1) return dates + code + times(any, 11) + "\\D";
         return times(name, 30);
     }
     const int n = kind.zoneLength;
-    if (line == 0) return "\\C" + name + code + times(name, n - 5);
+    if (line == 0) return (n == 44 ? "[PV]" : "[ACIV]") + name + code + times(name, n - 5);
     const std::string start = times(any, 9) + "\\D" + code + dates;
     if (kind.code == "td3") return start + times(any, 14) + "(\\D|<)\\D";
     if (kind.code == "td2") return start + times(any, 7) + "\\D";

@@ -383,17 +383,19 @@ Node KindTemplate(const Kind& kind) {
 // and printed faults included: names are letters and fillers, dates digits, codes letters or
 // fillers; document numbers, optional data and check digits may be any zone character (a check
 // digit misread as a letter is settled by the check, and a zone printed with a wrong one comes
-// back as printed).  The second line of 36 is left free: national layouts put names there.
+// back as printed).  The second line of 36 is left free: national layouts put names there.  A
+// zone's first character is its document's kind: P a passport, V a visa, A, C or I the other
+// travel documents (cards and the documents of two lines of 36).
 std::string ZoneEntryPattern(const Kind& kind, int line) {
     const std::string any = "(\\C|\\D|<)", name = "(\\C|<)", code = Repeat(name, 3);
     const std::string date = "\\D{6}" + any;
     if (kind.zoneLines == 3) {
-        if (line == 0) return "\\C" + any + code + Repeat(any, 25);
+        if (line == 0) return "[ACI]" + any + code + Repeat(any, 25);
         if (line == 1) return date + "[MF<]" + date + code + Repeat(any, 12);
         return Repeat(name, 30);
     }
     const int n = kind.zoneLength;
-    if (line == 0) return "\\C" + name + code + Repeat(name, n - 5);
+    if (line == 0) return (n == 44 ? "[PV]" : "[ACIV]") + name + code + Repeat(name, n - 5);
     if (n != 44) return Repeat(any, n);
     return Repeat(any, 10) + code + date + "[MF<]" + date + Repeat(any, 16);
 }

@@ -292,12 +292,48 @@ TEST(MRZCorrection, CountryCodesAreReconciled) {
         {L"QQQ", L"QQQ", L"QQQ", L"QQQ"},  // equal codes stay, known or not
         {L"QQ6", L"ZZZ", L"QQG", L"ZZZ"},  // neither known: only the '6' repair
         {L"UTO", L"ZZZ", L"UTO", L"UTO"},
+        // Read with no doubt, two codes stay as printed: an organisation's document, a visa.
+        {L"INP", L"FRA", L"INP", L"FRA", false},
+        {L"D<<", L"SYR", L"D<<", L"SYR", false},
+        {L"UTO", L"ZZZ", L"UTO", L"ZZZ", false},
     };
     testsupport::ExpectCountryRepairs(cases, [&](auto& l1, auto& l2) { mrz.CheckCountryCode(l1, l2); });
     // Lines shorter than 36 are left alone.
     auto short1 = OcrLine(L"P<CH6ABC<<<<<<<<<<<<<"), short2 = OcrLine(std::wstring(testsupport::kPassportLine2));
     mrz.CheckCountryCode(short1, short2);
     EXPECT_EQ(OcrText(short1).substr(2, 3), L"CH6");
+}
+
+// A code is overwritten only where each changed character had the other code's character as a
+// close candidate: one offered far behind, or missing at one position, keeps the code.
+TEST(MRZCorrection, CountryCodeTakesTheOtherOnlyWhereMisread) {
+    CMRZ mrz;
+    struct Case {
+        const char* name;
+        int distances[3];  // the candidate 'N', 'P', 'L' distance at positions 2-4 (0: not offered)
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {"all close", {110, 115, 119}, L"NPL"},
+        {"one far behind", {110, 115, 130}, L"XYZ"},
+        {"one not offered", {110, 0, 110}, L"XYZ"},
+    };
+    for (const Case& c : cases) {
+        std::wstring l1 = testsupport::kPassportLine1, l2 = testsupport::kPassportLine2;
+        l1.replace(2, 3, L"XYZ");
+        l2.replace(10, 3, L"NPL");  // Nepal
+        auto line1 = OcrLine(l1), line2 = OcrLine(l2);
+        for (int k = 0; k < 3; ++k) {
+            _OCR_RESULT& r = line1[static_cast<size_t>(2 + k)];
+            r.wDistance[0] = 100;
+            r.wCandidate[2] = static_cast<uint16_t>(L"NPL"[k]);
+            r.wDistance[2] = static_cast<uint16_t>(c.distances[k]);
+            if (c.distances[k] == 0) r.wCandidate[2] = L'Q';
+        }
+        mrz.CheckCountryCode(line1, line2);
+        EXPECT_EQ(OcrText(line1).substr(2, 3), c.want) << c.name;
+        EXPECT_EQ(OcrText(line2).substr(10, 3), L"NPL") << c.name;
+    }
 }
 
 TEST(MRZCorrection, NameLineFillers) {
