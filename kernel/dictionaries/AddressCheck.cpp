@@ -14,18 +14,7 @@
 
 namespace libRURuzuKernal {
 
-void CAddressLocateServices::SplitCcW(const CRawImage& image, std::vector<tagRECT>& boxes, int index) {
-    CLocateChar().SplitCcW(image, boxes, index);
-}
-
-int CAddressLocateServices::GetCharKernal(CRecogInfo& info, int index, KERNALINDEX& kernel, _OCR_RESULT& result) {
-    return CLocateChar().GetCharKernal(info, index, kernel, result);
-}
-
 namespace {
-
-CAddressLocateServices g_defaultLocate;
-CAddressLocateServices* g_locate = &g_defaultLocate;
 
 constexpr wchar_t kProvinceMark = 0x7701;  // 省
 constexpr wchar_t kCityMark = 0x5E02;      // 市
@@ -130,12 +119,6 @@ void KeepBest(std::vector<T>& kept, int& best, int score, T item) {
 }
 
 }  // namespace
-
-void CAddress::SetLocateServices(CAddressLocateServices* services) {
-    g_locate = services ? services : &g_defaultLocate;
-}
-
-CAddressLocateServices& CAddress::LocateServices() { return *g_locate; }
 
 int CAddress::CheckAddress(COutPutResult& field, const CStdStr<wchar_t>& provincePath,
                            const CStdStr<wchar_t>& specialPath) {
@@ -263,7 +246,8 @@ bool CAddress::NeedSplit(CRecogInfo info, int index, std::vector<tagRECT>& boxes
     const int confidence = static_cast<size_t>(index) < info.vecKernalIndex.size() ? info.vecKernalIndex[index].nConfidence : 0;
     boxes.push_back(info.vecResult[index].rcChar);
     const size_t at = boxes.size() - 1;
-    g_locate->SplitCcW(locate.imgLocate, boxes, static_cast<int>(at));
+    CLocateChar locator;
+    locator.SplitCcW(locate.imgLocate, boxes, static_cast<int>(at));
     const int minWidth = std::max(locate.nMinWidth, 1);
     std::vector<tagRECT> kept;
     for (size_t i = at; i < boxes.size(); ++i) {
@@ -279,7 +263,7 @@ bool CAddress::NeedSplit(CRecogInfo info, int index, std::vector<tagRECT>& boxes
     int sum = 0;
     for (int j = 0; j < n; ++j) {
         info.vecResult[j].rcChar = kept[j];
-        g_locate->GetCharKernal(info, j, info.vecKernalIndex[j], info.vecResult[j]);
+        locator.GetCharKernal(info, j, info.vecKernalIndex[j], info.vecResult[j]);
         info.vecResult[j].rcChar = kept[j];
         if (info.vecResult[j].wCandidate[0] > 254) return false;
         sum += info.vecKernalIndex[j].nConfidence;

@@ -101,14 +101,15 @@ public:
     }
 };
 
-// Installs a ScriptedEngine for the test and puts the kernel back afterwards.
+// Installs a ScriptedEngine for the test (in the SVM slot, or the slot of mainType) and puts the
+// kernel back afterwards.
 class ScriptedEngineGuard {
 public:
-    ScriptedEngineGuard() {
+    explicit ScriptedEngineGuard(int mainType = 10) {
         ResetKernal();
         auto engine = std::make_unique<ScriptedEngine>();
         m_engine = engine.get();
-        SetKernalEngine(10, std::move(engine));
+        SetKernalEngine(mainType, std::move(engine));
     }
     ~ScriptedEngineGuard() { ResetKernal(); }
     ScriptedEngine* operator->() { return m_engine; }
@@ -129,6 +130,14 @@ inline CKernalInfo ScriptedKernel(int charType, int ratio) {
     r.nWHRatio = ratio;
     k.vecCharRatio = {r};
     return k;
+}
+
+// Gives item what the flow's character reading needs: `kernels` scripted-engine kernels (every
+// character type, the given width-to-height ratio) reading the grey work image, white paper of
+// the given size.
+inline void ReadableByScriptedEngine(CRecogInfo& item, int width, int height, int ratio = 100, int kernels = 1) {
+    item.vecKernal.assign(static_cast<size_t>(kernels), ScriptedKernel(0, ratio));
+    item.imgWork2 = Paper(width, height);
 }
 
 // Installs the binarising runner (with the other links at their defaults) for one test.
