@@ -28,7 +28,6 @@ void ResetMainProcess() {
     libRURuzuKernal::CRecogUnitProcess::ResetEngineDirectory();
     ResetFrontEndPorts();
     SetFrameColourRefresh(nullptr);
-    libRURuzuKernal::ResetFibreEdgeDetector();
     libRURuzuKernal::ResetClassifierGlobals();
     // Initialisation moved the timing log into its data directory.
     libRURuzuKernal::CStaticTime::m_strLogPath = libRURuzuKernal::CStaticTime::kDefaultLogPath;
