@@ -101,15 +101,14 @@ public:
     }
 };
 
-// Installs a ScriptedEngine for the test (in the SVM slot, or the slot of mainType) and puts the
-// kernel back afterwards.
+// Installs a ScriptedEngine for the test and puts the kernel back afterwards.
 class ScriptedEngineGuard {
 public:
-    explicit ScriptedEngineGuard(int mainType = 10) {
+    ScriptedEngineGuard() {
         ResetKernal();
         auto engine = std::make_unique<ScriptedEngine>();
         m_engine = engine.get();
-        SetKernalEngine(mainType, std::move(engine));
+        SetKernalEngine(10, std::move(engine));
     }
     ~ScriptedEngineGuard() { ResetKernal(); }
     ScriptedEngine* operator->() { return m_engine; }
