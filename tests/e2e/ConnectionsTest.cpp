@@ -366,7 +366,8 @@ class AddressNumbers : public Connections, public ::testing::WithParamInterface<
 
 // Two digits printed so close that they touch are located as one box, as wide as a Chinese
 // character and read as one; the address check cuts that box in two before the house-number
-// suffix and reads the pieces again.
+// suffix and reads the pieces again.  (Without the re-reading every one of these reads as one
+// Chinese character.)
 TEST_P(AddressNumbers, TouchingDigitsAreReadAgainAsTwo) {
     const std::string number = GetParam();
     const sampledata::Kind& card = Kind("card");
@@ -387,7 +388,7 @@ TEST_P(AddressNumbers, TouchingDigitsAreReadAgainAsTwo) {
     EXPECT_EQ(FieldWide("Address"), L"北京市朝阳区建国路" + testsupport::WideFromUtf8(number) + L"号");
 }
 
-INSTANTIATE_TEST_SUITE_P(Card, AddressNumbers, ::testing::Values("11", "37", "45"));
+INSTANTIATE_TEST_SUITE_P(Card, AddressNumbers, ::testing::Values("12", "00", "60", "29", "90"));
 
 // ---- The recognition flow ----------------------------------------------------------------------
 

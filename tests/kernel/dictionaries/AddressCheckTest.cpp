@@ -163,7 +163,12 @@ TEST_F(AddressCheckTest, WideCharacterBeforeASuffixIsSplitIntoTwo) {
         info.vecResult[9].rcChar = {200, 0, 230, 20};                      // wide
         info.vecKernalIndex.assign(info.vecResult.size(), KERNALINDEX{});
         info.vecKernalIndex[9].nConfidence = 50;
-        info.locateInfo.vecRect.assign(info.vecResult.size(), tagRECT{0, 0, 12, 20});
+        // The located boxes lie in the line image; the results, as the flow writes them, in the
+        // card image, 1000 pixels right and 500 down.
+        for (auto& r : info.vecResult) {
+            info.locateInfo.vecRect.push_back(r.rcChar);
+            r.rcChar = {r.rcChar.left + 1000, r.rcChar.top + 500, r.rcChar.right + 1000, r.rcChar.bottom + 500};
+        }
         info.locateInfo.imgLocate = testsupport::BinaryWithBoxes(240, 20, glyphs);
         if (readable) locatechartest::ReadableByScriptedEngine(info, 240, 20, 60);
         return field;
@@ -172,12 +177,14 @@ TEST_F(AddressCheckTest, WideCharacterBeforeASuffixIsSplitIntoTwo) {
     ASSERT_EQ(Check(field), 0);
     const auto& chars = field.vecFieldUnit[0].recogInfo.vecResult;
     EXPECT_EQ(Tops(chars), L"北京市朝阳区建国路12号");
-    EXPECT_GE(chars[9].rcChar.left, 200);
-    EXPECT_LE(chars[9].rcChar.left, 202);
-    EXPECT_GE(chars[9].rcChar.right, 212);
-    EXPECT_LE(chars[9].rcChar.right, 218);
-    EXPECT_GE(chars[10].rcChar.left, 213);
-    EXPECT_LE(chars[10].rcChar.left, 218);
+    EXPECT_GE(chars[9].rcChar.left, 1200);
+    EXPECT_LE(chars[9].rcChar.left, 1202);
+    EXPECT_GE(chars[9].rcChar.right, 1212);
+    EXPECT_LE(chars[9].rcChar.right, 1218);
+    EXPECT_GE(chars[10].rcChar.left, 1213);
+    EXPECT_LE(chars[10].rcChar.left, 1218);
+    EXPECT_GE(chars[10].rcChar.top, 500);
+    EXPECT_LE(chars[10].rcChar.top, 502);
     EXPECT_EQ(field.vecFieldUnit[0].recogInfo.vecKernalIndex[10].nMainType, 10);  // the reading's kernel
 
     // Without a kernel to read the pieces with, the character stays whole.
