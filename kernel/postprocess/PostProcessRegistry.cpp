@@ -38,16 +38,6 @@ namespace libRURuzuKernal {
 
 namespace {
 
-class AddressSplitter : public CAddressSplitPort {
-public:
-    int SplitAddrChn(const wchar_t* text, wchar_t* out, int capacity) override {
-        return m_address.SplitAddrChn(text, out, capacity);
-    }
-
-private:
-    CAddress m_address;
-};
-
 // The Chinese address check; its object keeps the shared address dictionary alive.
 class AddressProcessor : public CFieldProcessor {
 public:
@@ -258,7 +248,6 @@ void RegisterPostProcessors(CPostProcessLinks& links) {
     links.processors.Register(FieldRole::kCheckNameEx, std::make_shared<NameProcessor>(true));
     links.processors.Register(FieldRole::kCheckIDNumber, std::make_shared<IDNumberProcessor>());
     links.processors.Register(FieldRole::kCheckPlateNumber, std::make_shared<PlateNumberProcessor>());
-    links.addressSplit = std::make_unique<AddressSplitter>();
     links.processors.Register(FieldRole::kCheckAddress, std::make_shared<AddressProcessor>());
     links.processors.Register(FieldRole::kSIDIssueExpiryDate, std::make_shared<SIDIssueExpiryDateProcessor>());
     links.processors.Register(FieldRole::kCheckAddressOfJap, std::make_shared<JapaneseAddressProcessor>());
