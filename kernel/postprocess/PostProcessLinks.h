@@ -1,8 +1,8 @@
 // The links of the post-processor (CPostProcess) to the field processors and services it drives
 // but does not contain: the dictionary-backed field checks, the validators, the zone-line
-// corrections and permit checks, the merge rules, the country names, the name builder and the
-// pattern re-check of a recognition item.  (The address split of the result accessors calls the
-// address dictionary's splitter directly.)
+// corrections and permit checks, the merge rules, the country names and the pattern re-check of
+// a recognition item.  (The address split of the result accessors and the code-form names of
+// derived units call the address dictionary's splitter and CNameCH directly.)
 //
 // Field processors.  Every recognition type (cellRecogType, 0 to 44) that hands its field to a
 // processor names one role of FieldRole; the type table of PostProcess.cpp says which role (and
@@ -130,18 +130,6 @@ public:
     virtual void Free() {}
 };
 
-// The name builder of derived names (CNameCH::ProcessNameInfo).
-class CNameBuilderPort {
-public:
-    virtual ~CNameBuilderPort() = default;
-    // (pattern, derived characters, mode, output text, recognition type); default: output
-    // unchanged, 0.
-    virtual int ProcessNameInfo(const CStdStr<wchar_t>&, const CStdStr<wchar_t>&, const CStdStr<wchar_t>&,
-                                CStdStr<wchar_t>&, int) {
-        return 0;
-    }
-};
-
 // The pattern re-check of a recognition item against its charOrder (CRecog::ProcessRecogResult).
 class CPatternCheckPort {
 public:
@@ -156,7 +144,6 @@ struct CPostProcessLinks {
     std::unique_ptr<CZoneLinePort> zoneLines = std::make_unique<CZoneLinePort>();
     std::unique_ptr<CMergeRulePort> mergeRules = std::make_unique<CMergeRulePort>();
     std::unique_ptr<CCountryNamePort> countryNames = std::make_unique<CCountryNamePort>();
-    std::unique_ptr<CNameBuilderPort> nameBuilder = std::make_unique<CNameBuilderPort>();
     std::unique_ptr<CPatternCheckPort> patternCheck = std::make_unique<CPatternCheckPort>();
 };
 

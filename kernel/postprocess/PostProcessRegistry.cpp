@@ -205,15 +205,6 @@ private:
     CMRZ m_mrz;
 };
 
-// The code-form names of derived units.
-class NameBuilder : public CNameBuilderPort {
-public:
-    int ProcessNameInfo(const CStdStr<wchar_t>& inFormat, const CStdStr<wchar_t>& text, const CStdStr<wchar_t>& outFormat,
-                        CStdStr<wchar_t>& out, int type) override {
-        return CNameCH().ProcessNameInfo(inFormat, text, outFormat, out, static_cast<RECOGTYPE>(type));
-    }
-};
-
 // The pattern re-check of the flow's reading (a temporary CRecog).
 class PatternCheck : public CPatternCheckPort {
 public:
@@ -242,7 +233,6 @@ public:
 void RegisterPostProcessors(CPostProcessLinks& links) {
     links.mergeRules = std::make_unique<COutputOptimizationProcess>();
     links.zoneLines = std::make_unique<ZoneLines>();
-    links.nameBuilder = std::make_unique<NameBuilder>();
     links.patternCheck = std::make_unique<PatternCheck>();
     links.processors.Register(FieldRole::kCheckName, std::make_shared<NameProcessor>(false));
     links.processors.Register(FieldRole::kCheckNameEx, std::make_shared<NameProcessor>(true));
