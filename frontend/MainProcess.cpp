@@ -34,7 +34,6 @@ void ResetMainProcess() {
     libRURuzuKernal::CPerspectiveEightCornersDLEx::SetEngineDirectory(L"");
     ResetFrontEndPorts();
     SetFrameColourRefresh(nullptr);
-    libRURuzuKernal::ResetFibreEdgeDetector();
     libRURuzuKernal::ResetClassifierGlobals();
     // Initialisation moved the timing log into its data directory.
     libRURuzuKernal::CStaticTime::m_strLogPath = libRURuzuKernal::CStaticTime::kDefaultLogPath;

@@ -17,7 +17,10 @@
 //   +name       a fourth-level place of the current county
 // Lines of no kind are ignored and counted.  Special.dat lines: source-destination.
 //
-// SplitAddrChn (AddressSplit.cpp) reads the loaded tree but never loads it.
+// SplitAddrChn (AddressSplit.cpp) reads the loaded tree but never loads it.  A wide character
+// that is two letters or digits is cut and read again with the flow's character locator
+// (CLocateChar::SplitCcW and GetCharKernal), as the brand-model re-cut and the driving-licence
+// name merge read theirs.
 //
 // Loaders answer 0 when the dictionary is ready (also when the file was read empty) and 1 when
 // the file cannot be opened (the flag stays clear, so a later call tries again).
@@ -68,18 +71,6 @@ struct AddressLoadReport {
     int nIgnoredLines = 0;    // ProvName.dat lines of no kind; Special.dat lines without exactly one '-'
 };
 
-// The character locator's services the wide-character split, the brand-model re-cut and the
-// driving-licence name merge read: the default is the flow's character locator (CLocateChar);
-// tests may put a scripted one in its place.
-class CAddressLocateServices {
-public:
-    virtual ~CAddressLocateServices() = default;
-    // Cuts boxes[index] of the 1-bit line image in two in place (CLocateChar::SplitCcW).
-    virtual void SplitCcW(const CRawImage& image, std::vector<tagRECT>& boxes, int index);
-    // Reads character index of the item (CLocateChar::GetCharKernal): 0 read, 1 no kernel.
-    virtual int GetCharKernal(CRecogInfo& info, int index, KERNALINDEX& kernel, _OCR_RESULT& result);
-};
-
 class CAddress {
 public:
     static std::vector<CGroupAddress> m_vecAddressRead;
@@ -119,10 +110,6 @@ public:
     int CheckDriveAddress(wchar_t& key) const;
     // Forgets the corrected address; called when a new document's recognition begins.
     static void ClearDriveMatchAddress() { m_vecDriveMatchAddress.clear(); }
-
-    static void SetLocateServices(CAddressLocateServices* services);  // not owned; null: default
-    // The locator services in force; the brand and driving-licence checks read through them too.
-    static CAddressLocateServices& LocateServices();
 
     int MatchChars(const CWideChars& first, int skip, const CWideChars& second, std::vector<CMatch>& match) const {
         return CTextMatch::MatchChars(first, skip, second, match);

@@ -14,18 +14,7 @@
 
 namespace libRURuzuKernal {
 
-void CAddressLocateServices::SplitCcW(const CRawImage& image, std::vector<tagRECT>& boxes, int index) {
-    CLocateChar().SplitCcW(image, boxes, index);
-}
-
-int CAddressLocateServices::GetCharKernal(CRecogInfo& info, int index, KERNALINDEX& kernel, _OCR_RESULT& result) {
-    return CLocateChar().GetCharKernal(info, index, kernel, result);
-}
-
 namespace {
-
-CAddressLocateServices g_defaultLocate;
-CAddressLocateServices* g_locate = &g_defaultLocate;
 
 constexpr wchar_t kProvinceMark = 0x7701;  // 省
 constexpr wchar_t kCityMark = 0x5E02;      // 市
@@ -130,12 +119,6 @@ void KeepBest(std::vector<T>& kept, int& best, int score, T item) {
 }
 
 }  // namespace
-
-void CAddress::SetLocateServices(CAddressLocateServices* services) {
-    g_locate = services ? services : &g_defaultLocate;
-}
-
-CAddressLocateServices& CAddress::LocateServices() { return *g_locate; }
 
 int CAddress::CheckAddress(COutPutResult& field, const CStdStr<wchar_t>& provincePath,
                            const CStdStr<wchar_t>& specialPath) {
@@ -261,9 +244,17 @@ bool CAddress::NeedSplit(CRecogInfo info, int index, std::vector<tagRECT>& boxes
     if (locate.vecRect.empty() || locate.imgLocate.IsEmpty()) return false;
     if (index < 0 || static_cast<size_t>(index) >= info.vecResult.size()) return false;
     const int confidence = static_cast<size_t>(index) < info.vecKernalIndex.size() ? info.vecKernalIndex[index].nConfidence : 0;
-    boxes.push_back(info.vecResult[index].rcChar);
+    // The cut is made in the line image, on the character's located box; the character's result
+    // rectangle may lie elsewhere (in the card image, as the flow writes it), and the pieces'
+    // rectangles keep that offset.
+    const tagRECT& result = info.vecResult[index].rcChar;
+    const tagRECT box = static_cast<size_t>(index) < locate.vecRect.size() ? locate.vecRect[index] : result;
+    const int64_t dx = result.left - box.left, dy = result.top - box.top;
+    auto shifted = [dx, dy](const tagRECT& r) { return tagRECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; };
+    boxes.push_back(box);
     const size_t at = boxes.size() - 1;
-    g_locate->SplitCcW(locate.imgLocate, boxes, static_cast<int>(at));
+    CLocateChar locator;
+    locator.SplitCcW(locate.imgLocate, boxes, static_cast<int>(at));
     const int minWidth = std::max(locate.nMinWidth, 1);
     std::vector<tagRECT> kept;
     for (size_t i = at; i < boxes.size(); ++i) {
@@ -278,9 +269,8 @@ bool CAddress::NeedSplit(CRecogInfo info, int index, std::vector<tagRECT>& boxes
     info.vecKernalIndex.assign(kept.size(), KERNALINDEX{});
     int sum = 0;
     for (int j = 0; j < n; ++j) {
-        info.vecResult[j].rcChar = kept[j];
-        g_locate->GetCharKernal(info, j, info.vecKernalIndex[j], info.vecResult[j]);
-        info.vecResult[j].rcChar = kept[j];
+        locator.GetCharKernal(info, j, info.vecKernalIndex[j], info.vecResult[j]);
+        info.vecResult[j].rcChar = shifted(kept[j]);
         if (info.vecResult[j].wCandidate[0] > 254) return false;
         sum += info.vecKernalIndex[j].nConfidence;
         if (j + 1 < n && !(n * confidence - sum < n * 100 - j * 100 - 100)) return false;

@@ -6,6 +6,7 @@
 
 #include "imagelib/components/ConnectAnalyzer.h"
 #include "kernel/dictionaries/Address.h"
+#include "kernel/flow/LocateChar.h"
 #include "kernel/dictionaries/CandidateRefine.h"
 #include "kernel/flow/ImageTool.h"
 
@@ -308,7 +309,7 @@ bool CBrandModel::NeedSplit(CRecogInfo info, int x, std::vector<tagRECT>& rects,
     std::vector<KERNALINDEX> chosen(rects.size());
     for (size_t i = 0; i < rects.size(); ++i) {
         read[i].rcChar = rects[i];
-        if (CAddress::LocateServices().GetCharKernal(info, static_cast<int>(i), chosen[i], read[i]) != 0) return false;
+        if (CLocateChar().GetCharKernal(info, static_cast<int>(i), chosen[i], read[i]) != 0) return false;
         read[i].rcChar = Shifted(rects[i], info.ptOffset);
         PreferLatin(read[i]);
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kernel/dictionaries/Address.h"
+#include "kernel/flow/LocateChar.h"
 #include "kernel/dictionaries/MRZ_O_0_Processor.h"
 
 namespace libRURuzuKernal {
@@ -187,7 +188,7 @@ bool ReadGroup(const CRecogInfo& info, size_t first, size_t last, _OCR_RESULT& m
     kernel.nKernal = -1;
     merged = _OCR_RESULT{};
     merged.rcChar = rects[first];
-    if (CAddress::LocateServices().GetCharKernal(copy, static_cast<int>(first), kernel, merged) != 0) return false;
+    if (CLocateChar().GetCharKernal(copy, static_cast<int>(first), kernel, merged) != 0) return false;
     merged.rcChar = Shifted(merged.rcChar, info.ptOffset, 1);
     return true;
 }

@@ -3,24 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "detect/edge/CannyTEV.h"
 #include "kernel/engines/DocCheckImage.h"
 
 namespace libRURuzuKernal {
 
-int FibreEdgeDetector::Process(const CRawImage& source, CRawImage& edges, double low, double high, int aperture,
-                               bool l2Gradient) {
-    return Canny_TEV(low, high, aperture, l2Gradient).Process(&source, edges);
-}
-
 namespace {
-
-std::shared_ptr<FibreEdgeDetector>& EdgeDetectorLink() {
-    static std::shared_ptr<FibreEdgeDetector> link = std::make_shared<FibreEdgeDetector>();
-    return link;
-}
 
 // The band searched: 20 pixels off the sides and the bottom, 100 off the top.
 constexpr int kMarginX = 20, kMarginTop = 100, kMarginBottom = 20;
@@ -54,12 +43,6 @@ bool ZeroDensityInRange(const CRawImage& crop) {
 }
 
 }  // namespace
-
-void SetFibreEdgeDetector(std::shared_ptr<FibreEdgeDetector> detector) {
-    EdgeDetectorLink() = detector ? std::move(detector) : std::make_shared<FibreEdgeDetector>();
-}
-
-void ResetFibreEdgeDetector() { SetFibreEdgeDetector(nullptr); }
 
 int CUVFibre::InitParameters(int type) {
     if (m_bParamsChosen) return 1;
@@ -184,8 +167,7 @@ int CUVFibre::IsExistFibre(CRawImage ultraviolet, CRawImage infrared, int type) 
 
     a.TrueColorToGray(nullptr, -1);
     CRawImage edges;
-    const std::shared_ptr<FibreEdgeDetector> detector = EdgeDetectorLink();
-    if (!detector->Process(a, edges, m_params.nCannyLow, m_params.nCannyHigh, 3, false) || edges.IsEmpty() ||
+    if (!Canny_TEV(m_params.nCannyLow, m_params.nCannyHigh, 3, false).Process(&a, edges) || edges.IsEmpty() ||
         edges.m_nBitCount != 8 || edges.m_nWidth != a.m_nWidth || edges.m_nHeight != a.m_nHeight)
         return -2;
     edges.Invert(nullptr, tagRECT{});

@@ -17,35 +17,18 @@
 //   smaller area) adds the union box, in image coordinates, to the fibre list.
 // Answer: the number of entries when at least p0, else 0 (the list cleared); -2 when the first
 // call's type is neither 1 nor 2 (no parameter set is chosen then), when the images are not two
-// 24-bit images of the same size larger than the band's margins, or when the edge detector is not
-// connected or fails.  The parameter set is chosen by the first call and kept; the type-2 steps
+// 24-bit images of the same size larger than the band's margins, or when the edge image cannot
+// be made.  The parameter set is chosen by the first call and kept; the type-2 steps
 // (closing of the edge image, the blob profile, the area-share overlap) follow each call's type.
 //
-// The Canny detector belongs to the line and edge detectors' library; it is reached through the
-// process-wide FibreEdgeDetector link, whose default runs it (tests may put another in place).
+// The edges are the line and edge detectors' Canny (Canny_TEV, aperture 3, L1 gradient).
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "foundation/image/RawImage.h"
 
 namespace libRURuzuKernal {
-
-class FibreEdgeDetector {
-public:
-    virtual ~FibreEdgeDetector() = default;
-    // Canny edges of the 8-bit source into edges (8-bit, the source's size, 255 on edges, 0
-    // elsewhere): 1 done, 0 failed.  low and high are the hysteresis thresholds.  The default
-    // is the detectors' Canny_TEV.
-    virtual int Process(const CRawImage& source, CRawImage& edges, double low, double high, int aperture,
-                        bool l2Gradient);
-};
-
-// Installs the edge detector (null puts the default back); ResetFibreEdgeDetector puts the
-// default back.
-void SetFibreEdgeDetector(std::shared_ptr<FibreEdgeDetector> detector);
-void ResetFibreEdgeDetector();
 
 class CUVFibre {
 public:

@@ -15,31 +15,21 @@ using namespace charbox;
 
 namespace {
 
-std::shared_ptr<CharLineEraser>& Eraser() {
-    static std::shared_ptr<CharLineEraser> eraser = std::make_shared<CharLineEraser>();
-    return eraser;
-}
-
 bool EmptyRect(const tagRECT& r) { return r.left == r.right || r.top == r.bottom; }
 
-}  // namespace
-
-bool CharLineEraser::eraseLines(const CRawImage& grey, const CRawImage& binary, CRawImage& outGrey,
-                                CRawImage& outBinary, int mode, bool dotLines) {
+// The pre-processing's line eraser (CInpaint_) on copies of the two images.
+bool EraseRules(const CRawImage& grey, const CRawImage& binary, CRawImage& outGrey, CRawImage& outBinary, int mode,
+                bool dotLines) {
     CRawImage g(grey), b(binary);
     return CInpaint_().eraseLines(g, b, outGrey, outBinary, mode, dotLines);
 }
-
-bool CharLineEraser::inpaintGrayImage(const CRawImage& grey, const CRawImage& binary, CRawImage& outGrey,
-                                      CRawImage& outBinary, bool dotLines) {
+bool InpaintRules(const CRawImage& grey, const CRawImage& binary, CRawImage& outGrey, CRawImage& outBinary,
+                  bool dotLines) {
     CRawImage g(grey), b(binary);
     return CInpaint_().inpaintGrayImage(g, b, outGrey, outBinary, dotLines);
 }
 
-void SetCharLineEraser(std::shared_ptr<CharLineEraser> eraser) {
-    Eraser() = eraser ? std::move(eraser) : std::make_shared<CharLineEraser>();
-}
-void ResetCharLineEraser() { Eraser() = std::make_shared<CharLineEraser>(); }
+}  // namespace
 
 int CCharLocatorDefault::LocateChar(CRecogInfo& item, bool flag, bool deleteFirst,
                                     const std::vector<const CRawImage*>& images) {
@@ -241,7 +231,7 @@ bool CLocateChar::EraseLineInBinImage(const CRawImage& grey, CRawImage& binary, 
         grey.m_nHeight != binary.m_nHeight)
         return false;
     CRawImage g2, b2;
-    const bool done = Eraser()->eraseLines(grey, binary, g2, b2, mode, flag);
+    const bool done = EraseRules(grey, binary, g2, b2, mode, flag);
     if (done) binary = b2;
     return done;
 }
@@ -251,7 +241,7 @@ bool CLocateChar::EraseLine(CRawImage& grey, CRawImage& binary, bool flag) {
         grey.m_nHeight != binary.m_nHeight)
         return false;
     CRawImage g2, b2;
-    const bool done = Eraser()->inpaintGrayImage(grey, binary, g2, b2, flag);
+    const bool done = InpaintRules(grey, binary, g2, b2, flag);
     if (done) {
         grey = g2;
         binary = b2;

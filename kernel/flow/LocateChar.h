@@ -6,7 +6,8 @@
 //                  (whole-area reading, connected components, column projection or the boxes in
 //                  place), merge and split them, filter them, correct a slight slant and accept
 //                  the first result whose count fits the item.  DetectLinePos finds a ruling line
-//                  under the text; EraseLineInBinImage / EraseLine go through the line eraser.
+//                  under the text; EraseLineInBinImage / EraseLine run the pre-processing's line
+//                  eraser (CInpaint_) on copies of the images.
 //   Filtering      ProcessCharInfo, DeleteChar, ClusterChar, ConfirmSameType,
 //                  ProcessClusteredChar, ProcessCharPos, CalculateCc, ClusterSpace,
 //                  ClusterMRZChar, LocateAndClusterChar.
@@ -30,21 +31,6 @@
 #include "kernel/template/RecogInfo.h"
 
 namespace libRURuzuKernal {
-
-// Ruling-line erasure and inpainting of a grey line image and its binary image.  The default
-// runs the pre-processing's line eraser (CInpaint_) on copies of the two images; tests install
-// their own with SetCharLineEraser (null restores the default), ResetCharLineEraser puts the
-// default back.
-class CharLineEraser {
-public:
-    virtual ~CharLineEraser() = default;
-    virtual bool eraseLines(const CRawImage& grey, const CRawImage& binary, CRawImage& outGrey, CRawImage& outBinary,
-                            int mode, bool dotLines);
-    virtual bool inpaintGrayImage(const CRawImage& grey, const CRawImage& binary, CRawImage& outGrey,
-                                  CRawImage& outBinary, bool dotLines);
-};
-void SetCharLineEraser(std::shared_ptr<CharLineEraser> eraser);
-void ResetCharLineEraser();
 
 // The CharLocator link's default: a fresh CLocateChar given the flow's images.
 class CCharLocatorDefault : public CharLocator {

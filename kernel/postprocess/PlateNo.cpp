@@ -21,18 +21,21 @@ bool Measurable(const CRawImage& image, const tagRECT& box) {
            box.top <= box.bottom && box.right <= image.m_nWidth && box.bottom <= image.m_nHeight;
 }
 
-void Copy(const std::vector<ZQ_PROJINFO>& from, std::vector<CPlateServices::Projection>& to) {
+// One column (or row) of a projection: black pixels, first and last black row (column).
+struct Projection {
+    int nCount = 0;
+    int nStart = 0;
+    int nEnd = 0;
+};
+
+void Copy(const std::vector<ZQ_PROJINFO>& from, std::vector<Projection>& to) {
     to.resize(from.size());
     for (size_t i = 0; i < from.size(); ++i) to[i] = {from[i].nCount, from[i].nStart, from[i].nEnd};
 }
 
-}  // namespace
-
-int CPlateServices::GetCharKernal(CRecogInfo& info, int index, KERNALINDEX& kernel, _OCR_RESULT& result) {
-    return CLocateChar().GetCharKernal(info, index, kernel, result);
-}
-
-bool CPlateServices::VGetProjInfo(const CRawImage& image, const tagRECT& box, std::vector<Projection>& columns) {
+// Column projection of box in a 1-bit image, one entry per column from box.left (the image
+// tool's); false when nothing can be measured.
+bool Columns(const CRawImage& image, const tagRECT& box, std::vector<Projection>& columns) {
     if (!Measurable(image, box) || box.right == box.left) return false;
     std::vector<ZQ_PROJINFO> proj(static_cast<size_t>(box.right - box.left));
     CImageTool().VGetProjInfo(image.m_ppRows, image.m_nWidth, image.m_nHeight, proj.data(), &box);
@@ -40,7 +43,8 @@ bool CPlateServices::VGetProjInfo(const CRawImage& image, const tagRECT& box, st
     return true;
 }
 
-bool CPlateServices::HGetProjInfo(const CRawImage& image, const tagRECT& box, std::vector<Projection>& rows) {
+// Row projection, one entry per row from box.top; false when nothing can be measured.
+bool Rows(const CRawImage& image, const tagRECT& box, std::vector<Projection>& rows) {
     if (!Measurable(image, box) || box.bottom == box.top) return false;
     std::vector<ZQ_PROJINFO> proj(static_cast<size_t>(box.bottom - box.top));
     CImageTool().HGetProjInfo(image, proj.data(), &box);
@@ -48,12 +52,10 @@ bool CPlateServices::HGetProjInfo(const CRawImage& image, const tagRECT& box, st
     return true;
 }
 
-int CPlateServices::CheckDriveAddress(wchar_t& province) { return CAddress().CheckDriveAddress(province); }
-
-namespace {
-
-CPlateServices g_defaultServices;
-CPlateServices* g_services = &g_defaultServices;
+// Reads character index of the item with its kernels (the flow's character locator).
+void ReadChar(CRecogInfo& info, int index, KERNALINDEX& kernel, _OCR_RESULT& result) {
+    CLocateChar().GetCharKernal(info, index, kernel, result);
+}
 
 constexpr uint16_t kGua = 0x6302;    // 挂
 constexpr uint16_t kGui = 0x6842;    // 桂
@@ -121,9 +123,6 @@ bool Joinable(const tagRECT& a, const tagRECT& b, const tagRECT& u) {
 KERNALINDEX EveryKernel() { return KERNALINDEX{}; }
 
 }  // namespace
-
-void CPlateNo::SetServices(CPlateServices* services) { g_services = services ? services : &g_defaultServices; }
-void CPlateNo::ResetServices() { g_services = &g_defaultServices; }
 
 int CPlateNo::mid(int a, int b, int c) const { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
 
@@ -239,16 +238,16 @@ void CPlateNo::SplitCcW(const CRawImage& image, std::vector<tagRECT>& boxes, int
     box.top = std::min(box.top, box.bottom);
     boxes[static_cast<size_t>(index)] = box;
 
-    std::vector<CPlateServices::Projection> columns;
-    if (!g_services->VGetProjInfo(image, box, columns)) return;
+    std::vector<Projection> columns;
+    if (!Columns(image, box, columns)) return;
     const long long width = Width(box);
     const int from = static_cast<int>(static_cast<float>(width) * 2.0f / 7.0f);
     const int to = std::min(static_cast<int>(static_cast<float>(width) * 5.0f / 7.0f), static_cast<int>(columns.size()));
     if (from >= to) return;
     int cut = from, empty = 0;
     for (int c = from; c < to; ++c) {
-        const CPlateServices::Projection& p = columns[static_cast<size_t>(c)];
-        const CPlateServices::Projection& best = columns[static_cast<size_t>(cut)];
+        const Projection& p = columns[static_cast<size_t>(c)];
+        const Projection& best = columns[static_cast<size_t>(cut)];
         const int extent = p.nEnd - p.nStart;
         if (extent == 0) ++empty;
         if (extent < best.nEnd - best.nStart || (extent == best.nEnd - best.nStart && p.nCount < best.nCount)) cut = c;
@@ -264,8 +263,8 @@ void CPlateNo::SplitCcW(const CRawImage& image, std::vector<tagRECT>& boxes, int
     }
     // Top and bottom follow the ink of each piece.
     for (tagRECT* piece : {&first, &second}) {
-        std::vector<CPlateServices::Projection> rows;
-        if (!g_services->HGetProjInfo(image, *piece, rows) || rows.empty()) continue;
+        std::vector<Projection> rows;
+        if (!Rows(image, *piece, rows) || rows.empty()) continue;
         size_t top = 0;
         while (top < rows.size() && rows[top].nCount == 0) ++top;
         if (top == rows.size()) continue;  // no ink: left as it is
@@ -297,7 +296,7 @@ bool CPlateNo::NeedSplit(CRecogInfo& info, int index, std::vector<tagRECT>& boxe
     if (pieces < 2) return false;
     for (size_t k = 0; k < pieces; ++k) {
         _OCR_RESULT& r = info.vecResult[k];
-        g_services->GetCharKernal(info, static_cast<int>(k), info.vecKernalIndex[k], r);
+        ReadChar(info, static_cast<int>(k), info.vecKernalIndex[k], r);
         if (Code(r) < 255) continue;
         // A piece read as a wide character takes its first narrow candidate.
         for (int c = 1; c <= 4; ++c) {
@@ -369,7 +368,7 @@ int CPlateNo::CheckPlateNo(COutPutResult& field) const {
         // 4. Without a province character: from the address, or from the start of the plate.
         if (!province) {
             wchar_t ch = 0;
-            const bool fromAddress = g_services->CheckDriveAddress(ch) == 0 && ch != 0;
+            const bool fromAddress = CAddress().CheckDriveAddress(ch) == 0 && ch != 0;
             bool found = false;
             if (fromAddress && chars.size() == 7) {
                 Code(chars[0]) = static_cast<uint16_t>(ch);
@@ -409,7 +408,7 @@ int CPlateNo::CheckPlateNo(COutPutResult& field) const {
                         lists.DropFront(j);
                         KERNALINDEX kernel = EveryKernel();
                         _OCR_RESULT read{};
-                        g_services->GetCharKernal(copy, 0, kernel, read);
+                        ReadChar(copy, 0, kernel, read);
                         if (CheckFirstChar(read) == 0) {
                             chars[0] = read;
                             found = true;
@@ -456,7 +455,7 @@ int CPlateNo::CheckPlateNo(COutPutResult& field) const {
             if (Code(chars[i]) < 256) continue;
             KERNALINDEX kernel = EveryKernel();
             _OCR_RESULT read{};
-            g_services->GetCharKernal(copy, static_cast<int>(i), kernel, read);
+            ReadChar(copy, static_cast<int>(i), kernel, read);
             if (Code(read) >= 1 && Code(read) <= 255) {
                 chars[i] = read;
             } else {

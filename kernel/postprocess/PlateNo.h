@@ -12,10 +12,9 @@
 //
 // Box measures: height = bottom - top, width = right - left, ratio = 100 x width / height.
 //
-// Reading characters again, the column and row projections of the split and the province of the
-// document's address belong to the locating flow and the address dictionary: they come through
-// CPlateServices, whose default calls them (CLocateChar, CImageTool, CAddress); tests may put
-// scripted services in its place.
+// Characters are read again with the flow's character locator (CLocateChar::GetCharKernal, the
+// item's kernels), the split measures with the image tool's projections (CImageTool) and the
+// province of the document's address is the address dictionary's (CAddress::CheckDriveAddress).
 #pragma once
 
 #include <vector>
@@ -27,37 +26,10 @@
 
 namespace libRURuzuKernal {
 
-class CPlateServices {
-public:
-    // One column (or row) of a projection: black pixels, first and last black row (column).
-    struct Projection {
-        int nCount = 0;
-        int nStart = 0;
-        int nEnd = 0;
-    };
-
-    virtual ~CPlateServices() = default;
-    // Reads character index of the item (CLocateChar::GetCharKernal): 0 read, 1 the item has no
-    // kernel, 2 the index is not below the number of located boxes (result not filled).
-    virtual int GetCharKernal(CRecogInfo& info, int index, KERNALINDEX& kernel, _OCR_RESULT& result);
-    // Column projection of box in a 1-bit image, one entry per column from box.left (an empty
-    // column gives {0, top, top}); false when nothing was measured.
-    virtual bool VGetProjInfo(const CRawImage& image, const tagRECT& box, std::vector<Projection>& columns);
-    // Row projection, one entry per row from box.top; false when nothing was measured.
-    virtual bool HGetProjInfo(const CRawImage& image, const tagRECT& box, std::vector<Projection>& rows);
-    // The province abbreviation of the document's remembered address (CAddress::CheckDriveAddress):
-    // -1 when no address is remembered, else 0 (province written when the address matched).
-    virtual int CheckDriveAddress(wchar_t& province);
-};
-
 class CPlateNo {
 public:
     static const wchar_t* const kProvinces;      // 35 province characters
     static const wchar_t* const kLettersDigits;  // 0-9 and the letters without I and O
-
-    // The services the check reads through (not owned); null restores the default.
-    static void SetServices(CPlateServices* services);
-    static void ResetServices();
 
     // CheckPlateNo on fields[index] unless its first unit already holds a special plate; 0.
     int CheckPlateNumber(std::vector<COutPutResult>& fields, int index) const;

@@ -7,6 +7,7 @@
 
 #include "foundation/log/StaticTime.h"
 #include "kernel/dictionaries/Address.h"
+#include "kernel/postprocess/NameCH.h"
 #include "kernel/postprocess/RecogTypeTable.h"
 
 namespace libRURuzuKernal {
@@ -189,7 +190,7 @@ int CPostProcess::DeriveUnit2OutputUnit(CRURuzuTemplate& tpl) {
                 if (field.strResult.size() > 3) {
                     field.nContentType = 1;
                 } else {
-                    m_links.nameBuilder->ProcessNameInfo(L"CCCC", unit.strContent, L"S", field.strResult, 0);
+                    CNameCH().ProcessNameInfo(L"CCCC", unit.strContent, L"S", field.strResult, static_cast<RECOGTYPE>(0));
                     field.rcField = unit.rcDerive;
                     field.nConfidence = unit.nConfidence;
                 }

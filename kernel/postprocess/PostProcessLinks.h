@@ -1,7 +1,8 @@
 // The links of the post-processor (CPostProcess) to the field processors and services it drives
 // but does not contain: the dictionary-backed field checks, the validators, the zone-line
-// corrections and permit checks, the merge rules, the country names, the address splitter, the
-// name builder and the pattern re-check of a recognition item.
+// corrections and permit checks, the merge rules, the country names and the pattern re-check of
+// a recognition item.  (The address split of the result accessors and the code-form names of
+// derived units call the address dictionary's splitter and CNameCH directly.)
 //
 // Field processors.  Every recognition type (cellRecogType, 0 to 44) that hands its field to a
 // processor names one role of FieldRole; the type table of PostProcess.cpp says which role (and
@@ -13,8 +14,8 @@
 //
 // The other links are small abstract classes.  Their base classes answer as if nothing were
 // connected (the lists and texts are left as they are, the permit checks fail, no country
-// dictionary loads, the address split fails with -1); RegisterPostProcessors replaces every one
-// with the real service, so the base classes only serve tests that replace part of a link.
+// dictionary loads); RegisterPostProcessors replaces every one with the real service, so the base
+// classes only serve tests that replace part of a link.
 //
 // All processors are registered in one place, RegisterPostProcessors (PostProcessRegistry.cpp),
 // which the CPostProcess constructor calls.  Tests install their own with CPostProcess::Links().
@@ -129,26 +130,6 @@ public:
     virtual void Free() {}
 };
 
-// The Chinese address splitter (CAddress::SplitAddrChn).
-class CAddressSplitPort {
-public:
-    virtual ~CAddressSplitPort() = default;
-    // Writes the address split into its parts; default: nothing written, -1.
-    virtual int SplitAddrChn(const wchar_t*, wchar_t*, int) { return -1; }
-};
-
-// The name builder of derived names (CNameCH::ProcessNameInfo).
-class CNameBuilderPort {
-public:
-    virtual ~CNameBuilderPort() = default;
-    // (pattern, derived characters, mode, output text, recognition type); default: output
-    // unchanged, 0.
-    virtual int ProcessNameInfo(const CStdStr<wchar_t>&, const CStdStr<wchar_t>&, const CStdStr<wchar_t>&,
-                                CStdStr<wchar_t>&, int) {
-        return 0;
-    }
-};
-
 // The pattern re-check of a recognition item against its charOrder (CRecog::ProcessRecogResult).
 class CPatternCheckPort {
 public:
@@ -163,8 +144,6 @@ struct CPostProcessLinks {
     std::unique_ptr<CZoneLinePort> zoneLines = std::make_unique<CZoneLinePort>();
     std::unique_ptr<CMergeRulePort> mergeRules = std::make_unique<CMergeRulePort>();
     std::unique_ptr<CCountryNamePort> countryNames = std::make_unique<CCountryNamePort>();
-    std::unique_ptr<CAddressSplitPort> addressSplit = std::make_unique<CAddressSplitPort>();
-    std::unique_ptr<CNameBuilderPort> nameBuilder = std::make_unique<CNameBuilderPort>();
     std::unique_ptr<CPatternCheckPort> patternCheck = std::make_unique<CPatternCheckPort>();
 };
 

@@ -38,16 +38,6 @@ namespace libRURuzuKernal {
 
 namespace {
 
-class AddressSplitter : public CAddressSplitPort {
-public:
-    int SplitAddrChn(const wchar_t* text, wchar_t* out, int capacity) override {
-        return m_address.SplitAddrChn(text, out, capacity);
-    }
-
-private:
-    CAddress m_address;
-};
-
 // The Chinese address check; its object keeps the shared address dictionary alive.
 class AddressProcessor : public CFieldProcessor {
 public:
@@ -215,15 +205,6 @@ private:
     CMRZ m_mrz;
 };
 
-// The code-form names of derived units.
-class NameBuilder : public CNameBuilderPort {
-public:
-    int ProcessNameInfo(const CStdStr<wchar_t>& inFormat, const CStdStr<wchar_t>& text, const CStdStr<wchar_t>& outFormat,
-                        CStdStr<wchar_t>& out, int type) override {
-        return CNameCH().ProcessNameInfo(inFormat, text, outFormat, out, static_cast<RECOGTYPE>(type));
-    }
-};
-
 // The pattern re-check of the flow's reading (a temporary CRecog).
 class PatternCheck : public CPatternCheckPort {
 public:
@@ -252,13 +233,11 @@ public:
 void RegisterPostProcessors(CPostProcessLinks& links) {
     links.mergeRules = std::make_unique<COutputOptimizationProcess>();
     links.zoneLines = std::make_unique<ZoneLines>();
-    links.nameBuilder = std::make_unique<NameBuilder>();
     links.patternCheck = std::make_unique<PatternCheck>();
     links.processors.Register(FieldRole::kCheckName, std::make_shared<NameProcessor>(false));
     links.processors.Register(FieldRole::kCheckNameEx, std::make_shared<NameProcessor>(true));
     links.processors.Register(FieldRole::kCheckIDNumber, std::make_shared<IDNumberProcessor>());
     links.processors.Register(FieldRole::kCheckPlateNumber, std::make_shared<PlateNumberProcessor>());
-    links.addressSplit = std::make_unique<AddressSplitter>();
     links.processors.Register(FieldRole::kCheckAddress, std::make_shared<AddressProcessor>());
     links.processors.Register(FieldRole::kSIDIssueExpiryDate, std::make_shared<SIDIssueExpiryDateProcessor>());
     links.processors.Register(FieldRole::kCheckAddressOfJap, std::make_shared<JapaneseAddressProcessor>());

@@ -10,6 +10,8 @@
 
 #include "kernel/postprocess/PostProcess.h"
 
+#include "kernel/dictionaries/Address.h"
+
 namespace libRURuzuKernal {
 
 const COutPutResult* FindOutputField(const std::vector<COutPutResult>& fields, int k) {
@@ -108,7 +110,7 @@ int CPostProcess::GetRURuzuName(CRURuzuTemplate& tpl, int language, wchar_t* buf
 }
 
 int CPostProcess::SplitChnAddress(const wchar_t* address, wchar_t* output, int size) {
-    return m_links.addressSplit->SplitAddrChn(address, output, size);
+    return CAddress().SplitAddrChn(address, output, size);
 }
 
 void CPostProcess::FreeDicData() {

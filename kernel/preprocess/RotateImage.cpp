@@ -17,13 +17,20 @@ namespace libRURuzuKernal {
 
 namespace {
 
-OrientationReader g_defaultReader;
-OrientationReader* g_reader = &g_defaultReader;
-
 // Rotation options of CRawImage::Rotate.
 constexpr unsigned long kClockwise = 1, kHalfTurn = 2;
 
 void Turn(CRawImage& image, unsigned long option) { image.Rotate(nullptr, option, 0); }
+
+// Whether characters can be read at all: the general recogniser loads from the engine directory.
+bool CanReadCharacters() { return COcrEngine::LoadOneKenal(1, 7, CRecog::lpInstallDir) == 0; }
+
+// Reads one character of a grey image with the general recogniser; an empty result when it
+// cannot (no kernel, an empty rectangle).
+void ReadCharacter(CRecog& reader, const CRawImage& grey, const tagRECT& rect, _OCR_RESULT& result) {
+    result = _OCR_RESULT{};
+    if (reader.RecogCharEx(const_cast<CRawImage*>(&grey), result, rect) != 0) result = _OCR_RESULT{};
+}
 
 // Rectangles of every component of a 1-bit image (the image tool's analysis, nothing erased).
 std::vector<tagRECT> Components(CRawImage& binary) {
@@ -33,19 +40,6 @@ std::vector<tagRECT> Components(CRawImage& binary) {
 }
 
 }  // namespace
-
-bool OrientationReader::Ready() { return COcrEngine::LoadOneKenal(1, 7, CRecog::lpInstallDir) == 0; }
-
-int OrientationReader::RecogCharEx(const CRawImage& grey, const tagRECT& rect, _OCR_RESULT& result) {
-    result = _OCR_RESULT{};
-    const int answer = CRecog().RecogCharEx(const_cast<CRawImage*>(&grey), result, rect);
-    if (answer != 0) result = _OCR_RESULT{};
-    return answer;
-}
-
-void SetOrientationReader(OrientationReader* reader) { g_reader = reader ? reader : &g_defaultReader; }
-
-OrientationReader& CurrentOrientationReader() { return *g_reader; }
 
 // ---- CRotateImage ------------------------------------------------------------------------------
 
@@ -85,7 +79,7 @@ int CRotateImage::AutoRotate(CRawImage& image, int type) {
     }
     // Without a reader no character votes and the stage cannot turn the image: its components and
     // text lines would serve nothing.
-    if (!CurrentOrientationReader().Ready()) {
+    if (!CanReadCharacters()) {
         m_vecTextLines.clear();
         return result;
     }
@@ -275,14 +269,14 @@ bool CRotateImage::IsLookAlike(uint16_t c) { return orientation::InSet(c, orient
 
 int CRotateImage::RecognizeSingleLine(const CRawImage& grey, const CRawImage& grey180, const std::vector<tagRECT>& rects,
                                       std::vector<_OCR_RESULT>& upright, std::vector<_OCR_RESULT>& turned) {
-    OrientationReader& reader = CurrentOrientationReader();
+    CRecog reader;
     const int64_t W = grey.m_nWidth, H = grey.m_nHeight;
     for (const tagRECT& r : rects) {
         _OCR_RESULT first{};
-        reader.RecogCharEx(grey, r, first);
+        ReadCharacter(reader, grey, r, first);
         if (IsLookAlike(first.wCandidate[0])) continue;
         _OCR_RESULT second{};
-        reader.RecogCharEx(grey180, tagRECT{W - r.right, H - r.bottom, W - r.left, H - r.top}, second);
+        ReadCharacter(reader, grey180, tagRECT{W - r.right, H - r.bottom, W - r.left, H - r.top}, second);
         if (IsLookAlike(second.wCandidate[0])) continue;
         upright.push_back(first);
         turned.push_back(second);

@@ -9,11 +9,11 @@
 // AutoRotate answers the turn it made as a rotation option: bit 0 a quarter turn clockwise, bit 1
 // a half turn after it (3 = a quarter turn anticlockwise); -1 for an image without pixels.
 //
-// Characters are read through OrientationReader, whose default reads with the recognition
-// kernel's general recogniser (CRecog::RecogCharEx, "pntQXPENPDA.lib" of the engine directory);
-// tests may set a scripted reader.  Without the dictionary no character is read (code 0, a
-// look-alike) and AutoRotate skips the upside-down stage (leaving m_vecTextLines empty).  Component rectangles are left/top
-// inclusive, right/bottom exclusive.
+// Characters are read with the recognition kernel's general recogniser (CRecog::RecogCharEx: main
+// type 1, sub type 7, filter 511, filling 1; "pntQXPENPDA.lib" of the engine directory).  Without
+// the dictionary no character is read (code 0, a look-alike) and AutoRotate skips the upside-down
+// stage (leaving m_vecTextLines empty).  Component rectangles are left/top inclusive, right/bottom
+// exclusive.
 #pragma once
 
 #include <vector>
@@ -22,21 +22,6 @@
 #include "kernel/template/RecogResult.h"
 
 namespace libRURuzuKernal {
-
-// Reads one character of a grey image (the recogniser with main type 1, sub type 7, filter 511,
-// filling 1): 0 read; otherwise the result is empty (1 no kernel, 2 an empty rectangle).
-class OrientationReader {
-public:
-    virtual ~OrientationReader() = default;
-    // Whether characters can be read at all (the kernel's general recogniser loads from the
-    // engine directory); the upside-down stage is skipped when not.
-    virtual bool Ready();
-    virtual int RecogCharEx(const CRawImage& grey, const tagRECT& rect, _OCR_RESULT& result);
-};
-
-// The reader the orientation judgement uses; null restores the default.  Not owned.
-void SetOrientationReader(OrientationReader* reader);
-OrientationReader& CurrentOrientationReader();
 
 class CRotateImage : public CProcessStep<CRotateImage> {
 public:

@@ -2,6 +2,7 @@
 // library as it is built, with nothing of a test's own installed: rendered pages of the sample
 // kinds read by copies of the sample data directory whose templates ask for the check.  Each
 // case fails when the check is not reached from the reading.
+#include <algorithm>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
@@ -11,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include "DictionaryFiles.h"
 #include "TestSupport.h"
+#include "XmlSupport.h"
 #include "TemplateXml.h"
 #include "cardivex/cardivex.h"
 #include "kernel/engines/ClassifierVarisort.h"
 #include "tools/sampledata/DocumentLayout.h"
+#include "tools/render/GlyphRender.h"
 #include "tools/sampledata/PageRender.h"
 
 namespace {
@@ -127,8 +131,8 @@ protected:
         ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0);
     }
 
-    // The text of the output field named `name`.
-    static std::string Field(const std::string& name) {
+    // The text of the output field named `name`, as it reads.
+    static std::wstring FieldWide(const std::string& name) {
         for (int i = 0; i < 64; ++i) {
             wchar_t field[256];
             int capacity = 256;
@@ -136,10 +140,12 @@ protected:
             if (Narrow(field) != name) continue;
             wchar_t text[512];
             capacity = 512;
-            return GetRecogResult(i, text, &capacity) == 0 ? Narrow(text) : "<not copied>";
+            return GetRecogResult(i, text, &capacity) == 0 ? std::wstring(text) : L"<not copied>";
         }
-        return "<no field " + name + ">";
+        return L"<no field " + std::wstring(name.begin(), name.end()) + L">";
     }
+    // The same with the characters beyond ASCII as '?'.
+    static std::string Field(const std::string& name) { return Narrow(FieldWide(name)); }
 
     sampledata::Fonts fonts;
     std::string folder;  // the test's own
@@ -262,6 +268,127 @@ TEST_F(Connections, ChineseAddressIsSplitAtItsAdministrativeLevels) {
     ASSERT_EQ(SplitChineseAddress(L"广东省深圳市南山区科技园", out, 64), 0);
     EXPECT_EQ(std::wstring(out), L"广东省|深圳市|南山区|科技园");
 }
+
+// ---- Chinese fields, read by the general recogniser -------------------------------------------
+
+// What a read line of the zone-less card prints instead of its value: runs of text one after
+// another, each in its face (the general recogniser knows the Latin letters and digits in DejaVu
+// and the Chinese characters in Noto Sans CJK); a run with a pitch prints its characters that far
+// apart, so that narrow ones touch.
+struct Run {
+    sampledata::Face face;
+    std::string text;
+    int pitch = 0;
+};
+
+// Prints the runs in place of the card's read line that printed `value`, their ink bottoms on
+// the old line's bottom and a fifth of the size apart.
+void PrintRuns(Document& doc, const std::string& value, const std::vector<Run>& runs, const sampledata::Fonts& fonts) {
+    auto at = std::find_if(doc.lines.begin(), doc.lines.end(),
+                           [&](const sampledata::PrintedLine& line) { return line.read && line.text == value; });
+    ASSERT_NE(at, doc.lines.end());
+    const sampledata::PrintedLine old = *at;
+    doc.lines.erase(at);
+    const sampledata::Kind& kind = *doc.kind;
+    int x = static_cast<int>(static_cast<long long>(old.x) * kind.width / 10000);
+    const int bottom = static_cast<int>(static_cast<long long>(old.y) * kind.height / 10000) + old.pixelSize * 3 / 4;
+    for (const Run& run : runs) {
+        render::LineOptions options;
+        options.pixelSize = old.pixelSize;
+        render::RenderedLine rendered;
+        ASSERT_TRUE(render::RenderLine(*fonts.Get(run.face), render::FromUtf8(run.text), options, rendered));
+        int left = 1 << 20, right = 0, top = 1 << 20, low = 0;
+        for (const render::InkBox& box : rendered.boxes) {
+            if (box.Empty()) continue;
+            left = std::min(left, box.left), right = std::max(right, box.right);
+            top = std::min(top, box.top), low = std::max(low, box.bottom);
+        }
+        const int width = run.pitch > 0 ? run.pitch * static_cast<int>(rendered.boxes.size()) : right - left;
+        sampledata::PrintedLine line = old;
+        line.face = run.face;
+        line.text = run.text;
+        line.pitch = run.pitch;
+        line.read = false;
+        line.x = x * 10000 / kind.width;
+        line.y = (bottom - (low - top)) * 10000 / kind.height;
+        doc.lines.push_back(line);
+        x += width + old.pixelSize / 5;
+    }
+}
+
+// Template edits that read the card's line of output field `field` with the general recogniser
+// (digits, capitals and Chinese characters), without a character order, as recognition type
+// `type`, finding between `fewest` and `most` characters as wide as the line is high.
+std::vector<std::vector<std::string>> ReadInChinese(int field, const char* type, int fewest, int most) {
+    const std::string region = RegionTag(field + 1);
+    return {{FieldTag(field), "COutPutResult", "cellRecogType", type},
+            {region, "CKernalInfo", "nKernalSubType", "7"},
+            {region, "CKernalInfo", "nFilterType", "19"},
+            {region, "CRecogInfo", "bMatchRegExp", "0"},
+            {region, kCharLocate, "nMinElementNum", std::to_string(fewest)},
+            {region, kCharLocate, "nMaxElementNum", std::to_string(most)},
+            {region, kCharLocate, "nMaxWidth", "600"},
+            {region, "CCharRatio", "nWHRatio", "100"}};
+}
+
+struct PlateCase {
+    const char* what;
+    const char* recogType;
+    const char* expected;
+};
+
+class PlateNumbers : public Connections, public ::testing::WithParamInterface<PlateCase> {};
+
+// A plate number read with a stray character before it: the plate check keeps the plate (a
+// province character, a letter and five letters or digits).
+TEST_P(PlateNumbers, StrayCharacterBeforeThePlateIsDropped) {
+    const PlateCase& c = GetParam();
+    const sampledata::Kind& card = Kind("card");
+    const sampledata::Person person = sampledata::SamplePerson(card);
+    Document doc = sampledata::MakeDocument(card, person);
+    PrintRuns(doc, person.number,
+              {{sampledata::Face::DejaVuMono, "9"}, {sampledata::Face::NotoCjk, "京"}, {sampledata::Face::DejaVuMono, "A12345"}},
+              fonts);
+    DataCopy data(folder);
+    ASSERT_TRUE(data.Edit(card.mainID, ReadInChinese(1, c.recogType, 6, 12)));
+    Init(data);
+    Load(doc);
+    ASSERT_EQ(RecogRURuzuEX(card.mainID, 0), card.mainID);
+    EXPECT_EQ(FieldWide("Document number"), testsupport::WideFromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Card, PlateNumbers,
+                         ::testing::Values(PlateCase{"Plate", "15", "京A12345"},
+                                           PlateCase{"PlainText", "20", "9京A12345"}),
+                         [](const ::testing::TestParamInfo<PlateCase>& info) { return std::string(info.param.what); });
+
+class AddressNumbers : public Connections, public ::testing::WithParamInterface<const char*> {};
+
+// Two digits printed so close that they touch are located as one box, as wide as a Chinese
+// character and read as one; the address check cuts that box in two before the house-number
+// suffix and reads the pieces again.  (Without the re-reading every one of these reads as one
+// Chinese character.)
+TEST_P(AddressNumbers, TouchingDigitsAreReadAgainAsTwo) {
+    const std::string number = GetParam();
+    const sampledata::Kind& card = Kind("card");
+    const sampledata::Person person = sampledata::SamplePerson(card);
+    Document doc = sampledata::MakeDocument(card, person);
+    PrintRuns(doc, person.address,
+              {{sampledata::Face::NotoCjk, "北京市朝阳区建国路"}, {sampledata::Face::DejaVuMono, number, 14},
+               {sampledata::Face::NotoCjk, "号"}},
+              fonts);
+    DataCopy data(folder);
+    ASSERT_TRUE(data.Edit(card.mainID, ReadInChinese(3, "6", 8, 24)));
+    std::ofstream(data.Path() + "IDCDF/ProvName.dat", std::ios::binary)
+        << testsupport::Utf16LeLines({L"$京", L"#北京", L"#北京市", L"$end", L"北京市:", L"朝阳区"});
+    std::ofstream(data.Path() + "IDCDF/Special.dat", std::ios::binary) << testsupport::Utf16LeLines({L"朝扬-朝阳"});
+    Init(data);
+    Load(doc);
+    ASSERT_EQ(RecogRURuzuEX(card.mainID, 0), card.mainID);
+    EXPECT_EQ(FieldWide("Address"), L"北京市朝阳区建国路" + testsupport::WideFromUtf8(number) + L"号");
+}
+
+INSTANTIATE_TEST_SUITE_P(Card, AddressNumbers, ::testing::Values("12", "00", "60", "29", "90"));
 
 // ---- The recognition flow ----------------------------------------------------------------------
 

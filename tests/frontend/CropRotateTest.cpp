@@ -4,9 +4,8 @@
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "GeneralDictionary.h"
 #include "ipapi/ImageProcess.h"
-#include "TopHeavyReader.h"
-#include "kernel/preprocess/RotateImage.h"
 #include "tools/render/GlyphRender.h"
 
 namespace fetest {
@@ -193,7 +192,8 @@ CRawImage TextPage() {
     options.pixelSize = 30;
     options.extraSpacing = 3;
     int top = 60;
-    for (const char* text : {"FYV FYVF YVFY VFY", "YVF FVY FYV YFV", "VFY YFV FVY VYF", "FFY VVY FYV FY"}) {
+    for (const char* text : {"Harbour Road Lakeville", "Date of birth 27 June", "Surname Lindqvist",
+                             "Given names Sara Maria"}) {
         render::RenderedLine line;
         EXPECT_TRUE(render::RenderLine(*font, render::FromUtf8(text), options, line));
         page.Paste(&line.image, tagPOINT{76, top});
@@ -210,8 +210,8 @@ bool SamePixels(const CRawImage& a, const CRawImage& b) {
 }
 
 TEST_F(CropRotate, UpsideDownSetTurnsEveryImageOnce) {
-    testsupport::TopHeavyReader reader;
-    libRURuzuKernal::SetOrientationReader(&reader);
+    // The orientation judgement reads with the recognition kernel's general dictionary.
+    const testsupport::GeneralDictionary dictionary(dir + "/engine/");
     const CRawImage upright = TextPage();
     CRawImage turned;
     CRawImage(upright).Rotate(&turned, 2, 0);
@@ -223,7 +223,6 @@ TEST_F(CropRotate, UpsideDownSetTurnsEveryImageOnce) {
             EXPECT_TRUE(process->AutoRotateImage(2));
         for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(SamePixels(process->m_vecImage[i].m_ColorImage, upright)) << road << i;
     }
-    libRURuzuKernal::SetOrientationReader(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "DataDirectory.h"
 #include "DictionaryFiles.h"
 #include "TestSupport.h"
+#include "../flow/LocateCharFixture.h"
 #include "kernel/dictionaries/Address.h"
 
 using namespace libRURuzuKernal;
@@ -145,43 +146,51 @@ TEST_F(AddressCheckTest, DriveAddressFromTheLastCorrectedAddress) {
     EXPECT_EQ(m_address.CheckDriveAddress(key), -1);
 }
 
-namespace {
-
-// Cuts a box into two halves and reads the pieces as '1' and '2' with confidence 90.
-class HalvingLocator : public CAddressLocateServices {
-public:
-    void SplitCcW(const CRawImage&, std::vector<tagRECT>& boxes, int index) override {
-        tagRECT right = boxes[index];
-        right.left = boxes[index].right = (boxes[index].left + boxes[index].right) / 2;
-        boxes.insert(boxes.begin() + index + 1, right);
-    }
-    int GetCharKernal(CRecogInfo&, int index, KERNALINDEX& kernel, _OCR_RESULT& result) override {
-        result.wCandidate[0] = static_cast<uint16_t>('1' + index);
-        kernel.nConfidence = 90;
-        return 0;
-    }
-};
-
-}  // namespace
-
 TEST_F(AddressCheckTest, WideCharacterBeforeASuffixIsSplitIntoTwo) {
-    HalvingLocator locator;
-    CAddress::SetLocateServices(&locator);
-    COutPutResult field;
-    field.vecFieldUnit = {Unit(L"北京市朝阳区建国路甲号")};
-    CRecogInfo& info = field.vecFieldUnit[0].recogInfo;
-    for (auto& r : info.vecResult) r.rcChar.right = r.rcChar.left + 12;  // narrow: not split
-    info.vecResult[9].rcChar = {200, 0, 230, 20};                      // wide
-    info.vecKernalIndex.assign(info.vecResult.size(), KERNALINDEX{});
-    info.vecKernalIndex[9].nConfidence = 50;
-    info.locateInfo.vecRect.assign(info.vecResult.size(), tagRECT{0, 0, 12, 20});
-    info.locateInfo.imgLocate = testsupport::MakeImage(240, 20, 8, [](int, int, int) { return 255; });
+    // The wide character's box holds two glyphs, columns 202-212 and 218-228; the flow's
+    // character locator cuts it in their gap and reads the pieces (the scripted engine reads the
+    // left one as 1, the right one as 2).
+    locatechartest::ScriptedEngineGuard engine;
+    engine->answer = [](const tagRECT& r) {
+        return locatechartest::Reading{static_cast<uint16_t>(r.right <= 215 ? '1' : '2'), 10, 'B', 90};
+    };
+    const std::vector<tagRECT> glyphs = {{202, 2, 213, 18}, {218, 2, 229, 18}};
+    auto make = [&](bool readable) {
+        COutPutResult field;
+        field.vecFieldUnit = {Unit(L"北京市朝阳区建国路甲号")};
+        CRecogInfo& info = field.vecFieldUnit[0].recogInfo;
+        for (auto& r : info.vecResult) r.rcChar.right = r.rcChar.left + 12;  // narrow: not split
+        info.vecResult[9].rcChar = {200, 0, 230, 20};                      // wide
+        info.vecKernalIndex.assign(info.vecResult.size(), KERNALINDEX{});
+        info.vecKernalIndex[9].nConfidence = 50;
+        // The located boxes lie in the line image; the results, as the flow writes them, in the
+        // card image, 1000 pixels right and 500 down.
+        for (auto& r : info.vecResult) {
+            info.locateInfo.vecRect.push_back(r.rcChar);
+            r.rcChar = {r.rcChar.left + 1000, r.rcChar.top + 500, r.rcChar.right + 1000, r.rcChar.bottom + 500};
+        }
+        info.locateInfo.imgLocate = testsupport::BinaryWithBoxes(240, 20, glyphs);
+        if (readable) locatechartest::ReadableByScriptedEngine(info, 240, 20, 60);
+        return field;
+    };
+    COutPutResult field = make(true);
     ASSERT_EQ(Check(field), 0);
-    CAddress::SetLocateServices(nullptr);
     const auto& chars = field.vecFieldUnit[0].recogInfo.vecResult;
     EXPECT_EQ(Tops(chars), L"北京市朝阳区建国路12号");
-    EXPECT_EQ(chars[9].rcChar.right, 215);
-    EXPECT_EQ(chars[10].rcChar.left, 215);
+    EXPECT_GE(chars[9].rcChar.left, 1200);
+    EXPECT_LE(chars[9].rcChar.left, 1202);
+    EXPECT_GE(chars[9].rcChar.right, 1212);
+    EXPECT_LE(chars[9].rcChar.right, 1218);
+    EXPECT_GE(chars[10].rcChar.left, 1213);
+    EXPECT_LE(chars[10].rcChar.left, 1218);
+    EXPECT_GE(chars[10].rcChar.top, 500);
+    EXPECT_LE(chars[10].rcChar.top, 502);
+    EXPECT_EQ(field.vecFieldUnit[0].recogInfo.vecKernalIndex[10].nMainType, 10);  // the reading's kernel
+
+    // Without a kernel to read the pieces with, the character stays whole.
+    COutPutResult unread = make(false);
+    ASSERT_EQ(Check(unread), 0);
+    EXPECT_EQ(Tops(unread.vecFieldUnit[0].recogInfo.vecResult), L"北京市朝阳区建国路甲号");
 }
 
 TEST_F(AddressCheckTest, SmallCharacterHelpers) {
@@ -204,23 +213,3 @@ TEST_F(AddressCheckTest, SmallCharacterHelpers) {
     EXPECT_EQ(a, -1);
 }
 
-// The shipped locator services are the flow's character locator: a 1-bit box holding two glyphs
-// is cut at their gap, and a reading asks the item's kernels (none here: 1; a box index beyond
-// the located boxes: 2).
-TEST(AddressLocateServices, ShippedServicesAreTheCharacterLocator) {
-    CAddress::SetLocateServices(nullptr);
-    const CRawImage image = testsupport::MakeImage(60, 30, 1, [](int x, int y, int) {
-        return (x >= 5 && x <= 24 && y >= 5 && y <= 24) || (x >= 33 && x <= 52 && y >= 8 && y <= 22);
-    });
-    std::vector<tagRECT> boxes = {tagRECT{0, 0, 60, 30}};
-    CAddress::LocateServices().SplitCcW(image, boxes, 0);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_LE(boxes[0].right, 33);
-    EXPECT_GE(boxes[1].left, 25);
-    CRecogInfo info;
-    KERNALINDEX kernel{};
-    _OCR_RESULT read{};
-    EXPECT_EQ(CAddress::LocateServices().GetCharKernal(info, 0, kernel, read), 1);
-    info.vecKernal.resize(1);
-    EXPECT_EQ(CAddress::LocateServices().GetCharKernal(info, 3, kernel, read), 2);
-}

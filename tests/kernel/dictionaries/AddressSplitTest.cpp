@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kernel/dictionaries/Address.h"
-#include "kernel/postprocess/PostProcessLinks.h"
+#include "kernel/postprocess/PostProcess.h"
 
 using namespace libRURuzuKernal;
 
@@ -70,9 +70,7 @@ TEST_F(AddressSplitTest, CapacityMustHoldTheTerminator) {
 }
 
 TEST_F(AddressSplitTest, PostProcessorReachesTheSplitter) {
-    CPostProcessLinks links;
-    RegisterPostProcessors(links);
     wchar_t out[32];
-    ASSERT_EQ(links.addressSplit->SplitAddrChn(L"湖南省长沙县", out, 32), 0);
+    ASSERT_EQ(CPostProcess().SplitChnAddress(L"湖南省长沙县", out, 32), 0);
     EXPECT_EQ(std::wstring(out), L"湖南省|长沙县|");
 }

@@ -7,6 +7,7 @@
 #include "DictionaryFiles.h"
 #include "MrzZones.h"
 #include "TestSupport.h"
+#include "../flow/LocateCharFixture.h"
 #include "kernel/dictionaries/Address.h"
 #include "kernel/dictionaries/BrandModel.h"
 
@@ -35,17 +36,6 @@ COutPutResult Field(const std::vector<std::wstring>& texts) {
 
 std::wstring Text(const COutPutResult& field, size_t unit = 0) { return OcrText(field.vecFieldUnit[unit].recogInfo.vecResult); }
 
-// Reads piece i as a Chinese character with the letter 'M' + i as its third candidate.
-class PieceReader : public CAddressLocateServices {
-public:
-    int GetCharKernal(CRecogInfo&, int index, KERNALINDEX& kernel, _OCR_RESULT& result) override {
-        const uint16_t codes[3] = {u'林', u'木', static_cast<uint16_t>('M' + index)};
-        for (int k = 0; k < 3; ++k) result.wCandidate[k] = codes[k], result.wDistance[k] = static_cast<uint16_t>(10 * (k + 1));
-        kernel.nConfidence = 60 + index;
-        return 0;
-    }
-};
-
 class BrandModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,7 +45,6 @@ protected:
     }
     void TearDown() override {
         CBrandModel::Free();
-        CAddress::SetLocateServices(nullptr);
     }
     CStdStr<wchar_t> Write(const std::vector<std::wstring>& lines) {
         return CStdStr<wchar_t>(testsupport::WriteDictionary(*m_data, "IDCDF/BrandModel.dat", lines));
@@ -168,10 +157,15 @@ TEST_F(BrandModelTest, BrandEntries) {
 }
 
 TEST_F(BrandModelTest, WideCharacterInTheModelIsCutAndReadAgain) {
-    PieceReader reader;
-    CAddress::SetLocateServices(&reader);
+    // The flow's character locator reads each piece with the scripted engine: a Chinese character
+    // first, the letter M (left piece) or N (right piece) second.
+    locatechartest::ScriptedEngineGuard engine;
+    engine->answer = [](const tagRECT& r) {
+        return locatechartest::Reading{u'林', 10, static_cast<uint16_t>(r.right <= 130 ? 'M' : 'N'), 20};
+    };
     COutPutResult field = Field({L"解放牌CA林"});
     CRecogInfo& info = field.vecFieldUnit[0].recogInfo;
+    locatechartest::ReadableByScriptedEngine(info, 160, 30, 60);
     info.vecResult[5].rcChar = info.locateInfo.vecRect[5] = {110, 0, 150, 30};  // 40 x 30
     info.ptOffset = {7, 9};
     // Two blobs inside the wide box, columns 110-125 and 134-149, with a clear gap between.
@@ -184,15 +178,16 @@ TEST_F(BrandModelTest, WideCharacterInTheModelIsCutAndReadAgain) {
     EXPECT_EQ(info.locateInfo.vecRect[5].right, 125);
     EXPECT_EQ(info.locateInfo.vecRect[6].left, 134);
     EXPECT_EQ(info.vecResult[6].rcChar.left, 141);  // moved by the item's offset
-    EXPECT_EQ(info.vecResult[5].wCandidate[2], u'林');
-    EXPECT_EQ(info.vecKernalIndex[6].nConfidence, 61);
+    EXPECT_EQ(info.vecResult[5].wCandidate[1], u'林');  // the Latin candidate came first
+    EXPECT_EQ(info.vecKernalIndex[6].nMainType, 10);     // the reading's kernel choice
+    EXPECT_GT(info.vecKernalIndex[6].nConfidence, 0);
 
-    // A narrow character is not cut; without a reader nothing is cut.
+    // A narrow character is not cut; without a kernel to read the pieces nothing is cut.
     COutPutResult narrow = Field({L"解放牌CA林"});
     narrow.vecFieldUnit[0].recogInfo.locateInfo.imgLocate = info.locateInfo.imgLocate;
+    locatechartest::ReadableByScriptedEngine(narrow.vecFieldUnit[0].recogInfo, 160, 30, 60);
     m_brand.CheckModel(narrow, m_path);
     EXPECT_EQ(Text(narrow), L"解放牌CA林");
-    CAddress::SetLocateServices(nullptr);
     COutPutResult unread = Field({L"解放牌CA林"});
     unread.vecFieldUnit[0].recogInfo.vecResult[5].rcChar = {110, 0, 150, 30};
     unread.vecFieldUnit[0].recogInfo.locateInfo.vecRect[5] = {110, 0, 150, 30};

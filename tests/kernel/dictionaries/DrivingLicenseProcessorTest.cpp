@@ -3,6 +3,7 @@
 #include "MrzZones.h"
 #include "OcrLines.h"
 #include "TestSupport.h"
+#include "../flow/LocateCharFixture.h"
 #include "kernel/dictionaries/Address.h"
 #include "kernel/dictionaries/DrivingLicenseProcessor.h"
 #include "kernel/dictionaries/MRZ_O_0_Processor.h"
@@ -34,27 +35,23 @@ std::vector<COutPutResult> Fields(const std::vector<_OCR_RESULT>& chars, tagPOIN
 
 const CRecogInfo& Info(const std::vector<COutPutResult>& fields) { return fields[1].vecFieldUnit[0].recogInfo; }
 
-// Reads every box as 林, noting the box it was asked for.
-class RecordingReader : public CAddressLocateServices {
-public:
-    int GetCharKernal(CRecogInfo& info, int index, KERNALINDEX& kernel, _OCR_RESULT& result) override {
-        asked.push_back(info.locateInfo.vecRect[static_cast<size_t>(index)]);
-        askedKernel = kernel.nKernal;
-        result.rcChar = info.locateInfo.vecRect[static_cast<size_t>(index)];
-        result.wCandidate[0] = u'林';
-        kernel.nConfidence = 77;
-        return 0;
-    }
-    std::vector<tagRECT> asked;
-    int askedKernel = 0;
-};
+// Gives the name unit two kernels of the scripted engine, which reads every box as 林, and a grey
+// work image: the flow's character locator reads a merged box with them.
+void Readable(std::vector<COutPutResult>& fields) {
+    locatechartest::ReadableByScriptedEngine(fields[1].vecFieldUnit[0].recogInfo, 200, 60, 100, 2);
+}
 
 class DrivingLicenseTest : public ::testing::Test {
 protected:
-    void SetUp() override { CAddress::SetLocateServices(&m_reader); }
-    void TearDown() override { CAddress::SetLocateServices(nullptr); }
+    void SetUp() override {
+        m_engine->answer = [this](const tagRECT& r) {
+            asked.push_back(r);
+            return locatechartest::Reading{u'林', 10, u'木', 90};
+        };
+    }
 
-    RecordingReader m_reader;
+    locatechartest::ScriptedEngineGuard m_engine;
+    std::vector<tagRECT> asked;  // the boxes the engine read, in the grey work image
     CRURuzuTemplate m_tpl;
     CDrivingLicenseProcessor m_processor;
 };
@@ -98,7 +95,7 @@ TEST_F(DrivingLicenseTest, TwoCharacterNamesStayAsTheyAre) {
     CDrivingLicenseProcessor([](COutPutResult&) { ++*counter; }).ProcessName(m_tpl, fields, 1);
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(OcrText(Info(fields).vecResult), L"王一");
-    EXPECT_TRUE(m_reader.asked.empty());
+    EXPECT_TRUE(asked.empty());
 }
 
 TEST_F(DrivingLicenseTest, PiecesJoinByAspectWithOneReliableCharacter) {
@@ -106,29 +103,35 @@ TEST_F(DrivingLicenseTest, PiecesJoinByAspectWithOneReliableCharacter) {
     const tagPOINT origin{5, 3};
     auto fields = Fields({Char(u'张', {0, 0, 40, 40}, 10, 100), Char(u'木', {50, 0, 70, 40}), Char(u'木', {71, 0, 90, 40})},
                          origin);
+    Readable(fields);
     m_processor.mergeOversegment(m_tpl, fields, 1);
     const CRecogInfo& info = Info(fields);
     EXPECT_EQ(OcrText(info.vecResult), L"张林");
-    ASSERT_EQ(m_reader.asked.size(), 1u);
-    EXPECT_EQ(m_reader.asked[0].left, 45);  // the union in unit-image coordinates
-    EXPECT_EQ(m_reader.asked[0].top, -3);
-    EXPECT_EQ(m_reader.askedKernel, -1);   // every kernel of the unit
+    // The union in unit-image coordinates (its top, -3, read from row 0), read with every kernel
+    // of the unit.
+    ASSERT_EQ(asked.size(), 2u);
+    for (const tagRECT& r : asked) {
+        EXPECT_EQ(r.left, 45);
+        EXPECT_EQ(r.top, 0);
+        EXPECT_EQ(r.right, 85);
+    }
     EXPECT_EQ(info.vecResult[1].rcChar.left, 50);
     EXPECT_EQ(info.vecResult[1].rcChar.right, 90);
-    EXPECT_EQ(info.vecKernalIndex[1].nConfidence, 77);
+    EXPECT_EQ(info.vecKernalIndex[1].nMainType, 10);  // the reading's kernel choice
+    EXPECT_GT(info.vecKernalIndex[1].nConfidence, 0);
     ASSERT_EQ(info.locateInfo.vecRect.size(), 2u);
     EXPECT_EQ(info.locateInfo.vecRect[1].left, 45);
     EXPECT_EQ(info.locateInfo.vecRect[1].top, 0);  // below 0 set to 0
 
     // Too wide together (ratio above 1.4): nothing joins.
-    m_reader.asked.clear();
+    asked.clear();
     auto wide = Fields({Char(u'张', {0, 0, 40, 40}, 10, 100), Char(u'木', {50, 0, 70, 20}), Char(u'木', {71, 0, 90, 20})});
+    Readable(wide);
     m_processor.mergeOversegment(m_tpl, wide, 1);
     EXPECT_EQ(OcrText(Info(wide).vecResult), L"张木木");
-    EXPECT_TRUE(m_reader.asked.empty());
+    EXPECT_TRUE(asked.empty());
 
-    // Without a reader the pieces stay.
-    CAddress::SetLocateServices(nullptr);
+    // Without a kernel to read the union with, the pieces stay.
     auto unread = Fields({Char(u'张', {0, 0, 40, 40}, 10, 100), Char(u'木', {50, 0, 70, 40}), Char(u'木', {71, 0, 90, 40})});
     m_processor.mergeOversegment(m_tpl, unread, 1);
     EXPECT_EQ(OcrText(Info(unread).vecResult), L"张木木");
@@ -137,6 +140,7 @@ TEST_F(DrivingLicenseTest, PiecesJoinByAspectWithOneReliableCharacter) {
 TEST_F(DrivingLicenseTest, PiecesJoinByWidthWithSeveralReliableCharacters) {
     auto fields = Fields({Char(u'张', {0, 0, 30, 30}), Char(u'三', {35, 0, 65, 30}), Char(u'木', {70, 0, 82, 30}),
                           Char(u'木', {83, 0, 95, 30}), Char(u'丰', {100, 0, 130, 30})});
+    Readable(fields);
     m_processor.mergeOversegment(m_tpl, fields, 1);
     EXPECT_EQ(OcrText(Info(fields).vecResult), L"张三林丰");
     EXPECT_EQ(Info(fields).vecResult[2].rcChar.right, 95);

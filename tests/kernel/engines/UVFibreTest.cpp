@@ -1,6 +1,6 @@
 // The UV fibre detector: the scan-line rules on small crafted crops, the parameter choice, and
-// fibre counts on rendered ultraviolet and infrared pairs with known fibres (OpenCV's Canny stands
-// in for the edge detector link where it is installed).
+// fibre counts on rendered ultraviolet and infrared pairs with known fibres, whose edges the
+// detectors' Canny finds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,10 +11,6 @@
 
 #include "TestSupport.h"
 #include "kernel/engines/UVFibre.h"
-
-#ifdef CARDIVEX_HAVE_OPENCV
-#include <opencv2/imgproc.hpp>
-#endif
 
 using libRURuzuKernal::CUVFibre;
 
@@ -96,28 +92,6 @@ bool Covers(const tagRECT& r, const Fibre& f) {
     return cx >= r.left && cx < r.right && cy >= r.top && cy < r.bottom;
 }
 
-#ifdef CARDIVEX_HAVE_OPENCV
-// cv::Canny with the thresholds given, L1 gradient, as a black-on-white 255 / 0 map.
-class OpenCvCanny : public libRURuzuKernal::FibreEdgeDetector {
-public:
-    int Process(const CRawImage& source, CRawImage& edges, double low, double high, int aperture, bool l2) override {
-        if (source.IsEmpty() || source.m_nBitCount != 8) return 0;
-        const cv::Mat src(source.m_nHeight, source.m_nWidth, CV_8UC1, source.m_pBits, source.m_nRowBytes);
-        cv::Mat out;
-        cv::Canny(src, out, low, high, aperture, l2);
-        if (!edges.Init(source.m_nWidth, source.m_nHeight, 8, 300)) return 0;
-        for (int y = 0; y < source.m_nHeight; ++y)
-            std::copy(out.ptr(y), out.ptr(y) + source.m_nWidth, edges.m_ppRows[y]);
-        return 1;
-    }
-};
-
-class UVFibreRendered : public ::testing::Test {
-protected:
-    void SetUp() override { libRURuzuKernal::SetFibreEdgeDetector(std::make_shared<OpenCvCanny>()); }
-    void TearDown() override { libRURuzuKernal::ResetFibreEdgeDetector(); }
-};
-#endif
 
 }  // namespace
 
@@ -187,18 +161,11 @@ TEST(UVFibre, ParametersAreChosenOnceAndPositionsAreGuarded) {
     EXPECT_EQ(fresh.InitParameters(1), 1);
     EXPECT_EQ(fresh.Params().nMinFibres, 3);  // kept
 
-    // An edge detector that fails: the check cannot run.
-    class FailingEdges : public libRURuzuKernal::FibreEdgeDetector {
-    public:
-        int Process(const CRawImage&, CRawImage&, double, double, int, bool) override { return 0; }
-    };
-    libRURuzuKernal::SetFibreEdgeDetector(std::make_shared<FailingEdges>());
+    // Type 1 chooses Canny thresholds 62 / 78, and the detectors' Canny lets the check run.
     CUVFibre fibre;
-    EXPECT_EQ(fibre.IsExistFibre(pair.ultraviolet, pair.infrared, 1), -2);
+    EXPECT_EQ(fibre.IsExistFibre(pair.ultraviolet, pair.infrared, 1), 0);
     EXPECT_EQ(fibre.Params().nCannyLow, 62);
-    // The shipped detector (the detectors' Canny) lets the check run.
-    libRURuzuKernal::ResetFibreEdgeDetector();
-    EXPECT_NE(CUVFibre().IsExistFibre(pair.ultraviolet, pair.infrared, 1), -2);
+    EXPECT_EQ(fibre.Params().nCannyHigh, 78);
 
     // Unusable images.
     CRawImage grey = testsupport::MakeImage(480, 360, 8, [](int, int, int) { return 0; });
@@ -214,65 +181,43 @@ TEST(UVFibre, ParametersAreChosenOnceAndPositionsAreGuarded) {
     EXPECT_EQ(l + t + r + b, 28);
 }
 
-namespace {
-
-// An edge detector that draws scripted rectangle outlines (band coordinates) as edges.
-class ScriptedEdges : public libRURuzuKernal::FibreEdgeDetector {
-public:
-    std::vector<tagRECT> outlines;
-    double low = 0, high = 0;
-    int Process(const CRawImage& source, CRawImage& edges, double lo, double hi, int, bool) override {
-        low = lo;
-        high = hi;
-        if (!edges.Init(source.m_nWidth, source.m_nHeight, 8, 300)) return 0;
-        for (const tagRECT& r : outlines)
-            for (int64_t y = r.top; y < r.bottom; ++y)
-                for (int64_t x = r.left; x < r.right; ++x)
-                    if (y == r.top || y == r.bottom - 1 || x == r.left || x == r.right - 1) edges.m_ppRows[y][x] = 255;
-        return 1;
-    }
-};
-
-}  // namespace
-
 TEST(UVFibre, OneBlobMatchingTwoEdgePairsGivesTwoEntries) {
-    // One bright band 52 x 6 at (40, 120) of the image, that is (20, 20) of the searched band; two
-    // edge outlines over its left and right parts, far enough apart to stay two components.
-    const CRawImage ultraviolet = testsupport::MakeImage(480, 360, 24, [](int x, int y, int c) {
-        const bool on = x >= 40 && x < 92 && y >= 120 && y < 126;
-        return on ? (c == 0 ? 120 : c == 1 ? 235 : 200) : (c == 0 ? 80 : c == 1 ? 25 : 50);
-    });
-    const CRawImage infrared = testsupport::MakeImage(480, 360, 24, [](int, int, int) { return 190; });
-    auto edges = std::make_shared<ScriptedEdges>();
-    edges->outlines = {{20, 20, 48, 26}, {52, 20, 82, 26}};
-    libRURuzuKernal::SetFibreEdgeDetector(edges);
+    // One straight fibre of 70 pixels at (40, 120) of the image, that is (20, 20) of the searched
+    // band: one bright blob.  Its columns 84-87 are made a bright blue as dark in grey as the
+    // background, so Canny outlines its parts left and right of them as two components.
+    UvPair pair = Render({{40, 120, 70, false, 0.f}});
+    for (int y = 119; y <= 124; ++y)
+        for (int x = 84; x < 88; ++x) {
+            unsigned char* pixel = pair.ultraviolet.m_ppRows[y] + 3 * x;
+            pixel[0] = y == 119 || y == 124 ? 165 : 235;  // blue, glow or core
+            pixel[1] = 10;
+            pixel[2] = 40;
+        }
+    const CRawImage& ultraviolet = pair.ultraviolet;
+    const CRawImage& infrared = pair.infrared;
 
     CUVFibre fibre;
     ASSERT_EQ(fibre.IsExistFibre(ultraviolet, infrared, 1), 2);
-    EXPECT_EQ(edges->low, 62);
-    EXPECT_EQ(edges->high, 78);
     // Each entry is the union of the blob and one outline, in image coordinates.
     for (int i = 0; i < 2; ++i) {
         int l = 0, t = 0, r = 0, b = 0;
         fibre.GetFibrePos(i, l, t, r, b);
         EXPECT_LE(l, 40);
         EXPECT_LE(t, 120);
-        EXPECT_GE(r, i == 0 ? 92 : 101);
-        EXPECT_GE(b, 126);
-        EXPECT_LE(r, i == 0 ? 93 : 103);
+        EXPECT_GE(r, 109);
+        EXPECT_LE(r, 112);
+        EXPECT_GE(b, 124);
     }
 
-    // Print in the infrared image under the right outline removes its pair: one entry is too few.
+    // Print in the infrared image under the right part removes its pair: one entry is too few.
     const CRawImage printed = testsupport::MakeImage(480, 360, 24, [](int x, int y, int) {
-        return x >= 78 && x < 98 && y >= 120 && y < 126 ? 40 : 190;
+        return x >= 92 && x < 112 && y >= 120 && y < 126 ? 40 : 190;
     });
     EXPECT_EQ(fibre.IsExistFibre(ultraviolet, printed, 1), 0);
     EXPECT_TRUE(fibre.Fibres().empty());
-    libRURuzuKernal::ResetFibreEdgeDetector();
 }
 
-#ifdef CARDIVEX_HAVE_OPENCV
-TEST_F(UVFibreRendered, CountsRenderedFibres) {
+TEST(UVFibreRendered, CountsRenderedFibres) {
     const std::vector<Fibre> truth = TwelveFibres();
     int covered = 0, entries = 0, runs = 0;
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
@@ -294,7 +239,7 @@ TEST_F(UVFibreRendered, CountsRenderedFibres) {
                 runs * static_cast<int>(truth.size()), entries, runs);
 }
 
-TEST_F(UVFibreRendered, PrintInTheInfraredImageAndTooFewFibres) {
+TEST(UVFibreRendered, PrintInTheInfraredImageAndTooFewFibres) {
     const std::vector<Fibre> truth = TwelveFibres();
     // Dark print over the first three fibres (image coordinates) removes them.
     const std::vector<tagRECT> print = {{30, 110, 100, 140}, {120, 120, 200, 145}, {230, 105, 300, 135}};
@@ -324,7 +269,7 @@ TEST_F(UVFibreRendered, PrintInTheInfraredImageAndTooFewFibres) {
     EXPECT_TRUE(Covers(tagRECT{l, t, r, b}, truth[4]));
 }
 
-TEST_F(UVFibreRendered, TypeTwoParameters) {
+TEST(UVFibreRendered, TypeTwoParameters) {
     // Type 2 wants 3 fibres and steeper edges (Canny 160 / 200).
     const UvPair pair = Render(TwelveFibres());
     CUVFibre fibre;
@@ -333,4 +278,3 @@ TEST_F(UVFibreRendered, TypeTwoParameters) {
     std::printf("[ figures  ] UV fibres, type 2: %d entries for 12 rendered fibres\n", count);
     EXPECT_TRUE(count == 0 || count >= 3);
 }
-#endif

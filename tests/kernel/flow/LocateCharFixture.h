@@ -131,6 +131,14 @@ inline CKernalInfo ScriptedKernel(int charType, int ratio) {
     return k;
 }
 
+// Gives item what the flow's character reading needs: `kernels` scripted-engine kernels (every
+// character type, the given width-to-height ratio) reading the grey work image, white paper of
+// the given size.
+inline void ReadableByScriptedEngine(CRecogInfo& item, int width, int height, int ratio = 100, int kernels = 1) {
+    item.vecKernal.assign(static_cast<size_t>(kernels), ScriptedKernel(0, ratio));
+    item.imgWork2 = Paper(width, height);
+}
+
 // Installs the binarising runner (with the other links at their defaults) for one test.
 class BinariseSteps {
 public:

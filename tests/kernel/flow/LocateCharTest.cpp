@@ -471,43 +471,28 @@ TEST(CharLocate, CharactersOnARuledLineAreCutAboveItAndExtendedDown) {
     for (const tagRECT& b : item.locateInfo.vecRect) EXPECT_GE(b.bottom, line.bottom - line.top - 1 + 4 - 2);
 }
 
-// Records the erasures and whitens the binary image's bottom rows.
-class RuleEraser : public CharLineEraser {
-public:
-    int calls = 0;
-    bool eraseLines(const CRawImage&, const CRawImage& binary, CRawImage&, CRawImage& out, int mode, bool) override {
-        ++calls;
-        EXPECT_EQ(mode, 1);
-        out = binary;
-        for (int y = out.m_nHeight - 12; y < out.m_nHeight; ++y)
-            std::fill(out.m_ppRows[y], out.m_ppRows[y] + out.m_nRowBytes, 0);
-        return true;
-    }
-};
-
 TEST(CharLocate, TheBinaryLineGoesThroughTheLineEraserWhenAsked) {
+    // Six rings standing on a rule: one component until the rule is erased.
     flowtest::FlowPortsGuard ports;
     BinariseSteps steps;
-    auto eraser = std::make_shared<RuleEraser>();
-    SetCharLineEraser(eraser);
-    CLocateChar locator;
     CRawImage source = Paper(300, 60);
     for (int i = 0; i < 6; ++i) DrawRing(source, {20 + 30 * i, 10, 36 + 30 * i, 40});
-    FillGrey(source, {10, 48, 240, 51}, 0);  // a rule below the text, wider than any character
-    locator.SetFullImage(source);
-    CRecogInfo item = LocateItem(tagRECT{5, 5, 250, 55});
-    item.locateInfo.bInpaintLine = 1;
-    EXPECT_EQ(locator.RunLocateChar(item, false, false), 0);
-    EXPECT_EQ(eraser->calls, 1);
-    EXPECT_EQ(item.locateInfo.vecRect.size(), 6u);
+    FillGrey(source, {10, 38, 240, 41}, 0);  // through the rings' bottoms, wider than any character
+    for (const bool erase : {false, true}) {
+        CLocateChar locator;
+        locator.SetFullImage(source);
+        CRecogInfo item = LocateItem(tagRECT{5, 5, 250, 55});
+        item.locateInfo.bInpaintLine = erase ? 1 : 0;
+        locator.RunLocateChar(item, false, false);
+        EXPECT_EQ(item.locateInfo.vecRect.size() == 6u, erase) << erase;
+    }
+    CLocateChar locator;
     CRawImage grey = Paper(10, 10), binary = Paper(12, 10, 1);
     EXPECT_FALSE(locator.EraseLineInBinImage(grey, binary, 1, true));  // sizes differ
-    ResetCharLineEraser();
 }
 
 TEST(CharLocate, TheDefaultLineEraserRemovesARuleUnderTheCharacters) {
     flowtest::FlowPortsGuard ports;
-    ResetCharLineEraser();
     CRawImage grey = Paper(300, 60);
     for (int i = 0; i < 6; ++i) DrawRing(grey, {20 + 30 * i, 10, 36 + 30 * i, 40});
     FillGrey(grey, {10, 48, 290, 51}, 0);  // a rule below the text, the width of the line

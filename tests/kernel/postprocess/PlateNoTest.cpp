@@ -1,5 +1,6 @@
 // Plate-number check (CPlateNo): plate forms, the province start, the split of a wide box and
-// re-reading, with the locating services scripted and projections measured pixel by pixel.
+// re-reading through the flow's character locator (a scripted engine behind the item's kernels),
+// the province from the address dictionary.
 #include "kernel/postprocess/PlateNo.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +8,20 @@
 #include <map>
 #include <tuple>
 
+#include "DataDirectory.h"
+#include "DictionaryFiles.h"
 #include "MrzZones.h"
 #include "TestSupport.h"
+#include "../engines/GrayLibFixture.h"
+#include "../flow/LocateCharFixture.h"
+#include "kernel/flow/Recog.h"
+#include "tools/render/GlyphRender.h"
+#include "kernel/dictionaries/Address.h"
 
 using libRURuzuKernal::CKernalInfo;
 using libRURuzuKernal::COutPutResult;
 using libRURuzuKernal::CPlateNo;
-using libRURuzuKernal::CPlateServices;
+using libRURuzuKernal::CAddress;
 using libRURuzuKernal::CRecogInfo;
 using libRURuzuKernal::CRecogUnit;
 using libRURuzuKernal::KERNALINDEX;
@@ -22,70 +30,59 @@ using testsupport::OcrText;
 
 namespace {
 
-// Projections counted pixel by pixel; readings and the address province scripted.
-class ScriptedServices : public CPlateServices {
-public:
-    bool VGetProjInfo(const CRawImage& image, const tagRECT& box, std::vector<Projection>& columns) override {
-        columns.clear();
-        for (int64_t x = box.left; x < box.right; ++x) {
-            Projection p{0, static_cast<int>(box.top), static_cast<int>(box.top)};
-            bool seen = false;
-            for (int64_t y = box.top; y < box.bottom; ++y) {
-                if (!testsupport::Black(image, static_cast<int>(x), static_cast<int>(y))) continue;
-                ++p.nCount;
-                if (!seen) p.nStart = static_cast<int>(y);
-                p.nEnd = static_cast<int>(y);
-                seen = true;
-            }
-            columns.push_back(p);
-        }
-        return true;
-    }
-    bool HGetProjInfo(const CRawImage& image, const tagRECT& box, std::vector<Projection>& rows) override {
-        rows.clear();
-        for (int64_t y = box.top; y < box.bottom; ++y) {
-            Projection p;
-            for (int64_t x = box.left; x < box.right; ++x) p.nCount += testsupport::Black(image, static_cast<int>(x), static_cast<int>(y));
-            rows.push_back(p);
-        }
-        return true;
-    }
-    int GetCharKernal(CRecogInfo& info, int index, KERNALINDEX& kernel, _OCR_RESULT& result) override {
-        if (index < 0 || static_cast<size_t>(index) >= info.locateInfo.vecRect.size()) return 2;
-        const auto answer = readings.find(index);
-        if (answer == readings.end()) return 1;
-        result = OcrLine(answer->second)[0];
-        result.wCandidate[1] = u'山';
-        kernel.nKernal = 0;
-        return 0;
-    }
-    int CheckDriveAddress(wchar_t& province) override {
-        if (!address) return -1;
-        province = address;
-        return 0;
-    }
-
-    std::map<int, std::wstring> readings;  // character index -> text whose first character is read
-    wchar_t address = 0;
-};
-
-// Services that read and measure nothing and remember no address.
-class NoServices : public CPlateServices {
-public:
-    int GetCharKernal(CRecogInfo&, int, KERNALINDEX&, _OCR_RESULT&) override { return 1; }
-    bool VGetProjInfo(const CRawImage&, const tagRECT&, std::vector<Projection>&) override { return false; }
-    bool HGetProjInfo(const CRawImage&, const tagRECT&, std::vector<Projection>&) override { return false; }
-    int CheckDriveAddress(wchar_t&) override { return -1; }
-};
+// A kernel of the grey recogniser (main type 1) of the given sub type, with one character ratio.
+CKernalInfo GreyKernel(int subType) {
+    CKernalInfo kernel = locatechartest::ScriptedKernel(0, 60);
+    kernel.kernalMainType = 1;
+    kernel.nKernalSubType = subType;
+    return kernel;
+}
 
 std::tuple<int64_t, int64_t, int64_t, int64_t> Sides(const tagRECT& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
 
+// Characters are read again by the flow's character locator with the item's kernels: a scripted
+// engine reads from `readings` by the left side of the box it is given (unknown boxes as 山), the
+// plate kernels read with a grey dictionary; the province comes from the address dictionary's
+// last corrected address.
 class PlateNoTest : public ::testing::Test {
 protected:
-    void SetUp() override { CPlateNo::SetServices(&m_services); }
-    void TearDown() override { CPlateNo::ResetServices(); }
+    void SetUp() override {
+        m_engine->answer = [this](const tagRECT& box) {
+            const auto reading = readings.find(static_cast<int>(box.left));
+            const uint16_t code = reading == readings.end() ? u'山' : static_cast<uint16_t>(reading->second);
+            return locatechartest::Reading{code, 10, u'山', 90};
+        };
+        CAddress::ResetDictionaries();
+        CAddress::ClearDriveMatchAddress();
+    }
+    void TearDown() override {
+        CAddress::ResetDictionaries();
+        CAddress::ClearDriveMatchAddress();
+        libRURuzuKernal::CRecog::ResetRecogState();
+    }
+
+    // The address dictionary corrects an address of Shanghai (plate province 沪), which the plate
+    // check then reads as the document's address.
+    void RememberShanghaiAddress() {
+        testsupport::DataDirectory data(testsupport::TempDir());
+        auto write = [&](const char* name, const std::vector<std::wstring>& lines) {
+            return CStdStr<wchar_t>(data.WriteRaw(name, testsupport::Utf16LeLines(lines)).c_str());
+        };
+        const CStdStr<wchar_t> provinces =
+            write("IDCDF/ProvName.dat", {L"$沪", L"#上海", L"#上海市", L"$end", L"上海市:", L"浦东新区"});
+        const CStdStr<wchar_t> special = write("IDCDF/Special.dat", {L"朝扬-朝阳"});
+        COutPutResult address;
+        CRecogUnit unit;
+        unit.recogInfo.vecResult = OcrLine(L"上海市浦东新区世纪大道");
+        for (_OCR_RESULT& r : unit.recogInfo.vecResult) r.wDistance[0] = 100, r.wDistance[1] = 1000;
+        address.vecFieldUnit = {unit};
+        ASSERT_EQ(CAddress().CheckAddress(address, provinces, special), 0);
+        wchar_t province = 0;
+        ASSERT_EQ(CAddress().CheckDriveAddress(province), 0);
+        ASSERT_EQ(province, L'沪');
+    }
 
     static std::vector<COutPutResult> Field(const std::wstring& text) {
         std::vector<COutPutResult> fields(1);
@@ -100,7 +97,8 @@ protected:
         return fields[0].vecFieldUnit[0].recogInfo.vecResult;
     }
 
-    ScriptedServices m_services;
+    locatechartest::ScriptedEngineGuard m_engine;
+    std::map<int, wchar_t> readings;  // left side of a box read -> its character
 };
 
 }  // namespace
@@ -162,7 +160,7 @@ TEST_F(PlateNoTest, CheckPlateNumberCorrections) {
     plate.CheckPlateNumber(fields, 0);
     EXPECT_EQ(OcrText(Chars(fields)), L"*B1234");
     // The address gives the province: in place of the first of seven, in front of six.
-    m_services.address = L'沪';
+    RememberShanghaiAddress();
     fields = Field(L"奥1B2345");
     plate.CheckPlateNumber(fields, 0);
     EXPECT_EQ(OcrText(Chars(fields)), L"沪1B2345");
@@ -176,25 +174,41 @@ TEST_F(PlateNoTest, CheckPlateNumberCorrections) {
 
 TEST_F(PlateNoTest, WideCharactersAreReadAgainWithThePlateKernels) {
     CPlateNo plate;
-    auto fields = Field(L"京A123山5");
-    CRecogInfo& info = fields[0].vecFieldUnit[0].recogInfo;
-    CKernalInfo other, plates;
-    other.nKernalSubType = 7;
-    plates.nKernalSubType = 15;
-    info.vecKernal = {other, plates};
-    info.locateInfo.vecRect.assign(7, tagRECT{0, 0, 20, 30});  // narrow boxes: no split
-    m_services.readings[5] = L"4";
+    // The plate kernels' dictionary (sub type 15: digits and capitals in DejaVu Sans) in the
+    // engine directory; a 4 printed where the wide character was read.
+    const std::string dir = graylibtest::DataDir();
+    graylibtest::WriteLib(graylibtest::SansModel(), dir, "kavel_vl_digit_capitals.lib");
+    libRURuzuKernal::CRecog::SetEngineDirectory(std::wstring(dir.begin(), dir.end()).c_str());
+    auto font = render::Font::Open(render::DejaVuSansPath());
+    ASSERT_TRUE(font);
+    render::LineOptions options;
+    options.pixelSize = 28;
+    options.margin = 0;
+    CRawImage four;
+    ASSERT_TRUE(render::RenderGlyph(*font, U'4', options, four));
+    auto make = [&](bool readable) {
+        auto fields = Field(L"京A123山5");
+        CRecogInfo& info = fields[0].vecFieldUnit[0].recogInfo;
+        for (int i = 0; i < 7; ++i) info.locateInfo.vecRect.push_back(tagRECT{i * 24, 0, i * 24 + 16, 30});  // narrow
+        info.locateInfo.vecRect[5] = tagRECT{122, 2, 122 + four.m_nWidth, 2 + four.m_nHeight};
+        info.vecKernal = {GreyKernel(7), GreyKernel(15)};
+        if (readable) {
+            info.imgWork2 = locatechartest::Paper(200, 40);
+            info.imgWork2.Paste(&four, tagPOINT{122, 2});
+        }
+        return fields;
+    };
+    auto fields = make(true);
     plate.CheckPlateNumber(fields, 0);
     EXPECT_EQ(OcrText(Chars(fields)), L"京A12345");
 
-    // Without a reading the character is unreadable; without plate kernels nothing is read.
-    fields = Field(L"京A123山5");
-    fields[0].vecFieldUnit[0].recogInfo.vecKernal = {plates};
-    NoServices none;
-    CPlateNo::SetServices(&none);
+    // Without a reading (no image to read) the character is unreadable; without plate kernels
+    // nothing is read.
+    fields = make(false);
     plate.CheckPlateNumber(fields, 0);
     EXPECT_EQ(OcrText(Chars(fields)), L"京A123*5");
-    fields = Field(L"京A123山5");
+    fields = make(true);
+    fields[0].vecFieldUnit[0].recogInfo.vecKernal.pop_back();
     plate.CheckPlateNumber(fields, 0);
     EXPECT_EQ(OcrText(Chars(fields)), L"京A123山5");
 }
@@ -212,19 +226,10 @@ TEST_F(PlateNoTest, TwoGlyphBoxIsSplitAtItsGap) {
     EXPECT_EQ(Sides(boxes[0]), Sides(tagRECT{0, 5, 24, 25}));
     EXPECT_EQ(Sides(boxes[1]), Sides(tagRECT{33, 8, 60, 23}));
 
-    // The shipped services measure with the flow's image tool: the same cut.
-    CPlateNo::ResetServices();
+    // Nothing to measure (a grey image): the box stays whole.
+    const CRawImage grey = testsupport::MakeImage(60, 30, 8, [](int, int, int) { return 255; });
     boxes = {tagRECT{0, 0, 60, 30}};
-    CPlateNo().SplitCcW(image, boxes, 0);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(Sides(boxes[0]), Sides(tagRECT{0, 5, 24, 25}));
-    EXPECT_EQ(Sides(boxes[1]), Sides(tagRECT{33, 8, 60, 23}));
-
-    // Nothing measured: the box stays whole.
-    NoServices none;
-    CPlateNo::SetServices(&none);
-    boxes = {tagRECT{0, 0, 60, 30}};
-    CPlateNo().SplitCcW(image, boxes, 0);
+    CPlateNo().SplitCcW(grey, boxes, 0);
     EXPECT_EQ(boxes.size(), 1u);
 }
 
@@ -238,7 +243,8 @@ TEST_F(PlateNoTest, WideLastBoxIsSplitAndRead) {
     for (int i = 0; i < 5; ++i) info.locateInfo.vecRect.push_back(tagRECT{i * 24, 0, i * 24 + 20, 30});
     info.locateInfo.vecRect.push_back(tagRECT{120, 0, 180, 30});
     info.ptOffset = tagPOINT{1000, 500};
-    m_services.readings = {{0, L"4"}, {1, L"5"}};
+    locatechartest::ReadableByScriptedEngine(info, 200, 30);
+    readings = {{120, L'4'}, {153, L'5'}};  // the pieces of the split
     CPlateNo().CheckPlateNumber(fields, 0);
     EXPECT_EQ(OcrText(Chars(fields)), L"京A12345");
     ASSERT_EQ(info.locateInfo.vecRect.size(), 7u);
@@ -252,8 +258,8 @@ TEST_F(PlateNoTest, WideLastBoxIsSplitAndRead) {
 TEST_F(PlateNoTest, ShortBoxListsAreNeverReadPast) {
     // More characters than located boxes: wide characters without a box are not split, and the
     // start search stops at the last box.
-    for (const wchar_t address : {L'\0', L'沪'}) {
-        m_services.address = address;
+    for (const bool address : {false, true}) {
+        if (address) RememberShanghaiAddress();
         auto fields = Field(L"奥奥1B2345山山");
         CRecogInfo& info = fields[0].vecFieldUnit[0].recogInfo;
         info.locateInfo.vecRect = {tagRECT{0, 0, 10, 30}, tagRECT{12, 0, 22, 30}};  // two narrow boxes

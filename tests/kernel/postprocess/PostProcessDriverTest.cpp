@@ -80,15 +80,6 @@ private:
     Log& m_log;
 };
 
-class SpyNames : public CNameBuilderPort {
-public:
-    int ProcessNameInfo(const CStdStr<wchar_t>& pattern, const CStdStr<wchar_t>& derived, const CStdStr<wchar_t>& mode,
-                        CStdStr<wchar_t>& out, int type) override {
-        out = pattern + L"|" + derived + L"|" + mode + L"|" + std::to_wstring(type);
-        return 0;
-    }
-};
-
 class DriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,7 +89,6 @@ protected:
         post.Links().zoneLines = std::make_unique<SpyZone>(log);
         post.Links().mergeRules = std::make_unique<SpyMerge>(log);
         post.Links().countryNames = std::make_unique<SpyCountries>(log);
-        post.Links().nameBuilder = std::make_unique<SpyNames>();
     }
 
     Log log;
@@ -311,7 +301,7 @@ TEST(PassportAuthority, CharactersAfterTheFirstWideGapAreDropped) {
 
 TEST_F(DriverTest, DerivedFieldsFillTheirTargets) {
     CRURuzuTemplate tpl = Template({Field(0, 20), Field(1, 20), Field(2, 20), Field(3, 20)},
-                                   {Unit(0, L"ABCDEFG"), Unit(2, L"WXYZ")});
+                                   {Unit(0, L"XLAKBFG"), Unit(2, L"WXYZ")});
     tpl.vecOutPutResult[2].nContentType = 2;
     CDeriveUnit plain;
     plain.nIndex = 1;
@@ -323,6 +313,7 @@ TEST_F(DriverTest, DerivedFieldsFillTheirTargets) {
     name.nIndex = 2;  // target text of 4 characters: only the content type changes
     CDeriveUnit shortName = name;
     shortName.nIndex = 3;
+    shortName.nEndCharIndex = 4;  // LAKB: the code B0A1 written as letters
     CDeriveUnit missing = plain;
     missing.nSrcRecogUnitIndex = 42;
     missing.strContent = L"kept";
@@ -331,7 +322,7 @@ TEST_F(DriverTest, DerivedFieldsFillTheirTargets) {
     EXPECT_EQ(tpl.vecOutPutResult[1].strResult, L"kept");  // the last unit of another type wins
     EXPECT_EQ(tpl.vecOutPutResult[2].strResult, L"WXYZ");
     EXPECT_EQ(tpl.vecOutPutResult[2].nContentType, 1);
-    EXPECT_EQ(tpl.vecOutPutResult[3].strResult, L"CCCC|BCD|S|0");
+    EXPECT_EQ(tpl.vecOutPutResult[3].strResult, L"\u554A");
     EXPECT_EQ(tpl.vecOutPutResult[3].rcField.right, tpl.vecOutPutResult[0].rcField.right);
     EXPECT_EQ(tpl.vecDeriveUnit[3].strContent, L"kept");
 }

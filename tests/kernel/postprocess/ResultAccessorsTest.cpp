@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "PostProcessFixture.h"
+#include "kernel/dictionaries/Address.h"
 
 using namespace postprocess_test;
 
@@ -189,18 +190,17 @@ TEST(ResultAccessors, DocumentNameWithCountry) {
     EXPECT_EQ(name(1, 64, -1), L"64");  // length untouched
 }
 
-TEST(ResultAccessors, AddressSplitPassesTheLinksAnswerOn) {
+TEST(ResultAccessors, AddressSplitIsTheAddressDictionarysSplitter) {
     CPostProcess post;
-    wchar_t out[8] = L"x";
-    EXPECT_EQ(post.SplitChnAddress(L"addr", out, 8), 0);  // the address splitter: no marks, unchanged
+    wchar_t out[32] = L"x";
+    EXPECT_EQ(post.SplitChnAddress(L"addr", out, 8), 0);  // no marks: unchanged
     EXPECT_EQ(std::wstring(out), L"addr");
-    struct Split : CAddressSplitPort {
-        int SplitAddrChn(const wchar_t* address, wchar_t* output, int size) override {
-            std::wcsncpy(output, address, size_t(size));
-            return 7;
-        }
-    };
-    post.Links().addressSplit = std::make_unique<Split>();
-    EXPECT_EQ(post.SplitChnAddress(L"addr", out, 8), 7);
-    EXPECT_EQ(std::wstring(out), L"addr");
+    // Without the province tree, by the marks of province, city and district.
+    libRURuzuKernal::CAddress::ResetDictionaries();
+    EXPECT_EQ(post.SplitChnAddress(L"广东省深圳市南山区科技园", out, 32), 0);
+    EXPECT_EQ(std::wstring(out), L"广东省|深圳市|南山区|科技园");
+    // No room for the marked text and its terminator: 1, nothing written.
+    std::fill(std::begin(out), std::end(out), L'#');
+    EXPECT_EQ(post.SplitChnAddress(L"广东省深圳市南山区科技园", out, 15), 1);
+    EXPECT_EQ(out[0], L'#');
 }

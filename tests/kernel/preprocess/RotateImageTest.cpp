@@ -1,6 +1,6 @@
 // Orientation judgement and rotation: the layout judgement on rendered text, AutoRotate undoing
-// each quarter turn of a rendered card with a recogniser double, the vote rules, the fixed turn
-// and the steps over an image set.
+// each quarter turn of a rendered card read with a small general dictionary, the vote rules, the
+// fixed turn and the steps over an image set.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,9 +8,7 @@
 
 #include "tools/render/GlyphRender.h"
 #include "PreprocessFixtures.h"
-#include "TopHeavyReader.h"
-#include "../engines/GrayLibFixture.h"
-#include "kernel/engines/KernalEngine.h"
+#include "GeneralDictionary.h"
 #include "kernel/flow/Recog.h"
 #include "kernel/preprocess/JudgeLayMode.h"
 #include "kernel/preprocess/RotateImage.h"
@@ -51,14 +49,14 @@ CRawImage Turned(const CRawImage& image, unsigned long option) {
     return out;
 }
 
-using testsupport::TopHeavyReader;
+const std::vector<std::string> kCard = {"Harbour Road Lakeville", "Date of birth 27 June", "Surname Lindqvist",
+                                        "Given names Sara Maria"};
 
-struct ReaderScope {
-    explicit ReaderScope(OrientationReader* reader) { SetOrientationReader(reader); }
-    ~ReaderScope() { SetOrientationReader(nullptr); }
+// The general dictionary of the orientation judgement, in the running test's folder.
+struct Dictionary : testsupport::GeneralDictionary {
+    explicit Dictionary(const std::vector<libmaker::CharEntry>& chars = Latin())
+        : GeneralDictionary(testsupport::TempDir() + "/", chars) {}
 };
-
-const std::vector<std::string> kCard = {"FYV FYVF YVFY VFY", "YVF FVY FYV YFV", "VFY YFV FVY VYF", "FFY VVY FYV FY"};
 
 _OCR_RESULT Reading(uint16_t code, uint16_t d0, uint16_t d1) {
     _OCR_RESULT r{};
@@ -104,8 +102,7 @@ TEST(JudgeLayMode, HorizontalAndTurnedText) {
 }
 
 TEST(AutoRotate, UndoesEveryQuarterTurn) {
-    TopHeavyReader reader;
-    ReaderScope scope(&reader);
+    Dictionary dictionary;
     const CRawImage page = Page(kCard);
     const int expected[] = {0, 3, 2, 1};  // the turn that undoes options 0, 1, 2, 3
     for (unsigned long option = 0; option < 4; ++option) {
@@ -114,11 +111,15 @@ TEST(AutoRotate, UndoesEveryQuarterTurn) {
         EXPECT_EQ(CRotateImage().AutoRotate(image, 3), expected[option]);
         EXPECT_TRUE(testsupport::SamePixels(image, page));
     }
-    // Type 1 reads no character; type 2 never turns sideways.
-    reader.calls = 0;
+    // Type 1 reads no character (it finds no text lines to read); type 2 never turns sideways.
     CRawImage image = Turned(page, 3);
-    EXPECT_EQ(CRotateImage().AutoRotate(image, 1), 1);
-    EXPECT_EQ(reader.calls, 0);
+    CRotateImage sidewaysOnly;
+    EXPECT_EQ(sidewaysOnly.AutoRotate(image, 1), 1);
+    EXPECT_TRUE(sidewaysOnly.m_vecTextLines.empty());
+    CRotateImage both;
+    CRawImage again = Turned(page, 2);
+    EXPECT_EQ(both.AutoRotate(again, 2), 2);
+    EXPECT_FALSE(both.m_vecTextLines.empty());
     CRawImage flat(page);
     EXPECT_EQ(CRotateImage().AutoRotate(flat, 1), 0);
     CRawImage sideways = Turned(page, 1);
@@ -133,41 +134,21 @@ TEST(AutoRotate, UndoesEveryQuarterTurn) {
 TEST(AutoRotate, LookAlikesAndNoReaderNeverTurn) {
     const CRawImage upsideDown = Turned(Page(kCard), 2);
     {
-        TopHeavyReader reader;
-        reader.code = '0';
-        ReaderScope scope(&reader);
+        // A dictionary of look-alikes only: every character reads as one both ways up and none
+        // votes.
+        std::vector<libmaker::CharEntry> lookAlikes;
+        for (const char c : std::string("016789OoSsUuNnIiZzHXxLTPpDdEWMwm"))
+            lookAlikes.push_back({static_cast<char32_t>(c), libmaker::kMaskCapital});
+        Dictionary dictionary(lookAlikes);
+        CRotateImage rotate;
         CRawImage image(upsideDown);
-        EXPECT_EQ(CRotateImage().AutoRotate(image, 2), 0);
+        EXPECT_EQ(rotate.AutoRotate(image, 2), 0);
         EXPECT_TRUE(testsupport::SamePixels(image, upsideDown));
-        EXPECT_GT(reader.calls, 0);
+        EXPECT_FALSE(rotate.m_vecTextLines.empty());  // the lines were read
     }
     CRecog::ResetRecogState();
     CRawImage image(upsideDown);
     EXPECT_EQ(CRotateImage().AutoRotate(image, 3), 0);  // no dictionary: the kernel reads nothing
-}
-
-// The shipped reader reads through the recognition kernel's general recogniser: with its
-// dictionary in the engine directory an upside-down page is turned upright.
-TEST(AutoRotate, ShippedReaderTurnsAnUpsideDownPage) {
-    ResetKernal();
-    const std::string dir = graylibtest::DataDir();
-    libmaker::MakeOptions options;
-    options.styles = libmaker::StyleGrid({24, 32, 40}, {0.0, 0.6}, {0.0}, {0.0});
-    options.prototypes = 1;
-    const auto letters = libmaker::Concat(libmaker::Concat(libmaker::DigitChars(), libmaker::CapitalChars()),
-                                          libmaker::SmallChars());
-    graylibtest::WriteLib(libmaker::MakeGrayLibModel({{render::DejaVuSansPath(), 0, letters}}, options), dir,
-                          "pntQXPENPDA.lib");
-    CRecog::SetEngineDirectory(std::wstring(dir.begin(), dir.end()).c_str());
-    const CRawImage page = Page({"Harbour Road Lakeville", "Date of birth 27 June", "Surname Lindqvist",
-                                 "Given names Sara Maria"});
-    CRawImage image = Turned(page, 2);
-    EXPECT_EQ(CRotateImage().AutoRotate(image, 2), 2);
-    EXPECT_TRUE(testsupport::SamePixels(image, page));
-    CRawImage upright(page);
-    EXPECT_EQ(CRotateImage().AutoRotate(upright, 2), 0);
-    CRecog::ResetRecogState();
-    ResetKernal();
 }
 
 TEST(AutoRotate, VoteRules) {
@@ -226,8 +207,7 @@ TEST(RotateSteps, FixedTurnAndSets) {
     EXPECT_EQ(steps[2].m_pProcess->m_vecProcessed, std::vector<int>{0});
 
     // The template judgement on a large page: judged on a reduced copy, the full image turned.
-    TopHeavyReader reader;
-    ReaderScope scope(&reader);
+    Dictionary dictionary;
     const CRawImage large = Page(kCard, 1400, 760, 52);
     CRawImage upside = Turned(large, 2);
     EXPECT_EQ(steps[3].m_pProcess->Process(upside), 0);
