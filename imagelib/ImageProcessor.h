@@ -5,7 +5,7 @@
 // another image; it returns 1 on success and 0 when the source does not qualify.  Process()
 // works in place: it runs a fresh processor of the same class from a temporary copy of the
 // source back into the source (or, where ProcessTo depends on the source alone, into a new image
-// that then takes the source's place), and returns 1 whatever that reported.
+// that then takes the source's place, without the copy), and returns 1 whatever that reported.
 //
 // An analyser is bound to one source image and produces a measurement through Analyse.
 #pragma once
@@ -72,8 +72,41 @@ protected:
         CRawImage result;
         TakeImageAttributes(*source, result);
         Processor worker(self);
-        if (worker.ProcessTo(&result)) *source = std::move(result);
+        if (worker.ProcessTo(&result)) HandOver(result, *source);
         return 1;
+    }
+
+    // The in-place contract without the copy, for processors whose ProcessTo reads only the
+    // source and, when it writes its destination at all, first gives it its geometry with
+    // CDib::Init or InitForOverwrite: the worker writes a new image which then takes the source's
+    // place, so that the source ends as RunInPlace would leave it.  A destination left unwritten
+    // (a source that does not qualify, nothing to do) leaves the source as it was, whatever was
+    // returned; one written and then refused is taken all the same, as it would have been written
+    // over the source.  Written at the source's own sides and depth, the source keeps its
+    // resolution, as Init keeps it on the allocation it keeps.
+    template <typename Processor>
+    static int RunFromSourceAlone(const Processor& self) {
+        CRawImage* source = self.m_pSource;
+        if (!source) return 1;
+        CRawImage result;
+        TakeImageAttributes(*source, result);
+        Processor worker(self);
+        worker.ProcessTo(&result);
+        if (result.IsEmpty()) return 1;
+        if (!source->IsEmpty() && source->m_nImageType == 1 && result.m_nWidth == source->m_nWidth &&
+            result.m_nHeight == source->m_nHeight && result.m_nBitCount == source->m_nBitCount) {
+            result.m_nXDpi = source->m_nXDpi;
+            result.m_nYDpi = source->m_nYDpi;
+        }
+        HandOver(result, *source);
+        return 1;
+    }
+
+    // result takes source's place; whether source's resolution came from its file stays, as it
+    // would for pixels written over the source.
+    static void HandOver(CRawImage& result, CRawImage& source) {
+        result.m_bResolutionFromFile = source.m_bResolutionFromFile;
+        source = std::move(result);
     }
 
     CRawImage* m_pSource = nullptr;

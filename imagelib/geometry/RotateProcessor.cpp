@@ -27,7 +27,7 @@ int CRotateProcessor::ProcessTo(CRawImage* dst) {
     }
 }
 
-int CRotateProcessor::Process() { return RunInPlace(*this); }
+int CRotateProcessor::Process() { return RunFromSourceAlone(*this); }
 
 int CRotateProcessor::RotateClockWise(CRawImage* dst) {
     return m_pSource ? geometry::TurnQuarters(*m_pSource, dst, 1) : 0;

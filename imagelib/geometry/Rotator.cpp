@@ -86,7 +86,7 @@ int CRotator::ProcessTo(CRawImage* dst) {
     }
 }
 
-int CRotator::Process() { return RunInPlace(*this); }
+int CRotator::Process() { return RunFromSourceAlone(*this); }
 
 int CRotator::RotateClockWise(CRawImage* dst) { return m_pSource ? geometry::TurnQuarters(*m_pSource, dst, 1) : 0; }
 int CRotator::Rotate180(CRawImage* dst) { return m_pSource ? geometry::TurnQuarters(*m_pSource, dst, 2) : 0; }
