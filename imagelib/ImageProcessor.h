@@ -67,33 +67,34 @@ protected:
     // stays as it was; when the source does not qualify it is left as it was.
     template <typename Processor>
     static int RunIntoNewImage(const Processor& self) {
-        CRawImage* source = self.m_pSource;
-        if (!source) return 1;
-        CRawImage result;
-        TakeImageAttributes(*source, result);
-        Processor worker(self);
-        if (worker.ProcessTo(&result)) HandOver(result, *source);
-        return 1;
+        return RunIntoNew(self, false);
     }
 
     // The in-place contract without the copy, for processors whose ProcessTo reads only the
     // source and, when it writes its destination at all, first gives it its geometry with
-    // CDib::Init or InitForOverwrite: the worker writes a new image which then takes the source's
-    // place, so that the source ends as RunInPlace would leave it.  A destination left unwritten
-    // (a source that does not qualify, nothing to do) leaves the source as it was, whatever was
-    // returned; one written and then refused is taken all the same, as it would have been written
-    // over the source.  Written at the source's own sides and depth, the source keeps its
-    // resolution, as Init keeps it on the allocation it keeps.
+    // CDib::Init or InitForOverwrite: as RunIntoNewImage, ending as RunInPlace would leave the
+    // source.  A destination left unwritten (a source that does not qualify, nothing to do)
+    // leaves the source as it was, whatever was returned; one written and then refused is taken
+    // all the same, as it would have been written over the source.  Written at the source's own
+    // sides and depth, the source keeps its resolution, as Init keeps it on the allocation it
+    // keeps.
     template <typename Processor>
     static int RunFromSourceAlone(const Processor& self) {
+        return RunIntoNew(self, true);
+    }
+
+    // The work of both: asWritten takes the new image whenever it was written, else only when
+    // ProcessTo reported success.
+    template <typename Processor>
+    static int RunIntoNew(const Processor& self, bool asWritten) {
         CRawImage* source = self.m_pSource;
         if (!source) return 1;
         CRawImage result;
         TakeImageAttributes(*source, result);
         Processor worker(self);
-        worker.ProcessTo(&result);
-        if (result.IsEmpty()) return 1;
-        if (!source->IsEmpty() && source->m_nImageType == 1 && result.m_nWidth == source->m_nWidth &&
+        const bool done = worker.ProcessTo(&result) != 0;
+        if (asWritten ? result.IsEmpty() : !done) return 1;
+        if (asWritten && !source->IsEmpty() && source->m_nImageType == 1 && result.m_nWidth == source->m_nWidth &&
             result.m_nHeight == source->m_nHeight && result.m_nBitCount == source->m_nBitCount) {
             result.m_nXDpi = source->m_nXDpi;
             result.m_nYDpi = source->m_nYDpi;

@@ -26,54 +26,48 @@ using testsupport::Yuy2Frame;
 
 using MakeProcessor = std::function<std::unique_ptr<CImageProcessor>(CRawImage*)>;
 
-MakeProcessor Rotator(unsigned long option, double angle) {
+// A processor of class Processor on the image, given its settings by configure.
+template <typename Processor, typename Configure>
+MakeProcessor Made(Configure configure) {
     return [=](CRawImage* image) {
-        auto p = std::make_unique<CRotator>(image);
-        p->SetOption(option);
-        p->SetAngle(angle);
-        return std::unique_ptr<CImageProcessor>(std::move(p));
-    };
-}
-
-MakeProcessor RotateEx(unsigned long option, double angle, int keepSize, int interpolation = 1) {
-    return [=](CRawImage* image) {
-        auto p = std::make_unique<CRotateProcessor>(image);
-        p->SetOption(option);
-        p->SetAngle(angle);
-        p->SetKeepOriginalSize(keepSize);
-        p->SetInterpolationMethod(interpolation);
-        p->SetBackGroundColor(1);
-        return std::unique_ptr<CImageProcessor>(std::move(p));
-    };
-}
-
-MakeProcessor Binarise(int method) {
-    return [=](CRawImage* image) {
-        auto p = std::make_unique<CGrayToBinary>(image);
-        p->SetMethod(method);
-        return std::unique_ptr<CImageProcessor>(std::move(p));
-    };
-}
-
-MakeProcessor BinariseBlock(int strips, int method) {
-    return [=](CRawImage* image) {
-        auto p = std::make_unique<CGrayToBinaryBlock>(image);
-        p->SetParam(strips, method);
-        return std::unique_ptr<CImageProcessor>(std::move(p));
-    };
-}
-
-MakeProcessor Gamma(float gamma) {
-    return [=](CRawImage* image) {
-        auto p = std::make_unique<CGammaCorrection>(image);
-        p->SetGamma(gamma);
+        auto p = std::make_unique<Processor>(image);
+        configure(*p);
         return std::unique_ptr<CImageProcessor>(std::move(p));
     };
 }
 
 template <typename Processor>
 MakeProcessor Plain() {
-    return [](CRawImage* image) { return std::unique_ptr<CImageProcessor>(std::make_unique<Processor>(image)); };
+    return Made<Processor>([](Processor&) {});
+}
+
+MakeProcessor Rotator(unsigned long option, double angle) {
+    return Made<CRotator>([=](CRotator& p) {
+        p.SetOption(option);
+        p.SetAngle(angle);
+    });
+}
+
+MakeProcessor RotateEx(unsigned long option, double angle, int keepSize, int interpolation = 1) {
+    return Made<CRotateProcessor>([=](CRotateProcessor& p) {
+        p.SetOption(option);
+        p.SetAngle(angle);
+        p.SetKeepOriginalSize(keepSize);
+        p.SetInterpolationMethod(interpolation);
+        p.SetBackGroundColor(1);
+    });
+}
+
+MakeProcessor Binarise(int method) {
+    return Made<CGrayToBinary>([=](CGrayToBinary& p) { p.SetMethod(method); });
+}
+
+MakeProcessor BinariseBlock(int strips, int method) {
+    return Made<CGrayToBinaryBlock>([=](CGrayToBinaryBlock& p) { p.SetParam(strips, method); });
+}
+
+MakeProcessor Gamma(float gamma) {
+    return Made<CGammaCorrection>([=](CGammaCorrection& p) { p.SetGamma(gamma); });
 }
 
 CRawImage Sample(int bitCount) {
