@@ -77,7 +77,7 @@ protected:
     // leaves the source as it was, whatever was returned; one written and then refused is taken
     // all the same, as it would have been written over the source.  Written at the source's own
     // sides and depth, the source keeps its resolution, as Init keeps it on the allocation it
-    // keeps.
+    // keeps; whether its resolution came from its file stays in any case.
     template <typename Processor>
     static int RunFromSourceAlone(const Processor& self) {
         return RunIntoNew(self, true);
@@ -99,15 +99,9 @@ protected:
             result.m_nXDpi = source->m_nXDpi;
             result.m_nYDpi = source->m_nYDpi;
         }
-        HandOver(result, *source);
+        if (asWritten) result.m_bResolutionFromFile = source->m_bResolutionFromFile;
+        *source = std::move(result);
         return 1;
-    }
-
-    // result takes source's place; whether source's resolution came from its file stays, as it
-    // would for pixels written over the source.
-    static void HandOver(CRawImage& result, CRawImage& source) {
-        result.m_bResolutionFromFile = source.m_bResolutionFromFile;
-        source = std::move(result);
     }
 
     CRawImage* m_pSource = nullptr;
