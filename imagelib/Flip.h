@@ -10,12 +10,12 @@ class CFlipHorizon : public CImageProcessor {
 public:
     explicit CFlipHorizon(CRawImage* source) : CImageProcessor(source) {}
     int ProcessTo(CRawImage* dst) override;
-    int Process() override { return RunInPlace(*this); }
+    int Process() override { return RunFromSourceAlone(*this); }
 };
 
 class CFlipVert : public CImageProcessor {
 public:
     explicit CFlipVert(CRawImage* source) : CImageProcessor(source) {}
     int ProcessTo(CRawImage* dst) override;
-    int Process() override { return RunInPlace(*this); }
+    int Process() override { return RunFromSourceAlone(*this); }
 };

@@ -5,7 +5,7 @@
 // another image; it returns 1 on success and 0 when the source does not qualify.  Process()
 // works in place: it runs a fresh processor of the same class from a temporary copy of the
 // source back into the source (or, where ProcessTo depends on the source alone, into a new image
-// that then takes the source's place), and returns 1 whatever that reported.
+// that then takes the source's place, without the copy), and returns 1 whatever that reported.
 //
 // An analyser is bound to one source image and produces a measurement through Analyse.
 #pragma once
@@ -67,12 +67,40 @@ protected:
     // stays as it was; when the source does not qualify it is left as it was.
     template <typename Processor>
     static int RunIntoNewImage(const Processor& self) {
+        return RunIntoNew(self, false);
+    }
+
+    // The in-place contract without the copy, for processors whose ProcessTo reads only the
+    // source and, when it writes its destination at all, first gives it its geometry with
+    // CDib::Init or InitForOverwrite: as RunIntoNewImage, ending as RunInPlace would leave the
+    // source.  A destination left unwritten (a source that does not qualify, nothing to do)
+    // leaves the source as it was, whatever was returned; one written and then refused is taken
+    // all the same, as it would have been written over the source.  Written at the source's own
+    // sides and depth, the source keeps its resolution, as Init keeps it on the allocation it
+    // keeps; whether its resolution came from its file stays in any case.
+    template <typename Processor>
+    static int RunFromSourceAlone(const Processor& self) {
+        return RunIntoNew(self, true);
+    }
+
+    // The work of both: asWritten takes the new image whenever it was written, else only when
+    // ProcessTo reported success.
+    template <typename Processor>
+    static int RunIntoNew(const Processor& self, bool asWritten) {
         CRawImage* source = self.m_pSource;
         if (!source) return 1;
         CRawImage result;
         TakeImageAttributes(*source, result);
         Processor worker(self);
-        if (worker.ProcessTo(&result)) *source = std::move(result);
+        const bool done = worker.ProcessTo(&result) != 0;
+        if (asWritten ? result.IsEmpty() : !done) return 1;
+        if (asWritten && !source->IsEmpty() && source->m_nImageType == 1 && result.m_nWidth == source->m_nWidth &&
+            result.m_nHeight == source->m_nHeight && result.m_nBitCount == source->m_nBitCount) {
+            result.m_nXDpi = source->m_nXDpi;
+            result.m_nYDpi = source->m_nYDpi;
+        }
+        if (asWritten) result.m_bResolutionFromFile = source->m_bResolutionFromFile;
+        *source = std::move(result);
         return 1;
     }
 

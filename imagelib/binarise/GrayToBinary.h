@@ -24,7 +24,7 @@ public:
     void SetMethod(int method) { m_nMethod = method; }
 
     int ProcessTo(CRawImage* dst) override;
-    int Process() override { return RunInPlace(*this); }
+    int Process() override { return RunFromSourceAlone(*this); }
 
 private:
     int m_nMethod = 6;
@@ -40,7 +40,7 @@ public:
     }
 
     int ProcessTo(CRawImage* dst) override;
-    int Process() override { return RunInPlace(*this); }
+    int Process() override { return RunFromSourceAlone(*this); }
 
 private:
     int m_nStrips = 1;

@@ -20,8 +20,8 @@ public:
     // 1 when mapped, and for depths other than 1, 8 and 24 (nothing written); 0 for a null dst,
     // an empty or 1-bit source or a dst that cannot be made.
     int ProcessTo(CRawImage* dst) override;
-    // In place through a temporary copy with the same gamma; 1.
-    int Process() override { return RunInPlace(*this); }
+    // In place: the same gamma maps the source into a new image that takes its place; 1.
+    int Process() override { return RunFromSourceAlone(*this); }
 
 private:
     std::array<unsigned char, 256> m_table{};

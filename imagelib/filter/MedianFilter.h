@@ -11,8 +11,8 @@ public:
 
     // 1 when written; 0 for a null dst, an empty or 1-bit source, or a dst that cannot be made.
     int ProcessTo(CRawImage* dst) override;
-    // In place through a temporary copy; 1.
-    int Process() override { return RunInPlace(*this); }
+    // In place: filtered into a new image that takes the source's place; 1.
+    int Process() override { return RunFromSourceAlone(*this); }
 
     // Ordering of two unsigned bytes for qsort: negative, 0 or positive as *a is below, equal to
     // or above *b.

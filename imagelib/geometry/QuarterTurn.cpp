@@ -123,7 +123,7 @@ int TurnQuarters(const CRawImage& source, CRawImage* dst, int quarters) {
 int TurnByOption(const CRawImage* source, CRawImage* dst, unsigned long option, double angle) {
     if (!source || source->IsEmpty()) return 0;
     if (option >= 1 && option <= 3) return TurnQuarters(*source, dst, static_cast<int>(option));
-    return std::fabs(angle) < 1e-7 ? 1 : -1;
+    return NothingToTurn(option, angle) ? 1 : -1;
 }
 
 }  // namespace geometry

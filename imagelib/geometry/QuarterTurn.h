@@ -10,6 +10,8 @@
 // a failed CDib::Init (any depth other than 1, 8 and 24 bits fails there).
 #pragma once
 
+#include <cmath>
+
 #include "foundation/image/RawImage.h"
 
 namespace geometry {
@@ -20,5 +22,11 @@ int TurnQuarters(const CRawImage& source, CRawImage* dst, int quarters);
 // missing or empty source; for options 1, 2, 3 the result of TurnQuarters; 1 when the angle is
 // below 1e-7 in magnitude (dst is not written); otherwise -1: the caller turns by its angle.
 int TurnByOption(const CRawImage* source, CRawImage* dst, unsigned long option, double angle);
+
+// Whether TurnByOption has nothing to do for this option and angle: no quarter turn and an angle
+// below 1e-7 in magnitude.  An image turned in place by them stays as it is, with no copy made.
+inline bool NothingToTurn(unsigned long option, double angle) {
+    return (option < 1 || option > 3) && std::fabs(angle) < 1e-7;
+}
 
 }  // namespace geometry

@@ -27,7 +27,12 @@ int CRotateProcessor::ProcessTo(CRawImage* dst) {
     }
 }
 
-int CRotateProcessor::Process() { return RunInPlace(*this); }
+// Turned in place from a copy: writing the turn over the image's own allocation costs less than
+// a new one where images are turned one after another.  Nothing to turn: no copy at all.
+int CRotateProcessor::Process() {
+    if (geometry::NothingToTurn(m_nOption, m_dAngle)) return 1;
+    return RunInPlace(*this);
+}
 
 int CRotateProcessor::RotateClockWise(CRawImage* dst) {
     return m_pSource ? geometry::TurnQuarters(*m_pSource, dst, 1) : 0;

@@ -86,7 +86,12 @@ int CRotator::ProcessTo(CRawImage* dst) {
     }
 }
 
-int CRotator::Process() { return RunInPlace(*this); }
+// Turned in place from a copy: writing the turn over the image's own allocation costs less than
+// a new one where images are turned one after another.  Nothing to turn: no copy at all.
+int CRotator::Process() {
+    if (geometry::NothingToTurn(m_nOption, m_dAngle)) return 1;
+    return RunInPlace(*this);
+}
 
 int CRotator::RotateClockWise(CRawImage* dst) { return m_pSource ? geometry::TurnQuarters(*m_pSource, dst, 1) : 0; }
 int CRotator::Rotate180(CRawImage* dst) { return m_pSource ? geometry::TurnQuarters(*m_pSource, dst, 2) : 0; }
