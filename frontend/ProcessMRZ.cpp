@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "foundation/log/StaticTime.h"
@@ -374,12 +375,16 @@ bool CutZone(CRawImage& image, const ZoneView& view, const tagRECT& crop, CRawIm
 }
 
 // An entry with the records of entry (light type, resolutions, flag, work image) and image as its
-// colour image; entry's own colour image is not copied.
+// colour image, which keeps the path of entry's colour image and whether its resolution came from
+// its file (as a crop of it in place would); entry's own colour image is not copied.
 frontend::ImageSetEntry EntryWith(frontend::ImageSetEntry& entry, CRawImage&& image) {
     CRawImage colour = std::move(entry.m_ColorImage);
     frontend::ImageSetEntry out = entry;
     entry.m_ColorImage = std::move(colour);
     out.m_ColorImage = std::move(image);
+    const CRawImage& from = entry.m_ColorImage;
+    std::copy(std::begin(from.m_szPath), std::end(from.m_szPath), std::begin(out.m_ColorImage.m_szPath));
+    out.m_ColorImage.m_bResolutionFromFile = from.m_bResolutionFromFile;
     return out;
 }
 

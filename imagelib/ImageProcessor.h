@@ -23,12 +23,13 @@ inline bool HasUsablePixels(const CRawImage* image, int bitCount = 0) {
            (bitCount == 0 || image->m_nBitCount == bitCount);
 }
 
-// Gives image the path, resolution and light type of source: what a processor writing a new
-// image from source does not set stays source's own.
+// Gives image the path, resolution (and whether it came from the file) and light type of
+// source: what a processor writing a new image from source does not set stays source's own.
 inline void TakeImageAttributes(const CRawImage& source, CRawImage& image) {
     std::copy(std::begin(source.m_szPath), std::end(source.m_szPath), std::begin(image.m_szPath));
     image.m_nXDpi = source.m_nXDpi;
     image.m_nYDpi = source.m_nYDpi;
+    image.m_bResolutionFromFile = source.m_bResolutionFromFile;
     image.m_nLightType = source.m_nLightType;
 }
 
@@ -63,8 +64,9 @@ protected:
     // The same contract without the copy, for processors whose ProcessTo writes every pixel and
     // the geometry of its destination from the source alone: the worker writes a new image,
     // which then takes the source's place (its pixels handed over).  The new image starts with
-    // the source's path, resolution and light type, so that what the processor does not set
-    // stays as it was; when the source does not qualify it is left as it was.
+    // the source's path, resolution (and whether it came from the file) and light type, so that
+    // what the processor does not set stays as it was; when the source does not qualify it is
+    // left as it was.
     template <typename Processor>
     static int RunIntoNewImage(const Processor& self) {
         return RunIntoNew(self, false);
@@ -77,7 +79,7 @@ protected:
     // leaves the source as it was, whatever was returned; one written and then refused is taken
     // all the same, as it would have been written over the source.  Written at the source's own
     // sides and depth, the source keeps its resolution, as Init keeps it on the allocation it
-    // keeps; whether its resolution came from its file stays in any case.
+    // keeps.
     template <typename Processor>
     static int RunFromSourceAlone(const Processor& self) {
         return RunIntoNew(self, true);
@@ -99,7 +101,6 @@ protected:
             result.m_nXDpi = source->m_nXDpi;
             result.m_nYDpi = source->m_nYDpi;
         }
-        if (asWritten) result.m_bResolutionFromFile = source->m_bResolutionFromFile;
         *source = std::move(result);
         return 1;
     }

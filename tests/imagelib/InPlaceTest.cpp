@@ -12,6 +12,8 @@
 
 #include "ImageOpsFixtures.h"
 #include "TestSupport.h"
+#include "imagelib/ColorConvert.h"
+#include "imagelib/Cropper.h"
 #include "imagelib/Flip.h"
 #include "imagelib/binarise/GrayToBinary.h"
 #include "imagelib/filter/GammaCorrection.h"
@@ -153,6 +155,11 @@ TEST(InPlace, EndsAsTheRunFromACopyAndAsProcessToIntoAnotherImage) {
         {"gamma, colour", 24, Gamma(2.0f), true},
         {"gamma of a binary image", 1, Gamma(0.5f), false},
         {"gamma of a camera frame", 16, Gamma(0.5f), false},
+        {"grey from colour", 24, Made<CTrueColorToGray>([](CTrueColorToGray& p) { p.SetFilter(0); }), true},
+        {"grey from binary", 1, Plain<CBinToGray>(), true},
+        {"colour from grey", 8, Plain<CGrayToTrueColor>(), true},
+        {"crop, colour", 24, Made<CCropper>([](CCropper& p) { p.SetRect(tagRECT{2, 1, 7, 4}); }), true},
+        {"crop, binary", 1, Made<CCropper>([](CCropper& p) { p.SetRect(tagRECT{3, 0, 11, 5}); }), true},
     };
     for (const InPlaceCase& c : cases) {
         const CRawImage before = Held(c.bitCount);
