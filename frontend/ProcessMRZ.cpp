@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 #include <utility>
 
 #include "foundation/log/StaticTime.h"
@@ -375,16 +374,15 @@ bool CutZone(CRawImage& image, const ZoneView& view, const tagRECT& crop, CRawIm
 }
 
 // An entry with the records of entry (light type, resolutions, flag, work image) and image as its
-// colour image, which keeps the path of entry's colour image and whether its resolution came from
-// its file (as a crop of it in place would); entry's own colour image is not copied.
+// colour image, which keeps whether the resolution of entry's colour image came from its file (as a
+// crop of it in place would; a move hands over the pixels and path only); entry's own colour image
+// is not copied.
 frontend::ImageSetEntry EntryWith(frontend::ImageSetEntry& entry, CRawImage&& image) {
     CRawImage colour = std::move(entry.m_ColorImage);
     frontend::ImageSetEntry out = entry;
     entry.m_ColorImage = std::move(colour);
     out.m_ColorImage = std::move(image);
-    const CRawImage& from = entry.m_ColorImage;
-    std::copy(std::begin(from.m_szPath), std::end(from.m_szPath), std::begin(out.m_ColorImage.m_szPath));
-    out.m_ColorImage.m_bResolutionFromFile = from.m_bResolutionFromFile;
+    out.m_ColorImage.m_bResolutionFromFile = entry.m_ColorImage.m_bResolutionFromFile;
     return out;
 }
 
@@ -564,7 +562,6 @@ int CProcess::RecogMRZ(int left, int top, int right, int bottom, bool locate) {
     if (!m_bImageLoaded || m_vecImage.empty()) return -1;
     // The first image as loaded, kept whole for the portrait (its pixels moved, not copied).
     CRawImage kept = std::move(m_vecImage.front().m_ColorImage);
-    m_vecImage.front().m_ColorImage = CRawImage();
     tagRECT zone{left, top, right, bottom}, portrait = zone;
     if (locate) {
         tagRECT found;

@@ -68,7 +68,6 @@ int FullKernel(unsigned char* const* gray, int width, int y, int x) {
     return std::min(sum >> 15, 255);
 }
 
-
 #if CARDIVEX_HAVE_AVX2_PATHS
 CARDIVEX_TARGET_AVX2 inline __m256i LoadBytesAsWords(const unsigned char* p) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
