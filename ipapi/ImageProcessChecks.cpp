@@ -1,15 +1,20 @@
-// The image-processing object's side-line confirmation and image checks.  The detectors and
-// region checks are reached through ipapi::SideChecks() (ipapi/SideCheckPorts.h).
+// The image-processing object's side-line confirmation and image checks: the frame-line
+// detectors of the line detectors and the region checks of the corner confirmation, called
+// directly.
 #include <algorithm>
 
 #include "corners/ConfirmRURuzuCorners.h"
+#include "corners/ConfirmSideByID.h"
 #include "corners/DetectDirectNew.h"
+#include "corners/DetectLightspot.h"
 #include "corners/DetectMRCode.h"
+#include "corners/DetectRegionValid.h"
+#include "corners/EvaluateBinary.h"
+#include "corners/SkewCalculate.h"
 #include "detect/ImageScale.h"
 #include "detect/QXLineDetector.h"
 #include "ipapi/IPRecog.h"
 #include "ipapi/ImageProcess.h"
-#include "ipapi/SideCheckPorts.h"
 
 namespace {
 
@@ -38,12 +43,27 @@ bool GreyFromBlock(const unsigned char* pixels, int width, int height, int bitCo
     return false;
 }
 
+// The frame-line detector of the side-line method: 1 and 2 the driving-licence form, 3 the
+// business-card form, any other the general form.  Found or not, with the corners clockwise from
+// the top-left.
+bool DetectFrameLine(CQXLineDetector& detector, int method, CRawImage& grey, tagRECT roi, double scale,
+                     int marginDivisor, int* status, LIINE_INFO* lines, int (*corners)[2]) {
+    unsigned char** rows = grey.m_ppRows;
+    const int width = grey.m_nWidth, height = grey.m_nHeight;
+    if (method == 1 || method == 2)
+        return detector.qxdetectFrameLineDrivingLicense(rows, width, height, roi, scale, marginDivisor, status, lines,
+                                                        corners);
+    if (method == 3)
+        return detector.qxdetectFrameLineBusinessCard(rows, width, height, roi, scale, marginDivisor, status, lines,
+                                                      corners);
+    return detector.qxdetectFrameLine3(rows, width, height, roi, scale, marginDivisor, status, lines, corners);
+}
+
 }  // namespace
 
 // ---- side-line confirmation ----
 
 int CImageProcess::ConfirmSideLineOn(CRawImage& grey, bool colour, float* angles, float& out) {
-    ipapi::SideCheckPort& checks = ipapi::SideChecks();
     CQXLineDetector detector;
     detector.qxsetMinRegionInfo(m_nMinRegionWidth, m_nMinRegionHeight, m_dMinRegionFactor);
     m_rcConfirm = tagRECT{};
@@ -54,9 +74,8 @@ int CImageProcess::ConfirmSideLineOn(CRawImage& grey, bool colour, float* angles
     const int divisor = (colour && m_nSideLineMethod != 3) ? 16 : 8;
     int status[4] = {-1, 0, 0, 0};
     int corners[4][2] = {{-1, 0}, {0, 0}, {0, 0}, {0, 0}};
-    const bool found = checks.DetectFrameLine(detector, m_nSideLineMethod, grey.m_ppRows, grey.m_nWidth,
-                                              grey.m_nHeight, m_rcROI, kLineScale, divisor, status, m_lineSide,
-                                              corners);
+    const bool found = DetectFrameLine(detector, m_nSideLineMethod, grey, m_rcROI, kLineScale, divisor, status,
+                                       m_lineSide, corners);
     int checker = 0;
     if (m_nSideLineMethod == 0) {
         if (found) {
@@ -82,8 +101,12 @@ int CImageProcess::ConfirmSideLineOn(CRawImage& grey, bool colour, float* angles
     if (!found) return 0;
     m_rcConfirm = InnerRect(corners);
     if (!m_bDetectRegionValid) return 1;
-    return checks.DetectValid(grey, m_rcConfirm, m_nSideLineMethod, value, m_bRotateConfirmRegion,
-                              m_bDetect180Rotate);
+    // The region validity check: 1 for methods other than 0 and 2, else its answer.
+    value = 0.0f;
+    if (m_nSideLineMethod != 0 && m_nSideLineMethod != 2) return 1;
+    CDetectRegionValid check;
+    check.m_bDetect180 = m_bDetect180Rotate;
+    return check.DetectValid(grey, m_rcConfirm, m_nSideLineMethod, value, m_bRotateConfirmRegion) ? 1 : 0;
 }
 
 int CImageProcess::ConfirmSideLine(unsigned char* pixels, int width, int height, int bitCount, float& angle1,
@@ -112,15 +135,16 @@ int CImageProcess::ConfirmSideLine(int colour, float& out) {
 }
 
 int CImageProcess::ConfirmSideByID(CRawImage& grey, bool& rotated, float& out, int marginDivisor, bool force) {
-    return ipapi::SideChecks().ConfirmSide(grey, m_rcROI, marginDivisor, m_rcConfirm, out, rotated, force,
-                                           m_bDetect180Rotate);
+    CConfirmSideByID checker;
+    checker.m_bDetect180 = m_bDetect180Rotate;
+    return checker.ConfirmSide(grey, m_rcROI, marginDivisor, m_rcConfirm, out, rotated, force);
 }
 
 int CImageProcess::ConfirmSideByID(unsigned char* pixels, int width, int height, int bitCount, float& angle) {
     CRawImage grey;
     if (!GreyFromBlock(pixels, width, height, bitCount, grey)) return 0;
     int c[4][2] = {{-1, 0}, {0, 0}, {0, 0}, {0, 0}};
-    if (ipapi::SideChecks().ConfirmSideCorners(grey, m_rcROI, c, 8, angle) == 0) return 0;
+    if (!CConfirmSideByID().ConfirmSide(grey, m_rcROI, c, 8, angle)) return 0;
     m_rcConfirm = ipapi::MidpointRect(c, width, height);
     return 1;
 }
@@ -142,7 +166,7 @@ long CImageProcess::SkewImage(unsigned char** rows, int width, int height, int b
         binary = scaled;
     }
     double skew = 0.0;
-    ipapi::SideChecks().CalculateSkew(binary, skew);
+    CSkewCalculate().CalculateSkew(binary, skew);
     angle = static_cast<float>(skew);
     return 0;
 }
@@ -150,7 +174,7 @@ long CImageProcess::SkewImage(unsigned char** rows, int width, int height, int b
 int CImageProcess::EvaluateBinary(unsigned char** rows, int width, int height, int bitCount, int parameter) {
     CRawImage image;
     if (!ipapi::ImageFromRows(rows, width, height, bitCount, image)) return -1;
-    return ipapi::SideChecks().Evaluelate(image, parameter);
+    return CEvaluateBinary().Evaluelate(image, parameter);
 }
 
 int CImageProcess::JudgeTextDirect(unsigned char* pixels, int width, int height, int bitCount, int kind,
@@ -213,7 +237,7 @@ int CImageProcess::DetectLightspot(int& left, int& top, int& right, int& bottom)
     if (search.left > roi.left || search.top > roi.top || search.right < roi.right || search.bottom < roi.bottom)
         return -1;
     tagRECT spot{};
-    if (ipapi::SideChecks().DetectLightspot(m_imgInput, search, spot) == 0) return 0;
+    if (!CDetectLightspot().DetectLightspot(m_imgInput, search, spot)) return 0;
     left = int(spot.left);
     top = int(spot.top);
     right = int(spot.right);
@@ -240,9 +264,7 @@ int CImageProcess::SideLinesOnly(CRawImage& grey, float& angle1, float& angle2, 
     int status[4] = {-1, 0, 0, 0};
     int c[4][2] = {{-1, 0}, {0, 0}, {0, 0}, {0, 0}};
     const int method = m_nSideLineMethod == 1 || m_nSideLineMethod == 2 ? m_nSideLineMethod : 0;
-    const bool found = ipapi::SideChecks().DetectFrameLine(detector, method, grey.m_ppRows, grey.m_nWidth,
-                                                           grey.m_nHeight, m_rcROI, kLineScale, 16, status,
-                                                           m_lineSide, c);
+    const bool found = DetectFrameLine(detector, method, grey, m_rcROI, kLineScale, 16, status, m_lineSide, c);
     detector.qxGetFrameLine(m_vecHorFrameLine, m_vecVerFrameLine);
     detector.qxgetLineAngle(angle1, angle2, angle3, angle4);
     if (!found) return 0;

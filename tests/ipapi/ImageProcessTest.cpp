@@ -1,6 +1,7 @@
 // The image-processing object: intake, setters, the reset of its locator adapters, the
 // side-line confirmation with its miss counter and region checks, the image checks and the
-// automatic and photo-side crops with their mapping back.
+// automatic and photo-side crops with their mapping back.  The checks are the real detectors and
+// corner checks, on drawn cards and number lines.
 #include <dlfcn.h>
 
 #include <cmath>
@@ -13,87 +14,94 @@
 #include "IdCardPhoto.h"
 #include "SyntheticCard.h"
 #include "OutsideLibraries.h"
+#include "corners/ConfirmSideByID.h"
+#include "corners/DetectRegionValid.h"
+#include "corners/EvaluateBinary.h"
+#include "corners/SkewCalculate.h"
 #include "crop/AutoCrop.h"
 #include "detect/ImageScale.h"
+#include "detect/QXLineDetector.h"
 #include "ipapi/IPRecog.h"
 #include "ipapi/ImageProcess.h"
-#include "ipapi/SideCheckPorts.h"
 
 namespace {
 
-// Scripted checks: the detector finds lines when `found` (corners as given), every check
-// answers as scripted and each call is logged.
-class ScriptedChecks : public ipapi::SideCheckPort {
-public:
-    bool DetectFrameLine(CQXLineDetector&, int method, unsigned char** rows, int width, int, tagRECT, double scale,
-                         int marginDivisor, int* status, LIINE_INFO*, int (*corners)[2]) override {
-        log.push_back("lines " + std::to_string(method) + " " + std::to_string(marginDivisor) + " " +
-                      std::to_string(width) + (rows ? "" : " no-rows"));
-        lastScale = scale;
-        EXPECT_EQ(status[0], -1);
-        if (found)
-            for (int i = 0; i < 4; ++i) {
-                corners[i][0] = quad[i][0];
-                corners[i][1] = quad[i][1];
-            }
-        return found;
-    }
-    int ConfirmSide(CRawImage&, tagRECT, int marginDivisor, tagRECT& rect, float& value, bool& rotated, bool force,
-                    bool halfTurn) override {
-        log.push_back("side " + std::to_string(marginDivisor) + (force ? " forced" : "") + (halfTurn ? " half" : "") +
-                      " " + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
-                      std::to_string(rect.right) + "," + std::to_string(rect.bottom));
-        value = 0.75f;
-        rotated = sideRotated;
-        return sideAnswer;
-    }
-    int ConfirmSideCorners(CRawImage&, tagRECT, int (*corners)[2], int marginDivisor, float& value) override {
-        log.push_back("side-corners " + std::to_string(marginDivisor));
-        for (int i = 0; i < 4; ++i) {
-            corners[i][0] = quad[i][0];
-            corners[i][1] = quad[i][1];
-        }
-        value = 0.5f;
-        return sideAnswer;
-    }
-    int DetectValid(CRawImage&, tagRECT rect, int method, float& value, bool& rotated, bool halfTurn) override {
-        log.push_back("valid " + std::to_string(method) + (halfTurn ? " half" : "") + " " + std::to_string(rect.left));
-        value = 0.0f;
-        rotated = true;
-        return 3;
-    }
-    int DetectLightspot(CRawImage&, tagRECT search, tagRECT& out) override {
-        log.push_back("spot " + std::to_string(search.left));
-        out = spot;
-        return spotFound;
-    }
-    int CalculateSkew(CRawImage& binary, double& angle) override {
-        log.push_back("skew " + std::to_string(binary.m_nWidth) + "x" + std::to_string(binary.m_nHeight) + " " +
-                      std::to_string(binary.m_nBitCount));
-        angle = 0.125;
-        return 1;
-    }
-    int Evaluelate(CRawImage& image, int parameter) override { return image.m_nBitCount * 100 + parameter; }
+using testsupport::Rect;
 
+// A white 1000 x 700 page with a plain card of grey 110 at kCard (right and bottom exclusive) and,
+// when asked, an identity-number line of 18 black blocks (12 x 24, 18 apart, each `drop` rows
+// below the one before) from (393, 484): the card that line stands for is about kCard.
+const tagRECT kCard = Rect(150, 120, 850, 580);
+// The card's edges lie 60 and 40 pixels outside this region: inside the search bands of a
+// margin divisor of 8 (72 and 47 pixels), outside those of 16 (36 and 23).
+const tagRECT kRoi = Rect(210, 160, 790, 540);
+// The card's proportion, which the general and driving-licence detectors hold a frame to.
+constexpr double kCardRatio = 700.0 / 460.0;
+
+CRawImage CardPage(int bitCount, bool numberLine = false, int drop = 0) {
+    CRawImage grey;
+    grey.Init(1000, 700, 8, 300);
+    for (int y = 0; y < 700; ++y)
+        for (int x = 0; x < 1000; ++x) {
+            const bool card = x >= kCard.left && x < kCard.right && y >= kCard.top && y < kCard.bottom;
+            grey.m_ppRows[y][x] = card ? 110 : 255;
+        }
+    for (int i = 0; numberLine && i < 18; ++i)
+        for (int y = 484 + drop * i; y < 508 + drop * i; ++y)
+            for (int x = 393 + 18 * i; x < 405 + 18 * i; ++x) grey.m_ppRows[y][x] = 0;
+    if (bitCount == 8) return grey;
+    CRawImage colour;
+    grey.GrayToTrueColor(&colour);
+    return colour;
+}
+
+// A white 1000 x 700 page holding only the number line of 18 blocks from (300, 500): the card it
+// stands for is about (57, 136, 746, 582), and no frame line is near any side of kIdRoi.
+const tagRECT kIdRoi = Rect(57, 128, 746, 582);
+CRawImage NumberLinePage() {
+    std::vector<tagRECT> boxes;
+    for (int i = 0; i < 18; ++i) boxes.push_back(Rect(300 + 18 * i, 500, 312 + 18 * i, 524));
+    CRawImage grey;
+    testsupport::BinaryWithBoxes(1000, 700, boxes).BinToGray(&grey);
+    return grey;
+}
+
+// The caller's packed pixel block of an image.
+std::vector<unsigned char> BlockOf(const CRawImage& image) {
+    std::vector<unsigned char> block(size_t(image.m_nRowBytes) * image.m_nHeight);
+    for (int y = 0; y < image.m_nHeight; ++y)
+        std::copy(image.m_ppRows[y], image.m_ppRows[y] + image.m_nRowBytes,
+                  block.begin() + ptrdiff_t(y) * image.m_nRowBytes);
+    return block;
+}
+
+std::vector<int64_t> Sides(const tagRECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// What a frame-line detector of the card's proportion finds on its own (scale 0.4, as the object
+// runs it): the corners clockwise from the top-left, and the detector for its angles.
+struct FrameFind {
+    CQXLineDetector detector;
+    int corners[4][2] = {{-1, 0}, {0, 0}, {0, 0}, {0, 0}};
     bool found = false;
-    int quad[4][2] = {{10, 20}, {300, 22}, {302, 200}, {12, 198}};
-    int sideAnswer = 0;
-    bool sideRotated = false;
-    int spotFound = 0;
-    tagRECT spot{};
-    double lastScale = 0;
-    std::vector<std::string> log;
+    FrameFind(bool licence, CRawImage& grey, tagRECT roi, int divisor) {
+        detector.qxsetMinRegionInfo(300, 200, kCardRatio);
+        int status[4] = {-1, 0, 0, 0};
+        LIINE_INFO lines[4];
+        found = licence ? detector.qxdetectFrameLineDrivingLicense(grey.m_ppRows, grey.m_nWidth, grey.m_nHeight, roi,
+                                                                   0.4, divisor, status, lines, corners)
+                        : detector.qxdetectFrameLine3(grey.m_ppRows, grey.m_nWidth, grey.m_nHeight, roi, 0.4, divisor,
+                                                      status, lines, corners);
+    }
 };
 
 class ImageProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ipapi::SetSideCheckPort(&checks);
         CImageProcess::ResetShared();
         CIPRecog::ResetState();
+        process.SetMinRegionInfo(300, 200, kCardRatio);
     }
     void TearDown() override {
-        ipapi::ResetSideCheckPort();
         CImageProcess::ResetShared();
         CIPRecog::ResetState();
         CAutoCrop::ResetVerification();
@@ -103,7 +111,6 @@ protected:
     static std::vector<unsigned char> Block(int width, int height, int bitCount, unsigned char value = 128) {
         return std::vector<unsigned char>(size_t(CDib::RowBytesFor(width, bitCount)) * height, value);
     }
-    ScriptedChecks checks;
     CImageProcess process;
 };
 
@@ -196,37 +203,51 @@ TEST_F(ImageProcessTest, ResetInitFreesOnlyTheEightCornerModel) {
     process.m_FourCornersCrop.Free();
 }
 
+
 // ---- side-line confirmation ----
 
 TEST_F(ImageProcessTest, TenthIdCardMissForcesTheSideCheck) {
-    std::vector<unsigned char> block = Block(40, 30, 8);
+    // A number line without a card frame: the detector misses every time, and only the forced
+    // side check on the tenth miss confirms the card from the line.
+    CRawImage page = NumberLinePage();
+    std::vector<unsigned char> block = BlockOf(page);
     process.SetDetectSideLineMethod(0);
+    process.SetROI(int(kIdRoi.left), int(kIdRoi.top), int(kIdRoi.right), int(kIdRoi.bottom));
     float a1 = 9, a2 = 9, a3 = 9, a4 = 9;
-    for (int miss = 1; miss <= 9; ++miss) EXPECT_EQ(process.ConfirmSideLine(block.data(), 40, 30, 8, a1, a2, a3, a4), 0);
-    EXPECT_EQ(CImageProcess::m_nCount, 9);
-    EXPECT_EQ(checks.log.size(), 9u);  // detector runs only
+    for (int miss = 1; miss <= 8; ++miss)
+        EXPECT_EQ(process.ConfirmSideLine(block.data(), 1000, 700, 8, a1, a2, a3, a4), 0) << miss;
+    EXPECT_EQ(CImageProcess::m_nCount, 8);
+    EXPECT_EQ(process.m_rcConfirm.right, 0);
     // Bad blocks run nothing; a depth the detectors cannot read counts as a blank image.
-    EXPECT_EQ(process.ConfirmSideLine(nullptr, 40, 30, 8, a1, a2, a3, a4), 0);
-    EXPECT_EQ(process.ConfirmSideLine(block.data(), 0, 30, 8, a1, a2, a3, a4), 0);
+    EXPECT_EQ(process.ConfirmSideLine(nullptr, 1000, 700, 8, a1, a2, a3, a4), 0);
+    EXPECT_EQ(process.ConfirmSideLine(block.data(), 0, 700, 8, a1, a2, a3, a4), 0);
+    EXPECT_EQ(CImageProcess::m_nCount, 8);
+    std::vector<unsigned char> binary = Block(1000, 700, 1, 0);
+    EXPECT_EQ(process.ConfirmSideLine(binary.data(), 1000, 700, 1, a1, a2, a3, a4), 0);
     EXPECT_EQ(CImageProcess::m_nCount, 9);
-    EXPECT_EQ(checks.log.size(), 9u);
-    CImageProcess::m_nCount = 8;
-    EXPECT_EQ(process.ConfirmSideLine(block.data(), 40, 30, 1, a1, a2, a3, a4), 0);
-    EXPECT_EQ(checks.log.back(), "lines 0 8 40");
-    EXPECT_EQ(CImageProcess::m_nCount, 9);
-    checks.log.clear();
-    checks.sideAnswer = 2;  // the forced check confirms: result 1 though no lines were found
-    EXPECT_EQ(process.ConfirmSideLine(block.data(), 40, 30, 8, a1, a2, a3, a4), 1);
-    EXPECT_EQ(checks.log, (std::vector<std::string>{"lines 0 8 40", "side 8 forced 0,0,0,0"}));
+
+    // The forced check confirms: result 1 though no lines were found, with the card the line
+    // stands for, as the side checker itself gives it.
+    CConfirmSideByID direct;
+    tagRECT card{};
+    float angle = 7;
+    bool turned = true;
+    ASSERT_EQ(direct.ConfirmSide(page, kIdRoi, 8, card, angle, turned, true), 2);
+    EXPECT_EQ(process.ConfirmSideLine(block.data(), 1000, 700, 8, a1, a2, a3, a4), 1);
     EXPECT_EQ(CImageProcess::m_nCount, 0);
+    EXPECT_EQ(Sides(process.m_rcConfirm), Sides(card));
+    EXPECT_NEAR(double(process.m_rcConfirm.bottom), 582.0, 12.0);
     EXPECT_EQ(a1, 0.0f);
     EXPECT_EQ(a2, 0.0f);
     EXPECT_EQ(a3, 0.0f);
-    EXPECT_EQ(a4, 0.75f);
-    EXPECT_EQ(checks.lastScale, 0.4);
+    EXPECT_EQ(a4, angle);
+    // The count starts again: the next miss is the first.
+    EXPECT_EQ(process.ConfirmSideLine(block.data(), 1000, 700, 8, a1, a2, a3, a4), 0);
+    EXPECT_EQ(CImageProcess::m_nCount, 1);
 }
 
 TEST_F(ImageProcessTest, MarginDivisorFollowsColourAndMethod) {
+    // The card's edges lie where a divisor of 8 searches and 16 does not: found means 8.
     struct Case {
         int method, bitCount;
         bool loaded;
@@ -234,96 +255,171 @@ TEST_F(ImageProcessTest, MarginDivisorFollowsColourAndMethod) {
     } cases[] = {{0, 24, false, 16}, {0, 8, false, 8}, {3, 24, false, 8}, {1, 24, false, 16},
                  {7, 24, false, 16}, {0, 24, true, 16}, {3, 24, true, 8}, {2, 8, true, 8}};
     for (const Case& c : cases) {
-        std::vector<unsigned char> block = Block(40, 30, c.bitCount);
+        SCOPED_TRACE(std::to_string(c.method) + " " + std::to_string(c.bitCount) + " " + std::to_string(c.loaded));
+        CRawImage page = CardPage(c.bitCount);
+        std::vector<unsigned char> block = BlockOf(page);
+        CImageProcess::ResetShared();
         process.SetDetectSideLineMethod(c.method);
-        checks.log.clear();
+        process.SetROI(int(kRoi.left), int(kRoi.top), int(kRoi.right), int(kRoi.bottom));
+        process.m_rcConfirm = tagRECT{};
         float a = 0, b = 0, d = 0, e = 0;
+        int result;
         if (c.loaded) {
-            ASSERT_EQ(process.LoadImageData(block.data(), 40, 30, c.bitCount), 1);
-            process.ConfirmSideLine(c.bitCount == 24 ? 1 : 0, a);
+            ASSERT_EQ(process.LoadImageData(block.data(), 1000, 700, c.bitCount), 1);
+            result = process.ConfirmSideLine(c.bitCount == 24 ? 1 : 0, a);
         } else {
-            process.ConfirmSideLine(block.data(), 40, 30, c.bitCount, a, b, d, e);
+            result = process.ConfirmSideLine(block.data(), 1000, 700, c.bitCount, a, b, d, e);
         }
-        ASSERT_FALSE(checks.log.empty());
-        EXPECT_EQ(checks.log[0], "lines " + std::to_string(c.method) + " " + std::to_string(c.divisor) + " 40")
-            << c.method << " " << c.bitCount << " " << c.loaded;
+        EXPECT_EQ(result, c.divisor == 8 ? 1 : 0);
+        if (c.divisor == 8) {
+            EXPECT_NEAR(double(process.m_rcConfirm.left), double(kCard.left), 4.0);
+            EXPECT_NEAR(double(process.m_rcConfirm.bottom), double(kCard.bottom), 4.0);
+        }
     }
 }
 
 TEST_F(ImageProcessTest, FoundLinesGiveTheInnerRectangleAndTheRegionCheck) {
-    std::vector<unsigned char> block = Block(400, 300, 8);
-    checks.found = true;
+    CRawImage page = CardPage(8);
+    std::vector<unsigned char> block = BlockOf(page);
+    process.SetROI(int(kRoi.left), int(kRoi.top), int(kRoi.right), int(kRoi.bottom));
     process.SetDetectSideLineMethod(1);
+    // The driving-licence detector's own corners give the inner rectangle.
+    FrameFind direct(true, page, kRoi, 8);
+    ASSERT_TRUE(direct.found);
+    const auto& c = direct.corners;
+    const tagRECT inner{std::max(c[0][0], c[3][0]), std::max(c[0][1], c[1][1]), std::min(c[1][0], c[2][0]),
+                        std::min(c[2][1], c[3][1])};
     float a1 = 0, a2 = 0, a3 = 0, a4 = 0;
-    EXPECT_EQ(process.ConfirmSideLine(block.data(), 400, 300, 8, a1, a2, a3, a4), 1);
+    EXPECT_EQ(process.ConfirmSideLine(block.data(), 1000, 700, 8, a1, a2, a3, a4), 1);
     int l, t, r, b;
     process.GetConfirmRegion(l, t, r, b);
-    EXPECT_EQ(std::vector<int>({l, t, r, b}), std::vector<int>({12, 22, 300, 198}));
+    EXPECT_EQ(std::vector<int64_t>({l, t, r, b}), Sides(inner));
+    float angles[4];
+    direct.detector.qxgetLineAngle(angles[0], angles[1], angles[2], angles[3]);
+    EXPECT_EQ(std::vector<float>({a1, a2, a3, a4}), std::vector<float>(angles, angles + 4));
 
+    // With the region check asked for, method 1 is valid without a test; method 2 answers as
+    // the check itself does on the found region, turned flag included.
     process.m_bDetectRegionValid = true;
     process.m_bDetect180Rotate = true;
-    checks.log.clear();
-    EXPECT_EQ(process.ConfirmSideLine(block.data(), 400, 300, 8, a1, a2, a3, a4), 3);
-    EXPECT_EQ(checks.log.back(), "valid 1 half 12");
-    EXPECT_TRUE(process.m_bRotateConfirmRegion);
+    a4 = 5;
+    EXPECT_EQ(process.ConfirmSideLine(block.data(), 1000, 700, 8, a1, a2, a3, a4), 1);
+    EXPECT_EQ(a4, 0.0f);
+    process.SetDetectSideLineMethod(2);
+    process.m_bRotateConfirmRegion = true;
+    const int answer = process.ConfirmSideLine(block.data(), 1000, 700, 8, a1, a2, a3, a4);
+    CDetectRegionValid check;
+    check.m_bDetect180 = true;
+    float value = 3;
+    bool rotated = true;
+    const bool valid = check.DetectValid(page, process.m_rcConfirm, 2, value, rotated);
+    EXPECT_EQ(answer, valid ? 1 : 0);
+    EXPECT_EQ(answer, 0);  // a plain card carries none of the printed marks the check looks for
+    EXPECT_EQ(process.m_bRotateConfirmRegion, rotated);
+    EXPECT_EQ(a4, value);
 
-    // Method 0: the side check runs on every find, and its rejection answers 0.
+    // Method 0: the side check runs on every find, and its rejection answers 0.  A number line
+    // tilted by about 6 degrees is rejected; a level one confirms the card it stands for.
+    process.m_bDetectRegionValid = false;
     process.SetDetectSideLineMethod(0);
-    CImageProcess::m_nCount = 5;
-    checks.sideAnswer = 1;
-    checks.log.clear();
-    EXPECT_EQ(process.ConfirmSideLine(block.data(), 400, 300, 8, a1, a2, a3, a4), 0);
-    EXPECT_EQ(checks.log, (std::vector<std::string>{"lines 0 8 400", "side 8 half 12,22,300,198"}));
-    EXPECT_EQ(CImageProcess::m_nCount, 0);
+    for (int drop : {2, 0}) {
+        SCOPED_TRACE(drop);
+        CRawImage card = CardPage(8, true, drop);
+        std::vector<unsigned char> pixels = BlockOf(card);
+        CImageProcess::m_nCount = 5;
+        const int result = process.ConfirmSideLine(pixels.data(), 1000, 700, 8, a1, a2, a3, a4);
+        EXPECT_EQ(CImageProcess::m_nCount, 0);
+        CConfirmSideByID side;
+        side.m_bDetect180 = true;
+        tagRECT derived = process.m_rcConfirm;
+        float angle = 0;
+        bool upsideDown = false;
+        const int expected = side.ConfirmSide(card, kRoi, 8, derived, angle, upsideDown, false);
+        EXPECT_EQ(expected, drop == 0 ? 2 : 1);
+        EXPECT_EQ(result, drop == 0 ? 1 : 0);
+        if (drop == 0) {
+            EXPECT_EQ(a1, 0.0f);
+            EXPECT_EQ(a4, angle);
+            EXPECT_NEAR(double(process.m_rcConfirm.left), double(kCard.left), 12.0);
+        }
+    }
 }
 
 TEST_F(ImageProcessTest, LoadedFormNeedsAnImageAndMethodFiveReadsTheCodeLine) {
     float out = 3;
     EXPECT_EQ(process.ConfirmSideLine(1, out), 0);
-    EXPECT_TRUE(checks.log.empty());
-    std::vector<unsigned char> block = Block(50, 40, 1, 0);
-    ASSERT_EQ(process.LoadImageData(block.data(), 50, 40, 1), 1);
+    // A card whose frame the line detectors find: method 5 reads the machine-readable code line
+    // instead, and a plain card has none.
+    CRawImage page = CardPage(8);
+    std::vector<unsigned char> block = BlockOf(page);
+    ASSERT_EQ(process.LoadImageData(block.data(), 1000, 700, 8), 1);
+    process.SetROI(int(kRoi.left), int(kRoi.top), int(kRoi.right), int(kRoi.bottom));
+    process.SetDetectSideLineMethod(1);
+    EXPECT_EQ(process.ConfirmSideLine(0, out), 1);
     process.SetDetectSideLineMethod(5);
     EXPECT_EQ(process.ConfirmSideLine(0, out), 0);
-    EXPECT_TRUE(checks.log.empty());  // the code detector, not the line detector
 }
 
 TEST_F(ImageProcessTest, IdSideCheckOnPixelsGivesTheMidpointRectangle) {
-    std::vector<unsigned char> block = Block(304, 202, 24);
+    std::vector<unsigned char> blank = Block(1000, 700, 24, 255);
+    process.SetROI(int(kIdRoi.left), int(kIdRoi.top), int(kIdRoi.right), int(kIdRoi.bottom));
     process.m_rcConfirm = tagRECT{1, 1, 1, 1};
     float angle = 0;
-    EXPECT_EQ(process.ConfirmSideByID(block.data(), 304, 202, 24, angle), 0);
+    EXPECT_EQ(process.ConfirmSideByID(blank.data(), 1000, 700, 24, angle), 0);
     EXPECT_EQ(process.m_rcConfirm.left, 1);
-    checks.sideAnswer = 1;
-    EXPECT_EQ(process.ConfirmSideByID(block.data(), 304, 202, 24, angle), 1);
-    // (10 + 12) / 2, (20 + 22) / 2, min((300 + 302) / 2, 299), min((200 + 198) / 2, 197)
-    EXPECT_EQ(process.m_rcConfirm.left, 11);
-    EXPECT_EQ(process.m_rcConfirm.top, 21);
-    EXPECT_EQ(process.m_rcConfirm.right, 299);
-    EXPECT_EQ(process.m_rcConfirm.bottom, 197);
-    EXPECT_EQ(angle, 0.5f);
-    EXPECT_EQ(checks.log.back(), "side-corners 8");
+    // The number line's card, as the side checker's corner form gives it (divisor 8), becomes
+    // the rectangle between the corners' midpoints.
+    CRawImage page = NumberLinePage();
+    CRawImage colour;
+    page.GrayToTrueColor(&colour);
+    std::vector<unsigned char> block = BlockOf(colour);
+    int c[4][2] = {{-1, 0}, {0, 0}, {0, 0}, {0, 0}};
+    float expectedAngle = 9;
+    ASSERT_TRUE(CConfirmSideByID().ConfirmSide(page, kIdRoi, c, 8, expectedAngle));
+    EXPECT_EQ(process.ConfirmSideByID(block.data(), 1000, 700, 24, angle), 1);
+    EXPECT_EQ(Sides(process.m_rcConfirm), Sides(ipapi::MidpointRect(c, 1000, 700)));
+    EXPECT_NEAR(double(process.m_rcConfirm.left), double(kIdRoi.left), 12.0);
+    EXPECT_NEAR(double(process.m_rcConfirm.bottom), double(kIdRoi.bottom), 12.0);
+    EXPECT_EQ(angle, expectedAngle);
 }
 
 // ---- image checks ----
 
 TEST_F(ImageProcessTest, SkewIsMeasuredAtHalfSizeFromAMillionAndTenThousandPixels) {
+    // Three rising lines of blocks 50 x 60: too large for the skew measure's characters at full
+    // size (at most 40 x 50), the right size at half.
+    std::vector<tagRECT> boxes;
+    for (int line = 0; line < 3; ++line)
+        for (int i = 0; i < 11; ++i) {
+            const int x = 60 + 80 * i, y = 300 + 250 * line - 4 * i;
+            boxes.push_back(Rect(x, y, x + 50, y + 60));
+        }
     for (int height : {1009, 1010}) {
-        std::vector<unsigned char> block = Block(1000, height, 1, 0);
-        std::vector<unsigned char*> rows;
-        for (int y = 0; y < height; ++y) rows.push_back(block.data() + size_t(y) * CDib::RowBytesFor(1000, 1));
-        float angle = 0;
+        SCOPED_TRACE(height);
+        CRawImage page = testsupport::BinaryWithBoxes(1000, height, boxes);
+        std::vector<unsigned char*> rows(page.m_ppRows, page.m_ppRows + height);
+        float angle = 9;
         EXPECT_EQ(process.SkewImage(rows.data(), 1000, height, 1, angle, 6), 0);
-        EXPECT_FLOAT_EQ(angle, 0.125f);
+        if (height == 1009) {
+            EXPECT_EQ(angle, 0.0f);
+            continue;
+        }
+        CRawImage half;
+        CImageScale::ImageScale(page, half, 0.5, 0.5, 1);
+        double expected = 0;
+        ASSERT_EQ(CSkewCalculate().CalculateSkew(half, expected), 1);
+        EXPECT_EQ(angle, float(expected));
+        EXPECT_GT(angle, 0.03f);  // rising 4 pixels in 80
     }
-    EXPECT_EQ(checks.log, (std::vector<std::string>{"skew 1000x1009 1", "skew 500x505 1"}));
 }
 
 TEST_F(ImageProcessTest, EvaluateBinaryAndTextDirectionRefuseBadInput) {
     std::vector<unsigned char> block = Block(20, 10, 8);
     std::vector<unsigned char*> rows(10);
     for (int y = 0; y < 10; ++y) rows[y] = block.data() + size_t(y) * 20;
-    EXPECT_EQ(process.EvaluateBinary(rows.data(), 20, 10, 8, 3), 803);
+    CRawImage image;
+    ASSERT_TRUE(ipapi::ImageFromRows(rows.data(), 20, 10, 8, image));
+    EXPECT_EQ(process.EvaluateBinary(rows.data(), 20, 10, 8, 3), CEvaluateBinary().Evaluelate(image, 3));
     EXPECT_EQ(process.EvaluateBinary(nullptr, 20, 10, 8, 3), -1);
     EXPECT_EQ(process.EvaluateBinary(rows.data(), 20, 0, 8, 3), -1);
 
@@ -348,32 +444,43 @@ TEST_F(ImageProcessTest, SideLinesOfAPlainImageAreAllMissing) {
 }
 
 TEST_F(ImageProcessTest, GlareSpotNeedsASearchRectangleAroundTheRegionOfInterest) {
-    std::vector<unsigned char> block = Block(200, 150, 8);
-    int l = 0, t = 0, r = 200, b = 150;
+    // A dark 1000 x 800 image with one bright 40 x 20 spot at `spot`.
+    const auto glare = [](const tagRECT& spot) {
+        std::vector<unsigned char> block = Block(1000, 800, 8, 40);
+        for (int64_t y = spot.top; y < spot.bottom; ++y)
+            for (int64_t x = spot.left; x < spot.right; ++x) block[size_t(y) * 1000 + size_t(x)] = 255;
+        return block;
+    };
+    std::vector<unsigned char> block = glare(Rect(730, 530, 770, 550));
+    int l = 0, t = 0, r = 1000, b = 800;
     EXPECT_EQ(process.DetectLightspot(l, t, r, b), -1);  // nothing loaded
-    ASSERT_EQ(process.LoadImageData(block.data(), 200, 150, 8), 1);
+    ASSERT_EQ(process.LoadImageData(block.data(), 1000, 800, 8), 1);
     EXPECT_EQ(process.DetectLightspot(l, t, r, b), -1);  // no region of interest
-    process.SetROI(50, 40, 150, 110);
-    l = 60;
+    process.SetROI(250, 200, 750, 550);
+    l = 300;
     EXPECT_EQ(process.DetectLightspot(l, t, r, b), -1);  // does not contain it
-    EXPECT_TRUE(checks.log.empty());
+    EXPECT_EQ(l, 300);
 
+    // The spot the glare detector finds comes back; 1 when it touches the region, else 2.
     struct Case {
         tagRECT spot;
         int answer;
-    } cases[] = {{{150, 110, 160, 120}, 1}, {{151, 20, 170, 30}, 2}, {{0, 0, 10, 10}, 2}};
+    } cases[] = {{Rect(730, 530, 770, 550), 1}, {Rect(800, 50, 840, 70), 2}, {Rect(100, 600, 140, 620), 2}};
     for (const Case& c : cases) {
-        l = 0, t = 0, r = 200, b = 150;
-        checks.spotFound = 1;
-        checks.spot = c.spot;
+        SCOPED_TRACE(c.spot.left);
+        std::vector<unsigned char> pixels = glare(c.spot);
+        ASSERT_EQ(process.LoadImageData(pixels.data(), 1000, 800, 8), 1);
+        l = 0, t = 0, r = 1000, b = 800;
         EXPECT_EQ(process.DetectLightspot(l, t, r, b), c.answer);
-        EXPECT_EQ(l, c.spot.left);
-        EXPECT_EQ(b, c.spot.bottom);
+        EXPECT_NEAR(l, c.spot.left, 1);
+        EXPECT_NEAR(b, c.spot.bottom, 1);
     }
-    checks.spotFound = 0;
-    l = 0, t = 0, r = 200, b = 150;
+    // An even image has no spot: 0, the search rectangle left as it was.
+    std::vector<unsigned char> even = Block(1000, 800, 8, 40);
+    ASSERT_EQ(process.LoadImageData(even.data(), 1000, 800, 8), 1);
+    l = 0, t = 0, r = 1000, b = 800;
     EXPECT_EQ(process.DetectLightspot(l, t, r, b), 0);
-    EXPECT_EQ(r, 200);
+    EXPECT_EQ(r, 1000);
 }
 
 // ---- automatic crop and photo-side crop ----
@@ -470,21 +577,33 @@ TEST_F(ImageProcessTest, CropPostProcessTurnsEachCropByItsDirection) {
 }
 
 TEST_F(ImageProcessTest, PlainSideLineFormsUseDivisorSixteenAndTheMidpointRectangle) {
-    std::vector<unsigned char> block = Block(400, 300, 8);
-    checks.found = true;
+    // The card's edges lie outside the bands of divisor 16 around kRoi: not found.  Around a
+    // region 20 pixels inside the card they are found, and the general detector's corners give
+    // the rectangle between their midpoints.
+    CRawImage page = CardPage(8);
+    std::vector<unsigned char> block = BlockOf(page);
     process.SetDetectSideLineMethod(3);  // no business-card form here: the general detector
     float a1, a2, a3, a4;
-    EXPECT_EQ(process.ConfirmSideLine(block.data(), 400, 300, a1, a2, a3, a4), 1);
-    EXPECT_EQ(checks.log, (std::vector<std::string>{"lines 0 16 400"}));
-    EXPECT_EQ(process.m_rcConfirm.left, 11);
-    EXPECT_EQ(process.m_rcConfirm.right, 301);
-    EXPECT_EQ(process.m_rcConfirm.bottom, 199);
-    std::vector<unsigned char*> rows(300);
-    for (int y = 0; y < 300; ++y) rows[y] = block.data() + size_t(y) * 400;
+    process.SetROI(int(kRoi.left), int(kRoi.top), int(kRoi.right), int(kRoi.bottom));
+    EXPECT_EQ(process.ConfirmSideLine(block.data(), 1000, 700, a1, a2, a3, a4), 0);
+    const tagRECT near = Rect(170, 140, 830, 560);
+    process.SetROI(int(near.left), int(near.top), int(near.right), int(near.bottom));
+    const FrameFind general(false, page, near, 16);
+    ASSERT_TRUE(general.found);
+    EXPECT_EQ(process.ConfirmSideLine(block.data(), 1000, 700, a1, a2, a3, a4), 1);
+    EXPECT_EQ(Sides(process.m_rcConfirm), Sides(ipapi::MidpointRect(general.corners, 1000, 700)));
+    EXPECT_NEAR(double(process.m_rcConfirm.right), double(kCard.right), 4.0);
+
+    // Method 2 takes the driving-licence detector, also with divisor 16.
+    std::vector<unsigned char*> rows(page.m_ppRows, page.m_ppRows + 700);
     process.SetDetectSideLineMethod(2);
-    checks.found = false;
-    EXPECT_EQ(process.ConfirmSideLineEx(rows.data(), 400, 300, 8, a1, a2, a3, a4), 0);
-    EXPECT_EQ(checks.log.back(), "lines 2 16 400");
+    process.SetROI(int(kRoi.left), int(kRoi.top), int(kRoi.right), int(kRoi.bottom));
+    EXPECT_EQ(process.ConfirmSideLineEx(rows.data(), 1000, 700, 8, a1, a2, a3, a4), 0);
+    process.SetROI(int(near.left), int(near.top), int(near.right), int(near.bottom));
+    const FrameFind licence(true, page, near, 16);
+    ASSERT_TRUE(licence.found);
+    EXPECT_EQ(process.ConfirmSideLineEx(rows.data(), 1000, 700, 8, a1, a2, a3, a4), 1);
+    EXPECT_EQ(Sides(process.m_rcConfirm), Sides(ipapi::MidpointRect(licence.corners, 1000, 700)));
 
     const int subTypes[][2] = {{0, 18}, {1, 7}, {2, 12}, {4, 18}, {5, 18}, {6, 17}, {7, 7}, {8, 7}, {-2, 7}};
     for (const auto& k : subTypes) {
@@ -562,7 +681,7 @@ TEST(ImageProcessCrop, IdCardPhotoIsCroppedAtItsWorkingSizeAndMappedBack) {
 
 namespace {
 
-// The line detectors themselves (no scripted checks): a card of 686 x 432 pixels on a white
+// The line detectors on a rendered photo: a card of 686 x 432 pixels on a white
 // page is confirmed with its inner rectangle.
 TEST(ImageProcessSideLines, RealDetectorConfirmsACardOnAPage) {
     const double corners[4][2] = {{160, 120}, {845, 132}, {153, 551}, {838, 563}};  // TL, TR, BL, BR
@@ -588,7 +707,7 @@ TEST(ImageProcessSideLines, RealDetectorConfirmsACardOnAPage) {
     EXPECT_NEAR(std::fabs(a1), 90 - std::atan(7.0 / 431) * 180 / M_PI, 0.3);
 }
 
-// Without scripted checks the binarisation judgement is the corner checks' own: a page of clean
+// The binarisation judgement is the corner checks' own: a page of clean
 // text lines is usable, the same page with specks beside every character is not.
 TEST(ImageProcessSideLines, BinarisationJudgementIsTheCornerChecks) {
     const auto page = [](bool specks) {
@@ -606,7 +725,6 @@ TEST(ImageProcessSideLines, BinarisationJudgementIsTheCornerChecks) {
         binary.BinToGray(&grey);
         return grey;
     };
-    ipapi::ResetSideCheckPort();
     CImageProcess process;
     for (bool specks : {false, true}) {
         CRawImage grey = page(specks);
