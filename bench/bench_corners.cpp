@@ -1,5 +1,5 @@
 // Still-image corner confirmation on a 1600 x 1200 photo of an identity card (front, slightly
-// turned and in perspective), one thread: the side lines by Edge Drawing, the four-line choice
+// turned and in perspective), one thread: the side lines by the road's detectors, the four-line choice
 // and the front check through the mapped number band, with a character reader that reads the
 // band's boxes as two key characters and digits (the recognition kernel itself is not timed).
 // Counters: the road's answer (4 = front found) and the largest corner error in pixels.
@@ -47,15 +47,6 @@ CRawImage Photo(int width = 1600, int height = 1200, const double (&at)[4][2] = 
     return photo;
 }
 
-class BenchSideLines : public corners::SideLinePort {
-public:
-    bool RNFALines(CQXLineDetector& detector, CRawImage& grey, tagRECT rect, corners::Lines& l, corners::Lines& t,
-                   corners::Lines& r, corners::Lines& b, int* status) override {
-        return detector.qxDetectCardLineBaseED(grey.m_ppRows, grey.m_nWidth, grey.m_nHeight, rect, 0.5, l, t, r, b,
-                                               status);
-    }
-};
-
 class BenchRecog : public corners::RecogPort {
 public:
     int RecogKernerInit(int, int, int, int) override {
@@ -75,9 +66,7 @@ private:
 
 void BM_StillCornerConfirmation(benchmark::State& state) {
     CRawImage photo = Photo();
-    BenchSideLines lines;
     BenchRecog recog;
-    corners::SetSideLinePort(&lines);
     corners::SetRecogPort(&recog);
     int answer = 0;
     double error = 0;

@@ -1,10 +1,9 @@
-// Seams through which the corner confirmation and the region checks reach services of other
-// subsystems: the a-contrario side-line detector of the line detectors, the orientation judge and
-// the character reader of the image-processing interface (which lies above them).
+// Seams through which the corner confirmation and the region checks reach services of the
+// image-processing interface, which lies above them: its orientation judge and its character
+// reader.  (The side-line detectors lie below and are called directly.)
 //
-// Each seam is an abstract class.  The defaults in force are the real services: the line
-// detectors' own detectors and the image-processing interface's judge and reader
-// (ipapi/CornerServices.h), reached on first use.  The base classes' own members answer the
+// Each seam is an abstract class.  The defaults in force are the real services, the
+// image-processing interface's judge and reader (ipapi/CornerServices.h), reached on first use.  The base classes' own members answer the
 // service's failure ("could not judge", "nothing read") for tests that override only part of a
 // seam.  Set* installs one (not owned, null restores the default) and ResetCornerPorts restores
 // all defaults, for tests.
@@ -23,19 +22,6 @@ class CConfirmRURuzuCorners;
 namespace corners {
 
 using Lines = std::vector<LIINE_INFO>;
-
-// Side-line candidates of a card around a rectangle, lists left, top, right, bottom.  Tests put
-// scripted detectors in place of the line detectors'.
-class SideLinePort {
-public:
-    virtual ~SideLinePort() = default;
-    // The a-contrario detector; the default is the frame-line detector's.
-    virtual bool RNFALines(CQXLineDetector& detector, CRawImage& grey, tagRECT rect, Lines& left, Lines& top,
-                           Lines& right, Lines& bottom, int* status);
-    // The Edge Drawing detector, row-table form; the default is the frame-line detector's.
-    virtual bool EDLines(CQXLineDetector& detector, unsigned char** rows, int width, int height, tagRECT rect,
-                         double scale, Lines& left, Lines& top, Lines& right, Lines& bottom, int* status);
-};
 
 // The orientation judge of the image-processing interface and the text-line direction helpers.
 class OrientationPort {
@@ -76,10 +62,8 @@ public:
     virtual int RecogChar(CRawImage& image, OCR_RESULT& result, tagRECT box);
 };
 
-SideLinePort& SideLines();
 OrientationPort& Orientation();
 RecogPort& Recog();
-void SetSideLinePort(SideLinePort* port);
 void SetOrientationPort(OrientationPort* port);
 void SetRecogPort(RecogPort* port);
 void ResetCornerPorts();

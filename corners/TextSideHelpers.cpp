@@ -393,10 +393,10 @@ bool CConfirmRURuzuCorners::DetectSideLine(CRawImage& image, tagRECT rect, Lines
     m_lineDetector.setXY_offScale(m_nXYOffScale);
     int own[4] = {0, 0, 0, 0};
     if (status == nullptr) status = own;
-    corners::SideLinePort& detectors = corners::SideLines();
     if (image.m_nWidth == 1024 && image.m_nHeight == 768 && !image.IsEmpty())
-        return detectors.EDLines(m_lineDetector, image.m_ppRows, 1024, 768, rect, 0.5, left, top, right, bottom, status);
-    return detectors.RNFALines(m_lineDetector, image, rect, left, top, right, bottom, status);
+        return m_lineDetector.qxDetectCardLineBaseED(image.m_ppRows, 1024, 768, rect, 0.5, left, top, right, bottom,
+                                                     status);
+    return m_lineDetector.qxDetectCardLineBaseRNFALines(image, rect, left, top, right, bottom, status);
 }
 
 bool CConfirmRURuzuCorners::RTDetectSideLine(CRawImage& image, Lines& horizontal, Lines& vertical) {

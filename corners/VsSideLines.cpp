@@ -78,15 +78,14 @@ bool CConfirmRURuzuCorners::VsDetectSideLine(CRawImage& grey, tagRECT card, int 
                                              Lines& right, Lines& bottom) {
     m_lineDetector.setXY_offScale(m_nXYOffScale);
     int status[4] = {0, 0, 0, 0};
-    corners::SideLinePort& detectors = corners::SideLines();
-    if (kind == 2) return detectors.RNFALines(m_lineDetector, grey, card, left, top, right, bottom, status);
+    if (kind == 2) return m_lineDetector.qxDetectCardLineBaseRNFALines(grey, card, left, top, right, bottom, status);
     // After two straight failures the third attempt uses Edge Drawing (and every fourth while
     // failures continue); a success starts the count again.
     const bool found =
         DetectLine_count == 2
-            ? detectors.EDLines(m_lineDetector, grey.m_ppRows, grey.m_nWidth, grey.m_nHeight, card, 0.5, left, top,
-                                right, bottom, status)
-            : detectors.RNFALines(m_lineDetector, grey, card, left, top, right, bottom, status);
+            ? m_lineDetector.qxDetectCardLineBaseED(grey.m_ppRows, grey.m_nWidth, grey.m_nHeight, card, 0.5, left, top,
+                                                    right, bottom, status)
+            : m_lineDetector.qxDetectCardLineBaseRNFALines(grey, card, left, top, right, bottom, status);
     DetectLine_count = found ? 0 : (DetectLine_count + 1) % 4;
     return found;
 }

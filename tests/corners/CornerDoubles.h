@@ -1,5 +1,5 @@
-// Scripted stand-ins for the services the corner confirmation reaches through its seams, and the
-// rendered identity-card faces its checks read.
+// A scripted stand-in for the character reader the corner confirmation reaches through its seam,
+// and the rendered identity-card faces its checks read.
 #pragma once
 
 #include <string>
@@ -20,40 +20,6 @@ inline LIINE_INFO Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int angle
     l.nLength = length;
     return l;
 }
-
-// Side-line detectors: every call is logged ("rnfa" or "ed"); each answers from a script of
-// outcomes (false when it runs out) or, with `real`, runs the Edge Drawing detector for both.
-class ScriptedSideLines : public corners::SideLinePort {
-public:
-    std::vector<std::string> calls;
-    bool real = false;
-    std::vector<LIINE_INFO> left, top, right, bottom;  // handed out when not real
-
-    bool RNFALines(CQXLineDetector& detector, CRawImage& grey, tagRECT rect, corners::Lines& l, corners::Lines& t,
-                   corners::Lines& r, corners::Lines& b, int* status) override {
-        calls.push_back("rnfa");
-        return Answer(detector, grey, rect, l, t, r, b, status);
-    }
-    bool EDLines(CQXLineDetector& detector, unsigned char** rows, int width, int height, tagRECT rect, double,
-                 corners::Lines& l, corners::Lines& t, corners::Lines& r, corners::Lines& b, int* status) override {
-        calls.push_back("ed");
-        CRawImage grey;
-        grey.Init(width, height, 8, 300);
-        for (int y = 0; y < height && rows; ++y)
-            for (int x = 0; x < width; ++x) grey.m_ppRows[y][x] = rows[y][x];
-        return Answer(detector, grey, rect, l, t, r, b, status);
-    }
-
-private:
-    bool Answer(CQXLineDetector& detector, CRawImage& grey, tagRECT rect, corners::Lines& l, corners::Lines& t,
-                corners::Lines& r, corners::Lines& b, int* status) {
-        if (real)
-            return detector.qxDetectCardLineBaseED(grey.m_ppRows, grey.m_nWidth, grey.m_nHeight, rect, 0.5, l, t, r,
-                                                   b, status);
-        l = left, t = top, r = right, b = bottom;
-        return !left.empty() || !top.empty() || !right.empty() || !bottom.empty();
-    }
-};
 
 // A character reader that reads the boxes of one kernel run in order from a script (UTF-16
 // codes); past the script every box reads as `rest`.  Each RecogKernerInit starts the script
@@ -82,13 +48,12 @@ private:
     size_t position = 0;
 };
 
-// Installs the doubles for one test and restores the defaults and the statics afterwards.
+// Installs the scripted reader for one test and restores the defaults and the statics
+// afterwards.  The side lines are the line detectors' own.
 struct PortScope {
-    ScriptedSideLines lines;
     ScriptedRecog recog;
     PortScope() {
         CConfirmRURuzuCorners::ResetStatics();
-        corners::SetSideLinePort(&lines);
         corners::SetRecogPort(&recog);
     }
     ~PortScope() {
@@ -104,6 +69,12 @@ inline CRawImage Grey(int w, int h, unsigned char value) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) image.m_ppRows[y][x] = value;
     return image;
+}
+
+// Paints the rectangle (right and bottom exclusive) of an 8-bit image with one grey.
+inline void Paint(CRawImage& image, int left, int top, int right, int bottom, unsigned char value) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) image.m_ppRows[y][x] = value;
 }
 
 // A 856 x 540 identity-card face of light paper: the front carries a number line of 21 glyph

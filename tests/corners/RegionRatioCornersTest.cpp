@@ -148,7 +148,6 @@ TEST(RegionRatioRoad, CornerStepAgainstTheOuterRectangle) {
 
 TEST(RegionRatioRoad, PhotographedFronts) {
     textroad::RoadScope scope;
-    corners::SetSideLinePort(nullptr);
     // Card, inner and outer records: the card's box, and the box shrunk and grown by an eighth.
     textroad::ExpectPhotographedFronts(
         "region-ratio road", {{0, false}, {10, false}, {-15, false}, {15, true}}, 3,

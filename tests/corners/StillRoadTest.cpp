@@ -7,6 +7,7 @@
 #include "CornerDoubles.h"
 #include "SyntheticCard.h"
 #include "corners/ConfirmRURuzuCorners.h"
+#include "detect/QXLineDetector.h"
 
 namespace {
 
@@ -45,36 +46,83 @@ TEST(StillRoad, SmallImagesAnswerMinus101WithoutCountingAFailure) {
     CRawImage image = Blank(100, 500);
     EXPECT_EQ(engine.VsFindCorners(image, tagRECT{0, 0, 99, 499}, false, 1, 0), -101);
     EXPECT_EQ(CConfirmRURuzuCorners::DetectLine_count, 0);
-    EXPECT_TRUE(scope.lines.calls.empty());
+}
+
+// The side lines one detector finds around a rectangle, with the engine's offset scale.
+struct SideLines {
+    bool found = false;
+    CConfirmRURuzuCorners::Lines left, top, right, bottom;
+};
+
+SideLines Detect(bool edgeDrawing, CRawImage& grey, tagRECT rect) {
+    CQXLineDetector detector;
+    detector.setXY_offScale(8);
+    int status[4] = {};
+    SideLines s;
+    s.found = edgeDrawing ? detector.qxDetectCardLineBaseED(grey.m_ppRows, grey.m_nWidth, grey.m_nHeight, rect, 0.5,
+                                                            s.left, s.top, s.right, s.bottom, status)
+                          : detector.qxDetectCardLineBaseRNFALines(grey, rect, s.left, s.top, s.right, s.bottom, status);
+    return s;
+}
+
+std::vector<int64_t> Ends(const SideLines& s) {
+    std::vector<int64_t> v{s.found};
+    for (const auto* side : {&s.left, &s.top, &s.right, &s.bottom}) {
+        v.push_back(-1);
+        for (const LIINE_INFO& l : *side) v.insert(v.end(), {l.ptStart.x, l.ptStart.y, l.ptEnd.x, l.ptEnd.y});
+    }
+    return v;
 }
 
 TEST(StillRoad, DetectorSequenceOverFailures) {
     PortScope scope;
     CRawImage image = Blank(400, 300);
-    const std::vector<std::string> expected{"rnfa", "rnfa", "ed", "rnfa"};
     const int counts[] = {1, 2, 3, 0};
     for (int i = 0; i < 4; ++i) {
         CConfirmRURuzuCorners engine;
         EXPECT_EQ(engine.VsFindCorners(image, tagRECT{50, 50, 350, 250}, false, 1, 0), -104);
-        EXPECT_EQ(scope.lines.calls.back(), expected[i]) << i;
         EXPECT_EQ(CConfirmRURuzuCorners::DetectLine_count, counts[i]) << i;
     }
     // Business cards use the a-contrario detector alone and leave the count alone.
     CConfirmRURuzuCorners::DetectLine_count = 2;
     CConfirmRURuzuCorners engine;
     EXPECT_EQ(engine.VsFindCorners(image, tagRECT{50, 50, 350, 250}, false, 2, 0), -104);
-    EXPECT_EQ(scope.lines.calls.back(), "rnfa");
     EXPECT_EQ(CConfirmRURuzuCorners::DetectLine_count, 2);
+
+    // On a photographed card the two detectors give different lines: after two failures the
+    // third search is Edge Drawing's, every other one the a-contrario detector's; a business card
+    // always gets the a-contrario one.
+    CRawImage photo = Photo(true, false);
+    const std::vector<int64_t> rnfa = Ends(Detect(false, photo, kCardRect));
+    const std::vector<int64_t> ed = Ends(Detect(true, photo, kCardRect));
+    ASSERT_NE(rnfa, ed);
+    for (int kind : {0, 2})
+        for (int count = 0; count < 4; ++count) {
+            SCOPED_TRACE(std::to_string(kind) + " " + std::to_string(count));
+            CConfirmRURuzuCorners::DetectLine_count = count;
+            CConfirmRURuzuCorners found;
+            found.m_nXYOffScale = 8;
+            SideLines s;
+            s.found = found.VsDetectSideLine(photo, kCardRect, kind, s.left, s.top, s.right, s.bottom);
+            EXPECT_EQ(Ends(s), count == 2 && kind != 2 ? ed : rnfa);
+        }
+}
+
+// A white 600 x 600 image with the outline of the square (100, 100, 500, 500) in black strokes
+// 4 pixels wide; the left stroke `leftLength` long from the top.
+CRawImage SquareOutline(int leftLength) {
+    CRawImage image = cornertest::Grey(600, 600, 255);
+    cornertest::Paint(image, 100, 98, 502, 102, 0);
+    cornertest::Paint(image, 100, 498, 502, 502, 0);
+    cornertest::Paint(image, 498, 98, 502, 502, 0);
+    cornertest::Paint(image, 98, 98, 102, 98 + leftLength, 0);
+    return image;
 }
 
 TEST(StillRoad, SquareLinesGiveNoAcceptableSetAndBlankTextGivesMinus129) {
     PortScope scope;
-    CRawImage image = Blank(600, 600);
-    // A square around (100, 100, 500, 500): aspect error 0.585 for an identity card.
-    scope.lines.left = {Line(100, 100, 100, 500, 90, 400)};
-    scope.lines.right = {Line(500, 100, 500, 500, 90, 400)};
-    scope.lines.top = {Line(100, 100, 500, 100, 0, 400)};
-    scope.lines.bottom = {Line(100, 500, 500, 500, 0, 400)};
+    CRawImage image = SquareOutline(404);
+    // A square: aspect error 0.585 for an identity card.
     CConfirmRURuzuCorners engine;
     EXPECT_EQ(engine.VsFindCorners(image, tagRECT{100, 100, 500, 500}, false, 0, 0), -115);
     std::vector<tagPOINT> corners;
@@ -83,9 +131,10 @@ TEST(StillRoad, SquareLinesGiveNoAcceptableSetAndBlankTextGivesMinus129) {
     CConfirmRURuzuCorners other;
     EXPECT_EQ(other.VsFindCorners(image, tagRECT{100, 100, 500, 500}, false, 1, 0), -129);
     // A side whose lines are all too short is empty after the length filter.
-    scope.lines.left = {Line(100, 100, 100, 120, 90, 20)};
-    CConfirmRURuzuCorners shortSide;
-    EXPECT_EQ(shortSide.VsFindCorners(image, tagRECT{100, 100, 500, 500}, false, 0, 0), -104);
+    CRawImage shortSide = SquareOutline(20);
+    CConfirmRURuzuCorners::DetectLine_count = 0;
+    CConfirmRURuzuCorners shortEngine;
+    EXPECT_EQ(shortEngine.VsFindCorners(shortSide, tagRECT{100, 100, 500, 500}, false, 0, 0), -104);
 }
 
 TEST(StillRoad, ScoringDeviationsAndTrim) {
@@ -152,7 +201,6 @@ TEST(StillRoad, WarpedIdentityCardFrontGivesItsCornersAndDirection) {
     // Upright the number band passes (direction 0); upside down the turned band does (2).
     for (bool upsideDown : {false, true}) {
         PortScope scope;
-        scope.lines.real = true;
         scope.recog.script = u"公民";
         CRawImage photo = Photo(true, upsideDown);
         CConfirmRURuzuCorners engine;
@@ -164,7 +212,6 @@ TEST(StillRoad, WarpedIdentityCardFrontGivesItsCornersAndDirection) {
 
 TEST(StillRoad, BackOfTheCardBySideMode) {
     PortScope scope;
-    scope.lines.real = true;
     scope.recog.script = u"签发有效";
     CRawImage photo = Photo(false, false);
     // Front only: no candidate passes; the corners and the direction stay as they were.

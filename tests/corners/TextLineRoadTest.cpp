@@ -140,25 +140,63 @@ TEST(TextLineRoad, RoadFailures) {
     CConfirmRURuzuCorners engine;
     EXPECT_EQ(engine.FindCorners(blank, Rect(50, 50, 550, 350), 3, false), -1);
     EXPECT_EQ(engine.FindCorners(blank, Rect(50, 50, 550, 350), 4, false), -121);
-    // Side mode 0 without a number row takes the back road: no lines (the scripted detector has none).
+    // Side mode 0 without a number row takes the back road: the detector finds no lines.
     EXPECT_EQ(engine.FindCorners(blank, Rect(50, 50, 550, 350), 0, false), -104);
-    EXPECT_EQ(scope.lines.calls.back(), "rnfa");
     // A number row above the rectangle's middle with upside-down cards refused.
     std::vector<tagRECT> number = BlockRow(18, 100, 60, 17, 29, 4);
     CConfirmRURuzuCorners::TextRows rows{number};
     EXPECT_EQ(engine.FindFrontCorners(blank, blank, Rect(50, 50, 550, 350), false, number, rows), -102);
-    // The back road: lines found but no direction judgement possible on an empty rectangle.
-    scope.lines.left = {Line(60, 60, 60, 340, 90, 280)};
-    EXPECT_EQ(engine.FindBackCorners(blank, blank, Rect(50, 50, 50, 350), false, {}), -101);
-    // With a judged direction but lines on one side only: -115.
+    // The back road on the outline of a card (dark strokes 4 pixels wide around (60, 60, 540,
+    // 340)): the detector finds its four sides and the direction is judged.  An engine that has
+    // not measured an image sets no corner (-115); this one has, so it takes the corners where
+    // the lines cross and goes on to the back's key-word check, which the reader fails (-139).
+    CRawImage outline = cornertest::Grey(600, 400, 220);
+    cornertest::Paint(outline, 58, 58, 542, 62, 20);
+    cornertest::Paint(outline, 58, 338, 542, 342, 20);
+    cornertest::Paint(outline, 58, 58, 62, 342, 20);
+    cornertest::Paint(outline, 538, 58, 542, 342, 20);
+    const tagRECT card = Rect(50, 50, 550, 350);
     scope.orientation.direct = 0;
-    EXPECT_EQ(engine.FindBackCorners(blank, blank, Rect(50, 50, 550, 350), false, {}), -115);
+    CConfirmRURuzuCorners fresh;
+    EXPECT_EQ(fresh.FindBackCorners(outline, outline, card, false, {}), -115);
     EXPECT_EQ(scope.orientation.backCalls, 1);
-    // A 1024 x 768 image uses the Edge Drawing detector.
-    CRawImage large = cornertest::Grey(1024, 768, 220);
-    CConfirmRURuzuCorners::Lines l, t, r, b;
-    engine.DetectSideLine(large, Rect(100, 100, 900, 600), l, t, r, b, nullptr);
-    EXPECT_EQ(scope.lines.calls.back(), "ed");
+    EXPECT_TRUE(fresh.m_vecCorners.empty());
+    EXPECT_EQ(engine.FindBackCorners(outline, outline, card, false, {}), -139);
+    EXPECT_EQ(scope.orientation.backCalls, 2);
+    ASSERT_EQ(engine.m_vecCorners.size(), 4u);
+    for (const tagPOINT& p : engine.m_vecCorners) {
+        EXPECT_TRUE(std::llabs(p.x - 60) <= 4 || std::llabs(p.x - 540) <= 4) << p.x;
+        EXPECT_TRUE(std::llabs(p.y - 60) <= 4 || std::llabs(p.y - 340) <= 4) << p.y;
+    }
+    // A 1024 x 768 image uses the Edge Drawing detector, any other size the a-contrario one (the
+    // two find different lines on a photographed card).
+    for (int width : {1024, 1000}) {
+        SCOPED_TRACE(width);
+        double c[4][2];
+        textroad::TiltedCorners(width / 2.0, 384, 600, 8, false, 2.0, c);
+        CRawImage photo = testsupport::WarpCardPhoto(textroad::FrontFace(), width, 768, 8, c, 70);
+        const tagRECT around = textroad::Around(c);
+        CConfirmRURuzuCorners::Lines l, t, r, b, el, et, er, eb, al, at, ar, ab;
+        int status[4] = {};
+        CQXLineDetector ed, rnfa;
+        ed.setXY_offScale(8);
+        rnfa.setXY_offScale(8);
+        ed.qxDetectCardLineBaseED(photo.m_ppRows, width, 768, around, 0.5, el, et, er, eb, status);
+        rnfa.qxDetectCardLineBaseRNFALines(photo, around, al, at, ar, ab, status);
+        const auto ends = [](const CConfirmRURuzuCorners::Lines& lines) {
+            std::vector<int64_t> v;
+            for (const LIINE_INFO& x : lines) v.insert(v.end(), {x.ptStart.x, x.ptStart.y, x.ptEnd.x, x.ptEnd.y});
+            return v;
+        };
+        ASSERT_NE(ends(el), ends(al));
+        CConfirmRURuzuCorners fresh;
+        fresh.DetectSideLine(photo, around, l, t, r, b, nullptr);
+        const bool edgeDrawing = width == 1024;
+        EXPECT_EQ(ends(l), ends(edgeDrawing ? el : al));
+        EXPECT_EQ(ends(t), ends(edgeDrawing ? et : at));
+        EXPECT_EQ(ends(r), ends(edgeDrawing ? er : ar));
+        EXPECT_EQ(ends(b), ends(edgeDrawing ? eb : ab));
+    }
 }
 
 // ---- photographed fronts ----
@@ -168,7 +206,6 @@ using textroad::WorstError;
 
 TEST(TextLineRoad, PhotographedFrontsWithinFourPixels) {
     textroad::RoadScope scope;
-    corners::SetSideLinePort(nullptr);  // the real a-contrario detector
     scope.recog.script = u"公民";
     textroad::ExpectPhotographedFronts(
         "text-line road", {{0, false}, {8, false}, {-8, false}, {15, false}, {-15, false}, {15, true}, {-15, true}}, 4,
@@ -179,7 +216,6 @@ TEST(TextLineRoad, PhotographedFrontsWithinFourPixels) {
 
 TEST(TextLineRoad, UpsideDownFrontAndPhotographedBack) {
     textroad::RoadScope scope;
-    corners::SetSideLinePort(nullptr);
     double c[4][2];
     textroad::TiltedCorners(500, 400, 600, 10, false, 2.0, c);
     // Upside down: refused unless allowed; the corners then come in the card's order.

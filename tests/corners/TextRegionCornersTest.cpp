@@ -119,7 +119,6 @@ TEST(TextRegionRoad, Answers) {
 
 TEST(TextRegionRoad, SearchRectanglesTheCallerPreparedStay) {
     textroad::RoadScope scope;
-    corners::SetSideLinePort(nullptr);
     double c[4][2];
     textroad::TiltedCorners(500, 400, 600, 0, false, 2.0, c);
     CRawImage photo = testsupport::WarpCardPhoto(textroad::FrontFace(), 1000, 800, 8, c, 70);
@@ -134,7 +133,6 @@ TEST(TextRegionRoad, SearchRectanglesTheCallerPreparedStay) {
 
 TEST(TextRegionRoad, PhotographedFrontsOnAFreshObject) {
     textroad::RoadScope scope;
-    corners::SetSideLinePort(nullptr);
     textroad::ExpectPhotographedFronts(
         "text-region road", {{0, false}, {8, false}, {15, false}, {-15, false}, {15, true}, {-15, true}}, 3,
         [](CConfirmRURuzuCorners& engine, CRawImage& photo, const double (&c)[4][2]) {

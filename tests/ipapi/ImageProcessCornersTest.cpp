@@ -433,17 +433,23 @@ TEST_F(ImageProcessRoads, CropPositionsAreHandedOutOnceWhenComplete) {
 namespace {
 
 TEST_F(ImageProcessCorners, StillRoadFailureClearsTheConfirmedRegion) {
-    // Side lines are found only through the scripted detector, which finds none here.
+    // A blank frame has no side lines (-104); on the card the lines are found but the front
+    // check fails, the reader reading no key characters (-139).  Either failure clears the
+    // outputs and the confirmed region.
     cornertest::PortScope scope;
-    const CRawImage frame = CameraFrame();
-    ASSERT_EQ(ip.LoadImageData(frame.m_pBits, 1280, 720, 8), 1);
-    ip.SetROI(200, 80, 1080, 650);
-    ip.m_rcConfirm = tagRECT{1, 2, 3, 4};
-    int v[8] = {5, 5, 5, 5, 5, 5, 5, 5};
-    EXPECT_EQ(ip.FindRURuzuCorners(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]), -104);
-    for (int x : v) EXPECT_EQ(x, 0);
-    EXPECT_EQ(ip.m_rcConfirm.right, 0);
-    EXPECT_EQ(CImageProcess::m_nPixFalseNum, 0);  // not gated
+    const CRawImage card = CameraFrame();
+    const CRawImage blank = cornertest::Grey(1280, 720, 40);
+    for (const auto& [frame, answer] : {std::pair<const CRawImage*, int>{&blank, -104}, {&card, -139}}) {
+        SCOPED_TRACE(answer);
+        ASSERT_EQ(ip.LoadImageData(frame->m_pBits, 1280, 720, 8), 1);
+        ip.SetROI(200, 80, 1080, 650);
+        ip.m_rcConfirm = tagRECT{1, 2, 3, 4};
+        int v[8] = {5, 5, 5, 5, 5, 5, 5, 5};
+        EXPECT_EQ(ip.FindRURuzuCorners(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]), answer);
+        for (int x : v) EXPECT_EQ(x, 0);
+        EXPECT_EQ(ip.m_rcConfirm.right, 0);
+        EXPECT_EQ(CImageProcess::m_nPixFalseNum, 0);  // not gated
+    }
 }
 
 }  // namespace
