@@ -72,7 +72,7 @@ int CCloudGeneral::ProcessRURuzu(Images& out, CRawImage& image, int kind, int he
 }
 
 int CCloudGeneral::ProcessTemporaryRURuzu(Images& out, CRawImage& image, int kind, int height, int width) {
-    return ProcessWithWidthCheck(&CCloudGeneral::PortTemporaryRURuzuFast, out, image, kind, height, width);
+    return ProcessWithWidthCheck(&CCloudGeneral::ProcessTemporaryRURuzuFast, out, image, kind, height, width);
 }
 
 int CCloudGeneral::ProcessDrivingLicense(Images& out, CRawImage& image, int kind, int height, int width) {
@@ -85,9 +85,9 @@ int CCloudGeneral::ProcessVehicleLicense(Images& out, CRawImage& image, int kind
 }
 
 int CCloudGeneral::ProcessPassport(Images& out, CRawImage& image, int kind, int height, int width) {
-    const int answer = cardkinds::Roads().ProcessPassportEx(*this, out, image, kind, height, width);
+    const int answer = ProcessPassportEx(out, image, kind, height, width);
     if (answer != kind) return answer;
-    cardkinds::Roads().ReCheckImg(*this, out);
+    ReCheckImg(out);
     // A single page is scaled to the requested size (a size below one pixel leaves it).
     if (out.size() == 1 && m_nDstWidth > 0 && m_nDstHeight > 0) {
         CRawImage& page = out.front();
@@ -99,17 +99,17 @@ int CCloudGeneral::ProcessPassport(Images& out, CRawImage& image, int kind, int 
 
 int CCloudGeneral::ProcessJaPanVehicleLicense(Images& out, CRawImage& image, int kind, int height, int width) {
     out.clear();
-    const int answer = cardkinds::Roads().ProcessJPDLTY(*this, out, image, kind, height, width);
+    const int answer = ProcessJPDLTY(out, image, kind, height, width);
     if (answer < 0) return answer;
-    if (!m_bPtCropped) cardkinds::Roads().ReCheckImgTY(*this, out, -1);
+    if (!m_bPtCropped) ReCheckImgTY(out, -1);
     return kind;
 }
 
 int CCloudGeneral::ProcessGeneral(Images& out, CRawImage& image, int kind, int height, int width) {
     out.clear();
-    const int answer = cardkinds::Roads().ProcessTY(*this, out, image, kind, height, width);
+    const int answer = ProcessTY(out, image, kind, height, width);
     if (answer < 0) return answer;
-    if (!m_bPtCropped) cardkinds::Roads().ReCheckImgTY(*this, out, kind);
+    if (!m_bPtCropped) ReCheckImgTY(out, kind);
     return kind;
 }
 
@@ -319,17 +319,3 @@ bool CCloudGeneral::IsBlackImage(CRawImage& grey) {
     return judge.IsBlackImageEx(grey);
 }
 
-// ---- roads of other card kinds -------------------------------------------------------------
-
-int CCloudGeneral::ProcessRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width) {
-    return cardkinds::Roads().ProcessRURuzuFast(*this, out, image, kind, height, width);
-}
-int CCloudGeneral::PortTemporaryRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width) {
-    return cardkinds::Roads().ProcessTemporaryRURuzuFast(*this, out, image, kind, height, width);
-}
-int CCloudGeneral::ProcessDLCardFast(Images& out, CRawImage& image, int kind, int height, int width) {
-    return cardkinds::Roads().ProcessDLCardFast(*this, out, image, kind, height, width);
-}
-int CCloudGeneral::ProcessVLCardFast(Images& out, CRawImage& image, int kind, int height, int width) {
-    return cardkinds::Roads().ProcessVLCardFast(*this, out, image, kind, height, width);
-}

@@ -236,7 +236,7 @@ public:
     void GetMapCharAvg(KeyTable& key, int& width, int& height, int& left, int& top);
     int recogOneTextLine(CRawImage& image, libIPLayout::TextLineInfo& line, std::wstring& text);
 
-    // ---- roads of other card kinds (reached through cardkinds::Roads()) ----
+    // ---- roads of other card kinds ----
     int ProcessRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width);
     int ProcessTemporaryRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width);
     int ProcessDLCardFast(Images& out, CRawImage& image, int kind, int height, int width);
@@ -316,8 +316,6 @@ public:
                              std::vector<tagRECT> chars, bool span, int coverage, int textShare);
 
     // ---- identity-card road, back rectangle, four-side selection, card images ----
-    // The identity-card road itself; ProcessRURuzuFast reaches it through the road port.
-    int RunRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width);
     int GetRURuzuRectFast(CRawImage grey, CRawImage binary, bool& oneCard, std::vector<tagRECT>& rects);
     void GetIDRect(TextLines& lines, CRawImage& binary);
     int GetRURuzuDstRcFast(Images& out, CRawImage& grey, std::vector<tagRECT> rects, int kind);
@@ -346,10 +344,6 @@ public:
     // kind 18, the identity-card skew).
     int OpenTextRoad(CRawImage& image, int height, int width, bool licence, CRawImage& grey, CRawImage& binary);
     // ---- licence roads: titles, key-word lines, back page ----
-    // The driving- and vehicle-licence roads themselves; ProcessDLCardFast and ProcessVLCardFast
-    // reach them through the road port.
-    int RunDLCardFast(Images& out, CRawImage& image, int kind, int height, int width);
-    int RunVLCardFast(Images& out, CRawImage& image, int kind, int height, int width);
     int GetDLCardRectFast(CRawImage grey, CRawImage binary, bool& singlePage, std::vector<tagRECT>& rects);
     int GetDVCardDstRcFast(Images& out, CRawImage& grey, std::vector<tagRECT> rects, int kind);
     // The stored corner points in member order; false (outputs zero) when no corner was found.
@@ -418,8 +412,6 @@ private:
                         Lines& left, Lines& right);
     int ProcessWithWidthCheck(int (CCloudGeneral::*road)(Images&, CRawImage&, int, int, int), Images& out,
                               CRawImage& image, int kind, int height, int width);
-    // The temporary-card road as the dispatcher reaches it (through cardkinds::Roads()).
-    int PortTemporaryRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width);
     int ProcessPointRoad(FOUR_POINTS& corners, CRawImage& image, int kind, bool businessCard, bool& flag,
                          float& angle, int height, int width);
 };

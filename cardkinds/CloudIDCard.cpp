@@ -82,7 +82,7 @@ int CCloudGeneral::RunTextRoad(Images& out, CRawImage& image, int kind, int heig
     return (this->*crop)(out, grey, rects, kind);
 }
 
-int CCloudGeneral::RunRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width) {
+int CCloudGeneral::ProcessRURuzuFast(Images& out, CRawImage& image, int kind, int height, int width) {
     return RunTextRoad(out, image, kind, height, width, false, &CCloudGeneral::GetRURuzuRectFast,
                        &CCloudGeneral::GetRURuzuDstRcFast);
 }

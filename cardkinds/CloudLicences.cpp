@@ -95,12 +95,12 @@ bool Set(const tagRECT& r) { return r.left != 0 && r.top != 0 && r.right != 0 &&
 
 // ---- roads ------------------------------------------------------------------------------------
 
-int CCloudGeneral::RunDLCardFast(Images& out, CRawImage& image, int kind, int height, int width) {
+int CCloudGeneral::ProcessDLCardFast(Images& out, CRawImage& image, int kind, int height, int width) {
     return RunTextRoad(out, image, kind, height, width, true, &CCloudGeneral::GetDLCardRectFast,
                        &CCloudGeneral::GetDVCardDstRcFast);
 }
 
-int CCloudGeneral::RunVLCardFast(Images& out, CRawImage& image, int kind, int height, int width) {
+int CCloudGeneral::ProcessVLCardFast(Images& out, CRawImage& image, int kind, int height, int width) {
     return RunTextRoad(out, image, kind, height, width, true, &CCloudGeneral::GetVLCardRectFast,
                        &CCloudGeneral::GetDVCardDstRcFast);
 }

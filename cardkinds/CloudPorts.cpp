@@ -8,37 +8,8 @@
 
 namespace cardkinds {
 
-// Every road and helper built here answers with the engine's own member; the dispatcher reaches
-// them through Roads() and Helpers() so that tests can script them.
-int RoadPort::ProcessRURuzuFast(CCloudGeneral& e, Images& out, CRawImage& image, int kind, int height, int width) {
-    return e.RunRURuzuFast(out, image, kind, height, width);
-}
-int RoadPort::ProcessTemporaryRURuzuFast(CCloudGeneral& e, Images& out, CRawImage& image, int kind, int height,
-                                         int width) {
-    return e.ProcessTemporaryRURuzuFast(out, image, kind, height, width);
-}
-int RoadPort::ProcessDLCardFast(CCloudGeneral& e, Images& out, CRawImage& image, int kind, int height, int width) {
-    return e.RunDLCardFast(out, image, kind, height, width);
-}
-int RoadPort::ProcessVLCardFast(CCloudGeneral& e, Images& out, CRawImage& image, int kind, int height, int width) {
-    return e.RunVLCardFast(out, image, kind, height, width);
-}
-int RoadPort::ProcessPassportEx(CCloudGeneral& e, Images& out, CRawImage& image, int kind, int height, int width) {
-    return e.ProcessPassportEx(out, image, kind, height, width);
-}
-int RoadPort::ProcessJPDLTY(CCloudGeneral& e, Images& out, CRawImage& image, int kind, int height, int width) {
-    return e.ProcessJPDLTY(out, image, kind, height, width);
-}
-int RoadPort::ProcessTY(CCloudGeneral& e, Images& out, CRawImage& image, int kind, int height, int width) {
-    return e.ProcessTY(out, image, kind, height, width);
-}
-int RoadPort::GetTemporaryRURuzuDstRcFast(CCloudGeneral& e, Images& out, CRawImage& grey, std::vector<tagRECT> rects,
-                                          int kind) {
-    return e.GetTemporaryRURuzuDstRcFast(out, grey, std::move(rects), kind);
-}
-int RoadPort::ReCheckImg(CCloudGeneral& e, Images& out) { return e.ReCheckImg(out); }
-int RoadPort::ReCheckImgTY(CCloudGeneral& e, Images& out, int kind) { return e.ReCheckImgTY(out, kind); }
-
+// Every helper built here answers with the engine's own member; the roads reach them through
+// Helpers() so that tests can script them.
 void HelperPort::GetValidHorTextLine(CCloudGeneral& e, CRawImage& image, std::vector<tagRECT>& chars,
                                      std::vector<std::vector<tagRECT>>& lines, bool& flag) {
     e.GetValidHorTextLine(image, chars, lines, flag);
@@ -114,23 +85,18 @@ int FourCornerLocator::ProcessFourCornersLocate(CRawImage&, int, int, int*) { re
 int ObjectLocator::LocateProcess(CRawImage&, int, int*) { return -3; }
 
 namespace {
-RoadPort g_defaultRoads;
-RoadPort* g_roads = nullptr;
 HelperPort* g_helpers = nullptr;
 VideoCornerPort* g_video = nullptr;
 CardTurnPort* g_turns = nullptr;
 }  // namespace
 
-RoadPort& Roads() { return g_roads ? *g_roads : g_defaultRoads; }
 HelperPort& Helpers() { return g_helpers ? *g_helpers : ipapi::TextLineService(); }
 VideoCornerPort& VideoCorners() { return g_video ? *g_video : ipapi::VideoCornerService(); }
-void SetRoadPort(RoadPort* port) { g_roads = port; }
 void SetHelperPort(HelperPort* port) { g_helpers = port; }
 void SetVideoCornerPort(VideoCornerPort* port) { g_video = port; }
 CardTurnPort& CardTurns() { return g_turns ? *g_turns : ipapi::CardTurnService(); }
 void SetCardTurnPort(CardTurnPort* port) { g_turns = port; }
 void ResetCloudPorts() {
-    g_roads = nullptr;
     g_helpers = nullptr;
     g_video = nullptr;
     g_turns = nullptr;

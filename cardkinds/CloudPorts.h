@@ -1,18 +1,16 @@
-// Seams of CCloudGeneral: the roads of the other card kinds (identity card, temporary identity
-// card, driving and vehicle licences, passport, the general and Japanese-licence roads), the
-// text-line and line-selection helpers of the general road, the licences' key-word filter and
-// title-anchored side selection, and the video-frame corner search of the image-processing object
-// that ToBigAngle drives.
+// Seams of CCloudGeneral: the text-line and line-selection helpers of the general road, the
+// licences' key-word filter and title-anchored side selection, and the video-frame corner search
+// of the image-processing object that ToBigAngle drives.  (The roads of the card kinds are the
+// engine's own members and are called directly.)
 //
-// Each seam is an abstract class.  The general, identity-card, licence, passport and
-// Japanese-licence roads and their helpers are CCloudGeneral's own, and their defaults run the
-// engine's members; the text-line grouping, the card turn and the video-frame corner search are
-// the image-processing interface's (ipapi/CornerServices.h), reached on first use.  The base
-// classes' own members answer the service's failure (a road answers -1 and produces nothing, a
-// helper finds nothing, a check answers false) for tests that override part of a seam.  Set*
-// installs one (not owned, null restores the default) and ResetCloudPorts restores all defaults,
-// for tests.  The identity card's text lines and skew, the line filter, the later four-line
-// selections and the slant selection are called directly.
+// Each seam is an abstract class.  The helpers are CCloudGeneral's own, and their defaults run
+// the engine's members; the text-line grouping, the card turn and the video-frame corner search
+// are the image-processing interface's (ipapi/CornerServices.h), reached on first use.  The base
+// classes' own members answer the service's failure (a helper finds nothing, a check answers
+// false) for tests that override part of a seam.  Set* installs one (not owned, null restores
+// the default) and ResetCloudPorts restores all defaults, for tests.  The identity card's text
+// lines and skew, the line filter, the later four-line selections and the slant selection are
+// called directly.
 #pragma once
 
 #include <string>
@@ -32,32 +30,6 @@ using Images = std::vector<CRawImage>;
 using Lines = std::vector<LIINE_INFO>;
 using TextLines = std::vector<libIPLayout::TextLineInfo>;
 using KeyTable = std::vector<std::pair<OCR_RESULT, int>>;
-
-// The card-kind roads of other kinds; each works on the engine's members.
-class RoadPort {
-public:
-    virtual ~RoadPort() = default;
-    virtual int ProcessRURuzuFast(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
-                                  int width);
-    virtual int ProcessTemporaryRURuzuFast(CCloudGeneral& engine, Images& out, CRawImage& image, int kind,
-                                           int height, int width);
-    virtual int ProcessDLCardFast(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
-                                  int width);
-    virtual int ProcessVLCardFast(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
-                                  int width);
-    virtual int ProcessPassportEx(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
-                                  int width);
-    virtual int ProcessJPDLTY(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height,
-                              int width);
-    virtual int ProcessTY(CCloudGeneral& engine, Images& out, CRawImage& image, int kind, int height, int width);
-    // The temporary card's crops from its card rectangles in the grey work image: the kind, or -5
-    // when nothing was produced.
-    virtual int GetTemporaryRURuzuDstRcFast(CCloudGeneral& engine, Images& out, CRawImage& grey,
-                                            std::vector<tagRECT> rects, int kind);
-    // Re-checks of the crops in place.
-    virtual int ReCheckImg(CCloudGeneral& engine, Images& out);
-    virtual int ReCheckImgTY(CCloudGeneral& engine, Images& out, int kind);
-};
 
 // Helpers of the general road and of the licence roads; the defaults are the engine's members of
 // the same names.
@@ -141,12 +113,10 @@ public:
     virtual int JudgeDirect(CRawImage& image, int type);
 };
 
-RoadPort& Roads();
 HelperPort& Helpers();
 VideoCornerPort& VideoCorners();
 CardTurnPort& CardTurns();
 void SetCardTurnPort(CardTurnPort* port);
-void SetRoadPort(RoadPort* port);
 void SetHelperPort(HelperPort* port);
 void SetVideoCornerPort(VideoCornerPort* port);
 void ResetCloudPorts();

@@ -1,6 +1,6 @@
 // The temporary identity card road: the card rectangle from the card's printed field labels or,
 // failing them, from its 18-character number line, then the line-based cropping of the temporary
-// card (reached through cardkinds::Roads()).
+// card.
 //
 // Field labels: square components 9..99 pixels are read one by one (kernel 1/7) in top order; a
 // label is found when all its characters were read and neighbouring characters' tops differ by
@@ -84,7 +84,7 @@ int CCloudGeneral::ProcessTemporaryRURuzuFast(Images& out, CRawImage& image, int
 
     std::vector<tagRECT> rects;
     GetTemporaryRURuzuRectFast(grey, binary, rects);
-    return cardkinds::Roads().GetTemporaryRURuzuDstRcFast(*this, out, grey, rects, kind);
+    return GetTemporaryRURuzuDstRcFast(out, grey, rects, kind);
 }
 
 int CCloudGeneral::GetTemporaryRURuzuRectFast(CRawImage grey, CRawImage binary, std::vector<tagRECT>& rects) {

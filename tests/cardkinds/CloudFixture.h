@@ -1,5 +1,5 @@
-// Shared pieces of the card-kind locating suites: plain images, lines, and scripted ports that
-// record what the engine asked of them.
+// Shared pieces of the card-kind locating suites: plain images, lines, and a character reader
+// that reads the photographed characters it knows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,60 +30,6 @@ inline LIINE_INFO Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int angle
     l.nAngle = angle;
     return l;
 }
-
-// A road port that logs "road:kind:height:width" and answers a scripted code with scripted crops,
-// seeing the engine's members as they were when the road was called.
-class ScriptedRoads : public cardkinds::RoadPort {
-public:
-    int answer = 0;
-    std::vector<CRawImage> crops;
-    std::vector<std::string> log;
-    float charHeightSeen = 0.0f;
-    int dstWidthSeen = -1;
-    bool ptCropped = false;
-
-    int Run(const char* name, CCloudGeneral& engine, cardkinds::Images& out, int kind, int h, int w) {
-        log.push_back(std::string(name) + ":" + std::to_string(kind) + ":" + std::to_string(h) + ":" +
-                      std::to_string(w));
-        charHeightSeen = engine.m_fCharHeight;
-        dstWidthSeen = engine.m_nDstWidth;
-        engine.m_nDstWidth = w;
-        engine.m_nDstHeight = h;
-        engine.m_bPtCropped = ptCropped;
-        for (const CRawImage& c : crops) out.push_back(c);
-        return answer;
-    }
-    int ProcessRURuzuFast(CCloudGeneral& e, cardkinds::Images& o, CRawImage&, int k, int h, int w) override {
-        return Run("id", e, o, k, h, w);
-    }
-    int ProcessTemporaryRURuzuFast(CCloudGeneral& e, cardkinds::Images& o, CRawImage&, int k, int h,
-                                   int w) override {
-        return Run("temp", e, o, k, h, w);
-    }
-    int ProcessDLCardFast(CCloudGeneral& e, cardkinds::Images& o, CRawImage&, int k, int h, int w) override {
-        return Run("dl", e, o, k, h, w);
-    }
-    int ProcessVLCardFast(CCloudGeneral& e, cardkinds::Images& o, CRawImage&, int k, int h, int w) override {
-        return Run("vl", e, o, k, h, w);
-    }
-    int ProcessPassportEx(CCloudGeneral& e, cardkinds::Images& o, CRawImage&, int k, int h, int w) override {
-        return Run("passport", e, o, k, h, w);
-    }
-    int ProcessJPDLTY(CCloudGeneral& e, cardkinds::Images& o, CRawImage&, int k, int h, int w) override {
-        return Run("jpdl", e, o, k, h, w);
-    }
-    int ProcessTY(CCloudGeneral& e, cardkinds::Images& o, CRawImage&, int k, int h, int w) override {
-        return Run("general", e, o, k, h, w);
-    }
-    int ReCheckImg(CCloudGeneral&, cardkinds::Images&) override {
-        log.push_back("recheck");
-        return 0;
-    }
-    int ReCheckImgTY(CCloudGeneral&, cardkinds::Images&, int kind) override {
-        log.push_back("recheckTY:" + std::to_string(kind));
-        return 0;
-    }
-};
 
 // Reads the characters of the photo whose ink box the asked box covers by more than half; the
 // asked boxes lie in a region of the photo at `origin`.  With a label image (k + 1 inside the

@@ -1,11 +1,11 @@
 // The card-kind engine: members, pre-scaling, the dispatcher and its post-processing.
 #include "CloudFixture.h"
+#include "IdCardPhoto.h"
 
 namespace {
 
 using cloudtest::CloudTest;
 using cloudtest::Plain;
-using cloudtest::ScriptedRoads;
 
 TEST(CloudEngine, EveryMemberStartsWithAValue) {
     CCloudGeneral engine;
@@ -98,125 +98,93 @@ TEST(CloudEngine, GreyAndBinaryByDepth) {
     }
 }
 
+// Each kind reaches its own road.  On a blank picture the identity-card, temporary-card and
+// licence roads find no card (-5), the passport road refuses (-1), and the general road (the
+// Japanese licence's and every other kind's) takes the picture whole.  On a photographed
+// identity card the identity-card road finds the card but not both sides (-6), while the
+// temporary card's road crops it at the size asked for.  The identity-card, temporary-card and
+// licence entries start from fresh members (on the blank picture the character height is back
+// at 10); the others keep them.  A failing road leaves no crop.
 TEST_F(CloudTest, ProcessAllDispatchesByKind) {
+    testsupport::IdCardPhotoDesc desc;
+    CRawImage card;
+    double corners[4][2];
+    const bool haveCard = testsupport::IdCardPhoto(desc, card, corners);
+    CRawImage blank = Plain(200, 150);
     struct Case {
         int kind;
-        const char* road;
-        int answer;
+        int blankAnswer, cardAnswer;
+        bool reset;
     };
-    // The general road answers its kind; kind 0 without any crop ends in the side filter's -6.
-    const Case cases[] = {{0, "id:0:540:856", -6},    {4, "temp:4:540:856", 0},  {5, "dl:5:540:856", 0},
-                          {6, "vl:6:540:856", 0},     {13, "passport:13:540:856", 13},
-                          {2051, "jpdl:2051:540:856", 2051}, {3, "general:3:540:856", 3},
-                          {1, "general:1:540:856", 1}, {12, "general:12:540:856", 12}};
-    CRawImage image = Plain(200, 150);
+    const Case cases[] = {{0, -5, -6, true},     {4, -5, 4, true},        {5, -5, -5, true},
+                          {6, -5, -5, true},     {13, -1, -1, false},     {2051, 2051, 2051, false},
+                          {3, 3, 3, false},      {1, 1, 1, false},        {12, 12, 12, false}};
     for (const Case& c : cases) {
-        ScriptedRoads roads;
-        roads.answer = c.kind == 13 ? 13 : 0;
-        cardkinds::SetRoadPort(&roads);
-        CCloudGeneral engine;
-        std::vector<CRawImage> out{Plain(10, 10)};
-        EXPECT_EQ(engine.ProcessAll(out, image, c.kind, 540, 856), c.answer) << c.kind;
-        ASSERT_FALSE(roads.log.empty());
-        EXPECT_EQ(roads.log.front(), c.road);
-        if (c.kind == 2051) {
-            EXPECT_EQ(roads.log.back(), "recheckTY:-1");
+        for (bool onCard : {false, true}) {
+            if (onCard && !haveCard) continue;
+            SCOPED_TRACE(std::to_string(c.kind) + (onCard ? " card" : " blank"));
+            CCloudGeneral engine;
+            engine.m_fCharHeight = 33.0f;
+            std::vector<CRawImage> out{Plain(10, 10)};
+            const int answer = engine.ProcessAll(out, onCard ? card : blank, c.kind, 540, 856);
+            EXPECT_EQ(answer, onCard ? c.cardAnswer : c.blankAnswer);
+            if (answer < 0) {
+                EXPECT_TRUE(out.empty());
+            } else {
+                ASSERT_EQ(out.size(), 1u);
+                // The general road takes a blank picture whole (as the engine enlarged it, twice);
+                // cards come at the size asked for.
+                EXPECT_EQ(out[0].m_nWidth, onCard ? 856 : 400);
+            }
+            // On the blank picture no road measures characters.
+            if (!onCard) EXPECT_FLOAT_EQ(engine.m_fCharHeight, c.reset ? 10.0f : 33.0f);
         }
-        if (c.kind == 3) {
-            EXPECT_EQ(roads.log.back(), "recheckTY:3");
-        }
-        if (c.kind == 13) {
-            EXPECT_EQ(roads.log.back(), "recheck");
-        }
-        EXPECT_TRUE(out.empty()) << c.kind;
     }
 }
 
-TEST_F(CloudTest, RoadFailuresPassThroughAndOwnCropsSkipTheRecheck) {
-    ScriptedRoads roads;
-    cardkinds::SetRoadPort(&roads);
+TEST_F(CloudTest, RoadFailuresPassThrough) {
     CRawImage image = Plain(200, 150);
     std::vector<CRawImage> out;
-    for (int kind : {0, 4, 5, 6, 3, 2051}) {
-        roads.answer = -5;
+    for (int kind : {0, 4, 5, 6}) {
         CCloudGeneral engine;
         EXPECT_EQ(engine.ProcessAll(out, image, kind, 540, 856), -5) << kind;
     }
-    roads.log.clear();
-    roads.answer = 0;
-    roads.ptCropped = true;
-    CCloudGeneral engine;
-    EXPECT_EQ(engine.ProcessAll(out, image, 7, 540, 856), 7);
-    EXPECT_EQ(roads.log.size(), 1u);
-
-    // The passport road's other answers are returned as they are.
-    roads.answer = -2;
+    // The passport road's other answers are returned as they are: a picture too small for it.
     CCloudGeneral passport;
-    EXPECT_EQ(passport.ProcessAll(out, image, 13, 540, 856), -2);
-    // The default road of the general kinds is the engine's own: a blank picture without lines
-    // is taken whole.
-    cardkinds::ResetCloudPorts();
+    EXPECT_EQ(passport.ProcessAll(out, image, 13, 540, 856), -1);
+    // The road of the general kinds is the engine's own: a blank picture without lines is taken
+    // whole.
     CCloudGeneral bare;
     EXPECT_EQ(bare.ProcessAll(out, image, 3, 540, 856), 3);
     EXPECT_EQ(out.size(), 1u);
 }
 
-TEST_F(CloudTest, EntriesResetBeforeTheirRoad) {
-    ScriptedRoads roads;
-    cardkinds::SetRoadPort(&roads);
-    CRawImage image = Plain(200, 150);
-    std::vector<CRawImage> out;
-    for (int kind : {4, 5, 6}) {
-        CCloudGeneral engine;
-        engine.m_fCharHeight = 33.0f;
-        engine.m_nDstWidth = 77;
-        engine.ProcessAll(out, image, kind, 540, 856);
-        EXPECT_FLOAT_EQ(roads.charHeightSeen, 10.0f) << kind;
-        EXPECT_EQ(roads.dstWidthSeen, 0) << kind;
-    }
-    CCloudGeneral general;
-    general.m_fCharHeight = 33.0f;
-    general.ProcessAll(out, image, 3, 540, 856);
-    EXPECT_FLOAT_EQ(roads.charHeightSeen, 33.0f);
-}
-
 TEST_F(CloudTest, CropsFarFromTheRequestedWidthAreResized) {
-    ScriptedRoads roads;
-    roads.crops = {Plain(1000, 600), Plain(0, 0)};
-    cardkinds::SetRoadPort(&roads);
-    CRawImage image = Plain(200, 150);
+    // The temporary card's road cuts the photographed card as it lies, 671 pixels wide; the entry
+    // scales a crop whose width is more than a fifth off the requested one to that width.
+    testsupport::IdCardPhotoDesc desc;
+    CRawImage card;
+    double corners[4][2];
+    if (!testsupport::IdCardPhoto(desc, card, corners)) GTEST_SKIP() << "font missing";
     struct Case {
         int width, expected;
     };
-    // 1200 / 1000 rounds to a single-precision 1.2 that lies above the double 1.2: resized.
-    for (const Case& c : {Case{856, 1000}, Case{760, 760}, Case{1300, 1300}, Case{1200, 1200}}) {
+    // 856 / 671 = 1.28 and 500 / 671 = 0.75 are scaled; 760 / 671 = 1.13 and 600 / 671 = 0.89
+    // are kept.
+    for (const Case& c : {Case{856, 856}, Case{760, 671}, Case{1300, 1300}, Case{600, 671}, Case{500, 500}}) {
+        SCOPED_TRACE(c.width);
+        const int height = c.width * 540 / 856;
+        CCloudGeneral road;
+        std::vector<CRawImage> direct;
+        ASSERT_EQ(road.ProcessTemporaryRURuzuFast(direct, card, 4, height, c.width), 4);
+        ASSERT_EQ(direct.size(), 1u);
+        EXPECT_EQ(direct[0].m_nWidth, 671);
         CCloudGeneral engine;
         std::vector<CRawImage> out;
-        ASSERT_EQ(engine.ProcessAll(out, image, 5, 540, c.width), 0);
-        ASSERT_EQ(out.size(), 2u);
-        EXPECT_EQ(out[0].m_nWidth, c.expected) << c.width;
-        EXPECT_TRUE(out[1].IsEmpty());
+        ASSERT_EQ(engine.ProcessAll(out, card, 4, height, c.width), 4);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].m_nWidth, c.expected);
     }
-}
-
-TEST_F(CloudTest, ASinglePassportPageIsScaledToTheRequestedSize) {
-    ScriptedRoads roads;
-    roads.answer = 13;
-    cardkinds::SetRoadPort(&roads);
-    CRawImage image = Plain(200, 150);
-    roads.crops = {Plain(300, 200)};
-    CCloudGeneral one;
-    std::vector<CRawImage> out;
-    ASSERT_EQ(one.ProcessAll(out, image, 13, 540, 856), 13);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].m_nWidth, 856);
-    EXPECT_EQ(out[0].m_nHeight, 540);
-
-    roads.crops = {Plain(300, 200), Plain(310, 210)};
-    CCloudGeneral two;
-    ASSERT_EQ(two.ProcessAll(out, image, 13, 540, 856), 13);
-    ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[1].m_nWidth, 310);
 }
 
 TEST_F(CloudTest, ToBigAngleWarpsWithTheVideoCorners) {

@@ -30,19 +30,6 @@ public:
     }
 };
 
-// The temporary card's crops as the road hands them on: records the rectangles.
-class CropRecorder : public cardkinds::RoadPort {
-public:
-    std::vector<std::vector<tagRECT>> calls;
-    int GetTemporaryRURuzuDstRcFast(CCloudGeneral&, cardkinds::Images& out, CRawImage&, std::vector<tagRECT> rects,
-                                    int kind) override {
-        calls.push_back(rects);
-        if (rects.empty()) return -5;
-        out.push_back(Plain(10, 10));
-        return kind;
-    }
-};
-
 // A white page on which words are drawn as rows of squares 40 pixels apart.
 struct Page {
     CRawImage grey = Plain(1200, 1000, 8, 255);
@@ -250,25 +237,26 @@ TEST_F(TemporaryID, RoadAnswers) {
     CRawImage low = Plain(400, 50);
     EXPECT_EQ(engine.ProcessTemporaryRURuzuFast(out, low, 4, 400, 600), -1);
 
-    // A blank card: no text line, no rectangle, -5 (through the dispatcher and the default seams).
+    // A blank card: no text line, no rectangle, -5 (through the dispatcher).
     CRawImage blank = Plain(600, 400, 8, 255);
     EXPECT_EQ(engine.ProcessAll(out, blank, 4, 400, 600), -5);
     EXPECT_TRUE(out.empty());
 
-    // Labels on an upright card: one rectangle handed to the cropping, with the kind.
-    CropRecorder crops;
-    cardkinds::SetRoadPort(&crops);
+    // Labels on an upright card: the labels give one card rectangle, and the road crops one
+    // card, of the kind, upright.
     page.Word(kName, 100, 100);
     page.Word(kNumber, 300, 800);
+    CCloudGeneral finder;
+    const std::vector<tagRECT> rects = Rects(finder);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0].top, int64_t(100 - 2.4 * S));
     CCloudGeneral road;
     EXPECT_EQ(road.ProcessTemporaryRURuzuFast(out, page.grey, 4, 400, 600), 4);
-    ASSERT_EQ(crops.calls.size(), 1u);
-    ASSERT_EQ(crops.calls[0].size(), 1u);
     EXPECT_EQ(road.m_nDirect, 0);
-    EXPECT_EQ(crops.calls[0][0].top, int64_t(100 - 2.4 * S));
     EXPECT_EQ(road.m_nDstWidth, 600);
     EXPECT_EQ(out.size(), 1u);
 }
+
 
 TEST_F(TemporaryID, OneTextLineRead) {
     page.Word(kNumber, 300, 800);

@@ -308,35 +308,16 @@ TEST_F(ImageProcessCorners, ConnectedServicesReachTheImageProcessObjects) {
 
 // ---- card-kind roads ----
 
-// Records the size each road receives and answers as scripted.
-class RecordingRoads : public cardkinds::RoadPort {
-public:
-    int ProcessDLCardFast(CCloudGeneral&, cardkinds::Images& out, CRawImage&, int kind, int height,
-                          int width) override {
-        calls.push_back({height, width});
-        if (answer == kind) out.resize(2);
-        return answer;
-    }
-    int ProcessRURuzuFast(CCloudGeneral&, cardkinds::Images&, CRawImage&, int, int height, int width) override {
-        calls.push_back({height, width});
-        return -3;
-    }
-    std::vector<std::pair<int, int>> calls;
-    int answer = 5;
-};
-
 class ImageProcessRoads : public ImageProcessCorners {
 protected:
     void SetUp() override {
         ImageProcessCorners::SetUp();
-        cardkinds::SetRoadPort(&roads);
         photo = cornertest::Grey(400, 300, 128);
     }
     void TearDown() override {
         cardkinds::ResetCloudPorts();
         ImageProcessCorners::TearDown();
     }
-    RecordingRoads roads;
     CRawImage photo;
     std::vector<CRawImage> list = std::vector<CRawImage>(4);
 };
@@ -357,26 +338,30 @@ TEST_F(ImageProcessRoads, InputChecksComeBeforeTheKind) {
         EXPECT_EQ(ip.CloudPTFindCorners(list, c.image, c.kind, c.width, c.height), c.answer);
         EXPECT_EQ(list.size(), c.listAfter);
     }
-    EXPECT_TRUE(roads.calls.empty());
 }
 
 TEST_F(ImageProcessRoads, LocatorGetsHeightFirstAndIdCardsFallBackToThePhotoFinder) {
-    EXPECT_EQ(ip.CloudPTFindCorners(list, &photo, 5, 896, 569), 2);
-    ASSERT_EQ(roads.calls.size(), 1u);
-    EXPECT_EQ(roads.calls[0], std::make_pair(569, 896));
-    roads.answer = -7;
-    EXPECT_EQ(ip.CloudPTFindCorners(list, &photo, 5, 896, 569), -7);
-    // Kind 0: the locator fails (-3) and the photographed ID-card finder looks for the card; a
-    // plain photograph has none.
+    // A plain photograph: the licence road finds no card and its answer comes back.
+    EXPECT_EQ(ip.CloudPTFindCorners(list, &photo, 5, 896, 569), -5);
+    // Kind 0: the locator fails and the photographed ID-card finder looks for the card; a plain
+    // photograph has none.
     EXPECT_EQ(ip.CloudPTFindCorners(list, &photo, 0, 896, 569), 0);
     EXPECT_TRUE(list.empty());
-    // On a photographed card it answers its image count, each image of the size asked for.
     testsupport::IdCardPhotoDesc desc;
     CRawImage card;
     double corners[4][2] = {};
     if (!testsupport::IdCardPhoto(desc, card, corners)) GTEST_SKIP() << "font missing";
-    // The finder confirms the card's side from its number line, which the image-processing
-    // side's reader (a stand-in here: every character reads '1') reads as digits.
+    // The locator takes the height first: the temporary card's road crops the card as it lies and
+    // the crop is scaled to the width asked for, 896 (569 would have kept it).
+    EXPECT_EQ(ip.CloudPTFindCorners(list, &card, 4, 896, 569), 1);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].m_nWidth, 896);
+    EXPECT_EQ(list[0].m_nHeight, 466);
+    // On a photographed ID card the card-kind roads find the card themselves (kind 0 the
+    // identity-card road, which keeps the card's proportion); the object form sends kinds 0, 2
+    // and 3 straight to the photographed ID-card finder, which answers its image count, each
+    // image of the size asked for.  It confirms the card's side from its number line, which the
+    // image-processing side's reader (a stand-in here: every character reads '1') reads as digits.
     cornertest::ScriptedRecog reader;
     corners::SetRecogPort(&reader);
     for (int kind : {0, 2}) {
@@ -384,12 +369,11 @@ TEST_F(ImageProcessRoads, LocatorGetsHeightFirstAndIdCardsFallBackToThePhotoFind
         EXPECT_EQ(ip.CloudPTFindCorners(list, &card, kind, 896, 569), 1);
         ASSERT_EQ(list.size(), 1u);
         EXPECT_EQ(list[0].m_nWidth, 896);
-        EXPECT_EQ(list[0].m_nHeight, 569);
-        // The object form sends kinds 0, 2 and 3 straight to the finder.
-        roads.calls.clear();
+        EXPECT_EQ(list[0].m_nHeight, kind == 0 ? 489 : 569);
         EXPECT_EQ(ip.CloudPTFindCorners(ip, list, &card, kind, 896, 569), 1);
-        EXPECT_EQ(list.size(), 1u);
-        EXPECT_TRUE(roads.calls.empty());
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].m_nWidth, 896);
+        EXPECT_EQ(list[0].m_nHeight, 569);
     }
     corners::ResetCornerPorts();
     EXPECT_EQ(ip.CloudPTFindCorners(ip, list, &photo, 4, 896, 569), -100);
