@@ -1,9 +1,6 @@
-// The front end's links to the card classifiers and the image-processing interface.  Each link
-// is a small abstract class holding only the calls the front end makes, and the default in force
-// is the real code:
+// The front end's link to the image-processing interface, a small abstract class holding only
+// the calls the front end makes, whose default in force is the real code:
 //
-//   CardClassifierPort  the card and machine-readable-zone classifiers (one object each, owned by
-//                       CProcess): the kernel's card classifier (LightClassifier, CardClassifier.h).
 //   ImageSidePort       the image-processing interface (process-wide): each call goes to the IP
 //                       function or the m_gImageProcess member of the same name, the PDF calls to
 //                       the PDF renderer.
@@ -12,54 +9,19 @@
 // ResetFrontEndPorts puts the default back.  The recognition kernel (the engine directories, the
 // recognition engines, the text-line detector) and the image-processing side's directory,
 // re-initialisation, turned-region flag and settings (m_gImageProcess's setters) are called
-// directly.
+// directly, and so are the card classifiers (CProcess owns the kernel's CClassifierLight for
+// cards and for machine-readable zones).
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "foundation/text/StdStr.h"
-#include "kernel/engines/ClassifierBase.h"
-
-namespace libRURuzuKernal {
-class CClassifierLight;
-}
+#include "foundation/image/RawImage.h"
 
 namespace frontend {
 
 using WideText = CStdStr<wchar_t>;
-
-// One card classifier: loaded from a classifier description file under the data directory.
-class CardClassifierPort {
-public:
-    virtual ~CardClassifierPort() = default;
-    // 0 loaded; nonzero when the description file or the classifier library cannot be loaded.
-    virtual int Init(const WideText& dataDir, const WideText& descriptionFile, int initType, bool mrz) = 0;
-    // Releases what Init built; safe on a classifier that never loaded.
-    virtual void Free() = 0;
-
-    // Classification of the image set (host: the front end, called back for judging
-    // recognitions).  Classify and ClassifyCCJR: 0 classified; ClassifyMRZCard: 0 or 1
-    // classified.  A classifier that cannot classify answers as one without filters.
-    virtual int Classify(const libRURuzuKernal::ClassifierImageSet&, libRURuzuKernal::CClassifierHost*,
-                         const std::vector<libRURuzuKernal::CID>&, int&, int&) {
-        return -4;
-    }
-    virtual int ClassifyMRZCard(const libRURuzuKernal::ClassifierImageSet&, libRURuzuKernal::CClassifierHost*,
-                                const std::vector<libRURuzuKernal::CID>&, int&, int&) {
-        return -2;
-    }
-    virtual int ClassifyCCJR(const libRURuzuKernal::ClassifierImageSet&, libRURuzuKernal::CClassifierHost*, int&,
-                             int&) {
-        return -4;
-    }
-    // The orientation the last classification found: 2 upside down, else 0.
-    virtual int Orientation() const { return 0; }
-    // Whether a template of the classifier has that main identifier.
-    virtual bool HasTemplateMainID(int) const { return false; }
-    // The kernel's classifier behind the port (its filters and SVM records), or null.
-    virtual libRURuzuKernal::CClassifierLight* Light() { return nullptr; }
-};
 
 // The calls the front end makes on the image-processing side (IP... functions and the PDF
 // renderer).

@@ -1,6 +1,6 @@
-// Shared helpers of the front-end tests: scripted stand-ins for the classifiers and the
-// image-processing side that log what the front end asked of them, and a fixture that gives
-// each test a fresh front-end object, a generated data directory and a private timing log.
+// Shared helpers of the front-end tests: a scripted stand-in for the image-processing side that
+// logs what the front end asked of it, and a fixture that gives each test a fresh front-end
+// object, a generated data directory and a private timing log.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "DataDirectory.h"
 #include "LogSupport.h"
 #include "TestSupport.h"
+#include "VarisortStub.h"
 #include "frontend/Process.h"
 #include "kernel/engines/KernalEngine.h"
 
@@ -29,24 +30,6 @@ frontend::ImageSetEntry ImageEntry(int lightType, const CRawImage& colour, const
 libRURuzuKernal::CAutoProcess AutoStep(int type, std::unique_ptr<libRURuzuKernal::CProcessImgBase> object);
 // A template group of one template of that main identifier whose process mode `mode` holds steps.
 CProcess::TemplateGroup StepGroup(int mainID, int mode, std::vector<libRURuzuKernal::CAutoProcess> steps);
-
-// A classifier that loads when its description file exists (or always fails when told to).
-class ScriptedClassifier : public frontend::CardClassifierPort {
-public:
-    struct Log {
-        std::vector<std::wstring> inits;  // description file of every Init
-        std::vector<int> types;
-        std::vector<bool> mrz;
-        int frees = 0;
-    };
-    explicit ScriptedClassifier(std::shared_ptr<Log> log, bool fail = false) : m_log(std::move(log)), m_fail(fail) {}
-    int Init(const WideText& dataDir, const WideText& file, int type, bool mrz) override;
-    void Free() override { ++m_log->frees; }
-
-private:
-    std::shared_ptr<Log> m_log;
-    bool m_fail;
-};
 
 // The image-processing side as far as the front end uses it.
 class ScriptedImageSide : public frontend::ImageSidePort {
@@ -175,18 +158,23 @@ private:
     std::shared_ptr<int> m_frees;
 };
 
+// The SVM model that a loaded classifier's first image-classifier filter names first; -1 when
+// there is none.
+int FirstModel(const libRURuzuKernal::CClassifierLight& classifier);
+
 class FrontEnd : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Installs classifiers that load when their description file exists.
+    // Puts the stand-in image classifier library in place, so that the front end's own
+    // classifiers load the data directory's descriptions.
     void UseWorkingClassifiers();
     // Installs the scripted image side and returns it (owned by the front end's link).
     ScriptedImageSide& UseImageSide();
     // Connects a CountingEngine to the kernel; the count of its releases.
     static std::shared_ptr<int> CountEngineFrees();
-    // Initialises with working classifiers, the timing log asked for in the data directory;
+    // Initialises with the stand-in image classifier library, the timing log asked for in the data directory;
     // asserts success.
     void Init(int type = 1);
     // The timing log wherever it is now (initialisation moves it into the data directory).
@@ -196,8 +184,7 @@ protected:
     std::unique_ptr<testsupport::ScopedTimingLog> log;
     std::unique_ptr<testsupport::DataDirectory> data;
     std::unique_ptr<CProcess> process;
-    std::shared_ptr<ScriptedClassifier::Log> cardLog = std::make_shared<ScriptedClassifier::Log>();
-    std::shared_ptr<ScriptedClassifier::Log> mrzLog = std::make_shared<ScriptedClassifier::Log>();
+    std::unique_ptr<testsupport::VarisortStub> varisort;  // while the classifiers need the library
     std::shared_ptr<ScriptedImageSide::Log> sideLog = std::make_shared<ScriptedImageSide::Log>();
 };
 
