@@ -3,7 +3,6 @@
 #include "cardivex/image_process.h"
 
 #include "ipapi/ImageProcess.h"
-#include "ipapi/PdfParse.h"
 
 namespace frontend {
 
@@ -15,22 +14,6 @@ std::unique_ptr<ImageSidePort>& ImageSideSlot() {
 }
 
 }  // namespace
-
-void ImageSidePort::SetPdfEngineDirectory(const WideText& directory) {
-    CPdfParse::SetEngineDirectory(directory.c_str());
-}
-
-std::vector<WideText> ImageSidePort::PdfToImagePaths(const WideText& pdfPath) {
-    std::vector<std::wstring> paths;
-    // Only the first page is read: the others are not rendered.
-    if (CPdfParse().Pdf2ImagePath(pdfPath.c_str(), nullptr, paths, 1) != 0) return {};
-    return std::vector<WideText>(paths.begin(), paths.end());
-}
-
-void ImageSidePort::DeletePdfImages(const std::vector<WideText>& paths) {
-    std::vector<std::wstring> files(paths.begin(), paths.end());
-    CPdfParse().DeletePdfImage(files);
-}
 
 int ImageSidePort::ConfirmSideLine(unsigned char* pixels, int width, int height, int bits, float& a1, float& a2,
                                    float& a3, float& a4) {
@@ -61,14 +44,6 @@ void ImageSidePort::GetCropRegion(int index, int& left, int& top, int& right, in
 
 void ImageSidePort::GetProdDirectAngle(int& direction, float& angle) {
     m_gImageProcess.GetProdDirectAngle(direction, angle);
-}
-
-int ImageSidePort::LoadImageData(const unsigned char* pixels, int width, int height, int bits) {
-    return IPLoadImageData(const_cast<unsigned char*>(pixels), width, height, bits);
-}
-
-int ImageSidePort::GetRegionGradient(const unsigned char* pixels, int width, int height, int bits, int method) {
-    return IPGetRegionGradient(const_cast<unsigned char*>(pixels), width, height, bits, method);
 }
 
 int ImageSidePort::ConfirmSideLineEx(int colour, float& angle) { return IPConfirmSideLineEx(colour, &angle); }

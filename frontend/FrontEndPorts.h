@@ -2,15 +2,14 @@
 // the calls the front end makes, whose default in force is the real code:
 //
 //   ImageSidePort       the image-processing interface (process-wide): each call goes to the IP
-//                       function or the m_gImageProcess member of the same name, the PDF calls to
-//                       the PDF renderer.
+//                       function or the m_gImageProcess member of the same name.
 //
 // SetImageSidePort installs another image side (a null pointer puts the default back);
-// ResetFrontEndPorts puts the default back.  The recognition kernel (the engine directories, the
-// recognition engines, the text-line detector) and the image-processing side's directory,
-// re-initialisation, turned-region flag and settings (m_gImageProcess's setters) are called
-// directly, and so are the card classifiers (CProcess owns the kernel's CClassifierLight for
-// cards and for machine-readable zones).
+// ResetFrontEndPorts puts the default back.  Called directly: the recognition kernel (the engine
+// directories, the recognition engines, the text-line detector), the image-processing side's
+// directory, re-initialisation, turned-region flag and settings (m_gImageProcess's setters), the
+// hand-over of the loaded image and the sharpness of a pixel block, the PDF renderer and the card classifiers (CProcess owns the kernel's CClassifierLight for cards
+// and for machine-readable zones).
 #pragma once
 
 #include <memory>
@@ -23,21 +22,10 @@ namespace frontend {
 
 using WideText = CStdStr<wchar_t>;
 
-// The calls the front end makes on the image-processing side (IP... functions and the PDF
-// renderer).
+// The calls the front end makes on the image-processing side (IP... functions).
 class ImageSidePort {
 public:
     virtual ~ImageSidePort() = default;
-    // IPLoadImageData: copies a contiguous image (rows of the padded stride); 1 accepted, 0 not.
-    virtual int LoadImageData(const unsigned char* pixels, int width, int height, int bits);
-    // IPGetRegionGradient: the sharpness of a pixel block in the region set on the
-    // image-processing object.
-    virtual int GetRegionGradient(const unsigned char* pixels, int width, int height, int bits, int method);
-    // CPdfParse: the renderer's library directory; the image of a PDF file's first page, the only
-    // one rendered (empty when it cannot be rendered); removal of those images.
-    virtual void SetPdfEngineDirectory(const WideText& directory);
-    virtual std::vector<WideText> PdfToImagePaths(const WideText& pdfPath);
-    virtual void DeletePdfImages(const std::vector<WideText>& paths);
 
     // ---- Side lines and video corners --------------------------------------------------------
     // IPConfirmSideLine on a pixel block: its answer and four angles.

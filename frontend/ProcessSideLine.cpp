@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "cardivex/image_process.h"
 #include "foundation/log/StaticTime.h"
 #include "frontend/Process.h"
 #include "ipapi/ImageProcess.h"
@@ -160,7 +161,7 @@ int CProcess::ConfirmSideLineEx(int mode) {
     }
 
     if (!m_bIPImageLoaded) {
-        if (side.LoadImageData(first.m_pBits, first.m_nWidth, first.m_nHeight, first.m_nBitCount) != 1) return -3;
+        if (IPLoadImageData(first.m_pBits, first.m_nWidth, first.m_nHeight, first.m_nBitCount) != 1) return -3;
     }
     m_bIPImageLoaded = false;
 

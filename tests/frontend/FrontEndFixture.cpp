@@ -53,16 +53,6 @@ CProcess::TemplateGroup StepGroup(int mainID, int mode, std::vector<libRURuzuKer
     return {tmpl};
 }
 
-int ScriptedImageSide::LoadImageData(const unsigned char* pixels, int width, int height, int bits) {
-    m_log->calls.push_back("LoadImageData");
-    m_log->received.Unload();
-    if (!pixels || width < 1 || height < 1) return 0;
-    if (m_log->received.Init(width, height, bits, 300)) {
-        std::copy(pixels, pixels + static_cast<size_t>(m_log->received.m_nRowBytes) * height, m_log->received.m_pBits);
-    }
-    return accept;
-}
-
 void FrontEnd::SetUp() {
     frontend::ResetMainProcess();
     dir = testsupport::TempDir();

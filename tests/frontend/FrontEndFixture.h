@@ -36,23 +36,9 @@ class ScriptedImageSide : public frontend::ImageSidePort {
 public:
     struct Log {
         std::vector<std::string> calls;
-        CRawImage received;  // the last image handed over with LoadImageData
-        std::vector<WideText> deleted;
     };
     explicit ScriptedImageSide(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
 
-    int accept = 1;            // answer of LoadImageData for an image with pixels
-    int gradient = 0;          // answer of GetRegionGradient
-    std::vector<WideText> pdfPages;
-
-    int LoadImageData(const unsigned char* pixels, int width, int height, int bits) override;
-    int GetRegionGradient(const unsigned char*, int, int, int, int) override { return gradient; }
-    void SetPdfEngineDirectory(const WideText&) override { m_log->calls.push_back("SetPdfEngineDirectory"); }
-    std::vector<WideText> PdfToImagePaths(const WideText&) override {
-        m_log->calls.push_back("PdfToImagePaths");
-        return pdfPages;
-    }
-    void DeletePdfImages(const std::vector<WideText>& pages) override { m_log->deleted = pages; }
 
     // Side lines, corners and crops: scripted answers, every call logged by name.
     int confirm = 0;                 // ConfirmSideLine and ConfirmSideLineEx

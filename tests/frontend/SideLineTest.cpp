@@ -60,6 +60,10 @@ protected:
         sides->m_nCropType = 9;
         return AutoStep(type, std::move(sides));
     }
+    // The image-processing side holds the loaded frame.
+    bool HandedOver() const {
+        return testsupport::SamePixels(m_gImageProcess.m_imgInput, process->m_vecImage.front().m_ColorImage);
+    }
     bool Called(const std::string& name) const {
         return std::find(sideLog->calls.begin(), sideLog->calls.end(), name) != sideLog->calls.end();
     }
@@ -88,7 +92,8 @@ TEST_F(SideLine, ConfirmSideLineExRefusals) {
     EXPECT_EQ(process->ConfirmSideLineEx(0), -1);
     process->m_bImageLoaded = true;
     AddSteps({});
-    side->accept = 0;
+    // A frame the image-processing side cannot take (a 16-bit camera frame): -3.
+    ASSERT_TRUE(process->m_vecImage.front().m_ColorImage.InitYUY2(40, 30, 16));
     EXPECT_EQ(process->ConfirmSideLineEx(0), -3);
 }
 
@@ -99,7 +104,7 @@ TEST_F(SideLine, SideLineRoadWhenNoModeMatches) {
         side->confirm = confirmed;
         EXPECT_EQ(process->ConfirmSideLineEx(3), expected);
     }
-    EXPECT_TRUE(Called("LoadImageData"));
+    EXPECT_TRUE(HandedOver());
     EXPECT_TRUE(Called("ConfirmSideLineEx"));
     EXPECT_FLOAT_EQ(process->m_fVideoAngle, 0.5f);
 }
@@ -132,9 +137,9 @@ TEST_F(SideLine, PerspectiveRoadAsksForTheCorners) {
         bool videoCornersFilled;
     };
     const std::vector<Case> cases = {
-        {0, 1, 1, {"LoadImageData", "GetFourCorners"}, {{}}, false},
-        {0, -202, -202, {"LoadImageData", "GetFourCorners"}, {{}}, false},
-        {1, 3, 3, {"LoadImageData", "GetFourCornersRT", "GetDrawCorners"}, {{}, {}}, true},
+        {0, 1, 1, {"GetFourCorners"}, {{}}, false},
+        {0, -202, -202, {"GetFourCorners"}, {{}}, false},
+        {1, 3, 3, {"GetFourCornersRT", "GetDrawCorners"}, {{}, {}}, true},
     };
     AddSteps({SideLineStep(), PerspectiveStep()});
     process->SetROI(4, 5, 36, 27);
@@ -153,7 +158,9 @@ TEST_F(SideLine, PerspectiveRoadAsksForTheCorners) {
         process->m_bClassified = false;
         process->SetVideoStreamCropType(c.videoCropType);
         side->corners = c.corners;
+        m_gImageProcess.m_imgInput.Unload();
         EXPECT_EQ(process->ConfirmSideLineEx(0), c.expected) << c.corners;
+        EXPECT_TRUE(HandedOver()) << c.corners;
         EXPECT_EQ(sideLog->calls, c.calls) << c.corners;
         EXPECT_EQ(side->args, c.args) << c.corners;
         // The settings handed over first: half turn, method, scale, clearness, and the region of
