@@ -15,22 +15,6 @@ std::unique_ptr<ImageSidePort>& ImageSideSlot() {
 
 }  // namespace
 
-int ImageSidePort::ConfirmSideLine(unsigned char* pixels, int width, int height, int bits, float& a1, float& a2,
-                                   float& a3, float& a4) {
-    return m_gImageProcess.ConfirmSideLine(pixels, width, height, bits, a1, a2, a3, a4);
-}
-
-void ImageSidePort::GetConfirmRegion(int& left, int& top, int& right, int& bottom) {
-    m_gImageProcess.GetConfirmRegion(left, top, right, bottom);
-}
-
-int ImageSidePort::GetSideLine(int* v) {
-    return m_gImageProcess.GetSideLine(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11],
-                                       v[12], v[13], v[14], v[15])
-               ? 1
-               : 0;
-}
-
 int ImageSidePort::AutoCropImage(unsigned char** rows, int width, int height, int bits, int kind, int& count,
                                  bool& flag) {
     return static_cast<int>(m_gImageProcess.AutoCropImage(rows, width, height, bits, kind, count, flag));
@@ -57,8 +41,6 @@ void ImageSidePort::GetDrawCorners(int* c) { IPGetDrawCorners(&c[0], &c[1], &c[2
 int ImageSidePort::GetFourCorners(int* c) {
     return IPGetFourCorners(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
 }
-
-int ImageSidePort::GetRegionGradientEx(int method) { return IPGetRegionGradientEx(method); }
 
 void ImageSidePort::GetCropPos(std::vector<int>& positions) { IPGetCropPos(&positions); }
 

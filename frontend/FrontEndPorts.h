@@ -8,7 +8,8 @@
 // ResetFrontEndPorts puts the default back.  Called directly: the recognition kernel (the engine
 // directories, the recognition engines, the text-line detector), the image-processing side's
 // directory, re-initialisation, turned-region flag and settings (m_gImageProcess's setters), the
-// hand-over of the loaded image and the sharpness of a pixel block, the PDF renderer and the card classifiers (CProcess owns the kernel's CClassifierLight for cards
+// hand-over of the loaded image, the sharpness measures, the still side-line confirmation with
+// its region and side lines, the PDF renderer and the card classifiers (CProcess owns the kernel's CClassifierLight for cards
 // and for machine-readable zones).
 #pragma once
 
@@ -28,12 +29,6 @@ public:
     virtual ~ImageSidePort() = default;
 
     // ---- Side lines and video corners --------------------------------------------------------
-    // IPConfirmSideLine on a pixel block: its answer and four angles.
-    virtual int ConfirmSideLine(unsigned char* pixels, int width, int height, int bits, float& a1, float& a2,
-                                float& a3, float& a4);
-    virtual void GetConfirmRegion(int& left, int& top, int& right, int& bottom);
-    // IPGetSideLine: 1 when the four side lines of the last confirmation are available.
-    virtual int GetSideLine(int* values16);
     // The video and deep-learning corner finders.
     // IPConfirmSideLineEx on the loaded frame: its answer and the skew angle.
     virtual int ConfirmSideLineEx(int colour, float& angle);
@@ -41,7 +36,6 @@ public:
     virtual int GetFourCornersRT(int* corners);
     virtual void GetDrawCorners(int* corners);
     virtual int GetFourCorners(int* corners);
-    virtual int GetRegionGradientEx(int method);
     // IPGetCropPos: the crop positions the last corner search left.
     virtual void GetCropPos(std::vector<int>& positions);
     // IPGetDlCropPos: the four corners of the last deep-learning crop in the photograph.

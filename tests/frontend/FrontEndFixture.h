@@ -41,10 +41,7 @@ public:
 
 
     // Side lines, corners and crops: scripted answers, every call logged by name.
-    int confirm = 0;                 // ConfirmSideLine and ConfirmSideLineEx
-    tagRECT region;                  // GetConfirmRegion
-    int sideLine = 0;                // GetSideLine
-    int sharpness = 0;               // GetRegionGradientEx
+    int confirm = 0;                 // ConfirmSideLineEx
     int corners = -1;                // GetFourCorners / GetFourCornersRT
     int cornerValues[8] = {};
     int finder = -301;               // the corner finders
@@ -60,19 +57,6 @@ public:
     float borderAngle = 0;
     std::vector<std::vector<int>> args;  // integer arguments of the logged calls, in order
 
-    int ConfirmSideLine(unsigned char*, int w, int h, int bits, float&, float&, float&, float& a4) override {
-        Note("ConfirmSideLine", {w, h, bits});
-        a4 = 0.25f;
-        return confirm;
-    }
-    void GetConfirmRegion(int& l, int& t, int& r, int& b) override {
-        l = static_cast<int>(region.left), t = static_cast<int>(region.top);
-        r = static_cast<int>(region.right), b = static_cast<int>(region.bottom);
-    }
-    int GetSideLine(int* v) override {
-        for (int i = 0; i < 16; ++i) v[i] = i + 1;
-        return sideLine;
-    }
     int ConfirmSideLineEx(int mode, float& angle) override {
         Note("ConfirmSideLineEx", {mode});
         angle = 0.5f;
@@ -81,7 +65,6 @@ public:
     int GetFourCornersRT(int* c) override { return Note("GetFourCornersRT", {}), std::copy(cornerValues, cornerValues + 8, c), corners; }
     void GetDrawCorners(int* c) override { Note("GetDrawCorners", {}), std::copy(cornerValues, cornerValues + 8, c); }
     int GetFourCorners(int* c) override { return Note("GetFourCorners", {}), std::copy(cornerValues, cornerValues + 8, c), corners; }
-    int GetRegionGradientEx(int method) override { return Note("GetRegionGradientEx", {method}), sharpness; }
     void GetCropPos(std::vector<int>& out) override { out = cropPos; }
     void GetDlCropPos(int* out) override { std::copy(dlCropPos, dlCropPos + 8, out); }
     int PTFindFourCorners(std::vector<CRawImage>& crops, CRawImage&, int k, int w, int h) override {
