@@ -15,17 +15,6 @@ std::unique_ptr<ImageSidePort>& ImageSideSlot() {
 
 }  // namespace
 
-int ImageSidePort::AutoCropImage(unsigned char** rows, int width, int height, int bits, int kind, int& count,
-                                 bool& flag) {
-    return static_cast<int>(m_gImageProcess.AutoCropImage(rows, width, height, bits, kind, count, flag));
-}
-
-void ImageSidePort::GetCropRegion(int index, int& left, int& top, int& right, int& bottom) {
-    int direction = 0;
-    float angle = 0;
-    m_gImageProcess.GetCropRegion(index, left, top, right, bottom, direction, angle);
-}
-
 void ImageSidePort::GetProdDirectAngle(int& direction, float& angle) {
     m_gImageProcess.GetProdDirectAngle(direction, angle);
 }

@@ -9,7 +9,7 @@
 // directories, the recognition engines, the text-line detector), the image-processing side's
 // directory, re-initialisation, turned-region flag and settings (m_gImageProcess's setters), the
 // hand-over of the loaded image, the sharpness measures, the still side-line confirmation with
-// its region and side lines, the PDF renderer and the card classifiers (CProcess owns the kernel's CClassifierLight for cards
+// its region and side lines, the automatic crop and its region, the PDF renderer and the card classifiers (CProcess owns the kernel's CClassifierLight for cards
 // and for machine-readable zones).
 #pragma once
 
@@ -55,10 +55,6 @@ public:
                                          const WideText& text);
 
     // ---- Cropping ------------------------------------------------------------------------------
-    // IPAutoCropImage: the number of card regions found into count.
-    virtual int AutoCropImage(unsigned char** rows, int width, int height, int bits, int kind, int& count,
-                              bool& flag);
-    virtual void GetCropRegion(int index, int& left, int& top, int& right, int& bottom);
     // IPDetectCardBorderEx and IPGetProdDirectAngle.
     virtual int DetectCardBorderEx(unsigned char** rows, int width, int height, int bits, bool& valid, bool& special,
                                    int* corners, bool scaleImage, float scale, int& direction, float& angle,

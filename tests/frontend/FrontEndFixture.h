@@ -48,8 +48,6 @@ public:
     std::vector<CRawImage> finderCrops;
     std::vector<int> cropPos;        // GetCropPos
     int dlCropPos[8] = {};           // GetDlCropPos
-    int cropCount = 0;               // AutoCropImage
-    tagRECT cropRegion;              // GetCropRegion
     int border = 0;                  // DetectCardBorderEx
     bool borderPerspective = false, borderSecond = false;
     int borderCorners[8] = {};
@@ -84,15 +82,6 @@ public:
     int PTFindFourPointCornersDL(const WideText&, std::vector<CRawImage>& crops, CRawImage&, int k, int w, int h,
                                  int id, int index, int gpu, const WideText&) override {
         return Find("PTFindFourPointCornersDL", crops, {k, w, h, id, index, gpu});
-    }
-    int AutoCropImage(unsigned char**, int w, int h, int bits, int kind, int& count, bool&) override {
-        Note("AutoCropImage", {w, h, bits, kind});
-        count = cropCount;
-        return 0;
-    }
-    void GetCropRegion(int, int& l, int& t, int& r, int& b) override {
-        l = static_cast<int>(cropRegion.left), t = static_cast<int>(cropRegion.top);
-        r = static_cast<int>(cropRegion.right), b = static_cast<int>(cropRegion.bottom);
     }
     int DetectCardBorderEx(unsigned char**, int w, int h, int, bool& p, bool& s, int* c, bool, float, int& d, float& a,
                            bool last) override {
