@@ -5,12 +5,15 @@
 //                       function or the m_gImageProcess member of the same name.
 //
 // SetImageSidePort installs another image side (a null pointer puts the default back);
-// ResetFrontEndPorts puts the default back.  Called directly: the recognition kernel (the engine
+// ResetFrontEndPorts puts the default back.  Left on the link: the video side-line road and its
+// corners, the deep-learning and photograph corner finders with their crop positions, and the
+// passport reader's border detection.  Called directly: the recognition kernel (the engine
 // directories, the recognition engines, the text-line detector), the image-processing side's
 // directory, re-initialisation, turned-region flag and settings (m_gImageProcess's setters), the
 // hand-over of the loaded image, the sharpness measures, the still side-line confirmation with
-// its region and side lines, the automatic crop and its region, the PDF renderer and the card classifiers (CProcess owns the kernel's CClassifierLight for cards
-// and for machine-readable zones).
+// its region and side lines, the automatic crop and its region, the PDF renderer, and the card
+// classifiers (CProcess owns the kernel's CClassifierLight for cards and for machine-readable
+// zones).
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 // Card classification through the front end's own classifiers (answered by the stand-in image
-// classifier library): the answers of ClassifyRURuzuML and its roads, the clean-up of ClassifyRURuzu, the automatic choice of the road, the judging
-// recognition of look-alike kinds, and the choice of the image classifier's SVM model.
+// classifier library): the answers of ClassifyRURuzuML and its roads, the clean-up of
+// ClassifyRURuzu, the automatic choice of the road, the judging recognition of look-alike kinds,
+// and the choice of the image classifier's SVM model.
 #include <memory>
 #include <string>
 

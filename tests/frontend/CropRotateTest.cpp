@@ -77,7 +77,8 @@ TEST_F(CropRotate, AutoCropKindsAndRegion) {
     EXPECT_TRUE(l >= 0 && t >= 0 && r <= 900 && b <= 650);
     CRawImage expected;
     CRawImage(page).Crop(&expected, tagRECT{l, t, r, b});
-    for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(testsupport::SamePixels(process->m_vecImage[i].m_ColorImage, expected)) << i;
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(testsupport::SamePixels(process->m_vecImage[i].m_ColorImage, expected)) << i;
     process->m_bImageLoaded = false;
     EXPECT_EQ(process->AutoCropImage(2), 0);
     EXPECT_EQ(process->RotateImage(), 0);

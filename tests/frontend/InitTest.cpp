@@ -70,7 +70,8 @@ void WriteMarkedDescriptions(const DataDirectory& data) {
         const std::string name(file.begin(), file.end());
         const std::vector<XmlNode> filters = {VarisortFilter(1, {{model, DataDirectory::kVarisortDescription}})};
         if (zone) {
-            data.Write(name, ClassifierDoc(true, 0, filters, std::vector<XmlNode>{ClassTemplate(13, 1, {}, {SvmFeature(1, model)})}));
+            const std::vector<XmlNode> templates = {ClassTemplate(13, 1, {}, {SvmFeature(1, model)})};
+            data.Write(name, ClassifierDoc(true, 0, filters, templates));
         } else {
             data.Write(name, ClassifierDoc(false, 0, filters));
         }

@@ -139,7 +139,9 @@ TEST_F(MrzIntegrate, ClassificationByTheZoneAnswersItsOwnCodeWhenTheChecksFail) 
     process->SetRecogID(1 << 12, &subZero, 1);  // main identifier 13
     // The zone lines as the zone classifier's reading left them in the classification template.
     std::wstring zone2 = line2;
-    auto zoneRead = [&] { process->m_classTemplate = ZoneTemplate({{L"MRZ1", 20, line1}, {L"MRZ2", 9, zone2}}, 0, true); };
+    auto zoneRead = [&] {
+        process->m_classTemplate = ZoneTemplate({{L"MRZ1", 20, line1}, {L"MRZ2", 9, zone2}}, 0, true);
+    };
     int mainID = 0, subID = 0, orientation = 0;
     Answer(13, 1);
     zoneRead();

@@ -22,8 +22,9 @@ protected:
     // Loads the front end's card and zone classifiers from descriptions written into the data
     // directory, as initialisation type 1 does (classifier mode 2): the card classifier's
     // image-classifier filter lists the models kCardSvm (chosen for the request), 101 (the third
-    // road's), 1005 and 1015 (the identity-card and short roads'); the zone classifier holds one template of each main identifier of
-    // zoneMains, each classified by model kZoneSvm.  The library answers (2, 1) until told.
+    // road's), 1005 and 1015 (the identity-card and short roads'); the zone classifier holds one
+    // template of each main identifier of zoneMains, each classified by model kZoneSvm.  The
+    // library answers (2, 1) until told.
     void LoadClassifiers(const std::vector<int>& zoneMains = {});
     // The library's next answers: that card (turned upside down: the library's mark in the sub
     // identifier), or no card at all.

@@ -1,5 +1,6 @@
 // The whole-flow entries on hand-made templates, a scripted corner finder and the front end's
-// own card classifier (answered by the stand-in image classifier library): answer codes, the crops as image sets, the choice of template, the two-card rule.
+// own card classifier (answered by the stand-in image classifier library): answer codes, the
+// crops as image sets, the choice of template, the two-card rule.
 #include <algorithm>
 #include <memory>
 #include <string>
