@@ -1,8 +1,8 @@
 // Memory over many recognition cycles through the C interface: initialise with a generated data
 // directory, load a card image, request a card, recognise, read every result, release.  The
 // resident set size before and after the cycles is reported as counters (kilobytes); a steady
-// library leaves them equal apart from allocator noise.  The classifiers are stand-ins that
-// always load, so the cycle needs no image classifier library.
+// library leaves them equal apart from allocator noise.  The data directory's classifiers hold a
+// size filter alone, so the cycle needs no image classifier library.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -13,18 +13,13 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "ClassifierXml.h"
 #include "DataDirectory.h"
 #include "cardivex/cardivex.h"
 #include "foundation/text/CommanfuncRURuzu.h"
 #include "frontend/Process.h"
 
 namespace {
-
-class LoadingClassifier : public frontend::CardClassifierPort {
-public:
-    int Init(const frontend::WideText&, const frontend::WideText&, int, bool) override { return 0; }
-    void Free() override {}
-};
 
 struct CycleData {
     std::string folder;
@@ -37,6 +32,15 @@ CycleData MakeData() {
     d.folder = (std::filesystem::temp_directory_path() / ("cardivex-cycle-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(d.folder + "/data");
     testsupport::DataDirectory data(d.folder + "/data");
+    // Classifiers of a size filter alone (the zone classifier with its passport template) load
+    // without the image classifier library.
+    using namespace testsupport;
+    for (const std::string& file : DataDirectory::ClassifierFiles()) {
+        const bool zone = file.find("MRZ") != std::string::npos;
+        const XmlNode sizes = SizeFilter(1, 0, {{1, 3370, 2125}});
+        data.Write(file, zone ? ClassifierDoc(true, 0, {sizes}, std::vector<XmlNode>{ClassTemplate(13, 1, {}, {})})
+                              : ClassifierDoc(false, 0, {sizes}));
+    }
     d.dataDir = data.WidePath();
     CRawImage card;
     card.Init(428, 270, 24, 300);
@@ -74,7 +78,6 @@ bool Cycle(const CycleData& d) {
 
 void BM_RecognitionCycle(benchmark::State& state) {
     const CycleData d = MakeData();
-    MainProcess.SetClassifiers(std::make_unique<LoadingClassifier>(), std::make_unique<LoadingClassifier>());
     // A few cycles first so that lazily built process-wide tables are not counted as growth.
     for (int i = 0; i < 20; ++i) Cycle(d);
     const long before = ResidentKilobytes();

@@ -3,7 +3,6 @@
 #include "cardivex/image_process.h"
 
 #include "ipapi/ImageProcess.h"
-#include "ipapi/PdfParse.h"
 
 namespace frontend {
 
@@ -16,59 +15,8 @@ std::unique_ptr<ImageSidePort>& ImageSideSlot() {
 
 }  // namespace
 
-void ImageSidePort::SetPdfEngineDirectory(const WideText& directory) {
-    CPdfParse::SetEngineDirectory(directory.c_str());
-}
-
-std::vector<WideText> ImageSidePort::PdfToImagePaths(const WideText& pdfPath) {
-    std::vector<std::wstring> paths;
-    // Only the first page is read: the others are not rendered.
-    if (CPdfParse().Pdf2ImagePath(pdfPath.c_str(), nullptr, paths, 1) != 0) return {};
-    return std::vector<WideText>(paths.begin(), paths.end());
-}
-
-void ImageSidePort::DeletePdfImages(const std::vector<WideText>& paths) {
-    std::vector<std::wstring> files(paths.begin(), paths.end());
-    CPdfParse().DeletePdfImage(files);
-}
-
-int ImageSidePort::ConfirmSideLine(unsigned char* pixels, int width, int height, int bits, float& a1, float& a2,
-                                   float& a3, float& a4) {
-    return m_gImageProcess.ConfirmSideLine(pixels, width, height, bits, a1, a2, a3, a4);
-}
-
-void ImageSidePort::GetConfirmRegion(int& left, int& top, int& right, int& bottom) {
-    m_gImageProcess.GetConfirmRegion(left, top, right, bottom);
-}
-
-int ImageSidePort::GetSideLine(int* v) {
-    return m_gImageProcess.GetSideLine(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11],
-                                       v[12], v[13], v[14], v[15])
-               ? 1
-               : 0;
-}
-
-int ImageSidePort::AutoCropImage(unsigned char** rows, int width, int height, int bits, int kind, int& count,
-                                 bool& flag) {
-    return static_cast<int>(m_gImageProcess.AutoCropImage(rows, width, height, bits, kind, count, flag));
-}
-
-void ImageSidePort::GetCropRegion(int index, int& left, int& top, int& right, int& bottom) {
-    int direction = 0;
-    float angle = 0;
-    m_gImageProcess.GetCropRegion(index, left, top, right, bottom, direction, angle);
-}
-
 void ImageSidePort::GetProdDirectAngle(int& direction, float& angle) {
     m_gImageProcess.GetProdDirectAngle(direction, angle);
-}
-
-int ImageSidePort::LoadImageData(const unsigned char* pixels, int width, int height, int bits) {
-    return IPLoadImageData(const_cast<unsigned char*>(pixels), width, height, bits);
-}
-
-int ImageSidePort::GetRegionGradient(const unsigned char* pixels, int width, int height, int bits, int method) {
-    return IPGetRegionGradient(const_cast<unsigned char*>(pixels), width, height, bits, method);
 }
 
 int ImageSidePort::ConfirmSideLineEx(int colour, float& angle) { return IPConfirmSideLineEx(colour, &angle); }
@@ -82,8 +30,6 @@ void ImageSidePort::GetDrawCorners(int* c) { IPGetDrawCorners(&c[0], &c[1], &c[2
 int ImageSidePort::GetFourCorners(int* c) {
     return IPGetFourCorners(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
 }
-
-int ImageSidePort::GetRegionGradientEx(int method) { return IPGetRegionGradientEx(method); }
 
 void ImageSidePort::GetCropPos(std::vector<int>& positions) { IPGetCropPos(&positions); }
 

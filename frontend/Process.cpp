@@ -5,7 +5,6 @@
 #include <cwchar>
 
 #include "cardivex/image_process.h"
-#include "frontend/CardClassifier.h"
 #include "frontend/ProcessSteps.h"
 #include "kernel/flow/Recog.h"
 
@@ -19,26 +18,18 @@ int CProcess::m_IP_nProdType = 0;
 int CProcess::m_IP_nWidth = 0;
 int CProcess::m_IP_nHeight = 0;
 
-CProcess::CProcess()
-    : m_cardClassifier(std::make_unique<frontend::LightClassifier>()),
-      m_mrzClassifier(std::make_unique<frontend::LightClassifier>()) {
+CProcess::CProcess() {
     // The process-wide link is built first so that it outlives the process-wide object.
     frontend::ImageSide();
 }
 
 CProcess::~CProcess() { FreeRURuzuEx(); }
 
-void CProcess::SetClassifiers(std::unique_ptr<frontend::CardClassifierPort> card,
-                              std::unique_ptr<frontend::CardClassifierPort> mrz) {
-    if (card) m_cardClassifier = std::move(card);
-    if (mrz) m_mrzClassifier = std::move(mrz);
-}
-
 void CProcess::FreeRURuzu() { FreeRURuzuEx(); }
 
 void CProcess::FreeRURuzuEx() {
-    m_cardClassifier->Free();
-    m_mrzClassifier->Free();
+    m_cardClassifier.Free();
+    m_mrzClassifier.Free();
     m_vecTemplate.clear();
     m_vecImage.clear();
     m_bImageLoaded = false;  // no image-side operation may find the flag set over an empty set

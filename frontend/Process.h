@@ -16,7 +16,7 @@
 //   MainProcess.cpp      the process-wide instance and its reset
 //
 // Status codes are those of the recognition C interface; nothing here throws on bad input.
-// Members that belong to subsystems not connected yet are reached through the links of
+// The image-processing interface is reached through the link of
 // FrontEndPorts.h.  Not thread-safe: one caller at a time.
 #pragma once
 
@@ -35,6 +35,7 @@
 #include "kernel/dictionaries/Analyse_MRZ.h"
 #include "kernel/dictionaries/MRZ_O_0_Processor.h"
 #include "kernel/engines/ClassifierBase.h"
+#include "kernel/engines/ClassifierLight.h"
 #include "kernel/engines/FeatureExtract.h"
 #include "kernel/engines/MoirePredictor.h"
 #include "kernel/engines/SIDCopyDistinguish.h"
@@ -76,11 +77,6 @@ public:
     ~CProcess() override;
     CProcess(const CProcess&) = delete;
     CProcess& operator=(const CProcess&) = delete;
-
-    // Replaces the two classifiers (the card and the machine-readable-zone classifier); a null
-    // pointer keeps the one in place.
-    void SetClassifiers(std::unique_ptr<frontend::CardClassifierPort> card,
-                        std::unique_ptr<frontend::CardClassifierPort> mrz);
 
     // ---- Release and version -------------------------------------------------------------------
 
@@ -444,8 +440,8 @@ public:
 
     int m_nClassifierMode = -1;
     int m_nRotateType = 0;
-    std::unique_ptr<frontend::CardClassifierPort> m_cardClassifier;
-    std::unique_ptr<frontend::CardClassifierPort> m_mrzClassifier;
+    libRURuzuKernal::CClassifierLight m_cardClassifier;  // "IDCDF/IDKClassifier.xml" or its "_S" form
+    libRURuzuKernal::CClassifierLight m_mrzClassifier;   // the machine-readable-zone classifier
     Template m_workTemplate;
     Template m_classTemplate;
     Template m_autoTemplate;

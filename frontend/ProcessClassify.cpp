@@ -32,11 +32,9 @@ namespace {
 constexpr int kSvmFilterType = 3;
 
 // The first (or last) SVM filter of a classifier, or null.
-libRURuzuKernal::CVarisort* SvmFilter(frontend::CardClassifierPort& port, bool last) {
-    libRURuzuKernal::CClassifierLight* light = port.Light();
-    if (!light) return nullptr;
+libRURuzuKernal::CVarisort* SvmFilter(libRURuzuKernal::CClassifierLight& classifier, bool last) {
     libRURuzuKernal::CVarisort* found = nullptr;
-    for (const auto& filter : light->m_vecFilter) {
+    for (const auto& filter : classifier.m_vecFilter) {
         if (!filter || filter->GetType() != kSvmFilterType) continue;
         auto* svm = dynamic_cast<libRURuzuKernal::CVarisort*>(filter.get());
         if (!svm) continue;
@@ -57,11 +55,11 @@ CStdStr<wchar_t> FirstFieldPrefix(const libRURuzuKernal::CRURuzuTemplate& tmpl, 
 // ---- SVM model choice --------------------------------------------------------------------------
 
 void CProcess::SetCardSvmModel(int svmID) {
-    if (libRURuzuKernal::CVarisort* filter = SvmFilter(*m_cardClassifier, false)) filter->m_nSVMID = svmID;
+    if (libRURuzuKernal::CVarisort* filter = SvmFilter(m_cardClassifier, false)) filter->m_nSVMID = svmID;
 }
 
 int CProcess::SetSVMIDForCard() {
-    libRURuzuKernal::CVarisort* filter = SvmFilter(*m_cardClassifier, false);
+    libRURuzuKernal::CVarisort* filter = SvmFilter(m_cardClassifier, false);
     if (!filter) return 0;
     filter->m_nSVMID = -1;
     int svmID = -1;
@@ -72,7 +70,7 @@ int CProcess::SetSVMIDForCard() {
 }
 
 int CProcess::MatchSVMIDFromVecID(int& svmID) {
-    const libRURuzuKernal::CVarisort* filter = SvmFilter(*m_cardClassifier, true);
+    const libRURuzuKernal::CVarisort* filter = SvmFilter(m_cardClassifier, true);
     if (!filter) return 2;
 
     std::vector<std::pair<int, int>> counts;
@@ -110,7 +108,7 @@ int CProcess::MatchSVMIDFromVecID(int& svmID) {
 
 bool CProcess::ClassifyIsMRZ() {
     for (const frontend::RequestedCard& card : m_vecCID)
-        if (m_mrzClassifier->HasTemplateMainID(card.m_nMainID)) return true;
+        if (m_mrzClassifier.m_mapMainID.count(card.m_nMainID) != 0) return true;
     return false;
 }
 
@@ -152,18 +150,18 @@ int CProcess::ClassifyRURuzuML(int kind, int& mainID, int& subID) {
     int answer = 0;
     switch (kind) {
         case 3:
-            if (m_cardClassifier->ClassifyCCJR(view, this, m_nMainID, m_nSubID) != 0) return -6;
+            if (m_cardClassifier.ClassifyCCJR(view, this, m_nMainID, m_nSubID) != 0) return -6;
             mainID = m_nMainID;
             subID = m_nSubID;
             m_bClassified = true;
-            m_nRotateFlag = m_cardClassifier->Orientation();
+            m_nRotateFlag = m_cardClassifier.m_nImageRotation;
             return 0;
         case 1:
-            answer = m_mrzClassifier->ClassifyMRZCard(view, this, cids, m_nMainID, m_nSubID);
+            answer = m_mrzClassifier.ClassifyMRZCard(view, this, cids, m_nMainID, m_nSubID);
             if (answer != 0 && answer != 1) return -6;
             break;
         case 2:
-            if (m_cardClassifier->Classify(view, this, cids, m_nMainID, m_nSubID) != 0) return -6;
+            if (m_cardClassifier.Classify(view, this, cids, m_nMainID, m_nSubID) != 0) return -6;
             break;
         default:
             return -6;
@@ -206,7 +204,7 @@ int CProcess::ClassifyRURuzuML(int kind, int& mainID, int& subID) {
     if (!CopyTemplate(m_nMainID, m_nSubID, m_workTemplate)) return -5;
     mainID = m_nMainID;
     subID = m_nSubID;
-    if (kind == 2) m_nRotateFlag = m_cardClassifier->Orientation();
+    if (kind == 2) m_nRotateFlag = m_cardClassifier.m_nImageRotation;
     m_bClassified = true;
     return answer;
 }

@@ -95,17 +95,18 @@ int CProcess::AutoCropImage(int type) {
     CStaticTime timer(std::string("CProcess::AutoCropImage"));
     const int kind = libRURuzuKernal::CropperKind(type);
     if (kind < 0 || !m_bImageLoaded || m_vecImage.empty()) return 0;
-    frontend::ImageSidePort& side = frontend::ImageSide();
     for (frontend::ImageSetEntry& entry : m_vecImage) {
         CRawImage copy = entry.m_ColorImage;
         if (copy.IsEmpty()) continue;
         if (type == 2) m_gImageProcess.SetTiltCorrectionInfo(0.005f, 0.3f, 1, 1);
         int count = -1;
         bool flag = false;
-        side.AutoCropImage(copy.m_ppRows, copy.m_nWidth, copy.m_nHeight, copy.m_nBitCount, kind, count, flag);
+        m_gImageProcess.AutoCropImage(copy.m_ppRows, copy.m_nWidth, copy.m_nHeight, copy.m_nBitCount, kind, count,
+                                      flag);
         if (count < 1) continue;
-        int l = 0, t = 0, r = 0, b = 0;
-        side.GetCropRegion(0, l, t, r, b);
+        int l = 0, t = 0, r = 0, b = 0, direction = 0;
+        float angle = 0;
+        m_gImageProcess.GetCropRegion(0, l, t, r, b, direction, angle);
         CRawImage cut;
         copy.Crop(&cut, tagRECT{l, t, r, b});
         if (!cut.IsEmpty()) entry.m_ColorImage = cut;

@@ -142,11 +142,11 @@ int CProcess::LoadClassifierTemplateEx(int type) {
     const InitTypeFiles* files = FilesOfType(type);
     if (!files) return 3;
     bool failed = false;
-    if (m_cardClassifier->Init(m_strDataDir, files->cardClassifier, type, false) != 0) {
-        m_cardClassifier->Free();
+    if (m_cardClassifier.Init(m_strDataDir, files->cardClassifier, type, false) != 0) {
+        m_cardClassifier.Free();
         failed = true;
-    } else if (m_mrzClassifier->Init(m_strDataDir, files->mrzClassifier, type, true) != 0) {
-        m_mrzClassifier->Free();
+    } else if (m_mrzClassifier.Init(m_strDataDir, files->mrzClassifier, type, true) != 0) {
+        m_mrzClassifier.Free();
         failed = true;
     }
     m_nClassifierMode = files->classifierMode;
@@ -259,8 +259,8 @@ int CProcess::GetMinorPath(const wchar_t* path) {
 }
 
 void CProcess::FreeClassifier(int /*unused*/) {
-    m_cardClassifier->Free();
-    m_mrzClassifier->Free();
+    m_cardClassifier.Free();
+    m_mrzClassifier.Free();
 }
 
 void CProcess::ResetLogFile() { CStaticTime::SetSplitLine(); }

@@ -15,6 +15,7 @@
 #include "frontend/Process.h"
 #include "frontend/ProcessSteps.h"
 #include "ipapi/ImageProcess.h"
+#include "ipapi/PdfParse.h"
 
 using libRURuzuKernal::CStaticTime;
 
@@ -128,11 +129,13 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
     const size_t dot = file.rfind(L'.');
     const WideText extension = dot == WideText::npos ? WideText() : WideText(file.substr(dot + 1));
     if (extension == L"pdf" || extension == L"PDF") {
-        frontend::ImageSidePort& side = frontend::ImageSide();
-        side.SetPdfEngineDirectory(m_strDataDir);
-        const std::vector<WideText> pages = side.PdfToImagePaths(file);
+        // The renderer is taken from the data directory; only the first page is rendered.
+        CPdfParse::SetEngineDirectory(m_strDataDir.c_str());
+        CPdfParse pdf;
+        std::vector<std::wstring> pages;
+        if (pdf.Pdf2ImagePath(file.c_str(), nullptr, pages, 1) != 0) pages.clear();
         const int status = pages.empty() ? 1 : entry.m_ColorImage.Load(pages.front().c_str());
-        side.DeletePdfImages(pages);
+        pdf.DeletePdfImage(pages);
         if (pages.empty()) return LoadFailed(m_strLoadError, 3, "the PDF file gave no page");
         if (status != 0) return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());
     } else if (entry.m_ColorImage.Load(path) != 0) {
@@ -270,16 +273,15 @@ int CProcess::LoadBufferImageEx(const unsigned char* bytes, int width, int heigh
 
     const bool convert = mode == 0 && bits == 24 && !m_vecCID.empty() &&
                          ((m_vecCID.size() == 1 && m_vecCID[0].m_nMainID == 2010) || m_vecCID[0].m_nMainID == 2);
-    frontend::ImageSidePort& side = frontend::ImageSide();
     if (!convert) {
         const CRawImage& stored = m_vecImage.front().m_ColorImage;
-        if (side.LoadImageData(stored.m_pBits, stored.m_nWidth, stored.m_nHeight, stored.m_nBitCount) != 1) return -3;
+        if (IPLoadImageData(stored.m_pBits, stored.m_nWidth, stored.m_nHeight, stored.m_nBitCount) != 1) return -3;
         m_bIPImageLoaded = true;
         return 0;
     }
     CRawImage colour;
     if (!frontend::Nv21Frame(bytes, width, height).CopyBlock(0, 0, width, height, 24, colour)) return -3;
-    const int accepted = side.LoadImageData(colour.m_pBits, width, height, 24);
+    const int accepted = IPLoadImageData(colour.m_pBits, width, height, 24);
     StoreSingleImage(colour);
     return accepted == 1 ? 0 : -3;
 }
@@ -332,7 +334,6 @@ bool CProcess::ConfirmRegionTurned() {
 }
 
 int CProcess::CheckPicIsClear(const unsigned char* bytes, int width, int height, int bits) {
-    frontend::ImageSidePort& side = frontend::ImageSide();
     const bool turned = ConfirmRegionTurned();
     const int left = static_cast<int>(m_rcCard.left);
     const int top = static_cast<int>(m_rcCard.top);
@@ -346,7 +347,7 @@ int CProcess::CheckPicIsClear(const unsigned char* bytes, int width, int height,
     } else {
         m_gImageProcess.SetGradientRegion(left, top, split, bottom);
     }
-    return side.GetRegionGradient(bytes, width, height, bits, 0) > 80 ? 1 : 0;
+    return IPGetRegionGradient(const_cast<unsigned char*>(bytes), width, height, bits, 0) > 80 ? 1 : 0;
 }
 
 int CProcess::ConvertYUVtoRGB(int y, int u, int v, unsigned char& r, unsigned char& g, unsigned char& b) {

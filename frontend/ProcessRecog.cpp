@@ -251,12 +251,12 @@ int CProcess::classifyCurrImage(const std::vector<frontend::RequestedCard>& ids,
     if (m_nInitType >= 1 && m_nInitType <= 8) {
         const std::vector<libRURuzuKernal::CID> cids = frontend::ToCIDs(ids);
         const libRURuzuKernal::ClassifierImageSet view = libRURuzuKernal::ViewImageSet(images);
-        if (ClassifyIsMRZ() && m_mrzClassifier->ClassifyMRZCard(view, this, cids, m_nMainID, m_nSubID) == 0) {
+        if (ClassifyIsMRZ() && m_mrzClassifier.ClassifyMRZCard(view, this, cids, m_nMainID, m_nSubID) == 0) {
             m_bClassified = true;
             return 0;
         }
-        const int answer = m_cardClassifier->Classify(view, this, cids, m_nMainID, m_nSubID);
-        m_nRotateFlag = m_cardClassifier->Orientation();
+        const int answer = m_cardClassifier.Classify(view, this, cids, m_nMainID, m_nSubID);
+        m_nRotateFlag = m_cardClassifier.m_nImageRotation;
         if (answer == 0) {
             m_bClassified = true;
             return 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "cardivex/image_process.h"
 #include "foundation/log/StaticTime.h"
 #include "frontend/Process.h"
 #include "ipapi/ImageProcess.h"
@@ -29,7 +30,7 @@ void SetROIOf(const tagRECT& roi) {
 
 void ReadConfirmRegion(tagRECT& card) {
     int l = 0, t = 0, r = 0, b = 0;
-    frontend::ImageSide().GetConfirmRegion(l, t, r, b);
+    m_gImageProcess.GetConfirmRegion(l, t, r, b);
     card.left = l;
     card.top = t;
     card.right = r;
@@ -56,9 +57,8 @@ int CProcess::ConfirmSideLine(unsigned char* pixels, int width, int height, int 
     CStaticTime timer(std::string("CProcess::ConfirmSideLine"));
     m_fSkewAngle = 0;
     m_rcCard = tagRECT{};
-    frontend::ImageSidePort& side = frontend::ImageSide();
     SetMinRegionFromROI(m_rcROI);
-    const int answer = side.ConfirmSideLine(pixels, width, height, bits, a1, a2, a3, a4);
+    const int answer = m_gImageProcess.ConfirmSideLine(pixels, width, height, bits, a1, a2, a3, a4);
     ReadConfirmRegion(m_rcCard);
     m_fSkewAngle = a4;
     return answer;
@@ -160,7 +160,7 @@ int CProcess::ConfirmSideLineEx(int mode) {
     }
 
     if (!m_bIPImageLoaded) {
-        if (side.LoadImageData(first.m_pBits, first.m_nWidth, first.m_nHeight, first.m_nBitCount) != 1) return -3;
+        if (IPLoadImageData(first.m_pBits, first.m_nWidth, first.m_nHeight, first.m_nBitCount) != 1) return -3;
     }
     m_bIPImageLoaded = false;
 
@@ -215,21 +215,24 @@ int CProcess::GetRealTimeFourConersEx(int* corners) {
 
 int CProcess::GetFourSideLines(int* values) {
     if (!m_bInit) return -1;
-    return frontend::ImageSide().GetSideLine(values) == 1 ? 0 : -2;
+    int* v = values;
+    return m_gImageProcess.GetSideLine(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11],
+                                       v[12], v[13], v[14], v[15])
+               ? 0
+               : -2;
 }
 
 int CProcess::CheckPicIsClearEx() {
     CStaticTime timer(std::string("CProcess::CheckPicIsClearEx"));
     if (m_bPerspectiveFound) return 0;
     if (!m_bInit) return -1;
-    frontend::ImageSidePort& side = frontend::ImageSide();
     m_bRotatedRegion = ConfirmRegionTurned();
     const int64_t middle = (m_rcCard.left + m_rcCard.right) / 2;
     const int64_t left = m_bRotatedRegion ? middle : m_rcCard.left;
     const int64_t right = m_bRotatedRegion ? m_rcCard.right : middle;
     m_gImageProcess.SetGradientRegion(static_cast<int>(left), static_cast<int>(m_rcCard.top),
                                       static_cast<int>(right), static_cast<int>(m_rcCard.bottom));
-    return side.GetRegionGradientEx(0) > 80 ? 0 : -2;
+    return IPGetRegionGradientEx(0) > 80 ? 0 : -2;
 }
 
 // ---- Acquisition signal ------------------------------------------------------------------------

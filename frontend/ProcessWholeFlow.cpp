@@ -205,9 +205,9 @@ int CProcess::RecogWholeFlow(bool general) {
                 }
                 int orientation = 0;
                 if (!ClassifyIsMRZ() || ClassifyRURuzu(1, m_nMainID, m_nSubID, orientation) != 0) {
-                    const int r = m_cardClassifier->Classify(view, this, frontend::ToCIDs(candidates), m_nMainID,
+                    const int r = m_cardClassifier.Classify(view, this, frontend::ToCIDs(candidates), m_nMainID,
                                                              m_nSubID);
-                    m_nRotateFlag = m_cardClassifier->Orientation();
+                    m_nRotateFlag = m_cardClassifier.m_nImageRotation;
                     if (r != 0) chosen = {m_vecCID.front()};
                     else classified = true;
                 } else {
@@ -216,7 +216,7 @@ int CProcess::RecogWholeFlow(bool general) {
             } else {
                 m_nMainID = m_nSubID = -1;
                 SetCardSvmModel(1015);
-                if (m_cardClassifier->Classify(view, this, {}, m_nMainID, m_nSubID) != 0) return -5;
+                if (m_cardClassifier.Classify(view, this, {}, m_nMainID, m_nSubID) != 0) return -5;
                 classified = true;
             }
             if (classified) {
@@ -283,10 +283,13 @@ int CProcess::RecogRURuzuIDW() {
         m_vecImage.push_back(CropEntry(crop));
         m_bImageLoaded = true;
     }
+    // The card classifier reads work images: with no crop the loaded set gets its own, as every
+    // classification fills them from the colour images.
+    for (frontend::ImageSetEntry& entry : m_vecImage) entry.FillWorkImage();
     SetCardSvmModel(1005);
     int mainID = -1, subID = 1;
     const libRURuzuKernal::ClassifierImageSet view = libRURuzuKernal::ViewImageSet(m_vecImage);
-    if (m_cardClassifier->Classify(view, this, {}, mainID, subID) != 0) return -5;
+    if (m_cardClassifier.Classify(view, this, {}, mainID, subID) != 0) return -5;
     const int result = RecogRURuzuEX(mainID, subID);
     m_vecRecogResult.clear();
     if (result >= 1) m_vecRecogResult.push_back(ResultRecord(result, m_workTemplate));

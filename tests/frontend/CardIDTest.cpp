@@ -7,7 +7,6 @@
 #include "cardivex/cardivex.h"
 
 using fetest::FrontEnd;
-using fetest::ScriptedClassifier;
 using testsupport::DataDirectory;
 
 namespace {
@@ -21,8 +20,7 @@ protected:
         data->Write("IDCDF/31.xml", DataDirectory::CardTemplate(31));
         data->Write("IDCDF/2.xml", DataDirectory::CardTemplate(2));
         data->WriteRaw("IDCDF/40.xml", "<broken");
-        MainProcess.SetClassifiers(std::make_unique<ScriptedClassifier>(cardLog),
-                                   std::make_unique<ScriptedClassifier>(mrzLog));
+        UseWorkingClassifiers();
         ASSERT_EQ(InitRURuzu(nullptr, 1, data->WidePath().c_str()), 0);
     }
     static std::vector<int> Mains() {

@@ -1,12 +1,13 @@
-// Card classification through scripted classifiers: the answers of ClassifyRURuzuML and its
-// roads, the clean-up of ClassifyRURuzu, the automatic choice of the road, the judging
-// recognition of look-alike kinds, and the choice of the image classifier's SVM model.
+// Card classification through the front end's own classifiers (answered by the stand-in image
+// classifier library): the answers of ClassifyRURuzuML and its roads, the clean-up of
+// ClassifyRURuzu, the automatic choice of the road, the judging recognition of look-alike kinds,
+// and the choice of the image classifier's SVM model.
 #include <memory>
 #include <string>
 
 #include "RecogFixture.h"
 #include "cardivex/cardivex.h"
-#include "frontend/CardClassifier.h"
+#include "ClassifierXml.h"
 #include "kernel/engines/ClassifierVarisort.h"
 
 using libRURuzuKernal::CardID;
@@ -22,15 +23,16 @@ protected:
         RecogFixture::SetUp();
         AddGroup({Card(5, 1), Card(5, 2)});
         AddGroup({Card(6, 1)});
-        UseScriptedClassifiers();
+        LoadClassifiers();
         process->SetRecogID(1 << 4, &kSubZero, 1);  // main identifier 5
     }
 };
 
 // A card classifier whose last filter is an SVM filter with these records (SVM identifier and
 // the main identifiers of its cards).
-std::unique_ptr<frontend::LightClassifier> SvmClassifier(const std::vector<std::pair<int, std::vector<int>>>& records) {
-    auto light = std::make_unique<frontend::LightClassifier>();
+void UseSvmClassifier(CProcess& process, const std::vector<std::pair<int, std::vector<int>>>& records) {
+    libRURuzuKernal::CClassifierLight& light = process.m_cardClassifier;
+    light.Free();
     auto filter = std::make_unique<libRURuzuKernal::CVarisortLinux>(false);
     filter->SetBaseParams(0, 3, 0);
     for (const auto& [svmID, mains] : records) {
@@ -39,51 +41,58 @@ std::unique_ptr<frontend::LightClassifier> SvmClassifier(const std::vector<std::
         for (int m : mains) record.vecCardID.push_back(CardID{m, 1});
         filter->m_vecSVMClassfier.push_back(record);
     }
-    light->Classifier().m_vecFilter.push_back(std::move(filter));
-    return light;
+    light.m_vecFilter.push_back(std::move(filter));
 }
 
 libRURuzuKernal::CVarisort& FirstSvmFilter(CProcess& process) {
-    auto* light = dynamic_cast<frontend::LightClassifier*>(process.m_cardClassifier.get());
-    return dynamic_cast<libRURuzuKernal::CVarisort&>(*light->Classifier().m_vecFilter.front());
+    return dynamic_cast<libRURuzuKernal::CVarisort&>(*process.m_cardClassifier.m_vecFilter.front());
 }
 
 }  // namespace
 
 TEST_F(Classify, AnswersOfTheRoads) {
+    LoadClassifiers({5, 7});
     int mainID = -1, subID = -1;
-    // Kind 2: the card classifier.
-    card->Answer(0, 5, 2);
-    card->orientation = 2;
+    // Kind 2: the card classifier, which found the card upside down.
+    Answer(5, 2, true);
     EXPECT_EQ(process->ClassifyRURuzuML(2, mainID, subID), 0);
     EXPECT_EQ(mainID, 5);
     EXPECT_EQ(subID, 2);
     EXPECT_EQ(process->m_workTemplate.nSubID, 2);
     EXPECT_EQ(process->m_nRotateFlag, 2);
     EXPECT_TRUE(process->m_bClassified);
+    EXPECT_EQ(Predictions(kCardSvm), 1);
+    EXPECT_EQ(Predictions(kZoneSvm), 0);
     // Sub identifier 0 takes the group's first template.
-    card->Answer(0, 5, 0);
+    Answer(5, 0);
     EXPECT_EQ(process->ClassifyRURuzuML(2, mainID, subID), 0);
     EXPECT_EQ(subID, 1);
+    EXPECT_EQ(process->m_nRotateFlag, 0);
 
-    card->Answer(0, 6, 1);
+    Answer(6, 1);
     EXPECT_EQ(process->ClassifyRURuzuML(2, mainID, subID), -7);  // 6 was not requested
-    EXPECT_EQ(process->ClassifyRURuzuML(1, mainID, subID), -6);  // the zone classifier did not answer
-    mrz->Answer(1, 6, 1);
-    EXPECT_EQ(process->ClassifyRURuzuML(1, mainID, subID), 1);  // kind 1 does not check the request
-    mrz->Answer(0, 7, 1);
-    EXPECT_EQ(process->ClassifyRURuzuML(1, mainID, subID), -5);  // no template of 7
-    card->Answer(0, 5, 9);
+    EXPECT_EQ(process->ClassifyRURuzuML(1, mainID, subID), -6);  // nor can the zone classifier answer it
+    // Kind 1: the zone classifier, by the model its template names.
+    Answer(5, 2);
+    EXPECT_EQ(process->ClassifyRURuzuML(1, mainID, subID), 0);
+    EXPECT_EQ(subID, 2);
+    EXPECT_EQ(Predictions(kZoneSvm), 2);
+    AddGroup({Card(7, 1), Card(7, 3)});
+    const int sub = 0;
+    process->AddRURuzuID(7, &sub, 1);
+    Answer(7, 2);
+    EXPECT_EQ(process->ClassifyRURuzuML(1, mainID, subID), -5);  // no template (7, 2)
+    Answer(5, 9);
     EXPECT_EQ(process->ClassifyRURuzuML(2, mainID, subID), -5);  // no sub-template 9
-    card->Answer(-3, 0, 0);
+    Refuse();
     EXPECT_EQ(process->ClassifyRURuzuML(2, mainID, subID), -6);
     EXPECT_EQ(process->ClassifyRURuzuML(4, mainID, subID), -6);
 
-    // Kind 3 reports the classifier's card without looking for a template.
-    card->Answer(0, 77, 3);
-    card->orientation = 0;
+    // Kind 3 reports the classifier's card (model 101) without looking for a template.
+    Answer(77, 3);
     EXPECT_EQ(process->ClassifyRURuzuML(3, mainID, subID), 0);
     EXPECT_EQ(mainID, 77);
+    EXPECT_EQ(Predictions(101), 1);
 
     process->ResetRURuzuID();
     EXPECT_EQ(process->ClassifyRURuzuML(2, mainID, subID), -1);
@@ -97,8 +106,7 @@ TEST_F(Classify, ClassifyRURuzuCleansUpForTheNextRecognition) {
     AddImage(4);
     for (auto& entry : process->m_vecImage) entry.FillWorkImage();
     process->m_nStepsMainID = 5;
-    card->Answer(0, 5, 2);
-    card->orientation = 2;
+    Answer(5, 2, true);
     int mainID = 0, subID = 0, orientation = 0;
     EXPECT_EQ(process->ClassifyRURuzu(2, mainID, subID, orientation), 0);
     EXPECT_EQ(orientation, 2);
@@ -112,19 +120,20 @@ TEST_F(Classify, ClassifyRURuzuCleansUpForTheNextRecognition) {
     EXPECT_TRUE(TurnedHalf(Marked(), process->m_vecImage[0].m_ColorImage));
 
     EXPECT_EQ(process->ClassifyRURuzu(9, mainID, subID, orientation), -6);
+    Refuse();
     EXPECT_EQ(process->ClassifyRURuzu(1, mainID, subID, orientation), -6);  // the zone classifier gave no card
 }
 
 TEST_F(Classify, AutomaticRoadFollowsTheLightTypes) {
     int mainID = 0, subID = 0, orientation = 0;
-    card->Answer(0, 5, 1);
+    Answer(5, 1);
     // One white image and no zone card requested: nothing to classify with.
     EXPECT_EQ(process->AutoClassifyRURuzu(mainID, subID, orientation), -6);
-    EXPECT_EQ(card->calls, 0);
+    EXPECT_EQ(Predictions(kCardSvm), 0);
     // White and infrared: the card classifier.
     AddImage(2);
     EXPECT_EQ(process->AutoClassifyRURuzu(mainID, subID, orientation), 0);
-    EXPECT_EQ(card->calls, 1);
+    EXPECT_EQ(Predictions(kCardSvm), 1);
     EXPECT_EQ(mainID, 5);
     // White and ultraviolet only: -6.
     process->m_vecImage.pop_back();
@@ -140,7 +149,7 @@ TEST_F(Classify, AutomaticRoadFollowsTheLightTypes) {
 
 TEST_F(Classify, ZoneCardsAreRecognisedByTheirZoneClassifier) {
     EXPECT_FALSE(process->ClassifyIsMRZ());
-    mrz->templateMains = {13, 5};
+    LoadClassifiers({13, 5});
     EXPECT_TRUE(process->ClassifyIsMRZ());
     process->ResetRURuzuID();
     EXPECT_FALSE(process->ClassifyIsMRZ());
@@ -148,11 +157,11 @@ TEST_F(Classify, ZoneCardsAreRecognisedByTheirZoneClassifier) {
     // In the recognition road the zone classifier answers first when a zone card is requested.
     process->SetRecogID(1 << 4, &kSubZero, 1);
     process->m_nInitType = 1;
-    mrz->Answer(0, 5, 2);
-    card->Answer(0, 5, 1);
+    Answer(5, 2);
     EXPECT_EQ(process->RecogActual({{5, {0}}}), 5);
     EXPECT_EQ(process->m_nSubID, 2);
-    EXPECT_EQ(card->calls, 0);
+    EXPECT_EQ(Predictions(kZoneSvm), 1);
+    EXPECT_EQ(Predictions(kCardSvm), 0);
 }
 
 TEST_F(Classify, LookAlikeKindsAreJudgedByRecognition) {
@@ -164,7 +173,7 @@ TEST_F(Classify, LookAlikeKindsAreJudgedByRecognition) {
     process->SetRecogID(0, nullptr, 0);
     const int sub = 0;
     process->AddRURuzuID(22, &sub, 1);
-    card->Answer(0, 22, 1);
+    Answer(22, 1);
     int mainID = 0, subID = 0;
     EXPECT_EQ(process->ClassifyRURuzuML(2, mainID, subID), 0);
     EXPECT_EQ(mainID, 22);
@@ -178,7 +187,7 @@ TEST_F(Classify, LookAlikeKindsAreJudgedByRecognition) {
     AddGroup({judging});
     process->SetRURuzuRejectType(18006, true);
     process->AddRURuzuID(2, &sub, 1);
-    card->Answer(0, 2, 1);
+    Answer(2, 1);
     EXPECT_EQ(process->ClassifyRURuzuML(2, mainID, subID), 0);
     EXPECT_EQ(mainID, 2);
     EXPECT_EQ(process->m_workTemplate.nMainDocumentID, 2);
@@ -189,20 +198,41 @@ TEST_F(Classify, LookAlikeKindsAreJudgedByRecognition) {
 }
 
 TEST_F(Classify, TextClassifierCallsBackIntoTheFrontEnd) {
-    // The text classifier recognises its judging template while classifying.
-    int judged = 0;
-    card->during = [&](libRURuzuKernal::CClassifierHost* host) {
-        EXPECT_EQ(host->ClassifierMode(), process->m_nClassifierMode);
-        judged = host->RecogRURuzuClass(6, 0);
-        std::vector<_OCR_RESULT> chars(3);
-        host->GetOcrResult(0, chars);
-        EXPECT_TRUE(chars.empty());
-    };
-    card->Answer(0, 5, 1);
+    using namespace testsupport;
+    // A text filter before the image classifier: while classifying it has the front end
+    // recognise its reading template (6) and reads that template's first output field, empty
+    // here, so the classifier gives no card and the image classifier is not asked.
+    data->Write("IDCDF/IDKClassifier.xml",
+                ClassifierDoc(false, 2,
+                              {TextFilter(2, 6, 0, {0}, {{1, {"ABC"}}}),
+                               VarisortFilter(1, {{kCardSvm, DataDirectory::kVarisortDescription}})},
+                              std::vector<XmlNode>{ClassTemplate(5, 1, {}, {TextFeature(2, 1, {{"ABC"}})})}));
+    ASSERT_EQ(process->m_cardClassifier.Init(data->WidePath(), L"IDCDF/IDKClassifier.xml", 1, false), 0);
+    process->SetCardSvmModel(kCardSvm);
+    Answer(5, 1);
     int mainID = 0, subID = 0;
-    EXPECT_EQ(process->ClassifyRURuzuML(2, mainID, subID), 0);
-    EXPECT_EQ(judged, 6);
+    EXPECT_EQ(process->ClassifyRURuzuML(2, mainID, subID), -6);
     EXPECT_EQ(process->m_classTemplate.nMainDocumentID, 6);
+    EXPECT_EQ(Predictions(kCardSvm), 0);
+
+    // The front end's classifier mode reaches the classifier: in mode 2 (initialisation types 1,
+    // 2, 7, 8) a size filter's choice must leave a candidate with a feature, in mode 3 not.
+    const int width = Marked().m_nWidth * 1000 / Marked().m_nXDpi;
+    const int height = Marked().m_nHeight * 1000 / Marked().m_nYDpi;
+    data->Write("IDCDF/IDKClassifier.xml",
+                ClassifierDoc(false, 2,
+                              {SizeFilter(3, 0, {{1, width, height}, {2, 3370, 2125}}),
+                               VarisortFilter(1, {{kCardSvm, DataDirectory::kVarisortDescription}})},
+                              std::vector<XmlNode>{ClassTemplate(5, 1, {{"SizeType", "1"}}, {}),
+                                                   ClassTemplate(6, 1, {{"SizeType", "2"}}, {})}));
+    ASSERT_EQ(process->m_cardClassifier.Init(data->WidePath(), L"IDCDF/IDKClassifier.xml", 1, false), 0);
+    process->SetCardSvmModel(kCardSvm);
+    for (const int mode : {2, 3}) {
+        SCOPED_TRACE(mode);
+        process->m_nClassifierMode = mode;
+        EXPECT_EQ(process->ClassifyRURuzuML(2, mainID, subID), mode == 2 ? -6 : 0);
+    }
+    EXPECT_EQ(Predictions(kCardSvm), 1);
 }
 
 TEST(SvmModelChoice, FewestCardsThatFitTheRequest) {
@@ -226,7 +256,7 @@ TEST(SvmModelChoice, FewestCardsThatFitTheRequest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CProcess process;
-        process.SetClassifiers(SvmClassifier({{1, {2, 3, 4}}, {2, {2, 3}}}), nullptr);
+        UseSvmClassifier(process, {{1, {2, 3, 4}}, {2, {2, 3}}});
         process.m_nClassifierMode = c.mode;
         for (int m : c.requested) process.AddRecogID(1 << (m - 1), &kSubZero, 1);
         int svmID = -1;
@@ -247,7 +277,7 @@ TEST(SvmModelChoice, FewestCardsThatFitTheRequest) {
 
 TEST(SvmModelChoice, RecognitionChoosesTheModelWhenTheRequestChanged) {
     CProcess process;
-    process.SetClassifiers(SvmClassifier({{4, {5}}}), nullptr);
+    UseSvmClassifier(process, {{4, {5}}});
     const int sub = 0;
     process.SetRecogID(1 << 4, &sub, 1);
     EXPECT_TRUE(process.m_bIDChanged);

@@ -1,10 +1,14 @@
-// Cropping and rotation of the image set, the brightness-edge crops, the resize and the passport
-// reader's crop, against a scripted image-processing side.
+// Cropping and rotation of the image set (the automatic crop on the image-processing side
+// itself), the brightness-edge crops, the resize, and the passport reader's crop against a
+// scripted border detector.
 #include <cmath>
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "CardOnPage.h"
 #include "GeneralDictionary.h"
+#include "ipapi/IPRecog.h"
+#include "kernel/preprocess/CropSteps.h"
 #include "ipapi/ImageProcess.h"
 #include "tools/render/GlyphRender.h"
 
@@ -29,33 +33,52 @@ TEST_F(CropRotate, ProcessImageKinds) {
     Load({ImageEntry(1, FilledImage(20, 10, 24, 100))});
     EXPECT_EQ(process->ProcessImage(4), 1);
     EXPECT_EQ(process->ProcessImage(3), 0);
-    EXPECT_TRUE(sideLog->calls.empty());
     EXPECT_EQ(Width(0), 20);
+    EXPECT_EQ(CIPRecog::m_nKernalSubType, -1);  // no cropper asked
 }
 
 TEST_F(CropRotate, AutoCropKindsAndRegion) {
     Load({ImageEntry(1, FilledImage(20, 10, 24, 100)), ImageEntry(2, FilledImage(20, 10, 8, 50))});
+    CIPRecog::m_nKernalSubType = 0;
     EXPECT_EQ(process->AutoCropImage(4), 0);
-    EXPECT_TRUE(sideLog->calls.empty());
+    EXPECT_EQ(CIPRecog::m_nKernalSubType, 0);  // no cropper asked
+    // Each type crops with its kind of cropper; the image-processing side reads with the kernel
+    // sub-type of that kind.
     for (const auto& [type, kind] : std::vector<std::pair<int, int>>{{3, 0}, {5, 3}, {6, 4}, {1030, 2}, {1032, 1}}) {
-        side->args.clear();
+        EXPECT_EQ(libRURuzuKernal::CropperKind(type), kind) << type;
+        CIPRecog::m_nKernalSubType = 0;
         EXPECT_EQ(process->AutoCropImage(type), 1);
-        EXPECT_EQ(side->args.front()[3], kind) << type;
+        EXPECT_EQ(CIPRecog::m_nKernalSubType, kind == 4 ? 17 : kind == 0 ? 18 : 7) << type;
     }
-    EXPECT_EQ(Width(0), 20);  // no region found: images stay
-
-    side->cropCount = 1;
-    side->cropRegion.left = 2, side->cropRegion.top = 1, side->cropRegion.right = 12, side->cropRegion.bottom = 9;
-    sideLog->calls.clear();
+    // Where the cropper finds no card the images stay.
+    Load({ImageEntry(1, FilledImage(20, 10, 24, 100)), ImageEntry(2, FilledImage(20, 10, 8, 50))});
+    EXPECT_EQ(process->AutoCropImage(3), 1);
+    EXPECT_EQ(Width(0), 20);
+    EXPECT_EQ(Width(1), 20);
+    // Type 2 corrects the tilt between 0.005 and 0.3 radians.
     EXPECT_FLOAT_EQ(m_gImageProcess.m_fTiltMin, 0.01f);
     EXPECT_EQ(process->AutoCropImage(2), 1);
-    // Type 2 corrects the tilt between 0.005 and 0.3 radians.
     EXPECT_EQ(m_gImageProcess.m_nTiltParam1, 1);
     EXPECT_EQ(m_gImageProcess.m_nTiltParam2, 1);
     EXPECT_FLOAT_EQ(m_gImageProcess.m_fTiltMin, 0.005f);
     EXPECT_FLOAT_EQ(m_gImageProcess.m_fTiltMax, 0.3f);
-    EXPECT_EQ(Width(0), 10);
-    EXPECT_EQ(Width(1), 10);
+
+    // A card lying on a page: every image of the set is cut to the region the cropper found.
+    testsupport::CardOnPageDesc desc;  // the card from (150, 120) to (575, 395)
+    const CRawImage page = testsupport::CardOnPage(desc);
+    Load({ImageEntry(1, page), ImageEntry(2, page)});
+    EXPECT_EQ(process->AutoCropImage(5), 1);
+    int l = 0, t = 0, r = 0, b = 0, direction = 0;
+    float angle = 0;
+    m_gImageProcess.GetCropRegion(0, l, t, r, b, direction, angle);
+    // A region of about the card's size inside the page.
+    EXPECT_NEAR(r - l, 425, 30);
+    EXPECT_NEAR(b - t, 275, 30);
+    EXPECT_TRUE(l >= 0 && t >= 0 && r <= 900 && b <= 650);
+    CRawImage expected;
+    CRawImage(page).Crop(&expected, tagRECT{l, t, r, b});
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(testsupport::SamePixels(process->m_vecImage[i].m_ColorImage, expected)) << i;
     process->m_bImageLoaded = false;
     EXPECT_EQ(process->AutoCropImage(2), 0);
     EXPECT_EQ(process->RotateImage(), 0);

@@ -8,16 +8,16 @@
 #include "foundation/log/StaticTime.h"
 #include "ipapi/IPRecog.h"
 #include "ipapi/ImageProcess.h"
+#include "kernel/engines/ClassifierVarisort.h"
 
 namespace fetest {
 
-int ScriptedClassifier::Init(const WideText& dataDir, const WideText& file, int type, bool mrz) {
-    m_log->inits.push_back(file);
-    m_log->types.push_back(type);
-    m_log->mrz.push_back(mrz);
-    if (m_fail) return 1;
-    const std::wstring path = dataDir + file;
-    return std::filesystem::exists(std::filesystem::path(path)) ? 0 : 1;
+int FirstModel(const libRURuzuKernal::CClassifierLight& classifier) {
+    for (const auto& filter : classifier.m_vecFilter) {
+        const auto* svm = dynamic_cast<const libRURuzuKernal::CVarisort*>(filter.get());
+        if (svm && !svm->m_vecSVMClassfier.empty()) return svm->m_vecSVMClassfier.front().nSVMID;
+    }
+    return -1;
 }
 
 CRawImage FilledImage(int width, int height, int bits, unsigned char value) {
@@ -53,16 +53,6 @@ CProcess::TemplateGroup StepGroup(int mainID, int mode, std::vector<libRURuzuKer
     return {tmpl};
 }
 
-int ScriptedImageSide::LoadImageData(const unsigned char* pixels, int width, int height, int bits) {
-    m_log->calls.push_back("LoadImageData");
-    m_log->received.Unload();
-    if (!pixels || width < 1 || height < 1) return 0;
-    if (m_log->received.Init(width, height, bits, 300)) {
-        std::copy(pixels, pixels + static_cast<size_t>(m_log->received.m_nRowBytes) * height, m_log->received.m_pBits);
-    }
-    return accept;
-}
-
 void FrontEnd::SetUp() {
     frontend::ResetMainProcess();
     dir = testsupport::TempDir();
@@ -76,6 +66,7 @@ void FrontEnd::TearDown() {
     unsetenv(CProcess::kLogDirVariable);
     process.reset();
     frontend::ResetMainProcess();
+    varisort.reset();  // after every classifier that opened the library has let it go
     libRURuzuKernal::ResetKernal();
     CIPRecog::ResetState();
     // The image-processing object as at load (the front end writes its settings).
@@ -86,8 +77,8 @@ void FrontEnd::TearDown() {
 }
 
 void FrontEnd::UseWorkingClassifiers() {
-    process->SetClassifiers(std::make_unique<ScriptedClassifier>(cardLog),
-                            std::make_unique<ScriptedClassifier>(mrzLog));
+    varisort.reset();  // the old one puts the loader's default back
+    varisort = std::make_unique<testsupport::VarisortStub>();
 }
 
 ScriptedImageSide& FrontEnd::UseImageSide() {

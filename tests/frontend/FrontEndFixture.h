@@ -1,6 +1,6 @@
-// Shared helpers of the front-end tests: scripted stand-ins for the classifiers and the
-// image-processing side that log what the front end asked of them, and a fixture that gives
-// each test a fresh front-end object, a generated data directory and a private timing log.
+// Shared helpers of the front-end tests: a scripted stand-in for the image-processing side that
+// logs what the front end asked of it, and a fixture that gives each test a fresh front-end
+// object, a generated data directory and a private timing log.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "DataDirectory.h"
 #include "LogSupport.h"
 #include "TestSupport.h"
+#include "VarisortStub.h"
 #include "frontend/Process.h"
 #include "kernel/engines/KernalEngine.h"
 
@@ -30,60 +31,23 @@ libRURuzuKernal::CAutoProcess AutoStep(int type, std::unique_ptr<libRURuzuKernal
 // A template group of one template of that main identifier whose process mode `mode` holds steps.
 CProcess::TemplateGroup StepGroup(int mainID, int mode, std::vector<libRURuzuKernal::CAutoProcess> steps);
 
-// A classifier that loads when its description file exists (or always fails when told to).
-class ScriptedClassifier : public frontend::CardClassifierPort {
-public:
-    struct Log {
-        std::vector<std::wstring> inits;  // description file of every Init
-        std::vector<int> types;
-        std::vector<bool> mrz;
-        int frees = 0;
-    };
-    explicit ScriptedClassifier(std::shared_ptr<Log> log, bool fail = false) : m_log(std::move(log)), m_fail(fail) {}
-    int Init(const WideText& dataDir, const WideText& file, int type, bool mrz) override;
-    void Free() override { ++m_log->frees; }
-
-private:
-    std::shared_ptr<Log> m_log;
-    bool m_fail;
-};
-
 // The image-processing side as far as the front end uses it.
 class ScriptedImageSide : public frontend::ImageSidePort {
 public:
     struct Log {
         std::vector<std::string> calls;
-        CRawImage received;  // the last image handed over with LoadImageData
-        std::vector<WideText> deleted;
     };
     explicit ScriptedImageSide(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
 
-    int accept = 1;            // answer of LoadImageData for an image with pixels
-    int gradient = 0;          // answer of GetRegionGradient
-    std::vector<WideText> pdfPages;
-
-    int LoadImageData(const unsigned char* pixels, int width, int height, int bits) override;
-    int GetRegionGradient(const unsigned char*, int, int, int, int) override { return gradient; }
-    void SetPdfEngineDirectory(const WideText&) override { m_log->calls.push_back("SetPdfEngineDirectory"); }
-    std::vector<WideText> PdfToImagePaths(const WideText&) override {
-        m_log->calls.push_back("PdfToImagePaths");
-        return pdfPages;
-    }
-    void DeletePdfImages(const std::vector<WideText>& pages) override { m_log->deleted = pages; }
 
     // Side lines, corners and crops: scripted answers, every call logged by name.
-    int confirm = 0;                 // ConfirmSideLine and ConfirmSideLineEx
-    tagRECT region;                  // GetConfirmRegion
-    int sideLine = 0;                // GetSideLine
-    int sharpness = 0;               // GetRegionGradientEx
+    int confirm = 0;                 // ConfirmSideLineEx
     int corners = -1;                // GetFourCorners / GetFourCornersRT
     int cornerValues[8] = {};
     int finder = -301;               // the corner finders
     std::vector<CRawImage> finderCrops;
     std::vector<int> cropPos;        // GetCropPos
     int dlCropPos[8] = {};           // GetDlCropPos
-    int cropCount = 0;               // AutoCropImage
-    tagRECT cropRegion;              // GetCropRegion
     int border = 0;                  // DetectCardBorderEx
     bool borderPerspective = false, borderSecond = false;
     int borderCorners[8] = {};
@@ -91,19 +55,6 @@ public:
     float borderAngle = 0;
     std::vector<std::vector<int>> args;  // integer arguments of the logged calls, in order
 
-    int ConfirmSideLine(unsigned char*, int w, int h, int bits, float&, float&, float&, float& a4) override {
-        Note("ConfirmSideLine", {w, h, bits});
-        a4 = 0.25f;
-        return confirm;
-    }
-    void GetConfirmRegion(int& l, int& t, int& r, int& b) override {
-        l = static_cast<int>(region.left), t = static_cast<int>(region.top);
-        r = static_cast<int>(region.right), b = static_cast<int>(region.bottom);
-    }
-    int GetSideLine(int* v) override {
-        for (int i = 0; i < 16; ++i) v[i] = i + 1;
-        return sideLine;
-    }
     int ConfirmSideLineEx(int mode, float& angle) override {
         Note("ConfirmSideLineEx", {mode});
         angle = 0.5f;
@@ -112,7 +63,6 @@ public:
     int GetFourCornersRT(int* c) override { return Note("GetFourCornersRT", {}), std::copy(cornerValues, cornerValues + 8, c), corners; }
     void GetDrawCorners(int* c) override { Note("GetDrawCorners", {}), std::copy(cornerValues, cornerValues + 8, c); }
     int GetFourCorners(int* c) override { return Note("GetFourCorners", {}), std::copy(cornerValues, cornerValues + 8, c), corners; }
-    int GetRegionGradientEx(int method) override { return Note("GetRegionGradientEx", {method}), sharpness; }
     void GetCropPos(std::vector<int>& out) override { out = cropPos; }
     void GetDlCropPos(int* out) override { std::copy(dlCropPos, dlCropPos + 8, out); }
     int PTFindFourCorners(std::vector<CRawImage>& crops, CRawImage&, int k, int w, int h) override {
@@ -132,15 +82,6 @@ public:
     int PTFindFourPointCornersDL(const WideText&, std::vector<CRawImage>& crops, CRawImage&, int k, int w, int h,
                                  int id, int index, int gpu, const WideText&) override {
         return Find("PTFindFourPointCornersDL", crops, {k, w, h, id, index, gpu});
-    }
-    int AutoCropImage(unsigned char**, int w, int h, int bits, int kind, int& count, bool&) override {
-        Note("AutoCropImage", {w, h, bits, kind});
-        count = cropCount;
-        return 0;
-    }
-    void GetCropRegion(int, int& l, int& t, int& r, int& b) override {
-        l = static_cast<int>(cropRegion.left), t = static_cast<int>(cropRegion.top);
-        r = static_cast<int>(cropRegion.right), b = static_cast<int>(cropRegion.bottom);
     }
     int DetectCardBorderEx(unsigned char**, int w, int h, int, bool& p, bool& s, int* c, bool, float, int& d, float& a,
                            bool last) override {
@@ -175,18 +116,23 @@ private:
     std::shared_ptr<int> m_frees;
 };
 
+// The SVM model that a loaded classifier's first image-classifier filter names first; -1 when
+// there is none.
+int FirstModel(const libRURuzuKernal::CClassifierLight& classifier);
+
 class FrontEnd : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Installs classifiers that load when their description file exists.
+    // Puts the stand-in image classifier library in place, so that the front end's own
+    // classifiers load the data directory's descriptions.
     void UseWorkingClassifiers();
     // Installs the scripted image side and returns it (owned by the front end's link).
     ScriptedImageSide& UseImageSide();
     // Connects a CountingEngine to the kernel; the count of its releases.
     static std::shared_ptr<int> CountEngineFrees();
-    // Initialises with working classifiers, the timing log asked for in the data directory;
+    // Initialises with the stand-in image classifier library, the timing log asked for in the data directory;
     // asserts success.
     void Init(int type = 1);
     // The timing log wherever it is now (initialisation moves it into the data directory).
@@ -196,8 +142,7 @@ protected:
     std::unique_ptr<testsupport::ScopedTimingLog> log;
     std::unique_ptr<testsupport::DataDirectory> data;
     std::unique_ptr<CProcess> process;
-    std::shared_ptr<ScriptedClassifier::Log> cardLog = std::make_shared<ScriptedClassifier::Log>();
-    std::shared_ptr<ScriptedClassifier::Log> mrzLog = std::make_shared<ScriptedClassifier::Log>();
+    std::unique_ptr<testsupport::VarisortStub> varisort;  // while the classifiers need the library
     std::shared_ptr<ScriptedImageSide::Log> sideLog = std::make_shared<ScriptedImageSide::Log>();
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassifierXml.h"
 #include "FrontEndFixture.h"
 #include "foundation/log/StaticTime.h"
 #include "ipapi/IPRecog.h"
@@ -16,7 +17,6 @@
 #include "kernel/preprocess/DLCornerSteps.h"
 
 using fetest::FrontEnd;
-using fetest::ScriptedClassifier;
 using testsupport::DataDirectory;
 
 namespace {
@@ -53,24 +53,54 @@ const std::vector<TypeRow>& TypeTable() {
     return rows;
 }
 
+// Each classifier description names an SVM model of its own, so that a loaded classifier tells
+// which file it read.
+const std::map<std::wstring, int>& DescriptionModels() {
+    static const std::map<std::wstring, int> models = {{L"IDCDF/IDKClassifier.xml", 11},
+                                                       {L"IDCDF/IDKClassifier_S.xml", 12},
+                                                       {L"IDCDF/IDKClassifierMRZ.xml", 21},
+                                                       {L"IDCDF/IDKClassifierMRZ_S.xml", 22}};
+    return models;
+}
+
+void WriteMarkedDescriptions(const DataDirectory& data) {
+    using namespace testsupport;
+    for (const auto& [file, model] : DescriptionModels()) {
+        const bool zone = file.find(L"MRZ") != std::wstring::npos;
+        const std::string name(file.begin(), file.end());
+        const std::vector<XmlNode> filters = {VarisortFilter(1, {{model, DataDirectory::kVarisortDescription}})};
+        if (zone) {
+            const std::vector<XmlNode> templates = {ClassTemplate(13, 1, {}, {SvmFeature(1, model)})};
+            data.Write(name, ClassifierDoc(true, 0, filters, templates));
+        } else {
+            data.Write(name, ClassifierDoc(false, 0, filters));
+        }
+    }
+}
+
+// The image classifier's feature mode of an initialisation type, as the library is told it.
+int FeatureMode(int type) { return type == 3 || type == 4 ? 2 : type == 5 || type == 6 ? 1 : 0; }
+
 }  // namespace
 
 TEST_F(FrontEnd, EachInitialisationTypeLoadsItsFiles) {
+    WriteMarkedDescriptions(*data);
     for (const TypeRow& row : TypeTable()) {
         SCOPED_TRACE(row.type);
-        cardLog = std::make_shared<ScriptedClassifier::Log>();
-        mrzLog = std::make_shared<ScriptedClassifier::Log>();
         process = std::make_unique<CProcess>();
         Init(row.type);
         EXPECT_TRUE(process->m_bInit);
         EXPECT_EQ(process->m_nInitType, row.type);
         EXPECT_EQ(process->m_nClassifierMode, row.classifierMode);
         EXPECT_EQ(process->m_nLanguage, row.language);
-        EXPECT_EQ(cardLog->inits, std::vector<std::wstring>{row.cardFile});
-        EXPECT_EQ(mrzLog->inits, std::vector<std::wstring>{row.mrzFile});
-        EXPECT_EQ(cardLog->mrz, std::vector<bool>{false});
-        EXPECT_EQ(mrzLog->mrz, std::vector<bool>{true});
-        EXPECT_EQ(cardLog->types, std::vector<int>{row.type});
+        EXPECT_EQ(fetest::FirstModel(process->m_cardClassifier), DescriptionModels().at(row.cardFile));
+        EXPECT_EQ(fetest::FirstModel(process->m_mrzClassifier), DescriptionModels().at(row.mrzFile));
+        EXPECT_FALSE(process->m_cardClassifier.m_bMRZ);
+        EXPECT_TRUE(process->m_mrzClassifier.m_bMRZ);
+        EXPECT_EQ(process->m_mrzClassifier.m_mapMainID, (std::map<int, int>{{13, 1}}));
+        // Both classifiers hand the library the type's feature mode.
+        EXPECT_EQ(varisort->Count("InitVarisort " + data->Path() + " " + std::to_string(FeatureMode(row.type))), 2)
+            << varisort->Calls();
         EXPECT_EQ(LoadedMainIDs(*process), row.fixed);
         ASSERT_EQ(process->m_vecTemplatePath.size(), 1u);
         EXPECT_EQ(process->m_vecTemplatePath[0], data->WidePath() + L"IDCDF/1015.xml");
@@ -132,22 +162,23 @@ TEST_F(FrontEnd, ClassifierFailuresAnswerThree) {
     EXPECT_EQ(process->m_nClassifierMode, 2);  // set also after a failure
     EXPECT_TRUE(process->m_vecTemplate.empty());
 
-    // A failing card classifier is freed and the zone classifier is not tried.
-    process->SetClassifiers(std::make_unique<ScriptedClassifier>(cardLog, true),
-                            std::make_unique<ScriptedClassifier>(mrzLog));
+    // A failing card classifier (the library refuses its model) is freed and the zone
+    // classifier is not tried.
+    UseWorkingClassifiers();
+    varisort->Unknown(1);
     EXPECT_EQ(process->InitRURuzuEx(nullptr, 5, data->WidePath().c_str()), 3);
-    EXPECT_EQ(cardLog->frees, 1);
-    EXPECT_TRUE(mrzLog->inits.empty());
+    EXPECT_TRUE(process->m_cardClassifier.m_vecFilter.empty());
+    EXPECT_EQ(varisort->Count("InitVarisort"), 1) << "only the card classifier opened the library";
+    EXPECT_TRUE(process->m_mrzClassifier.m_vecFilter.empty());
     EXPECT_EQ(process->m_nClassifierMode, 3);
 
     // A failing zone classifier is freed; the card classifier stays loaded.
-    cardLog = std::make_shared<ScriptedClassifier::Log>();
-    mrzLog = std::make_shared<ScriptedClassifier::Log>();
-    process->SetClassifiers(std::make_unique<ScriptedClassifier>(cardLog),
-                            std::make_unique<ScriptedClassifier>(mrzLog, true));
+    UseWorkingClassifiers();
+    varisort->Unknown(2);
     EXPECT_EQ(process->InitRURuzuEx(nullptr, 3, data->WidePath().c_str()), 3);
-    EXPECT_EQ(cardLog->frees, 0);
-    EXPECT_EQ(mrzLog->frees, 1);
+    EXPECT_FALSE(process->m_cardClassifier.m_vecFilter.empty());
+    EXPECT_TRUE(process->m_mrzClassifier.m_vecFilter.empty());
+    EXPECT_TRUE(process->m_mrzClassifier.m_vecTemplate.empty());
 }
 
 TEST_F(FrontEnd, TemplateFailureKeepsWhatWasLoaded) {
@@ -156,7 +187,10 @@ TEST_F(FrontEnd, TemplateFailureKeepsWhatWasLoaded) {
     EXPECT_EQ(process->InitRURuzu(nullptr, 1, data->WidePath().c_str()), 4);
     EXPECT_FALSE(process->m_bInit);
     EXPECT_EQ(LoadedMainIDs(*process), (std::vector<int>{1034, 1033}));
-    EXPECT_EQ(cardLog->frees, 1);  // only the release before initialising
+    // The classifiers stay loaded: only the release before initialising freed them.
+    EXPECT_FALSE(process->m_cardClassifier.m_vecFilter.empty());
+    EXPECT_FALSE(process->m_mrzClassifier.m_vecTemplate.empty());
+    EXPECT_EQ(varisort->Count("FreeVarisort"), 0);
 }
 
 TEST_F(FrontEnd, FixedTemplateWithoutTemplateFails) {

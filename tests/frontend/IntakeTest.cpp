@@ -1,5 +1,6 @@
 // Image intake: files and encoded buffers of every format read, the pixel-row and camera-frame
 // loaders, the image set they leave, and their answers for unusable input.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -195,25 +196,49 @@ TEST_F(Intake, FileLightTypesAndFailures) {
 }
 
 TEST_F(Intake, PdfFilesTakeTheRendererRoad) {
-    auto& side = UseImageSide();
-    // Without pages the file gives 3; the renderer is asked only for ".pdf" and ".PDF".
-    EXPECT_EQ(LoadFile(dir + "/scan.PDF"), 3);
-    EXPECT_EQ(sideLog->calls, (std::vector<std::string>{"SetPdfEngineDirectory", "PdfToImagePaths"}));
-    sideLog->calls.clear();
-    EXPECT_EQ(LoadFile(dir + "/scan.Pdf"), 3);
-    EXPECT_TRUE(sideLog->calls.empty());
+    // The scripted renderer, in the data directory where the front end takes it from.
+    const std::string renderer = testsupport::StubFolder("pdfium") + "libpdfium.so";
+    ASSERT_EQ(symlink(renderer.c_str(), data->File("libpdfium.so").c_str()), 0);
+    CPdfParse::SetEngineDirectory(data->WidePath().c_str());
+    ASSERT_EQ(CPdfParse().ParseInit(), 0);
+    const auto script = reinterpret_cast<void (*)(int, int, double, double)>(
+        dlsym(m_EnginePdf2Img.m_hLibrary, "PdfStubScript"));
+    const auto calls = reinterpret_cast<const char* (*)()>(dlsym(m_EnginePdf2Img.m_hLibrary, "PdfStubCalls"));
+    ASSERT_TRUE(script && calls);
+    const auto pagesLoaded = [&] {
+        const std::string log = calls();
+        int count = 0;
+        for (size_t at = log.find("LoadPage"); at != std::string::npos; at = log.find("LoadPage", at + 1)) ++count;
+        return count;
+    };
 
-    fixtures::PngSpec desc;
-    desc.width = desc.height = 30;
-    const std::string page1 = WriteBytes("page1.png", fixtures::MakePng(desc, [](int, int, int) { return 200; }));
-    side.pdfPages = {testsupport::Wide(page1), testsupport::Wide(dir + "/page2.png")};
+    // Without pages the file gives 3; the renderer is asked only for ".pdf" and ".PDF".
+    script(0, -1, 30, 20);
+    EXPECT_EQ(LoadFile(dir + "/scan.PDF"), 3);
+    EXPECT_NE(std::string(calls()).find("LoadDocument"), std::string::npos);
+    script(1, -1, 30, 20);
+    EXPECT_EQ(LoadFile(dir + "/scan.Pdf"), 3);
+    EXPECT_EQ(std::string(calls()), "");
+
+    // Of two pages only the first is rendered; it is loaded with the light type asked for, and
+    // its file and private folder are removed.
+    const auto removed = [] {
+        if (m_EnginePdf2Img.m_vecImagePath.size() != 1) return false;
+        const std::filesystem::path page(m_EnginePdf2Img.m_vecImagePath.front());
+        return !std::filesystem::exists(page) && !std::filesystem::exists(page.parent_path());
+    };
+    script(2, -1, 30, 20);
     EXPECT_EQ(LoadFile(dir + "/scan.pdf", 4), 0);
-    EXPECT_EQ(Loaded().m_nWidth, 30);
+    EXPECT_EQ(Loaded().m_nWidth, 120);  // four pixels a point
     EXPECT_EQ(process->m_vecImage[0].m_nLightType, 4);
-    EXPECT_EQ(sideLog->deleted, side.pdfPages);
-    side.pdfPages = {testsupport::Wide(dir + "/gone.png")};
-    EXPECT_EQ(LoadFile(dir + "/scan.pdf"), 3);
-    EXPECT_EQ(sideLog->deleted, side.pdfPages);  // removed also when loading failed
+    EXPECT_EQ(pagesLoaded(), 1);
+    EXPECT_TRUE(removed());
+    // A page too small to read: 5, and it is removed as well.
+    script(1, -1, 4, 4);
+    EXPECT_EQ(LoadFile(dir + "/scan.pdf"), 5);
+    EXPECT_TRUE(removed());
+    m_EnginePdf2Img.FreeLibrary();
+    CPdfParse::SetEngineDirectory(nullptr);
 }
 
 TEST_F(Intake, PdfFilesAreRenderedByTheLibraryInTheDataDirectory) {
@@ -406,7 +431,6 @@ TEST_F(Intake, CameraFrameCardRectangle) {
 }
 
 TEST_F(Intake, CameraFrameTurnsAndDeskews) {
-    UseImageSide();
     const int w = 16, h = 12;
     const std::vector<unsigned char> frame = MakeFrame(w, h, SweepLuma, SweepV, SweepU);
     process->m_rcCard = {0, 0, w, h};
@@ -428,7 +452,6 @@ TEST_F(Intake, CameraBufferKeepsTheFrame) {
     EXPECT_EQ(process->LoadBufferImageEx(frame.data(), w, h, 8, 0), 0);
     EXPECT_EQ(process->m_vecImage.size(), 1u);
 
-    UseImageSide();
     ASSERT_EQ(process->LoadBufferImageEx(frame.data(), w, h, 24, 0), 0);
     EXPECT_TRUE(process->m_bIPImageLoaded);
     EXPECT_TRUE(process->m_bNV21Kept);
@@ -438,7 +461,7 @@ TEST_F(Intake, CameraBufferKeepsTheFrame) {
     EXPECT_TRUE(std::equal(frame.begin(), frame.end(), process->m_pNV21.get()));
     EXPECT_EQ(Loaded().m_nBitCount, 8);  // no identifier asks for colour
     EXPECT_EQ(Loaded().m_ppRows[7][9], SweepLuma(9, 7));
-    EXPECT_TRUE(testsupport::SamePixels(sideLog->received, Loaded()));
+    EXPECT_TRUE(testsupport::SamePixels(m_gImageProcess.m_imgInput, Loaded()));
     EXPECT_TRUE(testsupport::SamePixels(process->m_imgLoaded, Loaded()));
 
     // Identifier lists that ask for the colour image.
@@ -464,7 +487,7 @@ TEST_F(Intake, CameraBufferKeepsTheFrame) {
             for (int c = 0; c < 3; ++c) ASSERT_NEAR(Bgr(Loaded(), x, y)[c], ref[c], 1);
         }
     }
-    EXPECT_TRUE(testsupport::SamePixels(sideLog->received, Loaded()));
+    EXPECT_TRUE(testsupport::SamePixels(m_gImageProcess.m_imgInput, Loaded()));
     // An odd frame of exactly its size converts inside its bytes.
     const std::vector<unsigned char> odd(static_cast<size_t>(7) * 5 * 3 / 2, 90);
     EXPECT_EQ(process->LoadBufferImageEx(odd.data(), 7, 5, 24, 0), 0);
@@ -473,7 +496,6 @@ TEST_F(Intake, CameraBufferKeepsTheFrame) {
 }
 
 TEST_F(Intake, CameraBufferModesAndRotation) {
-    UseImageSide();
     const std::vector<unsigned char> frame(static_cast<size_t>(16) * 12 * 3 / 2, 77);
     EXPECT_EQ(process->LoadBufferImageEx(frame.data(), 0, 12, 8, 0), -2);
     EXPECT_EQ(process->LoadBufferImageEx(frame.data(), 16, -1, 8, 0), -2);
@@ -582,19 +604,35 @@ std::vector<int> GradientRegion() {
 }
 
 TEST_F(Intake, SharpnessIsMeasuredOnHalfTheCard) {
-    auto& side = UseImageSide();
+    // Stripes of that contrast left of x = 55, a flat grey from there on.
+    const auto frame = [](int contrast) {
+        return testsupport::MakeImage(200, 100, 8, [contrast](int x, int, int) {
+            return x < 55 ? 100 + ((x / 2) % 2) * contrast : 100;
+        });
+    };
     process->m_rcCard = {10, 20, 110, 80};
-    const std::vector<unsigned char> pixels(200 * 100, 0);
-    side.gradient = 81;
-    EXPECT_EQ(process->CheckPicIsClear(pixels.data(), 200, 100, 8), 1);
+    const CRawImage sharp = frame(150);
+    EXPECT_EQ(process->CheckPicIsClear(sharp.m_pBits, 200, 100, 8), 1);
     EXPECT_EQ(GradientRegion(),
               (std::vector<int>{10, 20, 55, 80}));
+    // Clear means a sharpness above 80 on that half, whatever the contrast.
+    int below = 0, above = 0;
+    for (int contrast = 0; contrast <= 150; contrast += 3) {
+        const CRawImage stripes = frame(contrast);
+        const int clear = process->CheckPicIsClear(stripes.m_pBits, 200, 100, 8);
+        const int measured = m_gImageProcess.GetRegionGradient(stripes.m_pBits, 200, 100, 8, 0);
+        EXPECT_EQ(clear, measured > 80 ? 1 : 0) << contrast;
+        ++(measured > 80 ? above : below);
+    }
+    EXPECT_GT(above, 0);
+    EXPECT_GT(below, 0);
+    // A turned confirmation region measures the other half: the flat one.
     m_gImageProcess.m_bRotateConfirmRegion = true;
-    side.gradient = 80;
-    EXPECT_EQ(process->CheckPicIsClear(pixels.data(), 200, 100, 8), 0);
+    EXPECT_EQ(process->CheckPicIsClear(sharp.m_pBits, 200, 100, 8), 0);
     EXPECT_EQ(GradientRegion(),
               (std::vector<int>{55, 20, 110, 80}));
     // A card in the right half of the frame is split at its own middle, never inverted.
+    const std::vector<unsigned char> pixels(200 * 100, 0);
     process->m_rcCard = {120, 20, 180, 80};
     process->CheckPicIsClear(pixels.data(), 200, 100, 8);
     EXPECT_EQ(GradientRegion(),

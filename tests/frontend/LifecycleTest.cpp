@@ -59,8 +59,11 @@ TEST_F(FrontEnd, ReleaseKeepsTheSettings) {
 
     process->FreeRURuzu();
     EXPECT_FALSE(process->m_bInit);
-    EXPECT_EQ(cardLog->frees, 2);  // once before initialising, once now
-    EXPECT_EQ(mrzLog->frees, 2);
+    // Both classifiers are released, each letting the image classifier library go.
+    EXPECT_TRUE(process->m_cardClassifier.m_vecFilter.empty());
+    EXPECT_TRUE(process->m_mrzClassifier.m_vecFilter.empty());
+    EXPECT_TRUE(process->m_mrzClassifier.m_vecTemplate.empty());
+    EXPECT_EQ(varisort->Count("FreeVarisort"), 2);
     EXPECT_TRUE(process->m_vecTemplate.empty());
     EXPECT_TRUE(process->m_vecImage.empty());
     EXPECT_FALSE(process->m_bImageLoaded);
@@ -114,8 +117,7 @@ TEST_F(FrontEnd, VersionTextAlwaysEndsInsideTheBuffer) {
 }
 
 TEST_F(FrontEnd, ProcessWideObjectIsResetBetweenTests) {
-    MainProcess.SetClassifiers(std::make_unique<fetest::ScriptedClassifier>(cardLog),
-                               std::make_unique<fetest::ScriptedClassifier>(mrzLog));
+    UseWorkingClassifiers();
     ASSERT_EQ(MainProcess.InitRURuzu(nullptr, 1, data->WidePath().c_str()), 0);
     MainProcess.SetRotateType(2);
     CProcess::SetExpandCardType(5, 100, 60);
@@ -127,6 +129,7 @@ TEST_F(FrontEnd, ProcessWideObjectIsResetBetweenTests) {
     EXPECT_EQ(CProcess::m_IP_nProdType, 0);
     EXPECT_EQ(CProcess::m_IP_nWidth, 0);
     EXPECT_EQ(libRURuzuKernal::CStaticTime::m_strLogPath, libRURuzuKernal::CStaticTime::kDefaultLogPath);
-    EXPECT_EQ(MainProcess.InitRURuzu(nullptr, 1, data->WidePath().c_str()), 3);  // default classifiers again
+    // The loader looks for the image classifier library by its own name again, which is not there.
+    EXPECT_EQ(MainProcess.InitRURuzu(nullptr, 1, data->WidePath().c_str()), 3);
     EXPECT_EQ(string2CString("abc"), L"abc");
 }

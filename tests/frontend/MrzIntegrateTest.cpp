@@ -134,26 +134,30 @@ TEST_F(MrzIntegrate, ClassificationByTheZoneAnswersItsOwnCodeWhenTheChecksFail) 
     passport.nMainDocumentID = 13;
     passport.nSubID = 1;
     AddGroup({passport});
-    UseScriptedClassifiers();
+    LoadClassifiers({13});
     const int subZero = 0;
     process->SetRecogID(1 << 12, &subZero, 1);  // main identifier 13
+    // The zone lines as the zone classifier's reading left them in the classification template.
     std::wstring zone2 = line2;
-    mrz->during = [&](libRURuzuKernal::CClassifierHost*) {
+    auto zoneRead = [&] {
         process->m_classTemplate = ZoneTemplate({{L"MRZ1", 20, line1}, {L"MRZ2", 9, zone2}}, 0, true);
     };
     int mainID = 0, subID = 0, orientation = 0;
-    mrz->Answer(1, 13, 1);
-    EXPECT_EQ(process->ClassifyRURuzu(1, mainID, subID, orientation), 1);
+    Answer(13, 1);
+    zoneRead();
+    EXPECT_EQ(process->ClassifyRURuzu(1, mainID, subID, orientation), 0);
+    EXPECT_EQ(Predictions(kZoneSvm), 1);
     EXPECT_EQ(process->m_nStepsMainID, 13);
     EXPECT_TRUE(WorkLine(1).recogInfo.m_bDone);
 
     zone2.back() = zone2.back() == L'0' ? L'1' : L'0';
+    zoneRead();
     EXPECT_EQ(process->ClassifyRURuzu(1, mainID, subID, orientation), -8);
 
     // No card from the zone classifier: -6, and the work images are dropped for the next road.
     AddImage(2);
     ASSERT_TRUE(process->m_vecImage[1].m_WorkImage.Init(8, 8, 8, 300));
-    mrz->Answer(-4, 0, 0);
+    Refuse();
     EXPECT_EQ(process->DetectRecognizeMRZ(mainID, subID), -6);
     EXPECT_EQ(process->m_nStepsMainID, -1);
     EXPECT_TRUE(process->m_vecImage[1].m_WorkImage.IsEmpty());

@@ -1,5 +1,5 @@
 // The recognition driver on templates and images set by hand: its answer codes, the choice of
-// template and sub-template (directly or through a scripted card classifier), the bit-mask
+// template and sub-template (directly or through the card classifier), the bit-mask
 // forms, the second pass of 1015 on the turned image, anchors handed from one credible
 // recognition to the next, the credibility switch and the passport's merged field.
 #include <functional>
@@ -11,7 +11,6 @@
 
 using fetest::FrontEnd;
 using RecogDriver = fetest::RecogFixture;
-using fetest::ScriptedCardClassifier;
 using libRURuzuKernal::CAnchor;
 using libRURuzuKernal::CRURuzuTemplate;
 
@@ -71,7 +70,7 @@ TEST_F(RecogDriver, SubTemplateChoice) {
     AddGroup({Card(5, 1), Card(5, 2)});
     AddGroup({Card(6, 4)});
     AddGroup({Card(2011, 1)});
-    auto& card = UseScriptedClassifiers();
+    LoadClassifiers();
     process->m_nInitType = 1;
 
     // A named sub-template is recognised without the classifier.
@@ -81,30 +80,30 @@ TEST_F(RecogDriver, SubTemplateChoice) {
     EXPECT_EQ(process->RecogActual({{6, {0}}}), 6);
     EXPECT_EQ(process->RecogActual({{6, {7}}}), 6);
     EXPECT_EQ(process->m_nSubID, 4);
-    EXPECT_EQ(card.calls, 0);
+    EXPECT_EQ(Predictions(kCardSvm), 0);
 
     // Sub identifier 0 of a group of two: the classifier chooses.
-    card.Answer(0, 5, 2);
+    Answer(5, 2);
     EXPECT_EQ(process->RecogActual({{5, {0}}}), 5);
-    EXPECT_EQ(card.calls, 1);
+    EXPECT_EQ(Predictions(kCardSvm), 1);
     EXPECT_EQ(process->m_nSubID, 2);
     EXPECT_EQ(process->m_workTemplate.nSubID, 2);
     EXPECT_TRUE(process->m_bClassified);
 
     // 2011 always asks the classifier.
-    card.Answer(0, 2011, 1);
+    Answer(2011, 1);
     EXPECT_EQ(process->RecogActual({{2011, {0}}}), 2011);
-    EXPECT_EQ(card.calls, 2);
+    EXPECT_EQ(Predictions(kCardSvm), 2);
 
     // A failed classification falls back on the request: its sub identifier 0 takes the first.
-    card.Answer(-4, 0, 0);
+    Refuse();
     EXPECT_EQ(process->RecogActual({{5, {0}}}), 5);
     EXPECT_EQ(process->m_nSubID, 1);
 
     // Several identifiers: the classifier's card is recognised, or -5 when it has no template.
-    card.Answer(0, 6, 0);
+    Answer(6, 0);
     EXPECT_EQ(process->RecogActual({{5, {0}}, {6, {0}}}), 6);
-    card.Answer(0, 8, 0);
+    Answer(8, 0);
     EXPECT_EQ(process->RecogActual({{5, {0}}, {6, {0}}}), -5);
 }
 
@@ -112,10 +111,9 @@ TEST_F(RecogDriver, ClassifierFoundUpsideDownTurnsEveryImage) {
     AddGroup({Card(5, 1), Card(5, 2)});
     AddImage(2);
     const CRawImage before = process->m_vecImage[1].m_ColorImage;
-    auto& card = UseScriptedClassifiers();
+    LoadClassifiers();
     process->m_nInitType = 1;
-    card.Answer(0, 5, 1);
-    card.orientation = 2;
+    Answer(5, 1, true);
     EXPECT_EQ(process->RecogActual({{5, {0}}}), 5);
     EXPECT_TRUE(TurnedHalf(before, process->m_vecImage[1].m_ColorImage));
     EXPECT_TRUE(TurnedHalf(Marked(), process->m_vecImage[0].m_ColorImage));

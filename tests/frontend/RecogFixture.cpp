@@ -1,5 +1,9 @@
 #include "RecogFixture.h"
 
+#include <sstream>
+
+#include "ClassifierXml.h"
+
 namespace fetest {
 
 void RecogFixture::SetUp() {
@@ -9,7 +13,6 @@ void RecogFixture::SetUp() {
 
 void RecogFixture::Reset() {
     process = std::make_unique<CProcess>();
-    card = mrz = nullptr;
     AddImage(1);
 }
 
@@ -20,13 +23,45 @@ void RecogFixture::AddImage(int lightType) {
     process->m_vecImage.push_back(entry);
 }
 
-ScriptedCardClassifier& RecogFixture::UseScriptedClassifiers() {
-    auto cardClassifier = std::make_unique<ScriptedCardClassifier>();
-    auto mrzClassifier = std::make_unique<ScriptedCardClassifier>();
-    card = cardClassifier.get();
-    mrz = mrzClassifier.get();
-    process->SetClassifiers(std::move(cardClassifier), std::move(mrzClassifier));
-    return *card;
+void RecogFixture::LoadClassifiers(const std::vector<int>& zoneMains) {
+    using testsupport::DataDirectory;
+    UseWorkingClassifiers();
+    data->Write("IDCDF/IDKClassifier.xml",
+                testsupport::ClassifierDoc(false, 0,
+                                           {testsupport::VarisortFilter(
+                                               1, {{kCardSvm, DataDirectory::kVarisortDescription},
+                                                   {101, DataDirectory::kVarisortDescription},
+                                                   {1005, DataDirectory::kVarisortDescription},
+                                                   {1015, DataDirectory::kVarisortDescription}})}));
+    std::vector<testsupport::XmlNode> zoneTemplates;
+    for (int mainID : zoneMains)
+        zoneTemplates.push_back(testsupport::ClassTemplate(mainID, 1, {}, {testsupport::SvmFeature(1, kZoneSvm)}));
+    data->Write("IDCDF/IDKClassifierMRZ.xml",
+                testsupport::ClassifierDoc(
+                    true, 0, {testsupport::VarisortFilter(1, {{kZoneSvm, DataDirectory::kVarisortDescription}})},
+                    zoneTemplates));
+    ASSERT_EQ(process->m_cardClassifier.Init(data->WidePath(), L"IDCDF/IDKClassifier.xml", 1, false), 0);
+    ASSERT_EQ(process->m_mrzClassifier.Init(data->WidePath(), L"IDCDF/IDKClassifierMRZ.xml", 1, true), 0);
+    process->m_nClassifierMode = 2;
+    process->SetCardSvmModel(kCardSvm);
+}
+
+void RecogFixture::Answer(int mainID, int subID, bool upsideDown) {
+    varisort->Predict(1, true, mainID, upsideDown ? subID | 0x10000 : subID);
+}
+
+void RecogFixture::Refuse() { varisort->Predict(0, false, 0, 0); }
+
+int RecogFixture::Predictions(int svmID) const {
+    std::istringstream lines(varisort->Calls());
+    const std::string end = " " + std::to_string(svmID);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("PredictImageMemory ", 0) == 0 && line.size() > end.size() &&
+            line.compare(line.size() - end.size(), end.size(), end) == 0)
+            ++count;
+    }
+    return count;
 }
 
 libRURuzuKernal::CRURuzuTemplate RecogFixture::Card(int mainID, int subID) {

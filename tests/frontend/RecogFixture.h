@@ -1,65 +1,15 @@
-// Shared pieces of the recognition and classification tests: a card classifier with scripted
-// answers, and a fixture whose front end holds hand-made templates and a small marked image.
+// Shared pieces of the recognition and classification tests: a fixture whose front end holds
+// hand-made templates and a small marked image, and whose own card and zone classifiers load
+// small descriptions with an image-classifier filter, answered by the stand-in image classifier
+// library.
 #pragma once
 
-#include <functional>
+#include <string>
 #include <vector>
 
 #include "FrontEndFixture.h"
 
 namespace fetest {
-
-// A classifier whose three roads answer as scripted; during runs inside each classification
-// (with the front end that asked) before the answer is given.
-class ScriptedCardClassifier : public frontend::CardClassifierPort {
-public:
-    int Init(const WideText&, const WideText&, int, bool) override { return 0; }
-    void Free() override {}
-    int Classify(const libRURuzuKernal::ClassifierImageSet&, libRURuzuKernal::CClassifierHost* host,
-                 const std::vector<libRURuzuKernal::CID>&, int& mainID, int& subID) override {
-        return Run(host, mainID, subID);
-    }
-    int ClassifyMRZCard(const libRURuzuKernal::ClassifierImageSet&, libRURuzuKernal::CClassifierHost* host,
-                        const std::vector<libRURuzuKernal::CID>&, int& mainID, int& subID) override {
-        return Run(host, mainID, subID);
-    }
-    int ClassifyCCJR(const libRURuzuKernal::ClassifierImageSet&, libRURuzuKernal::CClassifierHost* host,
-                     int& mainID, int& subID) override {
-        return Run(host, mainID, subID);
-    }
-    int Orientation() const override { return orientation; }
-    bool HasTemplateMainID(int mainID) const override {
-        for (int m : templateMains)
-            if (m == mainID) return true;
-        return false;
-    }
-
-    // Answers result, and with 0 or 1 also (mainID, subID).
-    void Answer(int result, int mainID, int subID) {
-        m_result = result;
-        m_main = mainID;
-        m_sub = subID;
-    }
-
-    int calls = 0;
-    int orientation = 0;
-    std::vector<int> templateMains;
-    std::function<void(libRURuzuKernal::CClassifierHost*)> during;
-
-private:
-    int Run(libRURuzuKernal::CClassifierHost* host, int& mainID, int& subID) {
-        ++calls;
-        if (during) during(host);
-        if (m_result == 0 || m_result == 1) {
-            mainID = m_main;
-            subID = m_sub;
-        }
-        return m_result;
-    }
-    int m_result = -4;
-    int m_main = 0;
-    int m_sub = 0;
-};
 
 class RecogFixture : public FrontEnd {
 protected:
@@ -69,8 +19,22 @@ protected:
     // Adds an image of that light type (a copy of the marked image) to the image set.
     void AddImage(int lightType);
     void AddGroup(const CProcess::TemplateGroup& group) { process->m_vecTemplate.push_back(group); }
-    // Installs scripted card and zone classifiers; answers the card classifier.
-    ScriptedCardClassifier& UseScriptedClassifiers();
+    // Loads the front end's card and zone classifiers from descriptions written into the data
+    // directory, as initialisation type 1 does (classifier mode 2): the card classifier's
+    // image-classifier filter lists the models kCardSvm (chosen for the request), 101 (the third
+    // road's), 1005 and 1015 (the identity-card and short roads'); the zone classifier holds one
+    // template of each main identifier of zoneMains, each classified by model kZoneSvm.  The
+    // library answers (2, 1) until told.
+    void LoadClassifiers(const std::vector<int>& zoneMains = {});
+    // The library's next answers: that card (turned upside down: the library's mark in the sub
+    // identifier), or no card at all.
+    void Answer(int mainID, int subID, bool upsideDown = false);
+    void Refuse();
+    // How many predictions the library made with that model.
+    int Predictions(int svmID) const;
+
+    static constexpr int kCardSvm = 7;
+    static constexpr int kZoneSvm = 9;
 
     // A template with no regions.
     static libRURuzuKernal::CRURuzuTemplate Card(int mainID, int subID);
@@ -82,8 +46,6 @@ protected:
     // True when turned is original turned by a half turn.
     static bool TurnedHalf(const CRawImage& original, const CRawImage& turned);
 
-    ScriptedCardClassifier* card = nullptr;
-    ScriptedCardClassifier* mrz = nullptr;
 };
 
 }  // namespace fetest

@@ -8,15 +8,16 @@
 #include "foundation/text/CommanfuncRURuzu.h"
 
 using fetest::FrontEnd;
-using fetest::ScriptedClassifier;
 
 namespace {
 
 class RecognitionApi : public FrontEnd {
 protected:
-    void UseWorkingMainClassifiers() {
-        MainProcess.SetClassifiers(std::make_unique<ScriptedClassifier>(cardLog),
-                                   std::make_unique<ScriptedClassifier>(mrzLog));
+    void UseWorkingMainClassifiers() { UseWorkingClassifiers(); }
+    // The card classifier cannot load: the library refuses its model.
+    void UseFailingMainClassifier() {
+        UseWorkingClassifiers();
+        varisort->Unknown(1);
     }
 };
 
@@ -24,7 +25,7 @@ protected:
 
 TEST_F(RecognitionApi, InitialisedFlagFollowsInitAndFree) {
     EXPECT_FALSE(bInitRURuzu);
-    MainProcess.SetClassifiers(std::make_unique<ScriptedClassifier>(cardLog, true), nullptr);
+    UseFailingMainClassifier();
     EXPECT_EQ(InitRURuzu(nullptr, 1, data->WidePath().c_str()), 3);
     EXPECT_FALSE(bInitRURuzu);
 
@@ -50,7 +51,7 @@ TEST_F(RecognitionApi, FailedReinitialisationClearsTheInitialisedFlag) {
     ASSERT_EQ(InitRURuzu(nullptr, 1, data->WidePath().c_str()), 0);
     ASSERT_TRUE(bInitRURuzu);
     // Initialisation starts from a released front end: a failed one leaves nothing initialised.
-    MainProcess.SetClassifiers(std::make_unique<ScriptedClassifier>(cardLog, true), nullptr);
+    UseFailingMainClassifier();
     EXPECT_EQ(InitRURuzu(nullptr, 1, data->WidePath().c_str()), 3);
     EXPECT_FALSE(bInitRURuzu);
     EXPECT_FALSE(MainProcess.m_bInit);

@@ -1,8 +1,12 @@
-// Side lines, video corners and the acquisition signal against a scripted image-processing side.
+// Side lines, video corners and the acquisition signal: the still side-line road, the sharpness and
+// the side lines on the image-processing side itself (a rendered card photograph), the video
+// roads against a scripted image-processing side.
 #include <algorithm>
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "SyntheticCard.h"
+#include "cardivex/image_process.h"
 #include "ipapi/ImageProcess.h"
 #include "kernel/preprocess/AutoProcessSteps.h"
 #include "kernel/preprocess/DLCornerSteps.h"
@@ -60,6 +64,22 @@ protected:
         sides->m_nCropType = 9;
         return AutoStep(type, std::move(sides));
     }
+    // A card of 686 x 432 pixels on a white page of 1000 x 700, slightly turned: its corners are
+    // (160, 120), (845, 132), (153, 551) and (838, 563); the grey rows one after another.
+    static CRawImage CardPhoto() {
+        const double corners[4][2] = {{160, 120}, {845, 132}, {153, 551}, {838, 563}};
+        return testsupport::RenderCardPhoto(1000, 700, 8, 686, 432, corners);
+    }
+    static std::vector<unsigned char> CardPage() {
+        const CRawImage page = CardPhoto();
+        std::vector<unsigned char> block;
+        for (int y = 0; y < page.m_nHeight; ++y) block.insert(block.end(), page.m_ppRows[y], page.m_ppRows[y] + 1000);
+        return block;
+    }
+    // The image-processing side holds the loaded frame.
+    bool HandedOver() const {
+        return testsupport::SamePixels(m_gImageProcess.m_imgInput, process->m_vecImage.front().m_ColorImage);
+    }
     bool Called(const std::string& name) const {
         return std::find(sideLog->calls.begin(), sideLog->calls.end(), name) != sideLog->calls.end();
     }
@@ -67,19 +87,32 @@ protected:
 };
 
 TEST_F(SideLine, ConfirmSideLineKeepsRegionAndSkew) {
-    process->SetROI(0, 0, 100, 50);
-    side->confirm = 1;
-    side->region.left = 3, side->region.top = 4, side->region.right = 30, side->region.bottom = 20;
-    unsigned char pixels[16] = {};
+    // A card of 686 x 432 pixels photographed slightly turned on a white page: the line detectors
+    // confirm it, and its inner rectangle becomes the card's rectangle.
+    std::vector<unsigned char> page = CardPage();
+    process->SetROI(150, 110, 850, 570);
+    process->SetConfirmSideMethod(7);
+    m_gImageProcess.SetROI(150, 110, 850, 570);
     float a = 0, b = 0, c = 0, d = 0;
-    EXPECT_EQ(process->ConfirmSideLine(pixels, 4, 4, 8, a, b, c, d), 1);
-    EXPECT_EQ(process->m_rcCard.right, 30);
-    EXPECT_FLOAT_EQ(process->m_fSkewAngle, 0.25f);
-    // The smallest region accepted.
-    EXPECT_EQ(m_gImageProcess.m_nMinRegionWidth, 70);
-    EXPECT_EQ(m_gImageProcess.m_nMinRegionHeight, 35);
+    process->m_fSkewAngle = 9;
+    EXPECT_EQ(process->ConfirmSideLine(page.data(), 1000, 700, 8, a, b, c, d), 1);
+    EXPECT_NEAR(process->m_rcCard.left, 160, 3);
+    EXPECT_NEAR(process->m_rcCard.top, 132, 3);
+    EXPECT_NEAR(process->m_rcCard.right, 838, 3);
+    EXPECT_NEAR(process->m_rcCard.bottom, 551, 3);
+    EXPECT_FLOAT_EQ(process->m_fSkewAngle, d);
+    // The smallest region accepted: seven tenths of the region of interest.
+    EXPECT_EQ(m_gImageProcess.m_nMinRegionWidth, 490);
+    EXPECT_EQ(m_gImageProcess.m_nMinRegionHeight, 322);
+    // The loaded photograph is cut to it.
+    const int width = static_cast<int>(process->m_rcCard.right - process->m_rcCard.left);
+    process->m_vecImage.front().m_ColorImage = CardPhoto();
     EXPECT_EQ(process->CropBySideLine(), 0);
-    EXPECT_EQ(process->m_vecImage.front().m_ColorImage.m_nWidth, 27);
+    EXPECT_EQ(process->m_vecImage.front().m_ColorImage.m_nWidth, width);
+    // A page without a card: nothing confirmed, and no card rectangle.
+    const std::vector<unsigned char> blank(1000 * 700, 255);
+    EXPECT_EQ(process->ConfirmSideLine(const_cast<unsigned char*>(blank.data()), 1000, 700, 8, a, b, c, d), 0);
+    EXPECT_EQ(process->m_rcCard.right - process->m_rcCard.left, 0);
 }
 
 TEST_F(SideLine, ConfirmSideLineExRefusals) {
@@ -88,7 +121,8 @@ TEST_F(SideLine, ConfirmSideLineExRefusals) {
     EXPECT_EQ(process->ConfirmSideLineEx(0), -1);
     process->m_bImageLoaded = true;
     AddSteps({});
-    side->accept = 0;
+    // A frame the image-processing side cannot take (a 16-bit camera frame): -3.
+    ASSERT_TRUE(process->m_vecImage.front().m_ColorImage.InitYUY2(40, 30, 16));
     EXPECT_EQ(process->ConfirmSideLineEx(0), -3);
 }
 
@@ -99,7 +133,7 @@ TEST_F(SideLine, SideLineRoadWhenNoModeMatches) {
         side->confirm = confirmed;
         EXPECT_EQ(process->ConfirmSideLineEx(3), expected);
     }
-    EXPECT_TRUE(Called("LoadImageData"));
+    EXPECT_TRUE(HandedOver());
     EXPECT_TRUE(Called("ConfirmSideLineEx"));
     EXPECT_FLOAT_EQ(process->m_fVideoAngle, 0.5f);
 }
@@ -132,9 +166,9 @@ TEST_F(SideLine, PerspectiveRoadAsksForTheCorners) {
         bool videoCornersFilled;
     };
     const std::vector<Case> cases = {
-        {0, 1, 1, {"LoadImageData", "GetFourCorners"}, {{}}, false},
-        {0, -202, -202, {"LoadImageData", "GetFourCorners"}, {{}}, false},
-        {1, 3, 3, {"LoadImageData", "GetFourCornersRT", "GetDrawCorners"}, {{}, {}}, true},
+        {0, 1, 1, {"GetFourCorners"}, {{}}, false},
+        {0, -202, -202, {"GetFourCorners"}, {{}}, false},
+        {1, 3, 3, {"GetFourCornersRT", "GetDrawCorners"}, {{}, {}}, true},
     };
     AddSteps({SideLineStep(), PerspectiveStep()});
     process->SetROI(4, 5, 36, 27);
@@ -153,7 +187,9 @@ TEST_F(SideLine, PerspectiveRoadAsksForTheCorners) {
         process->m_bClassified = false;
         process->SetVideoStreamCropType(c.videoCropType);
         side->corners = c.corners;
+        m_gImageProcess.m_imgInput.Unload();
         EXPECT_EQ(process->ConfirmSideLineEx(0), c.expected) << c.corners;
+        EXPECT_TRUE(HandedOver()) << c.corners;
         EXPECT_EQ(sideLog->calls, c.calls) << c.corners;
         EXPECT_EQ(side->args, c.args) << c.corners;
         // The settings handed over first: half turn, method, scale, clearness, and the region of
@@ -225,27 +261,52 @@ TEST_F(SideLine, CornersBeforeConfirmationAreZero) {
 }
 
 TEST_F(SideLine, SharpnessThreshold) {
-    process->m_rcCard.left = 10, process->m_rcCard.top = 2, process->m_rcCard.right = 30, process->m_rcCard.bottom = 9;
-    side->sharpness = 80;
-    EXPECT_EQ(process->CheckPicIsClearEx(), -2);
+    // The frame on the image-processing side: flat left of x = 50, stripes of that contrast from
+    // there on.
+    const auto load = [](int contrast) {
+        const CRawImage frame = testsupport::MakeImage(100, 64, 8, [contrast](int x, int, int) {
+            return x < 50 ? 100 : 100 + ((x / 2) % 2) * contrast;
+        });
+        ASSERT_EQ(IPLoadImageData(frame.m_pBits, 100, 64, 8), 1);
+    };
+    load(150);
+    process->m_rcCard.left = 10, process->m_rcCard.top = 2, process->m_rcCard.right = 90, process->m_rcCard.bottom = 60;
+    EXPECT_EQ(process->CheckPicIsClearEx(), -2);  // the flat half
     EXPECT_EQ(m_gImageProcess.m_rcGradient.left, 10);
     EXPECT_EQ(m_gImageProcess.m_rcGradient.top, 2);
-    EXPECT_EQ(m_gImageProcess.m_rcGradient.right, 20);
-    EXPECT_EQ(m_gImageProcess.m_rcGradient.bottom, 9);
-    side->sharpness = 81;
+    EXPECT_EQ(m_gImageProcess.m_rcGradient.right, 50);
+    EXPECT_EQ(m_gImageProcess.m_rcGradient.bottom, 60);
     m_gImageProcess.m_bRotateConfirmRegion = true;
-    EXPECT_EQ(process->CheckPicIsClearEx(), 0);
-    EXPECT_EQ(m_gImageProcess.m_rcGradient.left, 20);
+    EXPECT_EQ(process->CheckPicIsClearEx(), 0);  // the striped half
+    EXPECT_EQ(m_gImageProcess.m_rcGradient.left, 50);
+    // Clear means a sharpness above 80, whatever the contrast.
+    int below = 0, above = 0;
+    for (int contrast = 0; contrast <= 150; contrast += 3) {
+        load(contrast);
+        const int clear = process->CheckPicIsClearEx();
+        const int measured = m_gImageProcess.GetRegionGradient(0);
+        EXPECT_EQ(clear, measured > 80 ? 0 : -2) << contrast;
+        ++(measured > 80 ? above : below);
+    }
+    EXPECT_GT(above, 0);
+    EXPECT_GT(below, 0);
     process->m_bInit = false;
     EXPECT_EQ(process->CheckPicIsClearEx(), -1);
 }
 
 TEST_F(SideLine, FourSideLines) {
     int values[16] = {};
-    EXPECT_EQ(process->GetFourSideLines(values), -2);
-    side->sideLine = 1;
+    EXPECT_EQ(process->GetFourSideLines(values), -2);  // no frame on the image-processing side
+    EXPECT_EQ(values[15], -1);
+    // The card page: each side's longest line, the left one near x = 153 .. 160.
+    std::vector<unsigned char> page = CardPage();
+    ASSERT_EQ(IPLoadImageData(page.data(), 1000, 700, 8), 1);
+    m_gImageProcess.SetROI(150, 110, 850, 570);
     EXPECT_EQ(process->GetFourSideLines(values), 0);
-    EXPECT_EQ(values[15], 16);
+    EXPECT_NEAR(values[0], 156, 6);
+    EXPECT_NEAR(values[2], 156, 6);
+    process->m_bInit = false;
+    EXPECT_EQ(process->GetFourSideLines(values), -1);
 }
 
 // A grey frame whose signal window has the given mean and a deviation of spread.

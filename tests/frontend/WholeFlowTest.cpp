@@ -1,5 +1,6 @@
-// The whole-flow entries on hand-made templates, a scripted corner finder and a scripted card
-// classifier: answer codes, the crops as image sets, the choice of template, the two-card rule.
+// The whole-flow entries on hand-made templates, a scripted corner finder and the front end's
+// own card classifier (answered by the stand-in image classifier library): answer codes, the
+// crops as image sets, the choice of template, the two-card rule.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -17,7 +18,7 @@ class WholeFlow : public RecogFixture {
 protected:
     void SetUp() override {
         RecogFixture::SetUp();
-        UseScriptedClassifiers();
+        LoadClassifiers();
         side = &UseImageSide();
         process->m_bInit = true;
         process->m_bImageLoaded = true;
@@ -89,7 +90,7 @@ TEST_F(WholeFlow, AnswerCodes) {
 TEST_F(WholeFlow, WithoutFinderThePhotographIsTheCard) {
     process->m_nProcessMainID = 77;
     EXPECT_EQ(process->RecogRURuzuID(), 5);
-    EXPECT_EQ(card->calls, 0);  // one requested card with one template: chosen directly
+    EXPECT_EQ(Predictions(kCardSvm), 0);  // one requested card with one template: chosen directly
     EXPECT_EQ(process->m_nProcessMode, 0);
     EXPECT_EQ(process->m_nProcessMainID, 5);
     ASSERT_EQ(process->m_vecRecogResult.size(), 1u);
@@ -104,8 +105,9 @@ TEST_F(WholeFlow, TwoCardsOfOneKindKeepTheFullerOne) {
     UseFinderStep(26);
     side->finder = 2;
     side->finderCrops = {Crop(150), Crop(120)};
-    int call = 0;
-    card->during = [&](libRURuzuKernal::CClassifierHost*) { card->Answer(0, 5, ++call == 1 ? 1 : 2); };
+    // The first crop is classified as sub-template 1, the second as 2.
+    varisort->AnswerFirst(5, 1);
+    Answer(5, 2);
     EXPECT_EQ(process->RecogRURuzuID(), 5);
     ASSERT_EQ(process->m_vecRecogResult.size(), 1u);
     // Sub-template 2 leaves one empty text against two: the second card is kept.
@@ -115,9 +117,8 @@ TEST_F(WholeFlow, TwoCardsOfOneKindKeepTheFullerOne) {
     EXPECT_EQ(process->m_vecImage.front().m_ColorImage.m_nWidth, 120);
 
     // A tie keeps the first.
-    call = 0;
     process->m_nProcessMainID = 5;
-    card->during = [&](libRURuzuKernal::CClassifierHost*) { card->Answer(0, 5, 1); };
+    Answer(5, 1);
     EXPECT_EQ(process->RecogRURuzuID(), 5);
     ASSERT_EQ(process->m_vecRegionPos.size(), 1u);
     EXPECT_EQ(process->m_vecRegionPos.front().vecImage.front().m_ColorImage.m_nWidth, 150);
@@ -128,7 +129,7 @@ TEST_F(WholeFlow, UnrequestedKind) {
     UseFinderStep(26);
     side->finder = 2;
     side->finderCrops = {Crop(150), Crop(120)};
-    card->Answer(0, 9, 1);
+    Answer(9, 1);
     EXPECT_EQ(process->RecogRURuzuID(), -3);  // both crops skipped
     EXPECT_TRUE(process->m_vecRecogResult.empty());
 
@@ -143,7 +144,7 @@ TEST_F(WholeFlow, IdentityCardFlow) {
     AddGroup({Card(2, 0)});
     AddGroup({Card(3, 0)});
     AddGroup({Card(4, 0)});
-    card->Answer(-4, 0, 0);
+    Refuse();
     EXPECT_EQ(process->RecogRURuzuIDSFZ(), -5);
     ASSERT_EQ(process->m_vecCID.size(), 3u);
     EXPECT_EQ(process->m_vecCID[2].m_nMainID, 4);
@@ -151,18 +152,22 @@ TEST_F(WholeFlow, IdentityCardFlow) {
     process->m_vecImage = {};
     AddImage(1);
     process->m_bImageLoaded = true;
-    card->Answer(0, 3, 0);
+    Answer(3, 0);
     EXPECT_EQ(process->RecogRURuzuIDSFZ(), 3);
     ASSERT_EQ(process->m_vecRecogResult.size(), 1u);
     EXPECT_EQ(process->m_vecRecogResult.front().nMainID, 3);
 }
 
 TEST_F(WholeFlow, ShortRoad) {
-    card->Answer(-4, 0, 0);
+    Refuse();
     EXPECT_EQ(process->RecogRURuzuIDW(), -5);
     EXPECT_EQ(side->args.front(), (std::vector<int>{99, 896, 569}));
-    card->Answer(0, 5, 1);
-    EXPECT_EQ(process->RecogRURuzuIDW(), 5);  // nothing found: the loaded set is recognised
+    Answer(5, 1);
+    // Nothing found: the loaded set is classified (its work image filled for the image
+    // classifier, which is shown the whole marked image) and recognised.
+    EXPECT_EQ(process->RecogRURuzuIDW(), 5);
+    EXPECT_EQ(Predictions(1005), 2);
+    EXPECT_EQ(varisort->LastRows().size(), static_cast<size_t>((Marked().m_nWidth + 3) / 4 * 4 * Marked().m_nHeight));
     EXPECT_EQ(process->m_vecRecogResult.size(), 1u);
     EXPECT_TRUE(process->m_vecRegionPos.empty());
 }

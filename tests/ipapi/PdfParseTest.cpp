@@ -15,7 +15,6 @@
 #include "PdfFixtures.h"
 #include "TestSupport.h"
 #include "foundation/text/CommanfuncRURuzu.h"
-#include "frontend/FrontEndPorts.h"
 #include "ipapi/PdfParse.h"
 
 namespace {
@@ -206,13 +205,6 @@ TEST_F(PdfParseTest, OnlyThePagesAskedForAreRendered) {
     EXPECT_EQ(paths.size(), 1u);
     EXPECT_EQ(loads(), 1u);
     CPdfParse().DeletePdfImage(paths);
-    // The front end reads the first page of a PDF and renders no other.
-    Script(200, -1, 100, 50);
-    frontend::ImageSidePort side;
-    const std::vector<CStdStr<wchar_t>> pages = side.PdfToImagePaths(L"/in/many.pdf");
-    EXPECT_EQ(pages.size(), 1u);
-    EXPECT_EQ(loads(), 1u);
-    side.DeletePdfImages(pages);
     // Without a limit every page is rendered.
     Script(3, -1, 100, 50);
     ASSERT_EQ(CPdfParse().Pdf2ImagePath(L"/in/three.pdf", W(dir).c_str(), paths), 0);

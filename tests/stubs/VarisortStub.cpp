@@ -10,12 +10,15 @@
 //                                              PredictImageMemory answers result; GetOutputID
 //                                              writes the pair when hasAnswer, else nothing and
 //                                              answers -1
+//   VarisortStubAnswerFirst(mainID, subID)     one answer GetOutputID gives before the scripted
+//                                              one (several queue in order)
 //   VarisortStubCalls()                        the calls since the last reset, one a line
 //   VarisortStubLastRows(&length)              the bytes of the last PredictImageMemory
 // Built twice: complete, and without "GetConf" (STUB_OMIT_GET_CONF).
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #define STUB_API extern "C" __attribute__((visibility("default")))
@@ -35,6 +38,7 @@ struct Script {
     bool hasAnswer = true;
     int mainID = 2;
     int subID = 1;
+    std::vector<std::pair<int, int>> first;  // answers before the scripted one, in order
 };
 
 Script g_script;
@@ -82,6 +86,8 @@ STUB_API void VarisortStubPredict(int result, int hasAnswer, int mainID, int sub
     g_script.mainID = mainID;
     g_script.subID = subID;
 }
+
+STUB_API void VarisortStubAnswerFirst(int mainID, int subID) { g_script.first.emplace_back(mainID, subID); }
 
 STUB_API const char* VarisortStubCalls() { return g_calls.c_str(); }
 
@@ -132,6 +138,12 @@ STUB_API int PredictImageMemory(unsigned char* rows, int width, int height, int 
 STUB_API int GetOutputID(int* mainID, int* subID) {
     Log("GetOutputID");
     if (!g_script.hasAnswer) return -1;
+    if (!g_script.first.empty()) {
+        *mainID = g_script.first.front().first;
+        *subID = g_script.first.front().second;
+        g_script.first.erase(g_script.first.begin());
+        return 0;
+    }
     *mainID = g_script.mainID;
     *subID = g_script.subID;
     return 0;

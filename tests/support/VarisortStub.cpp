@@ -56,6 +56,10 @@ void VarisortStub::Predict(int result, bool hasAnswer, int mainID, int subID) co
     }
 }
 
+void VarisortStub::AnswerFirst(int mainID, int subID) const {
+    if (auto script = Entry<void (*)(int, int)>("VarisortStubAnswerFirst")) script(mainID, subID);
+}
+
 std::string VarisortStub::Calls() const {
     auto calls = Entry<const char* (*)()>("VarisortStubCalls");
     return calls ? calls() : "";

@@ -33,6 +33,8 @@ public:
     void Unknown(int svmID) const;
     // PredictImageMemory answers result; GetOutputID writes (mainID, subID) when hasAnswer.
     void Predict(int result, bool hasAnswer, int mainID, int subID) const;
+    // One answer of GetOutputID before the scripted one (several are given in order).
+    void AnswerFirst(int mainID, int subID) const;
     // The calls since the last reset, one a line, and how many lines begin with name.
     std::string Calls() const;
     int Count(const std::string& name) const;

@@ -3,15 +3,10 @@
 #include "FrontEndFixture.h"
 #include "ClassifierXml.h"
 #include "VarisortStub.h"
-#include "frontend/CardClassifier.h"
 
 namespace {
 
 using fetest::FrontEnd;
-
-libRURuzuKernal::CClassifierLight& Light(frontend::CardClassifierPort& port) {
-    return dynamic_cast<frontend::LightClassifier&>(port).Classifier();
-}
 
 TEST_F(FrontEnd, OwnClassifiersLoadWhereTheImageClassifierLibraryLoads) {
     testsupport::VarisortStub stub;
@@ -22,8 +17,8 @@ TEST_F(FrontEnd, OwnClassifiersLoadWhereTheImageClassifierLibraryLoads) {
         EXPECT_TRUE(process->m_bInit);
     }
     // The card classifier works with its filters alone; the zone classifier reads its templates.
-    libRURuzuKernal::CClassifierLight& card = Light(*process->m_cardClassifier);
-    libRURuzuKernal::CClassifierLight& mrz = Light(*process->m_mrzClassifier);
+    libRURuzuKernal::CClassifierLight& card = process->m_cardClassifier;
+    libRURuzuKernal::CClassifierLight& mrz = process->m_mrzClassifier;
     ASSERT_EQ(card.m_vecFilter.size(), 2u);
     EXPECT_TRUE(card.m_vecTemplate.empty());
     EXPECT_FALSE(card.m_bMRZ);
@@ -45,7 +40,7 @@ TEST_F(FrontEnd, OwnClassifiersFailWithoutTheImageClassifierLibrary) {
         testsupport::MissingVarisort();
         EXPECT_EQ(process->InitRURuzu(nullptr, 1, data->WidePath().c_str()), 3);
         EXPECT_FALSE(process->m_bInit);
-        EXPECT_TRUE(Light(*process->m_cardClassifier).m_vecFilter.empty());
+        EXPECT_TRUE(process->m_cardClassifier.m_vecFilter.empty());
     }
     {
         testsupport::VarisortStub stub("varisort-noconf");
@@ -56,8 +51,8 @@ TEST_F(FrontEnd, OwnClassifiersFailWithoutTheImageClassifierLibrary) {
         testsupport::VarisortStub stub;
         stub.Unknown(2);
         EXPECT_EQ(process->InitRURuzu(nullptr, 2, data->WidePath().c_str()), 3);
-        EXPECT_TRUE(Light(*process->m_mrzClassifier).m_vecFilter.empty());
-        EXPECT_FALSE(Light(*process->m_cardClassifier).m_vecFilter.empty()) << "the card classifier stays loaded";
+        EXPECT_TRUE(process->m_mrzClassifier.m_vecFilter.empty());
+        EXPECT_FALSE(process->m_cardClassifier.m_vecFilter.empty()) << "the card classifier stays loaded";
     }
     {
         // A zone description without templates.
