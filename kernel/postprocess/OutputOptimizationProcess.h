@@ -19,7 +19,6 @@
 
 #include "foundation/text/StdStr.h"
 #include "kernel/postprocess/ChineseCommercialCode.h"
-#include "kernel/postprocess/PostProcessLinks.h"
 #include "kernel/template/MergeUnit.h"
 #include "kernel/template/RURuzuTemplate.h"
 
@@ -39,21 +38,21 @@ public:
     virtual void Free();
 };
 
-class COutputOptimizationProcess : public CMergeRulePort {
+class COutputOptimizationProcess {
 public:
     COutputOptimizationProcess() = default;
-    ~COutputOptimizationProcess() override = default;
+    ~COutputOptimizationProcess() = default;
 
     // Runs every merge rule of tpl in order, each with a fresh copy of the data directory (which
     // ends in its separator); always 1.
-    int MergeProcess(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath) override;
+    int MergeProcess(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath);
     // Runs one rule by its number on the current template.
     bool MergeUnitProcess(const CMergeUnit& rule, CStdStr<wchar_t> dataPath);
     // True when one of the vehicle makers' prefixes first occurs in text at position 0, 1 or 2.
     bool IsFind(CStdStr<wchar_t> text);
     // Releases the dictionaries the rules keep loaded (the commercial-code table and the
     // vehicle-type dictionary); the place dictionary stays.
-    void Free() override;
+    void Free();
 
     // The rules, one handler per number.
     bool ReplaceUnit(const CMergeUnit& rule);                 // 1
