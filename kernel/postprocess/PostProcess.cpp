@@ -37,9 +37,6 @@ int CharScore(const _OCR_RESULT& ch) {
     return static_cast<int>((1.0 - static_cast<double>(d1) / static_cast<double>(d2)) * 100.0);
 }
 
-// The driving-licence name check's own name test: CheckName without the strict rules.
-void CheckNameLoosely(COutPutResult& field) { CNameCH().CheckName(field, false); }
-
 }  // namespace
 
 CPostProcess::CPostProcess() { BuildZoneLayouts(); }
@@ -150,9 +147,7 @@ void CPostProcess::ProcessField(CRURuzuTemplate& tpl, std::vector<COutPutResult>
         case FieldRole::kProcessVIN: CVINProcessor().ProcessVIN(tpl, fields, at); break;
         case FieldRole::kProcessEngineNo: CVINProcessor().ProcessEngineNo(tpl, fields, at); break;
         case FieldRole::kProcessVehicleDate: CVINProcessor().ProcessDate(tpl, fields, at); break;
-        case FieldRole::kDrivingLicenseName:
-            CDrivingLicenseProcessor(&CheckNameLoosely).ProcessName(tpl, fields, at);
-            break;
+        case FieldRole::kDrivingLicenseName: CDrivingLicenseProcessor().ProcessName(tpl, fields, at); break;
         case FieldRole::kDrivingLicenseClass: CDrivingLicenseProcessor().ProcessClass(tpl, fields, at); break;
         case FieldRole::kHKIDNumber: m_hkIdNumber.process(field); break;
         case FieldRole::kITSIssueAuthority: m_issueAuthority.GetMaxMatchAuthority4ITS(field, dictionary); break;
