@@ -15,8 +15,8 @@
 //
 // The unit's characters are in image coordinates; its character rectangles (locate info) are in
 // unit-image coordinates, the unit image lying at recogInfo.ptOffset.  A merged group is read
-// again through the locator services of the dictionaries (CAddress::LocateServices, the flow's
-// character locator); a group that cannot be read keeps its pieces.
+// again by the flow's character locator (CLocateChar); a group that cannot be read keeps its
+// pieces.
 #pragma once
 
 #include <vector>
