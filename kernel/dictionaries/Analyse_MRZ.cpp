@@ -92,7 +92,7 @@ void CAnalyse_MRZ::AddField(const std::wstring& text, const Field& field) {
         case Kind::Birth:
         case Kind::Expiry: {
             CStdStr<wchar_t> out;
-            m_formatters.date(L"YYMMDD", value, L"YYYY-MM-DD", out, field.kind == Kind::Birth ? 3 : 5);
+            fieldformat::FormatDate(L"YYMMDD", value, L"YYYY-MM-DD", out, field.kind == Kind::Birth ? 3 : 5);
             value = out;
             break;
         }
@@ -102,7 +102,7 @@ void CAnalyse_MRZ::AddField(const std::wstring& text, const Field& field) {
         case Kind::ChineseCCCC:
         case Kind::ChineseDDDD: {
             CStdStr<wchar_t> out;
-            m_formatters.chineseName(field.kind == Kind::ChineseCCCC ? L"CCCC" : L"DDDD", value, L"S", out, 0);
+            fieldformat::FormatChineseName(field.kind == Kind::ChineseCCCC ? L"CCCC" : L"DDDD", value, L"S", out, 0);
             value = out;
             break;
         }

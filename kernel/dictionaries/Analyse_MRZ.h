@@ -25,15 +25,6 @@ struct ANALYSERESULT {
 
 class CAnalyse_MRZ {
 public:
-    // The date and Chinese-name formatters the analysis hands its fields to (the field
-    // formatters of the post-processing by default).
-    using Formatter = void (*)(const CStdStr<wchar_t>& inFormat, const CStdStr<wchar_t>& text,
-                               const CStdStr<wchar_t>& outFormat, CStdStr<wchar_t>& out, RECOGTYPE type);
-    struct Formatters {
-        Formatter date = &fieldformat::FormatDate;
-        Formatter chineseName = &fieldformat::FormatChineseName;
-    };
-
     int setLanguage(int language);
     // 0 after an analysis; 1 for a text of any length but 72, 88 and 90 (the lists stay empty).
     int Analyse_MRZ(const wchar_t* text, int mainId, int subId);
@@ -47,9 +38,6 @@ public:
     // 0 with the text copied into buffer.
     int GetAnalyseMRZFieldName(int index, wchar_t* buffer, int& length);
     int GetAnalyseMRZResult(int index, wchar_t* buffer, int& length);
-
-    // For tests: replaces the formatters.
-    void SetFormatters(const Formatters& formatters) { m_formatters = formatters; }
 
 private:
     enum class Kind { Code, TypeCode, Name, Birth, Expiry, Sex, ChineseCCCC, ChineseDDDD, Raw };
@@ -65,7 +53,6 @@ private:
 
     int m_nLanguage = 0;
     ANALYSERESULT m_result;
-    Formatters m_formatters;
 };
 
 }  // namespace libRURuzuKernal

@@ -15,8 +15,7 @@
 // lines with blanks dropped (DictionaryFile.h).  A unit's characters are in image coordinates,
 // its character rectangles (locate info) in unit-image coordinates; the unit image lies at
 // recogInfo.ptOffset, its 1-bit image is recogInfo.imgWork3 and the line image of the re-cut is
-// locateInfo.imgLocate.  Pieces are read through the locator services of the dictionaries
-// (CAddress::LocateServices, the flow's character locator).
+// locateInfo.imgLocate.  Pieces are read by the flow's character locator (CLocateChar).
 #pragma once
 
 #include <vector>

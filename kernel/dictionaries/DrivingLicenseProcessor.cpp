@@ -6,6 +6,7 @@
 #include "kernel/dictionaries/Address.h"
 #include "kernel/flow/LocateChar.h"
 #include "kernel/dictionaries/MRZ_O_0_Processor.h"
+#include "kernel/postprocess/NameCH.h"
 
 namespace libRURuzuKernal {
 
@@ -242,7 +243,7 @@ bool GreyStatistics(const CRawImage& image, const tagRECT& rect, double& mean, d
 
 void CDrivingLicenseProcessor::ProcessName(CRURuzuTemplate& tpl, std::vector<COutPutResult>& fields, int index) {
     if (index < 0 || static_cast<size_t>(index) >= fields.size()) return;
-    if (m_nameCheck) m_nameCheck(fields[index]);
+    CNameCH().CheckName(fields[index], false);
     mergeOversegment(tpl, fields, index);
     postprocessName(tpl, fields, index);
 }

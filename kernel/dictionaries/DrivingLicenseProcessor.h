@@ -1,7 +1,7 @@
 // CDrivingLicenseProcessor: the holder's name (type 23) and the licence class (type 27) of a
 // driving licence, on the characters of the field's first recognition unit.
 //
-// Name: the Chinese-name check (connected by the post-processing, see NameCheck), then
+// Name: the Chinese-name check (CNameCH::CheckName, not strict), then
 //   mergeOversegment  pieces of one character that the locator cut apart are joined and read
 //                     again (by the aspect of the joined box when at most one character looks
 //                     reliable, by the width and gap of the reliable characters otherwise), and
@@ -15,8 +15,8 @@
 //
 // The unit's characters are in image coordinates; its character rectangles (locate info) are in
 // unit-image coordinates, the unit image lying at recogInfo.ptOffset.  A merged group is read
-// again through the locator services of the dictionaries (CAddress::LocateServices, the flow's
-// character locator); a group that cannot be read keeps its pieces.
+// again by the flow's character locator (CLocateChar); a group that cannot be read keeps its
+// pieces.
 #pragma once
 
 #include <vector>
@@ -29,20 +29,12 @@ namespace libRURuzuKernal {
 
 class CDrivingLicenseProcessor {
 public:
-    // The Chinese-name check of the post-processing (CNameCH::CheckName with strict false).
-    using NameCheck = void (*)(COutPutResult& field);
-
-    explicit CDrivingLicenseProcessor(NameCheck nameCheck = nullptr) : m_nameCheck(nameCheck) {}
-
     void ProcessName(CRURuzuTemplate& tpl, std::vector<COutPutResult>& fields, int index);
     void mergeOversegment(CRURuzuTemplate& tpl, std::vector<COutPutResult>& fields, int index);
     void postprocessName(CRURuzuTemplate& tpl, std::vector<COutPutResult>& fields, int index);
     void ProcessClass(CRURuzuTemplate& tpl, std::vector<COutPutResult>& fields, int index);
     // Resamples a grey image onto dst's size (the O/0 model's resizing).
     static void resizeGrayImage(const CRawImage& src, CRawImage& dst);
-
-private:
-    NameCheck m_nameCheck;
 };
 
 }  // namespace libRURuzuKernal

@@ -113,10 +113,10 @@ int CPostProcess::CheckFields(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath, i
                 break;
             case 35:
             case 36:
-                if (full && !m_links.zoneLines->HKAndMacao(mainText, field.cellRecogType == 35 ? 1 : 2)) return -4;
+                if (full && !m_mrz.HKAndMacao(mainText, field.cellRecogType == 35 ? 1 : 2)) return -4;
                 break;
             case 37:
-                if (full && !m_links.zoneLines->Taiwan(mainText)) return -4;
+                if (full && !m_mrz.Taiwan(mainText)) return -4;
                 break;
             default:
                 break;

@@ -6,6 +6,7 @@
 
 #include "foundation/text/SequenceMatch.h"
 #include "kernel/dictionaries/DictionaryFile.h"
+#include "kernel/dictionaries/Vehicle.h"
 #include "kernel/postprocess/MergeRuleSupport.h"
 #include "kernel/postprocess/OutputOptimizationProcess.h"
 
@@ -122,8 +123,9 @@ bool COutputOptimizationProcess::SelectMaxMatchVehicleType(const CMergeUnit& rul
     const CStdStr<wchar_t>* source = Text(rule.nSrcUnitIndex, rule.nSrcUnitType);
     CStdStr<wchar_t>* dest = Text(rule.nDestUnitIndex, rule.nDestUnitType);
     if (!source || !dest) return false;
-    if (m_vehicle->LoadVehicleType(dataPath + L"IDCDF/VehicleType.dat") == 0) return false;
-    *dest = m_vehicle->GetMaxMatchVehicleType(*source, rule.nProcessPos);
+    CVehicle vehicle;
+    if (vehicle.LoadVehicleType(dataPath + L"IDCDF/VehicleType.dat") == 0) return false;
+    *dest = vehicle.GetMaxMatchVehicleType(*source, rule.nProcessPos);
     return true;
 }
 

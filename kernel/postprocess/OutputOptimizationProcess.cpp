@@ -138,19 +138,7 @@ bool COutputOptimizationProcess::IsFind(CStdStr<wchar_t> text) {
 
 void COutputOptimizationProcess::Free() {
     m_commercialCode.Free();
-    m_vehicle->Free();
-}
-
-int CVehicleTypePort::LoadVehicleType(const CStdStr<wchar_t>& path) { return CVehicle().LoadVehicleType(path); }
-
-CStdStr<wchar_t> CVehicleTypePort::GetMaxMatchVehicleType(CStdStr<wchar_t> text, int threshold) {
-    return CVehicle().GetMaxMatchVehicleType(std::move(text), threshold);
-}
-
-void CVehicleTypePort::Free() { CVehicle::Free(); }
-
-void COutputOptimizationProcess::SetVehicleTypes(std::unique_ptr<CVehicleTypePort> vehicle) {
-    m_vehicle = vehicle ? std::move(vehicle) : std::make_unique<CVehicleTypePort>();
+    CVehicle::Free();
 }
 
 CStdStr<wchar_t>* COutputOptimizationProcess::Text(int index, int type) const {

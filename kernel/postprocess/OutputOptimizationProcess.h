@@ -14,46 +14,30 @@
 // rules that offer it, bSynchronous == 1 repeats the change on S when S was found and is not D.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "foundation/text/StdStr.h"
 #include "kernel/postprocess/ChineseCommercialCode.h"
-#include "kernel/postprocess/PostProcessLinks.h"
 #include "kernel/template/MergeUnit.h"
 #include "kernel/template/RURuzuTemplate.h"
 
 namespace libRURuzuKernal {
 
-// The vehicle-type dictionary of rule 40: by default the process-wide list of CVehicle
-// ("IDCDF/VehicleType.dat"); tests put a scripted one in its place.
-class CVehicleTypePort {
-public:
-    virtual ~CVehicleTypePort() = default;
-    // 1 when the dictionary is loaded (already, or now from path); 0 when the file cannot be
-    // opened.  Default: the process-wide list of CVehicle.
-    virtual int LoadVehicleType(const CStdStr<wchar_t>& path);
-    // The entry most similar to text (the text itself when no entry reaches threshold).
-    virtual CStdStr<wchar_t> GetMaxMatchVehicleType(CStdStr<wchar_t> text, int threshold);
-    // Empties the dictionary so the next rule 40 reads the file again.
-    virtual void Free();
-};
-
-class COutputOptimizationProcess : public CMergeRulePort {
+class COutputOptimizationProcess {
 public:
     COutputOptimizationProcess() = default;
-    ~COutputOptimizationProcess() override = default;
+    ~COutputOptimizationProcess() = default;
 
     // Runs every merge rule of tpl in order, each with a fresh copy of the data directory (which
     // ends in its separator); always 1.
-    int MergeProcess(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath) override;
+    int MergeProcess(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath);
     // Runs one rule by its number on the current template.
     bool MergeUnitProcess(const CMergeUnit& rule, CStdStr<wchar_t> dataPath);
     // True when one of the vehicle makers' prefixes first occurs in text at position 0, 1 or 2.
     bool IsFind(CStdStr<wchar_t> text);
     // Releases the dictionaries the rules keep loaded (the commercial-code table and the
     // vehicle-type dictionary); the place dictionary stays.
-    void Free() override;
+    void Free();
 
     // The rules, one handler per number.
     bool ReplaceUnit(const CMergeUnit& rule);                 // 1
@@ -125,14 +109,11 @@ public:
     CRURuzuTemplate* m_pCurTemplate = nullptr;
     // Lines of "IDCDF/IssueAndBirth.dat", read on first use.
     std::vector<CStdStr<wchar_t>> m_vecPlaceDictionary;
-    // The code table of rules 37 and 38.
+    // The code table of rules 37 and 38.  Rule 40 reads the process-wide vehicle-type list of
+    // CVehicle ("IDCDF/VehicleType.dat").
     CChineseCommercialCode m_commercialCode;
-    // The vehicle-type dictionary of rule 40; never null (a null argument puts the default back).
-    void SetVehicleTypes(std::unique_ptr<CVehicleTypePort> vehicle);
-    CVehicleTypePort& VehicleTypes() { return *m_vehicle; }
 
 private:
-    std::unique_ptr<CVehicleTypePort> m_vehicle = std::make_unique<CVehicleTypePort>();
 
     // The text of a reference in the current template (types 2 and 4); null when not found.
     CStdStr<wchar_t>* Text(int index, int type) const;

@@ -6,8 +6,9 @@
 #include <array>
 
 #include "foundation/log/StaticTime.h"
-#include "kernel/dictionaries/Address.h"
-#include "kernel/postprocess/NameCH.h"
+#include "kernel/dictionaries/DrivingLicenseProcessor.h"
+#include "kernel/dictionaries/SIDIssueExpiryDate.h"
+#include "kernel/dictionaries/VINProcessor.h"
 #include "kernel/postprocess/RecogTypeTable.h"
 
 namespace libRURuzuKernal {
@@ -38,10 +39,7 @@ int CharScore(const _OCR_RESULT& ch) {
 
 }  // namespace
 
-CPostProcess::CPostProcess() {
-    RegisterPostProcessors(m_links);
-    BuildZoneLayouts();
-}
+CPostProcess::CPostProcess() { BuildZoneLayouts(); }
 
 int CPostProcess::RecogResultProcess(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath, int) {
     CStaticTime timer(std::string("CPostProcess::RecogResultProcess"));
@@ -74,7 +72,7 @@ int CPostProcess::RecogResultProcess(CRURuzuTemplate& tpl, CStdStr<wchar_t> data
     DeriveUnit2OutputUnit(tpl);
     SortOutPutResult(tpl.vecOutPutResult);
     FormatOutputUnit(tpl);
-    m_links.mergeRules->MergeProcess(tpl, m_strDataPath);
+    m_mergeRules.MergeProcess(tpl, m_strDataPath);
     for (COutPutResult& field : tpl.vecOutPutResult)
         if (field.strResult.empty()) field.nConfidence = 0;
     SexPostProcess(tpl);
@@ -109,13 +107,10 @@ int CPostProcess::SpecialFieldProcess(CRURuzuTemplate& tpl, std::vector<COutPutR
             case ZoneMark::kPassportAuthority: PostprocessCHNPassportAuthority(fields[i]); break;
             case ZoneMark::kNone: break;
         }
-        if (row->role == FieldRole::kNone) continue;
-        CFieldCall call{tpl, fields, i, m_strDataPath, DataFile(m_strDataPath, row->dictionary),
-                        DataFile(m_strDataPath, row->secondDictionary)};
-        m_links.processors.Get(row->role).Process(call);
+        ProcessField(tpl, fields, i, *row);
     }
 
-    // A processor may have changed the list: remembered positions are checked before use.
+    // Some checks take the whole list: remembered positions are checked before use.
     auto firstList = [&fields](int at) -> std::vector<_OCR_RESULT>* {
         if (at < 0 || static_cast<size_t>(at) >= fields.size() || fields[at].vecFieldUnit.empty()) return nullptr;
         return &fields[at].vecFieldUnit.front().recogInfo.vecResult;
@@ -124,11 +119,42 @@ int CPostProcess::SpecialFieldProcess(CRURuzuTemplate& tpl, std::vector<COutPutR
     auto* l1 = firstList(zone.line1);
     auto* l2 = firstList(zone.line2);
     if (l1 && l2 && fields[zone.line1].bCheckMRZ && fields[zone.line2].bCheckMRZ)
-        m_links.zoneLines->ModifyPPMRZ(*l1, *l2, zone.visa);
+        m_mrz.ModifyPPMRZ(*l1, *l2, zone.visa);
     auto* v1 = firstList(zone.visa1);
     auto* v2 = firstList(zone.visa2);
-    if (v1 && v2) m_links.zoneLines->ModifyVSMRZ(*v1, *v2, zone.visa);
+    if (v1 && v2) m_mrz.ModifyVSMRZ(*v1, *v2, zone.visa);
     return 0;
+}
+
+void CPostProcess::ProcessField(CRURuzuTemplate& tpl, std::vector<COutPutResult>& fields, size_t i,
+                                const RecogTypeRow& row) {
+    COutPutResult& field = fields[i];
+    const int at = static_cast<int>(i);
+    const CStdStr<wchar_t> dictionary = DataFile(m_strDataPath, row.dictionary);
+    switch (row.role) {
+        case FieldRole::kNone: break;
+        case FieldRole::kCheckName: m_name.CheckName(field, true); break;
+        case FieldRole::kCheckNation: m_nation.CheckNation(dictionary, field); break;
+        case FieldRole::kCheckAddress:
+            m_address.CheckAddress(field, dictionary, DataFile(m_strDataPath, row.secondDictionary));
+            break;
+        case FieldRole::kCheckIDNumber: m_idNumber.CheckIDNumber(field); break;
+        case FieldRole::kCheckPlace: m_place.CheckPlace(field, dictionary); break;
+        case FieldRole::kCheckModel: m_brandModel.CheckModel(field, dictionary); break;
+        case FieldRole::kCheckPlateNumber: m_plateNo.CheckPlateNumber(fields, at); break;
+        case FieldRole::kCheckIssueAuthority: m_issueAuthority.CheckIssueAuthority(field, dictionary); break;
+        case FieldRole::kCheckNameEx: m_name.CheckNameEx(field); break;
+        case FieldRole::kProcessVIN: CVINProcessor().ProcessVIN(tpl, fields, at); break;
+        case FieldRole::kProcessEngineNo: CVINProcessor().ProcessEngineNo(tpl, fields, at); break;
+        case FieldRole::kProcessVehicleDate: CVINProcessor().ProcessDate(tpl, fields, at); break;
+        case FieldRole::kDrivingLicenseName: CDrivingLicenseProcessor().ProcessName(tpl, fields, at); break;
+        case FieldRole::kDrivingLicenseClass: CDrivingLicenseProcessor().ProcessClass(tpl, fields, at); break;
+        case FieldRole::kHKIDNumber: m_hkIdNumber.process(field); break;
+        case FieldRole::kITSIssueAuthority: m_issueAuthority.GetMaxMatchAuthority4ITS(field, dictionary); break;
+        case FieldRole::kSIDIssueExpiryDate: CSIDIssueExpiryDate().CheckSIDIssueExpiryDate(field); break;
+        case FieldRole::kCheckAddressOfJap: m_addressOfJapan.CheckAddressOfJap(field, dictionary); break;
+        case FieldRole::kCheckAraAddress: m_araAddress.CheckAraAddress(tpl, field, m_strDataPath); break;
+    }
 }
 
 void CPostProcess::PostprocessCHNPassportAuthority(COutPutResult& field) {

@@ -11,8 +11,10 @@
 //   ResultAccessors.cpp   the result queries, GetRURuzuName, SplitChnAddress, FreeDicData
 //   ValidityRepair.cpp    SpecifiedDocProcess, the validity-period repair of main id 3
 //
-// The field processors and services live behind the links of PostProcessLinks.h.  One object is
-// owned by the front end; it serves one caller at a time.
+// The object owns one of each dictionary-backed field processor, the zone-line corrections, the
+// merge-rule engine and the country names, so the dictionaries they load stay loaded between
+// recognitions until FreeDicData.  One object is owned by the front end; it serves one caller at
+// a time.
 #pragma once
 
 #include <map>
@@ -20,11 +22,26 @@
 #include <vector>
 
 #include "foundation/text/StdStr.h"
-#include "kernel/postprocess/PostProcessLinks.h"
+#include "kernel/dictionaries/Address.h"
+#include "kernel/dictionaries/AddressOfJapan.h"
+#include "kernel/dictionaries/AraAddress.h"
+#include "kernel/dictionaries/BirthIssuePlace.h"
+#include "kernel/dictionaries/BrandModel.h"
+#include "kernel/dictionaries/CountryCodeProcessor.h"
+#include "kernel/dictionaries/HKIDNumberVerify.h"
+#include "kernel/dictionaries/IssueAuthority.h"
+#include "kernel/dictionaries/Nation.h"
+#include "kernel/postprocess/IDNumber.h"
+#include "kernel/postprocess/MRZ.h"
+#include "kernel/postprocess/NameCH.h"
+#include "kernel/postprocess/OutputOptimizationProcess.h"
+#include "kernel/postprocess/PlateNo.h"
 #include "kernel/template/OutPutResult.h"
 #include "kernel/template/RURuzuTemplate.h"
 
 namespace libRURuzuKernal {
+
+struct RecogTypeRow;
 
 // The output field with index k among the fields at positions k and k - 1 (k first), or null.
 const COutPutResult* FindOutputField(const std::vector<COutPutResult>& fields, int k);
@@ -47,9 +64,6 @@ public:
     ~CPostProcess() = default;
     CPostProcess(const CPostProcess&) = delete;
     CPostProcess& operator=(const CPostProcess&) = delete;
-
-    // The processors and services; tests and the registry install theirs here.
-    CPostProcessLinks& Links() { return m_links; }
 
     // ---- Driver ----
 
@@ -123,8 +137,26 @@ private:
     void IdentifyZoneLayout(std::vector<COutPutResult>& fields, const ZoneFields& zone);
     // Shared body of the two credibility checks.
     int CheckFields(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath, int mainId, bool full);
+    // Runs the check that row (the type table's row of field i's recognition type) names.
+    void ProcessField(CRURuzuTemplate& tpl, std::vector<COutPutResult>& fields, size_t i, const RecogTypeRow& row);
 
-    CPostProcessLinks m_links;
+    // The field processors, the zone-line corrections, the merge rules and the country names;
+    // the dictionaries they load stay loaded until FreeDicData.  Built in this order, destroyed in
+    // the reverse; destroying m_araAddress releases every recognition kernel.
+    CAddress m_address;
+    CAddressOfJapan m_addressOfJapan;
+    CIDNumber m_idNumber;
+    CNation m_nation;
+    CMRZ m_mrz;
+    CNameCH m_name;
+    CBirthIssuePlace m_place;
+    CBrandModel m_brandModel;
+    CPlateNo m_plateNo;
+    CIssueAuthority m_issueAuthority;
+    COutputOptimizationProcess m_mergeRules;
+    CCountryCodeProcessor m_countryCodes;
+    hk_id_number_verify m_hkIdNumber;
+    CAraAddress m_araAddress;
 };
 
 }  // namespace libRURuzuKernal

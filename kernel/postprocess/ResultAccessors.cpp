@@ -100,8 +100,8 @@ int CPostProcess::GetRURuzuName(CRURuzuTemplate& tpl, int language, wchar_t* buf
         }
     if (!countryField || countryField->strResult.empty()) return CopyResultText(name, buffer, length);
     CStdStr<wchar_t> country;
-    if (m_links.countryNames->ReadDicFile(m_strDataPath))
-        m_links.countryNames->GetCountryName(countryField->strResult, language != 0, country);
+    if (m_countryCodes.ReadDicFile(m_strDataPath) == 1)
+        m_countryCodes.GetCountryName(countryField->strResult, language != 0, country);
     if (country.empty()) return CopyResultText(name, buffer, length);
     CStdStr<wchar_t> composed = country;
     if (language != 0) composed += L' ';
@@ -114,13 +114,12 @@ int CPostProcess::SplitChnAddress(const wchar_t* address, wchar_t* output, int s
 }
 
 void CPostProcess::FreeDicData() {
-    CFieldProcessorSet& processors = m_links.processors;
-    processors.Get(FieldRole::kCheckIssueAuthority).Free();
-    processors.Get(FieldRole::kITSIssueAuthority).Free();
-    processors.Get(FieldRole::kCheckModel).Free();
-    m_links.countryNames->Free();
-    m_links.mergeRules->Free();
-    processors.Get(FieldRole::kCheckPlace).Free();
+    CIssueAuthority::Free();
+    CIssueAuthority::Free4ITS();
+    CBrandModel::Free();
+    m_countryCodes.Free();
+    m_mergeRules.Free();
+    CBirthIssuePlace::Free();
 }
 
 }  // namespace libRURuzuKernal

@@ -7,6 +7,7 @@
 // engine's (\D digit, \C upper-case letter).  The tables are filled once by the constructor.
 #include <algorithm>
 
+#include "kernel/flow/Recog.h"
 #include "kernel/postprocess/PostProcess.h"
 #include "kernel/postprocess/RegexProcessor.h"
 
@@ -102,7 +103,7 @@ void CPostProcess::IdentifyZoneLayout(std::vector<COutPutResult>& fields, const 
         if (general != m_mapMRZGeneralPatterns.end() && general->second.size() == 2)
             copy.charOrder = general->second[1];
     }
-    if (m_links.patternCheck->ProcessRecogResult(copy) != 0) {
+    if (CRecog().ProcessRecogResult(copy) != 0) {
         item.vecResult = copy.vecResult;
         item.vecRawResult = copy.vecRawResult;
     }

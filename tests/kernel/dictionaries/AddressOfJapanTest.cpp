@@ -10,7 +10,7 @@
 #include "TestSupport.h"
 #include "kernel/dictionaries/AddressOfJapan.h"
 #include "kernel/dictionaries/CharacterRecords.h"
-#include "kernel/postprocess/PostProcessLinks.h"
+#include "../postprocess/PostProcessFixture.h"
 
 using namespace libRURuzuKernal;
 using testsupport::OcrChar;
@@ -164,13 +164,7 @@ TEST_F(AddressOfJapanTest, MalformedDictionariesLeaveFieldsReadable) {
 }
 
 TEST_F(AddressOfJapanTest, PostProcessorReachesTheCheck) {
-    CPostProcessLinks links;
-    RegisterPostProcessors(links);
-    CRURuzuTemplate tpl;
-    std::vector<COutPutResult> fields(1);
-    fields[0].vecFieldUnit.push_back(Unit(L"東京部港区芝公園"));
-    const CStdStr<wchar_t> dir(m_data->WidePath().c_str());
-    CFieldCall call{tpl, fields, 0, dir, m_path, CStdStr<wchar_t>()};
-    links.processors.Get(FieldRole::kCheckAddressOfJap).Process(call);
-    EXPECT_EQ(Text(fields[0]), L"東京都港区芝公園");
+    // The post-processor reads the dictionary of its data directory.
+    CPostProcess post;
+    EXPECT_EQ(postprocess_test::Processed(post, 34, {Unit(L"東京部港区芝公園")}, m_data->WidePath()), L"東京都港区芝公園");
 }

@@ -3,37 +3,29 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "MrzZones.h"
+#include "kernel/postprocess/DateProcess.h"
 
 using libRURuzuKernal::CAnalyse_MRZ;
 
 namespace {
 
-// Records what the analysis hands to the formatters and answers with a marked copy.
-struct Recorded {
-    std::wstring format, text;
-    int type;
-};
-std::vector<Recorded> g_calls;
+std::time_t g_now = 0;
+std::time_t FixedNow() { return g_now; }
 
-void RecordDate(const CStdStr<wchar_t>& in, const CStdStr<wchar_t>& text, const CStdStr<wchar_t>& outFormat,
-                CStdStr<wchar_t>& out, int type) {
-    g_calls.push_back({in + L"|" + outFormat, text, type});
-    out = L"date:" + text;
-}
-
-void RecordName(const CStdStr<wchar_t>& in, const CStdStr<wchar_t>& text, const CStdStr<wchar_t>& format2,
-                CStdStr<wchar_t>& out, int type) {
-    g_calls.push_back({in + L"|" + format2, text, type});
-    out = L"name:" + text;
-}
-
+// Dates and code-form Chinese names go through the field formatters; today is 10 June 2026 local
+// time, so a two-digit birth year above 26 is of the 1900s, an expiry year below 50 of the 2000s.
 class AnalyseMRZ : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_calls.clear();
-        analyser.SetFormatters({&RecordDate, &RecordName});
+        std::tm t{};
+        t.tm_year = 2026 - 1900, t.tm_mon = 5, t.tm_mday = 10, t.tm_hour = 12, t.tm_isdst = -1;
+        g_now = std::mktime(&t);
+        libRURuzuKernal::dateclock::SetClock(&FixedNow);
     }
+    void TearDown() override { libRURuzuKernal::dateclock::ResetClock(); }
     std::wstring Value(int i) {
         wchar_t buffer[128];
         int length = 128;
@@ -64,17 +56,21 @@ const std::wstring kTD2 = std::wstring(testsupport::kTD2Line1) + testsupport::kT
 TEST_F(AnalyseMRZ, SpecimensGiveTheirFields) {
     ASSERT_EQ(analyser.Analyse_MRZ(kPassport.c_str(), 13, 1), 0);
     EXPECT_EQ(Count(), 9);
-    const std::wstring passport[] = {L"P", L"L898902C3", L"ERIKSSON  ANNA MARIA", L"date:740812", L"date:120415",
-                                     L"女", L"UTO", L"UTO", L""};
+    const std::wstring passport[] = {L"P", L"L898902C3", L"ERIKSSON  ANNA MARIA", L"1974-08-12", L"2012-04-15",
+                                     L"女", L"UTO", L"UTO", L""};  // no Chinese name for sub identifier 1
     for (int i = 0; i < 9; ++i) EXPECT_EQ(Value(i), passport[i]) << i;
-    ASSERT_EQ(g_calls.size(), 2u);  // two dates, no Chinese name for sub identifier 1
-    EXPECT_EQ(g_calls[0].format, L"YYMMDD|YYYY-MM-DD");
-    EXPECT_EQ(g_calls[0].type, 3);
-    EXPECT_EQ(g_calls[1].type, 5);
+    // Birth and expiry dates take their own centuries: "300101" is 1930 as a birth date, 2030 as
+    // an expiry date.
+    std::wstring thirty = kPassport;
+    thirty.replace(57, 6, L"300101");
+    thirty.replace(65, 6, L"300101");
+    ASSERT_EQ(analyser.Analyse_MRZ(thirty.c_str(), 13, 1), 0);
+    EXPECT_EQ(Value(3), L"1930-01-01");
+    EXPECT_EQ(Value(4), L"2030-01-01");
 
     ASSERT_EQ(analyser.Analyse_MRZ(kTD2.c_str(), 0, 0), 0);
     EXPECT_EQ(Count(), 8);
-    const std::wstring td2[] = {L"I", L"D2314589", L"ERIKSSON  ANNA MARIA", L"date:740812", L"date:120415",
+    const std::wstring td2[] = {L"I", L"D2314589", L"ERIKSSON  ANNA MARIA", L"1974-08-12", L"2012-04-15",
                                 L"女", L"UTO", L"UTO"};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(Value(i), td2[i]) << i;
     wchar_t buffer[8];
@@ -86,8 +82,8 @@ TEST_F(AnalyseMRZ, SpecimensGiveTheirFields) {
     EXPECT_EQ(Value(0), L"I");
     EXPECT_EQ(Value(1), L"D23145890");
     EXPECT_EQ(Value(2), L"ERIKSSON  ANNA MARIA");
-    EXPECT_EQ(Value(3), L"date:740812");
-    EXPECT_EQ(Value(4), L"date:120415");
+    EXPECT_EQ(Value(3), L"1974-08-12");
+    EXPECT_EQ(Value(4), L"2012-04-15");
     EXPECT_EQ(Value(5), L"女");
     EXPECT_EQ(Value(6), L"UTO");
     EXPECT_EQ(Value(7), L"UTO");
@@ -105,25 +101,29 @@ TEST_F(AnalyseMRZ, OtherLengthsLeaveNoFields) {
 }
 
 TEST_F(AnalyseMRZ, ChineseNamesByIdentifier) {
-    // Passport of main identifier 13, sub identifier 10201: characters 72-83 in code form.
+    // The letter form writes each character's code as four letters A-P, one hexadecimal digit
+    // each ("LAKB": B0A1, 啊); the digit form as its zone and position ("1601": 啊 too).
+    const std::wstring ah = L"\u554A";
+    // Passport of main identifier 13, sub identifier 10201: characters 72-83 in letter form.
     std::wstring zone = kPassport;
-    zone.replace(72, 12, L"ABCDEFGHIJKL");
+    zone.replace(72, 12, L"LAKBLAKBLAKB");
     ASSERT_EQ(analyser.Analyse_MRZ(zone.c_str(), 13, 10201), 0);
-    EXPECT_EQ(Value(8), L"name:ABCDEFGHIJKL");
-    EXPECT_EQ(g_calls.back().format, L"CCCC|S");
-    EXPECT_EQ(g_calls.back().type, 0);
+    EXPECT_EQ(Value(8), ah + ah + ah);
 
     // Three-line permits: (14, 1) decodes digits 5-24, (14, 2) letters 30-45.
-    ASSERT_EQ(analyser.Analyse_MRZ(kTD1.c_str(), 14, 1), 0);
-    EXPECT_EQ(Value(8), L"name:" + kTD1.substr(5, 20));
-    EXPECT_EQ(g_calls.back().format, L"DDDD|S");
+    std::wstring digits = kTD1;
+    digits.replace(5, 20, L"16011601160116011601");
+    ASSERT_EQ(analyser.Analyse_MRZ(digits.c_str(), 14, 1), 0);
+    EXPECT_EQ(Value(8), ah + ah + ah + ah + ah);
     EXPECT_EQ(Value(1), L"UTO");
-    ASSERT_EQ(analyser.Analyse_MRZ(kTD1.c_str(), 14, 2), 0);
-    EXPECT_EQ(Value(8), L"name:" + kTD1.substr(30, 16));
-    EXPECT_EQ(g_calls.back().format, L"CCCC|S");
-    EXPECT_EQ(Value(9), kTD1.substr(49, 8));
-    EXPECT_EQ(Value(11), kTD1.substr(12, 2));
-    EXPECT_EQ(Value(3), L"date:" + kTD1.substr(23, 6));
+    std::wstring letters = kTD1;
+    letters.replace(30, 16, L"LAKBLAKBLAKBLAKB");
+    letters.replace(23, 6, L"300101");
+    ASSERT_EQ(analyser.Analyse_MRZ(letters.c_str(), 14, 2), 0);
+    EXPECT_EQ(Value(8), ah + ah + ah + ah);
+    EXPECT_EQ(Value(9), letters.substr(49, 8));
+    EXPECT_EQ(Value(11), letters.substr(12, 2));
+    EXPECT_EQ(Value(3), L"1930-01-01");  // the birth date at 23-28
 }
 
 TEST_F(AnalyseMRZ, ThreeLinePositionsByIdentifier) {
@@ -134,7 +134,7 @@ TEST_F(AnalyseMRZ, ThreeLinePositionsByIdentifier) {
     const Case cases[] = {
         {2009, 1, 10, 16, 10, true}, {2009, 2, 10, 15, 15, true}, {2009, 3, 10, 21, 9, true},
         {25, 0, 9, 49, 10, true},    {25, 0, 1, 2, 8, false},     {22, 0, 1, 2, 9, false},
-        {22, 0, 2, 42, 18, false},   {1, 0, 1, 5, 9, false},      {1, 0, 3, 21, 6, false},
+        {22, 0, 2, 42, 18, false},   {1, 0, 1, 5, 9, false},
     };
     std::wstring zone;
     for (int i = 0; i < 90; ++i) zone += static_cast<wchar_t>(L'A' + i % 26);
@@ -147,6 +147,11 @@ TEST_F(AnalyseMRZ, ThreeLinePositionsByIdentifier) {
     ASSERT_EQ(analyser.Analyse_MRZ(zone.c_str(), 1, 0), 0);
     EXPECT_EQ(Value(0), L"");  // no document type for other identifiers
     EXPECT_EQ(Value(5), zone.substr(60, 1));
+    // Main identifier 1: the birth date at 21-26.
+    std::wstring dated = zone;
+    dated.replace(21, 6, L"300101");
+    ASSERT_EQ(analyser.Analyse_MRZ(dated.c_str(), 1, 0), 0);
+    EXPECT_EQ(Value(3), L"1930-01-01");
 }
 
 TEST_F(AnalyseMRZ, TreatmentsAndLanguage) {

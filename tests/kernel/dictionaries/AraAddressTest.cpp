@@ -10,7 +10,7 @@
 #include "kernel/dictionaries/CharacterRecords.h"
 #include "kernel/engines/KernalEngine.h"
 #include "kernel/engines/RecogKernal.h"
-#include "kernel/postprocess/PostProcessLinks.h"
+#include "kernel/postprocess/PostProcess.h"
 
 using namespace libRURuzuKernal;
 
@@ -186,13 +186,15 @@ TEST_F(AraAddressTest, FieldUnchangedWhenSomethingIsMissing) {
 TEST_F(AraAddressTest, PostProcessorReachesTheCheck) {
     Chars() = {At(u'\u0663', 1090, 1100)};
     m_script.digits = L"5";
-    CPostProcessLinks links;
-    RegisterPostProcessors(links);
-    std::vector<COutPutResult> fields{m_field};
-    const CStdStr<wchar_t> dir(L"/data/dir/");
-    CFieldCall call{m_tpl, fields, 0, dir, CStdStr<wchar_t>(), CStdStr<wchar_t>()};
-    links.processors.Get(FieldRole::kCheckAraAddress).Process(call);
-    EXPECT_EQ(CodeText(fields[0].vecFieldUnit[0].recogInfo.vecResult), L"\u0665");
+    // The field (type 44) takes its unit from the field's line of the template.
+    CRecogUnit& unit = m_tpl.vecRegion[0].vecLine[0].vecRecogUnit[0];
+    unit.recogInfo.vecResult = Chars();
+    unit.rcUnit = m_field.vecFieldUnit[0].rcUnit;
+    m_field.cellRecogType = 44;
+    m_tpl.vecOutPutResult = {m_field};
+    CPostProcess post;
+    post.RecogResultProcess(m_tpl, L"/data/dir/");
+    EXPECT_EQ(m_tpl.vecOutPutResult[0].strResult, L"\u0665");
 }
 
 // The post-processor, and with it the Arabic address check, may outlive the kernel's state at

@@ -8,7 +8,7 @@
 #include "DictionaryFiles.h"
 #include "TestSupport.h"
 #include "kernel/dictionaries/CountryCodeProcessor.h"
-#include "kernel/postprocess/PostProcessLinks.h"
+#include "kernel/postprocess/PostProcess.h"
 
 using namespace libRURuzuKernal;
 
@@ -140,14 +140,26 @@ TEST(CountryNames, SampleDictionaryFromIsoCodes) {
 }
 
 TEST(CountryNames, PostProcessorReachesTheDictionary) {
-    CPostProcessLinks links;
-    RegisterPostProcessors(links);
-    const CStdStr<wchar_t> samples(CARDIVEX_SOURCE_DIR L"/samples/");
-    ASSERT_TRUE(links.countryNames->ReadDicFile(samples));
-    CStdStr<wchar_t> name;
-    EXPECT_EQ(links.countryNames->GetCountryName(CStdStr<wchar_t>(L"HKG"), true, name), 0);
-    EXPECT_EQ(name, L"Hong Kong");
-    links.countryNames->Free();
-    EXPECT_EQ(links.countryNames->GetCountryName(CStdStr<wchar_t>(L"HKG"), true, name), 1);
-    EXPECT_FALSE(links.countryNames->ReadDicFile(CStdStr<wchar_t>(L"/nonexistent/")));
+    // A document named after its country code, with the sample data's country names.
+    CPostProcess post;
+    CRURuzuTemplate tpl;
+    tpl.vecOutPutResult.resize(1);
+    tpl.vecOutPutResult[0].bCountryCode = true;
+    tpl.vecOutPutResult[0].strResult = L"HKG";
+    tpl.bVariableName = true;
+    const std::wstring document = L"Passport";
+    std::copy(document.begin(), document.end(), tpl.engDocumentName);
+    tpl.engDocumentName[document.size()] = 0;
+    auto name = [&] {
+        wchar_t buffer[64];
+        int length = 64;
+        EXPECT_EQ(post.GetRURuzuName(tpl, 1, buffer, length), 0);
+        return std::wstring(buffer);
+    };
+    post.m_strDataPath = CARDIVEX_SOURCE_DIR L"/samples/";
+    EXPECT_EQ(name(), L"Hong Kong Passport");
+    // Released, and not found in another data directory.
+    post.FreeDicData();
+    post.m_strDataPath = L"/nonexistent/";
+    EXPECT_EQ(name(), L"Passport");
 }

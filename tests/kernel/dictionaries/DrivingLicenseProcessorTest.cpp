@@ -88,13 +88,13 @@ TEST_F(DrivingLicenseTest, ClassCharacters) {
 }
 
 TEST_F(DrivingLicenseTest, TwoCharacterNamesStayAsTheyAre) {
-    auto fields = Fields({Char(u'王', {0, 0, 10, 30}), Char(u'一', {11, 40, 40, 60})});
-    int checks = 0;
-    static int* counter;
-    counter = &checks;
-    CDrivingLicenseProcessor([](COutPutResult&) { ++*counter; }).ProcessName(m_tpl, fields, 1);
-    EXPECT_EQ(checks, 1);
-    EXPECT_EQ(OcrText(Info(fields).vecResult), L"王一");
+    // The name check runs first (it mends the misread surname 百), then nothing of two
+    // characters is joined or dropped, however they lie.
+    auto fields = Fields({Char(u'百', {0, 0, 10, 30}), Char(u'一', {11, 40, 40, 60})});
+    CRecogInfo& info = fields[1].vecFieldUnit[0].recogInfo;
+    for (const _OCR_RESULT& r : info.vecResult) info.locateInfo.vecRect.push_back(r.rcChar);
+    m_processor.ProcessName(m_tpl, fields, 1);
+    EXPECT_EQ(OcrText(Info(fields).vecResult), L"白一");
     EXPECT_TRUE(asked.empty());
 }
 

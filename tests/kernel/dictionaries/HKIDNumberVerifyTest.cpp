@@ -7,7 +7,7 @@
 #include "OcrLines.h"
 #include "kernel/dictionaries/CharacterRecords.h"
 #include "kernel/dictionaries/HKIDNumberVerify.h"
-#include "kernel/postprocess/PostProcessLinks.h"
+#include "../postprocess/PostProcessFixture.h"
 
 using namespace libRURuzuKernal;
 using testsupport::OcrChar;
@@ -126,14 +126,8 @@ TEST(HKIDNumber, FieldsWithoutUnitsAreLeftAlone) {
 }
 
 TEST(HKIDNumber, PostProcessorReachesTheCheck) {
-    CPostProcessLinks links;
-    RegisterPostProcessors(links);
-    CRURuzuTemplate tpl;
-    std::vector<COutPutResult> fields(1);
-    fields[0].vecFieldUnit.emplace_back();
-    fields[0].vecFieldUnit[0].recogInfo.vecResult = OcrLine(L"HKA123456(3)");
-    const CStdStr<wchar_t> dir(L"/data/");
-    CFieldCall call{tpl, fields, 0, dir, CStdStr<wchar_t>(), CStdStr<wchar_t>()};
-    links.processors.Get(FieldRole::kHKIDNumber).Process(call);
-    EXPECT_EQ(CodeText(fields[0].vecFieldUnit[0].recogInfo.vecResult), L"A123456(3)");
+    CPostProcess post;
+    CRecogUnit unit;
+    unit.recogInfo.vecResult = OcrLine(L"HKA123456(3)");
+    EXPECT_EQ(postprocess_test::Processed(post, 28, {unit}, L"/data/"), L"A123456(3)");
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kernel/dictionaries/SIDIssueExpiryDate.h"
-#include "kernel/postprocess/PostProcessLinks.h"
+#include "../postprocess/PostProcessFixture.h"
 
 using namespace libRURuzuKernal;
 
@@ -102,12 +102,7 @@ TEST(SIDIssueExpiryDate, MonthsAndDays) {
 }
 
 TEST(SIDIssueExpiryDate, PostProcessorChecksTheField) {
-    CPostProcessLinks links;
-    RegisterPostProcessors(links);
-    CRURuzuTemplate tpl;
-    std::vector<COutPutResult> fields{DateField(L"20150101-20450101", {{11, L"2"}})};
-    const CStdStr<wchar_t> data(L"/data/");
-    CFieldCall call{tpl, fields, 0, data, CStdStr<wchar_t>(), CStdStr<wchar_t>()};
-    links.processors.Get(FieldRole::kSIDIssueExpiryDate).Process(call);
-    EXPECT_EQ(Tops(fields[0]), L"20150101-20250101");
+    CPostProcess post;
+    const COutPutResult read = DateField(L"20150101-20450101", {{11, L"2"}});
+    EXPECT_EQ(postprocess_test::Processed(post, 31, read.vecFieldUnit, L"/data/"), L"20150101-20250101");
 }

@@ -7,7 +7,7 @@
 #include "OcrLines.h"
 #include "kernel/dictionaries/CharacterRecords.h"
 #include "kernel/dictionaries/VINProcessor.h"
-#include "kernel/postprocess/PostProcessLinks.h"
+#include "kernel/postprocess/PostProcess.h"
 
 using namespace libRURuzuKernal;
 using testsupport::OcrChar;
@@ -290,19 +290,25 @@ TEST(VehicleDate, PlausibilityRepairsFromFurtherCandidates) {
 }
 
 TEST(VehicleFields, PostProcessorReachesTheChecks) {
-    CPostProcessLinks links;
-    RegisterPostProcessors(links);
+    // The VIN (type 18), the engine number (19) and a date (21) of one template.
     CRURuzuTemplate tpl = Template();
-    std::vector<COutPutResult> fields{VehicleField(6, Line("71M8GDM9AXKP042788")),
-                                      VehicleField(7, OcrLineAt(L"AB4G63S4M", -24, 12, 10, 20)),
-                                      VehicleField(21, OcrLineAt(L"2019年05月12日", 0, 12, 10, 20))};
-    const CStdStr<wchar_t> dir(L"/data/");
-    auto run = [&](FieldRole role, size_t index) {
-        CFieldCall call{tpl, fields, index, dir, CStdStr<wchar_t>(), CStdStr<wchar_t>()};
-        links.processors.Get(role).Process(call);
-        return Text(fields[index]);
-    };
-    EXPECT_EQ(run(FieldRole::kProcessVIN, 0), L"1M8GDM9AXKP042788");
-    EXPECT_EQ(run(FieldRole::kProcessEngineNo, 1), L"4G63S4M");  // the VIN has empty boxes at 0: limit 0
-    EXPECT_EQ(run(FieldRole::kProcessVehicleDate, 2), L"20190512");
+    const std::vector<std::pair<int, Chars>> read{{18, Line("71M8GDM9AXKP042788")},
+                                                  {19, OcrLineAt(L"AB4G63S4M", -24, 12, 10, 20)},
+                                                  {21, OcrLineAt(L"2019年05月12日", 0, 12, 10, 20)}};
+    tpl.vecRegion.resize(1);
+    tpl.vecRegion[0].vecLine.resize(1);
+    const int indexes[] = {6, 7, 21};  // the engine number is cut at the VIN of index 6
+    for (size_t i = 0; i < read.size(); ++i) {
+        tpl.vecOutPutResult.push_back(VehicleField(indexes[i], {}));
+        tpl.vecOutPutResult.back().cellRecogType = read[i].first;
+        CRecogUnit unit;
+        unit.nIndex = indexes[i];
+        unit.recogInfo.vecResult = read[i].second;
+        tpl.vecRegion[0].vecLine[0].vecRecogUnit.push_back(unit);
+    }
+    CPostProcess post;
+    post.RecogResultProcess(tpl, L"/data/");
+    EXPECT_EQ(tpl.vecOutPutResult[0].strResult, L"1M8GDM9AXKP042788");
+    EXPECT_EQ(tpl.vecOutPutResult[1].strResult, L"4G63S4M");  // the VIN has empty boxes at 0: limit 0
+    EXPECT_EQ(tpl.vecOutPutResult[2].strResult, L"20190512");
 }

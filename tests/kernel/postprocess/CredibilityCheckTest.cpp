@@ -154,27 +154,6 @@ TEST(CredibilityVerdicts, FirstListTextGivesTheDocumentLetter) {
     EXPECT_EQ(post.CheckRecogResult(tpl, L"/d/", 13), -3);
 }
 
-TEST(CredibilityVerdicts, PermitChecksAnswerThroughTheZoneLink) {
-    struct Zone : CZoneLinePort {
-        std::vector<std::wstring> calls;
-        bool HKAndMacao(const CStdStr<wchar_t>& text, int mode) override {
-            calls.push_back(text + L"/" + std::to_wstring(mode));
-            return true;
-        }
-        bool Taiwan(const CStdStr<wchar_t>& text) override {
-            calls.push_back(text + L"/T");
-            return true;
-        }
-    };
-    CPostProcess post;
-    auto zone = std::make_unique<Zone>();
-    Zone* spy = zone.get();
-    post.Links().zoneLines = std::move(zone);
-    CRURuzuTemplate tpl = Template({FilledField(0, 35, L"A1"), FilledField(1, 36, L"B2"), FilledField(2, 37, L"C3")});
-    EXPECT_EQ(post.CheckRecogResult(tpl, L"/d/", 13), 0);
-    EXPECT_EQ(spy->calls, std::vector<std::wstring>({L"A1/1", L"B2/2", L"C3/T"}));
-}
-
 TEST(ZoneTextTests, CharactersWithoutValueTakeThePreviousOne) {
     using libRURuzuKernal::zonedigits::ScanValues;
     EXPECT_EQ(ScanValues(L"x1?A<z", 0), std::vector<int>({0, 1, 1, 10, 0, 0}));

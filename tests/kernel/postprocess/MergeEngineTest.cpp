@@ -4,6 +4,7 @@
 
 #include "DataDirectory.h"
 #include "DictionaryFiles.h"
+#include "OcrLines.h"
 #include "MergeRuleFixture.h"
 #include "TestSupport.h"
 #include "XmlSupport.h"
@@ -39,20 +40,31 @@ TEST(MergeEngine, MakerPrefixMayStartAtPositionZeroToTwo) {
 }
 
 TEST(MergeEngine, PostProcessorRunsTheEngineWhichDispatchesTheCommercialCodeRules) {
-    libRURuzuKernal::CPostProcess post;
-    auto* engine = dynamic_cast<libRURuzuKernal::COutputOptimizationProcess*>(post.Links().mergeRules.get());
-    ASSERT_NE(engine, nullptr);
-
     testsupport::DataDirectory data(testsupport::TempDir());
     data.WriteRaw("IDCDF/chinese_commercial_code.dat", testsupport::Utf16LeLines({L"0001,一,壹", L"0007,七,柒"}));
-    libRURuzuKernal::CRURuzuTemplate tpl;
-    tpl.vecOutPutResult.resize(2);
-    tpl.vecOutPutResult[0].nIndex = 1, tpl.vecOutPutResult[0].strResult = L"0001 0007";
-    tpl.vecOutPutResult[1].nIndex = 2, tpl.vecOutPutResult[1].strResult = L"一X八";
-    tpl.vecMergeUnit = {Rule(38, 1, kField, 2, kField), Rule(37, 1, kField, 2, kField)};
-    EXPECT_EQ(engine->MergeProcess(tpl, testsupport::WideFromUtf8(data.Path())), 1);
-    EXPECT_EQ(tpl.vecOutPutResult[0].strResult, L"00010007");
-    EXPECT_EQ(tpl.vecOutPutResult[1].strResult, L"壹柒");  // 38 leaves it (lengths differ), 37 writes
-    engine->Free();
-    EXPECT_FALSE(engine->m_commercialCode.m_bCodeTableLoaded);
+    libRURuzuKernal::CPostProcess post;
+    auto run = [&] {
+        libRURuzuKernal::CRURuzuTemplate tpl;
+        tpl.vecOutPutResult.resize(2);
+        tpl.vecOutPutResult[0].nIndex = 1, tpl.vecOutPutResult[1].nIndex = 2;
+        tpl.vecRegion.resize(1);
+        tpl.vecRegion[0].vecLine.resize(1);
+        for (auto [index, text] : {std::pair<int, const wchar_t*>{1, L"0001 0007"}, {2, L"一X八"}}) {
+            libRURuzuKernal::CRecogUnit unit;
+            unit.nIndex = index;
+            unit.recogInfo.vecResult = testsupport::OcrLine(text);
+            tpl.vecRegion[0].vecLine[0].vecRecogUnit.push_back(unit);
+        }
+        tpl.vecMergeUnit = {Rule(38, 1, kField, 2, kField), Rule(37, 1, kField, 2, kField)};
+        EXPECT_EQ(post.RecogResultProcess(tpl, testsupport::WideFromUtf8(data.Path())), 1);
+        return std::pair<std::wstring, std::wstring>(tpl.vecOutPutResult[0].strResult,
+                                                     tpl.vecOutPutResult[1].strResult);
+    };
+    // 38 leaves field 2 (the lengths differ), 37 writes it.
+    EXPECT_EQ(run(), (std::pair<std::wstring, std::wstring>(L"00010007", L"壹柒")));
+    // The table stays loaded until FreeDicData releases it.
+    data.Remove("IDCDF/chinese_commercial_code.dat");
+    EXPECT_EQ(run().second, L"壹柒");
+    post.FreeDicData();
+    EXPECT_EQ(run().second, L"一X八");
 }

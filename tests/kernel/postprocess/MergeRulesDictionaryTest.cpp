@@ -1,5 +1,5 @@
 // The merge rules' dictionary reader (ReadDictionaryFile) on UTF-16LE files written here, and the
-// vehicle-type rule (40) over a scripted dictionary.
+// vehicle-type rule (40) over a vehicle-type dictionary written here.
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +8,7 @@
 #include "DictionaryFiles.h"
 #include "MergeRuleFixture.h"
 #include "TestSupport.h"
+#include "kernel/dictionaries/Vehicle.h"
 
 using namespace mergerule_test;
 
@@ -18,26 +19,6 @@ std::string Bytes(const std::wstring& units) { return testsupport::Utf16LeBytes(
 std::vector<std::wstring> Plain(const std::vector<CStdStr<wchar_t>>& lines) {
     return std::vector<std::wstring>(lines.begin(), lines.end());
 }
-
-// A vehicle-type dictionary that answers as scripted and logs its calls.
-struct ScriptedVehicleTypes : CVehicleTypePort {
-    int loadAnswer = 1;
-    CStdStr<wchar_t> match = L"best";
-    std::vector<std::wstring> loads, matches;
-    std::vector<int> thresholds;
-    int frees = 0;
-
-    int LoadVehicleType(const CStdStr<wchar_t>& path) override {
-        loads.push_back(path);
-        return loadAnswer;
-    }
-    CStdStr<wchar_t> GetMaxMatchVehicleType(CStdStr<wchar_t> text, int threshold) override {
-        matches.push_back(text);
-        thresholds.push_back(threshold);
-        return match;
-    }
-    void Free() override { ++frees; }
-};
 
 class DictionaryRuleTest : public MergeRuleTest {
 protected:
@@ -106,41 +87,35 @@ TEST_F(DictionaryRuleTest, ReadsOnceAndOnlyAnOpenFileCounts) {
 }
 
 TEST_F(DictionaryRuleTest, VehicleTypeTakesTheClosestDictionaryEntry) {
-    F(1) = L"轿车", F(2) = L"old";
-    // Nothing connected: the dictionary cannot be read.
+    CVehicle::Free();
+    F(1) = L"小型矫车", F(2) = L"old";
+    // No dictionary in the data directory: the rule fails and D stays.
     EXPECT_FALSE(m_engine.MergeUnitProcess(Rule(40, 1, kField, 2, kField), Dir()));
     EXPECT_EQ(F(2), L"old");
 
-    auto scripted = std::make_unique<ScriptedVehicleTypes>();
-    ScriptedVehicleTypes& vehicle = *scripted;
-    m_engine.SetVehicleTypes(std::move(scripted));
-    // Missing texts: 0, the dictionary is not touched.
+    testsupport::WriteDictionary(m_data, "IDCDF/VehicleType.dat", {L"小型普通客车", L"小型轿车", L"重型半挂牵引车"});
+    // Missing texts: 0, the dictionary is not read.
     EXPECT_FALSE(m_engine.MergeUnitProcess(Rule(40, 9, kField, 2, kField), Dir()));
     EXPECT_FALSE(m_engine.MergeUnitProcess(Rule(40, 1, kField, 9, kField), Dir()));
-    EXPECT_TRUE(vehicle.loads.empty());
+    EXPECT_FALSE(CVehicle::bLoadVehicleTypeFile);
 
-    EXPECT_TRUE(m_engine.MergeUnitProcess(Rule(40, 1, kField, 2, kField, L"", L"", 60), Dir()));
-    EXPECT_EQ(F(2), L"best");
-    ASSERT_EQ(vehicle.loads.size(), 1u);
-    EXPECT_EQ(vehicle.loads[0], Dir() + L"IDCDF/VehicleType.dat");
-    EXPECT_EQ(vehicle.matches, Lines{L"轿车"});
-    EXPECT_EQ(vehicle.thresholds, std::vector<int>{60});
-
-    // A dictionary that cannot be read leaves D.
-    vehicle.loadAnswer = 0;
-    F(2) = L"old";
-    EXPECT_FALSE(m_engine.MergeUnitProcess(Rule(40, 1, kField, 2, kField), Dir()));
-    EXPECT_EQ(F(2), L"old");
+    // The rule's position is the threshold: S scores 150 against 小型轿车 (300 x 8 / 16).
+    EXPECT_TRUE(m_engine.MergeUnitProcess(Rule(40, 1, kField, 2, kField, L"", L"", 150), Dir()));
+    EXPECT_EQ(F(2), L"小型轿车");
+    EXPECT_TRUE(m_engine.MergeUnitProcess(Rule(40, 1, kField, 2, kField, L"", L"", 151), Dir()));
+    EXPECT_EQ(F(2), L"小型矫车");  // below the threshold: S as recognised
+    EXPECT_EQ(F(1), L"小型矫车");
 
     // Free releases the vehicle types and the commercial-code table; the place dictionary stays.
     m_engine.m_commercialCode.m_bCodeTableLoaded = true;
     m_engine.m_vecPlaceDictionary = {L"北京/BEIJING"};
     m_engine.Free();
-    EXPECT_EQ(vehicle.frees, 1);
+    EXPECT_FALSE(CVehicle::bLoadVehicleTypeFile);
     EXPECT_FALSE(m_engine.m_commercialCode.m_bCodeTableLoaded);
     EXPECT_EQ(m_engine.m_vecPlaceDictionary.size(), 1u);
-
-    // A null dictionary puts the unconnected one back.
-    m_engine.SetVehicleTypes(nullptr);
-    EXPECT_FALSE(m_engine.MergeUnitProcess(Rule(40, 1, kField, 2, kField), Dir()));
+    // Released, the list is read again: a data directory without the file fails the rule.
+    F(2) = L"old";
+    EXPECT_FALSE(m_engine.MergeUnitProcess(Rule(40, 1, kField, 2, kField), L"/nonexistent/"));
+    EXPECT_EQ(F(2), L"old");
+    CVehicle::Free();
 }

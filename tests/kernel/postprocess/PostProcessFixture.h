@@ -56,4 +56,21 @@ inline COutPutResult FilledField(int index, int type, const std::wstring& text, 
     return field;
 }
 
+// The text of a field of output index 0 and type after post's driver; the field goes first in
+// tpl's output list and its units, given index 0, at the end of the first line of tpl.
+inline std::wstring Processed(CPostProcess& post, int type, std::vector<CRecogUnit> units, const std::wstring& dataPath,
+                              CRURuzuTemplate tpl = CRURuzuTemplate()) {
+    tpl.vecOutPutResult.insert(tpl.vecOutPutResult.begin(), Field(0, type));
+    if (tpl.vecRegion.empty()) tpl.vecRegion.emplace_back();
+    if (tpl.vecRegion[0].vecLine.empty()) tpl.vecRegion[0].vecLine.emplace_back();
+    for (CRecogUnit& unit : units) {
+        unit.nIndex = 0;
+        tpl.vecRegion[0].vecLine[0].vecRecogUnit.push_back(std::move(unit));
+    }
+    post.RecogResultProcess(tpl, dataPath);
+    for (const COutPutResult& field : tpl.vecOutPutResult)
+        if (field.nIndex == 0) return field.strResult.c_str();
+    return L"<missing>";
+}
+
 }  // namespace postprocess_test

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "DataDirectory.h"
+#include "DictionaryFiles.h"
 #include "PostProcessFixture.h"
+#include "TestSupport.h"
 #include "kernel/dictionaries/Address.h"
 
 using namespace postprocess_test;
@@ -143,24 +146,11 @@ TEST(ResultAccessors, PositionsOfPositionedFields) {
 }
 
 TEST(ResultAccessors, DocumentNameWithCountry) {
-    struct Countries : CCountryNamePort {
-        bool loads = true;
-        std::wstring path;
-        bool ReadDicFile(const CStdStr<wchar_t>& dataPath) override {
-            path = dataPath;
-            return loads;
-        }
-        int GetCountryName(const CStdStr<wchar_t>& code, bool english, CStdStr<wchar_t>& name) override {
-            if (code != L"UTO") return 2;
-            name = english ? L"Utopia" : L"\u4e4c";
-            return 0;
-        }
-    };
+    // The country names of the data directory last handed in.
+    testsupport::DataDirectory data(testsupport::TempDir());
+    testsupport::WriteDictionary(data, "IDCDF/country_names.dat", {L"UTO|Utopia|\u4e4c"});
     CPostProcess post;
-    post.m_strDataPath = L"/data/";
-    auto owned = std::make_unique<Countries>();
-    Countries* countries = owned.get();
-    post.Links().countryNames = std::move(owned);
+    post.m_strDataPath = data.WidePath();
 
     CRURuzuTemplate tpl = Template(Indexed({0, 1}));
     SetName(tpl.engDocumentName, L"Passport");
@@ -178,12 +168,13 @@ TEST(ResultAccessors, DocumentNameWithCountry) {
     tpl.bVariableName = true;
     EXPECT_EQ(name(1, 64, 0), L"Utopia Passport");
     EXPECT_EQ(name(0, 64, 0), L"\u4e4c\u62a4\u7167");
-    EXPECT_EQ(countries->path, L"/data/");
     EXPECT_EQ(name(1, 15, 1), L"15");  // "Utopia Passport" needs 16
     EXPECT_EQ(name(1, 16, 0), L"Utopia Passport");
     tpl.vecOutPutResult[1].strResult = L"XXX";
     EXPECT_EQ(name(1, 64, 0), L"Passport");
-    countries->loads = false;
+    // Released, and a data directory without the dictionary: no country.
+    post.FreeDicData();
+    post.m_strDataPath = L"/nonexistent/";
     tpl.vecOutPutResult[1].strResult = L"UTO";
     EXPECT_EQ(name(1, 64, 0), L"Passport");
     tpl.nMainDocumentID = -1;

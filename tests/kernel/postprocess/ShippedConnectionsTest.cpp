@@ -1,10 +1,11 @@
-// The post-processor as the library builds it, with nothing of a test's own installed: every
-// recognition type and zone service reaches its real check.
+// The post-processor as the library builds it: every recognition type and zone service reaches
+// its real check.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "PostProcessFixture.h"
+#include "kernel/postprocess/MRZ.h"
 
 namespace {
 
@@ -90,4 +91,46 @@ TEST(ShippedPostProcess, PermitLinesAreJudgedByTheirCheckDigits) {
     EXPECT_EQ(post.CheckRecogResult(credible, L"/d/", 13), 0);
     CRURuzuTemplate notCredible = Template({FilledField(0, 37, wrong)});
     EXPECT_EQ(post.CheckRecogResult(notCredible, L"/d/", 13), -4);
+}
+
+TEST(ShippedPostProcess, PermitLinesAreCheckedByTheirModes) {
+    // Type 35 checks a permit line by mode 1, 36 by mode 2, 37 as a Taiwan line (mode 2's
+    // fields), each on the field's main text.
+    auto withDigits = [](std::string text, std::initializer_list<std::pair<int, int>> fields) {
+        for (auto [first, check] : fields)
+            text[size_t(check)] = CheckDigit(text.substr(size_t(first), size_t(check - first)));
+        return std::wstring(text.begin(), text.end());
+    };
+    const std::string base = "CAB12345670ZZ1234567890123456<";
+    const std::wstring mode1 = withDigits(base, {{15, 26}, {0, 6}, {8, 14}});
+    const std::wstring mode2 = withDigits(base, {{2, 11}, {23, 29}, {15, 21}});
+    ASSERT_EQ(mode1.size(), 30u);
+    CMRZ mrz;
+    ASSERT_TRUE(mrz.HKAndMacao(mode1, 1));
+    ASSERT_FALSE(mrz.HKAndMacao(mode1, 2));
+    ASSERT_TRUE(mrz.HKAndMacao(mode2, 2));
+    ASSERT_FALSE(mrz.HKAndMacao(mode2, 1));
+    struct Case {
+        std::wstring line35, line36, line37;
+        int verdict;
+    };
+    const Case cases[] = {
+        {mode1, mode2, mode2, 0},
+        {mode2, mode2, mode2, -4},
+        {mode1, mode1, mode2, -4},
+        {mode1, mode2, mode1, -4},
+    };
+    for (const Case& c : cases) {
+        CPostProcess post;
+        COutPutResult f35 = FilledField(0, 35, c.line35), f36 = FilledField(1, 36, c.line36),
+                      f37 = FilledField(2, 37, c.line37);
+        // The first list reads otherwise: the main list is the one checked.
+        for (COutPutResult* f : {&f35, &f36, &f37}) {
+            f->vecFieldUnit[0].recogInfo.vecRawResult = testsupport::OcrLine(L"X");
+            f->vecFieldUnit[0].GetRecogString();
+        }
+        CRURuzuTemplate tpl = Template({f35, f36, f37});
+        EXPECT_EQ(post.CheckRecogResult(tpl, L"/d/", 13), c.verdict);
+        EXPECT_EQ(post.CheckRecogResultHigherConfidence(tpl, L"/d/", 13), 0);  // no permit checks there
+    }
 }

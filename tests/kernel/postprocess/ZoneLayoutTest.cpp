@@ -1,11 +1,12 @@
 // Zone layout identification: candidate layouts by the first character, the best layout's
-// general line-2 pattern handed to the pattern re-check, and when line 2 is left alone.
+// general line-2 pattern re-checking (and correcting) line 2, and when line 2 is left alone.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "kernel/dictionaries/CharacterRecords.h"
 #include "PostProcessFixture.h"
 
 using namespace postprocess_test;
@@ -18,38 +19,35 @@ std::wstring Pad(std::wstring text, size_t length) {
 }
 
 const std::wstring kLine1 = Pad(L"PLCHNZHANG<<SAN", 44);
-const std::wstring kLine2 = L"R123456789CHN8001011M3001011<<<<<<<<<<<<<<<<";
+// Line 2 of layout (13, 257) with its birth year's first digit read 'O' ('8' the second
+// candidate): the layout's general line-2 pattern wants a digit there.
+const std::wstring kLine2 = L"R123456789CHNO001011M3001011<<<<<<<<<<<<<<<<";
+const std::wstring kLine2Fixed = L"R123456789CHN8001011M3001011<<<<<<<<<<<<<<<<";
 
-class SpyPatternCheck : public CPatternCheckPort {
-public:
-    int ProcessRecogResult(CRecogInfo& item) override {
-        orders.push_back(item.charOrder);
-        item.vecResult[0].wCandidate[0] = L'Z';
-        item.vecRawResult.clear();
-        return answer;
-    }
-    std::vector<std::wstring> orders;
-    int answer = 1;
-};
+// Line 2's own pattern: a 'Q' first, then letters and fillers.
+const std::wstring kOwnPattern = L"Q[\\C<]{29}";
+
+std::wstring Line2(const CRURuzuTemplate& tpl) {
+    return CodeText(tpl.vecOutPutResult[1].vecFieldUnit[0].recogInfo.vecResult);
+}
 
 class ZoneLayoutTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        auto spy = std::make_unique<SpyPatternCheck>();
-        check = spy.get();
-        post.Links().patternCheck = std::move(spy);
-    }
-    // Runs the dispatch over a type-42 and a type-43 field reading the two lines.
-    CRURuzuTemplate Run(const std::wstring& line1, const std::wstring& line2, int minElements = 0) {
+    // Runs the dispatch over a type-42 and a type-43 field reading the two lines; line 2 is
+    // re-checked against a pattern, its own unless a layout gives another.
+    CRURuzuTemplate Run(const std::wstring& line1, const std::wstring& line2, int minElements = 0,
+                        wchar_t secondAt13 = L'8') {
         CRURuzuTemplate tpl = Template({FilledField(0, 42, line1), FilledField(1, 43, line2)});
-        tpl.vecOutPutResult[1].vecFieldUnit[0].recogInfo.charOrder = L"own";
-        tpl.vecOutPutResult[1].vecFieldUnit[0].recogInfo.locateInfo.nMinElementNum = minElements;
+        CRecogInfo& item = tpl.vecOutPutResult[1].vecFieldUnit[0].recogInfo;
+        item.charOrder = kOwnPattern;
+        item.bMatchRegExp = true;
+        item.locateInfo.nMinElementNum = minElements;
+        if (item.vecResult.size() > 13) item.vecResult[13].wCandidate[1] = static_cast<uint16_t>(secondAt13);
         post.SpecialFieldProcess(tpl, tpl.vecOutPutResult);
         return tpl;
     }
 
     CPostProcess post;
-    SpyPatternCheck* check = nullptr;
 };
 
 }  // namespace
@@ -68,9 +66,9 @@ TEST_F(ZoneLayoutTest, TheFirstCharacterSelectsTheCandidates) {
     EXPECT_EQ(post.m_vecMRZCandidates.size(), 6u);
     Run(L"CRH1234567890123456789M1234567", Pad(L"ZHANG", 30));
     EXPECT_EQ(post.m_vecMRZCandidates.size(), 2u);
-    Run(Pad(L"I<UTO", 30), Pad(L"X", 30));
+    const CRURuzuTemplate tpl = Run(Pad(L"I<UTO", 30), Pad(L"X", 30));
     EXPECT_TRUE(post.m_vecMRZCandidates.empty());
-    EXPECT_EQ(check->orders.back(), L"own");  // no candidate: line 2 keeps its own pattern
+    EXPECT_EQ(Line2(tpl), Pad(L"Q", 30));  // no candidate: line 2 keeps its own pattern
 }
 
 TEST_F(ZoneLayoutTest, TheBestLayoutsGeneralLine2PatternRechecksLine2) {
@@ -80,23 +78,22 @@ TEST_F(ZoneLayoutTest, TheBestLayoutsGeneralLine2PatternRechecksLine2) {
     EXPECT_EQ(post.m_vecMRZCandidates.front().first, best);
     for (size_t i = 1; i < post.m_vecMRZCandidates.size(); ++i)
         EXPECT_LE(post.m_vecMRZCandidates[i].second, post.m_vecMRZCandidates.front().second);
-    ASSERT_EQ(check->orders.size(), 1u);
-    EXPECT_EQ(check->orders[0], post.m_mapMRZGeneralPatterns.at(best)[1]);
-    // The re-check matched: its lists replace both lists of line 2's first unit.
-    const CRecogInfo& item = tpl.vecOutPutResult[1].vecFieldUnit[0].recogInfo;
-    EXPECT_EQ(item.vecResult[0].wCandidate[0], L'Z');
-    EXPECT_TRUE(item.vecRawResult.empty());
+    // The re-check by the layout's general line-2 pattern (not line 2's own, which would want a
+    // 'Q' first) matched after taking the digit candidate: its list replaces line 2's.
+    EXPECT_EQ(Line2(tpl), kLine2Fixed);
+    EXPECT_EQ(CodeText(tpl.vecOutPutResult[1].vecFieldUnit[0].recogInfo.vecRawResult), kLine2);
 }
 
 TEST_F(ZoneLayoutTest, AFailedRecheckOrAShortLine2ChangesNothing) {
-    check->answer = 0;
-    CRURuzuTemplate tpl = Run(kLine1, kLine2);
-    EXPECT_EQ(tpl.vecOutPutResult[1].vecFieldUnit[0].recogInfo.vecResult[0].wCandidate[0], L'R');
-    check->answer = 1;
-    check->orders.clear();
+    // A second wrong character without a digit candidate: the re-check fixes position 13 in its
+    // copy but fails, and line 2 stays as read.
+    std::wstring twoWrong = kLine2;
+    twoWrong[14] = L'X';
+    CRURuzuTemplate tpl = Run(kLine1, twoWrong);
+    EXPECT_EQ(Line2(tpl), twoWrong);
+    // Line 2 shorter than its unit's least number of characters is not re-checked.
     tpl = Run(kLine1, kLine2, 45);
-    EXPECT_TRUE(check->orders.empty());
-    EXPECT_EQ(tpl.vecOutPutResult[1].vecFieldUnit[0].recogInfo.vecResult[0].wCandidate[0], L'R');
+    EXPECT_EQ(Line2(tpl), kLine2);
     EXPECT_EQ(tpl.vecOutPutResult[1].vecFieldUnit[0].recogInfo.vecRawResult.size(), kLine2.size());
 }
 
