@@ -9,16 +9,9 @@
 //                   recognition kernel (CRecogReaderDefault, Recog.h); the base class answers 1
 //                   without region kernels and 2 otherwise for a whole-line item, 1 for a
 //                   character item, and its pattern check changes nothing and answers 1.
-//   LineLocator     line locating (CLocateLineProcess::LocateLine): the default locates the lines
-//                   itself (CLineLocatorDefault); the base class answers 1 (no line located).
-//   CharLocator     character locating (CLocateChar::LocateChar): the default locates the
-//                   characters itself (CCharLocatorDefault); the base class answers 1.
 //   Oand0Decider    the O/0 decision: the default (CMrzOand0Decider) runs the zone's O/0 model
 //                   (CMRZ_O_0_Processor, loaded from the data directory on first use); the base
 //                   class answers 0 (no model) and changes no character.
-//   StepRunner      one pre-processing step run on an image (CProcessImage::ProcessImage): the
-//                   default runs the step's holder on the image; the base class leaves the image
-//                   as it is.
 //
 // The links are process-wide: SetFlowPorts installs them (a null member keeps the default) and
 // ResetFlowPorts puts every default back.
@@ -54,41 +47,11 @@ public:
     virtual int ProcessRecogResult(CRecogInfo&) { return 1; }
 };
 
-// What a line locator is given besides the region and the anchors.
-struct LineLocateInput {
-    const std::vector<const CRawImage*>* images = nullptr;            // the flow's source images
-    bool bRatioMatched = false;                                       // the aspect check passed
-    const std::vector<std::vector<tagPOINT>>* textLines = nullptr;    // detected quadrilaterals, or null
-};
-
-class LineLocator {
-public:
-    virtual ~LineLocator() = default;
-    // Locates the region's lines into locateLine.locateInfo.vecRect and the lines' rcLine:
-    // 0 located, 1 not.
-    virtual int LocateLine(CRegion&, std::vector<CAnchor>&, const LineLocateInput&) { return 1; }
-};
-
-class CharLocator {
-public:
-    virtual ~CharLocator() = default;
-    // Locates the characters of item inside locateInfo.rcLocate into locateInfo.vecRect:
-    // 0 located, non-zero not.
-    virtual int LocateChar(CRecogInfo&, bool, bool, const std::vector<const CRawImage*>&) { return 1; }
-};
-
 class Oand0Decider {
 public:
     virtual ~Oand0Decider() = default;
     // Re-decides between the letter O and the digit 0 at the positions the text names.
     virtual int Predict(const CStdStr<wchar_t>&, CRecogInfo&, const CStdStr<wchar_t>&) { return 0; }
-};
-
-class StepRunner {
-public:
-    virtual ~StepRunner() = default;
-    // Runs one pre-processing step on image in place.
-    virtual int ProcessImage(CProcessImage&, CRawImage&) { return 0; }
 };
 
 // The Oand0Decider link's default: the O/0 model of the zone dictionaries, one per link, loaded
@@ -103,18 +66,9 @@ private:
     std::unique_ptr<CMRZ_O_0_Processor> m_processor;
 };
 
-// The StepRunner link's default: the step holder's own run, in place.
-class CStepRunnerDefault : public StepRunner {
-public:
-    int ProcessImage(CProcessImage& step, CRawImage& image) override { return step.ProcessImage(image, image); }
-};
-
 struct FlowPorts {
     std::shared_ptr<RecogReader> reader;
-    std::shared_ptr<LineLocator> lineLocator;
-    std::shared_ptr<CharLocator> charLocator;
     std::shared_ptr<Oand0Decider> oand0;
-    std::shared_ptr<StepRunner> steps;
 };
 
 // The links in force (never null).

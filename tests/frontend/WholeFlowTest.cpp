@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RecogFixture.h"
+#include "FlowSteps.h"
 #include "TemplateXml.h"
 #include "kernel/flow/FlowPorts.h"
 #include "kernel/preprocess/DLCornerSteps.h"
@@ -250,37 +251,38 @@ public:
     }
 };
 
-// Places every line of a region in its middle.
-class MiddleLineLocator : public libRURuzuKernal::LineLocator {
-public:
-    int LocateLine(libRURuzuKernal::CRegion& region, std::vector<libRURuzuKernal::CAnchor>&,
-                   const libRURuzuKernal::LineLocateInput&) override {
-        const tagRECT& r = region.rcRegion;
-        const tagRECT box{r.left + 5, r.top + 5, r.right - 5, r.bottom - 5};
-        region.locateLine.locateInfo.vecRect.assign(region.vecLine.size(), box);
-        for (libRURuzuKernal::CLine& l : region.vecLine) l.rcLine = box;
-        return 0;
-    }
-};
-
 class DlCropCheck : public WholeFlow {
 protected:
     void SetUp() override {
         WholeFlow::SetUp();
         libRURuzuKernal::ResetFlowPorts();
-        libRURuzuKernal::SetFlowPorts({reader, std::make_shared<MiddleLineLocator>(), nullptr, nullptr, nullptr});
+        libRURuzuKernal::SetFlowPorts({reader, nullptr});
         const std::wstring path = testsupport::WriteXmlFile(dir, "card2.xml", IdentityCardFile());
         CProcess::Template tmpl;
         ASSERT_EQ(tmpl.LoadSingleTemplate(path.c_str()), 0);
         tmpl.nSubID = 0;
+        // The text region's line is located by its grey rows: 20 to 50 pixels high (of the
+        // crop's 280), at least 40 wide (of its 400).
+        for (libRURuzuKernal::CRegion& region : tmpl.vecRegion) {
+            if (region.nRegionType != 1) continue;
+            testsupport::LocateLinesByGreyRows(region.locateLine, 714, 1786, 1000, false);
+            region.vecLine[0].bStartOffset = true;
+        }
         AddGroup({tmpl});
     }
     void TearDown() override {
         libRURuzuKernal::ResetFlowPorts();
         WholeFlow::TearDown();
     }
-    // The card as the cropper hands it over: 400 x 280, 24-bit.
-    static CRawImage CardCrop() { return FilledImage(400, 280, 24, 180); }
+    // The card as the cropper hands it over: 400 x 280, 24-bit, a printed line across the middle
+    // of its text region (dark strokes 6 pixels wide, 10 apart, 28 rows high).
+    static CRawImage CardCrop() {
+        CRawImage crop = FilledImage(400, 280, 24, 180);
+        for (int y = 126; y < 154; ++y)
+            for (int x = 80; x < 320; ++x)
+                if (x % 16 < 6) std::fill_n(crop.m_ppRows[y] + 3 * x, 3, static_cast<unsigned char>(20));
+        return crop;
+    }
     void CornersAt(std::vector<int> corners) { std::copy(corners.begin(), corners.end(), side->dlCropPos); }
 
     std::shared_ptr<OneCharReader> reader = std::make_shared<OneCharReader>();

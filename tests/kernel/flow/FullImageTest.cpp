@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FlowFixture.h"
+#include "FlowSteps.h"
 #include "SyntheticCard.h"
 #include "TemplateXml.h"
 #include "TestSupport.h"
@@ -84,22 +85,6 @@ public:
     }
 };
 
-// Places the region's lines where the card's line was rendered (widened by a margin).
-class CardLineLocator : public LineLocator {
-public:
-    tagRECT line;
-    int calls = 0;
-    size_t textLines = 0;
-    int LocateLine(CRegion& region, std::vector<CAnchor>&, const LineLocateInput& input) override {
-        ++calls;
-        textLines = input.textLines ? input.textLines->size() : 0;
-        const tagRECT box{line.left - 4, line.top - 4, line.right + 4, line.bottom + 4};
-        region.locateLine.locateInfo.vecRect.assign(region.vecLine.size(), box);
-        for (CLine& l : region.vecLine) l.rcLine = box;
-        return 0;
-    }
-};
-
 XmlNode Rule(int anchor, int side, int distance) {
     return XmlNode("CAnchorLocateInfo", {{"nAnchorIndex", std::to_string(anchor)},
                                          {"nDisToAnchor", std::to_string(distance)},
@@ -140,11 +125,48 @@ XmlNode TemplateFile(int imageSizeType) {
          Vec("vecOutPutResult", {XmlNode("COutPutResult", {{"nIndex", "1"}})})})});
 }
 
+// The text region's line: the text-line detector's quadrilaterals when the flow was given any,
+// else the grey-level row search; 20 to 70 pixels high (of the card's 700), at least 40 wide (of
+// its 1000).
+void LocateTheTextLine(CRURuzuTemplate& tmpl) {
+    for (CRegion& region : tmpl.vecRegion) {
+        if (region.nRegionType != 1) continue;
+        testsupport::LocateLinesByGreyRows(region.locateLine, 286, 1000, 400, true);
+        for (CLine& line : region.vecLine) line.bStartOffset = true;
+    }
+}
+
 CRURuzuTemplate LoadTemplate(int imageSizeType = 1) {
     const std::wstring path = testsupport::WriteXmlFile(testsupport::TempDir(), "card7.xml", TemplateFile(imageSizeType));
     CRURuzuTemplate tmpl;
     EXPECT_EQ(tmpl.LoadSingleTemplate(path.c_str()), 0);
+    LocateTheTextLine(tmpl);
     return tmpl;
+}
+
+const CLine& TextLine(const CRURuzuTemplate& tmpl) {
+    for (const CRegion& region : tmpl.vecRegion)
+        if (region.nRegionType == 1) return region.vecLine.at(0);
+    throw std::runtime_error("no text region");
+}
+
+// The detector's quadrilateral around the card's rendered line, 4 pixels out.
+std::vector<std::vector<tagPOINT>> QuadAround(const tagRECT& ink) {
+    const tagRECT r{ink.left - 4, ink.top - 4, ink.right + 4, ink.bottom + 4};
+    return {{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}};
+}
+
+// The located line holds the rendered ink with a few rows to spare at most above and below, and
+// no more than a character of the 40-pixel print at either end.
+void ExpectAroundTheInk(const tagRECT& line, const tagRECT& ink) {
+    EXPECT_LE(line.left, ink.left);
+    EXPECT_GE(line.left, ink.left - 40);
+    EXPECT_LE(line.top, ink.top);
+    EXPECT_GE(line.top, ink.top - 8);
+    EXPECT_GE(line.right, ink.right);
+    EXPECT_LE(line.right, ink.right + 40);
+    EXPECT_GE(line.bottom, ink.bottom);
+    EXPECT_LE(line.bottom, ink.bottom + 8);
 }
 
 const CRecogUnit& Unit(const CRURuzuTemplate& tmpl) {
@@ -156,13 +178,11 @@ const CRecogUnit& Unit(const CRURuzuTemplate& tmpl) {
 struct FlowFixture : ::testing::Test {
     flowtest::FlowPortsGuard guard;
     std::shared_ptr<CardReader> reader = std::make_shared<CardReader>();
-    std::shared_ptr<CardLineLocator> locator = std::make_shared<CardLineLocator>();
     Card card = MakeCard();
     FlowImageSet images;
 
     FlowFixture() {
-        locator->line = card.line;
-        SetFlowPorts({reader, locator, nullptr, nullptr, nullptr});
+        SetFlowPorts({reader, nullptr});
         images = {FlowImageEntry{1, &card.image}};
     }
 };
@@ -175,14 +195,17 @@ TEST_F(FlowFixture, OneRegionOneLineOneUnitIsReadThroughTheReader) {
     flow.SetDLRecogAttribute({{7, 2}}, 0);
     EXPECT_EQ(flow.Process(tmpl, images), 0);
     EXPECT_TRUE(flow.m_regionProcess.m_bRatioMatched);
-    EXPECT_EQ(locator->calls, 1);  // the photo region locates no lines
     EXPECT_EQ(reader->calls, 1);
     EXPECT_GT(reader->lastDark, 200);
+    // The grey-level search found the rendered line (no detector lines were given).
+    EXPECT_TRUE(TextLine(tmpl).m_bLocated);
+    EXPECT_TRUE(TextLine(tmpl).vecLinePoints.empty());
+    ExpectAroundTheInk(TextLine(tmpl).rcLine, card.line);
 
     CRecogUnit unit = Unit(tmpl);
     unit.GetRecogString();
     EXPECT_EQ(std::wstring(unit.strResult.c_str()), L"CARDIVEX 2026");
-    EXPECT_EQ(unit.rcUnit.left, card.line.left - 4);
+    EXPECT_EQ(unit.rcUnit.left, TextLine(tmpl).rcLine.left);
 
     // The text region was built from the anchors: left from the enabled edge anchor, the rest from
     // defaults, widened to cover the minimum rectangle.
@@ -210,10 +233,14 @@ TEST_F(FlowFixture, OneRegionOneLineOneUnitIsReadThroughTheReader) {
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0].size(), 13u);
 
-    // A second pass over the same template does nothing.
+    // A second pass over the same template does nothing: the line is neither located nor read
+    // again.
+    const tagRECT located = TextLine(tmpl).rcLine;
+    for (CRegion& region : tmpl.vecRegion)
+        if (region.nRegionType == 1) region.vecLine[0].rcLine.left += 1;
     EXPECT_EQ(flow.Process(tmpl, images), 0);
     EXPECT_EQ(reader->calls, 1);
-    EXPECT_EQ(locator->calls, 1);
+    EXPECT_EQ(TextLine(tmpl).rcLine.left, located.left + 1);
     CRecogUnit again = Unit(tmpl);
     again.GetRecogString();
     EXPECT_EQ(std::wstring(again.strResult.c_str()), L"CARDIVEX 2026");
@@ -230,7 +257,6 @@ TEST_F(FlowFixture, TheAspectBoundaryDecidesWhetherTheEdgeAnchorHolds) {
     for (int height : {719, 720}) {
         Card tall = MakeCard(kCardWidth, height);
         FlowImageSet set = {FlowImageEntry{1, &tall.image}};
-        locator->line = tall.line;
         CRURuzuTemplate tmpl = LoadTemplate();
         CFullImage pass;
         pass.SetCurrentRegionType({1});
@@ -261,10 +287,11 @@ TEST_F(FlowFixture, RegionTypesSelectTheRegionsAndNoneProcessesNothing) {
     flow.GetHeadImage(head);
     EXPECT_FALSE(head.IsEmpty());
     EXPECT_EQ(reader->calls, 0);
+    EXPECT_FALSE(TextLine(tmpl).m_bLocated);
     flow.SetCurrentRegionType({0, 1});  // only the regions not yet done
     flow.Process(tmpl, images);
     EXPECT_EQ(reader->calls, 1);
-    EXPECT_EQ(locator->calls, 1);
+    EXPECT_TRUE(TextLine(tmpl).m_bLocated);
 }
 
 TEST_F(FlowFixture, AFailedRegionGivesNoHeadImage) {
@@ -286,10 +313,13 @@ TEST_F(FlowFixture, TheZoneClassificationRoadPassesNoTextLines) {
     CRURuzuTemplate tmpl = LoadTemplate();
     CFullImage flow;
     flow.SetCurrentRegionType({0, 1});
-    flow.SetTextLinesRect(std::vector<std::vector<tagPOINT>>{{{1, 1}, {9, 1}, {9, 5}, {1, 5}}});
+    flow.SetTextLinesRect(QuadAround(card.line));
     flow.m_rcHead = {1, 2, 3, 4};
     EXPECT_EQ(flow.ClassifyMRZCard(tmpl, images), 0);
-    EXPECT_EQ(locator->textLines, 0u);
+    // The detector's line was not handed on: the grey-level search located the line.
+    EXPECT_TRUE(TextLine(tmpl).m_bLocated);
+    EXPECT_TRUE(TextLine(tmpl).vecLinePoints.empty());
+    ExpectAroundTheInk(TextLine(tmpl).rcLine, card.line);
     EXPECT_EQ(reader->calls, 1);
     CRawImage head;
     flow.GetHeadImage(head);
@@ -299,9 +329,18 @@ TEST_F(FlowFixture, TheZoneClassificationRoadPassesNoTextLines) {
     CRURuzuTemplate again = LoadTemplate();
     CFullImage normal;
     normal.SetCurrentRegionType({1});
-    normal.SetTextLinesRect(std::vector<std::vector<tagPOINT>>{{{1, 1}, {9, 1}, {9, 5}, {1, 5}}});
+    normal.SetTextLinesRect(QuadAround(card.line));
     normal.Process(again, images);
-    EXPECT_EQ(locator->textLines, 1u);
+    // The normal road hands the detector's line to the locator, which takes it as it is.
+    const std::vector<tagPOINT> quad = QuadAround(card.line)[0];
+    ASSERT_EQ(TextLine(again).vecLinePoints.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(TextLine(again).vecLinePoints[i].x, quad[i].x) << i;
+        EXPECT_EQ(TextLine(again).vecLinePoints[i].y, quad[i].y) << i;
+    }
+    EXPECT_EQ(TextLine(again).rcLine.left, card.line.left - 4);
+    EXPECT_EQ(TextLine(again).rcLine.bottom, card.line.bottom + 4);
+    EXPECT_EQ(reader->calls, 2);
 }
 
 TEST_F(FlowFixture, OandZeroFieldsTheLastOneWins) {
@@ -320,7 +359,7 @@ TEST_F(FlowFixture, OandZeroFieldsTheLastOneWins) {
         }
     };
     auto recorder = std::make_shared<Recorder>();
-    SetFlowPorts({reader, locator, nullptr, recorder, nullptr});
+    SetFlowPorts({reader, recorder});
     // The unit's nIndex is 1, not the field position 2: no decision; make it 2 and it runs.
     for (CRegion& region : tmpl.vecRegion)
         for (CLine& line : region.vecLine) {

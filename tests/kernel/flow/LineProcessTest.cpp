@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "FlowSteps.h"
 #include "FlowFixture.h"
 #include "kernel/flow/LineProcess.h"
 #include "tools/render/GlyphRender.h"
@@ -40,21 +41,6 @@ public:
     }
 };
 
-// Finds characters where the first source image has ink inside the item's locate rectangle.
-class InkLocator : public CharLocator {
-public:
-    int LocateChar(CRecogInfo& item, bool, bool, const std::vector<const CRawImage*>& images) override {
-        if (images.empty() || !images[0]) return 1;
-        const CRawImage& image = *images[0];
-        const tagRECT& r = item.locateInfo.rcLocate;
-        int dark = 0;
-        for (int64_t y = std::max<int64_t>(r.top, 0); y < std::min<int64_t>(r.bottom, image.m_nHeight); ++y)
-            for (int64_t x = std::max<int64_t>(r.left, 0); x < std::min<int64_t>(r.right, image.m_nWidth); ++x)
-                dark += image.m_ppRows[y][x * 3] < 128;
-        return dark > 20 ? 0 : 1;
-    }
-};
-
 CRegionRecogInfo WholeLineItem(int order = 1, int mainID = -1) {
     CRegionRecogInfo item;
     item.nKernelType = 1;
@@ -75,6 +61,23 @@ CLine Line(int index, bool exist, const tagRECT& rect, bool startOffset = false,
     line.rcLine = rect;
     line.recogInfo.nKernelType = 0;  // located characters read one by one
     line.recogInfo.nProcessOrder = 1;
+    // The characters are located for real: the card's colour band turned grey, then binarised,
+    // then its connected components taken as characters of the printed lines' size.
+    CLocateInfo& locate = line.recogInfo.locateInfo;
+    locate.nMinElementNum = 1;
+    locate.nMaxElementNum = 40;
+    locate.nMinWidth = 2;
+    locate.nMaxWidth = 30;
+    locate.nMinHeight = 8;
+    locate.nMaxHeight = 30;
+    locate.nMinSpace = -3;
+    locate.nMaxSpace = 40;
+    locate.nMinWHRatio = 5;
+    locate.nMaxWHRatio = 300;
+    CLocateMethod components;
+    components.nLocateMethod = 1;
+    components.vecProcessImage = {testsupport::GreyStep(), testsupport::BinariseStep()};
+    locate.vecCLocateMethod = {components};
     return line;
 }
 
@@ -83,7 +86,6 @@ tagRECT Band(int64_t top) { return {20, top, 380, top + 30}; }
 struct LineFixture : ::testing::Test {
     flowtest::FlowPortsGuard guard;
     std::shared_ptr<PrintedLinesReader> reader = std::make_shared<PrintedLinesReader>();
-    std::shared_ptr<InkLocator> locator = std::make_shared<InkLocator>();
     CRawImage card;
     CLineProcess process;
     std::vector<CAnchor> anchors;
@@ -92,7 +94,7 @@ struct LineFixture : ::testing::Test {
         // Printed on the card: three lines at tops 40, 100 and 160.
         reader->printed = {{40, L"NAME"}, {100, L"ADDRESS"}, {160, L"DATE"}};
         Print();
-        SetFlowPorts({reader, nullptr, locator, nullptr, nullptr});
+        SetFlowPorts({reader, nullptr});
         process.SetFullImage(card);
     }
 
@@ -225,7 +227,7 @@ TEST_F(LineFixture, ItemsAreReadByProcessOrderAndTheAttributeRules) {
     auto both = std::make_shared<Both>();
     both->printed = reader->printed;
     both->chars = &charReads;
-    SetFlowPorts({both, nullptr, std::make_shared<CharLocator>(), nullptr, nullptr});
+    SetFlowPorts({both, nullptr});
     EXPECT_EQ(process.Process(region, 0, anchors), 0);
     // Both items of order 5 are read; the order-3 item is not, since something was read.
     EXPECT_TRUE(region.vecLine[0].vecRegionRecogInfo[0].m_bDone);

@@ -64,7 +64,7 @@ protected:
 
     int Run(const CRawImage& image, CRegion& region) {
         locator.SetFullImage(std::vector<const CRawImage*>{&image});
-        return locator.RunLocateLine(region, anchors);
+        return locator.LocateLine(region, anchors);
     }
 };
 
@@ -335,8 +335,7 @@ TEST(LocateLineChecks, CompareCcInfoOrdersByLeftThenRight) {
     EXPECT_FALSE(libRURuzuKernal::CompareCcInfo({1, 0, 5, 0}, {1, 0, 5, 0}));
 }
 
-TEST(LocateLineLink, DefaultLinkLocatesAndAssignsTheTemplateLines) {
-    flowtest::FlowPortsGuard guard;
+TEST(LocateLineFlow, TheFlowsLocatorLocatesAndAssignsTheTemplateLines) {
     testsupport::LineCard card;
     ASSERT_TRUE(testsupport::MakeLineCard(kLines, {}, card));
     CRegion region = WholeCardRegion(card.image, {0});

@@ -150,7 +150,7 @@ TEST_F(UnitFixture, AWholeLineReadingMergesOnlyWhenTheCountsAgree) {
 TEST_F(UnitFixture, AUnitReadByItselfUsesItsOwnItems) {
     auto reader = std::make_shared<flowtest::ScriptedReader>();
     reader->script = {L"42"};
-    SetFlowPorts({reader, nullptr, nullptr, nullptr, nullptr});
+    SetFlowPorts({reader, nullptr});
     CRawImage card;
     card.Init(400, 30, 8, 300);
     process.SetFullImage(card);
