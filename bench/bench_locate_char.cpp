@@ -81,7 +81,7 @@ void Run(benchmark::State& state, bool read) {
         CLocateChar locator;
         locator.SetFullImage(zone.line.image);
         locator.LocateChar(work, false, false);
-        if (read) CRecog().RunRecogAllChar(work, true);
+        if (read) CRecog().RecogAllChar(work, true);
         found = work.locateInfo.vecRect.size();
         right = 0;
         for (size_t i = 0; read && i < work.vecResult.size() && i < truth.size(); ++i)

@@ -1,7 +1,6 @@
 #include "kernel/flow/FlowPorts.h"
 
 #include "kernel/dictionaries/MRZ_O_0_Processor.h"
-#include "kernel/flow/Recog.h"
 
 namespace libRURuzuKernal {
 
@@ -18,7 +17,7 @@ int CMrzOand0Decider::Predict(const CStdStr<wchar_t>& positions, CRecogInfo& ite
 namespace {
 
 FlowPorts Defaults() {
-    return {std::make_shared<CRecogReaderDefault>(), std::make_shared<CMrzOand0Decider>()};
+    return {std::make_shared<CMrzOand0Decider>()};
 }
 
 FlowPorts& Ports() {
@@ -32,7 +31,6 @@ const FlowPorts& CurrentFlowPorts() { return Ports(); }
 
 void SetFlowPorts(FlowPorts ports) {
     FlowPorts merged = Defaults();
-    if (ports.reader) merged.reader = ports.reader;
     if (ports.oand0) merged.oand0 = ports.oand0;
     Ports() = std::move(merged);
 }

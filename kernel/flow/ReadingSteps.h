@@ -1,7 +1,6 @@
 // The flow's entry points into the reading, locating and O/0 work:
 //
-//   CRecog              character and region reading (Recog.h); the flow's entries go to the
-//                       RecogReader link, whose default reads through the recognition kernel.
+//   CRecog              character and region reading through the recognition kernel (Recog.h).
 //   CLocateChar         character locating (LocateChar.h): Convert (template units to pixels of
 //                       an item), LocateChar.
 //   CLocateLineProcess  line locating (LocateLineProcess.h): LocateLine.

@@ -1,5 +1,6 @@
 // The per-template driver end to end: a generated one-region, one-line, one-unit template over a
-// synthetic card with a rendered text line, read through a scripted reader, plus the aspect check,
+// synthetic card with a rendered text line, located for real and read through the recognition
+// kernel's deep-learning recogniser (over its scripted stand-in library), plus the aspect check,
 // the head image, repeated passes and re-anchoring on a reference line.
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "DeepLineReader.h"
 #include "FlowFixture.h"
 #include "FlowSteps.h"
 #include "SyntheticCard.h"
@@ -58,32 +60,12 @@ Card MakeCard(int width = kCardWidth, int height = kCardHeight) {
     return card;
 }
 
-int DarkPixels(const CRawImage& image) {
+// Dark pixels of packed 3-byte pixels.
+int DarkPixels(const std::vector<unsigned char>& pixels) {
     int dark = 0;
-    for (int y = 0; y < image.m_nHeight; ++y)
-        for (int x = 0; x < image.m_nWidth; ++x) dark += image.m_ppRows[y][x * 3] < 128;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3) dark += pixels[i] < 128;
     return dark;
 }
-
-// Reads the line image it is handed: it must be the size of the item's rectangle and hold the
-// rendered ink; the text comes from the script.
-class CardReader : public RecogReader {
-public:
-    std::wstring text = L"CARDIVEX 2026";
-    int calls = 0;
-    int lastDark = 0;
-    int RecogRegionWithDL(CRegionRecogInfo& item, int) override {
-        ++calls;
-        const tagRECT& r = item.rcItem;
-        if (item.imgColour.m_nWidth != r.right - r.left || item.imgColour.m_nHeight != r.bottom - r.top) return 2;
-        lastDark = DarkPixels(item.imgColour);
-        if (lastDark < 200) return 2;
-        const int64_t pitch = (r.right - r.left) / static_cast<int64_t>(text.size());
-        item.vecResult = Results(text, r.left, r.top, pitch - 2, r.bottom - r.top, pitch);
-        item.vecKernalIndex.assign(text.size(), KERNALINDEX{5, 0, -1, -1});
-        return 0;
-    }
-};
 
 XmlNode Rule(int anchor, int side, int distance) {
     return XmlNode("CAnchorLocateInfo", {{"nAnchorIndex", std::to_string(anchor)},
@@ -104,7 +86,7 @@ XmlNode TemplateFile(int imageSizeType) {
                         Vec("vecLine", {XmlNode("CLine", {{"nIndex", "0"}, {"bExist", "1"}, {"bNeedRecog", "1"}},
                                                 {XmlNode("vecRecogInfo", {},
                                                          {XmlNode("vecRegionRecogInfo", {{"nProcessOrder", "1"}},
-                                                                  {XmlNode("CRegionRecogInfo", {{"nKernelType", "1"}},
+                                                                  {XmlNode("CRegionRecogInfo", {{"nKernelType", "1"}, {"nMaxElementNum", "-1"}},
                                                                            {Vec("vecRegionKernal",
                                                                                 {XmlNode("CRegionKernalInfo",
                                                                                          {{"kernalMainType", "5"},
@@ -136,11 +118,16 @@ void LocateTheTextLine(CRURuzuTemplate& tmpl) {
     }
 }
 
-CRURuzuTemplate LoadTemplate(int imageSizeType = 1) {
-    const std::wstring path = testsupport::WriteXmlFile(testsupport::TempDir(), "card7.xml", TemplateFile(imageSizeType));
+// The template, its text line read by the deep-learning recogniser's model "line".
+CRURuzuTemplate LoadTemplate(const std::string& dir, int imageSizeType = 1) {
+    const std::wstring path = testsupport::WriteXmlFile(dir, "card7.xml", TemplateFile(imageSizeType));
     CRURuzuTemplate tmpl;
     EXPECT_EQ(tmpl.LoadSingleTemplate(path.c_str()), 0);
     LocateTheTextLine(tmpl);
+    for (CRegion& region : tmpl.vecRegion)
+        for (CLine& line : region.vecLine)
+            for (CRegionRecogInfo& item : line.vecRegionRecogInfo)
+                for (CRegionKernalInfo& kernel : item.vecRegionKernal) testsupport::DeepLineReader::ReadWithTheModel(kernel);
     return tmpl;
 }
 
@@ -175,28 +162,38 @@ const CRecogUnit& Unit(const CRURuzuTemplate& tmpl) {
     throw std::runtime_error("no text region");
 }
 
+// The card's line reads "CARDIVEX 2026" through the recognition kernel's deep-learning recogniser
+// (main identifier 7 read with attribute 2, which that recogniser serves).
 struct FlowFixture : ::testing::Test {
     flowtest::FlowPortsGuard guard;
-    std::shared_ptr<CardReader> reader = std::make_shared<CardReader>();
+    const std::string dir = testsupport::TempDir() + "/";
+    testsupport::DeepLineReader reader{dir};
     Card card = MakeCard();
     FlowImageSet images;
 
     FlowFixture() {
-        SetFlowPorts({reader, nullptr});
+        reader.Script(L"CARDIVEX 2026");
         images = {FlowImageEntry{1, &card.image}};
     }
+    CRURuzuTemplate LoadTemplate(int imageSizeType = 1) { return ::LoadTemplate(dir, imageSizeType); }
+    // Main identifier 7 reads with attribute 2.
+    static void WithAttribute(CFullImage& flow) { flow.SetDLRecogAttribute({{7, 2}}, 0); }
 };
 
 TEST_F(FlowFixture, OneRegionOneLineOneUnitIsReadThroughTheReader) {
     CRURuzuTemplate tmpl = LoadTemplate();
     ASSERT_EQ(tmpl.vecRegion.size(), 2u);
     CFullImage flow;
+    WithAttribute(flow);
     flow.SetCurrentRegionType({0, 1});
-    flow.SetDLRecogAttribute({{7, 2}}, 0);
     EXPECT_EQ(flow.Process(tmpl, images), 0);
     EXPECT_TRUE(flow.m_regionProcess.m_bRatioMatched);
-    EXPECT_EQ(reader->calls, 1);
-    EXPECT_GT(reader->lastDark, 200);
+    // One line read: the cut of the located line, holding the rendered ink.
+    EXPECT_EQ(reader.Lines(), 1);
+    int width = 0, height = 0;
+    EXPECT_GT(DarkPixels(reader.LastImage(width, height)), 200);
+    EXPECT_EQ(width, TextLine(tmpl).rcLine.right - TextLine(tmpl).rcLine.left);
+    EXPECT_EQ(height, TextLine(tmpl).rcLine.bottom - TextLine(tmpl).rcLine.top);
     // The grey-level search found the rendered line (no detector lines were given).
     EXPECT_TRUE(TextLine(tmpl).m_bLocated);
     EXPECT_TRUE(TextLine(tmpl).vecLinePoints.empty());
@@ -239,7 +236,7 @@ TEST_F(FlowFixture, OneRegionOneLineOneUnitIsReadThroughTheReader) {
     for (CRegion& region : tmpl.vecRegion)
         if (region.nRegionType == 1) region.vecLine[0].rcLine.left += 1;
     EXPECT_EQ(flow.Process(tmpl, images), 0);
-    EXPECT_EQ(reader->calls, 1);
+    EXPECT_EQ(reader.Lines(), 1);
     EXPECT_EQ(TextLine(tmpl).rcLine.left, located.left + 1);
     CRecogUnit again = Unit(tmpl);
     again.GetRecogString();
@@ -248,6 +245,7 @@ TEST_F(FlowFixture, OneRegionOneLineOneUnitIsReadThroughTheReader) {
 
 TEST_F(FlowFixture, TheAspectBoundaryDecidesWhetherTheEdgeAnchorHolds) {
     CFullImage flow;
+    WithAttribute(flow);
     EXPECT_TRUE(flow.ConfirmImageRatio(1, 1000, 719));
     EXPECT_FALSE(flow.ConfirmImageRatio(1, 1000, 720));
     EXPECT_FALSE(flow.ConfirmImageRatio(1, 0, 700));
@@ -259,6 +257,7 @@ TEST_F(FlowFixture, TheAspectBoundaryDecidesWhetherTheEdgeAnchorHolds) {
         FlowImageSet set = {FlowImageEntry{1, &tall.image}};
         CRURuzuTemplate tmpl = LoadTemplate();
         CFullImage pass;
+        WithAttribute(pass);
         pass.SetCurrentRegionType({1});
         pass.Process(tmpl, set);
         EXPECT_EQ(pass.m_regionProcess.m_bRatioMatched, height == 719) << height;
@@ -272,6 +271,7 @@ TEST_F(FlowFixture, TheAspectBoundaryDecidesWhetherTheEdgeAnchorHolds) {
 TEST_F(FlowFixture, RegionTypesSelectTheRegionsAndNoneProcessesNothing) {
     CRURuzuTemplate tmpl = LoadTemplate();
     CFullImage flow;
+    WithAttribute(flow);
     CRawImage previous;
     previous.Init(5, 5, 8, 300);
     flow.SetHeadImage(previous);
@@ -279,18 +279,18 @@ TEST_F(FlowFixture, RegionTypesSelectTheRegionsAndNoneProcessesNothing) {
     CRawImage head;
     flow.GetHeadImage(head);
     EXPECT_TRUE(head.IsEmpty());  // cleared at the start of the pass
-    EXPECT_EQ(reader->calls, 0);
+    EXPECT_EQ(reader.Lines(), 0);
     for (const CRegion& region : tmpl.vecRegion) EXPECT_FALSE(region.m_bProcessed);
 
     flow.SetCurrentRegionType({0});
     flow.Process(tmpl, images);
     flow.GetHeadImage(head);
     EXPECT_FALSE(head.IsEmpty());
-    EXPECT_EQ(reader->calls, 0);
+    EXPECT_EQ(reader.Lines(), 0);
     EXPECT_FALSE(TextLine(tmpl).m_bLocated);
     flow.SetCurrentRegionType({0, 1});  // only the regions not yet done
     flow.Process(tmpl, images);
-    EXPECT_EQ(reader->calls, 1);
+    EXPECT_EQ(reader.Lines(), 1);
     EXPECT_TRUE(TextLine(tmpl).m_bLocated);
 }
 
@@ -299,6 +299,7 @@ TEST_F(FlowFixture, AFailedRegionGivesNoHeadImage) {
     for (CRegion& region : tmpl.vecRegion)
         if (region.nRegionType == 0) region.locateRegion.vecAnchorLocateInfo.resize(3);  // no bottom
     CFullImage flow;
+    WithAttribute(flow);
     flow.SetCurrentRegionType({0});
     flow.Process(tmpl, images);
     CRawImage head;
@@ -312,6 +313,7 @@ TEST_F(FlowFixture, AFailedRegionGivesNoHeadImage) {
 TEST_F(FlowFixture, TheZoneClassificationRoadPassesNoTextLines) {
     CRURuzuTemplate tmpl = LoadTemplate();
     CFullImage flow;
+    WithAttribute(flow);
     flow.SetCurrentRegionType({0, 1});
     flow.SetTextLinesRect(QuadAround(card.line));
     flow.m_rcHead = {1, 2, 3, 4};
@@ -320,7 +322,7 @@ TEST_F(FlowFixture, TheZoneClassificationRoadPassesNoTextLines) {
     EXPECT_TRUE(TextLine(tmpl).m_bLocated);
     EXPECT_TRUE(TextLine(tmpl).vecLinePoints.empty());
     ExpectAroundTheInk(TextLine(tmpl).rcLine, card.line);
-    EXPECT_EQ(reader->calls, 1);
+    EXPECT_EQ(reader.Lines(), 1);
     CRawImage head;
     flow.GetHeadImage(head);
     EXPECT_EQ(head.m_nWidth, 250);
@@ -328,6 +330,7 @@ TEST_F(FlowFixture, TheZoneClassificationRoadPassesNoTextLines) {
 
     CRURuzuTemplate again = LoadTemplate();
     CFullImage normal;
+    WithAttribute(normal);
     normal.SetCurrentRegionType({1});
     normal.SetTextLinesRect(QuadAround(card.line));
     normal.Process(again, images);
@@ -340,7 +343,7 @@ TEST_F(FlowFixture, TheZoneClassificationRoadPassesNoTextLines) {
     }
     EXPECT_EQ(TextLine(again).rcLine.left, card.line.left - 4);
     EXPECT_EQ(TextLine(again).rcLine.bottom, card.line.bottom + 4);
-    EXPECT_EQ(reader->calls, 2);
+    EXPECT_EQ(reader.Lines(), 2);
 }
 
 TEST_F(FlowFixture, OandZeroFieldsTheLastOneWins) {
@@ -359,7 +362,7 @@ TEST_F(FlowFixture, OandZeroFieldsTheLastOneWins) {
         }
     };
     auto recorder = std::make_shared<Recorder>();
-    SetFlowPorts({reader, recorder});
+    SetFlowPorts({recorder});
     // The unit's nIndex is 1, not the field position 2: no decision; make it 2 and it runs.
     for (CRegion& region : tmpl.vecRegion)
         for (CLine& line : region.vecLine) {
@@ -368,6 +371,7 @@ TEST_F(FlowFixture, OandZeroFieldsTheLastOneWins) {
             line.recogInfo.nKernelType = 0;  // the unit takes a copy of its line's item
         }
     CFullImage flow;
+    WithAttribute(flow);
     flow.SetCurrentRegionType({1});
     flow.Process(tmpl, images);
     EXPECT_EQ(flow.m_strOand0Index, L"3");

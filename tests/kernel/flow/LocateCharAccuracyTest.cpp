@@ -250,7 +250,7 @@ TEST_F(LocateCharAccuracy, ZoneLinesAreReadThroughTheKernel) {
             chars += static_cast<int>(s.text.size());
             if (item.locateInfo.vecRect.size() != s.text.size()) continue;
             ++located;
-            CRecog().RunRecogAllChar(item, true);
+            CRecog().RecogAllChar(item, true);
             for (size_t i = 0; i < s.text.size(); ++i) {
                 const uint16_t read = item.vecResult[i].wCandidate[0];
                 if (read == s.text[i]) ++right;
@@ -278,7 +278,6 @@ namespace {
 // The template's own binarisation step (type 2) prepares the line image and the characters of a
 // zone line are located.
 TEST(LocateCharFlow, TheTemplateStepsPrepareTheLineForTheDefaultLocator) {
-    libRURuzuKernal::ResetFlowPorts();
     auto ocrb = render::Font::Open(render::OcrBFontPath());
     if (!ocrb) GTEST_SKIP() << "fonts not installed";
     Sample s;

@@ -412,7 +412,6 @@ TEST(CharSlant, ASlopeOfThreeHundredthsWidensTheRectangle) {
 // ---- the locating loop --------------------------------------------------------------------------
 
 TEST(CharLocate, FailuresAndCountRules) {
-    flowtest::FlowPortsGuard ports;
     CLocateChar locator;
     CRawImage source = Paper(300, 60);
     for (int i = 0; i < 6; ++i) DrawRing(source, {20 + 30 * i, 15, 36 + 30 * i, 45});
@@ -449,7 +448,6 @@ TEST(CharLocate, FailuresAndCountRules) {
 }
 
 TEST(CharLocate, CharactersOnARuledLineAreCutAboveItAndExtendedDown) {
-    flowtest::FlowPortsGuard ports;
     CLocateChar locator;
     CRawImage source = Paper(300, 60);
     for (int i = 0; i < 6; ++i) DrawRing(source, {20 + 30 * i, 10, 36 + 30 * i, 43});
@@ -471,7 +469,6 @@ TEST(CharLocate, CharactersOnARuledLineAreCutAboveItAndExtendedDown) {
 
 TEST(CharLocate, TheBinaryLineGoesThroughTheLineEraserWhenAsked) {
     // Six rings standing on a rule: one component until the rule is erased.
-    flowtest::FlowPortsGuard ports;
     CRawImage source = Paper(300, 60);
     for (int i = 0; i < 6; ++i) DrawRing(source, {20 + 30 * i, 10, 36 + 30 * i, 40});
     FillGrey(source, {10, 38, 240, 41}, 0);  // through the rings' bottoms, wider than any character
@@ -489,7 +486,6 @@ TEST(CharLocate, TheBinaryLineGoesThroughTheLineEraserWhenAsked) {
 }
 
 TEST(CharLocate, TheDefaultLineEraserRemovesARuleUnderTheCharacters) {
-    flowtest::FlowPortsGuard ports;
     CRawImage grey = Paper(300, 60);
     for (int i = 0; i < 6; ++i) DrawRing(grey, {20 + 30 * i, 10, 36 + 30 * i, 40});
     FillGrey(grey, {10, 48, 290, 51}, 0);  // a rule below the text, the width of the line
