@@ -1,12 +1,12 @@
 // CLocateChar: turns the located line of a recognition item into character boxes and offers the
 // recognition-backed helpers that read one character with the item's best-fitting kernel.
 //
-//   Locating       LocateChar: for each source image and locate method, prepare the line image, find boxes
-//                  (whole-area reading, connected components, column projection or the boxes in
-//                  place), merge and split them, filter them, correct a slight slant and accept
-//                  the first result whose count fits the item.  DetectLinePos finds a ruling line
-//                  under the text; EraseLineInBinImage / EraseLine run the pre-processing's line
-//                  eraser (CInpaint_) on copies of the images.
+//   Locating       LocateChar: for each source image and locate method, prepare the line
+//                  image, find boxes (whole-area reading, connected components, column projection
+//                  or the boxes in place), merge and split them, filter them, correct a slight
+//                  slant and accept the first result whose count fits the item.  DetectLinePos
+//                  finds a ruling line under the text; EraseLineInBinImage / EraseLine run the
+//                  pre-processing's line eraser (CInpaint_) on copies of the images.
 //   Filtering      ProcessCharInfo, DeleteChar, ClusterChar, ConfirmSameType,
 //                  ProcessClusteredChar, ProcessCharPos, CalculateCc, ClusterSpace,
 //                  ClusterMRZChar, LocateAndClusterChar.

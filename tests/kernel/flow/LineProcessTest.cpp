@@ -2,7 +2,6 @@
 // cannot be read, the order of recognition items, and the deep-learning attribute.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 
 #include "DeepLineReader.h"
@@ -10,6 +9,7 @@
 #include "FlowSteps.h"
 #include "LogSupport.h"
 #include "OutsideLibraries.h"
+#include "foundation/module/SharedLibrary.h"
 #include "kernel/engines/Tesseract400.h"
 #include "kernel/flow/LineProcess.h"
 #include "tools/render/GlyphRender.h"
@@ -33,7 +33,7 @@ int CharacterReadings(const testsupport::ScopedTimingLog& log) {
 }
 
 // A whole-line item of the grey line cut: the deep-learning recogniser first (which does not serve
-// the attribute 4144959), then the project's line reader (which serves every attribute).
+// the attribute 4144959), then the line reader (which serves every attribute).
 CRegionRecogInfo WholeLineItem(int order = 1, int mainID = -1) {
     CRegionRecogInfo item;
     item.nKernelType = 1;
@@ -216,11 +216,20 @@ TEST_F(LineFixture, ItemsAreReadByProcessOrderAndTheAttributeRules) {
     line.recogInfo.nProcessOrder = 5;
     region.vecLine = {line};
     region.locateLine.locateInfo.vecRect = {Band(40)};
-    const std::string library = testsupport::OutsideFolder() + CTesseract400::kLibraryName;
-    if (!std::filesystem::exists(library)) GTEST_SKIP() << "the line reader was not built (tesseract missing)";
     testsupport::DeepLineReader deep(zone.Directory());
     deep.Script(L"DEEP");
+    // The line reader over its stand-in library, which reads every line as "NAME".
+    const std::string library = testsupport::StubFolder("linereader") + CTesseract400::kLibraryName;
     SetKernalEngine(4, std::make_unique<CTesseract400>(library));
+    CSharedLibrary lineStub;
+    ASSERT_TRUE(lineStub.Open(library, true)) << lineStub.Error();
+    void (*script)(const uint16_t*, const uint16_t*, int) = nullptr;
+    void (*reset)() = nullptr;
+    ASSERT_TRUE(lineStub.Bind("LineStubScript", script) && lineStub.Bind("LineStubReset", reset));
+    reset();
+    const uint16_t codes[] = {'N', 'A', 'M', 'E'};
+    const uint16_t boxes[] = {0, 0, 10, 20, 12, 0, 22, 20, 24, 0, 34, 20, 36, 0, 46, 20};
+    script(codes, boxes, 4);
     EXPECT_EQ(process.Process(region, 0, anchors), 0);
     // Both items of order 5 are read; the order-3 item is not, since something was read.
     EXPECT_TRUE(region.vecLine[0].vecRegionRecogInfo[0].m_bDone);
@@ -260,6 +269,8 @@ TEST_F(LineFixture, ItemsAreReadByProcessOrderAndTheAttributeRules) {
     EXPECT_EQ(Text(served.vecLine[0].vecRegionRecogInfo[0].vecResult), L"DEEP");
     EXPECT_EQ(served.vecLine[0].vecRegionRecogInfo[0].vecKernalIndex[0].nMainType, 5);
     EXPECT_EQ(deep.Lines(), 1);
+    ResetKernal();
+    reset();
 }
 
 TEST_F(LineFixture, LinesThatAreNotReadOrEmptyOrFailToLocate) {
