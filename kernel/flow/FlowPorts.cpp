@@ -37,8 +37,4 @@ void SetFlowPorts(FlowPorts ports) {
 
 void ResetFlowPorts() { Ports() = Defaults(); }
 
-void RunProcessSteps(std::vector<CProcessImage>& steps, CRawImage& image) {
-    for (CProcessImage& step : steps) step.ProcessImage(image);
-}
-
 }  // namespace libRURuzuKernal

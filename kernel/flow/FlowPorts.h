@@ -12,9 +12,7 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
-#include "foundation/image/RawImage.h"
 #include "foundation/text/StdStr.h"
 #include "kernel/template/RecogInfo.h"
 
@@ -49,8 +47,5 @@ struct FlowPorts {
 const FlowPorts& CurrentFlowPorts();
 void SetFlowPorts(FlowPorts ports);
 void ResetFlowPorts();
-
-// Runs every step of the list on image, in order.
-void RunProcessSteps(std::vector<CProcessImage>& steps, CRawImage& image);
 
 }  // namespace libRURuzuKernal
