@@ -87,7 +87,7 @@ void BM_LocateMethod(benchmark::State& state) {
     int located = 0;
     for (auto _ : state) {
         CRegion region = Region(image, method);
-        located += locator.RunLocateLine(region, anchors) == 0;
+        located += locator.LocateLine(region, anchors) == 0;
         benchmark::DoNotOptimize(region);
     }
     state.counters["located"] = benchmark::Counter(located, benchmark::Counter::kAvgIterations);

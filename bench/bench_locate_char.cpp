@@ -10,7 +10,7 @@
 #include <string>
 
 #include "GreyCharKernel.h"
-#include "ThresholdSteps.h"
+#include "FlowSteps.h"
 #include "kernel/engines/KernalEngine.h"
 #include "kernel/flow/LocateChar.h"
 #include "tools/libmaker/GrayLibMaker.h"
@@ -44,8 +44,8 @@ struct ZoneLine {
         info.rcLocate = tagRECT{0, 0, line.image.m_nWidth, line.image.m_nHeight};
         CLocateMethod method;
         method.nLocateMethod = 1;
-        method.vecProcessImage.resize(2);
-        method.vecProcessImage[1].m_nProcessType = 2;
+        method.vecProcessImage.resize(1);
+        method.vecProcessImage.push_back(testsupport::BinariseStep());
         info.vecCLocateMethod = {method};
     }
 };
@@ -74,22 +74,20 @@ void Run(benchmark::State& state, bool read) {
         const CKernalInfo kernel = testsupport::GreyCharKernel(23, -1, 0, 70);
         item.vecKernal = {kernel};
     }
-    SetFlowPorts({nullptr, nullptr, nullptr, nullptr, std::make_shared<testsupport::ThresholdSteps>()});
     size_t found = 0, right = 0;
     const std::u32string truth = render::FromUtf8("P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<");
     for (auto _ : state) {
         CRecogInfo work = item;
         CLocateChar locator;
         locator.SetFullImage(zone.line.image);
-        locator.RunLocateChar(work, false, false);
-        if (read) CRecog().RunRecogAllChar(work, true);
+        locator.LocateChar(work, false, false);
+        if (read) CRecog().RecogAllChar(work, true);
         found = work.locateInfo.vecRect.size();
         right = 0;
         for (size_t i = 0; read && i < work.vecResult.size() && i < truth.size(); ++i)
             right += work.vecResult[i].wCandidate[0] == truth[i];
         benchmark::DoNotOptimize(found);
     }
-    ResetFlowPorts();
     CRecog::ResetRecogState();
     ResetKernal();
     state.counters["boxes"] = static_cast<double>(found);

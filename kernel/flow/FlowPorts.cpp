@@ -1,9 +1,6 @@
 #include "kernel/flow/FlowPorts.h"
 
 #include "kernel/dictionaries/MRZ_O_0_Processor.h"
-#include "kernel/flow/LocateChar.h"
-#include "kernel/flow/LocateLineProcess.h"
-#include "kernel/flow/Recog.h"
 
 namespace libRURuzuKernal {
 
@@ -20,9 +17,7 @@ int CMrzOand0Decider::Predict(const CStdStr<wchar_t>& positions, CRecogInfo& ite
 namespace {
 
 FlowPorts Defaults() {
-    return {std::make_shared<CRecogReaderDefault>(), std::make_shared<CLineLocatorDefault>(),
-            std::make_shared<CCharLocatorDefault>(),
-            std::make_shared<CMrzOand0Decider>(), std::make_shared<CStepRunnerDefault>()};
+    return {std::make_shared<CMrzOand0Decider>()};
 }
 
 FlowPorts& Ports() {
@@ -36,18 +31,10 @@ const FlowPorts& CurrentFlowPorts() { return Ports(); }
 
 void SetFlowPorts(FlowPorts ports) {
     FlowPorts merged = Defaults();
-    if (ports.reader) merged.reader = ports.reader;
-    if (ports.lineLocator) merged.lineLocator = ports.lineLocator;
-    if (ports.charLocator) merged.charLocator = ports.charLocator;
     if (ports.oand0) merged.oand0 = ports.oand0;
-    if (ports.steps) merged.steps = ports.steps;
     Ports() = std::move(merged);
 }
 
 void ResetFlowPorts() { Ports() = Defaults(); }
-
-void RunProcessSteps(std::vector<CProcessImage>& steps, CRawImage& image) {
-    for (CProcessImage& step : steps) CurrentFlowPorts().steps->ProcessImage(step, image);
-}
 
 }  // namespace libRURuzuKernal

@@ -1,94 +1,30 @@
-// The recognition flow's links to the work it hands on but does not contain.  Each link is a
-// small abstract class with only the calls the flow makes; until the part behind it is connected
-// the default answers that part's failure, or changes nothing where the call has no failure:
+// The recognition flow's one link upwards: the O/0 decision of a recognition unit belongs to the
+// zone dictionaries, which sit above the flow, so the flow asks through a small abstract class
+// with only the call it makes:
 //
-//   RecogReader     character and region reading (CRecog): the recogniser the flow hands an item
-//                   holding its image region (the cut line images of a whole-line item, the work
-//                   images and located characters of a character item) and that answers with
-//                   the item's _OCR_RESULT records.  Default: the reading through the
-//                   recognition kernel (CRecogReaderDefault, Recog.h); the base class answers 1
-//                   without region kernels and 2 otherwise for a whole-line item, 1 for a
-//                   character item, and its pattern check changes nothing and answers 1.
-//   LineLocator     line locating (CLocateLineProcess::LocateLine): the default locates the lines
-//                   itself (CLineLocatorDefault); the base class answers 1 (no line located).
-//   CharLocator     character locating (CLocateChar::LocateChar): the default locates the
-//                   characters itself (CCharLocatorDefault); the base class answers 1.
 //   Oand0Decider    the O/0 decision: the default (CMrzOand0Decider) runs the zone's O/0 model
 //                   (CMRZ_O_0_Processor, loaded from the data directory on first use); the base
 //                   class answers 0 (no model) and changes no character.
-//   StepRunner      one pre-processing step run on an image (CProcessImage::ProcessImage): the
-//                   default runs the step's holder on the image; the base class leaves the image
-//                   as it is.
 //
-// The links are process-wide: SetFlowPorts installs them (a null member keeps the default) and
-// ResetFlowPorts puts every default back.
+// The link is process-wide: SetFlowPorts installs it (a null member keeps the default) and
+// ResetFlowPorts puts the default back.  Everything else the flow calls (reading, locating, the
+// template's steps) it calls directly.
 #pragma once
 
 #include <memory>
-#include <vector>
 
-#include "foundation/image/RawImage.h"
 #include "foundation/text/StdStr.h"
-#include "kernel/template/Anchor.h"
 #include "kernel/template/RecogInfo.h"
-#include "kernel/template/Region.h"
-#include "kernel/template/RegionRecogInfo.h"
 
 namespace libRURuzuKernal {
 
 class CMRZ_O_0_Processor;
-
-class RecogReader {
-public:
-    virtual ~RecogReader() = default;
-    // Whole-line reading of item with the deep-learning attribute: 0 read (item.vecResult and
-    // vecKernalIndex filled, rectangles in image coordinates), 1 no region kernels, 2 no kernel
-    // succeeded.
-    virtual int RecogRegionWithDL(CRegionRecogInfo& item, int /*attribute*/) {
-        return item.vecRegionKernal.empty() ? 1 : 2;
-    }
-    // Reads every located character of item (locateInfo.vecRect, relative to rcItem): 0 read,
-    // 1 the item has no kernels.
-    virtual int RecogAllChar(CRecogInfo&, bool) { return 1; }
-    // The post-check of a read item (hyphen decision, pattern correction).
-    virtual int ProcessRecogResult(CRecogInfo&) { return 1; }
-};
-
-// What a line locator is given besides the region and the anchors.
-struct LineLocateInput {
-    const std::vector<const CRawImage*>* images = nullptr;            // the flow's source images
-    bool bRatioMatched = false;                                       // the aspect check passed
-    const std::vector<std::vector<tagPOINT>>* textLines = nullptr;    // detected quadrilaterals, or null
-};
-
-class LineLocator {
-public:
-    virtual ~LineLocator() = default;
-    // Locates the region's lines into locateLine.locateInfo.vecRect and the lines' rcLine:
-    // 0 located, 1 not.
-    virtual int LocateLine(CRegion&, std::vector<CAnchor>&, const LineLocateInput&) { return 1; }
-};
-
-class CharLocator {
-public:
-    virtual ~CharLocator() = default;
-    // Locates the characters of item inside locateInfo.rcLocate into locateInfo.vecRect:
-    // 0 located, non-zero not.
-    virtual int LocateChar(CRecogInfo&, bool, bool, const std::vector<const CRawImage*>&) { return 1; }
-};
 
 class Oand0Decider {
 public:
     virtual ~Oand0Decider() = default;
     // Re-decides between the letter O and the digit 0 at the positions the text names.
     virtual int Predict(const CStdStr<wchar_t>&, CRecogInfo&, const CStdStr<wchar_t>&) { return 0; }
-};
-
-class StepRunner {
-public:
-    virtual ~StepRunner() = default;
-    // Runs one pre-processing step on image in place.
-    virtual int ProcessImage(CProcessImage&, CRawImage&) { return 0; }
 };
 
 // The Oand0Decider link's default: the O/0 model of the zone dictionaries, one per link, loaded
@@ -103,26 +39,13 @@ private:
     std::unique_ptr<CMRZ_O_0_Processor> m_processor;
 };
 
-// The StepRunner link's default: the step holder's own run, in place.
-class CStepRunnerDefault : public StepRunner {
-public:
-    int ProcessImage(CProcessImage& step, CRawImage& image) override { return step.ProcessImage(image, image); }
-};
-
 struct FlowPorts {
-    std::shared_ptr<RecogReader> reader;
-    std::shared_ptr<LineLocator> lineLocator;
-    std::shared_ptr<CharLocator> charLocator;
     std::shared_ptr<Oand0Decider> oand0;
-    std::shared_ptr<StepRunner> steps;
 };
 
-// The links in force (never null).
+// The link in force (never null).
 const FlowPorts& CurrentFlowPorts();
 void SetFlowPorts(FlowPorts ports);
 void ResetFlowPorts();
-
-// Runs every step of the list on image, in order.
-void RunProcessSteps(std::vector<CProcessImage>& steps, CRawImage& image);
 
 }  // namespace libRURuzuKernal

@@ -31,13 +31,6 @@ bool InpaintRules(const CRawImage& grey, const CRawImage& binary, CRawImage& out
 
 }  // namespace
 
-int CCharLocatorDefault::LocateChar(CRecogInfo& item, bool flag, bool deleteFirst,
-                                    const std::vector<const CRawImage*>& images) {
-    CLocateChar locator;
-    locator.SetFullImage(images);
-    return locator.RunLocateChar(item, flag, deleteFirst);
-}
-
 int CLocateChar::Convert(CRecogInfo& item, int width, int height) {
     item.nMaxPointHeight = static_cast<int>(static_cast<int64_t>(height) * item.nMaxPointHeight / 10000);
     item.nMaxPointWidth = static_cast<int>(static_cast<int64_t>(width) * item.nMaxPointWidth / 10000);
@@ -45,13 +38,9 @@ int CLocateChar::Convert(CRecogInfo& item, int width, int height) {
     return 1;
 }
 
-int CLocateChar::LocateChar(CRecogInfo& item, bool flag, bool deleteFirst) {
-    return CurrentFlowPorts().charLocator->LocateChar(item, flag, deleteFirst, m_vecFullImage);
-}
-
 void CLocateChar::RunLocateStep(CProcessImage& step, CRecogInfo& item, int lightType, bool inpaintByErase) {
     CLocateInfo& info = item.locateInfo;
-    CurrentFlowPorts().steps->ProcessImage(step, info.imgLocate);
+    step.ProcessImage(info.imgLocate);
     info.imgLocate.m_nLightType = lightType;
     if (info.imgLocate.m_nBitCount == 1) {
         // The locating loop erases ruling lines for a positive strength, the slant correction
@@ -66,7 +55,7 @@ void CLocateChar::RunLocateStep(CProcessImage& step, CRecogInfo& item, int light
     }
 }
 
-int CLocateChar::RunLocateChar(CRecogInfo& item, bool, bool deleteFirst) {
+int CLocateChar::LocateChar(CRecogInfo& item, bool, bool deleteFirst) {
     CStaticTime timer(std::string("CLocateChar::LocateChar"));
     CLocateInfo& info = item.locateInfo;
     if (EmptyRect(info.rcLocate)) return 3;
@@ -181,7 +170,7 @@ int CLocateChar::RunLocateChar(CRecogInfo& item, bool, bool deleteFirst) {
                     const_cast<CRawImage&>(*image).Crop(&crop, info.rcLocate);
                     for (CProcessImage& step : method.vecProcessImage) {
                         if (crop.m_nBitCount == 8) break;
-                        CurrentFlowPorts().steps->ProcessImage(step, crop);
+                        step.ProcessImage(crop);
                     }
                     if (crop.m_nBitCount == 8) item.imgWork2 = crop;
                 }

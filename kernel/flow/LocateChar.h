@@ -1,13 +1,12 @@
 // CLocateChar: turns the located line of a recognition item into character boxes and offers the
 // recognition-backed helpers that read one character with the item's best-fitting kernel.
 //
-//   Locating       LocateChar (through the flow's CharLocator link; RunLocateChar does the work):
-//                  for each source image and locate method, prepare the line image, find boxes
-//                  (whole-area reading, connected components, column projection or the boxes in
-//                  place), merge and split them, filter them, correct a slight slant and accept
-//                  the first result whose count fits the item.  DetectLinePos finds a ruling line
-//                  under the text; EraseLineInBinImage / EraseLine run the pre-processing's line
-//                  eraser (CInpaint_) on copies of the images.
+//   Locating       LocateChar: for each source image and locate method, prepare the line
+//                  image, find boxes (whole-area reading, connected components, column projection
+//                  or the boxes in place), merge and split them, filter them, correct a slight
+//                  slant and accept the first result whose count fits the item.  DetectLinePos
+//                  finds a ruling line under the text; EraseLineInBinImage / EraseLine run the
+//                  pre-processing's line eraser (CInpaint_) on copies of the images.
 //   Filtering      ProcessCharInfo, DeleteChar, ClusterChar, ConfirmSameType,
 //                  ProcessClusteredChar, ProcessCharPos, CalculateCc, ClusterSpace,
 //                  ClusterMRZChar, LocateAndClusterChar.
@@ -26,17 +25,10 @@
 
 #include "foundation/image/RawImage.h"
 #include "kernel/flow/Base.h"
-#include "kernel/flow/FlowPorts.h"
 #include "kernel/flow/Recog.h"
 #include "kernel/template/RecogInfo.h"
 
 namespace libRURuzuKernal {
-
-// The CharLocator link's default: a fresh CLocateChar given the flow's images.
-class CCharLocatorDefault : public CharLocator {
-public:
-    int LocateChar(CRecogInfo& item, bool flag, bool deleteFirst, const std::vector<const CRawImage*>& images) override;
-};
 
 class CLocateChar : public CBase {
 public:
@@ -60,10 +52,9 @@ public:
     static int Convert(CRecogInfo& item, int width, int height);
 
     // ---- locating ------------------------------------------------------------------------------
-    // 0 characters located, non-zero not (through the CharLocator link).
+    // Locates the characters of item inside locateInfo.rcLocate into locateInfo.vecRect: 0
+    // located, 3 not.
     int LocateChar(CRecogInfo& item, bool flag, bool deleteFirst);
-    // The locating itself: 0 located, 3 not.
-    int RunLocateChar(CRecogInfo& item, bool flag, bool deleteFirst);
     // A ruling line under the text of area: true with out.bottom above it, else false (out = area).
     bool DetectLinePos(const CRawImage& source, tagRECT area, tagRECT& out, int gap);
     bool EraseLineInBinImage(const CRawImage& grey, CRawImage& binary, int mode, bool flag);

@@ -347,7 +347,7 @@ int CLocateChar::LocateAndClusterChar(CLocateInfo& info, const bool& unsorted) {
         for (CLocateMethod& method : info.vecCLocateMethod) {
             const_cast<CRawImage&>(*source).Crop(&info.imgLocate, info.rcLocate);
             for (CProcessImage& step : method.vecProcessImage)
-                CurrentFlowPorts().steps->ProcessImage(step, info.imgLocate);
+                step.ProcessImage(info.imgLocate);
             if ((method.nLocateMethod != 1 && method.nLocateMethod != 2) || info.imgLocate.m_nBitCount != 1) continue;
             const tagRECT region{0, 0, info.imgLocate.m_nWidth - 1, info.imgLocate.m_nHeight - 1};
             if (method.nLocateMethod == 1) {

@@ -7,7 +7,6 @@
 
 #include "foundation/log/StaticTime.h"
 #include "foundation/text/SequenceMatch.h"
-#include "foundation/text/SequenceMatch.h"
 #include "kernel/flow/LineProcess.h"
 #include "kernel/flow/ReadingSteps.h"
 #include "kernel/flow/TextLineExtractor.h"
@@ -40,19 +39,6 @@ int CLocateLineProcess::Convert(CLocateLine& line, int width, int height) {
 }
 
 int CLocateLineProcess::LocateLine(CRegion& region, std::vector<CAnchor>& anchors) {
-    LineLocateInput input{&m_vecFullImage, m_bRatioMatched, &m_vecTextLinePoints};
-    return CurrentFlowPorts().lineLocator->LocateLine(region, anchors, input);
-}
-
-int CLineLocatorDefault::LocateLine(CRegion& region, std::vector<CAnchor>& anchors, const LineLocateInput& input) {
-    CLocateLineProcess process;
-    if (input.images) process.SetFullImage(*input.images);
-    if (input.textLines) process.m_vecTextLinePoints = *input.textLines;
-    process.m_bRatioMatched = input.bRatioMatched;
-    return process.RunLocateLine(region, anchors);
-}
-
-int CLocateLineProcess::RunLocateLine(CRegion& region, std::vector<CAnchor>& anchors) {
     CStaticTime timer(std::string("CLocateLineProcess::LocateLine"));
     CLocateLine& line = region.locateLine;
     CLocateInfo& info = line.locateInfo;
@@ -73,7 +59,7 @@ int CLocateLineProcess::RunLocateLine(CRegion& region, std::vector<CAnchor>& anc
             {
                 CStaticTime stepTimer(std::string("CLocateLineProcess::LocateLine ProcessImage"));
                 for (CProcessImage& step : method.vecProcessImage) {
-                    CurrentFlowPorts().steps->ProcessImage(step, info.imgLocate);
+                    step.ProcessImage(info.imgLocate);
                     info.imgLocate.m_nLightType = source.m_nLightType;
                     if (info.imgLocate.m_nBitCount == 8) grey = info.imgLocate;
                 }

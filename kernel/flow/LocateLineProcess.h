@@ -5,17 +5,17 @@
 // (imgLocate) and moved into document-image coordinates before they are handed to the template
 // lines.
 //
-// LocateLine goes through the flow's LineLocator link; the link's default runs RunLocateLine of a
-// fresh object given the flow's images.  The assignment of located lines to template lines
-// (PostProcessLinePos) is virtual so a caller can replace it.
+// The assignment of located lines to template lines (PostProcessLinePos) is virtual so a caller
+// can replace it.
 #pragma once
 
 #include <vector>
 
 #include "kernel/flow/Base.h"
 #include "foundation/text/SequenceMatch.h"
-#include "kernel/flow/FlowPorts.h"
+#include "kernel/template/Anchor.h"
 #include "kernel/template/LocateLine.h"
+#include "kernel/template/Region.h"
 
 namespace libRURuzuKernal {
 
@@ -27,10 +27,9 @@ public:
     // The locate info, then the margins by width (left, right) and height (top, bottom); 1.
     static int Convert(CLocateLine& line, int width, int height);
 
-    // 0 the region's lines were located, 1 not (through the LineLocator link).
+    // Locates the region's lines with the flow's images, the ratio flag and the detected text
+    // lines: 0 a method located the lines (and they were handed to the template lines), 1 none did.
     int LocateLine(CRegion& region, std::vector<CAnchor>& anchors);
-    // The locating itself: 0 a method located the lines, 1 none did.
-    int RunLocateLine(CRegion& region, std::vector<CAnchor>& anchors);
 
     // Method 0 as a whole step: 1 the row search failed, 3 the work image is not 8-bit, else 0.
     int LocateLinebyGrayChange(CLocateLine& line);
@@ -96,12 +95,6 @@ private:
     int ProjectHorizontal(CLocateInfo& info, bool byAverage);
     // Height check of the common tail: false when mode 1 rejects the lines.
     static bool ApplyHeightCheck(CLocateInfo& info, int mode);
-};
-
-// The link's default: runs CLocateLineProcess::RunLocateLine with the flow's images.
-class CLineLocatorDefault : public LineLocator {
-public:
-    int LocateLine(CRegion& region, std::vector<CAnchor>& anchors, const LineLocateInput& input) override;
 };
 
 }  // namespace libRURuzuKernal

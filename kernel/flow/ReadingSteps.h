@@ -1,11 +1,9 @@
-// The flow's entry points into work that lives behind the flow's links (FlowPorts.h):
+// The flow's entry points into the reading, locating and O/0 work:
 //
-//   CRecog              character and region reading (Recog.h); the flow's entries go to the
-//                       RecogReader link, whose default reads through the recognition kernel.
+//   CRecog              character and region reading through the recognition kernel (Recog.h).
 //   CLocateChar         character locating (LocateChar.h): Convert (template units to pixels of
-//                       an item), LocateChar through the CharLocator link, whose default locates.
-//   CLocateLineProcess  line locating (LocateLineProcess.h): LocateLine through the
-//                       LineLocator link, whose default locates the lines itself.
+//                       an item), LocateChar.
+//   CLocateLineProcess  line locating (LocateLineProcess.h): LocateLine.
 //   COand0Decision      the O/0 decision of a unit, through the Oand0Decider link, whose default
 //                       runs the O/0 classifier of the zone dictionaries (CMRZ_O_0_Processor).
 #pragma once

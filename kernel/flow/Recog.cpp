@@ -123,14 +123,6 @@ int CRecog::SetRecogParameter(CRegionKernalInfo& kernel) {
     return 0;
 }
 
-int CRecog::RecogRegionWithDL(CRegionRecogInfo& item, int attribute) {
-    return CurrentFlowPorts().reader->RecogRegionWithDL(item, attribute);
-}
-int CRecog::RecogAllChar(CRecogInfo& item, bool chooseKernels) {
-    return CurrentFlowPorts().reader->RecogAllChar(item, chooseKernels);
-}
-int CRecog::ProcessRecogResult(CRecogInfo& item) { return CurrentFlowPorts().reader->ProcessRecogResult(item); }
-
 std::vector<_OCR_RESULT> CRecog::ReadWholeImage(const CRawImage& image, const CStdStr<wchar_t>& filter) {
     std::vector<_OCR_RESULT> kept;
     const OCR_REGION region = RegionOf(image);
@@ -148,7 +140,7 @@ std::vector<_OCR_RESULT> CRecog::ReadWholeImage(const CRawImage& image, const CS
     return kept;
 }
 
-int CRecog::RunRecogRegionWithDL(CRegionRecogInfo& item, int attribute) {
+int CRecog::RecogRegionWithDL(CRegionRecogInfo& item, int attribute) {
     CStaticTime timer(std::string("CRecog::RecogRegionWithDL"));
     for (size_t k = 0; k < item.vecRegionKernal.size(); ++k) {
         CRegionKernalInfo& kernel = item.vecRegionKernal[k];
@@ -204,7 +196,7 @@ int CRecog::RecogRegion(CRecogInfo& item, CKernalInfo kernel) {
     return 3;
 }
 
-int CRecog::RunRecogAllChar(CRecogInfo& item, bool chooseKernels) {
+int CRecog::RecogAllChar(CRecogInfo& item, bool chooseKernels) {
     CStaticTime timer(std::string("CRecog::RecogAllChar"));
     if (item.vecKernal.empty()) return 1;
     const size_t n = item.locateInfo.vecRect.size();
@@ -308,7 +300,7 @@ void CRecog::ConFirmSpecialChar(CRecogInfo& item) {
     }
 }
 
-int CRecog::RunProcessRecogResult(CRecogInfo& item) {
+int CRecog::ProcessRecogResult(CRecogInfo& item) {
     if (item.vecResult.empty() || static_cast<int>(item.vecResult.size()) < item.locateInfo.nMinElementNum) return 0;
     ConFirmSpecialChar(item);
     if (!item.bMatchRegExp) return 1;
@@ -337,15 +329,5 @@ int CRecog::RunProcessRecogResult(CRecogInfo& item) {
     }
     return m_regExp.MatchRegExpress(item, 0) ? 1 : 0;
 }
-
-// ---- the link's default --------------------------------------------------------------------------
-
-int CRecogReaderDefault::RecogRegionWithDL(CRegionRecogInfo& item, int attribute) {
-    return CRecog().RunRecogRegionWithDL(item, attribute);
-}
-int CRecogReaderDefault::RecogAllChar(CRecogInfo& item, bool chooseKernels) {
-    return CRecog().RunRecogAllChar(item, chooseKernels);
-}
-int CRecogReaderDefault::ProcessRecogResult(CRecogInfo& item) { return CRecog().RunProcessRecogResult(item); }
 
 }  // namespace libRURuzuKernal

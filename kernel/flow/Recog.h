@@ -4,15 +4,12 @@
 // records.  It also post-checks a read item: the hyphen against the ideograph for one (U+4E00)
 // by width, and characters corrected towards the item's pattern (CRegExp).
 //
-// RecogRegionWithDL, RecogAllChar and ProcessRecogResult are the flow's entries and go through
-// the RecogReader link (FlowPorts.h); the link's default (CRecogReaderDefault) runs the Run*
-// forms here.  COcrEngine is a thin facade over the kernel functions.
+// COcrEngine is a thin facade over the kernel functions.
 #pragma once
 
 #include <string>
 
 #include "kernel/engines/OcrRegion.h"
-#include "kernel/flow/FlowPorts.h"
 #include "kernel/postprocess/RegExp.h"
 #include "kernel/template/RecogInfo.h"
 #include "kernel/template/RegionRecogInfo.h"
@@ -48,15 +45,15 @@ public:
     int SetRecogParameter(CKernalInfo& kernel);
     int SetRecogParameter(CRegionKernalInfo& kernel);
 
-    // The flow's entries (through the RecogReader link).
+    // Whole-line reading of item with the deep-learning attribute: 0 read (item.vecResult and
+    // vecKernalIndex filled, rectangles in image coordinates), 1 no region kernels, 2 no kernel
+    // succeeded.
     int RecogRegionWithDL(CRegionRecogInfo& item, int attribute);
+    // Reads every located character of item (locateInfo.vecRect, relative to rcItem): 0 read,
+    // 1 the item has no kernels.
     int RecogAllChar(CRecogInfo& item, bool chooseKernels);
+    // The post-check of a read item (hyphen decision, pattern correction).
     int ProcessRecogResult(CRecogInfo& item);
-
-    // The readings themselves.
-    int RunRecogRegionWithDL(CRegionRecogInfo& item, int attribute);
-    int RunRecogAllChar(CRecogInfo& item, bool chooseKernels);
-    int RunProcessRecogResult(CRecogInfo& item);
     int RecogRegion(CRegionRecogInfo& item, CRegionKernalInfo kernel);
     int RecogRegion(CRecogInfo& item, CKernalInfo kernel);
     int RecogChar(CRecogInfo& item, int& index, int& kernel, _OCR_RESULT& out);
@@ -74,14 +71,6 @@ private:
     static std::vector<_OCR_RESULT> ReadWholeImage(const CRawImage& image, const CStdStr<wchar_t>& filter);
 
     CRegExp m_regExp;
-};
-
-// The RecogReader link's default: the readings of a CRecog.
-class CRecogReaderDefault : public RecogReader {
-public:
-    int RecogRegionWithDL(CRegionRecogInfo& item, int attribute) override;
-    int RecogAllChar(CRecogInfo& item, bool chooseKernels) override;
-    int ProcessRecogResult(CRecogInfo& item) override;
 };
 
 }  // namespace libRURuzuKernal

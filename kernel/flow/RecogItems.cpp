@@ -67,7 +67,7 @@ bool ReadWholeLine(CBase& step, CRecog& recog, CRegionRecogInfo& item, const tag
         item.imgColour = item.imgWork;
         if (item.imgWork.m_nBitCount == 8) item.imgWork.GrayToTrueColor(&item.imgColour);
         for (CProcessImage& process : item.vecProcessImage) {
-            CurrentFlowPorts().steps->ProcessImage(process, item.imgWork);
+            process.ProcessImage(item.imgWork);
             item.imgWork.m_nLightType = source->m_nLightType;
             if (item.imgWork.m_nBitCount == 1) item.imgBinary = item.imgWork;
             if (item.imgWork.m_nBitCount == 8) item.imgGrey = item.imgWork;

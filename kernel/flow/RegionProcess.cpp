@@ -38,7 +38,7 @@ int CLocateRegionProcess::LocateRegion(CLocateRegion& locate, tagRECT& rect, std
         if (!source || source->IsEmpty()) continue;
         locate.imgRegion = *source;
         const int64_t W = locate.imgRegion.m_nWidth, H = locate.imgRegion.m_nHeight;
-        RunProcessSteps(locate.vecProcessImage, locate.imgRegion);
+        for (CProcessImage& step : locate.vecProcessImage) step.ProcessImage(locate.imgRegion);
         // Sides: 0 left, 1 right, 2 top, 3 bottom.
         bool set[4] = {false, false, false, false};
         bool hasDefault[4] = {false, false, false, false};

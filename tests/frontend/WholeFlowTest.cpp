@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "RecogFixture.h"
+#include "DeepLineReader.h"
+#include "FlowSteps.h"
 #include "TemplateXml.h"
-#include "kernel/flow/FlowPorts.h"
 #include "kernel/preprocess/DLCornerSteps.h"
 
 namespace fetest {
@@ -188,7 +189,7 @@ TEST_F(WholeFlow, DeepLearningCropCheck) {
     EXPECT_FALSE(CProcess::sort_Area(b, a));
 }
 
-// ---- The check of a deep-learning crop, read through a scripted reader ---------------------------
+// ---- The check of a deep-learning crop, read through the recogniser's stand-in library ----------
 
 using testsupport::Vec;
 using testsupport::XmlNode;
@@ -206,7 +207,7 @@ XmlNode IdentityCardFile() {
     XmlNode line("CLine", {{"nIndex", "0"}, {"bExist", "1"}, {"bNeedRecog", "1"}},
                  {XmlNode("vecRecogInfo", {},
                           {XmlNode("vecRegionRecogInfo", {{"nProcessOrder", "1"}},
-                                   {XmlNode("CRegionRecogInfo", {{"nKernelType", "1"}},
+                                   {XmlNode("CRegionRecogInfo", {{"nKernelType", "1"}, {"nMaxElementNum", "-1"}},
                                             {Vec("vecRegionKernal", {kernel})})})}),
                   Vec("vecRecogUnit", {XmlNode("CRecogUnit", {{"nIndex", "6"}})})});
     auto region = [](int index, int type, int order, std::vector<int> sides, std::vector<XmlNode> lines) {
@@ -236,70 +237,59 @@ XmlNode IdentityCardFile() {
          Vec("vecOutPutResult", fields)})});
 }
 
-// Reads every line as one character whose two best distances are scripted: the field's
-// confidence is 100 x (1 - first / second), truncated.
-class OneCharReader : public libRURuzuKernal::RecogReader {
-public:
-    int first = 0, second = 1000;
-    int calls = 0;
-    int RecogRegionWithDL(libRURuzuKernal::CRegionRecogInfo& item, int) override {
-        ++calls;
-        _OCR_RESULT r;
-        r.rcChar = item.rcItem;
-        r.wCandidate[0] = L'7';
-        r.wDistance[0] = static_cast<uint16_t>(first);
-        r.wDistance[1] = static_cast<uint16_t>(second);
-        item.vecResult = {r};
-        item.vecKernalIndex.assign(1, libRURuzuKernal::KERNALINDEX{5, 0, -1, -1});
-        return 0;
-    }
-};
-
-// Places every line of a region in its middle.
-class MiddleLineLocator : public libRURuzuKernal::LineLocator {
-public:
-    int LocateLine(libRURuzuKernal::CRegion& region, std::vector<libRURuzuKernal::CAnchor>&,
-                   const libRURuzuKernal::LineLocateInput&) override {
-        const tagRECT& r = region.rcRegion;
-        const tagRECT box{r.left + 5, r.top + 5, r.right - 5, r.bottom - 5};
-        region.locateLine.locateInfo.vecRect.assign(region.vecLine.size(), box);
-        for (libRURuzuKernal::CLine& l : region.vecLine) l.rcLine = box;
-        return 0;
-    }
-};
-
 class DlCropCheck : public WholeFlow {
 protected:
     void SetUp() override {
         WholeFlow::SetUp();
-        libRURuzuKernal::ResetFlowPorts();
-        libRURuzuKernal::SetFlowPorts({reader, std::make_shared<MiddleLineLocator>(), nullptr, nullptr, nullptr});
+        reader = std::make_unique<testsupport::DeepLineReader>(dir + "/deep/");
         const std::wstring path = testsupport::WriteXmlFile(dir, "card2.xml", IdentityCardFile());
         CProcess::Template tmpl;
         ASSERT_EQ(tmpl.LoadSingleTemplate(path.c_str()), 0);
         tmpl.nSubID = 0;
+        // The text region's line is located by its grey rows: 20 to 50 pixels high (of the
+        // crop's 280), at least 40 wide (of its 400).
+        // Its whole-line item reads with the deep-learning recogniser's model "line".
+        for (libRURuzuKernal::CRegion& region : tmpl.vecRegion) {
+            if (region.nRegionType != 1) continue;
+            testsupport::LocateLinesByGreyRows(region.locateLine, 714, 1786, 1000, false);
+            region.vecLine[0].bStartOffset = true;
+            for (libRURuzuKernal::CRegionRecogInfo& item : region.vecLine[0].vecRegionRecogInfo)
+                for (libRURuzuKernal::CRegionKernalInfo& kernel : item.vecRegionKernal)
+                    testsupport::DeepLineReader::ReadWithTheModel(kernel);
+        }
         AddGroup({tmpl});
     }
     void TearDown() override {
-        libRURuzuKernal::ResetFlowPorts();
+        reader.reset();
         WholeFlow::TearDown();
     }
-    // The card as the cropper hands it over: 400 x 280, 24-bit.
-    static CRawImage CardCrop() { return FilledImage(400, 280, 24, 180); }
+    // The line reads as one character "7" with the score; the recogniser's distance is the whole
+    // part of 100 - 100 x score against 100, so a score of 0.335 gives the field a confidence of
+    // 34 and 0.345 one of 35.
+    void ReadsSeven(float score) { reader->Script(L"7", score); }
+    // The card as the cropper hands it over: 400 x 280, 24-bit, a printed line across the middle
+    // of its text region (dark strokes 6 pixels wide, 10 apart, 28 rows high).
+    static CRawImage CardCrop() {
+        CRawImage crop = FilledImage(400, 280, 24, 180);
+        for (int y = 126; y < 154; ++y)
+            for (int x = 80; x < 320; ++x)
+                if (x % 16 < 6) std::fill_n(crop.m_ppRows[y] + 3 * x, 3, static_cast<unsigned char>(20));
+        return crop;
+    }
     void CornersAt(std::vector<int> corners) { std::copy(corners.begin(), corners.end(), side->dlCropPos); }
 
-    std::shared_ptr<OneCharReader> reader = std::make_shared<OneCharReader>();
+    std::unique_ptr<testsupport::DeepLineReader> reader;
 };
 
 TEST_F(DlCropCheck, FieldSixConfidenceDecides) {
     // The crop came from a 500 x 330 photograph, the card at (40, 30) .. (440, 310).
     CornersAt({40, 30, 440, 30, 40, 310, 440, 310});
-    for (const auto& [first, expected] : std::vector<std::pair<int, int>>{{651, -2}, {649, 1}}) {
+    for (const auto& [score, expected] : std::vector<std::pair<float, int>>{{0.335f, -2}, {0.345f, 1}}) {
         CRawImage head;
         std::vector<tagRECT> margins;
         process->m_vecRecogResult.clear();
-        reader->first = first;
-        EXPECT_EQ(process->ProcessImgAfterDlCrop(CardCrop(), 500, 330, head, margins), expected) << first;
+        ReadsSeven(score);
+        EXPECT_EQ(process->ProcessImgAfterDlCrop(CardCrop(), 500, 330, head, margins), expected) << score;
         EXPECT_TRUE(process->m_vecImage.empty());
         EXPECT_EQ(process->m_workTemplate.nMainDocumentID, 2);
         if (expected == -2) {  // confidence 34
@@ -347,7 +337,7 @@ TEST_F(DlCropCheck, TheLargestMarginAgainstTheCard) {
         // Turned corners: the extremes of all four count.
         {{200, 0, 400, 100, 0, 150, 200, 250}, 1000, 250, -1, {400, 0, 1000, 250}},
     };
-    reader->first = 0;
+    ReadsSeven(1.0f);
     for (const Case& c : cases) {
         CornersAt(c.corners);
         CRawImage head;

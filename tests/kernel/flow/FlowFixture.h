@@ -1,17 +1,19 @@
-// Shared pieces of the recognition-flow tests: character results from a text, a scripted reader
-// and line locator in place of the reading and line-locating work, and a guard that puts the
-// flow's default links back around every test.
+// Shared pieces of the recognition-flow tests: character results from a text, the zone dictionary
+// for reading printed characters through the recognition kernel, and a guard that puts the flow's
+// default O/0 link back around a test.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "GreyCharKernel.h"
+#include "kernel/engines/KernalEngine.h"
 #include "kernel/flow/FlowPorts.h"
+#include "kernel/flow/Recog.h"
 #include "kernel/template/RecogResult.h"
+#include "tests/kernel/engines/GrayLibFixture.h"
 
 namespace flowtest {
 
@@ -36,37 +38,34 @@ inline std::wstring Text(const std::vector<_OCR_RESULT>& results) {
     return s;
 }
 
-// Answers whole-line readings from a script: each call takes the next text and gives one result
-// per character spread over the item's rectangle; an empty script answers 2.  Every image the
-// reader was handed is kept.
-class ScriptedReader : public libRURuzuKernal::RecogReader {
+// The zone characters' OCR-B dictionary of the grey recogniser (main type 1, sub type 23) written
+// to the test's data directory and made the engine directory while the object lives: character
+// items of the flow read printed OCR-B capitals and digits through the recognition kernel with
+// Kernel().
+class ZoneReader {
 public:
-    std::vector<std::wstring> script;
-    std::vector<CRawImage> seenImages;
-    std::vector<int> seenAttributes;
-    std::function<void(libRURuzuKernal::CRecogInfo&)> onChars;  // reads character items when set
+    ZoneReader() : m_dir(graylibtest::DataDir()) {
+        libRURuzuKernal::ResetKernal();
+        graylibtest::WriteLib(graylibtest::ZoneModel(), m_dir, "KAVEL_ocrb.lib");
+        libRURuzuKernal::CRecog::SetEngineDirectory(std::wstring(m_dir.begin(), m_dir.end()).c_str());
+    }
+    ~ZoneReader() {
+        libRURuzuKernal::CRecog::ResetRecogState();
+        libRURuzuKernal::ResetKernal();
+    }
+    ZoneReader(const ZoneReader&) = delete;
+    ZoneReader& operator=(const ZoneReader&) = delete;
 
-    int RecogRegionWithDL(libRURuzuKernal::CRegionRecogInfo& item, int attribute) override {
-        seenImages.push_back(item.imgColour);
-        seenAttributes.push_back(attribute);
-        if (script.empty()) return 2;
-        const std::wstring text = script.front();
-        script.erase(script.begin());
-        const int64_t n = static_cast<int64_t>(text.size());
-        const int64_t pitch = n ? (item.rcItem.right - item.rcItem.left) / n : 0;
-        item.vecResult = Results(text, item.rcItem.left, item.rcItem.top, pitch > 1 ? pitch - 1 : 1,
-                                 item.rcItem.bottom - item.rcItem.top, pitch);
-        item.vecKernalIndex.assign(item.vecResult.size(), libRURuzuKernal::KERNALINDEX{5, 0, -1, -1});
-        return 0;
-    }
-    int RecogAllChar(libRURuzuKernal::CRecogInfo& item, bool) override {
-        if (!onChars) return 1;
-        onChars(item);
-        return 0;
-    }
+    // One kernel reading each located character of the grey work image.
+    static libRURuzuKernal::CKernalInfo Kernel() { return testsupport::GreyCharKernel(23, -1, 0, 70); }
+    // The test's data directory (ending with '/') holding the dictionary.
+    const std::string& Directory() const { return m_dir; }
+
+private:
+    std::string m_dir;
 };
 
-// Puts the default links back before and after a test.
+// Puts the default O/0 link back before and after a test.
 class FlowPortsGuard {
 public:
     FlowPortsGuard() { libRURuzuKernal::ResetFlowPorts(); }

@@ -1,5 +1,6 @@
 // The per-template driver end to end: a generated one-region, one-line, one-unit template over a
-// synthetic card with a rendered text line, read through a scripted reader, plus the aspect check,
+// synthetic card with a rendered text line, located for real and read through the recognition
+// kernel's deep-learning recogniser (over its scripted stand-in library), plus the aspect check,
 // the head image, repeated passes and re-anchoring on a reference line.
 #include <gtest/gtest.h>
 
@@ -7,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "DeepLineReader.h"
 #include "FlowFixture.h"
+#include "FlowSteps.h"
 #include "SyntheticCard.h"
 #include "TemplateXml.h"
 #include "TestSupport.h"
@@ -57,48 +60,12 @@ Card MakeCard(int width = kCardWidth, int height = kCardHeight) {
     return card;
 }
 
-int DarkPixels(const CRawImage& image) {
+// Dark pixels of packed 3-byte pixels.
+int DarkPixels(const std::vector<unsigned char>& pixels) {
     int dark = 0;
-    for (int y = 0; y < image.m_nHeight; ++y)
-        for (int x = 0; x < image.m_nWidth; ++x) dark += image.m_ppRows[y][x * 3] < 128;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3) dark += pixels[i] < 128;
     return dark;
 }
-
-// Reads the line image it is handed: it must be the size of the item's rectangle and hold the
-// rendered ink; the text comes from the script.
-class CardReader : public RecogReader {
-public:
-    std::wstring text = L"CARDIVEX 2026";
-    int calls = 0;
-    int lastDark = 0;
-    int RecogRegionWithDL(CRegionRecogInfo& item, int) override {
-        ++calls;
-        const tagRECT& r = item.rcItem;
-        if (item.imgColour.m_nWidth != r.right - r.left || item.imgColour.m_nHeight != r.bottom - r.top) return 2;
-        lastDark = DarkPixels(item.imgColour);
-        if (lastDark < 200) return 2;
-        const int64_t pitch = (r.right - r.left) / static_cast<int64_t>(text.size());
-        item.vecResult = Results(text, r.left, r.top, pitch - 2, r.bottom - r.top, pitch);
-        item.vecKernalIndex.assign(text.size(), KERNALINDEX{5, 0, -1, -1});
-        return 0;
-    }
-};
-
-// Places the region's lines where the card's line was rendered (widened by a margin).
-class CardLineLocator : public LineLocator {
-public:
-    tagRECT line;
-    int calls = 0;
-    size_t textLines = 0;
-    int LocateLine(CRegion& region, std::vector<CAnchor>&, const LineLocateInput& input) override {
-        ++calls;
-        textLines = input.textLines ? input.textLines->size() : 0;
-        const tagRECT box{line.left - 4, line.top - 4, line.right + 4, line.bottom + 4};
-        region.locateLine.locateInfo.vecRect.assign(region.vecLine.size(), box);
-        for (CLine& l : region.vecLine) l.rcLine = box;
-        return 0;
-    }
-};
 
 XmlNode Rule(int anchor, int side, int distance) {
     return XmlNode("CAnchorLocateInfo", {{"nAnchorIndex", std::to_string(anchor)},
@@ -119,7 +86,7 @@ XmlNode TemplateFile(int imageSizeType) {
                         Vec("vecLine", {XmlNode("CLine", {{"nIndex", "0"}, {"bExist", "1"}, {"bNeedRecog", "1"}},
                                                 {XmlNode("vecRecogInfo", {},
                                                          {XmlNode("vecRegionRecogInfo", {{"nProcessOrder", "1"}},
-                                                                  {XmlNode("CRegionRecogInfo", {{"nKernelType", "1"}},
+                                                                  {XmlNode("CRegionRecogInfo", {{"nKernelType", "1"}, {"nMaxElementNum", "-1"}},
                                                                            {Vec("vecRegionKernal",
                                                                                 {XmlNode("CRegionKernalInfo",
                                                                                          {{"kernalMainType", "5"},
@@ -140,11 +107,53 @@ XmlNode TemplateFile(int imageSizeType) {
          Vec("vecOutPutResult", {XmlNode("COutPutResult", {{"nIndex", "1"}})})})});
 }
 
-CRURuzuTemplate LoadTemplate(int imageSizeType = 1) {
-    const std::wstring path = testsupport::WriteXmlFile(testsupport::TempDir(), "card7.xml", TemplateFile(imageSizeType));
+// The text region's line: the text-line detector's quadrilaterals when the flow was given any,
+// else the grey-level row search; 20 to 70 pixels high (of the card's 700), at least 40 wide (of
+// its 1000).
+void LocateTheTextLine(CRURuzuTemplate& tmpl) {
+    for (CRegion& region : tmpl.vecRegion) {
+        if (region.nRegionType != 1) continue;
+        testsupport::LocateLinesByGreyRows(region.locateLine, 286, 1000, 400, true);
+        for (CLine& line : region.vecLine) line.bStartOffset = true;
+    }
+}
+
+// The template, its text line read by the deep-learning recogniser's model "line".
+CRURuzuTemplate LoadTemplate(const std::string& dir, int imageSizeType = 1) {
+    const std::wstring path = testsupport::WriteXmlFile(dir, "card7.xml", TemplateFile(imageSizeType));
     CRURuzuTemplate tmpl;
     EXPECT_EQ(tmpl.LoadSingleTemplate(path.c_str()), 0);
+    LocateTheTextLine(tmpl);
+    for (CRegion& region : tmpl.vecRegion)
+        for (CLine& line : region.vecLine)
+            for (CRegionRecogInfo& item : line.vecRegionRecogInfo)
+                for (CRegionKernalInfo& kernel : item.vecRegionKernal) testsupport::DeepLineReader::ReadWithTheModel(kernel);
     return tmpl;
+}
+
+const CLine& TextLine(const CRURuzuTemplate& tmpl) {
+    for (const CRegion& region : tmpl.vecRegion)
+        if (region.nRegionType == 1) return region.vecLine.at(0);
+    throw std::runtime_error("no text region");
+}
+
+// The detector's quadrilateral around the card's rendered line, 4 pixels out.
+std::vector<std::vector<tagPOINT>> QuadAround(const tagRECT& ink) {
+    const tagRECT r{ink.left - 4, ink.top - 4, ink.right + 4, ink.bottom + 4};
+    return {{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}};
+}
+
+// The located line holds the rendered ink with a few rows to spare at most above and below, and
+// no more than a character of the 40-pixel print at either end.
+void ExpectAroundTheInk(const tagRECT& line, const tagRECT& ink) {
+    EXPECT_LE(line.left, ink.left);
+    EXPECT_GE(line.left, ink.left - 40);
+    EXPECT_LE(line.top, ink.top);
+    EXPECT_GE(line.top, ink.top - 8);
+    EXPECT_GE(line.right, ink.right);
+    EXPECT_LE(line.right, ink.right + 40);
+    EXPECT_GE(line.bottom, ink.bottom);
+    EXPECT_LE(line.bottom, ink.bottom + 8);
 }
 
 const CRecogUnit& Unit(const CRURuzuTemplate& tmpl) {
@@ -153,36 +162,47 @@ const CRecogUnit& Unit(const CRURuzuTemplate& tmpl) {
     throw std::runtime_error("no text region");
 }
 
+// The card's line reads "CARDIVEX 2026" through the recognition kernel's deep-learning recogniser
+// (main identifier 7 read with attribute 2, which that recogniser serves).
 struct FlowFixture : ::testing::Test {
     flowtest::FlowPortsGuard guard;
-    std::shared_ptr<CardReader> reader = std::make_shared<CardReader>();
-    std::shared_ptr<CardLineLocator> locator = std::make_shared<CardLineLocator>();
+    const std::string dir = testsupport::TempDir() + "/";
+    testsupport::DeepLineReader reader{dir};
     Card card = MakeCard();
     FlowImageSet images;
 
     FlowFixture() {
-        locator->line = card.line;
-        SetFlowPorts({reader, locator, nullptr, nullptr, nullptr});
+        reader.Script(L"CARDIVEX 2026");
         images = {FlowImageEntry{1, &card.image}};
     }
+    CRURuzuTemplate LoadTemplate(int imageSizeType = 1) { return ::LoadTemplate(dir, imageSizeType); }
+    // Main identifier 7 reads with attribute 2.
+    static void WithAttribute(CFullImage& flow) { flow.SetDLRecogAttribute({{7, 2}}, 0); }
 };
 
 TEST_F(FlowFixture, OneRegionOneLineOneUnitIsReadThroughTheReader) {
     CRURuzuTemplate tmpl = LoadTemplate();
     ASSERT_EQ(tmpl.vecRegion.size(), 2u);
     CFullImage flow;
+    WithAttribute(flow);
     flow.SetCurrentRegionType({0, 1});
-    flow.SetDLRecogAttribute({{7, 2}}, 0);
     EXPECT_EQ(flow.Process(tmpl, images), 0);
     EXPECT_TRUE(flow.m_regionProcess.m_bRatioMatched);
-    EXPECT_EQ(locator->calls, 1);  // the photo region locates no lines
-    EXPECT_EQ(reader->calls, 1);
-    EXPECT_GT(reader->lastDark, 200);
+    // One line read: the cut of the located line, holding the rendered ink.
+    EXPECT_EQ(reader.Lines(), 1);
+    int width = 0, height = 0;
+    EXPECT_GT(DarkPixels(reader.LastImage(width, height)), 200);
+    EXPECT_EQ(width, TextLine(tmpl).rcLine.right - TextLine(tmpl).rcLine.left);
+    EXPECT_EQ(height, TextLine(tmpl).rcLine.bottom - TextLine(tmpl).rcLine.top);
+    // The grey-level search found the rendered line (no detector lines were given).
+    EXPECT_TRUE(TextLine(tmpl).m_bLocated);
+    EXPECT_TRUE(TextLine(tmpl).vecLinePoints.empty());
+    ExpectAroundTheInk(TextLine(tmpl).rcLine, card.line);
 
     CRecogUnit unit = Unit(tmpl);
     unit.GetRecogString();
     EXPECT_EQ(std::wstring(unit.strResult.c_str()), L"CARDIVEX 2026");
-    EXPECT_EQ(unit.rcUnit.left, card.line.left - 4);
+    EXPECT_EQ(unit.rcUnit.left, TextLine(tmpl).rcLine.left);
 
     // The text region was built from the anchors: left from the enabled edge anchor, the rest from
     // defaults, widened to cover the minimum rectangle.
@@ -210,10 +230,14 @@ TEST_F(FlowFixture, OneRegionOneLineOneUnitIsReadThroughTheReader) {
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0].size(), 13u);
 
-    // A second pass over the same template does nothing.
+    // A second pass over the same template does nothing: the line is neither located nor read
+    // again.
+    const tagRECT located = TextLine(tmpl).rcLine;
+    for (CRegion& region : tmpl.vecRegion)
+        if (region.nRegionType == 1) region.vecLine[0].rcLine.left += 1;
     EXPECT_EQ(flow.Process(tmpl, images), 0);
-    EXPECT_EQ(reader->calls, 1);
-    EXPECT_EQ(locator->calls, 1);
+    EXPECT_EQ(reader.Lines(), 1);
+    EXPECT_EQ(TextLine(tmpl).rcLine.left, located.left + 1);
     CRecogUnit again = Unit(tmpl);
     again.GetRecogString();
     EXPECT_EQ(std::wstring(again.strResult.c_str()), L"CARDIVEX 2026");
@@ -221,6 +245,7 @@ TEST_F(FlowFixture, OneRegionOneLineOneUnitIsReadThroughTheReader) {
 
 TEST_F(FlowFixture, TheAspectBoundaryDecidesWhetherTheEdgeAnchorHolds) {
     CFullImage flow;
+    WithAttribute(flow);
     EXPECT_TRUE(flow.ConfirmImageRatio(1, 1000, 719));
     EXPECT_FALSE(flow.ConfirmImageRatio(1, 1000, 720));
     EXPECT_FALSE(flow.ConfirmImageRatio(1, 0, 700));
@@ -230,9 +255,9 @@ TEST_F(FlowFixture, TheAspectBoundaryDecidesWhetherTheEdgeAnchorHolds) {
     for (int height : {719, 720}) {
         Card tall = MakeCard(kCardWidth, height);
         FlowImageSet set = {FlowImageEntry{1, &tall.image}};
-        locator->line = tall.line;
         CRURuzuTemplate tmpl = LoadTemplate();
         CFullImage pass;
+        WithAttribute(pass);
         pass.SetCurrentRegionType({1});
         pass.Process(tmpl, set);
         EXPECT_EQ(pass.m_regionProcess.m_bRatioMatched, height == 719) << height;
@@ -246,6 +271,7 @@ TEST_F(FlowFixture, TheAspectBoundaryDecidesWhetherTheEdgeAnchorHolds) {
 TEST_F(FlowFixture, RegionTypesSelectTheRegionsAndNoneProcessesNothing) {
     CRURuzuTemplate tmpl = LoadTemplate();
     CFullImage flow;
+    WithAttribute(flow);
     CRawImage previous;
     previous.Init(5, 5, 8, 300);
     flow.SetHeadImage(previous);
@@ -253,18 +279,19 @@ TEST_F(FlowFixture, RegionTypesSelectTheRegionsAndNoneProcessesNothing) {
     CRawImage head;
     flow.GetHeadImage(head);
     EXPECT_TRUE(head.IsEmpty());  // cleared at the start of the pass
-    EXPECT_EQ(reader->calls, 0);
+    EXPECT_EQ(reader.Lines(), 0);
     for (const CRegion& region : tmpl.vecRegion) EXPECT_FALSE(region.m_bProcessed);
 
     flow.SetCurrentRegionType({0});
     flow.Process(tmpl, images);
     flow.GetHeadImage(head);
     EXPECT_FALSE(head.IsEmpty());
-    EXPECT_EQ(reader->calls, 0);
+    EXPECT_EQ(reader.Lines(), 0);
+    EXPECT_FALSE(TextLine(tmpl).m_bLocated);
     flow.SetCurrentRegionType({0, 1});  // only the regions not yet done
     flow.Process(tmpl, images);
-    EXPECT_EQ(reader->calls, 1);
-    EXPECT_EQ(locator->calls, 1);
+    EXPECT_EQ(reader.Lines(), 1);
+    EXPECT_TRUE(TextLine(tmpl).m_bLocated);
 }
 
 TEST_F(FlowFixture, AFailedRegionGivesNoHeadImage) {
@@ -272,6 +299,7 @@ TEST_F(FlowFixture, AFailedRegionGivesNoHeadImage) {
     for (CRegion& region : tmpl.vecRegion)
         if (region.nRegionType == 0) region.locateRegion.vecAnchorLocateInfo.resize(3);  // no bottom
     CFullImage flow;
+    WithAttribute(flow);
     flow.SetCurrentRegionType({0});
     flow.Process(tmpl, images);
     CRawImage head;
@@ -285,12 +313,16 @@ TEST_F(FlowFixture, AFailedRegionGivesNoHeadImage) {
 TEST_F(FlowFixture, TheZoneClassificationRoadPassesNoTextLines) {
     CRURuzuTemplate tmpl = LoadTemplate();
     CFullImage flow;
+    WithAttribute(flow);
     flow.SetCurrentRegionType({0, 1});
-    flow.SetTextLinesRect(std::vector<std::vector<tagPOINT>>{{{1, 1}, {9, 1}, {9, 5}, {1, 5}}});
+    flow.SetTextLinesRect(QuadAround(card.line));
     flow.m_rcHead = {1, 2, 3, 4};
     EXPECT_EQ(flow.ClassifyMRZCard(tmpl, images), 0);
-    EXPECT_EQ(locator->textLines, 0u);
-    EXPECT_EQ(reader->calls, 1);
+    // The detector's line was not handed on: the grey-level search located the line.
+    EXPECT_TRUE(TextLine(tmpl).m_bLocated);
+    EXPECT_TRUE(TextLine(tmpl).vecLinePoints.empty());
+    ExpectAroundTheInk(TextLine(tmpl).rcLine, card.line);
+    EXPECT_EQ(reader.Lines(), 1);
     CRawImage head;
     flow.GetHeadImage(head);
     EXPECT_EQ(head.m_nWidth, 250);
@@ -298,10 +330,20 @@ TEST_F(FlowFixture, TheZoneClassificationRoadPassesNoTextLines) {
 
     CRURuzuTemplate again = LoadTemplate();
     CFullImage normal;
+    WithAttribute(normal);
     normal.SetCurrentRegionType({1});
-    normal.SetTextLinesRect(std::vector<std::vector<tagPOINT>>{{{1, 1}, {9, 1}, {9, 5}, {1, 5}}});
+    normal.SetTextLinesRect(QuadAround(card.line));
     normal.Process(again, images);
-    EXPECT_EQ(locator->textLines, 1u);
+    // The normal road hands the detector's line to the locator, which takes it as it is.
+    const std::vector<tagPOINT> quad = QuadAround(card.line)[0];
+    ASSERT_EQ(TextLine(again).vecLinePoints.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(TextLine(again).vecLinePoints[i].x, quad[i].x) << i;
+        EXPECT_EQ(TextLine(again).vecLinePoints[i].y, quad[i].y) << i;
+    }
+    EXPECT_EQ(TextLine(again).rcLine.left, card.line.left - 4);
+    EXPECT_EQ(TextLine(again).rcLine.bottom, card.line.bottom + 4);
+    EXPECT_EQ(reader.Lines(), 2);
 }
 
 TEST_F(FlowFixture, OandZeroFieldsTheLastOneWins) {
@@ -320,7 +362,7 @@ TEST_F(FlowFixture, OandZeroFieldsTheLastOneWins) {
         }
     };
     auto recorder = std::make_shared<Recorder>();
-    SetFlowPorts({reader, locator, nullptr, recorder, nullptr});
+    SetFlowPorts({recorder});
     // The unit's nIndex is 1, not the field position 2: no decision; make it 2 and it runs.
     for (CRegion& region : tmpl.vecRegion)
         for (CLine& line : region.vecLine) {
@@ -329,6 +371,7 @@ TEST_F(FlowFixture, OandZeroFieldsTheLastOneWins) {
             line.recogInfo.nKernelType = 0;  // the unit takes a copy of its line's item
         }
     CFullImage flow;
+    WithAttribute(flow);
     flow.SetCurrentRegionType({1});
     flow.Process(tmpl, images);
     EXPECT_EQ(flow.m_strOand0Index, L"3");

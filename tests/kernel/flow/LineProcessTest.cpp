@@ -4,7 +4,13 @@
 
 #include <map>
 
+#include "DeepLineReader.h"
 #include "FlowFixture.h"
+#include "FlowSteps.h"
+#include "LogSupport.h"
+#include "OutsideLibraries.h"
+#include "foundation/module/SharedLibrary.h"
+#include "kernel/engines/Tesseract400.h"
 #include "kernel/flow/LineProcess.h"
 #include "tools/render/GlyphRender.h"
 
@@ -16,52 +22,31 @@ using namespace libRURuzuKernal;
 
 using Printed = std::map<int64_t, std::wstring>;
 
-// Reads a line when its rectangle is one of the printed lines (keyed by top), otherwise fails;
-// counts the readings per top.
-class PrintedLinesReader : public RecogReader {
-public:
-    Printed printed;
-    std::map<int64_t, int> calls;
-    std::vector<int> attributes;
-    int RecogRegionWithDL(CRegionRecogInfo& item, int attribute) override {
-        attributes.push_back(attribute);
-        ++calls[item.rcItem.top];
-        const auto found = printed.find(item.rcItem.top);
-        if (found == printed.end() || item.imgColour.IsEmpty()) return 2;
-        item.vecResult = Results(found->second, item.rcItem.left, item.rcItem.top);
-        return 0;
-    }
-    int RecogAllChar(CRecogInfo& item, bool) override {
-        ++calls[item.locateInfo.rcLocate.top];
-        const auto found = printed.find(item.locateInfo.rcLocate.top);
-        if (found == printed.end()) return 1;
-        item.vecResult = Results(found->second, item.locateInfo.rcLocate.left, item.locateInfo.rcLocate.top);
-        return 0;
-    }
-};
+// How many times characters were read (the recogniser's timing lines in the log).
+int CharacterReadings(const testsupport::ScopedTimingLog& log) {
+    const std::string text = log.Content();
+    int n = 0;
+    for (size_t at = text.find("CRecog::RecogAllChar:"); at != std::string::npos;
+         at = text.find("CRecog::RecogAllChar:", at + 1))
+        ++n;
+    return n;
+}
 
-// Finds characters where the first source image has ink inside the item's locate rectangle.
-class InkLocator : public CharLocator {
-public:
-    int LocateChar(CRecogInfo& item, bool, bool, const std::vector<const CRawImage*>& images) override {
-        if (images.empty() || !images[0]) return 1;
-        const CRawImage& image = *images[0];
-        const tagRECT& r = item.locateInfo.rcLocate;
-        int dark = 0;
-        for (int64_t y = std::max<int64_t>(r.top, 0); y < std::min<int64_t>(r.bottom, image.m_nHeight); ++y)
-            for (int64_t x = std::max<int64_t>(r.left, 0); x < std::min<int64_t>(r.right, image.m_nWidth); ++x)
-                dark += image.m_ppRows[y][x * 3] < 128;
-        return dark > 20 ? 0 : 1;
-    }
-};
-
+// A whole-line item of the grey line cut: the deep-learning recogniser first (which does not serve
+// the attribute 4144959), then the line reader (which serves every attribute).
 CRegionRecogInfo WholeLineItem(int order = 1, int mainID = -1) {
     CRegionRecogInfo item;
     item.nKernelType = 1;
     item.nProcessOrder = order;
-    CRegionKernalInfo kernel;
-    kernel.nMainID = mainID;
-    item.vecRegionKernal = {kernel};
+    item.nMaxElementNum = -1;
+    item.vecProcessImage = {testsupport::GreyStep()};
+    CRegionKernalInfo deep = testsupport::DeepLineReader::Kernel();
+    deep.nMainID = mainID;
+    CRegionKernalInfo lines = deep;
+    lines.kernalMainType = 4;
+    lines.nKernalSubType = 1;  // Latin script
+    lines.vecDLKernalInfo[0].nRecogImgeType = 0;
+    item.vecRegionKernal = {deep, lines};
     return item;
 }
 
@@ -75,37 +60,55 @@ CLine Line(int index, bool exist, const tagRECT& rect, bool startOffset = false,
     line.rcLine = rect;
     line.recogInfo.nKernelType = 0;  // located characters read one by one
     line.recogInfo.nProcessOrder = 1;
+    line.recogInfo.vecKernal = {flowtest::ZoneReader::Kernel()};
+    // The characters are located for real: the card's colour band turned grey, then binarised,
+    // then its connected components taken as characters of the printed lines' size.
+    CLocateInfo& locate = line.recogInfo.locateInfo;
+    locate.nMinElementNum = 1;
+    locate.nMaxElementNum = 40;
+    locate.nMinWidth = 2;
+    locate.nMaxWidth = 30;
+    locate.nMinHeight = 8;
+    locate.nMaxHeight = 30;
+    locate.nMinSpace = -3;
+    locate.nMaxSpace = 40;
+    locate.nMinWHRatio = 5;
+    locate.nMaxWHRatio = 300;
+    CLocateMethod components;
+    components.nLocateMethod = 1;
+    components.vecProcessImage = {testsupport::GreyStep(), testsupport::BinariseStep()};
+    locate.vecCLocateMethod = {components};
     return line;
 }
 
 tagRECT Band(int64_t top) { return {20, top, 380, top + 30}; }
 
+// A white card with three lines printed in OCR-B, read through the recognition kernel with the
+// zone dictionary; the timing log counts the character readings.
 struct LineFixture : ::testing::Test {
-    flowtest::FlowPortsGuard guard;
-    std::shared_ptr<PrintedLinesReader> reader = std::make_shared<PrintedLinesReader>();
-    std::shared_ptr<InkLocator> locator = std::make_shared<InkLocator>();
+    flowtest::ZoneReader zone;
+    testsupport::ScopedTimingLog log{zone.Directory()};
+    Printed printed = {{40, L"NAME"}, {100, L"ADDRESS"}, {160, L"DATE"}};
     CRawImage card;
     CLineProcess process;
     std::vector<CAnchor> anchors;
 
-    LineFixture() {
-        // Printed on the card: three lines at tops 40, 100 and 160.
-        reader->printed = {{40, L"NAME"}, {100, L"ADDRESS"}, {160, L"DATE"}};
+    void SetUp() override {
+        if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B not installed";
         Print();
-        SetFlowPorts({reader, nullptr, locator, nullptr, nullptr});
         process.SetFullImage(card);
     }
 
-    // Renders the reader's printed lines onto a white card, each in the band at its top.
+    // Renders the printed lines onto a white card, each in the band at its top.
     void Print() {
         card.Init(400, 250, 24, 300);
         card.Invert(nullptr, tagRECT());
-        auto font = render::Font::Open(render::DejaVuSansPath());
+        auto font = render::Font::Open(render::OcrBFontPath());
         ASSERT_TRUE(font);
         render::LineOptions options;
-        options.pixelSize = 20;
+        options.pixelSize = 24;
         options.margin = 2;
-        for (const auto& [top, text] : reader->printed) {
+        for (const auto& [top, text] : printed) {
             render::RenderedLine line;
             ASSERT_TRUE(render::RenderLine(*font, std::u32string(text.begin(), text.end()), options, line));
             CRawImage colour;
@@ -136,7 +139,7 @@ TEST_F(LineFixture, AMissingOptionalLineIsDroppedAndTheOthersReadTheirOwnLines) 
     EXPECT_EQ(Texts(region), (std::vector<std::wstring>{L"NAME", L"ADDRESS", L"DATE"}));
     ASSERT_EQ(region.locateLine.locateInfo.vecRect.size(), 3u);
     EXPECT_EQ(region.locateLine.locateInfo.vecRect[2].top, 160);
-    EXPECT_EQ(reader->calls[40], 1);  // the start line is read once, by the forward pass
+    EXPECT_EQ(CharacterReadings(log), 3);  // each printed line is read once, the start line by the forward pass
 }
 
 TEST_F(LineFixture, LocatingOneLineOffIsRepairedFromTheEnd) {
@@ -190,8 +193,9 @@ TEST_F(LineFixture, ForwardDropWithOnlyMandatoryLinesShiftsEveryFollowingRectang
                       Line(3, true, Band(160))};
     region.locateLine.locateInfo.vecRect = {Band(0), Band(40), Band(100), Band(160)};
     region.locateLine.locateInfo.nMinElementNum = 1;
-    reader->printed.erase(40);  // nothing printed at 40 either
+    printed.erase(40);  // nothing printed at 40 either
     Print();
+    process.SetFullImage(card);
     process.ProcessAllLine(region, anchors);
     // Backward: 3 and 2 are read; 1 fails and takes line 0's band.  Forward: line 0 fails and
     // every following line takes the band after it; with no optional line nothing is removed and
@@ -212,27 +216,34 @@ TEST_F(LineFixture, ItemsAreReadByProcessOrderAndTheAttributeRules) {
     line.recogInfo.nProcessOrder = 5;
     region.vecLine = {line};
     region.locateLine.locateInfo.vecRect = {Band(40)};
-    int charReads = 0;
-    class Both : public PrintedLinesReader {
-    public:
-        int* chars = nullptr;
-        int RecogAllChar(CRecogInfo& item, bool) override {
-            ++*chars;
-            item.vecResult = Results(L"CHARS");
-            return 0;
-        }
-    };
-    auto both = std::make_shared<Both>();
-    both->printed = reader->printed;
-    both->chars = &charReads;
-    SetFlowPorts({both, nullptr, std::make_shared<CharLocator>(), nullptr, nullptr});
+    testsupport::DeepLineReader deep(zone.Directory());
+    deep.Script(L"DEEP");
+    // The line reader over its stand-in library, which reads every line as "NAME".
+    const std::string library = testsupport::StubFolder("linereader") + CTesseract400::kLibraryName;
+    SetKernalEngine(4, std::make_unique<CTesseract400>(library));
+    CSharedLibrary lineStub;
+    ASSERT_TRUE(lineStub.Open(library, true)) << lineStub.Error();
+    void (*script)(const uint16_t*, const uint16_t*, int) = nullptr;
+    void (*reset)() = nullptr;
+    ASSERT_TRUE(lineStub.Bind("LineStubScript", script) && lineStub.Bind("LineStubReset", reset));
+    reset();
+    const uint16_t codes[] = {'N', 'A', 'M', 'E'};
+    const uint16_t boxes[] = {0, 0, 10, 20, 12, 0, 22, 20, 24, 0, 34, 20, 36, 0, 46, 20};
+    script(codes, boxes, 4);
     EXPECT_EQ(process.Process(region, 0, anchors), 0);
     // Both items of order 5 are read; the order-3 item is not, since something was read.
     EXPECT_TRUE(region.vecLine[0].vecRegionRecogInfo[0].m_bDone);
     EXPECT_FALSE(region.vecLine[0].vecRegionRecogInfo[1].m_bDone);
-    EXPECT_EQ(charReads, 1);
+    EXPECT_EQ(CharacterReadings(log), 1);
+    EXPECT_EQ(Text(region.vecLine[0].recogInfo.vecResult), L"NAME");
     EXPECT_TRUE(region.vecLine[0].m_bRecognized);
-    EXPECT_EQ(both->attributes, std::vector<int>{4144959});  // an empty map reads with 4144959
+    // An empty map reads with 4144959: the line reader read the line, the deep-learning
+    // recogniser was not asked.
+    const CRegionRecogInfo& whole = region.vecLine[0].vecRegionRecogInfo[0];
+    ASSERT_FALSE(whole.vecKernalIndex.empty());
+    EXPECT_EQ(whole.vecKernalIndex[0].nMainType, 4);
+    EXPECT_EQ(Text(whole.vecResult), L"NAME");
+    EXPECT_EQ(deep.Lines(), 0);
 
     // A map entry of 5 for the item's kernel is not accepted: nothing is read.
     CRegion mapped;
@@ -246,6 +257,20 @@ TEST_F(LineFixture, ItemsAreReadByProcessOrderAndTheAttributeRules) {
     process.SetDLRecogAttribute({{7, 1}}, 0);
     EXPECT_EQ(process.Process(mapped, 0, anchors), 0);
     EXPECT_TRUE(mapped.vecLine[0].vecRegionRecogInfo[0].m_bDone);  // 1 reads as 4144959
+    EXPECT_EQ(mapped.vecLine[0].vecRegionRecogInfo[0].vecKernalIndex[0].nMainType, 4);
+    // 2 is served by the deep-learning recogniser, which then reads first.
+    CRegion served;
+    served.vecLine = {Line(0, true, Band(40))};
+    served.vecLine[0].vecRegionRecogInfo = {WholeLineItem(1, 7)};
+    served.vecLine[0].recogInfo.nKernelType = -1;
+    served.locateLine.locateInfo.vecRect = {Band(40)};
+    process.SetDLRecogAttribute({{7, 2}}, 0);
+    EXPECT_EQ(process.Process(served, 0, anchors), 0);
+    EXPECT_EQ(Text(served.vecLine[0].vecRegionRecogInfo[0].vecResult), L"DEEP");
+    EXPECT_EQ(served.vecLine[0].vecRegionRecogInfo[0].vecKernalIndex[0].nMainType, 5);
+    EXPECT_EQ(deep.Lines(), 1);
+    ResetKernal();
+    reset();
 }
 
 TEST_F(LineFixture, LinesThatAreNotReadOrEmptyOrFailToLocate) {
@@ -254,7 +279,7 @@ TEST_F(LineFixture, LinesThatAreNotReadOrEmptyOrFailToLocate) {
     region.vecLine[0].bNeedRecog = false;
     region.locateLine.locateInfo.vecRect = {Band(200), tagRECT{}};
     EXPECT_EQ(process.Process(region, 0, anchors), 0);
-    EXPECT_EQ(reader->calls.size(), 0u);
+    EXPECT_EQ(CharacterReadings(log), 0);
     EXPECT_EQ(process.Process(region, 1, anchors), 2);
     // A character item whose locating fails as the last item answers 3.
     region.vecLine[0].bNeedRecog = true;

@@ -110,7 +110,7 @@ void Locate(const Sample& s, bool cjk, Tally& tally, CRecogInfo* located = nullp
     locator.SetFullImage(s.line.image);
     CRecogInfo item = ItemFor(s, cjk);
     if (located) item.vecKernal = located->vecKernal;
-    locator.RunLocateChar(item, false, false);
+    locator.LocateChar(item, false, false);
     ++tally.lines;
     const auto& boxes = item.locateInfo.vecRect;
     if (boxes.size() == s.line.boxes.size()) {
@@ -142,10 +142,7 @@ protected:
     void SetUp() override {
         if (render::OcrBFontPath().empty() || render::DejaVuSansPath().empty() || render::NotoSansCjkPath().empty())
             GTEST_SKIP() << "fonts not installed";
-        steps = std::make_unique<BinariseSteps>();
     }
-    void TearDown() override { steps.reset(); }
-    std::unique_ptr<BinariseSteps> steps;
 };
 
 const std::u32string kZone = U"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<";
@@ -253,7 +250,7 @@ TEST_F(LocateCharAccuracy, ZoneLinesAreReadThroughTheKernel) {
             chars += static_cast<int>(s.text.size());
             if (item.locateInfo.vecRect.size() != s.text.size()) continue;
             ++located;
-            CRecog().RunRecogAllChar(item, true);
+            CRecog().RecogAllChar(item, true);
             for (size_t i = 0; i < s.text.size(); ++i) {
                 const uint16_t read = item.vecResult[i].wCandidate[0];
                 if (read == s.text[i]) ++right;
@@ -278,10 +275,9 @@ TEST_F(LocateCharAccuracy, ZoneLinesAreReadThroughTheKernel) {
 
 namespace {
 
-// Through the flow's links at their defaults: the template's own binarisation step (type 2)
-// prepares the line image and the characters of a zone line are located.
+// The template's own binarisation step (type 2) prepares the line image and the characters of a
+// zone line are located.
 TEST(LocateCharFlow, TheTemplateStepsPrepareTheLineForTheDefaultLocator) {
-    libRURuzuKernal::ResetFlowPorts();
     auto ocrb = render::Font::Open(render::OcrBFontPath());
     if (!ocrb) GTEST_SKIP() << "fonts not installed";
     Sample s;
@@ -289,13 +285,10 @@ TEST(LocateCharFlow, TheTemplateStepsPrepareTheLineForTheDefaultLocator) {
     ASSERT_TRUE(Render(*ocrb, RandomText(rng, kZone, 44), 32, Style::Clean, rng, s));
     CRecogInfo item = ItemFor(s, false);
     CLocateMethod& method = item.locateInfo.vecCLocateMethod[0];
-    // A step holder without a step keeps the grey line (the reading image), then binarisation.
-    method.vecProcessImage.resize(2);
-    method.vecProcessImage[1].m_nProcessType = 2;
-    auto binarise = CProcessImage::CreateObject(2);
-    ASSERT_TRUE(binarise);
-    static_cast<CIDGrayToBinaryEx&>(*binarise).m_vecBinaryParam = {BINARYPARAM{6, 1}};
-    method.vecProcessImage[1].m_pProcess = std::move(binarise);
+    // A step holder without a step keeps the grey line (the reading image), then the block
+    // contrast binarisation.
+    method.vecProcessImage.resize(1);
+    method.vecProcessImage.push_back(testsupport::BinariseStep(6));
     CLocateChar locator;
     locator.SetFullImage(s.line.image);
     EXPECT_EQ(locator.LocateChar(item, false, false), 0);

@@ -1,6 +1,6 @@
 // Pieces of the character-locating suites: items holding boxes with plain pixel limits, paper
-// images, a scripted character engine in the SVM slot of the recognition kernel, and a step
-// runner that turns grey line images into binary ones.
+// images, a scripted character engine in the SVM slot of the recognition kernel, and a locating
+// method whose steps binarise grey line images as a template's steps would.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "kernel/engines/KernalEngine.h"
-#include "kernel/flow/FlowPorts.h"
 #include "kernel/flow/LocateChar.h"
 #include "tests/support/BoxImages.h"
-#include "tests/support/ThresholdSteps.h"
+#include "tests/support/FlowSteps.h"
 
 namespace locatechartest {
 
@@ -139,20 +138,14 @@ inline void ReadableByScriptedEngine(CRecogInfo& item, int width, int height, in
     item.imgWork2 = Paper(width, height);
 }
 
-// Installs the binarising runner (with the other links at their defaults) for one test.
-class BinariseSteps {
-public:
-    BinariseSteps() { SetFlowPorts({nullptr, nullptr, nullptr, nullptr, std::make_shared<testsupport::ThresholdSteps>()}); }
-    ~BinariseSteps() { ResetFlowPorts(); }
-};
-
-// A connected-component method whose steps keep the grey image and then binarise it.
+// A connected-component method whose steps keep the grey image (a holder without a step) and
+// then binarise it with the template's binarisation step.
 inline CLocateMethod ComponentMethod() {
     CLocateMethod method;
     method.nLocateMethod = 1;
-    method.vecProcessImage.resize(2);
+    method.vecProcessImage.resize(1);
     method.vecProcessImage[0].m_nProcessType = 0;
-    method.vecProcessImage[1].m_nProcessType = 2;
+    method.vecProcessImage.push_back(testsupport::BinariseStep());
     return method;
 }
 

@@ -412,46 +412,42 @@ TEST(CharSlant, ASlopeOfThreeHundredthsWidensTheRectangle) {
 // ---- the locating loop --------------------------------------------------------------------------
 
 TEST(CharLocate, FailuresAndCountRules) {
-    flowtest::FlowPortsGuard ports;
-    BinariseSteps steps;
     CLocateChar locator;
     CRawImage source = Paper(300, 60);
     for (int i = 0; i < 6; ++i) DrawRing(source, {20 + 30 * i, 15, 36 + 30 * i, 45});
     locator.SetFullImage(source);
     CRecogInfo item = LocateItem(tagRECT{10, 5, 250, 55});
     item.locateInfo.rcLocate = tagRECT{10, 5, 10, 55};
-    EXPECT_EQ(locator.RunLocateChar(item, false, false), 3);
+    EXPECT_EQ(locator.LocateChar(item, false, false), 3);
     item = LocateItem(tagRECT{10, 5, 250, 55});
     item.locateInfo.vecCLocateMethod.clear();
     item.vecResult = flowtest::Results(L"AB");
-    EXPECT_EQ(locator.RunLocateChar(item, false, false), 3);
+    EXPECT_EQ(locator.LocateChar(item, false, false), 3);
     EXPECT_TRUE(item.vecResult.empty());
 
     item = LocateItem(tagRECT{10, 5, 250, 55});
-    EXPECT_EQ(locator.RunLocateChar(item, false, false), 0);
+    EXPECT_EQ(locator.LocateChar(item, false, false), 0);
     EXPECT_EQ(item.locateInfo.vecRect.size(), 6u);
     item = LocateItem(tagRECT{10, 5, 250, 55});
     item.locateInfo.nMaxElementNum = -1;
-    EXPECT_EQ(locator.RunLocateChar(item, false, false), 0);
+    EXPECT_EQ(locator.LocateChar(item, false, false), 0);
     item = LocateItem(tagRECT{10, 5, 250, 55});
     item.locateInfo.nNumType = 1;
     item.locateInfo.nMinElementNum = 5;
     item.locateInfo.nMaxElementNum = 7;
-    EXPECT_EQ(locator.RunLocateChar(item, false, false), 3);
+    EXPECT_EQ(locator.LocateChar(item, false, false), 3);
     for (bool eraseStart : {true, false}) {
         item = LocateItem(tagRECT{10, 5, 250, 55});
         item.locateInfo.nMaxElementNum = 4;
         item.locateInfo.nMinElementNum = 2;
         item.locateInfo.bEraseStart = eraseStart;
-        EXPECT_EQ(locator.RunLocateChar(item, false, false), 0);
+        EXPECT_EQ(locator.LocateChar(item, false, false), 0);
         ASSERT_EQ(item.locateInfo.vecRect.size(), 4u);
         EXPECT_EQ(item.locateInfo.vecRect[0].left < 40, !eraseStart);
     }
 }
 
 TEST(CharLocate, CharactersOnARuledLineAreCutAboveItAndExtendedDown) {
-    flowtest::FlowPortsGuard ports;
-    BinariseSteps steps;
     CLocateChar locator;
     CRawImage source = Paper(300, 60);
     for (int i = 0; i < 6; ++i) DrawRing(source, {20 + 30 * i, 10, 36 + 30 * i, 43});
@@ -459,11 +455,11 @@ TEST(CharLocate, CharactersOnARuledLineAreCutAboveItAndExtendedDown) {
     locator.SetFullImage(source);
     CRecogInfo item = LocateItem(tagRECT{5, 5, 250, 55});
     item.locateInfo.nMaxHeight = 40;
-    EXPECT_EQ(locator.RunLocateChar(item, false, false), 3);  // one component with the line
+    EXPECT_EQ(locator.LocateChar(item, false, false), 3);  // one component with the line
     item = LocateItem(tagRECT{5, 5, 250, 55});
     item.locateInfo.nMaxHeight = 40;
     item.bDetectLine = true;
-    ASSERT_EQ(locator.RunLocateChar(item, false, false), 0);
+    ASSERT_EQ(locator.LocateChar(item, false, false), 0);
     ASSERT_EQ(item.locateInfo.vecRect.size(), 6u);
     tagRECT line;
     ASSERT_TRUE(locator.DetectLinePos(source, tagRECT{5, 5, 250, 55}, line, 6));
@@ -473,8 +469,6 @@ TEST(CharLocate, CharactersOnARuledLineAreCutAboveItAndExtendedDown) {
 
 TEST(CharLocate, TheBinaryLineGoesThroughTheLineEraserWhenAsked) {
     // Six rings standing on a rule: one component until the rule is erased.
-    flowtest::FlowPortsGuard ports;
-    BinariseSteps steps;
     CRawImage source = Paper(300, 60);
     for (int i = 0; i < 6; ++i) DrawRing(source, {20 + 30 * i, 10, 36 + 30 * i, 40});
     FillGrey(source, {10, 38, 240, 41}, 0);  // through the rings' bottoms, wider than any character
@@ -483,7 +477,7 @@ TEST(CharLocate, TheBinaryLineGoesThroughTheLineEraserWhenAsked) {
         locator.SetFullImage(source);
         CRecogInfo item = LocateItem(tagRECT{5, 5, 250, 55});
         item.locateInfo.bInpaintLine = erase ? 1 : 0;
-        locator.RunLocateChar(item, false, false);
+        locator.LocateChar(item, false, false);
         EXPECT_EQ(item.locateInfo.vecRect.size() == 6u, erase) << erase;
     }
     CLocateChar locator;
@@ -492,7 +486,6 @@ TEST(CharLocate, TheBinaryLineGoesThroughTheLineEraserWhenAsked) {
 }
 
 TEST(CharLocate, TheDefaultLineEraserRemovesARuleUnderTheCharacters) {
-    flowtest::FlowPortsGuard ports;
     CRawImage grey = Paper(300, 60);
     for (int i = 0; i < 6; ++i) DrawRing(grey, {20 + 30 * i, 10, 36 + 30 * i, 40});
     FillGrey(grey, {10, 48, 290, 51}, 0);  // a rule below the text, the width of the line

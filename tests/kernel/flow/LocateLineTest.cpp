@@ -9,6 +9,8 @@
 
 #include "FlowFixture.h"
 #include "LineCard.h"
+#include "LocateCharFixture.h"
+#include "tools/render/GlyphRender.h"
 #include "kernel/flow/LocateLineProcess.h"
 
 using libRURuzuKernal::CAnchor;
@@ -58,13 +60,12 @@ CRegion WholeCardRegion(const CRawImage& card, std::vector<int> methods) {
 
 class LocateLineTest : public ::testing::Test {
 protected:
-    flowtest::FlowPortsGuard guard;
     RecordingLocator locator;
     std::vector<CAnchor> anchors;
 
     int Run(const CRawImage& image, CRegion& region) {
         locator.SetFullImage(std::vector<const CRawImage*>{&image});
-        return locator.RunLocateLine(region, anchors);
+        return locator.LocateLine(region, anchors);
     }
 };
 
@@ -335,8 +336,7 @@ TEST(LocateLineChecks, CompareCcInfoOrdersByLeftThenRight) {
     EXPECT_FALSE(libRURuzuKernal::CompareCcInfo({1, 0, 5, 0}, {1, 0, 5, 0}));
 }
 
-TEST(LocateLineLink, DefaultLinkLocatesAndAssignsTheTemplateLines) {
-    flowtest::FlowPortsGuard guard;
+TEST(LocateLineFlow, TheFlowsLocatorLocatesAndAssignsTheTemplateLines) {
     testsupport::LineCard card;
     ASSERT_TRUE(testsupport::MakeLineCard(kLines, {}, card));
     CRegion region = WholeCardRegion(card.image, {0});
@@ -647,22 +647,28 @@ TEST(AssignLines, OptionalLineBetweenTheStopsIsRemoved) {
 }
 
 TEST(AssignLines, KeywordLinePassesAtItsThreshold) {
-    flowtest::FlowPortsGuard guard;
-    auto reader = std::make_shared<flowtest::ScriptedReader>();
-    reader->onChars = [](libRURuzuKernal::CRecogInfo& item) { item.vecResult = flowtest::Results(L"NAMX"); };
-    libRURuzuKernal::FlowPorts ports;
-    ports.reader = reader;
-    libRURuzuKernal::SetFlowPorts(ports);
+    // "NAMX" printed in OCR-B, its characters located and read through the recognition kernel:
+    // three of the keyword's four characters agree, 75 in a hundred.
+    auto ocrb = render::Font::Open(render::OcrBFontPath());
+    if (!ocrb) GTEST_SKIP() << "OCR-B not installed";
+    render::RenderedLine printed;
+    ASSERT_TRUE(render::RenderLine(*ocrb, U"NAMX", render::LineOptions{}, printed));
+    flowtest::ZoneReader zone;
     for (int threshold : {75, 76}) {
         CLocateLineProcess p;
+        p.SetFullImage(printed.image);
         CRegion region;
         region.vecLine = {TemplateLine(0)};
         region.vecLine[0].reconvertInfo.strContent = L"NAME";
         region.vecLine[0].reconvertInfo.nThreshold = threshold;
-        region.vecLine[0].recogInfo.locateInfo.vecRect = {{0, 0, 5, 5}};  // characters located already
+        libRURuzuKernal::CRecogInfo& item = region.vecLine[0].recogInfo;
+        item = locatechartest::ItemWithBoxes({}, 4);
+        item.locateInfo.vecCLocateMethod = {locatechartest::ComponentMethod()};
+        item.vecKernal = {flowtest::ZoneReader::Kernel()};
         std::vector<CAnchor> anchors;
-        std::vector<tagRECT> lines = Stacked({{0, 20}});
+        std::vector<tagRECT> lines = {tagRECT{0, 0, printed.image.m_nWidth, printed.image.m_nHeight}};
         EXPECT_EQ(p.CheckKeywords(region, anchors, lines), threshold == 75 ? 0 : 1);
+        EXPECT_EQ(flowtest::Text(item.vecResult), L"NAMX");
     }
     CLocateLineProcess p;
     CRegion plain;

@@ -66,16 +66,16 @@ TEST(RecogPattern, TheOnlyAllowedCharacterOrAFittingCandidateIsWritten) {
     item.vecResult[2].wCandidate[2] = '0';
     item.vecResult[2].wDistance[0] = 5;
     item.vecResult[2].wDistance[2] = 40;
-    EXPECT_EQ(recog.RunProcessRecogResult(item), 1);
+    EXPECT_EQ(recog.ProcessRecogResult(item), 1);
     EXPECT_EQ(flowtest::Text(item.vecResult), L"AB0");
     EXPECT_EQ(item.vecResult[2].wCandidate[2], 'O');
     EXPECT_EQ(item.vecResult[2].wDistance[0], 40);
     // No candidate fits: 0, the text stays.
     item.vecResult = Chars({{'A', 10}, {'B', 10}, {'O', 10}});
-    EXPECT_EQ(recog.RunProcessRecogResult(item), 0);
+    EXPECT_EQ(recog.ProcessRecogResult(item), 0);
     // Too few characters: 0 before anything is looked at.
     item.locateInfo.nMinElementNum = 4;
-    EXPECT_EQ(recog.RunProcessRecogResult(item), 0);
+    EXPECT_EQ(recog.ProcessRecogResult(item), 0);
 }
 
 TEST(RecogAllChar, KernelChoiceIsForgottenForOddShapes) {
@@ -86,17 +86,17 @@ TEST(RecogAllChar, KernelChoiceIsForgottenForOddShapes) {
     item.rcItem = {100, 200, 300, 250};
     item.vecKernal = {ScriptedKernel(0, 100), ScriptedKernel(0, 150)};
     item.vecKernalIndex.assign(2, KERNALINDEX{10, 1, 0, 50});
-    EXPECT_EQ(recog.RunRecogAllChar(item, false), 0);
+    EXPECT_EQ(recog.RecogAllChar(item, false), 0);
     EXPECT_EQ(item.vecKernalIndex[0].nKernal, -1);  // 60 × 30: ratio 200
     EXPECT_EQ(item.vecKernalIndex[1].nKernal, 1);   // ratio 150 keeps its kernel
     EXPECT_EQ(item.vecResult[1].rcChar.left, 100);  // moved by rcItem
-    EXPECT_EQ(recog.RunRecogAllChar(item, true), 0);
+    EXPECT_EQ(recog.RecogAllChar(item, true), 0);
     EXPECT_EQ(item.vecResult[0].wCandidate[0], 'A');
     EXPECT_EQ(item.vecResult[0].rcChar.left, 110);
     EXPECT_GE(item.vecKernalIndex[0].nKernal, 0);
     CRecogInfo bare = item;
     bare.vecKernal.clear();
-    EXPECT_EQ(recog.RunRecogAllChar(bare, true), 1);
+    EXPECT_EQ(recog.RecogAllChar(bare, true), 1);
 }
 
 TEST(RecogChar, RectanglesAreClippedAndKernelsChecked) {
@@ -154,20 +154,20 @@ TEST(RecogRegion, AttributeFilterAndCountLimits) {
         return k;
     };
     item.vecRegionKernal = {kernel(5), kernel(4)};
-    EXPECT_EQ(recog.RunRecogRegionWithDL(item, 4144959), 0);
+    EXPECT_EQ(recog.RecogRegionWithDL(item, 4144959), 0);
     EXPECT_EQ(flowtest::Text(item.vecResult), L"123");
     ASSERT_EQ(item.vecKernalIndex.size(), 3u);
     EXPECT_EQ(item.vecKernalIndex[0].nMainType, 4);
     EXPECT_EQ(item.vecKernalIndex[0].nKernal, 1);
     EXPECT_EQ(item.vecResult[0].rcChar.left, 50);  // moved by the item's rectangle
     EXPECT_EQ(item.vecResult[0].rcChar.top, 60);
-    EXPECT_EQ(recog.RunRecogRegionWithDL(item, 2), 0);
+    EXPECT_EQ(recog.RecogRegionWithDL(item, 2), 0);
     EXPECT_EQ(flowtest::Text(item.vecResult), L"A1B2");
 
     // A digit filter keeps two; more than the maximum fails and leaves the results.
     item.vecRegionKernal = {kernel(5)};
     item.vecRegionKernal[0].strFilterPlus = L"0123456789";
-    EXPECT_EQ(recog.RunRecogRegionWithDL(item, 2), 0);
+    EXPECT_EQ(recog.RecogRegionWithDL(item, 2), 0);
     EXPECT_EQ(flowtest::Text(item.vecResult), L"12");
     item.nMaxElementNum = 1;
     EXPECT_EQ(recog.RecogRegion(item, item.vecRegionKernal[0]), 3);
@@ -176,9 +176,9 @@ TEST(RecogRegion, AttributeFilterAndCountLimits) {
     item.nMinElementNum = 3;
     EXPECT_EQ(recog.RecogRegion(item, item.vecRegionKernal[0]), 3);
     item.vecRegionKernal.clear();
-    EXPECT_EQ(recog.RunRecogRegionWithDL(item, 2), 1);
+    EXPECT_EQ(recog.RecogRegionWithDL(item, 2), 1);
     item.vecRegionKernal = {kernel(3)};
-    EXPECT_EQ(recog.RunRecogRegionWithDL(item, 2), 2);
+    EXPECT_EQ(recog.RecogRegionWithDL(item, 2), 2);
     ResetKernal();
 }
 

@@ -2,7 +2,9 @@
 // whole-line reading, and the insertion rules applied last.
 #include <gtest/gtest.h>
 
+#include "DeepLineReader.h"
 #include "FlowFixture.h"
+#include "TestSupport.h"
 #include "kernel/flow/RecogUnitProcess.h"
 
 namespace {
@@ -31,7 +33,6 @@ CRecogUnit Unit(bool locate, bool recog) {
 }
 
 struct UnitFixture : ::testing::Test {
-    flowtest::FlowPortsGuard guard;
     CRecogUnitProcess process;
     std::vector<CAnchor> anchors;
 };
@@ -148,24 +149,38 @@ TEST_F(UnitFixture, AWholeLineReadingMergesOnlyWhenTheCountsAgree) {
 }
 
 TEST_F(UnitFixture, AUnitReadByItselfUsesItsOwnItems) {
-    auto reader = std::make_shared<flowtest::ScriptedReader>();
-    reader->script = {L"42"};
-    SetFlowPorts({reader, nullptr, nullptr, nullptr, nullptr});
+    testsupport::DeepLineReader reader(testsupport::TempDir() + "/");
+    reader.Script(L"42");
     CRawImage card;
     card.Init(400, 30, 8, 300);
     process.SetFullImage(card);
     CLine line = TenCharacters();
-    CRecogUnit unit = Unit(false, true);
     CRegionRecogInfo item;
     item.nKernelType = 1;
-    item.vecRegionKernal.resize(1);
+    item.nMaxElementNum = -1;
+    item.vecRegionKernal = {testsupport::DeepLineReader::Kernel()};
+    item.vecRegionKernal[0].nMainID = 7;
+
+    // No attribute for main identifier 7: the unit reads with 4144959, which the deep-learning
+    // recogniser does not serve, so nothing is read.
+    CRecogUnit unread = Unit(false, true);
+    unread.vecRegionRecogInfo = {item};
+    process.Process(line, unread, anchors, -1, L"");
+    EXPECT_TRUE(unread.recogInfo.vecResult.empty());
+    EXPECT_EQ(reader.Lines(), 0);
+
+    // Attribute 2: the unit's own cut of the line (the grey cut handed on in colour, the image
+    // the model reads) is read.
+    process.SetDLRecogAttribute({{7, 2}}, 0);
+    CRecogUnit unit = Unit(false, true);
     unit.vecRegionRecogInfo = {item};
     EXPECT_EQ(process.Process(line, unit, anchors, -1, L""), 0);
     EXPECT_EQ(Text(unit.recogInfo.vecResult), L"42");
-    ASSERT_EQ(reader->seenImages.size(), 1u);
-    EXPECT_EQ(reader->seenImages[0].m_nWidth, 390);
-    EXPECT_EQ(reader->seenImages[0].m_nBitCount, 24);  // the grey cut handed on in colour
-    EXPECT_EQ(reader->seenAttributes, std::vector<int>{4144959});
+    EXPECT_EQ(reader.Lines(), 1);
+    int width = 0, height = 0;
+    reader.LastImage(width, height);
+    EXPECT_EQ(width, 390);
+    EXPECT_EQ(height, 12);
 
     CRecogUnit flat = Unit(false, true);
     line.rcLine = {5, 5, 5, 17};

@@ -10,7 +10,6 @@ using flowtest::Results;
 using namespace libRURuzuKernal;
 
 struct ReconvertFixture : ::testing::Test {
-    flowtest::FlowPortsGuard guard;
     CRawImage grey;
     FlowImageSet images;
     CRURuzuTemplate tmpl;

@@ -26,7 +26,6 @@ std::vector<CAnchor> Anchors(int n, int type) {
 }
 
 struct RegionFixture : ::testing::Test {
-    flowtest::FlowPortsGuard guard;
     CRawImage card;
     CLocateRegionProcess locate;
     CLocateRegion rules;
