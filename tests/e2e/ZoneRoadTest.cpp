@@ -192,6 +192,29 @@ TEST_F(ZoneRoad, SlantingZonesWithFailingCheckDigitsComeBackAsPrinted) {
     }
 }
 
+// Zones photographed at a slant of one or two degrees across a small page: the far end of each
+// line drifts to the height of the next, so the zone's lines run into one band of the rows and no
+// line stands apart.  The band is straightened and the zone read.
+TEST_F(ZoneRoad, ZonesWhoseLinesRunTogetherAtASlantAreRead) {
+    struct SlantCase {
+        int kind;
+        int width, height;
+        double angleDegrees;
+    };
+    for (const SlantCase& c : {SlantCase{3, 600, 420, 1.0}, SlantCase{3, 800, 560, 1.6}, SlantCase{2, 600, 420, -1.4}}) {
+        std::mt19937 random(1);
+        const std::vector<std::string> lines = testsupport::RandomZoneLines(random, c.kind);
+        MrzPageOptions options = PageOptions(c.width, c.height);
+        options.angleDegrees = c.angleDegrees;
+        options.noise = 4;
+        options.jpegQuality = 80;
+        const MrzPage page = MakeMrzPage(random, c.kind, lines, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        EXPECT_EQ(Read(page.image, "slant" + std::to_string(c.width)), Joined(lines))
+            << c.width << "x" << c.height << " at " << c.angleDegrees << " degrees";
+    }
+}
+
 // A passport of an issuer whose code is not in the country list (an order, an organisation)
 // printed with a listed nationality comes back with both codes as printed.
 TEST_F(ZoneRoad, IssuingStateOutsideTheCountryListComesBackAsPrinted) {
