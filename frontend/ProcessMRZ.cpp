@@ -134,9 +134,9 @@ std::vector<size_t> AlikeRun(const MeasuredLines& measured, const std::vector<si
 
 // One attempt of the zone search on image (24 or 8 bits; read, not changed: its grey and binary
 // forms are made beside it): the kept lines' union; false when fewer than wanted lines are kept.
-// Then, when merged is given, it is set to the line wider than half the image holding the most
-// components, more than wanted lines of the zone need together (the lines of a zone printed at a
-// slant run into one band of the rows), else left empty.
+// Then, when merged is given, it is set to the union of the kept lines when they follow one
+// another and hold more components than wanted lines of the zone need together (the lines of a
+// zone printed at a slant run into fewer bands of the rows), else left empty.
 bool SearchAttempt(CRawImage& image, size_t minCount, size_t wanted, bool neighbour, tagRECT& found,
                    tagRECT* merged = nullptr) {
     if (image.IsEmpty()) return false;
@@ -166,14 +166,11 @@ bool SearchAttempt(CRawImage& image, size_t minCount, size_t wanted, bool neighb
     if (kept.size() < wanted) {
         if (!merged) return false;
         *merged = tagRECT{0, 0, 0, 0};
-        size_t most = wanted * minCount;
-        for (size_t i = 0; i < measured.lines.size(); ++i) {
-            const tagRECT& r = measured.lines[i];
-            if (measured.counts[i] > most && (r.right - r.left) > 0.5 * image.m_nWidth) {
-                most = measured.counts[i];
-                *merged = r;
-            }
-        }
+        std::sort(kept.begin(), kept.end());
+        size_t components = 0;
+        for (size_t i : kept) components += measured.counts[i];
+        if (!kept.empty() && kept.back() - kept.front() + 1 == kept.size() && components > wanted * minCount)
+            UnionOf(measured, kept, *merged);
         return false;
     }
     if (kept.size() > wanted) kept = AlikeRun(measured, kept, wanted);
@@ -190,8 +187,8 @@ tagRECT WidenedBack(const tagRECT& r, int factor, int width, int height) {
 
 // The zone search over the first colour image (read, not changed): zone in its coordinates, the
 // kept lines' union in the analysed image and the factor back to it (0: not reduced).  When no
-// zone is found and slanted is given, it is set to the band of the first attempt whose lines ran
-// into one (SearchAttempt), in the image's coordinates, else left empty.
+// zone is found and slanted is given, it is set to the first attempt's lines that ran together
+// (SearchAttempt), in the image's coordinates, else left empty.
 bool SearchZone(CRawImage& first, size_t minCount, size_t wanted, bool neighbour, tagRECT& zone, tagRECT& found,
                 int& factor, int& analysedWidth, int& analysedHeight, tagRECT* slanted = nullptr) {
     CRawImage reduced;
@@ -478,8 +475,8 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     tagRECT zone, found;
     int factor = 0, w = 0, h = 0;
     const ZoneView* view = nullptr;
-    // The first view showing a band into which the zone's lines ran (a zone at a slant): where no
-    // view shows the zone's lines apart, the band is cut and read, and straightened below.
+    // The first view showing lines into which the zone's lines ran (a zone at a slant): where no
+    // view shows the zone's lines apart, they are cut and read, and straightened below.
     const ZoneView* slantedView = nullptr;
     tagRECT slanted{0, 0, 0, 0};
     for (const ZoneView& candidate : kZoneViews) {

@@ -194,14 +194,16 @@ TEST_F(ZoneRoad, SlantingZonesWithFailingCheckDigitsComeBackAsPrinted) {
 
 // Zones photographed at a slant of one or two degrees across a small page: the far end of each
 // line drifts to the height of the next, so the zone's lines run into one band of the rows and no
-// line stands apart.  The band is straightened and the zone read.
+// line stands apart (or, on a card, two of its three lines run together).  The band is
+// straightened and the zone read.
 TEST_F(ZoneRoad, ZonesWhoseLinesRunTogetherAtASlantAreRead) {
     struct SlantCase {
         int kind;
         int width, height;
         double angleDegrees;
     };
-    for (const SlantCase& c : {SlantCase{3, 600, 420, 1.0}, SlantCase{3, 800, 560, 1.6}, SlantCase{2, 600, 420, -1.4}}) {
+    for (const SlantCase& c : {SlantCase{3, 600, 420, 1.0}, SlantCase{3, 800, 560, 1.6}, SlantCase{2, 600, 420, -1.4},
+                               SlantCase{1, 450, 300, 1.3}}) {
         std::mt19937 random(1);
         const std::vector<std::string> lines = testsupport::RandomZoneLines(random, c.kind);
         MrzPageOptions options = PageOptions(c.width, c.height);
