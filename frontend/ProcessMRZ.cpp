@@ -135,8 +135,9 @@ std::vector<size_t> AlikeRun(const MeasuredLines& measured, const std::vector<si
 // One attempt of the zone search on image (24 or 8 bits; read, not changed: its grey and binary
 // forms are made beside it): the kept lines' union; false when fewer than wanted lines are kept.
 // Then, when merged is given, it is set to the union of the kept lines when they follow one
-// another and hold more components than wanted lines of the zone need together (the lines of a
-// zone printed at a slant run into fewer bands of the rows), else left empty.
+// another, hold more components than wanted lines of the zone need together and one of them more
+// than two lines need (the lines of a zone printed at a slant run into fewer bands of the rows),
+// else left empty.
 bool SearchAttempt(CRawImage& image, size_t minCount, size_t wanted, bool neighbour, tagRECT& found,
                    tagRECT* merged = nullptr) {
     if (image.IsEmpty()) return false;
@@ -167,9 +168,13 @@ bool SearchAttempt(CRawImage& image, size_t minCount, size_t wanted, bool neighb
         if (!merged) return false;
         *merged = tagRECT{0, 0, 0, 0};
         std::sort(kept.begin(), kept.end());
-        size_t components = 0;
-        for (size_t i : kept) components += measured.counts[i];
-        if (!kept.empty() && kept.back() - kept.front() + 1 == kept.size() && components > wanted * minCount)
+        size_t components = 0, most = 0;
+        for (size_t i : kept) {
+            components += measured.counts[i];
+            most = std::max(most, measured.counts[i]);
+        }
+        if (!kept.empty() && kept.back() - kept.front() + 1 == kept.size() && components > wanted * minCount &&
+            most > 2 * minCount)
             UnionOf(measured, kept, *merged);
         return false;
     }
