@@ -592,6 +592,17 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         straightened = straighten();
         if (!straightened.empty()) consider(straightened, false);
     }
+    // Bold print blurred in a small photograph: spread ink fills the gaps inside and between glyphs
+    // (the notch of an M) and the binarised strokes run together, a character lost or misread.
+    // The kept crop is read once more with its middle greys lightened (gamma 0.5: the strokes'
+    // cores stay dark, the grey they spread into turns light) when not every check digit agrees.
+    std::vector<frontend::ImageSetEntry> thinned;
+    if (best.agreeing < checks || best.agreeing < 0) {
+        thinned = *best.set;
+        for (frontend::ImageSetEntry& entry : thinned)
+            if (!entry.m_ColorImage.IsEmpty()) entry.m_ColorImage.GammaCorrection(nullptr, 0.5f);
+        consider(thinned, false);
+    }
     // A zone found upright may still be upside down, and a sideways page is as likely to have
     // been turned the wrong way as the right one: the crop is read half a turn round as well
     // when none of its check digits agrees, or after a quarter turn when not all of them do, and

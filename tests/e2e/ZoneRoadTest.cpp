@@ -217,6 +217,44 @@ TEST_F(ZoneRoad, ZonesWhoseLinesRunTogetherAtASlantAreRead) {
     }
 }
 
+// Bold print in a small photograph: the page's ink spread by two pixels, blurred, then the page
+// halved (glyphs about 10 pixels high whose strokes run into one another, the notch of an M filled
+// with grey).  The zone is read.
+TEST_F(ZoneRoad, BoldBlurredPrintInASmallPhotographIsRead) {
+    for (const unsigned seed : {4u, 12u}) {
+        std::mt19937 random(seed);
+        const std::vector<std::string> lines = testsupport::RandomZoneLines(random, 3);
+        MrzPageOptions options = PageOptions(1000, 700);
+        options.noise = 4;
+        options.jpegQuality = 80;
+        const MrzPage page = MakeMrzPage(random, 3, lines, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        const CRawImage& printed = page.image;
+        const int w = printed.m_nWidth, h = printed.m_nHeight;
+        auto at = [&](const CRawImage& image, int x, int y) {
+            return image.m_ppRows[std::clamp(y, 0, h - 1)][std::clamp(x, 0, w - 1)];
+        };
+        CRawImage spread(printed), blurred(printed), photo;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                unsigned char darkest = 255;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) darkest = std::min(darkest, at(printed, x + dx, y + dy));
+                spread.m_ppRows[y][x] = darkest;
+            }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int sum = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) sum += at(spread, x + dx, y + dy);
+                blurred.m_ppRows[y][x] = static_cast<unsigned char>(sum / 9);
+            }
+        blurred.ReduceImage(&photo, 2);
+        ASSERT_FALSE(photo.IsEmpty());
+        EXPECT_EQ(Read(photo, "bold" + std::to_string(seed)), Joined(lines)) << "seed " << seed;
+    }
+}
+
 // A passport of an issuer whose code is not in the country list (an order, an organisation)
 // printed with a listed nationality comes back with both codes as printed.
 TEST_F(ZoneRoad, IssuingStateOutsideTheCountryListComesBackAsPrinted) {
