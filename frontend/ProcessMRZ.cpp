@@ -134,7 +134,12 @@ std::vector<size_t> AlikeRun(const MeasuredLines& measured, const std::vector<si
 
 // One attempt of the zone search on image (24 or 8 bits; read, not changed: its grey and binary
 // forms are made beside it): the kept lines' union; false when fewer than wanted lines are kept.
-bool SearchAttempt(CRawImage& image, size_t minCount, size_t wanted, bool neighbour, tagRECT& found) {
+// Then, when merged is given, it is set to the union of the kept lines when they follow one
+// another, hold more components than wanted lines of the zone need together and one of them more
+// than two lines need (the lines of a zone printed at a slant run into fewer bands of the rows),
+// else left empty.
+bool SearchAttempt(CRawImage& image, size_t minCount, size_t wanted, bool neighbour, tagRECT& found,
+                   tagRECT* merged = nullptr) {
     if (image.IsEmpty()) return false;
     CRawImage grey, binary;
     CRawImage* at = &image;
@@ -159,22 +164,48 @@ bool SearchAttempt(CRawImage& image, size_t minCount, size_t wanted, bool neighb
         else if (e + 1 < measured.lines.size() && measured.counts[e + 1] > 20)
             kept.push_back(e + 1);
     }
-    if (kept.size() < wanted) return false;
+    if (kept.size() < wanted) {
+        if (!merged) return false;
+        *merged = tagRECT{0, 0, 0, 0};
+        std::sort(kept.begin(), kept.end());
+        size_t components = 0, most = 0;
+        for (size_t i : kept) {
+            components += measured.counts[i];
+            most = std::max(most, measured.counts[i]);
+        }
+        if (!kept.empty() && kept.back() - kept.front() + 1 == kept.size() && components > wanted * minCount &&
+            most > 2 * minCount)
+            UnionOf(measured, kept, *merged);
+        return false;
+    }
     if (kept.size() > wanted) kept = AlikeRun(measured, kept, wanted);
     return UnionOf(measured, kept, found);
 }
 
+// A rectangle of an analysed image of width x height, widened by 5 pixels each way (kept inside
+// it) and scaled back by factor (0: not reduced).
+tagRECT WidenedBack(const tagRECT& r, int factor, int width, int height) {
+    return {Scale(std::max<int64_t>(r.left - 5, 0), factor), Scale(std::max<int64_t>(r.top - 5, 0), factor),
+            Scale(std::min<int64_t>(r.right + 5, width - 1), factor),
+            Scale(std::min<int64_t>(r.bottom + 5, height - 1), factor)};
+}
+
 // The zone search over the first colour image (read, not changed): zone in its coordinates, the
-// kept lines' union in the analysed image and the factor back to it (0: not reduced).
+// kept lines' union in the analysed image and the factor back to it (0: not reduced).  When no
+// zone is found and slanted is given, it is set to the first attempt's lines that ran together
+// (SearchAttempt), in the image's coordinates, else left empty.
 bool SearchZone(CRawImage& first, size_t minCount, size_t wanted, bool neighbour, tagRECT& zone, tagRECT& found,
-                int& factor, int& analysedWidth, int& analysedHeight) {
+                int& factor, int& analysedWidth, int& analysedHeight, tagRECT* slanted = nullptr) {
     CRawImage reduced;
     const int m = std::min(first.m_nWidth, first.m_nHeight);
     factor = m >= 300 ? m / 300 : 0;
     if (factor > 1) first.ReduceImage(&reduced, factor);
     if (reduced.IsEmpty()) factor = 0;  // a factor of 1 (or an image that cannot be reduced) is analysed as it is
     CRawImage* analysed = factor > 1 ? &reduced : &first;
-    if (!SearchAttempt(*analysed, minCount, wanted, neighbour, found)) {
+    tagRECT merged{0, 0, 0, 0};
+    if (!SearchAttempt(*analysed, minCount, wanted, neighbour, found, slanted ? &merged : nullptr)) {
+        if (slanted && merged.left < merged.right)
+            *slanted = WidenedBack(merged, factor, analysed->m_nWidth, analysed->m_nHeight);
         factor = 2;
         first.ReduceImage(&reduced, 2);
         analysed = &reduced;
@@ -182,9 +213,7 @@ bool SearchZone(CRawImage& first, size_t minCount, size_t wanted, bool neighbour
     }
     analysedWidth = analysed->m_nWidth;
     analysedHeight = analysed->m_nHeight;
-    zone = {Scale(std::max<int64_t>(found.left - 5, 0), factor), Scale(std::max<int64_t>(found.top - 5, 0), factor),
-            Scale(std::min<int64_t>(found.right + 5, analysedWidth - 1), factor),
-            Scale(std::min<int64_t>(found.bottom + 5, analysedHeight - 1), factor)};
+    zone = WidenedBack(found, factor, analysedWidth, analysedHeight);
     return true;
 }
 
@@ -394,9 +423,10 @@ constexpr double kMinZoneSlant = 0.004, kMaxZoneSlant = 0.1;
 // Cuts into out the zone's region of image seen through the view, widened by a sixteenth of its
 // width each side and half its height above and below (room for the ends of slanting lines;
 // clamped to the view), grey, then straightens it by angle (0: measured here, and nothing is
-// turned when the slant lies outside kMinZoneSlant .. kMaxZoneSlant); the angle turned by, 0 when
-// none.  image is read, not changed.
-double StraightenZone(CRawImage& image, const ZoneView& view, const tagRECT& zone, double angle, CRawImage& out) {
+// turned when the slant lies outside kMinZoneSlant .. kMaxZoneSlant; linesRunTogether: the zone is
+// a band into which its lines ran); the angle turned by, 0 when none.  image is read, not changed.
+double StraightenZone(CRawImage& image, const ZoneView& view, const tagRECT& zone, double angle, CRawImage& out,
+                      bool linesRunTogether = false) {
     const int64_t zw = zone.right - zone.left, zh = zone.bottom - zone.top;
     const tagRECT around{zone.left - zw / 16, zone.top - zh / 2, zone.right + zw / 16, zone.bottom + zh / 2};
     if (image.IsEmpty() || !CutZone(image, view, around, out) || out.IsEmpty()) return 0;
@@ -410,6 +440,9 @@ double StraightenZone(CRawImage& image, const ZoneView& view, const tagRECT& zon
             binary = out;
         }
         angle = binary.CalculateSkew();
+        // Lines that ran into one band of rows defeat the estimates made band by band; a line
+        // fitted through the components' centres measures them (the estimator's own size limits).
+        if (angle == 0 && linesRunTogether) angle = binary.CalculateSkewEx(2, 50, 40, 6, 6, -1, 10000);
         if (std::fabs(angle) < kMinZoneSlant || std::fabs(angle) > kMaxZoneSlant) return 0;
     }
     // Bilinear sampling, the region's size kept, white where the turn uncovers the frame.
@@ -447,15 +480,29 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     tagRECT zone, found;
     int factor = 0, w = 0, h = 0;
     const ZoneView* view = nullptr;
+    // The first view showing lines into which the zone's lines ran (a zone at a slant): where no
+    // view shows the zone's lines apart, they are cut and read, and straightened below.
+    const ZoneView* slantedView = nullptr;
+    tagRECT slanted{0, 0, 0, 0};
     for (const ZoneView& candidate : kZoneViews) {
         CRawImage& loadedFirst = m_vecImage.front().m_ColorImage;
         CRawImage viewed;
         if (!IsAsItStands(candidate) && !ViewInto(loadedFirst, candidate, viewed)) continue;
+        tagRECT band{0, 0, 0, 0};
         if (SearchZone(IsAsItStands(candidate) ? loadedFirst : viewed, rule.minCount, rule.wanted, rule.neighbour, zone,
-                       found, factor, w, h)) {
+                       found, factor, w, h, &band)) {
             view = &candidate;
             break;
         }
+        if (!slantedView && band.left < band.right) {
+            slantedView = &candidate;
+            slanted = band;
+        }
+    }
+    const bool runTogether = !view && slantedView;
+    if (runTogether) {
+        view = slantedView;
+        zone = slanted;
     }
     if (!view) return -10;
     // The zone templates read characters at the pitch the zone is printed with at 10 pixels a
@@ -493,7 +540,7 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         std::vector<frontend::ImageSetEntry> out;
         CRawImage region;
         tagRECT straight;
-        const double angle = StraightenZone(loaded.front().m_ColorImage, *view, zone, 0, region);
+        const double angle = StraightenZone(loaded.front().m_ColorImage, *view, zone, 0, region, runTogether);
         if (angle == 0 || !SearchZone(region, rule.minCount, rule.wanted, rule.neighbour, straight, found, factor, w, h))
             return out;
         std::vector<frontend::ImageSetEntry> turned;
@@ -544,6 +591,17 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     if (best.agreeing < checks || best.agreeing < 0) {
         straightened = straighten();
         if (!straightened.empty()) consider(straightened, false);
+    }
+    // Bold print blurred in a small photograph: spread ink fills the gaps inside and between glyphs
+    // (the notch of an M) and the binarised strokes run together, a character lost or misread.
+    // The kept crop is read once more with its middle greys lightened (gamma 0.5: the strokes'
+    // cores stay dark, the grey they spread into turns light) when not every check digit agrees.
+    std::vector<frontend::ImageSetEntry> thinned;
+    if (best.agreeing < checks || best.agreeing < 0) {
+        thinned = *best.set;
+        for (frontend::ImageSetEntry& entry : thinned)
+            if (!entry.m_ColorImage.IsEmpty()) entry.m_ColorImage.GammaCorrection(nullptr, 0.5f);
+        consider(thinned, false);
     }
     // A zone found upright may still be upside down, and a sideways page is as likely to have
     // been turned the wrong way as the right one: the crop is read half a turn round as well

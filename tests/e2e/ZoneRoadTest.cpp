@@ -192,6 +192,69 @@ TEST_F(ZoneRoad, SlantingZonesWithFailingCheckDigitsComeBackAsPrinted) {
     }
 }
 
+// Zones photographed at a slant of one or two degrees across a small page: the far end of each
+// line drifts to the height of the next, so the zone's lines run into one band of the rows and no
+// line stands apart (or, on a card, two of its three lines run together).  The band is
+// straightened and the zone read.
+TEST_F(ZoneRoad, ZonesWhoseLinesRunTogetherAtASlantAreRead) {
+    struct SlantCase {
+        int kind;
+        int width, height;
+        double angleDegrees;
+    };
+    for (const SlantCase& c : {SlantCase{3, 600, 420, 1.0}, SlantCase{3, 800, 560, 1.6}, SlantCase{2, 600, 420, -1.4},
+                               SlantCase{1, 450, 300, 1.3}}) {
+        std::mt19937 random(1);
+        const std::vector<std::string> lines = testsupport::RandomZoneLines(random, c.kind);
+        MrzPageOptions options = PageOptions(c.width, c.height);
+        options.angleDegrees = c.angleDegrees;
+        options.noise = 4;
+        options.jpegQuality = 80;
+        const MrzPage page = MakeMrzPage(random, c.kind, lines, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        EXPECT_EQ(Read(page.image, "slant" + std::to_string(c.width)), Joined(lines))
+            << c.width << "x" << c.height << " at " << c.angleDegrees << " degrees";
+    }
+}
+
+// Bold print in a small photograph: the page's ink spread by two pixels, blurred, then the page
+// halved (glyphs about 10 pixels high whose strokes run into one another, the notch of an M filled
+// with grey).  The zone is read.
+TEST_F(ZoneRoad, BoldBlurredPrintInASmallPhotographIsRead) {
+    for (const unsigned seed : {4u, 12u}) {
+        std::mt19937 random(seed);
+        const std::vector<std::string> lines = testsupport::RandomZoneLines(random, 3);
+        MrzPageOptions options = PageOptions(1000, 700);
+        options.noise = 4;
+        options.jpegQuality = 80;
+        const MrzPage page = MakeMrzPage(random, 3, lines, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        const CRawImage& printed = page.image;
+        const int w = printed.m_nWidth, h = printed.m_nHeight;
+        auto at = [&](const CRawImage& image, int x, int y) {
+            return image.m_ppRows[std::clamp(y, 0, h - 1)][std::clamp(x, 0, w - 1)];
+        };
+        CRawImage spread(printed), blurred(printed), photo;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                unsigned char darkest = 255;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) darkest = std::min(darkest, at(printed, x + dx, y + dy));
+                spread.m_ppRows[y][x] = darkest;
+            }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int sum = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) sum += at(spread, x + dx, y + dy);
+                blurred.m_ppRows[y][x] = static_cast<unsigned char>(sum / 9);
+            }
+        blurred.ReduceImage(&photo, 2);
+        ASSERT_FALSE(photo.IsEmpty());
+        EXPECT_EQ(Read(photo, "bold" + std::to_string(seed)), Joined(lines)) << "seed " << seed;
+    }
+}
+
 // A passport of an issuer whose code is not in the country list (an order, an organisation)
 // printed with a listed nationality comes back with both codes as printed.
 TEST_F(ZoneRoad, IssuingStateOutsideTheCountryListComesBackAsPrinted) {
