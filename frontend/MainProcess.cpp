@@ -7,7 +7,6 @@
 #include "frontend/DocumentChecks.h"
 #include "frontend/Process.h"
 #include "kernel/engines/ClassifierBase.h"
-#include "kernel/engines/DetectMRZ.h"
 #include "kernel/flow/Recog.h"
 #include "kernel/flow/RecogUnitProcess.h"
 #include "kernel/preprocess/DLCornerSteps.h"
@@ -26,7 +25,6 @@ void ResetMainProcess() {
     CProcess::m_IP_nProdType = 0;
     CProcess::m_IP_nWidth = 0;
     CProcess::m_IP_nHeight = 0;
-    libRURuzuKernal::SetMrzCharReader(nullptr);
     libRURuzuKernal::CRecog::ResetRecogState();
     libRURuzuKernal::CRecogUnitProcess::ResetEngineDirectory();
     libRURuzuKernal::CPerspectiveDLModel::SetEngineDirectory(L"");

@@ -14,26 +14,13 @@
 
 namespace libRURuzuKernal {
 
-// ---- the character reader ------------------------------------------------------------------------
-
-int MrzCharReader::Prepare() {
-    std::string directory = CRecogUnitProcess::lpDir;
-    if (KernalInit(CDetectMRZ::kKernalMainType, CDetectMRZ::kKernalSubType, directory.data()) != 0) return 1;
-    return KernalSetParameter(CDetectMRZ::kKernalMainType, CDetectMRZ::kKernalSubType, 0, 1) == 0 ? 0 : 1;
-}
-
-int MrzCharReader::RecogChar(const CRawImage& grey, const tagRECT& rect, _OCR_RESULT& result) {
-    const OCR_REGION region = OcrRegionOf(grey, rect);
-    const int answer = KernalRecogChar(&region, &result);
-    result.rcChar = rect;
-    return answer;
-}
-
 namespace {
 
-std::shared_ptr<MrzCharReader>& ReaderSlot() {
-    static std::shared_ptr<MrzCharReader> reader = std::make_shared<MrzCharReader>();
-    return reader;
+// The zone kernel loaded from the engine directory and set up for reading: true when ready.
+bool PrepareZoneKernal() {
+    std::string directory = CRecogUnitProcess::lpDir;
+    if (KernalInit(CDetectMRZ::kKernalMainType, CDetectMRZ::kKernalSubType, directory.data()) != 0) return false;
+    return KernalSetParameter(CDetectMRZ::kKernalMainType, CDetectMRZ::kKernalSubType, 0, 1) == 0;
 }
 
 // Byte j of a 1-bit row of width pixels with the bits past the width cleared.
@@ -71,12 +58,6 @@ bool IsZoneCode(uint16_t code) {
 }
 
 }  // namespace
-
-MrzCharReader& CurrentMrzCharReader() { return *ReaderSlot(); }
-
-void SetMrzCharReader(std::shared_ptr<MrzCharReader> reader) {
-    ReaderSlot() = reader ? std::move(reader) : std::make_shared<MrzCharReader>();
-}
 
 // ---- CDetectMRZ ----------------------------------------------------------------------------------
 
@@ -293,8 +274,7 @@ int CDetectMRZ::RecogMRZDetectMRZ(CRawImage image, std::vector<tagRECT>& lines,
     if (image.m_nBitCount == 24) image.TrueColorToGray(nullptr, 0);
     if (image.m_nBitCount == 1) image.BinToGray(nullptr);
 
-    MrzCharReader& reader = CurrentMrzCharReader();
-    const bool ready = !image.IsEmpty() && reader.Prepare() == 0;
+    const bool ready = !image.IsEmpty() && PrepareZoneKernal();
     std::wstring read;
     for (size_t l = 0; l < lines.size(); ++l) {
         if (l > 0) read += L"\r\n";
@@ -304,7 +284,10 @@ int CDetectMRZ::RecogMRZDetectMRZ(CRawImage image, std::vector<tagRECT>& lines,
                       std::min<int64_t>(box.right + line.left, image.m_nWidth),
                       std::min<int64_t>(box.bottom + line.top, image.m_nHeight)};
             _OCR_RESULT result{};
-            if (ready && r.left < r.right && r.top < r.bottom) reader.RecogChar(image, r, result);
+            if (ready && r.left < r.right && r.top < r.bottom) {
+                const OCR_REGION region = OcrRegionOf(image, r);
+                KernalRecogChar(&region, &result);
+            }
             const wchar_t code = ZoneCandidate(result);
             if (code != 0) read += code;
         }

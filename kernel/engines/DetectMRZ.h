@@ -6,12 +6,10 @@
 // O and 0 are settled by their place in the zone (ZeroForO).
 //
 // The steps each take their own copy of the image.  Rectangles are left/top inclusive,
-// right/bottom exclusive.  Characters are read through MrzCharReader, a process-wide link whose
-// default reads with the recognition kernel (Kernal* functions) from the engine directory the
-// front end sets (CRecogUnitProcess::lpDir); tests install their own reader.
+// right/bottom exclusive.  Characters are read with the recognition kernel (Kernal* functions)
+// from the engine directory the front end sets (CRecogUnitProcess::lpDir).
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,19 +17,6 @@
 #include "kernel/template/RecogResult.h"
 
 namespace libRURuzuKernal {
-
-// Reads one character of an 8-bit grey image: 0 read (result filled), non-zero not read.
-class MrzCharReader {
-public:
-    virtual ~MrzCharReader() = default;
-    // Called once before the characters of one zone are read: 0 ready, non-zero no reader.
-    virtual int Prepare();
-    virtual int RecogChar(const CRawImage& grey, const tagRECT& rect, _OCR_RESULT& result);
-};
-
-// The reader in force (never null); null restores the kernel reader.
-MrzCharReader& CurrentMrzCharReader();
-void SetMrzCharReader(std::shared_ptr<MrzCharReader> reader);
 
 class CDetectMRZ {
 public:

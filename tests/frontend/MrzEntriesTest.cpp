@@ -3,7 +3,6 @@
 // recognition, the zone text analysis and the template-free zone reading.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,9 +10,9 @@
 #include "FrontEndFixture.h"
 #include "MrzPages.h"
 #include "MrzZones.h"
+#include "ZoneDictionary.h"
 #include "cardivex/recognition.h"
 #include "frontend/Process.h"
-#include "kernel/engines/DetectMRZ.h"
 #include "tools/render/GlyphRender.h"
 
 namespace fetest {
@@ -213,18 +212,6 @@ TEST_F(MrzEntries, ZoneTextAnalysisHandsOutNamedFields) {
     EXPECT_EQ(process->Analyse_MRZ(L"P<UTO", 13, 1), 1);
 }
 
-// Reads every character box as "A".
-class LetterA : public libRURuzuKernal::MrzCharReader {
-public:
-    int Prepare() override { return 0; }
-    int RecogChar(const CRawImage&, const tagRECT& rect, _OCR_RESULT& result) override {
-        result = _OCR_RESULT{};
-        result.rcChar = rect;
-        result.wCandidate[0] = L'A';
-        return 0;
-    }
-};
-
 TEST_F(MrzEntries, ZoneReadingNeedsInitialisationAndRoomForTheTerminator) {
     const MrzPage page = Frame(passport.lines, 1200, 900);
     const CRawImage& image = page.image;
@@ -232,7 +219,7 @@ TEST_F(MrzEntries, ZoneReadingNeedsInitialisationAndRoomForTheTerminator) {
     int capacity = 128;
     EXPECT_EQ(DetectRecogMRZ(image.m_ppRows, image.m_nWidth, image.m_nHeight, 8, buffer, &capacity), -1);
 
-    libRURuzuKernal::SetMrzCharReader(std::make_shared<LetterA>());
+    testsupport::WriteZoneDictionary(dir + "/");
     MainProcess.m_bInit = true;
     const int text = 44 + 2 + 44;
     struct Case {
@@ -244,8 +231,12 @@ TEST_F(MrzEntries, ZoneReadingNeedsInitialisationAndRoomForTheTerminator) {
         EXPECT_EQ(DetectRecogMRZ(image.m_ppRows, image.m_nWidth, image.m_nHeight, 8, buffer, &capacity), c.answer)
             << c.capacity;
         EXPECT_EQ(capacity, c.written) << c.capacity;
-        if (c.answer == 1) EXPECT_EQ(buffer[text], L'\0');
-        else EXPECT_EQ(buffer[0], L'#');
+        if (c.answer == 1) {
+            EXPECT_EQ(std::wstring(buffer, static_cast<size_t>(text)), testsupport::ZoneText(page.lines));
+            EXPECT_EQ(buffer[text], L'\0');
+        } else {
+            EXPECT_EQ(buffer[0], L'#');
+        }
     }
     EXPECT_EQ(DetectRecogMRZ(image.m_ppRows, image.m_nWidth, image.m_nHeight, 8, buffer, nullptr), 255);
     frontend::ResetMainProcess();

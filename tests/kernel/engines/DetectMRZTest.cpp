@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <random>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "GrayLibFixture.h"
 #include "MrzPages.h"
 #include "TestSupport.h"
+#include "ZoneDictionary.h"
 #include "kernel/engines/DetectMRZ.h"
 #include "kernel/engines/KernalEngine.h"
 #include "kernel/engines/RecogKernal.h"
@@ -27,22 +27,6 @@ using testsupport::MrzPage;
 using testsupport::MrzPageOptions;
 using testsupport::ZoneText;
 
-// Reads every box as the same code and logs the rectangles it was handed.
-class FixedReader : public MrzCharReader {
-public:
-    explicit FixedReader(wchar_t code) : m_code(code) {}
-    int Prepare() override { return 0; }
-    int RecogChar(const CRawImage&, const tagRECT& rect, _OCR_RESULT& result) override {
-        result = _OCR_RESULT{};
-        result.rcChar = rect;
-        result.wCandidate[0] = static_cast<uint16_t>(m_code);
-        rects.push_back(rect);
-        return 0;
-    }
-    wchar_t m_code;
-    std::vector<tagRECT> rects;
-};
-
 int Detect(const CRawImage& image, std::wstring& text, int capacity = 256) {
     std::vector<wchar_t> buffer(static_cast<size_t>(capacity) + 1, L'#');
     int length = capacity;
@@ -56,20 +40,16 @@ class DetectMRZTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetKernal();
-        SetMrzCharReader(nullptr);
         if (render::OcrBFontPath().empty() || render::DejaVuSansPath().empty()) GTEST_SKIP() << "fonts not installed";
     }
     void TearDown() override {
-        SetMrzCharReader(nullptr);
         CRecogUnitProcess::ResetEngineDirectory();
         ResetKernal();
     }
     // The zone dictionary in the test's data directory, which becomes the engine directory.
-    void WriteZoneDictionary() {
-        const std::string dir = graylibtest::DataDir();
-        graylibtest::WriteLib(graylibtest::ZoneModel(), dir, "KAVEL_pspt.lib");
-        CRecogUnitProcess::lpDir = dir;
-    }
+    static void WriteZoneDictionary() { testsupport::WriteZoneDictionary(graylibtest::DataDir()); }
+    // Whether the zone dictionary was loaded (the first character read loads it).
+    static bool ZoneDictionaryLoaded() { return Kernal().generalRecog.Status(CDetectMRZ::kKernalSubType) == 0; }
     static MrzPageOptions Clean() {
         MrzPageOptions options;
         options.maxAngleDegrees = 0;
@@ -110,36 +90,37 @@ TEST_F(DetectMRZTest, ZoneWithoutDictionaryIsNotReported) {
 }
 
 TEST_F(DetectMRZTest, ThreeZoneLinesAreNotATwoLineZone) {
-    auto reader = std::make_shared<FixedReader>(L'A');
-    SetMrzCharReader(reader);
+    WriteZoneDictionary();
     std::mt19937 random(3);
     MrzPageOptions options = Clean();
     options.height = 1500;
     const MrzPage card = MakeMrzPage(random, 1, options);
     std::wstring text;
     EXPECT_EQ(Detect(card.image, text), 0);
-    EXPECT_TRUE(reader->rects.empty());
+    EXPECT_FALSE(ZoneDictionaryLoaded());  // no character was read
+    const MrzPage passport = MakeMrzPage(random, 3, options);
+    EXPECT_EQ(Detect(passport.image, text), 1);
+    EXPECT_TRUE(ZoneDictionaryLoaded());
 }
 
-// The spread of the tops of the first line's character rectangles handed to the reader.
-int64_t TopSpread(const std::vector<tagRECT>& rects) {
-    int64_t low = rects.front().top, high = low;
-    for (size_t i = 0; i < 44 && i < rects.size(); ++i) {
-        low = std::min(low, rects[i].top);
-        high = std::max(high, rects[i].top);
-    }
-    return high - low;
-}
-
+// Inside the band (0.017 to 0.3 radians) the page is straightened before its lines are cut, outside
+// it the page is left as it is.  A zone left slightly turned is still read where its climbing lines
+// fit a zone line's height; on a low page (700 rows) a line climbing 0.013 radians along the zone's
+// width no longer does (its band grows from 34 to about 43 rows, past 5.6 % of the height), and
+// only a straightened zone is found there.
 TEST_F(DetectMRZTest, SkewIsCorrectedOnlyInsideItsBand) {
+    WriteZoneDictionary();
     std::mt19937 random(4);
     const std::vector<std::string> lines = testsupport::RandomZoneLines(random, 3);
     struct Case {
         double radians;
-        bool corrected;
+        int height;
+        int answer;
     };
-    for (const Case& c : {Case{0.01, false}, Case{0.02, true}, Case{0.35, false}}) {
+    for (const Case& c : {Case{0.0, 700, 1}, Case{0.008, 700, 1}, Case{0.013, 700, 0}, Case{0.022, 700, 1},
+                          Case{0.01, 1200, 1}, Case{0.1, 1200, 1}, Case{0.35, 1200, 0}}) {
         MrzPageOptions options = Clean();
+        options.height = c.height;
         options.angleDegrees = c.radians * 180.0 / 3.14159265358979323846;
         const MrzPage page = MakeMrzPage(random, 3, lines, options);
         float angle = 0;
@@ -147,21 +128,11 @@ TEST_F(DetectMRZTest, SkewIsCorrectedOnlyInsideItsBand) {
         if (c.radians < 0.3) {
             EXPECT_NEAR(std::fabs(angle), c.radians, 0.004) << c.radians;
         }
-        auto reader = std::make_shared<FixedReader>(L'A');
-        SetMrzCharReader(reader);
         std::wstring text;
-        const int answer = Detect(page.image, text);
-        if (c.radians > 0.3) {
-            EXPECT_EQ(answer, 0);  // a page turned this far is left turned and shows no zone lines
-            continue;
-        }
-        ASSERT_EQ(answer, 1) << c.radians;
-        // Left turned, the tops climb along the line (about 14 pixels over it); straightened, they
-        // stay level.
-        if (c.corrected) {
-            EXPECT_LE(TopSpread(reader->rects), 4) << c.radians;
-        } else {
-            EXPECT_GE(TopSpread(reader->rects), 10) << c.radians;
+        // A page turned as far as 0.35 radians is left turned and shows no zone lines.
+        EXPECT_EQ(Detect(page.image, text), c.answer) << c.radians << " " << c.height;
+        if (c.answer == 1) {
+            EXPECT_EQ(text, ZoneText(lines)) << c.radians << " " << c.height;
         }
     }
 }
@@ -232,7 +203,7 @@ TEST_F(DetectMRZTest, DarkBandsAboveAndBelowAGreyPageAreCutOff) {
 }
 
 TEST_F(DetectMRZTest, BufferMustHoldTheTextAndItsTerminator) {
-    SetMrzCharReader(std::make_shared<FixedReader>(L'O'));
+    WriteZoneDictionary();
     std::mt19937 random(6);
     const MrzPage page = MakeMrzPage(random, 3, Clean());
     const int text = 44 + 2 + 44;
@@ -253,12 +224,7 @@ TEST_F(DetectMRZTest, BufferMustHoldTheTextAndItsTerminator) {
         }
         EXPECT_EQ(buffer[static_cast<size_t>(text)], L'\0');
         EXPECT_EQ(buffer[static_cast<size_t>(text) + 1], L'#');
-        // Every box read as the letter O: letters stay in line 1, digits where line 2 needs them.
-        const std::wstring read(buffer.data(), static_cast<size_t>(text));
-        EXPECT_EQ(read.substr(0, 44), std::wstring(44, L'O'));
-        EXPECT_EQ(read.substr(46 + 13, 7), L"0000000");
-        EXPECT_EQ(read.substr(46 + 10, 3), L"OOO");
-        EXPECT_EQ(read.substr(46, 9), std::wstring(9, L'O'));
+        EXPECT_EQ(std::wstring(buffer.data(), static_cast<size_t>(text)), ZoneText(page.lines));
     }
     int length = 10;
     EXPECT_EQ(CDetectMRZ().Process(nullptr, 10, 10, 8, nullptr, length), 0);
@@ -268,7 +234,7 @@ TEST_F(DetectMRZTest, BufferMustHoldTheTextAndItsTerminator) {
 }
 
 TEST_F(DetectMRZTest, TinyAndBlankImagesOfEveryDepthShowNoZone) {
-    SetMrzCharReader(std::make_shared<FixedReader>(L'A'));
+    WriteZoneDictionary();
     for (int bits : {1, 8, 24})
         for (int size : {1, 2, 7, 64}) {
             CRawImage image;
@@ -276,6 +242,39 @@ TEST_F(DetectMRZTest, TinyAndBlankImagesOfEveryDepthShowNoZone) {
             std::wstring text;
             EXPECT_EQ(Detect(image, text), 0) << bits << " " << size;
         }
+}
+
+// Every character read as O, or as 0: letters in line 1, the nationality and the sex, digits in the
+// check digits and dates; the document number and the optional data keep what was read.
+TEST_F(DetectMRZTest, ZeroForOPlacesOAndZeroByTheirField) {
+    for (size_t size : {44u, 36u}) {
+        std::wstring text = std::wstring(size, L'O') + L"\r\n" + std::wstring(size, L'O');
+        CDetectMRZ::ZeroForO(text);
+        const std::wstring second = text.substr(size + 2);
+        EXPECT_EQ(text.substr(0, size), std::wstring(size, L'O')) << size;
+        EXPECT_EQ(second.substr(0, 9), std::wstring(9, L'O')) << size;  // document number
+        EXPECT_EQ(second[9], L'0') << size;
+        EXPECT_EQ(second.substr(10, 3), L"OOO") << size;
+        EXPECT_EQ(second.substr(13, 7), L"0000000") << size;
+        EXPECT_EQ(second[20], L'O') << size;
+        EXPECT_EQ(second.substr(21, 7), L"0000000") << size;
+        EXPECT_EQ(second[size - 1], L'0') << size;
+        EXPECT_EQ(second.substr(28, size == 44 ? 14 : 7), std::wstring(size == 44 ? 14 : 7, L'O')) << size;
+        if (size == 44) EXPECT_EQ(second[42], L'0');
+
+        text = std::wstring(size, L'0') + L"\r\n" + std::wstring(size, L'0');
+        CDetectMRZ::ZeroForO(text);
+        EXPECT_EQ(text.substr(0, size), std::wstring(size, L'O')) << size;
+        EXPECT_EQ(text.substr(size + 2), std::wstring(9, L'0') + L"0OOO0000000O" + std::wstring(size - 21, L'0'))
+            << size;
+    }
+    // Lines of other or different lengths stay as they are.
+    for (const std::wstring& unchanged :
+         {std::wstring(30, L'O') + L"\r\n" + std::wstring(30, L'O'), std::wstring(44, L'0') + L"\r\n" + std::wstring(36, L'O')}) {
+        std::wstring text = unchanged;
+        CDetectMRZ::ZeroForO(text);
+        EXPECT_EQ(text, unchanged);
+    }
 }
 
 TEST_F(DetectMRZTest, CandidateChoiceAndPlaceOfOAndZero) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "TestSupport.h"
+#include "ZoneDictionary.h"
 #include "kernel/engines/OcrRegionImage.h"
 #include "tools/render/GlyphRender.h"
 
@@ -13,17 +14,7 @@ namespace graylibtest {
 
 using namespace libmaker;
 
-const GrayLibModel& ZoneModel() {
-    static const GrayLibModel model = [] {
-        MakeOptions options;
-        options.styles = WithMargins(StyleGrid({20, 30, 44}, {0.0, 0.5}, {0.0, 1.0}, {0.0, 12.0}, {0.0}, 7),
-                                     LocatorMargins());
-        options.projected = 64;
-        options.prototypes = 3;
-        return MakeGrayLibModel({{render::OcrBFontPath(), 0, ZoneChars()}}, options);
-    }();
-    return model;
-}
+const GrayLibModel& ZoneModel() { return testsupport::ZoneDictionaryModel(); }
 
 const GrayLibModel& SansModel() {
     static const GrayLibModel model = [] {

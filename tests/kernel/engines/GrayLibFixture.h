@@ -11,9 +11,7 @@
 
 namespace graylibtest {
 
-// An OCR-B dictionary of the zone characters (digits, capitals, '<') drawn at 20, 30 and 44
-// pixels in two weights, sharp and blurred, clean and noised, cut to the ink box and to a
-// locator's box.  Built once per run.
+// An OCR-B dictionary of the zone characters: the zone dictionary's model (ZoneDictionary.h).
 const libmaker::GrayLibModel& ZoneModel();
 // A dictionary of digits and capitals drawn in DejaVu Sans only.
 const libmaker::GrayLibModel& SansModel();
