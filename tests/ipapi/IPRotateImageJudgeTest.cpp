@@ -205,7 +205,7 @@ TEST_F(IPRotateJudge, WeightsOfRenderedLines) {
     const Case cases[] = {
         {U"AJ4", false, 30, 3, 3},
         {U"AJ4", false, 20, 3, 3},
-        {U"AJ4j", false, 40, 4, 4},
+        {U"AJ4A", false, 40, 4, 4},
         {U"民居名", true, 30, 6, 3},
         {U"民居", true, 20, 4, 2},
     };
@@ -252,6 +252,27 @@ TEST_F(IPRotateJudge, Road2017StopsEarly) {
         EXPECT_EQ(judge.Evaluate180Orientation2017(page.grey, page.greyTurned, page.chars, flag, 7), 1);
         EXPECT_EQ(flag, c.upsideDown);
         EXPECT_EQ(iprecogtest::KernelSettings(), "1 7 257 1");
+    }
+}
+
+// On the 2017 road angle brackets are no look-alikes: a ">" reading "<" turned votes turned, a
+// "<" reading ">" upright, when the judge counts them (they weigh nothing otherwise).
+TEST_F(IPRotateJudge, Road2017AngleBrackets) {
+    for (bool vote : {true, false}) {
+        for (const char32_t* text : {U">>>>", U"<<<<"}) {
+            SCOPED_TRACE(testing::Message() << vote << " " << char(text[0]));
+            TextPage page = MakeTextPage(text);
+            ASSERT_EQ(page.chars.size(), 4u);
+            OCR_RESULT up{}, down{};
+            ASSERT_TRUE(CIPRotateImage().RecognizeSingleChar2017(page.grey, page.greyTurned, page.chars[0], up, down, 7));
+            EXPECT_EQ(up.wCandidate[0], text[0]);
+            EXPECT_EQ(down.wCandidate[0], text[0] == '<' ? '>' : '<');
+            CIPRotateImage judge;
+            judge.m_bAngleBracketVote = vote;
+            bool flag = text[0] == '<';
+            EXPECT_EQ(judge.Evaluate180Orientation2017(page.grey, page.greyTurned, page.chars, flag, 7), 1);
+            EXPECT_EQ(flag, vote && text[0] == '>');
+        }
     }
 }
 
