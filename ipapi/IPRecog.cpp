@@ -10,23 +10,11 @@ int CIPRecog::m_nKernalSubType = -1;
 unsigned int CIPRecog::m_currPlatform = PLATFORM_CARD;
 bool CIPRecog::m_bInit = false;
 
-namespace {
-
-CIPRecog::CharReader& TestReader() {
-    static CIPRecog::CharReader reader;
-    return reader;
-}
-
-}  // namespace
-
-void CIPRecog::SetCharReaderForTests(CharReader reader) { TestReader() = std::move(reader); }
-
 void CIPRecog::ResetState() {
     std::memset(lpInstallDir, 0, sizeof lpInstallDir);
     m_nKernalSubType = -1;
     m_currPlatform = PLATFORM_CARD;
     m_bInit = false;
-    TestReader() = nullptr;
 }
 
 long CIPRecog::SetEngineDirectory(const wchar_t* directory) {
@@ -61,7 +49,7 @@ int CIPRecog::RecogChar(CRawImage* image, OCR_RESULT& result, tagRECT rect) {
     // Without an image the region carries no rows; the kernel answers it as a failed reading.
     static const CRawImage kNoImage;
     const OCR_REGION region = OcrRegionOf(image ? *image : kNoImage, rect);
-    const int code = TestReader() ? TestReader()(region, result) : KernalRecogChar(&region, &result);
+    const int code = KernalRecogChar(&region, &result);
     result.rcChar = rect;
     return code;
 }

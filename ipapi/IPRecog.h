@@ -13,12 +13,8 @@
 // SetRecogParameter and RecogChar2017 answer 0 when ready.  Every reading uses filter type 257
 // and filling method 1 unless the caller picks its own through RecogKernerInit.
 //
-// The kernel's functions are called directly.  Tests of the judges built on the reader may put a
-// scripted reader in place of the kernel's reading (SetCharReaderForTests); initialisation and
-// parameters always reach the kernel.
+// The kernel's functions are called directly.
 #pragma once
-
-#include <functional>
 
 #include "foundation/image/RawImage.h"
 #include "kernel/engines/RecogKernal.h"
@@ -61,11 +57,7 @@ public:
     // 0 set, 1 refused.
     int SetRecogParameter(KERNALMAINTYPE mainType, int subType, int filterType, int fillingMethod);
 
-    // For tests: a reader that answers every character reading instead of the kernel (its
-    // answer is the reading's code); an empty one puts the kernel back.
-    using CharReader = std::function<int(const OCR_REGION&, OCR_RESULT&)>;
-    static void SetCharReaderForTests(CharReader reader);
-    // For tests: the statics as at load and the kernel's reading back.
+    // For tests: the statics as at load.
     static void ResetState();
 
     static char lpInstallDir[kDirectorySize];

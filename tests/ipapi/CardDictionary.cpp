@@ -20,7 +20,9 @@ libmaker::GrayLibModel CardDictionaryModel() {
     };
     std::vector<CharEntry> chinese;
     for (char32_t c : testsupport::CardChineseChars()) chinese.push_back({c, kMaskChinese});
-    const std::vector<CharEntry> latin = Concat(Concat(DigitChars(), CapitalChars()), SmallChars());
+    // The angle brackets read each other after a half turn (the 2017 road's vote).
+    const std::vector<CharEntry> latin = Concat(Concat(Concat(DigitChars(), CapitalChars()), SmallChars()),
+                                                {{U'<', kMaskSymbol}, {U'>', kMaskSymbol}});
     return MakeGrayLibModel({{render::DejaVuSansPath(), 0, readable(latin)},
                              {render::OcrBFontPath(), 0, readable(ZoneChars())},
                              {render::NotoSansCjkPath(), render::kNotoSansCjkScFace, readable(chinese)}},

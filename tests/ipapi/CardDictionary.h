@@ -1,6 +1,6 @@
 // The grey-recogniser dictionary the orientation suites and benchmark read cards with: digits,
-// capitals and small letters (DejaVu Sans and OCR-B) and the cards' Chinese characters (Noto Sans
-// CJK), every class answering filter type 257.  No test framework: the benchmark builds it too.
+// capitals, small letters and angle brackets (DejaVu Sans and OCR-B) and the cards' Chinese
+// characters (Noto Sans CJK), every class answering filter type 257.  No test framework: the benchmark builds it too.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -11,22 +12,11 @@
 #include <unistd.h>
 
 #include "kernel/engines/KernalEngine.h"
+#include "RenderedCard.h"
+#include "TestSupport.h"
 #include "tools/render/GlyphRender.h"
 
 namespace iprecogtest {
-
-void ScriptedReader::Install() {
-    CIPRecog::SetCharReaderForTests([this](const OCR_REGION& region, OCR_RESULT& result) {
-        ++reads;
-        lastRegion = region;
-        if (script) {
-            script(region, result);
-        } else {
-            result = Result(answer, 100, 1000);
-        }
-        return code ? code(reads) : 0;
-    });
-}
 
 std::string KernelSettings() {
     const libRURuzuKernal::KernalGlobals& g = libRURuzuKernal::Kernal().globals;
@@ -65,12 +55,13 @@ std::string WriteCardDictionary() {
     return dir;
 }
 
-RenderedText RenderText(const std::u32string& text, int extraSpacing) {
+RenderedText RenderText(const std::u32string& text, int extraSpacing, int pixelSize, bool chinese) {
     RenderedText out;
-    auto font = render::Font::Open(render::DejaVuSansPath());
+    auto font = chinese ? render::Font::Open(render::NotoSansCjkPath(), render::kNotoSansCjkScFace)
+                        : render::Font::Open(render::DejaVuSansPath());
     if (!font) return out;
     render::LineOptions options;
-    options.pixelSize = 30;
+    options.pixelSize = pixelSize;
     options.extraSpacing = extraSpacing;
     render::RenderedLine line;
     if (!render::RenderLine(*font, text, options, line)) return out;
@@ -79,6 +70,39 @@ RenderedText RenderText(const std::u32string& text, int extraSpacing) {
         if (!box.Empty()) out.boxes.push_back(Box{box.code, tagRECT{box.left, box.top, box.right, box.bottom}});
     }
     return out;
+}
+
+TextPage MakeTextPage(const std::vector<LineSpec>& lines) {
+    TextPage page;
+    std::vector<CRawImage> images;
+    std::vector<int> lineOf;  // the line of each page row
+    int width = 0, height = 0;
+    for (const LineSpec& spec : lines) {
+        RenderedText rendered = RenderText(spec.text, 0, spec.pixelSize, spec.chinese);
+        if (rendered.boxes.empty()) return TextPage();
+        const int W = rendered.image.m_nWidth, H = rendered.image.m_nHeight;
+        for (const Box& box : rendered.boxes) {
+            tagRECT r = box.rect;
+            if (spec.turned) r = tagRECT{W - r.right, H - r.bottom, W - r.left, H - r.top};
+            page.chars.push_back(tagRECT{r.left, r.top + height, r.right, r.bottom + height});
+        }
+        images.push_back(spec.turned ? testsupport::TurnedCard(rendered.image, 2) : rendered.image);
+        lineOf.insert(lineOf.end(), H, int(images.size() - 1));
+        width = std::max(width, W);
+        height += H;
+    }
+    const CRawImage source = testsupport::MakeImage(width, height, 8, [&](int x, int y, int) {
+        int top = y;
+        for (int k = 0; k < lineOf[y]; ++k) top -= images[k].m_nHeight;
+        const CRawImage& line = images[lineOf[y]];
+        return x < line.m_nWidth ? line.m_ppRows[top][x] : 255;
+    });
+    CIPRotateImage().InitImage(source, page.grey, page.greyTurned, page.binary);
+    return page;
+}
+
+TextPage MakeTextPage(const std::u32string& text, bool turned, int pixelSize, bool chinese) {
+    return MakeTextPage({LineSpec{text, turned, pixelSize, chinese}});
 }
 
 }  // namespace iprecogtest

@@ -1,29 +1,16 @@
-// Fixtures of the image-processing reading suites: a scripted reader in the kernel's place, the
-// cards' grey-recogniser dictionary written once per run, and rendered text.
+// Fixtures of the image-processing reading suites: the cards' grey-recogniser dictionary written
+// once per run, rendered text, and the judge's work images of it.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/image/RawImage.h"
 #include "CardDictionary.h"
 #include "ipapi/IPRecog.h"
+#include "ipapi/IPRotateImage.h"
 
 namespace iprecogtest {
-
-// A reader put in the kernel's place for the readings (CIPRecog::SetCharReaderForTests): counts
-// them, keeps the last region and answers by the script (or `answer` with distances 100/1000
-// when there is none); the reading's code is code(reading number), 0 without one.
-struct ScriptedReader {
-    void Install();
-
-    int reads = 0;
-    unsigned short answer = 'A';
-    OCR_REGION lastRegion;
-    std::function<void(const OCR_REGION&, OCR_RESULT&)> script;
-    std::function<int(int)> code;
-};
 
 // The kernel's settings for the next reading: "main sub filter filling".
 std::string KernelSettings();
@@ -45,7 +32,25 @@ struct RenderedText {
     std::vector<Box> boxes;
 };
 
-// One line of DejaVu Sans at 30 pixels on white; boxes of the inked characters.
-RenderedText RenderText(const std::u32string& text, int extraSpacing);
+// One line of DejaVu Sans (Noto Sans CJK for chinese; 30 pixels unless told) on white; boxes of
+// the inked characters.
+RenderedText RenderText(const std::u32string& text, int extraSpacing, int pixelSize = 30, bool chinese = false);
+
+// The orientation judge's work images (CIPRotateImage::InitImage) of rendered lines stacked top
+// to bottom on one white page, and the rectangles of their characters (line by line); a turned
+// line is rendered, then turned by a half turn, each rectangle following its character.  No
+// rectangles without the fonts.
+struct TextPage {
+    CRawImage grey, greyTurned, binary;
+    CIPRotateImage::RectList chars;
+};
+struct LineSpec {
+    std::u32string text;
+    bool turned = false;
+    int pixelSize = 30;
+    bool chinese = false;
+};
+TextPage MakeTextPage(const std::vector<LineSpec>& lines);
+TextPage MakeTextPage(const std::u32string& text, bool turned = false, int pixelSize = 30, bool chinese = false);
 
 }  // namespace iprecogtest

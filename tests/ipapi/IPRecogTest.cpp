@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "ipapi/IPCommanfunc.h"
 #include "kernel/engines/KernalEngine.h"
+#include "kernel/engines/OcrRegionImage.h"
 
 namespace {
 
@@ -62,54 +63,60 @@ TEST_F(IPRecogBridge, BusinessCardPlatformReadsSubType12) {
 
 // Until a sub type is written the kernel refuses -1 and nothing is read.
 TEST_F(IPRecogBridge, UnsetSubTypeReadsNothing) {
-    iprecogtest::ScriptedReader reader;
-    reader.Install();
     UseCardDictionary();
     CIPRecog recog;
     EXPECT_EQ(recog.SetPlatformRecogInfo(), 0);
     EXPECT_EQ(KernelSettings(), "1 -1 -1 -1");  // not selected
     EXPECT_FALSE(CIPRecog::m_bInit);
+    iprecogtest::RenderedText text = iprecogtest::RenderText(U"K", 0);
+    if (text.boxes.empty()) GTEST_SKIP() << "fonts not installed";
     OCR_RESULT result{};
-    CRawImage image = testsupport::MakeImage(20, 20, 8, [](int, int, int) { return 255; });
-    EXPECT_EQ(recog.RecogChar2017(&image, result, tagRECT{1, 1, 9, 9}, -1), 1);
-    EXPECT_EQ(reader.reads, 0);
+    result.wCandidate[0] = 'q';
+    EXPECT_EQ(recog.RecogChar2017(&text.image, result, text.boxes[0].rect, -1), 1);
+    EXPECT_EQ(result.wCandidate[0], 'q');  // not read
+    EXPECT_EQ(result.rcChar.right, 0);
 }
 
 TEST_F(IPRecogBridge, ReadingsAndTheirSenses) {
     if (!UseCardDictionary()) GTEST_SKIP() << "fonts not installed";
-    iprecogtest::ScriptedReader reader;
-    reader.Install();
+    CIPRecog::m_nKernalSubType = iprecogtest::kCardSubType;
     CIPRecog recog;
-    CRawImage image = testsupport::MakeImage(30, 20, 8, [](int, int, int) { return 255; });
+    ASSERT_EQ(recog.SetPlatformRecogInfo(), 1);
+    iprecogtest::RenderedText text = iprecogtest::RenderText(U"7K3", 0);
+    ASSERT_EQ(text.boxes.size(), 3u);
+    const tagRECT k = text.boxes[1].rect;
     OCR_RESULT result{};
     result.wCandidate[0] = 'q';
     // An empty rectangle answers 2 and leaves the result alone.
-    EXPECT_EQ(recog.RecogChar(&image, result, tagRECT{5, 5, 5, 9}), 2);
-    EXPECT_EQ(recog.RecogChar(&image, result, tagRECT{5, 9, 8, 9}), 2);
+    EXPECT_EQ(recog.RecogChar(&text.image, result, tagRECT{k.left, k.top, k.left, k.bottom}), 2);
+    EXPECT_EQ(recog.RecogChar(&text.image, result, tagRECT{k.left, k.bottom, k.right, k.bottom}), 2);
     EXPECT_EQ(result.wCandidate[0], 'q');
-    EXPECT_EQ(reader.reads, 0);
 
-    reader.answer = 'K';
-    EXPECT_EQ(recog.RecogChar(&image, result, tagRECT{2, 3, 12, 15}), 0);
+    // The region handed to the kernel is the image's rectangle: the character there is read and
+    // the result carries the rectangle.
+    EXPECT_EQ(recog.RecogChar(&text.image, result, k), 0);
     EXPECT_EQ(result.wCandidate[0], 'K');
-    EXPECT_EQ(result.rcChar.left, 2);
-    EXPECT_EQ(result.rcChar.bottom, 15);
-    // The region carries the image's rows and geometry.
-    EXPECT_EQ(reader.lastRegion.ppRows, image.m_ppRows);
-    EXPECT_EQ(reader.lastRegion.nBitCount, 8);
-    EXPECT_EQ(reader.lastRegion.nWidth, 30);
-    EXPECT_EQ(reader.lastRegion.nHeight, 20);
-    EXPECT_EQ(reader.lastRegion.rcRegion.right, 12);
-    // The reading's own code comes back.
-    reader.code = [](int) { return 1; };
-    EXPECT_EQ(recog.RecogChar(&image, result, tagRECT{2, 3, 12, 15}), 1);
-    reader.code = nullptr;
-
-    EXPECT_EQ(recog.RecogChar2017(&image, result, tagRECT{2, 3, 12, 15}, 12), 0);
+    EXPECT_EQ(result.rcChar.left, k.left);
+    EXPECT_EQ(result.rcChar.bottom, k.bottom);
+    EXPECT_EQ(recog.RecogChar(&text.image, result, text.boxes[2].rect), 0);
+    EXPECT_EQ(result.wCandidate[0], '3');
+    // The kernel's own code comes back: a reading without an image, or with an engine that reads
+    // nothing, fails with the kernel's 1 (the rectangle is still set).
+    EXPECT_EQ(recog.RecogChar(nullptr, result, k), 1);
+    EXPECT_EQ(result.rcChar.right, k.right);
+    EXPECT_EQ(recog.RecogChar2017(&text.image, result, k, 12), 0);
     EXPECT_EQ(KernelSettings(), "1 12 257 1");
+    EXPECT_EQ(result.wCandidate[0], 'K');
 
     EXPECT_EQ(recog.RecogKernerInit(KERNAL_SVM, 3, 1, 0), 1);
     EXPECT_EQ(KernelSettings(), "10 3 1 0");
+    // The SVM recogniser holds no model: its own failure comes back.
+    const OCR_REGION region = OcrRegionOf(text.image, k);
+    OCR_RESULT direct{};
+    const int code = KernalRecogChar(&region, &direct);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, 1);
+    EXPECT_EQ(recog.RecogChar(&text.image, result, k), code);
     EXPECT_EQ(recog.RecogInit(KERNAL_GRAY, 7), 0);
     EXPECT_EQ(recog.SetRecogParameter(KERNAL_GRAY, 7, 1, 1), 0);
     EXPECT_EQ(KernelSettings(), "1 7 1 1");
@@ -118,7 +125,7 @@ TEST_F(IPRecogBridge, ReadingsAndTheirSenses) {
     EXPECT_EQ(recog.RecogInit(KERNAL_GRAY, 9), 1);
     EXPECT_EQ(recog.RecogKernerInit(static_cast<KERNALMAINTYPE>(3), 7, 1, 1), 0);
     EXPECT_EQ(recog.RecogInit(static_cast<KERNALMAINTYPE>(3), 7), 1);
-    EXPECT_EQ(recog.RecogChar2017(&image, result, tagRECT{2, 3, 12, 15}, 9), 1);
+    EXPECT_EQ(recog.RecogChar2017(&text.image, result, k, 9), 1);
     recog.SetType(17);
     EXPECT_EQ(CIPRecog::m_nKernalSubType, 17);
 }

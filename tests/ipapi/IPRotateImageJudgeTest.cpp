@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <vector>
 
 #include "IPRecogFixture.h"
@@ -25,42 +24,17 @@ protected:
     void SetUp() override {
         CIPRecog::ResetState();
         libRURuzuKernal::ResetKernal();
-        // The kernel is prepared from the cards' dictionary; the readings are scripted.
+        // The kernel reads with the cards' dictionary.
         const std::string dictionary = iprecogtest::WriteCardDictionary();
         if (dictionary.empty()) GTEST_SKIP() << "fonts not installed";
         CIPRecog::SetEngineDirectory(CIPCommanfunc::s2ws(dictionary).c_str());
         CIPRecog::m_nKernalSubType = iprecogtest::kCardSubType;
-        reader.Install();
     }
     void TearDown() override {
         CIPRecog::ResetState();
         libRURuzuKernal::ResetKernal();
     }
 
-    // Answers the readings in call order from a queue (pairs: upright, then turned).
-    void Queue(const std::vector<std::pair<OCR_RESULT, OCR_RESULT>>& pairs) {
-        std::vector<OCR_RESULT> flat;
-        for (const auto& p : pairs) {
-            flat.push_back(p.first);
-            flat.push_back(p.second);
-        }
-        QueueFlat(flat);
-    }
-    // A character whose upright reading is a look-alike is not read turned.
-    void QueueFlat(const std::vector<OCR_RESULT>& readings) {
-        queue.assign(readings.begin(), readings.end());
-        reader.script = [this](const OCR_REGION&, OCR_RESULT& result) {
-            if (queue.empty()) {
-                result = Result(0, 0, 0);
-                return;
-            }
-            result = queue.front();
-            queue.pop_front();
-        };
-    }
-
-    iprecogtest::ScriptedReader reader;
-    std::deque<OCR_RESULT> queue;
 };
 
 // Counts of upright and turned votes on one line, and what the single-line rule makes of them.
@@ -135,116 +109,221 @@ TEST_F(IPRotateJudge, Weights) {
     }
 }
 
-// Rectangles of n characters in a row on a 400 x 100 image, all 20 x 24.
-CIPRotateImage::RectList Row(int n) {
-    CIPRotateImage::RectList chars;
-    for (int i = 0; i < n; ++i) chars.push_back(tagRECT{10 + 25 * i, 30, 30 + 25 * i, 54});
-    return chars;
-}
+using iprecogtest::MakeTextPage;
+using iprecogtest::TextPage;
 
-CRawImage Page() { return testsupport::MakeImage(400, 100, 8, [](int, int, int) { return 255; }); }
+// Characters whose half-turned shapes read as no look-alike and unsure (A as V, J and j as l, 4 as
+// l), and look-alikes (the judge's list).
+const char32_t kVoters[] = U"AJ4jAJ4jAJ4";
+const char32_t kLookAlikes[] = U"0OSZNXHo";
 
-// Line pass U = 3, D = 4: upside down but undecided; the character pass only ever sets the flag.
-TEST_F(IPRotateJudge, LinePassTotalsAndCharacterPass) {
-    CRawImage grey = Page(), turned = Page();
-    // One line of 4 pairs (too few to decide alone): 3 upright digit votes, 4 turned... split over
-    // two lines of 4 pairs each.
-    Queue({{Sure('2'), Poor('K')}, {Sure('3'), Poor('K')}, {Sure('4'), Poor('K')}, {Poor('R'), Poor('K')},
-           {Poor('A'), Sure('K')}, {Poor('A'), Sure('K')}, {Poor('A'), Sure('K')}, {Poor('A'), Sure('K')}});
-    CIPRotateImage judge;
-    CIPRotateImage::LineList lines{Row(4), Row(4)};
-    bool flag = false;
-    EXPECT_EQ(judge.Evaluate180OrientationByTextLines(grey, turned, lines, flag), 0);
-    EXPECT_TRUE(flag);
-    // The character pass finds the upright side heavier; the flag stays.
-    Queue({{Sure('2'), Poor('K')}, {Sure('3'), Poor('K')}, {Sure('4'), Poor('K')}, {Sure('5'), Poor('K')}});
-    CIPRotateImage::RectList chars = Row(4);
-    EXPECT_EQ(judge.Evaluate180OrientationByCCN(grey, turned, chars, flag), 1);
-    EXPECT_TRUE(flag);
-    EXPECT_EQ(judge.m_vecUpRect.size(), 4u);
-    CIPRotateImage::RectList upRects, downRects;
-    judge.GetRecogUpDownRect(upRects, downRects);
-    EXPECT_EQ(upRects.size(), 4u);
-    EXPECT_EQ(downRects.size(), 4u);  // a turned distance below 5000 is evidence too
-}
-
-// Look-alikes are not even paired on the line road unless every character is to be read.
-TEST_F(IPRotateJudge, ReadingSkipsLookAlikesAndFailedReadings) {
-    CRawImage grey = Page(), turned = Page();
-    CIPRotateImage judge;
-    CIPRotateImage::RectList chars = Row(3);
-    QueueFlat({Sure('0'), Sure('A'), Sure('S'), Sure('A'), Sure('B')});
-    Results up, down;
-    judge.RecognizeSingleLine(grey, turned, chars, up, down);
-    ASSERT_EQ(up.size(), 1u);
-    // The turned reading sits at the mirrored rectangle.
-    EXPECT_EQ(reader.lastRegion.rcRegion.left, 400 - 80);
-    EXPECT_EQ(reader.lastRegion.rcRegion.top, 100 - 54);
-    EXPECT_EQ(reader.lastRegion.ppRows, turned.m_ppRows);
-
-    judge.m_bUseAllChars = true;
-    up.clear(), down.clear();
-    QueueFlat({Sure('0'), Sure('0'), Sure('A'), Sure('S'), Result(0, 0, 0)});
-    judge.RecognizeSingleLine(grey, turned, chars, up, down);
-    EXPECT_EQ(up.size(), 2u);  // code 0 belongs to every set
-
-    // A reading the kernel failed is not paired.
-    judge.m_bUseAllChars = false;
-    reader.script = [&](const OCR_REGION& region, OCR_RESULT& result) { result = Sure(region.ppRows == grey.m_ppRows ? 'A' : 'B'); };
-    reader.reads = 0;
-    reader.code = [](int read) { return read % 2 == 0 ? 1 : 0; };  // every turned reading fails
-    up.clear(), down.clear();
-    judge.RecognizeSingleLine(grey, turned, chars, up, down);
-    EXPECT_TRUE(up.empty());
-    EXPECT_EQ(reader.reads, 6);
-}
-
-TEST_F(IPRotateJudge, Road2017StopsEarlyAndVotesAngleBrackets) {
-    CRawImage grey = Page(), turned = Page();
-    struct Case {
-        int turnedFirst;  // pairs voting turned before the upright ones
-        size_t reads;
-    };
-    for (const Case& c : {Case{1, 14u}, Case{2, 18u}}) {
-        std::vector<std::pair<OCR_RESULT, OCR_RESULT>> pairs;
-        for (int i = 0; i < c.turnedFirst; ++i) pairs.push_back({Poor('A'), Sure('K')});
-        for (int i = 0; i < 13; ++i) pairs.push_back({Sure('2'), Poor('K')});
-        Queue(pairs);
-        reader.reads = 0;
+// A rendered line read upright and turned votes its way on every road; the character pass only
+// ever sets the flag.
+TEST_F(IPRotateJudge, RenderedLinesVoteTheirWay) {
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "upright");
+        TextPage page = MakeTextPage(kVoters, turned);
+        ASSERT_EQ(page.chars.size(), 11u);
         CIPRotateImage judge;
-        CIPRotateImage::RectList chars = Row(15);
-        bool flag = true;
-        EXPECT_EQ(judge.Evaluate180Orientation2017(grey, turned, chars, flag, 12), 1);
-        EXPECT_FALSE(flag);
-        EXPECT_EQ(size_t(reader.reads), c.reads) << c.turnedFirst;
+        CIPRotateImage::LineList lines{page.chars};
+        bool flag = !turned;
+        EXPECT_EQ(judge.Evaluate180OrientationByTextLines(page.grey, page.greyTurned, lines, flag), 1);
+        EXPECT_EQ(flag, turned);
+        EXPECT_EQ(judge.m_vecUpRect.size(), turned ? 0u : 11u);
+        EXPECT_EQ(judge.m_vecDownRect.size(), turned ? 11u : 0u);
+
+        flag = true;
+        EXPECT_EQ(judge.Evaluate180OrientationByCCN(page.grey, page.greyTurned, page.chars, flag), 1);
+        EXPECT_TRUE(flag);
+        flag = false;
+        EXPECT_EQ(judge.Evaluate180OrientationByCCN(page.grey, page.greyTurned, page.chars, flag), 1);
+        EXPECT_EQ(flag, turned);
+        CIPRotateImage::RectList upRects, downRects;
+        judge.GetRecogUpDownRect(upRects, downRects);
+        // Every reading within distance 5000 is evidence on its side.
+        EXPECT_EQ(upRects.size(), 11u);
+        EXPECT_EQ(downRects.size(), 11u);
+
+        flag = !turned;
+        EXPECT_EQ(judge.Evaluate180Orientation2017(page.grey, page.greyTurned, page.chars, flag, 12), 1);
+        EXPECT_EQ(flag, turned);
         EXPECT_EQ(iprecogtest::KernelSettings(), "1 12 257 1");
     }
-    // The 2017 mirror lies one pixel up and left of the line road's.
-    {
-        Queue({{Sure('A'), Sure('B')}});
-        CIPRotateImage judge;
-        tagRECT rect{10, 30, 30, 54};
-        OCR_RESULT up{}, down{};
-        EXPECT_TRUE(judge.RecognizeSingleChar2017(grey, turned, rect, up, down, 7));
-        EXPECT_EQ(reader.lastRegion.rcRegion.left, 400 - 1 - 30);
-        EXPECT_EQ(reader.lastRegion.rcRegion.bottom, 100 - 1 - 30);
-        EXPECT_EQ(down.wCandidate[0], 'B');
-    }
+}
 
-    for (bool vote : {true, false}) {
-        QueueFlat({Sure('>'), Sure('<'), Sure('0'), Poor('d'), Sure('<'), Sure('K')});
+// Lines too short to decide alone add their weights; the totals decide above 4.
+TEST_F(IPRotateJudge, LinePassTotals) {
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "upright");
+        TextPage page = MakeTextPage(kVoters, turned);
+        ASSERT_EQ(page.chars.size(), 11u);
+        auto part = [&](size_t from, size_t n) {
+            return CIPRotateImage::RectList(page.chars.begin() + from, page.chars.begin() + from + n);
+        };
         CIPRotateImage judge;
-        judge.m_bAngleBracketVote = vote;
-        CIPRotateImage::RectList chars = Row(4);
+        // 3 + 2 votes: decided (the totals only ever set the flag).
+        CIPRotateImage::LineList lines{part(0, 3), part(3, 2)};
         bool flag = false;
-        EXPECT_EQ(judge.Evaluate180Orientation2017(grey, turned, chars, flag, 7), 1);
-        EXPECT_EQ(flag, vote);
+        EXPECT_EQ(judge.Evaluate180OrientationByTextLines(page.grey, page.greyTurned, lines, flag), 1);
+        EXPECT_EQ(flag, turned);
+        // 2 + 2 votes: undecided, though the flag says which side was heavier.
+        lines = {part(0, 2), part(5, 2)};
+        flag = false;
+        EXPECT_EQ(judge.Evaluate180OrientationByTextLines(page.grey, page.greyTurned, lines, flag), 0);
+        EXPECT_EQ(flag, turned);
+        // One line of 4 is too short to decide alone, and 4 votes are too few.
+        lines = {part(0, 4)};
+        EXPECT_EQ(judge.Evaluate180OrientationByTextLines(page.grey, page.greyTurned, lines, flag), 0);
+        std::vector<OCR_RESULT> up, down;
+        judge.RecognizeSingleLine(page.grey, page.greyTurned, lines[0], up, down);
+        ASSERT_EQ(up.size(), 4u);
+        EXPECT_EQ(judge.EvaluateOrientationBySingleLine(up, down, flag), 0);
+        // A fifth character decides it, either way.
+        up.clear(), down.clear();
+        judge.m_vecUpRect.clear();
+        judge.m_vecDownRect.clear();
+        lines = {part(0, 5)};
+        judge.RecognizeSingleLine(page.grey, page.greyTurned, lines[0], up, down);
+        flag = !turned;
+        EXPECT_EQ(judge.EvaluateOrientationBySingleLine(up, down, flag), 1);
+        EXPECT_EQ(flag, turned);
+        EXPECT_EQ(judge.m_vecUpRect.size(), turned ? 0u : 5u);
+        EXPECT_EQ(judge.m_vecDownRect.size(), turned ? 5u : 0u);
     }
-    // Three characters: no judgement.
+}
+
+// Weights seen through rendered lines: a letter or digit weighs 1 at any size, another character
+// (Chinese) 2; the line pass decides when a side's total passes 4.
+TEST_F(IPRotateJudge, WeightsOfRenderedLines) {
+    struct Case {
+        const char32_t* text;
+        bool chinese;
+        int size;
+        int upright, turned;  // the weights of the page upright and turned
+    };
+    // A half-turned Chinese character reads as a small l: the turned page weighs 1 a character.
+    const Case cases[] = {
+        {U"AJ4", false, 30, 3, 3},
+        {U"AJ4", false, 20, 3, 3},
+        {U"AJ4A", false, 40, 4, 4},
+        {U"民居名", true, 30, 6, 3},
+        {U"民居", true, 20, 4, 2},
+    };
+    for (const Case& c : cases) {
+        for (bool turned : {false, true}) {
+            const int weight = turned ? c.turned : c.upright;
+            SCOPED_TRACE(testing::Message() << c.size << (turned ? " turned " : " upright ") << weight);
+            TextPage page = MakeTextPage(c.text, turned, c.size, c.chinese);
+            ASSERT_FALSE(page.chars.empty());
+            CIPRotateImage judge;
+            std::vector<OCR_RESULT> up, down;
+            judge.RecognizeSingleLine(page.grey, page.greyTurned, page.chars, up, down);
+            ASSERT_EQ(up.size(), page.chars.size());
+            int wu = 0, wd = 0;
+            EXPECT_EQ(judge.CaculateOrientationWeight(up, down, wu, wd), 1);
+            EXPECT_EQ(turned ? wd : wu, weight);
+            EXPECT_EQ(turned ? wu : wd, 0);
+            CIPRotateImage::LineList lines{page.chars};
+            bool flag = false;
+            EXPECT_EQ(judge.Evaluate180OrientationByTextLines(page.grey, page.greyTurned, lines, flag), weight > 4 ? 1 : 0);
+            EXPECT_EQ(flag, turned);
+        }
+    }
+}
+
+// The 2017 road reads the squarest characters first and stops once one side leads clearly: six
+// upright A (nearly square) end the reading before the turned J and j below (tall) are read, which
+// alone vote turned and would outweigh them; five do not end it.
+TEST_F(IPRotateJudge, Road2017StopsEarly) {
+    const std::u32string turnedLine = U"JjJjJjJjJj";
+    struct Case {
+        std::u32string upright;
+        bool upsideDown;
+    };
+    const Case cases[] = {{U"", true}, {U"AAAAA", true}, {U"AAAAAA", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.upright.size());
+        std::vector<iprecogtest::LineSpec> lines{{turnedLine, true}};
+        if (!c.upright.empty()) lines.insert(lines.begin(), iprecogtest::LineSpec{c.upright});
+        TextPage page = MakeTextPage(lines);
+        ASSERT_EQ(page.chars.size(), c.upright.size() + turnedLine.size());
+        CIPRotateImage judge;
+        bool flag = !c.upsideDown;
+        EXPECT_EQ(judge.Evaluate180Orientation2017(page.grey, page.greyTurned, page.chars, flag, 7), 1);
+        EXPECT_EQ(flag, c.upsideDown);
+        EXPECT_EQ(iprecogtest::KernelSettings(), "1 7 257 1");
+    }
+}
+
+// On the 2017 road angle brackets are no look-alikes: a ">" reading "<" turned votes turned, a
+// "<" reading ">" upright, when the judge counts them (they weigh nothing otherwise).
+TEST_F(IPRotateJudge, Road2017AngleBrackets) {
+    for (bool vote : {true, false}) {
+        for (const char32_t* text : {U">>>>", U"<<<<"}) {
+            SCOPED_TRACE(testing::Message() << vote << " " << char(text[0]));
+            TextPage page = MakeTextPage(text);
+            ASSERT_EQ(page.chars.size(), 4u);
+            OCR_RESULT up{}, down{};
+            ASSERT_TRUE(CIPRotateImage().RecognizeSingleChar2017(page.grey, page.greyTurned, page.chars[0], up, down, 7));
+            EXPECT_EQ(up.wCandidate[0], text[0]);
+            EXPECT_EQ(down.wCandidate[0], text[0] == '<' ? '>' : '<');
+            CIPRotateImage judge;
+            judge.m_bAngleBracketVote = vote;
+            bool flag = text[0] == '<';
+            EXPECT_EQ(judge.Evaluate180Orientation2017(page.grey, page.greyTurned, page.chars, flag, 7), 1);
+            EXPECT_EQ(flag, vote && text[0] == '>');
+        }
+    }
+}
+
+// Look-alikes are not even paired unless every character is to be read, and cast no vote.
+TEST_F(IPRotateJudge, LookAlikesCastNoVote) {
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "upright");
+        TextPage page = MakeTextPage(kLookAlikes, turned);
+        ASSERT_EQ(page.chars.size(), 8u);
+        CIPRotateImage judge;
+        std::vector<OCR_RESULT> up, down;
+        judge.RecognizeSingleLine(page.grey, page.greyTurned, page.chars, up, down);
+        EXPECT_TRUE(up.empty());
+        EXPECT_TRUE(down.empty());
+        CIPRotateImage::LineList lines{page.chars};
+        bool flag = false;
+        EXPECT_EQ(judge.Evaluate180OrientationByTextLines(page.grey, page.greyTurned, lines, flag), 0);
+        EXPECT_FALSE(flag);
+        EXPECT_TRUE(judge.m_vecUpRect.empty());
+        EXPECT_TRUE(judge.m_vecDownRect.empty());
+        flag = true;
+        EXPECT_EQ(judge.Evaluate180Orientation2017(page.grey, page.greyTurned, page.chars, flag, 7), 1);
+        EXPECT_FALSE(flag);  // no votes: upright
+
+        judge.m_bUseAllChars = true;
+        judge.RecognizeSingleLine(page.grey, page.greyTurned, page.chars, up, down);
+        EXPECT_EQ(up.size(), 8u);
+        EXPECT_EQ(down.size(), 8u);
+    }
+}
+
+// A reading the kernel failed is not paired (the turned image has no pixels).
+TEST_F(IPRotateJudge, FailedReadingsAreNotPaired) {
+    TextPage page = MakeTextPage(kVoters);
+    ASSERT_FALSE(page.chars.empty());
     CIPRotateImage judge;
-    CIPRotateImage::RectList three = Row(3);
+    std::vector<OCR_RESULT> up, down;
+    judge.RecognizeSingleLine(page.grey, page.greyTurned, page.chars, up, down);
+    EXPECT_EQ(up.size(), page.chars.size());
+    up.clear(), down.clear();
+    CRawImage none;
+    judge.RecognizeSingleLine(page.grey, none, page.chars, up, down);
+    EXPECT_TRUE(up.empty());
+    OCR_RESULT u{}, d{};
+    EXPECT_TRUE(judge.RecognizeSingleChar2017(page.grey, page.greyTurned, page.chars[0], u, d, 7));
+    EXPECT_EQ(u.wCandidate[0], 'A');
+    EXPECT_FALSE(judge.RecognizeSingleChar2017(page.grey, none, page.chars[0], u, d, 7));
+    // Three characters: no judgement.
+    CIPRotateImage::RectList three(page.chars.begin(), page.chars.begin() + 3);
     bool flag = true;
-    EXPECT_EQ(judge.Evaluate180Orientation2017(grey, turned, three, flag, 7), 0);
+    EXPECT_EQ(judge.Evaluate180Orientation2017(page.grey, page.greyTurned, three, flag, 7), 0);
     EXPECT_TRUE(flag);
 }
 
@@ -257,9 +336,13 @@ TEST_F(IPRotateJudge, UnpreparedKernelAnswersUpright) {
     CIPRotateImage judge;
     EXPECT_EQ(judge.JudgeDirectBc(upsideDown, 2), 0);
     EXPECT_FALSE(judge.m_vecTextLines.empty());
-    EXPECT_EQ(reader.reads, 0);
+    EXPECT_TRUE(judge.m_vecUpRect.empty());
+    EXPECT_TRUE(judge.m_vecDownRect.empty());
     EXPECT_EQ(judge.JudgeDirect2017(upsideDown, 2, -1), 0);
-    EXPECT_EQ(reader.reads, 0);
+    // With the sub type the same card reads upside down on both roads.
+    CIPRecog::m_nKernalSubType = iprecogtest::kCardSubType;
+    EXPECT_EQ(judge.JudgeDirectBc(upsideDown, 2), 2);
+    EXPECT_EQ(judge.JudgeDirect2017(upsideDown, 2, iprecogtest::kCardSubType), 2);
 }
 
 TEST_F(IPRotateJudge, TypesAndEmptyImages) {
@@ -273,19 +356,31 @@ TEST_F(IPRotateJudge, TypesAndEmptyImages) {
     EXPECT_EQ(judge.JudgeDirect2017(empty, 3, 7), 0);
     EXPECT_EQ(judge.JudgeDirectExForRURuzuBack(empty, 1, {}), 0);
 
-    CRawImage image = card.image;
+    // Type 0 and flag 0 judge nothing, even upside down.
+    CRawImage image = testsupport::TurnedCard(card.image, 2);
     EXPECT_EQ(judge.JudgeDirect(image, 0), 0);
-    EXPECT_EQ(reader.reads, 0);
     EXPECT_EQ(judge.JudgeDirectExForRURuzuBack(image, 0, {}), 0);
-    EXPECT_EQ(reader.reads, 0);
+    EXPECT_TRUE(judge.m_vecTextLines.empty());
+    EXPECT_TRUE(judge.m_vecUpRect.empty());
     // Type 1 always turns a quarter turn.
-    reader.answer = 'A';
+    image = card.image;
     EXPECT_EQ(judge.JudgeDirect(image, 1) & 1, 1);
     EXPECT_EQ(image.m_nWidth, card.image.m_nHeight);
     // AutoRotate type 1 leaves horizontal text untouched.
     image = card.image;
     EXPECT_EQ(judge.AutoRotate(image, 1), 0);
     EXPECT_TRUE(testsupport::SamePixels(image, card.image));
+}
+
+// The ID back's road on the caller's characters.
+TEST_F(IPRotateJudge, IdBackRoadOnTheCallersCharacters) {
+    for (bool turned : {false, true}) {
+        TextPage page = MakeTextPage(kVoters, turned);
+        iprecogtest::RenderedText text = iprecogtest::RenderText(kVoters, 0);
+        CRawImage image = turned ? testsupport::TurnedCard(text.image, 2) : text.image;
+        CIPRotateImage judge;
+        EXPECT_EQ(judge.JudgeDirectExForRURuzuBack(image, 1, page.chars), turned ? 2 : 0) << turned;
+    }
 }
 
 }  // namespace
