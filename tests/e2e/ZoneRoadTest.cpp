@@ -192,6 +192,26 @@ TEST_F(ZoneRoad, SlantingZonesWithFailingCheckDigitsComeBackAsPrinted) {
     }
 }
 
+// Line art of a colour security print crossing the last zone line of a small photographed page
+// (glyphs about 14 pixels high, as on a data page photographed whole): a thin violet arc running
+// along the glyphs' lower half joins them once binarised, a run of characters is lost and the
+// check digits fail.  Not read yet: the arc keeps too little of its colour through the photograph's
+// JPEG for a reading with coloured ink turned light to drop it (tried; it reads none of these
+// pages), and it is about two thirds as dark as the glyphs.
+TEST_F(ZoneRoad, DISABLED_ColouredLineArtAcrossTheZoneIsNotReadAsInk) {
+    for (const unsigned seed : {51u, 52u, 53u, 54u}) {
+        std::mt19937 random(seed);
+        MrzPageOptions options = PageOptions(900, 630, 1.0);
+        options.noise = 4;
+        options.jpegQuality = 85;
+        options.colour = 1;
+        options.lineArtArcs = 1;
+        const MrzPage page = MakeMrzPage(random, 3, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        EXPECT_EQ(Read(page.image, "line_art" + std::to_string(seed)), Joined(page.lines)) << "seed " << seed;
+    }
+}
+
 // A passport of an issuer whose code is not in the country list (an order, an organisation)
 // printed with a listed nationality comes back with both codes as printed.
 TEST_F(ZoneRoad, IssuingStateOutsideTheCountryListComesBackAsPrinted) {
