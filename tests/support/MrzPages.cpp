@@ -115,6 +115,38 @@ std::vector<float> LineArtCover(std::mt19937& random, int width, int height, int
     return cover;
 }
 
+// The weights of a Gaussian of sigma (at least 0.01) over -radius .. radius, summing to 1.
+std::vector<double> GaussianWeights(double sigma, int& radius) {
+    sigma = std::max(sigma, 0.01);
+    radius = static_cast<int>(std::ceil(3 * sigma));
+    std::vector<double> kernel(2 * radius + 1);
+    double sum = 0;
+    for (int i = -radius; i <= radius; ++i) sum += kernel[i + radius] = std::exp(-0.5 * i * i / (sigma * sigma));
+    for (double& k : kernel) k /= sum;
+    return kernel;
+}
+
+// A separable Gaussian blur of an 8-bit image in place (edges repeated), sigmaX across, sigmaY
+// down (a camera or scanner moving along one axis blurs along it alone).
+void GaussianBlur(CRawImage& image, double sigmaX, double sigmaY) {
+    int rx = 0, ry = 0;
+    const std::vector<double> kx = GaussianWeights(sigmaX, rx), ky = GaussianWeights(sigmaY, ry);
+    const int W = image.m_nWidth, H = image.m_nHeight;
+    std::vector<double> rows(static_cast<size_t>(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double v = 0;
+            for (int i = -rx; i <= rx; ++i) v += kx[i + rx] * image.m_ppRows[y][std::clamp(x + i, 0, W - 1)];
+            rows[static_cast<size_t>(y) * W + x] = v;
+        }
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double v = 0;
+            for (int i = -ry; i <= ry; ++i) v += ky[i + ry] * rows[static_cast<size_t>(std::clamp(y + i, 0, H - 1)) * W + x];
+            image.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
+        }
+}
+
 }  // namespace
 
 std::vector<std::string> RandomZoneLines(std::mt19937& random, int kind) {
@@ -181,6 +213,8 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
         degrees = std::uniform_real_distribution<double>(-options.maxAngleDegrees, options.maxAngleDegrees)(random);
     result.angleDegrees = degrees;
     if (std::fabs(degrees) > 1e-9) page.RotateEx(nullptr, 0, degrees * kPi / 180.0, 1, 1, 1);
+
+    if (options.blur > 0 || options.blurDown > 0) GaussianBlur(page, options.blur, std::max(options.blur, options.blurDown));
 
     if (options.noise > 0) {
         std::normal_distribution<double> noise(0.0, options.noise);

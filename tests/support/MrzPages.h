@@ -21,6 +21,8 @@ struct MrzPageOptions {
     double maxAngleDegrees = 3.0;  // the page turns by a uniform angle in +- this
     double angleDegrees = 0.0;     // used instead when maxAngleDegrees is 0
     double noise = 6.0;            // Gaussian noise sigma in grey levels (0: none)
+    double blur = 0.0;             // Gaussian blur sigma in pixels before the noise (0: none)
+    double blurDown = 0.0;         // a larger sigma down the page than across (motion blur)
     int jpegQuality = 70;          // 0: no JPEG pass
     bool otherText = true;         // portrait box and field text above the zone
     int colour = 0;                // 1: a 24-bit page (tinted paper), 0: 8-bit grey
