@@ -472,6 +472,56 @@ double MeanDistance(const libRURuzuKernal::CRURuzuTemplate& tmpl, size_t lines) 
     return count ? sum / static_cast<double>(count) : 0;
 }
 
+// A grey image with its faint strokes darkened: each pixel darker than the paper (the level 30 %
+// of the pixels reach) keeps its place between the paper and the ink (the level of the darkest 2 %)
+// raised to the power 0.7, so a stroke at two fifths of the ink's contrast comes to about a half
+// and the ink and the paper stay as they are.  A print or a blur that thins some strokes more than
+// others (the arms of an E against its stem, the middle of an M) leaves them nearer the contrast the
+// recogniser learnt.
+void DarkenFaintStrokes(CRawImage& image) {
+    if (image.IsEmpty() || image.m_nBitCount != 8) return;
+    std::vector<int64_t> histogram(256, 0);
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x) ++histogram[image.m_ppRows[y][x]];
+    const int64_t total = static_cast<int64_t>(image.m_nWidth) * image.m_nHeight;
+    int ink = 0, paper = 255;
+    for (int64_t seen = 0; ink < 255 && (seen += histogram[ink]) < total * 2 / 100;) ++ink;
+    for (int64_t seen = 0; paper > 0 && (seen += histogram[paper]) < total * 30 / 100;) --paper;
+    if (paper <= ink + 16) return;
+    unsigned char curve[256];
+    for (int v = 0; v < 256; ++v) {
+        const double darkness = std::min(1.0, static_cast<double>(paper - v) / (paper - ink));
+        curve[v] = static_cast<unsigned char>(v >= paper ? v : std::lround(paper - std::pow(darkness, 0.7) * (paper - ink)));
+    }
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x) image.m_ppRows[y][x] = curve[image.m_ppRows[y][x]];
+}
+
+// The character readings of a zone line, one per character of its text; empty when they are not.
+std::vector<_OCR_RESULT*> LineReadings(libRURuzuKernal::COutPutResult& line) {
+    std::vector<_OCR_RESULT*> out;
+    for (libRURuzuKernal::CRecogUnit& unit : line.vecFieldUnit)
+        for (_OCR_RESULT& r : unit.recogInfo.vecResult) out.push_back(&r);
+    if (out.size() != line.strResult.size()) out.clear();
+    return out;
+}
+
+bool IsZoneLetter(uint16_t c) { return c >= 'A' && c <= 'Z'; }
+
+// The names of a zone of `lines` lines: the line holding them and where they start (the third
+// line of a card's three; after the document code and issuing state of a two-line zone).
+std::pair<size_t, size_t> NamesPlace(size_t lines) {
+    return lines == 3 ? std::make_pair(size_t{2}, size_t{0}) : std::make_pair(size_t{0}, size_t{5});
+}
+
+// A names character read as one letter and about as well as another (the second candidate a
+// letter within a tenth of the first's distance): no check digit covers names, so such a tie
+// is the recogniser's alone to settle.
+bool NamesTie(const _OCR_RESULT& r) {
+    return IsZoneLetter(r.wCandidate[0]) && IsZoneLetter(r.wCandidate[1]) &&
+           10 * static_cast<int>(r.wDistance[1]) <= 11 * static_cast<int>(r.wDistance[0]);
+}
+
 }  // namespace
 
 int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
@@ -611,8 +661,47 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         consider(plain, true);
         if (!straightened.empty() && best.agreeing < checks) consider(straightened, true);
     }
-    if (last.set == best.set && last.halfTurn == best.halfTurn) return best.answer;
-    return read(*best.set, best.halfTurn).answer;
+    // Letters of the names read as near ties (E or F, M or H, where a faint arm or middle stroke
+    // is all that tells them apart) are read again from the kept crop with its faint strokes
+    // darkened; a tie the second reading settles for the other letter takes it.  Nothing else
+    // of the reading changes.
+    if (last.set != best.set || last.halfTurn != best.halfTurn) read(*best.set, best.halfTurn);
+    const std::pair<size_t, size_t> namesPlace = NamesPlace(rule.wanted);
+    const size_t namesLine = namesPlace.first;
+    if (best.answer <= 0 || namesLine >= m_workTemplate.vecOutPutResult.size()) return best.answer;
+    std::vector<size_t> tied;                           // where the names hold a tie
+    std::vector<std::pair<uint16_t, uint16_t>> pairs;  // its letters, first and second
+    {
+        const libRURuzuKernal::COutPutResult& names = m_workTemplate.vecOutPutResult[namesLine];
+        const std::vector<_OCR_RESULT*> chars = LineReadings(m_workTemplate.vecOutPutResult[namesLine]);
+        for (size_t i = namesPlace.second; i < chars.size(); ++i)
+            if (NamesTie(*chars[i]) && names.strResult[i] == chars[i]->wCandidate[0]) {
+                tied.push_back(i);
+                pairs.emplace_back(chars[i]->wCandidate[0], chars[i]->wCandidate[1]);
+            }
+    }
+    if (tied.empty()) return best.answer;
+    std::vector<std::pair<size_t, uint16_t>> settled;
+    std::vector<frontend::ImageSetEntry> darkened = *best.set;
+    for (frontend::ImageSetEntry& entry : darkened) DarkenFaintStrokes(entry.m_ColorImage);
+    if (read(darkened, best.halfTurn).answer > 0 && namesLine < m_workTemplate.vecOutPutResult.size()) {
+        const std::vector<_OCR_RESULT*> again = LineReadings(m_workTemplate.vecOutPutResult[namesLine]);
+        for (size_t k = 0; k < tied.size(); ++k)
+            if (tied[k] < again.size() && again[tied[k]]->wCandidate[0] == pairs[k].second)
+                settled.emplace_back(tied[k], pairs[k].second);
+    }
+    const int answer = read(*best.set, best.halfTurn).answer;
+    if (namesLine < m_workTemplate.vecOutPutResult.size()) {
+        libRURuzuKernal::COutPutResult& names = m_workTemplate.vecOutPutResult[namesLine];
+        const std::vector<_OCR_RESULT*> chars = LineReadings(names);
+        for (const auto& [i, letter] : settled) {
+            if (i >= chars.size()) continue;
+            std::swap(chars[i]->wCandidate[0], chars[i]->wCandidate[1]);
+            std::swap(chars[i]->wDistance[0], chars[i]->wDistance[1]);
+            names.strResult[i] = static_cast<wchar_t>(letter);
+        }
+    }
+    return answer;
 }
 
 int CProcess::RecogMRZ(int left, int top, int right, int bottom, bool locate) {

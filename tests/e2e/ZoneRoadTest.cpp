@@ -255,6 +255,53 @@ TEST_F(ZoneRoad, BoldBlurredPrintInASmallPhotographIsRead) {
     }
 }
 
+// Line art of a colour security print crossing the last zone line of a small photographed page
+// (glyphs about 14 pixels high, as on a data page photographed whole): a thin violet arc running
+// along the glyphs' lower half joins them once binarised, a run of characters is lost and the
+// check digits fail.  Not read yet: the arc keeps too little of its colour through the photograph's
+// JPEG for a reading with coloured ink turned light to drop it (tried; it reads none of these
+// pages), and it is about two thirds as dark as the glyphs.
+TEST_F(ZoneRoad, DISABLED_ColouredLineArtAcrossTheZoneIsNotReadAsInk) {
+    for (const unsigned seed : {51u, 52u, 53u, 54u}) {
+        std::mt19937 random(seed);
+        MrzPageOptions options = PageOptions(900, 630, 1.0);
+        options.noise = 4;
+        options.jpegQuality = 85;
+        options.colour = 1;
+        options.lineArtArcs = 1;
+        const MrzPage page = MakeMrzPage(random, 3, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        EXPECT_EQ(Read(page.image, "line_art" + std::to_string(seed)), Joined(page.lines)) << "seed " << seed;
+    }
+}
+
+// Names printed under a blur down the page (a camera or a scanner moving along it): the thin
+// arms of an E fade while its stem stays dark, and the recogniser finds the E about as much an F
+// (or an H); no check digit covers names.  On these pages the names come back as printed, the
+// true Fs and Hs among them too (the lines above may lose a B to the blur: not this class).
+TEST_F(ZoneRoad, NamesWithFadedArmsComeBackAsPrinted) {
+    for (const unsigned seed : {100u, 102u, 106u, 117u, 118u}) {
+        std::mt19937 random(seed);
+        std::vector<std::string> lines = testsupport::RandomZoneLines(random, 1);
+        std::string names;  // words of letters that differ by an arm or a middle stroke
+        while (names.size() < 30) {
+            for (int k = 4 + static_cast<int>(random() % 5); k > 0; --k) names += "EFMHNAEM"[random() % 8];
+            names += random() % 2 ? "<" : "<<";
+        }
+        names.resize(30, '<');
+        lines[2] = names;
+        MrzPageOptions options = PageOptions(330, 230);
+        options.noise = 4;
+        options.jpegQuality = 80;
+        options.blurDown = 1.1;
+        const MrzPage page = MakeMrzPage(random, 1, lines, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        const std::string got = Read(page.image, "faded_arms" + std::to_string(seed));
+        ASSERT_EQ(got.size(), 90u) << "seed " << seed;
+        EXPECT_EQ(got.substr(60), names) << "seed " << seed;
+    }
+}
+
 // A passport of an issuer whose code is not in the country list (an order, an organisation)
 // printed with a listed nationality comes back with both codes as printed.
 TEST_F(ZoneRoad, IssuingStateOutsideTheCountryListComesBackAsPrinted) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ImageFixtures.h"
 #include "MrzZones.h"
@@ -72,6 +73,80 @@ void DrawFields(std::mt19937& random, const render::Font& sans, CRawImage& page,
     }
 }
 
+// The rows of a rendered line holding ink: [top, bottom).
+std::pair<int, int> InkRows(const CRawImage& line) {
+    int top = line.m_nHeight, bottom = 0;
+    for (int y = 0; y < line.m_nHeight; ++y)
+        for (int x = 0; x < line.m_nWidth; ++x)
+            if (line.m_ppRows[y][x] < 128) {
+                top = std::min(top, y);
+                bottom = y + 1;
+                break;
+            }
+    return {top, std::max(top, bottom)};
+}
+
+// How much of each page pixel the line art covers (0 .. 1): gentle arcs y = a + b x + c x^2 of
+// the given width and length (a share of the band's width), the i-th crossing the band's lower
+// half near a different place of it.
+std::vector<float> LineArtCover(std::mt19937& random, int width, int height, int count, double lineWidth,
+                                double length, int left, int right, int bandTop, int bandBottom) {
+    std::vector<float> cover(static_cast<size_t>(width) * height, 0.0f);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < count; ++i) {
+        const double at = left + (right - left) * (i + 0.25 + 0.5 * unit(random)) / count;  // where it crosses
+        const double y0 = bandTop + (bandBottom - bandTop) * (0.55 + 0.3 * unit(random));
+        const double slope = (unit(random) < 0.5 ? -1 : 1) * (0.04 + 0.04 * unit(random));
+        const double bend = 0.3 / std::max(1, width) * (unit(random) - 0.5);
+        const double half = length * (right - left) / 2;
+        for (int x = std::max(0, static_cast<int>(at - half)); x < std::min(width, static_cast<int>(at + half)); ++x) {
+            const double dx = x - at;
+            const double y = y0 + slope * dx + bend * dx * dx;
+            const double across = 1.0 / std::sqrt(1.0 + std::pow(slope + 2 * bend * dx, 2));  // vertical to normal
+            for (int py = static_cast<int>(y - 2 * lineWidth) - 1; py <= static_cast<int>(y + 2 * lineWidth) + 1; ++py) {
+                if (py < 0 || py >= height) continue;
+                const double d = std::fabs(py - y) * across;
+                const float c = static_cast<float>(std::clamp(lineWidth / 2 + 0.5 - d, 0.0, 1.0));
+                float& dst = cover[static_cast<size_t>(py) * width + x];
+                dst = std::max(dst, c);
+            }
+        }
+    }
+    return cover;
+}
+
+// The weights of a Gaussian of sigma (at least 0.01) over -radius .. radius, summing to 1.
+std::vector<double> GaussianWeights(double sigma, int& radius) {
+    sigma = std::max(sigma, 0.01);
+    radius = static_cast<int>(std::ceil(3 * sigma));
+    std::vector<double> kernel(2 * radius + 1);
+    double sum = 0;
+    for (int i = -radius; i <= radius; ++i) sum += kernel[i + radius] = std::exp(-0.5 * i * i / (sigma * sigma));
+    for (double& k : kernel) k /= sum;
+    return kernel;
+}
+
+// A separable Gaussian blur of an 8-bit image in place (edges repeated), sigmaX across, sigmaY
+// down (a camera or scanner moving along one axis blurs along it alone).
+void GaussianBlur(CRawImage& image, double sigmaX, double sigmaY) {
+    int rx = 0, ry = 0;
+    const std::vector<double> kx = GaussianWeights(sigmaX, rx), ky = GaussianWeights(sigmaY, ry);
+    const int W = image.m_nWidth, H = image.m_nHeight;
+    std::vector<double> rows(static_cast<size_t>(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double v = 0;
+            for (int i = -rx; i <= rx; ++i) v += kx[i + rx] * image.m_ppRows[y][std::clamp(x + i, 0, W - 1)];
+            rows[static_cast<size_t>(y) * W + x] = v;
+        }
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double v = 0;
+            for (int i = -ry; i <= ry; ++i) v += ky[i + ry] * rows[static_cast<size_t>(std::clamp(y + i, 0, H - 1)) * W + x];
+            image.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
+        }
+}
+
 }  // namespace
 
 std::vector<std::string> RandomZoneLines(std::mt19937& random, int kind) {
@@ -123,6 +198,8 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
     const int zoneLeft = (W - rendered[0].image.m_nWidth) / 2;
     for (size_t i = 0; i < rendered.size(); ++i) Stamp(page, rendered[i].image, zoneLeft, zoneTop + pitch * static_cast<int>(i));
     result.zone = {zoneLeft, zoneTop, zoneLeft + rendered[0].image.m_nWidth, zoneTop + zoneHeight};
+    const std::pair<int, int> lastInk = InkRows(rendered.back().image);
+    const int lastTop = zoneTop + pitch * static_cast<int>(lines.size() - 1);
 
     if (options.otherText) {
         const int portraitRight = W * 3 / 10;
@@ -137,6 +214,8 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
     result.angleDegrees = degrees;
     if (std::fabs(degrees) > 1e-9) page.RotateEx(nullptr, 0, degrees * kPi / 180.0, 1, 1, 1);
 
+    if (options.blur > 0 || options.blurDown > 0) GaussianBlur(page, options.blur, std::max(options.blur, options.blurDown));
+
     if (options.noise > 0) {
         std::normal_distribution<double> noise(0.0, options.noise);
         for (int y = 0; y < H; ++y)
@@ -147,22 +226,35 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
     }
 
     const bool colour = options.colour != 0;
+    std::vector<float> art;
+    if (colour && options.lineArtArcs > 0)
+        art = LineArtCover(random, W, H, options.lineArtArcs, options.lineArtWidth, options.lineArtLength, zoneLeft,
+                           zoneLeft + rendered.back().image.m_nWidth, lastTop + lastInk.first, lastTop + lastInk.second);
+    static const int kTint[3] = {0, 6, 14};  // slightly warm paper: red, green, blue offsets
+    // A colour page's channel c (red, green, blue) at (x, y): the grey page on tinted paper, the
+    // line art printed over it (inks multiply).
+    auto colourAt = [&](int x, int y, int c) {
+        const int v = std::max(0, page.m_ppRows[y][x] - kTint[c]);
+        if (art.empty()) return v;
+        const double a = art[static_cast<size_t>(y) * W + x];
+        return static_cast<int>(std::lround(v * (1.0 - a * (1.0 - options.lineArtRgb[c] / 255.0))));
+    };
     if (options.jpegQuality > 0) {
         fixtures::JpegSpec desc;
         desc.width = W;
         desc.height = H;
         desc.components = colour ? 3 : 1;
         desc.quality = options.jpegQuality;
-        static const int kTint[3] = {0, 6, 14};  // slightly warm paper: red, green, blue offsets
-        const fixtures::Bytes bytes = fixtures::MakeJpeg(desc, [&](int x, int y, int c) {
-            const int v = page.m_ppRows[y][x];
-            return colour ? std::max(0, v - kTint[c]) : v;
-        });
+        const fixtures::Bytes bytes = fixtures::MakeJpeg(
+            desc, [&](int x, int y, int c) { return colour ? colourAt(x, y, c) : page.m_ppRows[y][x]; });
         CRawImage decoded;
         if (decoded.Load(bytes.data(), static_cast<int>(bytes.size()), 0) != 0) return result;
         result.image = decoded;
     } else if (colour) {
         page.GrayToTrueColor(&result.image);
+        for (int y = 0; y < H && !art.empty(); ++y)  // stored blue, green, red
+            for (int x = 0; x < W; ++x)
+                for (int c = 0; c < 3; ++c) result.image.m_ppRows[y][3 * x + 2 - c] = static_cast<unsigned char>(colourAt(x, y, c));
     } else {
         result.image = page;
     }

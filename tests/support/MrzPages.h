@@ -21,9 +21,17 @@ struct MrzPageOptions {
     double maxAngleDegrees = 3.0;  // the page turns by a uniform angle in +- this
     double angleDegrees = 0.0;     // used instead when maxAngleDegrees is 0
     double noise = 6.0;            // Gaussian noise sigma in grey levels (0: none)
+    double blur = 0.0;             // Gaussian blur sigma in pixels before the noise (0: none)
+    double blurDown = 0.0;         // a larger sigma down the page than across (motion blur)
     int jpegQuality = 70;          // 0: no JPEG pass
     bool otherText = true;         // portrait box and field text above the zone
     int colour = 0;                // 1: a 24-bit page (tinted paper), 0: 8-bit grey
+    // Line art of a security print in colour over the zone's last line (colour pages only): this
+    // many thin arcs, each running along the line's lower half at a shallow angle, printed in rgb.
+    int lineArtArcs = 0;
+    unsigned char lineArtRgb[3] = {150, 100, 200};
+    double lineArtWidth = 1.5;    // pixels
+    double lineArtLength = 0.25;  // each arc's length, a share of the zone's width
 };
 
 struct MrzPage {
