@@ -41,19 +41,8 @@ void HelperPort::PointGetBCAngleVV(CCloudGeneral& e, CRawImage& grey, CRawImage&
 int HelperPort::PointGetDirectPoints(CCloudGeneral& e, FOUR_POINTS& out, float scale, FOUR_POINTS& in) {
     return e.PointGetDirectPoints(out, scale, in);
 }
-void HelperPort::FilterKeyWords(CCloudGeneral& e, KeyTable& table, int count) { e.FilterKeyWords(table, count); }
-bool HelperPort::SelectLineDVCard(CCloudGeneral& e, tagRECT rc, Lines& left, Lines& right, Lines& top,
-                                  Lines& bottom, Images& out, bool keyed) {
-    return e.SelectLineDVCard(rc, left, right, top, bottom, out, keyed);
-}
-bool HelperPort::GetAngle(CCloudGeneral& e, CRawImage& grey, CRawImage& binary) { return e.GetAngle(grey, binary); }
 void HelperPort::ResetLinePoint(CCloudGeneral& e, Lines& vertical, Lines& horizontal) {
     e.ResetLinePoint(vertical, horizontal);
-}
-bool HelperPort::SelectLinesNew(CCloudGeneral& e, Lines& vertical, Lines& horizontal,
-                                std::vector<FOUR_POINTS>& corners, std::vector<tagRECT> boxes, bool span,
-                                int coverage, int textShare) {
-    return e.SelectLinesNew(vertical, horizontal, corners, std::move(boxes), span, coverage, textShare);
 }
 void HelperPort::SelectByParallelLinesEx(CCloudGeneral& e, Lines& vertical, Lines& horizontal,
                                          std::vector<FOUR_LIINES>& candidates) {
@@ -66,10 +55,6 @@ bool HelperPort::Check4LinesValidNew(CCloudGeneral& e, FOUR_LIINES& candidate, s
 bool HelperPort::Check4LinesValidNewForDV(CCloudGeneral& e, FOUR_LIINES& candidate, bool span, int coverage,
                                           float ratio) {
     return e.Check4LinesValidNewForDV(candidate, span, coverage, ratio);
-}
-int HelperPort::recogOneTextLine(CCloudGeneral& e, CRawImage& grey, libIPLayout::TextLineInfo& line,
-                                 std::wstring& text) {
-    return e.recogOneTextLine(grey, line, text);
 }
 // The orientation judge's grouping lives above this folder; without it no line is grouped.
 int HelperPort::GenerateTextLinesNew(CRawImage&, std::vector<tagRECT>&, std::vector<std::vector<tagRECT>>&) {

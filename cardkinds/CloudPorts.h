@@ -58,33 +58,17 @@ public:
                                    bool& flag, float& angle);
     // Corners of the turned, pre-scaled work image in the caller's image.
     virtual int PointGetDirectPoints(CCloudGeneral& engine, FOUR_POINTS& out, float scale, FOUR_POINTS& in);
-    // Keeps the key-character entries of one text line.
-    virtual void FilterKeyWords(CCloudGeneral& engine, KeyTable& table, int count);
-    // The licences' title-anchored choice of four sides and crop (an upright crop when fewer than
-    // four sides are found, appended only when it has pixels); true when an image was appended.
-    virtual bool SelectLineDVCard(CCloudGeneral& engine, tagRECT rc, Lines& left, Lines& right, Lines& top,
-                                  Lines& bottom, Images& out, bool keyed);
 
     // ---- line selection, text-line angle and one-line reading used by the general, passport and
     // Japanese-licence roads ----
-    // The skew of the text lines into m_fAngle.
-    virtual bool GetAngle(CCloudGeneral& engine, CRawImage& grey, CRawImage& binary);
     // Normal form of the detected lines.
     virtual void ResetLinePoint(CCloudGeneral& engine, Lines& vertical, Lines& horizontal);
-    // The first of the four-line selections (the line filter and the other selections are the
-    // engine's own members, called directly).
-    virtual bool SelectLinesNew(CCloudGeneral& engine, Lines& vertical, Lines& horizontal,
-                                std::vector<FOUR_POINTS>& corners, std::vector<tagRECT> boxes, bool span,
-                                int coverage, int textShare);
     // Four-line candidates from parallel pairs (appended).
     virtual void SelectByParallelLinesEx(CCloudGeneral& engine, Lines& vertical, Lines& horizontal,
                                          std::vector<FOUR_LIINES>& candidates);
     // The validity check of one candidate (fills its measures).
     virtual bool Check4LinesValidNew(CCloudGeneral& engine, FOUR_LIINES& candidate, std::vector<tagPOINT>& centres,
                                      bool span, int coverage, int textShare);
-    // Reads one text line, appending the best code of each character read.
-    virtual int recogOneTextLine(CCloudGeneral& engine, CRawImage& grey, libIPLayout::TextLineInfo& line,
-                                 std::wstring& text);
     // The orientation judge's grouping of characters into one line per band (installed by the
     // image-processing interface); the default groups none.
     virtual int GenerateTextLinesNew(CRawImage& image, std::vector<tagRECT>& chars,

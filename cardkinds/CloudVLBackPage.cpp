@@ -62,7 +62,7 @@ bool CCloudGeneral::GetVLCardBackRectFast(CRawImage& grey, CRawImage& binary, ta
     }
     bool any = false;
     KeyTable table = ReadInspectionRow(greyScratch, binaryScratch, region, 17, 1, 0, any);
-    if (any) cardkinds::Helpers().FilterKeyWords(*this, table, 6);
+    if (any) FilterKeyWords(table, 6);
 
     const cardkinds::KeyRow row = cardkinds::ReadRow(table, 1, 0.0);
     if (row.n == 0) return frontFound && GetDVCardBackRect(grey, front, back);

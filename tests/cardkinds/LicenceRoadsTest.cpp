@@ -8,6 +8,7 @@
 #include "CloudFixture.h"
 #include "IdCardPhoto.h"
 #include "SyntheticCard.h"
+#include "TurnedTextPage.h"
 
 namespace {
 
@@ -23,18 +24,6 @@ std::vector<tagRECT> Row(int x, int y, int n, int w, int h, int pitch) {
     for (int i = 0; i < n; ++i) boxes.push_back(Box(x + i * pitch, y, x + i * pitch + w, y + h));
     return boxes;
 }
-
-// A skew estimator that answers a fixed angle.
-class FixedAngle : public cardkinds::HelperPort {
-public:
-    float angle = 0.1f;
-    int calls = 0;
-    bool GetAngle(CCloudGeneral& engine, CRawImage&, CRawImage&) override {
-        ++calls;
-        engine.m_fAngle = angle;
-        return true;
-    }
-};
 
 // A rotation by `degrees` about `centre` followed by a shift: card coordinates to image pixels.
 struct Placement {
@@ -155,33 +144,35 @@ TEST_F(CloudTest, LicenceSkewIsTheMedianSlopeOfTheLongestLines) {
 }
 
 TEST_F(CloudTest, BusinessCardSkewCropsToTheCornersAndMeasures) {
-    FixedAngle helpers;
-    cardkinds::SetHelperPort(&helpers);
     CCloudGeneral engine;
     FOUR_POINTS corners;
     corners.pt[0] = tagPOINT{50, 40};
     corners.pt[1] = tagPOINT{350, 40};
     corners.pt[2] = tagPOINT{50, 440};
     corners.pt[3] = tagPOINT{350, 440};
-    CRawImage grey = Plain(500, 500), binary = Plain(500, 500, 1, 0);
+    // The text's skew is measured on the binary image as passed (the whole photograph): a page
+    // of glyph lines turned by 3 degrees.
+    const testsupport::InkPage page = testsupport::MakeInkPage(testsupport::TextPageLayout{});
+    CRawImage grey = Plain(1500, 1200), binary = testsupport::TurnedBinary(page, 3.0);
     bool tall = false;
     float angle = 0.0f;
     engine.PointGetBCAngleVV(grey, binary, corners, tall, angle);
     EXPECT_TRUE(tall);
-    EXPECT_FLOAT_EQ(angle, 0.1f);
+    EXPECT_NEAR(angle * 180.0 / M_PI, 3.0, 0.5);
     EXPECT_EQ(grey.m_nWidth, 300);
     EXPECT_EQ(grey.m_nHeight, 400);
 
     // Corners reaching the image's width: nothing is measured, both outputs are 0.
-    corners.pt[1].x = corners.pt[3].x = 500;
-    grey = Plain(500, 500);
+    corners.pt[1].x = corners.pt[3].x = 1500;
+    grey = Plain(1500, 1200);
     tall = true;
     angle = 1.0f;
+    engine.m_fAngle = 0.5f;
     engine.PointGetBCAngleVV(grey, binary, corners, tall, angle);
     EXPECT_FALSE(tall);
     EXPECT_EQ(angle, 0.0f);
-    EXPECT_EQ(grey.m_nWidth, 500);
-    EXPECT_EQ(helpers.calls, 1);
+    EXPECT_EQ(grey.m_nWidth, 1500);
+    EXPECT_EQ(engine.m_fAngle, 0.5f);  // not measured
     // An image without pixels leaves the outputs alone.
     CRawImage none;
     tall = true;
