@@ -251,7 +251,7 @@ bool CCloudGeneral::DetectSideLine(CRawImage& grey, Lines& vertical, Lines& hori
     CQXLineDetector detector;
     detector.qxlsdFrameLineForCG(copy.m_ppRows, copy.m_nWidth, copy.m_nHeight, scale, horizontal, vertical);
     if (vertical.empty() && horizontal.empty()) return false;
-    cardkinds::Helpers().ResetLinePoint(*this, vertical, horizontal);
+    ResetLinePoint(vertical, horizontal);
     return true;
 }
 

@@ -41,16 +41,9 @@ void HelperPort::PointGetBCAngleVV(CCloudGeneral& e, CRawImage& grey, CRawImage&
 int HelperPort::PointGetDirectPoints(CCloudGeneral& e, FOUR_POINTS& out, float scale, FOUR_POINTS& in) {
     return e.PointGetDirectPoints(out, scale, in);
 }
-void HelperPort::ResetLinePoint(CCloudGeneral& e, Lines& vertical, Lines& horizontal) {
-    e.ResetLinePoint(vertical, horizontal);
-}
 void HelperPort::SelectByParallelLinesEx(CCloudGeneral& e, Lines& vertical, Lines& horizontal,
                                          std::vector<FOUR_LIINES>& candidates) {
     e.SelectByParallelLinesEx(vertical, horizontal, candidates);
-}
-bool HelperPort::Check4LinesValidNew(CCloudGeneral& e, FOUR_LIINES& candidate, std::vector<tagPOINT>& centres,
-                                     bool span, int coverage, int textShare) {
-    return e.Check4LinesValidNew(candidate, centres, span, coverage, textShare);
 }
 bool HelperPort::Check4LinesValidNewForDV(CCloudGeneral& e, FOUR_LIINES& candidate, bool span, int coverage,
                                           float ratio) {

@@ -61,14 +61,9 @@ public:
 
     // ---- line selection, text-line angle and one-line reading used by the general, passport and
     // Japanese-licence roads ----
-    // Normal form of the detected lines.
-    virtual void ResetLinePoint(CCloudGeneral& engine, Lines& vertical, Lines& horizontal);
     // Four-line candidates from parallel pairs (appended).
     virtual void SelectByParallelLinesEx(CCloudGeneral& engine, Lines& vertical, Lines& horizontal,
                                          std::vector<FOUR_LIINES>& candidates);
-    // The validity check of one candidate (fills its measures).
-    virtual bool Check4LinesValidNew(CCloudGeneral& engine, FOUR_LIINES& candidate, std::vector<tagPOINT>& centres,
-                                     bool span, int coverage, int textShare);
     // The orientation judge's grouping of characters into one line per band (installed by the
     // image-processing interface); the default groups none.
     virtual int GenerateTextLinesNew(CRawImage& image, std::vector<tagRECT>& chars,

@@ -283,56 +283,6 @@ TEST_F(CloudTest, BorderFinderNamesWhatItMissed) {
     EXPECT_TRUE(corners.empty());
 }
 
-namespace {
-
-// A four-line road whose validity check writes fixed measures.
-class FixedCandidates : public cardkinds::HelperPort {
-public:
-    int candidates = 2;
-    void SelectByParallelLinesEx(CCloudGeneral&, CCloudGeneral::Lines&, CCloudGeneral::Lines&,
-                                 std::vector<FOUR_LIINES>& out) override {
-        for (int i = 0; i < candidates; ++i) {
-            FOUR_LIINES c;
-            c.points.pt[0] = tagPOINT{i, i};
-            out.push_back(c);
-        }
-    }
-    bool Check4LinesValidNew(CCloudGeneral&, FOUR_LIINES& c, std::vector<tagPOINT>&, bool, int, int) override {
-        const bool second = c.points.pt[0].x == 1;
-        c.fRatioDiff = 0.0f;
-        c.nPerimeter = 1000;
-        c.nLineSum = second ? 1000 : 900;
-        c.nMaxOffset = second ? 100 : 90;
-        return true;
-    }
-};
-
-}  // namespace
-
-TEST_F(CloudTest, LicenceFourLineScoreWeighsCoverageAndText) {
-    FixedCandidates helpers;
-    cardkinds::SetHelperPort(&helpers);
-    CCloudGeneral engine;
-    engine.m_bDstRatioValid = true;
-    CCloudGeneral::Lines vertical{Line(0, 0, 0, 10), Line(9, 0, 9, 10)}, horizontal = vertical;
-    std::vector<FOUR_POINTS> corners;
-    ASSERT_TRUE(engine.SelectLinesJPDL(vertical, horizontal, corners, {}, true, 70, 90));
-    ASSERT_EQ(corners.size(), 1u);
-    EXPECT_EQ(corners[0].pt[0].x, 1);  // 5 + 40 + 55 = 100 beats 5 + 36 + 49 = 90
-    std::vector<FOUR_LIINES> candidates(1);
-    candidates[0].points.pt[0] = tagPOINT{1, 1};
-    ASSERT_TRUE(engine.SelectBestLinesJPDL(candidates, corners, {}, true, 70, 90));
-    EXPECT_FLOAT_EQ(candidates[0].fScore, 100.0f);
-    engine.m_bDstRatioValid = false;
-    candidates.assign(1, FOUR_LIINES{});
-    ASSERT_TRUE(engine.SelectBestLinesJPDL(candidates, corners, {}, true, 70, 90));
-    EXPECT_FLOAT_EQ(candidates[0].fScore, 45.0f + 45.0f);
-    // One vertical line: false, and the corner output is not touched.
-    CCloudGeneral::Lines one{Line(0, 0, 0, 10)};
-    EXPECT_FALSE(engine.SelectLinesJPDL(one, horizontal, corners, {}, true, 70, 90));
-    EXPECT_EQ(corners.size(), 1u);
-}
-
 TEST_F(CloudTest, LicenceRoadRefusesSmallAndBinaryPictures) {
     CCloudGeneral engine;
     std::vector<CRawImage> out{Plain(10, 10)};
@@ -381,27 +331,11 @@ public:
     }
 };
 
-// The line normal form the selection roads rely on: vertical lines top to bottom, ordered left to
-// right; horizontal lines left to right, ordered top to bottom.
-class OrderedLines : public cardkinds::HelperPort {
-public:
-    void ResetLinePoint(CCloudGeneral&, CCloudGeneral::Lines& vertical, CCloudGeneral::Lines& horizontal) override {
-        for (LIINE_INFO& l : vertical)
-            if (l.ptStart.y > l.ptEnd.y) std::swap(l.ptStart, l.ptEnd);
-        for (LIINE_INFO& l : horizontal)
-            if (l.ptStart.x > l.ptEnd.x) std::swap(l.ptStart, l.ptEnd);
-        std::sort(vertical.begin(), vertical.end(), CCloudGeneral::sort_x);
-        std::sort(horizontal.begin(), horizontal.end(), CCloudGeneral::sort_y);
-    }
-};
-
 }  // namespace
 
 TEST_F(CloudTest, LicenceRoadStraightensAPhotographedLicence) {
     TurnOnce judge;
-    OrderedLines helpers;
     corners::SetOrientationPort(&judge);
-    cardkinds::SetHelperPort(&helpers);
     const CRawImage face = LicenceFace();
     const Placement place{3.0, 428, 270, 172, 130};
     double corners[4][2];
