@@ -41,14 +41,6 @@ void HelperPort::PointGetBCAngleVV(CCloudGeneral& e, CRawImage& grey, CRawImage&
 int HelperPort::PointGetDirectPoints(CCloudGeneral& e, FOUR_POINTS& out, float scale, FOUR_POINTS& in) {
     return e.PointGetDirectPoints(out, scale, in);
 }
-void HelperPort::SelectByParallelLinesEx(CCloudGeneral& e, Lines& vertical, Lines& horizontal,
-                                         std::vector<FOUR_LIINES>& candidates) {
-    e.SelectByParallelLinesEx(vertical, horizontal, candidates);
-}
-bool HelperPort::Check4LinesValidNewForDV(CCloudGeneral& e, FOUR_LIINES& candidate, bool span, int coverage,
-                                          float ratio) {
-    return e.Check4LinesValidNewForDV(candidate, span, coverage, ratio);
-}
 // The orientation judge's grouping lives above this folder; without it no line is grouped.
 int HelperPort::GenerateTextLinesNew(CRawImage&, std::vector<tagRECT>&, std::vector<std::vector<tagRECT>>&) {
     return 0;

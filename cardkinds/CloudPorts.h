@@ -61,17 +61,10 @@ public:
 
     // ---- line selection, text-line angle and one-line reading used by the general, passport and
     // Japanese-licence roads ----
-    // Four-line candidates from parallel pairs (appended).
-    virtual void SelectByParallelLinesEx(CCloudGeneral& engine, Lines& vertical, Lines& horizontal,
-                                         std::vector<FOUR_LIINES>& candidates);
     // The orientation judge's grouping of characters into one line per band (installed by the
     // image-processing interface); the default groups none.
     virtual int GenerateTextLinesNew(CRawImage& image, std::vector<tagRECT>& chars,
                                      std::vector<std::vector<tagRECT>>& lines);
-    // Whether a licence page's four-side candidate is valid, filling its shape deviation
-    // (fRatioDiff), line coverage (nLineSum) and perimeter.
-    virtual bool Check4LinesValidNewForDV(CCloudGeneral& engine, FOUR_LIINES& candidate, bool span, int coverage,
-                                          float ratio);
 };
 
 // The video-frame corner search of a fresh image-processing object (general-card kind 7, the

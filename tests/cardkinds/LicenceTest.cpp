@@ -206,52 +206,20 @@ TEST_F(Licence, BackRowReadFromTwoCharactersExtrapolates) {
     EXPECT_EQ(back.bottom, 50 + 680);  // 5 below
 }
 
-// Scripted frame search beside the front page.
-class FrameHelpers : public cardkinds::HelperPort {
-public:
-    int detections = 0;
-    int workWidthSeen = 0;
-    std::vector<FOUR_LIINES> candidates;
-    bool DetectSideLine(CCloudGeneral&, CRawImage& crop, cardkinds::Lines& v, cardkinds::Lines& h,
-                        float scale) override {
-        ++detections;
-        EXPECT_FLOAT_EQ(scale, 1.0f);
-        v.assign(2, LIINE_INFO{});
-        h.assign(2, LIINE_INFO{});
-        return crop.m_nWidth > 0;
-    }
-    void SelectByParallelLinesEx(CCloudGeneral& e, cardkinds::Lines&, cardkinds::Lines&,
-                                 std::vector<FOUR_LIINES>& out) override {
-        workWidthSeen = e.m_nWorkWidth;
-        out = candidates;
-    }
-    bool Check4LinesValidNewForDV(CCloudGeneral&, FOUR_LIINES& c, bool span, int coverage, float ratio) override {
-        EXPECT_TRUE(span);
-        EXPECT_EQ(coverage, 70);
-        EXPECT_FLOAT_EQ(ratio, 1.0f);
-        return c.nExtra4 == 1;
-    }
-};
-
-FOUR_LIINES Frame(int left, int right, int top, int bottom, int cover, bool valid) {
-    FOUR_LIINES f;
-    f.lines[0] = cloudtest::Line(left, top, left + 2, bottom);
-    f.lines[1] = cloudtest::Line(right, top, right - 3, bottom);
-    f.lines[2] = cloudtest::Line(left, top + 1, right, top);
-    f.lines[3] = cloudtest::Line(left, bottom, right, bottom + 2);
-    f.nLineSum = cover;
-    f.nPerimeter = 1000;
-    f.fRatioDiff = 0.1f;
-    f.nExtra4 = valid ? 1 : 0;
-    return f;
-}
-
 TEST_F(Licence, BackPageFrameBesideTheFront) {
-    FrameHelpers helpers;
-    helpers.candidates = {Frame(10, 300, 20, 200, 500, true), Frame(5, 310, 15, 210, 900, true),
-                          Frame(0, 320, 10, 220, 990, false)};
-    cardkinds::SetHelperPort(&helpers);
+    // Beside the front page, a frame of dark rules 3 pixels wide (outer 560 .. 921 x 300 .. 571,
+    // 4 : 3) and a short rule and a text-like row that are no frame.
     Picture p(1300, 1000, reader);
+    auto fill = [&p](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) p.grey.m_ppRows[y][x] = 0;
+    };
+    fill(560, 300, 922, 303);
+    fill(560, 569, 922, 572);
+    fill(560, 300, 563, 572);
+    fill(919, 300, 922, 572);
+    fill(600, 590, 700, 593);
+    for (int i = 0; i < 8; ++i) fill(620 + 30 * i, 400, 640 + 30 * i, 420);
     p.Done();
     CCloudGeneral engine;
     engine.m_nWorkWidth = 1300;
@@ -260,19 +228,21 @@ TEST_F(Licence, BackPageFrameBesideTheFront) {
     // No key character and no front: no frame search.
     CCloudGeneral::TextLines lines;
     EXPECT_FALSE(engine.GetVLCardBackRectFast(p.grey, p.binary, region, front, back, lines, false));
-    EXPECT_EQ(helpers.detections, 0);
-    // With the front: its page is blanked and the frame beside it taken.
+    // With the front: its page is blanked and the frame beside it taken (the search band starts
+    // at (497, 257) and is 527 wide, 346 high).
     p.grey.m_ppRows[400][200] = 0;
     ASSERT_TRUE(engine.GetVLCardBackRectFast(p.grey, p.binary, region, front, back, lines, true));
     EXPECT_EQ(p.grey.m_ppRows[400][200], 255);
-    // fw 390: g = 4 x 18 = 72, h = 65, v = 43: the band starts at (497, 257), 527 wide.
-    EXPECT_EQ(helpers.workWidthSeen, 527);
     EXPECT_EQ(engine.m_nWorkWidth, 1300);
-    EXPECT_EQ(back.left, 497 + 5);
-    EXPECT_EQ(back.right, 497 + 310);
-    EXPECT_EQ(back.top, 257 + 15);
-    EXPECT_EQ(back.bottom, 257 + 212);
-    EXPECT_FLOAT_EQ(helpers.candidates[0].fScore, 0.0f);  // the caller's list is not scored
+    EXPECT_EQ(engine.m_nWorkHeight, 1000);
+    EXPECT_NEAR(double(back.left), 560, 3);
+    EXPECT_NEAR(double(back.right), 921, 3);
+    EXPECT_NEAR(double(back.top), 300, 3);
+    EXPECT_NEAR(double(back.bottom), 571, 3);
+    // Without the frame nothing beside the front is a back page.
+    Picture blank(1300, 1000, reader);
+    blank.Done();
+    EXPECT_FALSE(engine.GetVLCardBackRectFast(blank.grey, blank.binary, region, front, back, lines, true));
 }
 
 TEST_F(CloudTest, MissingPageIsPlacedOverTheTextBesideTheKnownOne) {
