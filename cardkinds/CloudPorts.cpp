@@ -10,15 +10,6 @@ namespace cardkinds {
 
 // Every helper built here answers with the engine's own member; the roads reach them through
 // Helpers() so that tests can script them.
-void HelperPort::GetValidHorTextLine(CCloudGeneral& e, CRawImage& image, std::vector<tagRECT>& chars,
-                                     std::vector<std::vector<tagRECT>>& lines, bool& flag) {
-    e.GetValidHorTextLine(image, chars, lines, flag);
-}
-bool HelperPort::CalDVCardAngle(CCloudGeneral& e, std::vector<std::vector<tagRECT>>& lines, bool horizontal,
-                                float& angle) {
-    // The licence estimator needs a line; without one it answers false as not estimated.
-    return !lines.empty() && e.CalDVCardAngle(lines, horizontal, angle);
-}
 void HelperPort::GetProximateRect(CCloudGeneral& e, tagRECT& region, std::vector<tagRECT>& textRects,
                                   std::vector<tagRECT>& upright, std::vector<tagRECT>& turned) {
     e.GetProximateRect(region, textRects, upright, turned);

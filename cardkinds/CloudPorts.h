@@ -36,12 +36,6 @@ using KeyTable = std::vector<std::pair<OCR_RESULT, int>>;
 class HelperPort {
 public:
     virtual ~HelperPort() = default;
-    // Horizontal text lines of character rectangles.
-    virtual void GetValidHorTextLine(CCloudGeneral& engine, CRawImage& image, std::vector<tagRECT>& chars,
-                                     std::vector<std::vector<tagRECT>>& lines, bool& flag);
-    // The licence's skew in radians from its lines.
-    virtual bool CalDVCardAngle(CCloudGeneral& engine, std::vector<std::vector<tagRECT>>& lines, bool flag,
-                                float& angle);
     // The text region from the direction judge's characters.
     virtual void GetProximateRect(CCloudGeneral& engine, tagRECT& region, std::vector<tagRECT>& textRects,
                                   std::vector<tagRECT>& upright, std::vector<tagRECT>& turned);

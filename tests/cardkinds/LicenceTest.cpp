@@ -307,29 +307,12 @@ namespace {
 constexpr double kNear = testsupport::kLicenceMarkerInset + (testsupport::kLicenceMarkerSide - 1) / 2.0;
 constexpr double kFarX = testsupport::kLicenceWidth - 1 - kNear, kFarY = testsupport::kLicenceHeight - 1 - kNear;
 
-// The licence's skew as the text-line angle helpers would measure it.
-class KnownSkew : public cardkinds::HelperPort {
-public:
-    float angle = 0.0f;
-    void GetValidHorTextLine(CCloudGeneral&, CRawImage&, std::vector<tagRECT>&,
-                             std::vector<std::vector<tagRECT>>& lines, bool&) override {
-        lines.assign(1, std::vector<tagRECT>(2));
-    }
-    bool CalDVCardAngle(CCloudGeneral&, std::vector<std::vector<tagRECT>>&, bool, float& a) override {
-        a = angle;
-        return true;
-    }
-};
-
 // The largest offset, in photo pixels, of the four markers in the driving-licence road's crop of
-// a rendered page; -1 when the road cut no single 880 x 600 page.  With deskew the skew is given
-// (the page's known turn), otherwise the road measures it from the text lines.
-double WorstMarkerOffset(double turn, double centreX, bool deskew, bool vehicle = false) {
+// a rendered page; -1 when the road cut no single 880 x 600 page.  The road measures the skew
+// from the text lines.
+double WorstMarkerOffset(double turn, double centreX, bool vehicle = false) {
     cloudtest::PhotoReader reader;
     corners::SetRecogPort(&reader);
-    KnownSkew skew;
-    skew.angle = float(turn * 3.14159265358979 / 180.0);
-    if (deskew) cardkinds::SetHelperPort(&skew);
     testsupport::LicencePhotoDesc desc;
     desc.turnDegrees = turn;
     desc.centreX = centreX;
@@ -368,36 +351,30 @@ double WorstMarkerOffset(double turn, double centreX, bool deskew, bool vehicle 
 }
 
 TEST_F(CloudTest, RenderedLicencePhotosTurnedUpToFiveDegreesGiveTheirCorners) {
-    if (WorstMarkerOffset(0, 550, false) == -2) GTEST_SKIP() << "fonts missing";
+    if (WorstMarkerOffset(0, 550) == -2) GTEST_SKIP() << "fonts missing";
     const std::pair<double, double> photos[] = {{-5.0, 520}, {-2.5, 600}, {0.0, 520}, {1.0, 600}, {3.5, 600}, {5.0, 520}};
-    double worstDeskewed = 0, worstTurned = 0;
+    double worstTurned = 0;
     for (const auto& p : photos) {
-        // Deskewed first, as the road does once the text-line angle is measured.
-        const double deskewed = WorstMarkerOffset(p.first, p.second, true);
-        EXPECT_GE(deskewed, 0.0) << p.first;
-        EXPECT_LE(deskewed, 4.0) << p.first;
-        worstDeskewed = std::max(worstDeskewed, deskewed);
-        // The road's own text-line skew.
-        const double turned = WorstMarkerOffset(p.first, p.second, false);
+        const double turned = WorstMarkerOffset(p.first, p.second);
         EXPECT_GE(turned, 0.0) << p.first;
         EXPECT_LE(turned, 4.0) << p.first;
         worstTurned = std::max(worstTurned, turned);
     }
     std::printf("[ figures  ] licence corners, marker offsets in photo pixels over 6 photos turned -5..5 degrees: "
-                "given skew worst %.2f, measured skew worst %.2f\n",
-                worstDeskewed, worstTurned);
+                "measured skew worst %.2f\n",
+                worstTurned);
 }
 
 TEST_F(CloudTest, RenderedVehicleLicenceFrontPage) {
     double worst = 0;
     for (double turn : {-4.0, 0.0, 3.0}) {
-        const double offset = WorstMarkerOffset(turn, 560, true, true);
+        const double offset = WorstMarkerOffset(turn, 560, true);
         if (offset == -2) GTEST_SKIP() << "fonts missing";
         EXPECT_GE(offset, 0.0) << turn;
         EXPECT_LE(offset, 4.0) << turn;
         worst = std::max(worst, offset);
     }
-    std::printf("[ figures  ] vehicle-licence front corners, deskewed, worst marker offset %.2f px\n", worst);
+    std::printf("[ figures  ] vehicle-licence front corners, worst marker offset %.2f px\n", worst);
 }
 
 }  // namespace
