@@ -135,7 +135,7 @@ void CCloudGeneral::GetProximateRect(tagRECT& text, std::vector<tagRECT>& chars,
         if (h >= 12 && w >= 5 && double(w) <= 1.5 * double(h)) chars.push_back(r);
     }
     std::vector<std::vector<tagRECT>> lines;
-    cardkinds::Helpers().GenerateTextLinesNew(m_imgWork, chars, lines);
+    cardkinds::LineGrouping().GenerateTextLinesNew(m_imgWork, chars, lines);
     if (lines.empty()) return;
 
     tagRECT r{m_nWorkWidth - 1, m_nWorkHeight - 1, 1, 1};

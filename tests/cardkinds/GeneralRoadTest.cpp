@@ -33,7 +33,7 @@ public:
 };
 
 // Text lines by rows of characters.
-class ScriptedHelpers : public cardkinds::HelperPort {
+class GroupedRows : public cardkinds::TextLinePort {
 public:
 
     int GenerateTextLinesNew(CRawImage&, std::vector<tagRECT>& chars,
@@ -79,14 +79,14 @@ struct CardScene {
     double corners[4][2] = {{72, 128}, {926, 138}, {66, 668}, {921, 676}};
     CRawImage photo = testsupport::RenderCardPhoto(1000, 800, 8, kCardW, kCardH, corners);
     ScriptedJudge judge;
-    ScriptedHelpers helpers;
+    GroupedRows rows;
 
     CardScene() {
         for (int row = 0; row < 2; ++row)
             for (int i = 0; i < 4; ++i)
                 judge.upright.push_back(Box(200 + 150 * i, 250 + 300 * row, 220 + 150 * i, 272 + 300 * row));
         corners::SetOrientationPort(&judge);
-        cardkinds::SetHelperPort(&helpers);
+        cardkinds::SetTextLinePort(&rows);
     }
 };
 
