@@ -32,25 +32,6 @@ public:
     }
 };
 
-// Text lines by rows of characters.
-class GroupedRows : public cardkinds::TextLinePort {
-public:
-
-    int GenerateTextLinesNew(CRawImage&, std::vector<tagRECT>& chars,
-                             std::vector<std::vector<tagRECT>>& lines) override {
-        for (const tagRECT& r : chars) {
-            auto row = std::find_if(lines.begin(), lines.end(), [&](const std::vector<tagRECT>& l) {
-                return std::llabs(l.front().top - r.top) < 10;
-            });
-            if (row == lines.end())
-                lines.push_back({r});
-            else
-                row->push_back(r);
-        }
-        return int(lines.size());
-    }
-};
-
 // Reads the characters of each line in order as the scripted text (nothing past its end), and
 // records each line asked for as the union of its boxes (the kernel is started once a line).
 class LineReader : public corners::RecogPort {
@@ -79,7 +60,7 @@ struct CardScene {
     double corners[4][2] = {{72, 128}, {926, 138}, {66, 668}, {921, 676}};
     CRawImage photo = testsupport::RenderCardPhoto(1000, 800, 8, kCardW, kCardH, corners);
     ScriptedJudge judge;
-    GroupedRows rows;
+    cloudtest::RowGrouping rows;
 
     CardScene() {
         for (int row = 0; row < 2; ++row)

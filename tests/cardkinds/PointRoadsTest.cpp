@@ -1,9 +1,6 @@
 // The business-card and general-card corner roads on drawn cards photographed on a white desk,
 // with the direction judge's characters and their grouping into lines (both the
 // image-processing interface's) scripted.
-#include <cmath>
-#include <cstdlib>
-
 #include "CloudFixture.h"
 #include "SyntheticCard.h"
 
@@ -14,9 +11,8 @@ using cloudtest::Plain;
 
 tagRECT Box(int64_t l, int64_t t, int64_t r, int64_t b) { return tagRECT{l, t, r, b}; }
 
-// The judge reads the scripted characters upright; the grouping puts characters of one row
-// (tops within 10 pixels) into one line.
-class ScriptedText : public corners::OrientationPort, public cardkinds::TextLinePort {
+// The judge reads the scripted characters upright; they are grouped into lines by rows.
+class ScriptedText : public corners::OrientationPort, public cloudtest::RowGrouping {
 public:
     std::vector<tagRECT> upright;
     bool Auto180Judge(bool, CRawImage&, CRawImage&, CRawImage&, CRawImage&, std::vector<tagRECT>& up,
@@ -24,19 +20,6 @@ public:
         up = upright;
         down.clear();
         return false;
-    }
-    int GenerateTextLinesNew(CRawImage&, std::vector<tagRECT>& chars,
-                             std::vector<std::vector<tagRECT>>& lines) override {
-        for (const tagRECT& r : chars) {
-            auto row = std::find_if(lines.begin(), lines.end(), [&](const std::vector<tagRECT>& l) {
-                return std::llabs(l.front().top - r.top) < 10;
-            });
-            if (row == lines.end())
-                lines.push_back({r});
-            else
-                row->push_back(r);
-        }
-        return int(lines.size());
     }
     // Rows of n characters 20 x 22 at a pitch of 150 from (x, y), rows 250 apart, scaled.
     void Rows(int rows, int n, int x = 250, int y = 250, double scale = 1.0) {
