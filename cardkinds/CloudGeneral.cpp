@@ -254,9 +254,9 @@ bool CCloudGeneral::GetAngleDVCard(const CRawImage& /*grey*/, const CRawImage& b
     }
     std::vector<std::vector<tagRECT>> lines;
     bool flag = false;
-    cardkinds::Helpers().GetValidHorTextLine(*this, copy, chars, lines, flag);
+    GetValidHorTextLine(copy, chars, lines, flag);
     if (lines.empty()) return false;
-    return cardkinds::Helpers().CalDVCardAngle(*this, lines, true, m_fAngle);
+    return CalDVCardAngle(lines, true, m_fAngle);
 }
 
 bool CCloudGeneral::ToBigAngle(CRawImage source, CRawImage& out, int height, int width) {

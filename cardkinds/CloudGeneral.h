@@ -31,9 +31,10 @@
 // Every entry takes the requested output size as height first, then width.  Coordinates are
 // pixels of the work image unless said otherwise; crops are cut from m_imgSrc, work coordinates
 // divided by m_fScale (the general, passport and Japanese-licence roads scale m_imgSrc with the
-// work image instead).  The dispatcher reaches every road through the seams of
-// cardkinds/CloudPorts.h, and the roads reach the line selections, the text-line skew and the
-// line reader through them too.
+// work image instead).  The dispatcher calls the roads, and the roads their line selections,
+// skew measures and line reader, directly; only the calls up into the image-processing interface
+// (text-line grouping, card turn, video-frame corners) go through the seams of
+// cardkinds/CloudPorts.h.
 #pragma once
 
 #include <string>

@@ -114,7 +114,7 @@ int CCloudGeneral::ReCheckImgTY(Images& out, int kind) {
         CRawImage grey, binary;
         cardkinds::GreyBinaryOf(item, grey, binary);
         m_fAngle = 0.0f;
-        if (cardkinds::Helpers().GetAngle(*this, grey, binary)) {
+        if (GetAngle(grey, binary)) {
             item.RotateEx(nullptr, 0, m_fAngle, 1, 0, 0);
             tagRECT card{};
             CRawImage layoutCopy(item);
@@ -135,7 +135,7 @@ void CCloudGeneral::GetProximateRect(tagRECT& text, std::vector<tagRECT>& chars,
         if (h >= 12 && w >= 5 && double(w) <= 1.5 * double(h)) chars.push_back(r);
     }
     std::vector<std::vector<tagRECT>> lines;
-    cardkinds::Helpers().GenerateTextLinesNew(m_imgWork, chars, lines);
+    cardkinds::LineGrouping().GenerateTextLinesNew(m_imgWork, chars, lines);
     if (lines.empty()) return;
 
     tagRECT r{m_nWorkWidth - 1, m_nWorkHeight - 1, 1, 1};
@@ -179,14 +179,13 @@ bool CCloudGeneral::predCropPos(CRawImage& layoutImage, CRawImage& readImage, in
     if (!title || title->size() < 2 || layout.m_vecLines.empty()) return false;
     const size_t half = title->size() / 2;
     const float length = float(title->size());
-    cardkinds::HelperPort& helpers = cardkinds::Helpers();
 
     for (const libIPLayout::TextLineInfo& found : layout.m_vecLines) {
         if (found.vecCharRect.size() < half) continue;
         libIPLayout::TextLineInfo line = found;
         std::sort(line.vecCharRect.begin(), line.vecCharRect.end(), sort_rcx);
         std::wstring text;
-        helpers.recogOneTextLine(*this, grey, line, text);
+        recogOneTextLine(grey, line, text);
         const int titleHits = CountIn(text, *title);
         if (float(titleHits) / length > 0.5f) {
             card = Predict(found.rcLine, kind == 14 ? kTitleRule14 : kTitleRule25, m_nWorkWidth, m_nWorkHeight);
@@ -216,7 +215,7 @@ bool CCloudGeneral::predCropPos(CRawImage& layoutImage, CRawImage& readImage, in
         }
         std::sort(split.vecCharRect.begin(), split.vecCharRect.end(), sort_rcx);
         text.clear();
-        helpers.recogOneTextLine(*this, grey, split, text);
+        recogOneTextLine(grey, split, text);
         if (CountIn(text, kNumber14) > 9) {
             card = Predict(found.rcLine, kNumberRule14, m_nWorkWidth, m_nWorkHeight);
             return true;
@@ -252,14 +251,13 @@ bool CCloudGeneral::DetectSideLine(CRawImage& grey, Lines& vertical, Lines& hori
     CQXLineDetector detector;
     detector.qxlsdFrameLineForCG(copy.m_ppRows, copy.m_nWidth, copy.m_nHeight, scale, horizontal, vertical);
     if (vertical.empty() && horizontal.empty()) return false;
-    cardkinds::Helpers().ResetLinePoint(*this, vertical, horizontal);
+    ResetLinePoint(vertical, horizontal);
     return true;
 }
 
 bool CCloudGeneral::SelectLineProcess(tagRECT text, std::vector<tagRECT>& chars, Lines& vertical,
                                       Lines& horizontal, std::vector<FOUR_POINTS>& corners) {
-    cardkinds::HelperPort& helpers = cardkinds::Helpers();
-    if (helpers.SelectLinesNew(*this, vertical, horizontal, corners, chars, true, 70, 90)) return true;
+    if (SelectLinesNew(vertical, horizontal, corners, chars, true, 70, 90)) return true;
     FilterLines(text, vertical, horizontal);
     if (SelectLines(text, vertical, horizontal, corners, chars)) return true;
     return SelectLinesEx(text, vertical, horizontal, corners);

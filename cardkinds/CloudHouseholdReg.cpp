@@ -79,7 +79,7 @@ bool CCloudGeneral::GetHKBCardNameRect(TextLines lines, CRawImage& grey, CRawIma
     }
     if (!anyRead) return false;
 
-    cardkinds::Helpers().FilterKeyWords(*this, table, 7);
+    FilterKeyWords(table, 7);
 
     // Accepted entries: matched and about square (the single-precision 1.2 as the limit).
     int n = 0, pf = -1, pl = -1;
@@ -142,5 +142,5 @@ int CCloudGeneral::GetDstImgHKB(Images& out, CRawImage& grey, std::vector<tagREC
 // inverted rectangle appends nothing and answers false.
 bool CCloudGeneral::SelectLineHKB(tagRECT rc, Lines& left, Lines& right, Lines& top, Lines& bottom, Images& out,
                                   bool keyed) {
-    return cardkinds::Helpers().SelectLineDVCard(*this, rc, left, right, top, bottom, out, keyed);
+    return SelectLineDVCard(rc, left, right, top, bottom, out, keyed);
 }

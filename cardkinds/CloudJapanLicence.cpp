@@ -390,7 +390,7 @@ bool CCloudGeneral::SelectLinesJPDL(Lines& vertical, Lines& horizontal, std::vec
     if (vertical.size() < 2 || horizontal.size() < 2) return false;
     corners.clear();
     std::vector<FOUR_LIINES> candidates;
-    cardkinds::Helpers().SelectByParallelLinesEx(*this, vertical, horizontal, candidates);
+    SelectByParallelLinesEx(vertical, horizontal, candidates);
     return SelectBestLinesJPDL(candidates, corners, std::move(chars), span, coverage, textShare);
 }
 
@@ -399,10 +399,9 @@ bool CCloudGeneral::SelectBestLinesJPDL(std::vector<FOUR_LIINES>& candidates, st
     if (candidates.empty()) return false;
     std::vector<tagPOINT> centres;
     CConfirmRURuzuCorners().RECT2XYPoint(std::move(chars), centres);
-    cardkinds::HelperPort& helpers = cardkinds::Helpers();
     std::vector<FOUR_LIINES> kept;
     for (FOUR_LIINES& c : candidates) {
-        ValidFlag(c) = helpers.Check4LinesValidNew(*this, c, centres, span, coverage, textShare) ? 1 : 0;
+        ValidFlag(c) = Check4LinesValidNew(c, centres, span, coverage, textShare) ? 1 : 0;
         if (!ValidFlag(c) || c.nPerimeter < 1) continue;
         double score = 0.0;
         if (m_bDstRatioValid)

@@ -51,7 +51,7 @@ void CCloudGeneral::PointGetBCAngleVV(CRawImage& grey, CRawImage& binary, FOUR_P
     grey.Crop(nullptr, box);
     tall = (box.right - box.left) < (box.bottom - box.top);
     // The estimator measures the binary image as passed: the whole photograph.
-    cardkinds::Helpers().GetAngle(*this, grey, binary);
+    GetAngle(grey, binary);
     angle = m_fAngle;
 }
 

@@ -292,7 +292,7 @@ bool CCloudGeneral::GetCardNameRect(TextLines& lines, CRawImage& grey, CRawImage
     }
     if (!found) return false;
 
-    cardkinds::Helpers().FilterKeyWords(*this, table, 13);
+    FilterKeyWords(table, 13);
     const cardkinds::KeyRow row = cardkinds::ReadRow(table, 1, double(1.2f));
     if (row.n == 0) return false;
     const tagRECT title = TitleRect(row, region);

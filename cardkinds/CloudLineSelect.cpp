@@ -382,5 +382,5 @@ bool CCloudGeneral::SlantSelectBestLines(std::vector<FOUR_LIINES>& candidates, s
 
 void CCloudGeneral::SelectLineProcessForDV(tagRECT text, std::vector<tagRECT>& boxes, Lines& vertical,
                                            Lines& horizontal, std::vector<FOUR_POINTS>& corners) {
-    cardkinds::Helpers().SelectLineProcess(*this, text, boxes, vertical, horizontal, corners);
+    SelectLineProcess(text, boxes, vertical, horizontal, corners);
 }

@@ -77,7 +77,7 @@ int CCloudGeneral::ProcessPassportEx(Images& out, CRawImage& image, int /*kind*/
 
     m_nDirect = CDetectDirectNew().CheckDirect2017(grey, binary, true, 7);
     cardkinds::TurnByDirection({&grey, &binary, &m_imgSrc}, m_nDirect);
-    if (cardkinds::Helpers().GetAngle(*this, grey, binary))
+    if (GetAngle(grey, binary))
         for (CRawImage* im : {&grey, &binary, &m_imgSrc}) im->RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
     m_imgWork = grey;
     m_nWorkWidth = m_imgWork.m_nWidth;
@@ -119,7 +119,7 @@ int CCloudGeneral::ReCheckImg(Images& out) {
             CRawImage grey, binary;
             cardkinds::GreyBinaryOf(lower, grey, binary);
             m_fAngle = 0.0f;
-            if (cardkinds::Helpers().GetAngle(*this, grey, binary)) item.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
+            if (GetAngle(grey, binary)) item.RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
         }
         out.push_back(item);
     }

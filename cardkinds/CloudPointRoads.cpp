@@ -103,31 +103,30 @@ int CCloudGeneral::ProcessPointRoad(FOUR_POINTS& corners, CRawImage& image, int 
     whole.pt[2] = tagPOINT{0, m_nWorkHeight - 1};
     whole.pt[3] = tagPOINT{m_nWorkWidth - 1, m_nWorkHeight - 1};
 
-    cardkinds::HelperPort& helpers = cardkinds::Helpers();
     tagRECT region;
     std::vector<tagRECT> textRects;
-    helpers.GetProximateRect(*this, region, textRects, upright, turned);
-    if (helpers.CheckIsCropedRect(*this, region, textRects, -1)) {
-        helpers.PointGetDirectPoints(*this, corners, scale, whole);
+    GetProximateRect(region, textRects, upright, turned);
+    if (CheckIsCropedRect(region, textRects, -1)) {
+        PointGetDirectPoints(corners, scale, whole);
         return kind;
     }
     const int64_t rw = region.right - region.left, rh = region.bottom - region.top;
     const bool weak = textRects.size() < 5 || rw == 0 || rh == 0 || rw > 4 * rh;
 
     Lines vertical, horizontal;
-    if (!helpers.DetectSideLine(*this, grey, vertical, horizontal, 0.5f)) {
-        helpers.PointGetDirectPoints(*this, corners, scale, whole);
+    if (!DetectSideLine(grey, vertical, horizontal, 0.5f)) {
+        PointGetDirectPoints(corners, scale, whole);
         return kind;
     }
     if (weak) {
         if (horizontal.size() >= 2 && vertical.size() >= 2) return -5;
-        helpers.PointGetDirectPoints(*this, corners, scale, whole);
+        PointGetDirectPoints(corners, scale, whole);
         return kind;
     }
     std::vector<FOUR_POINTS> candidates;
-    helpers.SelectLineProcess(*this, region, textRects, vertical, horizontal, candidates);
+    SelectLineProcess(region, textRects, vertical, horizontal, candidates);
     if (candidates.empty()) return -5;
-    if (businessCard) helpers.PointGetBCAngleVV(*this, grey, binary, candidates.front(), flag, angle);
-    helpers.PointGetDirectPoints(*this, corners, scale, candidates.front());
+    if (businessCard) PointGetBCAngleVV(grey, binary, candidates.front(), flag, angle);
+    PointGetDirectPoints(corners, scale, candidates.front());
     return kind;
 }

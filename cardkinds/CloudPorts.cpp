@@ -1,78 +1,13 @@
 #include "cardkinds/CloudPorts.h"
 
-#include <utility>
-
 #include "cardkinds/CloudGeneral.h"
 #include "cardkinds/LocatorPorts.h"
 #include "ipapi/CornerServices.h"
 
 namespace cardkinds {
 
-// Every helper built here answers with the engine's own member; the roads reach them through
-// Helpers() so that tests can script them.
-void HelperPort::GetValidHorTextLine(CCloudGeneral& e, CRawImage& image, std::vector<tagRECT>& chars,
-                                     std::vector<std::vector<tagRECT>>& lines, bool& flag) {
-    e.GetValidHorTextLine(image, chars, lines, flag);
-}
-bool HelperPort::CalDVCardAngle(CCloudGeneral& e, std::vector<std::vector<tagRECT>>& lines, bool horizontal,
-                                float& angle) {
-    // The licence estimator needs a line; without one it answers false as not estimated.
-    return !lines.empty() && e.CalDVCardAngle(lines, horizontal, angle);
-}
-void HelperPort::GetProximateRect(CCloudGeneral& e, tagRECT& region, std::vector<tagRECT>& textRects,
-                                  std::vector<tagRECT>& upright, std::vector<tagRECT>& turned) {
-    e.GetProximateRect(region, textRects, upright, turned);
-}
-bool HelperPort::CheckIsCropedRect(CCloudGeneral& e, tagRECT region, std::vector<tagRECT>& textRects, int mode) {
-    return e.CheckIsCropedRect(region, textRects, mode);
-}
-bool HelperPort::DetectSideLine(CCloudGeneral& e, CRawImage& grey, Lines& vertical, Lines& horizontal,
-                                float scale) {
-    return e.DetectSideLine(grey, vertical, horizontal, scale);
-}
-void HelperPort::SelectLineProcess(CCloudGeneral& e, tagRECT region, std::vector<tagRECT>& textRects,
-                                   Lines& vertical, Lines& horizontal, std::vector<FOUR_POINTS>& candidates) {
-    e.SelectLineProcess(region, textRects, vertical, horizontal, candidates);
-}
-void HelperPort::PointGetBCAngleVV(CCloudGeneral& e, CRawImage& grey, CRawImage& binary, FOUR_POINTS& corners,
-                                   bool& flag, float& angle) {
-    e.PointGetBCAngleVV(grey, binary, corners, flag, angle);
-}
-int HelperPort::PointGetDirectPoints(CCloudGeneral& e, FOUR_POINTS& out, float scale, FOUR_POINTS& in) {
-    return e.PointGetDirectPoints(out, scale, in);
-}
-void HelperPort::FilterKeyWords(CCloudGeneral& e, KeyTable& table, int count) { e.FilterKeyWords(table, count); }
-bool HelperPort::SelectLineDVCard(CCloudGeneral& e, tagRECT rc, Lines& left, Lines& right, Lines& top,
-                                  Lines& bottom, Images& out, bool keyed) {
-    return e.SelectLineDVCard(rc, left, right, top, bottom, out, keyed);
-}
-bool HelperPort::GetAngle(CCloudGeneral& e, CRawImage& grey, CRawImage& binary) { return e.GetAngle(grey, binary); }
-void HelperPort::ResetLinePoint(CCloudGeneral& e, Lines& vertical, Lines& horizontal) {
-    e.ResetLinePoint(vertical, horizontal);
-}
-bool HelperPort::SelectLinesNew(CCloudGeneral& e, Lines& vertical, Lines& horizontal,
-                                std::vector<FOUR_POINTS>& corners, std::vector<tagRECT> boxes, bool span,
-                                int coverage, int textShare) {
-    return e.SelectLinesNew(vertical, horizontal, corners, std::move(boxes), span, coverage, textShare);
-}
-void HelperPort::SelectByParallelLinesEx(CCloudGeneral& e, Lines& vertical, Lines& horizontal,
-                                         std::vector<FOUR_LIINES>& candidates) {
-    e.SelectByParallelLinesEx(vertical, horizontal, candidates);
-}
-bool HelperPort::Check4LinesValidNew(CCloudGeneral& e, FOUR_LIINES& candidate, std::vector<tagPOINT>& centres,
-                                     bool span, int coverage, int textShare) {
-    return e.Check4LinesValidNew(candidate, centres, span, coverage, textShare);
-}
-bool HelperPort::Check4LinesValidNewForDV(CCloudGeneral& e, FOUR_LIINES& candidate, bool span, int coverage,
-                                          float ratio) {
-    return e.Check4LinesValidNewForDV(candidate, span, coverage, ratio);
-}
-int HelperPort::recogOneTextLine(CCloudGeneral& e, CRawImage& grey, libIPLayout::TextLineInfo& line,
-                                 std::wstring& text) {
-    return e.recogOneTextLine(grey, line, text);
-}
 // The orientation judge's grouping lives above this folder; without it no line is grouped.
-int HelperPort::GenerateTextLinesNew(CRawImage&, std::vector<tagRECT>&, std::vector<std::vector<tagRECT>>&) {
+int TextLinePort::GenerateTextLinesNew(CRawImage&, std::vector<tagRECT>&, std::vector<std::vector<tagRECT>>&) {
     return 0;
 }
 
@@ -85,19 +20,19 @@ int FourCornerLocator::ProcessFourCornersLocate(CRawImage&, int, int, int*) { re
 int ObjectLocator::LocateProcess(CRawImage&, int, int*) { return -3; }
 
 namespace {
-HelperPort* g_helpers = nullptr;
+TextLinePort* g_lines = nullptr;
 VideoCornerPort* g_video = nullptr;
 CardTurnPort* g_turns = nullptr;
 }  // namespace
 
-HelperPort& Helpers() { return g_helpers ? *g_helpers : ipapi::TextLineService(); }
+TextLinePort& LineGrouping() { return g_lines ? *g_lines : ipapi::TextLineService(); }
 VideoCornerPort& VideoCorners() { return g_video ? *g_video : ipapi::VideoCornerService(); }
-void SetHelperPort(HelperPort* port) { g_helpers = port; }
+void SetTextLinePort(TextLinePort* port) { g_lines = port; }
 void SetVideoCornerPort(VideoCornerPort* port) { g_video = port; }
 CardTurnPort& CardTurns() { return g_turns ? *g_turns : ipapi::CardTurnService(); }
 void SetCardTurnPort(CardTurnPort* port) { g_turns = port; }
 void ResetCloudPorts() {
-    g_helpers = nullptr;
+    g_lines = nullptr;
     g_video = nullptr;
     g_turns = nullptr;
 }

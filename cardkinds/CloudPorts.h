@@ -1,16 +1,10 @@
-// Seams of CCloudGeneral: the text-line and line-selection helpers of the general road, the
-// licences' key-word filter and title-anchored side selection, and the video-frame corner search
-// of the image-processing object that ToBigAngle drives.  (The roads of the card kinds are the
-// engine's own members and are called directly.)
-//
-// Each seam is an abstract class.  The helpers are CCloudGeneral's own, and their defaults run
-// the engine's members; the text-line grouping, the card turn and the video-frame corner search
-// are the image-processing interface's (ipapi/CornerServices.h), reached on first use.  The base
-// classes' own members answer the service's failure (a helper finds nothing, a check answers
-// false) for tests that override part of a seam.  Set* installs one (not owned, null restores
-// the default) and ResetCloudPorts restores all defaults, for tests.  The identity card's text
-// lines and skew, the line filter, the later four-line selections and the slant selection are
-// called directly.
+// Seams of CCloudGeneral where its roads call up into the image-processing interface: the text-line
+// grouping of the orientation judge, the card turn of the photographed ID-card road and the
+// video-frame corner search that ToBigAngle drives (ipapi/CornerServices.h, reached on first use).
+// The engine's own members (the roads, their line selections, skew measures and checks) are
+// called directly.  The base classes' own members answer the service's failure (nothing grouped,
+// no card, no turn).  Set* installs one (not owned, null restores the default) and
+// ResetCloudPorts restores all defaults, for tests.
 #pragma once
 
 #include <string>
@@ -31,68 +25,14 @@ using Lines = std::vector<LIINE_INFO>;
 using TextLines = std::vector<libIPLayout::TextLineInfo>;
 using KeyTable = std::vector<std::pair<OCR_RESULT, int>>;
 
-// Helpers of the general road and of the licence roads; the defaults are the engine's members of
-// the same names.
-class HelperPort {
+// The orientation judge's grouping of characters into one line per band (CIPRotateImage's, in
+// the image-processing interface above this folder), as the general and point roads ask it for
+// their text region.  The default groups none.
+class TextLinePort {
 public:
-    virtual ~HelperPort() = default;
-    // Horizontal text lines of character rectangles.
-    virtual void GetValidHorTextLine(CCloudGeneral& engine, CRawImage& image, std::vector<tagRECT>& chars,
-                                     std::vector<std::vector<tagRECT>>& lines, bool& flag);
-    // The licence's skew in radians from its lines.
-    virtual bool CalDVCardAngle(CCloudGeneral& engine, std::vector<std::vector<tagRECT>>& lines, bool flag,
-                                float& angle);
-    // The text region from the direction judge's characters.
-    virtual void GetProximateRect(CCloudGeneral& engine, tagRECT& region, std::vector<tagRECT>& textRects,
-                                  std::vector<tagRECT>& upright, std::vector<tagRECT>& turned);
-    // True when the text region shows the picture is already the card.
-    virtual bool CheckIsCropedRect(CCloudGeneral& engine, tagRECT region, std::vector<tagRECT>& textRects, int mode);
-    // Frame lines of the whole image.
-    virtual bool DetectSideLine(CCloudGeneral& engine, CRawImage& grey, Lines& vertical, Lines& horizontal,
-                                float scale);
-    // Candidate corner sets, best first.
-    virtual void SelectLineProcess(CCloudGeneral& engine, tagRECT region, std::vector<tagRECT>& textRects,
-                                   Lines& vertical, Lines& horizontal, std::vector<FOUR_POINTS>& candidates);
-    // The business card's orientation flag and angle.
-    virtual void PointGetBCAngleVV(CCloudGeneral& engine, CRawImage& grey, CRawImage& binary, FOUR_POINTS& corners,
-                                   bool& flag, float& angle);
-    // Corners of the turned, pre-scaled work image in the caller's image.
-    virtual int PointGetDirectPoints(CCloudGeneral& engine, FOUR_POINTS& out, float scale, FOUR_POINTS& in);
-    // Keeps the key-character entries of one text line.
-    virtual void FilterKeyWords(CCloudGeneral& engine, KeyTable& table, int count);
-    // The licences' title-anchored choice of four sides and crop (an upright crop when fewer than
-    // four sides are found, appended only when it has pixels); true when an image was appended.
-    virtual bool SelectLineDVCard(CCloudGeneral& engine, tagRECT rc, Lines& left, Lines& right, Lines& top,
-                                  Lines& bottom, Images& out, bool keyed);
-
-    // ---- line selection, text-line angle and one-line reading used by the general, passport and
-    // Japanese-licence roads ----
-    // The skew of the text lines into m_fAngle.
-    virtual bool GetAngle(CCloudGeneral& engine, CRawImage& grey, CRawImage& binary);
-    // Normal form of the detected lines.
-    virtual void ResetLinePoint(CCloudGeneral& engine, Lines& vertical, Lines& horizontal);
-    // The first of the four-line selections (the line filter and the other selections are the
-    // engine's own members, called directly).
-    virtual bool SelectLinesNew(CCloudGeneral& engine, Lines& vertical, Lines& horizontal,
-                                std::vector<FOUR_POINTS>& corners, std::vector<tagRECT> boxes, bool span,
-                                int coverage, int textShare);
-    // Four-line candidates from parallel pairs (appended).
-    virtual void SelectByParallelLinesEx(CCloudGeneral& engine, Lines& vertical, Lines& horizontal,
-                                         std::vector<FOUR_LIINES>& candidates);
-    // The validity check of one candidate (fills its measures).
-    virtual bool Check4LinesValidNew(CCloudGeneral& engine, FOUR_LIINES& candidate, std::vector<tagPOINT>& centres,
-                                     bool span, int coverage, int textShare);
-    // Reads one text line, appending the best code of each character read.
-    virtual int recogOneTextLine(CCloudGeneral& engine, CRawImage& grey, libIPLayout::TextLineInfo& line,
-                                 std::wstring& text);
-    // The orientation judge's grouping of characters into one line per band (installed by the
-    // image-processing interface); the default groups none.
+    virtual ~TextLinePort() = default;
     virtual int GenerateTextLinesNew(CRawImage& image, std::vector<tagRECT>& chars,
                                      std::vector<std::vector<tagRECT>>& lines);
-    // Whether a licence page's four-side candidate is valid, filling its shape deviation
-    // (fRatioDiff), line coverage (nLineSum) and perimeter.
-    virtual bool Check4LinesValidNewForDV(CCloudGeneral& engine, FOUR_LIINES& candidate, bool span, int coverage,
-                                          float ratio);
 };
 
 // The video-frame corner search of a fresh image-processing object (general-card kind 7, the
@@ -113,11 +53,11 @@ public:
     virtual int JudgeDirect(CRawImage& image, int type);
 };
 
-HelperPort& Helpers();
+TextLinePort& LineGrouping();
 VideoCornerPort& VideoCorners();
 CardTurnPort& CardTurns();
 void SetCardTurnPort(CardTurnPort* port);
-void SetHelperPort(HelperPort* port);
+void SetTextLinePort(TextLinePort* port);
 void SetVideoCornerPort(VideoCornerPort* port);
 void ResetCloudPorts();
 

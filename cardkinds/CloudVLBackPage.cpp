@@ -62,7 +62,7 @@ bool CCloudGeneral::GetVLCardBackRectFast(CRawImage& grey, CRawImage& binary, ta
     }
     bool any = false;
     KeyTable table = ReadInspectionRow(greyScratch, binaryScratch, region, 17, 1, 0, any);
-    if (any) cardkinds::Helpers().FilterKeyWords(*this, table, 6);
+    if (any) FilterKeyWords(table, 6);
 
     const cardkinds::KeyRow row = cardkinds::ReadRow(table, 1, 0.0);
     if (row.n == 0) return frontFound && GetDVCardBackRect(grey, front, back);
@@ -91,16 +91,15 @@ bool CCloudGeneral::GetDVCardBackRect(CRawImage& grey, tagRECT front, tagRECT& b
     grey.Crop(&crop, band);
 
     Lines vertical, horizontal;
-    cardkinds::HelperPort& helpers = cardkinds::Helpers();
-    if (!helpers.DetectSideLine(*this, crop, vertical, horizontal, 1.0f)) return false;
+    if (!DetectSideLine(crop, vertical, horizontal, 1.0f)) return false;
     // The pairing reads the work size as the size of the lines' image.
     m_nWorkWidth = crop.m_nWidth;
     m_nWorkHeight = crop.m_nHeight;
     std::vector<FOUR_LIINES> candidates;
-    helpers.SelectByParallelLinesEx(*this, vertical, horizontal, candidates);
+    SelectByParallelLinesEx(vertical, horizontal, candidates);
     std::vector<FOUR_LIINES> kept;
     for (FOUR_LIINES& c : candidates)
-        if (helpers.Check4LinesValidNewForDV(*this, c, true, 70, 1.0f) && c.nPerimeter >= 1) {
+        if (Check4LinesValidNewForDV(c, true, 70, 1.0f) && c.nPerimeter >= 1) {
             c.fScore = float(double(c.nLineSum) / c.nPerimeter + 1.0 - double(c.fRatioDiff));
             kept.push_back(c);
         }

@@ -74,7 +74,7 @@ public:
 };
 
 // The card-kind roads' grouping of the direction judge's characters into text lines.
-class CardKindTextLines : public cardkinds::HelperPort {
+class CardKindTextLines : public cardkinds::TextLinePort {
 public:
     int GenerateTextLinesNew(CRawImage& image, std::vector<tagRECT>& chars,
                              std::vector<std::vector<tagRECT>>& lines) override {
@@ -170,7 +170,7 @@ border::BorderJudge& BorderJudgeService() {
     return direction;
 }
 
-cardkinds::HelperPort& TextLineService() {
+cardkinds::TextLinePort& TextLineService() {
     static CardKindTextLines textLines;
     return textLines;
 }

@@ -19,7 +19,7 @@ namespace border {
 class BorderJudge;
 }
 namespace cardkinds {
-class HelperPort;
+class TextLinePort;
 class CardTurnPort;
 class VideoCornerPort;
 }  // namespace cardkinds
@@ -33,7 +33,7 @@ namespace ipapi {
 corners::OrientationPort& OrientationService();
 corners::RecogPort& RecogService();
 border::BorderJudge& BorderJudgeService();
-cardkinds::HelperPort& TextLineService();
+cardkinds::TextLinePort& TextLineService();
 cardkinds::CardTurnPort& CardTurnService();
 cardkinds::VideoCornerPort& VideoCornerService();
 libRURuzuKernal::IAutoCropService& AutoCropService();

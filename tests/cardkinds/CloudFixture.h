@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,25 @@ public:
             }
         }
         return -1;
+    }
+};
+
+// The text-line grouping of the image-processing interface as a stand-in: characters whose tops
+// lie within 10 pixels form one line.
+class RowGrouping : public cardkinds::TextLinePort {
+public:
+    int GenerateTextLinesNew(CRawImage&, std::vector<tagRECT>& chars,
+                             std::vector<std::vector<tagRECT>>& lines) override {
+        for (const tagRECT& r : chars) {
+            auto row = std::find_if(lines.begin(), lines.end(), [&](const std::vector<tagRECT>& l) {
+                return std::llabs(l.front().top - r.top) < 10;
+            });
+            if (row == lines.end())
+                lines.push_back({r});
+            else
+                row->push_back(r);
+        }
+        return int(lines.size());
     }
 };
 

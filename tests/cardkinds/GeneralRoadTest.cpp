@@ -1,11 +1,14 @@
 // The general card road: a drawn ID-1 card photographed on a white desk, with the direction
-// judge's characters, the text-line grouping and the four-line selection scripted; the crop
-// prediction of the travel permits with a scripted line reader.
+// judge's characters and the text-line grouping (both the image-processing interface's) scripted;
+// the crop prediction of the travel permits with a scripted character reader.
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "CloudFixture.h"
 #include "SyntheticCard.h"
+#include "TurnedTextPage.h"
+#include "cardkinds/CloudRoadSteps.h"
 
 namespace {
 
@@ -29,42 +32,25 @@ public:
     }
 };
 
-// Text lines by rows of characters, a line reader with a scripted text, and a four-line
-// selection that answers the card's true corners.
-class ScriptedHelpers : public cardkinds::HelperPort {
+// Reads the characters of each line in order as the scripted text (nothing past its end), and
+// records each line asked for as the union of its boxes (the kernel is started once a line).
+class LineReader : public corners::RecogPort {
 public:
-    std::vector<FOUR_POINTS> truth;
     std::wstring reading;
     std::vector<tagRECT> linesRead;
-    int selections = 0;
-
-    int GenerateTextLinesNew(CRawImage&, std::vector<tagRECT>& chars,
-                             std::vector<std::vector<tagRECT>>& lines) override {
-        for (const tagRECT& r : chars) {
-            auto row = std::find_if(lines.begin(), lines.end(), [&](const std::vector<tagRECT>& l) {
-                return std::llabs(l.front().top - r.top) < 10;
-            });
-            if (row == lines.end())
-                lines.push_back({r});
-            else
-                row->push_back(r);
-        }
-        return int(lines.size());
+    size_t next = 0;
+    int RecogKernerInit(int, int, int, int) override {
+        linesRead.push_back(tagRECT{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN});
+        next = 0;
+        return 1;
     }
-    bool SelectLinesNew(CCloudGeneral&, CCloudGeneral::Lines&, CCloudGeneral::Lines&, std::vector<FOUR_POINTS>& out,
-                        std::vector<tagRECT> boxes, bool span, int coverage, int share) override {
-        ++selections;
-        EXPECT_TRUE(span);
-        EXPECT_EQ(coverage, 70);
-        EXPECT_EQ(share, 90);
-        EXPECT_EQ(boxes.size(), 8u);
-        out = truth;
-        return !truth.empty();
-    }
-    int recogOneTextLine(CCloudGeneral&, CRawImage&, libIPLayout::TextLineInfo& line, std::wstring& text) override {
-        linesRead.push_back(line.rcLine);
-        text += reading;
-        return int(reading.size());
+    int RecogChar(CRawImage&, OCR_RESULT& result, tagRECT box) override {
+        tagRECT& line = linesRead.back();
+        line = tagRECT{std::min(line.left, box.left), std::min(line.top, box.top), std::max(line.right, box.right),
+                       std::max(line.bottom, box.bottom)};
+        if (next >= reading.size()) return -1;
+        result.wCandidate[0] = uint16_t(reading[next++]);
+        return 0;
     }
 };
 
@@ -74,17 +60,14 @@ struct CardScene {
     double corners[4][2] = {{72, 128}, {926, 138}, {66, 668}, {921, 676}};
     CRawImage photo = testsupport::RenderCardPhoto(1000, 800, 8, kCardW, kCardH, corners);
     ScriptedJudge judge;
-    ScriptedHelpers helpers;
+    cloudtest::RowGrouping rows;
 
     CardScene() {
         for (int row = 0; row < 2; ++row)
             for (int i = 0; i < 4; ++i)
                 judge.upright.push_back(Box(200 + 150 * i, 250 + 300 * row, 220 + 150 * i, 272 + 300 * row));
-        FOUR_POINTS p;
-        for (int i = 0; i < 4; ++i) p.pt[i] = tagPOINT{int64_t(corners[i][0]), int64_t(corners[i][1])};
-        helpers.truth = {p};
         corners::SetOrientationPort(&judge);
-        cardkinds::SetHelperPort(&helpers);
+        cardkinds::SetTextLinePort(&rows);
     }
 };
 
@@ -102,7 +85,6 @@ TEST_F(CloudTest, GeneralRoadCutsTheCardAlongItsBorderLines) {
     CCloudGeneral engine;
     std::vector<CRawImage> out;
     ASSERT_EQ(engine.ProcessAll(out, scene.photo, 2, kCardH, kCardW), 2);
-    EXPECT_EQ(scene.helpers.selections, 1);
     EXPECT_TRUE(engine.m_bPtCropped);
     ASSERT_EQ(out.size(), 1u);
     ASSERT_EQ(out[0].m_nWidth, kCardW);
@@ -177,8 +159,8 @@ TEST_F(CloudTest, WeakTextFallsBackToTheLargeAngleSearch) {
 }
 
 TEST_F(CloudTest, TravelPermitOutlineIsPredictedFromItsTitle) {
-    ScriptedHelpers helpers;
-    cardkinds::SetHelperPort(&helpers);
+    LineReader reader;
+    corners::SetRecogPort(&reader);
     CCloudGeneral engine;
     engine.m_nWorkWidth = 900;
     engine.m_nWorkHeight = 700;
@@ -206,13 +188,13 @@ TEST_F(CloudTest, TravelPermitOutlineIsPredictedFromItsTitle) {
         {2, title, false, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        helpers.reading = c.reading;
-        helpers.linesRead.clear();
+        reader.reading = c.reading;
+        reader.linesRead.clear();
         tagRECT card{};
         ASSERT_EQ(engine.predCropPos(binary, grey, c.kind, card), c.predicted) << c.kind;
         if (!c.predicted) continue;
-        ASSERT_FALSE(helpers.linesRead.empty());
-        const tagRECT L = helpers.linesRead.front();
+        ASSERT_FALSE(reader.linesRead.empty());
+        const tagRECT L = reader.linesRead.front();
         const double w = double(L.right - L.left), h = double(L.bottom - L.top);
         auto clampTo = [](int64_t v, int64_t limit) { return v <= 0 ? 0 : (v >= limit ? limit - 1 : v); };
         EXPECT_EQ(card.left, clampTo(int64_t(L.left - c.kl * w), 900));
@@ -265,36 +247,66 @@ TEST_F(CloudTest, PerspectiveStepRefusesMissingInput) {
 
 namespace {
 
-// A skew estimator that records the heights it measured and answers a fixed angle.
-class MeasuredSkew : public cardkinds::HelperPort {
-public:
-    std::vector<int> heights;
-    bool GetAngle(CCloudGeneral& engine, CRawImage& grey, CRawImage& binary) override {
-        EXPECT_EQ(grey.m_nBitCount, 8);
-        EXPECT_EQ(binary.m_nBitCount, 1);
-        heights.push_back(grey.m_nHeight);
-        engine.m_fAngle = 0.05f;
-        return true;
+// Grey pages of glyph lines: `upper` rows turned by upperDegrees above `lower` rows turned by
+// lowerDegrees, each band its own page turned about its own centre.
+CRawImage TwoBandPage(int upper, double upperDegrees, int lower, double lowerDegrees) {
+    CRawImage page = Plain(1500, upper + lower);
+    int y0 = 0;
+    for (auto band : {std::make_pair(upper, upperDegrees), std::make_pair(lower, lowerDegrees)}) {
+        testsupport::TextPageLayout layout;
+        layout.height = band.first;
+        layout.top = 80;
+        layout.lines = (band.first - 160) / layout.lineSpacing + 1;
+        const CRawImage turned = testsupport::TurnedGrey(testsupport::MakeInkPage(layout), band.second);
+        for (int y = 0; y < band.first; ++y)
+            std::copy(turned.m_ppRows[y], turned.m_ppRows[y] + 1500, page.m_ppRows[y0 + y]);
+        y0 += band.first;
     }
-};
+    return page;
+}
+
+// The engine's skew of a picture (positive: text rising to the right), in degrees.
+double SkewOf(const CRawImage& image) {
+    CRawImage grey, binary;
+    cardkinds::GreyBinaryOf(image, grey, binary);
+    CCloudGeneral engine;
+    engine.GetAngle(grey, binary);
+    return engine.m_fAngle * 180.0 / M_PI;
+}
+
+CRawImage Turned(CRawImage image, double degrees) {
+    image.RotateEx(nullptr, 0, float(degrees * M_PI / 180.0), 1, 0, 1);
+    return image;
+}
 
 }  // namespace
 
 TEST_F(CloudTest, RechecksDeskewByTheTextAngle) {
-    MeasuredSkew skew;
-    cardkinds::SetHelperPort(&skew);
     CCloudGeneral engine;
-    // The general re-check measures the whole card; the grown canvas shows the turn.
-    std::vector<CRawImage> out{Plain(400, 300), Plain(200, 100, 24)};
+    // The general re-check measures the whole card: a page turned by 3 degrees is turned back on
+    // a grown canvas; a picture without text is left alone.
+    const CRawImage page = TwoBandPage(900, 3.0, 300, 3.0);
+    std::vector<CRawImage> out{page, Plain(200, 100, 24)};
     engine.ReCheckImgTY(out, 2);
     ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(skew.heights, (std::vector<int>{300, 100}));
-    EXPECT_GT(out[0].m_nWidth, 400);
-    // The passport re-check measures the page's lower 30 percent, where its zone lies.
-    skew.heights.clear();
-    out = {Plain(1000, 704)};
+    EXPECT_GT(out[0].m_nWidth, 1500);
+    EXPECT_EQ(out[1].m_nWidth, 200);
+    EXPECT_EQ(out[1].m_nHeight, 100);
+    EXPECT_NEAR(SkewOf(out[0]), 0.0, 0.5);
+
+    // The passport re-check measures the page's lower 30 percent, where its zone lies: lines
+    // turned one way above and the other way there; the page turns by the lower lines' angle.
+    const CRawImage passport = TwoBandPage(840, -4.0, 360, 4.0);
+    CRawImage lower(passport);
+    lower.Crop(nullptr, tagRECT{0, 840, 1499, 1199});
+    const double lowerSkew = SkewOf(lower);
+    EXPECT_NEAR(lowerSkew, 4.0, 0.5);
+    EXPECT_LT(SkewOf(passport), 0.0);  // the whole page leans the upper lines' way
+    out = {passport};
     engine.ReCheckImg(out);
     ASSERT_EQ(out.size(), 1u);
-    ASSERT_EQ(skew.heights.size(), 1u);
-    EXPECT_NEAR(skew.heights[0], 704 - int(0.7 * 704), 1);
+    const CRawImage expected = Turned(passport, lowerSkew);
+    ASSERT_EQ(out[0].m_nWidth, expected.m_nWidth);
+    ASSERT_EQ(out[0].m_nHeight, expected.m_nHeight);
+    EXPECT_EQ(MeanAbsDiff(out[0], expected), 0.0);
 }

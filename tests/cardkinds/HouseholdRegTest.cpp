@@ -1,5 +1,5 @@
 // The household-register road: the page rectangle from the title, the whole-picture test and the
-// cropping, with a scripted character reader and side selection.
+// cropping along the page's sides, with a scripted character reader.
 #include <set>
 
 #include "CloudFixture.h"
@@ -36,22 +36,6 @@ public:
     }
 };
 
-// Keeps every key character; records the selections asked for and appends a crop for each.
-class KeepAll : public cardkinds::HelperPort {
-public:
-    std::vector<tagRECT> selected;
-    std::vector<bool> keyed;
-    bool append = true;
-    void FilterKeyWords(CCloudGeneral&, cardkinds::KeyTable&, int count) override { EXPECT_EQ(count, 7); }
-    bool SelectLineDVCard(CCloudGeneral&, tagRECT rc, cardkinds::Lines&, cardkinds::Lines&, cardkinds::Lines&,
-                          cardkinds::Lines&, cardkinds::Images& out, bool isKeyed) override {
-        selected.push_back(rc);
-        keyed.push_back(isKeyed);
-        if (append) out.push_back(Plain(int(rc.right - rc.left), int(rc.bottom - rc.top)));
-        return append;
-    }
-};
-
 // A white page with the title at (100 + 40 i, 100) and lines of square "characters" below it.
 CRawImage Page(int w, int h) {
     CRawImage page = Plain(w, h, 8, 255);
@@ -68,11 +52,7 @@ CRawImage Page(int w, int h) {
 class HouseholdReg : public CloudTest {
 protected:
     TitleReader reader;
-    KeepAll helpers;
-    void SetUp() override {
-        corners::SetRecogPort(&reader);
-        cardkinds::SetHelperPort(&helpers);
-    }
+    void SetUp() override { corners::SetRecogPort(&reader); }
     // The page rectangle of the title alone, in a region at (50, 70).
     bool NameRect(CCloudGeneral& engine, tagRECT& page) {
         CRawImage grey = Page(800, 800), binary;
@@ -126,13 +106,6 @@ TEST_F(HouseholdReg, APartlyReadTitleStillPlacesItsPositions) {
     CCloudGeneral none;
     EXPECT_FALSE(NameRect(none, page));
     EXPECT_TRUE(none.m_vecIDRects.empty());
-
-    // The engine's own key-word filter keeps the title's line.
-    cardkinds::SetHelperPort(nullptr);
-    reader.readable = {0, 1, 2, 3, 4, 5, 6};
-    CCloudGeneral filtered;
-    EXPECT_TRUE(NameRect(filtered, page));
-    EXPECT_EQ(filtered.m_vecIDRects.size(), 8u);
 }
 
 TEST_F(HouseholdReg, WholePictureOrPerRectangleCrops) {
@@ -148,16 +121,20 @@ TEST_F(HouseholdReg, WholePictureOrPerRectangleCrops) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].m_nWidth, 500);  // the full-size source, not a cut
 
-    out.clear();
+    // No side lines on a plain picture: the upright crop of the rectangle; with a title read,
+    // the crop reaches right to the title's end.
     EXPECT_EQ(engine.GetHKBDstRcFast(out, grey, {tagRECT{20, 20, 200, 150}}, 9), 9);
-    ASSERT_EQ(helpers.selected.size(), 1u);
-    EXPECT_FALSE(helpers.keyed[0]);
-    engine.m_vecIDRects = {tagRECT{30, 30, 60, 40}};
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].m_nWidth, 180);
+    EXPECT_EQ(out[0].m_nHeight, 130);
+    engine.m_vecIDRects = {tagRECT{30, 30, 230, 40}};
     EXPECT_EQ(engine.GetHKBDstRcFast(out, grey, {tagRECT{20, 20, 200, 150}}, 9), 9);
-    EXPECT_TRUE(helpers.keyed[1]);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].m_nWidth, 210);
 
-    helpers.append = false;  // nothing cut
-    EXPECT_EQ(engine.GetHKBDstRcFast(out, grey, {tagRECT{20, 20, 200, 150}}, 9), -5);
+    // An inverted rectangle cuts nothing.
+    engine.m_vecIDRects.clear();
+    EXPECT_EQ(engine.GetHKBDstRcFast(out, grey, {tagRECT{200, 20, 20, 150}}, 9), -5);
     CRawImage empty;
     EXPECT_EQ(engine.GetDstImgHKB(out, empty, engine.m_vecIDRects, 9), -1);
     EXPECT_EQ(engine.GetHKBDstRcFast(out, empty, {tagRECT{20, 20, 200, 150}}, 9), -5);
@@ -179,12 +156,18 @@ TEST_F(HouseholdReg, RoadFindsThePageOfARenderedRegister) {
     rowReader.titleX = 0;
     EXPECT_EQ(engine.ProcessHU_KOU_BEN(out, photo, 20, 540, 856), 20);
     ASSERT_EQ(out.size(), 1u);
-    ASSERT_EQ(helpers.selected.size(), 1u);
     ASSERT_FALSE(engine.m_vecIDRects.empty());
     EXPECT_EQ(engine.m_vecIDRects[0].left, 100);
     EXPECT_EQ(engine.m_vecIDRects[0].right, 604);
-    EXPECT_TRUE(helpers.keyed[0]);
-    EXPECT_EQ(helpers.selected[0].top, 100);
+    // The page is cut from just above the title's top (the title's first square lies in its top
+    // left corner) to some twenty character heights below, past the title's right end.
+    const CRawImage& cut = out[0];
+    EXPECT_GE(cut.m_nHeight, 20 * 30);
+    EXPECT_LE(cut.m_nHeight, 21 * 30 + 5);
+    EXPECT_GE(cut.m_nWidth, 604 - 100);
+    EXPECT_EQ(cut.m_ppRows[0][0], 255);
+    EXPECT_EQ(cut.m_ppRows[4][4], 0);
+    EXPECT_EQ(cut.m_ppRows[4][50], 0);  // the title's second square
 
     CRawImage small = Plain(50, 300);
     EXPECT_EQ(engine.ProcessHU_KOU_BEN(out, small, 20, 540, 856), -1);

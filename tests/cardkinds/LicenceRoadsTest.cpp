@@ -8,6 +8,7 @@
 #include "CloudFixture.h"
 #include "IdCardPhoto.h"
 #include "SyntheticCard.h"
+#include "TurnedTextPage.h"
 
 namespace {
 
@@ -23,18 +24,6 @@ std::vector<tagRECT> Row(int x, int y, int n, int w, int h, int pitch) {
     for (int i = 0; i < n; ++i) boxes.push_back(Box(x + i * pitch, y, x + i * pitch + w, y + h));
     return boxes;
 }
-
-// A skew estimator that answers a fixed angle.
-class FixedAngle : public cardkinds::HelperPort {
-public:
-    float angle = 0.1f;
-    int calls = 0;
-    bool GetAngle(CCloudGeneral& engine, CRawImage&, CRawImage&) override {
-        ++calls;
-        engine.m_fAngle = angle;
-        return true;
-    }
-};
 
 // A rotation by `degrees` about `centre` followed by a shift: card coordinates to image pixels.
 struct Placement {
@@ -155,33 +144,35 @@ TEST_F(CloudTest, LicenceSkewIsTheMedianSlopeOfTheLongestLines) {
 }
 
 TEST_F(CloudTest, BusinessCardSkewCropsToTheCornersAndMeasures) {
-    FixedAngle helpers;
-    cardkinds::SetHelperPort(&helpers);
     CCloudGeneral engine;
     FOUR_POINTS corners;
     corners.pt[0] = tagPOINT{50, 40};
     corners.pt[1] = tagPOINT{350, 40};
     corners.pt[2] = tagPOINT{50, 440};
     corners.pt[3] = tagPOINT{350, 440};
-    CRawImage grey = Plain(500, 500), binary = Plain(500, 500, 1, 0);
+    // The text's skew is measured on the binary image as passed (the whole photograph): a page
+    // of glyph lines turned by 3 degrees.
+    const testsupport::InkPage page = testsupport::MakeInkPage(testsupport::TextPageLayout{});
+    CRawImage grey = Plain(1500, 1200), binary = testsupport::TurnedBinary(page, 3.0);
     bool tall = false;
     float angle = 0.0f;
     engine.PointGetBCAngleVV(grey, binary, corners, tall, angle);
     EXPECT_TRUE(tall);
-    EXPECT_FLOAT_EQ(angle, 0.1f);
+    EXPECT_NEAR(angle * 180.0 / M_PI, 3.0, 0.5);
     EXPECT_EQ(grey.m_nWidth, 300);
     EXPECT_EQ(grey.m_nHeight, 400);
 
     // Corners reaching the image's width: nothing is measured, both outputs are 0.
-    corners.pt[1].x = corners.pt[3].x = 500;
-    grey = Plain(500, 500);
+    corners.pt[1].x = corners.pt[3].x = 1500;
+    grey = Plain(1500, 1200);
     tall = true;
     angle = 1.0f;
+    engine.m_fAngle = 0.5f;
     engine.PointGetBCAngleVV(grey, binary, corners, tall, angle);
     EXPECT_FALSE(tall);
     EXPECT_EQ(angle, 0.0f);
-    EXPECT_EQ(grey.m_nWidth, 500);
-    EXPECT_EQ(helpers.calls, 1);
+    EXPECT_EQ(grey.m_nWidth, 1500);
+    EXPECT_EQ(engine.m_fAngle, 0.5f);  // not measured
     // An image without pixels leaves the outputs alone.
     CRawImage none;
     tall = true;
@@ -292,56 +283,6 @@ TEST_F(CloudTest, BorderFinderNamesWhatItMissed) {
     EXPECT_TRUE(corners.empty());
 }
 
-namespace {
-
-// A four-line road whose validity check writes fixed measures.
-class FixedCandidates : public cardkinds::HelperPort {
-public:
-    int candidates = 2;
-    void SelectByParallelLinesEx(CCloudGeneral&, CCloudGeneral::Lines&, CCloudGeneral::Lines&,
-                                 std::vector<FOUR_LIINES>& out) override {
-        for (int i = 0; i < candidates; ++i) {
-            FOUR_LIINES c;
-            c.points.pt[0] = tagPOINT{i, i};
-            out.push_back(c);
-        }
-    }
-    bool Check4LinesValidNew(CCloudGeneral&, FOUR_LIINES& c, std::vector<tagPOINT>&, bool, int, int) override {
-        const bool second = c.points.pt[0].x == 1;
-        c.fRatioDiff = 0.0f;
-        c.nPerimeter = 1000;
-        c.nLineSum = second ? 1000 : 900;
-        c.nMaxOffset = second ? 100 : 90;
-        return true;
-    }
-};
-
-}  // namespace
-
-TEST_F(CloudTest, LicenceFourLineScoreWeighsCoverageAndText) {
-    FixedCandidates helpers;
-    cardkinds::SetHelperPort(&helpers);
-    CCloudGeneral engine;
-    engine.m_bDstRatioValid = true;
-    CCloudGeneral::Lines vertical{Line(0, 0, 0, 10), Line(9, 0, 9, 10)}, horizontal = vertical;
-    std::vector<FOUR_POINTS> corners;
-    ASSERT_TRUE(engine.SelectLinesJPDL(vertical, horizontal, corners, {}, true, 70, 90));
-    ASSERT_EQ(corners.size(), 1u);
-    EXPECT_EQ(corners[0].pt[0].x, 1);  // 5 + 40 + 55 = 100 beats 5 + 36 + 49 = 90
-    std::vector<FOUR_LIINES> candidates(1);
-    candidates[0].points.pt[0] = tagPOINT{1, 1};
-    ASSERT_TRUE(engine.SelectBestLinesJPDL(candidates, corners, {}, true, 70, 90));
-    EXPECT_FLOAT_EQ(candidates[0].fScore, 100.0f);
-    engine.m_bDstRatioValid = false;
-    candidates.assign(1, FOUR_LIINES{});
-    ASSERT_TRUE(engine.SelectBestLinesJPDL(candidates, corners, {}, true, 70, 90));
-    EXPECT_FLOAT_EQ(candidates[0].fScore, 45.0f + 45.0f);
-    // One vertical line: false, and the corner output is not touched.
-    CCloudGeneral::Lines one{Line(0, 0, 0, 10)};
-    EXPECT_FALSE(engine.SelectLinesJPDL(one, horizontal, corners, {}, true, 70, 90));
-    EXPECT_EQ(corners.size(), 1u);
-}
-
 TEST_F(CloudTest, LicenceRoadRefusesSmallAndBinaryPictures) {
     CCloudGeneral engine;
     std::vector<CRawImage> out{Plain(10, 10)};
@@ -390,27 +331,11 @@ public:
     }
 };
 
-// The line normal form the selection roads rely on: vertical lines top to bottom, ordered left to
-// right; horizontal lines left to right, ordered top to bottom.
-class OrderedLines : public cardkinds::HelperPort {
-public:
-    void ResetLinePoint(CCloudGeneral&, CCloudGeneral::Lines& vertical, CCloudGeneral::Lines& horizontal) override {
-        for (LIINE_INFO& l : vertical)
-            if (l.ptStart.y > l.ptEnd.y) std::swap(l.ptStart, l.ptEnd);
-        for (LIINE_INFO& l : horizontal)
-            if (l.ptStart.x > l.ptEnd.x) std::swap(l.ptStart, l.ptEnd);
-        std::sort(vertical.begin(), vertical.end(), CCloudGeneral::sort_x);
-        std::sort(horizontal.begin(), horizontal.end(), CCloudGeneral::sort_y);
-    }
-};
-
 }  // namespace
 
 TEST_F(CloudTest, LicenceRoadStraightensAPhotographedLicence) {
     TurnOnce judge;
-    OrderedLines helpers;
     corners::SetOrientationPort(&judge);
-    cardkinds::SetHelperPort(&helpers);
     const CRawImage face = LicenceFace();
     const Placement place{3.0, 428, 270, 172, 130};
     double corners[4][2];

@@ -206,52 +206,20 @@ TEST_F(Licence, BackRowReadFromTwoCharactersExtrapolates) {
     EXPECT_EQ(back.bottom, 50 + 680);  // 5 below
 }
 
-// Scripted frame search beside the front page.
-class FrameHelpers : public cardkinds::HelperPort {
-public:
-    int detections = 0;
-    int workWidthSeen = 0;
-    std::vector<FOUR_LIINES> candidates;
-    bool DetectSideLine(CCloudGeneral&, CRawImage& crop, cardkinds::Lines& v, cardkinds::Lines& h,
-                        float scale) override {
-        ++detections;
-        EXPECT_FLOAT_EQ(scale, 1.0f);
-        v.assign(2, LIINE_INFO{});
-        h.assign(2, LIINE_INFO{});
-        return crop.m_nWidth > 0;
-    }
-    void SelectByParallelLinesEx(CCloudGeneral& e, cardkinds::Lines&, cardkinds::Lines&,
-                                 std::vector<FOUR_LIINES>& out) override {
-        workWidthSeen = e.m_nWorkWidth;
-        out = candidates;
-    }
-    bool Check4LinesValidNewForDV(CCloudGeneral&, FOUR_LIINES& c, bool span, int coverage, float ratio) override {
-        EXPECT_TRUE(span);
-        EXPECT_EQ(coverage, 70);
-        EXPECT_FLOAT_EQ(ratio, 1.0f);
-        return c.nExtra4 == 1;
-    }
-};
-
-FOUR_LIINES Frame(int left, int right, int top, int bottom, int cover, bool valid) {
-    FOUR_LIINES f;
-    f.lines[0] = cloudtest::Line(left, top, left + 2, bottom);
-    f.lines[1] = cloudtest::Line(right, top, right - 3, bottom);
-    f.lines[2] = cloudtest::Line(left, top + 1, right, top);
-    f.lines[3] = cloudtest::Line(left, bottom, right, bottom + 2);
-    f.nLineSum = cover;
-    f.nPerimeter = 1000;
-    f.fRatioDiff = 0.1f;
-    f.nExtra4 = valid ? 1 : 0;
-    return f;
-}
-
 TEST_F(Licence, BackPageFrameBesideTheFront) {
-    FrameHelpers helpers;
-    helpers.candidates = {Frame(10, 300, 20, 200, 500, true), Frame(5, 310, 15, 210, 900, true),
-                          Frame(0, 320, 10, 220, 990, false)};
-    cardkinds::SetHelperPort(&helpers);
+    // Beside the front page, a frame of dark rules 3 pixels wide (outer 560 .. 921 x 300 .. 571,
+    // 4 : 3) and a short rule and a text-like row that are no frame.
     Picture p(1300, 1000, reader);
+    auto fill = [&p](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) p.grey.m_ppRows[y][x] = 0;
+    };
+    fill(560, 300, 922, 303);
+    fill(560, 569, 922, 572);
+    fill(560, 300, 563, 572);
+    fill(919, 300, 922, 572);
+    fill(600, 590, 700, 593);
+    for (int i = 0; i < 8; ++i) fill(620 + 30 * i, 400, 640 + 30 * i, 420);
     p.Done();
     CCloudGeneral engine;
     engine.m_nWorkWidth = 1300;
@@ -260,19 +228,21 @@ TEST_F(Licence, BackPageFrameBesideTheFront) {
     // No key character and no front: no frame search.
     CCloudGeneral::TextLines lines;
     EXPECT_FALSE(engine.GetVLCardBackRectFast(p.grey, p.binary, region, front, back, lines, false));
-    EXPECT_EQ(helpers.detections, 0);
-    // With the front: its page is blanked and the frame beside it taken.
+    // With the front: its page is blanked and the frame beside it taken (the search band starts
+    // at (497, 257) and is 527 wide, 346 high).
     p.grey.m_ppRows[400][200] = 0;
     ASSERT_TRUE(engine.GetVLCardBackRectFast(p.grey, p.binary, region, front, back, lines, true));
     EXPECT_EQ(p.grey.m_ppRows[400][200], 255);
-    // fw 390: g = 4 x 18 = 72, h = 65, v = 43: the band starts at (497, 257), 527 wide.
-    EXPECT_EQ(helpers.workWidthSeen, 527);
     EXPECT_EQ(engine.m_nWorkWidth, 1300);
-    EXPECT_EQ(back.left, 497 + 5);
-    EXPECT_EQ(back.right, 497 + 310);
-    EXPECT_EQ(back.top, 257 + 15);
-    EXPECT_EQ(back.bottom, 257 + 212);
-    EXPECT_FLOAT_EQ(helpers.candidates[0].fScore, 0.0f);  // the caller's list is not scored
+    EXPECT_EQ(engine.m_nWorkHeight, 1000);
+    EXPECT_NEAR(double(back.left), 560, 3);
+    EXPECT_NEAR(double(back.right), 921, 3);
+    EXPECT_NEAR(double(back.top), 300, 3);
+    EXPECT_NEAR(double(back.bottom), 571, 3);
+    // Without the frame nothing beside the front is a back page.
+    Picture blank(1300, 1000, reader);
+    blank.Done();
+    EXPECT_FALSE(engine.GetVLCardBackRectFast(blank.grey, blank.binary, region, front, back, lines, true));
 }
 
 TEST_F(CloudTest, MissingPageIsPlacedOverTheTextBesideTheKnownOne) {
@@ -337,29 +307,12 @@ namespace {
 constexpr double kNear = testsupport::kLicenceMarkerInset + (testsupport::kLicenceMarkerSide - 1) / 2.0;
 constexpr double kFarX = testsupport::kLicenceWidth - 1 - kNear, kFarY = testsupport::kLicenceHeight - 1 - kNear;
 
-// The licence's skew as the text-line angle helpers would measure it.
-class KnownSkew : public cardkinds::HelperPort {
-public:
-    float angle = 0.0f;
-    void GetValidHorTextLine(CCloudGeneral&, CRawImage&, std::vector<tagRECT>&,
-                             std::vector<std::vector<tagRECT>>& lines, bool&) override {
-        lines.assign(1, std::vector<tagRECT>(2));
-    }
-    bool CalDVCardAngle(CCloudGeneral&, std::vector<std::vector<tagRECT>>&, bool, float& a) override {
-        a = angle;
-        return true;
-    }
-};
-
 // The largest offset, in photo pixels, of the four markers in the driving-licence road's crop of
-// a rendered page; -1 when the road cut no single 880 x 600 page.  With deskew the skew is given
-// (the page's known turn), otherwise the road measures it from the text lines.
-double WorstMarkerOffset(double turn, double centreX, bool deskew, bool vehicle = false) {
+// a rendered page; -1 when the road cut no single 880 x 600 page.  The road measures the skew
+// from the text lines.
+double WorstMarkerOffset(double turn, double centreX, bool vehicle = false) {
     cloudtest::PhotoReader reader;
     corners::SetRecogPort(&reader);
-    KnownSkew skew;
-    skew.angle = float(turn * 3.14159265358979 / 180.0);
-    if (deskew) cardkinds::SetHelperPort(&skew);
     testsupport::LicencePhotoDesc desc;
     desc.turnDegrees = turn;
     desc.centreX = centreX;
@@ -398,36 +351,30 @@ double WorstMarkerOffset(double turn, double centreX, bool deskew, bool vehicle 
 }
 
 TEST_F(CloudTest, RenderedLicencePhotosTurnedUpToFiveDegreesGiveTheirCorners) {
-    if (WorstMarkerOffset(0, 550, false) == -2) GTEST_SKIP() << "fonts missing";
+    if (WorstMarkerOffset(0, 550) == -2) GTEST_SKIP() << "fonts missing";
     const std::pair<double, double> photos[] = {{-5.0, 520}, {-2.5, 600}, {0.0, 520}, {1.0, 600}, {3.5, 600}, {5.0, 520}};
-    double worstDeskewed = 0, worstTurned = 0;
+    double worstTurned = 0;
     for (const auto& p : photos) {
-        // Deskewed first, as the road does once the text-line angle is measured.
-        const double deskewed = WorstMarkerOffset(p.first, p.second, true);
-        EXPECT_GE(deskewed, 0.0) << p.first;
-        EXPECT_LE(deskewed, 4.0) << p.first;
-        worstDeskewed = std::max(worstDeskewed, deskewed);
-        // The road's own text-line skew.
-        const double turned = WorstMarkerOffset(p.first, p.second, false);
+        const double turned = WorstMarkerOffset(p.first, p.second);
         EXPECT_GE(turned, 0.0) << p.first;
         EXPECT_LE(turned, 4.0) << p.first;
         worstTurned = std::max(worstTurned, turned);
     }
     std::printf("[ figures  ] licence corners, marker offsets in photo pixels over 6 photos turned -5..5 degrees: "
-                "given skew worst %.2f, measured skew worst %.2f\n",
-                worstDeskewed, worstTurned);
+                "measured skew worst %.2f\n",
+                worstTurned);
 }
 
 TEST_F(CloudTest, RenderedVehicleLicenceFrontPage) {
     double worst = 0;
     for (double turn : {-4.0, 0.0, 3.0}) {
-        const double offset = WorstMarkerOffset(turn, 560, true, true);
+        const double offset = WorstMarkerOffset(turn, 560, true);
         if (offset == -2) GTEST_SKIP() << "fonts missing";
         EXPECT_GE(offset, 0.0) << turn;
         EXPECT_LE(offset, 4.0) << turn;
         worst = std::max(worst, offset);
     }
-    std::printf("[ figures  ] vehicle-licence front corners, deskewed, worst marker offset %.2f px\n", worst);
+    std::printf("[ figures  ] vehicle-licence front corners, worst marker offset %.2f px\n", worst);
 }
 
 }  // namespace

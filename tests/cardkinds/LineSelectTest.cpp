@@ -290,8 +290,7 @@ TEST_F(CloudTest, CornersMappedBackByDirection) {
         engine.m_nDirect = c.direction;
         out = FOUR_POINTS{};
         out.bWide = 9;
-        // The seam's default is the engine's own mapping.
-        cardkinds::Helpers().PointGetDirectPoints(engine, out, 0.5f, in);
+        engine.PointGetDirectPoints(out, 0.5f, in);
         EXPECT_EQ(out.pt[0].x, c.x) << c.direction;
         EXPECT_EQ(out.pt[0].y, c.y) << c.direction;
         EXPECT_EQ(out.bWide, 9);
@@ -409,6 +408,55 @@ TEST(CloudLineSelect, Scores) {
     candidates = {Box(100, 100, 900, 600)};
     ASSERT_TRUE(engine.SelectBestLines(candidates, corners, {}));
     EXPECT_FLOAT_EQ(candidates[0].fScore, 100.0f);
+}
+
+// The Japanese licence's four-line road: 5 x (1 - ratio deviation / 0.3) + 40 x coverage + 55 x
+// the share of text inside with the ratio, 50 x coverage + half the share without it.
+TEST(CloudLineSelect, LicenceFourLineScoreWeighsCoverageAndText) {
+    // Two outlines of the licence's proportions 1.5: one with full sides, one whose top and
+    // bottom cover 420 of 600 (82 % of its perimeter), 20 pixels lower right.
+    auto outlines = [] {
+        FOUR_LIINES shorter = Box(120, 120, 720, 520);
+        shorter.lines[2] = Seg(210, 120, 630, 120);
+        shorter.lines[3] = Seg(210, 520, 630, 520);
+        return std::vector<FOUR_LIINES>{shorter, Box(100, 100, 700, 500)};
+    };
+    const std::vector<tagRECT> both = TextInside(120, 120, 700, 500);
+    std::vector<tagRECT> withStrip = both;  // as many again in the strip only the shorter holds
+    for (int i = 0; i < 12; ++i) withStrip.push_back(tagRECT{150 + 45 * i, 505, 160 + 45 * i, 515});
+
+    Engine engine(1000, 800, 1.5f);
+    std::vector<FOUR_POINTS> corners;
+    std::vector<FOUR_LIINES> candidates = outlines();
+    ASSERT_TRUE(engine.SelectBestLinesJPDL(candidates, corners, both, true, 70, 90));
+    ASSERT_EQ(candidates.size(), 2u);  // the valid ones, best first
+    EXPECT_FLOAT_EQ(candidates[0].fScore, 100.0f);
+    EXPECT_LT(candidates[1].fScore, 95.0f);
+    ASSERT_EQ(corners.size(), 1u);
+    EXPECT_EQ(corners[0].pt[0].x, 100);  // coverage decides
+    // Half the text outside the full outline: 5 + 40 + 27 = 72 loses to the shorter one.
+    candidates = outlines();
+    ASSERT_TRUE(engine.SelectBestLinesJPDL(candidates, corners, withStrip, true, 70, 50));
+    EXPECT_FLOAT_EQ(candidates[1].fScore, 72.0f);
+    EXPECT_EQ(corners[0].pt[0].x, 120);
+    EXPECT_EQ(corners[0].pt[3].y, 520);
+
+    Engine noRatio(1000, 800);
+    candidates = {Box(100, 100, 700, 500)};
+    ASSERT_TRUE(noRatio.SelectBestLinesJPDL(candidates, corners, withStrip, true, 70, 50));
+    EXPECT_FLOAT_EQ(candidates[0].fScore, 50.0f + 25.0f);
+
+    // From the line lists: the lines are paired, then scored.
+    Lines vertical{Seg(100, 100, 100, 500), Seg(700, 100, 700, 500)};
+    Lines horizontal{Seg(100, 500, 700, 500), Seg(100, 100, 700, 100)};
+    ASSERT_TRUE(engine.SelectLinesJPDL(vertical, horizontal, corners, both, true, 70, 90));
+    ASSERT_EQ(corners.size(), 1u);
+    EXPECT_EQ(corners[0].pt[0].y, 100);
+    EXPECT_EQ(corners[0].pt[3].x, 700);
+    // One vertical line: false, and the corner output is not touched.
+    Lines one{Seg(100, 100, 100, 500)};
+    EXPECT_FALSE(engine.SelectLinesJPDL(one, horizontal, corners, both, true, 70, 90));
+    EXPECT_EQ(corners.size(), 1u);
 }
 
 // A rectangle drawn among clutter, found by the frame-line detector: the four-line road gives

@@ -1,69 +1,37 @@
-// The business-card and general-card corner roads with scripted helpers.
+// The business-card and general-card corner roads on drawn cards photographed on a white desk,
+// with the direction judge's characters and their grouping into lines (both the
+// image-processing interface's) scripted.
 #include "CloudFixture.h"
 #include "SyntheticCard.h"
 
 namespace {
 
 using cloudtest::CloudTest;
-using cloudtest::Line;
 using cloudtest::Plain;
 
-// Helpers with scripted findings; corners map back by the scale alone (the judge finds no turn
-// on these pictures), as a test double of the real mapping.
-class Helpers : public cardkinds::HelperPort {
-public:
-    int textRects = 8;
-    tagRECT region{100, 100, 700, 400};
-    bool cropped = false;
-    bool lines = true;
-    int horizontal = 3, vertical = 3;
-    std::vector<FOUR_POINTS> candidates;
-    double greyMean = -1;
-    int angleCalls = 0;
+tagRECT Box(int64_t l, int64_t t, int64_t r, int64_t b) { return tagRECT{l, t, r, b}; }
 
-    void GetProximateRect(CCloudGeneral&, tagRECT& r, std::vector<tagRECT>& t, std::vector<tagRECT>&,
-                          std::vector<tagRECT>&) override {
-        r = region;
-        t.assign(size_t(textRects), tagRECT{0, 0, 10, 10});
+// The judge reads the scripted characters upright; they are grouped into lines by rows.
+class ScriptedText : public corners::OrientationPort, public cloudtest::RowGrouping {
+public:
+    std::vector<tagRECT> upright;
+    bool Auto180Judge(bool, CRawImage&, CRawImage&, CRawImage&, CRawImage&, std::vector<tagRECT>& up,
+                      std::vector<tagRECT>& down) override {
+        up = upright;
+        down.clear();
+        return false;
     }
-    bool CheckIsCropedRect(CCloudGeneral&, tagRECT, std::vector<tagRECT>&, int mode) override {
-        EXPECT_EQ(mode, -1);
-        return cropped;
-    }
-    bool DetectSideLine(CCloudGeneral&, CRawImage& grey, cardkinds::Lines& v, cardkinds::Lines& h,
-                        float scale) override {
-        EXPECT_FLOAT_EQ(scale, 0.5f);
-        double sum = 0;
-        for (int y = 0; y < grey.m_nHeight; ++y)
-            for (int x = 0; x < grey.m_nWidth; ++x) sum += grey.m_ppRows[y][x];
-        greyMean = sum / (double(grey.m_nWidth) * grey.m_nHeight);
-        h.assign(size_t(horizontal), Line(0, 0, 100, 0));
-        v.assign(size_t(vertical), Line(0, 0, 0, 100));
-        return lines;
-    }
-    void SelectLineProcess(CCloudGeneral&, tagRECT, std::vector<tagRECT>&, cardkinds::Lines&, cardkinds::Lines&,
-                           std::vector<FOUR_POINTS>& out) override {
-        out = candidates;
-    }
-    void PointGetBCAngleVV(CCloudGeneral&, CRawImage&, CRawImage&, FOUR_POINTS&, bool& flag, float& angle) override {
-        ++angleCalls;
-        flag = true;
-        angle = 0.25f;
-    }
-    int PointGetDirectPoints(CCloudGeneral&, FOUR_POINTS& out, float scale, FOUR_POINTS& in) override {
-        for (int i = 0; i < 4; ++i) out.pt[i] = tagPOINT{int64_t(in.pt[i].x / scale), int64_t(in.pt[i].y / scale)};
-        return 0;
+    // Rows of n characters 20 x 22 at a pitch of 150 from (x, y), rows 250 apart, scaled.
+    void Rows(int rows, int n, int x = 250, int y = 250, double scale = 1.0) {
+        upright.clear();
+        for (int row = 0; row < rows; ++row)
+            for (int i = 0; i < n; ++i) {
+                const int l = x + 150 * i, t = y + 250 * row;
+                upright.push_back(Box(int64_t(l * scale), int64_t(t * scale), int64_t((l + 20) * scale),
+                                      int64_t((t + 22) * scale)));
+            }
     }
 };
-
-FOUR_POINTS Quad(int x0, int y0, int x1, int y1) {
-    FOUR_POINTS q;
-    q.pt[0] = tagPOINT{x0, y0};
-    q.pt[1] = tagPOINT{x1, y0};
-    q.pt[2] = tagPOINT{x0, y1};
-    q.pt[3] = tagPOINT{x1, y1};
-    return q;
-}
 
 struct Outcome {
     int answer;
@@ -77,65 +45,88 @@ Outcome RunGeneral(CRawImage& image, int kind = 21) {
     return o;
 }
 
-TEST_F(CloudTest, PointRoadsAnswerTheWholePictureOrTheBestCandidate) {
-    const double truth[4][2] = {{150, 120}, {1000, 130}, {140, 660}, {990, 670}};
-    CRawImage photo = testsupport::RenderCardPhoto(1200, 800, 24, 856, 540, truth);  // 960,000 px: scale 1
-    Helpers helpers;
-    cardkinds::SetHelperPort(&helpers);
+class PointRoads : public CloudTest {
+protected:
+    ScriptedText text;
+    void SetUp() override {
+        corners::SetOrientationPort(&text);
+        cardkinds::SetTextLinePort(&text);
+        text.Rows(2, 4);
+    }
+};
 
-    helpers.cropped = true;
+// A card of 850 x 540 turned a little on a 1200 x 900 desk (1,080,000 pixels: worked at full size).
+constexpr double kTruth[4][2] = {{150, 120}, {1000, 130}, {140, 660}, {990, 670}};
+
+void ExpectCorners(const Outcome& o, double scale = 1.0, double tolerance = 4.0) {
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(o.c[2 * i], kTruth[i][0] * scale, tolerance) << i;
+        EXPECT_NEAR(o.c[2 * i + 1], kTruth[i][1] * scale, tolerance) << i;
+    }
+}
+
+TEST_F(PointRoads, TheCardsCornersOrTheWholePicture) {
+    CRawImage photo = testsupport::RenderCardPhoto(1200, 900, 8, 850, 540, kTruth);
     Outcome o = RunGeneral(photo);
     EXPECT_EQ(o.answer, 21);
-    EXPECT_EQ(o.c[6], 1199);
-    EXPECT_EQ(o.c[7], 799);
+    ExpectCorners(o);
 
-    helpers.cropped = false;
-    helpers.lines = false;  // no side line at all: the whole picture
-    o = RunGeneral(photo);
+    // A picture of the card's proportions is the card.
+    CRawImage framed = testsupport::RenderCardPhoto(1200, 755, 8, 850, 540, kTruth);
+    o = RunGeneral(framed);
+    EXPECT_EQ(o.answer, 21);
+    EXPECT_EQ(o.c[6], 1199);
+    EXPECT_EQ(o.c[7], 754);
+
+    // No side line at all: the whole picture.
+    CRawImage blank = Plain(1200, 900);
+    o = RunGeneral(blank);
     EXPECT_EQ(o.answer, 21);
     EXPECT_EQ(o.c[2], 1199);
+    EXPECT_EQ(o.c[5], 899);
 
-    helpers.lines = true;
-    helpers.textRects = 4;  // a weak text region
-    o = RunGeneral(photo);
-    EXPECT_EQ(o.answer, -5);
-    helpers.vertical = 1;
-    o = RunGeneral(photo);
-    EXPECT_EQ(o.answer, 21);
-    EXPECT_EQ(o.c[5], 799);
-    helpers.vertical = 3;
-    helpers.textRects = 8;
-    helpers.region = tagRECT{100, 100, 900, 290};  // more than four times as wide as high: weak
+    // A weak text region (four characters, or a row more than four times as wide as high)
+    // with two lines each way is no card; with rules only one way, the whole picture.
+    text.Rows(1, 4);
     EXPECT_EQ(RunGeneral(photo).answer, -5);
-
-    helpers.region = tagRECT{100, 100, 700, 400};
-    EXPECT_EQ(RunGeneral(photo).answer, -5);  // no candidate
-    helpers.candidates = {Quad(150, 125, 995, 665), Quad(0, 0, 10, 10)};
-    o = RunGeneral(photo);
+    text.Rows(1, 5);
+    EXPECT_EQ(RunGeneral(photo).answer, -5);
+    CRawImage rules = Plain(1200, 900);
+    for (int y : {200, 700})
+        for (int yy = y; yy < y + 4; ++yy)
+            for (int x = 0; x < 1200; ++x) rules.m_ppRows[yy][x] = 0;
+    text.Rows(1, 4);
+    o = RunGeneral(rules);
     EXPECT_EQ(o.answer, 21);
-    EXPECT_EQ(o.c[0], 150);
-    EXPECT_EQ(o.c[7], 665);
-    EXPECT_EQ(helpers.angleCalls, 0);
+    EXPECT_EQ(o.c[5], 899);
+    // Strong text under a single rule and no card around it: no four lines to take.
+    CRawImage rule = Plain(1200, 900);
+    for (int yy = 200; yy < 204; ++yy)
+        for (int x = 0; x < 1200; ++x) rule.m_ppRows[yy][x] = 0;
+    text.Rows(2, 4);
+    EXPECT_EQ(RunGeneral(rule).answer, -5);
+}
 
-    // The business card takes its flag and angle from the first candidate.
+TEST_F(PointRoads, BusinessCardRoad) {
+    CRawImage photo = testsupport::RenderCardPhoto(1200, 900, 8, 850, 540, kTruth);
     CCloudGeneral engine;
-    bool flag = false;
+    bool flag = true;
     float angle = 9.0f;
-    int c[8];
-    EXPECT_EQ(engine.BCProcess(photo, 2, flag, angle, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]), 2);
-    EXPECT_TRUE(flag);
-    EXPECT_FLOAT_EQ(angle, 0.25f);
+    Outcome o{};
+    o.answer = engine.BCProcess(photo, 2, flag, angle, o.c[0], o.c[1], o.c[2], o.c[3], o.c[4], o.c[5], o.c[6], o.c[7]);
+    EXPECT_EQ(o.answer, 2);
+    ExpectCorners(o);
+    // A card wider than high, without text lines to measure: level.
+    EXPECT_FALSE(flag);
+    EXPECT_FLOAT_EQ(angle, 0.0f);
     EXPECT_EQ(engine.m_nDstWidth, 850);
     EXPECT_EQ(engine.m_nDstHeight, 535);
     EXPECT_TRUE(engine.m_bDstRatioValid);
 }
 
-TEST_F(CloudTest, PointRoadsRefuseSmallPicturesAndScaleLargeOnes) {
-    Helpers helpers;
-    cardkinds::SetHelperPort(&helpers);
+TEST_F(PointRoads, RefuseSmallPicturesAndScaleLargeOnes) {
     CRawImage small = Plain(99, 300);
-    Outcome o = RunGeneral(small);
-    EXPECT_EQ(o.answer, -1);
+    EXPECT_EQ(RunGeneral(small).answer, -1);
     CCloudGeneral engine;
     bool flag = true;
     float angle = 3.0f;
@@ -144,40 +135,19 @@ TEST_F(CloudTest, PointRoadsRefuseSmallPicturesAndScaleLargeOnes) {
     EXPECT_FALSE(flag);
     EXPECT_FLOAT_EQ(angle, 0.0f);
 
-    // 3000 x 2000 pixels are worked at half size and the corners come back at full size.
-    CRawImage large = Plain(3000, 2000, 8, 128);
-    helpers.candidates = {Quad(60, 30, 1200, 900)};
-    o = RunGeneral(large);
+    // 3000 x 2250 pixels are worked at half size and the corners come back at full size.
+    double big[4][2];
+    for (int i = 0; i < 4; ++i) big[i][0] = kTruth[i][0] * 2.5, big[i][1] = kTruth[i][1] * 2.5;
+    CRawImage large = testsupport::RenderCardPhoto(3000, 2250, 8, 2125, 1350, big);
+    text.Rows(2, 4, 250, 250, 1.25);
+    const Outcome o = RunGeneral(large);
     EXPECT_EQ(o.answer, 21);
-    EXPECT_EQ(o.c[0], 120);
-    EXPECT_EQ(o.c[6], 2400);
+    ExpectCorners(o, 2.5, 8.0);
 }
 
-// A dark card with rows of light characters.
-CRawImage LightOnDark() {
-    CRawImage image = Plain(600, 400, 8, 30);
-    for (int row = 0; row < 6; ++row)
-        for (int ch = 0; ch < 14; ++ch)
-            for (int y = 50 + row * 50; y < 50 + row * 50 + 24; ++y)
-                for (int x = 60 + ch * 34; x < 60 + ch * 34 + 20; ++x) image.m_ppRows[y][x] = 230;
-    return image;
-}
-
-TEST_F(CloudTest, OnlyTheBusinessCardRoadTurnsLightOnDarkIntoItsNegative) {
-    Helpers helpers;
-    cardkinds::SetHelperPort(&helpers);
-    CRawImage card = LightOnDark();
-    RunGeneral(card);
-    EXPECT_LT(helpers.greyMean, 128.0);
-    CCloudGeneral engine;
-    bool flag;
-    float angle;
-    int c[8];
-    engine.BCProcess(card, 2, flag, angle, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
-    EXPECT_GT(helpers.greyMean, 128.0);
-}
-
-TEST_F(CloudTest, PointRoadsWithoutConnectedHelpersAnswerThePicture) {
+// Nothing installed: the judge and the grouping of the image-processing interface find no
+// text on a plain picture, which is then the card.
+TEST_F(CloudTest, PointRoadsWithTheRealServicesAnswerThePicture) {
     CRawImage photo = Plain(300, 200, 8, 128);
     EXPECT_EQ(RunGeneral(photo).answer, 21);
 }

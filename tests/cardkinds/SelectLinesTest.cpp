@@ -225,14 +225,12 @@ TEST_F(Selection, LicencesAnchorTheTopUnderTheTitle) {
 
 namespace {
 
-TEST_F(Selection, LicenceSeamAnswersWithTheSelection) {
+TEST_F(Selection, LicenceSelectionAppendsOnlyACropWithPixels) {
     out.clear();
-    EXPECT_TRUE(cardkinds::Helpers().SelectLineDVCard(engine, tagRECT{100, 100, 300, 200}, left, right, top, bottom,
-                                                       out, false));
+    EXPECT_TRUE(engine.SelectLineDVCard(tagRECT{100, 100, 300, 200}, left, right, top, bottom, out, false));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].m_nWidth, 200);
-    EXPECT_FALSE(cardkinds::Helpers().SelectLineDVCard(engine, tagRECT{300, 100, 100, 200}, left, right, top,
-                                                        bottom, out, false));
+    EXPECT_FALSE(engine.SelectLineDVCard(tagRECT{300, 100, 100, 200}, left, right, top, bottom, out, false));
     EXPECT_EQ(out.size(), 1u);
 }
 
