@@ -283,6 +283,7 @@ TEST_F(ImageProcessCorners, ConnectedServicesReachTheImageProcessObjects) {
     libRURuzuKernal::ResetAutoCropService();
     libRURuzuKernal::SetCardLocatorService(nullptr);
     CRawImage frame = CameraFrame();
+    m_gImageProcess.m_vecDrawCorners.clear();  // earlier suites in the process may have drawn some
     int c[8] = {};
     // General-card kind 7 with the locator's threshold: the card's corners in the frame.
     EXPECT_GT(cardkinds::VideoCorners().RTFindFourConers(frame, 856, 540, c), 0);
