@@ -15,10 +15,6 @@ std::unique_ptr<ImageSidePort>& ImageSideSlot() {
 
 }  // namespace
 
-void ImageSidePort::GetProdDirectAngle(int& direction, float& angle) {
-    m_gImageProcess.GetProdDirectAngle(direction, angle);
-}
-
 int ImageSidePort::ConfirmSideLineEx(int colour, float& angle) { return IPConfirmSideLineEx(colour, &angle); }
 
 int ImageSidePort::GetFourCornersRT(int* c) {
@@ -32,8 +28,6 @@ int ImageSidePort::GetFourCorners(int* c) {
 }
 
 void ImageSidePort::GetCropPos(std::vector<int>& positions) { IPGetCropPos(&positions); }
-
-void ImageSidePort::GetDlCropPos(int* corners) { ::GetDlCropPos(corners); }
 
 int ImageSidePort::PTFindFourCorners(std::vector<CRawImage>& crops, CRawImage& image, int kind, int width,
                                      int height) {
@@ -66,14 +60,6 @@ int ImageSidePort::PTFindFourPointCornersDL(const WideText& directory, std::vect
     const std::wstring dir(directory.begin(), directory.end()), model(text.begin(), text.end());
     return IPPTFindFourPointCornersDL(dir.c_str(), &crops, &image, kind, width, height, mainType, subType, option,
                                       model.c_str());
-}
-
-// The border detector leaves the product direction and angle to IPGetProdDirectAngle.
-int ImageSidePort::DetectCardBorderEx(unsigned char** rows, int width, int height, int bits, bool& valid,
-                                      bool& special, int* c, bool scaleImage, float scale, int&, float&,
-                                      bool frameFilter) {
-    return IPDetectCardBorderEx(rows, width, height, bits, &valid, &special, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5],
-                                &c[6], &c[7], scaleImage, scale, frameFilter);
 }
 
 ImageSidePort& ImageSide() { return *ImageSideSlot(); }

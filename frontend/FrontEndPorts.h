@@ -6,8 +6,8 @@
 //
 // SetImageSidePort installs another image side (a null pointer puts the default back);
 // ResetFrontEndPorts puts the default back.  Left on the link: the video side-line road and its
-// corners, the deep-learning and photograph corner finders with their crop positions, and the
-// passport reader's border detection.  Called directly: the recognition kernel (the engine
+// corners, and the deep-learning and photograph corner finders with their crop positions.  Called
+// directly: the passport reader's border detection, the recognition kernel (the engine
 // directories, the recognition engines, the text-line detector), the image-processing side's
 // directory, re-initialisation, turned-region flag and settings (m_gImageProcess's setters), the
 // hand-over of the loaded image, the sharpness measures, the still side-line confirmation with
@@ -41,8 +41,6 @@ public:
     virtual int GetFourCorners(int* corners);
     // IPGetCropPos: the crop positions the last corner search left.
     virtual void GetCropPos(std::vector<int>& positions);
-    // IPGetDlCropPos: the four corners of the last deep-learning crop in the photograph.
-    virtual void GetDlCropPos(int* corners);
     // The corner finders: crops receives one straightened card per card found; the number of
     // cards, 0 for none or a negative failure.
     virtual int PTFindFourCorners(std::vector<CRawImage>& crops, CRawImage& image, int kind, int width, int height);
@@ -56,13 +54,6 @@ public:
     virtual int PTFindFourPointCornersDL(const WideText& directory, std::vector<CRawImage>& crops, CRawImage& image,
                                          int kind, int width, int height, int mainType, int subType, int option,
                                          const WideText& text);
-
-    // ---- Cropping ------------------------------------------------------------------------------
-    // IPDetectCardBorderEx and IPGetProdDirectAngle.
-    virtual int DetectCardBorderEx(unsigned char** rows, int width, int height, int bits, bool& valid, bool& special,
-                                   int* corners, bool scaleImage, float scale, int& direction, float& angle,
-                                   bool frameFilter);
-    virtual void GetProdDirectAngle(int& direction, float& angle);
 };
 
 ImageSidePort& ImageSide();

@@ -9,6 +9,7 @@
 
 #include "foundation/log/StaticTime.h"
 #include "frontend/Process.h"
+#include "ipapi/ImageProcess.h"
 #include "kernel/preprocess/DLCornerSteps.h"
 #include "kernel/preprocess/WarpSteps.h"
 
@@ -313,7 +314,7 @@ int CProcess::ProcessImgAfterDlCrop(CRawImage crop, int width, int height, CRawI
         m_vecRecogResult.push_back(ResultRecord(2, m_workTemplate));
         if (!m_imgHead.IsEmpty()) head = m_imgHead;
         int p[8] = {};
-        frontend::ImageSide().GetDlCropPos(p);
+        m_gImageProcess.GetDlCropPoint(p);
         const int64_t minX = std::max<int64_t>(std::min({p[0], p[2], p[4], p[6]}), 0);
         const int64_t maxX = std::min<int64_t>(std::max({p[0], p[2], p[4], p[6]}), width);
         const int64_t minY = std::max<int64_t>(std::min({p[1], p[3], p[5], p[7]}), 0);

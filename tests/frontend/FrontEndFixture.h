@@ -47,12 +47,6 @@ public:
     int finder = -301;               // the corner finders
     std::vector<CRawImage> finderCrops;
     std::vector<int> cropPos;        // GetCropPos
-    int dlCropPos[8] = {};           // GetDlCropPos
-    int border = 0;                  // DetectCardBorderEx
-    bool borderPerspective = false, borderSecond = false;
-    int borderCorners[8] = {};
-    int borderDirection = 0;
-    float borderAngle = 0;
     std::vector<std::vector<int>> args;  // integer arguments of the logged calls, in order
 
     int ConfirmSideLineEx(int mode, float& angle) override {
@@ -64,7 +58,6 @@ public:
     void GetDrawCorners(int* c) override { Note("GetDrawCorners", {}), std::copy(cornerValues, cornerValues + 8, c); }
     int GetFourCorners(int* c) override { return Note("GetFourCorners", {}), std::copy(cornerValues, cornerValues + 8, c), corners; }
     void GetCropPos(std::vector<int>& out) override { out = cropPos; }
-    void GetDlCropPos(int* out) override { std::copy(dlCropPos, dlCropPos + 8, out); }
     int PTFindFourCorners(std::vector<CRawImage>& crops, CRawImage&, int k, int w, int h) override {
         return Find("PTFindFourCorners", crops, {k, w, h});
     }
@@ -83,14 +76,6 @@ public:
                                  int id, int index, int gpu, const WideText&) override {
         return Find("PTFindFourPointCornersDL", crops, {k, w, h, id, index, gpu});
     }
-    int DetectCardBorderEx(unsigned char**, int w, int h, int, bool& p, bool& s, int* c, bool, float, int& d, float& a,
-                           bool last) override {
-        Note("DetectCardBorderEx", {w, h, last});
-        p = borderPerspective, s = borderSecond, d = borderDirection, a = borderAngle;
-        std::copy(borderCorners, borderCorners + 8, c);
-        return border;
-    }
-    void GetProdDirectAngle(int& d, float& a) override { d = borderDirection, a = borderAngle; }
 
 private:
     void Note(const char* name, std::vector<int> values) {

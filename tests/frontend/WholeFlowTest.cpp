@@ -8,6 +8,7 @@
 
 #include "RecogFixture.h"
 #include "TemplateXml.h"
+#include "ipapi/ImageProcess.h"
 #include "kernel/flow/FlowPorts.h"
 #include "kernel/preprocess/DLCornerSteps.h"
 
@@ -286,7 +287,10 @@ protected:
     }
     // The card as the cropper hands it over: 400 x 280, 24-bit.
     static CRawImage CardCrop() { return FilledImage(400, 280, 24, 180); }
-    void CornersAt(std::vector<int> corners) { std::copy(corners.begin(), corners.end(), side->dlCropPos); }
+    // The corners the image-processing side's deep-learning cropper left for its last crop.
+    static void CornersAt(std::vector<int> corners) {
+        std::copy(corners.begin(), corners.end(), m_gImageProcess.m_SIDDLCrop.m_nLastCorners);
+    }
 
     std::shared_ptr<OneCharReader> reader = std::make_shared<OneCharReader>();
 };
