@@ -15,18 +15,6 @@ std::unique_ptr<ImageSidePort>& ImageSideSlot() {
 
 }  // namespace
 
-int ImageSidePort::ConfirmSideLineEx(int colour, float& angle) { return IPConfirmSideLineEx(colour, &angle); }
-
-int ImageSidePort::GetFourCornersRT(int* c) {
-    return IPGetFourCornersRT(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
-}
-
-void ImageSidePort::GetDrawCorners(int* c) { IPGetDrawCorners(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]); }
-
-int ImageSidePort::GetFourCorners(int* c) {
-    return IPGetFourCorners(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]);
-}
-
 void ImageSidePort::GetCropPos(std::vector<int>& positions) { IPGetCropPos(&positions); }
 
 int ImageSidePort::PTFindFourCorners(std::vector<CRawImage>& crops, CRawImage& image, int kind, int width,

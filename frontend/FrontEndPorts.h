@@ -5,15 +5,15 @@
 //                       function or the m_gImageProcess member of the same name.
 //
 // SetImageSidePort installs another image side (a null pointer puts the default back);
-// ResetFrontEndPorts puts the default back.  Left on the link: the video side-line road and its
-// corners, and the deep-learning and photograph corner finders with their crop positions.  Called
-// directly: the passport reader's border detection, the recognition kernel (the engine
-// directories, the recognition engines, the text-line detector), the image-processing side's
-// directory, re-initialisation, turned-region flag and settings (m_gImageProcess's setters), the
-// hand-over of the loaded image, the sharpness measures, the still side-line confirmation with
-// its region and side lines, the automatic crop and its region, the PDF renderer, and the card
-// classifiers (CProcess owns the kernel's CClassifierLight for cards and for machine-readable
-// zones).
+// ResetFrontEndPorts puts the default back.  Left on the link: the whole flow's corner finders
+// (the deep-learning and photograph finders) with their crop positions.  Called directly: the
+// video side-line road with its corners and its eight-corner locator, the passport reader's border
+// detection, the deep-learning crop's corners, the recognition kernel (the engine directories, the
+// recognition engines, the text-line detector), the image-processing side's directory,
+// re-initialisation, turned-region flag and settings (m_gImageProcess's setters), the hand-over of
+// the loaded image, the sharpness measures, the still side-line confirmation with its region and
+// side lines, the automatic crop and its region, the PDF renderer, and the card classifiers
+// (CProcess owns the kernel's CClassifierLight for cards and for machine-readable zones).
 #pragma once
 
 #include <memory>
@@ -31,14 +31,7 @@ class ImageSidePort {
 public:
     virtual ~ImageSidePort() = default;
 
-    // ---- Side lines and video corners --------------------------------------------------------
-    // The video and deep-learning corner finders.
-    // IPConfirmSideLineEx on the loaded frame: its answer and the skew angle.
-    virtual int ConfirmSideLineEx(int colour, float& angle);
-    // Corners as eight ints (x1, y1 .. x4, y4).
-    virtual int GetFourCornersRT(int* corners);
-    virtual void GetDrawCorners(int* corners);
-    virtual int GetFourCorners(int* corners);
+    // ---- The deep-learning and photograph corner finders --------------------------------------
     // IPGetCropPos: the crop positions the last corner search left.
     virtual void GetCropPos(std::vector<int>& positions);
     // The corner finders: crops receives one straightened card per card found; the number of

@@ -39,24 +39,12 @@ public:
     };
     explicit ScriptedImageSide(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
 
-
-    // Side lines, corners and crops: scripted answers, every call logged by name.
-    int confirm = 0;                 // ConfirmSideLineEx
-    int corners = -1;                // GetFourCorners / GetFourCornersRT
-    int cornerValues[8] = {};
+    // The corner finders and their crop positions: scripted answers, every call logged by name.
     int finder = -301;               // the corner finders
     std::vector<CRawImage> finderCrops;
     std::vector<int> cropPos;        // GetCropPos
     std::vector<std::vector<int>> args;  // integer arguments of the logged calls, in order
 
-    int ConfirmSideLineEx(int mode, float& angle) override {
-        Note("ConfirmSideLineEx", {mode});
-        angle = 0.5f;
-        return confirm;
-    }
-    int GetFourCornersRT(int* c) override { return Note("GetFourCornersRT", {}), std::copy(cornerValues, cornerValues + 8, c), corners; }
-    void GetDrawCorners(int* c) override { Note("GetDrawCorners", {}), std::copy(cornerValues, cornerValues + 8, c); }
-    int GetFourCorners(int* c) override { return Note("GetFourCorners", {}), std::copy(cornerValues, cornerValues + 8, c), corners; }
     void GetCropPos(std::vector<int>& out) override { out = cropPos; }
     int PTFindFourCorners(std::vector<CRawImage>& crops, CRawImage&, int k, int w, int h) override {
         return Find("PTFindFourCorners", crops, {k, w, h});
