@@ -1,6 +1,6 @@
-// Shared helpers of the front-end tests: a scripted stand-in for the image-processing side that
-// logs what the front end asked of it, and a fixture that gives each test a fresh front-end
-// object, a generated data directory and a private timing log.
+// Shared helpers of the front-end tests: a scripted stand-in for the image-processing side's
+// whole-flow corner finders that logs what the front end asked of them, and a fixture that gives
+// each test a fresh front-end object, a generated data directory and a private timing log.
 #pragma once
 
 #include <algorithm>
@@ -31,7 +31,7 @@ libRURuzuKernal::CAutoProcess AutoStep(int type, std::unique_ptr<libRURuzuKernal
 // A template group of one template of that main identifier whose process mode `mode` holds steps.
 CProcess::TemplateGroup StepGroup(int mainID, int mode, std::vector<libRURuzuKernal::CAutoProcess> steps);
 
-// The image-processing side as far as the front end uses it.
+// The image-processing side's corner finders as the whole flow uses them.
 class ScriptedImageSide : public frontend::ImageSidePort {
 public:
     struct Log {
