@@ -30,7 +30,6 @@ void ResetMainProcess() {
     libRURuzuKernal::CPerspectiveDLModel::SetEngineDirectory(L"");
     libRURuzuKernal::CPerspectiveEightCornersDL::SetEngineDirectory(L"");
     libRURuzuKernal::CPerspectiveEightCornersDLEx::SetEngineDirectory(L"");
-    ResetFrontEndPorts();
     SetFrameColourRefresh(nullptr);
     libRURuzuKernal::ResetClassifierGlobals();
     // Initialisation moved the timing log into its data directory.

@@ -18,10 +18,7 @@ int CProcess::m_IP_nProdType = 0;
 int CProcess::m_IP_nWidth = 0;
 int CProcess::m_IP_nHeight = 0;
 
-CProcess::CProcess() {
-    // The process-wide link is built first so that it outlives the process-wide object.
-    frontend::ImageSide();
-}
+CProcess::CProcess() = default;
 
 CProcess::~CProcess() { FreeRURuzuEx(); }
 

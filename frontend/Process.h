@@ -16,8 +16,8 @@
 //   MainProcess.cpp      the process-wide instance and its reset
 //
 // Status codes are those of the recognition C interface; nothing here throws on bad input.
-// The image-processing interface is reached through the link of
-// FrontEndPorts.h.  Not thread-safe: one caller at a time.
+// The image-processing side (m_gImageProcess) is called directly.  Not thread-safe: one caller at
+// a time.
 #pragma once
 
 #include <cstdlib>
@@ -30,7 +30,6 @@
 #include "foundation/image/RawImage.h"
 #include "foundation/text/StdStr.h"
 #include "frontend/CardRecords.h"
-#include "frontend/FrontEndPorts.h"
 #include "frontend/ImageSet.h"
 #include "kernel/dictionaries/Analyse_MRZ.h"
 #include "kernel/dictionaries/MRZ_O_0_Processor.h"

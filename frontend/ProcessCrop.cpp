@@ -418,18 +418,15 @@ int CProcess::DetectCardBorderEx(unsigned char** rows, int width, int height, in
                                  bool& second, int& x0, int& y0, int& x1, int& y1, int& x2, int& y2, int& x3, int& y3,
                                  bool flagA, float value, int& direction, float& angle, bool flagB) {
     CStaticTime timer(std::string("CProcess::DetectCardBorderEx"));
-    frontend::ImageSidePort& side = frontend::ImageSide();
     m_gImageProcess.SetExpandCardType(m_IP_nProdType, m_IP_nWidth, m_IP_nHeight);
-    int corners[8] = {x0, y0, x1, y1, x2, y2, x3, y3};
     int answer = 0;
     {
         CStaticTime inner(std::string("CProcess::IPDetectCardBorderEx"));
-        answer = side.DetectCardBorderEx(rows, width, height, bits, perspective, second, corners, flagA ? 1 : 0, value,
-                                         direction, angle, flagB ? 1 : 0);
+        answer = m_gImageProcess.DetectCardBorder(rows, width, height, bits, perspective, second, x0, y0, x1, y1, x2,
+                                                  y2, x3, y3, flagA, value, flagB);
     }
-    x0 = corners[0], y0 = corners[1], x1 = corners[2], y1 = corners[3];
-    x2 = corners[4], y2 = corners[5], x3 = corners[6], y3 = corners[7];
-    side.GetProdDirectAngle(direction, angle);
+    // The border detector leaves the product direction and angle behind.
+    m_gImageProcess.GetProdDirectAngle(direction, angle);
     m_bBorderExpand = answer == 2;
     CStaticTime found(direction);
     return answer;

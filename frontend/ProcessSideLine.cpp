@@ -109,7 +109,6 @@ int CProcess::ConfirmSideLineEx(int mode) {
     TemplateGroup* group = FindTemplateGroup(m_nProcessMainID);
     if (!group || group->empty()) return -2;
 
-    frontend::ImageSidePort& side = frontend::ImageSide();
     int answer = -1;
     for (libRURuzuKernal::CAutoProcess::AutoProcessMode& processMode : group->front().vecAutoProcess) {
         if (processMode.m_nMode != m_nProcessMode) continue;
@@ -145,13 +144,14 @@ int CProcess::ConfirmSideLineEx(int mode) {
                 SetROIOf(m_rcROI);
                 const libRURuzuKernal::CDLKernalInfo& kernel = eight->m_vecDLKernalInfo.front();
                 std::vector<CRawImage> crops;
-                answer = side.PTFindEightCornersDL(m_strDataDir, crops, first, eight->m_nType, eight->m_nWidth,
-                                                   eight->m_nHeight, kernel.nID, kernel.nIndex, m_nGpuID,
-                                                   kernel.strModel);
+                const std::wstring directory(m_strDataDir), model(kernel.strModel);
+                answer = m_gImageProcess.CloudPTFindEightCornersDL(directory.c_str(), crops, &first, eight->m_nType,
+                                                                   eight->m_nWidth, eight->m_nHeight, kernel.nID,
+                                                                   kernel.nIndex, m_nGpuID, model.c_str());
             }
             if (answer >= 1) {
                 m_bPerspectiveFound = true;
-                side.GetCropPos(m_vecCropPos);
+                m_gImageProcess.GetCropPos(m_vecCropPos);
                 break;
             }
             if (answer == kLocatorUnavailable) continue;
@@ -178,11 +178,14 @@ int CProcess::ConfirmSideLineEx(int mode) {
         m_gImageProcess.SetCardScale(scaleWidth, scaleHeight);
         m_gImageProcess.SetPixClear(m_nPixClear);
         if (m_nVideoCropType != 0) {
-            answer = side.GetFourCornersRT(m_nCorners);
-            side.GetDrawCorners(m_nVideoCorners);
+            int* c = m_nCorners;
+            answer = m_gImageProcess.RTFindFourConers(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+            int* d = m_nVideoCorners;
+            m_gImageProcess.GetDrawCorners(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
         } else {
             SetROIOf(m_rcROI);
-            answer = side.GetFourCorners(m_nCorners);
+            int* c = m_nCorners;
+            answer = m_gImageProcess.FindRURuzuCorners(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
         }
     } else {
         m_gImageProcess.SetDetectSideLineMethod(method);
@@ -191,7 +194,7 @@ int CProcess::ConfirmSideLineEx(int mode) {
         m_fVideoAngle = 0;
         SetROIOf(m_rcROI);
         SetMinRegionFromROI(m_rcROI);
-        const int confirmed = side.ConfirmSideLineEx(mode, m_fVideoAngle);
+        const int confirmed = m_gImageProcess.ConfirmSideLine(mode, m_fVideoAngle);
         m_rcCard = tagRECT{};
         ReadConfirmRegion(m_rcCard);
         m_bIPImageLoaded = false;

@@ -9,6 +9,7 @@
 
 #include "foundation/log/StaticTime.h"
 #include "frontend/Process.h"
+#include "ipapi/ImageProcess.h"
 #include "kernel/preprocess/DLCornerSteps.h"
 #include "kernel/preprocess/WarpSteps.h"
 
@@ -84,30 +85,31 @@ static int FindCards(CProcess& p, bool general, const CRawImage& image, std::vec
     int count = -1;
     CProcess::TemplateGroup* group = p.FindTemplateGroup(p.m_nProcessMainID);
     if (!group || group->empty() || group->front().vecAutoProcess.empty()) return count;
-    frontend::ImageSidePort& side = frontend::ImageSide();
     CRawImage source = image;
+    const std::wstring directory(p.m_strDataDir);
     for (libRURuzuKernal::CAutoProcess& step : group->front().vecAutoProcess.front().m_vecProcess) {
         libRURuzuKernal::CProcessImgBase* object = step.m_pProcess.get();
         switch (step.m_nProcessType) {
         case kFourCornersStep:
             if (auto* s = dynamic_cast<libRURuzuKernal::CPerspectiveTransformExRURuzu*>(object)) {
                 seen = true;
-                count = side.PTFindFourCorners(crops, source, s->m_nType, s->m_nWidth, s->m_nHeight);
-                side.GetCropPos(p.m_vecCropPos);
+                count = m_gImageProcess.CloudPTFindCorners(crops, &source, s->m_nType, s->m_nWidth, s->m_nHeight);
+                m_gImageProcess.GetCropPos(p.m_vecCropPos);
             }
             break;
         case kDLModelStep:
             if (auto* s = dynamic_cast<libRURuzuKernal::CPerspectiveDLModel*>(object)) {
                 seen = true;
-                count = side.PTFindFourCornersDL(p.m_strDataDir, crops, source, s->m_nType, s->m_nWidth, s->m_nHeight);
+                count = m_gImageProcess.CloudPTFindCornersDL(directory.c_str(), crops, &source, s->m_nType, s->m_nWidth,
+                                                             s->m_nHeight);
             }
             break;
         case kObjectDetectStep:
             if (auto* s = dynamic_cast<libRURuzuKernal::CPerspectiveObjDectRURuzu*>(object)) {
                 seen = true;
-                count = side.PTFindFourCornersObjDet(p.m_strDataDir, crops, source, s->m_nType, s->m_nWidth,
-                                                     s->m_nHeight);
-                side.GetCropPos(p.m_vecCropPos);
+                count = m_gImageProcess.CloudPTFindCornersObjDetect(directory.c_str(), crops, &source, s->m_nType,
+                                                                    s->m_nWidth, s->m_nHeight);
+                m_gImageProcess.GetCropPos(p.m_vecCropPos);
             }
             break;
         case kEightCornersStep:
@@ -115,8 +117,10 @@ static int FindCards(CProcess& p, bool general, const CRawImage& image, std::vec
                 seen = true;
                 if (s->m_vecDLKernalInfo.empty()) break;
                 const libRURuzuKernal::CDLKernalInfo& k = s->m_vecDLKernalInfo.front();
-                count = side.PTFindEightCornersDL(p.m_strDataDir, crops, source, s->m_nType, s->m_nWidth,
-                                                  s->m_nHeight, k.nID, k.nIndex, p.m_nGpuID, k.strModel);
+                const std::wstring model(k.strModel);
+                count = m_gImageProcess.CloudPTFindEightCornersDL(directory.c_str(), crops, &source, s->m_nType,
+                                                                  s->m_nWidth, s->m_nHeight, k.nID, k.nIndex,
+                                                                  p.m_nGpuID, model.c_str());
             }
             break;
         case kFourPointCornersStep:
@@ -125,8 +129,10 @@ static int FindCards(CProcess& p, bool general, const CRawImage& image, std::vec
                 seen = true;
                 if (s->m_vecDLKernalInfo.empty()) break;
                 const libRURuzuKernal::CDLKernalInfo& k = s->m_vecDLKernalInfo.front();
-                count = side.PTFindFourPointCornersDL(p.m_strDataDir, crops, source, s->m_nType, s->m_nWidth,
-                                                      s->m_nHeight, k.nID, k.nIndex, p.m_nGpuID, k.strModel);
+                const std::wstring model(k.strModel);
+                count = m_gImageProcess.CloudPTFindFourCornersDL(directory.c_str(), crops, &source, s->m_nType,
+                                                                 s->m_nWidth, s->m_nHeight, k.nID, k.nIndex,
+                                                                 p.m_nGpuID, model.c_str());
             }
             break;
         default: break;
@@ -277,7 +283,7 @@ int CProcess::RecogRURuzuIDW() {
     if (m_vecCID.empty()) return -4;
     std::vector<CRawImage> crops;
     CRawImage first = m_vecImage.front().m_ColorImage;
-    frontend::ImageSide().PTFindFourCorners(crops, first, 99, 896, 569);
+    m_gImageProcess.CloudPTFindCorners(crops, &first, 99, 896, 569);
     for (const CRawImage& crop : crops) {
         ResetImageData(0);
         m_vecImage.push_back(CropEntry(crop));
@@ -313,7 +319,7 @@ int CProcess::ProcessImgAfterDlCrop(CRawImage crop, int width, int height, CRawI
         m_vecRecogResult.push_back(ResultRecord(2, m_workTemplate));
         if (!m_imgHead.IsEmpty()) head = m_imgHead;
         int p[8] = {};
-        frontend::ImageSide().GetDlCropPos(p);
+        m_gImageProcess.GetDlCropPoint(p);
         const int64_t minX = std::max<int64_t>(std::min({p[0], p[2], p[4], p[6]}), 0);
         const int64_t maxX = std::min<int64_t>(std::max({p[0], p[2], p[4], p[6]}), width);
         const int64_t minY = std::max<int64_t>(std::min({p[1], p[3], p[5], p[7]}), 0);

@@ -1,6 +1,6 @@
 // Cropping and rotation of the image set (the automatic crop on the image-processing side
-// itself), the brightness-edge crops, the resize, and the passport reader's crop against a
-// scripted border detector.
+// itself), the brightness-edge crops, the resize, and the passport reader's crop by the
+// image-processing side's border detector on rendered infrared captures.
 #include <cmath>
 #include <vector>
 
@@ -17,16 +17,11 @@ namespace {
 
 class CropRotate : public FrontEnd {
 protected:
-    void SetUp() override {
-        FrontEnd::SetUp();
-        side = &UseImageSide();
-    }
     void Load(std::vector<frontend::ImageSetEntry> set) {
         process->m_vecImage = std::move(set);
         process->m_bImageLoaded = true;
     }
     int Width(size_t i) const { return process->m_vecImage[i].m_ColorImage.m_nWidth; }
-    ScriptedImageSide* side = nullptr;
 };
 
 TEST_F(CropRotate, ProcessImageKinds) {
@@ -151,58 +146,82 @@ TEST_F(CropRotate, ResizeLimits) {
 }
 
 
+// An infrared capture of the passport reader: a rendered card of that kind lying at
+// {360, 160, 1560, 920} on a dark 1920 x 1080 plate, 500 x 400 dpi.
+frontend::ImageSetEntry InfraredScan(int kind, unsigned variant) {
+    testsupport::CardOnPageDesc desc;
+    desc.pageWidth = 1920;
+    desc.pageHeight = 1080;
+    desc.kind = kind;
+    desc.variant = variant;
+    desc.card = tagRECT{360, 160, 1560, 920};
+    desc.surface = 60;
+    desc.seed = variant + 1;
+    frontend::ImageSetEntry entry = ImageEntry(2, testsupport::CardOnPage(desc));
+    entry.m_nXResolution = 500;
+    entry.m_nYResolution = 400;
+    return entry;
+}
+
 TEST_F(CropRotate, PassportReaderRefusals) {
     Load({ImageEntry(1, FilledImage(40, 30, 24, 100))});
     EXPECT_EQ(process->CroppingImagePassportReader(), 1);
     Load({ImageEntry(1, FilledImage(40, 30, 24, 100)), ImageEntry(4, FilledImage(40, 30, 24, 100))});
     EXPECT_EQ(process->CroppingImagePassportReader(), 2);  // no infrared image
+    // The border detector finds nothing on an image under 800 x 600: the images stay.
     Load({ImageEntry(1, FilledImage(40, 30, 24, 100)), ImageEntry(2, FilledImage(40, 30, 8, 100))});
-    side->border = 0;
     EXPECT_EQ(process->CroppingImagePassportReader(), 2);
-}
-
-TEST_F(CropRotate, PassportReaderUnknownDirectionKeepsImages) {
-    frontend::ImageSetEntry ir = ImageEntry(2, FilledImage(40, 30, 8, 100));
-    ir.m_nXResolution = 500;
-    ir.m_nYResolution = 400;
-    Load({ImageEntry(1, FilledImage(40, 30, 24, 100)), ir});
-    side->border = 1;
-    side->borderPerspective = true;
-    side->borderDirection = 4;
-    EXPECT_EQ(process->CroppingImagePassportReader(), 0);
     EXPECT_EQ(Width(0), 40);
-    EXPECT_EQ(process->m_vecImage[0].m_nXResolution, 500);
-    EXPECT_EQ(process->m_vecImage[0].m_nYResolution, 400);
+    // A plain plate holds no border line either.
+    Load({ImageEntry(1, FilledImage(1920, 1080, 24, 100)), ImageEntry(2, FilledImage(1920, 1080, 8, 60))});
+    EXPECT_EQ(process->CroppingImagePassportReader(), 2);
+    EXPECT_EQ(Width(0), 1920);
+    EXPECT_FALSE(process->m_bBorderExpand);
 }
 
-TEST_F(CropRotate, PassportReaderCropsToTheWidenedBorder) {
-    Load({ImageEntry(1, FilledImage(100, 80, 24, 100)), ImageEntry(2, FilledImage(100, 80, 8, 100))});
-    m_gImageProcess.SetExpandCardType(5, 6, 7);
-    side->border = 2;
-    const int corners[8] = {20, 20, 80, 22, 22, 60, 82, 62};
-    std::copy(corners, corners + 8, side->borderCorners);
-    EXPECT_EQ(process->CroppingImagePassportReader(), 0);
-    // left (5 + 7) / 2, top (5 + 7) / 2, right (95 + 97) / 2, bottom (75 + 77) / 2 = 6, 6, 96, 76.
-    EXPECT_EQ(Width(0), 90);
-    EXPECT_EQ(process->m_vecImage[1].m_ColorImage.m_nHeight, 70);
-    EXPECT_TRUE(process->m_bBorderExpand);
-    // The expand-card setting, zeroed.
-    EXPECT_EQ(m_gImageProcess.m_nExpandCardType, 0);
-    EXPECT_EQ(m_gImageProcess.m_nExpandWidth, 0);
-    EXPECT_EQ(m_gImageProcess.m_nExpandHeight, 0);
-}
-
-TEST_F(CropRotate, PassportReaderPerspectiveSwapsSidesForATurnedCard) {
-    Load({ImageEntry(1, FilledImage(100, 80, 24, 100)), ImageEntry(2, FilledImage(100, 80, 8, 100))});
-    side->border = 1;
-    side->borderPerspective = true;
-    side->borderDirection = 1;
-    const int corners[8] = {20, 20, 80, 20, 20, 60, 80, 60};
-    std::copy(corners, corners + 8, side->borderCorners);
-    EXPECT_EQ(process->CroppingImagePassportReader(), 0);
-    // Widened: 5 .. 95 wide (90), 5 .. 75 high (70); direction 1 gives height x width.
-    EXPECT_EQ(Width(0), 70);
-    EXPECT_EQ(process->m_vecImage[0].m_ColorImage.m_nHeight, 90);
+TEST_F(CropRotate, PassportReaderCropsEveryImageToTheWidenedBorder) {
+    // Every road of the border detector ends in the card's 1200 x 760 widened by 15 pixels on
+    // each side, in every image of the set, which takes the infrared image's resolution.
+    struct Case {
+        const char* name;
+        int kind;
+        unsigned variant;
+        int turn;        // quarter turns of the whole capture
+        int height;      // of the crop
+        bool expanded;   // the detector's answer 2
+    };
+    const std::vector<Case> cases = {
+        {"four border lines: perspective", 3, 9, 0, 790, false},
+        {"border rectangle: cut out", 1, 0, 0, 786, false},
+        // Answer 2 without corners: the set is straightened by the angle, then detected again.
+        {"print leaning 2 degrees", 3, 1, 0, 790, false},
+        // Answer 2 with corners and the card's direction: cut out and turned upright.
+        {"card turned a quarter", 3, 9, 1, 790, true},
+        {"card turned three quarters", 3, 9, 3, 790, true},
+    };
+    for (const Case& c : cases) {
+        frontend::ImageSetEntry ir = InfraredScan(c.kind, c.variant);
+        if (c.turn != 0) {
+            CRawImage turned;
+            ir.m_ColorImage.Rotate(&turned, c.turn, 0);
+            ir.m_ColorImage = turned;
+        }
+        const CRawImage& capture = ir.m_ColorImage;
+        Load({ImageEntry(1, FilledImage(capture.m_nWidth, capture.m_nHeight, 24, 100)), ir});
+        m_gImageProcess.SetExpandCardType(5, 6, 7);
+        EXPECT_EQ(process->CroppingImagePassportReader(), 0) << c.name;
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_NEAR(Width(i), 1230, 4) << c.name << i;
+            EXPECT_NEAR(process->m_vecImage[i].m_ColorImage.m_nHeight, c.height, 4) << c.name << i;
+            EXPECT_EQ(process->m_vecImage[i].m_nXResolution, 500) << c.name << i;
+            EXPECT_EQ(process->m_vecImage[i].m_nYResolution, 400) << c.name << i;
+        }
+        EXPECT_EQ(process->m_bBorderExpand, c.expanded) << c.name;
+        // The expand-card setting, zeroed.
+        EXPECT_EQ(m_gImageProcess.m_nExpandCardType, 0) << c.name;
+        EXPECT_EQ(m_gImageProcess.m_nExpandWidth, 0) << c.name;
+        EXPECT_EQ(m_gImageProcess.m_nExpandHeight, 0) << c.name;
+    }
 }
 
 // A card-sized grey page of rendered text lines.

@@ -81,13 +81,6 @@ void FrontEnd::UseWorkingClassifiers() {
     varisort = std::make_unique<testsupport::VarisortStub>();
 }
 
-ScriptedImageSide& FrontEnd::UseImageSide() {
-    auto side = std::make_unique<ScriptedImageSide>(sideLog);
-    ScriptedImageSide& ref = *side;
-    frontend::SetImageSidePort(std::move(side));
-    return ref;
-}
-
 std::shared_ptr<int> FrontEnd::CountEngineFrees() {
     auto frees = std::make_shared<int>(0);
     libRURuzuKernal::SetKernalEngine(4, std::make_unique<CountingEngine>(frees));

@@ -1,6 +1,5 @@
-// Shared helpers of the front-end tests: a scripted stand-in for the image-processing side that
-// logs what the front end asked of it, and a fixture that gives each test a fresh front-end
-// object, a generated data directory and a private timing log.
+// Shared helpers of the front-end tests: steps and image sets, and a fixture that gives each test a
+// fresh front-end object, a generated data directory and a private timing log.
 #pragma once
 
 #include <algorithm>
@@ -31,80 +30,6 @@ libRURuzuKernal::CAutoProcess AutoStep(int type, std::unique_ptr<libRURuzuKernal
 // A template group of one template of that main identifier whose process mode `mode` holds steps.
 CProcess::TemplateGroup StepGroup(int mainID, int mode, std::vector<libRURuzuKernal::CAutoProcess> steps);
 
-// The image-processing side as far as the front end uses it.
-class ScriptedImageSide : public frontend::ImageSidePort {
-public:
-    struct Log {
-        std::vector<std::string> calls;
-    };
-    explicit ScriptedImageSide(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
-
-
-    // Side lines, corners and crops: scripted answers, every call logged by name.
-    int confirm = 0;                 // ConfirmSideLineEx
-    int corners = -1;                // GetFourCorners / GetFourCornersRT
-    int cornerValues[8] = {};
-    int finder = -301;               // the corner finders
-    std::vector<CRawImage> finderCrops;
-    std::vector<int> cropPos;        // GetCropPos
-    int dlCropPos[8] = {};           // GetDlCropPos
-    int border = 0;                  // DetectCardBorderEx
-    bool borderPerspective = false, borderSecond = false;
-    int borderCorners[8] = {};
-    int borderDirection = 0;
-    float borderAngle = 0;
-    std::vector<std::vector<int>> args;  // integer arguments of the logged calls, in order
-
-    int ConfirmSideLineEx(int mode, float& angle) override {
-        Note("ConfirmSideLineEx", {mode});
-        angle = 0.5f;
-        return confirm;
-    }
-    int GetFourCornersRT(int* c) override { return Note("GetFourCornersRT", {}), std::copy(cornerValues, cornerValues + 8, c), corners; }
-    void GetDrawCorners(int* c) override { Note("GetDrawCorners", {}), std::copy(cornerValues, cornerValues + 8, c); }
-    int GetFourCorners(int* c) override { return Note("GetFourCorners", {}), std::copy(cornerValues, cornerValues + 8, c), corners; }
-    void GetCropPos(std::vector<int>& out) override { out = cropPos; }
-    void GetDlCropPos(int* out) override { std::copy(dlCropPos, dlCropPos + 8, out); }
-    int PTFindFourCorners(std::vector<CRawImage>& crops, CRawImage&, int k, int w, int h) override {
-        return Find("PTFindFourCorners", crops, {k, w, h});
-    }
-    int PTFindFourCornersDL(const WideText&, std::vector<CRawImage>& crops, CRawImage&, int k, int w, int h) override {
-        return Find("PTFindFourCornersDL", crops, {k, w, h});
-    }
-    int PTFindFourCornersObjDet(const WideText&, std::vector<CRawImage>& crops, CRawImage&, int k, int w,
-                                int h) override {
-        return Find("PTFindFourCornersObjDet", crops, {k, w, h});
-    }
-    int PTFindEightCornersDL(const WideText&, std::vector<CRawImage>& crops, CRawImage&, int k, int w, int h, int id,
-                             int index, int gpu, const WideText&) override {
-        return Find("PTFindEightCornersDL", crops, {k, w, h, id, index, gpu});
-    }
-    int PTFindFourPointCornersDL(const WideText&, std::vector<CRawImage>& crops, CRawImage&, int k, int w, int h,
-                                 int id, int index, int gpu, const WideText&) override {
-        return Find("PTFindFourPointCornersDL", crops, {k, w, h, id, index, gpu});
-    }
-    int DetectCardBorderEx(unsigned char**, int w, int h, int, bool& p, bool& s, int* c, bool, float, int& d, float& a,
-                           bool last) override {
-        Note("DetectCardBorderEx", {w, h, last});
-        p = borderPerspective, s = borderSecond, d = borderDirection, a = borderAngle;
-        std::copy(borderCorners, borderCorners + 8, c);
-        return border;
-    }
-    void GetProdDirectAngle(int& d, float& a) override { d = borderDirection, a = borderAngle; }
-
-private:
-    void Note(const char* name, std::vector<int> values) {
-        m_log->calls.push_back(name);
-        args.push_back(std::move(values));
-    }
-    int Find(const char* name, std::vector<CRawImage>& crops, std::vector<int> values) {
-        Note(name, std::move(values));
-        crops = finderCrops;
-        return finder;
-    }
-    std::shared_ptr<Log> m_log;
-};
-
 // A line-reader engine (main type 4) of the recognition kernel that counts its releases: the
 // kernel releases it with every other engine.
 class CountingEngine : public libRURuzuKernal::CKernalEngine {
@@ -128,8 +53,6 @@ protected:
     // Puts the stand-in image classifier library in place, so that the front end's own
     // classifiers load the data directory's descriptions.
     void UseWorkingClassifiers();
-    // Installs the scripted image side and returns it (owned by the front end's link).
-    ScriptedImageSide& UseImageSide();
     // Connects a CountingEngine to the kernel; the count of its releases.
     static std::shared_ptr<int> CountEngineFrees();
     // Initialises with the stand-in image classifier library, the timing log asked for in the data directory;
@@ -143,7 +66,6 @@ protected:
     std::unique_ptr<testsupport::DataDirectory> data;
     std::unique_ptr<CProcess> process;
     std::unique_ptr<testsupport::VarisortStub> varisort;  // while the classifiers need the library
-    std::shared_ptr<ScriptedImageSide::Log> sideLog = std::make_shared<ScriptedImageSide::Log>();
 };
 
 }  // namespace fetest

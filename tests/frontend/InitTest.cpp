@@ -227,7 +227,6 @@ TEST_F(FrontEnd, DataDirectoryGetsOneFinalSeparator) {
 
 TEST_F(FrontEnd, InitialisationHandsOnTheDirectoryAndOpensTheLog) {
     const std::shared_ptr<int> engineFrees = CountEngineFrees();
-    UseImageSide();
     CIPRecog::SetPlatform(PLATFORM_BUSINESSCARD);
     CIPRecog::m_bInit = true;
     Init(2);

@@ -34,7 +34,6 @@ TEST_F(FrontEnd, FreshObjectRefusesEveryLoader) {
 
 TEST_F(FrontEnd, ReleaseKeepsTheSettings) {
     const std::shared_ptr<int> engineFrees = CountEngineFrees();
-    UseImageSide();
     Init(1);
     process->SetLanguage(1);
     process->SetRotateType(3);
@@ -54,7 +53,6 @@ TEST_F(FrontEnd, ReleaseKeepsTheSettings) {
     EXPECT_EQ(process->m_nProcessMode, 1);
     const size_t regionInfo = process->m_vecRegionInfo.size();
     *engineFrees = 0;
-    sideLog->calls.clear();
     CIPRecog::m_bInit = true;
 
     process->FreeRURuzu();
@@ -75,7 +73,6 @@ TEST_F(FrontEnd, ReleaseKeepsTheSettings) {
     EXPECT_EQ(process->m_nProcessMainID, 0);
     EXPECT_EQ(process->m_nClassifierMode, -1);
     EXPECT_EQ(*engineFrees, 1);  // the recognition engines are released
-    EXPECT_TRUE(sideLog->calls.empty());
     EXPECT_FALSE(CIPRecog::m_bInit);  // the image-processing side's reader is re-initialised
     // Kept: the settings, the region information and the template paths.
     EXPECT_EQ(process->m_nLanguage, 1);
@@ -121,7 +118,6 @@ TEST_F(FrontEnd, ProcessWideObjectIsResetBetweenTests) {
     ASSERT_EQ(MainProcess.InitRURuzu(nullptr, 1, data->WidePath().c_str()), 0);
     MainProcess.SetRotateType(2);
     CProcess::SetExpandCardType(5, 100, 60);
-    UseImageSide();
     frontend::ResetMainProcess();
     EXPECT_FALSE(MainProcess.m_bInit);
     EXPECT_EQ(MainProcess.m_nRotateType, 0);

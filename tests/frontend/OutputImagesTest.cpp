@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FrontEndFixture.h"
+#include "SyntheticCard.h"
 #include "crop/AutoCrop.h"
 #include "ImageFixtures.h"
 #include "frontend/DocumentChecks.h"
@@ -312,33 +313,39 @@ TEST_F(OutputImages, FrameRefreshStraightensByTheConfirmedCorners) {
 }
 
 TEST_F(OutputImages, ConfirmedPerspectiveStepOutlivesTheTemplates) {
-    auto& side = UseImageSide();
+    // A camera frame: a light card with a number line warped into a dark 1280 x 720 frame at these
+    // corners, found by the image-processing side's video road for general cards (method 7).
+    const double at[4][2] = {{260, 120}, {1010, 128}, {255, 595}, {1005, 602}};
+    CRawImage card = FilledImage(856, 540, 8, 230);
+    for (int i = 0; i < 18; ++i)
+        for (int y = 450; y < 480; ++y)
+            for (int x = 300 + i * 28; x < 320 + i * 28; ++x) card.m_ppRows[y][x] = 10;
     process->m_bInit = true;
-    process->m_vecImage = {ImageEntry(0, FilledImage(kFrameW, kFrameH, 24, 0))};
+    process->m_vecImage = {ImageEntry(0, testsupport::WarpCardPhoto(card, 1280, 720, 8, at, 40))};
     process->m_bImageLoaded = true;
     process->m_nProcessMainID = 2;
     process->m_nProcessMode = 1;
+    process->SetVideoStreamCropType(1);
     auto warp = std::make_unique<libRURuzuKernal::PerspectiveTransformRURuzu>();
-    warp->m_nWidth = 50;
-    warp->m_nHeight = 20;
+    warp->m_nType = 7;
+    warp->m_nWidth = 856;
+    warp->m_nHeight = 540;
     warp->CalculateDestImageCrossCorners();
     std::vector<libRURuzuKernal::CAutoProcess> steps;
     steps.push_back(AutoStep(24, std::move(warp)));
     process->m_vecTemplate.push_back(StepGroup(2, 1, std::move(steps)));
-    side.corners = 1;
-    const int corners[8] = {0, 0, kFrameW - 1, 0, 0, kFrameH - 1, kFrameW - 1, kFrameH - 1};
-    std::copy(corners, corners + 8, side.cornerValues);
-    ASSERT_EQ(process->ConfirmSideLineEx(0), 1);
+    ASSERT_GT(process->ConfirmSideLineEx(0), 0);
     process->m_vecTemplate.clear();  // the templates are released (or reloaded) before the colour is wanted
 
-    KeepFrame(kFrameW, kFrameH, [](int x, int) { return x < kFrameW / 2 ? kDark : kBright; }, 128, 128);
+    // The kept frame: dark left of the card's middle, bright right of it.
+    KeepFrame(1280, 720, [](int x, int) { return x < 632 ? kDark : kBright; }, 128, 128);
     process->m_bAutoProcessed = true;
     frontend::RefreshFrameColour(*process);
     const CRawImage& colour = process->m_vecImage.front().m_ColorImage;
-    ASSERT_EQ(colour.m_nWidth, 50);
-    ASSERT_EQ(colour.m_nHeight, 20);
-    EXPECT_NEAR(colour.m_ppRows[10][5 * 3], kDark, 3);
-    EXPECT_NEAR(colour.m_ppRows[10][45 * 3], kBright, 3);
+    ASSERT_EQ(colour.m_nWidth, 856);
+    ASSERT_EQ(colour.m_nHeight, 540);
+    EXPECT_NEAR(colour.m_ppRows[270][80 * 3], kDark, 3);
+    EXPECT_NEAR(colour.m_ppRows[270][780 * 3], kBright, 3);
 }
 
 TEST_F(OutputImages, SaversAnswerFailureWhenNothingWasWritten) {

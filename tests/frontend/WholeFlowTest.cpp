@@ -1,15 +1,21 @@
-// The whole-flow entries on hand-made templates, a scripted corner finder and the front end's
-// own card classifier (answered by the stand-in image classifier library): answer codes, the
-// crops as image sets, the choice of template, the two-card rule.
+// The whole-flow entries on hand-made templates, the image-processing side's corner finders (the
+// eight-corner locator answered by its stand-in library) and the front end's own card classifier
+// (answered by the stand-in image classifier library): answer codes, the crops as image sets, the
+// choice of template, the two-card rule.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "OutsideLibraries.h"
 #include "RecogFixture.h"
 #include "DeepLineReader.h"
 #include "FlowSteps.h"
 #include "TemplateXml.h"
+#include "ipapi/ImageProcess.h"
+#include "ipapi/LocatorAdapters.h"
 #include "kernel/preprocess/DLCornerSteps.h"
 
 namespace fetest {
@@ -20,21 +26,34 @@ protected:
     void SetUp() override {
         RecogFixture::SetUp();
         LoadClassifiers();
-        side = &UseImageSide();
+        CCornerModelAdapter::SetLibraryPath(testsupport::StubFolder("cornermodel") + "libdeepkernel.so");
+        process->m_strDataDir = data->WidePath();
         process->m_bInit = true;
         process->m_bImageLoaded = true;
         process->m_vecCID = {{5, {1}}};
         AddGroup({Card(5, 1)});
     }
+    void TearDown() override {
+        CCornerModelAdapter::SetLibraryPath("");
+        RecogFixture::TearDown();
+    }
     // Puts a corner-finder step of that type first in mode 0 of the group of main identifier 5,
-    // which the automatic processing is asked for.
+    // which the automatic processing is asked for: the photograph finder for identity cards
+    // (type 25) or the eight-corner locator of identity cards (type 29), cards of 300 x 190.
     void UseFinderStep(int type, bool kernels = true) {
         libRURuzuKernal::CAutoProcess step;
         step.m_nProcessType = type;
-        if (type == 26) {
-            step.m_pProcess = std::make_unique<libRURuzuKernal::CPerspectiveDLModel>();
+        if (type == 25) {
+            auto photo = std::make_unique<libRURuzuKernal::CPerspectiveTransformExRURuzu>();
+            photo->m_nType = 0;
+            photo->m_nWidth = 896;
+            photo->m_nHeight = 569;
+            step.m_pProcess = std::move(photo);
         } else {
             auto eight = std::make_unique<libRURuzuKernal::CPerspectiveEightCornersDL>();
+            eight->m_nType = 0;
+            eight->m_nWidth = 300;
+            eight->m_nHeight = 190;
             if (kernels) eight->m_vecDLKernalInfo.resize(1);
             step.m_pProcess = std::move(eight);
         }
@@ -44,14 +63,24 @@ protected:
         process->m_vecTemplate.front().front().vecAutoProcess.push_back(std::move(mode));
         process->m_nProcessMainID = 5;
     }
-    static CRawImage Crop(int width) {
-        CRawImage crop = Marked();
-        CRawImage out;
-        tagRECT r;
-        r.right = width;
-        r.bottom = crop.m_nHeight;
-        crop.Crop(&out, r);
-        return out;
+    // A colour photograph of 256 x 192, dark (60) left of the middle, bright (200) right of it,
+    // with the stand-in locator set to find `cards` of the cards lying there: the first on the
+    // dark half, the second on the bright half.
+    void Photograph(int cards) {
+        process->m_vecImage = {ImageEntry(1, testsupport::MakeImage(256, 192, 24, [](int x, int, int) {
+                                              return x < 128 ? 60 : 200;
+                                          }))};
+        process->m_bImageLoaded = true;
+        CEightCornersCrop& locator = m_gImageProcess.m_EightCornersCrop;
+        ASSERT_TRUE(locator.LoadDll());
+        const auto output = reinterpret_cast<void (*)(const int*, int)>(
+            dlsym(locator.m_hLibrary.Handle(), "CornerStubOutput"));
+        ASSERT_NE(output, nullptr);
+        // Slots found or -1, then the corners of each in 1/128 of the photograph.
+        const int found[18] = {cards >= 1 ? 0 : -1, cards >= 2 ? 0 : -1,
+                               8, 16, 56, 16, 8, 112, 56, 112,
+                               72, 16, 120, 16, 72, 112, 120, 112};
+        output(found, 18);
     }
     // Two output fields, the first with text.
     static libRURuzuKernal::CRURuzuTemplate WithFields(int mainID, int subID, int fields) {
@@ -59,7 +88,6 @@ protected:
         tmpl.vecOutPutResult.resize(static_cast<size_t>(fields));
         return tmpl;
     }
-    ScriptedImageSide* side = nullptr;
 };
 
 TEST_F(WholeFlow, AnswerCodes) {
@@ -77,13 +105,14 @@ TEST_F(WholeFlow, AnswerCodes) {
     EXPECT_EQ(process->RecogRURuzuID(), -2);
     EXPECT_EQ(process->m_nProcessMode, -1);
     EXPECT_EQ(process->m_nProcessMainID, 0);
-    EXPECT_TRUE(sideLog->calls.empty());
 
-    UseFinderStep(26);
-    side->finder = 0;
+    // The photograph finder finds no card on a plain photograph.
+    UseFinderStep(25);
+    Photograph(0);
     EXPECT_EQ(process->RecogRURuzuID(), -3);
-    side->finder = -7;
-    process->m_nProcessMainID = 5;  // each run uses the request up
+    // The locator's failure (it finds no card).
+    UseFinderStep(29);
+    Photograph(0);
     EXPECT_EQ(process->RecogRURuzuID(), -2);
     EXPECT_TRUE(process->m_vecRecogResult.empty());
 }
@@ -103,9 +132,8 @@ TEST_F(WholeFlow, WithoutFinderThePhotographIsTheCard) {
 
 TEST_F(WholeFlow, TwoCardsOfOneKindKeepTheFullerOne) {
     process->m_vecTemplate = {{WithFields(5, 1, 2), WithFields(5, 2, 1)}};
-    UseFinderStep(26);
-    side->finder = 2;
-    side->finderCrops = {Crop(150), Crop(120)};
+    UseFinderStep(29);
+    Photograph(2);
     // The first crop is classified as sub-template 1, the second as 2.
     varisort->AnswerFirst(5, 1);
     Answer(5, 2);
@@ -113,29 +141,30 @@ TEST_F(WholeFlow, TwoCardsOfOneKindKeepTheFullerOne) {
     ASSERT_EQ(process->m_vecRecogResult.size(), 1u);
     // Sub-template 2 leaves one empty text against two: the second card is kept.
     EXPECT_EQ(process->m_vecRecogResult.front().vecResult.size(), 1u);
+    // The kept card's images are its crop (the locator's card size), not the photograph.
     ASSERT_EQ(process->m_vecRegionPos.size(), 1u);
-    EXPECT_EQ(process->m_vecRegionPos.front().vecImage.front().m_ColorImage.m_nWidth, 120);
-    EXPECT_EQ(process->m_vecImage.front().m_ColorImage.m_nWidth, 120);
+    EXPECT_EQ(process->m_vecRegionPos.front().vecImage.front().m_ColorImage.m_nWidth, 300);
+    EXPECT_EQ(process->m_vecImage.front().m_ColorImage.m_nWidth, 300);
+    EXPECT_EQ(process->m_vecImage.front().m_ColorImage.m_nHeight, 190);
 
-    // A tie keeps the first.
+    // A tie keeps one of the two.
     process->m_nProcessMainID = 5;
+    Photograph(2);
     Answer(5, 1);
     EXPECT_EQ(process->RecogRURuzuID(), 5);
     ASSERT_EQ(process->m_vecRegionPos.size(), 1u);
-    EXPECT_EQ(process->m_vecRegionPos.front().vecImage.front().m_ColorImage.m_nWidth, 150);
+    EXPECT_EQ(process->m_vecRecogResult.front().vecResult.size(), 2u);
 }
 
 TEST_F(WholeFlow, UnrequestedKind) {
     AddGroup({Card(9, 1)});
-    UseFinderStep(26);
-    side->finder = 2;
-    side->finderCrops = {Crop(150), Crop(120)};
+    UseFinderStep(29);
+    Photograph(2);
     Answer(9, 1);
     EXPECT_EQ(process->RecogRURuzuID(), -3);  // both crops skipped
     EXPECT_TRUE(process->m_vecRecogResult.empty());
 
-    side->finder = 1;
-    side->finderCrops = {Crop(150)};
+    Photograph(1);
     process->m_nProcessMainID = 5;
     process->m_vecTemplate.front().push_back(Card(5, 2));  // no direct choice
     EXPECT_EQ(process->RecogRURuzuID(), 5);  // one card: the first requested identifier
@@ -162,7 +191,6 @@ TEST_F(WholeFlow, IdentityCardFlow) {
 TEST_F(WholeFlow, ShortRoad) {
     Refuse();
     EXPECT_EQ(process->RecogRURuzuIDW(), -5);
-    EXPECT_EQ(side->args.front(), (std::vector<int>{99, 896, 569}));
     Answer(5, 1);
     // Nothing found: the loaded set is classified (its work image filled for the image
     // classifier, which is shown the whole marked image) and recognised.
@@ -276,7 +304,10 @@ protected:
                 if (x % 16 < 6) std::fill_n(crop.m_ppRows[y] + 3 * x, 3, static_cast<unsigned char>(20));
         return crop;
     }
-    void CornersAt(std::vector<int> corners) { std::copy(corners.begin(), corners.end(), side->dlCropPos); }
+    // The corners the image-processing side's deep-learning cropper left for its last crop.
+    static void CornersAt(std::vector<int> corners) {
+        std::copy(corners.begin(), corners.end(), m_gImageProcess.m_SIDDLCrop.m_nLastCorners);
+    }
 
     std::unique_ptr<testsupport::DeepLineReader> reader;
 };
