@@ -647,7 +647,9 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     // The kept crop is read once more with its middle greys lightened (gamma 0.5: the strokes'
     // cores stay dark, the grey they spread into turns light) when not every check digit agrees.
     std::vector<frontend::ImageSetEntry> thinned;
+    const std::vector<frontend::ImageSetEntry>* thinnedFrom = nullptr;
     if (best.agreeing < checks || best.agreeing < 0) {
+        thinnedFrom = best.set;
         thinned = *best.set;
         for (frontend::ImageSetEntry& entry : thinned)
             if (!entry.m_ColorImage.IsEmpty()) entry.m_ColorImage.GammaCorrection(nullptr, 0.5f);
@@ -682,7 +684,9 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     }
     if (tied.empty()) return best.answer;
     std::vector<std::pair<size_t, uint16_t>> settled;
-    std::vector<frontend::ImageSetEntry> darkened = *best.set;
+    // The lightened crop has lost the faint strokes that settle a tie: they are darkened in the
+    // crop it was lightened from (the glyphs stand where they stood).
+    std::vector<frontend::ImageSetEntry> darkened = best.set == &thinned ? *thinnedFrom : *best.set;
     for (frontend::ImageSetEntry& entry : darkened) DarkenFaintStrokes(entry.m_ColorImage);
     if (read(darkened, best.halfTurn).answer > 0 && namesLine < m_workTemplate.vecOutPutResult.size()) {
         const std::vector<_OCR_RESULT*> again = LineReadings(m_workTemplate.vecOutPutResult[namesLine]);
