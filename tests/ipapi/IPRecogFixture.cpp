@@ -72,21 +72,21 @@ RenderedText RenderText(const std::u32string& text, int extraSpacing, int pixelS
     return out;
 }
 
-TextPage MakeTextPage(const std::vector<LineSpec>& lines) {
+TextPage MakeTextPage(const std::vector<PageLine>& lines) {
     TextPage page;
     std::vector<CRawImage> images;
     std::vector<int> lineOf;  // the line of each page row
     int width = 0, height = 0;
-    for (const LineSpec& spec : lines) {
-        RenderedText rendered = RenderText(spec.text, 0, spec.pixelSize, spec.chinese);
+    for (const PageLine& line : lines) {
+        RenderedText rendered = RenderText(line.text, 0, line.pixelSize, line.chinese);
         if (rendered.boxes.empty()) return TextPage();
         const int W = rendered.image.m_nWidth, H = rendered.image.m_nHeight;
         for (const Box& box : rendered.boxes) {
             tagRECT r = box.rect;
-            if (spec.turned) r = tagRECT{W - r.right, H - r.bottom, W - r.left, H - r.top};
+            if (line.turned) r = tagRECT{W - r.right, H - r.bottom, W - r.left, H - r.top};
             page.chars.push_back(tagRECT{r.left, r.top + height, r.right, r.bottom + height});
         }
-        images.push_back(spec.turned ? testsupport::TurnedCard(rendered.image, 2) : rendered.image);
+        images.push_back(line.turned ? testsupport::TurnedCard(rendered.image, 2) : rendered.image);
         lineOf.insert(lineOf.end(), H, int(images.size() - 1));
         width = std::max(width, W);
         height += H;
@@ -102,7 +102,7 @@ TextPage MakeTextPage(const std::vector<LineSpec>& lines) {
 }
 
 TextPage MakeTextPage(const std::u32string& text, bool turned, int pixelSize, bool chinese) {
-    return MakeTextPage({LineSpec{text, turned, pixelSize, chinese}});
+    return MakeTextPage({PageLine{text, turned, pixelSize, chinese}});
 }
 
 }  // namespace iprecogtest

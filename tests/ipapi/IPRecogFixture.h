@@ -44,13 +44,13 @@ struct TextPage {
     CRawImage grey, greyTurned, binary;
     CIPRotateImage::RectList chars;
 };
-struct LineSpec {
+struct PageLine {
     std::u32string text;
     bool turned = false;
     int pixelSize = 30;
     bool chinese = false;
 };
-TextPage MakeTextPage(const std::vector<LineSpec>& lines);
+TextPage MakeTextPage(const std::vector<PageLine>& lines);
 TextPage MakeTextPage(const std::u32string& text, bool turned = false, int pixelSize = 30, bool chinese = false);
 
 }  // namespace iprecogtest

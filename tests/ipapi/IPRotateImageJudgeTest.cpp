@@ -243,8 +243,8 @@ TEST_F(IPRotateJudge, Road2017StopsEarly) {
     const Case cases[] = {{U"", true}, {U"AAAAA", true}, {U"AAAAAA", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.upright.size());
-        std::vector<iprecogtest::LineSpec> lines{{turnedLine, true}};
-        if (!c.upright.empty()) lines.insert(lines.begin(), iprecogtest::LineSpec{c.upright});
+        std::vector<iprecogtest::PageLine> lines{{turnedLine, true}};
+        if (!c.upright.empty()) lines.insert(lines.begin(), iprecogtest::PageLine{c.upright});
         TextPage page = MakeTextPage(lines);
         ASSERT_EQ(page.chars.size(), c.upright.size() + turnedLine.size());
         CIPRotateImage judge;
