@@ -307,6 +307,38 @@ void CheckMRZCHAR(std::vector<_OCR_RESULT>& line, const CCharInfo& rule) {
     }
 }
 
+namespace {
+
+// The checked fields of a second line of 36 (document number, birth date, expiry date, each with
+// its check digit): an 'O' or 'I' read uncertainly against '0' or '1' becomes the digit, and the
+// change stays only when it makes the field's check digit agree.  A field printed with a failing
+// digit, or with a letter read surely, comes back as printed.  The nationality (10-12) is letters
+// or fillers: a '0' or '1' read uncertainly against 'O' or 'I' there becomes the letter.  The
+// French identity card ("IDFRA" on line 1) lays its line 2 out otherwise and is left alone.
+void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
+    if (line2.size() != 36 || LineText(line1).rfind(L"IDFRA", 0) == 0) return;
+    for (int p = 10; p <= 12; ++p) {
+        const wchar_t letter = Code(line2[p]) == L'0' ? L'O' : Code(line2[p]) == L'1' ? L'I' : 0;
+        if (letter != 0 && UncertainBetween(line2[p], letter)) SetCode(line2[p], letter);
+    }
+    constexpr int kFields[][2] = {{0, 9}, {13, 19}, {21, 27}};
+    for (const auto& field : kFields) {
+        const auto text = [&] { return LineText(line2).substr(field[0], field[1] - field[0] + 1); };
+        if (FieldAgrees(text(), false)) continue;
+        const std::vector<_OCR_RESULT> before(line2.begin() + field[0], line2.begin() + field[1] + 1);
+        bool changed = false;
+        for (int p = field[0]; p <= field[1]; ++p) {
+            const wchar_t digit = Code(line2[p]) == L'O' ? L'0' : Code(line2[p]) == L'I' ? L'1' : 0;
+            if (digit == 0 || !UncertainBetween(line2[p], digit)) continue;
+            SetCode(line2[p], digit);
+            changed = true;
+        }
+        if (changed && !FieldAgrees(text(), false)) std::copy(before.begin(), before.end(), line2.begin() + field[0]);
+    }
+}
+
+}  // namespace
+
 int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
     if (line1.size() >= 37 && line1.size() <= 39) line1.resize(36);
     const size_t n = line2.size();
@@ -325,6 +357,7 @@ int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
             break;
         }
     }
+    RepairVisaLine2Fields(line1, line2);
     return 1;
 }
 

@@ -16,7 +16,9 @@
 //   ModifyPPMRZ2         repairs of line 2 steered by CheckPPMRZ2's answer
 //   GetMRZ2NumCharInfo   the per-country character-class rules of the number fields
 //   CheckMRZ2CHARNumInfo / CheckMRZCHAR   apply those rules through the candidates
-//   ModifyVSMRZ          visa zone of two lines of 36: trims lines of 37 to 39 entries
+//   ModifyVSMRZ          visa zone of two lines of 36: trims lines of 37 to 39 entries, turns
+//                        O and I into digits in a checked field of line 2 where that settles
+//                        its check digit
 #pragma once
 
 #include <string>

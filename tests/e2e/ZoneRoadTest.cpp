@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "MrzPages.h"
+#include "MrzZones.h"
 #include "TemplateXml.h"
 #include "TestSupport.h"
 #include "cardivex/cardivex.h"
@@ -219,7 +220,32 @@ TEST_F(ZoneRoad, ZonesWhoseLinesRunTogetherAtASlantAreRead) {
 
 // Bold print in a small photograph: the page's ink spread by two pixels, blurred, then the page
 // halved (glyphs about 10 pixels high whose strokes run into one another, the notch of an M filled
-// with grey).  The zone is read.
+// with grey).
+CRawImage BoldBlurredPhoto(const CRawImage& printed) {
+    const int w = printed.m_nWidth, h = printed.m_nHeight;
+    auto at = [&](const CRawImage& image, int x, int y) {
+        return image.m_ppRows[std::clamp(y, 0, h - 1)][std::clamp(x, 0, w - 1)];
+    };
+    CRawImage spread(printed), blurred(printed), photo;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char darkest = 255;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) darkest = std::min(darkest, at(printed, x + dx, y + dy));
+            spread.m_ppRows[y][x] = darkest;
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sum = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) sum += at(spread, x + dx, y + dy);
+            blurred.m_ppRows[y][x] = static_cast<unsigned char>(sum / 9);
+        }
+    blurred.ReduceImage(&photo, 2);
+    return photo;
+}
+
+// The zone of such a photograph is read.
 TEST_F(ZoneRoad, BoldBlurredPrintInASmallPhotographIsRead) {
     for (const unsigned seed : {4u, 12u}) {
         std::mt19937 random(seed);
@@ -229,29 +255,39 @@ TEST_F(ZoneRoad, BoldBlurredPrintInASmallPhotographIsRead) {
         options.jpegQuality = 80;
         const MrzPage page = MakeMrzPage(random, 3, lines, options);
         ASSERT_FALSE(page.image.IsEmpty());
-        const CRawImage& printed = page.image;
-        const int w = printed.m_nWidth, h = printed.m_nHeight;
-        auto at = [&](const CRawImage& image, int x, int y) {
-            return image.m_ppRows[std::clamp(y, 0, h - 1)][std::clamp(x, 0, w - 1)];
-        };
-        CRawImage spread(printed), blurred(printed), photo;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                unsigned char darkest = 255;
-                for (int dy = -2; dy <= 2; ++dy)
-                    for (int dx = -2; dx <= 2; ++dx) darkest = std::min(darkest, at(printed, x + dx, y + dy));
-                spread.m_ppRows[y][x] = darkest;
-            }
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                int sum = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) sum += at(spread, x + dx, y + dy);
-                blurred.m_ppRows[y][x] = static_cast<unsigned char>(sum / 9);
-            }
-        blurred.ReduceImage(&photo, 2);
+        const CRawImage photo = BoldBlurredPhoto(page.image);
         ASSERT_FALSE(photo.IsEmpty());
         EXPECT_EQ(Read(photo, "bold" + std::to_string(seed)), Joined(lines)) << "seed " << seed;
+    }
+}
+
+// A visa zone of two lines of 36 in such a photograph, its document number and dates full of
+// zeros: the O of the nationality reads about as much a 0 (and a 0 as much an O), and the zone
+// comes back as printed, letters in the code and digits in the checked fields.
+TEST_F(ZoneRoad, LettersAndZerosOfABoldBlurredVisaZoneComeBackAsPrinted) {
+    auto withCheck = [](const std::string& field) { return field + static_cast<char>('0' + testsupport::ReferenceDigit(field)); };
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        auto digits = [&](int n) {
+            std::string out;
+            for (int i = 0; i < n; ++i) out += random() % 2 ? '0' : static_cast<char>('1' + random() % 9);
+            return out;
+        };
+        std::vector<std::string> lines = testsupport::RandomZoneLines(random, 2);
+        lines[0][0] = 'V';
+        std::string line2 = withCheck(std::string("AD") + digits(7)) + "UTO" + withCheck("7" + digits(1) + "0" + digits(3)) +
+                            "M" + withCheck("30" + digits(4)) + "<<<<<<<";
+        line2 += static_cast<char>('0' + testsupport::ReferenceDigit(line2.substr(0, 10) + line2.substr(13, 7) +
+                                                                     line2.substr(21, 14)));
+        ASSERT_EQ(line2.size(), 36u);
+        lines[1] = line2;
+        MrzPageOptions options = PageOptions(900, 640);
+        options.noise = 4;
+        options.jpegQuality = 80;
+        const MrzPage page = MakeMrzPage(random, 2, lines, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        const CRawImage photo = BoldBlurredPhoto(page.image);
+        EXPECT_EQ(Read(photo, "bold_visa" + std::to_string(seed)), Joined(lines)) << "seed " << seed;
     }
 }
 

@@ -236,16 +236,22 @@ Node Region(int index, const std::vector<ReadLine>& lines, int firstField) {
 // the check digits of lines 1 and 2 of a three-line zone.  The other second lines are judged by
 // their text and confidence alone: the digit check passes a 36-character line with 7, not 0, and
 // a visa's 44-character line has no personal-number and composite digits.
+// The zone-alone template of two lines of 36, which the zone entries read for cards and visas
+// alike, marks its lines as a visa zone's (25, 26): that pair gets the repair of line 2 of 36 (O
+// and I read in a checked field become digits where its check digit then agrees).  With the
+// credibility check asked for, its line 2 must then pass a card's check digits of 36 (composite
+// included).
 struct FieldCheck {
     int recogType = 20;
     bool main = false;
     bool checkZone = false;
 };
 
-FieldCheck CheckOf(const Kind& kind, const Field& f) {
+FieldCheck CheckOf(const Kind& kind, const Field& f, bool zoneAlone) {
     if (f.source >= 0) return {};  // cut out of a zone line
     if (kind.zoneLines == 0) return {20, f.name == "Name" || f.name == "Document number", false};
     const int line = f.name.empty() ? 0 : f.name.back() - '1';
+    if (zoneAlone && kind.zoneLines == 2 && kind.zoneLength == 36) return {line == 0 ? 25 : 26, true, false};
     if (kind.zoneLines == 3) return {line == 0 ? 32 : line == 1 ? 33 : 20, true, false};
     const bool visa = kind.code == "mrva" || kind.code == "mrvb";
     const bool passport = !visa && kind.zoneLength == 44;
@@ -256,7 +262,8 @@ FieldCheck CheckOf(const Kind& kind, const Field& f) {
 // Zone lines share one region; every other read line has a region of its own, so that the
 // labels printed above the values stay outside.
 Node CardTemplate(int mainID, const Kind& kind, const std::string& name, const std::vector<ReadLine>& lines,
-                  const std::vector<Field>& fields, int sizeType, Node autoProcess = N("vecAutoProcess")) {
+                  const std::vector<Field>& fields, int sizeType, Node autoProcess = N("vecAutoProcess"),
+                  bool zoneAlone = false) {
     Node regions = N("vecRegion");
     std::vector<ReadLine> zone;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -272,7 +279,7 @@ Node CardTemplate(int mainID, const Kind& kind, const std::string& name, const s
     Node outputs = N("vecOutPutResult");
     for (size_t i = 0; i < fields.size(); ++i) {
         const Field& f = fields[i];
-        const FieldCheck check = CheckOf(kind, f);
+        const FieldCheck check = CheckOf(kind, f, zoneAlone);
         Node output = N("COutPutResult")
                           .Attr("nIndex", static_cast<int>(i))
                           .Attr("cellRecogType", check.recogType)
@@ -410,7 +417,7 @@ Node ZoneTemplate(int mainID, const Kind& kind) {
         lines.push_back({0, i * 10000 / n, 10000, (i + 1) * 10000 / n, ReadLines(doc)[static_cast<size_t>(i)]->kernel, -1,
                          kind.zoneLength * 3 / 4, kind.zoneLength, 10000 / kind.zoneLength * 2, 10000, true,
                          ZoneEntryPattern(kind, i)});
-    return CardTemplate(mainID, kind, kind.name + " zone", lines, doc.fields, 0);
+    return CardTemplate(mainID, kind, kind.name + " zone", lines, doc.fields, 0, N("vecAutoProcess"), true);
 }
 
 // The judging templates: one empty region.

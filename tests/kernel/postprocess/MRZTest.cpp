@@ -475,3 +475,51 @@ TEST(MRZCorrection, VisaLinesOf37To39AreTrimmed) {
     mrz.ModifyVSMRZ(even1, even2, false);
     EXPECT_EQ(even2.size(), 38u);
 }
+
+// Line 2 of a zone of 36 whose document number and dates were read with O or I for 0 or 1: a
+// letter read uncertainly against the digit becomes the digit where the field's check digit then
+// agrees; a letter read surely, or a field printed with a failing digit, stays as read.  In the
+// nationality the other way round: a 0 read uncertainly against O becomes the letter.
+TEST(MRZCorrection, VisaLine2ReadingsUncertainBetweenLetterAndDigitAreSettled) {
+    CMRZ mrz;
+    auto line2Of = [](const std::string& doc, const std::string& nationality, const std::string& birth,
+                      const std::string& expiry) {
+        return doc + Digit(ReferenceDigit(doc)) + nationality + birth + Digit(ReferenceDigit(birth)) + "M" + expiry +
+               Digit(ReferenceDigit(expiry)) + "<<<<<<<<";
+    };
+    const std::string printed = line2Of("AD0725981", "GBR", "760815", "061116");
+    const std::string utopian = line2Of("AD0725981", "UTO", "760815", "061116");
+    std::string wrongDigit = printed;
+    wrongDigit[9] = Digit((printed[9] - '0' + 5) % 10);
+    const auto other = [](char c) { return c == '0' ? 'O' : c == '1' ? 'I' : c == 'O' ? '0' : '1'; };
+    const struct {
+        const char* what;
+        const char* line1;
+        std::string printed;
+        std::vector<int> misread;  // positions read as the other of the letter and the digit
+        bool uncertain;            // with the printed one as close second candidate
+        bool settled;              // comes back as printed
+    } cases[] = {
+        {"number and birth date", "VDGBRMUNIR<<", printed, {2, 15}, true, true},
+        {"expiry", "VDGBRMUNIR<<", printed, {21, 23, 24}, true, true},
+        {"letters read surely", "VDGBRMUNIR<<", printed, {2, 15}, false, false},
+        {"a failing printed digit", "VDGBRMUNIR<<", wrongDigit, {2}, true, false},
+        {"nationality", "VDUTOMUNIR<<", utopian, {12}, true, true},
+        {"nationality read surely", "VDUTOMUNIR<<", utopian, {12}, false, false},
+        {"the French card's own layout", "IDFRAMARTIN<<", printed, {15}, true, false},
+    };
+    for (const auto& c : cases) {
+        std::string line1 = c.line1, read = c.printed;
+        line1.resize(36, '<');
+        for (int p : c.misread) read[p] = other(read[p]);
+        auto l1 = OcrLine(W(line1)), l2 = OcrLine(W(read));
+        for (int p : c.misread) {
+            if (!c.uncertain) continue;
+            l2[p].wCandidate[1] = static_cast<uint16_t>(c.printed[p]);
+            l2[p].wDistance[0] = 300;
+            l2[p].wDistance[1] = 310;
+        }
+        EXPECT_EQ(mrz.ModifyVSMRZ(l1, l2, false), 1);
+        EXPECT_EQ(N(OcrText(l2)), c.settled ? c.printed : read) << c.what;
+    }
+}
