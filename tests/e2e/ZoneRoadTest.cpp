@@ -245,17 +245,23 @@ CRawImage BoldBlurredPhoto(const CRawImage& printed) {
     return photo;
 }
 
+// A page of the kind printing lines (noised, through JPEG) made such a photograph; empty when the
+// page could not be rendered.
+CRawImage BoldBlurredZonePhoto(std::mt19937& random, int kind, const std::vector<std::string>& lines, int width,
+                               int height) {
+    MrzPageOptions options = PageOptions(width, height);
+    options.noise = 4;
+    options.jpegQuality = 80;
+    const MrzPage page = MakeMrzPage(random, kind, lines, options);
+    return page.image.IsEmpty() ? CRawImage() : BoldBlurredPhoto(page.image);
+}
+
 // The zone of such a photograph is read.
 TEST_F(ZoneRoad, BoldBlurredPrintInASmallPhotographIsRead) {
     for (const unsigned seed : {4u, 12u}) {
         std::mt19937 random(seed);
         const std::vector<std::string> lines = testsupport::RandomZoneLines(random, 3);
-        MrzPageOptions options = PageOptions(1000, 700);
-        options.noise = 4;
-        options.jpegQuality = 80;
-        const MrzPage page = MakeMrzPage(random, 3, lines, options);
-        ASSERT_FALSE(page.image.IsEmpty());
-        const CRawImage photo = BoldBlurredPhoto(page.image);
+        const CRawImage photo = BoldBlurredZonePhoto(random, 3, lines, 1000, 700);
         ASSERT_FALSE(photo.IsEmpty());
         EXPECT_EQ(Read(photo, "bold" + std::to_string(seed)), Joined(lines)) << "seed " << seed;
     }
@@ -281,12 +287,8 @@ TEST_F(ZoneRoad, LettersAndZerosOfABoldBlurredVisaZoneComeBackAsPrinted) {
                                                                      line2.substr(21, 14)));
         ASSERT_EQ(line2.size(), 36u);
         lines[1] = line2;
-        MrzPageOptions options = PageOptions(900, 640);
-        options.noise = 4;
-        options.jpegQuality = 80;
-        const MrzPage page = MakeMrzPage(random, 2, lines, options);
-        ASSERT_FALSE(page.image.IsEmpty());
-        const CRawImage photo = BoldBlurredPhoto(page.image);
+        const CRawImage photo = BoldBlurredZonePhoto(random, 2, lines, 900, 640);
+        ASSERT_FALSE(photo.IsEmpty());
         EXPECT_EQ(Read(photo, "bold_visa" + std::to_string(seed)), Joined(lines)) << "seed " << seed;
     }
 }
