@@ -84,6 +84,22 @@ bool MayTake(const std::vector<_OCR_RESULT>& line, size_t at, const std::vector<
     return true;
 }
 
+// Tries, one at a time, each '0' or '1' of first .. last that was read uncertainly against 'O'
+// or 'I' as that letter, and keeps the first that `settles` accepts (a document or personal number
+// may print the letter).  False, the line as it was, when none does.
+template <typename Settles>
+bool TryUncertainLetters(std::vector<_OCR_RESULT>& line, int first, int last, Settles settles) {
+    for (int p = first; p <= last && p < static_cast<int>(line.size()); ++p) {
+        const wchar_t digit = Code(line[p]);
+        const wchar_t letter = digit == L'0' ? L'O' : digit == L'1' ? L'I' : 0;
+        if (letter == 0 || !UncertainBetween(line[p], letter)) continue;
+        SetCode(line[p], letter);
+        if (settles()) return true;
+        SetCode(line[p], digit);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::wstring LineText(const std::vector<_OCR_RESULT>& line) {
@@ -236,7 +252,11 @@ int ModifyPPMRZ2(std::vector<_OCR_RESULT>& line2, const std::wstring& countryCod
                 now = CheckPPMRZ2(line2);
                 if (now == r) {
                     line2 = before;
-                    return 0;
+                    const auto settles = [&] {
+                        now = CheckPPMRZ2(line2);
+                        return now != r;
+                    };
+                    if (!TryUncertainLetters(line2, first, last, settles)) return 0;
                 }
             }
             r = now;
@@ -311,8 +331,9 @@ namespace {
 
 // The checked fields of a second line of 36 (document number, birth date, expiry date, each with
 // its check digit): an 'O' or 'I' read uncertainly against '0' or '1' becomes the digit, and the
-// change stays only when it makes the field's check digit agree.  A field printed with a failing
-// digit, or with a letter read surely, comes back as printed.  The nationality (10-12) is letters
+// change stays only when it makes the field's check digit agree; in the document number, which may
+// print letters, a '0' or '1' so read may become the letter on the same terms.  A field printed
+// with a failing digit, or with a character read surely, comes back as printed.  The nationality (10-12) is letters
 // or fillers: a '0' or '1' read uncertainly against 'O' or 'I' there becomes the letter.  The
 // French identity card ("IDFRA" on line 1) lays its line 2 out otherwise and is left alone.
 void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
@@ -334,6 +355,8 @@ void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_O
             changed = true;
         }
         if (changed && !FieldAgrees(text(), false)) std::copy(before.begin(), before.end(), line2.begin() + field[0]);
+        if (field[0] == 0 && !FieldAgrees(text(), false))
+            TryUncertainLetters(line2, field[0], field[1], [&] { return FieldAgrees(text(), false); });
     }
 }
 

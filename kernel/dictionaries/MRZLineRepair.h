@@ -13,12 +13,13 @@
 //                        the filler run of line 1, repairs line 2 until its digits agree
 //   ModifyPPMRZ1         the filler run of line 1
 //   CheckPPMRZ2          the check digits of line 2, rewriting a lone wrong composite digit
-//   ModifyPPMRZ2         repairs of line 2 steered by CheckPPMRZ2's answer
+//   ModifyPPMRZ2         repairs of line 2 steered by CheckPPMRZ2's answer (a 0 or 1 of a number
+//                        read about as well as O or I takes the letter where that settles it)
 //   GetMRZ2NumCharInfo   the per-country character-class rules of the number fields
 //   CheckMRZ2CHARNumInfo / CheckMRZCHAR   apply those rules through the candidates
-//   ModifyVSMRZ          visa zone of two lines of 36: trims lines of 37 to 39 entries, turns
-//                        O and I into digits in a checked field of line 2 where that settles
-//                        its check digit
+//   ModifyVSMRZ          visa zone of two lines of 36: trims lines of 37 to 39 entries, settles
+//                        letters and digits read uncertainly in line 2's checked fields and
+//                        nationality
 #pragma once
 
 #include <string>

@@ -293,6 +293,20 @@ TEST_F(ZoneRoad, LettersAndZerosOfABoldBlurredVisaZoneComeBackAsPrinted) {
     }
 }
 
+// Small passport pages (glyphs about 11 pixels high) whose document or personal numbers print
+// the letter O: read as 0 about as well as O, it comes back as the letter the check digit asks.
+TEST_F(ZoneRoad, LettersOfNumbersOnSmallPagesComeBackAsPrinted) {
+    for (const auto& [seed, angle] : {std::pair{9u, 0.0}, {11u, 0.0}, {1u, 1.0}}) {
+        std::mt19937 random(seed);
+        MrzPageOptions options = PageOptions(500, 350, angle);
+        options.noise = 4;
+        options.jpegQuality = 80;
+        const MrzPage page = MakeMrzPage(random, 3, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        EXPECT_EQ(Read(page.image, "small_letters" + std::to_string(seed)), Joined(page.lines)) << "seed " << seed;
+    }
+}
+
 // Line art of a colour security print crossing the last zone line of a small photographed page
 // (glyphs about 14 pixels high, as on a data page photographed whole): a thin violet arc running
 // along the glyphs' lower half joins them once binarised, a run of characters is lost and the

@@ -427,6 +427,42 @@ TEST(MRZCorrection, Line2RepairsReachAgreement) {
     EXPECT_EQ(line.size(), 43u);
 }
 
+// A letter O or I printed in a document or personal number and read as 0 or 1, about as well as
+// the letter: the letter comes back where the field's check digit then agrees; a digit read
+// surely stays, as does one whose field fails either way.
+TEST(MRZCorrection, DigitsReadUncertainlyForPrintedLettersOfANumber) {
+    CMRZ mrz;
+    const std::string printed = PassportLine2("62OH7QYF1", "UTO", "800101", 'M', "300101", "5X5O1<<<<<<<<<");
+    const struct {
+        const char* what;
+        std::vector<int> misread;
+        bool uncertain;
+        int failingCheck;  // -1 none; else the check digit printed wrong
+        bool settled;
+    } cases[] = {
+        {"document number", {2}, true, -1, true},
+        {"personal number", {31}, true, -1, true},
+        {"both", {2, 31}, true, -1, true},
+        {"read surely", {2}, false, -1, false},
+        {"a failing printed digit", {2}, true, 9, false},
+    };
+    for (const auto& c : cases) {
+        std::string want = printed;
+        if (c.failingCheck >= 0) want[c.failingCheck] = static_cast<char>('0' + (want[c.failingCheck] - '0' + 2) % 10);
+        std::string read = want;
+        for (int p : c.misread) read[p] = want[p] == 'O' ? '0' : '1';
+        auto line = OcrLine(W(read));
+        for (int p : c.misread) {
+            if (!c.uncertain) continue;
+            line[p].wCandidate[1] = static_cast<uint16_t>(want[p]);
+            line[p].wDistance[0] = 300;
+            line[p].wDistance[1] = 310;
+        }
+        mrz.ModifyPPMRZ2(line, L"UTO");
+        EXPECT_EQ(N(OcrText(line)), c.settled ? want : read) << c.what;
+    }
+}
+
 TEST(MRZCorrection, NumberRules) {
     CMRZ mrz;
     std::vector<CCharInfo> rules;
@@ -489,6 +525,7 @@ TEST(MRZCorrection, VisaLine2ReadingsUncertainBetweenLetterAndDigitAreSettled) {
     };
     const std::string printed = line2Of("AD0725981", "GBR", "760815", "061116");
     const std::string utopian = line2Of("AD0725981", "UTO", "760815", "061116");
+    const std::string lettered = line2Of("AD0O25981", "GBR", "760815", "061116");
     std::string wrongDigit = printed;
     wrongDigit[9] = Digit((printed[9] - '0' + 5) % 10);
     const auto other = [](char c) { return c == '0' ? 'O' : c == '1' ? 'I' : c == 'O' ? '0' : '1'; };
@@ -504,6 +541,7 @@ TEST(MRZCorrection, VisaLine2ReadingsUncertainBetweenLetterAndDigitAreSettled) {
         {"expiry", "VDGBRMUNIR<<", printed, {21, 23, 24}, true, true},
         {"letters read surely", "VDGBRMUNIR<<", printed, {2, 15}, false, false},
         {"a failing printed digit", "VDGBRMUNIR<<", wrongDigit, {2}, true, false},
+        {"a letter printed in the number", "VDGBRMUNIR<<", lettered, {3}, true, true},
         {"nationality", "VDUTOMUNIR<<", utopian, {12}, true, true},
         {"nationality read surely", "VDUTOMUNIR<<", utopian, {12}, false, false},
         {"the French card's own layout", "IDFRAMARTIN<<", printed, {15}, true, false},
