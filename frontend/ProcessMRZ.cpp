@@ -424,9 +424,10 @@ constexpr double kMinZoneSlant = 0.004, kMaxZoneSlant = 0.1;
 // width each side and half its height above and below (room for the ends of slanting lines;
 // clamped to the view), grey, then straightens it by angle (0: measured here, and nothing is
 // turned when the slant lies outside kMinZoneSlant .. kMaxZoneSlant; linesRunTogether: the zone is
-// a band into which its lines ran); the angle turned by, 0 when none.  image is read, not changed.
+// a band into which its lines ran; lines: how many the zone holds); the angle turned by, 0 when
+// none.  image is read, not changed.
 double StraightenZone(CRawImage& image, const ZoneView& view, const tagRECT& zone, double angle, CRawImage& out,
-                      bool linesRunTogether = false) {
+                      bool linesRunTogether = false, int lines = 0) {
     const int64_t zw = zone.right - zone.left, zh = zone.bottom - zone.top;
     const tagRECT around{zone.left - zw / 16, zone.top - zh / 2, zone.right + zw / 16, zone.bottom + zh / 2};
     if (image.IsEmpty() || !CutZone(image, view, around, out) || out.IsEmpty()) return 0;
@@ -440,9 +441,19 @@ double StraightenZone(CRawImage& image, const ZoneView& view, const tagRECT& zon
             binary = out;
         }
         angle = binary.CalculateSkew();
-        // Lines that ran into one band of rows defeat the estimates made band by band; a line
-        // fitted through the components' centres measures them (the estimator's own size limits).
-        if (angle == 0 && linesRunTogether) angle = binary.CalculateSkewEx(2, 50, 40, 6, 6, -1, 10000);
+        // Lines that ran into one band of rows, and the lines of a small zone (glyphs of about ten
+        // pixels), defeat the estimates made band by band; a line fitted through the components'
+        // centres measures them (the estimator's own size limits).  Lines that stand apart drift
+        // by less than a line's height along the zone, and a drift under a fifth of it cuts no
+        // glyph: the fitted slant of such a zone is taken only in between.
+        if (angle == 0) {
+            angle = binary.CalculateSkewEx(2, 50, 40, 6, 6, -1, 10000);
+            if (!linesRunTogether && lines > 0) {
+                const double drift = std::fabs(angle) * static_cast<double>(zw);
+                const double lineHeight = static_cast<double>(zh) / lines;
+                if (drift < lineHeight / 5 || drift > lineHeight) angle = 0;
+            }
+        }
         if (std::fabs(angle) < kMinZoneSlant || std::fabs(angle) > kMaxZoneSlant) return 0;
     }
     // Bilinear sampling, the region's size kept, white where the turn uncovers the frame.
@@ -590,7 +601,8 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         std::vector<frontend::ImageSetEntry> out;
         CRawImage region;
         tagRECT straight;
-        const double angle = StraightenZone(loaded.front().m_ColorImage, *view, zone, 0, region, runTogether);
+        const double angle = StraightenZone(loaded.front().m_ColorImage, *view, zone, 0, region, runTogether,
+                                            static_cast<int>(rule.wanted));
         if (angle == 0 || !SearchZone(region, rule.minCount, rule.wanted, rule.neighbour, straight, found, factor, w, h))
             return out;
         std::vector<frontend::ImageSetEntry> turned;

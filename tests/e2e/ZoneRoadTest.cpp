@@ -218,6 +218,22 @@ TEST_F(ZoneRoad, ZonesWhoseLinesRunTogetherAtASlantAreRead) {
     }
 }
 
+// Small card photographs (330 pixels wide, glyphs about nine pixels high) turned by about one
+// degree: each line drifts along the zone by a good part of its height, its ends cut by the line's
+// band, while the lines still stand apart.  The slant is measured and the zone straightened.
+TEST_F(ZoneRoad, SmallCardZonesAtASlightSlantAreStraightened) {
+    for (const unsigned seed : {101u, 102u, 107u, 110u}) {
+        std::mt19937 random(seed);
+        MrzPageOptions options = PageOptions(330, 231, 1.5);
+        options.noise = 5;
+        options.jpegQuality = 70;
+        const MrzPage page = MakeMrzPage(random, 1, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        EXPECT_EQ(Read(page.image, "small_slant" + std::to_string(seed)), Joined(page.lines))
+            << "seed " << seed << " at " << page.angleDegrees << " degrees";
+    }
+}
+
 // Bold print in a small photograph: the page's ink spread by two pixels, blurred, then the page
 // halved (glyphs about 10 pixels high whose strokes run into one another, the notch of an M filled
 // with grey).
