@@ -61,6 +61,15 @@ MrzPageOptions PageOptions(int width, int height, double maxAngleDegrees = 0) {
     return options;
 }
 
+// A photograph's options: PageOptions with noise of the given sigma and a JPEG pass of the given
+// quality.
+MrzPageOptions PhotoOptions(int width, int height, double maxAngleDegrees, double noise = 4, int jpegQuality = 80) {
+    MrzPageOptions options = PageOptions(width, height, maxAngleDegrees);
+    options.noise = noise;
+    options.jpegQuality = jpegQuality;
+    return options;
+}
+
 // A check digit printed wrong: the next digit ('<' printed as 1).
 void Misprint(char& check) { check = check == '9' ? '0' : check == '<' ? '1' : static_cast<char>(check + 1); }
 
@@ -224,10 +233,7 @@ TEST_F(ZoneRoad, ZonesWhoseLinesRunTogetherAtASlantAreRead) {
 TEST_F(ZoneRoad, SmallCardZonesAtASlightSlantAreStraightened) {
     for (const unsigned seed : {101u, 102u, 107u, 110u}) {
         std::mt19937 random(seed);
-        MrzPageOptions options = PageOptions(330, 231, 1.5);
-        options.noise = 5;
-        options.jpegQuality = 70;
-        const MrzPage page = MakeMrzPage(random, 1, options);
+        const MrzPage page = MakeMrzPage(random, 1, PhotoOptions(330, 231, 1.5, 5, 70));
         ASSERT_FALSE(page.image.IsEmpty());
         EXPECT_EQ(Read(page.image, "small_slant" + std::to_string(seed)), Joined(page.lines))
             << "seed " << seed << " at " << page.angleDegrees << " degrees";
@@ -265,10 +271,7 @@ CRawImage BoldBlurredPhoto(const CRawImage& printed) {
 // page could not be rendered.
 CRawImage BoldBlurredZonePhoto(std::mt19937& random, int kind, const std::vector<std::string>& lines, int width,
                                int height) {
-    MrzPageOptions options = PageOptions(width, height);
-    options.noise = 4;
-    options.jpegQuality = 80;
-    const MrzPage page = MakeMrzPage(random, kind, lines, options);
+    const MrzPage page = MakeMrzPage(random, kind, lines, PhotoOptions(width, height, 0));
     return page.image.IsEmpty() ? CRawImage() : BoldBlurredPhoto(page.image);
 }
 
@@ -314,10 +317,7 @@ TEST_F(ZoneRoad, LettersAndZerosOfABoldBlurredVisaZoneComeBackAsPrinted) {
 TEST_F(ZoneRoad, LettersOfNumbersOnSmallPagesComeBackAsPrinted) {
     for (const auto& [seed, angle] : {std::pair{9u, 0.0}, {11u, 0.0}, {1u, 1.0}}) {
         std::mt19937 random(seed);
-        MrzPageOptions options = PageOptions(500, 350, angle);
-        options.noise = 4;
-        options.jpegQuality = 80;
-        const MrzPage page = MakeMrzPage(random, 3, options);
+        const MrzPage page = MakeMrzPage(random, 3, PhotoOptions(500, 350, angle));
         ASSERT_FALSE(page.image.IsEmpty());
         EXPECT_EQ(Read(page.image, "small_letters" + std::to_string(seed)), Joined(page.lines)) << "seed " << seed;
     }
