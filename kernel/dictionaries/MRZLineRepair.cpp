@@ -33,12 +33,15 @@ std::wstring CodeAt(const std::vector<_OCR_RESULT>& line, size_t pos) {
     return code;
 }
 
+// The digit a zone letter is mistaken for ('O' 0, 'I' 1), and the other way round; 0 for any
+// other character.
+wchar_t DigitLike(wchar_t c) { return c == L'O' ? L'0' : c == L'I' ? L'1' : 0; }
+wchar_t LetterLike(wchar_t c) { return c == L'0' ? L'O' : c == L'1' ? L'I' : 0; }
+
 // 'O' to '0' and 'I' to '1' over positions first .. last.
 void LettersToDigits(std::vector<_OCR_RESULT>& line, int first, int last) {
-    for (int p = first; p <= last && p < static_cast<int>(line.size()); ++p) {
-        if (Code(line[p]) == L'O') SetCode(line[p], L'0');
-        else if (Code(line[p]) == L'I') SetCode(line[p], L'1');
-    }
+    for (int p = first; p <= last && p < static_cast<int>(line.size()); ++p)
+        if (const wchar_t digit = DigitLike(Code(line[p]))) SetCode(line[p], digit);
 }
 
 // Tries every `from` in first .. last as `to`, in order; keeps the first change that alters the
@@ -91,7 +94,7 @@ template <typename Settles>
 bool TryUncertainLetters(std::vector<_OCR_RESULT>& line, int first, int last, Settles settles) {
     for (int p = first; p <= last && p < static_cast<int>(line.size()); ++p) {
         const wchar_t digit = Code(line[p]);
-        const wchar_t letter = digit == L'0' ? L'O' : digit == L'1' ? L'I' : 0;
+        const wchar_t letter = LetterLike(digit);
         if (letter == 0 || !UncertainBetween(line[p], letter)) continue;
         SetCode(line[p], letter);
         if (settles()) return true;
@@ -331,15 +334,16 @@ namespace {
 
 // The checked fields of a second line of 36 (document number, birth date, expiry date, each with
 // its check digit): an 'O' or 'I' read uncertainly against '0' or '1' becomes the digit, and the
-// change stays only when it makes the field's check digit agree; in the document number, which may
-// print letters, a '0' or '1' so read may become the letter on the same terms.  A field printed
-// with a failing digit, or with a character read surely, comes back as printed.  The nationality (10-12) is letters
-// or fillers: a '0' or '1' read uncertainly against 'O' or 'I' there becomes the letter.  The
-// French identity card ("IDFRA" on line 1) lays its line 2 out otherwise and is left alone.
+// change stays only when it makes the field's check digit agree; in the document number, which
+// may print letters, a '0' or '1' so read may become the letter on the same terms.  A field
+// printed with a failing digit, or with a character read surely, comes back as printed.  The
+// nationality (10-12) is letters or fillers: a '0' or '1' read uncertainly against 'O' or 'I'
+// there becomes the letter.  The French identity card ("IDFRA" on line 1) lays its line 2 out
+// otherwise and is left alone.
 void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
     if (line2.size() != 36 || LineText(line1).rfind(L"IDFRA", 0) == 0) return;
     for (int p = 10; p <= 12; ++p) {
-        const wchar_t letter = Code(line2[p]) == L'0' ? L'O' : Code(line2[p]) == L'1' ? L'I' : 0;
+        const wchar_t letter = LetterLike(Code(line2[p]));
         if (letter != 0 && UncertainBetween(line2[p], letter)) SetCode(line2[p], letter);
     }
     constexpr int kFields[][2] = {{0, 9}, {13, 19}, {21, 27}};
@@ -349,7 +353,7 @@ void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_O
         const std::vector<_OCR_RESULT> before(line2.begin() + field[0], line2.begin() + field[1] + 1);
         bool changed = false;
         for (int p = field[0]; p <= field[1]; ++p) {
-            const wchar_t digit = Code(line2[p]) == L'O' ? L'0' : Code(line2[p]) == L'I' ? L'1' : 0;
+            const wchar_t digit = DigitLike(Code(line2[p]));
             if (digit == 0 || !UncertainBetween(line2[p], digit)) continue;
             SetCode(line2[p], digit);
             changed = true;

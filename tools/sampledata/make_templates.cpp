@@ -233,14 +233,15 @@ Node Region(int index, const std::vector<ReadLine>& lines, int firstField) {
 // the number) are main fields: a reading that leaves one empty or below its confidence threshold
 // is not credible.  The zone lines also carry the checks of their layout: the document letter of
 // line 1, the check digits of the passport's line 2 (the zone corrections run on that pair too),
-// the check digits of lines 1 and 2 of a three-line zone.  The other second lines are judged by
-// their text and confidence alone: the digit check passes a 36-character line with 7, not 0, and
-// a visa's 44-character line has no personal-number and composite digits.
+// the check digits of lines 1 and 2 of a three-line zone.  The kind templates' other second lines
+// (cards and visas of 36, visas of 44, whose line has no personal-number and composite digits)
+// are judged by their text and confidence alone.
+//
 // The zone-alone template of two lines of 36, which the zone entries read for cards and visas
-// alike, marks its lines as a visa zone's (25, 26): that pair gets the repair of line 2 of 36 (O
-// and I read in a checked field become digits where its check digit then agrees).  With the
-// credibility check asked for, its line 2 must then pass a card's check digits of 36 (composite
-// included).
+// alike, marks its lines as a visa zone's (25, 26): that pair gets the repair of line 2 of 36
+// (letters and digits read uncertainly in a checked field settled where its check digit then
+// agrees).  With the credibility check asked for, its line 2 must then pass a card's check digits
+// of 36 (composite included).
 struct FieldCheck {
     int recogType = 20;
     bool main = false;
