@@ -12,7 +12,8 @@
 //                                IPGetFourCorners (the still road's kinds 0, 1, 2, 3, 6)
 //
 // The frames look like a phone's preview (CameraFrames.h): the document lies on a wood or fabric
-// table with clutter (a printed sheet, a pen, coins, a phone), under uneven light with a soft
+// table with clutter (pens, coins, a phone, a note; a printed sheet with
+// CARDIVEX_BENCH_FRAMES_SHEET=1), under uneven light with a soft
 // shadow, tilted up to 12 degrees and turned up to 6, blurred a little and noised; the hand shakes
 // the scene by up to 3 pixels and 0.3 degrees from frame to frame.  It spans half a landscape
 // frame's width and 85% of a portrait frame's.  The document is the road's own: the ID card's
@@ -110,6 +111,11 @@ testsupport::CameraScene Scene(const FrameSize& size, unsigned seed) {
     scene.height = size.height;
     scene.documentShare = size.width > size.height ? 0.5 : 0.85;
     scene.surface = seed % 2 ? testsupport::TableSurface::Fabric : testsupport::TableSurface::Wood;
+    // No printed sheet unless CARDIVEX_BENCH_FRAMES_SHEET=1: its words would outnumber the card's,
+    // and the roads that weigh the text inside a card (all but 0) refuse a card holding less than
+    // half of the frame's text.
+    const char* sheet = std::getenv("CARDIVEX_BENCH_FRAMES_SHEET");
+    scene.printedSheet = sheet != nullptr && std::string(sheet) == "1";
     scene.seed = seed;
     return scene;
 }

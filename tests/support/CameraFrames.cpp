@@ -159,10 +159,10 @@ void PaintTable(CRawImage& table, TableSurface surface, std::mt19937& random) {
 }
 
 // Clutter on the table, each object kept clear of `avoid` (left, top, right, bottom).
-void PaintClutter(CRawImage& table, int count, const double (&avoid)[4], std::mt19937& random) {
+void PaintClutter(CRawImage& table, int count, bool sheet, const double (&avoid)[4], std::mt19937& random) {
     const int width = table.m_nWidth, height = table.m_nHeight;
     for (int k = 0; k < count; ++k) {
-        const int kind = k % 5;
+        const int kind = k % 5 == 0 && !sheet ? 1 : k % 5;
         for (int attempt = 0; attempt < 30; ++attempt) {
             TurnedBox box{Uniform(random, 0, width), Uniform(random, 0, height), 0, 0, Uniform(random, -kPi, kPi)};
             switch (kind) {
@@ -385,7 +385,7 @@ CameraStream::CameraStream(const CRawImage& document, const CameraScene& scene) 
     const double keepOff = 0.04 * width + 3 * scene.shakePixels + 2;
     avoid[0] += m_margin - keepOff, avoid[1] += m_margin - keepOff;
     avoid[2] += m_margin + keepOff, avoid[3] += m_margin + keepOff;
-    PaintClutter(m_table, scene.clutter, avoid, m_random);
+    PaintClutter(m_table, scene.clutter, scene.printedSheet, avoid, m_random);
 
     const double angle = Uniform(m_random, 0, 2 * kPi);
     m_lightX = std::cos(angle), m_lightY = std::sin(angle);

@@ -24,6 +24,7 @@ struct CameraScene {
     double maxTurn = 6;           // degrees it is turned in its plane at most, either way
     TableSurface surface = TableSurface::Wood;
     int clutter = 6;              // objects on the table, kept off the document
+    bool printedSheet = true;     // the first object a sheet printed with rows of words (else a pen)
     double noise = 4;             // sensor noise: standard deviation in grey levels
     double blur = 0.9;            // the optics' blur: Gaussian sigma in pixels (0 none)
     double shakePixels = 3;       // the hand's shake: the scene moves at most this far each way
