@@ -27,33 +27,33 @@ const NO_KINDS = -1001;
 const NO_ZONE = -2000;
 const NO_LAYOUT = -1000;
 
-function usage() {
-  process.stderr.write('usage: node read_card.js PACKAGE DATADIR [--kind MAINID | --whole | --photo MAINID] IMAGE...\n');
-  process.exit(2);
-}
-
 // A main identifier argument: a whole number above 0, or null.
 function mainIdentifier(text) {
   return /^[0-9]+$/.test(text) && Number(text) > 0 ? Number(text) : null;
 }
 
-const args = process.argv.slice(2);
-if (args.length < 3) usage();
-const [pkg, dataDir] = args;
-let road = 'main';
-let kind = 0;
-let first = 2;
-if (args[2] === '--whole') {
-  road = 'whole';
-  first = 3;
-} else if (args[2] === '--kind' || args[2] === '--photo') {
-  road = args[2] === '--kind' ? 'kind' : 'photo';
-  kind = args.length > 3 ? mainIdentifier(args[3]) : null;
-  first = 4;
+// The arguments: the package, the data directory, the road (main, kind, whole or photo) with its
+// main identifier, and the images; null when they are wrong.
+function parseArguments(args) {
+  if (args.length < 3) return null;
+  const [pkg, dataDir] = args;
+  let road = 'main';
+  let kind = 0;
+  let first = 2;
+  if (args[2] === '--whole') {
+    road = 'whole';
+    first = 3;
+  } else if (args[2] === '--kind' || args[2] === '--photo') {
+    road = args[2] === '--kind' ? 'kind' : 'photo';
+    kind = args.length > 3 ? mainIdentifier(args[3]) : null;
+    first = 4;
+  }
+  if (kind === null || args.length <= first) return null;
+  return { pkg, dataDir, road, kind, images: args.slice(first) };
 }
-if (kind === null || args.length <= first) usage();
 
-const m = require(path.resolve(pkg));
+const options = parseArguments(process.argv.slice(2));
+const m = options ? require(path.resolve(options.pkg)) : null;
 
 // Every sample kind requested, each with the sub identifier 0: 0, or the first failing answer.
 function requestKinds() {
@@ -192,7 +192,7 @@ function printFields() {
 }
 
 // Reads and prints one image: whether it was read.
-function readOne(image) {
+function readOne(image, { road, kind }) {
   console.log(image);
   let answer;
   if (road === 'main') answer = readMainRoad(image);
@@ -222,12 +222,23 @@ function readOne(image) {
   return true;
 }
 
-const init = m.hos_InitRURuzu('', 1, dataDir);
-if (init !== 0) {
-  process.stderr.write(`the data directory ${dataDir} did not load (answer ${init}); run scripts/make-data.sh\n`);
-  process.exit(2);
+// The exit status: 0 every image read, 1 some not, 2 wrong arguments or a data directory that
+// does not load.
+function main() {
+  if (!options) {
+    process.stderr.write('usage: node read_card.js PACKAGE DATADIR [--kind MAINID | --whole | --photo MAINID] IMAGE...\n');
+    return 2;
+  }
+  const init = m.hos_InitRURuzu('', 1, options.dataDir);
+  if (init !== 0) {
+    process.stderr.write(`the data directory ${options.dataDir} did not load (answer ${init}); run scripts/make-data.sh\n`);
+    return 2;
+  }
+  let failures = 0;
+  for (const image of options.images) failures += readOne(image, options) ? 0 : 1;
+  m.hos_FreeRURuzu();
+  return failures === 0 ? 0 : 1;
 }
-let failures = 0;
-for (const image of args.slice(first)) failures += readOne(image) ? 0 : 1;
-m.hos_FreeRURuzu();
-process.exitCode = failures === 0 ? 0 : 1;
+
+// The process ends by itself: process.exit would leave the script engine's memory behind.
+process.exitCode = main();

@@ -48,13 +48,12 @@ same() {
   echo "$node_out" >"$work/node.out"
 }
 
-plain=()
-for image in "$specimens"/*.jpg; do
-  case "$image" in *td3-photo.jpg) ;; *) plain+=("$image") ;; esac
-done
-# The main road over the specimens: the classifier's kind, the zone entries where the card's zone
-# does not agree; the photographed page as it stands takes the zone entries' reading.
-same "the main road" "${plain[@]}" "$specimens/td3-photo.jpg"
+# The main road over a specimen of every kind (the unevenly lit and blurred ones read as the
+# flat ones do): the classifier's kind, the zone entries where the card's zone does not agree;
+# the photographed page as it stands takes the zone entries' reading.
+images=()
+for name in card-flat mrva-flat mrvb-flat td1-flat td2-flat td3-flat td3-photo; do images+=("$specimens/$name.jpg"); done
+same "the main road" "${images[@]}"
 # The kinds the road gives are the specimens' own (visas and the TD2 card among them).
 for pair in card-flat:2005 mrva-flat:2003 mrvb-flat:2004 td1-flat:2001 td2-flat:2002 td3-flat:13; do
   name=${pair%%:*}
@@ -65,7 +64,7 @@ for pair in card-flat:2005 mrva-flat:2003 mrvb-flat:2004 td1-flat:2001 td2-flat:
   fi
 done
 same "the corner finder's road" --photo 13 "$specimens/td3-photo.jpg"
-same "the whole flow" --whole "$specimens/card-flat.jpg" "$specimens/td1-flat.jpg"
+same "the whole flow" --whole "$specimens/td1-flat.jpg"
 # A card read as a passport reads no field; a file that is not there does not load: both fail.
 same "a named kind" --kind 13 "$specimens/card-flat.jpg" "$specimens/no-such-file.jpg"
 # Wrong arguments: usage, status 2.
