@@ -193,9 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"IdentityNumber", 1, "7", "911010519491231002X", "11010519491231002X"},
         FieldCase{"ResidencePermitNumber", 1, "29", "911010519491231002X", "11010519491231002X"},
         FieldCase{"PlainNumber", 1, "20", "911010519491231002X", "911010519491231002X"},
-        // The strict name check keeps Chinese characters only; the extended check only looks at
-        // names of at most four characters.
-        FieldCase{"StrictName", 0, "0", "SARA LINDQVIST", ""},
+        // The strict name check keeps Chinese characters only (a name of one word: a blank the
+        // template inserts leaves the unit's characters and boxes of different counts, which the
+        // check refuses without looking at them); the extended check only looks at names of at
+        // most four characters.
+        FieldCase{"StrictName", 0, "0", "LINDQVIST", ""},
         FieldCase{"ExtendedShortName", 0, "17", "ANNA", ""},
         FieldCase{"ExtendedLongName", 0, "17", "SARA LINDQVIST", "SARA LINDQVIST"},
         FieldCase{"PlainName", 0, "20", "ANNA", "ANNA"}),
