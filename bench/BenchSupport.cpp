@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <random>
@@ -22,6 +24,20 @@ long ResidentKilobytes() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void LimitOpenMpToOneThread(char** argv) {
+    const char* limit = std::getenv("OMP_THREAD_LIMIT");
+    if (limit && std::strcmp(limit, "1") == 0) return;
+    setenv("OMP_THREAD_LIMIT", "1", 1);
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0) {
+        path[length] = '\0';
+        execv(path, argv);
+    }
+    std::perror("restarting with OMP_THREAD_LIMIT=1");  // only reached when the restart failed
+    std::exit(1);
 }
 
 namespace {
