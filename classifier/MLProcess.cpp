@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "classifier/ClassifierPaths.h"
+#include "imagelib/ColorConvert.h"
 
 CMLProcess::~CMLProcess() { FreeVarisort(); }
 
@@ -65,14 +67,55 @@ int CMLProcess::NoLabel(int answer) {
     return answer;
 }
 
+namespace {
+
+// The caller's colour rows seen as an image, without copying them, for the grey conversion to
+// read; the image lets go of them before it is destroyed.
+class BorrowedColourRows {
+public:
+    BorrowedColourRows(const unsigned char* rows, int width, int height) : m_rows(static_cast<size_t>(height)) {
+        const int rowBytes = CRawImage::RowBytesFor(width, 24);
+        for (int y = 0; y < height; ++y)
+            m_rows[y] = const_cast<unsigned char*>(rows) + static_cast<size_t>(y) * rowBytes;
+        m_image.m_nWidth = width;
+        m_image.m_nHeight = height;
+        m_image.m_nBitCount = 24;
+        m_image.m_nRowBytes = rowBytes;
+        m_image.m_pBits = m_rows[0];
+        m_image.m_ppRows = m_rows.data();
+    }
+    ~BorrowedColourRows() {
+        m_image.m_ppRows = nullptr;
+        m_image.m_pBits = nullptr;
+    }
+    BorrowedColourRows(const BorrowedColourRows&) = delete;
+    BorrowedColourRows& operator=(const BorrowedColourRows&) = delete;
+    CRawImage& Image() { return m_image; }
+
+private:
+    std::vector<unsigned char*> m_rows;
+    CRawImage m_image;
+};
+
+}  // namespace
+
 int CMLProcess::PredictImageMemory(const unsigned char* rows, int width, int height, int bitCount, int svmId) {
     if (m_mapClassfier.find(svmId) == m_mapClassfier.end()) return NoLabel(kUnregistered);
     CRawImage image;
-    // Every byte is copied from the caller's rows below: no clearing first.
+    // Every byte is copied from the caller's rows below: no clearing first.  The geometry is
+    // checked on this image whatever the depth.
     if (!rows || !image.InitForOverwrite(width, height, bitCount, 300) || image.IsEmpty()) return NoLabel(-1);
-    std::memcpy(image.m_pBits, rows, static_cast<size_t>(image.m_nRowBytes) * image.m_nHeight);
-    if (image.m_nBitCount == 24) image.TrueColorToGray(nullptr, 16);
-    return PredictImageData(image, svmId);
+    if (image.m_nBitCount == 24) {
+        // Colour rows are converted to grey straight from the caller's memory, as a copy of
+        // them would be.
+        BorrowedColourRows colour(rows, width, height);
+        CTrueColorToGray grey(&colour.Image());
+        grey.SetFilter(16);
+        if (grey.ProcessTo(&image) != 1) return NoLabel(-1);
+    } else {
+        std::memcpy(image.m_pBits, rows, static_cast<size_t>(image.m_nRowBytes) * image.m_nHeight);
+    }
+    return PredictOwnImage(std::move(image), svmId);
 }
 
 int CMLProcess::PredictImageFile(const wchar_t* path, int svmId) {
@@ -80,10 +123,12 @@ int CMLProcess::PredictImageFile(const wchar_t* path, int svmId) {
     if (path) image.Load(path);
     if (image.IsEmpty()) return NoLabel(-1);
     if (image.m_nBitCount == 24) image.TrueColorToGray(nullptr, 16);
-    return PredictImageData(image, svmId);
+    return PredictOwnImage(std::move(image), svmId);
 }
 
-int CMLProcess::PredictImageData(CRawImage& image, int svmId) {
+int CMLProcess::PredictImageData(CRawImage& image, int svmId) { return PredictOwnImage(CRawImage(image), svmId); }
+
+int CMLProcess::PredictOwnImage(CRawImage&& image, int svmId) {
     const auto description = m_mapClassfier.find(svmId);
     if (description == m_mapClassfier.end()) return NoLabel(kUnregistered);
     m_nCurSVMID = svmId;
@@ -95,7 +140,7 @@ int CMLProcess::PredictImageData(CRawImage& image, int svmId) {
     m_pFeatureExtract->SetInitPath(m_strDataDir.c_str());
     m_pFeatureExtract->SetParas(sizeType, false);
     std::vector<std::vector<float>> features;
-    m_pFeatureExtract->GetFeatureData(image, 1, features, 0);
+    m_pFeatureExtract->GetFeatureData(std::move(image), 1, features, 0);
     std::vector<int32_t> labels, ticks;
     std::vector<double> probabilities;
     model->Test(features, labels, probabilities, ticks, false);
