@@ -18,5 +18,6 @@ void LimitOpenMpToOneThread(char** argv);
 
 // Runs the registered benchmarks (command-line options as usual), then prints for each pair
 // (ours, yardstick) of benchmark names the ratio of their fastest repetitions' real time per
-// iteration, measured in this one run.  A pair with a benchmark that did not run is left out.
+// iteration, measured in this one run, and the same ratio of processor time (the steadier one
+// on a machine shared with other work).  A pair with a benchmark that did not run is left out.
 int RunWithRatios(int argc, char** argv, const std::vector<std::pair<std::string, std::string>>& pairs);
