@@ -2,7 +2,6 @@
 #include "classifier/MLProcess.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -69,27 +68,28 @@ int CMLProcess::NoLabel(int answer) {
 
 namespace {
 
-// The caller's colour rows seen as an image, without copying them, for the grey conversion to
-// read; the image lets go of them before it is destroyed.
-class BorrowedColourRows {
+// The caller's rows seen as an image, without copying them: the prediction only reads them (the
+// grey conversion of colour rows, the resampling of grey ones).  The row table lives here; the
+// image, or the one its pixels are handed to, never frees the rows.
+class BorrowedRows {
 public:
-    BorrowedColourRows(const unsigned char* rows, int width, int height) : m_rows(static_cast<size_t>(height)) {
-        const int rowBytes = CRawImage::RowBytesFor(width, 24);
+    BorrowedRows(const unsigned char* rows, int width, int height, int bitCount) : m_rows(static_cast<size_t>(height)) {
+        const int rowBytes = CRawImage::RowBytesFor(width, bitCount);
         for (int y = 0; y < height; ++y)
             m_rows[y] = const_cast<unsigned char*>(rows) + static_cast<size_t>(y) * rowBytes;
         m_image.m_nWidth = width;
         m_image.m_nHeight = height;
-        m_image.m_nBitCount = 24;
+        m_image.m_nBitCount = bitCount;
         m_image.m_nRowBytes = rowBytes;
         m_image.m_pBits = m_rows[0];
         m_image.m_ppRows = m_rows.data();
     }
-    ~BorrowedColourRows() {
+    ~BorrowedRows() {
         m_image.m_ppRows = nullptr;
         m_image.m_pBits = nullptr;
     }
-    BorrowedColourRows(const BorrowedColourRows&) = delete;
-    BorrowedColourRows& operator=(const BorrowedColourRows&) = delete;
+    BorrowedRows(const BorrowedRows&) = delete;
+    BorrowedRows& operator=(const BorrowedRows&) = delete;
     CRawImage& Image() { return m_image; }
 
 private:
@@ -101,20 +101,19 @@ private:
 
 int CMLProcess::PredictImageMemory(const unsigned char* rows, int width, int height, int bitCount, int svmId) {
     if (m_mapClassfier.find(svmId) == m_mapClassfier.end()) return NoLabel(kUnregistered);
+    // The geometry and depth are checked as an image of them would be built (nothing is
+    // written to it); the prediction then reads the caller's rows where they are, as it would
+    // read a copy of them: colour rows through their grey conversion, grey rows directly.
     CRawImage image;
-    // Every byte is copied from the caller's rows below: no clearing first.  The geometry is
-    // checked on this image whatever the depth.
     if (!rows || !image.InitForOverwrite(width, height, bitCount, 300) || image.IsEmpty()) return NoLabel(-1);
-    if (image.m_nBitCount == 24) {
-        // Colour rows are converted to grey straight from the caller's memory, as a copy of
-        // them would be.
-        BorrowedColourRows colour(rows, width, height);
-        CTrueColorToGray grey(&colour.Image());
-        grey.SetFilter(16);
-        if (grey.ProcessTo(&image) != 1) return NoLabel(-1);
-    } else {
-        std::memcpy(image.m_pBits, rows, static_cast<size_t>(image.m_nRowBytes) * image.m_nHeight);
+    BorrowedRows borrowed(rows, width, height, image.m_nBitCount);
+    if (image.m_nBitCount != 24) {
+        image.Unload();
+        return PredictOwnImage(std::move(borrowed.Image()), svmId);
     }
+    CTrueColorToGray grey(&borrowed.Image());
+    grey.SetFilter(16);
+    if (grey.ProcessTo(&image) != 1) return NoLabel(-1);
     return PredictOwnImage(std::move(image), svmId);
 }
 
