@@ -11,7 +11,8 @@
 // exact_zone (every zone line read exactly), exact_zone_photo_passport, field_accuracy (fields
 // read exactly, the blanks between words included), median_ms per document and per passport;
 // the Tesseract counters read the zone crop of every document that is not photographed (its
-// place is known from the layout) with the zone alphabet.  Per-field accuracy is printed as a table.  BM_DocumentsInARow reads 100 of the
+// place is known from the layout) with the zone alphabet, on one thread (the program restarts
+// itself with OMP_THREAD_LIMIT=1).  Per-field accuracy is printed as a table.  BM_DocumentsInARow reads 100 of the
 // set's documents in a row and reports the time and resident memory per document.
 #include <algorithm>
 #include <chrono>
@@ -262,4 +263,12 @@ void BM_DocumentsInARow(benchmark::State& state) {
 BENCHMARK(BM_DocumentsInARow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Tesseract reads on one thread, as the library does.
+    LimitOpenMpToOneThread(argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
