@@ -262,7 +262,11 @@ int CEnginePdf2Img::Convert(const wchar_t* pdfPath, int& pageCount, int pageFail
         pageCount = pages < 0 ? 0 : pages;
         return 0;
     } catch (...) {
-        m_strError = "the conversion failed";
+        try {
+            m_strError = "the conversion failed";
+        } catch (...) {
+            m_strError.clear();
+        }
         release();
         return 2;
     }

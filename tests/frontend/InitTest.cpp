@@ -290,7 +290,7 @@ TEST_F(FrontEnd, TimingLogIsOnlyARegularFileInTheNamedFolder) {
     EXPECT_EQ(process->InitRURuzu(nullptr, 2, data->WidePath().c_str()), 0);
     { libRURuzuKernal::CStaticTime step(std::string("step")); }
     char byte = 0;
-    EXPECT_LE(read(reader, &byte, 1), 0);
+    ASSERT_LE(read(reader, &byte, 1), 0) << "the FIFO was written";
     close(reader);
     EXPECT_EQ(process->InitRURuzu(nullptr, 2, data->WidePath().c_str()), 0);
     ASSERT_EQ(unlink(name.c_str()), 0);
