@@ -34,7 +34,7 @@ void ResetMainProcess() {
     libRURuzuKernal::ResetClassifierGlobals();
     // Initialisation moved the timing log into its data directory.
     libRURuzuKernal::CStaticTime::m_strLogPath = libRURuzuKernal::CStaticTime::kDefaultLogPath;
-    libRURuzuKernal::CStaticTime::m_strLogFile = L"1";
+    libRURuzuKernal::CStaticTime::m_strLogFile = L"0";
 }
 
 }  // namespace frontend

@@ -72,15 +72,14 @@ int CProcess::InitRURuzu(const wchar_t* userText, int type, const wchar_t* dataD
 }
 
 void CProcess::UseRequestedLog() {
+    CStaticTime::m_strLogFile = L"0";
     const char* folder = std::getenv(kLogDirVariable);
-    if (folder == nullptr || folder[0] == '\0') {
-        CStaticTime::m_strLogFile = L"0";
-        return;
-    }
+    if (folder == nullptr || folder[0] == '\0') return;
+    // A name that is not UTF-8 converts to nothing, and one too long is refused: no log then.
     std::wstring directory = CCommanfuncRURuzu::s2ws(folder);
+    if (directory.empty()) return;
     if (directory.back() != L'/') directory += L'/';
-    CStaticTime::m_strLogFile = L"1";
-    CStaticTime::SetLogAttribute(directory);
+    if (CStaticTime::SetLogAttribute(directory)) CStaticTime::m_strLogFile = L"1";
 }
 
 int CProcess::InitRURuzuEx(const wchar_t* /*userText*/, int type, const wchar_t* dataDir) {

@@ -6,11 +6,15 @@
 // set empty; LoadImageData adds an entry, and checks its arguments before it touches the set.
 // Pixel rows given as "packed" carry width x bits / 8 bytes each, without padding.
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "cardivex/image_process.h"
+#include "foundation/file/RegularFile.h"
 #include "foundation/log/StaticTime.h"
+#include "foundation/text/CommanfuncRURuzu.h"
 #include "frontend/Nv21.h"
 #include "frontend/Process.h"
 #include "frontend/ProcessSteps.h"
@@ -109,6 +113,30 @@ int LoadFailed(std::string& kept, int answer, std::string reason) {
     return answer;
 }
 
+// Why a path names no regular file that can be read, or empty when it does.
+std::string UnreadableFile(const wchar_t* path) {
+    std::FILE* file = foundation::OpenRegularFile(CCommanfuncRURuzu::ws2s(path).c_str(), "rb");
+    if (file == nullptr) return foundation::OpenFailureReason(errno);
+    std::fclose(file);
+    return std::string();
+}
+
+// The page files of a PDF, deleted when the load is over, however it ends.
+struct PdfPages {
+    CPdfParse pdf;
+    std::vector<std::wstring> paths;
+    PdfPages() = default;
+    PdfPages(const PdfPages&) = delete;
+    PdfPages& operator=(const PdfPages&) = delete;
+    ~PdfPages() {
+        try {
+            pdf.DeletePdfImage(paths);
+        } catch (...) {
+            // Out of memory while naming a file: it stays.
+        }
+    }
+};
+
 std::string TooSmallReason(const CRawImage& image) {
     return "the image is " + std::to_string(image.m_nWidth) + " x " + std::to_string(image.m_nHeight) +
            " pixels, under " + std::to_string(kMinImageSide) + " in width or height";
@@ -129,15 +157,21 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
     const size_t dot = file.rfind(L'.');
     const WideText extension = dot == WideText::npos ? WideText() : WideText(file.substr(dot + 1));
     if (extension == L"pdf" || extension == L"PDF") {
-        // The renderer is taken from the data directory; only the first page is rendered.
+        // Only a regular file reaches the renderer: a FIFO named like a document would hold it.
+        const std::string reason = UnreadableFile(path);
+        if (!reason.empty()) return LoadFailed(m_strLoadError, 3, reason);
+        // The renderer is taken from the data directory; only the first page is rendered, and
+        // its file is deleted on every way out.
         CPdfParse::SetEngineDirectory(m_strDataDir.c_str());
-        CPdfParse pdf;
-        std::vector<std::wstring> pages;
-        if (pdf.Pdf2ImagePath(file.c_str(), nullptr, pages, 1) != 0) pages.clear();
-        const int status = pages.empty() ? 1 : entry.m_ColorImage.Load(pages.front().c_str());
-        pdf.DeletePdfImage(pages);
-        if (pages.empty()) return LoadFailed(m_strLoadError, 3, "the PDF file gave no page");
-        if (status != 0) return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());
+        PdfPages pages;
+        if (pages.pdf.Pdf2ImagePath(file.c_str(), nullptr, pages.paths, 1) != 0) pages.paths.clear();
+        if (pages.paths.empty()) {
+            const std::string& why = m_EnginePdf2Img.m_strError;
+            return LoadFailed(m_strLoadError, 3, why.empty() ? "the PDF file gave no page" : why);
+        }
+        if (entry.m_ColorImage.Load(pages.paths.front().c_str()) != 0) {
+            return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());
+        }
     } else if (entry.m_ColorImage.Load(path) != 0) {
         CStaticTime line(std::string("load image error"));
         return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,17 @@ constexpr long long kMaxBitmapBytes = 715827882;
 // Largest page, in pixels, that is rendered: 32 Mi pixels, a page of about 1440 x 1440 points
 // (an A3 page takes 16 M); a larger page is skipped before its bitmap is made.
 constexpr long long kMaxPagePixels = 1LL << 25;
+
+// The words for a document the renderer could not open, by its last error code.
+std::string DocumentError(unsigned long code) {
+    switch (code) {
+        case 2: return "the PDF renderer could not open the file";
+        case 3: return "the file is not a PDF document the renderer can read";
+        case 4: return "the PDF document needs a password";
+        case 5: return "the PDF document's security scheme is not supported";
+        default: return "the PDF renderer could not open the document (error " + std::to_string(code) + ")";
+    }
+}
 
 bool EndsWithSeparator(const std::wstring& text) {
     return !text.empty() && (text.back() == L'/' || text.back() == L'\\');
@@ -85,21 +97,38 @@ long CPdfParse::SetEngineDirectory(const wchar_t* directory) {
 
 long CPdfParse::Pdf2ImagePath(const wchar_t* pdfPath, const wchar_t* outputDirectory,
                               std::vector<std::wstring>& paths, int maxPages) {
-    if (!m_EnginePdf2Img.LoadLibrary(m_strDirectory.c_str())) return 1;
-    std::wstring directory;
-    if (outputDirectory != nullptr) {
-        directory = outputDirectory;
-    } else {
-        directory = m_EnginePdf2Img.MakePrivateFolder();
-        if (directory.empty()) {  // nowhere safe to write: nothing is rendered
-            paths.clear();
-            return 0;
-        }
+    CEnginePdf2Img& engine = m_EnginePdf2Img;
+    if (!engine.LoadLibrary(m_strDirectory.c_str())) {
+        engine.m_strError = "the PDF renderer " + CCommanfuncRURuzu::ws2s(m_strDirectory) + kRendererName +
+                            " could not be loaded";
+        return 1;
     }
     int pageCount = 0;
-    m_EnginePdf2Img.TransPDF2Img(pdfPath, pageCount, directory.c_str(), 0, maxPages);
-    m_EnginePdf2Img.GetImagePath(paths);
-    if (outputDirectory == nullptr && paths.empty()) m_EnginePdf2Img.RemoveEmptyPrivateFolders();
+    if (outputDirectory != nullptr) {
+        engine.TransPDF2Img(pdfPath, pageCount, outputDirectory, 0, maxPages);
+        engine.GetImagePath(paths);
+        return 0;
+    }
+    // The private folder is made for the first page written, and removed on every way out of
+    // here (an exception included) when it holds no page file.
+    struct Sweep {
+        CEnginePdf2Img& engine;
+        ~Sweep() { engine.RemoveEmptyPrivateFolders(); }
+    } sweep{engine};
+    std::wstring folder;
+    bool made = false;
+    engine.ConvertToFiles(
+        pdfPath, pageCount,
+        [&]() -> const wchar_t* {
+            if (!made) {
+                made = true;
+                folder = engine.MakePrivateFolder();
+            }
+            return folder.empty() ? nullptr : folder.c_str();
+        },
+        0, maxPages);
+    if (made && folder.empty()) engine.m_strError = "no private folder for the page files could be made";
+    engine.GetImagePath(paths);
     return 0;
 }
 
@@ -164,9 +193,16 @@ int CEnginePdf2Img::FreeLibrary() {
 template <class Sink>
 int CEnginePdf2Img::Convert(const wchar_t* pdfPath, int& pageCount, int pageFailure, int maxPages, Sink&& sink) {
     pageCount = 0;
-    if (pdfPath == nullptr || !m_bLoaded) return 1;
+    m_strError.clear();
+    if (pdfPath == nullptr || !m_bLoaded) {
+        m_strError = pdfPath == nullptr ? "no path" : "the PDF renderer is not loaded";
+        return 1;
+    }
     const std::string utf8 = CCommanfuncRURuzu::ws2s(pdfPath);
-    if (utf8.size() > kMaxPdfPathBytes || utf8.find('\0') != std::string::npos) return 1;
+    if (utf8.size() > kMaxPdfPathBytes || utf8.find('\0') != std::string::npos) {
+        m_strError = "the path does not fit 1023 bytes";
+        return 1;
+    }
 
     FPDF_InitLibrary();
     pdfrender::Document document = nullptr;
@@ -182,16 +218,19 @@ int CEnginePdf2Img::Convert(const wchar_t* pdfPath, int& pageCount, int pageFail
     try {
         document = FPDF_LoadDocument(utf8.c_str(), nullptr);
         if (document == nullptr) {
+            m_strError = DocumentError(FPDF_GetLastError());
             release();
             return 1;
         }
         FPDF_GetDocPermissions(document);
         const int pages = FPDF_GetPageCount(document);
+        if (pages <= 0) m_strError = "the PDF document has no page";
         const int rendered = maxPages > 0 && maxPages < pages ? maxPages : pages;
         for (int i = 0; i < rendered; ++i) {
             page = FPDF_LoadPage(document, i);
             if (page == nullptr) {
                 FPDF_GetLastError();
+                m_strError = "page " + std::to_string(i + 1) + " of the PDF document could not be loaded";
                 release();
                 return pageFailure;
             }
@@ -201,6 +240,9 @@ int CEnginePdf2Img::Convert(const wchar_t* pdfPath, int& pageCount, int pageFail
             if (width > 0 && height > 0 && static_cast<long long>(width) * height <= kMaxPagePixels &&
                 4LL * width * height <= kMaxBitmapBytes) {
                 bitmap = FPDFBitmap_Create(width, height, 0);
+                if (bitmap == nullptr) m_strError = "no bitmap for page " + std::to_string(i + 1);
+            } else {
+                m_strError = "page " + std::to_string(i + 1) + " has no size that can be rendered";
             }
             if (bitmap != nullptr) {
                 FPDFBitmap_FillRect(bitmap, 0, 0, width, height, 0xFFFFFFFFUL);
@@ -220,19 +262,46 @@ int CEnginePdf2Img::Convert(const wchar_t* pdfPath, int& pageCount, int pageFail
         pageCount = pages < 0 ? 0 : pages;
         return 0;
     } catch (...) {
+        try {
+            m_strError = "the conversion failed";
+        } catch (...) {
+            m_strError.clear();
+        }
         release();
         return 2;
     }
 }
 
-int CEnginePdf2Img::TransPDF2Img(const wchar_t* pdfPath, int& pageCount,
-                                 const wchar_t* outputDirectory, int format, int maxPages) {
+template <class Folder>
+int CEnginePdf2Img::ConvertToFiles(const wchar_t* pdfPath, int& pageCount, Folder&& folder, int format,
+                                   int maxPages) {
     m_vecImagePath.clear();
     const std::wstring path = pdfPath != nullptr ? pdfPath : L"";
-    return Convert(pdfPath, pageCount, 1, maxPages,
-                   [&](int number, const unsigned char* buffer, int stride, int width, int height) {
-                       WriteBmp(path, outputDirectory, number, buffer, stride, width, height, format);
-                   });
+    const int result = Convert(pdfPath, pageCount, 1, maxPages,
+                               [&](int number, const unsigned char* buffer, int stride, int width, int height) {
+                                   if (!UsableBitmap(buffer, stride, width, height)) return;
+                                   const wchar_t* directory = folder();
+                                   if (directory == nullptr) return;
+                                   const size_t before = m_vecImagePath.size();
+                                   WriteBmp(path, directory, number, buffer, stride, width, height, format);
+                                   if (m_vecImagePath.size() == before) {
+                                       m_strError = "the file for page " + std::to_string(number) +
+                                                    " could not be made";
+                                   }
+                               });
+    if (!m_vecImagePath.empty()) {
+        m_strError.clear();
+    } else if (m_strError.empty()) {
+        m_strError = "no page was written";
+    }
+    return result;
+}
+
+int CEnginePdf2Img::TransPDF2Img(const wchar_t* pdfPath, int& pageCount,
+                                 const wchar_t* outputDirectory, int format, int maxPages) {
+    // A null directory is no directory part, as an empty one.
+    return ConvertToFiles(pdfPath, pageCount, [&] { return outputDirectory != nullptr ? outputDirectory : L""; },
+                          format, maxPages);
 }
 
 int CEnginePdf2Img::TransPDF2Img(const wchar_t* pdfPath, int& pageCount,
@@ -293,9 +362,8 @@ std::wstring CEnginePdf2Img::MakePrivateFolder() {
 }
 
 void CEnginePdf2Img::RemoveEmptyPrivateFolders() {
-    std::vector<std::string> kept;
-    for (const std::string& folder : m_privateFolders) {
-        if (rmdir(folder.c_str()) != 0) kept.push_back(folder);
-    }
-    m_privateFolders.swap(kept);
+    // Without allocating: this runs on the way out of a failed conversion.
+    m_privateFolders.erase(std::remove_if(m_privateFolders.begin(), m_privateFolders.end(),
+                                          [](const std::string& folder) { return rmdir(folder.c_str()) == 0; }),
+                           m_privateFolders.end());
 }

@@ -9,9 +9,11 @@
 //
 // Page files are named <base>_<page>.jpg (".bmp" for format 1; the content is JPEG either way)
 // where <base> is the PDF's file name without its last extension.  Without an output directory
-// they go to a private folder made for the conversion under the temporary directory.  A file is
-// created only where none exists (links are not followed), and only files the conversion created
-// are returned, so DeletePdfImage never removes a file it did not write.
+// they go to a private folder under the temporary directory, made when the first page is written
+// (not while the document is opened, which may take long) and removed again on every way out of
+// Pdf2ImagePath that leaves it empty.  A file is created only where none exists (links are not
+// followed), and only files the conversion created are returned, so DeletePdfImage never removes
+// a file it did not write.  Why a conversion wrote no page is kept in m_EnginePdf2Img.m_strError.
 //
 // One conversion at a time: the engine and the engine directory are process-wide and unguarded.
 #pragma once
@@ -111,6 +113,10 @@ public:
     // when none could be made.
     std::wstring MakePrivateFolder();
 
+    // Why the last conversion (or Pdf2ImagePath) wrote no page file, as a sentence; empty after
+    // one that wrote a page.
+    std::string m_strError;
+
     void* m_hLibrary = nullptr;
     pdfrender::InitLibraryFn FPDF_InitLibrary = nullptr;
     pdfrender::DestroyLibraryFn FPDF_DestroyLibrary = nullptr;
@@ -133,8 +139,13 @@ public:
     bool m_bLoaded = false;
 
 private:
+    friend class CPdfParse;
     template <class Sink>
     int Convert(const wchar_t* pdfPath, int& pageCount, int pageFailure, int maxPages, Sink&& sink);
+    // The file form into the folder that folder() names when the first page is written; a page
+    // is skipped when folder() gives null.
+    template <class Folder>
+    int ConvertToFiles(const wchar_t* pdfPath, int& pageCount, Folder&& folder, int format, int maxPages);
 
     CSharedLibrary m_library;
     std::vector<std::string> m_privateFolders;

@@ -1,6 +1,7 @@
 #include "foundation/file/RegularFile.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,6 +35,42 @@ std::FILE* OpenRegularFile(const char* path, const char* mode, uint64_t maxBytes
     std::FILE* file = ::fdopen(fd, mode);
     if (!file) ::close(fd);
     return file;
+}
+
+std::FILE* OpenOwnRegularFile(const char* path, const char* mode) {
+    if (!path || !*path || !mode) return nullptr;
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    switch (mode[0]) {
+        case 'r': flags |= plus ? O_RDWR : O_RDONLY; break;
+        case 'w': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT; break;
+        case 'a': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+        default: errno = EINVAL; return nullptr;
+    }
+    const int fd = ::open(path, flags, 0666);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = ENXIO;
+        return nullptr;
+    }
+    if (mode[0] == 'w' && ::ftruncate(fd, 0) != 0) {
+        const int reason = errno;
+        ::close(fd);
+        errno = reason;
+        return nullptr;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, mode);
+    if (!file) ::close(fd);
+    return file;
+}
+
+std::string OpenFailureReason(int error) {
+    const bool opens = error == EISDIR || error == ENXIO || error == EFBIG;
+    return std::string(opens ? "cannot read the file (" : "cannot open the file (") + std::strerror(error) + ")";
 }
 
 bool IsRegularFileWithin(const char* path, uint64_t maxBytes) {

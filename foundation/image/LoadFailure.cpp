@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "foundation/file/RegularFile.h"
 #include "foundation/image/codecs/SampleImage.h"
 
 namespace cardivex::codecs {
@@ -58,9 +59,7 @@ std::string ExplainFileLoadFailure(const std::string& path8, const char* formatN
     const FilePtr file = OpenFile(path8.c_str(), "rb");
     if (!file) {
         // A folder or a FIFO opens but is no file to read: said as a read failure.
-        const int reason = errno;
-        const bool opens = reason == EISDIR || reason == ENXIO || reason == EFBIG;
-        return std::string(opens ? "cannot read the file (" : "cannot open the file (") + std::strerror(reason) + ")";
+        return foundation::OpenFailureReason(errno);
     }
     unsigned char head[kHeadBytes];
     const size_t got = std::fread(head, 1, sizeof head, file.get());

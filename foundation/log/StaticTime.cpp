@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <memory>
 
+#include "foundation/file/RegularFile.h"
 #include "foundation/text/CommanfuncRURuzu.h"
 
 namespace libRURuzuKernal {
@@ -58,7 +59,11 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-File OpenLog(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
+// The log and its archive are opened only as regular files, never through a link planted under
+// their name nor waiting on a FIFO (foundation::OpenOwnRegularFile); anything else is no log.
+File OpenLog(const std::string& path, const char* mode) {
+    return File(foundation::OpenOwnRegularFile(path.c_str(), mode));
+}
 
 bool LevelIs(const wchar_t* level) { return CStaticTime::m_strLogFile == level; }
 
@@ -113,7 +118,8 @@ std::string NarrowLabel(const std::wstring& label) {
 
 const char* const CStaticTime::kDefaultLogPath = "/storage/emulated/0/AndroidQX/RURuzu/RURuzu.log";
 std::string CStaticTime::m_strLogPath = CStaticTime::kDefaultLogPath;
-std::wstring CStaticTime::m_strLogFile = kLevel1;
+// Silent until a folder for the log is named: the default path is never written.
+std::wstring CStaticTime::m_strLogFile = kLevel0;
 
 void CStaticTime::Start(std::string label) {
     m_nStart = static_cast<int64_t>(std::clock());
@@ -173,18 +179,26 @@ void CStaticTime::SetSplitLine() {
 void CStaticTime::ResetLog() { WriteTimeStamp("w"); }
 
 int CStaticTime::WriteSplitLine() {
-    FILE* file = std::fopen(m_strLogPath.c_str(), "a");
+    File file = OpenLog(m_strLogPath, "a");
     if (!file) return 0;
-    std::fprintf(file, "%s%s", kDashLine, "\r\n");
-    return std::fclose(file);
+    std::fprintf(file.get(), "%s%s", kDashLine, "\r\n");
+    return std::fclose(file.release());
 }
 
-void CStaticTime::SetLogAttribute(const std::wstring& directory) {
-    if (directory.empty()) return;
-    char buffer[1024] = {};
+bool CStaticTime::SetLogAttribute(const std::wstring& directory) {
+    if (directory.empty()) return true;
+    // A name cut to fit would put the log in another folder (the one above, for a name cut at its
+    // last separator): a directory whose UTF-8 form does not fit, or that holds a NUL, gives no log.
+    const int bytes = CCommanfuncRURuzu::WCharToUTF8Char(nullptr, directory.c_str(), 0);
+    if (directory.find(L'\0') != std::wstring::npos || bytes < 0 || bytes > kMaxDirectoryBytes) {
+        m_strLogPath.clear();
+        return false;
+    }
+    char buffer[kMaxDirectoryBytes + 1] = {};
     CCommanfuncRURuzu::WCharToUTF8Char(buffer, directory.c_str(), sizeof buffer);
     m_strLogPath = std::string(buffer) + kLogName;
     OpenLog(m_strLogPath, "a");
+    return true;
 }
 
 void CStaticTime::ResetLabelLocale() { g_labelLocaleInForce = false; }

@@ -4,11 +4,13 @@
 //
 //     " <label>: <milliseconds> \r\n"
 //
-// The file's path and the log level are process-wide statics.  Level "1" (set at load) writes
-// timer lines and lets SetSplitLine empty the log and start it with a time stamp; "0" makes
-// timers inert; "2" appends time stamps and dash lines instead; "3" archives.  A log that
-// cannot be opened is skipped silently: the log never reports errors and never throws
-// (allocation failure aside).  Not locked: the kernel is called from one thread at a time.
+// The file's path and the log level are process-wide statics.  Level "1" writes timer lines
+// and lets SetSplitLine empty the log and start it with a time stamp; "0" (set at load, so that
+// nothing is written before a folder for the log is named) makes timers inert; "2" appends time
+// stamps and dash lines instead; "3" archives.  The log is only ever a regular file: a link or
+// a FIFO under its name is not opened.  A log that cannot be opened is skipped silently: the
+// log never reports errors and never throws (allocation failure aside).  Not locked: the
+// kernel is called from one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +43,11 @@ public:
     // Appends the dash line; the result of closing the file, or 0 when it cannot be opened.
     static int WriteSplitLine();
     // The log becomes directory + "RURuzu.log" (the directory ends with a separator) and is
-    // created when missing.  An empty directory keeps the previous path.
-    static void SetLogAttribute(const std::wstring& directory);
+    // created when missing.  An empty directory keeps the previous path.  A directory whose UTF-8
+    // form is longer than kMaxDirectoryBytes, or that holds a NUL, is refused: the path is emptied
+    // (no log) and the answer is false.
+    static bool SetLogAttribute(const std::wstring& directory);
+    static constexpr int kMaxDirectoryBytes = 1023;
     // For tests: wide labels convert under the current locale again, as before the first time
     // stamp.
     static void ResetLabelLocale();

@@ -111,6 +111,25 @@ int32_t OH_Image_GetComponent(const ImageNative* native, int32_t componentType, 
 
     napi_value bytes = nullptr;
     if (napi_get_named_property(env, component, "byteBuffer", &bytes) != napi_ok) return kFailed;
+    // The numbers describing the layout are optional; a missing one reads as 0.  They may be
+    // getters that run script (one that detaches the byte buffer and lets it be collected): they
+    // are all read before the bytes' address is taken, and no script runs after that.
+    bool thrown = false;
+    const auto readInt = [&](const char* name) {
+        napi_value value = nullptr;
+        int32_t number = 0;
+        if (napi_get_named_property(env, component, name, &value) == napi_ok) {
+            napi_get_value_int32(env, value, &number);
+        } else {
+            thrown = true;
+        }
+        return number;
+    };
+    const int32_t rowStride = readInt("rowStride");
+    const int32_t pixelStride = readInt("pixelStride");
+    if (thrown) return kFailed;
+
+    // A detached buffer gives no bytes: the caller then refuses the frame by its length.
     void* data = nullptr;
     size_t length = 0;
     bool isBuffer = false;
@@ -130,18 +149,11 @@ int32_t OH_Image_GetComponent(const ImageNative* native, int32_t componentType, 
     } else {
         return kFailed;
     }
-    // The numbers describing the layout are optional; a missing one reads as 0.
-    const auto readInt = [&](const char* name) {
-        napi_value value = nullptr;
-        int32_t number = 0;
-        if (napi_get_named_property(env, component, name, &value) == napi_ok) napi_get_value_int32(env, value, &number);
-        return number;
-    };
     componentNative->byteBuffer = static_cast<uint8_t*>(data);
     componentNative->size = length;
     componentNative->componentType = componentType;
-    componentNative->rowStride = readInt("rowStride");
-    componentNative->pixelStride = readInt("pixelStride");
+    componentNative->rowStride = rowStride;
+    componentNative->pixelStride = pixelStride;
     return kOk;
 }
 

@@ -10,7 +10,9 @@
 //                                   byteBuffer is an ArrayBuffer or a Uint8Array
 //     image.release()            -> optional; called once when the image is released
 //
-// A component's bytes stay valid until its image is released.  Functions answering int32_t
+// A component's bytes stay valid until its image is released and while no script runs (script
+// may detach the buffer): OH_Image_GetComponent runs the component's getters before it takes the
+// bytes' address.  Functions answering int32_t
 // answer 0 on success and a negative value on failure; the Init functions answer null.
 #pragma once
 

@@ -283,9 +283,21 @@ void ReleaseOwner(void*) {
     std::thread::id self = std::this_thread::get_id();
     g_owner.compare_exchange_strong(self, std::thread::id{});
 }
+
+// Marks an environment whose end is already watched.
+char g_watched;
 }  // namespace
 
-void WatchEnvironment(napi_env env) { napi_add_env_cleanup_hook(env, ReleaseOwner, nullptr); }
+// The module may be loaded more than once into one environment (a module cache cleared, as test
+// runners do, or process.dlopen called again), and the runtime aborts on a clean-up hook added
+// twice with the same argument.  Every load has an environment of its own, given as the hook's
+// argument; one already watched (marked by its instance data) adds no second hook.
+void WatchEnvironment(napi_env env) {
+    void* mark = nullptr;
+    if (napi_get_instance_data(env, &mark) == napi_ok && mark == &g_watched) return;
+    if (napi_set_instance_data(env, &g_watched, nullptr, nullptr) != napi_ok) return;
+    napi_add_env_cleanup_hook(env, ReleaseOwner, env);
+}
 
 napi_value RunScriptFunction(napi_env env, napi_callback_info info, const char* name, size_t count,
                              ScriptBody body) noexcept {

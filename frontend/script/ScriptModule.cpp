@@ -33,7 +33,9 @@ constexpr int kFrameMode = 0;
 constexpr int kNoFrame = -2;
 
 // Runs work on the pixels of argument 0 when they hold need bytes; fewer throw a TypeError
-// (WithPixels) or answer the C function's code for a frame it cannot use (WithPixelsOr).
+// (WithPixels) or answer the C function's code for a frame it cannot use (WithPixelsOr).  The
+// bytes are taken last, after every other argument was read, and their length checked then: a
+// buffer's address is never kept across anything that could run script.
 template <class Call>
 napi_value WithPixels(CScriptCall& call, uint64_t need, const char* what, Call&& work) {
     const PixelBytes pixels = call.Pixels(0);
@@ -368,8 +370,9 @@ const ScriptFunction kFunctions[] = {
      }},
     {"hos_LoadBufferImageEx", 3,
      [](CScriptCall& call) {
-         const PixelBytes frame = call.Pixels(0);
-         return LoadFrame(call, frame, call.Int(1), call.Int(2));
+         const int width = call.Int(1);
+         const int height = call.Int(2);
+         return LoadFrame(call, call.Pixels(0), width, height);
      }},
     {"hos_LoadBufferImageEx_receive", 3, ReceiveFrame},
 };

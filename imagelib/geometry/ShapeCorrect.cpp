@@ -56,11 +56,15 @@ int CShapeCorrect::SetParams(int mode, tagPOINT topLeft, tagPOINT topRight, tagP
     return 1;
 }
 
+// The fallback crop.  A crop that fails (a bounding box wholly outside the image) writes no
+// pixel, and dst may already hold uncleared memory made for the correction: it is emptied.
 int CShapeCorrect::CropBoundingBox(CRawImage& dst) const {
     const tagPOINT &tl = m_points[0], &tr = m_points[1], &br = m_points[2], &bl = m_points[3];
     CCropper cropper(m_pSource);
     cropper.SetRect(tagRECT{std::min(tl.x, bl.x), std::min(tl.y, tr.y), std::max(tr.x, br.x), std::max(bl.y, br.y)});
-    return cropper.ProcessTo(&dst);
+    const int result = cropper.ProcessTo(&dst);
+    if (result == 0) dst.Unload();
+    return result;
 }
 
 int CShapeCorrect::ProcessTo(CRawImage& dst) {
@@ -86,12 +90,16 @@ int CShapeCorrect::ProcessTo(CRawImage& dst) {
 
     const int64_t width = std::max(tr.x, br.x) - std::min(tl.x, bl.x);
     const int64_t height = std::max(bl.y, br.y) - std::min(tl.y, tr.y);
-    if (width > INT_MAX || height > INT_MAX) return 0;
+    if (width > INT_MAX || height > INT_MAX) {
+        dst.Unload();
+        return 0;
+    }
 
     // Every pixel is written: a kept allocation needs no clearing pass, only its padding.
     const int depthBytes = m_pSource->m_nBitCount / 8;
     if (!imagerows::InitForOverwrite(&dst, static_cast<int>(width), static_cast<int>(height), m_pSource->m_nBitCount,
                                      300)) {
+        dst.Unload();
         return 0;
     }
 

@@ -25,9 +25,11 @@ public:
 
     // 1 after a correction, the crop's result after the fallback crop, 0 with dst emptied for a
     // source that is not 8- or 24-bit or corners out of order (both top corners must lie above
-    // both bottom ones, both left corners left of both right ones).
+    // both bottom ones, both left corners left of both right ones).  Every answer 0 leaves dst
+    // empty (a fallback crop of a box wholly outside the image among them): a result has every
+    // pixel written.
     int ProcessTo(CRawImage& dst);
-    // In place; always 1.
+    // In place; always 1 (a failure leaves the image empty).
     int Process();
 
     // The meeting point used for the correction: 0 for lines less than a degree apart, both

@@ -6,8 +6,11 @@
 // little-endian machines, rows top-down `stride` bytes apart.  Every entry point accepts null
 // handles and answers them with null, 0 or nothing.
 #include <cairo.h>
+#include <fcntl.h>
 #include <glib.h>
 #include <poppler.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -17,7 +20,7 @@
 namespace {
 
 // Error codes of FPDF_GetLastError.
-enum : unsigned long { kSuccess = 0, kUnknown = 1, kFile = 2, kFormat = 3, kPage = 6 };
+enum : unsigned long { kSuccess = 0, kUnknown = 1, kFile = 2, kFormat = 3, kPassword = 4, kPage = 6 };
 thread_local unsigned long g_lastError = kSuccess;
 
 struct Document {
@@ -32,22 +35,35 @@ struct Page {
 RENDERER_API void FPDF_InitLibrary() {}
 RENDERER_API void FPDF_DestroyLibrary() {}
 
+// The document is read through a descriptor opened here: without blocking and only from a
+// regular file (a FIFO or a device named like a document would hold the reader or feed it
+// without end), and without a URI, so that a path relative to the working folder reads as well
+// as an absolute one.
 RENDERER_API void* FPDF_LoadDocument(const char* path, const char* password) {
     if (path == nullptr) {
         g_lastError = kFile;
         return nullptr;
     }
-    GError* error = nullptr;
-    gchar* uri = g_filename_to_uri(path, nullptr, &error);
-    if (uri == nullptr) {
-        if (error) g_error_free(error);
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) close(fd);
         g_lastError = kFile;
         return nullptr;
     }
-    PopplerDocument* doc = poppler_document_new_from_file(uri, password, &error);
-    g_free(uri);
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    GError* error = nullptr;
+    // The document takes the descriptor over, also when it cannot be made.
+    PopplerDocument* doc = poppler_document_new_from_fd(fd, password, &error);
     if (doc == nullptr) {
-        g_lastError = error != nullptr && error->domain == G_FILE_ERROR ? kFile : kFormat;
+        if (error != nullptr && error->domain == G_FILE_ERROR) {
+            g_lastError = kFile;
+        } else if (error != nullptr && error->domain == POPPLER_ERROR && error->code == POPPLER_ERROR_ENCRYPTED) {
+            g_lastError = kPassword;
+        } else {
+            g_lastError = kFormat;
+        }
         if (error) g_error_free(error);
         return nullptr;
     }

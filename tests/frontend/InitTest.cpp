@@ -1,9 +1,12 @@
 // Initialisation from a data directory: the initialisation-type table, the status codes of the
 // classifier and template steps, the data directory, on-demand template loading and release.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -261,6 +264,67 @@ TEST_F(FrontEnd, TimingLogIsKeptOnlyWhereTheCallerAsks) {
     ASSERT_EQ(process->InitRURuzu(nullptr, 2, data->WidePath().c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(data->File("RURuzu.log")));
     EXPECT_NE(testsupport::ReadFileText(elsewhere + "/RURuzu.log").find("CProcess::InitRURuzuEx"), std::string::npos);
+}
+
+TEST_F(FrontEnd, TimingLogIsOnlyARegularFileInTheNamedFolder) {
+    UseWorkingClassifiers();
+    const std::string logs = dir + "/logs";
+    std::filesystem::create_directories(logs);
+    const std::string name = logs + "/RURuzu.log";
+    setenv(CProcess::kLogDirVariable, logs.c_str(), 1);
+
+    // A link planted under the log's name: the file it points to keeps its content.
+    const std::string victim = dir + "/victim.txt";
+    { std::ofstream(victim) << "keep"; }
+    ASSERT_EQ(symlink(victim.c_str(), name.c_str()), 0);
+    EXPECT_EQ(process->InitRURuzu(nullptr, 2, data->WidePath().c_str()), 0);
+    { libRURuzuKernal::CStaticTime step(std::string("step")); }
+    EXPECT_EQ(testsupport::ReadFileText(victim), "keep");
+    ASSERT_EQ(unlink(name.c_str()), 0);
+
+    // A FIFO (here with a reader, so that an open would not even block): nothing is written to
+    // it; without a reader the open does not wait either.
+    ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+    const int reader = open(name.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(process->InitRURuzu(nullptr, 2, data->WidePath().c_str()), 0);
+    { libRURuzuKernal::CStaticTime step(std::string("step")); }
+    char byte = 0;
+    ASSERT_LE(read(reader, &byte, 1), 0) << "the FIFO was written";
+    close(reader);
+    EXPECT_EQ(process->InitRURuzu(nullptr, 2, data->WidePath().c_str()), 0);
+    ASSERT_EQ(unlink(name.c_str()), 0);
+
+    // The log works again once a regular file can take it.
+    EXPECT_EQ(process->InitRURuzu(nullptr, 2, data->WidePath().c_str()), 0);
+    EXPECT_NE(testsupport::ReadFileText(name).find("CProcess::InitRURuzuEx"), std::string::npos);
+}
+
+TEST_F(FrontEnd, TimingLogFolderTooLongToNameIsNoLog) {
+    UseWorkingClassifiers();
+    // A valid folder whose name takes over 1,023 bytes: cut to fit, it would name a file in a
+    // folder above it.
+    const std::string top = dir + "/long";
+    std::string folder = top;
+    while (folder.size() < 1202) folder += "/" + std::string(150, 'a');
+    std::filesystem::create_directories(folder);
+    setenv(CProcess::kLogDirVariable, folder.c_str(), 1);
+    EXPECT_EQ(process->InitRURuzu(nullptr, 2, data->WidePath().c_str()), 0);
+    { libRURuzuKernal::CStaticTime step(std::string("step")); }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
+    }
+    EXPECT_FALSE(std::filesystem::exists(data->File("RURuzu.log")));
+}
+
+TEST_F(FrontEnd, NothingIsLoggedBeforeAFolderIsNamed) {
+    // As at load: the timed steps that run before initialisation write nowhere, also where the
+    // default path's folder exists.
+    frontend::ResetMainProcess();
+    libRURuzuKernal::CStaticTime::m_strLogPath = dir + "/RURuzu.log";
+    EXPECT_EQ(MainProcess.LoadImageToMemory(L"none.jpg", 0), 1);
+    { libRURuzuKernal::CStaticTime step(std::string("step")); }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/RURuzu.log"));
 }
 
 TEST_F(FrontEnd, KernelConfigurationFileIsOptional) {

@@ -1,6 +1,7 @@
 // Image intake: files and encoded buffers of every format read, the pixel-row and camera-frame
 // loaders, the image set they leave, and their answers for unusable input.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -212,6 +213,9 @@ TEST_F(Intake, PdfFilesTakeTheRendererRoad) {
         return count;
     };
 
+    // The scripted renderer reads no file, but only regular files reach it.
+    for (const char* name : {"scan.PDF", "scan.Pdf", "scan.pdf"}) WriteBytes(name, Bytes{'%', 'P', 'D', 'F'});
+
     // Without pages the file gives 3; the renderer is asked only for ".pdf" and ".PDF".
     script(0, -1, 30, 20);
     EXPECT_EQ(LoadFile(dir + "/scan.PDF"), 3);
@@ -237,6 +241,28 @@ TEST_F(Intake, PdfFilesTakeTheRendererRoad) {
     script(1, -1, 4, 4);
     EXPECT_EQ(LoadFile(dir + "/scan.pdf"), 5);
     EXPECT_TRUE(removed());
+
+    // What is no regular file never reaches the renderer (a FIFO would hold it); the reason
+    // says what failed.
+    ASSERT_EQ(mkfifo((dir + "/fifo.pdf").c_str(), 0600), 0);
+    std::filesystem::create_directories(dir + "/folder.pdf");
+    const struct {
+        std::string path, reason;
+    } refused[] = {
+        {dir + "/fifo.pdf", "cannot read the file (No such device or address)"},
+        {dir + "/folder.pdf", "cannot read the file (Is a directory)"},
+        {dir + "/none.pdf", "cannot open the file (No such file or directory)"},
+    };
+    for (const auto& r : refused) {
+        script(1, -1, 30, 20);
+        EXPECT_EQ(LoadFile(r.path), 3) << r.path;
+        EXPECT_EQ(std::string(calls()), "") << r.path;
+        EXPECT_EQ(process->m_strLoadError, r.reason);
+    }
+    // A document without pages says so.
+    script(0, -1, 30, 20);
+    EXPECT_EQ(LoadFile(dir + "/scan.pdf"), 3);
+    EXPECT_EQ(process->m_strLoadError, "the PDF document has no page");
     m_EnginePdf2Img.FreeLibrary();
     CPdfParse::SetEngineDirectory(nullptr);
 }
@@ -251,10 +277,26 @@ TEST_F(Intake, PdfFilesAreRenderedByTheLibraryInTheDataDirectory) {
     EXPECT_EQ(Loaded().m_nWidth, 400);
     EXPECT_EQ(Loaded().m_nHeight, 200);
     EXPECT_LT(Loaded().m_ppRows[60][3 * 80], 60);  // the box on the first page
+
+    // A path relative to the working folder loads as well.
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const int relative = LoadFile("letter.pdf");
+    const std::string relativeError = process->m_strLoadError;
+    std::filesystem::current_path(working);
+    EXPECT_EQ(relative, 0) << relativeError;
+    EXPECT_EQ(Loaded().m_nWidth, 400);
+
+    // A file the renderer cannot read says so.
+    WriteBytes("garbage.pdf", Bytes{'%', 'P', 'D', 'F', '-', '1', '.', '4', ' ', 'x'});
+    EXPECT_EQ(LoadFile(dir + "/garbage.pdf"), 3);
+    EXPECT_EQ(process->m_strLoadError, "the file is not a PDF document the renderer can read");
+
     // Without the renderer a PDF does not load.
     ASSERT_EQ(unlink(data->File("libpdfium.so").c_str()), 0);
     m_EnginePdf2Img.FreeLibrary();
     EXPECT_EQ(LoadFile(pdf), 3);
+    EXPECT_EQ(process->m_strLoadError, "the PDF renderer " + data->Path() + "libpdfium.so could not be loaded");
 }
 
 TEST_F(Intake, FileTypeNeedsTwoBytes) {

@@ -109,6 +109,43 @@ TEST_F(PdfParseTest, WithoutAnOutputFolderPagesGoToAPrivateFolderThatDeletingRem
     EXPECT_FALSE(fs::exists(folder));
 }
 
+// The private folder is made for the first page written, not before the document is opened
+// (which may take long, or be stopped half way), and it is gone again whenever no page is kept.
+TEST_F(PdfParseTest, ThePrivateFolderIsMadeOnlyForAPageWritten) {
+    Script(1, -1, 10, 5);
+    Paths paths;
+    ASSERT_EQ(CPdfParse().Pdf2ImagePath(L"/in/doc.pdf", nullptr, paths), 0);
+    ASSERT_EQ(paths.size(), 1u);
+    const fs::path folder = fs::path(N(paths[0])).parent_path();
+    const auto atOpen = reinterpret_cast<const char* (*)()>(dlsym(m_EnginePdf2Img.m_hLibrary, "PdfStubFoldersAtOpen"));
+    ASSERT_NE(atOpen, nullptr);
+    EXPECT_EQ(std::string(atOpen()).find(folder.filename().string()), std::string::npos) << atOpen();
+    CPdfParse().DeletePdfImage(paths);
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(m_EnginePdf2Img.m_strError.empty());
+
+    // Documents that give no page file say why.
+    const struct {
+        int pages, failPage;
+        double width;
+        std::wstring pdf;
+        std::string why;
+    } cases[] = {
+        {1, -1, 10, L"/in/missing.pdf", "the PDF renderer could not open the document (error 6)"},
+        {0, -1, 10, L"/in/empty.pdf", "the PDF document has no page"},
+        {2, 0, 10, L"/in/broken.pdf", "page 1 of the PDF document could not be loaded"},
+        {1, -1, 1e9, L"/in/huge.pdf", "page 1 has no size that can be rendered"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Script(c.pages, c.failPage, c.width, 5);
+        paths = {L"stale"};
+        ASSERT_EQ(CPdfParse().Pdf2ImagePath(c.pdf.c_str(), nullptr, paths), 0);
+        EXPECT_TRUE(paths.empty());
+        EXPECT_EQ(m_EnginePdf2Img.m_strError, c.why);
+    }
+}
+
 TEST_F(PdfParseTest, MissingRendererOrEntryPointAnswersOneAndLeavesThePathsAlone) {
     const std::string dir = testsupport::TempDir();
     const Paths before = {L"untouched"};

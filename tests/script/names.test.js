@@ -2,7 +2,8 @@
 // The module loads through its package and defines exactly the 63 script functions, in order.
 const test = require('node:test');
 const assert = require('node:assert');
-const { cardivex, NAMES } = require('./support');
+const path = require('node:path');
+const { cardivex, packageDir, NAMES } = require('./support');
 
 test('the module defines the 63 script functions in order', () => {
   assert.strictEqual(NAMES.length, 63);
@@ -13,4 +14,19 @@ test('the module defines the 63 script functions in order', () => {
 
 test('the version text comes from the C interface', () => {
   assert.match(cardivex.hos_GetVersionInfo(), /^Cardivex /);
+});
+
+test('the module loads again into the same process, and both loads work', () => {
+  // Test runners that reset their module registry load it anew; so does a second process.dlopen.
+  const file = require.resolve(path.join(packageDir, 'cardivex.node'));
+  delete require.cache[file];
+  delete require.cache[require.resolve(packageDir)];
+  const again = require(packageDir);
+  assert.notStrictEqual(again, cardivex);
+  const direct = { exports: {} };
+  process.dlopen(direct, file);
+  for (const loaded of [cardivex, again, direct.exports]) {
+    assert.deepStrictEqual(Object.keys(loaded), NAMES);
+    assert.match(loaded.hos_GetVersionInfo(), /^Cardivex /);
+  }
 });

@@ -78,3 +78,40 @@ test('the module keeps no reference to a receiver after the call', async () => {
   }
   assert.ok(collected, 'the receiver was collected');
 });
+
+test('a layout getter that detaches the frame leaves no bytes to read: the frame is refused', () => {
+  // The getter hands the buffer's memory to a clone and lets it be collected; the module must
+  // not read the bytes it would have taken before the getter ran.
+  v8.setFlagsFromString('--expose-gc');
+  const gc = vm.runInNewContext('gc');
+  const cases = [
+    { getter: 'rowStride', bytes: () => frameBytes() },
+    { getter: 'pixelStride', bytes: () => frameBytes().buffer },
+  ];
+  for (const { getter, bytes } of cases) {
+    const frame = bytes();
+    const buffer = frame instanceof ArrayBuffer ? frame : frame.buffer;
+    const component = { componentType: JPEG_COMPONENT, rowStride: FRAME_WIDTH, pixelStride: 1, byteBuffer: frame };
+    Object.defineProperty(component, getter, {
+      get() {
+        structuredClone(buffer, { transfer: [buffer] });
+        gc();
+        return 1;
+      },
+    });
+    let released = 0;
+    const receiver = {
+      readNextImage() { return { getComponent: () => component, release() { ++released; } }; },
+    };
+    assert.throws(() => m.hos_LoadBufferImageEx_receive(receiver, FRAME_WIDTH, FRAME_HEIGHT),
+                  /^TypeError: hos_LoadBufferImageEx_receive: the pixels hold 0 bytes, .* needs 4608$/, getter);
+    assert.strictEqual(buffer.byteLength, 0, getter);
+    assert.strictEqual(released, 1, getter);
+  }
+});
+
+test('a layout getter that throws reaches the script', () => {
+  const component = { byteBuffer: frameBytes(), get rowStride() { throw new RangeError('no stride'); } };
+  const receiver = { readNextImage() { return { getComponent: () => component }; } };
+  assert.throws(() => m.hos_LoadBufferImageEx_receive(receiver, FRAME_WIDTH, FRAME_HEIGHT), /^RangeError: no stride$/);
+});

@@ -66,4 +66,4 @@ function writeFixture(t, which = 'fixture') {
   return { dir, dataDir: path.join(dir, 'data') + '/', answers };
 }
 
-module.exports = { cardivex, NAMES, FRAME_WIDTH, FRAME_HEIGHT, frameBytes, writeFixture };
+module.exports = { cardivex, packageDir, NAMES, FRAME_WIDTH, FRAME_HEIGHT, frameBytes, writeFixture };

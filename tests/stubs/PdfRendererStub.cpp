@@ -4,7 +4,12 @@
 //                                                  cannot be loaded
 //   PdfStubCalls()                                  the calls made since the last script, one
 //                                                  name a line
+//   PdfStubFoldersAtOpen()                          the private page folders ("cardivex-pdf-*")
+//                                                  under /tmp when the last document was opened,
+//                                                  one name a line
 // A document path ending in "missing.pdf" cannot be opened.
+#include <dirent.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,6 +25,7 @@ struct Script {
 };
 Script g_script;
 std::string g_calls;
+std::string g_foldersAtOpen;
 int g_document = 1;  // an address to hand out as the document handle
 struct Bitmap {
     int width, height, stride;
@@ -36,6 +42,7 @@ STUB_API void PdfStubScript(int pages, int failPage, double width, double height
     g_calls.clear();
 }
 STUB_API const char* PdfStubCalls() { return g_calls.c_str(); }
+STUB_API const char* PdfStubFoldersAtOpen() { return g_foldersAtOpen.c_str(); }
 
 STUB_API void FPDF_InitLibrary() { Log("InitLibrary"); }
 STUB_API void FPDF_DestroyLibrary() { Log("DestroyLibrary"); }
@@ -43,6 +50,13 @@ STUB_API unsigned long FPDF_GetDocPermissions(void*) { return 0xFFFFFFFFUL; }
 STUB_API int FPDF_GetPageCount(void*) { return g_script.pages; }
 STUB_API void* FPDF_LoadDocument(const char* path, const char*) {
     Log("LoadDocument");
+    g_foldersAtOpen.clear();
+    if (DIR* tmp = opendir("/tmp")) {
+        while (const dirent* entry = readdir(tmp)) {
+            if (std::strncmp(entry->d_name, "cardivex-pdf-", 13) == 0) g_foldersAtOpen += std::string(entry->d_name) + "\n";
+        }
+        closedir(tmp);
+    }
     const size_t n = path ? std::strlen(path) : 0;
     if (n >= 11 && std::strcmp(path + n - 11, "missing.pdf") == 0) return nullptr;
     return &g_document;

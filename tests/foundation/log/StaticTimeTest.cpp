@@ -194,6 +194,17 @@ TEST(TimingLog, LogAttributeSetsThePath) {
     EXPECT_EQ(CStaticTime::WriteSplitLine(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir + "/missing"));
 
+    // A directory that does not fit whole, or holds a NUL, names no log at all (cut, it would
+    // name a file in another folder).
+    for (const std::wstring& refused : {L"/" + std::wstring(1023, L'a') + L"/", std::wstring(L"/tmp/a\0b/", 8)}) {
+        CStaticTime::m_strLogPath = log.Path();
+        EXPECT_FALSE(CStaticTime::SetLogAttribute(refused));
+        EXPECT_EQ(CStaticTime::m_strLogPath, "");
+        { CStaticTime lost(std::string("lost")); }
+    }
+    EXPECT_TRUE(CStaticTime::SetLogAttribute(L"/" + std::wstring(1022, L'a')));
+    EXPECT_FALSE(std::filesystem::exists(log.Path()));
+
     // Before initialisation the log points at its fixed default.
     EXPECT_STREQ(CStaticTime::kDefaultLogPath, "/storage/emulated/0/AndroidQX/RURuzu/RURuzu.log");
 }

@@ -129,6 +129,28 @@ TEST(ShapeCorrect, AnUnusableCorrectionFallsBackToTheCrop) {
         for (int x = 0; x < 300; x += 17) EXPECT_EQ(dst.m_ppRows[y][x], (x + 3 * y) % 256);
 }
 
+TEST(ShapeCorrect, AFallbackCropOutsideTheImageLeavesNothing) {
+    // The corners of the case above moved right of the image: the correction is abandoned part
+    // way through writing its output, and the bounding box holds no pixel of the image.  No
+    // result may keep the output's unwritten memory: the call fails and the output is empty,
+    // whether it was empty before, already of the output's geometry, or the image itself.
+    const tagPOINT tl{1010, 0}, tr{1020, -100}, bl{1000, 100}, br{1300, 100};
+    for (int bits : {8, 24}) {
+        SCOPED_TRACE(bits);
+        CRawImage source = MakeImage(320, 120, bits, [](int x, int y, int) { return (x + 3 * y) % 256; });
+        for (const CRawImage& before : {CRawImage(), MakeImage(300, 200, bits, [](int, int, int) { return 77; })}) {
+            CRawImage dst(before);
+            CShapeCorrect sc(&source);
+            sc.SetParams(0, tl, tr, bl, br);
+            EXPECT_EQ(sc.ProcessTo(dst), 0);
+            EXPECT_TRUE(dst.IsEmpty());
+        }
+        CRawImage inPlace(source);
+        EXPECT_EQ(inPlace.ShapeCorrect(nullptr, 0, tl, tr, bl, br), 1);
+        EXPECT_TRUE(inPlace.IsEmpty());
+    }
+}
+
 TEST(ShapeCorrect, Refusals) {
     CRawImage grey = MakeImage(50, 50, 8, [](int, int, int) { return 3; });
     CRawImage bits = MakeImage(50, 50, 1, [](int x, int, int) { return x & 1; });
