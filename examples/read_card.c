@@ -64,7 +64,11 @@ static int gPageKind = 0;
  * automatic-processing request is made for every image (a whole-flow reading uses it up, and one
  * without a corner finder leaves the first requested kind's behind). */
 static int ReadWhole(const wchar_t* image) {
-    if (SetRURuzuRecogID(kRoadKinds, (int)(sizeof kRoadKinds / sizeof kRoadKinds[0])) != 0) return kRoadNoKinds;
+    const int kinds = (int)(sizeof kRoadKinds / sizeof kRoadKinds[0]);
+    if (SetRURuzuRecogID(kRoadKinds, kinds) != 0) return kRoadNoKinds;
+    /* A reading that the credibility check of its kind refuses (a document of none of the
+     * requested kinds read as one of them) is not answered as that kind. */
+    for (int i = 0; i < kinds; ++i) SetRURuzuRejectType(kRoadKinds[i], true);
     if (LoadImageToMemory(image, 1) != 0) return kRoadNoImage;
     SetParameter(gPageKind > 0 ? 1 : -1, gPageKind);
     return RecogRURuzuID();
@@ -99,7 +103,12 @@ static int ReadOne(const char* path, int kind) {
         return 0;
     }
     if (answer == -6) {
-        printf("  the reading is not credible (answer -6)\n");
+        wchar_t name[kTextCapacity];
+        int capacity = kTextCapacity;
+        if (GetRURuzuName(name, &capacity) != 0) name[0] = L'\0';
+        printf("  the reading is not credible%s%ls: a main field is empty, read below its confidence threshold or"
+               " fails its kind's checks (answer -6)\n",
+               name[0] != L'\0' ? " as " : "", name);
         return 0;
     }
     if (answer <= 0) {

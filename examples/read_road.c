@@ -102,7 +102,9 @@ int ReadMainRoad(const wchar_t* image, int* classified) {
     *classified = -1;
     if (SetRURuzuRecogID(kRoadKinds, kKindCount) != 0) return kRoadNoKinds;
     if (!Reload(image)) return kRoadNoImage;
-    *classified = AutoClassifyRURuzu(&mainID, &subID, &orientation);
+    /* The card classifier's road: the image classifier names the layout (the zone classifier,
+     * which reads the zone first, is the whole flow's; this road reads the zone itself below). */
+    *classified = ClassifyRURuzu(2, &mainID, &subID, &orientation);
     const int cardAnswer = *classified == 0 ? ReadAsKind(image, mainID) : 0;
     int complete = 0, cardScore = kNoZone;
     if (cardAnswer == kRoadNoImage) return kRoadNoImage;
