@@ -60,20 +60,6 @@ static int PrintFields(void) {
  * photograph before a whole-flow reading; 0 reads the image as it stands. */
 static int gPageKind = 0;
 
-/* The whole-flow reading: the recognised kind's answer, kRoadNoImage when the image does not load.  The
- * automatic-processing request is made for every image (a whole-flow reading uses it up, and one
- * without a corner finder leaves the first requested kind's behind). */
-static int ReadWhole(const wchar_t* image) {
-    const int kinds = (int)(sizeof kRoadKinds / sizeof kRoadKinds[0]);
-    if (SetRURuzuRecogID(kRoadKinds, kinds) != 0) return kRoadNoKinds;
-    /* A reading that the credibility check of its kind refuses (a document of none of the
-     * requested kinds read as one of them) is not answered as that kind. */
-    for (int i = 0; i < kinds; ++i) SetRURuzuRejectType(kRoadKinds[i], true);
-    if (LoadImageToMemory(image, 1) != 0) return kRoadNoImage;
-    SetParameter(gPageKind > 0 ? 1 : -1, gPageKind);
-    return RecogRURuzuID();
-}
-
 static int ReadOne(const char* path, int kind) {
     wchar_t image[4096];
     printf("%s\n", path);
@@ -83,7 +69,7 @@ static int ReadOne(const char* path, int kind) {
     }
     int answer = 0;
     if (kind == kWholeFlow) {
-        answer = ReadWhole(image);
+        answer = ReadWholeFlow(image, gPageKind);
     } else if (kind == 0) {
         int classified = 0;
         answer = ReadMainRoad(image, &classified);

@@ -139,6 +139,18 @@ int ReadMainRoad(const wchar_t* image, int* classified) {
     return cardAnswer;
 }
 
+int ReadWholeFlow(const wchar_t* image, int pageKind) {
+    if (SetRURuzuRecogID(kRoadKinds, kKindCount) != 0) return kRoadNoKinds;
+    /* A reading that the credibility check of its kind refuses (a document of none of the
+     * requested kinds read as one of them) is not answered as that kind. */
+    for (int i = 0; i < kKindCount; ++i) SetRURuzuRejectType(kRoadKinds[i], true);
+    if (!Reload(image)) return kRoadNoImage;
+    /* The automatic-processing request is made for every image: a whole-flow reading uses it up,
+     * and one without a corner finder leaves the first requested kind's behind. */
+    SetParameter(pageKind > 0 ? 1 : -1, pageKind);
+    return RecogRURuzuID();
+}
+
 int ReadZoneOf(const wchar_t* image, wchar_t* zone, int capacity) {
     int classified = 0, lines = 0;
     zone[0] = L'\0';
