@@ -19,6 +19,7 @@
 #include "foundation/image/RawImage.h"
 #include "kernel/engines/ClassifierVarisort.h"
 #include "tools/render/GlyphRender.h"
+#include "tools/sampledata/Truth.h"
 
 namespace {
 
@@ -182,6 +183,32 @@ TEST_F(WholeFlowRoads, PassportPageRoadReadsScannedAndPhotographedPages) {
             ExpectZone(page.lines, what);
         }
     }
+}
+
+// A visa read with the layout of a passport or card of its line length keeps the fillers its
+// line 2 prints where those documents print check digits (neither the zone repairs nor the
+// template's character order write one there).
+TEST(ZoneTemplates, AVisaReadAsAPassportOrCardKeepsItsFillers) {
+    const std::string specimens = std::string(CARDIVEX_SOURCE_DIR) + "/samples/documents/";
+    libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
+    ASSERT_EQ(InitRURuzuANSI("", 1, CARDIVEX_SAMPLE_DATA), 0);
+    const struct {
+        const char* file;
+        int readAs;
+    } cases[] = {{"mrva-flat.jpg", 13}, {"mrvb-flat.jpg", 2002}};
+    for (const auto& c : cases) {
+        std::string line2;
+        for (const sampledata::TruthRecord& record : sampledata::ReadTruth(specimens + "truth.tsv"))
+            if (record.file == c.file)
+                for (const auto& [name, value] : record.fields)
+                    if (name == "Machine-readable line 2") line2 = value;
+        ASSERT_FALSE(line2.empty()) << c.file;
+        ASSERT_EQ(LoadImageToMemory(testsupport::Wide(specimens + c.file).c_str(), 1), 0) << c.file;
+        EXPECT_EQ(RecogRURuzuEX(c.readAs, 0), c.readAs) << c.file;
+        EXPECT_EQ(Field("Machine-readable line 2"), line2) << c.file << " read as " << c.readAs;
+    }
+    FreeRURuzu();
+    libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
 }
 
 }  // namespace
