@@ -7,9 +7,11 @@
  * sample data directory is requested and the card classifier (the image classifier the data
  * script trains) decides the image's kind, which is then read; when that gives no zone whose
  * check digits all agree, the zone entries find and read the zone themselves (read_road.c).  --whole reads each image by the whole
- * flow (RecogRURuzuID): every sample kind requested, the cards of the photograph found, classified
- * and read in one call; --photo MAINID does the same after the corner finder of that kind's
- * template (the sample passport's, 13) has found and straightened the document in the photograph.
+ * flow (RecogRURuzuID): every sample kind requested with its credibility check, the cards of the
+ * photograph found, classified (a document with a zone by its zone) and read in one call, and a
+ * reading its kind's check refuses is printed as not credible; --photo MAINID does the same after
+ * the corner finder of that kind's template (the sample passport's, 13) has found and
+ * straightened the document in the photograph.
  * The exit status is 0 when every
  * image was read, 1 when some was not (it did not load, its kind was not found, the reading was
  * not credible or read no field), 2 on wrong arguments or a data directory that does not load. */

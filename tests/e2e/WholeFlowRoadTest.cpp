@@ -14,6 +14,7 @@
 #include "MrzPages.h"
 #include "PrintedPage.h"
 #include "SyntheticCard.h"
+#include "TemplateXml.h"
 #include "TestSupport.h"
 #include "cardivex/cardivex.h"
 #include "foundation/image/RawImage.h"
