@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <random>
@@ -24,6 +26,20 @@ long ResidentKilobytes() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+void LimitOpenMpToOneThread(char** argv) {
+    const char* limit = std::getenv("OMP_THREAD_LIMIT");
+    if (limit && std::strcmp(limit, "1") == 0) return;
+    setenv("OMP_THREAD_LIMIT", "1", 1);
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0) {
+        path[length] = '\0';
+        execv(path, argv);
+    }
+    std::perror("restarting with OMP_THREAD_LIMIT=1");  // only reached when the restart failed
+    std::exit(1);
+}
+
 namespace {
 
 // The console report, noting the fastest real time per iteration of each benchmark.
@@ -33,12 +49,16 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
             const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            const double processor = run.cpu_accumulated_time / static_cast<double>(run.iterations);
             auto found = fastest.find(run.benchmark_name());
             if (found == fastest.end() || seconds < found->second) fastest[run.benchmark_name()] = seconds;
+            auto least = fastestProcessor.find(run.benchmark_name());
+            if (least == fastestProcessor.end() || processor < least->second)
+                fastestProcessor[run.benchmark_name()] = processor;
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> fastest;
+    std::map<std::string, double> fastest, fastestProcessor;
 };
 
 }  // namespace
@@ -52,7 +72,9 @@ int RunWithRatios(int argc, char** argv, const std::vector<std::pair<std::string
     for (const auto& [ours, yardstick] : pairs) {
         const auto a = reporter.fastest.find(ours), b = reporter.fastest.find(yardstick);
         if (a == reporter.fastest.end() || b == reporter.fastest.end() || !(b->second > 0)) continue;
-        std::printf("ratio %s / %s = %.2f\n", ours.c_str(), yardstick.c_str(), a->second / b->second);
+        const double processor = reporter.fastestProcessor[ours] / reporter.fastestProcessor[yardstick];
+        std::printf("ratio %s / %s = %.2f (processor time %.2f)\n", ours.c_str(), yardstick.c_str(),
+                    a->second / b->second, processor);
     }
     return 0;
 }

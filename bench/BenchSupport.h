@@ -11,7 +11,13 @@ void FillNoise(CRawImage& image, unsigned seed = 1);
 // Resident set size in kilobytes, from /proc/self/statm.
 long ResidentKilobytes();
 
+// Restarts the program with OMP_THREAD_LIMIT=1 unless it already holds 1: an OpenMP runtime
+// loaded with a yardstick (Tesseract's) reads the variable once, when it is loaded, before main
+// runs, so setting it later would not bound its threads.  Call first thing in main.
+void LimitOpenMpToOneThread(char** argv);
+
 // Runs the registered benchmarks (command-line options as usual), then prints for each pair
 // (ours, yardstick) of benchmark names the ratio of their fastest repetitions' real time per
-// iteration, measured in this one run.  A pair with a benchmark that did not run is left out.
+// iteration, measured in this one run, and the same ratio of processor time (the steadier one
+// on a machine shared with other work).  A pair with a benchmark that did not run is left out.
 int RunWithRatios(int argc, char** argv, const std::vector<std::pair<std::string, std::string>>& pairs);

@@ -1,9 +1,15 @@
 // Rotation and perspective correction on a 12-megapixel colour image, one thread, with OpenCV's
-// rotate, warpAffine and warpPerspective (bilinear) as yardsticks when it is installed.
+// rotate, warpAffine and warpPerspective (bilinear) as yardsticks when it is installed.  The turn
+// by 3 degrees (bilinear, keep size, white background) is also measured on colour and grey images
+// of 1, 4, 12 and 48 megapixels (arguments width, height, bits per pixel).  After the runs the
+// program prints the ratio of our time to OpenCV's for each pair (fastest repetition of each).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -18,7 +24,7 @@
 namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000;
-constexpr double kAngle = 0.05;
+constexpr double kAngle = 3 * 3.14159265358979323846 / 180;
 // A card seen at an angle, inside the frame.
 const tagPOINT kCorners[4] = {{310, 240}, {3720, 410}, {150, 2810}, {3880, 2620}};
 
@@ -30,6 +36,17 @@ CRawImage& Source() {
         FillNoise(s);
         return s;
     }();
+    return image;
+}
+
+// Noise sources of other sizes and depths for the turn by an angle, made once each.
+CRawImage& Source(int width, int height, int bitCount) {
+    static std::map<std::tuple<int, int, int>, CRawImage> images;
+    CRawImage& image = images[{width, height, bitCount}];
+    if (image.IsEmpty()) {
+        image.Init(width, height, bitCount, 300);
+        FillNoise(image);
+    }
     return image;
 }
 
@@ -52,7 +69,8 @@ void BM_TurnClockwise(benchmark::State& state) { QuarterTurn(state, 1); }
 void BM_TurnHalf(benchmark::State& state) { QuarterTurn(state, 2); }
 
 void BM_TurnByAngleBilinear(benchmark::State& state) {
-    CRawImage& source = Source();
+    CRawImage& source =
+        Source(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     CRawImage dst;
     auto run = [&] {
         CRotateProcessor p(&source);
@@ -88,7 +106,12 @@ double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(
 
 GEOMETRY_BENCHMARK(BM_TurnClockwise);
 GEOMETRY_BENCHMARK(BM_TurnHalf);
-GEOMETRY_BENCHMARK(BM_TurnByAngleBilinear);
+// 1, 4, 12 and 48 megapixels, colour and grey.
+void TurnSizes(benchmark::internal::Benchmark* b) {
+    for (int bits : {24, 8})
+        for (auto [w, h] : {std::pair{1152, 864}, {2304, 1728}, {kWidth, kHeight}, {8000, 6000}}) b->Args({w, h, bits});
+}
+GEOMETRY_BENCHMARK(BM_TurnByAngleBilinear)->Apply(TurnSizes);
 GEOMETRY_BENCHMARK(BM_PerspectiveBilinear);
 GEOMETRY_BENCHMARK(BM_PerspectiveCard);
 
@@ -114,11 +137,14 @@ void BM_OpenCV_RotateHalf(benchmark::State& state) { OpenCvRotate(state, cv::ROT
 
 void BM_OpenCV_WarpAffineBilinear(benchmark::State& state) {
     cv::setNumThreads(1);
-    const cv::Mat src = View(Source());
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    CRawImage& source = Source(width, height, static_cast<int>(state.range(2)));
+    const cv::Mat src(height, width, source.m_nBitCount == 8 ? CV_8UC1 : CV_8UC3, source.m_pBits,
+                      static_cast<size_t>(source.m_nRowBytes));
     // The same map as the turn: destination to source, about the centres.
     const double c = std::cos(kAngle), s = std::sin(kAngle);
-    const double hx = (kWidth - 1) / 2.0, hy = (kHeight - 1) / 2.0;
-    const cv::Matx23d m(c, s, -c * hx - s * hy + (kWidth - 1) / 2, -s, c, s * hx - c * hy + (kHeight - 1) / 2);
+    const double hx = (width - 1) / 2.0, hy = (height - 1) / 2.0;
+    const cv::Matx23d m(c, s, -c * hx - s * hy + (width - 1) / 2, -s, c, s * hx - c * hy + (height - 1) / 2);
     cv::Mat dst;
     auto run = [&] {
         cv::warpAffine(src, dst, m, src.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
@@ -152,7 +178,7 @@ void OpenCvPerspective(benchmark::State& state, int width, int height) {
 
 GEOMETRY_BENCHMARK(BM_OpenCV_RotateClockwise);
 GEOMETRY_BENCHMARK(BM_OpenCV_RotateHalf);
-GEOMETRY_BENCHMARK(BM_OpenCV_WarpAffineBilinear);
+GEOMETRY_BENCHMARK(BM_OpenCV_WarpAffineBilinear)->Apply(TurnSizes);
 void BM_OpenCV_WarpPerspectiveBilinear(benchmark::State& state) { OpenCvPerspective(state, kWidth, kHeight); }
 void BM_OpenCV_WarpPerspectiveCard(benchmark::State& state) { OpenCvPerspective(state, 856, 540); }
 GEOMETRY_BENCHMARK(BM_OpenCV_WarpPerspectiveBilinear);
@@ -162,4 +188,20 @@ GEOMETRY_BENCHMARK(BM_OpenCV_WarpPerspectiveCard);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// On a shared machine, run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving
+// so that ours and OpenCV's meet the same spells of load.
+int main(int argc, char** argv) {
+    const std::string timed = "/min_time:1.000";
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const char* name : {"TurnClockwise", "TurnHalf"})
+        pairs.push_back({std::string("BM_") + name + timed, std::string("BM_OpenCV_Rotate") + (name + 4) + timed});
+    pairs.push_back({"BM_PerspectiveBilinear" + timed, "BM_OpenCV_WarpPerspectiveBilinear" + timed});
+    pairs.push_back({"BM_PerspectiveCard" + timed, "BM_OpenCV_WarpPerspectiveCard" + timed});
+    for (int bits : {24, 8}) {
+        for (const char* size : {"1152/864", "2304/1728", "4000/3000", "8000/6000"}) {
+            const std::string args = std::string("/") + size + "/" + std::to_string(bits) + timed;
+            pairs.push_back({"BM_TurnByAngleBilinear" + args, "BM_OpenCV_WarpAffineBilinear" + args});
+        }
+    }
+    return RunWithRatios(argc, argv, pairs);
+}

@@ -1,12 +1,17 @@
 // LSD segment detection on a card photographed on a textured desk, one thread, against OpenCV's
-// LineSegmentDetector with the same parameters (scale 0.8, sigma 0.6, quantisation 2, angle
-// tolerance 22.5, log epsilon 0, density 0.7, 1024 bins).  After the runs the program prints the
+// LineSegmentDetector asked for the same segments: the same parameters (scale 0.8, sigma 0.6,
+// quantisation 2, angle tolerance 22.5, log epsilon 0, density 0.7, 1024 bins) and the same steps
+// after region growing (density refinement, rectangle improvement and the false-alarm test:
+// LSD_REFINE_ADV).  After the runs the program prints the number of segments each found and the
 // ratio of our time to OpenCV's for each size (fastest repetition of each).
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
 
+#include <cstdio>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "SyntheticCard.h"
@@ -18,6 +23,10 @@
 #endif
 
 namespace {
+
+// The segments found at each size, ours and OpenCV's ("WxH").
+std::map<std::string, int> g_ourSegments, g_theirSegments;
+std::string SizeName(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 // A grey photo: a slightly turned card on a desk with wood-like stripes and sensor noise.
 std::vector<unsigned char> Photo(int w, int h) {
@@ -49,6 +58,7 @@ void BM_Lsd(benchmark::State& state) {
         benchmark::DoNotOptimize(lsd.m_vecSegments.data());
     }
     state.counters["segments"] = count;
+    g_ourSegments[SizeName(w, h)] = count;
 }
 BENCHMARK(BM_Lsd)->Args({1280, 720})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
 
@@ -58,7 +68,7 @@ void BM_OpenCvLsd(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     auto pixels = Photo(w, h);
     cv::Mat mat(h, w, CV_8UC1, pixels.data());
-    auto lsd = cv::createLineSegmentDetector(cv::LSD_REFINE_STD, 0.8, 0.6, 2.0, 22.5, 0, 0.7, 1024);
+    auto lsd = cv::createLineSegmentDetector(cv::LSD_REFINE_ADV, 0.8, 0.6, 2.0, 22.5, 0, 0.7, 1024);
     std::vector<cv::Vec4f> lines;
     for (auto _ : state) {
         lines.clear();
@@ -66,6 +76,7 @@ void BM_OpenCvLsd(benchmark::State& state) {
         benchmark::DoNotOptimize(lines.data());
     }
     state.counters["segments"] = static_cast<double>(lines.size());
+    g_theirSegments[SizeName(w, h)] = static_cast<int>(lines.size());
 }
 BENCHMARK(BM_OpenCvLsd)->Args({1280, 720})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
 #endif
@@ -73,6 +84,12 @@ BENCHMARK(BM_OpenCvLsd)->Args({1280, 720})->Args({4000, 3000})->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
-    return RunWithRatios(argc, argv,
-                         {{"BM_Lsd/1280/720", "BM_OpenCvLsd/1280/720"}, {"BM_Lsd/4000/3000", "BM_OpenCvLsd/4000/3000"}});
+    const int result = RunWithRatios(
+        argc, argv, {{"BM_Lsd/1280/720", "BM_OpenCvLsd/1280/720"}, {"BM_Lsd/4000/3000", "BM_OpenCvLsd/4000/3000"}});
+    for (const auto& [size, ours] : g_ourSegments) {
+        const auto theirs = g_theirSegments.find(size);
+        if (theirs != g_theirSegments.end())
+            std::printf("segments %s: ours %d, OpenCV %d\n", size.c_str(), ours, theirs->second);
+    }
+    return result;
 }

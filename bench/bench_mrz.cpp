@@ -7,7 +7,7 @@
 // the share of pages whose zone is read exactly, and the failures by kind (no zone found, a
 // character misread, characters missing or extra).  Tesseract (English model, one block, the zone
 // alphabet) reads the same pages' zones cropped out by the known geometry, as the yardstick of
-// accuracy and time.  Run with OMP_THREAD_LIMIT=1 so that Tesseract reads on one thread too.
+// accuracy and time, on one thread too (the program restarts itself with OMP_THREAD_LIMIT=1).
 //
 //   BM_DetectMRZPage     finding and reading the zone of one whole page
 //   BM_TesseractZone     Tesseract reading the cropped zone of the same page
@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "MrzPages.h"
 #include "kernel/engines/DetectMRZ.h"
 #include "kernel/flow/RecogUnitProcess.h"
@@ -226,6 +227,7 @@ BENCHMARK(BM_TesseractZone)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    LimitOpenMpToOneThread(argv);
     AccuracyPass();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -2,8 +2,9 @@
 // Scharr derivatives at 12 MP and the a-contrario line detector at 1280 x 720, on a card photo
 // on a textured desk, one thread, against OpenCV's Canny with the same thresholds, its Sobel and
 // Scharr (two calls, x and y, 16-bit results, replicated border) and its LineSegmentDetector
-// (default parameters).  The derivative matrices are the caller's and shaped once, as OpenCV's
-// outputs are allocated once.  After the runs the program prints the ratio of our time to
+// (default parameters).  Every benchmark runs its operation once before timing, so that ours and
+// OpenCV's outputs (edge image, derivative matrices) are allocated and touched alike and reused
+// from then on.  After the runs the program prints the ratio of our time to
 // OpenCV's for each pair (fastest repetition of each; use --benchmark_repetitions on a busy
 // machine).
 #include <benchmark/benchmark.h>
@@ -25,9 +26,13 @@ CRawImage Photo(int w, int h) { return testsupport::RenderDeskPhoto(w, h); }
 void BM_CannyTEV(benchmark::State& state) {
     const CRawImage img = Photo(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     CRawImage edges;
-    for (auto _ : state) {
+    auto run = [&] {
         Canny_TEV canny(11, 30, 3, false);
         canny.Process(&img, edges);
+    };
+    run();
+    for (auto _ : state) {
+        run();
         benchmark::DoNotOptimize(edges.m_pBits);
     }
 }
@@ -38,6 +43,7 @@ void RunDerivatives(benchmark::State& state, bool (*derivatives)(MatData<int>&, 
     MatData<int> gx, gy;
     gx.Reshape(img.m_nHeight, img.m_nWidth);
     gy.Reshape(img.m_nHeight, img.m_nWidth);
+    derivatives(gx, gy, &img);
     for (auto _ : state) {
         derivatives(gx, gy, &img);
         benchmark::DoNotOptimize(gx.data);
@@ -71,6 +77,7 @@ void BM_OpenCvCanny(benchmark::State& state) {
     cv::setNumThreads(1);
     const CRawImage img = Photo(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     cv::Mat edges;
+    cv::Canny(View(img), edges, 11, 30, 3, false);
     for (auto _ : state) {
         cv::Canny(View(img), edges, 11, 30, 3, false);
         benchmark::DoNotOptimize(edges.data);
@@ -82,7 +89,7 @@ void RunOpenCvDerivatives(benchmark::State& state, bool scharr) {
     cv::setNumThreads(1);
     const CRawImage img = Photo(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     cv::Mat dx, dy;
-    for (auto _ : state) {
+    auto run = [&] {
         if (scharr) {
             cv::Scharr(View(img), dx, CV_16S, 1, 0, 1, 0, cv::BORDER_REPLICATE);
             cv::Scharr(View(img), dy, CV_16S, 0, 1, 1, 0, cv::BORDER_REPLICATE);
@@ -90,6 +97,10 @@ void RunOpenCvDerivatives(benchmark::State& state, bool scharr) {
             cv::Sobel(View(img), dx, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
             cv::Sobel(View(img), dy, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
         }
+    };
+    run();
+    for (auto _ : state) {
+        run();
         benchmark::DoNotOptimize(dx.data);
         benchmark::DoNotOptimize(dy.data);
     }

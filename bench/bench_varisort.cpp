@@ -165,6 +165,7 @@ cv::Ptr<cv::ml::SVM> TrainOpenCv(int perKind = kPerKind) {
 }
 
 void BM_OpenCvHogSvmPredict(benchmark::State& state) {
+    cv::setNumThreads(1);
     static const cv::Ptr<cv::ml::SVM> svm = TrainOpenCv();
     const cv::HOGDescriptor hog = Hog();
     const int bitCount = static_cast<int>(state.range(0));

@@ -2,10 +2,11 @@
 #include "classifier/MLProcess.h"
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "classifier/ClassifierPaths.h"
+#include "imagelib/ColorConvert.h"
 
 CMLProcess::~CMLProcess() { FreeVarisort(); }
 
@@ -65,14 +66,55 @@ int CMLProcess::NoLabel(int answer) {
     return answer;
 }
 
+namespace {
+
+// The caller's rows seen as an image, without copying them: the prediction only reads them (the
+// grey conversion of colour rows, the resampling of grey ones).  The row table lives here; the
+// image, or the one its pixels are handed to, never frees the rows.
+class BorrowedRows {
+public:
+    BorrowedRows(const unsigned char* rows, int width, int height, int bitCount) : m_rows(static_cast<size_t>(height)) {
+        const int rowBytes = CRawImage::RowBytesFor(width, bitCount);
+        for (int y = 0; y < height; ++y)
+            m_rows[y] = const_cast<unsigned char*>(rows) + static_cast<size_t>(y) * rowBytes;
+        m_image.m_nWidth = width;
+        m_image.m_nHeight = height;
+        m_image.m_nBitCount = bitCount;
+        m_image.m_nRowBytes = rowBytes;
+        m_image.m_pBits = m_rows[0];
+        m_image.m_ppRows = m_rows.data();
+    }
+    ~BorrowedRows() {
+        m_image.m_ppRows = nullptr;
+        m_image.m_pBits = nullptr;
+    }
+    BorrowedRows(const BorrowedRows&) = delete;
+    BorrowedRows& operator=(const BorrowedRows&) = delete;
+    CRawImage& Image() { return m_image; }
+
+private:
+    std::vector<unsigned char*> m_rows;
+    CRawImage m_image;
+};
+
+}  // namespace
+
 int CMLProcess::PredictImageMemory(const unsigned char* rows, int width, int height, int bitCount, int svmId) {
     if (m_mapClassfier.find(svmId) == m_mapClassfier.end()) return NoLabel(kUnregistered);
+    // The geometry and depth are checked as an image of them would be built (nothing is
+    // written to it); the prediction then reads the caller's rows where they are, as it would
+    // read a copy of them: colour rows through their grey conversion, grey rows directly.
     CRawImage image;
-    // Every byte is copied from the caller's rows below: no clearing first.
     if (!rows || !image.InitForOverwrite(width, height, bitCount, 300) || image.IsEmpty()) return NoLabel(-1);
-    std::memcpy(image.m_pBits, rows, static_cast<size_t>(image.m_nRowBytes) * image.m_nHeight);
-    if (image.m_nBitCount == 24) image.TrueColorToGray(nullptr, 16);
-    return PredictImageData(image, svmId);
+    BorrowedRows borrowed(rows, width, height, image.m_nBitCount);
+    if (image.m_nBitCount != 24) {
+        image.Unload();
+        return PredictOwnImage(std::move(borrowed.Image()), svmId);
+    }
+    CTrueColorToGray grey(&borrowed.Image());
+    grey.SetFilter(16);
+    if (grey.ProcessTo(&image) != 1) return NoLabel(-1);
+    return PredictOwnImage(std::move(image), svmId);
 }
 
 int CMLProcess::PredictImageFile(const wchar_t* path, int svmId) {
@@ -80,10 +122,12 @@ int CMLProcess::PredictImageFile(const wchar_t* path, int svmId) {
     if (path) image.Load(path);
     if (image.IsEmpty()) return NoLabel(-1);
     if (image.m_nBitCount == 24) image.TrueColorToGray(nullptr, 16);
-    return PredictImageData(image, svmId);
+    return PredictOwnImage(std::move(image), svmId);
 }
 
-int CMLProcess::PredictImageData(CRawImage& image, int svmId) {
+int CMLProcess::PredictImageData(CRawImage& image, int svmId) { return PredictOwnImage(CRawImage(image), svmId); }
+
+int CMLProcess::PredictOwnImage(CRawImage&& image, int svmId) {
     const auto description = m_mapClassfier.find(svmId);
     if (description == m_mapClassfier.end()) return NoLabel(kUnregistered);
     m_nCurSVMID = svmId;
@@ -95,7 +139,7 @@ int CMLProcess::PredictImageData(CRawImage& image, int svmId) {
     m_pFeatureExtract->SetInitPath(m_strDataDir.c_str());
     m_pFeatureExtract->SetParas(sizeType, false);
     std::vector<std::vector<float>> features;
-    m_pFeatureExtract->GetFeatureData(image, 1, features, 0);
+    m_pFeatureExtract->GetFeatureData(std::move(image), 1, features, 0);
     std::vector<int32_t> labels, ticks;
     std::vector<double> probabilities;
     model->Test(features, labels, probabilities, ticks, false);

@@ -51,6 +51,7 @@ public:
     // The label (0 or more), kUnregistered, or -1.
     int PredictImageFile(const wchar_t* path, int svmId);
     int PredictImageMemory(const unsigned char* rows, int width, int height, int bitCount, int svmId);
+    // Predicts from a copy of the image (the image itself is left as it is).
     int PredictImageData(CRawImage& image, int svmId);
     // The model of the SVM id, read when not yet held: 0 handed out; 1 none.
     int InitSVM(CMySVMML*& model, int sizeType, int svmId);
@@ -74,6 +75,10 @@ public:
     int32_t m_nFeatureMode = 0;
 
 private:
+    // PredictImageData on an image of the caller's making that is not needed afterwards: its
+    // pixels are handed to the feature extractor instead of being copied.
+    int PredictOwnImage(CRawImage&& image, int svmId);
+
     // The model directory of each held model: the model borrows this text.
     std::map<int, std::unique_ptr<std::wstring>> m_mapModelDir;
 

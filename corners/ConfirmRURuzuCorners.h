@@ -141,6 +141,9 @@ public:
     // The frame's grey and text-gate images are kept in `images` when given (null: in images of
     // the call's own), so that a caller searching frame after frame reuses them.
     void SetWorkImages(RTWorkImages* images) { m_pWorkImages = images; }
+    // The scale the video road's line detector reduces a frame by: the scale table's for the
+    // frame's longer side.
+    float LineScale(const CRawImage& frame);
     int RTFindCorners(CRawImage& image, int kind, int sideMode, bool direction);
     void RTGetPTImg(CRawImage& image) { image = m_imgPT; }
     bool RTAutoLayout(CRawImage image, std::vector<tagRECT>& rects, tagRECT& rect);
@@ -164,6 +167,17 @@ public:
     void RTSelectByParallelLines(Lines& vertical, Lines& horizontal, std::vector<FOUR_LIINES>& sets);
     bool RTSelectBestLines(std::vector<FOUR_LIINES>& sets, std::vector<FOUR_POINTS>& corners, int kind,
                            std::vector<tagRECT> textRects);
+    // RTSelectByParallelLines and the validity and score of RTSelectBestLines in one pass: kept
+    // receives, in the order the sets are formed, the valid sets with their scores; false when
+    // no set is formed.
+    bool RTScoreParallelSets(Lines& vertical, Lines& horizontal, std::vector<FOUR_LIINES>& kept);
+    // One set's validity mark and, when valid with a perimeter, its score: true when kept.
+    bool RTScoreSet(FOUR_LIINES& set);
+    // RTSelectBestLines from the kept sets on (the sort, the text share and the output).
+    bool RTChooseBestSets(std::vector<FOUR_LIINES>& kept, std::vector<FOUR_POINTS>& corners, int kind,
+                          const std::vector<tagRECT>& textRects);
+    // GetNumOfInRect over centres sorted by y.
+    int CountCentresInside(const FOUR_POINTS& quad, const std::vector<tagPOINT>& centres);
     bool RTCheck4LinesValid(FOUR_LIINES& set);
     bool RTCheckAngle(FOUR_POINTS corners);
     void RECT2XYPoint(std::vector<tagRECT> rects, std::vector<tagPOINT>& points);

@@ -9,6 +9,7 @@
 // first frame that reaches the stability test only stores its corners (-202); the next frame
 // whose four corners each lie within the tolerance goes on to the process and drops the
 // reference, so a still card is accepted at most every second frame.
+#include <algorithm>
 #include <cstdint>
 
 #include "corners/ConfirmRURuzuCorners.h"
@@ -85,6 +86,14 @@ LIINE_INFO Through(const tagPOINT& a, const tagPOINT& b) {
 
 }  // namespace
 
+float CConfirmRURuzuCorners::LineScale(const CRawImage& frame) {
+    // The scale table reduces a landscape frame by its width, its longer side, so that the line
+    // detector sees it at most about 500 pixels long; a portrait frame is measured along its
+    // longer side too, or a 720 x 1280 frame would be searched at full size (about eleven times
+    // the pixels of 1280 x 720, with as many more texture segments to pair).
+    return m_lineDetector.CalScale(0, std::max(frame.m_nWidth, frame.m_nHeight));
+}
+
 int CConfirmRURuzuCorners::RTFindCorners(CRawImage& image, int kind, int sideMode, bool direction) {
     if (image.m_nHeight < 101 || image.m_nWidth < 101) {
         DropReference(false);
@@ -100,7 +109,7 @@ int CConfirmRURuzuCorners::RTFindCorners(CRawImage& image, int kind, int sideMod
             DropReference(true);
             return -104;
         }
-    } else if (!m_lineDetector.RTqxDetectCardLineBaseRNFALines(grey, vertical, horizontal)) {
+    } else if (!m_lineDetector.RTqxDetectCardLineBaseRNFALines(grey, LineScale(grey), vertical, horizontal)) {
         DropReference(true);
         return -104;
     }

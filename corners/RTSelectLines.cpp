@@ -99,9 +99,50 @@ bool CConfirmRURuzuCorners::RTSelectLines(Lines& vertical, Lines& horizontal, st
         RTSelectFilterLinesEx(vertical, horizontal);
     else
         RTSelectFilterLines(vertical, horizontal);
-    std::vector<FOUR_LIINES> sets;
-    RTSelectByParallelLines(vertical, horizontal, sets);
-    return RTSelectBestLines(sets, corners, kind, std::move(textRects));
+    // The pairs of pairs are scored as they are formed (RTSelectByParallelLines followed by
+    // RTSelectBestLines, without holding every set): a textured frame gives thousands of pairs a
+    // side, and only the few sets that close a card plausibly are worth keeping.
+    std::vector<FOUR_LIINES> kept;
+    if (!RTScoreParallelSets(vertical, horizontal, kept)) return false;
+    return RTChooseBestSets(kept, corners, kind, textRects);
+}
+
+bool CConfirmRURuzuCorners::RTScoreParallelSets(Lines& vertical, Lines& horizontal, std::vector<FOUR_LIINES>& kept) {
+    kept.clear();
+    if (!BothHoldTwo(vertical, horizontal)) return false;
+    std::stable_sort(vertical.begin(), vertical.end(), sort_x);
+    std::stable_sort(horizontal.begin(), horizontal.end(), sort_y);
+    const int w = m_nImgWidth, h = m_nImgHeight;
+    const int gapV = h <= w ? w / 5 : w / 3, gapH = h <= w ? h / 3 : h / 5;
+    const auto verticalPairs = ParallelPairs(vertical, gapV, true);
+    const auto horizontalPairs = ParallelPairs(horizontal, gapH, false);
+    if (verticalPairs.empty() || horizontalPairs.empty()) return false;
+    // The width and height of a set depend on one pair each: a pair whose distance already fails
+    // the size test, or whose distance and the other pair's fail the aspect test, cannot give a
+    // valid set (RTCheck4LinesValid), so those sets are not built.
+    std::vector<int> heights;
+    std::vector<size_t> plausible;
+    for (size_t b = 0; b < horizontalPairs.size(); ++b) {
+        const int J = Across(*this, horizontal[horizontalPairs[b].first], horizontal[horizontalPairs[b].second]);
+        if (J > h || J < h / 5) continue;
+        plausible.push_back(b);
+        heights.push_back(J);
+    }
+    for (const auto& v : verticalPairs) {
+        const int K = Across(*this, vertical[v.first], vertical[v.second]);
+        if (K > w || K < w / 5) continue;
+        for (size_t i = 0; i < plausible.size(); ++i) {
+            if (m_bCheckRatio && static_cast<double>(std::fabs(m_fWHRatio - Spread(heights[i], K))) > 0.3) continue;
+            const auto& hp = horizontalPairs[plausible[i]];
+            FOUR_LIINES set;
+            set.lines[0] = vertical[v.first];
+            set.lines[1] = vertical[v.second];
+            set.lines[2] = horizontal[hp.first];
+            set.lines[3] = horizontal[hp.second];
+            if (RTScoreSet(set)) kept.push_back(set);
+        }
+    }
+    return true;
 }
 
 void CConfirmRURuzuCorners::RTGetWHRatio(int kind) {
@@ -237,37 +278,51 @@ bool CConfirmRURuzuCorners::RTCheckAngle(FOUR_POINTS c) {
     return true;
 }
 
+bool CConfirmRURuzuCorners::RTScoreSet(FOUR_LIINES& set) {
+    ValidFlag(set) = RTCheck4LinesValid(set) ? 1 : 0;
+    if (!ValidFlag(set) || set.nPerimeter < 1) return false;
+    if (m_bCheckRatio) {
+        const float ratioTerm = 10.0f * (1.0f - 10.0f * set.fRatioDiff / 3.0f);
+        set.fScore = static_cast<float>(static_cast<double>(corners::Mul32(90, set.nLineSum)) / set.nPerimeter +
+                                        static_cast<double>(ratioTerm));
+    } else {
+        set.fScore = static_cast<float>(static_cast<double>(corners::Mul32(100, set.nLineSum)) / set.nPerimeter);
+    }
+    return true;
+}
+
 bool CConfirmRURuzuCorners::RTSelectBestLines(std::vector<FOUR_LIINES>& sets, std::vector<FOUR_POINTS>& corners, int kind,
                                               std::vector<tagRECT> textRects) {
     if (sets.empty()) return false;
-    for (FOUR_LIINES& set : sets) ValidFlag(set) = RTCheck4LinesValid(set) ? 1 : 0;
     std::vector<FOUR_LIINES> kept;
-    for (FOUR_LIINES& set : sets) {
-        if (!ValidFlag(set) || set.nPerimeter < 1) continue;
-        if (m_bCheckRatio) {
-            const float ratioTerm = 10.0f * (1.0f - 10.0f * set.fRatioDiff / 3.0f);
-            set.fScore = static_cast<float>(static_cast<double>(corners::Mul32(90, set.nLineSum)) / set.nPerimeter +
-                                            static_cast<double>(ratioTerm));
-        } else {
-            set.fScore = static_cast<float>(static_cast<double>(corners::Mul32(100, set.nLineSum)) / set.nPerimeter);
-        }
-        kept.push_back(set);
-    }
+    for (FOUR_LIINES& set : sets)
+        if (RTScoreSet(set)) kept.push_back(set);
+    return RTChooseBestSets(kept, corners, kind, textRects);
+}
+
+bool CConfirmRURuzuCorners::RTChooseBestSets(std::vector<FOUR_LIINES>& kept, std::vector<FOUR_POINTS>& corners, int kind,
+                                             const std::vector<tagRECT>& textRects) {
     if (kept.empty()) return false;
     corners.clear();
-    std::stable_sort(kept.begin(), kept.end(), sort_score);
     if (kind == 0 || kind == 8) {
-        corners.push_back(kept.front().points);
+        // The first of the best scores, as a stable sort would put it in front.
+        const FOUR_LIINES* best = &kept.front();
+        for (const FOUR_LIINES& set : kept)
+            if (sort_score(set, *best)) best = &set;
+        corners.push_back(best->points);
         return true;
     }
+    std::stable_sort(kept.begin(), kept.end(), sort_score);
     // Without text rectangles no set can earn the text share the thresholds below ask for.
     if (textRects.empty()) return true;
     std::vector<tagPOINT> centres;
     RECT2XYPoint(textRects, centres);
+    // The centres in rows (a stable sort by y): a set counts only the rows its corners span.
+    std::stable_sort(centres.begin(), centres.end(), [](const tagPOINT& a, const tagPOINT& b) { return a.y < b.y; });
     const double n = static_cast<double>(textRects.size());
     for (FOUR_LIINES& set : kept) {
         if (set.fScore < 40.0f) continue;
-        const float share = static_cast<float>(GetNumOfInRect(set, centres) * 100.0 / n);
+        const float share = static_cast<float>(CountCentresInside(set.points, centres) * 100.0 / n);
         if (kind == 2 || share >= 50.0f) set.fScore += share;
     }
     std::stable_sort(kept.begin(), kept.end(), sort_score);
@@ -275,6 +330,24 @@ bool CConfirmRURuzuCorners::RTSelectBestLines(std::vector<FOUR_LIINES>& sets, st
     for (const FOUR_LIINES& set : kept)
         if (set.fScore > threshold) corners.push_back(set.points);
     return true;
+}
+
+int CConfirmRURuzuCorners::CountCentresInside(const FOUR_POINTS& quad, const std::vector<tagPOINT>& centres) {
+    const tagPOINT* c = quad.pt;
+    int64_t top = c[0].y, bottom = c[0].y, right = c[0].x;
+    for (int i = 1; i < 4; ++i) {
+        top = std::min(top, c[i].y);
+        bottom = std::max(bottom, c[i].y);
+        right = std::max(right, c[i].x);
+    }
+    // A point above or below every corner meets no edge, and one right of every corner lies right
+    // of every edge's crossing: PtInRect counts it outside either way.
+    auto first = std::lower_bound(centres.begin(), centres.end(), top,
+                                  [](const tagPOINT& p, int64_t y) { return p.y < y; });
+    int count = 0;
+    for (auto it = first; it != centres.end() && it->y <= bottom; ++it)
+        if (it->x <= right && PtInRect(*it, c[0], c[2], c[3], c[1])) ++count;
+    return count;
 }
 
 void CConfirmRURuzuCorners::RECT2XYPoint(std::vector<tagRECT> rects, std::vector<tagPOINT>& points) {

@@ -101,6 +101,8 @@ public:
     bool qxSelectCardLine(Lines lines, Lines& left, Lines& top, Lines& right, Lines& bottom, tagRECT leftBand,
                           tagRECT topBand, tagRECT rightBand, tagRECT bottomBand);
     bool RTqxDetectCardLineBaseRNFALines(CRawImage& image, Lines& vertical, Lines& horizontal);
+    // The same at a scale the caller chose in place of the scale of the width.
+    bool RTqxDetectCardLineBaseRNFALines(CRawImage& image, float scale, Lines& vertical, Lines& horizontal);
     bool RTFilterCardLineAngle(Lines& lines, int tolerance, Lines& vertical, Lines& horizontal);
     void AddProcess(const CRawImage& source, CRawImage& result);
     void enhance_gray(CRawImage source, CRawImage& result);

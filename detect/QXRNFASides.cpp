@@ -146,9 +146,12 @@ void CQXLineDetector::AddProcess(const CRawImage& source, CRawImage& result) {
 }
 
 bool CQXLineDetector::RTqxDetectCardLineBaseRNFALines(CRawImage& image, Lines& vertical, Lines& horizontal) {
+    return RTqxDetectCardLineBaseRNFALines(image, CalScale(0, image.m_nWidth), vertical, horizontal);
+}
+
+bool CQXLineDetector::RTqxDetectCardLineBaseRNFALines(CRawImage& image, float scale, Lines& vertical, Lines& horizontal) {
     if (image.IsEmpty()) return false;
     if (image.m_nBitCount == 24) image.TrueColorToGray(nullptr, 15);
-    const float scale = CalScale(0, image.m_nWidth);
     CRawImage reduced(image), trimmed;
     CImageScale::ResizeImage(reduced, scale);
     AddProcess(reduced, trimmed);

@@ -724,6 +724,19 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     return answer;
 }
 
+namespace {
+
+// The answer of a zone entry whose recognition answered `answer` with `reading`: a reading in
+// which no field holds text read nothing, and fails as a reading judged not credible does (-6).
+int UnlessNothingRead(int answer, const libRURuzuKernal::CRURuzuTemplate& reading) {
+    if (answer <= 0) return answer;
+    for (const libRURuzuKernal::COutPutResult& field : reading.vecOutPutResult)
+        if (!field.strResult.empty()) return answer;
+    return -6;
+}
+
+}  // namespace
+
 int CProcess::RecogMRZ(int left, int top, int right, int bottom, bool locate) {
     libRURuzuKernal::CStaticTime timer(std::string("CProcess::RecogMRZ"));
     if (!m_bImageLoaded || m_vecImage.empty()) return -1;
@@ -746,7 +759,7 @@ int CProcess::RecogMRZ(int left, int top, int right, int bottom, bool locate) {
     TakeImageAttributes(kept, first);
     if (!kept.Crop(&first, zone)) first = kept;  // a crop that cannot be made leaves the image whole
     for (size_t i = 1; i < m_vecImage.size(); ++i) m_vecImage[i].m_ColorImage.Crop(nullptr, zone);
-    const int answer = RecogRURuzuEX(1020, 1);
+    const int answer = UnlessNothingRead(RecogRURuzuEX(1020, 1), m_workTemplate);
     if (portrait.left < portrait.right && portrait.top < portrait.bottom) {
         CRawImage head;
         if (kept.Crop(&head, portrait) && !head.IsEmpty()) m_imgHead = std::move(head);
@@ -754,9 +767,13 @@ int CProcess::RecogMRZ(int left, int top, int right, int bottom, bool locate) {
     return answer;
 }
 
-int CProcess::RecogMRZEx() { return RecogZone(ZoneRule{40, 2, true, 44}, 1034); }
-int CProcess::RecogThreeLinesMRZ() { return RecogZone(ZoneRule{26, 3, false, 30}, 1033); }
-int CProcess::RecogTwoLines36MRZ() { return RecogZone(ZoneRule{30, 2, false, 36}, 1036); }
+int CProcess::RecogMRZEx() { return UnlessNothingRead(RecogZone(ZoneRule{40, 2, true, 44}, 1034), m_workTemplate); }
+int CProcess::RecogThreeLinesMRZ() {
+    return UnlessNothingRead(RecogZone(ZoneRule{26, 3, false, 30}, 1033), m_workTemplate);
+}
+int CProcess::RecogTwoLines36MRZ() {
+    return UnlessNothingRead(RecogZone(ZoneRule{30, 2, false, 36}, 1036), m_workTemplate);
+}
 
 namespace {
 
@@ -847,7 +864,7 @@ int CProcess::RecogIDNumber() {
                        Scale(std::min<int64_t>(r.right + 5, analysed.m_nWidth - 1), factor),
                        Scale(std::min<int64_t>(r.bottom + 5, analysed.m_nHeight - 1), factor)};
     for (frontend::ImageSetEntry& entry : m_vecImage) entry.m_ColorImage.Crop(nullptr, zone);
-    return RecogRURuzuEX(1102, 1);
+    return UnlessNothingRead(RecogRURuzuEX(1102, 1), m_workTemplate);
 }
 
 // ---- zone text ---------------------------------------------------------------------------------

@@ -1,27 +1,75 @@
 // Machine-readable-zone texts from outside: the zone verification, the second-line check, the
 // zone analysis with its getters, and the zone checks and line corrections over recognised lines
-// built from the text.  The first byte picks the document type and a line split; every further
-// byte is one character.
+// built from the text.  The first byte picks the document type and a line split (and seeds the
+// candidates' distances); every further byte is one character.  A second line whose check digits
+// all agree must come back from the corrections unchanged (the program aborts otherwise).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "frontend/MrzVerify.h"
 #include "kernel/dictionaries/Analyse_MRZ.h"
 #include "kernel/dictionaries/MRZCheck.h"
+#include "kernel/dictionaries/MRZCheckDigit.h"
+#include "kernel/dictionaries/MRZLineRepair.h"
 #include "kernel/postprocess/MRZ.h"
 
 namespace {
 
-std::vector<_OCR_RESULT> Line(const std::wstring& text, int top) {
+// The character a zone character is most often mistaken for: the letter or digit of the same
+// shape, a 7 for a 1 and the other way round, else the filler.
+uint16_t LookAlike(wchar_t c, size_t i) {
+    switch (c) {
+        case L'0': return 'O';
+        case L'O': return '0';
+        case L'1': return i % 8 < 4 ? 'I' : '7';
+        case L'I': return '1';
+        case L'7': return '1';
+        default: return '<';
+    }
+}
+
+// One reading per character of text, boxes side by side: the character first, then (at distances
+// that fall within a fifth of the first's or beyond it, as the text and seed make them) its
+// look-alike and the next character of the text, so the repairs that act on uncertain readings
+// are reached.
+std::vector<_OCR_RESULT> Line(const std::wstring& text, int top, unsigned seed) {
     std::vector<_OCR_RESULT> line(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        line[i].rcChar = {static_cast<int64_t>(i) * 12, top, static_cast<int64_t>(i) * 12 + 10, top + 20};
-        line[i].wCandidate[0] = static_cast<uint16_t>(text[i]);
-        line[i].wCandidate[1 + i % 4] = static_cast<uint16_t>(text[(i + 1) % text.size()]);
+        _OCR_RESULT& r = line[i];
+        r.rcChar = {static_cast<int64_t>(i) * 12, top, static_cast<int64_t>(i) * 12 + 10, top + 20};
+        r.wCandidate[0] = static_cast<uint16_t>(text[i]);
+        r.wCandidate[1 + (i + 1) % 4] = LookAlike(text[i], i);
+        r.wCandidate[1 + i % 4] = static_cast<uint16_t>(text[(i + 1) % text.size()]);
+        r.wDistance[0] = 100;
+        for (int k = 1; k < 10; ++k)
+            r.wDistance[k] = static_cast<uint16_t>(100 + (static_cast<unsigned>(text[i]) * 31u + i * 7u + seed * 13u + k) % 50u);
     }
     return line;
+}
+
+// A second line whose check digits all agree: of 44 characters (document number, dates, personal
+// number, composite) or of 36 (document number and dates).
+bool AllChecksAgree(const std::vector<_OCR_RESULT>& line2) {
+    using namespace libRURuzuKernal::mrz;
+    const std::wstring text = LineText(line2);
+    if (text.size() == 44) return ScanLine(text, PassportLine2Checks()).result == 0;
+    if (text.size() == 36) return ScanLine(text, DocumentDateChecks()).result == 0;
+    return false;
+}
+
+// A line whose check digits all agree comes back unchanged from the corrections, but for the
+// nationality (positions 10-12, which no check digit covers and the country-code reconciliation
+// may take from line 1).
+void ExpectUnchanged(const std::vector<_OCR_RESULT>& before, const std::vector<_OCR_RESULT>& after, bool wholeLine) {
+    std::wstring was = libRURuzuKernal::mrz::LineText(before), now = libRURuzuKernal::mrz::LineText(after);
+    if (!wholeLine && was.size() >= 13 && now.size() == was.size()) {
+        was.replace(10, 3, L"...");
+        now.replace(10, 3, L"...");
+    }
+    if (was != now) abort();
 }
 
 }  // namespace
@@ -55,11 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::wstring first = text.substr(0, split), second = text.substr(split);
     libRURuzuKernal::CMRZ mrz;
     libRURuzuKernal::CMRZCheck check;
-    auto l2 = Line(second, 0);
+    const unsigned seed = data[0];
+    auto l2 = Line(second, 0, seed);
     mrz.CheckMRZ2(l2);
     mrz.CheckMRZ2Visa(l2);
     mrz.CheckTD2(l2);
-    auto whole = Line(text, 0);
+    auto whole = Line(text, 0, seed);
     mrz.CheckTD1(whole);
     mrz.HKAndMacao(text, data[0] % 3);
     mrz.Taiwan(text);
@@ -70,11 +119,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check.HKAndMacao(narrow, data[0] % 3, failed);
     check.CheckSingleField(narrow.substr(0, split));
 
-    auto a1 = Line(first, 0), a2 = Line(second, data[0] % 40);
+    const std::vector<_OCR_RESULT> read2 = Line(second, 0, seed);
+    const bool agreeing = AllChecksAgree(read2);
+    auto a1 = Line(first, 0, seed), a2 = Line(second, data[0] % 40, seed);
     mrz.ModifyPPMRZ(a1, a2, data[0] & 1);
-    auto b1 = Line(first, 0), b2 = Line(second, 0);
+    if (agreeing && read2.size() == 44) ExpectUnchanged(read2, a2, false);
+    auto b1 = Line(first, 0, seed), b2 = read2;
     check.ModifyPPMRZ(b1, b2, data[0] & 2);
-    auto c1 = Line(first, 0), c2 = Line(second, 0);
+    if (agreeing && read2.size() == 44) ExpectUnchanged(read2, b2, false);
+    auto c1 = Line(first, 0, seed), c2 = read2;
     mrz.ModifyVSMRZ(c1, c2, false);
+    if (agreeing) ExpectUnchanged(read2, c2, false);
+    auto d2 = read2;
+    mrz.ModifyPPMRZ2(d2, first.size() >= 5 ? first.substr(2, 3) : std::wstring(L"UTO"));
+    if (agreeing) ExpectUnchanged(read2, d2, true);
     return 0;
 }

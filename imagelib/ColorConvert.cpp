@@ -133,6 +133,52 @@ void ConvertCode0(const CRawImage& src, CRawImage& dst) {
         ClearRowTail(d, static_cast<size_t>(width), rowBytes);
     }
 }
+
+// Code 16, (4899 R + 9617 G + 1868 B) >> 14, of 8 pixels (24 bytes at p) in 32-bit lanes: the
+// low half holds pixels 0 .. 3 (bytes 0 .. 11), the high half pixels 4 .. 7 (bytes 12 .. 23,
+// loaded from byte 8).  Blue and green pair up in 16-bit halves of a lane for one multiply-add,
+// red takes another.
+CARDIVEX_TARGET_AVX2 inline __m256i Code16EightAvx2(const unsigned char* p) {
+    constexpr char Z = static_cast<char>(0x80);
+    const __m256i blueGreen = _mm256_setr_epi8(0, Z, 1, Z, 3, Z, 4, Z, 6, Z, 7, Z, 9, Z, 10, Z,  //
+                                               4, Z, 5, Z, 7, Z, 8, Z, 10, Z, 11, Z, 13, Z, 14, Z);
+    const __m256i red = _mm256_setr_epi8(2, Z, Z, Z, 5, Z, Z, Z, 8, Z, Z, Z, 11, Z, Z, Z,  //
+                                         6, Z, Z, Z, 9, Z, Z, Z, 12, Z, Z, Z, 15, Z, Z, Z);
+    const __m256i a = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 8), reinterpret_cast<const __m128i*>(p));
+    const __m256i sum = _mm256_add_epi32(
+        _mm256_madd_epi16(_mm256_shuffle_epi8(a, blueGreen), _mm256_set1_epi32(9617 << 16 | 1868)),
+        _mm256_madd_epi16(_mm256_shuffle_epi8(a, red), _mm256_set1_epi32(4899)));
+    return _mm256_srli_epi32(sum, 14);
+}
+
+// Code 16 for 32 pixels at a time.  Answers the first column left for the portable loop.
+CARDIVEX_TARGET_AVX2 int Code16RowAvx2(const unsigned char* s, unsigned char* d, int width) {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const unsigned char* p = s + 3 * x;
+        const __m256i low = _mm256_packus_epi32(Code16EightAvx2(p), Code16EightAvx2(p + 24));
+        const __m256i high = _mm256_packus_epi32(Code16EightAvx2(p + 48), Code16EightAvx2(p + 72));
+        const __m256i bytes = _mm256_packus_epi16(low, high);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x),
+                            _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+    }
+    return x;
+}
+
+inline int Code16(int b, int g, int r) { return (4899 * r + 9617 * g + 1868 * b) >> 14; }
+
+void ConvertCode16(const CRawImage& src, CRawImage& dst) {
+    const int width = src.m_nWidth;
+    const size_t rowBytes = static_cast<size_t>(dst.m_nRowBytes);
+    for (int y = 0; y < src.m_nHeight; ++y) {
+        const unsigned char* s = src.m_ppRows[y];
+        unsigned char* d = dst.m_ppRows[y];
+        for (int x = Code16RowAvx2(s, d, width); x < width; ++x) {
+            d[x] = static_cast<unsigned char>(Code16(s[3 * x], s[3 * x + 1], s[3 * x + 2]));
+        }
+        ClearRowTail(d, static_cast<size_t>(width), rowBytes);
+    }
+}
 #endif
 
 CARDIVEX_VECTOR_CLONES void ConvertByCode(const CRawImage& src, CRawImage& dst, int code) {
@@ -185,7 +231,15 @@ CARDIVEX_VECTOR_CLONES void ConvertByCode(const CRawImage& src, CRawImage& dst, 
     case 13: ConvertRows(src, dst, Code13); break;
     case 14: ConvertRows(src, dst, Code14); break;
     case 15: ConvertRows(src, dst, [](int b, int g, int r) { return (15 * r + 75 * g + 38 * b) >> 7; }); break;
-    case 16: ConvertRows(src, dst, [](int b, int g, int r) { return (4899 * r + 9617 * g + 1868 * b) >> 14; }); break;
+    case 16:
+#if CARDIVEX_HAVE_AVX2_PATHS
+        if (imagelib::CpuHasAvx2()) {
+            ConvertCode16(src, dst);
+            break;
+        }
+#endif
+        ConvertRows(src, dst, [](int b, int g, int r) { return (4899 * r + 9617 * g + 1868 * b) >> 14; });
+        break;
     default: ConvertRows(src, dst, [](int b, int g, int r) { return (77 * r + 150 * g + 29 * b) >> 8; }); break;
     }
 }

@@ -215,10 +215,23 @@ bool WriteRaw(std::FILE* file, const Value* values, size_t count) {
 Eigen::MatrixXd Mmul(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b) {
     if (a.cols() != b.rows()) return Eigen::MatrixXd();
     Eigen::MatrixXd product(a.rows(), b.cols());
+    const Eigen::Index n = a.cols();
+    // Eight columns at a time: eight independent sums, each still accumulated in index order,
+    // keep the multiply-add units busy where one sum would wait on the one before.
+    constexpr Eigen::Index kLanes = 8;
     for (Eigen::Index i = 0; i < a.rows(); ++i) {
-        for (Eigen::Index j = 0; j < b.cols(); ++j) {
+        Eigen::Index j = 0;
+        for (; j + kLanes <= b.cols(); j += kLanes) {
+            double sums[kLanes] = {};
+            for (Eigen::Index k = 0; k < n; ++k) {
+                const double left = a(i, k);
+                for (Eigen::Index lane = 0; lane < kLanes; ++lane) sums[lane] = std::fma(left, b(k, j + lane), sums[lane]);
+            }
+            for (Eigen::Index lane = 0; lane < kLanes; ++lane) product(i, j + lane) = sums[lane];
+        }
+        for (; j < b.cols(); ++j) {
             double sum = 0.0;
-            for (Eigen::Index k = 0; k < a.cols(); ++k) sum = std::fma(a(i, k), b(k, j), sum);
+            for (Eigen::Index k = 0; k < n; ++k) sum = std::fma(a(i, k), b(k, j), sum);
             product(i, j) = sum;
         }
     }

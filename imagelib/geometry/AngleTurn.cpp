@@ -299,11 +299,66 @@ __attribute__((target("avx2,fma"))) inline __m256i StepFraction(__m256i& f, __m2
     return _mm256_cmpgt_epi32(flippedStep, _mm256_xor_si256(f, _mm256_set1_epi32(INT32_MIN)));
 }
 
+// The blend of one channel of eight pixels from its four neighbours (32-bit lanes) at the
+// fractions fx and fy: the level goes to level, and the lanes whose level is not certain are
+// cleared in sure.  The blend is certain when it truncates alike kNearLevel below and above (a
+// blend within kNearLevel above 0 or below 0 comes out 0 either way), or when the four
+// neighbours are equal: they blend to themselves exactly.
+__attribute__((target("avx2,fma"))) inline void BlendLanes(__m256i a00, __m256i a10, __m256i a01, __m256i a11,
+                                                          __m256 fx, __m256 fy, __m256i& level, __m256i& sure) {
+    const __m256 nearLevel = _mm256_set1_ps(kNearLevel);
+    const __m256 p00 = _mm256_cvtepi32_ps(a00), p10 = _mm256_cvtepi32_ps(a10);
+    const __m256 p01 = _mm256_cvtepi32_ps(a01), p11 = _mm256_cvtepi32_ps(a11);
+    const __m256 top = _mm256_fmadd_ps(fx, _mm256_sub_ps(p10, p00), p00);
+    const __m256 bottom = _mm256_fmadd_ps(fx, _mm256_sub_ps(p11, p01), p01);
+    const __m256 v = _mm256_fmadd_ps(fy, _mm256_sub_ps(bottom, top), top);
+    const __m256i below = _mm256_cvttps_epi32(_mm256_sub_ps(v, nearLevel));
+    const __m256i above = _mm256_cvttps_epi32(_mm256_add_ps(v, nearLevel));
+    const __m256i flat = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(a00, a10), _mm256_cmpeq_epi32(a00, a01)),
+                                          _mm256_cmpeq_epi32(a00, a11));
+    level = _mm256_blendv_epi8(below, a00, flat);
+    sure = _mm256_and_si256(sure, _mm256_or_si256(_mm256_cmpeq_epi32(below, above), flat));
+}
+
+// The samples of one source row for eight pixels at consecutive columns from x (see
+// ContiguousColumns): a colour row holds the bytes of pixels x .. x + 4 in its low half and of
+// x + 4 .. x + 8 (from the byte after) in its high half; a grey row is its first byte.
+template <int kBytes>
+struct RowBytes;
+
+template <>
+struct RowBytes<3> {
+    __m256i bytes;
+    __attribute__((target("avx2,fma"))) explicit RowBytes(const unsigned char* p)
+        : bytes(_mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 11)), 1)) {}
+    // Channel c of the eight pixels (right: of their right neighbours).
+    __attribute__((target("avx2,fma"))) __m256i Channel(int c, bool right) const {
+        const char a = static_cast<char>(c + (right ? 3 : 0)), b = static_cast<char>(a + 1);
+        return _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(a, -1, -1, -1, char(a + 3), -1, -1, -1, char(a + 6), -1, -1,
+                                                           -1, char(a + 9), -1, -1, -1, b, -1, -1, -1, char(b + 3), -1,
+                                                           -1, -1, char(b + 6), -1, -1, -1, char(b + 9), -1, -1, -1));
+    }
+};
+
+template <>
+struct RowBytes<1> {
+    const unsigned char* p;
+    explicit RowBytes(const unsigned char* at) : p(at) {}
+    __attribute__((target("avx2,fma"))) __m256i Channel(int, bool right) const {
+        return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + (right ? 1 : 0))));
+    }
+};
+
 // Blends groups of eight pixels, group g at the stepped positions X + (8 g + k) dX, k = 0 .. 7,
 // all inside the fast region.  The certain pixels are written to out; the mask of the
 // uncertain ones (truncation of a position or of a blend not certain) goes to uncertain[g], for
 // the caller to sample by the exact rule.  Positions travel as fractions (32-bit lanes) and
 // source offsets y stride + x kBytes, stepped with the carries of the fractions.
+//
+// A group whose eight columns follow one another (a turn by a small angle, mostly) over one or
+// two source rows reads its neighbours with plain loads of those rows; any other gathers the
+// four neighbours of each pixel.
 template <int kBytes>
 __attribute__((target("avx2,fma"))) void RunAvx2(const WideSource& src, const FixedSteps& steps, int64_t X, int64_t Y,
                                                 int count, unsigned char* out, unsigned char* uncertain) {
@@ -329,59 +384,74 @@ __attribute__((target("avx2,fma"))) void RunAvx2(const WideSource& src, const Fi
     const __m256i margin = _mm256_set1_epi32(static_cast<int32_t>(steps.Margin()));
     const __m256i safeEnd = _mm256_set1_epi32(src.safeEnd);
     const __m256 scale = _mm256_set1_ps(1.0f / 16777216.0f);
-    const __m256 nearLevel = _mm256_set1_ps(kNearLevel);
-    const __m256i pixelMask = _mm256_set1_epi32(kBytes == 3 ? 0xFFFFFF : 0xFF);
     const __m256i pick0 = PickByte(0), pick1 = PickByte(1), pick2 = PickByte(2);
+    const __m256i columnBytes = _mm256_setr_epi32(0, kBytes, 2 * kBytes, 3 * kBytes, 4 * kBytes, 5 * kBytes,
+                                                  6 * kBytes, 7 * kBytes);
     const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
                                              8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const __m256i gather = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-    for (int g = 0; g < count; ++g, out += 8 * kBytes) {
+    // Consecutive columns need a rightward step of at most one column (never more than one row
+    // either way): then eight pixels span seven columns exactly when each steps one column.
+    const bool stepsByColumns = steps.m_dX > 0 && steps.m_dX <= (int64_t(1) << kShift);
+    for (int g = 0; g < count; ++g, out += 8 * kBytes, X += stepX, Y += stepY) {
         __m256i certain =
             _mm256_and_si256(FractionSafe(fracX, margin, fracLimit), FractionSafe(fracY, margin, fracLimit));
-        certain = _mm256_and_si256(certain, _mm256_cmpgt_epi32(safeEnd, offset));
-        const __m256i at = _mm256_and_si256(offset, certain);  // the uncertain lanes read the first pixel
         const __m256 fx = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fracX, 8)), scale);
         const __m256 fy = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fracY, 8)), scale);
-        // Four bytes at each neighbour; a grey pixel's right neighbour is the second of them.
-        const __m256i g00 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.base), at, 1);
-        const __m256i g01 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.base + src.stride), at, 1);
-        const __m256i g10 = kBytes == 3 ? _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.base + 3), at, 1)
-                                        : _mm256_srli_epi32(g00, 8);
-        const __m256i g11 =
-            kBytes == 3 ? _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.base + src.stride + 3), at, 1)
-                        : _mm256_srli_epi32(g01, 8);
-        // The blend is certain when it truncates alike kNearLevel below and above; a blend
-        // within kNearLevel above 0 or below 0 comes out 0 either way.
         __m256i sure = _mm256_set1_epi32(-1);
         __m256i levels[3];
-        for (int c = 0; c < kBytes; ++c) {
-            const __m256i sel = c == 0 ? pick0 : c == 1 ? pick1 : pick2;
-            const __m256 p00 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(g00, sel));
-            const __m256 p10 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(g10, sel));
-            const __m256 p01 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(g01, sel));
-            const __m256 p11 = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(g11, sel));
-            const __m256 top = _mm256_fmadd_ps(fx, _mm256_sub_ps(p10, p00), p00);
-            const __m256 bottom = _mm256_fmadd_ps(fx, _mm256_sub_ps(p11, p01), p01);
-            const __m256 v = _mm256_fmadd_ps(fy, _mm256_sub_ps(bottom, top), top);
-            levels[c] = _mm256_cvttps_epi32(_mm256_sub_ps(v, nearLevel));
-            const __m256i above = _mm256_cvttps_epi32(_mm256_add_ps(v, nearLevel));
-            sure = _mm256_and_si256(sure, _mm256_cmpeq_epi32(levels[c], above));
+        const int64_t x0 = X >> kShift, y0 = Y >> kShift, y7 = (Y + 7 * steps.m_dY) >> kShift;
+        if (stepsByColumns && ((X + 7 * steps.m_dX) >> kShift) - x0 == 7 && y7 - y0 <= 1 && y0 - y7 <= 1) {
+            // Columns x0 .. x0 + 7 over the rows from the lower of y0 and y7; when they differ, the
+            // lanes on the next row (lower) down are those whose offset, less their column,
+            // names that row.
+            const int64_t top = std::min(y0, y7);
+            const unsigned char* at = src.base + top * src.stride + x0 * kBytes;
+            const RowBytes<kBytes> r0(at), r1(at + src.stride);
+            if (y0 == y7) {
+                for (int c = 0; c < kBytes; ++c) {
+                    BlendLanes(r0.Channel(c, false), r0.Channel(c, true), r1.Channel(c, false), r1.Channel(c, true), fx,
+                               fy, levels[c], sure);
+                }
+            } else {
+                const RowBytes<kBytes> r2(at + 2 * src.stride);
+                const __m256i lower = _mm256_cmpeq_epi32(
+                    _mm256_sub_epi32(offset, columnBytes),
+                    _mm256_set1_epi32(static_cast<int32_t>((top + 1) * src.stride + x0 * kBytes)));
+                for (int c = 0; c < kBytes; ++c) {
+                    const __m256i a0 = r0.Channel(c, false), b0 = r0.Channel(c, true);
+                    const __m256i a1 = r1.Channel(c, false), b1 = r1.Channel(c, true);
+                    const __m256i a2 = r2.Channel(c, false), b2 = r2.Channel(c, true);
+                    BlendLanes(_mm256_blendv_epi8(a0, a1, lower), _mm256_blendv_epi8(b0, b1, lower),
+                               _mm256_blendv_epi8(a1, a2, lower), _mm256_blendv_epi8(b1, b2, lower), fx, fy, levels[c],
+                               sure);
+                }
+            }
+        } else {
+            certain = _mm256_and_si256(certain, _mm256_cmpgt_epi32(safeEnd, offset));
+            const __m256i at = _mm256_and_si256(offset, certain);  // the uncertain lanes read the first pixel
+            // Four bytes at each neighbour; a grey pixel's right neighbour is the second of them.
+            const __m256i g00 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.base), at, 1);
+            const __m256i g01 = _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.base + src.stride), at, 1);
+            const __m256i g10 = kBytes == 3
+                                    ? _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.base + 3), at, 1)
+                                    : _mm256_srli_epi32(g00, 8);
+            const __m256i g11 =
+                kBytes == 3 ? _mm256_i32gather_epi32(reinterpret_cast<const int*>(src.base + src.stride + 3), at, 1)
+                            : _mm256_srli_epi32(g01, 8);
+            for (int c = 0; c < kBytes; ++c) {
+                const __m256i sel = c == 0 ? pick0 : c == 1 ? pick1 : pick2;
+                BlendLanes(_mm256_shuffle_epi8(g00, sel), _mm256_shuffle_epi8(g10, sel), _mm256_shuffle_epi8(g01, sel),
+                           _mm256_shuffle_epi8(g11, sel), fx, fy, levels[c], sure);
+            }
         }
-        // Four equal pixels blend to themselves exactly (and so does the single-precision blend).
-        const __m256i differ = _mm256_and_si256(
-            _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(g00, g10), _mm256_xor_si256(g00, g01)),
-                            _mm256_xor_si256(g00, g11)),
-            pixelMask);
-        const __m256i flat = _mm256_cmpeq_epi32(differ, _mm256_setzero_si256());
-        certain = _mm256_and_si256(certain, _mm256_or_si256(sure, flat));
+        certain = _mm256_and_si256(certain, sure);
         __m256i pixels;
         if constexpr (kBytes == 3) {
-            // A flat pixel is g00 itself.
             pixels = _mm256_or_si256(
                 levels[0], _mm256_or_si256(_mm256_slli_epi32(levels[1], 8), _mm256_slli_epi32(levels[2], 16)));
-            pixels = _mm256_blendv_epi8(pixels, _mm256_and_si256(g00, pixelMask), flat);
         } else {
-            pixels = _mm256_blendv_epi8(levels[0], _mm256_and_si256(g00, pixelMask), flat);
+            pixels = levels[0];
         }
         const unsigned unsure = ~unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(certain))) & 0xFFu;
         uncertain[g] = static_cast<unsigned char>(unsure);
@@ -433,12 +503,24 @@ inline bool MakeWideSource(const CRawImage& source, WideSource& wide) {
 
 #endif
 
+// Columns from .. to - 1 of a grey or colour row (and nothing of a binary one) take the
+// background byte.
+template <int kBits>
+inline void FillColumns(unsigned char* out, int from, int to, int fill) {
+    if constexpr (kBits != 1) {
+        if (to > from) std::memset(out + int64_t(from) * (kBits / 8), fill, size_t(to - from) * (kBits / 8));
+    }
+}
+
 // Walks the output rows in runs of kRun pixels.  The pixels of a run outside the fast region go
 // one by one by the exact rule; inner(out, first, last, X, Y) takes the others, columns first
-// to last - 1, from the stepped position (X, Y) of the first.
+// to last - 1, from the stepped position (X, Y) of the first, and writes every one of them.  A
+// grey or colour row gets the background under the pixels the exact rule finds outside the
+// source, and in its padding, so that every byte of dst is written; a binary dst holds the
+// background already.
 template <int kBits, typename Inner>
 void ForEachRun(const CRawImage& source, CRawImage& dst, RowPositions& at, const FixedSteps& steps, bool bilinear,
-                Inner inner) {
+                int fill, Inner inner) {
     const int outWidth = dst.m_nWidth;
     for (int i = 0; i < dst.m_nHeight; ++i) {
         at.SetRow(i);
@@ -449,15 +531,21 @@ void ForEachRun(const CRawImage& source, CRawImage& dst, RowPositions& at, const
             int64_t first = 0, last = j1 - j0;
             steps.NarrowToRegion(X, Y, first, last);
             const int inFirst = j0 + static_cast<int>(first), inLast = j0 + static_cast<int>(last);
+            FillColumns<kBits>(out, j0, inFirst, fill);
+            FillColumns<kBits>(out, inLast, j1, fill);
             for (int j = j0; j < inFirst; ++j) SampleExact<kBits>(source, out, j, at.X(j), at.Y(j), bilinear);
             for (int j = inLast; j < j1; ++j) SampleExact<kBits>(source, out, j, at.X(j), at.Y(j), bilinear);
             inner(out, inFirst, inLast, X + first * steps.m_dX, Y + first * steps.m_dY);
+        }
+        if constexpr (kBits != 1) {
+            const int64_t used = int64_t(outWidth) * (kBits / 8);
+            if (dst.m_nRowBytes > used) std::memset(out + used, fill, size_t(dst.m_nRowBytes - used));
         }
     }
 }
 
 template <int kBits>
-void TurnRows(const CRawImage& source, CRawImage& dst, double angle, bool bilinear) {
+void TurnRows(const CRawImage& source, CRawImage& dst, double angle, bool bilinear, int fill) {
     constexpr int bytes = kBits / 8;
     const int outWidth = dst.m_nWidth;
     RowPositions at(source, outWidth, dst.m_nHeight, angle);
@@ -471,7 +559,7 @@ void TurnRows(const CRawImage& source, CRawImage& dst, double angle, bool biline
     WideSource wide{};
     const bool widePath = bilinear && imagelib::CpuHasAvx2Fma() && MakeWideSource(source, wide);
 #endif
-    ForEachRun<kBits>(source, dst, at, steps, bilinear,
+    ForEachRun<kBits>(source, dst, at, steps, bilinear, fill,
                       [&](unsigned char* out, int j, int inLast, int64_t X, int64_t Y) {
 #if defined(CARDIVEX_TURN_AVX2)
         if (widePath) {
@@ -531,7 +619,7 @@ void TurnBinary(const CRawImage& source, CRawImage& dst, double angle, bool bili
     RowPositions at(source, outWidth, dst.m_nHeight, angle);
     const FixedSteps steps(at, source.m_nWidth, source.m_nHeight, outWidth, dst.m_nHeight, bilinear);
     unsigned char* const* rows = source.m_ppRows;
-    ForEachRun<1>(source, dst, at, steps, bilinear, [&](unsigned char* out, int j, int inLast, int64_t X, int64_t Y) {
+    ForEachRun<1>(source, dst, at, steps, bilinear, 0, [&](unsigned char* out, int j, int inLast, int64_t X, int64_t Y) {
         for (; j < inLast; ++j, X += steps.m_dX, Y += steps.m_dY) {
             if (steps.FractionsCertain(X, Y)) {
                 const int64_t x = X >> kShift;
@@ -562,12 +650,30 @@ void TurnBinary(const CRawImage& source, CRawImage& dst, double angle, bool bili
 
 }  // namespace
 
-void TurnByAngle(const CRawImage& source, CRawImage& dst, double angle, bool bilinear) {
+void TurnByAngle(const CRawImage& source, CRawImage& dst, double angle, bool bilinear, int fill) {
     switch (source.m_nBitCount) {
     case 1: TurnBinary(source, dst, angle, bilinear); break;
-    case 8: TurnRows<8>(source, dst, angle, bilinear); break;
-    case 24: TurnRows<24>(source, dst, angle, bilinear); break;
+    case 8: TurnRows<8>(source, dst, angle, bilinear, fill); break;
+    case 24: TurnRows<24>(source, dst, angle, bilinear, fill); break;
     default: break;
+    }
+}
+
+void TurnByAngleReference(const CRawImage& source, CRawImage& dst, double angle, bool bilinear, int fill) {
+    const int bits = source.m_nBitCount;
+    if (bits != 1 && bits != 8 && bits != 24) return;
+    if (bits != 1) std::memset(dst.m_pBits, fill, static_cast<size_t>(dst.m_nRowBytes) * dst.m_nHeight);
+    RowPositions at(source, dst.m_nWidth, dst.m_nHeight, angle);
+    for (int i = 0; i < dst.m_nHeight; ++i) {
+        at.SetRow(i);
+        unsigned char* out = dst.m_ppRows[i];
+        for (int j = 0; j < dst.m_nWidth; ++j) {
+            switch (bits) {
+            case 1: SampleExact<1>(source, out, j, at.X(j), at.Y(j), bilinear); break;
+            case 8: SampleExact<8>(source, out, j, at.X(j), at.Y(j), bilinear); break;
+            default: SampleExact<24>(source, out, j, at.X(j), at.Y(j), bilinear); break;
+            }
+        }
     }
 }
 

@@ -75,9 +75,16 @@ int CRotateProcessor::RotateByAngle(CRawImage* dst, int bitCount) {
     int width = 0, height = 0;
     CalculateNewImgSize(width, height);
     const int longest = std::max({width, height, m_pSource->m_nWidth, m_pSource->m_nHeight});
-    if (longest >= geometry::kMaxTurnSide || !dst->Init(width, height, bitCount, 300)) return 0;
-    geometry::FillCanvas(*dst, BackgroundByte(bitCount));
-    geometry::TurnByAngle(*m_pSource, *dst, m_dAngle, m_nInterpolationMethod != 0);
+    if (longest >= geometry::kMaxTurnSide) return 0;
+    const int fill = BackgroundByte(bitCount);
+    // The grey and colour turns write every byte themselves; a binary one is filled first.
+    if (bitCount == 1) {
+        if (!dst->Init(width, height, bitCount, 300)) return 0;
+        geometry::FillCanvas(*dst, fill);
+    } else if (!dst->InitForOverwrite(width, height, bitCount, 300)) {
+        return 0;
+    }
+    geometry::TurnByAngle(*m_pSource, *dst, m_dAngle, m_nInterpolationMethod != 0, fill);
     return 1;
 }
 

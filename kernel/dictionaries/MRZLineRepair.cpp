@@ -38,29 +38,6 @@ std::wstring CodeAt(const std::vector<_OCR_RESULT>& line, size_t pos) {
 wchar_t DigitLike(wchar_t c) { return c == L'O' ? L'0' : c == L'I' ? L'1' : 0; }
 wchar_t LetterLike(wchar_t c) { return c == L'0' ? L'O' : c == L'1' ? L'I' : 0; }
 
-// 'O' to '0' and 'I' to '1' over positions first .. last.
-void LettersToDigits(std::vector<_OCR_RESULT>& line, int first, int last) {
-    for (int p = first; p <= last && p < static_cast<int>(line.size()); ++p)
-        if (const wchar_t digit = DigitLike(Code(line[p]))) SetCode(line[p], digit);
-}
-
-// Tries every `from` in first .. last as `to`, in order; keeps the first change that alters the
-// answer (which answer receives) and restores the others.  False when none did.
-bool TrySwap(std::vector<_OCR_RESULT>& line, int first, int last, wchar_t from, wchar_t to, int& answer) {
-    const int old = answer;
-    for (int p = first; p <= last; ++p) {
-        if (Code(line[p]) != from) continue;
-        SetCode(line[p], to);
-        const int now = CheckPPMRZ2(line);
-        if (now != old) {
-            answer = now;
-            return true;
-        }
-        SetCode(line[p], from);
-    }
-    return false;
-}
-
 // A character's reading is uncertain between its code and `other` when the recogniser offered
 // `other` among the first five candidates (those the character-kind rules consult) at a distance
 // within kUncertainMargin per cent of the best one's.  An engine that gives no distances or no
@@ -74,6 +51,71 @@ bool UncertainBetween(const _OCR_RESULT& r, wchar_t other) {
         return distance > 0 && 100 * (distance - best) < kUncertainMargin * distance;
     }
     return false;
+}
+
+// 'O' to '0' and 'I' to '1' over positions first .. last where the letter was read uncertainly
+// against the digit.
+void UncertainLettersToDigits(std::vector<_OCR_RESULT>& line, int first, int last) {
+    for (int p = first; p <= last && p < static_cast<int>(line.size()); ++p) {
+        const wchar_t digit = DigitLike(Code(line[p]));
+        if (digit != 0 && UncertainBetween(line[p], digit)) SetCode(line[p], digit);
+    }
+}
+
+// Tries every `from` in first .. last read uncertainly against `to` as `to`, in order; keeps the
+// first change that alters the answer of a line whose first failing check is the field of first ..
+// last (so the field then agrees; which answer receives) and restores the others.  False when none
+// did.
+bool TrySwap(std::vector<_OCR_RESULT>& line, int first, int last, wchar_t from, wchar_t to, int& answer) {
+    const int old = answer;
+    for (int p = first; p <= last; ++p) {
+        if (Code(line[p]) != from || !UncertainBetween(line[p], to)) continue;
+        SetCode(line[p], to);
+        const int now = CheckPPMRZ2(line);
+        if (now != old) {
+            answer = now;
+            return true;
+        }
+        SetCode(line[p], from);
+    }
+    return false;
+}
+
+// A country's character-kind rule (CheckMRZCHAR) applied only where the character was read
+// uncertainly against the candidate the rule takes.
+void ApplyRuleWhereUncertain(std::vector<_OCR_RESULT>& line, const CCharInfo& rule) {
+    if (rule.nFirst < 0 || rule.nFirst > rule.nLast || rule.nLast >= static_cast<int>(line.size())) return;
+    for (int p = rule.nFirst; p <= rule.nLast; ++p) {
+        _OCR_RESULT& r = line[p];
+        for (int k = 0; k < 5; ++k) {
+            const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
+            const bool fits = rule.nKind == 0 ? IsDigit(c) : rule.nKind == 1 ? IsCapital(c) : c == L'<';
+            if (!fits) continue;
+            if (k > 0 && UncertainBetween(r, c)) SetCode(r, c);
+            break;
+        }
+    }
+}
+
+// The personal-number check alone (positions 28-41 against 42, a filler counting 0).
+bool PersonalNumberAgrees(const std::vector<_OCR_RESULT>& line2) {
+    return ScanLine(LineText(line2), {PassportLine2Checks()[3]}).result == 0;
+}
+
+// A personal number of more than ten fillers whose check fails: its few other characters are
+// specks among the fillers where each was read uncertainly against the filler (and its check
+// digit, unless a filler, against '0'); they become fillers and the check digit '0', so the
+// field's check agrees.  A field printed with a few characters, read surely, stays.
+void ClearSpecksOfAnEmptyPersonalNumber(std::vector<_OCR_RESULT>& line2) {
+    int fillers = 0;
+    for (int p = 28; p <= 41; ++p) fillers += Code(line2[p]) == L'<';
+    if (fillers <= 10 || PersonalNumberAgrees(line2)) return;
+    for (int p = 28; p <= 41; ++p)
+        if (Code(line2[p]) != L'<' && !UncertainBetween(line2[p], L'<')) return;
+    const wchar_t check = Code(line2[42]);
+    if (check != L'<' && check != L'0' && !UncertainBetween(line2[42], L'0')) return;
+    for (int p = 28; p <= 41; ++p) SetCode(line2[p], L'<');
+    if (check != L'<') SetCode(line2[42], L'0');
 }
 
 // Whether every character of the code at `at` that differs from the one at `by` was read
@@ -222,24 +264,26 @@ int ModifyPPMRZ1(std::vector<_OCR_RESULT>& line1, bool visa) {
 int CheckPPMRZ2(std::vector<_OCR_RESULT>& line2) {
     const std::wstring text = LineText(line2);
     const LineScan scan = ScanLine(text, PassportLine2Checks());
+    // A composite digit read uncertainly against the computed one, or read as no digit at all, is
+    // taken for misread; one read surely is kept (a zone printed with a wrong composite digit).
     if (scan.result == 5) {
         const std::wstring nationality = text.substr(10, 3);
-        if (nationality != L"IRN" && nationality != L"ISR") SetCode(line2[43], L'0' + scan.lastDigit);
+        const wchar_t digit = static_cast<wchar_t>(L'0' + scan.lastDigit);
+        const bool misread = !IsDigit(Code(line2[43])) || UncertainBetween(line2[43], digit);
+        if (nationality != L"IRN" && nationality != L"ISR" && misread) SetCode(line2[43], digit);
     }
     return scan.result;
 }
 
 int ModifyPPMRZ2(std::vector<_OCR_RESULT>& line2, const std::wstring& countryCode) {
     if (line2.size() != 44) return 0;
+    // A line whose check digits all agree is read as printed: no repair changes it.  Every repair
+    // below changes only characters read uncertainly, and keeps a change only where the check it
+    // was made for then agrees.
+    if (ScanLine(LineText(line2), PassportLine2Checks()).result == 0) return 1;
     const wchar_t sex = Code(line2[20]);
-    if (sex != L'<' && sex != L'F' && sex != L'M') SetCode(line2[20], L'<');
-
-    int fillers = 0;
-    for (int p = 28; p <= 41; ++p) fillers += Code(line2[p]) == L'<';
-    if (fillers > 10) {
-        for (int p = 28; p <= 41; ++p) SetCode(line2[p], L'<');
-        if (Code(line2[42]) != L'<') SetCode(line2[42], L'0');
-    }
+    if (sex != L'<' && sex != L'F' && sex != L'M' && sex != L'X') SetCode(line2[20], L'<');
+    ClearSpecksOfAnEmptyPersonalNumber(line2);
 
     int r = CheckPPMRZ2(line2);
     for (int round = 0; round < kMaxRepairRounds; ++round) {
@@ -249,13 +293,15 @@ int ModifyPPMRZ2(std::vector<_OCR_RESULT>& line2, const std::wstring& countryCod
         if (r == 1 || r == 4) {
             const int first = r == 1 ? 0 : 28;
             const int last = r == 1 ? 9 : 42;
-            // Letters turned into digits stay only where that settles the check: a field printed
-            // with a failing check digit keeps its letters.
+            // Letters turned into digits, then the country's character kinds, stay only where that
+            // settles the check: a field printed with a failing check digit keeps its letters.
             const std::vector<_OCR_RESULT> before = line2;
-            LettersToDigits(line2, first, last);
+            UncertainLettersToDigits(line2, first, last);
             int now = CheckPPMRZ2(line2);
             if (now == r) {
-                CheckMRZ2CHARNumInfo(line2, countryCode, r == 1 ? 1 : 2);
+                std::vector<CCharInfo> rules;
+                GetMRZ2NumCharInfo(rules, countryCode, r == 1 ? 1 : 2);
+                for (const CCharInfo& rule : rules) ApplyRuleWhereUncertain(line2, rule);
                 now = CheckPPMRZ2(line2);
                 if (now == r) {
                     line2 = before;
@@ -275,9 +321,13 @@ int ModifyPPMRZ2(std::vector<_OCR_RESULT>& line2, const std::wstring& countryCod
         const int old = r;
         if (!TrySwap(line2, first, last, L'7', L'1', r) && !TrySwap(line2, first, last, L'1', L'7', r)) return 0;
         if (r == 1 || r == 4) {
-            LettersToDigits(line2, first, last);
-            r = CheckPPMRZ2(line2);
-            if (r == old) return 0;
+            // Letters of the date read uncertainly against digits become the digits where the
+            // date still agrees.
+            const std::vector<_OCR_RESULT> before = line2;
+            UncertainLettersToDigits(line2, first, last);
+            const int now = CheckPPMRZ2(line2);
+            if (now == old) line2 = before;
+            else r = now;
         }
     }
     return 0;

@@ -12,9 +12,14 @@
 //   ModifyPPMRZ          passport or visa zone of two lines of 44: drops stray entries, cleans
 //                        the filler run of line 1, repairs line 2 until its digits agree
 //   ModifyPPMRZ1         the filler run of line 1
-//   CheckPPMRZ2          the check digits of line 2, rewriting a lone wrong composite digit
-//   ModifyPPMRZ2         repairs of line 2 steered by CheckPPMRZ2's answer (a 0 or 1 of a number
-//                        read about as well as O or I takes the letter where that settles it)
+//   CheckPPMRZ2          the check digits of line 2, rewriting a lone wrong composite digit that
+//                        was misread (read about as well as the right one, or as no digit)
+//   ModifyPPMRZ2         repairs of line 2 steered by CheckPPMRZ2's answer; a line whose check
+//                        digits all agree is left as read, and a repair changes only characters
+//                        read uncertainly (the other character offered within a fifth of the
+//                        distance) and stays only where the check it was made for then agrees
+//                        (a 0 or 1 of a number read about as well as O or I takes the letter
+//                        where that settles it)
 //   GetMRZ2NumCharInfo   the per-country character-class rules of the number fields
 //   CheckMRZ2CHARNumInfo / CheckMRZCHAR   apply those rules through the candidates
 //   ModifyVSMRZ          visa zone of two lines of 36: trims lines of 37 to 39 entries, settles

@@ -11,8 +11,9 @@
 //                    birth date, 2 expiry date, 3 composite, -1 shorter than 60
 //   HKAndMacao, Taiwan   the single machine-readable line of the travel permits
 //   CheckSingleField     a field whose last character is its check digit
-// A lone wrong composite digit of a 44-character line is rewritten in the caller's list (except
-// for the nationalities IRN and ISR); nothing else of the caller's list changes.
+// A lone wrong composite digit of a 44-character line that was misread (read about as well as the
+// right digit, or read as no digit) is rewritten in the caller's list (except for the
+// nationalities IRN and ISR); nothing else of the caller's list changes.
 //
 // Corrections (change the lists in place): ModifyPPMRZ and its steps for a zone of two lines of
 // 44, ModifyVSMRZ for a zone of two lines of 36.  A country code counts as known when its three

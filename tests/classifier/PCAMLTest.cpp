@@ -238,4 +238,18 @@ TEST(PCAModel, MatrixProduct) {
     EXPECT_EQ(p(0, 0), 58);
     EXPECT_EQ(p(1, 1), 154);
     EXPECT_EQ(Mmul(a, a).size(), 0);
+
+    // Columns in groups of eight and the rest one by one: every entry is the fused
+    // multiply-add sum in index order, to the last bit.
+    const Eigen::MatrixXd left = Eigen::MatrixXd::Random(3, 50), right = Eigen::MatrixXd::Random(50, 19);
+    const Eigen::MatrixXd product = Mmul(left, right);
+    ASSERT_EQ(product.rows(), 3);
+    ASSERT_EQ(product.cols(), 19);
+    for (Eigen::Index i = 0; i < 3; ++i) {
+        for (Eigen::Index j = 0; j < 19; ++j) {
+            double sum = 0.0;
+            for (Eigen::Index k = 0; k < 50; ++k) sum = std::fma(left(i, k), right(k, j), sum);
+            EXPECT_EQ(product(i, j), sum) << i << "," << j;
+        }
+    }
 }

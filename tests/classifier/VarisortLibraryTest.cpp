@@ -185,6 +185,25 @@ TEST(VarisortLibrary, TrainsOnRenderedCardKindsAndClassifiesHeldOutPhotographs) 
     RecordProperty("held_out_accuracy_percent", std::to_string(100.0 * accuracy));
     EXPECT_GE(accuracy, 0.98);
 
+    // Colour rows answer as their grey conversion (filter 16, written out here) does through the
+    // grey road: the same label and the same confidence.
+    const int greyStride = (kWidth + 3) / 4 * 4, colourStride = (3 * kWidth + 3) / 4 * 4;
+    for (int kind = 0; kind < testsupport::kCardKinds; ++kind) {
+        std::vector<unsigned char> colour = CardRows(kind, 3000 + kind, 24);
+        std::vector<unsigned char> grey(static_cast<size_t>(greyStride) * kHeight, 0);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const unsigned char* p = &colour[static_cast<size_t>(y) * colourStride + 3 * x];
+                grey[static_cast<size_t>(y) * greyStride + x] =
+                    static_cast<unsigned char>((4899 * p[2] + 9617 * p[1] + 1868 * p[0]) >> 14);
+            }
+        }
+        const int colourLabel = lib.predictMemory(colour.data(), kWidth, kHeight, 24, 7);
+        const int colourConf = lib.conf();
+        EXPECT_EQ(lib.predictMemory(grey.data(), kWidth, kHeight, 8, 7), colourLabel) << kind;
+        EXPECT_EQ(lib.conf(), colourConf) << kind;
+    }
+
     // A label no class of the description carries: the label, but no ids.
     std::vector<unsigned char> kind0 = CardRows(0, 2000, 8);
     capacity = 8;

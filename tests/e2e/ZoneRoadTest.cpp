@@ -400,6 +400,75 @@ TEST_F(ZoneRoad, IssuingStateOutsideTheCountryListComesBackAsPrinted) {
     EXPECT_EQ(Read(page.image, "issuer_outside_list"), Joined(lines));
 }
 
+// Passport zones that the line repairs must hand back as printed: the specimen with two glyphs of
+// its birth date swapped (the date's check digit fails; the composite is printed for the swapped
+// date), whose 7 is read surely and is no 1; and the specimen with a personal number of two
+// characters and twelve fillers, every check digit agreeing, which is no empty number with specks.
+TEST_F(ZoneRoad, PassportZonesTheRepairsMustNotChangeComeBackAsPrinted) {
+    const std::string line1(testsupport::kPassportLine1, testsupport::kPassportLine1 + 44);
+    const std::string specimen(testsupport::kPassportLine2, testsupport::kPassportLine2 + 44);
+    std::string swapped = specimen;
+    swapped.replace(13, 6, "704812");
+    swapped[43] = static_cast<char>(
+        '0' + testsupport::ReferenceDigit(swapped.substr(0, 10) + swapped.substr(13, 7) + swapped.substr(21, 22)));
+    const std::string shortPersonal = specimen.substr(0, 28) + "AB<<<<<<<<<<<<34";
+    const struct {
+        const char* name;
+        std::string line2;
+    } cases[] = {{"swapped_birth_glyphs", swapped}, {"short_personal_number", shortPersonal}};
+    for (const auto& c : cases) {
+        std::mt19937 random(3);
+        const std::vector<std::string> lines = {line1, c.line2};
+        const MrzPage page = MakeMrzPage(random, 3, lines, PageOptions(700, 500));
+        ASSERT_FALSE(page.image.IsEmpty());
+        EXPECT_EQ(Read(page.image, c.name), Joined(lines)) << c.name;
+    }
+}
+
+// The zone entries answer a main identifier only for a reading that holds text: a zone found and
+// read as nothing (a passport's zone through the entry of three lines, the zone of a turned or a
+// small page) fails, as a reading judged not credible does (-6).  Each page's own entry reads it.
+TEST_F(ZoneRoad, ZoneEntriesAnswerSuccessOnlyForAReading) {
+    struct Page {
+        const char* name;
+        int kind;
+        int width, height;
+        double angle;
+    };
+    const Page pages[] = {{"passport", 3, 700, 500, 0.0},     {"passport_turned", 3, 700, 500, 4.0},
+                          {"passport_small", 3, 500, 350, 0.0}, {"card36", 2, 600, 420, 0.0},
+                          {"card30", 1, 450, 300, 0.0},         {"card30_turned", 1, 450, 300, 4.0}};
+    const struct {
+        int kind;
+        int (*entry)();
+    } entries[] = {{3, RecogMRZEx}, {1, RecogThreeLinesMRZ}, {2, RecogTwoLines36MRZ}};
+    for (const Page& p : pages) {
+        std::mt19937 random(5);
+        MrzPageOptions options = PageOptions(p.width, p.height);
+        options.angleDegrees = p.angle;
+        const MrzPage page = MakeMrzPage(random, p.kind, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        const std::string path = testsupport::TempDir() + "/zone-entry-" + p.name + ".jpg";
+        CRawImage copy(page.image);
+        ASSERT_EQ(copy.Save(path.c_str(), 0), 1) << path;
+        for (const auto& e : entries) {
+            ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0) << p.name;
+            const int answer = e.entry();
+            if (e.kind == p.kind && p.angle == 0) EXPECT_GT(answer, 0) << p.name;
+            if (answer <= 0) continue;
+            bool read = false;
+            for (int i = 0; !read; ++i) {
+                wchar_t name[256], value[256];
+                int nameCapacity = 256, valueCapacity = 256;
+                if (GetFieldName(i, name, &nameCapacity) != 0) break;
+                read = GetRecogResult(i, value, &valueCapacity) == 0 && value[0] != L'\0';
+            }
+            EXPECT_TRUE(read) << p.name << " through the entry of kind " << e.kind << " answers " << answer
+                              << " with no field read";
+        }
+    }
+}
+
 // The road checks the zone it keeps: every check digit of each layout, and lines of no layout.
 TEST(ZoneRoadChecks, CountsAgreeingCheckDigitsByLayout) {
     int checks = 0;

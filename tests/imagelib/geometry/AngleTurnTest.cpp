@@ -2,11 +2,13 @@
 // definition of the turn: positions in double precision, blends exactly.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "imagelib/geometry/AngleTurn.h"
 #include "imagelib/geometry/RotateProcessor.h"
 
 using testsupport::Black;
@@ -257,6 +259,54 @@ TEST(AngleTurn, RowsWhoseRunsLieWhollyOutsideTheSource) {
                 CRawImage dst = Turned(source, set, &result);
                 ASSERT_EQ(result, 1);
                 ExpectMatchesReference(source, dst, set);
+            }
+        }
+    }
+}
+
+TEST(AngleTurn, FastPathsWriteWhatTheExactRuleWritesEveryByte) {
+    // Photo-like content (smooth shading, flat paper, saturated and dark bands, noise) at widths
+    // whose rows carry padding, turned by a few degrees either way (groups of pixels on
+    // consecutive columns over one or two source rows) and by larger angles (gathered groups).
+    // The destination starts as garbage of the output geometry, so a byte the turn forgets shows;
+    // every byte of the pixel block, padding included, must equal the per-pixel exact rule's.
+    const double degree = 3.14159265358979323846 / 180;
+    for (int bits : {8, 24}) {
+        for (const auto& [w, h] : {std::pair<int, int>{301, 203}, {97, 331}, {640, 9}}) {
+            std::mt19937 rng(11);
+            CRawImage source = MakeImage(w, h, bits, [&rng](int x, int y, int c) {
+                if (x < 40) return 255;                         // paper
+                if (y % 60 < 8) return c == 1 ? 0 : 255;       // saturated band
+                if (x % 90 < 20) return static_cast<int>(rng() % 256);  // noise
+                return (x * 3 + y * 2 + c * 50) % 256;          // shading
+            });
+            for (double angle : {3 * degree, -3 * degree, 0.2, -1.2}) {
+                for (int white : {0, 1}) {
+                    SCOPED_TRACE(testing::Message() << bits << " bits, " << w << "x" << h << ", angle " << angle
+                                                    << ", white " << white);
+                    CRawImage dst;
+                    ASSERT_EQ(dst.Init(w, h, bits, 300), 1);
+                    std::memset(dst.m_pBits, 0x5A, static_cast<size_t>(dst.m_nRowBytes) * dst.m_nHeight);
+                    CRotateProcessor p(&source);
+                    p.SetAngle(angle);
+                    p.SetBackGroundColor(white);
+                    ASSERT_EQ(p.ProcessTo(&dst), 1);
+
+                    CRawImage expected;
+                    ASSERT_EQ(expected.Init(w, h, bits, 300), 1);
+                    geometry::TurnByAngleReference(source, expected, angle, true, white ? 255 : 0);
+                    ASSERT_EQ(dst.m_nRowBytes, expected.m_nRowBytes);
+                    int differing = 0;
+                    for (int y = 0; y < h; ++y) {
+                        for (int x = 0; x < dst.m_nRowBytes; ++x) {
+                            if (dst.m_ppRows[y][x] != expected.m_ppRows[y][x] && ++differing <= 5) {
+                                ADD_FAILURE() << "byte " << x << " of row " << y << ": "
+                                              << int(dst.m_ppRows[y][x]) << " vs " << int(expected.m_ppRows[y][x]);
+                            }
+                        }
+                    }
+                    EXPECT_EQ(differing, 0);
+                }
             }
         }
     }

@@ -82,13 +82,20 @@ TEST(MRZCheck, PassportLine2AnswersEachCode) {
     std::vector<_OCR_RESULT> empty;
     EXPECT_EQ(check.CheckPPMRZ2(empty), 7);
 
-    // The 7-to-1 repair of a date through ModifyPPMRZ.
+    // The 7-to-1 repair of a date through ModifyPPMRZ, where the 7 was read about as well as a 1;
+    // one read surely stays.
     std::wstring line1 = testsupport::kPassportLine1;
     std::wstring read = testsupport::kPassportLine2;
     read[25] = L'7';  // expiry 120415 read as 120475
     auto l1 = OcrLine(line1), l2 = OcrLine(read);
+    l2[25].wCandidate[1] = L'1';
+    l2[25].wDistance[0] = 300;
+    l2[25].wDistance[1] = 310;
     EXPECT_EQ(check.ModifyPPMRZ(l1, l2, false), 1);
     EXPECT_EQ(OcrText(l2), testsupport::kPassportLine2);
+    auto sure = OcrLine(read);
+    check.ModifyPPMRZ(l1, sure, false);
+    EXPECT_EQ(OcrText(sure), read);
 }
 
 TEST(MRZCheck, WholeTextCheckers) {

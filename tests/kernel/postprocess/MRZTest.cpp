@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "MrzZones.h"
 
 using libRURuzuKernal::CCharInfo;
@@ -29,6 +31,13 @@ std::string PassportLine2(const std::string& doc, const std::string& nat, const 
 
 std::wstring W(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 std::string N(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+// The character was read about as well as `other` (offered second, within a fifth of the distance).
+void ReadUncertainly(_OCR_RESULT& r, char other) {
+    r.wCandidate[1] = static_cast<uint16_t>(other);
+    r.wDistance[0] = 300;
+    r.wDistance[1] = 310;
+}
 
 // Mutates every checked position of zone to every zone character that the check digit can see
 // (a change of value by a multiple of ten is invisible to any 7-3-1 digit) and hands the result
@@ -93,21 +102,39 @@ TEST(MRZChecks, EveryVisibleMutationOfTheSpecimensIsCaught) {
                            });
 }
 
-TEST(MRZChecks, LoneCompositeFaultIsRewrittenExceptForIranAndIsrael) {
+// A lone wrong composite digit is rewritten where it was misread: read about as well as the right
+// digit, or read as no digit at all.  One read surely is a composite printed wrong and stays.
+TEST(MRZChecks, LoneCompositeFaultIsRewrittenWhereMisreadExceptForIranAndIsrael) {
     CMRZ mrz;
-    std::string wrong = N(testsupport::kPassportLine2);
-    wrong[43] = '7';
-    auto line = OcrLine(W(wrong));
-    EXPECT_EQ(mrz.CheckPPMRZ2(line), 5);
-    EXPECT_EQ(OcrText(line), testsupport::kPassportLine2);
+    const struct {
+        const char* what;
+        char read;
+        bool uncertain;
+        bool rewritten;
+    } cases[] = {
+        {"a digit read uncertainly", '7', true, true},
+        {"no digit", 'Z', false, true},
+        {"a digit read surely", '7', false, false},
+    };
+    for (const auto& c : cases) {
+        std::string wrong = N(testsupport::kPassportLine2);
+        wrong[43] = c.read;
+        auto line = OcrLine(W(wrong));
+        if (c.uncertain) ReadUncertainly(line[43], '0');
+        EXPECT_EQ(mrz.CheckPPMRZ2(line), 5) << c.what;
+        EXPECT_EQ(N(OcrText(line)), c.rewritten ? N(testsupport::kPassportLine2) : wrong) << c.what;
+    }
 
     // Iran and Israel keep the digit, through both checks; any other nationality has it rewritten.
+    std::string wrong = N(testsupport::kPassportLine2);
+    wrong[43] = '7';
     struct Case { const char* nationality; bool kept; };
     for (const Case& c : {Case{"ISR", true}, Case{"IRN", true}, Case{"IRL", false}, Case{"ISL", false}}) {
         std::string other = wrong;
         other.replace(10, 3, c.nationality);
         for (bool passport : {false, true}) {
-            line = OcrLine(W(other));
+            auto line = OcrLine(W(other));
+            ReadUncertainly(line[43], '0');
             EXPECT_EQ(passport ? mrz.CheckPPMRZ2(line) : mrz.CheckMRZ2(line), 5) << c.nationality;
             if (c.kept) {
                 EXPECT_EQ(OcrText(line)[43], L'7') << c.nationality;
@@ -120,7 +147,8 @@ TEST(MRZChecks, LoneCompositeFaultIsRewrittenExceptForIranAndIsrael) {
     // A wrong birth digit is reported before the composite.
     std::string both = wrong;
     both[19] = '3';
-    line = OcrLine(W(both));
+    auto line = OcrLine(W(both));
+    ReadUncertainly(line[43], '0');
     EXPECT_EQ(mrz.CheckPPMRZ2(line), 2);
     EXPECT_EQ(OcrText(line)[43], L'7');
 }
@@ -388,47 +416,51 @@ TEST(MRZCorrection, NameLineFillers) {
 
 TEST(MRZCorrection, Line2RepairsReachAgreement) {
     CMRZ mrz;
-    // France: a document number read with 'O' for '0' and '8' for 'B'.
+    // France: a document number read with 'O' for '0' and '8' for 'B', each about as well as the
+    // printed character.
     const std::string france = PassportLine2("02AB34567", "FRA", "800101", 'F', "300101", std::string(14, '<'));
     std::string read = france;
     read[0] = 'O';
     read[3] = '8';
     auto line = OcrLine(W(read));
-    line[3].wCandidate[1] = 'B';
+    ReadUncertainly(line[0], '0');
+    ReadUncertainly(line[3], 'B');
     EXPECT_EQ(mrz.ModifyPPMRZ2(line, L"FRA"), 1);
     EXPECT_EQ(N(OcrText(line)), france);
 
-    // A birth date read with '7' for '1'.
+    // A birth date read with '7' for '1', about as well.
     const std::string birth = PassportLine2("AB1234567", "UTO", "710812", 'M', "300101", std::string(14, '<'));
     read = birth;
     read[14] = '7';
     line = OcrLine(W(read));
+    ReadUncertainly(line[14], '1');
     EXPECT_EQ(mrz.ModifyPPMRZ2(line, L"UTO"), 1);
     EXPECT_EQ(N(OcrText(line)), birth);
 
-    // Sex and a mostly empty personal number are cleaned; a lone wrong composite answers 5.
+    // A failing line's sex is cleaned; a lone composite misread answers 5.
     std::string messy = N(testsupport::kPassportLine2);
     messy[20] = 'K';
     messy[43] = '7';
     line = OcrLine(W(messy));
+    ReadUncertainly(line[43], '0');
     EXPECT_EQ(mrz.ModifyPPMRZ2(line, L"UTO"), 5);
     EXPECT_EQ(OcrText(line)[20], L'<');
     EXPECT_EQ(OcrText(line)[43], L'0');
-    std::string sparse = PassportLine2("AB1234567", "UTO", "800101", 'M', "300101", "A<<<<<<<<<<<B<");
-    line = OcrLine(W(sparse));
-    mrz.ModifyPPMRZ2(line, L"UTO");
-    EXPECT_EQ(N(OcrText(line)).substr(28, 15), std::string(14, '<') + "0");
 
     // A document number whose check digit fails either way keeps its letters (turning 'O' and
     // 'I' into digits settles nothing), as does a personal number.
     std::string printed = PassportLine2("AB1O3I567", "UTO", "800101", 'M', "300101", std::string(14, '<'));
     printed[9] = static_cast<char>('0' + (printed[9] - '0' + 2) % 10);
     line = OcrLine(W(printed));
+    ReadUncertainly(line[3], '0');
+    ReadUncertainly(line[5], '1');
     EXPECT_EQ(mrz.ModifyPPMRZ2(line, L"UTO"), 0);
     EXPECT_EQ(N(OcrText(line)), printed);
     printed = PassportLine2("AB1234567", "UTO", "800101", 'M', "300101", "OI12<<<<<<<<<<");
     printed[42] = static_cast<char>('0' + (printed[42] - '0' + 2) % 10);
     line = OcrLine(W(printed));
+    ReadUncertainly(line[28], '0');
+    ReadUncertainly(line[29], '1');
     mrz.ModifyPPMRZ2(line, L"UTO");
     EXPECT_EQ(N(OcrText(line)).substr(28, 14), "OI12<<<<<<<<<<");
 
@@ -440,6 +472,78 @@ TEST(MRZCorrection, Line2RepairsReachAgreement) {
     line = OcrLine(W(hopeless.substr(0, 43)));
     EXPECT_EQ(mrz.ModifyPPMRZ2(line, L"UTO"), 0);
     EXPECT_EQ(line.size(), 43u);
+}
+
+// The repairs of line 2 change only characters read uncertainly, and keep a change only where the
+// check it was made for then agrees: a zone printed with a failing check digit comes back as
+// printed (not as another valid zone), and a zone whose check digits all agree comes back
+// unchanged, whatever its fields hold.
+TEST(MRZCorrection, Line2RepairsChangeOnlyWhatWasReadUncertainly) {
+    CMRZ mrz;
+    const std::string specimen = N(testsupport::kPassportLine2);
+    // The specimen with two birth-date glyphs swapped (7408 printed as 7048): the date's check
+    // digit fails; the composite is printed for the swapped date.
+    std::string swapped = specimen;
+    swapped.replace(13, 6, "704812");
+    swapped[43] = Digit(ReferenceDigit(swapped.substr(0, 10) + swapped.substr(13, 7) + swapped.substr(21, 22)));
+    const std::string shortPersonal = PassportLine2("L898902C3", "UTO", "740812", 'F', "120415", "AB<<<<<<<<<<<<");
+    const std::string emptyPersonal = PassportLine2("L898902C3", "UTO", "740812", 'F', "120415", std::string(14, '<'));
+    std::string withSpecks = emptyPersonal;  // stray marks in the empty personal number, its digit misread
+    withSpecks[30] = 'K';
+    withSpecks[37] = 'X';
+    withSpecks[42] = '6';
+    const std::string sexX = PassportLine2("L898902C3", "UTO", "740812", 'X', "120415", std::string(14, '<'));
+    std::string sexK = emptyPersonal;
+    sexK[20] = 'K';
+    std::string printedComposite = specimen;  // the composite printed wrong
+    printedComposite[43] = '4';
+    std::string letterO = PassportLine2("L8989O2C3", "UTO", "740812", 'F', "120415", std::string(14, '<'));
+    letterO[9] = Digit((letterO[9] - '0' + 3) % 10);  // its check digit printed wrong
+    std::string sevenForOne = specimen;  // birth date 740812 read as 740872
+    sevenForOne[17] = '7';
+    const struct {
+        const char* what;
+        std::string read;
+        std::vector<std::pair<int, char>> uncertain;  // position, the close second candidate
+        std::string want;
+        int answer;
+    } cases[] = {
+        {"swapped birth-date glyphs read surely", swapped, {}, swapped, 0},
+        {"a 1 read as 7 about as well", sevenForOne, {{17, '1'}}, specimen, 1},
+        {"a 1 read as 7 surely", sevenForOne, {}, sevenForOne, 0},
+        {"a composite printed wrong, read surely", printedComposite, {}, printedComposite, 5},
+        {"an O of a failing number read surely", letterO, {}, letterO, 0},
+        {"a personal number of two characters", shortPersonal, {{28, '<'}, {29, '<'}}, shortPersonal, 1},
+        {"specks read surely in a failing personal number", withSpecks, {}, withSpecks, 0},
+        {"specks read about as well as fillers", withSpecks, {{30, '<'}, {37, '<'}, {42, '0'}}, emptyPersonal, 1},
+        {"sex X", sexX, {}, sexX, 1},
+        {"an agreeing line with a sex of no kind", sexK, {}, sexK, 1},
+    };
+    for (const auto& c : cases) {
+        auto line = OcrLine(W(c.read));
+        for (const auto& [pos, other] : c.uncertain) ReadUncertainly(line[static_cast<size_t>(pos)], other);
+        EXPECT_EQ(mrz.ModifyPPMRZ2(line, L"UTO"), c.answer) << c.what;
+        EXPECT_EQ(N(OcrText(line)), c.want) << c.what;
+    }
+}
+
+// Generated zones whose check digits all agree, every character read about as well as another zone
+// character: the corrections hand line 2 back as it was read.
+TEST(MRZCorrection, ZonesWhoseCheckDigitsAgreeComeBackUnchanged) {
+    CMRZ mrz;
+    std::mt19937 random(17);
+    for (int n = 0; n < 200; ++n) {
+        const int kind = n % 2 ? 3 : 2;
+        const testsupport::GeneratedZone zone = testsupport::GenerateZone(random, kind, false);
+        auto line1 = OcrLine(W(zone.lines[0])), line2 = OcrLine(W(zone.lines[1]));
+        for (_OCR_RESULT& r : line2) ReadUncertainly(r, testsupport::RandomZoneChars(random, 1)[0]);
+        if (kind == 3) {
+            mrz.ModifyPPMRZ(line1, line2, false);
+        } else {
+            mrz.ModifyVSMRZ(line1, line2, false);
+        }
+        ASSERT_EQ(N(OcrText(line2)), zone.lines[1]) << "zone " << n;
+    }
 }
 
 // A letter O or I printed in a document or personal number and read as 0 or 1, about as well as
