@@ -1,5 +1,8 @@
 // The machine-readable zones of real documents read through the main command's road
-// (examples/read_road.c: the card classifier and the card, then the zone entries), one thread.
+// (examples/read_road.c: the card classifier and the card, then the zone entries) and through
+// the two one-call roads: the whole flow (read_card --whole: every sample kind requested with its
+// credibility check, the document classified by its zone) and the passport template's page road
+// (read_card --photo 13), one thread.
 //
 //   CARDIVEX_REALDOCS=DIR CARDIVEX_BENCH_DATA=DATA build/<dir>/bench/bench_real_documents
 //
@@ -68,15 +71,26 @@ size_t EditDistance(const std::string& a, const std::string& b) {
     return row[b.size()];
 }
 
-// The zone the road left in the results, as narrow text.
-std::string ReadZone(const std::string& path) {
+// The roads: the main command's, the whole flow, the passport template's page road.
+enum Road { kMainRoad = 0, kWholeFlow = 1, kPassportPage = 2 };
+
+// The zone the road left in the results, as narrow text (empty when nothing was read).
+std::string ReadZone(const std::string& path, int road) {
     const std::wstring wide(path.begin(), path.end());
     wchar_t zone[512];
-    ReadZoneOf(wide.c_str(), zone, 512);
+    zone[0] = L'\0';
+    if (road == kMainRoad) {
+        ReadZoneOf(wide.c_str(), zone, 512);
+    } else {
+        int lines = 0;
+        if (ReadWholeFlow(wide.c_str(), road == kPassportPage ? 13 : 0) <= 0 || CurrentZone(zone, 512, &lines) < 0)
+            zone[0] = L'\0';
+    }
     return std::string(zone, zone + std::wcslen(zone));
 }
 
 void BM_RealDocumentZones(benchmark::State& state) {
+    const int road = static_cast<int>(state.range(0));
     const std::string dir = Env("CARDIVEX_REALDOCS", "../shared/realdocs");
     const std::string data = Env("CARDIVEX_BENCH_DATA", "data");
     const std::vector<Truth> rows = ReadTruth(dir);
@@ -90,7 +104,7 @@ void BM_RealDocumentZones(benchmark::State& state) {
         for (const Truth& row : rows) {
             const auto start = std::chrono::steady_clock::now();
             const std::clock_t cpuStart = std::clock();
-            const std::string got = ReadZone(dir + "/" + row.file);
+            const std::string got = ReadZone(dir + "/" + row.file, road);
             cpuTimes.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
             times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             const size_t distance = EditDistance(got, row.zone);
@@ -102,6 +116,9 @@ void BM_RealDocumentZones(benchmark::State& state) {
                             row.zone.c_str());
         }
     }
+    // The credibility checks the one-call roads asked for outlive a release: off again for the
+    // next road.
+    for (int kind : kRoadKinds) SetRURuzuRejectType(kind, false);
     FreeRURuzu();
     std::sort(times.begin(), times.end());
     std::sort(cpuTimes.begin(), cpuTimes.end());
@@ -115,6 +132,8 @@ void BM_RealDocumentZones(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RealDocumentZones)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Argument: the road (0 the main command's, 1 the whole flow, 2 the passport page road).
+BENCHMARK(BM_RealDocumentZones)->ArgName("road")->Arg(kMainRoad)->Arg(kWholeFlow)->Arg(kPassportPage)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

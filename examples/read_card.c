@@ -7,9 +7,11 @@
  * sample data directory is requested and the card classifier (the image classifier the data
  * script trains) decides the image's kind, which is then read; when that gives no zone whose
  * check digits all agree, the zone entries find and read the zone themselves (read_road.c).  --whole reads each image by the whole
- * flow (RecogRURuzuID): every sample kind requested, the cards of the photograph found, classified
- * and read in one call; --photo MAINID does the same after the corner finder of that kind's
- * template (the sample passport's, 13) has found and straightened the document in the photograph.
+ * flow (RecogRURuzuID): every sample kind requested with its credibility check, the cards of the
+ * photograph found, classified (a document with a zone by its zone) and read in one call, and a
+ * reading its kind's check refuses is printed as not credible; --photo MAINID does the same after
+ * the corner finder of that kind's template (the sample passport's, 13) has found and
+ * straightened the document in the photograph.
  * The exit status is 0 when every
  * image was read, 1 when some was not (it did not load, its kind was not found, the reading was
  * not credible or read no field), 2 on wrong arguments or a data directory that does not load. */
@@ -60,16 +62,6 @@ static int PrintFields(void) {
  * photograph before a whole-flow reading; 0 reads the image as it stands. */
 static int gPageKind = 0;
 
-/* The whole-flow reading: the recognised kind's answer, kRoadNoImage when the image does not load.  The
- * automatic-processing request is made for every image (a whole-flow reading uses it up, and one
- * without a corner finder leaves the first requested kind's behind). */
-static int ReadWhole(const wchar_t* image) {
-    if (SetRURuzuRecogID(kRoadKinds, (int)(sizeof kRoadKinds / sizeof kRoadKinds[0])) != 0) return kRoadNoKinds;
-    if (LoadImageToMemory(image, 1) != 0) return kRoadNoImage;
-    SetParameter(gPageKind > 0 ? 1 : -1, gPageKind);
-    return RecogRURuzuID();
-}
-
 static int ReadOne(const char* path, int kind) {
     wchar_t image[4096];
     printf("%s\n", path);
@@ -79,7 +71,7 @@ static int ReadOne(const char* path, int kind) {
     }
     int answer = 0;
     if (kind == kWholeFlow) {
-        answer = ReadWhole(image);
+        answer = ReadWholeFlow(image, gPageKind);
     } else if (kind == 0) {
         int classified = 0;
         answer = ReadMainRoad(image, &classified);
@@ -99,7 +91,12 @@ static int ReadOne(const char* path, int kind) {
         return 0;
     }
     if (answer == -6) {
-        printf("  the reading is not credible (answer -6)\n");
+        wchar_t name[kTextCapacity];
+        int capacity = kTextCapacity;
+        if (GetRURuzuName(name, &capacity) != 0) name[0] = L'\0';
+        printf("  the reading is not credible%s%ls: a main field is empty, read below its confidence threshold or"
+               " fails its kind's checks (answer -6)\n",
+               name[0] != L'\0' ? " as " : "", name);
         return 0;
     }
     if (answer <= 0) {

@@ -102,7 +102,9 @@ int ReadMainRoad(const wchar_t* image, int* classified) {
     *classified = -1;
     if (SetRURuzuRecogID(kRoadKinds, kKindCount) != 0) return kRoadNoKinds;
     if (!Reload(image)) return kRoadNoImage;
-    *classified = AutoClassifyRURuzu(&mainID, &subID, &orientation);
+    /* The card classifier's road: the image classifier names the layout (the zone classifier,
+     * which reads the zone first, is the whole flow's; this road reads the zone itself below). */
+    *classified = ClassifyRURuzu(2, &mainID, &subID, &orientation);
     const int cardAnswer = *classified == 0 ? ReadAsKind(image, mainID) : 0;
     int complete = 0, cardScore = kNoZone;
     if (cardAnswer == kRoadNoImage) return kRoadNoImage;
@@ -135,6 +137,18 @@ int ReadMainRoad(const wchar_t* image, int* classified) {
     }
     if (cardAnswer > 0) return ReadAsKind(image, mainID);
     return cardAnswer;
+}
+
+int ReadWholeFlow(const wchar_t* image, int pageKind) {
+    if (SetRURuzuRecogID(kRoadKinds, kKindCount) != 0) return kRoadNoKinds;
+    /* A reading that the credibility check of its kind refuses (a document of none of the
+     * requested kinds read as one of them) is not answered as that kind. */
+    for (int i = 0; i < kKindCount; ++i) SetRURuzuRejectType(kRoadKinds[i], true);
+    if (!Reload(image)) return kRoadNoImage;
+    /* The automatic-processing request is made for every image: a whole-flow reading uses it up,
+     * and one without a corner finder leaves the first requested kind's behind. */
+    SetParameter(pageKind > 0 ? 1 : -1, pageKind);
+    return RecogRURuzuID();
 }
 
 int ReadZoneOf(const wchar_t* image, wchar_t* zone, int capacity) {

@@ -27,6 +27,12 @@ int ReadAsKind(const wchar_t* image, int mainID);
  * when nothing was read; *classified receives the card classifier's answer (0: classified). */
 int ReadMainRoad(const wchar_t* image, int* classified);
 
+/* Reads the image by the whole flow (RecogRURuzuID) as read_card --whole does: every sample kind
+ * requested with its credibility check, and the automatic processing of pageKind's template
+ * (its corner finder, read_card --photo) asked for, or none with 0.  The reading's answer,
+ * kRoadNoImage or kRoadNoKinds. */
+int ReadWholeFlow(const wchar_t* image, int pageKind);
+
 /* Reads the image by the main road and copies the zone it leaves in the results as
  * CurrentZone does: the number of zone lines, 0 when nothing was read or the zone does not fit. */
 int ReadZoneOf(const wchar_t* image, wchar_t* zone, int capacity);

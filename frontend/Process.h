@@ -560,6 +560,13 @@ private:
     // and recognises it with templateID; -10 when no zone is found.
     struct ZoneRule;
     int RecogZone(const ZoneRule& rule, int templateID);
+    // The classification reading of a zone-alone template (ProcessMRZ.cpp): the zone entries of
+    // every layout read the image set, which is given back as it was; the reading whose check
+    // digits agree best becomes the classification template.  Its main identifier, or -10 when
+    // no entry found a zone.
+    int RecogZoneClass();
+    // The zone-alone templates of the zone entries of two lines of 44, three of 30, two of 36.
+    static bool IsZoneEntryTemplate(int mainID) { return mainID == 1034 || mainID == 1033 || mainID == 1036; }
     // Work images filled from empty ones and the global steps run: false (nothing done) when the
     // set is empty or its first image has no pixels.
     bool PrepareImages();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "foundation/log/StaticTime.h"
@@ -582,6 +583,9 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
             if (image.m_nBitCount == 24) image.TrueColorToGray(nullptr, 0);
             if (enlarge > 1) libRURuzuKernal::CReSizeImage().ResizeImage(image, static_cast<float>(enlarge));
             out.push_back(EntryWith(entry, std::move(image)));
+            // A work image made from the uncut image (by a reading before this one) is not the
+            // zone's: the reading makes it again from the crop.
+            out.back().m_WorkImage.Unload();
         }
         return out;
     };
@@ -769,6 +773,76 @@ int CProcess::RecogThreeLinesMRZ() {
 }
 int CProcess::RecogTwoLines36MRZ() {
     return UnlessNothingRead(RecogZone(ZoneRule{30, 2, false, 36}, 1036), m_workTemplate);
+}
+
+namespace {
+
+// Writes the readings of the output fields read by one unit back into that unit: the repairs of
+// the post-processing (and of the zone entries) work on the fields' copies, and whoever takes the
+// template's units over takes the repaired readings.
+void KeepFieldReadings(libRURuzuKernal::CRURuzuTemplate& tmpl) {
+    for (const libRURuzuKernal::COutPutResult& field : tmpl.vecOutPutResult) {
+        if (field.vecFieldUnit.size() != 1) continue;
+        int region = -1, line = -1, unit = -1;
+        if (!tmpl.GetLayerIndex(field.nIndex, region, line, unit) || region < 0 || line < 0 || unit < 0 ||
+            static_cast<size_t>(region) >= tmpl.vecRegion.size())
+            continue;
+        libRURuzuKernal::CRegion& r = tmpl.vecRegion[static_cast<size_t>(region)];
+        if (static_cast<size_t>(line) >= r.vecLine.size()) continue;
+        libRURuzuKernal::CLine& l = r.vecLine[static_cast<size_t>(line)];
+        if (static_cast<size_t>(unit) >= l.vecRecogUnit.size()) continue;
+        l.vecRecogUnit[static_cast<size_t>(unit)].recogInfo.vecResult = field.vecFieldUnit.front().recogInfo.vecResult;
+    }
+}
+
+}  // namespace
+
+int CProcess::RecogZoneClass() {
+    libRURuzuKernal::CStaticTime timer(std::string("CProcess::RecogZoneClass"));
+    if (!m_bImageLoaded || m_vecImage.empty()) return -10;
+    // Three lines of 30 first, then two of 44, and two of 36 only where no zone of 44 was found
+    // (a zone of 44 read as one of 36 loses its lines' ends); a reading whose check digits all
+    // agree ends the search.
+    struct Entry {
+        int (CProcess::*read)();
+        size_t lines;
+    };
+    static constexpr Entry kEntries[] = {
+        {&CProcess::RecogThreeLinesMRZ, 3}, {&CProcess::RecogMRZEx, 2}, {&CProcess::RecogTwoLines36MRZ, 2}};
+    // The set's own entries are set aside and handed back, where they were: views of the set made
+    // before (the classifiers') stay valid; every entry reads a copy.
+    frontend::ImageSet loaded;
+    loaded.swap(m_vecImage);
+    constexpr int kNoReading = std::numeric_limits<int>::min();
+    int best = -10, bestScore = kNoReading;
+    bool long44 = false;
+    for (const Entry& entry : kEntries) {
+        if (entry.read == &CProcess::RecogTwoLines36MRZ && long44) break;
+        m_vecImage = loaded;
+        m_bImageLoaded = true;
+        const int answer = (this->*entry.read)();
+        if (answer <= 0) continue;
+        if (entry.read == &CProcess::RecogMRZEx) long44 = true;
+        // Agreeing check digits; lines of no zone layout count below any layout's, the longer
+        // reading first.
+        int checks = 0;
+        const std::vector<std::wstring> lines = ZoneLines(m_workTemplate, entry.lines);
+        int score = libRURuzuKernal::mrz::AgreeingChecks(lines, &checks);
+        if (score < 0) {
+            score = -1000;
+            for (const std::wstring& line : lines) score += static_cast<int>(line.size());
+        }
+        if (score > bestScore) {
+            bestScore = score;
+            best = answer;
+            m_classTemplate = m_workTemplate;
+            KeepFieldReadings(m_classTemplate);
+        }
+        if (score >= 0 && score == checks) break;
+    }
+    m_vecImage.swap(loaded);
+    m_bImageLoaded = true;
+    return best;
 }
 
 int CProcess::RecogIDNumber() {

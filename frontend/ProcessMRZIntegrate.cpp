@@ -226,5 +226,12 @@ int CProcess::IntegrateMRZ(int skipChecks) {
         if (!skipped) libRURuzuKernal::CRecog().ProcessRecogResult(unitInfo);
         for (const libRURuzuKernal::CInsertChar& rule : workUnit.vecCInsertChar) rule.InSertChar(unitInfo.vecResult);
     }
+    // A region whose every line to read was carried over is not located and read again: the zone
+    // may have been read from a crop of it, and the region's place on the page need not hold it.
+    for (CRegion& region : m_workTemplate.vecRegion) {
+        bool carried = !region.vecLine.empty();
+        for (const CLine& line : region.vecLine) carried = carried && (!line.bNeedRecog || line.m_bRecognized);
+        if (carried) region.m_bProcessed = true;
+    }
     return 0;
 }

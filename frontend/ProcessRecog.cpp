@@ -417,6 +417,13 @@ int CProcess::RecogRURuzuClass(int mainID, int subID) {
     m_imgHead.Unload();
     m_nGlobalRatio = 0;
     if (!PrepareImages()) return -4;
+    // A template of a zone alone reads only a crop of the zone: the zone entries find it.
+    if (IsZoneEntryTemplate(mainID)) {
+        const int answer = RecogZoneClass();
+        if (answer < 1) return answer;
+        if (!IsCredibleFor(m_classTemplate, answer)) return -6;
+        return answer;
+    }
     if (!CopyTemplate(mainID, subID, m_classTemplate)) return -5;
 
     preprocessImage(m_classTemplate, m_vecImage);

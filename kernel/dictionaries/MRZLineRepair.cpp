@@ -211,7 +211,11 @@ int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
     else if (line2.size() == 44) country = CodeAt(line2, 10);
 
     ModifyPPMRZ1(line1, visa);
-    if (!country.empty()) ModifyPPMRZ2(line2, country);
+    // A visa's line 2 (line 1 opens with the visa's document code V) prints optional data where a
+    // passport's prints the personal number's and the composite check digits: the repairs those
+    // digits steer would write characters the page does not print there.
+    const bool visaZone = visa || (!line1.empty() && Code(line1.front()) == L'V');
+    if (!country.empty() && !visaZone) ModifyPPMRZ2(line2, country);
     return 1;
 }
 

@@ -158,18 +158,23 @@ INSTANTIATE_TEST_SUITE_P(Specimens, EndToEndReading, ::testing::Values("td3-flat
 
 class EndToEndClassifying : public EndToEnd, public ::testing::WithParamInterface<const char*> {};
 
-// With every sample kind requested, the image classifier (trained by the data script on rendered
-// specimens) names the specimen's kind, on the road a single white-light image takes and on the
-// card classifier's road.
+// With every sample kind requested, the road a single white-light image takes (the zone
+// classifier's) names a specimen with a zone by its zone and leaves the card without one
+// unclassified; the card classifier's road (the image classifier trained by the data script on
+// rendered specimens) names every specimen's kind.
 TEST_P(EndToEndClassifying, PicksTheKind) {
     const Specimen s = Find(GetParam());
     int kinds[] = {13, 2001, 2002, 2003, 2004, 2005};
     ASSERT_EQ(SetRURuzuRecogID(kinds, 6), 0);
     ASSERT_EQ(LoadImageToMemory(testsupport::Wide(kSpecimens + s.file).c_str(), 1), 0);
     int mainID = -1, subID = -1, orientation = -1;
-    ASSERT_EQ(AutoClassifyRURuzu(&mainID, &subID, &orientation), 0);
-    EXPECT_EQ(mainID, s.mainID);
-    EXPECT_EQ(subID, 1);
+    if (s.mainID == 2005) {
+        EXPECT_EQ(AutoClassifyRURuzu(&mainID, &subID, &orientation), -6);
+    } else {
+        ASSERT_EQ(AutoClassifyRURuzu(&mainID, &subID, &orientation), 0);
+        EXPECT_EQ(mainID, s.mainID);
+        EXPECT_EQ(subID, 1);
+    }
     mainID = subID = -1;
     ASSERT_EQ(ClassifyRURuzu(2, &mainID, &subID, &orientation), 0);
     EXPECT_EQ(mainID, s.mainID);
@@ -188,9 +193,10 @@ namespace {
 
 // The whole flow over every specimen with every sample kind requested and no automatic processing
 // asked for (a whole-flow reading without a corner finder leaves the first requested kind's
-// behind, so the request is made each time): the classifier names the kind, the photograph is
-// recognised as one card and is neither cropped nor straightened.  Prints the share of fields
-// read right; every specimen but the photograph (a card on a desk) is read completely.
+// behind, so the request is made each time): the zone or, for the card without one, the image
+// classifier names the kind, and the photograph is recognised as one card, neither cropped nor
+// straightened (its zone is read where the zone entries find it).  Prints the share of fields
+// read right; every specimen is read completely.
 TEST_F(EndToEnd, WholeFlowReadsTheSpecimens) {
     int kinds[] = {13, 2001, 2002, 2003, 2004, 2005};
     int right = 0, total = 0;
@@ -207,10 +213,8 @@ TEST_F(EndToEnd, WholeFlowReadsTheSpecimens) {
         }
         std::printf("whole flow %-14s kind %5d (answer %5d) fields %2d of %2zu\n", s.file.c_str(), s.mainID, answer,
                     read, s.fields.size());
-        if (s.condition != "photo") {
-            EXPECT_EQ(answer, s.mainID) << s.file;
-            EXPECT_EQ(read, static_cast<int>(s.fields.size())) << s.file;
-        }
+        EXPECT_EQ(answer, s.mainID) << s.file;
+        EXPECT_EQ(read, static_cast<int>(s.fields.size())) << s.file;
         right += read;
         total += static_cast<int>(s.fields.size());
     }

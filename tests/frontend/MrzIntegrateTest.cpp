@@ -86,6 +86,19 @@ TEST_F(MrzIntegrate, CheckedPassportZoneIsCarriedOverAsRead) {
     EXPECT_EQ(process->m_workTemplate.vecRegion[0].locateLine.locateInfo.vecRect.size(), 2u);
 }
 
+// A region all of whose lines to read were carried over is not located and read again by the
+// card's recognition (the zone may have been read from a crop); one with a line left to read is.
+TEST_F(MrzIntegrate, RegionsWhoseLinesWereAllCarriedOverAreNotReadAgain) {
+    for (const bool extraLine : {false, true}) {
+        std::vector<ZoneField> work = {{L"MRZ1", 20, L""}, {L"MRZ2", 9, L""}};
+        if (extraLine) work.push_back({L"Name", 20, L""});
+        Use({{L"MRZ1", 20, line1}, {L"MRZ2", 9, line2}}, work);
+        for (CLine& line : process->m_workTemplate.vecRegion[0].vecLine) line.bNeedRecog = true;
+        ASSERT_EQ(process->IntegrateMRZ(0), 0);
+        EXPECT_EQ(process->m_workTemplate.vecRegion[0].m_bProcessed, !extraLine);
+    }
+}
+
 TEST_F(MrzIntegrate, FailedCheckDigitLeavesTheWorkingTemplateUntouched) {
     std::wstring wrong = line2;
     wrong.back() = wrong.back() == L'0' ? L'1' : L'0';  // the composite check digit

@@ -133,9 +133,11 @@ std::string ZonePattern(const Kind& kind, int line) {
     }
     const int n = kind.zoneLength;
     if (line == 0) return (n == 44 ? "[PV]" : "[ACIV]") + name + code + times(name, n - 5);
+    // The last position holds a passport's or card's composite check digit, and the filler a
+    // visa read with that layout prints there: a filler read is not turned into a digit.
     const std::string start = times(any, 9) + "\\D" + code + dates;
-    if (kind.code == "td3") return start + times(any, 14) + "(\\D|<)\\D";
-    if (kind.code == "td2") return start + times(any, 7) + "\\D";
+    if (kind.code == "td3") return start + times(any, 14) + "(\\D|<)(\\D|<)";
+    if (kind.code == "td2") return start + times(any, 7) + "(\\D|<)";
     return start + times(any, n - 28);  // visas
 }
 

@@ -241,9 +241,11 @@ Node Region(int index, const std::vector<ReadLine>& lines, int firstField) {
 // the number) are main fields: a reading that leaves one empty or below its confidence threshold
 // is not credible.  The zone lines also carry the checks of their layout: the document letter of
 // line 1, the check digits of the passport's line 2 (the zone corrections run on that pair too),
-// the check digits of lines 1 and 2 of a three-line zone.  The kind templates' other second lines
-// (cards and visas of 36, visas of 44, whose line has no personal-number and composite digits)
-// are judged by their text and confidence alone.
+// the check digits of lines 1 and 2 of the zone-alone template of three lines.  The kind
+// templates' other zone lines (the card of three lines, cards and visas of 36, visas of 44, whose
+// line has no personal-number and composite digits) are judged by their text and confidence
+// alone: a card classified by its zone takes the zone as printed, a check digit printed wrong
+// included.
 //
 // The zone-alone template of two lines of 36, which the zone entries read for cards and visas
 // alike, marks its lines as a visa zone's (25, 26): that pair gets the repair of line 2 of 36
@@ -261,7 +263,7 @@ FieldCheck CheckOf(const Kind& kind, const Field& f, bool zoneAlone) {
     if (kind.zoneLines == 0) return {20, f.name == "Name" || f.name == "Document number", false};
     const int line = f.name.empty() ? 0 : f.name.back() - '1';
     if (zoneAlone && kind.zoneLines == 2 && kind.zoneLength == 36) return {line == 0 ? 25 : 26, true, false};
-    if (kind.zoneLines == 3) return {line == 0 ? 32 : line == 1 ? 33 : 20, true, false};
+    if (kind.zoneLines == 3) return {zoneAlone ? (line == 0 ? 32 : line == 1 ? 33 : 20) : 20, true, false};
     const bool visa = kind.code == "mrva" || kind.code == "mrvb";
     const bool passport = !visa && kind.zoneLength == 44;
     if (line == 0) return {visa ? 10 : 8, true, passport};
@@ -470,35 +472,98 @@ Node ModelDescription() {
     return N("vecSVMClassfier").Add(entry);
 }
 
-// A card classifier description: the image-classifier filter names the kind.  The zone
-// classifier lists every kind too, the card without a zone included, so that a single
-// white-light image (which only the zone road takes) is classified whatever its kind.
+// The zone classifier's text classes, one per zone layout: the text filter's ClassInfo type and
+// the line length of each layout.
+struct ZoneLayout {
+    int type, length;
+};
+constexpr ZoneLayout kZoneLayouts[] = {{1, 44}, {2, 36}, {3, 30}};
+
+int ZoneClassType(const Kind& kind) {
+    for (const ZoneLayout& layout : kZoneLayouts)
+        if (layout.length == kind.zoneLength) return layout.type;
+    return 0;
+}
+
+// A zone line of `length` characters in the text filter's pattern language, opening with `first`
+// (a bracket set of the document codes a kind prints first), or with any zone character.
+std::string ZoneLinePattern(int length, const std::string& first) {
+    const std::string any = "[\\D\\U<]";
+    if (first.empty()) return any + "{" + std::to_string(length) + "}";
+    return first + any + "{" + std::to_string(length - 1) + "}";
+}
+
+// The document codes a kind's zone opens with: P a passport, V a visa, A, C or I a card.
+std::string DocumentCodes(const Kind& kind) {
+    if (kind.code == "td3") return "P";
+    if (kind.code == "mrva" || kind.code == "mrvb") return "V";
+    return "[ACI]";
+}
+
+// A classification template of a kind.  In the zone classifier a kind with a zone carries a text
+// feature (its layout's class and the patterns of its first two lines) and the card without one
+// the image classifier's feature; in the card classifier every kind has the image classifier's.
+Node ClassTemplate(const Kind& kind, bool mrz) {
+    Node feature = N("FilterInfo");
+    if (mrz && kind.zoneLines > 0) {
+        Node lines = N("TextInfo");
+        for (const std::string& pattern : {ZoneLinePattern(kind.zoneLength, DocumentCodes(kind)),
+                                           ZoneLinePattern(kind.zoneLength, "")}) {
+            Node line = N("TextLine");
+            line.text = pattern;
+            lines.Add(line);
+        }
+        feature.Attr("Index", 1).Attr("Type", 2).Add(N("ClassInfo").Attr("Type", ZoneClassType(kind)).Add(lines));
+    } else {
+        feature.Attr("Index", mrz ? 2 : 1).Attr("Type", 3).Add(N("SVMFilter").Attr("classfierID", kSvmID));
+    }
+    return N("Template")
+        .Attr("MainID", kind.mainID)
+        .Attr("SubID", 1)
+        .Attr("Enable", 1)
+        .Attr("SizeType", SizeType(kind))
+        .Attr("Name", kind.name)
+        .Add(N("FilterInfoList").Add(feature));
+}
+
+// A classifier description.  The card classifier's image-classifier filter names the kind.  The
+// zone classifier reads the zone first (its text filter names the zone templates of two lines of
+// 44, which the front end reads where the zone entries find a zone of any layout), picks the
+// layout by the lines' lengths and the kind by the document code; a single white-light image
+// without a zone (which only the zone road takes) finds no zone there, and the image classifier
+// of the card classifier then names the card without one.
 Node Classifier(bool mrz) {
     Node templates = N("TemplateList");
-    for (const Kind& kind : Kinds()) {
-        templates.Add(N("Template")
-                          .Attr("MainID", kind.mainID)
-                          .Attr("SubID", 1)
-                          .Attr("Enable", 1)
-                          .Attr("SizeType", SizeType(kind))
-                          .Attr("Name", kind.name)
-                          .Add(N("FilterInfoList")
-                                   .Add(N("FilterInfo")
-                                            .Attr("Index", 1)
-                                            .Attr("Type", 3)
-                                            .Add(N("SVMFilter").Attr("classfierID", kSvmID)))));
-    }
+    for (const Kind& kind : Kinds()) templates.Add(ClassTemplate(kind, mrz));
     Node svm = N("SVMClassfier")
                    .Attr("SVMID", kSvmID)
                    .Attr("dataPath", kModelFolder)
                    .Attr("configPath", kModelDescription)
                    .Attr("name", "sample kinds");
-    return N("Classifier")
-        .Attr("bMRZ", mrz ? 1 : 0)
-        .Attr("nPlatform", 2)
-        .Add(N("FilterList").Add(
-            N("Filter").Attr("Index", 1).Attr("Type", 3).Attr("ValidThresh", 0).Add(N("vecSVMClassfier").Add(svm))))
-        .Add(templates);
+    Node imageFilter =
+        N("Filter").Attr("Index", mrz ? 2 : 1).Attr("Type", 3).Attr("ValidThresh", 0).Add(N("vecSVMClassfier").Add(svm));
+    Node filters = N("FilterList");
+    if (mrz) {
+        Node recog = N("RecogInfo").Attr("MainID", 1034).Attr("SubID", 1);
+        for (const char* field : {"0", "1"}) {
+            Node index = N("ValidFieldIndex");
+            index.text = field;
+            recog.Add(index);
+        }
+        Node classes = N("ClassInfoList");
+        for (const ZoneLayout& layout : kZoneLayouts) {
+            Node info = N("ClassInfo").Attr("Type", layout.type);
+            for (int line = 0; line < 2; ++line) {
+                Node text = N("TextLine");
+                text.text = ZoneLinePattern(layout.length, "");
+                info.Add(text);
+            }
+            classes.Add(info);
+        }
+        filters.Add(N("Filter").Attr("Index", 1).Attr("Type", 2).Attr("ValidThresh", 0).Add(recog).Add(classes));
+    }
+    filters.Add(imageFilter);
+    return N("Classifier").Attr("bMRZ", mrz ? 1 : 0).Attr("nPlatform", 2).Add(filters).Add(templates);
 }
 
 }  // namespace

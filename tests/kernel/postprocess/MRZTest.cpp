@@ -311,6 +311,21 @@ TEST(MRZCorrection, A44EntryLine2WithAWideGapIsEmptied) {
     EXPECT_EQ(OcrText(line1), testsupport::kPassportLine1);
 }
 
+// A visa's line 2 has no personal number and no composite check digit: read by a passport's
+// lines (visa flag off) or a visa's, it keeps the fillers its page prints at their places.
+TEST(MRZCorrection, AVisaLine2GetsNoCheckDigitsItDoesNotPrint) {
+    const std::wstring visa1 = L"V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<";
+    const std::wstring visa2 = L"L8988901C4XXX4009078F9612109<<<<<<<<<<<<<<<<";
+    for (const bool visaFlag : {false, true}) {
+        CMRZ mrz;
+        auto line1 = OcrLine(visa1);
+        auto line2 = OcrLine(visa2);
+        EXPECT_EQ(mrz.ModifyPPMRZ(line1, line2, visaFlag), 1);
+        EXPECT_EQ(OcrText(line2), visa2) << visaFlag;
+        EXPECT_EQ(OcrText(line1), visa1) << visaFlag;
+    }
+}
+
 TEST(MRZCorrection, CountryCodesAreReconciled) {
     CMRZ mrz;
     const std::vector<testsupport::CountryCase> cases = {

@@ -1,0 +1,215 @@
+// The one-call roads on rendered documents of real layouts, unlike the sample ones (a portrait box
+// and field text above the zone, the zone wherever the page puts it, other page sizes), scanned
+// and photographed: the whole flow (RecogRURuzuID with every sample kind requested and the
+// credibility check of each asked for, as `read_card --whole` reads) classifies the document by
+// its zone and reads the zone and the fields cut from it; the passport template's page road
+// (`read_card --photo 13`) finds and straightens a passport page first.
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MrzPages.h"
+#include "PrintedPage.h"
+#include "SyntheticCard.h"
+#include "TemplateXml.h"
+#include "TestSupport.h"
+#include "cardivex/cardivex.h"
+#include "foundation/image/RawImage.h"
+#include "kernel/engines/ClassifierVarisort.h"
+#include "tools/render/GlyphRender.h"
+#include "tools/sampledata/Truth.h"
+
+namespace {
+
+using testsupport::MakeMrzPage;
+using testsupport::MrzPage;
+using testsupport::MrzPageOptions;
+
+int gKinds[] = {13, 2001, 2002, 2003, 2004, 2005};
+
+std::string Narrow(const wchar_t* text) {
+    std::string out;
+    for (; *text; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
+    return out;
+}
+
+// The value of the output field of that name, or "<none>".
+std::string Field(const std::string& wanted) {
+    for (int i = 0;; ++i) {
+        wchar_t name[256], value[256];
+        int nameCapacity = 256, valueCapacity = 256;
+        if (GetFieldName(i, name, &nameCapacity) != 0) return "<none>";
+        if (Narrow(name) != wanted) continue;
+        return GetRecogResult(i, value, &valueCapacity) == 0 ? Narrow(value) : "<none>";
+    }
+}
+
+// A document of a layout: the page maker's zone kind (3 two lines of 44, 2 two of 36, 1 three of
+// 30), whether it is a visa (line 1 opens with V, line 2 has optional data from position 28 on),
+// the sample kind that reads it and the page size.
+struct DocumentCase {
+    const char* name;
+    int zoneKind;
+    bool visa;
+    int mainID;
+    int width, height;
+};
+
+const DocumentCase kDocuments[] = {
+    {"passport", 3, false, 13, 900, 630}, {"card_td1", 1, false, 2001, 640, 404},
+    {"card_td2", 2, false, 2002, 740, 520}, {"visa_mrva", 3, true, 2003, 880, 600},
+    {"visa_mrvb", 2, true, 2004, 740, 560},
+};
+
+std::vector<std::string> ZoneOf(std::mt19937& random, const DocumentCase& c) {
+    std::vector<std::string> lines = testsupport::RandomZoneLines(random, c.zoneKind);
+    if (c.visa) {
+        lines[0][0] = 'V';
+        lines[1] = lines[1].substr(0, 28) + std::string(lines[1].size() - 28, '<');
+    }
+    return lines;
+}
+
+// The document number a zone holds (without its fillers).
+std::string DocumentNumber(const std::vector<std::string>& lines) {
+    std::string number = lines.size() == 3 ? lines[0].substr(5, 9) : lines[1].substr(0, 9);
+    while (!number.empty() && number.back() == '<') number.pop_back();
+    return number;
+}
+
+// The page photographed on a dark desk, tilted away from the camera and turned a little.
+CRawImage Photographed(const CRawImage& page) {
+    const int W = page.m_nWidth * 3 / 2, H = page.m_nHeight * 3 / 2;
+    const double w = page.m_nWidth, h = page.m_nHeight;
+    const double corners[4][2] = {{0.22 * w, 0.27 * h}, {1.30 * w, 0.21 * h}, {0.17 * w, 1.22 * h}, {1.33 * w, 1.27 * h}};
+    return testsupport::WarpCardPhoto(page, W, H, 8, corners, 70);
+}
+
+class WholeFlowRoads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+        libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
+        ASSERT_EQ(InitRURuzuANSI("", 1, CARDIVEX_SAMPLE_DATA), 0) << CARDIVEX_SAMPLE_DATA;
+    }
+    void TearDown() override {
+        for (int kind : gKinds) SetRURuzuRejectType(kind, false);
+        FreeRURuzu();
+        libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
+    }
+
+    // Writes the image as a JPEG and reads it as read_card does: every sample kind requested with
+    // its credibility check, the page road of `pageKind` asked for (0 none).  The answer.
+    static int ReadWhole(const CRawImage& image, const std::string& name, int pageKind) {
+        const std::string path = testsupport::TempDir() + "/whole-road-" + name + ".jpg";
+        CRawImage copy(image);
+        EXPECT_EQ(copy.Save(path.c_str(), 0), 1) << path;
+        EXPECT_EQ(SetRURuzuRecogID(gKinds, 6), 0);
+        for (int kind : gKinds) EXPECT_EQ(SetRURuzuRejectType(kind, true), 0);
+        EXPECT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0) << name;
+        SetParameter(pageKind > 0 ? 1 : -1, pageKind);
+        return RecogRURuzuID();
+    }
+
+    static void ExpectZone(const std::vector<std::string>& lines, const std::string& what) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(Field("Machine-readable line " + std::to_string(i + 1)), lines[i]) << what;
+        EXPECT_EQ(Field("Document number"), DocumentNumber(lines)) << what;
+    }
+};
+
+// Every zone layout, scanned and photographed: the zone names the kind, and the zone and the
+// fields cut from it come back as printed.
+TEST_F(WholeFlowRoads, WholeFlowReadsEveryZoneKindByItsZone) {
+    std::mt19937 random(23);
+    for (const DocumentCase& c : kDocuments) {
+        MrzPageOptions options;
+        options.width = c.width;
+        options.height = c.height;
+        options.maxAngleDegrees = 0;
+        options.noise = 3;
+        options.jpegQuality = 85;
+        const std::vector<std::string> lines = ZoneOf(random, c);
+        const MrzPage page = MakeMrzPage(random, c.zoneKind, lines, options);
+        ASSERT_FALSE(page.image.IsEmpty()) << c.name;
+        for (const bool photo : {false, true}) {
+            const std::string what = std::string(c.name) + (photo ? " photographed" : " scanned");
+            EXPECT_EQ(ReadWhole(photo ? Photographed(page.image) : page.image, what, 0), c.mainID) << what;
+            ExpectZone(lines, what);
+        }
+    }
+}
+
+// A zone printed with a failing check digit is read as printed, not refused and not turned into
+// another valid zone.
+TEST_F(WholeFlowRoads, WholeFlowKeepsAZonePrintedWithAFailingCheckDigit) {
+    std::mt19937 random(41);
+    std::vector<std::string> lines = testsupport::RandomZoneLines(random, 1);
+    lines[0][14] = lines[0][14] == '9' ? '0' : static_cast<char>(lines[0][14] + 1);  // document number's digit
+    MrzPageOptions options;
+    options.width = 640;
+    options.height = 404;
+    options.maxAngleDegrees = 0;
+    const MrzPage page = MakeMrzPage(random, 1, lines, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    EXPECT_EQ(ReadWhole(page.image, "failing-check", 0), 2001);
+    ExpectZone(lines, "failing check digit");
+}
+
+// A page with text and no zone is none of the zone kinds and not the sample card: the card's
+// credibility check refuses the reading the image classifier gives it.
+TEST_F(WholeFlowRoads, WholeFlowRefusesAPageOfOtherText) {
+    const CRawImage page = testsupport::MakePrintedPage(856, 540, 11, 14);
+    EXPECT_LT(ReadWhole(page, "other-text", 0), 0);
+}
+
+// The passport page road: the template's page finder finds the page, scanned alone or
+// photographed on a desk, and straightens it; the page is read as a passport.
+TEST_F(WholeFlowRoads, PassportPageRoadReadsScannedAndPhotographedPages) {
+    std::mt19937 random(57);
+    for (const int width : {600, 1000}) {
+        MrzPageOptions options;
+        options.width = width;
+        options.height = width * 88 / 125;
+        options.maxAngleDegrees = 0;
+        options.noise = 3;
+        const MrzPage page = MakeMrzPage(random, 3, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        for (const bool photo : {false, true}) {
+            const std::string what = "passport " + std::to_string(width) + (photo ? " photographed" : " scanned");
+            EXPECT_EQ(ReadWhole(photo ? Photographed(page.image) : page.image, what, 13), 13) << what;
+            ExpectZone(page.lines, what);
+        }
+    }
+}
+
+// A visa read with the layout of a passport or card of its line length keeps the fillers its
+// line 2 prints where those documents print check digits (neither the zone repairs nor the
+// template's character order write one there).
+TEST(ZoneTemplates, AVisaReadAsAPassportOrCardKeepsItsFillers) {
+    const std::string specimens = std::string(CARDIVEX_SOURCE_DIR) + "/samples/documents/";
+    libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
+    ASSERT_EQ(InitRURuzuANSI("", 1, CARDIVEX_SAMPLE_DATA), 0);
+    const struct {
+        const char* file;
+        int readAs;
+    } cases[] = {{"mrva-flat.jpg", 13}, {"mrvb-flat.jpg", 2002}};
+    for (const auto& c : cases) {
+        std::string line2;
+        for (const sampledata::TruthRecord& record : sampledata::ReadTruth(specimens + "truth.tsv"))
+            if (record.file == c.file)
+                for (const auto& [name, value] : record.fields)
+                    if (name == "Machine-readable line 2") line2 = value;
+        ASSERT_FALSE(line2.empty()) << c.file;
+        ASSERT_EQ(LoadImageToMemory(testsupport::Wide(specimens + c.file).c_str(), 1), 0) << c.file;
+        EXPECT_EQ(RecogRURuzuEX(c.readAs, 0), c.readAs) << c.file;
+        EXPECT_EQ(Field("Machine-readable line 2"), line2) << c.file << " read as " << c.readAs;
+    }
+    FreeRURuzu();
+    libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
+}
+
+}  // namespace
