@@ -134,7 +134,6 @@ double Percentile(std::vector<double> v, double p) {
 // Hands the stream's frames in a row to the video road (IPGetFourCornersRT) or the still road
 // (IPGetFourCorners) and reports the counters above.
 void RunStream(benchmark::State& state, bool video) {
-    ipapi::ConnectCornerServices();
     const int road = int(state.range(0)), height = int(state.range(1)), width = height == 1080 ? 1920 : 1280;
     std::vector<Frame> frames;
     int scaleW = 0, scaleH = 0;
