@@ -49,13 +49,14 @@ stage() {
 long_stage() {
   local what=$1 kind=$2 total=$3
   shift 3
-  echo "read-cards.sh: $what" >&2
   local rc=0
   if [ -t 2 ]; then
+    printf 'read-cards.sh: %s' "$what" >&2
     "$@" 2>&1 | tee -a "$log" | show_progress "$what" "$kind" "$total" || rc=$?
     # The progress line ends: the next line starts below it.
     echo >&2
   else
+    echo "read-cards.sh: $what" >&2
     "$@" >>"$log" 2>&1 || rc=$?
   fi
   if [ $rc -ne 0 ]; then
@@ -83,10 +84,13 @@ show_progress() {
   return 0
 }
 
-# The files a build of the targets compiles (a dry run of make), or 0 when that cannot be told.
+# The objects a build of the targets compiles (a dry run of make per target, objects shared by
+# several counted once), or 0 when that cannot be told.
 files_to_compile() {
   [ -t 2 ] || { echo 0; return; }
-  cmake --build "$build" --target "$@" -- -n 2>/dev/null | grep -c -E '(^| )-c ' || true
+  local target
+  for target in "$@"; do cmake --build "$build" --target "$target" -- -n 2>/dev/null || true; done |
+    grep -oE ' -o [^ ]+\.o ' | sort -u | wc -l
 }
 
 up_to_date() {
