@@ -82,7 +82,8 @@ std::wstring Detect(const CRawImage& image, int& answer) {
     return answer == 1 ? std::wstring(buffer.data(), static_cast<size_t>(length)) : std::wstring();
 }
 
-// The zone's bounding box on the turned page, 12 pixels wider on every side.
+#ifdef CARDIVEX_HAVE_TESSERACT
+// The zone's bounding box on the turned page, 12 pixels wider on every side (Tesseract's crop).
 tagRECT TurnedZone(const MrzPage& page) {
     const double a = page.angleDegrees * kPi / 180.0, cx = page.image.m_nWidth / 2.0, cy = page.image.m_nHeight / 2.0;
     double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
@@ -97,6 +98,7 @@ tagRECT TurnedZone(const MrzPage& page) {
     return {clampTo(l - 12, page.image.m_nWidth), clampTo(t - 12, page.image.m_nHeight),
             clampTo(r + 12, page.image.m_nWidth), clampTo(b + 12, page.image.m_nHeight)};
 }
+#endif
 
 // How a reading differs from the truth.
 std::string FailureKind(int answer, const std::wstring& read, const std::wstring& truth) {

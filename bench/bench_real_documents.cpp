@@ -96,7 +96,19 @@ void BM_RealDocumentZones(benchmark::State& state) {
     const std::vector<Truth> rows = ReadTruth(dir);
     if (rows.empty() || !std::filesystem::is_directory(dir + "/images"))
         return state.SkipWithError("no real documents (set CARDIVEX_REALDOCS to a folder with truth.tsv)");
-    if (InitRURuzuANSI("", 1, data.c_str()) != 0) return state.SkipWithError("CARDIVEX_BENCH_DATA did not load");
+    // The reason outlives the call: the benchmark library may keep the text it is given.
+    static std::string reason;
+    if (!std::filesystem::is_regular_file(data + "/IDCDF/RURUZUS.xml")) {
+        reason = "no data directory at " + data + " (set CARDIVEX_BENCH_DATA; scripts/make-data.sh writes one)";
+        return state.SkipWithError(reason.c_str());
+    }
+    if (const int answer = InitRURuzuANSI("", 1, data.c_str()); answer != 0) {
+        reason = "initialisation with " + data + " answered " + std::to_string(answer) +
+                 (answer == 3 ? ": a classifier did not load (its description file, or the image classifier library "
+                                "libVarisort.so of the build)"
+                              : ": a template did not load");
+        return state.SkipWithError(reason.c_str());
+    }
     size_t exact = 0, misread = 0;
     double accuracy = 0;
     std::vector<double> times, cpuTimes;

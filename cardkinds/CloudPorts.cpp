@@ -22,19 +22,16 @@ int ObjectLocator::LocateProcess(CRawImage&, int, int*) { return -3; }
 namespace {
 TextLinePort* g_lines = nullptr;
 VideoCornerPort* g_video = nullptr;
-CardTurnPort* g_turns = nullptr;
 }  // namespace
 
 TextLinePort& LineGrouping() { return g_lines ? *g_lines : ipapi::TextLineService(); }
 VideoCornerPort& VideoCorners() { return g_video ? *g_video : ipapi::VideoCornerService(); }
 void SetTextLinePort(TextLinePort* port) { g_lines = port; }
 void SetVideoCornerPort(VideoCornerPort* port) { g_video = port; }
-CardTurnPort& CardTurns() { return g_turns ? *g_turns : ipapi::CardTurnService(); }
-void SetCardTurnPort(CardTurnPort* port) { g_turns = port; }
+CardTurnPort& CardTurns() { return ipapi::CardTurnService(); }
 void ResetCloudPorts() {
     g_lines = nullptr;
     g_video = nullptr;
-    g_turns = nullptr;
 }
 
 }  // namespace cardkinds

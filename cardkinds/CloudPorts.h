@@ -3,8 +3,9 @@
 // video-frame corner search that ToBigAngle drives (ipapi/CornerServices.h, reached on first use).
 // The engine's own members (the roads, their line selections, skew measures and checks) are
 // called directly.  The base classes' own members answer the service's failure (nothing grouped,
-// no card, no turn).  Set* installs one (not owned, null restores the default) and
-// ResetCloudPorts restores all defaults, for tests.
+// no card, no turn).  Set* installs a grouping or a corner search (not owned, null restores the
+// default) and ResetCloudPorts restores both, for tests; the card turn is always the
+// interface's judge.
 #pragma once
 
 #include <string>
@@ -56,7 +57,6 @@ public:
 TextLinePort& LineGrouping();
 VideoCornerPort& VideoCorners();
 CardTurnPort& CardTurns();
-void SetCardTurnPort(CardTurnPort* port);
 void SetTextLinePort(TextLinePort* port);
 void SetVideoCornerPort(VideoCornerPort* port);
 void ResetCloudPorts();

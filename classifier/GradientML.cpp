@@ -3,16 +3,10 @@
 
 #include "kernel/engines/FeatureExtract.h"
 
-CGradientML::FeatureSource CGradientML::s_source = &libRURuzuKernal::CFeatureExtract::ExtractSobelFeatures;
-
-void CGradientML::SetFeatureSource(FeatureSource source) {
-    s_source = source ? source : &libRURuzuKernal::CFeatureExtract::ExtractSobelFeatures;
-}
-
 int CGradientML::extract_sobel_feat(unsigned char** rows, unsigned short width, unsigned short height,
                                     uint16_t* features) {
-    if (width < 2 || height < 2 || !s_source) return -1;
-    return s_source(rows, width, height, features) == 0 ? 0 : -1;
+    if (width < 2 || height < 2) return -1;
+    return libRURuzuKernal::CFeatureExtract::ExtractSobelFeatures(rows, width, height, features) == 0 ? 0 : -1;
 }
 
 int CGradientML::extract_feature(CRawImage& image, std::vector<float>& out) {

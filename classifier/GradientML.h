@@ -2,9 +2,8 @@
 // computes them for its gradient-feature classifier.
 //
 // The feature computation itself is the kernel's code (CFeatureExtract::ExtractSobelFeatures,
-// compiled into this library too).  It is reached through one seam, a function that fills 288
-// unsigned 16-bit values from the rows of an 8-bit image and answers 0, or -1 when it cannot
-// (width or height below 2); tests may script it.
+// compiled into this library too): it fills 288 unsigned 16-bit values from the rows of an 8-bit
+// image.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +14,6 @@
 class CGradientML {
 public:
     static constexpr int kFeatureCount = 288;
-    using FeatureSource = int (*)(unsigned char** rows, unsigned short width, unsigned short height,
-                                  uint16_t* features);
-
-    // Replaces the computation (process-wide); null restores the kernel's.
-    static void SetFeatureSource(FeatureSource source);
 
     // 0 with features[0 .. 287] filled; -1 when width or height is below 2.
     int extract_sobel_feat(unsigned char** rows, unsigned short width, unsigned short height, uint16_t* features);
@@ -28,7 +22,4 @@ public:
     // colour copy to grey with filter 0; -2 the features could not be computed (also for an
     // image wider or higher than 65535 pixels).  out is emptied first.
     int extract_feature(CRawImage& image, std::vector<float>& out);
-
-private:
-    static FeatureSource s_source;
 };

@@ -3,7 +3,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, every object also instrumented for libFuzzer
 # (the fuzzing targets link the fuzzer's runtime, the test programs the sanitizers' defaults),
 # line tables only for the sanitizers' stack traces, and lld.  scripts/test.sh and
-# scripts/fuzz.sh both call it, so the library is compiled once for both.
+# scripts/fuzz.sh both call it, so the library is compiled once for both.  The benchmarks are
+# configured too, built only through the target bench_all (scripts/test.sh builds them, never
+# runs them).
 #   scripts/configure-sanitized.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,4 +15,4 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
   -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld \
-  -DCARDIVEX_BUILD_TESTS=ON -DCARDIVEX_SANITIZE=ON -DCARDIVEX_FUZZ=ON >/dev/null
+  -DCARDIVEX_BUILD_TESTS=ON -DCARDIVEX_SANITIZE=ON -DCARDIVEX_FUZZ=ON -DCARDIVEX_BUILD_BENCH=ON >/dev/null

@@ -4,11 +4,13 @@
 #   scripts/install-deps.sh --build  only what building the libraries and the examples needs
 #   scripts/install-deps.sh --node   that, and Node with the Node-API headers (the script module)
 #   scripts/install-deps.sh --bench  also the benchmark yardsticks (OpenCV, Leptonica, libxml2)
+# CARDIVEX_APT_STATUS=1 has apt-get write its status lines ("dlstatus:", "pmstatus:") to standard
+# output.
 # Before installing anything it lists each missing package and why the project needs it.
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config ccache clang libclang-rt-14-dev lld
+  cmake g++ make pkg-config ccache clang libclang-rt-14-dev lld llvm
   libjpeg62-turbo-dev libpng-dev libwebp-dev libopenjp2-7-dev
   libsvm-dev libeigen3-dev
   libpcre2-dev
@@ -45,6 +47,7 @@ why() {
     libfreetype-dev) echo "FreeType: the data-making tools render text (tools/)" ;;
     libpoppler-glib-dev|libcairo2-dev) echo "the PDF page renderer the library loads at run time (outside/)" ;;
     libtesseract-dev|tesseract-ocr-eng) echo "the line reader loaded at run time, with its model (outside/)" ;;
+    llvm) echo "test: llvm-symbolizer, which names the functions of the sanitizers' reports" ;;
     clang|libclang-rt-*|lld) echo "test: the sanitizer build of the tests and fuzzing targets (clang, its runtimes, lld)" ;;
     libgtest-dev|libgmock-dev) echo "test: unit tests (GoogleTest)" ;;
     libbenchmark-dev) echo "test: benchmarks (Google Benchmark)" ;;
@@ -76,4 +79,10 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ -n "${CARDIVEX_APT_STATUS:-}" ]; then
+  # apt's machine-readable status lines (how far the download and the installation got) on
+  # standard output, for a caller that shows them (scripts/read-cards.sh).
+  $SUDO apt-get install -y -q --no-install-recommends -o APT::Status-Fd=1 "${missing[@]}"
+else
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

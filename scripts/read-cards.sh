@@ -10,10 +10,12 @@
 # among them through --photo 13.
 #   scripts/read-cards.sh [--node] [--kind MAINID | --whole | --photo MAINID] [image...]
 # Standard output carries the readings only.  The build's own output goes to
-# build/release/read-cards-build.log; each stage (packages, configuring, compiling, sample data)
-# says one line on standard error when it runs, and the log's path when it fails.  A tree that
-# has not changed since the last build goes straight to reading.  JOBS=N bounds the build's
-# parallelism (default: every core).
+# build/release/read-cards-build.log (the previous build's log is kept as read-cards-build.log.1);
+# each stage (packages, configuring, compiling, sample data) says one line on standard error when
+# it runs, and the log's path when it fails.  Where standard error is a terminal, the packages'
+# and the compiling stages keep their line up to date with how far they got.  A tree that has not
+# changed since the last build goes straight to reading.  JOBS=N bounds the build's parallelism
+# (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 node=0
@@ -42,6 +44,56 @@ stage() {
   fi
 }
 
+# A long stage: its output goes into the log as it comes, and where standard error is a terminal
+# its line shows how far it got.  kind says how to read the output ("packages" or "compiling"),
+# total is the count of files to compile (0: not known).
+long_stage() {
+  local what=$1 kind=$2 total=$3
+  shift 3
+  local rc=0
+  if [ -t 2 ]; then
+    printf 'read-cards.sh: %s' "$what" >&2
+    "$@" 2>&1 | tee -a "$log" | show_progress "$what" "$kind" "$total" || rc=$?
+    # The progress line ends: the next line starts below it.
+    echo >&2
+  else
+    echo "read-cards.sh: $what" >&2
+    "$@" >>"$log" 2>&1 || rc=$?
+  fi
+  if [ $rc -ne 0 ]; then
+    echo "read-cards.sh: $what failed; see $log" >&2
+    exit 1
+  fi
+}
+
+# Rewrites the stage's line from its output: apt's status lines (a percentage of the download and
+# of the installation) or the compiler's (files compiled of the total).
+show_progress() {
+  local what=$1 kind=$2 total=$3 line done=0 note=""
+  while IFS= read -r line; do
+    case "$kind:$line" in
+      packages:dlstatus:*) note="downloading $(echo "$line" | cut -d: -f3 | cut -d. -f1)%" ;;
+      packages:pmstatus:*) note="installing $(echo "$line" | cut -d: -f3 | cut -d. -f1)%" ;;
+      compiling:*"Building C"*" object "*)
+        done=$((done + 1))
+        if [ "$total" -gt 0 ]; then note="$done of $total files"; else note="$done files"; fi
+        ;;
+      *) continue ;;
+    esac
+    printf '\r\033[Kread-cards.sh: %s: %s' "$what" "$note" >&2
+  done
+  return 0
+}
+
+# The objects a build of the targets compiles (a dry run of make per target, objects shared by
+# several counted once), or 0 when that cannot be told.
+files_to_compile() {
+  [ -t 2 ] || { echo 0; return; }
+  local target
+  for target in "$@"; do cmake --build "$build" --target "$target" -- -n 2>/dev/null || true; done |
+    grep -oE ' -o [^ ]+\.o ' | sort -u | wc -l
+}
+
 up_to_date() {
   [ -f "$stamp" ] && [ -x "$reader" ] && [ -f "$data/.made" ] || return 1
   [ $node -eq 0 ] || [ -f "$module" ] || return 1
@@ -54,10 +106,13 @@ up_to_date() {
 
 if ! up_to_date; then
   mkdir -p "$build"
+  # The last build's log stays beside the new one.
+  if [ -s "$log" ]; then mv -f "$log" "$log.1"; fi
   : >"$log"
   # Files changed while the build runs are newer than the stamp and count at the next run.
   touch "$stamp.new"
-  stage "checking the Debian packages the build needs" "$root/scripts/install-deps.sh" "$([ $node -eq 1 ] && echo --node || echo --build)"
+  long_stage "checking the Debian packages the build needs" packages 0 \
+    env CARDIVEX_APT_STATUS=1 "$root/scripts/install-deps.sh" "$([ $node -eq 1 ] && echo --node || echo --build)"
   stage "configuring the release build (build/release)" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
   targets=(Cardivex Varisort read_card make_templates libmaker train_o0_model make_documents crop_pages varisort_train)
   if [ $node -eq 1 ]; then
@@ -67,7 +122,8 @@ if ! up_to_date; then
     fi
     targets+=(cardivex_script)
   fi
-  stage "compiling with $jobs jobs" cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+  long_stage "compiling with $jobs jobs" compiling "$(files_to_compile "${targets[@]}")" \
+    cmake --build "$build" -j "$jobs" --target "${targets[@]}"
   if [ ! -f "$data/.made" ]; then
     stage "writing the sample data directory (data/)" "$root/scripts/make-data.sh" "$data" "$build/tools"
   fi

@@ -1,38 +1,74 @@
 #!/usr/bin/env bash
 # Builds everything once with AddressSanitizer and UndefinedBehaviorSanitizer (clang; the same
-# objects serve the tests and the fuzzing targets), runs every test, then runs each fuzzing
-# target briefly.  JOBS bounds the parallelism (default: all cores); BUILD_DIR names the build
-# (default build/sanitize).
+# objects serve the tests, the fuzzing targets and the benchmarks), builds every benchmark (not
+# run), runs every test, then runs each fuzzing target briefly.  JOBS bounds the parallelism
+# (default: all cores); BUILD_DIR names the build (default build/sanitize).
 set -euo pipefail
-# Each step's wall time goes to standard error, so that a slow CI run shows where it went.
-started=$SECONDS
-step() { echo "[test.sh] $1: $((SECONDS - started)) s" >&2; started=$SECONDS; }
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
-step "packages"
-
 build="${BUILD_DIR:-$root/build/sanitize}"
 jobs="${JOBS:-$(nproc)}"
-"$root/scripts/configure-sanitized.sh" "$build"
-cmake --build "$build" -j "$jobs"
-step "build"
-# The benchmarks' build description must stay valid: configured here, built on demand.
-cmake -S "$root" -B "$root/build/bench-check" -DCMAKE_BUILD_TYPE=Release -DCARDIVEX_BUILD_BENCH=ON >/dev/null
 
-# The leak checker can misread the thread-local block of a library that was loaded and closed
-# again and die after the test passed; its thread-local lookup hook stays off.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-mkdir -p "$build/test-tmp"
-rm -rf "$build/test-reports"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 | tee "$build/ctest.log"
-step "tests"
+# One step: its wall time goes to standard error whether it passed or not, so that a slow or
+# failed CI run shows where the time went.  A failed step ends the script with its status.
+step() {
+  local name=$1
+  shift
+  local begun=$SECONDS rc=0
+  "$@" || rc=$?
+  if [ $rc -eq 0 ]; then
+    echo "[test.sh] $name: $((SECONDS - begun)) s" >&2
+  else
+    echo "[test.sh] $name: $((SECONDS - begun)) s, failed (exit status $rc)" >&2
+  fi
+  return $rc
+}
+
+# Compiler output goes to a log; a failed build shows the log's end and names it.
+compile() {
+  local what=$1 log=$2
+  shift 2
+  if ! cmake --build "$build" -j "$jobs" "$@" >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "test.sh: $what failed; the whole compiler output is in $log" >&2
+    return 1
+  fi
+}
+
+build_all() {
+  "$root/scripts/configure-sanitized.sh" "$build" || return
+  compile "the build" "$build/test-build.log"
+}
+
+# The benchmarks compile in the same build from the same objects (only their own sources are
+# extra); they are built so that none stops compiling, and not run.
+build_benchmarks() {
+  compile "building the benchmarks" "$build/test-bench-build.log" --target bench_all
+}
+
+run_tests() {
+  # The leak checker can misread the thread-local block of a library that was loaded and closed
+  # again and die after the test passed; its thread-local lookup hook stays off.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  mkdir -p "$build/test-tmp"
+  rm -rf "$build/test-reports"
+  ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 600 | tee "$build/ctest.log"
+}
 
 # Each fuzzing target (image decoders, XML document, template files, ...) runs briefly over its
 # seeds, in the same build.
-BUILD_DIR="$build" JOBS="$jobs" "$root/scripts/fuzz.sh" 10
-step "fuzzing"
+run_fuzzing() { BUILD_DIR="$build" JOBS="$jobs" "$root/scripts/fuzz.sh" 10; }
 
-# The count of tests closes the output: each GoogleTest suite runs as one CTest test, and its
-# report gives its tests.
+step "packages" "$root/scripts/install-deps.sh"
+step "build" build_all
+step "benchmarks build" build_benchmarks
+tests_rc=0
+step "tests" run_tests || tests_rc=$?
+# The count of tests closes the output, also when some failed: each GoogleTest suite runs as one
+# CTest test, and its report gives its tests.
+if [ $tests_rc -ne 0 ]; then
+  python3 "$root/scripts/count-tests.py" "$build" || true
+  exit $tests_rc
+fi
+step "fuzzing" run_fuzzing
 python3 "$root/scripts/count-tests.py" "$build"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "detect/lines/FrameLinePort.h"
+#include "kernel/preprocess/lines/FrameLine.h"
 
 namespace {
 
@@ -22,6 +22,25 @@ CRawImage CleanedGrey(const CRawImage& image) {
         copy.BinToGray(nullptr);
     }
     return copy;
+}
+
+// The ruling-line finder of the pre-processing steps (CFrameLine) on a 1-bit image inside the
+// region: the lines of its horizontal and its vertical detector, end points and angle (radians,
+// y up) as found.  0 on success, -1 when the image has no pixels or a step fails (the lists then
+// hold whatever the finder left).
+int FindFrameLines(CRawImage* image, tagRECT region, CLineDetect::Lines& horizontal, CLineDetect::Lines& vertical) {
+    libRURuzuKernal::CFrameLine finder;
+    const int result = finder.DetectFrame(image, region);
+    auto copy = [](const libRURuzuKernal::CDirLine& detector, CLineDetect::Lines& out) {
+        const size_t count = std::min(static_cast<size_t>(std::max(detector.m_nLineCount, 0)), detector.m_pLines.size());
+        for (size_t i = 0; i < count; ++i) {
+            const libRURuzuKernal::FormLineStruct& line = detector.m_pLines[i];
+            out.push_back(CLineInfo{line.x1, line.y1, line.x2, line.y2, line.dAngle});
+        }
+    };
+    copy(finder.m_HorDetector, horizontal);
+    copy(finder.m_VerDetector, vertical);
+    return result;
 }
 
 void SetPixel(CRawImage& image, int64_t row, int64_t column, unsigned long colour) {
@@ -53,21 +72,19 @@ int CLineDetect::DetectLineByConnList(const CRawImage& image, bool wantHorizonta
         copy.binDilate(nullptr, 2, 1);
     }
     if (copy.IsEmpty() || copy.m_nBitCount != 1) return 1;
-    std::vector<FrameLineSegment> hor, ver;
+    Lines hor, ver;
     const tagRECT region{5, 5, copy.m_nWidth - 5, copy.m_nHeight - 5};
-    const int found = DetectFrameLines(&copy, region, hor, ver);
+    const int found = FindFrameLines(&copy, region, hor, ver);
     horizontal.clear();
     vertical.clear();
     if (wantHorizontal) {
-        for (const FrameLineSegment& l : hor) {
-            if (l.x2 - l.x1 > minHorizontalLength && std::fabs(l.angle) <= 0.21)
-                horizontal.push_back(CLineInfo{l.x1, l.y1, l.x2, l.y2, l.angle});
+        for (const CLineInfo& l : hor) {
+            if (l.x2 - l.x1 > minHorizontalLength && std::fabs(l.angle) <= 0.21) horizontal.push_back(l);
         }
     }
     if (wantVertical) {
-        for (const FrameLineSegment& l : ver) {
-            if (l.y2 - l.y1 > minVerticalLength && std::fabs(std::fabs(l.angle) - 1.57) <= 0.15)
-                vertical.push_back(CLineInfo{l.x1, l.y1, l.x2, l.y2, l.angle});
+        for (const CLineInfo& l : ver) {
+            if (l.y2 - l.y1 > minVerticalLength && std::fabs(std::fabs(l.angle) - 1.57) <= 0.15) vertical.push_back(l);
         }
     }
     return found == 0 ? 0 : -1;

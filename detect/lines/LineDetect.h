@@ -1,8 +1,8 @@
 // CLineDetect: long horizontal and vertical lines of an edge or binary image.
 //
 //   connected lists (method 1)  the image is brought to one bit per pixel and handed to the
-//                               ruling-line finder (FrameLinePort.h); its lines are kept by
-//                               length and angle (radians, y up)
+//                               ruling-line finder of the pre-processing steps (CFrameLine);
+//                               its lines are kept by length and angle (radians, y up)
 //   Hough (other methods)       a standard Hough transform over the black pixels of the grey
 //                               image (1-pixel rho, 1-degree theta), peaks by count, each line
 //                               clipped to the image's border

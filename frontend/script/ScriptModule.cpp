@@ -403,17 +403,8 @@ napi_value DefineModuleProperties(napi_env env, napi_value exports) {
     return exports;
 }
 
-napi_module kModule = {
-    1,                       // version
-    0,                       // flags
-    nullptr,                 // file name
-    DefineModuleProperties,  // register function
-    "Cardivex",              // module name
-    nullptr,                 // private data
-    {nullptr, nullptr, nullptr, nullptr},
-};
-
-// Registers the module once when the library is loaded, before any script can import it.
-__attribute__((constructor)) void RegisterEntryModule() { napi_module_register(&kModule); }
-
 }  // namespace
+
+// Node finds the module's entry by its exported name when it loads the library, once per
+// environment (the main thread and each worker); nothing is registered at load time.
+NAPI_MODULE_INIT() { return DefineModuleProperties(env, exports); }

@@ -11,8 +11,7 @@
 // not changed.
 //
 // ExtractSobelFeatures is the feature computation as a plain function (one process-wide
-// extractor), the form the image classifier library's gradient extractor connects through
-// CGradientML::SetFeatureSource.
+// extractor), the form the image classifier library's gradient extractor (CGradientML) calls.
 //
 // This file and its sources (GradFeature.cpp, LibsvmModel.cpp) include only foundation/, the
 // standard library and libsvm, so the image classifier library can compile them as they stand.

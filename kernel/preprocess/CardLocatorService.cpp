@@ -13,7 +13,6 @@ int Unavailable(std::vector<CRawImage>& cards, const CRawImage* image, int width
 }
 
 ICardLocatorService* g_locator = nullptr;
-std::wstring g_directory;
 
 }  // namespace
 
@@ -48,9 +47,5 @@ int ICardLocatorService::IPPTFindFourPointCornersDL(const wchar_t* directory, st
 ICardLocatorService& CardLocatorService() { return g_locator ? *g_locator : ipapi::CardLocatorService(); }
 
 void SetCardLocatorService(ICardLocatorService* service) { g_locator = service; }
-
-void SetLocatorDirectory(const std::wstring& directory) { g_directory = directory; }
-
-const std::wstring& LocatorDirectory() { return g_directory; }
 
 }  // namespace libRURuzuKernal

@@ -40,10 +40,4 @@ ICardLocatorService& CardLocatorService();
 // Installs locators (not owned; null restores the image-processing object's).
 void SetCardLocatorService(ICardLocatorService* service);
 
-// The data directory the locators load their models below (ends with a separator); empty until
-// the front end sets it.  ResetLocatorDirectory empties it for tests.
-void SetLocatorDirectory(const std::wstring& directory);
-const std::wstring& LocatorDirectory();
-inline void ResetLocatorDirectory() { SetLocatorDirectory(std::wstring()); }
-
 }  // namespace libRURuzuKernal

@@ -1,6 +1,9 @@
 #include "kernel/preprocess/WarpSteps.h"
 
+#include <unistd.h>
+
 #include "foundation/log/StaticTime.h"
+#include "foundation/text/CommanfuncRURuzu.h"
 #include "kernel/preprocess/CardLocatorService.h"
 #include "kernel/template/TemplateReader.h"
 
@@ -85,10 +88,28 @@ int CPerspectiveTransformExRURuzu::Process(CRawImage& image) {
     return KeepFirst(answer, cards, image);
 }
 
+namespace {
+
+// The object locator reads its templates below the process's working directory (not the data
+// directory): the directory as wide text with "/" appended.  False when it cannot be read (gone,
+// or 260 bytes or longer).
+bool LocatorWorkingDirectory(std::wstring& directory) {
+    char cwd[260] = {};
+    if (!getcwd(cwd, sizeof cwd)) return false;
+    wchar_t wide[261] = {};
+    if (CCommanfuncRURuzu::UTF8CharToWChar(wide, cwd, 260) != 0) return false;
+    directory = wide;
+    directory += L'/';
+    return true;
+}
+
+}  // namespace
+
 int CPerspectiveObjDectRURuzu::Process(CRawImage& image) {
     CStaticTime timer("CPerspectiveObjDectRURuzu::Process");
-    const std::wstring& directory = LocatorDirectory();
-    if (directory.empty()) return -100;
+    std::wstring directory;
+    // Without a working directory the step leaves the image as it is.
+    if (!LocatorWorkingDirectory(directory)) return 0;
     std::vector<CRawImage> cards;
     const int answer =
         CardLocatorService().IPPTFindFourCornersObjDet(directory.c_str(), cards, &image, m_nType, m_nWidth, m_nHeight);

@@ -2,6 +2,7 @@
 // file lists and the gradient seam.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <numeric>
 
@@ -220,29 +221,7 @@ TEST(HOGExtractor, FileListStopsAtTheFirstMissingFileAndWritesTheDebugList) {
     EXPECT_TRUE(std::ifstream(dir + "/GradProcess.txt").good());
 }
 
-namespace {
-
-// A scripted gradient computation: records what it saw and answers feature i = i + first pixel.
-struct ScriptedGradient {
-    static int Compute(unsigned char** rows, unsigned short width, unsigned short height, uint16_t* features) {
-        calls++;
-        lastWidth = width;
-        lastHeight = height;
-        firstPixel = rows[0][0];
-        for (int i = 0; i < CGradientML::kFeatureCount; ++i) features[i] = uint16_t(i + firstPixel);
-        return 0;
-    }
-    static inline int calls = 0;
-    static inline int lastWidth = 0, lastHeight = 0, firstPixel = -1;
-};
-
-struct GradientSeam : ::testing::Test {
-    void TearDown() override { CGradientML::SetFeatureSource(nullptr); }
-};
-
-}  // namespace
-
-TEST_F(GradientSeam, DefaultComputationIsTheKernels) {
+TEST(GradientFeatures, ComputationIsTheKernels) {
     CGradientML gradient;
     std::vector<float> out{1.0f};
     CRawImage grey = Grey(40, 30, [](int x, int y) { return (x * 7 + y * 13) % 256; });
@@ -263,23 +242,35 @@ TEST_F(GradientSeam, DefaultComputationIsTheKernels) {
     EXPECT_EQ(features[0].size(), 288u);
 }
 
-TEST_F(GradientSeam, ConnectedComputationGivesTheFeaturesOfTheGreyImage) {
-    CGradientML::SetFeatureSource(&ScriptedGradient::Compute);
+TEST(GradientFeatures, ColourImageGivesTheFeaturesOfItsGreyCopy) {
     CGradientML gradient;
     std::vector<float> out;
-    // Red ink (red above blue and green by more than 20) keeps its red value under filter 0.
-    CRawImage colour = testsupport::MakeImage(30, 12, 24, [](int, int, int c) { return c == 2 ? 200 : 50; });
+    // Red ink (red above blue and green by more than 20) keeps its red value under filter 0; the
+    // ink draws a diagonal band so that the gradients are not all zero.
+    CRawImage colour = testsupport::MakeImage(30, 12, 24, [](int x, int y, int c) {
+        const bool ink = std::abs(x - 2 * y) < 4;
+        return ink ? (c == 2 ? 200 : 50) : 240;
+    });
     EXPECT_EQ(gradient.extract_feature(colour, out), 0);
     ASSERT_EQ(out.size(), 288u);
-    EXPECT_EQ(ScriptedGradient::firstPixel, 200);
-    EXPECT_EQ(ScriptedGradient::lastWidth, 30);
-    EXPECT_EQ(ScriptedGradient::lastHeight, 12);
-    EXPECT_EQ(out[0], 200.0f);
-    EXPECT_EQ(out[287], 487.0f);
+    CRawImage grey(colour);
+    grey.TrueColorToGray(nullptr, 0);
+    ASSERT_EQ(grey.m_nBitCount, 8);
+    EXPECT_EQ(grey.m_ppRows[0][0], 200) << "the ink's red value";
+    uint16_t expected[288] = {};
+    ASSERT_EQ(libRURuzuKernal::CFeatureExtract::ExtractSobelFeatures(grey.m_ppRows, 30, 12, expected), 0);
+    int nonZero = 0;
+    for (int i = 0; i < 288; ++i) {
+        EXPECT_EQ(out[i], float(expected[i])) << i;
+        nonZero += expected[i] != 0;
+    }
+    EXPECT_GT(nonZero, 0);
     EXPECT_EQ(colour.m_nBitCount, 24) << "the caller's image is not changed";
 
-    const int before = ScriptedGradient::calls;
     CRawImage thin = Grey(1, 30, [](int, int) { return 0; });
+    out.assign(3, 1.0f);
     EXPECT_EQ(gradient.extract_feature(thin, out), -2) << "width below 2";
-    EXPECT_EQ(ScriptedGradient::calls, before);
+    EXPECT_TRUE(out.empty());
+    uint16_t features[288] = {};
+    EXPECT_EQ(gradient.extract_sobel_feat(thin.m_ppRows, 1, 30, features), -1);
 }

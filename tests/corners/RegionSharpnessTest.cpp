@@ -23,10 +23,12 @@ CRawImage Paint(int w, int h, const std::function<int(int, int)>& value, int bit
 
 CRawImage Step11() { return Paint(11, 11, [](int x, int) { return x < 5 ? 0 : 255; }); }
 
+#ifdef CARDIVEX_HAVE_OPENCV
 // A reproducible textured image.
 CRawImage Texture(int w, int h) {
     return Paint(w, h, [](int x, int y) { return (x * 37 + y * 91 + (x * y) % 53) % 256; });
 }
+#endif
 
 TEST(RegionSharpness, StepScoresByMethodZeroAndUnknownMethodsFallBack) {
     CCalRegionGradient gradient;

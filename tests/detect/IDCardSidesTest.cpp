@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "SyntheticCard.h"
 #include "TestSupport.h"
 #include "detect/QXLineDetector.h"
-#include "detect/lines/FrameLinePort.h"
 
 namespace {
 
@@ -74,25 +74,18 @@ CRawImage CardWithoutTop() {
     });
 }
 
-// The ruling-line finder scripted to answer horizontal lines whose middles lie 9 and 10 pixels
-// from the top and the bottom of the band it is given (the band is 2 x 37 + 1 rows high).
-int g_calls = 0;
-int ScriptedFinder(CRawImage* image, tagRECT, std::vector<FrameLineSegment>& hor, std::vector<FrameLineSegment>&) {
-    ++g_calls;
-    const int64_t h = image->m_nHeight;
-    for (int64_t y : {int64_t{9}, int64_t{10}, h - 10, h - 9}) hor.push_back({20, y, 420, y + 1, 0.0});
-    return 0;
+// CardWithoutTop with faint rules (grey 119 on 128, one pixel high, x 120..519) across the top
+// side's band {88, 113, 712, 187}: band rows 5, 30, 50 and 70.  Too faint for the side-line
+// search (a rule of 116 or darker is found there), they are what the edge fallback finds.
+CRawImage CardWithFaintRules() {
+    CRawImage img = CardWithoutTop();
+    for (int row : {5, 30, 50, 70})
+        for (int x = 120; x < 520; ++x) img.m_ppRows[113 + row][x] = 119;
+    return img;
 }
 
-int FailingFinder(CRawImage*, tagRECT, std::vector<FrameLineSegment>&, std::vector<FrameLineSegment>&) { return -1; }
-
 TEST(IDCardSides, OneEmptySideFallsBackToEdges) {
-    struct Reset {
-        ~Reset() { ResetFrameLineFinder(); }
-    } reset;
-    SetFrameLineFinder(&ScriptedFinder);
-    g_calls = 0;
-    const CRawImage img = CardWithoutTop();
+    const CRawImage img = CardWithFaintRules();
     CQXLineDetector d;
     Lines left, top, right, bottom;
     int status[4] = {9, 9, 9, 9};
@@ -103,22 +96,25 @@ TEST(IDCardSides, OneEmptySideFallsBackToEdges) {
     EXPECT_EQ(status[1], 1);
     EXPECT_EQ(status[2], 0);
     EXPECT_EQ(status[3], 0);
-    EXPECT_EQ(g_calls, 1);
-    // Middles 9 (dropped), 10 (kept), 74 - 10 (kept), 74 - 9 (dropped), in band coordinates.
-    ASSERT_EQ(top.size(), 2u);
-    EXPECT_EQ(top[0].ptStart.y, 113 + 10);
-    EXPECT_EQ(top[0].ptStart.x, 88 + 20);
-    EXPECT_EQ(top[0].ptEnd.y, 113 + 11);
-    EXPECT_EQ(top[1].ptStart.y, 113 + 64);
-    EXPECT_EQ(top[0].nAngle, 0);
-    EXPECT_EQ(top[0].nLength, 400);
+    // The edges on either side of the rules at band rows 30 and 50 (a few rows off, the edges'
+    // smoothing); those of the rules whose middles lie within 10 rows of the band's edges (rows 5
+    // and 70) are left out.  Each line is moved back into the image.
+    ASSERT_EQ(top.size(), 4u);
+    for (const LIINE_INFO& l : top) {
+        const int64_t middle = (l.ptStart.y + l.ptEnd.y) / 2 - 113;
+        EXPECT_TRUE(std::llabs(middle - 30) <= 4 || std::llabs(middle - 50) <= 4) << middle;
+        EXPECT_EQ(l.nAngle, 0);
+        EXPECT_EQ(l.nLength, SegmentLength(l.ptStart, l.ptEnd));
+        EXPECT_GE(l.ptStart.x, 115);
+        EXPECT_LE(l.ptEnd.x, 525);
+    }
     EXPECT_FALSE(left.empty());
     EXPECT_FALSE(right.empty());
     EXPECT_FALSE(bottom.empty());
 
-    // A failing finder leaves the fallback with nothing: false, the side marked as searched.
-    SetFrameLineFinder(&FailingFinder);
-    ASSERT_FALSE(d.qxdetectRURuzuLine(img.m_ppRows, 800, 600, tagRECT{150, 150, 650, 450}, 0.4, left, top, right,
+    // Without the rules the fallback finds nothing: false, the side marked as searched.
+    const CRawImage bare = CardWithoutTop();
+    ASSERT_FALSE(d.qxdetectRURuzuLine(bare.m_ppRows, 800, 600, tagRECT{150, 150, 650, 450}, 0.4, left, top, right,
                                       bottom, status));
     EXPECT_EQ(status[1], 1);
     EXPECT_TRUE(top.empty());

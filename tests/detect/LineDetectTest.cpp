@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "TestSupport.h"
-#include "detect/lines/FrameLinePort.h"
 #include "detect/lines/LineDetect.h"
 
 #ifdef CARDIVEX_HAVE_OPENCV
@@ -96,61 +96,50 @@ TEST(LineDetect, CrossPoints) {
     EXPECT_EQ(q.y, 3);
 }
 
-// A scripted ruling-line finder: answers `answer` with fixed lines and remembers the depth of
-// the image it was given.
-int g_answer = 0;
-int g_bits = 0;
-int ScriptedFinder(CRawImage* image, tagRECT region, std::vector<FrameLineSegment>& hor,
-                   std::vector<FrameLineSegment>& ver) {
-    g_bits = image->m_nBitCount;
-    EXPECT_EQ(region.left, 5);
-    EXPECT_EQ(region.right, image->m_nWidth - 5);
-    hor = {{10, 90, 100, 92, 0.02}, {10, 30, 91, 30, 0.0}, {10, 20, 90, 20, 0.0}, {10, 60, 150, 80, 0.22},
-           {10, 50, 150, 48, -0.21}};
-    ver = {{70, 10, 72, 120, 1.56}, {40, 10, 40, 91, -1.5708}, {20, 10, 20, 90, 1.5708}, {90, 10, 110, 120, 1.40}};
-    return g_answer;
+// A ruled sheet: black bars two pixels thick on white.  Horizontal bars at y 150 (x 30..229), 40
+// (x 20..199) and 100 (x 20..99, too short); vertical bars at x 220 (y 30..169), 60 (y 20..179)
+// and 140 (y 60..139, too short).
+CRawImage RuledSheet(int bits) {
+    const auto black = [](int x, int y) {
+        const auto bar = [](int v, int at) { return v == at || v == at + 1; };
+        return (bar(y, 150) && x >= 30 && x < 230) || (bar(y, 40) && x >= 20 && x < 200) ||
+               (bar(y, 100) && x >= 20 && x < 100) || (bar(x, 220) && y >= 30 && y < 170) ||
+               (bar(x, 60) && y >= 20 && y < 180) || (bar(x, 140) && y >= 60 && y < 140);
+    };
+    return testsupport::MakeImage(260, 200, bits, [&](int x, int y, int) {
+        if (bits == 1) return black(x, y) ? 1 : 0;
+        return black(x, y) ? 0 : 255;
+    });
 }
 
-TEST(LineDetect, ConnectedListsFilterAndSort) {
-    struct Reset {
-        ~Reset() { ResetFrameLineFinder(); }
-    } reset;
-    CLineDetect::Lines hor, ver;
-    const CRawImage grey = testsupport::MakeImage(160, 130, 8, [](int x, int, int) { return x == 50 ? 0 : 255; });
-    // The finder's failure, with nothing found.
-    SetFrameLineFinder([](CRawImage*, tagRECT, std::vector<FrameLineSegment>&, std::vector<FrameLineSegment>&) {
-        return -1;
-    });
-    hor.push_back(CLineInfo{});
-    EXPECT_EQ(CLineDetect().DetectLine(grey, true, hor, true, ver, 1, 80, 80), -1);
-    EXPECT_TRUE(hor.empty());
-    EXPECT_TRUE(ver.empty());
-
-    SetFrameLineFinder(&ScriptedFinder);
-    g_answer = 0;
-    const CRawImage colour = testsupport::MakeImage(160, 130, 24, [](int, int, int) { return 200; });
-    const CRawImage bits = testsupport::MakeImage(160, 130, 1, [](int x, int, int) { return x == 3; });
-    for (const CRawImage* img : {&grey, &colour, &bits}) {
-        g_bits = 0;
-        ASSERT_EQ(CLineDetect().DetectLine(*img, true, hor, true, ver, 1, 80, 80), 0);
-        EXPECT_EQ(g_bits, 1);
-        // Longer than 80 and within 0.21 of horizontal, sorted by y1.
-        ASSERT_EQ(hor.size(), 3u);
-        EXPECT_EQ(hor[0].y1, 30);
-        EXPECT_EQ(hor[1].y1, 50);
-        EXPECT_EQ(hor[2].y1, 90);
-        // Longer than 80 and within 0.15 of vertical, sorted by x1.
+TEST(LineDetect, ConnectedListsKeepLongLinesSorted) {
+    for (int bits : {8, 24, 1}) {
+        SCOPED_TRACE(bits);
+        const CRawImage sheet = RuledSheet(bits);
+        CLineDetect::Lines hor, ver;
+        ASSERT_EQ(CLineDetect().DetectLine(sheet, true, hor, true, ver, 1, 120, 120), 0);
+        // Longer than 120, sorted by y1 (horizontal) and x1 (vertical), each bar end to end.
+        const auto ends = [](const CLineInfo& l) { return std::vector<int64_t>{l.x1, l.y1, l.x2, l.y2}; };
+        ASSERT_EQ(hor.size(), 2u);
+        EXPECT_EQ(ends(hor[0]), (std::vector<int64_t>{20, 40, 199, 40}));
+        EXPECT_EQ(ends(hor[1]), (std::vector<int64_t>{30, 150, 229, 150}));
         ASSERT_EQ(ver.size(), 2u);
-        EXPECT_EQ(ver[0].x1, 40);
-        EXPECT_EQ(ver[1].x1, 70);
+        EXPECT_EQ(ends(ver[0]), (std::vector<int64_t>{60, 20, 60, 179}));
+        EXPECT_EQ(ends(ver[1]), (std::vector<int64_t>{220, 30, 220, 169}));
+        for (const CLineInfo& l : hor) EXPECT_NEAR(l.angle, 0.0, 1e-6);
+        for (const CLineInfo& l : ver) EXPECT_NEAR(std::fabs(l.angle), 1.5708, 1e-3);
     }
-    ASSERT_EQ(CLineDetect().DetectLine(grey, false, hor, true, ver, 1, 80, 100), 0);
+    // Only the orientation asked for; a shorter limit lets the short bars in.
+    const CRawImage sheet = RuledSheet(8);
+    CLineDetect::Lines hor, ver;
+    ASSERT_EQ(CLineDetect().DetectLine(sheet, false, hor, true, ver, 1, 60, 60), 0);
     EXPECT_TRUE(hor.empty());
-    EXPECT_EQ(ver.size(), 1u);
-    // A failing finder is reported; the lines it left are still filtered.
-    g_answer = -1;
-    EXPECT_EQ(CLineDetect().DetectLine(grey, true, hor, true, ver, 1, 80, 80), -1);
-    EXPECT_EQ(hor.size(), 3u);
+    ASSERT_EQ(ver.size(), 3u);
+    EXPECT_NEAR(static_cast<double>(ver[1].x1), 140, 2);
+    // An image without pixels finds nothing.
+    hor.push_back(CLineInfo{});
+    EXPECT_EQ(CLineDetect().DetectLine(CRawImage(), true, hor, true, ver, 1, 80, 80), 1);
+    EXPECT_TRUE(hor.empty() && ver.empty());
 }
 
 TEST(LineDetect, HoughPathOnAFramedImage) {

@@ -17,8 +17,10 @@
 
 namespace {
 
+#ifdef CARDIVEX_HAVE_OPENCV
 // A turned card on a textured desk with sensor noise: plenty of strong, weak and diagonal edges.
 CRawImage NoisyCard(int w, int h, unsigned seed) { return testsupport::RenderDeskPhoto(w, h, 6.0, seed); }
+#endif
 
 CRawImage Step(int w, int h, int column, int left, int right) {
     return testsupport::MakeImage(w, h, 8, [=](int x, int, int) { return x < column ? left : right; });

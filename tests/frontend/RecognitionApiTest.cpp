@@ -1,11 +1,18 @@
 // The recognition C interface over the process-wide front end: the initialised flag, the narrow
 // initialisation, the functions with constant answers and the forwarding of settings.
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "FrontEndFixture.h"
+#include "OutsideLibraries.h"
 #include "cardivex/cardivex.h"
 #include "foundation/text/CommanfuncRURuzu.h"
+#include "ipapi/ImageProcess.h"
+#include "ipapi/LocatorAdapters.h"
 
 using fetest::FrontEnd;
 
@@ -205,6 +212,67 @@ TEST_F(RecognitionApi, RecognitionCycleThroughTheInterface) {
         FreeRURuzu();
         EXPECT_EQ(RecogRURuzu(), -5);  // released: nothing requested any more
     }
+}
+
+// A template's object-locator step (automatic processing of mode 1, type 27) asks the locator
+// library (the tests' stand-in, opened as the shipped library is) for the kind's template below
+// the process's working directory, and the located card replaces the image.
+TEST_F(RecognitionApi, ObjectLocatorStepReadsBelowTheWorkingDirectory) {
+    const std::string stub = testsupport::StubFolder("cardlocator") + "libcardlocator.so";
+    CObjectDetect::SetLibraryPath(stub);
+    // The same library the adapter opens: scripted before it is used, its calls read afterwards.
+    void* library = dlopen(stub.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const auto reset = reinterpret_cast<void (*)()>(dlsym(library, "LocatorStubReset"));
+    const auto locate = reinterpret_cast<void (*)(int, const int*)>(dlsym(library, "LocatorStubLocate"));
+    const auto calls = reinterpret_cast<const char* (*)()>(dlsym(library, "LocatorStubCalls"));
+    ASSERT_TRUE(reset && locate && calls);
+    reset();
+    // The card's corners clockwise from the top-left, in pixels of the 400 x 300 photograph.
+    const int corners[8] = {40, 30, 360, 30, 360, 270, 40, 270};
+    locate(0, corners);  // 0: a card found
+
+    testsupport::XmlNode tmpl = testsupport::DataDirectory::CardTemplate(1015);
+    testsupport::XmlNode& card = tmpl.children.front();
+    card.children.insert(
+        card.children.begin(),
+        testsupport::XmlNode("vecAutoProcess", {},
+                             {testsupport::XmlNode(
+                                 "vecProcessMode", {{"nMode", "1"}},
+                                 {testsupport::XmlNode("CAutoProcess", {{"processType", "27"}},
+                                                       {testsupport::XmlNode("PerspectiveObjDectRURuzu",
+                                                                             {{"nType", "2"},
+                                                                              {"nWidth", "300"},
+                                                                              {"nHeight", "190"}})})})}));
+    data->Write("IDCDF/1015.xml", tmpl);
+    CRawImage photo = testsupport::MakeImage(400, 300, 24, [](int x, int y, int c) { return (x + 2 * y + c) % 256; });
+    const std::wstring photoPath = CCommanfuncRURuzu::s2ws(dir + "/photo.png");
+    ASSERT_EQ(photo.Save(photoPath.c_str(), 2), 1);
+
+    const std::string work = dir + "/work";
+    std::filesystem::create_directories(work);
+    char previous[4096] = {};
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(work.c_str()), 0);
+    UseWorkingMainClassifiers();
+    EXPECT_EQ(InitRURuzu(nullptr, 1, data->WidePath().c_str()), 0);
+    int sub = 0;
+    EXPECT_EQ(SetRURuzuID(1015, &sub, 1), 0);  // loads the template
+    EXPECT_EQ(LoadImageToMemory(photoPath.c_str(), 1), 0);
+    SetParameter(1, 1015);
+    EXPECT_EQ(AutoProcessImage(), 0);
+    const std::string log = calls();
+    const std::string model = std::filesystem::canonical(work).string() + "/ObjectDetect/model";
+    ASSERT_EQ(chdir(previous), 0);
+
+    EXPECT_EQ(log.rfind("template 2 " + model + "\nlocate 2 400x300 24 ", 0), 0u) << log;
+    ASSERT_FALSE(MainProcess.m_vecImage.empty());
+    EXPECT_EQ(MainProcess.m_vecImage.front().m_ColorImage.m_nWidth, 300);
+    EXPECT_EQ(MainProcess.m_vecImage.front().m_ColorImage.m_nHeight, 190);
+    FreeRURuzu();
+    m_gImageProcess.m_ObjectDetect.UnloadObjDetect();
+    ResetLocatorAdapters();
+    dlclose(library);
 }
 
 namespace {

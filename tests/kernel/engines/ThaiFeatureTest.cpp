@@ -111,7 +111,9 @@ TEST(HoughCircle, FindsTheRingsCentreAndRadius) {
     struct Case {
         int cx, cy, r;
     };
+#ifdef CARDIVEX_HAVE_OPENCV
     double worst = 0;
+#endif
     for (const Case& c : {Case{70, 60, 30}, Case{64, 71, 45}, Case{90, 80, 22}, Case{80, 75, 35}}) {
         SCOPED_TRACE(std::to_string(c.cx) + "," + std::to_string(c.cy) + " r " + std::to_string(c.r));
         CRawImage ring = Edges({{Shape::kRing, c.cx, c.cy, c.r, 1}}, 160, 150);

@@ -1,8 +1,11 @@
 // Perspective correction steps: destination corners, the warp of a slanted card against OpenCV,
 // the locator steps with a scripted locator, and the object locator's directory.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "PreprocessFixtures.h"
@@ -56,10 +59,17 @@ public:
 
 struct LocatorScope {
     explicit LocatorScope(ICardLocatorService* s) { SetCardLocatorService(s); }
-    ~LocatorScope() {
-        SetCardLocatorService(nullptr);
-        ResetLocatorDirectory();
+    ~LocatorScope() { SetCardLocatorService(nullptr); }
+};
+
+// Runs the test's part in another working directory and comes back.
+struct WorkingDirectoryScope {
+    explicit WorkingDirectoryScope(const std::string& folder) {
+        EXPECT_NE(getcwd(previous, sizeof previous), nullptr);
+        EXPECT_EQ(chdir(folder.c_str()), 0) << folder;
     }
+    ~WorkingDirectoryScope() { EXPECT_EQ(chdir(previous), 0); }
+    char previous[4096] = {};
 };
 
 }  // namespace
@@ -144,21 +154,36 @@ TEST(LocatorSteps, ScriptedLocator) {
     EXPECT_EQ(failing[0].m_ColorImage.m_nWidth, 400);
     EXPECT_TRUE(failing[1].m_WorkImage.IsEmpty());
 
-    // The object locator finds its models below the data directory; without one it cannot run.
+    // The object locator finds its models below the process's working directory.
     CPerspectiveObjDectRURuzu objdet;
     EXPECT_EQ(objdet.m_nWidth, 1039);
     EXPECT_EQ(objdet.m_nType, 6);
     CRawImage image = Smooth(400, 300);
     locator.answer = 1;
-    const int before = locator.calls;
-    EXPECT_EQ(objdet.Process(image), -100);
-    EXPECT_EQ(locator.calls, before);
-    SetLocatorDirectory(L"/data/IDCDF/");
-    EXPECT_EQ(objdet.Process(image), 0);
-    EXPECT_EQ(locator.directory, L"/data/IDCDF/");
+    const std::string work = testsupport::TempDir() + "/locator-work";
+    std::filesystem::create_directories(work);
+    {
+        WorkingDirectoryScope inside(work);
+        EXPECT_EQ(objdet.Process(image), 0);
+    }
+    EXPECT_EQ(locator.directory, testsupport::Wide(std::filesystem::canonical(work).string() + "/"));
     EXPECT_EQ(image.m_nWidth, 1039);
     locator.answer = 0;
     EXPECT_EQ(objdet.Process(image), 0);
+
+    // Without a working directory (removed under the process) the step leaves the image as it is.
+    const std::string gone = testsupport::TempDir() + "/locator-gone";
+    std::filesystem::create_directories(gone);
+    const int before = locator.calls;
+    CRawImage kept = Smooth(400, 300);
+    locator.answer = 1;
+    {
+        WorkingDirectoryScope inside(gone);
+        std::filesystem::remove(gone);
+        EXPECT_EQ(objdet.Process(kept), 0);
+    }
+    EXPECT_EQ(locator.calls, before);
+    EXPECT_EQ(kept.m_nWidth, 400);
 }
 
 TEST(LocatorSteps, UnavailableLocatorAnswersFailure) {
