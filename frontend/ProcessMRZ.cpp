@@ -15,6 +15,7 @@
 
 #include "foundation/log/StaticTime.h"
 #include "frontend/Nv21.h"
+#include "frontend/PhotoZone.h"
 #include "frontend/Process.h"
 #include "imagelib/ImageProcessor.h"
 #include "kernel/engines/DetectMRZ.h"
@@ -533,9 +534,56 @@ bool NamesTie(const _OCR_RESULT& r) {
            10 * static_cast<int>(r.wDistance[1]) <= 11 * static_cast<int>(r.wDistance[0]);
 }
 
+// The pitch at which a photograph's zone is cut out: a little over the 2.54 mm pitch at 10 pixels
+// a millimetre that the zone templates are read at (a scan at 300 dpi prints it at 30 pixels).
+constexpr int kPhotoZonePitch = 28;
+
+// The zone of a photograph (PhotoZone.h) of `lines` lines of about `length` characters (a line of 36 counted as 40 or more is taken for one of 44); null when none.
+const frontend::PhotoZone* FittingPhotoZone(const std::vector<frontend::PhotoZone>& zones, size_t lines, int length) {
+    for (const frontend::PhotoZone& zone : zones) {
+        if (zone.lines != static_cast<int>(lines)) continue;
+        const int n = zone.characters;
+        const bool fits = length == 44 ? n >= 40 && n <= 50 : length == 36 ? n >= 31 && n <= 41 : n >= 25 && n <= 35;
+        if (fits) return &zone;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
+    if (!m_bImageLoaded) return -1;
+    if (m_vecImage.empty() || m_vecImage.front().m_ColorImage.IsEmpty()) return RecogZoneInSet(rule, templateID);
+    // A photograph's zone lies at any angle, size and slant: it is found at a working size fitted
+    // to the frame and cut out straightened at the pitch the zone templates read.  The cut is read
+    // first; where not every check digit agrees, the set as it stands is read by the search of
+    // the scans' road as well, and the reading with more agreeing check digits is kept.
+    const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(m_vecImage.front().m_ColorImage);
+    const frontend::PhotoZone* zone = FittingPhotoZone(zones, rule.wanted, rule.lineLength);
+    if (!zone) return RecogZoneInSet(rule, templateID);
+    std::vector<frontend::ImageSetEntry> cut;
+    for (frontend::ImageSetEntry& entry : m_vecImage) {
+        CRawImage image;
+        if (!entry.m_ColorImage.IsEmpty() && !frontend::CutPhotoZone(entry.m_ColorImage, *zone, kPhotoZonePitch, false, image))
+            return RecogZoneInSet(rule, templateID);
+        cut.push_back(EntryWith(entry, std::move(image)));
+    }
+    std::vector<frontend::ImageSetEntry> loaded = std::move(m_vecImage);
+    m_vecImage = cut;
+    const int photoAnswer = RecogZoneInSet(rule, templateID);
+    int checks = 0;
+    const int photoAgreeing =
+        photoAnswer > 0 ? libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted), &checks) : -1;
+    if (photoAgreeing >= 0 && photoAgreeing == checks) return photoAnswer;
+    m_vecImage = std::move(loaded);
+    const int answer = RecogZoneInSet(rule, templateID);
+    const int agreeing = answer > 0 ? libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted)) : -1;
+    if (photoAgreeing <= agreeing) return answer;
+    m_vecImage = std::move(cut);
+    return RecogZoneInSet(rule, templateID);
+}
+
+int CProcess::RecogZoneInSet(const ZoneRule& rule, int templateID) {
     if (!m_bImageLoaded) return -1;
     if (m_vecImage.empty()) return RecogRURuzuEX(templateID, 1);
     tagRECT zone, found;
