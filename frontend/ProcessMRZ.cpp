@@ -555,32 +555,66 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     if (!m_bImageLoaded) return -1;
     if (m_vecImage.empty() || m_vecImage.front().m_ColorImage.IsEmpty()) return RecogZoneInSet(rule, templateID);
     // A photograph's zone lies at any angle, size and slant: it is found at a working size fitted
-    // to the frame and cut out straightened at the pitch the zone templates read.  The cut is read
-    // first; where not every check digit agrees, the set as it stands is read by the search of
-    // the scans' road as well, and the reading with more agreeing check digits is kept.
+    // to the frame and cut out straightened at the pitch the zone templates read, and the cut is
+    // read first.  Where not every check digit agrees, the cut is read half a turn round as well
+    // (which way the zone reads is a guess; a reading none of whose check digits agree is turned
+    // by the reading itself), and, for a zone square to the frame, the set as it stands by the
+    // search of the scans' road; the reading with the most agreeing check digits is kept, the
+    // first on a tie.  That search reads zones square to the frame, give or take the slant it
+    // straightens (kMaxZoneSlant): a zone found turned further is left to the cut alone, and where
+    // the zone found is of another layout, the entry finds none.
     const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(m_vecImage.front().m_ColorImage);
+    auto squareToFrame = [](const frontend::PhotoZone& z) {
+        return std::fabs(std::remainder(z.angle, 90.0)) <= kMaxZoneSlant * 180 / 3.14159265358979323846;
+    };
     const frontend::PhotoZone* zone = FittingPhotoZone(zones, rule.wanted, rule.lineLength);
-    if (!zone) return RecogZoneInSet(rule, templateID);
-    std::vector<frontend::ImageSetEntry> cut;
-    for (frontend::ImageSetEntry& entry : m_vecImage) {
-        CRawImage image;
-        if (!entry.m_ColorImage.IsEmpty() && !frontend::CutPhotoZone(entry.m_ColorImage, *zone, kPhotoZonePitch, false, image))
-            return RecogZoneInSet(rule, templateID);
-        cut.push_back(EntryWith(entry, std::move(image)));
-    }
+    if (!zone) return zones.empty() || squareToFrame(zones.front()) ? RecogZoneInSet(rule, templateID) : -10;
     std::vector<frontend::ImageSetEntry> loaded = std::move(m_vecImage);
-    m_vecImage = cut;
-    const int photoAnswer = RecogZoneInSet(rule, templateID);
+    auto cutSet = [&](bool upsideDown, std::vector<frontend::ImageSetEntry>& out) {
+        for (frontend::ImageSetEntry& entry : loaded) {
+            CRawImage image;
+            if (!entry.m_ColorImage.IsEmpty() &&
+                !frontend::CutPhotoZone(entry.m_ColorImage, *zone, kPhotoZonePitch, upsideDown, image))
+                return false;
+            out.push_back(EntryWith(entry, std::move(image)));
+        }
+        return true;
+    };
+    std::vector<frontend::ImageSetEntry> cut, turned;
+    if (!cutSet(false, cut)) {
+        m_vecImage = std::move(loaded);
+        return RecogZoneInSet(rule, templateID);
+    }
+    // Reads a set: its answer and agreeing check digits (-1: lines of no layout, or nothing read).
     int checks = 0;
-    const int photoAgreeing =
-        photoAnswer > 0 ? libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted), &checks) : -1;
-    if (photoAgreeing >= 0 && photoAgreeing == checks) return photoAnswer;
-    m_vecImage = std::move(loaded);
-    const int answer = RecogZoneInSet(rule, templateID);
-    const int agreeing = answer > 0 ? libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted)) : -1;
-    if (photoAgreeing <= agreeing) return answer;
-    m_vecImage = std::move(cut);
-    return RecogZoneInSet(rule, templateID);
+    auto readSet = [&](std::vector<frontend::ImageSetEntry> set, int& agreeing) {
+        m_vecImage = std::move(set);
+        const int answer = RecogZoneInSet(rule, templateID);
+        agreeing = answer > 0 ? libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted), &checks) : -1;
+        return answer;
+    };
+    int bestAgreeing = -1, agreeing = -1;
+    const int first = readSet(cut, bestAgreeing);
+    if (bestAgreeing >= 0 && bestAgreeing == checks) return first;
+    int bestAnswer = first;
+    const std::vector<frontend::ImageSetEntry>*best = &cut, *last = &cut;
+    if (bestAgreeing > 0 && cutSet(true, turned)) {
+        const int answer = readSet(turned, agreeing);
+        last = &turned;
+        if (agreeing > bestAgreeing) {
+            best = &turned;
+            bestAgreeing = agreeing;
+            bestAnswer = answer;
+            if (agreeing == checks) return answer;
+        }
+    }
+    if (squareToFrame(*zone)) {
+        const int answer = readSet(std::move(loaded), agreeing);
+        last = &loaded;
+        if (agreeing > bestAgreeing) return answer;
+    }
+    if (last == best) return bestAnswer;
+    return readSet(*best, agreeing);
 }
 
 int CProcess::RecogZoneInSet(const ZoneRule& rule, int templateID) {
