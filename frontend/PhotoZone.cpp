@@ -237,6 +237,36 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// A chain's fit, height, pitch, extent and characters from its members (in order along);
+// false when it has no pitch.
+bool Measure(const std::vector<Mark>& marks, Line& line) {
+    std::vector<double> heights, steps;
+    double su = 0, sv = 0, suu = 0, suv = 0;
+    const double n = static_cast<double>(line.members.size());
+    for (size_t k = 0; k < line.members.size(); ++k) {
+        const Mark& m = marks[line.members[k]];
+        heights.push_back(m.Height());
+        su += m.Along();
+        sv += m.Across();
+        suu += m.Along() * m.Along();
+        suv += m.Along() * m.Across();
+        if (k) steps.push_back(m.Along() - marks[line.members[k - 1]].Along());
+    }
+    const double denominator = n * suu - su * su;
+    line.slope = denominator > 0 ? (n * suv - su * sv) / denominator : 0;
+    line.intercept = (sv - line.slope * su) / n;
+    std::sort(heights.begin(), heights.end());
+    line.height = heights[heights.size() * 3 / 4];
+    line.pitch = Median(steps);
+    line.u0 = marks[line.members.front()].u0;
+    line.u1 = line.u0;
+    for (size_t i : line.members) line.u1 = std::max(line.u1, marks[i].u1);
+    if (line.pitch <= 0) return false;
+    const double span = marks[line.members.back()].Along() - marks[line.members.front()].Along();
+    line.characters = static_cast<int>(std::lround(span / line.pitch)) + 1;
+    return true;
+}
+
 // Chains the marks (sorted by where they start along) into lines.
 std::vector<Line> Chain(const std::vector<Mark>& marks, std::vector<size_t> kept) {
     std::sort(kept.begin(), kept.end(), [&marks](size_t a, size_t b) { return marks[a].u0 < marks[b].u0; });
@@ -271,7 +301,7 @@ std::vector<Line> Chain(const std::vector<Mark>& marks, std::vector<size_t> kept
         // Lines that the marks have left behind are closed.
         for (size_t k = 0; k < open.size();) {
             if (marks[open[k].members.back()].u1 < m.u0 - 3 * open[k].height) {
-                if (open[k].members.size() >= 10) closed.push_back(std::move(open[k]));
+                if (open[k].members.size() >= 4) closed.push_back(std::move(open[k]));
                 open[k] = std::move(open.back());
                 open.pop_back();
             } else {
@@ -280,36 +310,39 @@ std::vector<Line> Chain(const std::vector<Mark>& marks, std::vector<size_t> kept
         }
     }
     for (Open& o : open)
-        if (o.members.size() >= 10) closed.push_back(std::move(o));
+        if (o.members.size() >= 4) closed.push_back(std::move(o));
     std::vector<Line> lines;
     for (Open& o : closed) {
         Line line;
         line.members = std::move(o.members);
-        std::vector<double> heights, steps;
-        double su = 0, sv = 0, suu = 0, suv = 0;
-        const double n = static_cast<double>(line.members.size());
-        for (size_t k = 0; k < line.members.size(); ++k) {
-            const Mark& m = marks[line.members[k]];
-            heights.push_back(m.Height());
-            su += m.Along();
-            sv += m.Across();
-            suu += m.Along() * m.Along();
-            suv += m.Along() * m.Across();
-            if (k) steps.push_back(m.Along() - marks[line.members[k - 1]].Along());
-        }
-        const double denominator = n * suu - su * su;
-        line.slope = denominator > 0 ? (n * suv - su * sv) / denominator : 0;
-        line.intercept = (sv - line.slope * su) / n;
-        std::sort(heights.begin(), heights.end());
-        line.height = heights[heights.size() * 3 / 4];
-        line.pitch = Median(steps);
-        line.u0 = marks[line.members.front()].u0;
-        line.u1 = line.u0;
-        for (size_t i : line.members) line.u1 = std::max(line.u1, marks[i].u1);
-        if (line.pitch <= 0) continue;
-        const double span = marks[line.members.back()].Along() - marks[line.members.front()].Along();
-        line.characters = static_cast<int>(std::lround(span / line.pitch)) + 1;
-        lines.push_back(std::move(line));
+        if (Measure(marks, line)) lines.push_back(std::move(line));
+    }
+    // Pieces of one line that a stamp, a glare spot or a fold broke apart are joined: a piece
+    // starting a few characters after another ends, in its line, at its height and pitch.
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.u0 < b.u0; });
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t a = 0; a < lines.size() && !joined; ++a)
+            for (size_t b = 0; b < lines.size() && !joined; ++b) {
+                if (a == b) continue;
+                Line& x = lines[a];
+                const Line& y = lines[b];
+                const double H = std::max(x.height, y.height), gap = y.u0 - x.u1;
+                if (gap < -0.3 * H || gap > 8 * H || std::fabs(x.height - y.height) > 0.3 * H) continue;
+                if (std::fabs(x.pitch - y.pitch) > 0.25 * std::max(x.pitch, y.pitch)) continue;
+                const double at = (x.u1 + y.u0) / 2;
+                const Line& longer = x.members.size() >= y.members.size() ? x : y;
+                if (std::fabs(x.AcrossAt(at) - y.AcrossAt(at)) > 0.4 * H &&
+                    std::fabs(longer.AcrossAt(y.u0) - marks[y.members.front()].Across()) > 0.4 * H)
+                    continue;
+                x.members.insert(x.members.end(), y.members.begin(), y.members.end());
+                Line merged;
+                merged.members = std::move(x.members);
+                if (!Measure(marks, merged)) continue;
+                x = std::move(merged);
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(b));
+                joined = true;
+            }
     }
     return lines;
 }

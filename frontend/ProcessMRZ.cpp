@@ -559,8 +559,10 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     // read first.  Where not every check digit agrees, the cut is read half a turn round as well
     // (which way the zone reads is a guess; a reading none of whose check digits agree is turned
     // by the reading itself), and, for a zone square to the frame, the set as it stands by the
-    // search of the scans' road; the reading with the most agreeing check digits is kept, the
-    // first on a tie.  That search reads zones square to the frame, give or take the slant it
+    // search of the scans' road; the reading with the most agreeing check digits is kept (on a
+    // tie the cut's, and the scans' search's over the cuts': it settles ties between its own
+    // readings by how surely they were read, and a zone printed with failing check digits comes
+    // back as printed).  That search reads zones square to the frame, give or take the slant it
     // straightens (kMaxZoneSlant): a zone found turned further is left to the cut alone, and where
     // the zone found is of another layout, the entry finds none.
     const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(m_vecImage.front().m_ColorImage);
@@ -611,7 +613,7 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     if (squareToFrame(*zone)) {
         const int answer = readSet(std::move(loaded), agreeing);
         last = &loaded;
-        if (agreeing > bestAgreeing) return answer;
+        if (agreeing >= 0 && agreeing >= bestAgreeing) return answer;
     }
     if (last == best) return bestAnswer;
     return readSet(*best, agreeing);
