@@ -9,9 +9,9 @@
 // its kind through the recognition interface (a photographed passport page after the passport
 // template's corner finder, as the main command's --photo 13 reads it).  Counters: documents,
 // exact_zone (every zone line read exactly), exact_zone_photo_passport, field_accuracy (fields
-// read exactly), median_ms per document and per passport; the Tesseract counters read the zone
-// crop of every document that is not photographed (its place is known from the layout) with the
-// zone alphabet.  Per-field accuracy is printed as a table.  BM_DocumentsInARow reads 100 of the
+// read exactly, the blanks between words included), median_ms per document and per passport;
+// the Tesseract counters read the zone crop of every document that is not photographed (its
+// place is known from the layout) with the zone alphabet.  Per-field accuracy is printed as a table.  BM_DocumentsInARow reads 100 of the
 // set's documents in a row and reports the time and resident memory per document.
 #include <algorithm>
 #include <chrono>
@@ -138,7 +138,7 @@ void BM_ReadGeneratedSet(benchmark::State& state) {
             bool zoneExact = true, hasZone = false;
             for (size_t i = 0; i < d.fields.size(); ++i) {
                 const std::string got = answer == d.mainID ? FieldText(static_cast<int>(i)) : std::string();
-                const bool right = NoSpaces(got) == NoSpaces(d.fields[i].second);
+                const bool right = got == d.fields[i].second;
                 auto& tally = perField[d.fields[i].first];
                 tally.first += right;
                 ++tally.second;

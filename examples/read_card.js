@@ -1,33 +1,244 @@
-// Reads a document with the script module:
-//   node examples/read_card.js <package> <data dir> <image> [main identifier...]
-// With several main identifiers the image is read as each kind and the reading with the most
-// fields read is printed (default: 13, the sample data's passport).  The exit status is 1 when the
-// document was not read or no field of it was.
-const [pkg, dataDir, image, ...kinds] = process.argv.slice(2);
-const cardivex = require(require('path').resolve(pkg));  // e.g. build/release/script
-if (cardivex.hos_InitRURuzu('', 1, dataDir) !== 0) throw new Error('the data directory did not load');
-const readAs = (kind) => {
-  if (cardivex.hos_LoadImageToMemory(image, 1) !== 0) throw new Error('the image did not load');
-  return cardivex.hos_RecogRURuzuEX(kind, 0);
-};
-const fieldsRead = () => {
-  let n = 0;
-  for (let i = 0; cardivex.hos_GetFieldName(i) !== undefined; ++i) if (cardivex.hos_GetRecogResult(i)) ++n;
-  return n;
-};
-const candidates = kinds.length ? kinds.map(Number) : [13];
-let best = candidates[0];
-if (candidates.length > 1) {
-  let most = -1;
-  for (const kind of candidates) {
-    const read = readAs(kind) > 0 ? fieldsRead() : -1;
-    if (read > most) [most, best] = [read, kind];
+'use strict';
+// Reads identity documents with the script module as examples/read_card.c reads them through the
+// C interface, and prints per image the document's kind and every field with its name and value
+// (the module hands back neither the kind's name nor the fields' confidence).
+//
+//   node examples/read_card.js PACKAGE DATADIR [--kind MAINID | --whole | --photo MAINID] IMAGE...
+//
+// PACKAGE is the module's package (e.g. build/release/script), DATADIR a data directory as
+// scripts/make-data.sh writes it.  Without --kind every kind of the sample data directory is
+// requested and the card classifier decides the image's kind, which is read; when that gives no
+// zone whose check digits all agree, the zone entries find and read the zone themselves and the
+// reading whose check digits agree best is kept (the road of examples/read_road.c).  --whole reads
+// each image by the whole flow (every sample kind requested, the cards of the photograph found,
+// classified and read in one call); --photo MAINID does the same after the corner finder of that
+// kind's template (the sample passport's, 13) has found and straightened the document.  The exit
+// status is 0 when every image was read, 1 when some was not (it did not load, its kind was not
+// found, the reading was not credible or read no field), 2 on wrong arguments or a data directory
+// that does not load.
+const path = require('node:path');
+
+// The kinds of the sample data directory: passport (TD3), identity cards (TD1, TD2), visas (MRV-A,
+// MRV-B) and the identity card without a zone.
+const KINDS = [13, 2001, 2002, 2003, 2004, 2005];
+// Answers of the road besides a reading's own.
+const NO_IMAGE = -1000;
+const NO_KINDS = -1001;
+const NO_ZONE = -2000;
+const NO_LAYOUT = -1000;
+
+// A main identifier argument: a whole number above 0, or null.
+function mainIdentifier(text) {
+  return /^[0-9]+$/.test(text) && Number(text) > 0 ? Number(text) : null;
+}
+
+// The arguments: the package, the data directory, the road (main, kind, whole or photo) with its
+// main identifier, and the images; null when they are wrong.
+function parseArguments(args) {
+  if (args.length < 3) return null;
+  const [pkg, dataDir] = args;
+  let road = 'main';
+  let kind = 0;
+  let first = 2;
+  if (args[2] === '--whole') {
+    road = 'whole';
+    first = 3;
+  } else if (args[2] === '--kind' || args[2] === '--photo') {
+    road = args[2] === '--kind' ? 'kind' : 'photo';
+    kind = args.length > 3 ? mainIdentifier(args[3]) : null;
+    first = 4;
   }
+  if (kind === null || args.length <= first) return null;
+  return { pkg, dataDir, road, kind, images: args.slice(first) };
 }
-const answer = readAs(best);
-console.log('document', answer, 'sub', cardivex.hos_GetSubID());
-if (answer <= 0 || fieldsRead() === 0) process.exitCode = 1;  // not read, or no field read
-for (let i = 0; cardivex.hos_GetFieldName(i) !== undefined; ++i) {
-  console.log(cardivex.hos_GetFieldName(i) + ': ' + cardivex.hos_GetRecogResult(i));
+
+const options = parseArguments(process.argv.slice(2));
+const m = options ? require(path.resolve(options.pkg)) : null;
+
+// Every sample kind requested, each with the sub identifier 0: 0, or the first failing answer.
+function requestKinds() {
+  let answer = m.hos_SetRURuzuID(KINDS[0], [0], 1);
+  for (let i = 1; i < KINDS.length && answer === 0; ++i) answer = m.hos_AddRURuzuID(KINDS[i], [0], 1);
+  return answer;
 }
-cardivex.hos_FreeRURuzu();
+
+const reload = (image) => m.hos_LoadImageToMemory(image, 1) === 0;
+
+function readAsKind(image, mainID) {
+  if (!reload(image)) return NO_IMAGE;
+  return m.hos_RecogRURuzuEX(mainID, 0);
+}
+
+// Whether the character at `at` of the joined zone is the check digit of the positions of the
+// spans (first and last, inclusive).
+function agrees(zone, spans, at) {
+  const weights = [7, 3, 1];
+  const value = (c) => (c >= '0' && c <= '9' ? c.charCodeAt(0) - 48 : c >= 'A' && c <= 'Z' ? c.charCodeAt(0) - 55 : 0);
+  let sum = 0;
+  let k = 0;
+  for (const [from, to] of spans) for (let p = from; p <= to; ++p, ++k) sum += value(zone[p]) * weights[k % 3];
+  // A filler stands for 0 (an empty optional field may print its check digit so).
+  return zone[at] === String(sum % 10) || (zone[at] === '<' && sum % 10 === 0);
+}
+
+// How many check digits of a zone of `lines` lines agree, and how many it has; null when the
+// lines are not of one zone layout (three of 30, two of 44 or two of 36).
+function agreeingChecks(zone, lines) {
+  const length = lines > 0 ? zone.length / lines : 0;
+  if (!Number.isInteger(length)) return null;
+  if (lines === 3 && length === 30) {
+    const count = agrees(zone, [[5, 13]], 14) + agrees(zone, [[30, 35]], 36) + agrees(zone, [[38, 43]], 44) +
+                  agrees(zone, [[5, 29], [30, 36], [38, 44], [48, 58]], 59);
+    return { agreeing: count, checks: 4 };
+  }
+  if (lines !== 2 || (length !== 44 && length !== 36)) return null;
+  const b = length;  // the second line's first position
+  const count = agrees(zone, [[b, b + 8]], b + 9) + agrees(zone, [[b + 13, b + 18]], b + 19) +
+                agrees(zone, [[b + 21, b + 26]], b + 27);
+  if (zone[0] === 'V') return { agreeing: count, checks: 3 };
+  const composite = [[b, b + 9], [b + 13, b + 19], [b + 21, length === 44 ? b + 42 : b + 34]];
+  if (length === 44) {
+    return { agreeing: count + agrees(zone, [[b + 28, b + 41]], b + 42) + agrees(zone, composite, b + 43), checks: 5 };
+  }
+  return { agreeing: count + agrees(zone, composite, b + 35), checks: 4 };
+}
+
+// The current results' zone: the fields "Machine-readable line N" joined, and their number.
+function currentZone() {
+  let zone = '';
+  let lines = 0;
+  for (let i = 0; m.hos_GetFieldName(i) !== undefined; ++i) {
+    if (!m.hos_GetFieldName(i).startsWith('Machine-readable line ')) continue;
+    const value = m.hos_GetRecogResult(i);
+    if (value === undefined) continue;
+    zone += value;
+    ++lines;
+  }
+  return { zone, lines };
+}
+
+// How well the current results' zone agrees: NO_ZONE without zone lines, NO_LAYOUT plus the
+// characters read for lines of no zone layout (the longer reading is the better one), else the
+// agreeing check digits; complete when every check digit agrees.
+function zoneScore() {
+  const { zone, lines } = currentZone();
+  if (lines === 0) return { score: NO_ZONE, complete: false };
+  const checks = agreeingChecks(zone, lines);
+  if (checks === null) return { score: NO_LAYOUT + zone.length, complete: false };
+  return { score: checks.agreeing, complete: checks.agreeing === checks.checks };
+}
+
+// The main road.  The card classifier names the kind among the requested ones and the card is
+// read as that kind (RecogRURuzu with several kinds requested classifies first; its answer is the
+// kind read).  When that gives no zone whose check digits all agree, the zone entries (three
+// lines of 30, two of 44, and two of 36 only where no zone of 44 was found: a zone of 44 read by
+// the entry of 36 loses its lines' ends) read the zone, and the reading that agrees best is left
+// in the results.
+function readMainRoad(image) {
+  if (requestKinds() !== 0) return NO_KINDS;
+  if (!reload(image)) return NO_IMAGE;
+  const cardAnswer = m.hos_RecogRURuzu();
+  let cardScore = NO_ZONE;
+  if (cardAnswer > 0) {
+    const { score, complete } = zoneScore();
+    if (complete) return cardAnswer;
+    cardScore = score;
+  }
+  const entries = [m.hos_RecogThreeLinesMRZ, m.hos_RecogMRZEx, m.hos_RecogTwoLines36MRZ];
+  const answers = [0, 0, 0];
+  let best = -1;
+  let bestScore = NO_ZONE;
+  let last = -1;
+  for (let e = 0; e < entries.length; ++e) {
+    if (e === 2 && answers[1] > 0) break;
+    if (!reload(image)) return NO_IMAGE;
+    answers[e] = entries[e]();
+    last = e;
+    if (answers[e] <= 0) continue;
+    const { score, complete } = zoneScore();
+    if (score > bestScore) {
+      best = e;
+      bestScore = score;
+    }
+    if (complete) break;
+  }
+  if (best >= 0 && bestScore >= cardScore) {
+    if (best === last) return answers[best];
+    if (!reload(image)) return NO_IMAGE;
+    return entries[best]();
+  }
+  if (cardAnswer > 0) return readAsKind(image, cardAnswer);
+  return cardAnswer;
+}
+
+// The whole-flow reading; with --photo the corner finder of that kind's template first (the
+// processing request is made for every image: a whole-flow reading uses it up).
+function readWhole(image, pageKind) {
+  if (requestKinds() !== 0) return NO_KINDS;
+  if (!reload(image)) return NO_IMAGE;
+  m.hos_SetParameter(pageKind > 0 ? 1 : -1, pageKind);
+  return m.hos_RecogRURuzuID();
+}
+
+// Prints every field; answers how many hold a value.
+function printFields() {
+  let read = 0;
+  for (let i = 0; m.hos_GetFieldName(i) !== undefined; ++i) {
+    const value = m.hos_GetRecogResult(i) ?? '';
+    console.log(`  ${m.hos_GetFieldName(i)}: ${value}`);
+    if (value !== '') ++read;
+  }
+  return read;
+}
+
+// Reads and prints one image: whether it was read.
+function readOne(image, { road, kind }) {
+  console.log(image);
+  let answer;
+  if (road === 'main') answer = readMainRoad(image);
+  else if (road === 'kind') answer = readAsKind(image, kind);
+  else answer = readWhole(image, road === 'photo' ? kind : 0);
+  if (answer === NO_KINDS) {
+    console.log('  the sample kinds are not all in the data directory');
+    return false;
+  }
+  if (answer === NO_IMAGE) {
+    console.log('  the image does not load');
+    return false;
+  }
+  if (answer === -6) {
+    console.log('  the reading is not credible (answer -6)');
+    return false;
+  }
+  if (answer <= 0) {
+    console.log(`  not recognised (answer ${answer})`);
+    return false;
+  }
+  console.log(`  kind: main identifier ${answer}`);
+  if (printFields() === 0) {
+    console.log('  no field was read');
+    return false;
+  }
+  return true;
+}
+
+// The exit status: 0 every image read, 1 some not, 2 wrong arguments or a data directory that
+// does not load.
+function main() {
+  if (!options) {
+    process.stderr.write('usage: node read_card.js PACKAGE DATADIR [--kind MAINID | --whole | --photo MAINID] IMAGE...\n');
+    return 2;
+  }
+  const init = m.hos_InitRURuzu('', 1, options.dataDir);
+  if (init !== 0) {
+    process.stderr.write(`the data directory ${options.dataDir} did not load (answer ${init}); run scripts/make-data.sh\n`);
+    return 2;
+  }
+  let failures = 0;
+  for (const image of options.images) failures += readOne(image, options) ? 0 : 1;
+  m.hos_FreeRURuzu();
+  return failures === 0 ? 0 : 1;
+}
+
+// The process ends by itself: process.exit would leave the script engine's memory behind.
+process.exitCode = main();

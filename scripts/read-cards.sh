@@ -2,12 +2,13 @@
 # The main command: builds the release libraries and tools, writes the sample data directory
 # (data/, when it is missing), and reads the sample specimens (samples/documents/) or the images
 # given through the C interface (examples/read_card.c), printing per document its kind and every
-# field with name, value and confidence.  With --node the same runs through the script module
-# (examples/read_card.js; names and values only).  --kind MAINID, --whole and --photo MAINID
-# choose the example's road (see examples/read_card.c); --photo 13 crops and straightens a
-# photographed passport page first.  Without images it reads the sample specimens, the
-# photographed passport among them through --photo 13.
-#   scripts/read-cards.sh [--node | --kind MAINID | --whole | --photo MAINID] [image...]
+# field with name, value and confidence.  With --node the same roads run through the script
+# module (examples/read_card.js; kinds by main identifier, fields by name and value: the module
+# gives neither kind names nor confidences).  --kind MAINID, --whole and --photo MAINID choose the
+# example's road (see examples/read_card.c); --photo 13 crops and straightens a photographed
+# passport page first.  Without images it reads the sample specimens, the photographed passport
+# among them through --photo 13.
+#   scripts/read-cards.sh [--node] [--kind MAINID | --whole | --photo MAINID] [image...]
 # Standard output carries the readings only.  The build's own output goes to
 # build/release/read-cards-build.log; each stage (packages, configuring, compiling, sample data)
 # says one line on standard error when it runs, and the log's path when it fails.  A tree that
@@ -73,23 +74,30 @@ if ! up_to_date; then
   mv "$stamp.new" "$stamp"
 fi
 
+# The reader: the C example, or with --node the script module's.
+read_with() {
+  if [ $node -eq 0 ]; then
+    "$reader" "$data" "$@"
+  else
+    node "$root/examples/read_card.js" "$build/script" "$data" "$@"
+  fi
+}
+
 road=()
-if [ $node -eq 0 ]; then
-  case "${1:-}" in
-    --whole) road=(--whole); shift ;;
-    --kind | --photo)
-      if [ $# -lt 2 ]; then
-        echo "read-cards.sh: $1 needs a main identifier" >&2
-        exit 2
-      fi
-      road=("$1" "$2")
-      shift 2
-      ;;
-  esac
-fi
+case "${1:-}" in
+  --whole) road=(--whole); shift ;;
+  --kind | --photo)
+    if [ $# -lt 2 ]; then
+      echo "read-cards.sh: $1 needs a main identifier" >&2
+      exit 2
+    fi
+    road=("$1" "$2")
+    shift 2
+    ;;
+esac
 if [ $# -eq 0 ]; then
   set -- "$root"/samples/documents/*.jpg
-  if [ $node -eq 0 ] && [ ${#road[@]} -eq 0 ]; then
+  if [ ${#road[@]} -eq 0 ]; then
     # The specimens as a user would read them: the photographed passport page through the
     # passport template's corner finder, which cuts the page out and straightens it first.
     plain=()
@@ -101,17 +109,9 @@ if [ $# -eq 0 ]; then
       esac
     done
     status=0
-    "$build/examples/read_card" "$data" "${plain[@]}" || status=1
-    if [ ${#photos[@]} -gt 0 ]; then "$build/examples/read_card" "$data" --photo 13 "${photos[@]}" || status=1; fi
+    read_with "${plain[@]}" || status=1
+    if [ ${#photos[@]} -gt 0 ]; then read_with --photo 13 "${photos[@]}" || status=1; fi
     exit $status
   fi
 fi
-if [ $node -eq 0 ]; then
-  exec "$build/examples/read_card" "$data" "${road[@]}" "$@"
-fi
-status=0
-for image in "$@"; do
-  echo "$image"
-  node "$root/examples/read_card.js" "$build/script" "$data" "$image" 13 2001 2002 2003 2004 2005 || status=1
-done
-exit $status
+read_with "${road[@]}" "$@"

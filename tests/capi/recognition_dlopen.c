@@ -177,25 +177,15 @@ typedef struct {
     int (*toUtf8)(char*, const wchar_t*, int);
 } Api;
 
-/* Field i's name or result as UTF-8 without spaces (the templates insert none); 0 when not copied. */
+/* Field i's name or result as UTF-8 (at most size - 1 bytes); 0 when not copied. */
 static int FieldText(const Api* api, int (*get)(int, wchar_t*, int*), int i, char* out, size_t size) {
     wchar_t wide[512];
     int capacity = 512;
     char utf8[2048];
     if (get(i, wide, &capacity) != 0) return 0;
     api->toUtf8(utf8, wide, (int)sizeof utf8);
-    size_t n = 0;
-    for (const char* c = utf8; *c && n + 1 < size; ++c)
-        if (*c != ' ') out[n++] = *c;
-    out[n] = '\0';
+    snprintf(out, size, "%s", utf8);
     return 1;
-}
-
-static void DropSpaces(char* text) {
-    char* out = text;
-    for (const char* c = text; *c; ++c)
-        if (*c != ' ') *out++ = *c;
-    *out = '\0';
 }
 
 /* Reads the specimen of truth line `line` (file, main identifier, kind, condition, then
@@ -230,8 +220,6 @@ static int ReadSpecimen(const Api* api, const char* folder, char* line) {
         if (!equals) return failures + 1;
         *equals = '\0';
         char* wantValue = equals + 1;
-        DropSpaces(want);
-        DropSpaces(wantValue);
         char name[512], value[512];
         if (!FieldText(api, api->name, i, name, sizeof name) || strcmp(name, want) != 0 ||
             !FieldText(api, api->result, i, value, sizeof value) || strcmp(value, wantValue) != 0 ||

@@ -158,7 +158,7 @@ struct FieldCase {
     int field;                // output field of the zone-less card: 0 name, 1 document number
     const char* recogType;
     const char* printed;      // the value printed there
-    const char* expected;     // as read, without spaces
+    const char* expected;     // as read
 };
 
 void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.what; }
@@ -193,13 +193,41 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"IdentityNumber", 1, "7", "911010519491231002X", "11010519491231002X"},
         FieldCase{"ResidencePermitNumber", 1, "29", "911010519491231002X", "11010519491231002X"},
         FieldCase{"PlainNumber", 1, "20", "911010519491231002X", "911010519491231002X"},
-        // The strict name check keeps Chinese characters only; the extended check only looks at
-        // names of at most four characters.
-        FieldCase{"StrictName", 0, "0", "SARA LINDQVIST", ""},
+        // The strict name check keeps Chinese characters only (a name of one word: a blank the
+        // template inserts leaves the unit's characters and boxes of different counts, which the
+        // check refuses without looking at them); the extended check only looks at names of at
+        // most four characters.
+        FieldCase{"StrictName", 0, "0", "LINDQVIST", ""},
         FieldCase{"ExtendedShortName", 0, "17", "ANNA", ""},
-        FieldCase{"ExtendedLongName", 0, "17", "SARA LINDQVIST", "SARALINDQVIST"},
+        FieldCase{"ExtendedLongName", 0, "17", "SARA LINDQVIST", "SARA LINDQVIST"},
         FieldCase{"PlainName", 0, "20", "ANNA", "ANNA"}),
     [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.what); });
+
+// The zone-less card's words come back with the blanks between them, letters and digits with the
+// widest gaps of the face beside each other (I, L, J, 1) included: the card's template puts a
+// blank into every gap between characters as wide as the one between two words.
+TEST_F(Connections, CardWordsComeBackWithTheirBlanks) {
+    const sampledata::Kind& card = Kind("card");
+    DataCopy data(folder);
+    Init(data);
+    const struct {
+        const char *given, *surname, *birth, *address;
+    } people[] = {
+        {"LILI", "JILLIAN", "710111", "11 MILL LANE WESTHAM"},
+        {"PETER JOHN", "KOWALCZYK", "851230", "7 ELM AVENUE ASHFORD"},
+    };
+    for (const auto& p : people) {
+        sampledata::Person person = sampledata::SamplePerson(card);
+        person.givenNames = p.given;
+        person.surname = p.surname;
+        person.birth = p.birth;
+        person.address = p.address;
+        const Document doc = sampledata::MakeDocument(card, person);
+        Load(doc);
+        ASSERT_EQ(RecogRURuzuEX(card.mainID, 0), card.mainID) << p.surname;
+        for (const sampledata::Field& f : doc.fields) EXPECT_EQ(Field(f.name), f.value) << p.surname;
+    }
+}
 
 // ---- The zone corrections and checks -------------------------------------------------------------
 

@@ -53,11 +53,6 @@ std::string Text(int (*getter)(int, wchar_t*, int*), int field) {
     return getter(field, buffer, &capacity) == 0 ? Narrow(buffer) : std::string("<not copied>");
 }
 
-std::string WithoutSpaces(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-    return text;
-}
-
 class EndToEnd : public ::testing::Test {
 protected:
     // The classifiers open the image classifier library of this build (the data directory's
@@ -137,8 +132,9 @@ TEST(EndToEndSpecimens, ZonesCarryValidCheckDigits) {
 
 class EndToEndReading : public EndToEnd, public ::testing::WithParamInterface<const char*> {};
 
-// The passport, the card with a three-line zone and the zone-less card are read field by field.
-// Words are compared without their spaces: the templates read characters and insert no spaces.
+// The passport, the card with a three-line zone and the zone-less card are read field by field,
+// the blanks between words included (the zone-less card's templates put them into the gaps
+// between words; names cut out of a zone hold them where the zone has fillers).
 TEST_P(EndToEndReading, ReadsEveryField) {
     const Specimen s = Find(GetParam());
     ASSERT_EQ(Read(s), s.mainID);
@@ -149,11 +145,7 @@ TEST_P(EndToEndReading, ReadsEveryField) {
     ASSERT_TRUE(anyRead) << "the kind is recognised but no field holds text: the data directory does not "
                             "reach the character reader, or reading is not connected to the flow";
     for (size_t i = 0; i < fields.size(); ++i) {
-        EXPECT_EQ(WithoutSpaces(fields[i].second), WithoutSpaces(s.fields[i].second)) << fields[i].first;
-        // Names cut out of a zone come back with blanks, not fillers, between their parts.
-        if (fields[i].first == "Surname" || fields[i].first == "Given names") {
-            EXPECT_EQ(fields[i].second, s.fields[i].second) << fields[i].first;
-        }
+        EXPECT_EQ(fields[i].second, s.fields[i].second) << fields[i].first;
         EXPECT_GT(GetFieldConf(static_cast<int>(i)), 0) << fields[i].first;
     }
 }
@@ -211,7 +203,7 @@ TEST_F(EndToEnd, WholeFlowReadsTheSpecimens) {
         if (answer == s.mainID) {
             const auto fields = Fields();
             for (size_t i = 0; i < s.fields.size() && i < fields.size(); ++i)
-                read += WithoutSpaces(fields[i].second) == WithoutSpaces(s.fields[i].second) ? 1 : 0;
+                read += fields[i].second == s.fields[i].second ? 1 : 0;
         }
         std::printf("whole flow %-14s kind %5d (answer %5d) fields %2d of %2zu\n", s.file.c_str(), s.mainID, answer,
                     read, s.fields.size());
@@ -247,7 +239,7 @@ TEST_F(EndToEnd, WholeFlowCropsThePhotographedPassport) {
     const auto fields = Fields();
     ASSERT_EQ(fields.size(), s.fields.size());
     for (size_t i = 0; i < fields.size(); ++i)
-        EXPECT_EQ(WithoutSpaces(fields[i].second), WithoutSpaces(s.fields[i].second)) << fields[i].first;
+        EXPECT_EQ(fields[i].second, s.fields[i].second) << fields[i].first;
 }
 
 }  // namespace

@@ -93,12 +93,11 @@ test('the specimens read through the script functions as through the C interface
   assert.deepStrictEqual(answers, fixture.answers);
 
   // And what both read is the specimens' truth: the kind, then every field by name and value
-  // (compared without spaces: the templates insert none), from the file and from the pixels.
+  // (the blanks between words included), from the file and from the pixels.
   const got = new Map(answers);
   const truth = readTruth(fixture.folder);
   assert.strictEqual(got.get('InitRURuzu'), 0);
   assert.deepStrictEqual(fixture.specimens.map((s) => s.file), ['td3-flat.jpg', 'td1-flat.jpg', 'card-flat.jpg']);
-  const bare = (text) => text.replace(/ /g, '');
   for (const s of fixture.specimens) {
     const want = truth.get(s.file);
     assert.strictEqual(got.get(`${s.file} LoadImageToMemory`), 0, s.file);
@@ -107,7 +106,7 @@ test('the specimens read through the script functions as through the C interface
       assert.strictEqual(got.get(`${s.file} ${from} RecogRURuzuEX`), want.mainID, `${s.file} from its ${from}`);
       want.fields.forEach(([name, value], i) => {
         assert.strictEqual(got.get(`${s.file} ${from} field ${i} name`), name, `${s.file} from its ${from}`);
-        assert.strictEqual(bare(got.get(`${s.file} ${from} field ${i} result`)), bare(value), `${s.file} ${name} from its ${from}`);
+        assert.strictEqual(got.get(`${s.file} ${from} field ${i} result`), value, `${s.file} ${name} from its ${from}`);
       });
       assert.strictEqual(got.get(`${s.file} ${from} field ${want.fields.length} name`), null, s.file);
     }

@@ -58,13 +58,21 @@ test('the example program reads the fixture', (t) => {
   const example = path.join(__dirname, '..', '..', 'examples', 'read_card.js');
   const packageDir = process.env.CARDIVEX_SCRIPT_PACKAGE || path.join(__dirname, '..', '..', 'build', 'test', 'script');
   // The fixture's answers are those of main identifier 1015.
-  const run = spawnSync(process.execPath, [example, packageDir, fixture.dataDir, path.join(fixture.dir, 'card.jpg'), '1015'],
+  const image = path.join(fixture.dir, 'card.jpg');
+  const run = spawnSync(process.execPath, [example, packageDir, fixture.dataDir, '--kind', '1015', image],
                         { encoding: 'utf8' });
   const recognised = fixture.answers.find(([label]) => label === 'RecogRURuzuEX')[1];
-  const subId = fixture.answers.find(([label]) => label === 'GetSubID')[1];
-  assert.strictEqual(run.stdout.split('\n')[0], `document ${recognised} sub ${subId}`);
-  if (recognised <= 0) assert.strictEqual(run.status, 1);  // a document not read fails the example
-  else assert.ok(run.status === 0 || run.status === 1, run.stderr);
+  const lines = run.stdout.split('\n');
+  assert.strictEqual(lines[0], image);
+  if (recognised <= 0) {
+    assert.match(lines[1], new RegExp(`\\(answer ${recognised}\\)$`));
+    assert.strictEqual(run.status, 1);  // a document not read fails the example
+  } else {
+    assert.strictEqual(lines[1], `  kind: main identifier ${recognised}`);
+    assert.ok(run.status === 0 || run.status === 1, run.stderr);
+  }
+  // Wrong arguments: the usage, status 2.
+  assert.strictEqual(spawnSync(process.execPath, [example, packageDir, fixture.dataDir, '--kind', 'x', image]).status, 2);
 });
 
 test('text arguments longer than 1,023 UTF-8 bytes are cut, not refused', (t) => {

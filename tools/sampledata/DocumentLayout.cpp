@@ -277,6 +277,12 @@ Document MakeDocument(const Kind& kind, const Person& person) {
             value.filter = i == 0 ? 2 : 3;  // names hold capitals only
             value.minChars = limits[i][0];
             value.chars = limits[i][1];
+            if (i != 1) {
+                // The blank of the monospaced face is a whole empty cell (0.6 em): words stand at
+                // least that far apart, the letters and digits of a word at most 0.27 em (J and 1).
+                value.wordGap = value.pixelSize * 13 / 30;
+                value.wordGapMax = value.pixelSize * 3 / 2;
+            }
             doc.lines.push_back(value);
             Field f;
             f.name = fieldNames[i];

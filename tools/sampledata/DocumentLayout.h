@@ -30,6 +30,9 @@ struct PrintedLine {
     int chars = 0;       // most characters read (zone lines: the fixed line length)
     int minChars = 0;    // fewest characters read
     std::string pattern; // the characters' order in the recognition pattern language, or empty
+    // The gaps between neighbouring characters (pixels on the page, narrowest and widest) that
+    // are the blank between two words: the reading puts a blank into each.  0: none is read.
+    int wordGap = 0, wordGapMax = 0;
 };
 
 // A field the recognition hands back: the output field's name and the value it must read.

@@ -8,7 +8,9 @@
 // A card template reads every read line of its layout (one region, one template line and one
 // recognition unit per read line; characters located by connected components on the binarised
 // line and read by the grey recogniser of the line's face) into an output field of the same
-// index, and cuts the zone fields out of the zone lines with derive units.
+// index, and cuts the zone fields out of the zone lines with derive units.  The units of lines
+// that print words (the zone-less card's name, date of birth and address) put a blank into every
+// gap between characters as wide as the one between two words (character insertion).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -115,6 +117,7 @@ struct ReadLine {
     int maxSpace;      // widest gap between neighbouring characters, template units
     bool zone;
     std::string pattern;
+    int blankGap = 0, blankGapMax = 0;  // gaps read as the blank between words, template units
 };
 
 // One region of read lines (number `index`); the lines' units feed the output fields from
@@ -169,6 +172,14 @@ Node Region(int index, const std::vector<ReadLine>& lines, int firstField) {
                         .Add(LightTypes())
                         .Add(locate)
                         .Add(N("vecKernal").Add(kernel));
+        Node unit = N("CRecogUnit").Attr("nIndex", firstField + static_cast<int>(i)).Attr("bLocate", 0).Attr("bRecog", 0);
+        if (l.blankGap > 0)
+            unit.Add(N("vecCInsertChar").Add(N("CInsertChar")
+                                                  .Attr("nInsertType", 0)
+                                                  .Attr("nMinSpace", l.blankGap)
+                                                  .Attr("nMaxSpce", l.blankGapMax)
+                                                  .Attr("nCharPos", 0)
+                                                  .Attr("strInsert", " ")));
         vecLine.Add(N("CLine")
                         .Attr("nIndex", static_cast<int>(i))
                         .Attr("bStartOffset", 1)
@@ -176,10 +187,7 @@ Node Region(int index, const std::vector<ReadLine>& lines, int firstField) {
                         .Attr("bNeedRecog", 1)
                         .Add(Rect(l.left, l.top, l.right, l.bottom))
                         .Add(N("vecRecogInfo").Add(info))
-                        .Add(N("vecRecogUnit").Add(N("CRecogUnit")
-                                                       .Attr("nIndex", firstField + static_cast<int>(i))
-                                                       .Attr("bLocate", 0)
-                                                       .Attr("bRecog", 0))));
+                        .Add(N("vecRecogUnit").Add(unit)));
     }
     const int margin = zone ? lineHeight : lineHeight / 4;
     Node lineLocate = N("CLocateInfo")
@@ -382,6 +390,8 @@ Node KindTemplate(const Kind& kind) {
                          line->y + height, line->kernel, line->filter, line->minChars, line->chars,
                          line->pitch > 0 ? 2 * line->pitch * 10000 / kind.width : line->pixelSize * 10000 / kind.width,
                          line->pitch > 0 ? MaxZoneGap(line->pitch, kind.width) : 10000, line->pitch > 0, line->pattern});
+        lines.back().blankGap = line->wordGap * 10000 / kind.width;
+        lines.back().blankGapMax = line->wordGapMax * 10000 / kind.width;
     }
     return CardTemplate(kind.mainID, kind, kind.name, lines, doc.fields, SizeType(kind), CornerStep(kind));
 }
