@@ -596,6 +596,9 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         return answer;
     };
     int bestAgreeing = -1, agreeing = -1;
+    // A zone square to the frame (a scan, or a photograph taken square) is left to the scans'
+    // search, which reads such zones at their own resolution.
+    if (squareToFrame(*zone)) return readSet(std::move(loaded), agreeing);
     const int first = readSet(cut, bestAgreeing);
     if (bestAgreeing >= 0 && bestAgreeing == checks) return first;
     int bestAnswer = first;
