@@ -558,6 +558,8 @@ private:
     bool CopyTemplate(int mainID, int& subID, Template& tmpl);
     // The zone search of the zone entries (ProcessMRZ.cpp): crops every colour image to the zone
     // and recognises it with templateID; -10 when no zone is found.
+    // A photograph's zone is first found at any angle and cut out straightened (PhotoZone.h);
+    // RecogZoneInSet is the search and reading of the set as it stands.
     struct ZoneRule;
     int RecogZone(const ZoneRule& rule, int templateID);
     // The classification reading of a zone-alone template (ProcessMRZ.cpp): the zone entries of
@@ -567,6 +569,7 @@ private:
     int RecogZoneClass();
     // The zone-alone templates of the zone entries of two lines of 44, three of 30, two of 36.
     static bool IsZoneEntryTemplate(int mainID) { return mainID == 1034 || mainID == 1033 || mainID == 1036; }
+    int RecogZoneInSet(const ZoneRule& rule, int templateID);
     // Work images filled from empty ones and the global steps run: false (nothing done) when the
     // set is empty or its first image has no pixels.
     bool PrepareImages();

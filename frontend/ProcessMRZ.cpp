@@ -16,6 +16,7 @@
 
 #include "foundation/log/StaticTime.h"
 #include "frontend/Nv21.h"
+#include "frontend/PhotoZone.h"
 #include "frontend/Process.h"
 #include "imagelib/ImageProcessor.h"
 #include "kernel/engines/DetectMRZ.h"
@@ -534,9 +535,95 @@ bool NamesTie(const _OCR_RESULT& r) {
            10 * static_cast<int>(r.wDistance[1]) <= 11 * static_cast<int>(r.wDistance[0]);
 }
 
+// The pitch at which a photograph's zone is cut out: a little over the 2.54 mm pitch at 10 pixels
+// a millimetre that the zone templates are read at (a scan at 300 dpi prints it at 30 pixels).
+constexpr int kPhotoZonePitch = 28;
+
+// The zone of a photograph (PhotoZone.h) of `lines` lines of about `length` characters (a line of 36 counted as 40 or more is taken for one of 44); null when none.
+const frontend::PhotoZone* FittingPhotoZone(const std::vector<frontend::PhotoZone>& zones, size_t lines, int length) {
+    for (const frontend::PhotoZone& zone : zones) {
+        if (zone.lines != static_cast<int>(lines)) continue;
+        const int n = zone.characters;
+        const bool fits = length == 44 ? n >= 40 && n <= 50 : length == 36 ? n >= 31 && n <= 41 : n >= 25 && n <= 35;
+        if (fits) return &zone;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
+    if (!m_bImageLoaded) return -1;
+    if (m_vecImage.empty() || m_vecImage.front().m_ColorImage.IsEmpty()) return RecogZoneInSet(rule, templateID);
+    // A photograph's zone lies at any angle, size and slant: it is found at a working size fitted
+    // to the frame and cut out straightened at the pitch the zone templates read, and the cut is
+    // read first.  Where not every check digit agrees, the cut is read half a turn round as well
+    // (which way the zone reads is a guess; a reading none of whose check digits agree is turned
+    // by the reading itself), and, for a zone square to the frame, the set as it stands by the
+    // search of the scans' road; the reading with the most agreeing check digits is kept (on a
+    // tie the cut's, and the scans' search's over the cuts': it settles ties between its own
+    // readings by how surely they were read, and a zone printed with failing check digits comes
+    // back as printed).  That search reads zones square to the frame, give or take the slant it
+    // straightens (kMaxZoneSlant): a zone found turned further is left to the cut alone, and where
+    // the zone found is of another layout, the entry finds none.
+    const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(m_vecImage.front().m_ColorImage);
+    auto squareToFrame = [](const frontend::PhotoZone& z) {
+        return std::fabs(std::remainder(z.angle, 90.0)) <= kMaxZoneSlant * 180 / 3.14159265358979323846;
+    };
+    const frontend::PhotoZone* zone = FittingPhotoZone(zones, rule.wanted, rule.lineLength);
+    if (!zone) return zones.empty() || squareToFrame(zones.front()) ? RecogZoneInSet(rule, templateID) : -10;
+    std::vector<frontend::ImageSetEntry> loaded = std::move(m_vecImage);
+    auto cutSet = [&](bool upsideDown, std::vector<frontend::ImageSetEntry>& out) {
+        for (frontend::ImageSetEntry& entry : loaded) {
+            CRawImage image;
+            if (!entry.m_ColorImage.IsEmpty() &&
+                !frontend::CutPhotoZone(entry.m_ColorImage, *zone, kPhotoZonePitch, upsideDown, image))
+                return false;
+            out.push_back(EntryWith(entry, std::move(image)));
+        }
+        return true;
+    };
+    std::vector<frontend::ImageSetEntry> cut, turned;
+    if (!cutSet(false, cut)) {
+        m_vecImage = std::move(loaded);
+        return RecogZoneInSet(rule, templateID);
+    }
+    // Reads a set: its answer and agreeing check digits (-1: lines of no layout, or nothing read).
+    int checks = 0;
+    auto readSet = [&](std::vector<frontend::ImageSetEntry> set, int& agreeing) {
+        m_vecImage = std::move(set);
+        const int answer = RecogZoneInSet(rule, templateID);
+        agreeing = answer > 0 ? libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted), &checks) : -1;
+        return answer;
+    };
+    int bestAgreeing = -1, agreeing = -1;
+    // A zone square to the frame (a scan, or a photograph taken square) is left to the scans'
+    // search, which reads such zones at their own resolution.
+    if (squareToFrame(*zone)) return readSet(std::move(loaded), agreeing);
+    const int first = readSet(cut, bestAgreeing);
+    if (bestAgreeing >= 0 && bestAgreeing == checks) return first;
+    int bestAnswer = first;
+    const std::vector<frontend::ImageSetEntry>*best = &cut, *last = &cut;
+    if (bestAgreeing > 0 && cutSet(true, turned)) {
+        const int answer = readSet(turned, agreeing);
+        last = &turned;
+        if (agreeing > bestAgreeing) {
+            best = &turned;
+            bestAgreeing = agreeing;
+            bestAnswer = answer;
+            if (agreeing == checks) return answer;
+        }
+    }
+    if (squareToFrame(*zone)) {
+        const int answer = readSet(std::move(loaded), agreeing);
+        last = &loaded;
+        if (agreeing >= 0 && agreeing >= bestAgreeing) return answer;
+    }
+    if (last == best) return bestAnswer;
+    return readSet(*best, agreeing);
+}
+
+int CProcess::RecogZoneInSet(const ZoneRule& rule, int templateID) {
     if (!m_bImageLoaded) return -1;
     if (m_vecImage.empty()) return RecogRURuzuEX(templateID, 1);
     tagRECT zone, found;

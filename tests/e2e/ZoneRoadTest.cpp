@@ -14,6 +14,7 @@
 
 #include "MrzPages.h"
 #include "MrzZones.h"
+#include "PagePhoto.h"
 #include "TemplateXml.h"
 #include "TestSupport.h"
 #include "cardivex/cardivex.h"
@@ -147,6 +148,49 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{"side_by_side", 1, 400, 260, 0, false, true},
                       PageCase{"card_photo", 1, 900, 620, 0, false, false}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+
+// Pages photographed on a desk: turned by any angle in the plane, a quarter or half turn among
+// them, seen at a slant, lit unevenly with a glare spot on the page's upper half, defocused,
+// noised and passed through JPEG, the page covering a third to nearly all of the frame.  The
+// zone is found at any angle and cut out straightened; the same photograph read at a quarter of
+// its pixels gives the same zone.
+TEST_F(ZoneRoad, PhotographedPagesAreReadAtAnyAngleAndSize) {
+    struct PhotoCase {
+        const char* name;
+        int kind;
+        double angle, keystone, glare, blur, cover;
+        int frameWidth, frameHeight;
+    };
+    for (const PhotoCase& c : {PhotoCase{"passport_23", 3, 23, 0.15, 0.8, 0.8, 0.45, 1280, 960},
+                               PhotoCase{"card_quarter", 1, 101, 0.1, 0, 1.2, 0.6, 960, 1280},
+                               PhotoCase{"card36_half", 2, -160, 0.22, 0.7, 0.5, 0.5, 1280, 720},
+                               PhotoCase{"passport_large", 3, -34, 0.05, 0, 1.6, 0.5, 2000, 1500}}) {
+        std::mt19937 random(3);
+        MrzPageOptions options = PageOptions(880, 620);
+        options.noise = 0;
+        options.jpegQuality = 0;
+        const MrzPage page = MakeMrzPage(random, c.kind, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        testsupport::PagePhotoOptions photo;
+        photo.frameWidth = c.frameWidth;
+        photo.frameHeight = c.frameHeight;
+        photo.cover = c.cover;
+        photo.angleDegrees = c.angle;
+        photo.keystone = c.keystone;
+        photo.glare = c.glare;
+        photo.blur = c.blur;
+        photo.noise = 4;
+        photo.jpegQuality = 80;
+        const CRawImage image = testsupport::PagePhoto(page.image, photo);
+        ASSERT_FALSE(image.IsEmpty());
+        EXPECT_EQ(Read(image, c.name), Joined(page.lines)) << c.name;
+        if (c.frameWidth >= 2000) {
+            CRawImage smaller;
+            CRawImage(image).ReduceImage(&smaller, 2);
+            EXPECT_EQ(Read(smaller, std::string(c.name) + "_half"), Joined(page.lines)) << c.name << " at half its size";
+        }
+    }
+}
 
 // A zone printed with a wrong check digit is handed back as printed, not as a valid zone.
 TEST_F(ZoneRoad, ZonePrintedWithAWrongCheckDigitComesBackAsPrinted) {

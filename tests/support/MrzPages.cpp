@@ -126,6 +126,8 @@ std::vector<double> GaussianWeights(double sigma, int& radius) {
     return kernel;
 }
 
+}  // namespace
+
 // A separable Gaussian blur of an 8-bit image in place (edges repeated), sigmaX across, sigmaY
 // down (a camera or scanner moving along one axis blurs along it alone).
 void GaussianBlur(CRawImage& image, double sigmaX, double sigmaY) {
@@ -146,8 +148,6 @@ void GaussianBlur(CRawImage& image, double sigmaX, double sigmaY) {
             image.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
         }
 }
-
-}  // namespace
 
 std::vector<std::string> RandomZoneLines(std::mt19937& random, int kind) {
     GeneratedZone zone = GenerateZone(random, kind, false);

@@ -51,6 +51,10 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
 // The same with random zone contents.
 MrzPage MakeMrzPage(std::mt19937& random, int kind, const MrzPageOptions& options = MrzPageOptions());
 
+// A separable Gaussian blur of an 8-bit image in place (edges repeated), sigmaX across, sigmaY
+// down.
+void GaussianBlur(CRawImage& image, double sigmaX, double sigmaY);
+
 // The zone text as the zone finder writes it: lines joined by "\r\n".
 std::wstring ZoneText(const std::vector<std::string>& lines);
 

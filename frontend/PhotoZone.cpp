@@ -1,0 +1,542 @@
+// Zones found in a photograph at any angle and cut out straightened (PhotoZone.h).
+#include "frontend/PhotoZone.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+
+namespace frontend {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The working copy's pixels at most: a photograph is reduced by the smallest whole factor that
+// brings it within them.
+constexpr double kWorkingPixels = 1.05e6;
+
+// A grey copy of image reduced by a whole factor (each pixel its block's mean).
+struct Grey {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+Grey Reduced(const CRawImage& image, int factor) {
+    Grey out;
+    out.width = image.m_nWidth / factor;
+    out.height = image.m_nHeight / factor;
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+    const int bytes = image.m_nBitCount / 8;
+    std::vector<uint32_t> sums(static_cast<size_t>(out.width));
+    for (int y = 0; y < out.height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int j = 0; j < factor; ++j) {
+            const unsigned char* row = image.m_ppRows[y * factor + j];
+            if (bytes == 3) {
+                for (int x = 0; x < out.width; ++x) {
+                    const unsigned char* p = row + 3 * x * factor;
+                    uint32_t s = 0;
+                    for (int i = 0; i < factor; ++i, p += 3) s += (29u * p[0] + 150u * p[1] + 77u * p[2]) >> 8;
+                    sums[x] += s;
+                }
+            } else {
+                for (int x = 0; x < out.width; ++x) {
+                    const unsigned char* p = row + x * factor;
+                    uint32_t s = 0;
+                    for (int i = 0; i < factor; ++i) s += p[i];
+                    sums[x] += s;
+                }
+            }
+        }
+        const uint32_t n = static_cast<uint32_t>(factor * factor);
+        uint8_t* out_row = &out.pixels[static_cast<size_t>(y) * out.width];
+        for (int x = 0; x < out.width; ++x) out_row[x] = static_cast<uint8_t>(sums[x] / n);
+    }
+    return out;
+}
+
+// Marks darker than their neighbourhood's mean (a square of 2 * radius + 1) by a share of it:
+// 1 for a mark, 0 for paper.
+std::vector<uint8_t> DarkMarks(const Grey& grey, int radius) {
+    const int w = grey.width, h = grey.height;
+    std::vector<uint32_t> integral(static_cast<size_t>(w + 1) * (h + 1), 0);
+    for (int y = 0; y < h; ++y) {
+        uint32_t row = 0;
+        for (int x = 0; x < w; ++x) {
+            row += grey.At(x, y);
+            integral[static_cast<size_t>(y + 1) * (w + 1) + x + 1] = integral[static_cast<size_t>(y) * (w + 1) + x + 1] + row;
+        }
+    }
+    std::vector<uint8_t> marks(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y) {
+        const int y0 = std::max(0, y - radius), y1 = std::min(h, y + radius + 1);
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::max(0, x - radius), x1 = std::min(w, x + radius + 1);
+            const uint32_t sum = integral[static_cast<size_t>(y1) * (w + 1) + x1] - integral[static_cast<size_t>(y0) * (w + 1) + x1] -
+                                 integral[static_cast<size_t>(y1) * (w + 1) + x0] + integral[static_cast<size_t>(y0) * (w + 1) + x0];
+            const int area = (x1 - x0) * (y1 - y0);
+            // g < 0.85 * mean and at least 10 levels below it.
+            const int g = grey.At(x, y) * area;
+            marks[static_cast<size_t>(y) * w + x] = 100 * g < 85 * static_cast<int64_t>(sum) && g + 10 * area < static_cast<int>(sum);
+        }
+    }
+    return marks;
+}
+
+struct Mark {
+    int left, top, right, bottom;  // box, inclusive
+    int count;
+    double cx, cy;                 // centre of the box
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;  // extents along and across the text direction
+    int Size() const { return std::max(right - left, bottom - top) + 1; }
+    double Along() const { return (u0 + u1) / 2; }
+    double Across() const { return (v0 + v1) / 2; }
+    double Height() const { return v1 - v0 + 1; }
+};
+
+// Connected components (8-neighbours) of the marks: their boxes, and labels (index + 1, 0 paper).
+std::vector<Mark> Components(const std::vector<uint8_t>& marks, int w, int h, std::vector<int32_t>& labels) {
+    labels.assign(static_cast<size_t>(w) * h, 0);
+    std::vector<int32_t> parent{0};
+    auto find = [&parent](int32_t a) {
+        while (parent[a] != a) a = parent[a] = parent[parent[a]];
+        return a;
+    };
+    auto unite = [&](int32_t a, int32_t b) {
+        a = find(a);
+        b = find(b);
+        if (a != b) parent[std::max(a, b)] = std::min(a, b);
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t at = static_cast<size_t>(y) * w + x;
+            if (!marks[at]) continue;
+            int32_t label = 0;
+            const int32_t neighbours[4] = {x > 0 ? labels[at - 1] : 0, y > 0 && x > 0 ? labels[at - w - 1] : 0,
+                                           y > 0 ? labels[at - w] : 0, y > 0 && x + 1 < w ? labels[at - w + 1] : 0};
+            for (int32_t n : neighbours) {
+                if (!n) continue;
+                if (!label)
+                    label = n;
+                else
+                    unite(label, n);
+            }
+            if (!label) {
+                label = static_cast<int32_t>(parent.size());
+                parent.push_back(label);
+            }
+            labels[at] = label;
+        }
+    std::vector<int32_t> index(parent.size(), -1);
+    std::vector<Mark> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int32_t& l = labels[static_cast<size_t>(y) * w + x];
+            if (!l) continue;
+            const int32_t root = find(l);
+            if (index[root] < 0) {
+                index[root] = static_cast<int32_t>(out.size());
+                out.push_back(Mark{x, y, x, y, 0, 0, 0});
+            }
+            Mark& m = out[index[root]];
+            m.left = std::min(m.left, x);
+            m.right = std::max(m.right, x);
+            m.top = std::min(m.top, y);
+            m.bottom = std::max(m.bottom, y);
+            ++m.count;
+            l = index[root] + 1;
+        }
+    for (Mark& m : out) {
+        m.cx = (m.left + m.right) / 2.0;
+        m.cy = (m.top + m.bottom) / 2.0;
+    }
+    return out;
+}
+
+// The commonest direction (degrees, 0 .. 180) from a mark to its nearest mark of about its size;
+// the second commonest apart from it by more than 15 degrees in second; -1 when none.
+double TextDirection(const std::vector<Mark>& marks, const std::vector<size_t>& kept, int w, int h, double& second) {
+    constexpr int kCell = 24;
+    const int cw = w / kCell + 1, ch = h / kCell + 1;
+    std::vector<std::vector<size_t>> grid(static_cast<size_t>(cw) * ch);
+    for (size_t i : kept)
+        grid[static_cast<size_t>(marks[i].cy / kCell) * cw + static_cast<size_t>(marks[i].cx / kCell)].push_back(i);
+    std::vector<double> histogram(180, 0);
+    for (size_t i : kept) {
+        const Mark& a = marks[i];
+        const double reach = 2.5 * a.Size();
+        const int r = static_cast<int>(reach / kCell) + 1;
+        const int gx = static_cast<int>(a.cx / kCell), gy = static_cast<int>(a.cy / kCell);
+        double best = reach * reach;
+        double dx = 0, dy = 0;
+        for (int y = std::max(0, gy - r); y <= std::min(ch - 1, gy + r); ++y)
+            for (int x = std::max(0, gx - r); x <= std::min(cw - 1, gx + r); ++x)
+                for (size_t j : grid[static_cast<size_t>(y) * cw + x]) {
+                    if (j == i) continue;
+                    const Mark& b = marks[j];
+                    const int sa = a.Size(), sb = b.Size();
+                    if (3 * sa > 5 * sb || 3 * sb > 5 * sa) continue;
+                    const double ex = b.cx - a.cx, ey = b.cy - a.cy, d = ex * ex + ey * ey;
+                    if (d < best && d > 0.09 * sa * sa) {
+                        best = d;
+                        dx = ex;
+                        dy = ey;
+                    }
+                }
+        if (dx == 0 && dy == 0) continue;
+        double angle = std::atan2(dy, dx) * 180 / kPi;
+        if (angle < 0) angle += 180;
+        if (angle >= 180) angle -= 180;
+        histogram[static_cast<size_t>(angle) % 180] += 1;
+    }
+    std::vector<double> smooth(180, 0);
+    for (int a = 0; a < 180; ++a)
+        for (int d = -2; d <= 2; ++d) smooth[a] += histogram[(a + d + 180) % 180] * (3 - std::abs(d));
+    const int peak = static_cast<int>(std::max_element(smooth.begin(), smooth.end()) - smooth.begin());
+    if (smooth[peak] <= 0) return -1;
+    second = -1;
+    double secondValue = 0;
+    for (int a = 0; a < 180; ++a) {
+        const int apart = std::min(std::abs(a - peak), 180 - std::abs(a - peak));
+        if (apart > 15 && smooth[a] > secondValue && smooth[a] >= smooth[(a + 179) % 180] && smooth[a] >= smooth[(a + 1) % 180]) {
+            secondValue = smooth[a];
+            second = a;
+        }
+    }
+    if (secondValue < 0.2 * smooth[peak]) second = -1;
+    // Refined: the mean of the directions within 3 degrees of the peak.
+    double sum = 0, weight = 0;
+    for (int d = -3; d <= 3; ++d) {
+        const double v = histogram[(peak + d + 180) % 180];
+        sum += v * (peak + d + 0.5);
+        weight += v;
+    }
+    double refined = weight > 0 ? sum / weight : peak + 0.5;
+    if (refined < 0) refined += 180;
+    if (refined >= 180) refined -= 180;
+    if (second >= 0) second += 0.5;
+    return refined;
+}
+
+// A chain of marks along the text direction.
+struct Line {
+    std::vector<size_t> members;
+    double height = 0;     // the height of its tall marks
+    double slope = 0, intercept = 0;  // v = intercept + slope * u through the centres
+    double pitch = 0;      // the median spacing of its marks' centres
+    double u0 = 0, u1 = 0; // extent along
+    int characters = 0;
+    double AcrossAt(double u) const { return intercept + slope * u; }
+};
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// A chain's fit, height, pitch, extent and characters from its members (in order along);
+// false when it has no pitch.
+bool Measure(const std::vector<Mark>& marks, Line& line) {
+    std::vector<double> heights, steps;
+    double su = 0, sv = 0, suu = 0, suv = 0;
+    const double n = static_cast<double>(line.members.size());
+    for (size_t k = 0; k < line.members.size(); ++k) {
+        const Mark& m = marks[line.members[k]];
+        heights.push_back(m.Height());
+        su += m.Along();
+        sv += m.Across();
+        suu += m.Along() * m.Along();
+        suv += m.Along() * m.Across();
+        if (k) steps.push_back(m.Along() - marks[line.members[k - 1]].Along());
+    }
+    const double denominator = n * suu - su * su;
+    line.slope = denominator > 0 ? (n * suv - su * sv) / denominator : 0;
+    line.intercept = (sv - line.slope * su) / n;
+    std::sort(heights.begin(), heights.end());
+    line.height = heights[heights.size() * 3 / 4];
+    line.pitch = Median(steps);
+    line.u0 = marks[line.members.front()].u0;
+    line.u1 = line.u0;
+    for (size_t i : line.members) line.u1 = std::max(line.u1, marks[i].u1);
+    if (line.pitch <= 0) return false;
+    const double span = marks[line.members.back()].Along() - marks[line.members.front()].Along();
+    line.characters = static_cast<int>(std::lround(span / line.pitch)) + 1;
+    return true;
+}
+
+// Chains the marks (sorted by where they start along) into lines.
+std::vector<Line> Chain(const std::vector<Mark>& marks, std::vector<size_t> kept) {
+    std::sort(kept.begin(), kept.end(), [&marks](size_t a, size_t b) { return marks[a].u0 < marks[b].u0; });
+    struct Open {
+        std::vector<size_t> members;
+        double height;
+    };
+    std::vector<Open> open, closed;
+    for (size_t i : kept) {
+        const Mark& m = marks[i];
+        int best = -1;
+        double bestCost = 1e9;
+        for (size_t k = 0; k < open.size(); ++k) {
+            const Mark& last = marks[open[k].members.back()];
+            const double H = open[k].height;
+            const double gap = m.u0 - last.u1, dv = std::fabs(m.Across() - last.Across());
+            if (gap < -0.3 * H || gap > 1.2 * H || dv > 0.35 * H) continue;
+            if (m.Height() > 1.6 * H || m.Height() < 0.35 * H) continue;
+            const double cost = dv / H + 0.3 * std::max(0.0, gap) / H;
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = static_cast<int>(k);
+            }
+        }
+        if (best < 0) {
+            open.push_back(Open{{i}, m.Height()});
+        } else {
+            Open& line = open[best];
+            line.members.push_back(i);
+            if (m.Height() > 0.7 * line.height) line.height = 0.8 * line.height + 0.2 * std::max(line.height * 0.7, m.Height());
+        }
+        // Lines that the marks have left behind are closed.
+        for (size_t k = 0; k < open.size();) {
+            if (marks[open[k].members.back()].u1 < m.u0 - 3 * open[k].height) {
+                if (open[k].members.size() >= 4) closed.push_back(std::move(open[k]));
+                open[k] = std::move(open.back());
+                open.pop_back();
+            } else {
+                ++k;
+            }
+        }
+    }
+    for (Open& o : open)
+        if (o.members.size() >= 4) closed.push_back(std::move(o));
+    std::vector<Line> lines;
+    for (Open& o : closed) {
+        Line line;
+        line.members = std::move(o.members);
+        if (Measure(marks, line)) lines.push_back(std::move(line));
+    }
+    // Pieces of one line that a stamp, a glare spot or a fold broke apart are joined: a piece
+    // starting a few characters after another ends, in its line, at its height and pitch.
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.u0 < b.u0; });
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t a = 0; a < lines.size() && !joined; ++a)
+            for (size_t b = 0; b < lines.size() && !joined; ++b) {
+                if (a == b) continue;
+                Line& x = lines[a];
+                const Line& y = lines[b];
+                const double H = std::max(x.height, y.height), gap = y.u0 - x.u1;
+                if (gap < -0.3 * H || gap > 8 * H || std::fabs(x.height - y.height) > 0.3 * H) continue;
+                if (std::fabs(x.pitch - y.pitch) > 0.25 * std::max(x.pitch, y.pitch)) continue;
+                const double at = (x.u1 + y.u0) / 2;
+                const Line& longer = x.members.size() >= y.members.size() ? x : y;
+                if (std::fabs(x.AcrossAt(at) - y.AcrossAt(at)) > 0.4 * H &&
+                    std::fabs(longer.AcrossAt(y.u0) - marks[y.members.front()].Across()) > 0.4 * H)
+                    continue;
+                x.members.insert(x.members.end(), y.members.begin(), y.members.end());
+                Line merged;
+                merged.members = std::move(x.members);
+                if (!Measure(marks, merged)) continue;
+                x = std::move(merged);
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(b));
+                joined = true;
+            }
+    }
+    return lines;
+}
+
+bool Alike(const Line& a, const Line& b) {
+    const double H = std::max(a.height, b.height);
+    if (std::fabs(a.height - b.height) > 0.3 * H) return false;
+    if (std::fabs(a.pitch - b.pitch) > 0.2 * std::max(a.pitch, b.pitch)) return false;
+    if (std::abs(a.characters - b.characters) > std::max(3, std::max(a.characters, b.characters) / 8)) return false;
+    const double overlap = std::min(a.u1, b.u1) - std::max(a.u0, b.u0);
+    if (overlap < 0.8 * std::min(a.u1 - a.u0, b.u1 - b.u0)) return false;
+    const double mid = (std::max(a.u0, b.u0) + std::min(a.u1, b.u1)) / 2;
+    const double spacing = b.AcrossAt(mid) - a.AcrossAt(mid);
+    return spacing > 1.15 * H && spacing < 2.6 * H && std::fabs(a.slope - b.slope) < 0.06;
+}
+
+// Whether the zone's lines read along the direction (c, s) rather than against it.  The filler
+// '<' opens towards the line's reading direction: its ink spans little across the line at its
+// point and much at its open end.  Marks so shaped one way or the other are counted (a 7 or a J
+// leans as a filler does; an L against it, and fillers outnumber them in a zone).
+bool ReadsAlong(const std::vector<Mark>& marks, const std::vector<Line>& lines, const std::vector<size_t>& run,
+                const std::vector<int32_t>& labels, int w, double c, double s) {
+    int along = 0, against = 0;
+    for (size_t k : run)
+        for (size_t i : lines[k].members) {
+            const Mark& m = marks[i];
+            const double length = m.u1 - m.u0;
+            if (length < 3) continue;
+            double low[2] = {1e18, 1e18}, high[2] = {-1e18, -1e18};  // across-extents of the first and last quarter
+            for (int y = m.top; y <= m.bottom; ++y)
+                for (int x = m.left; x <= m.right; ++x) {
+                    if (labels[static_cast<size_t>(y) * w + x] != static_cast<int32_t>(i + 1)) continue;
+                    const double u = x * c + y * s, v = -x * s + y * c;
+                    const int end = u <= m.u0 + length / 4 ? 0 : u >= m.u1 - length / 4 ? 1 : -1;
+                    if (end < 0) continue;
+                    low[end] = std::min(low[end], v);
+                    high[end] = std::max(high[end], v);
+                }
+            if (high[0] < low[0] || high[1] < low[1]) continue;
+            const double first = high[0] - low[0] + 1, last = high[1] - low[1] + 1;
+            if (first < 0.45 * last) ++along;
+            if (last < 0.45 * first) ++against;
+        }
+    return along >= against;
+}
+
+// The zones of lines found along the direction `angle` (degrees) in the working copy.
+void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
+                double angle, double factor, std::vector<PhotoZone>& zones) {
+    const double t = angle * kPi / 180, c = std::cos(t), s = std::sin(t);
+    for (size_t i : kept) {
+        Mark& m = marks[i];
+        m.u0 = m.v0 = 1e18;
+        m.u1 = m.v1 = -1e18;
+        for (int y = m.top; y <= m.bottom; ++y)
+            for (int x = m.left; x <= m.right; ++x) {
+                if (labels[static_cast<size_t>(y) * w + x] != static_cast<int32_t>(i + 1)) continue;
+                const double u = x * c + y * s, v = -x * s + y * c;
+                m.u0 = std::min(m.u0, u);
+                m.u1 = std::max(m.u1, u);
+                m.v0 = std::min(m.v0, v);
+                m.v1 = std::max(m.v1, v);
+            }
+    }
+    std::vector<Line> lines = Chain(marks, kept);
+    // Long lines only: a zone line holds 30 characters or more.
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const Line& l) { return l.characters < 24 || l.members.size() < 16; }),
+                lines.end());
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        return a.AcrossAt((a.u0 + a.u1) / 2) < b.AcrossAt((b.u0 + b.u1) / 2);
+    });
+    std::vector<bool> used(lines.size(), false);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (used[i]) continue;
+        std::vector<size_t> run{i};
+        for (size_t j = i + 1; j < lines.size() && run.size() < 3; ++j)
+            if (!used[j] && Alike(lines[run.back()], lines[j])) run.push_back(j);
+        if (run.size() < 2) continue;
+        for (size_t k : run) used[k] = true;
+        PhotoZone zone;
+        zone.lines = static_cast<int>(run.size());
+        double u0 = 1e18, u1 = -1e18, height = 0, pitch = 0;
+        for (size_t k : run) {
+            const Line& l = lines[k];
+            u0 = std::min(u0, l.u0);
+            u1 = std::max(u1, l.u1);
+            height += l.height / static_cast<double>(run.size());
+            pitch += l.pitch / static_cast<double>(run.size());
+            zone.characters = std::max(zone.characters, l.characters);
+            zone.marks += static_cast<int>(l.members.size());
+        }
+        zone.upright = ReadsAlong(marks, lines, run, labels, w, c, s);
+        const Line& first = lines[run.front()];
+        const Line& last = lines[run.back()];
+        const double mu = 1.2 * pitch, mv = 0.9 * height;
+        const double a0 = u0 - mu, a1 = u1 + mu;
+        double top[2][2] = {{a0, first.AcrossAt(a0) - height / 2 - mv}, {a1, first.AcrossAt(a1) - height / 2 - mv}};
+        double bottom[2][2] = {{a0, last.AcrossAt(a0) + height / 2 + mv}, {a1, last.AcrossAt(a1) + height / 2 + mv}};
+        // Back to the photograph: x = u c - v s, y = u s + v c, in working pixels, then scaled
+        // (a working pixel's centre stands in the middle of its block).
+        auto photo = [&](const double p[2], double out[2]) {
+            out[0] = (p[0] * c - p[1] * s + 0.5) * factor - 0.5;
+            out[1] = (p[0] * s + p[1] * c + 0.5) * factor - 0.5;
+        };
+        if (zone.upright) {
+            photo(top[0], zone.corners[0]);
+            photo(top[1], zone.corners[1]);
+            photo(bottom[0], zone.corners[2]);
+            photo(bottom[1], zone.corners[3]);
+            zone.angle = -angle;
+        } else {
+            photo(bottom[1], zone.corners[0]);
+            photo(bottom[0], zone.corners[1]);
+            photo(top[1], zone.corners[2]);
+            photo(top[0], zone.corners[3]);
+            zone.angle = 180 - angle;
+        }
+        zone.height = height * factor;
+        zone.pitch = pitch * factor;
+        zones.push_back(zone);
+    }
+}
+
+}  // namespace
+
+std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
+    std::vector<PhotoZone> zones;
+    if (photo.IsEmpty() || (photo.m_nBitCount != 8 && photo.m_nBitCount != 24)) return zones;
+    const double pixels = static_cast<double>(photo.m_nWidth) * photo.m_nHeight;
+    const int factor = std::max(1, static_cast<int>(std::ceil(std::sqrt(pixels / kWorkingPixels))));
+    if (photo.m_nWidth / factor < 64 || photo.m_nHeight / factor < 32) return zones;
+    const Grey grey = Reduced(photo, factor);
+    const std::vector<uint8_t> dark = DarkMarks(grey, 12);
+    std::vector<int32_t> labels;
+    std::vector<Mark> marks = Components(dark, grey.width, grey.height, labels);
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const Mark& m = marks[i];
+        const int size = m.Size();
+        if (size >= 5 && size <= 80 && m.count >= 6) kept.push_back(i);
+    }
+        if (kept.size() < 40) return zones;
+    double second = -1;
+    const double direction = TextDirection(marks, kept, grey.width, grey.height, second);
+    if (direction < 0) return zones;
+    ZonesAlong(marks, kept, labels, grey.width, direction, factor, zones);
+    if (zones.empty() && second >= 0) ZonesAlong(marks, kept, labels, grey.width, second, factor, zones);
+    std::sort(zones.begin(), zones.end(), [](const PhotoZone& a, const PhotoZone& b) { return a.marks > b.marks; });
+    return zones;
+}
+
+bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsideDown, CRawImage& out) {
+    if (image.IsEmpty() || (image.m_nBitCount != 8 && image.m_nBitCount != 24) || zone.pitch <= 0 || pitch <= 0) return false;
+    const double(&q)[4][2] = zone.corners;
+    double x0 = q[0][0], x1 = q[0][0], y0 = q[0][1], y1 = q[0][1];
+    for (const auto& p : q) {
+        x0 = std::min(x0, p[0]);
+        x1 = std::max(x1, p[0]);
+        y0 = std::min(y0, p[1]);
+        y1 = std::max(y1, p[1]);
+    }
+    const tagRECT box{std::max(0, static_cast<int>(std::floor(x0))), std::max(0, static_cast<int>(std::floor(y0))),
+                      std::min(image.m_nWidth, static_cast<int>(std::ceil(x1)) + 1),
+                      std::min(image.m_nHeight, static_cast<int>(std::ceil(y1)) + 1)};
+    if (box.left >= box.right || box.top >= box.bottom) return false;
+    // The zone's box, grey, reduced by the whole factor that keeps its pitch at least the one asked
+    // for (sampling far-apart pixels aliases), then warped to the pitch.
+    CRawImage region;
+    if (!image.Crop(&region, box) || region.IsEmpty()) return false;
+    if (region.m_nBitCount == 24) region.TrueColorToGray(nullptr, 0);
+    if (region.m_nBitCount != 8) return false;
+    const int reduce = std::max(1, static_cast<int>(zone.pitch / pitch));
+    if (reduce > 1) {
+        CRawImage smaller;
+        region.ReduceImage(&smaller, reduce);
+        if (smaller.IsEmpty()) return false;
+        region = std::move(smaller);
+    }
+    auto at = [&](int i, int& x, int& y) {
+        x = static_cast<int>(std::lround((q[i][0] - box.left + 0.5) / reduce - 0.5));
+        y = static_cast<int>(std::lround((q[i][1] - box.top + 0.5) / reduce - 0.5));
+    };
+    const double across = (std::hypot(q[1][0] - q[0][0], q[1][1] - q[0][1]) + std::hypot(q[3][0] - q[2][0], q[3][1] - q[2][1])) / 2;
+    const double down = (std::hypot(q[2][0] - q[0][0], q[2][1] - q[0][1]) + std::hypot(q[3][0] - q[1][0], q[3][1] - q[1][1])) / 2;
+    const int width = static_cast<int>(std::lround(across / zone.pitch * pitch));
+    const int height = static_cast<int>(std::lround(down / zone.pitch * pitch));
+    if (width < 16 || height < 8 || width > 8000 || height > 4000) return false;
+    int p[4][2];
+    for (int i = 0; i < 4; ++i) at(i, p[i][0], p[i][1]);
+    out = CRawImage();
+    region.PerspectiveTransform(&out, p[0][0], p[0][1], p[1][0], p[1][1], p[2][0], p[2][1], p[3][0], p[3][1], width, height);
+    if (out.IsEmpty()) return false;
+    if (upsideDown) out.Rotate(nullptr, 2, 0);
+    return !out.IsEmpty();
+}
+
+}  // namespace frontend

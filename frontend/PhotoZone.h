@@ -1,0 +1,48 @@
+// Machine-readable zones found in a photograph at any angle, and cut out of it straightened.
+//
+// A photograph shows the document at any size, turned by any angle in its plane and seen at a
+// slant; the zone templates read an upright zone printed at about the pitch of a scan.  The search
+// here works on a grey copy reduced to a working size fitted to the frame (its longer side about
+// 1300 pixels), whatever the file's size:
+//   - dark marks are told from the paper against the mean of their neighbourhood (uneven light and
+//     glare leave them dark against what surrounds them), and their connected components taken;
+//   - the text's direction is the commonest direction from a mark to its nearest mark of about its
+//     size (along a line, characters stand closer than lines do);
+//   - along that direction the marks are chained into lines (each next mark close after the last,
+//     at about its height), and a zone is two or three long lines of alike, evenly spaced marks,
+//     parallel, of about one length, one under the other at the zone's line spacing.
+// A zone found is described by its corners in the photograph (its own top first: the half-turn
+// that a direction alone leaves open is guessed from the filler runs, which lie at the ends of
+// the lines) and cut out of the photograph at full resolution by a perspective transform, its
+// characters brought to a fixed pitch.  Every size of one photograph so gives the same crop.
+#pragma once
+
+#include <vector>
+
+#include "foundation/image/RawImage.h"
+
+namespace frontend {
+
+struct PhotoZone {
+    int lines = 0;          // lines of the zone (2 or 3)
+    int characters = 0;     // characters a line, as counted along the longest line
+    double height = 0;      // a character's height in the photograph's pixels
+    double pitch = 0;       // characters' spacing along the lines, in the photograph's pixels
+    double angle = 0;       // the lines' direction, degrees anticlockwise from the photograph's x axis
+    bool upright = true;    // the guess of the half-turn (the corners follow it)
+    int marks = 0;          // the marks chained into the zone's lines
+    // The zone with a margin round it: its top-left, top-right, bottom-left and bottom-right in the
+    // photograph's pixels (top: the side of its first line).
+    double corners[4][2] = {};
+};
+
+// The zones of photo (8 or 24 bits; read, not changed), the most marks first; none for an image
+// too small or empty.
+std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo);
+
+// The zone cut out of image (8 or 24 bits, the photograph or one of its size) straightened and
+// grey, its characters `pitch` pixels apart; upsideDown turns the cut by a half-turn.  False when
+// the zone lies outside the image or the cut cannot be made.
+bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsideDown, CRawImage& out);
+
+}  // namespace frontend

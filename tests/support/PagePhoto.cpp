@@ -1,0 +1,86 @@
+// A rendered page photographed on a desk (PagePhoto.h).
+#include "PagePhoto.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "Homography.h"
+#include "ImageFixtures.h"
+#include "MrzPages.h"
+
+namespace testsupport {
+
+CRawImage PagePhoto(const CRawImage& page, const PagePhotoOptions& o) {
+    CRawImage photo;
+    if (page.IsEmpty() || page.m_nBitCount != 8 || !photo.Init(o.frameWidth, o.frameHeight, 8, 300)) return CRawImage();
+    const double W = page.m_nWidth, H = page.m_nHeight;
+    // The page centred on the origin, its top side shortened, turned, scaled to cover its share
+    // of the frame (kept inside it), placed in the middle.
+    const double k = o.keystone / 2;
+    double quad[4][2] = {{-W / 2 + k * W, -H / 2}, {W / 2 - k * W, -H / 2}, {-W / 2, H / 2}, {W / 2, H / 2}};
+    const double t = -o.angleDegrees * 3.14159265358979323846 / 180, c = std::cos(t), s = std::sin(t);
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    for (auto& p : quad) {
+        const double x = c * p[0] - s * p[1], y = s * p[0] + c * p[1];
+        p[0] = x;
+        p[1] = y;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    const double area = W * H * (1 - k);
+    const double scale = std::min({std::sqrt(o.cover * o.frameWidth * o.frameHeight / area), 0.95 * o.frameWidth / (maxX - minX),
+                                   0.95 * o.frameHeight / (maxY - minY)});
+    for (auto& p : quad) {
+        p[0] = o.frameWidth / 2.0 + scale * (p[0] - (minX + maxX) / 2);
+        p[1] = o.frameHeight / 2.0 + scale * (p[1] - (minY + maxY) / 2);
+    }
+    const double corners[4][2] = {{0, 0}, {W, 0}, {0, H}, {W, H}};
+    const Homography toPage = SolveHomography(quad, corners);
+    const Homography toPhoto = InvertHomography(toPage);
+    double spotX = 0, spotY = 0;
+    MapPoint(toPhoto, W * 0.6, H * 0.25, spotX, spotY);
+    const double spotR = 0.12 * scale * std::min(W, H);
+    for (int y = 0; y < o.frameHeight; ++y)
+        for (int x = 0; x < o.frameWidth; ++x) {
+            double u = 0, v = 0;
+            MapPoint(toPage, x + 0.5, y + 0.5, u, v);
+            u -= 0.5;
+            v -= 0.5;
+            double value = o.desk * (1 + 0.12 * std::sin(0.09 * y + 3 * std::sin(0.004 * x)));
+            if (u >= 0 && v >= 0 && u <= W - 1 && v <= H - 1) {
+                const int iu = std::min(static_cast<int>(u), page.m_nWidth - 2), iv = std::min(static_cast<int>(v), page.m_nHeight - 2);
+                const double fu = u - iu, fv = v - iv;
+                const unsigned char* r0 = page.m_ppRows[iv];
+                const unsigned char* r1 = page.m_ppRows[iv + 1];
+                value = (r0[iu] * (1 - fu) + r0[iu + 1] * fu) * (1 - fv) + (r1[iu] * (1 - fu) + r1[iu + 1] * fu) * fv;
+            }
+            value *= 1 - (1 - o.light) * x / o.frameWidth;
+            if (o.glare > 0) {
+                const double r2 = ((x - spotX) * (x - spotX) + (y - spotY) * (y - spotY)) / (spotR * spotR);
+                value += (255 - value) * o.glare * std::exp(-r2 / 2);
+            }
+            photo.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(value), 0L, 255L));
+        }
+    if (o.blur > 0) GaussianBlur(photo, o.blur, o.blur);
+    std::mt19937 random(17);
+    std::normal_distribution<double> noise(0.0, std::max(o.noise, 0.0));
+    if (o.noise > 0)
+        for (int y = 0; y < o.frameHeight; ++y)
+            for (int x = 0; x < o.frameWidth; ++x)
+                photo.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(photo.m_ppRows[y][x] + noise(random)), 0L, 255L));
+    if (o.jpegQuality <= 0) return photo;
+    fixtures::JpegSpec desc;
+    desc.width = o.frameWidth;
+    desc.height = o.frameHeight;
+    desc.components = 1;
+    desc.quality = o.jpegQuality;
+    const fixtures::Bytes bytes = fixtures::MakeJpeg(desc, [&](int x, int y, int) { return photo.m_ppRows[y][x]; });
+    CRawImage decoded;
+    if (decoded.Load(bytes.data(), static_cast<int>(bytes.size()), 0) != 0) return CRawImage();
+    return decoded;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,28 @@
+// A rendered page photographed: laid on a textured desk in a frame of the given size, turned in
+// the plane by any angle, seen at a slant (one side shorter), lit unevenly with a glare spot on
+// the page's upper half, defocused, noised and passed through JPEG.  Self-contained (no test
+// framework); the same options give the same photograph.
+#pragma once
+
+#include "foundation/image/RawImage.h"
+
+namespace testsupport {
+
+struct PagePhotoOptions {
+    int frameWidth = 1280;
+    int frameHeight = 960;
+    double cover = 0.5;        // the page's share of the frame (lowered where the turned page does not fit)
+    double angleDegrees = 0;   // the page's turn, anticlockwise on the photograph; any angle
+    double keystone = 0;       // how much shorter the page's far side (its top) is, a share of its width
+    double light = 0.7;        // the darkest side's brightness, a share of the brightest's
+    double glare = 0;          // the glare spot's strength, 0 .. 1 (0: none)
+    double blur = 0;           // defocus, Gaussian sigma in frame pixels
+    double noise = 3;          // sensor noise, sigma in grey levels
+    int jpegQuality = 85;      // 0: no JPEG pass
+    int desk = 90;             // the desk's grey
+};
+
+// The 8-bit photograph of the 8-bit page; empty when the page is empty or not 8-bit.
+CRawImage PagePhoto(const CRawImage& page, const PagePhotoOptions& options);
+
+}  // namespace testsupport
