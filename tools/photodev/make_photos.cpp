@@ -33,6 +33,7 @@
 #include <jpeglib.h>
 
 #include "foundation/image/RawImage.h"
+#include "tools/render/FourPointHomography.h"
 
 namespace {
 
@@ -130,32 +131,7 @@ void Blur(Planes& img, double sigma) {
 
 using Homography = std::array<double, 9>;
 
-// The homography taking from[i] to to[i] (elimination with partial pivoting).
-Homography Solve(const double from[4][2], const double to[4][2]) {
-    double a[8][9] = {};
-    for (int i = 0; i < 4; ++i) {
-        const double x = from[i][0], y = from[i][1], u = to[i][0], v = to[i][1];
-        const double r1[9] = {x, y, 1, 0, 0, 0, -u * x, -u * y, u};
-        const double r2[9] = {0, 0, 0, x, y, 1, -v * x, -v * y, v};
-        std::copy(r1, r1 + 9, a[2 * i]);
-        std::copy(r2, r2 + 9, a[2 * i + 1]);
-    }
-    for (int c = 0; c < 8; ++c) {
-        int pivot = c;
-        for (int r = c + 1; r < 8; ++r)
-            if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
-        std::swap(a[c], a[pivot]);
-        for (int r = 0; r < 8; ++r) {
-            if (r == c) continue;
-            const double f = a[r][c] / a[c][c];
-            for (int k = c; k < 9; ++k) a[r][k] -= f * a[c][k];
-        }
-    }
-    Homography h;
-    for (int i = 0; i < 8; ++i) h[i] = a[i][8] / a[i][i];
-    h[8] = 1;
-    return h;
-}
+Homography Solve(const double from[4][2], const double to[4][2]) { return tools::FourPointHomography(from, to); }
 
 void Map(const Homography& h, double x, double y, double& u, double& v) {
     const double w = h[6] * x + h[7] * y + h[8];

@@ -13,6 +13,7 @@
 // background, lit unevenly; the page corners of each in "corners.tsv").  Portraits are a plain
 // silhouette.  The output is the same for the same arguments.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "foundation/image/RawImage.h"
+#include "tools/render/FourPointHomography.h"
 #include "tools/sampledata/DocumentLayout.h"
 #include "tools/sampledata/PageRender.h"
 #include "tools/sampledata/Truth.h"
@@ -69,30 +71,10 @@ void Noise(CRawImage& img, double sigma, std::mt19937& random) {
         for (int x = 0; x < img.m_nWidth; ++x) img.m_ppRows[y][x] = Clamp(img.m_ppRows[y][x] + noise(random));
 }
 
-// The homography taking the four points from[] to to[] (solved by elimination).
+// The homography taking the four points from[] to to[].
 std::vector<double> Homography(const double from[4][2], const double to[4][2]) {
-    double a[8][9] = {};
-    for (int i = 0; i < 4; ++i) {
-        const double x = from[i][0], y = from[i][1], u = to[i][0], v = to[i][1];
-        const double r1[9] = {x, y, 1, 0, 0, 0, -u * x, -u * y, u};
-        const double r2[9] = {0, 0, 0, x, y, 1, -v * x, -v * y, v};
-        std::copy(r1, r1 + 9, a[2 * i]);
-        std::copy(r2, r2 + 9, a[2 * i + 1]);
-    }
-    for (int c = 0; c < 8; ++c) {
-        int pivot = c;
-        for (int r = c + 1; r < 8; ++r)
-            if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
-        std::swap(a[c], a[pivot]);
-        for (int r = 0; r < 8; ++r) {
-            if (r == c) continue;
-            const double f = a[r][c] / a[c][c];
-            for (int k = c; k < 9; ++k) a[r][k] -= f * a[c][k];
-        }
-    }
-    std::vector<double> h(9, 1.0);
-    for (int i = 0; i < 8; ++i) h[static_cast<size_t>(i)] = a[i][8] / a[i][i];
-    return h;
+    const std::array<double, 9> h = tools::FourPointHomography(from, to);
+    return std::vector<double>(h.begin(), h.end());
 }
 
 // The page photographed at an angle: a canvas a third larger, a darker textured background,
