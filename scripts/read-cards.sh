@@ -124,7 +124,13 @@ if ! up_to_date; then
   fi
   long_stage "compiling with $jobs jobs" compiling "$(files_to_compile "${targets[@]}")" \
     cmake --build "$build" -j "$jobs" --target "${targets[@]}"
-  if [ ! -f "$data/.made" ]; then
+  # The sample data is written again when a data maker or the script that runs them is newer
+  # than it (templates, dictionaries and the classifier's model come from them), so a tree
+  # brought up to date never reads with data an older tree wrote.
+  makers=("$root/scripts/make-data.sh" "$build/tools/make_templates" "$build/tools/libmaker"
+    "$build/tools/train_o0_model" "$build/tools/make_documents" "$build/tools/crop_pages"
+    "$build/tools/varisort_train")
+  if [ ! -f "$data/.made" ] || [ -n "$(find "${makers[@]}" -newer "$data/.made" 2>/dev/null)" ]; then
     stage "writing the sample data directory (data/)" "$root/scripts/make-data.sh" "$data" "$build/tools"
   fi
   mv "$stamp.new" "$stamp"
