@@ -569,7 +569,11 @@ private:
     int RecogZoneClass();
     // The zone-alone templates of the zone entries of two lines of 44, three of 30, two of 36.
     static bool IsZoneEntryTemplate(int mainID) { return mainID == 1034 || mainID == 1033 || mainID == 1036; }
+    // RecogZoneInSet reads the set as it stands (ReadZoneInSet) and, where that gives no zone whose
+    // check digits all agree, the set cleaned for the zone's search (colour lightened, thin ruled
+    // lines erased), keeping the reading with more agreeing check digits.
     int RecogZoneInSet(const ZoneRule& rule, int templateID);
+    int ReadZoneInSet(const ZoneRule& rule, int templateID);
     // Work images filled from empty ones and the global steps run: false (nothing done) when the
     // set is empty or its first image has no pixels.
     bool PrepareImages();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "foundation/log/StaticTime.h"
 #include "frontend/Nv21.h"
@@ -77,6 +78,95 @@ bool ClampRegion(int width, int height, int& left, int& right, int& top, int& bo
 bool GreyRegion(const unsigned char* pixels, int stride, int height, int left, int right, int top, int bottom,
                 CRawImage& out) {
     return frontend::Nv21Frame(pixels, stride, height).CopyBlock(left, top, right - left, bottom - top, 8, out);
+}
+
+// Colour to grey for a zone that the usual grey hides: the usual conversion (code 0), then each
+// pixel lightened by how colourful it is beyond what a tinted paper, a grey ink and JPEG leave
+// (twice the spread of its channels over 40).  Zones print in black: a red stamp, coloured line
+// art or a tinted security background over or beside them turns light, as on the paper the zone
+// rules were made for, while black ink, also under a stamp, stays as dark as it was.  image (24
+// bits) is read; the number of pixels lightened, -1 when no grey image was made.
+int64_t ZoneGrey(CRawImage& image, CRawImage& grey) {
+    if (image.IsEmpty() || image.m_nBitCount != 24) return -1;
+    TakeImageAttributes(image, grey);
+    if (!image.TrueColorToGray(&grey, 0) || grey.IsEmpty() || grey.m_nWidth != image.m_nWidth ||
+        grey.m_nHeight != image.m_nHeight)
+        return -1;
+    constexpr int kSpreadLeft = 40;
+    int64_t lightened = 0;
+    for (int y = 0; y < image.m_nHeight; ++y) {
+        const unsigned char* bgr = image.m_ppRows[y];
+        unsigned char* out = grey.m_ppRows[y];
+        for (int x = 0; x < image.m_nWidth; ++x, bgr += 3) {
+            const int spread = std::max({bgr[0], bgr[1], bgr[2]}) - std::min({bgr[0], bgr[1], bgr[2]});
+            if (spread <= kSpreadLeft) continue;
+            out[x] = static_cast<unsigned char>(std::min(255, out[x] + 2 * (spread - kSpreadLeft)));
+            ++lightened;
+        }
+    }
+    return lightened;
+}
+
+// Erases from a grey image the thin straight rules of a form's background (ruled paper, a
+// table's lines) that cross text: in its binary form (method 8), the pixels of a horizontal run of
+// ink at least a sixth of the image wide (and 40 pixels) whose ink reaches no further up and down
+// than a rule's thickness (2 pixels, or a 150th of the image's shorter side) take the paper's grey
+// from just above or below the rule.  Glyph strokes crossing a rule reach further and stay, so the
+// glyphs the rule joined stand apart again.  The number of pixels erased.
+int64_t EraseRules(CRawImage& grey) {
+    if (grey.IsEmpty() || grey.m_nBitCount != 8) return 0;
+    CRawImage binary;
+    TakeImageAttributes(grey, binary);
+    if (!grey.GrayToBinary(&binary, 8) || binary.IsEmpty() || binary.m_nBitCount != 1) return 0;
+    const int w = grey.m_nWidth, h = grey.m_nHeight;
+    const int minRun = std::max(40, w / 6), thickness = std::max(2, std::min(w, h) / 150);
+    auto ink = [&](int x, int y) { return (binary.m_ppRows[y][x >> 3] >> (7 - (x & 7))) & 1; };
+    struct Erased {
+        int x, y;
+        unsigned char paper;
+    };
+    std::vector<Erased> erased;  // repainted once every run is found, from the grey as it was
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w;) {
+            if (!ink(x, y)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < w && ink(end, y)) ++end;
+            if (end - x >= minRun)
+                for (int c = x; c < end; ++c) {
+                    int up = y, down = y;
+                    while (up > 0 && ink(c, up - 1) && y - up < thickness) --up;
+                    while (down + 1 < h && ink(c, down + 1) && down - y < thickness) ++down;
+                    if (down - up + 1 > thickness) continue;
+                    const unsigned char above = up > 0 ? grey.m_ppRows[up - 1][c] : 255;
+                    const unsigned char below = down + 1 < h ? grey.m_ppRows[down + 1][c] : 255;
+                    erased.push_back(Erased{c, y, std::max(above, below)});
+                }
+            x = end;
+        }
+    }
+    for (const Erased& e : erased) grey.m_ppRows[e.y][e.x] = e.paper;
+    return static_cast<int64_t>(erased.size());
+}
+
+// The image of an entry cleaned for the zone's search and reading: made grey by ZoneGrey (colour)
+// and its rules erased.  The pixels changed (lightened or erased); 0 leaves out unchanged.
+int64_t CleanForZone(CRawImage& image, CRawImage& out) {
+    int64_t changed = 0;
+    CRawImage grey;
+    if (image.m_nBitCount == 24) {
+        changed = ZoneGrey(image, grey);
+        if (changed < 0) return 0;
+    } else if (image.m_nBitCount == 8) {
+        grey = image;
+    } else {
+        return 0;
+    }
+    changed += EraseRules(grey);
+    if (changed > 0) out = std::move(grey);
+    return changed;
 }
 
 int Scale(int64_t value, int factor) { return static_cast<int>(factor ? value * factor : value); }
@@ -624,6 +714,41 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
 }
 
 int CProcess::RecogZoneInSet(const ZoneRule& rule, int templateID) {
+    if (!m_bImageLoaded || m_vecImage.empty()) return ReadZoneInSet(rule, templateID);
+    // The set cleaned for the zone (a stamp's colour, a form's rules gone) is made before the
+    // reading takes the set apart, and read only where the set as it stands gives no zone whose
+    // check digits all agree; a page that has nothing to clean is read once.  Where the cleaned
+    // set reads no better, the set as it stands is read again for its results.
+    std::vector<frontend::ImageSetEntry> cleaned, asLoaded;
+    int64_t changed = 0;
+    for (frontend::ImageSetEntry& entry : m_vecImage) {
+        CRawImage image;
+        const int64_t n = CleanForZone(entry.m_ColorImage, image);
+        changed += n;
+        cleaned.push_back(EntryWith(entry, n > 0 ? std::move(image) : CRawImage(entry.m_ColorImage)));
+        cleaned.back().m_WorkImage.Unload();
+    }
+    // A few pixels (specks, a glyph's colour fringe) are no stamp or rule.
+    const CRawImage& first = m_vecImage.front().m_ColorImage;
+    if (changed <= static_cast<int64_t>(first.m_nWidth) * first.m_nHeight / 2000) return ReadZoneInSet(rule, templateID);
+    asLoaded = m_vecImage;
+    int checks = 0;
+    // Agreeing check digits of a reading; below any count for lines of no layout or no reading.
+    auto agreeing = [&](int answer) {
+        if (answer <= 0) return -2;
+        return libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted), &checks);
+    };
+    const int answer = ReadZoneInSet(rule, templateID);
+    const int asItStands = agreeing(answer);
+    if (asItStands >= 0 && asItStands == checks) return answer;
+    m_vecImage = std::move(cleaned);
+    const int cleanAnswer = ReadZoneInSet(rule, templateID);
+    if (agreeing(cleanAnswer) > asItStands) return cleanAnswer;
+    m_vecImage = std::move(asLoaded);
+    return ReadZoneInSet(rule, templateID);
+}
+
+int CProcess::ReadZoneInSet(const ZoneRule& rule, int templateID) {
     if (!m_bImageLoaded) return -1;
     if (m_vecImage.empty()) return RecogRURuzuEX(templateID, 1);
     tagRECT zone, found;

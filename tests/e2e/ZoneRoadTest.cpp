@@ -92,6 +92,7 @@ protected:
         libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
     }
 
+public:
     // Writes the page as a JPEG (as photographs and most scans come) and reads it by the road;
     // the zone left in the results.
     static std::string Read(const CRawImage& page, const std::string& name) {
@@ -385,6 +386,63 @@ TEST_F(ZoneRoad, DISABLED_ColouredLineArtAcrossTheZoneIsNotReadAsInk) {
         ASSERT_FALSE(page.image.IsEmpty());
         EXPECT_EQ(Read(page.image, "line_art" + std::to_string(seed)), Joined(page.lines)) << "seed " << seed;
     }
+}
+
+// Colour pages scanned a quarter turned with a red stamp printed above the zone, its ring over
+// the first line's upper part: the zone is found and read whichever way the page was turned.
+TEST_F(ZoneRoad, QuarterTurnedPagesWithARedStampAboveTheZoneAreRead) {
+    struct StampCase {
+        unsigned seed;
+        int kind;
+        int width, height;
+        unsigned long turn;
+        double at;
+    };
+    for (const StampCase& c : {StampCase{61, 3, 700, 500, 1, 0.7}, StampCase{62, 3, 900, 640, 3, 0.3},
+                               StampCase{63, 1, 500, 340, 3, 0.6}}) {
+        std::mt19937 random(c.seed);
+        MrzPageOptions options = PhotoOptions(c.width, c.height, 0, 4, 85);
+        options.colour = 1;
+        options.stamp = true;
+        options.stampAt = c.at;
+        MrzPage page = MakeMrzPage(random, c.kind, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        page.image.Rotate(nullptr, c.turn, 0);
+        EXPECT_EQ(Read(page.image, "red_stamp" + std::to_string(c.seed)), Joined(page.lines)) << "seed " << c.seed;
+    }
+}
+
+// Small scans (455x330) of pages on ruled paper: grey rows of the form's background cross the
+// zone's lines, so that the glyphs of a line hang together on them once binarised.
+struct RuledCase {
+    unsigned seed;
+    int kind;
+    int pitch;           // rows from one rule to the next
+    unsigned char grey;  // the rules' grey
+};
+
+std::string ReadRuledScan(const RuledCase& c) {
+    std::mt19937 random(c.seed);
+    MrzPageOptions options = PhotoOptions(455, 330, 0, 4, 85);
+    options.ruledPitch = c.pitch;
+    options.ruledGrey = c.grey;
+    const MrzPage page = MakeMrzPage(random, c.kind, options);
+    if (page.image.IsEmpty()) return "no page";
+    const std::string got = ZoneRoad::Read(page.image, "ruled" + std::to_string(c.seed));
+    return got == Joined(page.lines) ? "read" : got;
+}
+
+TEST_F(ZoneRoad, SmallScansWithRuledLinesAcrossTheZoneAreRead) {
+    for (const RuledCase& c : {RuledCase{71, 3, 7, 120}, RuledCase{73, 2, 9, 100}})
+        EXPECT_EQ(ReadRuledScan(c), "read") << "seed " << c.seed;
+}
+
+// Not read yet: a card's zone (three lines of 30), and passports with lighter rules or rules as
+// close as half a glyph's height: the rules erased, the glyph strokes that lay along them are
+// lost with them (an L read as E or R), or the rules are not found whole.
+TEST_F(ZoneRoad, DISABLED_SmallScansWithDenseOrLightRulesAreRead) {
+    for (const RuledCase& c : {RuledCase{75, 1, 7, 120}, RuledCase{74, 3, 5, 170}, RuledCase{76, 3, 9, 140}})
+        EXPECT_EQ(ReadRuledScan(c), "read") << "seed " << c.seed;
 }
 
 // Names printed under a blur down the page (a camera or a scanner moving along it): the thin

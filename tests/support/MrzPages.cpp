@@ -115,6 +115,23 @@ std::vector<float> LineArtCover(std::mt19937& random, int width, int height, int
     return cover;
 }
 
+// How much of each page pixel a stamp covers (0 .. 1): a ring of radius r (its stroke r / 8
+// wide) centred at (cx, cy) with two bars across its inside, anti-aliased.
+std::vector<float> StampCover(int width, int height, double cx, double cy, double r) {
+    std::vector<float> cover(static_cast<size_t>(width) * height, 0.0f);
+    const double stroke = std::max(1.5, r / 8);
+    for (int y = std::max(0, static_cast<int>(cy - r) - 2); y < std::min(height, static_cast<int>(cy + r) + 3); ++y)
+        for (int x = std::max(0, static_cast<int>(cx - r) - 2); x < std::min(width, static_cast<int>(cx + r) + 3); ++x) {
+            const double dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
+            double c = std::clamp(stroke / 2 + 0.5 - std::fabs(d - (r - stroke / 2)), 0.0, 1.0);
+            if (std::fabs(dx) < 0.6 * r)
+                for (const double bar : {-0.25 * r, 0.25 * r})
+                    c = std::max(c, std::clamp(stroke / 2 + 0.5 - std::fabs(dy - bar), 0.0, 1.0));
+            cover[static_cast<size_t>(y) * width + x] = static_cast<float>(c);
+        }
+    return cover;
+}
+
 // The weights of a Gaussian of sigma (at least 0.01) over -radius .. radius, summing to 1.
 std::vector<double> GaussianWeights(double sigma, int& radius) {
     sigma = std::max(sigma, 0.01);
@@ -208,6 +225,10 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
         DrawFields(random, *sans, page, portraitRight + W / 25, H / 6, zoneTop - H / 20);
     }
 
+    if (options.ruledPitch > 0)
+        for (int y = options.ruledPitch / 2; y < H; y += options.ruledPitch)
+            for (int x = 0; x < W; ++x) page.m_ppRows[y][x] = std::min(page.m_ppRows[y][x], options.ruledGrey);
+
     double degrees = options.angleDegrees;
     if (options.maxAngleDegrees > 0)
         degrees = std::uniform_real_distribution<double>(-options.maxAngleDegrees, options.maxAngleDegrees)(random);
@@ -230,14 +251,22 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
     if (colour && options.lineArtArcs > 0)
         art = LineArtCover(random, W, H, options.lineArtArcs, options.lineArtWidth, options.lineArtLength, zoneLeft,
                            zoneLeft + rendered.back().image.m_nWidth, lastTop + lastInk.first, lastTop + lastInk.second);
+    std::vector<float> stamp;
+    if (colour && options.stamp) {
+        const double lineHeight = static_cast<double>(zoneHeight) / static_cast<double>(lines.size());
+        const double r = options.stampRadius * lineHeight;
+        stamp = StampCover(W, H, zoneLeft + options.stampAt * rendered[0].image.m_nWidth,
+                           zoneTop + options.stampDrop * lineHeight - r, r);
+    }
     static const int kTint[3] = {0, 6, 14};  // slightly warm paper: red, green, blue offsets
     // A colour page's channel c (red, green, blue) at (x, y): the grey page on tinted paper, the
-    // line art printed over it (inks multiply).
+    // line art and the stamp printed over it (inks multiply).
     auto colourAt = [&](int x, int y, int c) {
-        const int v = std::max(0, page.m_ppRows[y][x] - kTint[c]);
-        if (art.empty()) return v;
-        const double a = art[static_cast<size_t>(y) * W + x];
-        return static_cast<int>(std::lround(v * (1.0 - a * (1.0 - options.lineArtRgb[c] / 255.0))));
+        double v = std::max(0, page.m_ppRows[y][x] - kTint[c]);
+        const size_t at = static_cast<size_t>(y) * W + x;
+        if (!art.empty()) v *= 1.0 - art[at] * (1.0 - options.lineArtRgb[c] / 255.0);
+        if (!stamp.empty()) v *= 1.0 - stamp[at] * (1.0 - options.stampRgb[c] / 255.0);
+        return static_cast<int>(std::lround(v));
     };
     if (options.jpegQuality > 0) {
         fixtures::JpegSpec desc;
@@ -252,7 +281,7 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
         result.image = decoded;
     } else if (colour) {
         page.GrayToTrueColor(&result.image);
-        for (int y = 0; y < H && !art.empty(); ++y)  // stored blue, green, red
+        for (int y = 0; y < H && !(art.empty() && stamp.empty()); ++y)  // stored blue, green, red
             for (int x = 0; x < W; ++x)
                 for (int c = 0; c < 3; ++c) result.image.m_ppRows[y][3 * x + 2 - c] = static_cast<unsigned char>(colourAt(x, y, c));
     } else {

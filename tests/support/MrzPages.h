@@ -32,6 +32,18 @@ struct MrzPageOptions {
     unsigned char lineArtRgb[3] = {150, 100, 200};
     double lineArtWidth = 1.5;    // pixels
     double lineArtLength = 0.25;  // each arc's length, a share of the zone's width
+    // A stamp in colour above the zone (colour pages only): a ring of stampRadius zone line
+    // heights with two bars inside, its lowest point stampDrop line heights below the zone's top
+    // (over the first line's upper part), its centre at stampAt of the zone's width.
+    bool stamp = false;
+    unsigned char stampRgb[3] = {200, 30, 40};
+    double stampRadius = 2.0;
+    double stampDrop = 0.3;
+    double stampAt = 0.7;
+    // Ruled lines of a form's background across the whole page, zone included (before the turn):
+    // one row of grey ruledGrey every ruledPitch rows, 0 none.
+    int ruledPitch = 0;
+    unsigned char ruledGrey = 120;
 };
 
 struct MrzPage {
