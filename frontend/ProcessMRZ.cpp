@@ -119,7 +119,7 @@ int64_t EraseRules(CRawImage& grey) {
     TakeImageAttributes(grey, binary);
     if (!grey.GrayToBinary(&binary, 8) || binary.IsEmpty() || binary.m_nBitCount != 1) return 0;
     const int w = grey.m_nWidth, h = grey.m_nHeight;
-    const int minRun = std::max(40, w / 6), thickness = std::max(2, std::min(w, h) / 150);
+    const int minRun = std::max(40, w / 6), thickness = std::max(3, std::min(w, h) / 120);
     auto ink = [&](int x, int y) { return (binary.m_ppRows[y][x >> 3] >> (7 - (x & 7))) & 1; };
     struct Erased {
         int x, y;
