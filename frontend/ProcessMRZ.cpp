@@ -110,7 +110,7 @@ int64_t ZoneGrey(CRawImage& image, CRawImage& grey) {
 // Erases from a grey image the thin straight rules of a form's background (ruled paper, a
 // table's lines) that cross text: in its binary form (method 8), the pixels of a horizontal run of
 // ink at least a sixth of the image wide (and 40 pixels) whose ink reaches no further up and down
-// than a rule's thickness (2 pixels, or a 150th of the image's shorter side) take the paper's grey
+// than a rule's thickness (3 pixels, or a 120th of the image's shorter side) take the paper's grey
 // from just above or below the rule.  Glyph strokes crossing a rule reach further and stay, so the
 // glyphs the rule joined stand apart again.  The number of pixels erased.
 int64_t EraseRules(CRawImage& grey) {
