@@ -715,23 +715,11 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
 
 int CProcess::RecogZoneInSet(const ZoneRule& rule, int templateID) {
     if (!m_bImageLoaded || m_vecImage.empty()) return ReadZoneInSet(rule, templateID);
-    // The set cleaned for the zone (a stamp's colour, a form's rules gone) is made before the
-    // reading takes the set apart, and read only where the set as it stands gives no zone whose
-    // check digits all agree; a page that has nothing to clean is read once.  Where the cleaned
-    // set reads no better, the set as it stands is read again for its results.
-    std::vector<frontend::ImageSetEntry> cleaned, asLoaded;
-    int64_t changed = 0;
-    for (frontend::ImageSetEntry& entry : m_vecImage) {
-        CRawImage image;
-        const int64_t n = CleanForZone(entry.m_ColorImage, image);
-        changed += n;
-        cleaned.push_back(EntryWith(entry, n > 0 ? std::move(image) : CRawImage(entry.m_ColorImage)));
-        cleaned.back().m_WorkImage.Unload();
-    }
-    // A few pixels (specks, a glyph's colour fringe) are no stamp or rule.
-    const CRawImage& first = m_vecImage.front().m_ColorImage;
-    if (changed <= static_cast<int64_t>(first.m_nWidth) * first.m_nHeight / 2000) return ReadZoneInSet(rule, templateID);
-    asLoaded = m_vecImage;
+    // The set as loaded is kept (the reading takes it apart) and cleaned for the zone (a stamp's
+    // colour, a form's rules gone) only where the set as it stands gives no zone whose check digits
+    // all agree; a page that has nothing to clean is read once.  Where the cleaned set reads no
+    // better, the set as it stands is read again for its results.
+    std::vector<frontend::ImageSetEntry> asLoaded = m_vecImage;
     int checks = 0;
     // Agreeing check digits of a reading; below any count for lines of no layout or no reading.
     auto agreeing = [&](int answer) {
@@ -741,6 +729,18 @@ int CProcess::RecogZoneInSet(const ZoneRule& rule, int templateID) {
     const int answer = ReadZoneInSet(rule, templateID);
     const int asItStands = agreeing(answer);
     if (asItStands >= 0 && asItStands == checks) return answer;
+    std::vector<frontend::ImageSetEntry> cleaned;
+    int64_t changed = 0;
+    for (frontend::ImageSetEntry& entry : asLoaded) {
+        CRawImage image;
+        const int64_t n = CleanForZone(entry.m_ColorImage, image);
+        changed += n;
+        cleaned.push_back(EntryWith(entry, n > 0 ? std::move(image) : CRawImage(entry.m_ColorImage)));
+        cleaned.back().m_WorkImage.Unload();
+    }
+    // A few pixels (specks, a glyph's colour fringe) are no stamp or rule.
+    const CRawImage& first = asLoaded.front().m_ColorImage;
+    if (changed <= static_cast<int64_t>(first.m_nWidth) * first.m_nHeight / 2000) return answer;
     m_vecImage = std::move(cleaned);
     const int cleanAnswer = ReadZoneInSet(rule, templateID);
     if (agreeing(cleanAnswer) > asItStands) return cleanAnswer;
