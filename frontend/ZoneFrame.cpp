@@ -49,10 +49,11 @@ ZoneFrame ZoneFrame::TurnedByAngle(double angle, int width, int height) {
     // The turn samples the source at
     //   X =  c (j - (W - 1) / 2) + s (i - (H - 1) / 2) + floor((W - 1) / 2) + 0.5
     //   Y = -s (j - (W - 1) / 2) + c (i - (H - 1) / 2) + floor((H - 1) / 2) + 0.5
-    // for its pixel (j, i).
+    // for its pixel (j, i), and reads the source pixel at the truncated position: the centre of
+    // that pixel lies half a pixel before the position.
     const double c = std::cos(angle), s = std::sin(angle);
     const double hx = (width - 1) / 2.0, hy = (height - 1) / 2.0;
-    const double ox = std::floor(hx) + 0.5, oy = std::floor(hy) + 0.5;
+    const double ox = std::floor(hx), oy = std::floor(hy);
     f.m_[0] = c, f.m_[1] = s, f.m_[2] = -c * hx - s * hy + ox;
     f.m_[3] = -s, f.m_[4] = c, f.m_[5] = s * hx - c * hy + oy;
     return f;
