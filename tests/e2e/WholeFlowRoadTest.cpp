@@ -186,9 +186,16 @@ TEST_F(WholeFlowRoads, ZoneFieldsStandWhereTheZoneIsOnTheLoadedImage) {
             EXPECT_GE(top, y0 - margin) << what;
             EXPECT_LE(right, x1 + margin) << what;
             EXPECT_LE(bottom, y1 + margin) << what;
-            // A whole line spans most of the zone's length (across or down the view).
-            if (field.rfind("Machine-readable", 0) == 0)
-                EXPECT_GT(std::max(right - left, bottom - top), 0.8 * std::max(x1 - x0, y1 - y0)) << what;
+            // A whole line spans most of the zone's length (across or down the view), and its
+            // characters stand in the zone.
+            if (field.rfind("Machine-readable", 0) != 0) return;
+            EXPECT_GT(std::max(right - left, bottom - top), 0.8 * std::max(x1 - x0, y1 - y0)) << what;
+            for (const int c : {0, 20, 43}) {
+                int l = 0, t = 0, r = 0, b = 0;
+                ASSERT_EQ(GetFieldRecogUnitCharsPos(index, 0, c, &l, &t, &r, &b), 0) << what << " character " << c;
+                EXPECT_TRUE(l >= x0 - margin && r <= x1 + margin && t >= y0 - margin && b <= y1 + margin && l < r && t < b)
+                    << what << " character " << c << ": " << l << " " << t << " " << r << " " << b;
+            }
         };
         ASSERT_EQ(ReadWhole(view.image, std::string("positions-") + view.name, 0), 13) << view.name;
         ExpectZone(page.lines, view.name);
