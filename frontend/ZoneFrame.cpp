@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imagelib/geometry/ProjectiveTransform.h"
 #include "kernel/template/RURuzuTemplate.h"
 
 namespace frontend {
@@ -62,34 +63,16 @@ ZoneFrame ZoneFrame::TurnedByAngle(double angle, int width, int height) {
 ZoneFrame ZoneFrame::CutFrom(const double corners[4][2], int width, int height) {
     ZoneFrame f;
     if (width < 2 || height < 2) return f;
-    // The unit square to the quadrilateral (corners in the order of the square's (0,0), (1,0),
-    // (1,1), (0,1)), then the cut's pixels to the unit square.
-    const double x0 = corners[0][0], y0 = corners[0][1], x1 = corners[1][0], y1 = corners[1][1];
-    const double x2 = corners[3][0], y2 = corners[3][1], x3 = corners[2][0], y3 = corners[2][1];
-    const double dx3 = x0 - x1 + x2 - x3, dy3 = y0 - y1 + y2 - y3;
-    double q[9];
-    if (std::fabs(dx3) < 1e-12 && std::fabs(dy3) < 1e-12) {
-        q[0] = x1 - x0, q[1] = x3 - x0, q[2] = x0;
-        q[3] = y1 - y0, q[4] = y3 - y0, q[5] = y0;
-        q[6] = 0, q[7] = 0, q[8] = 1;
-    } else {
-        const double dx1 = x1 - x2, dx2 = x3 - x2, dy1 = y1 - y2, dy2 = y3 - y2;
-        const double den = dx1 * dy2 - dx2 * dy1;
-        if (std::fabs(den) < 1e-12) return f;
-        const double g = (dx3 * dy2 - dx2 * dy3) / den, h = (dx1 * dy3 - dx3 * dy1) / den;
-        q[0] = x1 - x0 + g * x1, q[1] = x3 - x0 + h * x3, q[2] = x0;
-        q[3] = y1 - y0 + g * y1, q[4] = y3 - y0 + h * y3, q[5] = y0;
-        q[6] = g, q[7] = h, q[8] = 1;
-    }
-    const double det = q[0] * (q[4] * q[8] - q[5] * q[7]) - q[1] * (q[3] * q[8] - q[5] * q[6]) +
-                       q[2] * (q[3] * q[7] - q[4] * q[6]);
-    if (!std::isfinite(det) || std::fabs(det) < 1e-9) return f;
-    ZoneFrame square;
-    std::copy(q, q + 9, square.m_);
-    ZoneFrame scale;
-    scale.m_[0] = 1.0 / (width - 1);
-    scale.m_[4] = 1.0 / (height - 1);
-    return square.After(scale);
+    // The cut's corner pixels to the quadrilateral's corners (the perspective transform's own
+    // solver, which gives the zero matrix for three corners on a line).
+    auto c = [&](int i, int k) { return static_cast<float>(corners[i][k]); };
+    const float w = static_cast<float>(width - 1), h = static_cast<float>(height - 1);
+    const PerspectiveTransform t = PerspectiveTransform::quadrilateralToQuadrilateral(
+        0, 0, w, 0, w, h, 0, h, c(0, 0), c(0, 1), c(1, 0), c(1, 1), c(3, 0), c(3, 1), c(2, 0), c(2, 1));
+    if (!t.IsInvertible()) return f;
+    const double m[9] = {t.a11, t.a21, t.a31, t.a12, t.a22, t.a32, t.a13, t.a23, t.a33};
+    std::copy(m, m + 9, f.m_);
+    return f;
 }
 
 ZoneFrame ZoneFrame::After(const ZoneFrame& inner) const {

@@ -56,12 +56,14 @@ TEST(ZoneFrame, TurnsMapBackOntoTheImageTurned) {
 TEST(ZoneFrame, ACutMapsBackOntoItsQuadrilateralAndChainsWithCrops) {
     const double quad[4][2] = {{120, 80}, {520, 60}, {110, 190}, {540, 230}};
     const ZoneFrame cut = ZoneFrame::CutFrom(quad, 401, 101);
+    // The cut's corner pixels land on the quadrilateral's corners (the solver works in single
+    // precision: within a hundredth of a pixel).
     const double corners[4][2] = {{0, 0}, {400, 0}, {0, 100}, {400, 100}};
     for (int i = 0; i < 4; ++i) {
         double x = corners[i][0], y = corners[i][1];
         ASSERT_TRUE(cut.Map(x, y));
-        EXPECT_NEAR(x, quad[i][0], 1e-6) << i;
-        EXPECT_NEAR(y, quad[i][1], 1e-6) << i;
+        EXPECT_NEAR(x, quad[i][0], 0.01) << i;
+        EXPECT_NEAR(y, quad[i][1], 0.01) << i;
     }
     // A crop at (30, 20) of the cut, enlarged twice, half turned: its pixel centres go back
     // through every step.
