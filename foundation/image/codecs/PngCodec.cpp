@@ -131,34 +131,47 @@ private:
 };
 
 // Undoes one row's filter at B bytes a pixel (the byte "to the left" is B bytes back); `prior`
-// is the row above (zeros for the first).  False for a filter type the format does not have.
+// is the row above (zeros for the first), n a whole number of pixels.  False for a filter type
+// the format does not have.  The bytes to the left and above-left are carried in registers:
+// read back from the row being written, each byte would wait for the store of the one before.
 template <size_t B>
 bool UnfilterRow(unsigned type, const unsigned char* raw, const unsigned char* prior, unsigned char* out, size_t n) {
-    const size_t first = std::min(B, n);
+    unsigned left[B] = {}, upperLeft[B] = {};
     switch (type) {
     case 0:
         std::memcpy(out, raw, n);
         return true;
     case 1:
-        for (size_t i = 0; i < first; ++i) out[i] = raw[i];
-        for (size_t i = B; i < n; ++i) out[i] = static_cast<unsigned char>(raw[i] + out[i - B]);
+        for (size_t i = 0; i < n; i += B) {
+            for (size_t k = 0; k < B; ++k) {
+                left[k] = (raw[i + k] + left[k]) & 0xFFu;
+                out[i + k] = static_cast<unsigned char>(left[k]);
+            }
+        }
         return true;
     case 2:
         for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(raw[i] + prior[i]);
         return true;
     case 3:
-        for (size_t i = 0; i < first; ++i) out[i] = static_cast<unsigned char>(raw[i] + (prior[i] >> 1));
-        for (size_t i = B; i < n; ++i) out[i] = static_cast<unsigned char>(raw[i] + ((out[i - B] + prior[i]) >> 1));
+        for (size_t i = 0; i < n; i += B) {
+            for (size_t k = 0; k < B; ++k) {
+                left[k] = (raw[i + k] + ((left[k] + prior[i + k]) >> 1)) & 0xFFu;
+                out[i + k] = static_cast<unsigned char>(left[k]);
+            }
+        }
         return true;
     case 4:
-        // With nothing to the left the predictor is the byte above.
-        for (size_t i = 0; i < first; ++i) out[i] = static_cast<unsigned char>(raw[i] + prior[i]);
-        for (size_t i = B; i < n; ++i) {
-            const int left = out[i - B], up = prior[i], upperLeft = prior[i - B];
-            const int towardsUp = up - upperLeft, towardsLeft = left - upperLeft;
-            const int pa = std::abs(towardsUp), pb = std::abs(towardsLeft), pc = std::abs(towardsUp + towardsLeft);
-            const int predictor = pa <= pb && pa <= pc ? left : pb <= pc ? up : upperLeft;
-            out[i] = static_cast<unsigned char>(raw[i] + predictor);
+        // With nothing to the left (zeros to the left and above-left) the predictor is the byte above.
+        for (size_t i = 0; i < n; i += B) {
+            for (size_t k = 0; k < B; ++k) {
+                const int a = static_cast<int>(left[k]), b = prior[i + k], c = static_cast<int>(upperLeft[k]);
+                const int towardsUp = b - c, towardsLeft = a - c;
+                const int pa = std::abs(towardsUp), pb = std::abs(towardsLeft), pc = std::abs(towardsUp + towardsLeft);
+                const int predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                left[k] = (raw[i + k] + static_cast<unsigned>(predictor)) & 0xFFu;
+                upperLeft[k] = static_cast<unsigned>(b);
+                out[i + k] = static_cast<unsigned char>(left[k]);
+            }
         }
         return true;
     default:
