@@ -183,6 +183,55 @@ bool UnfilterRow(unsigned type, const unsigned char* raw, const unsigned char* p
     }
 }
 
+// The prediction of filter type T (1 to 4) from the bytes to the left, above and above-left; 0
+// for type 0.
+template <unsigned T>
+inline unsigned Predict(unsigned left, unsigned up, unsigned upperLeft) {
+    if (T == 1) return left;
+    if (T == 2) return up;
+    if (T == 3) return (left + up) >> 1;
+    if (T == 4) {
+        const int towardsUp = static_cast<int>(up) - static_cast<int>(upperLeft);
+        const int towardsLeft = static_cast<int>(left) - static_cast<int>(upperLeft);
+        const int pa = std::abs(towardsUp), pb = std::abs(towardsLeft), pc = std::abs(towardsUp + towardsLeft);
+        return pa <= pb && pa <= pc ? left : pb <= pc ? up : upperLeft;
+    }
+    return 0;
+}
+
+// Two one-byte-a-pixel rows at once, of filter types Upper and Lower: each row's bytes wait on
+// the one to their left, so a row alone leaves the processor waiting; the lower row's chain runs
+// beside the upper row's, a byte behind (its byte above is the upper row's byte just made).
+// `prior` is the row above the upper one, n the samples of a row.
+template <unsigned Upper, unsigned Lower>
+void UnfilterGreyPair(const unsigned char* upperRaw, const unsigned char* prior, unsigned char* upperOut,
+                      const unsigned char* lowerRaw, unsigned char* lowerOut, size_t n) {
+    unsigned left = 0, upperLeft = 0, lowerLeft = 0, lowerUpperLeft = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned up = prior[i];
+        const unsigned upper = (upperRaw[i] + Predict<Upper>(left, up, upperLeft)) & 0xFFu;
+        const unsigned lower = (lowerRaw[i] + Predict<Lower>(lowerLeft, upper, lowerUpperLeft)) & 0xFFu;
+        upperOut[i] = static_cast<unsigned char>(upper);
+        lowerOut[i] = static_cast<unsigned char>(lower);
+        upperLeft = up;
+        left = upper;
+        lowerUpperLeft = upper;
+        lowerLeft = lower;
+    }
+}
+
+using GreyPair = void (*)(const unsigned char*, const unsigned char*, unsigned char*, const unsigned char*,
+                          unsigned char*, size_t);
+template <unsigned Upper>
+struct GreyPairs {
+    static constexpr GreyPair kLower[5] = {&UnfilterGreyPair<Upper, 0>, &UnfilterGreyPair<Upper, 1>,
+                                           &UnfilterGreyPair<Upper, 2>, &UnfilterGreyPair<Upper, 3>,
+                                           &UnfilterGreyPair<Upper, 4>};
+};
+// By the upper and the lower row's filter type.
+constexpr const GreyPair* kGreyPairs[5] = {GreyPairs<0>::kLower, GreyPairs<1>::kLower, GreyPairs<2>::kLower,
+                                           GreyPairs<3>::kLower, GreyPairs<4>::kLower};
+
 // The compressed stream of the consecutive image-data chunks (the first one's header read),
 // each chunk's checksum found right, appended to `stream`; the chunk after them must be the
 // end.  The stream cannot be longer than the rest of the file.
@@ -280,9 +329,20 @@ bool ReadPlainPng(CDib* image, FILE* file) {
         return false;
     std::vector<unsigned char>().swap(stream);
     const std::vector<unsigned char> zeros(rowBytes, 0);
-    for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t y = 0; y < height;) {
         unsigned char* raw = &filtered[filteredBytes * y];
         unsigned char* row = image->m_ppRows[y];
+        if (!colour && y + 1 < height) {
+            // Grey rows two at a time.
+            const unsigned char* lower = raw + filteredBytes;
+            if (raw[0] > 4 || lower[0] > 4) return false;
+            kGreyPairs[raw[0]][lower[0]](raw + 1, y ? image->m_ppRows[y - 1] : zeros.data(), row, lower + 1,
+                                         image->m_ppRows[y + 1], rowBytes);
+            cardivex::codecs::ClearPadding(row, rowBytes, image->m_nRowBytes);
+            cardivex::codecs::ClearPadding(image->m_ppRows[y + 1], rowBytes, image->m_nRowBytes);
+            y += 2;
+            continue;
+        }
         if (!colour) {
             if (!UnfilterRow<1>(raw[0], raw + 1, y ? image->m_ppRows[y - 1] : zeros.data(), row, rowBytes))
                 return false;
@@ -298,6 +358,7 @@ bool ReadPlainPng(CDib* image, FILE* file) {
             }
         }
         cardivex::codecs::ClearPadding(row, rowBytes, image->m_nRowBytes);
+        ++y;
     }
     std::fclose(file);
     return true;
