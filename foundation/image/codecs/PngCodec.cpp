@@ -134,55 +134,6 @@ private:
     uint32_t m_crc = 0;
 };
 
-// Undoes one row's filter at B bytes a pixel (the byte "to the left" is B bytes back); `prior`
-// is the row above (zeros for the first), n a whole number of pixels.  False for a filter type
-// the format does not have.  The bytes to the left and above-left are carried in registers:
-// read back from the row being written, each byte would wait for the store of the one before.
-template <size_t B>
-bool UnfilterRow(unsigned type, const unsigned char* raw, const unsigned char* prior, unsigned char* out, size_t n) {
-    unsigned left[B] = {}, upperLeft[B] = {};
-    switch (type) {
-    case 0:
-        if (out != raw) std::memcpy(out, raw, n);
-        return true;
-    case 1:
-        for (size_t i = 0; i < n; i += B) {
-            for (size_t k = 0; k < B; ++k) {
-                left[k] = (raw[i + k] + left[k]) & 0xFFu;
-                out[i + k] = static_cast<unsigned char>(left[k]);
-            }
-        }
-        return true;
-    case 2:
-        for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(raw[i] + prior[i]);
-        return true;
-    case 3:
-        for (size_t i = 0; i < n; i += B) {
-            for (size_t k = 0; k < B; ++k) {
-                left[k] = (raw[i + k] + ((left[k] + prior[i + k]) >> 1)) & 0xFFu;
-                out[i + k] = static_cast<unsigned char>(left[k]);
-            }
-        }
-        return true;
-    case 4:
-        // With nothing to the left (zeros to the left and above-left) the predictor is the byte above.
-        for (size_t i = 0; i < n; i += B) {
-            for (size_t k = 0; k < B; ++k) {
-                const int a = static_cast<int>(left[k]), b = prior[i + k], c = static_cast<int>(upperLeft[k]);
-                const int towardsUp = b - c, towardsLeft = a - c;
-                const int pa = std::abs(towardsUp), pb = std::abs(towardsLeft), pc = std::abs(towardsUp + towardsLeft);
-                const int predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-                left[k] = (raw[i + k] + static_cast<unsigned>(predictor)) & 0xFFu;
-                upperLeft[k] = static_cast<unsigned>(b);
-                out[i + k] = static_cast<unsigned char>(left[k]);
-            }
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The prediction of filter type T (1 to 4) from the bytes to the left, above and above-left; 0
 // for type 0.
 template <unsigned T>
@@ -197,6 +148,48 @@ inline unsigned Predict(unsigned left, unsigned up, unsigned upperLeft) {
         return pa <= pb && pa <= pc ? left : pb <= pc ? up : upperLeft;
     }
     return 0;
+}
+
+// Undoes one row's filter of type T (1 to 4) at B bytes a pixel (the byte "to the left" is B
+// bytes back); `prior` is the row above (zeros for the first), n a whole number of pixels; out
+// may be raw itself.  The first pixel has zeros to its left and above-left.  The bytes to the left and above-left are carried in registers: read back
+// from the row being written, each byte would wait for the store of the one before.
+template <size_t B, unsigned T>
+void UnfilterRowAs(const unsigned char* raw, const unsigned char* prior, unsigned char* out, size_t n) {
+    unsigned left[B] = {}, upperLeft[B] = {};
+    for (size_t i = 0; i < n; i += B) {
+        for (size_t k = 0; k < B; ++k) {
+            const unsigned up = prior[i + k];
+            left[k] = (raw[i + k] + Predict<T>(left[k], up, upperLeft[k])) & 0xFFu;
+            upperLeft[k] = up;
+            out[i + k] = static_cast<unsigned char>(left[k]);
+        }
+    }
+}
+
+// Undoes one row's filter as UnfilterRowAs does; false for a filter type the format does not
+// have.
+template <size_t B>
+bool UnfilterRow(unsigned type, const unsigned char* raw, const unsigned char* prior, unsigned char* out, size_t n) {
+    switch (type) {
+    case 0:
+        if (out != raw) std::memcpy(out, raw, n);
+        return true;
+    case 1:
+        UnfilterRowAs<B, 1>(raw, prior, out, n);
+        return true;
+    case 2:
+        for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(raw[i] + prior[i]);
+        return true;
+    case 3:
+        UnfilterRowAs<B, 3>(raw, prior, out, n);
+        return true;
+    case 4:
+        UnfilterRowAs<B, 4>(raw, prior, out, n);
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Two one-byte-a-pixel rows at once, of filter types Upper and Lower: each row's bytes wait on
