@@ -38,7 +38,7 @@ struct MrzPageOptions {
     bool stamp = false;
     unsigned char stampRgb[3] = {200, 30, 40};
     double stampRadius = 2.0;
-    double stampDrop = 0.1;
+    double stampDrop = 0.3;
     double stampAt = 0.7;
     // Ruled lines of a form's background across the whole page, zone included (before the turn):
     // one row of grey ruledGrey every ruledPitch rows, 0 none.
