@@ -88,11 +88,25 @@ bool RNFAEdge::CalGradientAndOrientation(double& maxMagnitude) {
     const int count = m_nRows * m_nCols;
     if (gx.rows != m_nRows || gx.cols != m_nCols || m_gradMag.rows != m_nRows || m_gradMag.cols != m_nCols) return false;
     // The level-line angle itself is read only on the pixels of line segments (AngleAt); every
-    // pixel gets its orientation class.
+    // pixel gets its orientation class.  Most derivatives of a photograph are small: their
+    // classes are worked out once and looked up.
+    constexpr int kTableReach = 64, kTableSide = 2 * kTableReach + 1;
+    struct ClassTable {
+        unsigned char classes[kTableSide * kTableSide];
+        ClassTable() {
+            for (int x = -kTableReach; x <= kTableReach; ++x)
+                for (int y = -kTableReach; y <= kTableReach; ++y)
+                    classes[(x + kTableReach) * kTableSide + (y + kTableReach)] = OrientationClass(x, y);
+        }
+    };
+    static const ClassTable table;
     for (int i = 0; i < count; ++i) {
         const int x = gx.data[i], y = gy.data[i];
         const double magnitude = std::abs(x) + std::abs(y);
-        m_orientBin.data[i] = OrientationClass(x, y);
+        if (std::abs(x) <= kTableReach && std::abs(y) <= kTableReach)
+            m_orientBin.data[i] = table.classes[(x + kTableReach) * kTableSide + (y + kTableReach)];
+        else
+            m_orientBin.data[i] = OrientationClass(x, y);
         m_gradMag.data[i] = magnitude;
         maxMagnitude = std::max(maxMagnitude, magnitude);
     }
