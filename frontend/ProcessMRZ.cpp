@@ -597,9 +597,16 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         return answer;
     };
     int bestAgreeing = -1, agreeing = -1;
-    // A zone square to the frame (a scan, or a photograph taken square) is left to the scans'
-    // search, which reads such zones at their own resolution.
-    if (squareToFrame(*zone)) return readSet(std::move(loaded), agreeing);
+    // A zone square to the frame (a scan, or a photograph taken square) is read first by the
+    // scans' search, which reads such zones at their own resolution; where that search finds no
+    // zone or leaves a check digit failing (a photograph's zone under blur, uneven light or a
+    // slight keystone), the cuts are read too.
+    const bool square = squareToFrame(*zone);
+    int squareAgreeing = -1;
+    if (square) {
+        const int answer = readSet(loaded, squareAgreeing);
+        if (squareAgreeing >= 0 && squareAgreeing == checks) return answer;
+    }
     const int first = readSet(cut, bestAgreeing);
     if (bestAgreeing >= 0 && bestAgreeing == checks) return first;
     int bestAnswer = first;
@@ -614,11 +621,7 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
             if (agreeing == checks) return answer;
         }
     }
-    if (squareToFrame(*zone)) {
-        const int answer = readSet(std::move(loaded), agreeing);
-        last = &loaded;
-        if (agreeing >= 0 && agreeing >= bestAgreeing) return answer;
-    }
+    if (square && squareAgreeing >= 0 && squareAgreeing >= bestAgreeing) return readSet(std::move(loaded), agreeing);
     if (last == best) return bestAnswer;
     return readSet(*best, agreeing);
 }
