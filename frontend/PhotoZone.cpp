@@ -15,6 +15,8 @@ constexpr double kPi = 3.14159265358979323846;
 // The working copy's pixels at most: a photograph is reduced by the smallest whole factor that
 // brings it within them.
 constexpr double kWorkingPixels = 1.05e6;
+// A photograph under a quarter of the working size is enlarged by a whole factor, at most this.
+constexpr int kMaxEnlargement = 4;
 
 // A grey copy of image reduced by a whole factor (each pixel its block's mean).
 struct Grey {
@@ -53,6 +55,37 @@ Grey Reduced(const CRawImage& image, int factor) {
         const uint32_t n = static_cast<uint32_t>(factor * factor);
         uint8_t* out_row = &out.pixels[static_cast<size_t>(y) * out.width];
         for (int x = 0; x < out.width; ++x) out_row[x] = static_cast<uint8_t>(sums[x] / n);
+    }
+    return out;
+}
+
+// A grey copy enlarged by a whole factor (bilinear, pixel centres kept in place): a small
+// photograph's characters brought up to the size the marks are told at.
+Grey Enlarged(const Grey& grey, int factor) {
+    Grey out;
+    out.width = grey.width * factor;
+    out.height = grey.height * factor;
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+    auto source = [factor](int at, int size, int& i, double& f) {
+        const double x = std::min(std::max((at + 0.5) / factor - 0.5, 0.0), size - 1.0);
+        i = std::min(static_cast<int>(x), size - 2 < 0 ? 0 : size - 2);
+        f = x - i;
+        if (size < 2) f = 0;
+    };
+    for (int y = 0; y < out.height; ++y) {
+        int sy = 0;
+        double fy = 0;
+        source(y, grey.height, sy, fy);
+        const int sy1 = std::min(sy + 1, grey.height - 1);
+        for (int x = 0; x < out.width; ++x) {
+            int sx = 0;
+            double fx = 0;
+            source(x, grey.width, sx, fx);
+            const int sx1 = std::min(sx + 1, grey.width - 1);
+            const double top = grey.At(sx, sy) * (1 - fx) + grey.At(sx1, sy) * fx;
+            const double bottom = grey.At(sx, sy1) * (1 - fx) + grey.At(sx1, sy1) * fx;
+            out.pixels[static_cast<size_t>(y) * out.width + x] = static_cast<uint8_t>(std::lround(top * (1 - fy) + bottom * fy));
+        }
     }
     return out;
 }
@@ -392,6 +425,7 @@ bool ReadsAlong(const std::vector<Mark>& marks, const std::vector<Line>& lines, 
 // The zones of lines found along the direction `angle` (degrees) in the working copy.
 void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
                 double angle, double factor, std::vector<PhotoZone>& zones) {
+    // factor: photograph pixels a working pixel (below 1 for an enlarged copy).
     const double t = angle * kPi / 180, c = std::cos(t), s = std::sin(t);
     for (size_t i : kept) {
         Mark& m = marks[i];
@@ -474,7 +508,12 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
     const double pixels = static_cast<double>(photo.m_nWidth) * photo.m_nHeight;
     const int factor = std::max(1, static_cast<int>(std::ceil(std::sqrt(pixels / kWorkingPixels))));
     if (photo.m_nWidth / factor < 64 || photo.m_nHeight / factor < 32) return zones;
-    const Grey grey = Reduced(photo, factor);
+    // A small photograph (a thumbnail, a frame squeezed for sending) prints its characters a few
+    // pixels high, below the marks' smallest size: its copy is enlarged by the whole factor that
+    // keeps it within the working size, up to four.
+    const int enlarge = factor > 1 ? 1 : std::min(kMaxEnlargement, static_cast<int>(std::sqrt(kWorkingPixels / pixels)));
+    const Grey grey = enlarge > 1 ? Enlarged(Reduced(photo, 1), enlarge) : Reduced(photo, factor);
+    const double scale = enlarge > 1 ? 1.0 / enlarge : factor;
     const std::vector<uint8_t> dark = DarkMarks(grey, 12);
     std::vector<int32_t> labels;
     std::vector<Mark> marks = Components(dark, grey.width, grey.height, labels);
@@ -488,8 +527,8 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
     double second = -1;
     const double direction = TextDirection(marks, kept, grey.width, grey.height, second);
     if (direction < 0) return zones;
-    ZonesAlong(marks, kept, labels, grey.width, direction, factor, zones);
-    if (zones.empty() && second >= 0) ZonesAlong(marks, kept, labels, grey.width, second, factor, zones);
+    ZonesAlong(marks, kept, labels, grey.width, direction, scale, zones);
+    if (zones.empty() && second >= 0) ZonesAlong(marks, kept, labels, grey.width, second, scale, zones);
     std::sort(zones.begin(), zones.end(), [](const PhotoZone& a, const PhotoZone& b) { return a.marks > b.marks; });
     return zones;
 }
