@@ -578,4 +578,80 @@ bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsid
     return !out.IsEmpty();
 }
 
+namespace {
+
+// The lowest (darkest) or highest grey within radius of each pixel along one axis.
+void RunningExtreme(std::vector<int>& values, int w, int h, int radius, bool across, bool highest) {
+    std::vector<int> out(values.size());
+    const int n = across ? w : h, lines = across ? h : w;
+    for (int l = 0; l < lines; ++l)
+        for (int i = 0; i < n; ++i) {
+            int best = highest ? 0 : 255;
+            for (int j = std::max(0, i - radius); j <= std::min(n - 1, i + radius); ++j) {
+                const int v = values[across ? static_cast<size_t>(l) * w + j : static_cast<size_t>(j) * w + l];
+                best = highest ? std::max(best, v) : std::min(best, v);
+            }
+            out[across ? static_cast<size_t>(l) * w + i : static_cast<size_t>(i) * w + l] = best;
+        }
+    values.swap(out);
+}
+
+// The mean within radius of each pixel (a box, edges cut short).
+void BoxMean(std::vector<int>& values, int w, int h, int radius) {
+    std::vector<int> integral(static_cast<size_t>(w + 1) * (h + 1), 0);
+    for (int y = 0; y < h; ++y) {
+        int row = 0;
+        for (int x = 0; x < w; ++x) {
+            row += values[static_cast<size_t>(y) * w + x];
+            integral[static_cast<size_t>(y + 1) * (w + 1) + x + 1] = integral[static_cast<size_t>(y) * (w + 1) + x + 1] + row;
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        const int y0 = std::max(0, y - radius), y1 = std::min(h, y + radius + 1);
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::max(0, x - radius), x1 = std::min(w, x + radius + 1);
+            const int sum = integral[static_cast<size_t>(y1) * (w + 1) + x1] - integral[static_cast<size_t>(y0) * (w + 1) + x1] -
+                            integral[static_cast<size_t>(y1) * (w + 1) + x0] + integral[static_cast<size_t>(y0) * (w + 1) + x0];
+            values[static_cast<size_t>(y) * w + x] = sum / ((x1 - x0) * (y1 - y0));
+        }
+    }
+}
+
+}  // namespace
+
+bool LevelPhotoZoneCut(CRawImage& cut, int pitch) {
+    if (cut.IsEmpty() || cut.m_nBitCount != 8 || pitch <= 0) return false;
+    const int w = cut.m_nWidth, h = cut.m_nHeight;
+    std::vector<int> paper(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) paper[static_cast<size_t>(y) * w + x] = cut.m_ppRows[y][x];
+    // The paper's grey round each pixel: the brightest within a pitch (a character's ink never
+    // fills that much), smoothed.
+    RunningExtreme(paper, w, h, pitch, true, true);
+    RunningExtreme(paper, w, h, pitch, false, true);
+    BoxMean(paper, w, h, std::max(1, pitch / 2));
+    // The paper's own grey: the darker quarter's bound (glare brightens a part of it only).
+    std::vector<int> sorted = paper;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 4), sorted.end());
+    const double own = std::max(1, sorted[sorted.size() / 4]);
+    // Where the paper is brighter than its own grey, glare added light: each grey v = v0 + (255 -
+    // v0) g, the glare's share g known from the paper, is taken back to v0 (a share past 0.9 is
+    // left at 0.9: little ink is left to recover there).  Where it is darker, a shadow scaled it.
+    // The paper's own grey then becomes white.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double around = paper[static_cast<size_t>(y) * w + x], v = cut.m_ppRows[y][x];
+            double value = v;
+            if (around <= own) {
+                value = v * own / std::max(1.0, around);
+            } else if (own < 255) {
+                const double g = std::min(0.9, (around - own) / (255 - own));
+                value = (v - 255 * g) / (1 - g);
+            }
+            value *= 255 / own;  // the paper white, as on a scan
+            cut.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(value), 0L, 255L));
+        }
+    return true;
+}
+
 }  // namespace frontend

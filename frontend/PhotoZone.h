@@ -45,4 +45,10 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo);
 // the zone lies outside the image or the cut cannot be made.
 bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsideDown, CRawImage& out);
 
+// A cut (8 bits, its characters `pitch` pixels apart) levelled in place: the light that a glare
+// band added over part of it taken back out and a shadow lifted, as told by the paper's grey
+// round each pixel against the paper's own, and the paper made white; characters that the glare
+// left faint come back as dark as the rest.  False for an image not 8 bits.
+bool LevelPhotoZoneCut(CRawImage& cut, int pitch);
+
 }  // namespace frontend

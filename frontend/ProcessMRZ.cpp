@@ -621,6 +621,22 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
             if (agreeing == checks) return answer;
         }
     }
+    // Characters that a glare band or a shadow left faint: the better cut read once more levelled
+    // (each pixel stretched between the darkest and brightest grey around it).
+    std::vector<frontend::ImageSetEntry> levelled = *best;
+    bool level = true;
+    for (frontend::ImageSetEntry& entry : levelled)
+        level = level && (entry.m_ColorImage.IsEmpty() || frontend::LevelPhotoZoneCut(entry.m_ColorImage, kPhotoZonePitch));
+    if (level) {
+        const int answer = readSet(levelled, agreeing);
+        last = &levelled;
+        if (agreeing > bestAgreeing) {
+            best = &levelled;
+            bestAgreeing = agreeing;
+            bestAnswer = answer;
+            if (agreeing == checks) return answer;
+        }
+    }
     if (square && squareAgreeing >= 0 && squareAgreeing >= bestAgreeing) return readSet(std::move(loaded), agreeing);
     if (last == best) return bestAnswer;
     return readSet(*best, agreeing);
