@@ -65,6 +65,14 @@ CRawImage PagePhoto(const CRawImage& page, const PagePhotoOptions& o) {
                 const unsigned char* r1 = page.m_ppRows[iv + 1];
                 value = (r0[iu] * (1 - fu) + r0[iu + 1] * fu) * (1 - fv) + (r1[iu] * (1 - fu) + r1[iu + 1] * fu) * fv;
             }
+            if (o.hand) {
+                // The palm beside the page's left edge and the thumb over it, in the page's
+                // coordinates (the hand turns with the page), skin a shaded mid grey.
+                const double pu = (u + 0.12 * W) / (0.16 * W), pv = (v - 0.68 * H) / (0.32 * H);
+                const double tu = (u - 0.03 * W) / (0.11 * W), tv = (v - 0.6 * H) / (0.05 * H);
+                const double palm = pu * pu + pv * pv, thumb = tu * tu + tv * tv;
+                if (palm < 1 || thumb < 1) value = 175 - 35 * std::min(palm, thumb);
+            }
             value *= 1 - (1 - o.light) * x / o.frameWidth;
             if (o.glare > 0) {
                 const double r2 = ((x - spotX) * (x - spotX) + (y - spotY) * (y - spotY)) / (spotR * spotR);
