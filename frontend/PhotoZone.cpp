@@ -18,7 +18,9 @@ constexpr double kWorkingPixels = 1.05e6;
 // A photograph under a quarter of the working size is enlarged by a whole factor, at most this.
 constexpr int kMaxEnlargement = 4;
 
-// A grey copy of image reduced by a whole factor (each pixel its block's mean).
+// A grey copy of image reduced by a whole factor (each pixel its block's mean); a colour pixel's
+// grey is its brightest channel (the zone is printed black: coloured print over it, a stamp or
+// an annotation, is taken for paper).
 struct Grey {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
@@ -40,7 +42,7 @@ Grey Reduced(const CRawImage& image, int factor) {
                 for (int x = 0; x < out.width; ++x) {
                     const unsigned char* p = row + 3 * x * factor;
                     uint32_t s = 0;
-                    for (int i = 0; i < factor; ++i, p += 3) s += (29u * p[0] + 150u * p[1] + 77u * p[2]) >> 8;
+                    for (int i = 0; i < factor; ++i, p += 3) s += std::max({p[0], p[1], p[2]});
                     sums[x] += s;
                 }
             } else {
@@ -551,7 +553,19 @@ bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsid
     // for (sampling far-apart pixels aliases), then warped to the pitch.
     CRawImage region;
     if (!image.Crop(&region, box) || region.IsEmpty()) return false;
-    if (region.m_nBitCount == 24) region.TrueColorToGray(nullptr, 0);
+    if (region.m_nBitCount == 24) {
+        // Grey as the zone's black ink shows it: a pixel's brightest channel, so that a coloured
+        // stamp, signature or annotation over the zone reads as paper.
+        CRawImage grey;
+        if (!grey.Init(region.m_nWidth, region.m_nHeight, 8, region.m_nXDpi)) return false;
+        grey.m_nYDpi = region.m_nYDpi;
+        grey.m_bResolutionFromFile = region.m_bResolutionFromFile;
+        for (int y = 0; y < region.m_nHeight; ++y) {
+            const unsigned char* from = region.m_ppRows[y];
+            for (int x = 0; x < region.m_nWidth; ++x, from += 3) grey.m_ppRows[y][x] = std::max({from[0], from[1], from[2]});
+        }
+        region = std::move(grey);
+    }
     if (region.m_nBitCount != 8) return false;
     const int reduce = std::max(1, static_cast<int>(zone.pitch / pitch));
     if (reduce > 1) {
