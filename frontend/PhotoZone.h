@@ -2,8 +2,9 @@
 //
 // A photograph shows the document at any size, turned by any angle in its plane and seen at a
 // slant; the zone templates read an upright zone printed at about the pitch of a scan.  The search
-// here works on a grey copy reduced to a working size fitted to the frame (its longer side about
-// 1300 pixels), whatever the file's size:
+// here works on a grey copy brought to a working size fitted to the frame (about a megapixel,
+// whatever the file's size: a large photograph reduced, a small one enlarged), a colour pixel's
+// grey being its brightest channel (the zone is printed black; coloured print over it is paper):
 //   - dark marks are told from the paper against the mean of their neighbourhood (uneven light and
 //     glare leave them dark against what surrounds them), and their connected components taken;
 //   - the text's direction is the commonest direction from a mark to its nearest mark of about its
