@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <new>
+
+#include <sys/mman.h>
 
 #include "foundation/image/codecs/CodecMessages.h"
 #include "foundation/text/CommanfuncRURuzu.h"
@@ -12,7 +15,32 @@
 namespace {
 // Larger images than this are refused by Init: 1 GiB of pixels is far past any camera frame.
 constexpr size_t kMaxBlockBytes = size_t(1) << 30;
+
+// A block of at least this size (a frame of about 1.4 megapixels at 24 bits) is laid on large
+// pages: the first touch of a fresh block costs a page fault per page, and with 4 KiB pages a
+// 12-megapixel frame's copy pays nine thousand of them (on a virtual machine hundreds of
+// milliseconds), with 2 MiB pages eighteen.
+constexpr size_t kLargePage = size_t(2) << 20;
+constexpr size_t kLargeBlockBytes = 2 * kLargePage;
+
+unsigned char* AllocateBlock(size_t bytes, bool clear) {
+    if (bytes < kLargeBlockBytes) {
+        void* block = clear ? std::calloc(bytes == 0 ? 1 : bytes, 1) : std::malloc(bytes == 0 ? 1 : bytes);
+        return static_cast<unsigned char*>(block);
+    }
+    const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* block = std::aligned_alloc(kLargePage, rounded);
+    if (!block) return nullptr;
+#ifdef MADV_HUGEPAGE
+    // Advice only: where large pages are not to be had the block stays on small ones.
+    madvise(block, rounded, MADV_HUGEPAGE);
+#endif
+    if (clear) std::memset(block, 0, bytes);
+    return static_cast<unsigned char*>(block);
+}
 }  // namespace
+
+void CDib::FreeBlock::operator()(unsigned char* block) const { std::free(block); }
 
 CDib::CDib() : m_readerWriter(CreateDibReaderWriter()) {
     m_szPath[0] = L'\0';
@@ -54,7 +82,7 @@ void CDib::FreePixels() {
 }
 
 bool CDib::Allocate(size_t blockBytes, int rows, bool clear) {
-    m_block.reset(clear ? new (std::nothrow) unsigned char[blockBytes]() : new (std::nothrow) unsigned char[blockBytes]);
+    m_block.reset(AllocateBlock(blockBytes, clear));
     m_rowTable.reset(new (std::nothrow) unsigned char*[static_cast<size_t>(rows)]);
     if (!m_block || !m_rowTable) {
         FreePixels();
