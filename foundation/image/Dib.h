@@ -94,6 +94,8 @@ private:
     // The pixel block comes from malloc-family calls (a large one aligned for the kernel's large
     // pages), so free releases it.
     struct FreeBlock {
+        FreeBlock() noexcept : bytes(0) {}
+        size_t bytes;  // the allocation's size
         void operator()(unsigned char* block) const;
     };
     std::unique_ptr<unsigned char[], FreeBlock> m_block;
