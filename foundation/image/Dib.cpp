@@ -12,6 +12,7 @@
 
 #include <sys/mman.h>
 
+#include "foundation/image/PixelBlocks.h"
 #include "foundation/image/codecs/CodecMessages.h"
 #include "foundation/text/CommanfuncRURuzu.h"
 
@@ -65,6 +66,13 @@ public:
         m_kept += bytes;
     }
 
+    void Release() noexcept {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& block : m_blocks) std::free(block.first);
+        m_blocks.clear();
+        m_kept = 0;
+    }
+
 private:
     std::mutex m_mutex;
     std::vector<std::pair<void*, size_t>> m_blocks;
@@ -94,6 +102,8 @@ unsigned char* AllocateBlock(size_t bytes, bool clear, size_t* allocated) {
     return static_cast<unsigned char*>(block);
 }
 }  // namespace
+
+void foundation::ReleaseKeptPixelBlocks() { FreedBlocks::Shared().Release(); }
 
 void CDib::FreeBlock::operator()(unsigned char* block) const {
     if (bytes >= kLargeBlockBytes) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "foundation/image/PixelBlocks.h"
 
 using testsupport::Black;
 using testsupport::MakeImage;
@@ -37,7 +38,7 @@ TEST(DibInit, SameGeometryClearsAndKeepsResolution) {
 
 // Frames of several megapixels: their pixel blocks are kept when freed and handed to the next
 // image of the same size, which must still start cleared (Init) and hold only its own pixels
-// (a copy); several alive at once never share a block.
+// (a copy); several alive at once never share a block; the kept blocks can be released.
 TEST(DibInit, LargeImagesStartClearedWhateverWasFreedBefore) {
     constexpr int kWidth = 1600, kHeight = 1200;  // 5.8 MB at 24 bits
     for (int round = 0; round < 3; ++round) {
@@ -50,6 +51,7 @@ TEST(DibInit, LargeImagesStartClearedWhateverWasFreedBefore) {
             EXPECT_NE(dirty[0].m_pBits, dirty[1].m_pBits);
             EXPECT_NE(dirty[1].m_pBits, dirty[2].m_pBits);
         }
+        if (round == 1) foundation::ReleaseKeptPixelBlocks();  // the library's release
         CDib fresh[2];
         for (CDib& f : fresh) {
             ASSERT_EQ(f.Init(kWidth, kHeight, 24, 300), 1);
