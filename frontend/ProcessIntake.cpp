@@ -175,6 +175,7 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
     if (!path) return LoadFailed(m_strLoadError, 3, "no path");
 
     frontend::ImageSetEntry entry;
+    std::string kept;  // the bytes of the file decoded, when it is to be kept with its decoding
     const WideText file = path;
     const size_t dot = file.rfind(L'.');
     const WideText extension = dot == WideText::npos ? WideText() : WideText(file.substr(dot + 1));
@@ -214,11 +215,7 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
             CStaticTime line(std::string("load image error"));
             return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());
         }
-        if (readable && !TooSmall(entry.m_ColorImage)) {
-            m_strDecodedPath = file;
-            m_decodedBytes = std::move(bytes);
-            m_nDecodedResolutionFromFile = entry.m_ColorImage.m_bResolutionFromFile;
-        }
+        if (readable) kept.swap(bytes);
     }
     if (TooSmall(entry.m_ColorImage)) return LoadFailed(m_strLoadError, 5, TooSmallReason(entry.m_ColorImage));
 
@@ -226,6 +223,11 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
     entry.m_ColorImage.m_nLightType = lightType;
     m_bImageLoaded = true;
     m_imgLoaded = entry.m_ColorImage;
+    if (!kept.empty() && !m_imgLoaded.IsEmpty()) {
+        m_strDecodedPath = file;
+        m_decodedBytes.swap(kept);
+        m_nDecodedResolutionFromFile = entry.m_ColorImage.m_bResolutionFromFile;
+    }
     m_vecImage.push_back(std::move(entry));
     return 0;
 }
