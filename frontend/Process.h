@@ -453,12 +453,11 @@ public:
     std::vector<CCardDescripInfo> m_vecCardInfo;
     std::vector<CCountryRegionInfo> m_vecRegionInfo;
     CRawImage m_imgLoaded;
-    // The file whose decoding m_imgLoaded holds (by LoadImageToMemory): its path, its bytes and
-    // the decoding's resolution flag, so that loading the same unchanged file again copies the
-    // decoded pixels rather than decoding them once more.  Empty bytes: no file is kept.
+    // The file whose decoding m_imgLoaded holds (by LoadImageToMemory): its path and its bytes,
+    // so that loading the same unchanged file again copies the decoded pixels rather than
+    // decoding them once more.  Empty bytes: no file is kept.
     WideText m_strDecodedPath;
     std::string m_decodedBytes;
-    int m_nDecodedResolutionFromFile = 0;
     CRawImage m_imgHead;
     // Why the last file or byte-stream load failed; empty after a load that worked.
     std::string m_strLoadError;

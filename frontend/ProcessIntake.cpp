@@ -203,7 +203,6 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
         const bool readable = ReadFileBytes(path, bytes);
         if (readable && file == m_strDecodedPath && bytes == m_decodedBytes && !m_imgLoaded.IsEmpty()) {
             entry.m_ColorImage = m_imgLoaded;
-            entry.m_ColorImage.m_bResolutionFromFile = m_nDecodedResolutionFromFile;
             entry.m_nLightType = lightType;
             entry.m_ColorImage.m_nLightType = lightType;
             m_bImageLoaded = true;
@@ -226,7 +225,6 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
     if (!kept.empty() && !m_imgLoaded.IsEmpty()) {
         m_strDecodedPath = file;
         m_decodedBytes.swap(kept);
-        m_nDecodedResolutionFromFile = entry.m_ColorImage.m_bResolutionFromFile;
     }
     m_vecImage.push_back(std::move(entry));
     return 0;
@@ -235,7 +233,6 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
 void CProcess::ForgetDecodedFile() {
     m_strDecodedPath.clear();
     std::string().swap(m_decodedBytes);
-    m_nDecodedResolutionFromFile = 0;
 }
 
 int CProcess::GetImageFileType(const unsigned char* bytes, int length) {

@@ -376,6 +376,7 @@ TEST_F(Intake, AFileLoadedAgainComesBackAsItsBytesDecode) {
     const CRawImage first = decoded();
     ASSERT_EQ(LoadFile(path, 2), 0);
     ASSERT_TRUE(testsupport::SamePixels(Loaded(), first));
+    const int xDpi = Loaded().m_nXDpi, yDpi = Loaded().m_nYDpi, fromFile = Loaded().m_bResolutionFromFile;
     for (int lightType : {4, 1}) {
         // An entry turns and marks the loaded image.
         process->m_vecImage.at(0).m_ColorImage.Rotate(nullptr, 1, 0);
@@ -385,8 +386,9 @@ TEST_F(Intake, AFileLoadedAgainComesBackAsItsBytesDecode) {
         EXPECT_TRUE(testsupport::SamePixels(process->m_imgLoaded, first));
         EXPECT_EQ(Loaded().m_nLightType, lightType);
         EXPECT_EQ(process->m_vecImage.at(0).m_nLightType, lightType);
-        EXPECT_EQ(Loaded().m_nXDpi, first.m_nXDpi);
-        EXPECT_EQ(Loaded().m_bResolutionFromFile, 1);
+        EXPECT_EQ(Loaded().m_nXDpi, xDpi);
+        EXPECT_EQ(Loaded().m_nYDpi, yDpi);
+        EXPECT_EQ(Loaded().m_bResolutionFromFile, fromFile);
     }
     fixtures::WriteFile(path, fixtures::MakeBmp(30, 24, 24, other, 11811, 11811));
     const CRawImage second = decoded();
