@@ -696,7 +696,8 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         }
         return true;
     };
-    std::vector<frontend::ImageSetEntry> cut, turned;
+    std::vector<frontend::ImageSetEntry> cut, turned, levelled;
+    const std::vector<frontend::ImageSetEntry>* levelledFrom = &cut;
     if (!cutSet(false, cut)) {
         m_vecImage = std::move(loaded);
         return RecogZoneInSet(rule, templateID);
@@ -708,20 +709,32 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         if (&set == &loaded || set.empty()) return frontend::ZoneFrame();
         const CRawImage& image = set.front().m_ColorImage;
         const frontend::ZoneFrame frame = frontend::ZoneFrame::CutFrom(zone->corners, image.m_nWidth, image.m_nHeight);
-        return &set == &turned ? frame.After(frontend::ZoneFrame::Turned(2, image.m_nWidth, image.m_nHeight)) : frame;
+        const bool halfTurned = &set == &turned || (&set == &levelled && levelledFrom == &turned);
+        return halfTurned ? frame.After(frontend::ZoneFrame::Turned(2, image.m_nWidth, image.m_nHeight)) : frame;
     };
-    auto readSet = [&](const std::vector<frontend::ImageSetEntry>& set, int& agreeing) {
+    // The photograph as loaded is handed over (not copied) when it is read for the last time.
+    auto readSet = [&](const std::vector<frontend::ImageSetEntry>& set, int& agreeing, bool lastUse = false) {
         const frontend::ZoneFrame frame = frameOf(set);
-        m_vecImage = &set == &loaded ? std::move(loaded) : set;
+        if (&set == &loaded && lastUse)
+            m_vecImage = std::move(loaded);
+        else
+            m_vecImage = set;
         const int answer = RecogZoneInSet(rule, templateID);
         agreeing = answer > 0 ? libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted), &checks) : -1;
         if (answer > 0) frontend::MapTemplateGeometry(m_workTemplate, frame);
         return answer;
     };
     int bestAgreeing = -1, agreeing = -1;
-    // A zone square to the frame (a scan, or a photograph taken square) is left to the scans'
-    // search, which reads such zones at their own resolution.
-    if (squareToFrame(*zone)) return readSet(loaded, agreeing);
+    // A zone square to the frame (a scan, or a photograph taken square) is read first by the
+    // scans' search, which reads such zones at their own resolution; where that search finds no
+    // zone or leaves a check digit failing (a photograph's zone under blur, uneven light or a
+    // slight keystone), the cuts are read too.
+    const bool square = squareToFrame(*zone);
+    int squareAgreeing = -1;
+    if (square) {
+        const int answer = readSet(loaded, squareAgreeing);
+        if (squareAgreeing >= 0 && squareAgreeing == checks) return answer;
+    }
     const int first = readSet(cut, bestAgreeing);
     if (bestAgreeing >= 0 && bestAgreeing == checks) return first;
     int bestAnswer = first;
@@ -736,11 +749,24 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
             if (agreeing == checks) return answer;
         }
     }
-    if (squareToFrame(*zone)) {
-        const int answer = readSet(loaded, agreeing);
-        last = &loaded;
-        if (agreeing >= 0 && agreeing >= bestAgreeing) return answer;
+    // Characters that a glare band or a shadow left faint: the better cut read once more levelled
+    // (each pixel stretched between the darkest and brightest grey around it).
+    levelled = *best;
+    levelledFrom = best;
+    bool level = true;
+    for (frontend::ImageSetEntry& entry : levelled)
+        level = level && (entry.m_ColorImage.IsEmpty() || frontend::LevelPhotoZoneCut(entry.m_ColorImage, kPhotoZonePitch));
+    if (level) {
+        const int answer = readSet(levelled, agreeing);
+        last = &levelled;
+        if (agreeing > bestAgreeing) {
+            best = &levelled;
+            bestAgreeing = agreeing;
+            bestAnswer = answer;
+            if (agreeing == checks) return answer;
+        }
     }
+    if (square && squareAgreeing >= 0 && squareAgreeing >= bestAgreeing) return readSet(loaded, agreeing, true);
     if (last == best) return bestAnswer;
     return readSet(*best, agreeing);
 }
