@@ -659,7 +659,9 @@ TEST_F(ZoneRoad, ZoneEntriesAnswerSuccessOnlyForAReading) {
         for (const auto& e : entries) {
             ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0) << p.name;
             const int answer = e.entry();
-            if (e.kind == p.kind && p.angle == 0) EXPECT_GT(answer, 0) << p.name;
+            if (e.kind == p.kind && p.angle == 0) {
+                EXPECT_GT(answer, 0) << p.name;
+            }
             if (answer <= 0) continue;
             bool read = false;
             for (int i = 0; !read; ++i) {
