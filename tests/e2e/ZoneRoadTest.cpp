@@ -469,6 +469,29 @@ TEST_F(ZoneRoad, PassportZonesTheRepairsMustNotChangeComeBackAsPrinted) {
     }
 }
 
+// Glyphs of flat scans that the recogniser's samples do not show, each class on pages whose zone
+// the reading got wrong before: a passport zone of glyphs about 14 pixels high over a laminate's
+// speckles (specks joined to glyphs or read as letters of their own among the names).
+TEST_F(ZoneRoad, GlyphClassesOfFlatScansAreRead) {
+    struct GlyphCase {
+        const char* name;
+        int kind;
+        int width, height;
+        int speckles;
+        std::vector<unsigned> seeds;
+    };
+    const GlyphCase cases[] = {{"speckled_laminate", 3, 700, 490, 25, {2, 3, 4, 8}}};
+    for (const GlyphCase& c : cases)
+        for (const unsigned seed : c.seeds) {
+            std::mt19937 random(seed);
+            MrzPageOptions options = PhotoOptions(c.width, c.height, 0.5);
+            options.speckles = c.speckles;
+            const MrzPage page = MakeMrzPage(random, c.kind, options);
+            ASSERT_FALSE(page.image.IsEmpty());
+            EXPECT_EQ(Read(page.image, c.name + std::to_string(seed)), Joined(page.lines)) << c.name << " seed " << seed;
+        }
+}
+
 // The zone entries answer a main identifier only for a reading that holds text: a zone found and
 // read as nothing (a passport's zone through the entry of three lines, the zone of a turned or a
 // small page) fails, as a reading judged not credible does (-6).  Each page's own entry reads it.
