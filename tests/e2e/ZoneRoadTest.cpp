@@ -469,26 +469,48 @@ TEST_F(ZoneRoad, PassportZonesTheRepairsMustNotChangeComeBackAsPrinted) {
     }
 }
 
+// A card zone whose document number holds many zeros and ones, its line 1 and 2 check digits
+// right for them: random lines of seed with such a number.
+std::vector<std::string> CardLinesWithZerosAndOnes(std::mt19937& random) {
+    std::vector<std::string> lines = testsupport::RandomZoneLines(random, 1);
+    std::string number;
+    for (int i = 0; i < 9; ++i) number += random() % 2 ? '1' : static_cast<char>('0' + random() % 10);
+    lines[0].replace(5, 9, number);
+    lines[0][14] = static_cast<char>('0' + testsupport::ReferenceDigit(number));
+    lines[1][29] = static_cast<char>(
+        '0' + testsupport::ReferenceDigit(lines[0].substr(5, 25) + lines[1].substr(0, 7) + lines[1].substr(8, 7) +
+                                          lines[1].substr(18, 11)));
+    return lines;
+}
+
 // Glyphs of flat scans that the recogniser's samples do not show, each class on pages whose zone
 // the reading got wrong before: a passport zone of glyphs about 14 pixels high over a laminate's
-// speckles (specks joined to glyphs or read as letters of their own among the names).
+// speckles (specks joined to glyphs or read as letters of their own among the names); a small
+// blurred card whose document number's zeros read about as well as the letter O (the number's
+// check digit settles them, as on the zones of two lines).
 TEST_F(ZoneRoad, GlyphClassesOfFlatScansAreRead) {
     struct GlyphCase {
         const char* name;
         int kind;
         int width, height;
         int speckles;
+        double blur;
+        bool zerosAndOnes;  // a card's document number of zeros and ones
         std::vector<unsigned> seeds;
     };
-    const GlyphCase cases[] = {{"speckled_laminate", 3, 700, 490, 25, {2, 3, 4, 8}}};
+    const GlyphCase cases[] = {{"speckled_laminate", 3, 700, 490, 25, 0, false, {2, 3, 4, 8}},
+                               {"card_number_digits", 1, 330, 231, 0, 0.8, true, {1, 3, 8}}};
     for (const GlyphCase& c : cases)
         for (const unsigned seed : c.seeds) {
             std::mt19937 random(seed);
             MrzPageOptions options = PhotoOptions(c.width, c.height, 0.5);
             options.speckles = c.speckles;
-            const MrzPage page = MakeMrzPage(random, c.kind, options);
+            options.blur = c.blur;
+            const std::vector<std::string> lines =
+                c.zerosAndOnes ? CardLinesWithZerosAndOnes(random) : testsupport::RandomZoneLines(random, c.kind);
+            const MrzPage page = MakeMrzPage(random, c.kind, lines, options);
             ASSERT_FALSE(page.image.IsEmpty());
-            EXPECT_EQ(Read(page.image, c.name + std::to_string(seed)), Joined(page.lines)) << c.name << " seed " << seed;
+            EXPECT_EQ(Read(page.image, c.name + std::to_string(seed)), Joined(lines)) << c.name << " seed " << seed;
         }
 }
 
