@@ -11,7 +11,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config ccache clang libclang-rt-14-dev lld llvm
-  libjpeg62-turbo-dev libpng-dev libwebp-dev libopenjp2-7-dev
+  libjpeg62-turbo-dev libpng-dev libdeflate-dev libwebp-dev libopenjp2-7-dev
   libsvm-dev libeigen3-dev
   libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -40,6 +40,7 @@ why() {
     cmake|make|g++|pkg-config) echo "compiler and build tools" ;;
     ccache) echo "caches compiled files between builds" ;;
     libjpeg62-turbo-dev|libpng-dev|libwebp-dev) echo "JPEG, PNG and WebP codecs the library links" ;;
+    libdeflate-dev) echo "libdeflate: inflates the image data of plain PNG files at once" ;;
     libopenjp2-7-dev) echo "JPEG 2000 codec the library links" ;;
     libsvm-dev) echo "support vector machines of the recognition engines" ;;
     libeigen3-dev) echo "matrix algebra (geometry, shape correction)" ;;

@@ -1,7 +1,7 @@
 #include "HostileCost.h"
 
 #include <atomic>
-#include <chrono>
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,14 @@ size_t __sanitizer_get_allocated_size(const volatile void* pointer);
 namespace testsupport {
 
 namespace {
+
+// Processor time of the whole process: a loop that never ends burns it, while a machine busy with
+// other work (parallel test runs, builds) hardly changes it, as it does wall time.
+double ProcessorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 #ifdef CARDIVEX_HEAP_HOOKS
 // Heap in use while a case runs, counted from the allocator's hooks (which stay installed for
@@ -69,16 +77,16 @@ void RunBounded(const std::string& name, const CostBound& bound, const std::func
     peak = 0;
     active = measured;
 #endif
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ProcessorSeconds();
     body();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = ProcessorSeconds() - start;
 #ifdef CARDIVEX_HEAP_HOOKS
     active = false;
     const long long peakBytes = peak.load();
 #else
     const long long peakBytes = 0;
 #endif
-    EXPECT_LE(seconds, bound.seconds) << name << ": took " << seconds << " s";
+    EXPECT_LE(seconds, bound.seconds) << name << ": took " << seconds << " s of processor time";
     if (measured) {
         EXPECT_LE(peakBytes, static_cast<long long>(bound.heapBytes))
             << name << ": heap grew by " << peakBytes << " bytes";

@@ -1,7 +1,9 @@
 // Cost bounds for the hostile-input tables: every case runs through RunBounded, which measures
-// its wall time and its peak heap growth and checks both against the case's bound.  The time
-// bound is a generous guard against hangs (a few seconds even under the sanitizers), not a
-// speed measurement; speed is measured by the benchmarks.  Peak heap is counted through the
+// its processor time and its peak heap growth and checks both against the case's bound.  The time
+// bound is a generous guard against endless loops (a few seconds even under the sanitizers), not
+// a speed measurement; speed is measured by the benchmarks.  Processor time rather than wall
+// time, so that a machine loaded by other work does not fail a case; a case blocked without
+// using the processor is left to the test runner's timeout.  Peak heap is counted through the
 // sanitizer allocator's hooks, so memory bounds are checked only in sanitizer builds (the
 // test build); elsewhere only the time bound applies.
 #pragma once
@@ -14,7 +16,7 @@
 namespace testsupport {
 
 struct CostBound {
-    double seconds = 5;                   // wall-clock guard
+    double seconds = 5;                   // processor-time guard
     size_t heapBytes = size_t(64) << 20;  // peak heap above the level at the start
 };
 

@@ -8,10 +8,12 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
+#include <libdeflate.h>
 #include <png.h>
-#include <zlib.h>
 
 #include "foundation/image/Dib.h"
 #include "foundation/image/codecs/CodecMessages.h"
@@ -75,12 +77,14 @@ void InvertBinaryRows(CDib* image) {
 }
 
 
-// ---- 8-bit grey files, read straight through zlib ----
-// libpng undoes the row filters a byte at a time through memory, which for one byte a pixel
-// costs more than the inflation itself.  The plainest files (8-bit grey, not interlaced, holding
-// no chunks but IHDR, pHYs, bKGD, IDAT and IEND, every checksum right, the compressed stream
-// ending with the last row) are read here instead, into the same pixels; any other file, or
-// anything amiss, is left to libpng from the start of the file, so its answers stay libpng's.
+// ---- 8-bit grey and RGB files, read here ----
+// libpng inflates through zlib a row at a time and undoes the row filters a byte at a time
+// through memory, which for one byte a pixel costs more than the inflation itself.  The plainest
+// files (8-bit grey or RGB, not interlaced, holding no chunks but IHDR, pHYs, bKGD, IDAT and
+// IEND, every checksum right, the compressed stream ending with the last row) are read here
+// instead, into the same pixels: the whole stream inflated at once by libdeflate, then the rows
+// unfiltered.  Any other file, or anything amiss, is left to libpng from the start of the file,
+// so its answers stay libpng's.
 
 constexpr uint32_t ChunkType(const char (&name)[5]) {
     return uint32_t(uint8_t(name[0])) << 24 | uint32_t(uint8_t(name[1])) << 16 | uint32_t(uint8_t(name[2])) << 8 |
@@ -103,13 +107,13 @@ public:
         length = cardivex::codecs::ReadBE32(header);
         type = cardivex::codecs::ReadBE32(header + 4);
         m_left = length;
-        m_crc = crc32(crc32(0L, Z_NULL, 0), header + 4, 4);
+        m_crc = libdeflate_crc32(0, header + 4, 4);
         return length <= kChunkLimit;
     }
     // Up to n bytes of the current chunk's data: the count read, 0 at its end or on a read error.
     size_t Read(unsigned char* out, size_t n) {
         const size_t got = std::fread(out, 1, std::min<size_t>(n, m_left), m_file);
-        m_crc = crc32(m_crc, out, static_cast<uInt>(got));
+        m_crc = libdeflate_crc32(m_crc, out, got);
         m_left -= static_cast<uint32_t>(got);
         return got;
     }
@@ -127,108 +131,137 @@ public:
 private:
     FILE* m_file;
     uint32_t m_left = 0;
-    uLong m_crc = 0;
+    uint32_t m_crc = 0;
 };
 
-// Undoes one row's filter at B bytes a pixel (the byte "to the left" is B bytes back); `prior`
-// is the row above (zeros for the first).  False for a filter type the format does not have.
+// The prediction of filter type T (1 to 4) from the bytes to the left, above and above-left; 0
+// for type 0.
+template <unsigned T>
+inline unsigned Predict(unsigned left, unsigned up, unsigned upperLeft) {
+    if (T == 1) return left;
+    if (T == 2) return up;
+    if (T == 3) return (left + up) >> 1;
+    if (T == 4) {
+        const int towardsUp = static_cast<int>(up) - static_cast<int>(upperLeft);
+        const int towardsLeft = static_cast<int>(left) - static_cast<int>(upperLeft);
+        const int pa = std::abs(towardsUp), pb = std::abs(towardsLeft), pc = std::abs(towardsUp + towardsLeft);
+        return pa <= pb && pa <= pc ? left : pb <= pc ? up : upperLeft;
+    }
+    return 0;
+}
+
+// Undoes one row's filter of type T (1 to 4) at B bytes a pixel (the byte "to the left" is B
+// bytes back); `prior` is the row above (zeros for the first), n a whole number of pixels; out
+// may be raw itself.  The first pixel has zeros to its left and above-left.  The bytes to the left and above-left are carried in registers: read back
+// from the row being written, each byte would wait for the store of the one before.
+template <size_t B, unsigned T>
+void UnfilterRowAs(const unsigned char* raw, const unsigned char* prior, unsigned char* out, size_t n) {
+    unsigned left[B] = {}, upperLeft[B] = {};
+    for (size_t i = 0; i < n; i += B) {
+        for (size_t k = 0; k < B; ++k) {
+            const unsigned up = prior[i + k];
+            left[k] = (raw[i + k] + Predict<T>(left[k], up, upperLeft[k])) & 0xFFu;
+            upperLeft[k] = up;
+            out[i + k] = static_cast<unsigned char>(left[k]);
+        }
+    }
+}
+
+// Undoes one row's filter as UnfilterRowAs does; false for a filter type the format does not
+// have.
 template <size_t B>
 bool UnfilterRow(unsigned type, const unsigned char* raw, const unsigned char* prior, unsigned char* out, size_t n) {
-    const size_t first = std::min(B, n);
     switch (type) {
     case 0:
-        std::memcpy(out, raw, n);
+        if (out != raw) std::memcpy(out, raw, n);
         return true;
     case 1:
-        for (size_t i = 0; i < first; ++i) out[i] = raw[i];
-        for (size_t i = B; i < n; ++i) out[i] = static_cast<unsigned char>(raw[i] + out[i - B]);
+        UnfilterRowAs<B, 1>(raw, prior, out, n);
         return true;
     case 2:
         for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(raw[i] + prior[i]);
         return true;
     case 3:
-        for (size_t i = 0; i < first; ++i) out[i] = static_cast<unsigned char>(raw[i] + (prior[i] >> 1));
-        for (size_t i = B; i < n; ++i) out[i] = static_cast<unsigned char>(raw[i] + ((out[i - B] + prior[i]) >> 1));
+        UnfilterRowAs<B, 3>(raw, prior, out, n);
         return true;
     case 4:
-        // With nothing to the left the predictor is the byte above.
-        for (size_t i = 0; i < first; ++i) out[i] = static_cast<unsigned char>(raw[i] + prior[i]);
-        for (size_t i = B; i < n; ++i) {
-            const int left = out[i - B], up = prior[i], upperLeft = prior[i - B];
-            const int towardsUp = up - upperLeft, towardsLeft = left - upperLeft;
-            const int pa = std::abs(towardsUp), pb = std::abs(towardsLeft), pc = std::abs(towardsUp + towardsLeft);
-            const int predictor = pa <= pb && pa <= pc ? left : pb <= pc ? up : upperLeft;
-            out[i] = static_cast<unsigned char>(raw[i] + predictor);
-        }
+        UnfilterRowAs<B, 4>(raw, prior, out, n);
         return true;
     default:
         return false;
     }
 }
 
-// The compressed stream spread over consecutive image-data chunks, the first one's header read.
-class ImageDataStream {
-public:
-    explicit ImageDataStream(ChunkReader& chunks) : m_chunks(chunks), m_input(size_t(1) << 15) {
-        // Window size from the stream's header, as libpng asks.
-        m_ready = inflateInit2(&m_stream, 0) == Z_OK;
+// Two one-byte-a-pixel rows at once, of filter types Upper and Lower: each row's bytes wait on
+// the one to their left, so a row alone leaves the processor waiting; the lower row's chain runs
+// beside the upper row's, a byte behind (its byte above is the upper row's byte just made).
+// `prior` is the row above the upper one, n the samples of a row.
+template <unsigned Upper, unsigned Lower>
+void UnfilterGreyPair(const unsigned char* upperRaw, const unsigned char* prior, unsigned char* upperOut,
+                      const unsigned char* lowerRaw, unsigned char* lowerOut, size_t n) {
+    unsigned left = 0, upperLeft = 0, lowerLeft = 0, lowerUpperLeft = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned up = prior[i];
+        const unsigned upper = (upperRaw[i] + Predict<Upper>(left, up, upperLeft)) & 0xFFu;
+        const unsigned lower = (lowerRaw[i] + Predict<Lower>(lowerLeft, upper, lowerUpperLeft)) & 0xFFu;
+        upperOut[i] = static_cast<unsigned char>(upper);
+        lowerOut[i] = static_cast<unsigned char>(lower);
+        upperLeft = up;
+        left = upper;
+        lowerUpperLeft = upper;
+        lowerLeft = lower;
     }
-    ~ImageDataStream() {
-        if (m_ready) inflateEnd(&m_stream);
-    }
-    ImageDataStream(const ImageDataStream&) = delete;
-    ImageDataStream& operator=(const ImageDataStream&) = delete;
+}
 
-    // Fills out[0 .. n) (n > 0); with `last`, the stream must end right there, its last chunk
-    // whole and its checksum right.  False otherwise.
-    bool Read(unsigned char* out, size_t n, bool last) {
-        if (!m_ready) return false;
-        m_stream.next_out = out;
-        m_stream.avail_out = static_cast<uInt>(n);
-        while (m_stream.avail_out > 0) {
-            if (!Feed()) return false;
-            const int result = inflate(&m_stream, Z_NO_FLUSH);
-            if (result == Z_STREAM_END) return m_stream.avail_out == 0 && last && Finished();
-            if (result != Z_OK && result != Z_BUF_ERROR) return false;
-        }
-        if (!last) return true;
-        unsigned char spare = 0;  // the stream's end, with no byte beyond the image
-        m_stream.next_out = &spare;
-        m_stream.avail_out = 1;
-        for (;;) {
-            if (!Feed()) return false;
-            const int result = inflate(&m_stream, Z_NO_FLUSH);
-            if (result == Z_STREAM_END) return m_stream.avail_out == 1 && Finished();
-            if ((result != Z_OK && result != Z_BUF_ERROR) || m_stream.avail_out == 0) return false;
-        }
-    }
-
-private:
-    // More input when the last is used up: the rest of the current chunk, else the next
-    // image-data chunk once the current one's checksum is found right.
-    bool Feed() {
-        while (m_stream.avail_in == 0) {
-            if (m_chunks.Left() == 0) {
-                uint32_t type = 0, length = 0;
-                if (!m_chunks.Close() || !m_chunks.Next(type, length) || type != ChunkType("IDAT")) return false;
-                continue;
-            }
-            const size_t got = m_chunks.Read(m_input.data(), m_input.size());
-            if (got == 0) return false;
-            m_stream.next_in = m_input.data();
-            m_stream.avail_in = static_cast<uInt>(got);
-        }
-        return true;
-    }
-    bool Finished() { return m_stream.avail_in == 0 && m_chunks.Left() == 0 && m_chunks.Close(); }
-
-    ChunkReader& m_chunks;
-    std::vector<unsigned char> m_input;
-    z_stream m_stream{};
-    bool m_ready = false;
+using GreyPair = void (*)(const unsigned char*, const unsigned char*, unsigned char*, const unsigned char*,
+                          unsigned char*, size_t);
+template <unsigned Upper>
+struct GreyPairs {
+    static constexpr GreyPair kLower[5] = {&UnfilterGreyPair<Upper, 0>, &UnfilterGreyPair<Upper, 1>,
+                                           &UnfilterGreyPair<Upper, 2>, &UnfilterGreyPair<Upper, 3>,
+                                           &UnfilterGreyPair<Upper, 4>};
 };
+// By the upper and the lower row's filter type.
+constexpr const GreyPair* kGreyPairs[5] = {GreyPairs<0>::kLower, GreyPairs<1>::kLower, GreyPairs<2>::kLower,
+                                           GreyPairs<3>::kLower, GreyPairs<4>::kLower};
 
-// The plainest PNG files, read through zlib alone: 8-bit grey or RGB, not interlaced, holding
+// The compressed stream of the consecutive image-data chunks (the first one's header read),
+// each chunk's checksum found right, appended to `stream`; the chunk after them must be the
+// end.  The stream cannot be longer than the rest of the file.
+bool ReadImageData(ChunkReader& chunks, std::vector<unsigned char>& stream) {
+    const uint64_t rest = RemainingBytes(chunks.File());
+    stream.reserve(static_cast<size_t>(std::min<uint64_t>(rest, SIZE_MAX)));
+    for (;;) {
+        const size_t length = chunks.Left(), at = stream.size();
+        if (length > rest - std::min<uint64_t>(rest, at)) return false;
+        stream.resize(at + length);
+        if (!chunks.ReadAll(stream.data() + at, length)) return false;
+        uint32_t type = 0, next = 0;
+        if (!chunks.Next(type, next)) return false;
+        if (type == ChunkType("IEND")) return next == 0 && chunks.Close();
+        if (type != ChunkType("IDAT")) return false;
+    }
+}
+
+// Inflates a zlib stream into exactly out.size() bytes: false unless the stream ends right
+// there, with no byte after it and its check value right.  A stream may only look back as far
+// as its header's window allows; one that declares a window shorter than the 32 KiB the
+// inflater allows, over more data than that window, is refused (and left to libpng, which
+// holds it to its window).
+bool InflateWhole(const std::vector<unsigned char>& stream, unsigned char* out, size_t outBytes) {
+    if (stream.size() < 2) return false;
+    const unsigned windowBits = 8 + (stream[0] >> 4);
+    if (windowBits < 15 && outBytes > (size_t(1) << windowBits)) return false;
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (!inflater) return false;
+    size_t read = 0, written = 0;
+    const libdeflate_result result =
+        libdeflate_zlib_decompress_ex(inflater, stream.data(), stream.size(), out, outBytes, &read, &written);
+    libdeflate_free_decompressor(inflater);
+    return result == LIBDEFLATE_SUCCESS && read == stream.size() && written == outBytes;
+}
+
+// The plainest PNG files, read here: 8-bit grey or RGB, not interlaced, holding
 // only the header, a resolution, a background, the image data and the end, every checksum right.
 // True when the file was read into image and closed; false when libpng is to read it (the caller
 // puts the file back where it was), also for every damaged file, so that failures and their
@@ -279,31 +312,47 @@ bool ReadPlainPng(CDib* image, FILE* file) {
             image->m_nYDpi = static_cast<int>(yPerUnit);
         }
     }
-    ImageDataStream stream(chunks);
-    const size_t rowBytes = size_t(width) * channels;
-    std::vector<unsigned char> raw(rowBytes + 1), zeros(rowBytes, 0);
-    // Colour rows are unfiltered in the file's R,G,B order (the next row's filter reads them) and
-    // written to the image as B,G,R.
-    std::vector<unsigned char> current(colour ? rowBytes : 0), previous(colour ? rowBytes : 0);
-    for (uint32_t y = 0; y < height; ++y) {
-        if (!stream.Read(raw.data(), raw.size(), y + 1 == height)) return false;
+    // The whole stream is inflated at once into the filtered rows (a filter byte and the row's
+    // samples each), then each row unfiltered into the image.
+    std::vector<unsigned char> stream;
+    const size_t rowBytes = size_t(width) * channels, filteredBytes = rowBytes + 1;
+    // Every byte is written by the inflation before it is read.
+    const std::unique_ptr<unsigned char[]> filtered(new (std::nothrow) unsigned char[filteredBytes * height]);
+    if (!filtered || !ReadImageData(chunks, stream) || !InflateWhole(stream, filtered.get(), filteredBytes * height))
+        return false;
+    std::vector<unsigned char>().swap(stream);
+    const std::vector<unsigned char> zeros(rowBytes, 0);
+    for (uint32_t y = 0; y < height;) {
+        unsigned char* raw = &filtered[filteredBytes * y];
         unsigned char* row = image->m_ppRows[y];
+        if (!colour && y + 1 < height) {
+            // Grey rows two at a time.
+            const unsigned char* lower = raw + filteredBytes;
+            if (raw[0] > 4 || lower[0] > 4) return false;
+            kGreyPairs[raw[0]][lower[0]](raw + 1, y ? image->m_ppRows[y - 1] : zeros.data(), row, lower + 1,
+                                         image->m_ppRows[y + 1], rowBytes);
+            cardivex::codecs::ClearPadding(row, rowBytes, image->m_nRowBytes);
+            cardivex::codecs::ClearPadding(image->m_ppRows[y + 1], rowBytes, image->m_nRowBytes);
+            y += 2;
+            continue;
+        }
         if (!colour) {
-            if (!UnfilterRow<1>(raw[0], raw.data() + 1, y ? image->m_ppRows[y - 1] : zeros.data(), row, rowBytes))
+            if (!UnfilterRow<1>(raw[0], raw + 1, y ? image->m_ppRows[y - 1] : zeros.data(), row, rowBytes))
                 return false;
         } else {
-            if (!UnfilterRow<3>(raw[0], raw.data() + 1, y ? previous.data() : zeros.data(), current.data(), rowBytes))
-                return false;
+            // Colour rows are unfiltered in place, in the file's R,G,B order (the next row's
+            // filter reads them), and written to the image as B,G,R.
+            const unsigned char* prior = y ? &filtered[filteredBytes * (y - 1) + 1] : zeros.data();
+            if (!UnfilterRow<3>(raw[0], raw + 1, prior, raw + 1, rowBytes)) return false;
             for (size_t i = 0; i < rowBytes; i += 3) {
-                row[i] = current[i + 2];
-                row[i + 1] = current[i + 1];
-                row[i + 2] = current[i];
+                row[i] = raw[i + 3];
+                row[i + 1] = raw[i + 2];
+                row[i + 2] = raw[i + 1];
             }
-            current.swap(previous);
         }
         cardivex::codecs::ClearPadding(row, rowBytes, image->m_nRowBytes);
+        ++y;
     }
-    if (!chunks.Next(type, length) || type != ChunkType("IEND") || length != 0 || !chunks.Close()) return false;
     std::fclose(file);
     return true;
 }

@@ -60,6 +60,50 @@ int Noise(int x, int y, int c) {
     return (x + y) % 7 == 0 ? 255 * (y & 1) : static_cast<int>(v & 0xFF);
 }
 
+
+// Appends a chunk with its length and checksum.
+void AppendChunk(Bytes& png, const char* type, const Bytes& data) {
+    const uint32_t length = static_cast<uint32_t>(data.size());
+    for (int b = 0; b < 4; ++b) png.push_back(static_cast<unsigned char>(length >> (24 - 8 * b)));
+    const size_t at = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), &png[at], length + 4);
+    for (int b = 0; b < 4; ++b) png.push_back(static_cast<unsigned char>(crc >> (24 - 8 * b)));
+}
+
+// An 8-bit grey or RGB file written by hand from already filtered rows (each a filter byte and
+// the row's samples), deflated with a window of 2^windowBits bytes; with `text`, a text chunk
+// follows the header.
+Bytes HandMadePng(int width, int height, bool colour, const Bytes& filtered, int windowBits, bool text) {
+    Bytes png = {137, 80, 78, 71, 13, 10, 26, 10};
+    Bytes header(13, 0);
+    for (int b = 0; b < 4; ++b) {
+        header[b] = static_cast<unsigned char>(width >> (24 - 8 * b));
+        header[4 + b] = static_cast<unsigned char>(height >> (24 - 8 * b));
+    }
+    header[8] = 8;
+    header[9] = colour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY;
+    AppendChunk(png, "IHDR", header);
+    if (text) {
+        const char words[] = "Comment\0hand made";
+        AppendChunk(png, "tEXt", Bytes(words, words + sizeof(words) - 1));
+    }
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes packed(deflateBound(&stream, static_cast<uLong>(filtered.size())));
+    stream.next_in = const_cast<unsigned char*>(filtered.data());
+    stream.avail_in = static_cast<uInt>(filtered.size());
+    stream.next_out = packed.data();
+    stream.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    AppendChunk(png, "IDAT", packed);
+    AppendChunk(png, "IEND", {});
+    return png;
+}
+
 }  // namespace
 
 TEST(DibPng, LayoutsDecodeToContainerRows) {
@@ -340,4 +384,65 @@ TEST(DibPng, DamagedPlainFilesFail) {
             EXPECT_TRUE(image.IsEmpty()) << colourType << " " << c.name;
         }
     }
+}
+
+TEST(DibPng, EveryPairOfRowFiltersDecodesAsLibpngDoes) {
+    // Rows of any bytes under a filter sequence that puts every filter type above every other
+    // (and an odd number of rows), read by the plain road and, with a text chunk added, by
+    // libpng's: the same pixels, grey and colour, for narrow and wide rows.
+    Bytes types;
+    for (unsigned char upper = 0; upper < 5; ++upper)
+        for (unsigned char lower = 0; lower < 5; ++lower) types.insert(types.end(), {upper, lower});
+    types.push_back(4);
+    const int height = static_cast<int>(types.size());
+    for (const bool colour : {false, true}) {
+        for (const int width : {1, 2, 7, 40}) {
+            const size_t rowBytes = static_cast<size_t>(width) * (colour ? 3 : 1);
+            Bytes filtered;
+            uint32_t state = 12345u + static_cast<uint32_t>(width);
+            for (int y = 0; y < height; ++y) {
+                filtered.push_back(types[y]);
+                for (size_t i = 0; i < rowBytes; ++i) {
+                    state = state * 1664525u + 1013904223u;
+                    filtered.push_back(static_cast<unsigned char>(state >> 24));
+                }
+            }
+            CDib plain, byLibpng;
+            ASSERT_EQ(LoadPng(plain, HandMadePng(width, height, colour, filtered, 15, false)), 0);
+            ASSERT_EQ(LoadPng(byLibpng, HandMadePng(width, height, colour, filtered, 15, true)), 0);
+            ASSERT_EQ(plain.m_nBitCount, colour ? 24 : 8);
+            ASSERT_EQ(plain.m_nHeight, height);
+            ASSERT_EQ(plain.m_nRowBytes, byLibpng.m_nRowBytes);
+            for (int y = 0; y < height; ++y)
+                ASSERT_EQ(std::memcmp(plain.m_ppRows[y], byLibpng.m_ppRows[y], plain.m_nRowBytes), 0)
+                    << colour << " width " << width << " row " << y << " filters " << int(types[y]);
+        }
+    }
+}
+
+TEST(DibPng, StreamHeldToTheWindowItDeclares) {
+    // Rows that repeat 600 bytes back, deflated with a 32 KiB window, then the stream's header
+    // changed to declare a 512-byte window (its check bits mended): the repeats reach further
+    // back than the declared window, which libpng refuses; the same rows deflated within a
+    // 512-byte window load.
+    const int width = 599, height = 12;
+    Bytes filtered;
+    for (int y = 0; y < height; ++y) {
+        filtered.push_back(0);
+        for (int x = 0; x < width; ++x) filtered.push_back(static_cast<unsigned char>((x * 7 + x * x) >> 3));
+    }
+    CDib within;
+    ASSERT_EQ(LoadPng(within, HandMadePng(width, height, false, filtered, 9, false)), 0);
+    EXPECT_EQ(within.m_ppRows[height - 1][width - 1], filtered[width]);
+
+    Bytes png = HandMadePng(width, height, false, filtered, 15, false);
+    const size_t data = ChunkAt(png, "IDAT") + 8;
+    ASSERT_EQ(png[data], 0x78);
+    png[data] = 0x18;  // a 512-byte window, deflate
+    png[data + 1] = static_cast<unsigned char>(png[data + 1] & 0xE0);
+    png[data + 1] = static_cast<unsigned char>(png[data + 1] + (31 - (png[data] * 256 + png[data + 1]) % 31) % 31);
+    MendChecksum(png, ChunkAt(png, "IDAT"));
+    CDib beyond;
+    EXPECT_EQ(LoadPng(beyond, png), 1);
+    EXPECT_TRUE(beyond.IsEmpty());
 }
