@@ -801,12 +801,12 @@ int CProcess::RecogZoneInSet(const ZoneRule& rule, int templateID) {
             if (!entry.m_ColorImage.IsEmpty()) entry.m_ColorImage.GammaCorrection(nullptr, 0.5f);
         consider(thinned, false);
     }
-    // A crop over a textured ground (a laminate's speckles, a security print's pattern), or one
-    // whose check digits do not all agree, is read once more with the texture cleared: specks
-    // read as letters among the names or the fillers leave the check digits as they were.
+    // A crop over a textured ground (a laminate's speckles, a security print's pattern) is read
+    // once more with the texture cleared: specks read as letters among the names or the fillers
+    // may leave the check digits as they were.
     std::vector<frontend::ImageSetEntry> cleared;
     const std::vector<frontend::ImageSetEntry>& unthinned = best.set == &thinned ? *thinnedFrom : *best.set;
-    if (best.agreeing < checks || best.agreeing < 0 || (!unthinned.empty() && Textured(unthinned.front().m_ColorImage))) {
+    if (!unthinned.empty() && Textured(unthinned.front().m_ColorImage)) {
         cleared = unthinned;
         for (frontend::ImageSetEntry& entry : cleared) ClearTexture(entry.m_ColorImage);
         consider(cleared, false);

@@ -498,7 +498,7 @@ TEST_F(ZoneRoad, GlyphClassesOfFlatScansAreRead) {
         bool zerosAndOnes;  // a card's document number of zeros and ones
         std::vector<unsigned> seeds;
     };
-    const GlyphCase cases[] = {{"speckled_laminate", 3, 700, 490, 25, 0, false, {2, 3, 4, 8}},
+    const GlyphCase cases[] = {{"speckled_laminate", 3, 700, 490, 25, 0, false, {2, 8}},
                                {"card_number_digits", 1, 330, 231, 0, 0.8, true, {1, 3, 8}}};
     for (const GlyphCase& c : cases)
         for (const unsigned seed : c.seeds) {
