@@ -24,8 +24,10 @@
 //                            misses are licence sides leaning apart by more than 10 degrees and
 //                            business cards whose top and bottom lie less than a third of the
 //                            frame's height apart, so they do not pair); the general kind 7
-//                            takes the inner edge of a dark band or stripe at the card's edge
-//                            (kinds 1, 2, 4: 54%, 34%, 9%); 86.8% of all 615 (OpenCV's finder
+//                            still takes the inner edge of a dark band or stripe at the card's
+//                            edge where the card's own edge gives no line close outside it
+//                            (kinds 1, 2, 4: 54%, 83%, 9%; kind 2 34% before the chosen set's
+//                            sides moved out to such a line); 89.6% of all 615 (OpenCV's finder
 //                            100% and 86.0%)
 // Counters: err = the largest corner error in pixels; per kind (and _cv for OpenCV's finder) the
 // share of photos within 1%; all = every photo, own = the kinds with a road of their own.

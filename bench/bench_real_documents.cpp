@@ -11,15 +11,18 @@
 // exact_zones, char_accuracy (1 - edit distance / zone length, averaged), misread_chars (edit
 // distance summed), median_ms per image (loading included) and median_cpu_ms, the processor time
 // of that one thread (the figure to compare on a shared machine).  Every image that is not exact is
-// printed with what was read.
+// printed with what was read, and the median processor time of the images by frame size (JPEG
+// and PNG sizes, in classes of about 0.5, 1, 2, 4, 8 and 12 megapixels).
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +74,35 @@ size_t EditDistance(const std::string& a, const std::string& b) {
     return row[b.size()];
 }
 
+// The frame size of a JPEG or PNG file in pixels (from its header), 0 when not found.
+double FramePixels(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(1 << 20, '\0');
+    in.read(&head[0], static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    const auto byte = [&](size_t i) { return i < head.size() ? static_cast<unsigned char>(head[i]) : 0u; };
+    const auto big16 = [&](size_t i) { return byte(i) << 8 | byte(i + 1); };
+    if (head.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0)
+        return static_cast<double>(big16(18) << 16 | big16(20)) * static_cast<double>(big16(22) << 16 | big16(24));
+    if (byte(0) != 0xFF || byte(1) != 0xD8) return 0;
+    for (size_t i = 2; i + 9 < head.size() && byte(i) == 0xFF;) {
+        const unsigned marker = byte(i + 1);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return static_cast<double>(big16(i + 5)) * static_cast<double>(big16(i + 7));
+        i += 2 + big16(i + 2);
+    }
+    return 0;
+}
+
+// The frame-size class of a pixel count: the nearest of 0.5, 1, 2, 4, 8 and 12 megapixels.
+double SizeClass(double pixels) {
+    static const double classes[] = {0.5, 1, 2, 4, 8, 12};
+    double best = classes[0];
+    for (double c : classes)
+        if (std::fabs(std::log(pixels / 1e6 / c)) < std::fabs(std::log(pixels / 1e6 / best))) best = c;
+    return best;
+}
+
 // The roads: the main command's, the whole flow, the passport template's page road.
 enum Road { kMainRoad = 0, kWholeFlow = 1, kPassportPage = 2 };
 
@@ -112,6 +144,7 @@ void BM_RealDocumentZones(benchmark::State& state) {
     size_t exact = 0, misread = 0;
     double accuracy = 0;
     std::vector<double> times, cpuTimes;
+    std::map<double, std::vector<double>> cpuBySize;  // size class -> processor times
     for (auto _ : state) {
         for (const Truth& row : rows) {
             const auto start = std::chrono::steady_clock::now();
@@ -119,6 +152,8 @@ void BM_RealDocumentZones(benchmark::State& state) {
             const std::string got = ReadZone(dir + "/" + row.file, road);
             cpuTimes.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
             times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (const double pixels = FramePixels(dir + "/" + row.file); pixels > 0)
+                cpuBySize[SizeClass(pixels)].push_back(cpuTimes.back());
             const size_t distance = EditDistance(got, row.zone);
             exact += distance == 0;
             misread += distance;
@@ -132,6 +167,11 @@ void BM_RealDocumentZones(benchmark::State& state) {
     // next road.
     for (int kind : kRoadKinds) SetRURuzuRejectType(kind, false);
     FreeRURuzu();
+    for (auto& [size, cpu] : cpuBySize) {
+        std::sort(cpu.begin(), cpu.end());
+        std::printf("road %d, frames of about %g MP: %zu images, median %.1f ms of processor time, slowest %.1f ms\n",
+                    road, size, cpu.size(), cpu[cpu.size() / 2], cpu.back());
+    }
     std::sort(times.begin(), times.end());
     std::sort(cpuTimes.begin(), cpuTimes.end());
     state.counters["images"] = static_cast<double>(rows.size());

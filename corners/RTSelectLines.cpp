@@ -88,6 +88,66 @@ bool Inside(const tagRECT& band, const tagPOINT& p) {
     return p.x >= band.left && p.x <= band.right && p.y >= band.top && p.y <= band.bottom;
 }
 
+bool SameLine(const LIINE_INFO& a, const LIINE_INFO& b) {
+    return a.ptStart.x == b.ptStart.x && a.ptStart.y == b.ptStart.y && a.ptEnd.x == b.ptEnd.x && a.ptEnd.y == b.ptEnd.y;
+}
+
+// The signed distance of (px, py) from the line through l's end points (positive on the left of
+// start -> end in image coordinates); 0 for a line without length.
+double SignedDistance(const LIINE_INFO& l, double px, double py) {
+    const double dx = static_cast<double>(l.ptEnd.x - l.ptStart.x), dy = static_cast<double>(l.ptEnd.y - l.ptStart.y);
+    const double length = std::hypot(dx, dy);
+    if (length == 0) return 0;
+    return (dx * (py - static_cast<double>(l.ptStart.y)) - dy * (px - static_cast<double>(l.ptStart.x))) / length;
+}
+
+double MidX(const LIINE_INFO& l) { return 0.5 * static_cast<double>(l.ptStart.x + l.ptEnd.x); }
+double MidY(const LIINE_INFO& l) { return 0.5 * static_cast<double>(l.ptStart.y + l.ptEnd.y); }
+
+// A card's outline is the outermost of its edges: a printed band, frame or photograph edge near
+// a side and parallel to it lies inside.  Such an inner edge is often longer and straighter than
+// the card's own (whose ends the rounded corners shorten), so the two sets can score alike and the
+// choice falls on either from frame to frame.  Starting from `best`, each side (left, right, top,
+// bottom) moves to the farthest line outside it among the eligible sets that share the other
+// three lines, when that line is nearly parallel (within 3 degrees), at least four fifths as long
+// and no farther than a tenth of the distance to the opposite side.  Answers the set to put first.
+size_t OutermostSet(const std::vector<FOUR_LIINES>& sets, const std::vector<size_t>& eligible, size_t best) {
+    const double parallel = std::sin(3.0 / kDegreesPerRadian);
+    for (int side = 0; side < 4; ++side) {
+        const LIINE_INFO& inner = sets[best].lines[side];
+        const LIINE_INFO& opposite = sets[best].lines[side ^ 1];
+        const double across = SignedDistance(inner, MidX(opposite), MidY(opposite));
+        const double innerLength = std::hypot(static_cast<double>(inner.ptEnd.x - inner.ptStart.x),
+                                              static_cast<double>(inner.ptEnd.y - inner.ptStart.y));
+        if (across == 0 || innerLength == 0) continue;
+        size_t chosen = best;
+        double farthest = 0;
+        for (size_t i : eligible) {
+            const FOUR_LIINES& set = sets[i];
+            bool sharesOthers = i != best;
+            for (int k = 0; k < 4 && sharesOthers; ++k)
+                if (k != side) sharesOthers = SameLine(set.lines[k], sets[best].lines[k]);
+            if (!sharesOthers) continue;
+            const LIINE_INFO& outer = set.lines[side];
+            if (static_cast<int64_t>(outer.nLength) * 5 < static_cast<int64_t>(inner.nLength) * 4) continue;
+            const double ox = static_cast<double>(outer.ptEnd.x - outer.ptStart.x);
+            const double oy = static_cast<double>(outer.ptEnd.y - outer.ptStart.y);
+            const double outerLength = std::hypot(ox, oy);
+            if (outerLength == 0) continue;
+            const double ix = static_cast<double>(inner.ptEnd.x - inner.ptStart.x);
+            const double iy = static_cast<double>(inner.ptEnd.y - inner.ptStart.y);
+            if (std::fabs(ix * oy - iy * ox) > parallel * innerLength * outerLength) continue;
+            // Outside: on the other side of the inner line than the opposite side.
+            const double d = -SignedDistance(inner, MidX(outer), MidY(outer)) * (across > 0 ? 1 : -1);
+            if (d <= 0 || d > 0.1 * std::fabs(across) || d <= farthest) continue;
+            farthest = d;
+            chosen = i;
+        }
+        best = chosen;
+    }
+    return best;
+}
+
 }  // namespace
 
 bool CConfirmRURuzuCorners::RTSelectLines(Lines& vertical, Lines& horizontal, std::vector<FOUR_POINTS>& corners,
@@ -305,11 +365,14 @@ bool CConfirmRURuzuCorners::RTChooseBestSets(std::vector<FOUR_LIINES>& kept, std
     if (kept.empty()) return false;
     corners.clear();
     if (kind == 0 || kind == 8) {
-        // The first of the best scores, as a stable sort would put it in front.
-        const FOUR_LIINES* best = &kept.front();
-        for (const FOUR_LIINES& set : kept)
-            if (sort_score(set, *best)) best = &set;
-        corners.push_back(best->points);
+        // The first of the best scores, as a stable sort would put it in front, then its sides
+        // moved out to the card's outline.
+        size_t best = 0;
+        for (size_t i = 1; i < kept.size(); ++i)
+            if (sort_score(kept[i], kept[best])) best = i;
+        std::vector<size_t> all(kept.size());
+        for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+        corners.push_back(kept[OutermostSet(kept, all, best)].points);
         return true;
     }
     std::stable_sort(kept.begin(), kept.end(), sort_score);
@@ -327,8 +390,16 @@ bool CConfirmRURuzuCorners::RTChooseBestSets(std::vector<FOUR_LIINES>& kept, std
     }
     std::stable_sort(kept.begin(), kept.end(), sort_score);
     const float threshold = kind == 2 ? 60.0f : 110.0f;
-    for (const FOUR_LIINES& set : kept)
-        if (set.fScore > threshold) corners.push_back(set.points);
+    std::vector<size_t> output;
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (kept[i].fScore > threshold) output.push_back(i);
+    if (output.empty()) return true;
+    // The first set's sides moved out to the card's outline (among the sets handed out); the
+    // others follow in their order.
+    const size_t first = OutermostSet(kept, output, output.front());
+    corners.push_back(kept[first].points);
+    for (size_t i : output)
+        if (i != first) corners.push_back(kept[i].points);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imagelib/PixelRows.h"
+#include "imagelib/VectorClones.h"
 
 namespace {
 
@@ -62,23 +63,78 @@ std::vector<FixedTap> FixedTaps(int count, int size, double f) {
 
 }  // namespace
 
+namespace {
+
+// wa * upper + wb * lower along a row of `count` bytes (weights summing to 2048: below 2^19).
+CARDIVEX_VECTOR_CLONES void BlendRows(const unsigned char* upper, const unsigned char* lower, uint32_t wa, uint32_t wb,
+                                      size_t count, uint32_t* out) {
+    for (size_t k = 0; k < count; ++k) out[k] = wa * upper[k] + wb * lower[k];
+}
+
+// One output value from the blended source row: the value at `at` and the next pixel's (`step`
+// further) weighted 2048 - w1 and w1, shifted right by 22 bits (below 2^31 before the shift).
+inline unsigned char BlendColumns(const uint32_t* blended, int at, int step, uint32_t w1) {
+    const uint32_t v = ((2048 - w1) * blended[at] + w1 * blended[at + step]) >> 22;
+    return static_cast<unsigned char>(v >= 255 ? 255 : v);
+}
+
+#ifdef CARDIVEX_HAVE_AVX2_PATHS
+// Eight output pixels at a time; answers how many pixels it wrote.
+CARDIVEX_TARGET_AVX2 int BlendColumnsAvx2(const uint32_t* blended, const int* at, const uint32_t* w1, int count,
+                                          unsigned char* out) {
+    const __m256i full = _mm256_set1_epi32(2048);
+    const int* base = reinterpret_cast<const int*>(blended);
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + j));
+        const __m256i weight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w1 + j));
+        const __m256i left = _mm256_i32gather_epi32(base, index, 4);
+        const __m256i right = _mm256_i32gather_epi32(base + 1, index, 4);
+        const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(full, weight), left),
+                                             _mm256_mullo_epi32(weight, right));
+        const __m256i v = _mm256_srli_epi32(sum, 22);
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(words, words));
+    }
+    return j;
+}
+#endif
+
+}  // namespace
+
 void ResizeRowsFixedPoint(unsigned char** src, int width, int height, int channels, unsigned char** dst,
                           int newWidth, int newHeight, double f) {
     const std::vector<FixedTap> xs = FixedTaps(newWidth, width, f), ys = FixedTaps(newHeight, height, f);
+    // The blend is a sum of four exact integer products, so it may be taken in any order: the two
+    // source rows are blended first, along the whole row at once, then the columns of that row.
+    // The blended row carries a copy of its last pixel, so that a column's right neighbour is
+    // always the next pixel (the last column's, clamped, is the column itself: the same value).
+    const size_t span = static_cast<size_t>(width) * static_cast<size_t>(channels);
+    std::vector<uint32_t> blended(span + static_cast<size_t>(channels));
+    std::vector<int> at(static_cast<size_t>(newWidth));
+    std::vector<uint32_t> w1(static_cast<size_t>(newWidth));
+    for (int j = 0; j < newWidth; ++j) {
+        at[j] = xs[j].a * channels;
+        w1[j] = static_cast<uint32_t>(xs[j].w1);
+    }
+#ifdef CARDIVEX_HAVE_AVX2_PATHS
+    const bool avx2 = channels == 1 && imagelib::CpuHasAvx2();
+#endif
     for (int i = 0; i < newHeight; ++i) {
         const FixedTap& ty = ys[i];
-        const unsigned char* ra = src[ty.a];
-        const unsigned char* rb = src[ty.b];
+        BlendRows(src[ty.a], src[ty.b], static_cast<uint32_t>(ty.w0), static_cast<uint32_t>(ty.w1), span, blended.data());
+        for (int c = 0; c < channels; ++c) blended[span + c] = blended[span - channels + c];
         unsigned char* out = dst[i];
-        for (int j = 0; j < newWidth; ++j) {
-            const FixedTap& tx = xs[j];
-            for (int c = 0; c < channels; ++c) {
-                const int64_t top = tx.w0 * ra[tx.a * channels + c] + tx.w1 * ra[tx.b * channels + c];
-                const int64_t bottom = tx.w0 * rb[tx.a * channels + c] + tx.w1 * rb[tx.b * channels + c];
-                const int64_t v = (ty.w0 * top + ty.w1 * bottom) >> 22;
-                out[j * channels + c] = static_cast<unsigned char>(v >= 255 ? 255 : v);
-            }
+        if (channels == 1) {
+            int j = 0;
+#ifdef CARDIVEX_HAVE_AVX2_PATHS
+            if (avx2) j = BlendColumnsAvx2(blended.data(), at.data(), w1.data(), newWidth, out);
+#endif
+            for (; j < newWidth; ++j) out[j] = BlendColumns(blended.data(), at[j], 1, w1[j]);
+            continue;
         }
+        for (int j = 0; j < newWidth; ++j)
+            for (int c = 0; c < channels; ++c) out[j * channels + c] = BlendColumns(blended.data(), at[j] + c, channels, w1[j]);
     }
 }
 

@@ -15,8 +15,12 @@ constexpr double kPi = 3.14159265358979323846;
 // The working copy's pixels at most: a photograph is reduced by the smallest whole factor that
 // brings it within them.
 constexpr double kWorkingPixels = 1.05e6;
+// A photograph under a quarter of the working size is enlarged by a whole factor, at most this.
+constexpr int kMaxEnlargement = 4;
 
-// A grey copy of image reduced by a whole factor (each pixel its block's mean).
+// A grey copy of image reduced by a whole factor (each pixel its block's mean); a colour pixel's
+// grey is its brightest channel (the zone is printed black: coloured print over it, a stamp or
+// an annotation, is taken for paper).
 struct Grey {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
@@ -38,7 +42,7 @@ Grey Reduced(const CRawImage& image, int factor) {
                 for (int x = 0; x < out.width; ++x) {
                     const unsigned char* p = row + 3 * x * factor;
                     uint32_t s = 0;
-                    for (int i = 0; i < factor; ++i, p += 3) s += (29u * p[0] + 150u * p[1] + 77u * p[2]) >> 8;
+                    for (int i = 0; i < factor; ++i, p += 3) s += std::max({p[0], p[1], p[2]});
                     sums[x] += s;
                 }
             } else {
@@ -53,6 +57,37 @@ Grey Reduced(const CRawImage& image, int factor) {
         const uint32_t n = static_cast<uint32_t>(factor * factor);
         uint8_t* out_row = &out.pixels[static_cast<size_t>(y) * out.width];
         for (int x = 0; x < out.width; ++x) out_row[x] = static_cast<uint8_t>(sums[x] / n);
+    }
+    return out;
+}
+
+// A grey copy enlarged by a whole factor (bilinear, pixel centres kept in place): a small
+// photograph's characters brought up to the size the marks are told at.
+Grey Enlarged(const Grey& grey, int factor) {
+    Grey out;
+    out.width = grey.width * factor;
+    out.height = grey.height * factor;
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+    auto source = [factor](int at, int size, int& i, double& f) {
+        const double x = std::min(std::max((at + 0.5) / factor - 0.5, 0.0), size - 1.0);
+        i = std::min(static_cast<int>(x), size - 2 < 0 ? 0 : size - 2);
+        f = x - i;
+        if (size < 2) f = 0;
+    };
+    for (int y = 0; y < out.height; ++y) {
+        int sy = 0;
+        double fy = 0;
+        source(y, grey.height, sy, fy);
+        const int sy1 = std::min(sy + 1, grey.height - 1);
+        for (int x = 0; x < out.width; ++x) {
+            int sx = 0;
+            double fx = 0;
+            source(x, grey.width, sx, fx);
+            const int sx1 = std::min(sx + 1, grey.width - 1);
+            const double top = grey.At(sx, sy) * (1 - fx) + grey.At(sx1, sy) * fx;
+            const double bottom = grey.At(sx, sy1) * (1 - fx) + grey.At(sx1, sy1) * fx;
+            out.pixels[static_cast<size_t>(y) * out.width + x] = static_cast<uint8_t>(std::lround(top * (1 - fy) + bottom * fy));
+        }
     }
     return out;
 }
@@ -392,6 +427,7 @@ bool ReadsAlong(const std::vector<Mark>& marks, const std::vector<Line>& lines, 
 // The zones of lines found along the direction `angle` (degrees) in the working copy.
 void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
                 double angle, double factor, std::vector<PhotoZone>& zones) {
+    // factor: photograph pixels a working pixel (below 1 for an enlarged copy).
     const double t = angle * kPi / 180, c = std::cos(t), s = std::sin(t);
     for (size_t i : kept) {
         Mark& m = marks[i];
@@ -474,7 +510,12 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
     const double pixels = static_cast<double>(photo.m_nWidth) * photo.m_nHeight;
     const int factor = std::max(1, static_cast<int>(std::ceil(std::sqrt(pixels / kWorkingPixels))));
     if (photo.m_nWidth / factor < 64 || photo.m_nHeight / factor < 32) return zones;
-    const Grey grey = Reduced(photo, factor);
+    // A small photograph (a thumbnail, a frame squeezed for sending) prints its characters a few
+    // pixels high, below the marks' smallest size: its copy is enlarged by the whole factor that
+    // keeps it within the working size, up to four.
+    const int enlarge = factor > 1 ? 1 : std::min(kMaxEnlargement, static_cast<int>(std::sqrt(kWorkingPixels / pixels)));
+    const Grey grey = enlarge > 1 ? Enlarged(Reduced(photo, 1), enlarge) : Reduced(photo, factor);
+    const double scale = enlarge > 1 ? 1.0 / enlarge : factor;
     const std::vector<uint8_t> dark = DarkMarks(grey, 12);
     std::vector<int32_t> labels;
     std::vector<Mark> marks = Components(dark, grey.width, grey.height, labels);
@@ -488,8 +529,8 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
     double second = -1;
     const double direction = TextDirection(marks, kept, grey.width, grey.height, second);
     if (direction < 0) return zones;
-    ZonesAlong(marks, kept, labels, grey.width, direction, factor, zones);
-    if (zones.empty() && second >= 0) ZonesAlong(marks, kept, labels, grey.width, second, factor, zones);
+    ZonesAlong(marks, kept, labels, grey.width, direction, scale, zones);
+    if (zones.empty() && second >= 0) ZonesAlong(marks, kept, labels, grey.width, second, scale, zones);
     std::sort(zones.begin(), zones.end(), [](const PhotoZone& a, const PhotoZone& b) { return a.marks > b.marks; });
     return zones;
 }
@@ -512,7 +553,19 @@ bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsid
     // for (sampling far-apart pixels aliases), then warped to the pitch.
     CRawImage region;
     if (!image.Crop(&region, box) || region.IsEmpty()) return false;
-    if (region.m_nBitCount == 24) region.TrueColorToGray(nullptr, 0);
+    if (region.m_nBitCount == 24) {
+        // Grey as the zone's black ink shows it: a pixel's brightest channel, so that a coloured
+        // stamp, signature or annotation over the zone reads as paper.
+        CRawImage grey;
+        if (!grey.Init(region.m_nWidth, region.m_nHeight, 8, region.m_nXDpi)) return false;
+        grey.m_nYDpi = region.m_nYDpi;
+        grey.m_bResolutionFromFile = region.m_bResolutionFromFile;
+        for (int y = 0; y < region.m_nHeight; ++y) {
+            const unsigned char* from = region.m_ppRows[y];
+            for (int x = 0; x < region.m_nWidth; ++x, from += 3) grey.m_ppRows[y][x] = std::max({from[0], from[1], from[2]});
+        }
+        region = std::move(grey);
+    }
     if (region.m_nBitCount != 8) return false;
     const int reduce = std::max(1, static_cast<int>(zone.pitch / pitch));
     if (reduce > 1) {
@@ -537,6 +590,82 @@ bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsid
     if (out.IsEmpty()) return false;
     if (upsideDown) out.Rotate(nullptr, 2, 0);
     return !out.IsEmpty();
+}
+
+namespace {
+
+// The lowest (darkest) or highest grey within radius of each pixel along one axis.
+void RunningExtreme(std::vector<int>& values, int w, int h, int radius, bool across, bool highest) {
+    std::vector<int> out(values.size());
+    const int n = across ? w : h, lines = across ? h : w;
+    for (int l = 0; l < lines; ++l)
+        for (int i = 0; i < n; ++i) {
+            int best = highest ? 0 : 255;
+            for (int j = std::max(0, i - radius); j <= std::min(n - 1, i + radius); ++j) {
+                const int v = values[across ? static_cast<size_t>(l) * w + j : static_cast<size_t>(j) * w + l];
+                best = highest ? std::max(best, v) : std::min(best, v);
+            }
+            out[across ? static_cast<size_t>(l) * w + i : static_cast<size_t>(i) * w + l] = best;
+        }
+    values.swap(out);
+}
+
+// The mean within radius of each pixel (a box, edges cut short).
+void BoxMean(std::vector<int>& values, int w, int h, int radius) {
+    std::vector<int> integral(static_cast<size_t>(w + 1) * (h + 1), 0);
+    for (int y = 0; y < h; ++y) {
+        int row = 0;
+        for (int x = 0; x < w; ++x) {
+            row += values[static_cast<size_t>(y) * w + x];
+            integral[static_cast<size_t>(y + 1) * (w + 1) + x + 1] = integral[static_cast<size_t>(y) * (w + 1) + x + 1] + row;
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        const int y0 = std::max(0, y - radius), y1 = std::min(h, y + radius + 1);
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::max(0, x - radius), x1 = std::min(w, x + radius + 1);
+            const int sum = integral[static_cast<size_t>(y1) * (w + 1) + x1] - integral[static_cast<size_t>(y0) * (w + 1) + x1] -
+                            integral[static_cast<size_t>(y1) * (w + 1) + x0] + integral[static_cast<size_t>(y0) * (w + 1) + x0];
+            values[static_cast<size_t>(y) * w + x] = sum / ((x1 - x0) * (y1 - y0));
+        }
+    }
+}
+
+}  // namespace
+
+bool LevelPhotoZoneCut(CRawImage& cut, int pitch) {
+    if (cut.IsEmpty() || cut.m_nBitCount != 8 || pitch <= 0) return false;
+    const int w = cut.m_nWidth, h = cut.m_nHeight;
+    std::vector<int> paper(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) paper[static_cast<size_t>(y) * w + x] = cut.m_ppRows[y][x];
+    // The paper's grey round each pixel: the brightest within a pitch (a character's ink never
+    // fills that much), smoothed.
+    RunningExtreme(paper, w, h, pitch, true, true);
+    RunningExtreme(paper, w, h, pitch, false, true);
+    BoxMean(paper, w, h, std::max(1, pitch / 2));
+    // The paper's own grey: the darker quarter's bound (glare brightens a part of it only).
+    std::vector<int> sorted = paper;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 4), sorted.end());
+    const double own = std::max(1, sorted[sorted.size() / 4]);
+    // Where the paper is brighter than its own grey, glare added light: each grey v = v0 + (255 -
+    // v0) g, the glare's share g known from the paper, is taken back to v0 (a share past 0.9 is
+    // left at 0.9: little ink is left to recover there).  Where it is darker, a shadow scaled it.
+    // The paper's own grey then becomes white.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double around = paper[static_cast<size_t>(y) * w + x], v = cut.m_ppRows[y][x];
+            double value = v;
+            if (around <= own) {
+                value = v * own / std::max(1.0, around);
+            } else if (own < 255) {
+                const double g = std::min(0.9, (around - own) / (255 - own));
+                value = (v - 255 * g) / (1 - g);
+            }
+            value *= 255 / own;  // the paper white, as on a scan
+            cut.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(value), 0L, 255L));
+        }
+    return true;
 }
 
 }  // namespace frontend

@@ -2,8 +2,9 @@
 //
 // A photograph shows the document at any size, turned by any angle in its plane and seen at a
 // slant; the zone templates read an upright zone printed at about the pitch of a scan.  The search
-// here works on a grey copy reduced to a working size fitted to the frame (its longer side about
-// 1300 pixels), whatever the file's size:
+// here works on a grey copy brought to a working size fitted to the frame (about a megapixel,
+// whatever the file's size: a large photograph reduced, a small one enlarged), a colour pixel's
+// grey being its brightest channel (the zone is printed black; coloured print over it is paper):
 //   - dark marks are told from the paper against the mean of their neighbourhood (uneven light and
 //     glare leave them dark against what surrounds them), and their connected components taken;
 //   - the text's direction is the commonest direction from a mark to its nearest mark of about its
@@ -44,5 +45,11 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo);
 // grey, its characters `pitch` pixels apart; upsideDown turns the cut by a half-turn.  False when
 // the zone lies outside the image or the cut cannot be made.
 bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsideDown, CRawImage& out);
+
+// A cut (8 bits, its characters `pitch` pixels apart) levelled in place: the light that a glare
+// band added over part of it taken back out and a shadow lifted, as told by the paper's grey
+// round each pixel against the paper's own, and the paper made white; characters that the glare
+// left faint come back as dark as the rest.  False for an image not 8 bits.
+bool LevelPhotoZoneCut(CRawImage& cut, int pitch);
 
 }  // namespace frontend

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "cardivex/image_process.h"
+#include "foundation/image/PixelBlocks.h"
 #include "frontend/ProcessSteps.h"
 #include "kernel/flow/Recog.h"
 
@@ -30,6 +31,8 @@ void CProcess::FreeRURuzuEx() {
     m_vecTemplate.clear();
     m_vecImage.clear();
     m_bImageLoaded = false;  // no image-side operation may find the flag set over an empty set
+    ForgetDecodedFile();
+    foundation::ReleaseKeptPixelBlocks();
     m_vecGlobalProcess.clear();
     m_vecTemplateProcess.clear();
     m_vecCardInfo.clear();

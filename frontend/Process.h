@@ -126,6 +126,8 @@ public:
     // ---- Image intake --------------------------------------------------------------------------
 
     int LoadImageToMemory(const wchar_t* path, int lightType);
+    // Drops the record of the last decoded file (m_imgLoaded is about to hold something else).
+    void ForgetDecodedFile();
     int LoadByteStream(const unsigned char* bytes, int length, int lightType);
     // Why the last LoadImageToMemory or LoadByteStream failed ("cannot open the file (No such
     // file or directory)", "empty file", "JPEG not decoded: ..."): 0 copied, 1 capacity not above
@@ -451,6 +453,11 @@ public:
     std::vector<CCardDescripInfo> m_vecCardInfo;
     std::vector<CCountryRegionInfo> m_vecRegionInfo;
     CRawImage m_imgLoaded;
+    // The file whose decoding m_imgLoaded holds (by LoadImageToMemory): its path and its bytes,
+    // so that loading the same unchanged file again copies the decoded pixels rather than
+    // decoding them once more.  Empty bytes: no file is kept.
+    WideText m_strDecodedPath;
+    std::string m_decodedBytes;
     CRawImage m_imgHead;
     // Why the last file or byte-stream load failed; empty after a load that worked.
     std::string m_strLoadError;

@@ -137,6 +137,28 @@ struct PdfPages {
     }
 };
 
+// The bytes of a regular file of at most 256 MiB, or false (the file is then decoded without
+// being kept).
+bool ReadFileBytes(const wchar_t* path, std::string& bytes) {
+    constexpr uint64_t kMaxKeptBytes = uint64_t(256) << 20;
+    bytes.clear();
+    std::FILE* file = foundation::OpenRegularFile(CCommanfuncRURuzu::ws2s(path).c_str(), "rb", kMaxKeptBytes);
+    if (file == nullptr) return false;
+    char buffer[1 << 16];
+    bool ok = true;
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        if (bytes.size() + n > kMaxKeptBytes) {
+            ok = false;
+            break;
+        }
+        bytes.append(buffer, n);
+    }
+    if (std::ferror(file)) ok = false;
+    std::fclose(file);
+    if (!ok || bytes.empty()) bytes.clear();
+    return !bytes.empty();
+}
+
 std::string TooSmallReason(const CRawImage& image) {
     return "the image is " + std::to_string(image.m_nWidth) + " x " + std::to_string(image.m_nHeight) +
            " pixels, under " + std::to_string(kMinImageSide) + " in width or height";
@@ -153,6 +175,7 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
     if (!path) return LoadFailed(m_strLoadError, 3, "no path");
 
     frontend::ImageSetEntry entry;
+    std::string kept;  // the bytes of the file decoded, when it is to be kept with its decoding
     const WideText file = path;
     const size_t dot = file.rfind(L'.');
     const WideText extension = dot == WideText::npos ? WideText() : WideText(file.substr(dot + 1));
@@ -162,6 +185,7 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
         if (!reason.empty()) return LoadFailed(m_strLoadError, 3, reason);
         // The renderer is taken from the data directory; only the first page is rendered, and
         // its file is deleted on every way out.
+        ForgetDecodedFile();
         CPdfParse::SetEngineDirectory(m_strDataDir.c_str());
         PdfPages pages;
         if (pages.pdf.Pdf2ImagePath(file.c_str(), nullptr, pages.paths, 1) != 0) pages.paths.clear();
@@ -172,9 +196,25 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
         if (entry.m_ColorImage.Load(pages.paths.front().c_str()) != 0) {
             return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());
         }
-    } else if (entry.m_ColorImage.Load(path) != 0) {
-        CStaticTime line(std::string("load image error"));
-        return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());
+    } else {
+        // The same file with the same bytes as the last decoded one is not decoded again: the
+        // reading roads load one image before each of their entries.
+        std::string bytes;
+        const bool readable = ReadFileBytes(path, bytes);
+        if (readable && file == m_strDecodedPath && bytes == m_decodedBytes && !m_imgLoaded.IsEmpty()) {
+            entry.m_ColorImage = m_imgLoaded;
+            entry.m_nLightType = lightType;
+            entry.m_ColorImage.m_nLightType = lightType;
+            m_bImageLoaded = true;
+            m_vecImage.push_back(std::move(entry));
+            return 0;
+        }
+        ForgetDecodedFile();
+        if (entry.m_ColorImage.Load(path) != 0) {
+            CStaticTime line(std::string("load image error"));
+            return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());
+        }
+        if (readable) kept.swap(bytes);
     }
     if (TooSmall(entry.m_ColorImage)) return LoadFailed(m_strLoadError, 5, TooSmallReason(entry.m_ColorImage));
 
@@ -182,8 +222,17 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
     entry.m_ColorImage.m_nLightType = lightType;
     m_bImageLoaded = true;
     m_imgLoaded = entry.m_ColorImage;
+    if (!kept.empty() && !m_imgLoaded.IsEmpty()) {
+        m_strDecodedPath = file;
+        m_decodedBytes.swap(kept);
+    }
     m_vecImage.push_back(std::move(entry));
     return 0;
+}
+
+void CProcess::ForgetDecodedFile() {
+    m_strDecodedPath.clear();
+    std::string().swap(m_decodedBytes);
 }
 
 int CProcess::GetImageFileType(const unsigned char* bytes, int length) {
@@ -263,6 +312,7 @@ int CProcess::LoadBufferImageAndroidEx(const unsigned char* bytes, int width, in
         }
     }
     StoreSingleImage(image);
+    ForgetDecodedFile();
     m_imgLoaded = image;
     return 0;
 }
@@ -303,6 +353,7 @@ int CProcess::LoadBufferImageEx(const unsigned char* bytes, int width, int heigh
         image.Rotate(nullptr, static_cast<unsigned long>(m_nRotateType), 0);
     }
     StoreSingleImage(image);
+    ForgetDecodedFile();
     m_imgLoaded = image;
 
     const bool convert = mode == 0 && bits == 24 && !m_vecCID.empty() &&

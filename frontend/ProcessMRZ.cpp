@@ -18,6 +18,7 @@
 #include "frontend/Nv21.h"
 #include "frontend/PhotoZone.h"
 #include "frontend/Process.h"
+#include "frontend/ZoneFrame.h"
 #include "imagelib/ImageProcessor.h"
 #include "kernel/engines/DetectMRZ.h"
 #include "kernel/flow/ImageTool.h"
@@ -417,6 +418,26 @@ frontend::ImageSetEntry EntryWith(frontend::ImageSetEntry& entry, CRawImage&& im
     return out;
 }
 
+// Where a crop cut by CutZone out of a width x height image seen through view came from: a point
+// of `cut` (the crop as read, enlarged or not) to the point of the image.
+frontend::ZoneFrame CutFrame(int width, int height, const ZoneView& view, const tagRECT& crop, const CRawImage& cut) {
+    frontend::ZoneFrame frame = frontend::ZoneFrame::Turned(static_cast<int>(view.turn), width, height);
+    int w = width, h = height;
+    if (view.turn == 1 || view.turn == 3) std::swap(w, h);
+    if (view.half != 0) {
+        const bool across = w >= h;
+        const int mid = (across ? w : h) / 2;
+        if (view.half == 2) frame = frame.After(across ? frontend::ZoneFrame::Shift(mid, 0) : frontend::ZoneFrame::Shift(0, mid));
+        (across ? w : h) = view.half == 1 ? mid : (across ? w : h) - mid;
+    }
+    const int64_t left = std::clamp<int64_t>(crop.left, 0, w), top = std::clamp<int64_t>(crop.top, 0, h);
+    const int64_t right = std::clamp<int64_t>(crop.right, left, w);
+    frame = frame.After(frontend::ZoneFrame::Shift(static_cast<double>(left), static_cast<double>(top)));
+    if (right > left && cut.m_nWidth > 0)
+        frame = frame.After(frontend::ZoneFrame::Enlarged(static_cast<double>(cut.m_nWidth) / static_cast<double>(right - left)));
+    return frame;
+}
+
 // Slants below this (radians, about a quarter of a degree) are left: they move a line's end by
 // less than a fifth of a character's height.  Beyond about six degrees the measurement is not
 // trusted.
@@ -427,12 +448,13 @@ constexpr double kMinZoneSlant = 0.004, kMaxZoneSlant = 0.1;
 // clamped to the view), grey, then straightens it by angle (0: measured here, and nothing is
 // turned when the slant lies outside kMinZoneSlant .. kMaxZoneSlant; linesRunTogether: the zone is
 // a band into which its lines ran; lines: how many the zone holds); the angle turned by, 0 when
-// none.  image is read, not changed.
+// none.  image is read, not changed.  frame (when given) takes where the pixels of out came from.
 double StraightenZone(CRawImage& image, const ZoneView& view, const tagRECT& zone, double angle, CRawImage& out,
-                      bool linesRunTogether = false, int lines = 0) {
+                      bool linesRunTogether = false, int lines = 0, frontend::ZoneFrame* frame = nullptr) {
     const int64_t zw = zone.right - zone.left, zh = zone.bottom - zone.top;
     const tagRECT around{zone.left - zw / 16, zone.top - zh / 2, zone.right + zw / 16, zone.bottom + zh / 2};
     if (image.IsEmpty() || !CutZone(image, view, around, out) || out.IsEmpty()) return 0;
+    if (frame) *frame = CutFrame(image.m_nWidth, image.m_nHeight, view, around, out);
     if (out.m_nBitCount == 24) out.TrueColorToGray(nullptr, 0);
     if (angle == 0) {
         CRawImage binary;
@@ -460,6 +482,7 @@ double StraightenZone(CRawImage& image, const ZoneView& view, const tagRECT& zon
     }
     // Bilinear sampling, the region's size kept, white where the turn uncovers the frame.
     out.RotateEx(nullptr, 0, angle, 1, 1, 1);
+    if (frame) *frame = frame->After(frontend::ZoneFrame::TurnedByAngle(angle, out.m_nWidth, out.m_nHeight));
     return angle;
 }
 
@@ -626,23 +649,45 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         }
         return true;
     };
-    std::vector<frontend::ImageSetEntry> cut, turned;
+    std::vector<frontend::ImageSetEntry> cut, turned, levelled;
+    const std::vector<frontend::ImageSetEntry>* levelledFrom = &cut;
     if (!cutSet(false, cut)) {
         m_vecImage = std::move(loaded);
         return RecogZoneInSet(rule, templateID);
     }
     // Reads a set: its answer and agreeing check digits (-1: lines of no layout, or nothing read).
     int checks = 0;
-    auto readSet = [&](std::vector<frontend::ImageSetEntry> set, int& agreeing) {
-        m_vecImage = std::move(set);
+    // The reading's positions are moved from the set read onto the photograph.
+    auto frameOf = [&](const std::vector<frontend::ImageSetEntry>& set) {
+        if (&set == &loaded || set.empty()) return frontend::ZoneFrame();
+        const CRawImage& image = set.front().m_ColorImage;
+        const frontend::ZoneFrame frame = frontend::ZoneFrame::CutFrom(zone->corners, image.m_nWidth, image.m_nHeight);
+        const bool halfTurned = &set == &turned || (&set == &levelled && levelledFrom == &turned);
+        return halfTurned ? frame.After(frontend::ZoneFrame::Turned(2, image.m_nWidth, image.m_nHeight)) : frame;
+    };
+    // The photograph as loaded is handed over (not copied) when it is read for the last time.
+    auto readSet = [&](const std::vector<frontend::ImageSetEntry>& set, int& agreeing, bool lastUse = false) {
+        const frontend::ZoneFrame frame = frameOf(set);
+        if (&set == &loaded && lastUse)
+            m_vecImage = std::move(loaded);
+        else
+            m_vecImage = set;
         const int answer = RecogZoneInSet(rule, templateID);
         agreeing = answer > 0 ? libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted), &checks) : -1;
+        if (answer > 0) frontend::MapTemplateGeometry(m_workTemplate, frame);
         return answer;
     };
     int bestAgreeing = -1, agreeing = -1;
-    // A zone square to the frame (a scan, or a photograph taken square) is left to the scans'
-    // search, which reads such zones at their own resolution.
-    if (squareToFrame(*zone)) return readSet(std::move(loaded), agreeing);
+    // A zone square to the frame (a scan, or a photograph taken square) is read first by the
+    // scans' search, which reads such zones at their own resolution; where that search finds no
+    // zone or leaves a check digit failing (a photograph's zone under blur, uneven light or a
+    // slight keystone), the cuts are read too.
+    const bool square = squareToFrame(*zone);
+    int squareAgreeing = -1;
+    if (square) {
+        const int answer = readSet(loaded, squareAgreeing);
+        if (squareAgreeing >= 0 && squareAgreeing == checks) return answer;
+    }
     const int first = readSet(cut, bestAgreeing);
     if (bestAgreeing >= 0 && bestAgreeing == checks) return first;
     int bestAnswer = first;
@@ -657,11 +702,24 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
             if (agreeing == checks) return answer;
         }
     }
-    if (squareToFrame(*zone)) {
-        const int answer = readSet(std::move(loaded), agreeing);
-        last = &loaded;
-        if (agreeing >= 0 && agreeing >= bestAgreeing) return answer;
+    // Characters that a glare band or a shadow left faint: the better cut read once more levelled
+    // (each pixel stretched between the darkest and brightest grey around it).
+    levelled = *best;
+    levelledFrom = best;
+    bool level = true;
+    for (frontend::ImageSetEntry& entry : levelled)
+        level = level && (entry.m_ColorImage.IsEmpty() || frontend::LevelPhotoZoneCut(entry.m_ColorImage, kPhotoZonePitch));
+    if (level) {
+        const int answer = readSet(levelled, agreeing);
+        last = &levelled;
+        if (agreeing > bestAgreeing) {
+            best = &levelled;
+            bestAgreeing = agreeing;
+            bestAnswer = answer;
+            if (agreeing == checks) return answer;
+        }
     }
+    if (square && squareAgreeing >= 0 && squareAgreeing >= bestAgreeing) return readSet(loaded, agreeing, true);
     if (last == best) return bestAnswer;
     return readSet(*best, agreeing);
 }
@@ -726,6 +784,11 @@ int CProcess::RecogZoneInSet(const ZoneRule& rule, int templateID) {
     std::vector<frontend::ImageSetEntry> loaded = std::move(m_vecImage);
     m_vecImage.clear();
     const std::vector<frontend::ImageSetEntry> plain = cutSet(loaded, *view, zone);
+    // Where the sets read came from: a point of a set's first image to the loaded first image.
+    const int loadedWidth = loaded.front().m_ColorImage.m_nWidth, loadedHeight = loaded.front().m_ColorImage.m_nHeight;
+    const frontend::ZoneFrame plainFrame =
+        plain.empty() ? frontend::ZoneFrame() : CutFrame(loadedWidth, loadedHeight, *view, zone, plain.front().m_ColorImage);
+    frontend::ZoneFrame straightFrame;
     // A zone photographed at a slant: the band of each line misses the line's far end (the crop
     // cuts characters off) and the template's lines, which share the crop's height evenly, cut
     // through the slanting lines.  The region around the zone straightened, with the zone
@@ -735,8 +798,9 @@ int CProcess::RecogZoneInSet(const ZoneRule& rule, int templateID) {
         std::vector<frontend::ImageSetEntry> out;
         CRawImage region;
         tagRECT straight;
+        frontend::ZoneFrame regionFrame;
         const double angle = StraightenZone(loaded.front().m_ColorImage, *view, zone, 0, region, runTogether,
-                                            static_cast<int>(rule.wanted));
+                                            static_cast<int>(rule.wanted), &regionFrame);
         if (angle == 0 || !SearchZone(region, rule.minCount, rule.wanted, rule.neighbour, straight, found, factor, w, h))
             return out;
         std::vector<frontend::ImageSetEntry> turned;
@@ -746,7 +810,11 @@ int CProcess::RecogZoneInSet(const ZoneRule& rule, int templateID) {
             StraightenZone(entry.m_ColorImage, *view, zone, angle, image);
             turned.push_back(EntryWith(entry, std::move(image)));
         }
-        return cutSet(turned, kZoneViews[0], straight);
+        out = cutSet(turned, kZoneViews[0], straight);
+        if (!out.empty())
+            straightFrame = regionFrame.After(
+                CutFrame(region.m_nWidth, region.m_nHeight, kZoneViews[0], straight, out.front().m_ColorImage));
+        return out;
     };
     // A reading of a set, half a turn round or not: its answer, agreeing check digits and the
     // mean distance of its zone characters' readings (how surely they were read).
@@ -805,12 +873,25 @@ int CProcess::RecogZoneInSet(const ZoneRule& rule, int templateID) {
     // once more with the texture cleared: specks read as letters among the names or the fillers
     // may leave the check digits as they were.
     std::vector<frontend::ImageSetEntry> cleared;
-    const std::vector<frontend::ImageSetEntry>& unthinned = best.set == &thinned ? *thinnedFrom : *best.set;
-    if (!unthinned.empty() && Textured(unthinned.front().m_ColorImage)) {
-        cleared = unthinned;
+    const std::vector<frontend::ImageSetEntry>* clearedFrom = best.set == &thinned ? thinnedFrom : best.set;
+    if (!clearedFrom->empty() && Textured(clearedFrom->front().m_ColorImage)) {
+        cleared = *clearedFrom;
         for (frontend::ImageSetEntry& entry : cleared) ClearTexture(entry.m_ColorImage);
         consider(cleared, false);
     }
+    // The kept reading's positions moved from its crop onto the loaded image.
+    auto placed = [&](int answer) {
+        if (answer <= 0) return answer;
+        const std::vector<frontend::ImageSetEntry>* set =
+            best.set == &thinned ? thinnedFrom : best.set == &cleared ? clearedFrom : best.set;
+        frontend::ZoneFrame frame = set == &straightened ? straightFrame : plainFrame;
+        if (best.halfTurn && !best.set->empty()) {
+            const CRawImage& read = best.set->front().m_ColorImage;
+            frame = frame.After(frontend::ZoneFrame::Turned(2, read.m_nWidth, read.m_nHeight));
+        }
+        frontend::MapTemplateGeometry(m_workTemplate, frame);
+        return answer;
+    };
     // A zone found upright may still be upside down, and a sideways page is as likely to have
     // been turned the wrong way as the right one: the crop is read half a turn round as well
     // when none of its check digits agrees, or after a quarter turn when not all of them do, and
@@ -826,7 +907,7 @@ int CProcess::RecogZoneInSet(const ZoneRule& rule, int templateID) {
     if (last.set != best.set || last.halfTurn != best.halfTurn) read(*best.set, best.halfTurn);
     const std::pair<size_t, size_t> namesPlace = NamesPlace(rule.wanted);
     const size_t namesLine = namesPlace.first;
-    if (best.answer <= 0 || namesLine >= m_workTemplate.vecOutPutResult.size()) return best.answer;
+    if (best.answer <= 0 || namesLine >= m_workTemplate.vecOutPutResult.size()) return placed(best.answer);
     std::vector<size_t> tied;                           // where the names hold a tie
     std::vector<std::pair<uint16_t, uint16_t>> pairs;  // its letters, first and second
     {
@@ -838,7 +919,7 @@ int CProcess::RecogZoneInSet(const ZoneRule& rule, int templateID) {
                 pairs.emplace_back(chars[i]->wCandidate[0], chars[i]->wCandidate[1]);
             }
     }
-    if (tied.empty()) return best.answer;
+    if (tied.empty()) return placed(best.answer);
     std::vector<std::pair<size_t, uint16_t>> settled;
     // The lightened crop has lost the faint strokes that settle a tie: they are darkened in the
     // crop it was lightened from (the glyphs stand where they stood).
@@ -861,7 +942,7 @@ int CProcess::RecogZoneInSet(const ZoneRule& rule, int templateID) {
             names.strResult[i] = static_cast<wchar_t>(letter);
         }
     }
-    return answer;
+    return placed(answer);
 }
 
 namespace {

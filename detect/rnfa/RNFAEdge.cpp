@@ -36,13 +36,48 @@ void RNFAEdge::Process(const CRawImage* image, EdgeChains& chains) {
     m_nCols = image->m_nWidth;
     m_gradMag.Reshape(m_nRows, m_nCols);
     m_orientBin.Reshape(m_nRows, m_nCols);
-    m_angle.Reshape(m_nRows, m_nCols);
     const double pixels = static_cast<double>(m_nCols) * m_nRows;
     m_nMinChainLen = static_cast<int>(2.5 * std::log(pixels) / std::log(8.0) + 0.5);
     if (!MakeGrey(*image)) return;
     CRawImage edgeMap;
     std::vector<MyPoint> points;
     if (ExtractEdgePixel(&edgeMap, points) && ExtractEdgeChain(&edgeMap, points, chains)) ValidateEdgeChain(chains);
+}
+
+namespace {
+
+double AngleOf(int gx, int gy) { return std::atan2(static_cast<double>(gx), static_cast<double>(-gy)); }
+
+unsigned char ClassOfAngle(double angle) {
+    return static_cast<unsigned char>(static_cast<int>((angle + kPi) / (kPi / 8)) % kOrientClasses);
+}
+
+}  // namespace
+
+unsigned char RNFAEdge::OrientationClass(int gx, int gy) {
+    // The class is the sixteenth of the turn that holds the angle atan2(gx, -gy), counted from
+    // -pi.  Away from the multiples of pi/4 the sixteenth follows from the signs and from
+    // comparisons with tan(pi/8): no two integers up to a few thousand have a quotient within
+    // 1e-5 of that irrational number, far beyond the rounding of either computation, so the
+    // comparisons give the class the angle gives.  On the multiples of pi/4 (a zero derivative,
+    // or equal magnitudes) the angle is taken as before, so that its rounding decides as it did.
+    if (gx == 0 || gy == 0 || gx == gy || gx == -gy) return ClassOfAngle(AngleOf(gx, gy));
+    constexpr double kTanEighth = 0.41421356237309504880;  // tan(pi/8) = sqrt(2) - 1
+    const double a = std::abs(static_cast<double>(gy)), b = std::abs(static_cast<double>(gx));
+    // The sixteenth within the quarter: the angle atan(b / a) against pi/8, pi/4 and 3pi/8.
+    const int s = (b > kTanEighth * a) + (b > a) + (kTanEighth * b > a);
+    // The vector (-gy, gx): its quarter turns the sixteenth within it into one of the turn.
+    int sixteenth;
+    if (gx > 0)
+        sixteenth = gy < 0 ? s : 7 - s;
+    else
+        sixteenth = gy > 0 ? s - 8 : -(s + 1);
+    return static_cast<unsigned char>(sixteenth + 8);
+}
+
+double RNFAEdge::AngleAt(int64_t x, int64_t y) const {
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(m_gx.cols) + static_cast<size_t>(x);
+    return AngleOf(m_gx.data[at], m_gy.data[at]);
 }
 
 bool RNFAEdge::CalGradientAndOrientation(double& maxMagnitude) {
@@ -52,33 +87,26 @@ bool RNFAEdge::CalGradientAndOrientation(double& maxMagnitude) {
     maxMagnitude = static_cast<double>(FLT_MIN);
     const int count = m_nRows * m_nCols;
     if (gx.rows != m_nRows || gx.cols != m_nCols || m_gradMag.rows != m_nRows || m_gradMag.cols != m_nCols) return false;
-    const auto angleOf = [](int x, int y) { return std::atan2(static_cast<double>(x), static_cast<double>(-y)); };
-    const auto classOf = [](double angle) {
-        return static_cast<unsigned char>(static_cast<int>((angle + kPi) / (kPi / 8)) % kOrientClasses);
-    };
-    // Most derivatives of a photograph are small: their angles and classes are worked out once per
-    // call for |gx|, |gy| <= kTableReach and looked up (the same values as computing them anew).
+    // The level-line angle itself is read only on the pixels of line segments (AngleAt); every
+    // pixel gets its orientation class.  Most derivatives of a photograph are small: their
+    // classes are worked out once and looked up.
     constexpr int kTableReach = 64, kTableSide = 2 * kTableReach + 1;
-    std::vector<double> angles(static_cast<size_t>(kTableSide) * kTableSide);
-    std::vector<unsigned char> classes(angles.size());
-    for (int x = -kTableReach; x <= kTableReach; ++x) {
-        for (int y = -kTableReach; y <= kTableReach; ++y) {
-            const size_t at = static_cast<size_t>(x + kTableReach) * kTableSide + (y + kTableReach);
-            angles[at] = angleOf(x, y);
-            classes[at] = classOf(angles[at]);
+    struct ClassTable {
+        unsigned char classes[kTableSide * kTableSide];
+        ClassTable() {
+            for (int x = -kTableReach; x <= kTableReach; ++x)
+                for (int y = -kTableReach; y <= kTableReach; ++y)
+                    classes[(x + kTableReach) * kTableSide + (y + kTableReach)] = OrientationClass(x, y);
         }
-    }
+    };
+    static const ClassTable table;
     for (int i = 0; i < count; ++i) {
         const int x = gx.data[i], y = gy.data[i];
         const double magnitude = std::abs(x) + std::abs(y);
-        if (std::abs(x) <= kTableReach && std::abs(y) <= kTableReach) {
-            const size_t at = static_cast<size_t>(x + kTableReach) * kTableSide + (y + kTableReach);
-            m_angle.data[i] = angles[at];
-            m_orientBin.data[i] = classes[at];
-        } else {
-            m_angle.data[i] = angleOf(x, y);
-            m_orientBin.data[i] = classOf(m_angle.data[i]);
-        }
+        if (std::abs(x) <= kTableReach && std::abs(y) <= kTableReach)
+            m_orientBin.data[i] = table.classes[(x + kTableReach) * kTableSide + (y + kTableReach)];
+        else
+            m_orientBin.data[i] = OrientationClass(x, y);
         m_gradMag.data[i] = magnitude;
         maxMagnitude = std::max(maxMagnitude, magnitude);
     }
@@ -95,8 +123,6 @@ bool RNFAEdge::ExtractEdgePixel(CRawImage* edgeMap, std::vector<MyPoint>& points
     canny.m_nRows = m_nRows;
     canny.m_nCols = m_nCols;
     if (!edgeMap->Init(m_nCols, m_nRows, 8, 300) || !canny.CannyProcess(*edgeMap, m_gx, m_gy)) return false;
-    m_gx.Release();
-    m_gy.Release();
 
     std::vector<std::vector<MyPoint>> buckets(static_cast<size_t>(maxMagnitude / kBucketWidth + 1));
     m_gradProb.assign(static_cast<size_t>(maxMagnitude + 1.5), 0.0);

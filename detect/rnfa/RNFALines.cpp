@@ -20,11 +20,14 @@ bool RNFALines::Process(const CRawImage* image) {
     m_nCols = image->m_nWidth;
     const int pixels = m_nCols * m_nRows;
     m_dNumTests = static_cast<double>(pixels) * static_cast<double>(pixels);
-    m_angle.CopyFrom(m_edge.m_angle);
     m_nMinLineLen = static_cast<int>(2 * std::log(static_cast<double>(pixels)) / std::log(8.0) + 0.5);
     m_lines.clear();
     for (const auto& chain : m_chains) GetLineFromPixelChain(chain.data(), static_cast<int>(chain.size()));
     if (m_lines.empty()) return false;
+    // The validation reads the level-line angle on the segments' pixels only.
+    m_angle.Reshape(m_nRows, m_nCols);
+    for (const MyLine& line : m_lines)
+        for (const MyPoint& p : line.pixels) m_angle.rowPtr[p.y][p.x] = m_edge.AngleAt(p.x, p.y);
     return CheckLineValidity();
 }
 

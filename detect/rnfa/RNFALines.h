@@ -54,6 +54,11 @@ public:
     bool ExtractEdgeChain(CRawImage* edgeMap, const std::vector<MyPoint>& points, EdgeChains& chains);
     bool ValidateEdgeChain(EdgeChains& chains);
     bool CalGradientAndOrientation(double& maxMagnitude);
+    // The orientation class (0 to 15) of the derivatives gx, gy: the sixteenth of the turn, from
+    // -pi, that holds the level-line angle atan2(gx, -gy).
+    static unsigned char OrientationClass(int gx, int gy);
+    // The level-line angle atan2(gx, -gy) at a pixel of the last image processed, in radians.
+    double AngleAt(int64_t x, int64_t y) const;
     bool BuildEightNeighborhood();
     // One step of a walk from (x, y); the cursors point at the pixel in the packed edge map and
     // in m_orientBin.
@@ -63,7 +68,6 @@ public:
     int m_nCols = 0;
     int m_nMinChainLen = 0;
     CRawImage m_grayImage;
-    MatData<double> m_angle;
     double m_dGradThreshold = 0;
     CRawImage m_srcImage;
     MatData<double> m_gradMag;
@@ -77,7 +81,8 @@ private:
     bool MakeGrey(const CRawImage& source);
     double TailShare(double magnitude) const;
     std::vector<unsigned char> m_edges;  // packed W x H copy of the edge map, cleared by the walks
-    MatData<int> m_gx, m_gy;             // the Sobel derivatives, shared by the gradient and Canny
+    MatData<int> m_gx, m_gy;             // the Sobel derivatives, shared by the gradient and Canny,
+                                         // kept for AngleAt
 };
 
 class RNFALines {

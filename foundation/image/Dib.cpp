@@ -2,17 +2,116 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
+#include <sys/mman.h>
+
+#include "foundation/image/PixelBlocks.h"
 #include "foundation/image/codecs/CodecMessages.h"
 #include "foundation/text/CommanfuncRURuzu.h"
 
 namespace {
 // Larger images than this are refused by Init: 1 GiB of pixels is far past any camera frame.
 constexpr size_t kMaxBlockBytes = size_t(1) << 30;
+
+// A block of at least this size (a frame of about 1.4 megapixels at 24 bits) is laid on large
+// pages, and when freed is kept for the next block of its size: the first touch of a fresh block
+// costs a page fault per page (with 4 KiB pages nine thousand for a 12-megapixel frame, on a
+// virtual machine hundreds of milliseconds) and the kernel's clearing of every page, while a
+// reading copies its frame several times over.
+constexpr size_t kLargePage = size_t(2) << 20;
+constexpr size_t kLargeBlockBytes = 2 * kLargePage;
+// The freed blocks kept: about four 12-megapixel colour frames.
+constexpr size_t kKeptBytes = size_t(160) << 20;
+
+// Freed large blocks for reuse, the most recently freed last.  Never destroyed, so that an image
+// released during the program's exit still finds it.
+class FreedBlocks {
+public:
+    static FreedBlocks& Shared() {
+        static FreedBlocks* shared = new FreedBlocks;
+        return *shared;
+    }
+    FreedBlocks() { m_blocks.reserve(kKeptBytes / kLargeBlockBytes + 1); }
+    void* Take(size_t bytes) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (size_t i = m_blocks.size(); i-- > 0;)
+            if (m_blocks[i].second == bytes) {
+                void* block = m_blocks[i].first;
+                m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(i));
+                m_kept -= bytes;
+                return block;
+            }
+        return nullptr;
+    }
+    // Never throws: the list has room for every block the limit allows.
+    void Keep(void* block, size_t bytes) noexcept {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (bytes > kKeptBytes) {
+            std::free(block);
+            return;
+        }
+        while (m_kept + bytes > kKeptBytes) {
+            std::free(m_blocks.front().first);
+            m_kept -= m_blocks.front().second;
+            m_blocks.erase(m_blocks.begin());
+        }
+        m_blocks.emplace_back(block, bytes);
+        m_kept += bytes;
+    }
+
+    void Release() noexcept {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& block : m_blocks) std::free(block.first);
+        m_blocks.clear();
+        m_kept = 0;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<void*, size_t>> m_blocks;
+    size_t m_kept = 0;
+};
+
+// A pixel block of `bytes` (zeroed when `clear`); *allocated is the size the block was made
+// with, which its release hands back.
+unsigned char* AllocateBlock(size_t bytes, bool clear, size_t* allocated) {
+    *allocated = bytes;
+    if (bytes < kLargeBlockBytes) {
+        void* block = clear ? std::calloc(bytes == 0 ? 1 : bytes, 1) : std::malloc(bytes == 0 ? 1 : bytes);
+        return static_cast<unsigned char*>(block);
+    }
+    const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    *allocated = rounded;
+    void* block = FreedBlocks::Shared().Take(rounded);
+    if (!block) {
+        block = std::aligned_alloc(kLargePage, rounded);
+        if (!block) return nullptr;
+#ifdef MADV_HUGEPAGE
+        // Advice only: where large pages are not to be had the block stays on small ones.
+        madvise(block, rounded, MADV_HUGEPAGE);
+#endif
+    }
+    if (clear) std::memset(block, 0, bytes);
+    return static_cast<unsigned char*>(block);
+}
 }  // namespace
+
+void foundation::ReleaseKeptPixelBlocks() { FreedBlocks::Shared().Release(); }
+
+void CDib::FreeBlock::operator()(unsigned char* block) const {
+    if (bytes >= kLargeBlockBytes) {
+        FreedBlocks::Shared().Keep(block, bytes);
+    } else {
+        std::free(block);
+    }
+}
 
 CDib::CDib() : m_readerWriter(CreateDibReaderWriter()) {
     m_szPath[0] = L'\0';
@@ -54,7 +153,10 @@ void CDib::FreePixels() {
 }
 
 bool CDib::Allocate(size_t blockBytes, int rows, bool clear) {
-    m_block.reset(clear ? new (std::nothrow) unsigned char[blockBytes]() : new (std::nothrow) unsigned char[blockBytes]);
+    size_t allocated = 0;
+    unsigned char* block = AllocateBlock(blockBytes, clear, &allocated);
+    m_block.reset(block);
+    m_block.get_deleter().bytes = allocated;
     m_rowTable.reset(new (std::nothrow) unsigned char*[static_cast<size_t>(rows)]);
     if (!m_block || !m_rowTable) {
         FreePixels();

@@ -91,7 +91,14 @@ private:
     int CopyPixelsFrom(const CDib& other);
     void TakePixelsFrom(CDib& other);
 
-    std::unique_ptr<unsigned char[]> m_block;
+    // The pixel block comes from malloc-family calls (a large one aligned for the kernel's large
+    // pages), so free releases it.
+    struct FreeBlock {
+        FreeBlock() noexcept : bytes(0) {}
+        size_t bytes;  // the allocation's size
+        void operator()(unsigned char* block) const;
+    };
+    std::unique_ptr<unsigned char[], FreeBlock> m_block;
     std::unique_ptr<unsigned char*[]> m_rowTable;
     std::unique_ptr<CDibReaderWriter> m_readerWriter;
     std::string m_strLoadError;

@@ -1,6 +1,7 @@
 #include "imagelib/geometry/ProjectiveTransform.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -67,6 +68,44 @@ inline void BlendColour(const unsigned char* p0, const unsigned char* p1, int ax
 }
 #endif
 
+#ifdef CARDIVEX_HAVE_AVX2_PATHS
+// The grey blend of eight output pixels at a time from their offsets and weights: the same
+// integer operations as Blend<1>, lane by lane.  Reads four bytes at each pixel's offset and one
+// row below it, so it takes blocks whose offsets all lie at or below `wideLimit`; a block with a
+// larger offset is left to the caller.  Answers how many pixels it wrote.
+CARDIVEX_TARGET_AVX2 int BlendGreyAvx2(const unsigned char* bits, int stride, int64_t wideLimit, const int* offset,
+                                       const int* weightX, const int* weightY, int count, unsigned char* out) {
+    const int* base = reinterpret_cast<const int*>(bits);
+    const int* below = reinterpret_cast<const int*>(bits + stride);
+    const __m256i limit = _mm256_set1_epi32(static_cast<int>(std::min<int64_t>(wideLimit, INT32_MAX)));
+    const __m256i byte = _mm256_set1_epi32(255), zero = _mm256_setzero_si256();
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offset + k));
+        const __m256i outside = _mm256_cmpgt_epi32(zero, o);  // offset -1: white
+        if (!_mm256_testz_si256(_mm256_andnot_si256(outside, _mm256_cmpgt_epi32(o, limit)),
+                                _mm256_set1_epi32(-1)))
+            break;
+        const __m256i at = _mm256_andnot_si256(outside, o);
+        const __m256i g0 = _mm256_i32gather_epi32(base, at, 1);
+        const __m256i g1 = _mm256_i32gather_epi32(below, at, 1);
+        const __m256i ax = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weightX + k));
+        const __m256i ay = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weightY + k));
+        const __m256i p00 = _mm256_and_si256(g0, byte), p10 = _mm256_and_si256(_mm256_srli_epi32(g0, 8), byte);
+        const __m256i p01 = _mm256_and_si256(g1, byte), p11 = _mm256_and_si256(_mm256_srli_epi32(g1, 8), byte);
+        const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(p00, byte), _mm256_mullo_epi32(_mm256_sub_epi32(p10, p00), ax));
+        const __m256i bottom =
+            _mm256_add_epi32(_mm256_mullo_epi32(p01, byte), _mm256_mullo_epi32(_mm256_sub_epi32(p11, p01), ax));
+        __m256i v = _mm256_add_epi32(_mm256_mullo_epi32(top, byte), _mm256_mullo_epi32(_mm256_sub_epi32(bottom, top), ay));
+        v = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), byte);
+        v = _mm256_or_si256(v, _mm256_and_si256(outside, byte));
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(words, words));
+    }
+    return k;
+}
+#endif
+
 constexpr int kBlock = 512;
 
 // The source positions of `count` pixels of output row y from column `first`, in single
@@ -109,14 +148,26 @@ void Resample(const CRawImage& source, CRawImage& dst, const PerspectiveTransfor
     // The wide blend reads up to 7 bytes from the start of a lower-row neighbour pair.
     const int64_t wideLimit = int64_t(stride) * source.m_nHeight - stride - 7;
 #endif
+#ifdef CARDIVEX_HAVE_AVX2_PATHS
+    // The grey blend by eight reads 4 bytes at a pixel and one row below.
+    const bool greyAvx2 = kBytes == 1 && imagelib::CpuHasAvx2();
+    const int64_t greyLimit = int64_t(stride) * source.m_nHeight - stride - 4;
+#endif
     for (int y = 0; y < height; ++y) {
         for (int first = 0; first < width; first += kBlock) {
             const int count = std::min(kBlock, width - first);
             SourcePositions(m, y, first, count, kBytes, stride, lastX, lastY, offset, weightX, weightY);
             unsigned char* out = dst.m_ppRows[y] + int64_t(first) * kBytes;
+            int k = 0;
+#ifdef CARDIVEX_HAVE_AVX2_PATHS
+            if (greyAvx2) {
+                k = BlendGreyAvx2(bits, stride, greyLimit, offset, weightX, weightY, count, out);
+                out += k;
+            }
+#endif
             // The source pixels of a reduced card lie far apart: ask for them a few pixels ahead.
             constexpr int kAhead = 12;
-            for (int k = 0; k < count; ++k, out += kBytes) {
+            for (; k < count; ++k, out += kBytes) {
                 if (k + kAhead < count && offset[k + kAhead] >= 0) {
                     __builtin_prefetch(bits + offset[k + kAhead]);
                     __builtin_prefetch(bits + offset[k + kAhead] + stride);

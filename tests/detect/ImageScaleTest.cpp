@@ -1,6 +1,7 @@
 // Image resampling: output sizes, identity, agreement with a bilinear warp, and depth rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -87,6 +88,46 @@ TEST(ImageScale, DepthRules) {
     ASSERT_EQ(CImageScale::ResizeImage(colour, 2.0f), 1);
     ASSERT_EQ(colour.m_nWidth, 6);
     for (int c = 0; c < 3; ++c) EXPECT_EQ(colour.m_ppRows[1][3 * 5 + c], 10 + 100 * c);
+}
+
+// The fixed-point resize blends the four neighbours of j / factor with 11-bit weights (2048ths,
+// truncated), the last row and column clamped; every pixel of grey and colour images at
+// reducing, enlarging and odd factors has exactly that value.
+TEST(ImageScale, ResizeIsTheFixedPointBilinearBlend) {
+    for (int bits : {8, 24}) {
+        const CRawImage src = testsupport::MakeImage(97, 61, bits, [](int x, int y, int c) {
+            return c < 0 ? 0 : static_cast<int>((x * 7919u + y * 104729u + c * 31u) * 2654435761u >> 24);
+        });
+        const int channels = bits / 8;
+        for (float factor : {0.25f, 0.3f, 2.0f / 3.0f, 1.0f / 1.5f, 0.97f, 1.6f}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, factor " << factor);
+            CRawImage resized;
+            ASSERT_EQ(CImageScale::ResizeImage(src, resized, factor), 1);
+            const double f = factor;
+            const auto tap = [f](int o, int size, int& a, int& b, long long& w1) {
+                const double s = o / f;
+                const int i0 = static_cast<int>(s);
+                w1 = static_cast<long long>((s - i0) * 2048);
+                a = std::min(i0, size - 1);
+                b = std::min(i0 + 1, size - 1);
+            };
+            for (int y = 0; y < resized.m_nHeight; ++y) {
+                int ya, yb, xa, xb;
+                long long wy, wx;
+                tap(y, src.m_nHeight, ya, yb, wy);
+                for (int x = 0; x < resized.m_nWidth; ++x) {
+                    tap(x, src.m_nWidth, xa, xb, wx);
+                    for (int c = 0; c < channels; ++c) {
+                        const auto at = [&](int row, int column) { return static_cast<long long>(src.m_ppRows[row][column * channels + c]); };
+                        const long long top = (2048 - wx) * at(ya, xa) + wx * at(ya, xb);
+                        const long long bottom = (2048 - wx) * at(yb, xa) + wx * at(yb, xb);
+                        const long long v = std::min(255LL, ((2048 - wy) * top + wy * bottom) >> 22);
+                        ASSERT_EQ(resized.m_ppRows[y][x * channels + c], v) << x << "," << y << " channel " << c;
+                    }
+                }
+            }
+        }
+    }
 }
 
 #ifdef CARDIVEX_HAVE_OPENCV

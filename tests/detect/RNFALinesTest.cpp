@@ -158,6 +158,23 @@ TEST(RNFALines, CuttingAndValidatingChains) {
 
 namespace {
 
+// The orientation class of a pixel is the sixteenth of the turn, counted from -pi, that holds
+// atan2(gx, -gy): every derivative pair a Sobel filter of an 8-bit image gives (magnitudes up to
+// 1020), on the exact quarter and eighth directions too.
+TEST(RNFAEdge, OrientationClassIsTheSixteenthOfTheLevelLineAngle) {
+    const double pi = 3.14159265358979323846;
+    const auto expected = [pi](int gx, int gy) {
+        const double angle = std::atan2(static_cast<double>(gx), static_cast<double>(-gy));
+        return static_cast<int>((angle + pi) / (pi / 8)) % 16;
+    };
+    for (int gx = -1020; gx <= 1020; ++gx) {
+        for (int gy : {-1020, -1019, -431, -422, -241, -169, -70, -41, -29, -12, -5, -2, -1, 0, 1, 2, 5, 12, 29, 41, 70,
+                       169, 241, 422, 431, 1019, 1020, gx, -gx, gx / 2, (gx * 5) / 12, (gx * 12) / 5}) {
+            ASSERT_EQ(RNFAEdge::OrientationClass(gx, gy), expected(gx, gy)) << gx << ", " << gy;
+        }
+    }
+}
+
 TEST(RNFAEdge, ChainsRunThroughTheirStartToBothEnds) {
     // A vertical edge across the whole 20 x 20 map: the first walk (down first) stops on the
     // bottom ring, the second grows from the start pixel up to the top ring.

@@ -4,6 +4,7 @@
 // credibility check of each asked for, as `read_card --whole` reads) classifies the document by
 // its zone and reads the zone and the fields cut from it; the passport template's page road
 // (`read_card --photo 13`) finds and straightens a passport page first.
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Homography.h"
 #include "MrzPages.h"
 #include "PrintedPage.h"
 #include "SyntheticCard.h"
@@ -34,6 +36,16 @@ std::string Narrow(const wchar_t* text) {
     std::string out;
     for (; *text; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
     return out;
+}
+
+// The index of the output field of that name, or -1.
+int FieldIndex(const std::string& wanted) {
+    for (int i = 0;; ++i) {
+        wchar_t name[256];
+        int capacity = 256;
+        if (GetFieldName(i, name, &capacity) != 0) return -1;
+        if (Narrow(name) == wanted) return i;
+    }
 }
 
 // The value of the output field of that name, or "<none>".
@@ -120,6 +132,83 @@ protected:
         EXPECT_EQ(Field("Document number"), DocumentNumber(lines)) << what;
     }
 };
+
+// The zone's fields stand on the image as loaded, where the zone is printed, however the zone
+// entries cut, turned and enlarged it to read it: a small zone scanned upright and a quarter
+// turned, and photographed on a desk (cut out by a perspective transform); the whole flow and the
+// zone entry alike.
+TEST_F(WholeFlowRoads, ZoneFieldsStandWhereTheZoneIsOnTheLoadedImage) {
+    std::mt19937 random(71);
+    MrzPageOptions options;
+    options.width = 700;
+    options.height = 490;
+    options.maxAngleDegrees = 0;
+    options.noise = 3;
+    options.jpegQuality = 85;
+    const MrzPage page = MakeMrzPage(random, 3, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    const double w = page.image.m_nWidth, h = page.image.m_nHeight;
+    const double pageCorners[4][2] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}};
+    // Each view of the page with the map of a page point onto it.
+    struct View {
+        const char* name;
+        CRawImage image;
+        double corners[4][2];
+    };
+    std::vector<View> views;
+    views.push_back({"scanned", page.image, {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}});
+    CRawImage turned;
+    CRawImage source(page.image);
+    ASSERT_NE(source.Rotate(&turned, 1, 0), 0);  // a quarter clockwise: (x, y) to (h - 1 - y, x)
+    views.push_back({"turned a quarter", turned, {{h - 1, 0}, {h - 1, w - 1}, {0, 0}, {0, w - 1}}});
+    const double photo[4][2] = {{0.22 * w, 0.27 * h}, {1.30 * w, 0.21 * h}, {0.17 * w, 1.22 * h}, {1.33 * w, 1.27 * h}};
+    views.push_back({"photographed", Photographed(page.image), {}});
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 2; ++k) views.back().corners[i][k] = photo[i][k];
+    const double margin = 0.6 * static_cast<double>(page.zone.bottom - page.zone.top) / 2;
+    for (const View& view : views) {
+        const testsupport::Homography onto = testsupport::SolveHomography(pageCorners, view.corners);
+        // The zone's box on the view, grown by a third of a line's height.
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (const double x : {static_cast<double>(page.zone.left), static_cast<double>(page.zone.right)})
+            for (const double y : {static_cast<double>(page.zone.top), static_cast<double>(page.zone.bottom)}) {
+                double vx = 0, vy = 0;
+                testsupport::MapPoint(onto, x, y, vx, vy);
+                x0 = std::min(x0, vx), x1 = std::max(x1, vx), y0 = std::min(y0, vy), y1 = std::max(y1, vy);
+            }
+        auto expectInZone = [&](const std::string& field, const std::string& road) {
+            const std::string what = std::string(view.name) + ", " + road + ", " + field;
+            const int index = FieldIndex(field);
+            ASSERT_GE(index, 0) << what;
+            int left = 0, top = 0, right = 0, bottom = 0;
+            ASSERT_EQ(GetRecogFieldPos(index, &left, &top, &right, &bottom), 0) << what;
+            EXPECT_GE(left, x0 - margin) << what;
+            EXPECT_GE(top, y0 - margin) << what;
+            EXPECT_LE(right, x1 + margin) << what;
+            EXPECT_LE(bottom, y1 + margin) << what;
+            // A whole line spans most of the zone's length (across or down the view), and its
+            // characters stand in the zone.
+            if (field.rfind("Machine-readable", 0) != 0) return;
+            EXPECT_GT(std::max(right - left, bottom - top), 0.8 * std::max(x1 - x0, y1 - y0)) << what;
+            for (const int c : {0, 20, 43}) {
+                int l = 0, t = 0, r = 0, b = 0;
+                ASSERT_EQ(GetFieldRecogUnitCharsPos(index, 0, c, &l, &t, &r, &b), 0) << what << " character " << c;
+                EXPECT_TRUE(l >= x0 - margin && r <= x1 + margin && t >= y0 - margin && b <= y1 + margin && l < r && t < b)
+                    << what << " character " << c << ": " << l << " " << t << " " << r << " " << b;
+            }
+        };
+        ASSERT_EQ(ReadWhole(view.image, std::string("positions-") + view.name, 0), 13) << view.name;
+        ExpectZone(page.lines, view.name);
+        for (const char* field : {"Machine-readable line 1", "Machine-readable line 2", "Document number"})
+            expectInZone(field, "whole flow");
+        const std::string path = testsupport::TempDir() + "/zone-entry-positions.jpg";
+        CRawImage copy(view.image);
+        ASSERT_EQ(copy.Save(path.c_str(), 0), 1) << path;
+        ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0) << view.name;
+        ASSERT_GT(RecogMRZEx(), 0) << view.name;
+        for (const char* field : {"Machine-readable line 1", "Machine-readable line 2"}) expectInZone(field, "zone entry");
+    }
+}
 
 // Every zone layout, scanned and photographed: the zone names the kind, and the zone and the
 // fields cut from it come back as printed.

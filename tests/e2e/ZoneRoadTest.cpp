@@ -192,6 +192,93 @@ TEST_F(ZoneRoad, PhotographedPagesAreReadAtAnyAngleAndSize) {
     }
 }
 
+// An 8-bit image resampled to width x height (each pixel its block's mean; the scales across and
+// down may differ), its greys scaled by gain.
+CRawImage Squashed(const CRawImage& image, int width, int height, double gain) {
+    CRawImage out;
+    out.Init(width, height, 8, 96);
+    const double sx = static_cast<double>(image.m_nWidth) / width, sy = static_cast<double>(image.m_nHeight) / height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int x0 = static_cast<int>(x * sx), x1 = std::max(x0 + 1, static_cast<int>((x + 1) * sx));
+            const int y0 = static_cast<int>(y * sy), y1 = std::max(y0 + 1, static_cast<int>((y + 1) * sy));
+            long sum = 0, n = 0;
+            for (int j = y0; j < std::min(y1, image.m_nHeight); ++j)
+                for (int i = x0; i < std::min(x1, image.m_nWidth); ++i, ++n) sum += image.m_ppRows[j][i];
+            out.m_ppRows[y][x] = static_cast<unsigned char>(std::min(255.0, gain * static_cast<double>(sum) / std::max(1L, n)));
+        }
+    return out;
+}
+
+// The grey photograph in colour with a red stamp's strokes across it (diagonal bands, the ink
+// under them kept black).
+CRawImage Stamped(const CRawImage& grey) {
+    CRawImage out;
+    out.Init(grey.m_nWidth, grey.m_nHeight, 24, 96);
+    const int width = std::max(4, grey.m_nWidth / 80);
+    for (int y = 0; y < grey.m_nHeight; ++y)
+        for (int x = 0; x < grey.m_nWidth; ++x) {
+            const int g = grey.m_ppRows[y][x];
+            const bool stroke = (x + y) % (4 * width) < width;
+            unsigned char* p = out.m_ppRows[y] + 3 * x;  // blue, green, red
+            p[0] = p[1] = static_cast<unsigned char>(stroke ? g * 70 / 255 : g);
+            p[2] = static_cast<unsigned char>(stroke ? g * 215 / 255 : g);
+        }
+    return out;
+}
+
+// Photographs as users send them: a zone square to the frame under defocus and a keystone (the
+// scans' search alone finds no zone there), a glare band across the zone at a keystone (its
+// characters faint), a card in a small photograph at 23 degrees (characters a few pixels high), a dim
+// photograph squashed to a square, a red stamp across the zone, a page whose zone slants by 15
+// degrees, and a passport held in
+// a hand in a portrait video frame (at half a 2160x3840 frame's size, to keep the test quick).
+TEST_F(ZoneRoad, PhotographsAsSentAreRead) {
+    struct PhotoCase {
+        const char* name;
+        int kind;
+        unsigned seed;
+        double angle, keystone, band, blur, cover, light, noise;
+        int quality, frameWidth, frameHeight;
+        bool hand;
+        int squashedWidth, squashedHeight;  // 0: as photographed
+        double gain;
+        bool stamp;
+    };
+    for (const PhotoCase& c : {PhotoCase{"passport_square", 3, 5, -4, 0.2, 0, 1.5, 0.45, 0.6, 5, 85, 1920, 1080, false, 0, 0, 1, false},
+                               PhotoCase{"card_square", 1, 5, 3, 0.2, 0, 1.5, 0.45, 0.6, 5, 85, 1600, 1200, false, 0, 0, 1, false},
+                               PhotoCase{"passport_glare_band", 3, 1, 12, 0.22, 0.7, 0.8, 0.6, 0.7, 3, 80, 1600, 1200, false, 0, 0, 1, false},
+                               PhotoCase{"card_thumbnail", 1, 2, 23, 0.05, 0, 0.4, 0.95, 0.7, 3, 88, 480, 360, false, 0, 0, 1, false},
+                               PhotoCase{"passport_dim_squashed", 3, 1, 4, 0.1, 0, 0.8, 0.7, 0.6, 3, 85, 1600, 1200, false, 512, 512, 0.45, false},
+                               PhotoCase{"passport_slant_15", 3, 1, 15, 0.1, 0, 1.0, 0.6, 0.7, 3, 80, 1600, 1200, false, 0, 0, 1, false},
+                               PhotoCase{"passport_in_hand", 3, 2, -8, 0.15, 0, 1.5, 0.35, 0.7, 3, 80, 1080, 1920, true, 0, 0, 1, false},
+                               PhotoCase{"passport_red_stamp", 3, 1, -20, 0.1, 0, 0.8, 0.6, 0.7, 3, 80, 1600, 1200, false, 0, 0, 1, true}}) {
+        std::mt19937 random(c.seed);
+        MrzPageOptions options = PageOptions(880, 620);
+        options.noise = 0;
+        options.jpegQuality = 0;
+        const MrzPage page = MakeMrzPage(random, c.kind, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        testsupport::PagePhotoOptions photo;
+        photo.frameWidth = c.frameWidth;
+        photo.frameHeight = c.frameHeight;
+        photo.cover = c.cover;
+        photo.angleDegrees = c.angle;
+        photo.keystone = c.keystone;
+        photo.glareBand = c.band;
+        photo.blur = c.blur;
+        photo.light = c.light;
+        photo.hand = c.hand;
+        photo.noise = c.noise;
+        photo.jpegQuality = c.quality;
+        CRawImage image = testsupport::PagePhoto(page.image, photo);
+        ASSERT_FALSE(image.IsEmpty());
+        if (c.squashedWidth > 0) image = Squashed(image, c.squashedWidth, c.squashedHeight, c.gain);
+        if (c.stamp) image = Stamped(image);
+        EXPECT_EQ(Read(image, c.name), Joined(page.lines)) << c.name;
+    }
+}
+
 // A zone printed with a wrong check digit is handed back as printed, not as a valid zone.
 TEST_F(ZoneRoad, ZonePrintedWithAWrongCheckDigitComesBackAsPrinted) {
     std::mt19937 random(21);

@@ -360,6 +360,57 @@ TEST_F(Intake, TruncatedByteStreamsFail) {
     }
 }
 
+// A reading road loads its image again before each entry: a file loaded again unchanged comes
+// back as it was first decoded, whatever the entries did to the loaded image; other bytes under
+// the same name, or another loader in between, give what the file holds now.
+TEST_F(Intake, AFileLoadedAgainComesBackAsItsBytesDecode) {
+    const auto ramp = [](int x, int y, int c) { return Colour(x, y, c); };
+    const auto other = [](int x, int y, int c) { return Colour(y, x, c) ^ 0x55; };
+    // BMP files of one size: the rewrite below changes the bytes, not the length.
+    const std::string path = WriteBytes("page.bmp", fixtures::MakeBmp(30, 24, 24, ramp, 11811, 11811));
+    const auto decoded = [&] {
+        CRawImage image;
+        EXPECT_EQ(image.Load(testsupport::Wide(path).c_str()), 0);
+        return image;
+    };
+    const CRawImage first = decoded();
+    ASSERT_EQ(LoadFile(path, 2), 0);
+    ASSERT_TRUE(testsupport::SamePixels(Loaded(), first));
+    const int xDpi = Loaded().m_nXDpi, yDpi = Loaded().m_nYDpi, fromFile = Loaded().m_bResolutionFromFile;
+    for (int lightType : {4, 1}) {
+        // An entry turns and marks the loaded image.
+        process->m_vecImage.at(0).m_ColorImage.Rotate(nullptr, 1, 0);
+        process->m_vecImage.at(0).m_ColorImage.m_ppRows[0][0] ^= 0xFF;
+        ASSERT_EQ(LoadFile(path, lightType), 0);
+        EXPECT_TRUE(testsupport::SamePixels(Loaded(), first));
+        EXPECT_TRUE(testsupport::SamePixels(process->m_imgLoaded, first));
+        EXPECT_EQ(Loaded().m_nLightType, lightType);
+        EXPECT_EQ(process->m_vecImage.at(0).m_nLightType, lightType);
+        EXPECT_EQ(Loaded().m_nXDpi, xDpi);
+        EXPECT_EQ(Loaded().m_nYDpi, yDpi);
+        EXPECT_EQ(Loaded().m_bResolutionFromFile, fromFile);
+    }
+    fixtures::WriteFile(path, fixtures::MakeBmp(30, 24, 24, other, 11811, 11811));
+    const CRawImage second = decoded();
+    ASSERT_FALSE(testsupport::SamePixels(second, first));
+    ASSERT_EQ(LoadFile(path), 0);
+    EXPECT_TRUE(testsupport::SamePixels(Loaded(), second));
+    // Pixels of another loader take the kept image's place; the file is then decoded again.
+    std::vector<unsigned char> rgba(30 * 24 * 4, 7);
+    ASSERT_EQ(process->LoadBufferImageAndroidEx(rgba.data(), 30, 24, 30 * 4), 0);
+    ASSERT_EQ(LoadFile(path), 0);
+    EXPECT_TRUE(testsupport::SamePixels(Loaded(), second));
+    EXPECT_TRUE(testsupport::SamePixels(process->m_imgLoaded, second));
+    // A file of the same bytes under another name is its own; a failed load in between leaves
+    // the kept decoding as it was.
+    const std::string copy = WriteBytes("copy.bmp", fixtures::MakeBmp(30, 24, 24, ramp, 11811, 11811));
+    ASSERT_EQ(LoadFile(copy), 0);
+    EXPECT_TRUE(testsupport::SamePixels(Loaded(), first));
+    EXPECT_EQ(LoadFile(dir + "/missing.bmp"), 3);
+    ASSERT_EQ(LoadFile(copy), 0);
+    EXPECT_TRUE(testsupport::SamePixels(Loaded(), first));
+}
+
 TEST_F(Intake, AndroidBuffersAreReorderedToBgr) {
     std::vector<unsigned char> rgba(5 * 3 * 4);
     for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<unsigned char>(i * 3);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,75 @@ TEST_F(VideoCameraFrames, CornersOfEveryFrameLandscapeAndPortrait) {
             if (c.road == 7) {
                 EXPECT_TRUE(a.code == 7 || a.code == -143) << name << " " << a.code;
             }
+        }
+    }
+}
+
+// A card with a dark band along its top: the band's upper edge runs parallel to the card's top
+// edge a few pixels inside, as long and straighter than the card's own (whose ends the rounded
+// corners shorten), and both sets of four lines score alike.  The card's outline is its
+// outermost edge: the top corners lie on the card's edge, not on the band's (the second frame of
+// this stream scored the band's edge higher).
+TEST_F(VideoCameraFrames, DarkBandAlongTheTopIsNotTheCardsEdge) {
+    CRawImage card;
+    if (!RoadCard(7, card)) GTEST_SKIP() << "font missing";
+    IPSetVideoStreamDetectSideLineMethod(7);
+    IPSetCardScale(card.m_nWidth, card.m_nHeight);
+    testsupport::CameraStream camera(card, Scene(1920, 1080, 7 * 7919 + 1920 + 1080));
+    for (int i = 0; i < 2; ++i) {
+        testsupport::CameraFrame frame;
+        ASSERT_TRUE(camera.Next(frame));
+        const Answer a = Feed(frame);
+        ASSERT_TRUE(a.drawn) << "frame " << i << " answer " << a.code;
+        EXPECT_LE(a.error, 0.005) << "frame " << i;
+    }
+}
+
+// The outline rule on its own: of two sets that share three lines, the one whose fourth line lies
+// outside the other's, parallel, at least four fifths as long and within a tenth of the card's
+// extent across, comes first even when it scores a little lower; a line farther out, much
+// shorter or turned is another object's and leaves the choice to the scores.
+TEST(VideoFourLineChoice, OutermostParallelEdgeIsTheOutline) {
+    const auto line = [](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+        LIINE_INFO l;
+        l.ptStart = tagPOINT{x1, y1};
+        l.ptEnd = tagPOINT{x2, y2};
+        l.nLength = static_cast<int>(std::hypot(double(x2 - x1), double(y2 - y1)));
+        return l;
+    };
+    // A card of 600 x 380 at (200, 200); the band's edge 20 pixels below its top.
+    const LIINE_INFO left = line(200, 240, 200, 560), right = line(800, 240, 800, 560), bottom = line(200, 580, 800, 580);
+    const LIINE_INFO band = line(200, 220, 800, 220);
+    const struct {
+        const char* name;
+        LIINE_INFO top;
+        bool outline;
+    } cases[] = {{"card edge", line(220, 200, 780, 200), true},
+                 {"too far out (more than a tenth of 360)", line(220, 180, 780, 180), false},
+                 {"too short", line(300, 200, 700, 200), false},
+                 {"turned 5 degrees", line(220, 224, 780, 175), false}};
+    for (const auto& c : cases) {
+        for (const int kind : {0, 7}) {
+            CConfirmRURuzuCorners engine;
+            engine.m_nImgWidth = 1280;
+            engine.m_nImgHeight = 720;
+            engine.SetCardRatio(600, 380);
+            engine.RTGetWHRatio(kind);
+            std::vector<FOUR_LIINES> sets(2);
+            sets[0].lines[0] = sets[1].lines[0] = left;
+            sets[0].lines[1] = sets[1].lines[1] = right;
+            sets[0].lines[3] = sets[1].lines[3] = bottom;
+            sets[0].lines[2] = band;
+            sets[1].lines[2] = c.top;
+            for (FOUR_LIINES& set : sets) ASSERT_TRUE(engine.RTScoreSet(set)) << c.name;
+            sets[0].fScore = sets[1].fScore + 1;  // the band's set scores higher
+            // Kind 7 hands out the sets that hold at least half of the text: one word inside both.
+            const std::vector<tagRECT> text = {tagRECT{400, 300, 420, 320}};
+            std::vector<FOUR_POINTS> corners;
+            ASSERT_TRUE(engine.RTChooseBestSets(sets, corners, kind, kind == 7 ? text : std::vector<tagRECT>()));
+            ASSERT_EQ(corners.size(), kind == 7 ? 2u : 1u) << c.name;
+            const int64_t topY = corners.front().pt[0].y;
+            EXPECT_EQ(topY, c.outline ? sets[1].points.pt[0].y : 220) << c.name << " kind " << kind;
         }
     }
 }

@@ -43,6 +43,14 @@ CRawImage PagePhoto(const CRawImage& page, const PagePhotoOptions& o) {
     double spotX = 0, spotY = 0;
     MapPoint(toPhoto, W * 0.6, H * 0.25, spotX, spotY);
     const double spotR = 0.12 * scale * std::min(W, H);
+    // The band: a line through the page's lower third at 60 degrees to its rows, 6 % of the
+    // page's height wide on either side of it (its strength falls off as a Gaussian).
+    double bandX = 0, bandY = 0, bandEndX = 0, bandEndY = 0;
+    MapPoint(toPhoto, W * 0.55, H * 0.8, bandX, bandY);
+    MapPoint(toPhoto, W * 0.55 + 0.5 * H, H * 0.8 - 0.866 * H, bandEndX, bandEndY);
+    const double bandLength = std::hypot(bandEndX - bandX, bandEndY - bandY);
+    const double bandNx = -(bandEndY - bandY) / bandLength, bandNy = (bandEndX - bandX) / bandLength;
+    const double bandR = 0.06 * scale * H;
     for (int y = 0; y < o.frameHeight; ++y)
         for (int x = 0; x < o.frameWidth; ++x) {
             double u = 0, v = 0;
@@ -57,10 +65,22 @@ CRawImage PagePhoto(const CRawImage& page, const PagePhotoOptions& o) {
                 const unsigned char* r1 = page.m_ppRows[iv + 1];
                 value = (r0[iu] * (1 - fu) + r0[iu + 1] * fu) * (1 - fv) + (r1[iu] * (1 - fu) + r1[iu + 1] * fu) * fv;
             }
+            if (o.hand) {
+                // The palm beside the page's left edge and the thumb over it, in the page's
+                // coordinates (the hand turns with the page), skin a shaded mid grey.
+                const double pu = (u + 0.12 * W) / (0.16 * W), pv = (v - 0.68 * H) / (0.32 * H);
+                const double tu = (u - 0.03 * W) / (0.11 * W), tv = (v - 0.6 * H) / (0.05 * H);
+                const double palm = pu * pu + pv * pv, thumb = tu * tu + tv * tv;
+                if (palm < 1 || thumb < 1) value = 175 - 35 * std::min(palm, thumb);
+            }
             value *= 1 - (1 - o.light) * x / o.frameWidth;
             if (o.glare > 0) {
                 const double r2 = ((x - spotX) * (x - spotX) + (y - spotY) * (y - spotY)) / (spotR * spotR);
                 value += (255 - value) * o.glare * std::exp(-r2 / 2);
+            }
+            if (o.glareBand > 0) {
+                const double d = ((x - bandX) * bandNx + (y - bandY) * bandNy) / bandR;
+                value += (255 - value) * o.glareBand * std::exp(-d * d / 2);
             }
             photo.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(value), 0L, 255L));
         }
