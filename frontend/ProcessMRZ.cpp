@@ -598,6 +598,20 @@ double MeanDistance(const libRURuzuKernal::CRURuzuTemplate& tmpl, size_t lines) 
     return count ? sum / static_cast<double>(count) : 0;
 }
 
+// The ink and paper levels of a grey image: the level the darkest 2 % of its pixels reach and the
+// level 30 % of them reach from the light end; false when they stand less than 16 apart.
+bool InkAndPaper(const CRawImage& image, int& ink, int& paper) {
+    if (image.IsEmpty() || image.m_nBitCount != 8) return false;
+    std::vector<int64_t> histogram(256, 0);
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x) ++histogram[image.m_ppRows[y][x]];
+    const int64_t total = static_cast<int64_t>(image.m_nWidth) * image.m_nHeight;
+    ink = 0, paper = 255;
+    for (int64_t seen = 0; ink < 255 && (seen += histogram[ink]) < total * 2 / 100;) ++ink;
+    for (int64_t seen = 0; paper > 0 && (seen += histogram[paper]) < total * 30 / 100;) --paper;
+    return paper > ink + 16;
+}
+
 // A grey image with its faint strokes darkened: each pixel darker than the paper (the level 30 %
 // of the pixels reach) keeps its place between the paper and the ink (the level of the darkest 2 %)
 // raised to the power 0.7, so a stroke at two fifths of the ink's contrast comes to about a half
@@ -605,15 +619,8 @@ double MeanDistance(const libRURuzuKernal::CRURuzuTemplate& tmpl, size_t lines) 
 // others (the arms of an E against its stem, the middle of an M) leaves them nearer the contrast the
 // recogniser learnt.
 void DarkenFaintStrokes(CRawImage& image) {
-    if (image.IsEmpty() || image.m_nBitCount != 8) return;
-    std::vector<int64_t> histogram(256, 0);
-    for (int y = 0; y < image.m_nHeight; ++y)
-        for (int x = 0; x < image.m_nWidth; ++x) ++histogram[image.m_ppRows[y][x]];
-    const int64_t total = static_cast<int64_t>(image.m_nWidth) * image.m_nHeight;
     int ink = 0, paper = 255;
-    for (int64_t seen = 0; ink < 255 && (seen += histogram[ink]) < total * 2 / 100;) ++ink;
-    for (int64_t seen = 0; paper > 0 && (seen += histogram[paper]) < total * 30 / 100;) --paper;
-    if (paper <= ink + 16) return;
+    if (!InkAndPaper(image, ink, paper)) return;
     unsigned char curve[256];
     for (int v = 0; v < 256; ++v) {
         const double darkness = std::min(1.0, static_cast<double>(paper - v) / (paper - ink));
@@ -621,6 +628,42 @@ void DarkenFaintStrokes(CRawImage& image) {
     }
     for (int y = 0; y < image.m_nHeight; ++y)
         for (int x = 0; x < image.m_nWidth; ++x) image.m_ppRows[y][x] = curve[image.m_ppRows[y][x]];
+}
+
+// A grey image with the texture behind its print cleared: a laminate's speckles or a security
+// print's fine pattern are lighter than the zone's ink, yet dark enough against the paper around
+// them for a binarisation that sets its threshold block by block to keep them, where they join
+// glyphs or stand between them as marks of their own.  Each pixel keeps the part of its darkness
+// beyond half the ink's contrast, stretched back to the whole: the ink stays as dark, whatever is
+// lighter than halfway to the paper becomes paper.
+void ClearTexture(CRawImage& image) {
+    int ink = 0, paper = 255;
+    if (!InkAndPaper(image, ink, paper)) return;
+    unsigned char curve[256];
+    for (int v = 0; v < 256; ++v) {
+        const double darkness = static_cast<double>(paper - v) / (paper - ink);
+        const double kept = std::clamp((darkness - 0.5) / 0.5, 0.0, 1.0);
+        curve[v] = static_cast<unsigned char>(v >= paper ? v : std::lround(paper - kept * (paper - ink)));
+    }
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x) image.m_ppRows[y][x] = curve[image.m_ppRows[y][x]];
+}
+
+// Whether a grey crop shows a texture behind its print: in the quarter of its rows that hold the
+// fewest marks (the paper between and around the lines), marks of at least a third of the ink's
+// contrast cover one pixel in a hundred.  A blur spreads the glyphs into the rows next to them and
+// leaves the paper between the lines clean; specks and a pattern mark it.
+bool Textured(const CRawImage& image) {
+    int ink = 0, paper = 255;
+    if (!InkAndPaper(image, ink, paper) || image.m_nHeight < 4) return false;
+    std::vector<int> marks(static_cast<size_t>(image.m_nHeight), 0);
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x) marks[static_cast<size_t>(y)] += 3 * (paper - image.m_ppRows[y][x]) >= paper - ink;
+    std::sort(marks.begin(), marks.end());
+    int64_t marked = 0;
+    const size_t rows = marks.size() / 4;
+    for (size_t i = 0; i < rows; ++i) marked += marks[i];
+    return 100 * marked >= static_cast<int64_t>(rows) * image.m_nWidth;
 }
 
 // The character readings of a zone line, one per character of its text; empty when they are not.
@@ -951,10 +994,21 @@ int CProcess::ReadZoneInSet(const ZoneRule& rule, int templateID) {
             if (!entry.m_ColorImage.IsEmpty()) entry.m_ColorImage.GammaCorrection(nullptr, 0.5f);
         consider(thinned, false);
     }
+    // A crop over a textured ground (a laminate's speckles, a security print's pattern) is read
+    // once more with the texture cleared: specks read as letters among the names or the fillers
+    // may leave the check digits as they were.
+    std::vector<frontend::ImageSetEntry> cleared;
+    const std::vector<frontend::ImageSetEntry>* clearedFrom = best.set == &thinned ? thinnedFrom : best.set;
+    if (!clearedFrom->empty() && Textured(clearedFrom->front().m_ColorImage)) {
+        cleared = *clearedFrom;
+        for (frontend::ImageSetEntry& entry : cleared) ClearTexture(entry.m_ColorImage);
+        consider(cleared, false);
+    }
     // The kept reading's positions moved from its crop onto the loaded image.
     auto placed = [&](int answer) {
         if (answer <= 0) return answer;
-        const std::vector<frontend::ImageSetEntry>* set = best.set == &thinned ? thinnedFrom : best.set;
+        const std::vector<frontend::ImageSetEntry>* set =
+            best.set == &thinned ? thinnedFrom : best.set == &cleared ? clearedFrom : best.set;
         frontend::ZoneFrame frame = set == &straightened ? straightFrame : plainFrame;
         if (best.halfTurn && !best.set->empty()) {
             const CRawImage& read = best.set->front().m_ColorImage;

@@ -386,12 +386,30 @@ void CheckMRZCHAR(std::vector<_OCR_RESULT>& line, const CCharInfo& rule) {
 
 namespace {
 
+// A checked field first .. last of line (its check digit last) whose check digit fails: each 'O'
+// or 'I' read uncertainly against '0' or '1' becomes the digit, and the changes stay only when
+// they make the check digit agree; with `letters` (a document number, which may print letters),
+// a '0' or '1' so read may then become the letter on the same terms.  A field printed with a
+// failing digit, or with a character read surely, comes back as printed.
+void RepairCheckedField(std::vector<_OCR_RESULT>& line, int first, int last, bool letters) {
+    if (first < 0 || last >= static_cast<int>(line.size()) || first >= last) return;
+    const auto text = [&] { return LineText(line).substr(first, last - first + 1); };
+    if (FieldAgrees(text(), false)) return;
+    const std::vector<_OCR_RESULT> before(line.begin() + first, line.begin() + last + 1);
+    bool changed = false;
+    for (int p = first; p <= last; ++p) {
+        const wchar_t digit = DigitLike(Code(line[p]));
+        if (digit == 0 || !UncertainBetween(line[p], digit)) continue;
+        SetCode(line[p], digit);
+        changed = true;
+    }
+    if (changed && !FieldAgrees(text(), false)) std::copy(before.begin(), before.end(), line.begin() + first);
+    if (letters && !FieldAgrees(text(), false)) TryUncertainLetters(line, first, last, [&] { return FieldAgrees(text(), false); });
+}
+
 // The checked fields of a second line of 36 (document number, birth date, expiry date, each with
-// its check digit): an 'O' or 'I' read uncertainly against '0' or '1' becomes the digit, and the
-// change stays only when it makes the field's check digit agree; in the document number, which
-// may print letters, a '0' or '1' so read may become the letter on the same terms.  A field
-// printed with a failing digit, or with a character read surely, comes back as printed.  The
-// nationality (10-12) is letters or fillers: a '0' or '1' read uncertainly against 'O' or 'I'
+// its check digit) repaired as RepairCheckedField does, letters allowed in the document number.
+// The nationality (10-12) is letters or fillers: a '0' or '1' read uncertainly against 'O' or 'I'
 // there becomes the letter.  The French identity card ("IDFRA" on line 1) lays its line 2 out
 // otherwise and is left alone.
 void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
@@ -400,25 +418,21 @@ void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_O
         const wchar_t letter = LetterLike(Code(line2[p]));
         if (letter != 0 && UncertainBetween(line2[p], letter)) SetCode(line2[p], letter);
     }
-    constexpr int kFields[][2] = {{0, 9}, {13, 19}, {21, 27}};
-    for (const auto& field : kFields) {
-        const auto text = [&] { return LineText(line2).substr(field[0], field[1] - field[0] + 1); };
-        if (FieldAgrees(text(), false)) continue;
-        const std::vector<_OCR_RESULT> before(line2.begin() + field[0], line2.begin() + field[1] + 1);
-        bool changed = false;
-        for (int p = field[0]; p <= field[1]; ++p) {
-            const wchar_t digit = DigitLike(Code(line2[p]));
-            if (digit == 0 || !UncertainBetween(line2[p], digit)) continue;
-            SetCode(line2[p], digit);
-            changed = true;
-        }
-        if (changed && !FieldAgrees(text(), false)) std::copy(before.begin(), before.end(), line2.begin() + field[0]);
-        if (field[0] == 0 && !FieldAgrees(text(), false))
-            TryUncertainLetters(line2, field[0], field[1], [&] { return FieldAgrees(text(), false); });
-    }
+    RepairCheckedField(line2, 0, 9, true);
+    RepairCheckedField(line2, 13, 19, false);
+    RepairCheckedField(line2, 21, 27, false);
 }
 
 }  // namespace
+
+int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
+    if (line1.size() == 30) RepairCheckedField(line1, 5, 14, true);
+    if (line2.size() == 30) {
+        RepairCheckedField(line2, 0, 6, false);
+        RepairCheckedField(line2, 8, 14, false);
+    }
+    return 1;
+}
 
 int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
     if (line1.size() >= 37 && line1.size() <= 39) line1.resize(36);

@@ -59,6 +59,11 @@ void CheckMRZ2CHARNumInfo(std::vector<_OCR_RESULT>& line2, const std::wstring& c
 int GetMRZ2NumCharInfo(std::vector<CCharInfo>& rules, const std::wstring& countryCode, int mode);
 void CheckMRZCHAR(std::vector<_OCR_RESULT>& line, const CCharInfo& rule);
 int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2);
+// The first two lines of a zone of three lines of 30: where the document number (line 1, 5-13),
+// the birth date or the expiry date (line 2, 0-5 and 8-13) fails its check digit, an 'O' or 'I'
+// read about as well as '0' or '1' becomes the digit when the check digit then agrees (in the
+// document number a '0' or '1' may so become the letter).  Lines of another length stay.
+int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2);
 
 }  // namespace mrz
 }  // namespace libRURuzuKernal

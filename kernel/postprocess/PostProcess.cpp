@@ -7,6 +7,7 @@
 
 #include "foundation/log/StaticTime.h"
 #include "kernel/dictionaries/DrivingLicenseProcessor.h"
+#include "kernel/dictionaries/MRZLineRepair.h"
 #include "kernel/dictionaries/SIDIssueExpiryDate.h"
 #include "kernel/dictionaries/VINProcessor.h"
 #include "kernel/postprocess/RecogTypeTable.h"
@@ -105,6 +106,8 @@ int CPostProcess::SpecialFieldProcess(CRURuzuTemplate& tpl, std::vector<COutPutR
             case ZoneMark::kLayoutLine1: zone.line1 = zone.layout1 = at; zone.visa = false; break;
             case ZoneMark::kLayoutLine2: zone.line2 = zone.layout2 = at; break;
             case ZoneMark::kPassportAuthority: PostprocessCHNPassportAuthority(fields[i]); break;
+            case ZoneMark::kCardLine1: zone.card1 = at; break;
+            case ZoneMark::kCardLine2: zone.card2 = at; break;
             case ZoneMark::kNone: break;
         }
         ProcessField(tpl, fields, i, *row);
@@ -123,6 +126,9 @@ int CPostProcess::SpecialFieldProcess(CRURuzuTemplate& tpl, std::vector<COutPutR
     auto* v1 = firstList(zone.visa1);
     auto* v2 = firstList(zone.visa2);
     if (v1 && v2) m_mrz.ModifyVSMRZ(*v1, *v2, zone.visa);
+    auto* c1 = firstList(zone.card1);
+    auto* c2 = firstList(zone.card2);
+    if (c1 && c2) mrz::ModifyTD1MRZ(*c1, *c2);
     return 0;
 }
 

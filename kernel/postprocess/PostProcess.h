@@ -127,7 +127,7 @@ public:
 private:
     // Positions of the zone fields remembered by the dispatch; -1 when not seen.
     struct ZoneFields {
-        int line1 = -1, line2 = -1, visa1 = -1, visa2 = -1, layout1 = -1, layout2 = -1;
+        int line1 = -1, line2 = -1, visa1 = -1, visa2 = -1, layout1 = -1, layout2 = -1, card1 = -1, card2 = -1;
         bool visa = false;
     };
 

@@ -43,6 +43,8 @@ enum class ZoneMark : int {
     kLayoutLine1,        // 42: zone line 1 and layout line 1, visa flag off
     kLayoutLine2,        // 43: zone line 2 and layout line 2
     kPassportAuthority,  // 24: the passport-authority cut
+    kCardLine1,          // 32: line 1 of a zone of three lines
+    kCardLine2,          // 33: line 2 of a zone of three lines
 };
 
 struct RecogTypeRow {

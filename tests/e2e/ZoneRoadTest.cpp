@@ -630,6 +630,68 @@ TEST_F(ZoneRoad, PassportZonesTheRepairsMustNotChangeComeBackAsPrinted) {
     }
 }
 
+// A card zone whose document number holds many zeros and ones, its line 1 and 2 check digits
+// right for them: random lines of seed with such a number.
+std::vector<std::string> CardLinesWithZerosAndOnes(std::mt19937& random) {
+    std::vector<std::string> lines = testsupport::RandomZoneLines(random, 1);
+    std::string number;
+    for (int i = 0; i < 9; ++i) number += random() % 2 ? '1' : static_cast<char>('0' + random() % 10);
+    lines[0].replace(5, 9, number);
+    lines[0][14] = static_cast<char>('0' + testsupport::ReferenceDigit(number));
+    lines[1][29] = static_cast<char>(
+        '0' + testsupport::ReferenceDigit(lines[0].substr(5, 25) + lines[1].substr(0, 7) + lines[1].substr(8, 7) +
+                                          lines[1].substr(18, 11)));
+    return lines;
+}
+
+// Glyphs of flat scans that the recogniser's samples do not show, each class on pages whose zone
+// the reading got wrong before: a passport zone of glyphs about 14 pixels high over a laminate's
+// speckles (specks joined to glyphs or read as letters of their own among the names); a small
+// blurred card whose document number's zeros read about as well as the letter O (the number's
+// check digit settles them, as on the zones of two lines).
+TEST_F(ZoneRoad, GlyphClassesOfFlatScansAreRead) {
+    struct GlyphCase {
+        const char* name;
+        int kind;
+        int width, height;
+        int speckles;
+        double blur;
+        bool zerosAndOnes;  // a card's document number of zeros and ones
+        std::vector<unsigned> seeds;
+    };
+    const GlyphCase cases[] = {{"speckled_laminate", 3, 700, 490, 25, 0, false, {2, 8}},
+                               {"card_number_digits", 1, 330, 231, 0, 0.8, true, {1, 3, 8}}};
+    for (const GlyphCase& c : cases)
+        for (const unsigned seed : c.seeds) {
+            std::mt19937 random(seed);
+            MrzPageOptions options = PhotoOptions(c.width, c.height, 0.5);
+            options.speckles = c.speckles;
+            options.blur = c.blur;
+            const std::vector<std::string> lines =
+                c.zerosAndOnes ? CardLinesWithZerosAndOnes(random) : testsupport::RandomZoneLines(random, c.kind);
+            const MrzPage page = MakeMrzPage(random, c.kind, lines, options);
+            ASSERT_FALSE(page.image.IsEmpty());
+            EXPECT_EQ(Read(page.image, c.name + std::to_string(seed)), Joined(lines)) << c.name << " seed " << seed;
+        }
+}
+
+// Not read yet: embossed or laser-engraved card glyphs, each stroke a dark outline round a light
+// highlight (a card scanned at 300 dpi, glyphs about 29 pixels high).  Binarised, a glyph is a
+// ring of thin strokes: an M or a W reads as H, an 8 as 0, with every check digit agreeing when
+// the names hold them.  Closing the highlights (a grey closing a twelfth of the pitch wide) also
+// fills the narrow notches and counters of the bold glyphs (tried in the zone entries: the closed
+// crop was misread as well), and where the check digits agree the card's own reading is kept.
+TEST_F(ZoneRoad, DISABLED_EmbossedGlyphsWithAHighlightInsideAreRead) {
+    for (const unsigned seed : {1u, 2u, 4u, 5u}) {
+        std::mt19937 random(seed);
+        MrzPageOptions options = PhotoOptions(1000, 640, 0.5);
+        options.hollowOutline = 1;
+        const MrzPage page = MakeMrzPage(random, 1, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        EXPECT_EQ(Read(page.image, "embossed" + std::to_string(seed)), Joined(page.lines)) << "seed " << seed;
+    }
+}
+
 // The zone entries answer a main identifier only for a reading that holds text: a zone found and
 // read as nothing (a passport's zone through the entry of three lines, the zone of a turned or a
 // small page) fails, as a reading judged not credible does (-6).  Each page's own entry reads it.

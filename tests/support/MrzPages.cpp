@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "ImageFixtures.h"
 #include "MrzZones.h"
@@ -132,6 +134,54 @@ std::vector<float> StampCover(int width, int height, double cx, double cy, doubl
     return cover;
 }
 
+// Turns the solid strokes of a rendered line, thickened by `grow` pixels a side (the darkest
+// pixel within grow), into outlines `outline` pixels wide round an inside of grey `inside`: an ink
+// pixel (darker than mid-grey) whose every neighbour within `outline` (a square) is ink too lies
+// inside a stroke.
+void Hollow(CRawImage& line, int grow, int outline, unsigned char inside) {
+    const int W = line.m_nWidth, H = line.m_nHeight;
+    if (grow > 0) {
+        const CRawImage thin(line);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                unsigned char darkest = 255;
+                for (int dy = -grow; dy <= grow; ++dy)
+                    for (int dx = -grow; dx <= grow; ++dx)
+                        darkest = std::min(darkest, thin.m_ppRows[std::clamp(y + dy, 0, H - 1)][std::clamp(x + dx, 0, W - 1)]);
+                line.m_ppRows[y][x] = darkest;
+            }
+    }
+    auto ink = [&](int x, int y) { return x >= 0 && y >= 0 && x < W && y < H && line.m_ppRows[y][x] < 128; };
+    std::vector<unsigned char> interior(static_cast<size_t>(W) * H, 0);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            bool all = ink(x, y);
+            for (int dy = -outline; all && dy <= outline; ++dy)
+                for (int dx = -outline; all && dx <= outline; ++dx) all = ink(x + dx, y + dy);
+            interior[static_cast<size_t>(y) * W + x] = all;
+        }
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (interior[static_cast<size_t>(y) * W + x]) line.m_ppRows[y][x] = inside;
+}
+
+// Grey speckles over the band [left, right) x [top, bottom) of the page, darkest wins.
+void Speckle(std::mt19937& random, CRawImage& page, int perThousand, int left, int top, int right, int bottom) {
+    left = std::max(left, 0), top = std::max(top, 0);
+    right = std::min(right, page.m_nWidth), bottom = std::min(bottom, page.m_nHeight);
+    if (right <= left || bottom <= top) return;
+    const int64_t count = static_cast<int64_t>(right - left) * (bottom - top) * perThousand / 1000;
+    std::uniform_int_distribution<int> xs(left, right - 1), ys(top, bottom - 1), grey(90, 200), size(1, 2);
+    for (int64_t i = 0; i < count; ++i) {
+        const int x = xs(random), y = ys(random), g = grey(random), s = size(random);
+        for (int dy = 0; dy < s && y + dy < bottom; ++dy)
+            for (int dx = 0; dx < s && x + dx < right; ++dx) {
+                unsigned char& p = page.m_ppRows[y + dy][x + dx];
+                p = static_cast<unsigned char>(std::min<int>(p, g));
+            }
+    }
+}
+
 // The weights of a Gaussian of sigma (at least 0.01) over -radius .. radius, summing to 1.
 std::vector<double> GaussianWeights(double sigma, int& radius) {
     sigma = std::max(sigma, 0.01);
@@ -213,6 +263,11 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
     const int zoneHeight = pitch * static_cast<int>(lines.size());
     const int zoneTop = H - H / 14 - zoneHeight;
     const int zoneLeft = (W - rendered[0].image.m_nWidth) / 2;
+    if (options.hollowOutline > 0)
+        for (render::RenderedLine& line : rendered) Hollow(line.image, options.hollowGrow, options.hollowOutline, options.hollowInside);
+    if (options.speckles > 0)
+        Speckle(random, page, options.speckles, zoneLeft - size, zoneTop - size / 2, zoneLeft + rendered[0].image.m_nWidth + size,
+                zoneTop + zoneHeight + size / 2);
     for (size_t i = 0; i < rendered.size(); ++i) Stamp(page, rendered[i].image, zoneLeft, zoneTop + pitch * static_cast<int>(i));
     result.zone = {zoneLeft, zoneTop, zoneLeft + rendered[0].image.m_nWidth, zoneTop + zoneHeight};
     const std::pair<int, int> lastInk = InkRows(rendered.back().image);

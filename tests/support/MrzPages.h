@@ -44,6 +44,14 @@ struct MrzPageOptions {
     // one row of grey ruledGrey every ruledPitch rows, 0 none.
     int ruledPitch = 0;
     unsigned char ruledGrey = 120;
+    // Speckles behind the zone (a laminate's or security print's texture): this many grey dots a
+    // thousand pixels of the zone's band, each one to two pixels across, between 90 and 200 grey.
+    int speckles = 0;
+    // Embossed or engraved glyphs: each zone stroke drawn as a dark outline this many pixels wide
+    // round a light inside (the highlight); 0: solid strokes.
+    int hollowOutline = 0;
+    int hollowGrow = 1;                // the strokes are first thickened by this many pixels a side
+    unsigned char hollowInside = 205;  // the inside's grey
 };
 
 struct MrzPage {

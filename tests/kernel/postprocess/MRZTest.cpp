@@ -680,3 +680,43 @@ TEST(MRZCorrection, VisaLine2ReadingsUncertainBetweenLetterAndDigitAreSettled) {
         EXPECT_EQ(N(OcrText(l2)), c.settled ? c.printed : read) << c.what;
     }
 }
+
+// The first two lines of a zone of three lines of 30: a document number, birth date or expiry
+// date whose check digit fails is settled where an O or I was read about as well as the digit
+// printed (or, in the document number, a 0 or 1 as well as the letter printed); what was read
+// surely, a field printed with a failing digit and lines of another length stay as read.
+TEST(MRZCorrection, CardZoneReadingsUncertainBetweenLetterAndDigitAreSettled) {
+    const auto withCheck = [](const std::string& field) { return field + Digit(ReferenceDigit(field)); };
+    const std::string line1 = "I<UTO" + withCheck("D01125810") + "<<<<<<<<<<<<<<<";
+    const std::string lettered = "I<UTO" + withCheck("D0O125810") + "<<<<<<<<<<<<<<<";
+    const std::string line2 = withCheck("700815") + "F" + withCheck("310116") + "UTO<<<<<<<<<<<4";
+    std::string wrongDigit = line1;
+    wrongDigit[14] = Digit((line1[14] - '0' + 3) % 10);
+    const auto other = [](char c) { return c == '0' ? 'O' : c == '1' ? 'I' : c == 'O' ? '0' : '1'; };
+    const struct {
+        const char* what;
+        std::string line1, line2;
+        int line;                  // 1 or 2: the line misread
+        std::vector<int> misread;  // positions read as the other of the letter and the digit
+        bool uncertain;            // with the printed one as close second candidate
+        bool settled;              // comes back as printed
+    } cases[] = {
+        {"document number", line1, line2, 1, {7, 8}, true, true},
+        {"birth and expiry dates", line1, line2, 2, {1, 12}, true, true},
+        {"digits read surely", line1, line2, 1, {7}, false, false},
+        {"a failing printed digit", wrongDigit, line2, 1, {7}, true, false},
+        {"a letter printed in the number", lettered, line2, 1, {7}, true, true},
+        {"a line of 31", line1 + "<", line2, 1, {7}, true, false},
+    };
+    for (const auto& c : cases) {
+        std::string read1 = c.line1, read2 = c.line2;
+        std::string& read = c.line == 1 ? read1 : read2;
+        const std::string& printed = c.line == 1 ? c.line1 : c.line2;
+        for (int p : c.misread) read[p] = other(read[p]);
+        auto l1 = OcrLine(W(read1)), l2 = OcrLine(W(read2));
+        for (int p : c.misread)
+            if (c.uncertain) ReadUncertainly((c.line == 1 ? l1 : l2)[p], printed[p]);
+        EXPECT_EQ(libRURuzuKernal::mrz::ModifyTD1MRZ(l1, l2), 1);
+        EXPECT_EQ(N(OcrText(c.line == 1 ? l1 : l2)), c.settled ? printed : read) << c.what;
+    }
+}
