@@ -1,6 +1,7 @@
 #include "foundation/image/Dib.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -30,15 +31,26 @@ constexpr size_t kLargeBlockBytes = 2 * kLargePage;
 // The freed blocks kept: about four 12-megapixel colour frames.
 constexpr size_t kKeptBytes = size_t(160) << 20;
 
-// Freed large blocks for reuse, the most recently freed last.  Never destroyed, so that an image
-// released during the program's exit still finds it.
+// Set once the kept blocks are gone at the program's exit: an image released after that (one made
+// before the first large block was kept) frees its block itself.  Trivially destructible, so it
+// stays readable to the end.
+std::atomic<bool> freedBlocksGone{false};
+
+// Freed large blocks for reuse, the most recently freed last; at the program's exit (or the
+// library's unloading) the kept blocks are freed.
 class FreedBlocks {
 public:
-    static FreedBlocks& Shared() {
-        static FreedBlocks* shared = new FreedBlocks;
-        return *shared;
+    // Null once the kept blocks are gone.
+    static FreedBlocks* Shared() {
+        if (freedBlocksGone.load()) return nullptr;
+        static FreedBlocks shared;
+        return freedBlocksGone.load() ? nullptr : &shared;
     }
     FreedBlocks() { m_blocks.reserve(kKeptBytes / kLargeBlockBytes + 1); }
+    ~FreedBlocks() {
+        Release();
+        freedBlocksGone = true;
+    }
     void* Take(size_t bytes) {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (size_t i = m_blocks.size(); i-- > 0;)
@@ -89,7 +101,8 @@ unsigned char* AllocateBlock(size_t bytes, bool clear, size_t* allocated) {
     }
     const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
     *allocated = rounded;
-    void* block = FreedBlocks::Shared().Take(rounded);
+    FreedBlocks* kept = FreedBlocks::Shared();
+    void* block = kept ? kept->Take(rounded) : nullptr;
     if (!block) {
         block = std::aligned_alloc(kLargePage, rounded);
         if (!block) return nullptr;
@@ -103,11 +116,14 @@ unsigned char* AllocateBlock(size_t bytes, bool clear, size_t* allocated) {
 }
 }  // namespace
 
-void foundation::ReleaseKeptPixelBlocks() { FreedBlocks::Shared().Release(); }
+void foundation::ReleaseKeptPixelBlocks() {
+    if (FreedBlocks* kept = FreedBlocks::Shared()) kept->Release();
+}
 
 void CDib::FreeBlock::operator()(unsigned char* block) const {
-    if (bytes >= kLargeBlockBytes) {
-        FreedBlocks::Shared().Keep(block, bytes);
+    FreedBlocks* kept = bytes >= kLargeBlockBytes ? FreedBlocks::Shared() : nullptr;
+    if (kept) {
+        kept->Keep(block, bytes);
     } else {
         std::free(block);
     }
