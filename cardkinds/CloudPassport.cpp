@@ -415,8 +415,17 @@ bool CCloudGeneral::SelectLinePassPort(tagRECT region, MRZList mrz, Lines& left,
         tp = BestScored(
             top, [](const LIINE_INFO&) { return false; },
             [&](const LIINE_INFO& l) { return int(2 * int64_t(l.nLength) - 3 * std::llabs(MidY(l) - Rt)); });
+    // The top edge may not lie far below where the zone puts the page's top: within 51 pixels
+    // of 23 zone bands above the zone.  Those lie above a whole page (a band is one and a half
+    // zone lines, and on a photograph a slanting line's rectangle is several characters high),
+    // so that only a top edge at the image's top passed, as on a scan of the page alone.  A long
+    // edge (as long as the bottom edge taken at once) is a page's top as well when it lies at
+    // most a quarter of the page below the region's top, where the zone's characters put it (a
+    // page of 16 H2): so a photographed page keeps its top and is straightened by its corners.
     const int64_t bandHeight = band.bottom - band.top;
-    bool topOK = tp && (!haveMRZ || MidY(*tp) - std::max<int64_t>(band.top - 23 * bandHeight, 0) < 51);
+    const int64_t pageHeight = region.bottom - region.top;
+    bool topOK = tp && (!haveMRZ || MidY(*tp) - std::max<int64_t>(band.top - 23 * bandHeight, 0) < 51 ||
+                        (tp->nLength > 0.7 * double(Rr - Rl) && MidY(*tp) - region.top < pageHeight / 4));
 
     // Proportion test of the box the chosen sides span.
     auto proportionFails = [&](int64_t boxLeft) {
