@@ -297,7 +297,10 @@ bool CCloudGeneral::DetectLinePassport(tagRECT& region, int /*unused*/, CRawImag
     right.clear();
     top.clear();
     bottom.clear();
-    DetectSideLineSimple(grey, tagRECT{std::max<int64_t>(L - dw, 1), std::max<int64_t>(T - dh, 0),
+    // The top edge is looked for from a quarter of the region's height above its top: where the
+    // zone is the far side of a tilted page its characters are smaller than the rest of the page,
+    // and the page they measure comes out up to a fifth short.
+    DetectSideLineSimple(grey, tagRECT{std::max<int64_t>(L - dw, 1), std::max<int64_t>(T - 2 * dh, 0),
                                        std::min(R + dw, W - 1), std::min(T + 3 * dh, H - 1)},
                          top, scale, 1, 1);
     const tagRECT lower{std::max<int64_t>(L - dw, 1), std::max<int64_t>(B - dh, 0), std::min(R + dw, W - 1),
