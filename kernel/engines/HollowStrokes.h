@@ -8,10 +8,12 @@
 namespace libRURuzuKernal {
 
 // Fills the highlights of a packed grey glyph (width bytes a row, height rows; dark ink on light
-// paper) with the ink's grey: every hole of the glyph (light pixels, 4-connected, that do not reach
-// the box's edge) at most a twelfth of the glyph's height thick (its widest point, as a chessboard
-// distance) and at least four times as long as thick.  Glyphs under 16 rows, or with less than 16
-// grey levels between ink and paper, are left.  The number of pixels filled.
+// paper) with the ink's grey: the holes of the glyph (light pixels, 4-connected, that do not reach
+// the box's edge but in a pixel or two) that are thin (a twelfth of the glyph's height deep at
+// most) and long (a pixel deep among an outline a pixel or two thick, with as many pixels as the
+// glyph has rows; or twice as deep as the outline and sixteen times its depth squared), when they
+// make an eighth of the glyph's ink or more.  Glyphs under 20 rows, or with less than 16 grey
+// levels between ink and paper, are left.  The number of pixels filled.
 int FillHollowStrokes(unsigned char* packed, int width, int height);
 
 }  // namespace libRURuzuKernal
