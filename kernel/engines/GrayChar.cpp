@@ -9,6 +9,7 @@
 
 #include "foundation/file/RegularFile.h"
 #include "kernel/engines/GrayMatcher.h"
+#include "kernel/engines/HollowStrokes.h"
 
 namespace libRURuzuKernal {
 namespace {
@@ -72,8 +73,11 @@ int CGrayChar::RecogChar(unsigned char** rows, tagRECT box, unsigned short* cand
     std::vector<unsigned char> packed(size_t(width) * height);
     for (int y = 0; y < height; ++y)
         std::copy_n(rows[box.top + y] + box.left, width, &packed[size_t(y) * width]);
+    PrepareChar(packed.data(), width, height);
     return RecogGrayChar(packed.data(), height, width, candidates, distances, m_dictionary);
 }
+
+void CGrayOCRB::PrepareChar(unsigned char* packed, int width, int height) { FillHollowStrokes(packed, width, height); }
 
 int CGrayChar::SavePnt(const char* path, short code, int height, int width, const unsigned char* pixels, bool grey) {
     if (!path) return 1;

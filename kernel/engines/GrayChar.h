@@ -32,6 +32,8 @@ public:
     virtual int RecogChar(unsigned char** rows, tagRECT box, unsigned short* candidates, unsigned short* distances,
                           int filterType);
     virtual int GetRecogRange(int filterType) = 0;
+    // Prepares a packed character (width bytes a row) before it is matched; nothing by default.
+    virtual void PrepareChar(unsigned char* /*packed*/, int /*width*/, int /*height*/) {}
 
     // 0 written (or a line-break code, which writes nothing); 1 when the file cannot be opened.
     static int SavePnt(const char* path, short code, int height, int width, const unsigned char* pixels, bool grey);
@@ -82,7 +84,13 @@ class CGraySID : public CGrayCharWith<RangeAll> { using CGrayCharWith::CGrayChar
 class CGrayBankNumChar : public CGrayCharWith<RangeAll> { using CGrayCharWith::CGrayCharWith; };
 class CGrayJpnBig : public CGrayCharWith<RangeAll> { using CGrayCharWith::CGrayCharWith; };
 class CGrayABT : public CGrayCharWith<RangeAll> { using CGrayCharWith::CGrayCharWith; };
-class CGrayOCRB : public CGrayCharWith<RangeAll> { using CGrayCharWith::CGrayCharWith; };
+// The zone's glyphs: embossed or engraved ones, outlined round a highlight, are read with the
+// highlight filled (HollowStrokes.h).
+class CGrayOCRB : public CGrayCharWith<RangeAll> {
+public:
+    using CGrayCharWith::CGrayCharWith;
+    void PrepareChar(unsigned char* packed, int width, int height) override;
+};
 class CGrayTW : public CGrayCharWith<RangeAll> { using CGrayCharWith::CGrayCharWith; };
 class CGrayKRN : public CGrayCharWith<RangeAll> { using CGrayCharWith::CGrayCharWith; };
 

@@ -678,13 +678,12 @@ TEST_F(ZoneRoad, GlyphClassesOfFlatScansAreRead) {
         }
 }
 
-// Not read yet: embossed or laser-engraved card glyphs, each stroke a dark outline round a light
-// highlight (a card scanned at 300 dpi, glyphs about 29 pixels high).  Binarised, a glyph is a
-// ring of thin strokes: an M or a W reads as H, an 8 as 0, with every check digit agreeing when
-// the names hold them.  Closing the highlights (a grey closing a twelfth of the pitch wide) also
-// fills the narrow notches and counters of the bold glyphs (tried in the zone entries: the closed
-// crop was misread as well), and where the check digits agree the card's own reading is kept.
-TEST_F(ZoneRoad, DISABLED_EmbossedGlyphsWithAHighlightInsideAreRead) {
+// Embossed or laser-engraved card glyphs, each stroke a dark outline round a light highlight (a
+// card scanned at 300 dpi, glyphs about 29 pixels high).  Binarised, a glyph is a ring of thin
+// strokes: an M or a W read as H, an 8 as 0, with every check digit agreeing when the names hold
+// them, so that no second reading of the crop would be asked for; the zone's recogniser fills the
+// highlights itself.
+TEST_F(ZoneRoad, EmbossedGlyphsWithAHighlightInsideAreRead) {
     for (const unsigned seed : {1u, 2u, 4u, 5u}) {
         std::mt19937 random(seed);
         MrzPageOptions options = PhotoOptions(1000, 640, 0.5);

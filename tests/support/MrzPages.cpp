@@ -361,4 +361,6 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
     return result;
 }
 
+void HollowStrokes(CRawImage& line, int grow, int outline, unsigned char inside) { Hollow(line, grow, outline, inside); }
+
 }  // namespace testsupport

@@ -85,4 +85,10 @@ void GaussianBlur(CRawImage& image, double sigmaX, double sigmaY);
 // The zone text as the zone finder writes it: lines joined by "\r\n".
 std::wstring ZoneText(const std::vector<std::string>& lines);
 
+// Turns the solid strokes of a rendered line (8-bit grey, dark ink), thickened by `grow` pixels a
+// side (the darkest pixel within grow), into outlines `outline` pixels wide round an inside of grey
+// `inside`, as embossed or engraved glyphs show: an ink pixel (darker than mid-grey) whose every
+// neighbour within `outline` (a square) is ink too lies inside a stroke.
+void HollowStrokes(CRawImage& line, int grow, int outline, unsigned char inside);
+
 }  // namespace testsupport

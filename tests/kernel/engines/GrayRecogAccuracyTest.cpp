@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "GrayLibFixture.h"
+#include "MrzPages.h"
+#include "kernel/engines/HollowStrokes.h"
 #include "kernel/engines/KernalEngine.h"
 #include "kernel/engines/RecogKernal.h"
 #include "tools/render/GlyphRender.h"
@@ -109,6 +111,60 @@ TEST_F(GrayRecogAccuracy, MonospacedDigitsAndCapitalsFromAProportionalDictionary
                 100 * digits, 100 * both);
     EXPECT_EQ(digits, 1.0);
     EXPECT_GE(both, 0.9);
+}
+
+// Embossed or engraved zone glyphs, each stroke a dark outline two pixels wide round a light
+// highlight (the strokes thickened by a pixel a side first), about 29 rows high: the zone's
+// recogniser reads them as the solid glyphs they outline (an M or a W came out as H or U, an N as
+// B, an 8 as 0); their boxes are the outlines' own.  The counters of solid glyphs, also of glyphs
+// a pixel bolder, are no highlights and stay open at every size.
+TEST_F(GrayRecogAccuracy, HollowZoneCharactersAreReadAsTheSolidGlyphsTheyOutline) {
+    WriteLib(ZoneModel(), dir, "KAVEL_ocrb.lib");
+    ASSERT_EQ(KernalInit(1, 23, dir.data()), 0);
+    KernalSetParameter(1, 23, -1, 1);
+    auto font = render::Font::Open(render::OcrBFontPath());
+    ASSERT_TRUE(font);
+    const std::string chars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<";
+    for (int size : {36, 42}) {
+        render::LineOptions options;
+        options.pixelSize = size;
+        render::RenderedLine line;
+        ASSERT_TRUE(render::RenderLine(*font, render::FromUtf8(chars), options, line));
+        testsupport::HollowStrokes(line.image, 1, 2, 205);
+        std::string misread;
+        for (const render::InkBox& box : line.boxes) {
+            if (box.Empty()) continue;
+            const tagRECT grown{std::max(box.left - 1, 0), std::max(box.top - 1, 0),
+                                std::min(box.right + 1, line.image.m_nWidth), std::min(box.bottom + 1, line.image.m_nHeight)};
+            OCR_REGION region = RegionOf(line.image, grown);
+            _OCR_RESULT result;
+            ASSERT_EQ(KernalRecogChar(&region, &result), 0);
+            // A 0 thickened by a pixel a side is as wide as an O: the zone's check digits tell them.
+            if (result.wCandidate[0] != box.code && !(box.code == '0' && result.wCandidate[0] == 'O'))
+                misread += std::string(1, static_cast<char>(box.code)) + " as " +
+                           std::string(1, static_cast<char>(result.wCandidate[0])) + "; ";
+        }
+        EXPECT_EQ(misread, "") << size << " px";
+    }
+    for (int size = 20; size <= 48; size += 4)
+        for (const bool bold : {false, true}) {
+            render::LineOptions options;
+            options.pixelSize = size;
+            render::RenderedLine line;
+            ASSERT_TRUE(render::RenderLine(*font, render::FromUtf8(chars), options, line));
+            if (bold) testsupport::HollowStrokes(line.image, 1, 1000, 205);  // thickened, no inside
+            for (const render::InkBox& box : line.boxes) {
+                if (box.Empty()) continue;
+                const int left = std::max(box.left - 2, 0), top = std::max(box.top - 2, 0);
+                const int right = std::min(box.right + 2, line.image.m_nWidth);
+                const int bottom = std::min(box.bottom + 2, line.image.m_nHeight);
+                std::vector<unsigned char> packed;
+                for (int y = top; y < bottom; ++y)
+                    packed.insert(packed.end(), line.image.m_ppRows[y] + left, line.image.m_ppRows[y] + right);
+                EXPECT_EQ(libRURuzuKernal::FillHollowStrokes(packed.data(), right - left, bottom - top), 0)
+                    << static_cast<char>(box.code) << " at " << size << " px" << (bold ? ", bold" : "");
+            }
+        }
 }
 
 }  // namespace
