@@ -27,17 +27,17 @@ struct Grey {
     uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-Grey Reduced(const CRawImage& image, int factor) {
+Grey Reduced(const CRawImage& image, int factor, int left = 0, int top = 0, int width = -1, int height = -1) {
     Grey out;
-    out.width = image.m_nWidth / factor;
-    out.height = image.m_nHeight / factor;
+    out.width = (width < 0 ? image.m_nWidth : width) / factor;
+    out.height = (height < 0 ? image.m_nHeight : height) / factor;
     out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
     const int bytes = image.m_nBitCount / 8;
     std::vector<uint32_t> sums(static_cast<size_t>(out.width));
     for (int y = 0; y < out.height; ++y) {
         std::fill(sums.begin(), sums.end(), 0);
         for (int j = 0; j < factor; ++j) {
-            const unsigned char* row = image.m_ppRows[y * factor + j];
+            const unsigned char* row = image.m_ppRows[top + y * factor + j] + left * bytes;
             if (bytes == 3) {
                 for (int x = 0; x < out.width; ++x) {
                     const unsigned char* p = row + 3 * x * factor;
@@ -263,6 +263,7 @@ struct Line {
     double pitch = 0;      // the median spacing of its marks' centres
     double u0 = 0, u1 = 0; // extent along
     int characters = 0;
+    std::vector<size_t> joins;  // where pieces joined over a gap begin (indices into members)
     double AcrossAt(double u) const { return intercept + slope * u; }
 };
 
@@ -384,20 +385,69 @@ std::vector<Line> Chain(const std::vector<Mark>& marks, std::vector<size_t> kept
                 if (gap < -0.3 * H || gap > 8 * H || std::fabs(x.height - y.height) > 0.3 * H) continue;
                 if (std::fabs(x.pitch - y.pitch) > 0.25 * std::max(x.pitch, y.pitch)) continue;
                 const double at = (x.u1 + y.u0) / 2;
-                const Line& longer = x.members.size() >= y.members.size() ? x : y;
+                // The shorter piece's mark nearest the gap against the longer line carried on.
+                const bool xLonger = x.members.size() >= y.members.size();
+                const Line& longer = xLonger ? x : y;
+                const Mark& near = marks[xLonger ? y.members.front() : x.members.back()];
                 if (std::fabs(x.AcrossAt(at) - y.AcrossAt(at)) > 0.4 * H &&
-                    std::fabs(longer.AcrossAt(y.u0) - marks[y.members.front()].Across()) > 0.4 * H)
+                    std::fabs(longer.AcrossAt(near.Along()) - near.Across()) > 0.4 * H)
                     continue;
-                x.members.insert(x.members.end(), y.members.begin(), y.members.end());
                 Line merged;
-                merged.members = std::move(x.members);
+                merged.members = x.members;
+                merged.members.insert(merged.members.end(), y.members.begin(), y.members.end());
                 if (!Measure(marks, merged)) continue;
+                merged.joins = x.joins;
+                merged.joins.push_back(x.members.size());
+                for (size_t j : y.joins) merged.joins.push_back(x.members.size() + j);
                 x = std::move(merged);
                 lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(b));
                 joined = true;
             }
     }
     return lines;
+}
+
+// Whether b runs beside a as a zone's next line would: parallel, at the zone's line spacing
+// from it (either side), of its height and pitch.
+bool Beside(const Line& a, const Line& b) {
+    const double H = std::max(a.height, b.height);
+    if (std::fabs(a.height - b.height) > 0.3 * H || std::fabs(a.slope - b.slope) >= 0.06) return false;
+    if (std::fabs(a.pitch - b.pitch) > 0.2 * std::max(a.pitch, b.pitch)) return false;
+    const double mid = (std::max(a.u0, b.u0) + std::min(a.u1, b.u1)) / 2;
+    const double spacing = std::fabs(b.AcrossAt(mid) - a.AcrossAt(mid));
+    return spacing > 1.15 * H && spacing < 2.6 * H;
+}
+
+// A zone's lines begin and end together (fillers fill each to its full length).  A piece that
+// the joining took into a line from beyond its neighbours' ends (other print that happens to lie
+// on the line carried on: a signature, a number on the card beside) is cut off again where that
+// brings the line's end to its neighbour's, the neighbour a long line beside it.
+void TrimToNeighbours(const std::vector<Mark>& marks, std::vector<Line>& lines) {
+    for (Line& a : lines) {
+        for (bool cut = true; cut && !a.joins.empty();) {
+            cut = false;
+            for (const Line& b : lines) {
+                if (&b == &a || b.members.size() < 16 || !Beside(a, b)) continue;
+                const double reach = 2 * std::max(a.pitch, b.pitch);
+                Line trimmed;
+                const size_t first = a.joins.front(), last = a.joins.back();
+                // The first piece ends before b begins, or the last begins after b ends.
+                if (marks[a.members[first - 1]].u1 < b.u0 && std::fabs(marks[a.members[first]].u0 - b.u0) < reach) {
+                    trimmed.members = std::vector<size_t>(a.members.begin() + static_cast<std::ptrdiff_t>(first), a.members.end());
+                    for (size_t j = 1; j < a.joins.size(); ++j) trimmed.joins.push_back(a.joins[j] - first);
+                } else if (marks[a.members[last]].u0 > b.u1 && std::fabs(marks[a.members[last - 1]].u1 - b.u1) < reach) {
+                    trimmed.members = std::vector<size_t>(a.members.begin(), a.members.begin() + static_cast<std::ptrdiff_t>(last));
+                    for (size_t j = 0; j + 1 < a.joins.size(); ++j) trimmed.joins.push_back(a.joins[j]);
+                } else {
+                    continue;
+                }
+                if (trimmed.members.size() < 4 || !Measure(marks, trimmed)) continue;
+                a = std::move(trimmed);
+                cut = true;
+                break;
+            }
+        }
+    }
 }
 
 bool Alike(const Line& a, const Line& b) {
@@ -444,8 +494,9 @@ bool ReadsAlong(const std::vector<Mark>& marks, const std::vector<Line>& lines, 
 
 // The zones of lines found along the direction `angle` (degrees) in the working copy.
 void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
-                double angle, double factor, std::vector<PhotoZone>& zones) {
-    // factor: photograph pixels a working pixel (below 1 for an enlarged copy).
+                double angle, double factor, double originX, double originY, std::vector<PhotoZone>& zones) {
+    // factor: photograph pixels a working pixel (below 1 for an enlarged copy); origin: where the
+    // working copy's part of the photograph begins.
     const double t = angle * kPi / 180, c = std::cos(t), s = std::sin(t);
     for (size_t i : kept) {
         Mark& m = marks[i];
@@ -462,6 +513,7 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
             }
     }
     std::vector<Line> lines = Chain(marks, kept);
+    TrimToNeighbours(marks, lines);
     // Long lines only: a zone line holds 30 characters or more.
     lines.erase(std::remove_if(lines.begin(), lines.end(), [](const Line& l) { return l.characters < 24 || l.members.size() < 16; }),
                 lines.end());
@@ -498,8 +550,8 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
         // Back to the photograph: x = u c - v s, y = u s + v c, in working pixels, then scaled
         // (a working pixel's centre stands in the middle of its block).
         auto photo = [&](const double p[2], double out[2]) {
-            out[0] = (p[0] * c - p[1] * s + 0.5) * factor - 0.5;
-            out[1] = (p[0] * s + p[1] * c + 0.5) * factor - 0.5;
+            out[0] = originX + (p[0] * c - p[1] * s + 0.5) * factor - 0.5;
+            out[1] = originY + (p[0] * s + p[1] * c + 0.5) * factor - 0.5;
         };
         if (zone.upright) {
             photo(top[0], zone.corners[0]);
@@ -520,6 +572,64 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
     }
 }
 
+// The zones of a grey working copy: a part of the photograph from (left, top), `scale`
+// photograph pixels a working pixel.
+void SearchGrey(const Grey& grey, double scale, double left, double top, std::vector<PhotoZone>& zones) {
+    const std::vector<uint8_t> dark = DarkMarks(grey, 12);
+    std::vector<int32_t> labels;
+    std::vector<Mark> marks = Components(dark, grey.width, grey.height, labels);
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const Mark& m = marks[i];
+        const int size = m.Size();
+        if (size >= 5 && size <= 80 && m.count >= 6) kept.push_back(i);
+    }
+    if (kept.size() < 40) return;
+    double second = -1;
+    const double direction = TextDirection(marks, kept, grey.width, grey.height, second);
+    if (direction < 0) return;
+    const size_t before = zones.size();
+    ZonesAlong(marks, kept, labels, grey.width, direction, scale, left, top, zones);
+    if (zones.size() == before && second >= 0) ZonesAlong(marks, kept, labels, grey.width, second, scale, left, top, zones);
+}
+
+// A zone of two lines too short for any two-line layout (the lines of two are 36 or 44 long):
+// a card's zone of three, one of whose lines the search missed (its characters ran together
+// in the reduced copy, under blur or glare).
+bool LacksALine(const PhotoZone& zone) { return zone.lines == 2 && zone.characters < 33; }
+
+// The zone searched for again in its neighbourhood (a line's spacing and more round it) at twice
+// the working copy's resolution; the zone found there where it holds more lines, else the zone.
+PhotoZone LookCloser(const CRawImage& photo, const PhotoZone& zone, int factor) {
+    const double(&q)[4][2] = zone.corners;
+    const double alongX = q[1][0] - q[0][0], alongY = q[1][1] - q[0][1];
+    const double acrossX = q[2][0] - q[0][0], acrossY = q[2][1] - q[0][1];
+    const double length = std::hypot(alongX, alongY), depth = std::hypot(acrossX, acrossY);
+    if (length <= 0 || depth <= 0) return zone;
+    // Out by three characters along and two and a half lines across, each way.
+    const double ea = 3 * zone.pitch / length, ec = 2.5 * zone.height / depth;
+    double x0 = 1e18, x1 = -1e18, y0 = 1e18, y1 = -1e18;
+    for (int i = 0; i < 4; ++i) {
+        const double sa = (i % 2 ? 1 + ea : -ea), sc = (i / 2 ? 1 + ec : -ec);
+        const double x = q[0][0] + sa * alongX + sc * acrossX, y = q[0][1] + sa * alongY + sc * acrossY;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    const int left = std::max(0, static_cast<int>(x0)), top = std::max(0, static_cast<int>(y0));
+    const int right = std::min(photo.m_nWidth, static_cast<int>(std::ceil(x1)) + 1);
+    const int bottom = std::min(photo.m_nHeight, static_cast<int>(std::ceil(y1)) + 1);
+    const int closer = std::max(1, factor / 2);
+    if ((right - left) / closer < 64 || (bottom - top) / closer < 32) return zone;
+    std::vector<PhotoZone> found;
+    SearchGrey(Reduced(photo, closer, left, top, right - left, bottom - top), closer, left, top, found);
+    const PhotoZone* best = nullptr;
+    for (const PhotoZone& z : found)
+        if (z.lines > zone.lines && (!best || z.marks > best->marks)) best = &z;
+    return best ? *best : zone;
+}
+
 }  // namespace
 
 std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
@@ -534,21 +644,12 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
     const int enlarge = factor > 1 ? 1 : std::min(kMaxEnlargement, static_cast<int>(std::sqrt(kWorkingPixels / pixels)));
     const Grey grey = enlarge > 1 ? Enlarged(Reduced(photo, 1), enlarge) : Reduced(photo, factor);
     const double scale = enlarge > 1 ? 1.0 / enlarge : factor;
-    const std::vector<uint8_t> dark = DarkMarks(grey, 12);
-    std::vector<int32_t> labels;
-    std::vector<Mark> marks = Components(dark, grey.width, grey.height, labels);
-    std::vector<size_t> kept;
-    for (size_t i = 0; i < marks.size(); ++i) {
-        const Mark& m = marks[i];
-        const int size = m.Size();
-        if (size >= 5 && size <= 80 && m.count >= 6) kept.push_back(i);
-    }
-        if (kept.size() < 40) return zones;
-    double second = -1;
-    const double direction = TextDirection(marks, kept, grey.width, grey.height, second);
-    if (direction < 0) return zones;
-    ZonesAlong(marks, kept, labels, grey.width, direction, scale, zones);
-    if (zones.empty() && second >= 0) ZonesAlong(marks, kept, labels, grey.width, second, scale, zones);
+    SearchGrey(grey, scale, 0, 0, zones);
+    // A reduced copy can run a blurred line's characters together: a zone that lacks a line is
+    // looked for again closer.
+    if (factor > 1)
+        for (PhotoZone& zone : zones)
+            if (LacksALine(zone)) zone = LookCloser(photo, zone, factor);
     std::sort(zones.begin(), zones.end(), [](const PhotoZone& a, const PhotoZone& b) { return a.marks > b.marks; });
     return zones;
 }

@@ -10,8 +10,12 @@
 //   - the text's direction is the commonest direction from a mark to its nearest mark of about its
 //     size (along a line, characters stand closer than lines do);
 //   - along that direction the marks are chained into lines (each next mark close after the last,
-//     at about its height), and a zone is two or three long lines of alike, evenly spaced marks,
-//     parallel, of about one length, one under the other at the zone's line spacing.
+//     at about its height; pieces that a stamp or glare broke apart joined where they lie on one
+//     line's run, and cut off again where they reach beyond the neighbouring lines' ends), and a
+//     zone is two or three long lines of alike, evenly spaced marks, parallel, of about one
+//     length, one under the other at the zone's line spacing;
+//   - a zone of two lines too short for a two-line layout (a card's zone one of whose lines ran
+//     together in a reduced copy) is searched for again round it at twice the copy's resolution.
 // A zone found is described by its corners in the photograph (its own top first: the half-turn
 // that a direction alone leaves open is guessed from the filler runs, which lie at the ends of
 // the lines) and cut out of the photograph at full resolution by a perspective transform, its

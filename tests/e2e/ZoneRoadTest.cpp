@@ -230,7 +230,8 @@ CRawImage Stamped(const CRawImage& grey) {
 
 // Photographs as users send them: a zone square to the frame under defocus and a keystone (the
 // scans' search alone finds no zone there), a glare band across the zone at a keystone (its
-// characters faint), a card in a small photograph at 23 degrees (characters a few pixels high), a dim
+// characters faint; under the stronger band no longer marks at all, the lines' pieces either
+// side of it joined), a card in a small photograph at 23 degrees (characters a few pixels high), a dim
 // photograph squashed to a square, a red stamp across the zone, a page whose zone slants by 15
 // degrees, and a passport held in
 // a hand in a portrait video frame (at half a 2160x3840 frame's size, to keep the test quick).
@@ -249,6 +250,7 @@ TEST_F(ZoneRoad, PhotographsAsSentAreRead) {
     for (const PhotoCase& c : {PhotoCase{"passport_square", 3, 5, -4, 0.2, 0, 1.5, 0.45, 0.6, 5, 85, 1920, 1080, false, 0, 0, 1, false},
                                PhotoCase{"card_square", 1, 5, 3, 0.2, 0, 1.5, 0.45, 0.6, 5, 85, 1600, 1200, false, 0, 0, 1, false},
                                PhotoCase{"passport_glare_band", 3, 1, 12, 0.22, 0.7, 0.8, 0.6, 0.7, 3, 80, 1600, 1200, false, 0, 0, 1, false},
+                               PhotoCase{"passport_strong_glare_band", 3, 1, 12, 0.22, 0.85, 0.8, 0.6, 0.7, 3, 80, 1600, 1200, false, 0, 0, 1, false},
                                PhotoCase{"card_thumbnail", 1, 2, 23, 0.05, 0, 0.4, 0.95, 0.7, 3, 88, 480, 360, false, 0, 0, 1, false},
                                PhotoCase{"passport_dim_squashed", 3, 1, 4, 0.1, 0, 0.8, 0.7, 0.6, 3, 85, 1600, 1200, false, 512, 512, 0.45, false},
                                PhotoCase{"passport_slant_15", 3, 1, 15, 0.1, 0, 1.0, 0.6, 0.7, 3, 80, 1600, 1200, false, 0, 0, 1, false},
