@@ -19,6 +19,7 @@
 #include "frontend/Nv21.h"
 #include "frontend/PhotoZone.h"
 #include "frontend/Process.h"
+#include "frontend/ZoneFootBars.h"
 #include "frontend/ZoneFrame.h"
 #include "imagelib/ImageProcessor.h"
 #include "kernel/engines/DetectMRZ.h"
@@ -691,6 +692,16 @@ bool NamesTie(const _OCR_RESULT& r) {
            10 * static_cast<int>(r.wDistance[1]) <= 11 * static_cast<int>(r.wDistance[0]);
 }
 
+// The names of a reading (from `first` of their line) with letters told apart by a bar at their
+// foot settled from the grey image read (ZoneFootBars.h).
+void SettleNamesFootBars(const std::vector<frontend::ImageSetEntry>& read, libRURuzuKernal::COutPutResult& names,
+                         size_t first) {
+    if (read.empty()) return;
+    const std::vector<_OCR_RESULT*> chars = LineReadings(names);
+    for (const size_t i : frontend::SettleFootBars(read.front().m_ColorImage, chars, first))
+        names.strResult[i] = static_cast<wchar_t>(chars[i]->wCandidate[0]);
+}
+
 // The pitch at which a photograph's zone is cut out: a little over the 2.54 mm pitch at 10 pixels
 // a millimetre that the zone templates are read at (a scan at 300 dpi prints it at 30 pixels).
 constexpr int kPhotoZonePitch = 28;
@@ -1044,7 +1055,11 @@ int CProcess::ReadZoneInSet(const ZoneRule& rule, int templateID) {
                 pairs.emplace_back(chars[i]->wCandidate[0], chars[i]->wCandidate[1]);
             }
     }
-    if (tied.empty()) return placed(best.answer);
+    // Es and Ls whose foot bar a blur faded, read as Fs and Is, are told by the ink at their foot.
+    if (tied.empty()) {
+        SettleNamesFootBars(m_vecImage, m_workTemplate.vecOutPutResult[namesLine], namesPlace.second);
+        return placed(best.answer);
+    }
     std::vector<std::pair<size_t, uint16_t>> settled;
     // The lightened crop has lost the faint strokes that settle a tie: they are darkened in the
     // crop it was lightened from (the glyphs stand where they stood).
@@ -1066,6 +1081,7 @@ int CProcess::ReadZoneInSet(const ZoneRule& rule, int templateID) {
             std::swap(chars[i]->wDistance[0], chars[i]->wDistance[1]);
             names.strResult[i] = static_cast<wchar_t>(letter);
         }
+        if (answer > 0) SettleNamesFootBars(m_vecImage, names, namesPlace.second);
     }
     return placed(answer);
 }

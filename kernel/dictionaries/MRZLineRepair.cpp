@@ -423,6 +423,39 @@ void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_O
     RepairCheckedField(line2, 21, 27, false);
 }
 
+// The composite check digit of a card's zone (line 2's last character) over the document number
+// and optional data of line 1 (5-29), the dates (line 2, 0-6 and 8-14) and line 2's optional
+// data (18-28).
+bool CardCompositeAgrees(const std::vector<_OCR_RESULT>& line1, const std::vector<_OCR_RESULT>& line2) {
+    const std::wstring first = LineText(line1), second = LineText(line2);
+    return FieldAgrees(first.substr(5, 25) + second.substr(0, 7) + second.substr(8, 7) + second.substr(18, 12), false);
+}
+
+// Positions first .. last of a line hold letters, digits and fillers: in each run of characters
+// between fillers whose other characters are all digits, an 'O' or 'I' read uncertainly against
+// '0' or '1' becomes the digit.  Numbers are printed as runs of digits; a letter alone among them
+// is the recogniser's confusion (a blurred photograph leaves OCR-B's 0 and O about as alike).
+void UncertainLettersAmongDigits(std::vector<_OCR_RESULT>& line, int first, int last) {
+    for (int start = first; start <= last;) {
+        if (Code(line[start]) == L'<') {
+            ++start;
+            continue;
+        }
+        int end = start;
+        while (end + 1 <= last && Code(line[end + 1]) != L'<') ++end;
+        int digits = 0, letters = 0;
+        for (int p = start; p <= end; ++p) {
+            const wchar_t c = Code(line[p]);
+            if (IsDigit(c)) ++digits;
+            else if (DigitLike(c) != 0 && UncertainBetween(line[p], DigitLike(c))) ++letters;
+        }
+        if (digits > 0 && digits + letters == end - start + 1)
+            for (int p = start; p <= end; ++p)
+                if (!IsDigit(Code(line[p]))) SetCode(line[p], DigitLike(Code(line[p])));
+        start = end + 1;
+    }
+}
+
 }  // namespace
 
 int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
@@ -430,6 +463,15 @@ int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line
     if (line2.size() == 30) {
         RepairCheckedField(line2, 0, 6, false);
         RepairCheckedField(line2, 8, 14, false);
+    }
+    // A zone whose composite check digit fails after those repairs: the document number (unless
+    // its own check digit agrees) and the optional data settle a letter read uncertainly among
+    // digits.  A composite that agrees keeps the letters it agrees with.
+    if (line1.size() == 30 && line2.size() == 30 && !CardCompositeAgrees(line1, line2)) {
+        const std::wstring text = LineText(line1);
+        if (!FieldAgrees(text.substr(5, 10), false)) UncertainLettersAmongDigits(line1, 5, 13);
+        UncertainLettersAmongDigits(line1, 15, 29);
+        UncertainLettersAmongDigits(line2, 18, 28);
     }
     return 1;
 }

@@ -62,7 +62,10 @@ int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
 // The first two lines of a zone of three lines of 30: where the document number (line 1, 5-13),
 // the birth date or the expiry date (line 2, 0-5 and 8-13) fails its check digit, an 'O' or 'I'
 // read about as well as '0' or '1' becomes the digit when the check digit then agrees (in the
-// document number a '0' or '1' may so become the letter).  Lines of another length stay.
+// document number a '0' or '1' may so become the letter).  Where the composite check digit then
+// fails, an 'O' or 'I' read about as well as the digit in a run of digits (between fillers) of
+// the document number (unless its check digit agrees) or the optional data becomes the digit.
+// Lines of another length stay.
 int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2);
 
 }  // namespace mrz

@@ -720,3 +720,55 @@ TEST(MRZCorrection, CardZoneReadingsUncertainBetweenLetterAndDigitAreSettled) {
         EXPECT_EQ(N(OcrText(c.line == 1 ? l1 : l2)), c.settled ? printed : read) << c.what;
     }
 }
+
+// A zone of three lines of 30 whose composite check digit fails: in the document number (unless
+// its own check digit agrees) and the optional data, an O or I read about as well as 0 or 1 in a
+// run of digits between fillers becomes the digit, whatever the printed check digits say (a card
+// may print them wrong).  A run holding another letter, a letter read surely, a composite that
+// agrees and a document number whose check digit agrees keep what was read.
+TEST(MRZCorrection, CardZoneLettersReadUncertainlyAmongDigitsAreSettled) {
+    const auto withCheck = [](const std::string& field) { return field + Digit(ReferenceDigit(field)); };
+    // Line 2 with its composite check digit right for line 1 and the rest of line 2.
+    const auto composite = [](const std::string& l1, std::string l2) {
+        l2[29] = Digit(ReferenceDigit(l1.substr(5, 25) + l2.substr(0, 7) + l2.substr(8, 7) + l2.substr(18, 11)));
+        return l2;
+    };
+    // A document number printed with a filler for its check digit, optional data of digit runs and
+    // a composite digit that agrees with them.
+    const std::string line1 = "A3UTO085043401<01<9108<<<<<<<<";
+    const std::string line2 = composite(line1, withCheck("700617") + "F" + withCheck("010816") + "UTO0310240<<<<0");
+    // A letter O printed in a document number that its check digit agrees with.
+    const std::string lettered = "I<UTO" + withCheck("1234O6789") + "<<<<<<<<<<<<<<<";
+    const struct {
+        const char* what;
+        std::string read1, read2;                 // as read
+        std::vector<std::pair<int, int>> close;   // (line, position) read with the digit a close second
+        std::string printed1, printed2;           // what should come back
+    } cases[] = {
+        {"document number and line 1's optional data", "A3UTO0850434O1<O1<9108<<<<<<<<", line2, {{1, 12}, {1, 15}},
+         line1, line2},
+        {"line 2's optional data", line1, line2.substr(0, 18) + "031O24O<<<<" + line2[29], {{2, 21}, {2, 24}}, line1,
+         line2},
+        {"a one read as I", "A3UTO085043401<0I<9108<<<<<<<<", line2.substr(0, 18) + "03I0240<<<<" + line2[29],
+         {{1, 16}, {2, 20}}, line1, line2},
+        {"letters read surely", "A3UTO0850434O1<01<9108<<<<<<<<", line2.substr(0, 18) + "031O240<<<<" + line2[29],
+         {}, "A3UTO0850434O1<01<9108<<<<<<<<", line2.substr(0, 18) + "031O240<<<<" + line2[29]},
+        {"a run holding a letter", "IRUTOK682T8YLO0<1105040043<<<<", line2, {{1, 13}}, "IRUTOK682T8YLO0<1105040043<<<<",
+         line2},
+        {"a composite that agrees", "A3UTO085043401<O1<9108<<<<<<<<",
+         composite("A3UTO085043401<O1<9108<<<<<<<<", line2), {{1, 15}}, "A3UTO085043401<O1<9108<<<<<<<<",
+         composite("A3UTO085043401<O1<9108<<<<<<<<", line2)},
+        {"a document number whose check digit agrees", lettered, line2, {{1, 9}}, lettered, line2},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.read1.size(), 30u) << c.what;
+        ASSERT_EQ(c.read2.size(), 30u) << c.what;
+        auto l1 = OcrLine(W(c.read1)), l2 = OcrLine(W(c.read2));
+        for (const auto& [line, p] : c.close) {
+            const char letter = (line == 1 ? c.read1 : c.read2)[p];
+            ReadUncertainly((line == 1 ? l1 : l2)[p], letter == 'O' ? '0' : '1');
+        }
+        EXPECT_EQ(libRURuzuKernal::mrz::ModifyTD1MRZ(l1, l2), 1);
+        EXPECT_EQ(N(OcrText(l1)) + "/" + N(OcrText(l2)), c.printed1 + "/" + c.printed2) << c.what;
+    }
+}

@@ -1,0 +1,72 @@
+// Zone letters told apart by a bar at their foot (see ZoneFootBars.h).
+#include "frontend/ZoneFootBars.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace frontend {
+
+double FootToTopInk(const CRawImage& image, const tagRECT& cell) {
+    if (image.IsEmpty() || image.m_nBitCount != 8) return -1;
+    const int x0 = static_cast<int>(std::max<int64_t>(0, cell.left));
+    const int x1 = static_cast<int>(std::min<int64_t>(image.m_nWidth, cell.right));
+    const int y0 = static_cast<int>(std::max<int64_t>(0, cell.top));
+    const int y1 = static_cast<int>(std::min<int64_t>(image.m_nHeight, cell.bottom));
+    if (x1 - x0 < 4 || y1 - y0 < 8) return -1;
+    // The paper round the glyph: uneven light leaves it darker at one end of a line than at the
+    // other.
+    std::vector<int64_t> histogram(256, 0);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) ++histogram[image.m_ppRows[y][x]];
+    const int64_t pixels = static_cast<int64_t>(x1 - x0) * (y1 - y0);
+    int paper = 255;
+    for (int64_t seen = 0; paper > 0 && (seen += histogram[paper]) < pixels / 5;) --paper;
+    const int band = (y1 - y0) / 4;
+    double top = 0, foot = 0;
+    for (int y = y0; y < y1; ++y) {
+        const bool inTop = y < y0 + band, inFoot = y >= y1 - band;
+        if (!inTop && !inFoot) continue;
+        for (int x = x0; x < x1; ++x) (inTop ? top : foot) += std::max(0, paper - image.m_ppRows[y][x]);
+    }
+    // Less than a fiftieth of the band's darkest ink: no glyph's top.
+    const double least = 0.02 * (paper + 1) * (x1 - x0) * band;
+    return top < least ? -1 : foot / top;
+}
+
+std::vector<size_t> SettleFootBars(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first) {
+    std::vector<size_t> changed;
+    if (image.IsEmpty() || image.m_nBitCount != 8 || chars.size() < first + 3) return changed;
+    // The pitch: the middle step between neighbouring characters' centres.
+    std::vector<int64_t> steps;
+    for (size_t i = first + 1; i < chars.size(); ++i) {
+        const tagRECT &a = chars[i - 1]->rcChar, &b = chars[i]->rcChar;
+        steps.push_back((b.left + b.right - a.left - a.right) / 2);
+    }
+    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
+    const int64_t pitch = steps[steps.size() / 2];
+    if (pitch < 4 || pitch > image.m_nWidth) return changed;
+    static const struct {
+        uint16_t barred, bare;
+        double bound;
+    } kPairs[] = {{'E', 'F', 0.6}, {'L', 'I', 1.6}};
+    for (size_t i = first; i < chars.size(); ++i) {
+        _OCR_RESULT& r = *chars[i];
+        for (const auto& pair : kPairs) {
+            if (r.wCandidate[0] != pair.bare) continue;
+            int k = 1;
+            while (k < 5 && r.wCandidate[k] != pair.barred) ++k;
+            if (k == 5) continue;
+            const int64_t centre = (r.rcChar.left + r.rcChar.right) / 2;
+            const tagRECT cell{centre - pitch * 9 / 20, r.rcChar.top, centre + pitch * 9 / 20 + 1, r.rcChar.bottom};
+            if (FootToTopInk(image, cell) < pair.bound) continue;
+            std::swap(r.wCandidate[0], r.wCandidate[k]);
+            std::swap(r.wDistance[0], r.wDistance[k]);
+            changed.push_back(i);
+            break;
+        }
+    }
+    return changed;
+}
+
+}  // namespace frontend

@@ -1,0 +1,33 @@
+// Zone letters told apart by a bar at their foot alone: E and F, L and I.  A blur (a photograph
+// out of focus, a scan of low resolution enlarged) fades a thin bar while the stem beside it stays
+// dark, and the recogniser, which matches the glyph's shape, takes an E for an F or an L for an I.
+// The ink a bar laid down is still there, spread: the share of a glyph's ink at its foot against
+// its top tells the letters apart where the shape no longer does.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "foundation/image/Geometry.h"
+#include "foundation/image/RawImage.h"
+#include "kernel/template/RecogResult.h"
+
+namespace frontend {
+
+// The ink in the bottom quarter of cell (in image, 8 bits) against the ink in its top quarter,
+// each pixel's ink its darkness below the cell's paper (the level a fifth of its pixels reach from
+// the light end).  An E holds about as much ink at its foot as at its top and an F about a third
+// (its stem alone); an L two to three times as much (its foot against its stem) and an I, barred
+// at both ends in OCR-B, about as much.  Negative for a cell outside the image, too small
+// (narrower than 4 pixels or shorter than 8) or with too little ink at its top to tell.
+double FootToTopInk(const CRawImage& image, const tagRECT& cell);
+
+// The readings of a zone line's characters (their boxes in image, 8 bits; image read, not
+// changed), letters from `first` on: a letter read as F or I, with E or L among its first five
+// candidates, takes E or L where its cell (its box's height, the line's pitch wide round its
+// centre) holds at its foot at least 0.6 (E) or 1.6 times (L) the ink at its top, the middle
+// between the two letters.  Only that way round: a blur fades a bar, it never makes one.  A change
+// swaps the two candidates; the positions changed are returned.
+std::vector<size_t> SettleFootBars(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first);
+
+}  // namespace frontend

@@ -1,0 +1,106 @@
+// Zone letters told apart by a bar at their foot: rendered OCR-B letters, blurred as a photograph
+// or an enlarged low-resolution scan blurs them, read as the bare letter of each pair.
+#include "frontend/ZoneFootBars.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MrzPages.h"
+#include "foundation/image/RawImage.h"
+#include "tools/render/GlyphRender.h"
+
+namespace {
+
+// The letters rendered in OCR-B on one line, blurred by sigma (0: sharp), each read as the bare
+// letter of its pair (E as F, L as I) with `second` offered second; empty when the face is missing.
+struct ReadLine {
+    CRawImage image;
+    std::vector<_OCR_RESULT> readings;
+};
+
+ReadLine Render(const std::string& letters, double sigma, char (*second)(char)) {
+    ReadLine line;
+    const std::unique_ptr<render::Font> font = render::Font::Open(render::OcrBFontPath());
+    render::RenderedLine rendered;
+    render::LineOptions options;
+    options.pixelSize = 40;
+    if (!font || !render::RenderLine(*font, render::FromUtf8(letters), options, rendered)) return line;
+    line.image = std::move(rendered.image);
+    if (sigma > 0) testsupport::GaussianBlur(line.image, sigma, sigma);
+    for (const render::InkBox& box : rendered.boxes) {
+        _OCR_RESULT r{};
+        const char c = static_cast<char>(box.code);
+        r.rcChar = tagRECT{box.left, box.top, box.right, box.bottom};
+        r.wCandidate[0] = static_cast<uint16_t>(c == 'E' ? 'F' : c == 'L' ? 'I' : c);
+        r.wCandidate[1] = static_cast<uint16_t>(second(c));
+        r.wCandidate[2] = 'Z';
+        r.wDistance[0] = 300;
+        r.wDistance[1] = 340;
+        r.wDistance[2] = 400;
+        line.readings.push_back(r);
+    }
+    return line;
+}
+
+char Barred(char c) { return c == 'F' || c == 'E' ? 'E' : c == 'I' || c == 'L' ? 'L' : 'X'; }
+char Other(char) { return 'X'; }
+
+std::string Text(const std::vector<_OCR_RESULT>& readings) {
+    std::string out;
+    for (const _OCR_RESULT& r : readings) out += static_cast<char>(r.wCandidate[0]);
+    return out;
+}
+
+}  // namespace
+
+// Sharp or blurred until the bars are grey smears, the Es and Ls read as Fs and Is come back (the
+// two candidates swapped), the true Fs and Is stay, and so do letters whose candidates offer no
+// barred letter.
+TEST(ZoneFootBars, LettersReadWithoutTheirFootBarGetItBack) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const std::string letters = "EFLIEFLIAEL";
+    const struct {
+        double sigma;
+        char (*second)(char);
+        std::string expected;
+    } cases[] = {
+        {0, Barred, letters},
+        {2, Barred, letters},
+        {4, Barred, letters},
+        {2, Other, "FFIIFFIIAFI"},
+    };
+    for (const auto& c : cases) {
+        ReadLine line = Render(letters, c.sigma, c.second);
+        ASSERT_EQ(line.readings.size(), letters.size());
+        std::vector<_OCR_RESULT*> chars;
+        for (_OCR_RESULT& r : line.readings) chars.push_back(&r);
+        const std::vector<size_t> changed = frontend::SettleFootBars(line.image, chars, 0);
+        EXPECT_EQ(Text(line.readings), c.expected) << "blur " << c.sigma;
+        for (size_t i : changed) EXPECT_EQ(line.readings[i].wDistance[0], 340) << "blur " << c.sigma << " at " << i;
+    }
+}
+
+// Readings of a line the letters do not start (the names after a document code), of an image that
+// is not 8 bits and of a cell with no ink stay as read.
+TEST(ZoneFootBars, NothingToTellLeavesTheReadings) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    ReadLine line = Render("EELLEE", 1, Barred);
+    ASSERT_EQ(line.readings.size(), 6u);
+    std::vector<_OCR_RESULT*> chars;
+    for (_OCR_RESULT& r : line.readings) chars.push_back(&r);
+    CRawImage colour;
+    ASSERT_TRUE(colour.Init(line.image.m_nWidth, line.image.m_nHeight, 24, 300));
+    EXPECT_TRUE(frontend::SettleFootBars(colour, chars, 0).empty());
+    EXPECT_TRUE(frontend::SettleFootBars(line.image, chars, 4).empty());  // fewer than three from 4
+    EXPECT_EQ(Text(line.readings), "FFIIFF");
+    CRawImage blank;
+    ASSERT_TRUE(blank.Init(line.image.m_nWidth, line.image.m_nHeight, 8, 300));
+    for (int y = 0; y < blank.m_nHeight; ++y)
+        for (int x = 0; x < blank.m_nWidth; ++x) blank.m_ppRows[y][x] = 255;
+    EXPECT_LT(frontend::FootToTopInk(blank, line.readings[0].rcChar), 0);
+    EXPECT_LT(frontend::FootToTopInk(line.image, tagRECT{-50, -50, -10, -10}), 0);
+    EXPECT_TRUE(frontend::SettleFootBars(blank, chars, 0).empty());
+    EXPECT_EQ(Text(line.readings), "FFIIFF");
+}
