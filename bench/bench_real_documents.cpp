@@ -11,8 +11,8 @@
 // exact_zones, char_accuracy (1 - edit distance / zone length, averaged), misread_chars (edit
 // distance summed), median_ms per image (loading included) and median_cpu_ms, the processor time
 // of that one thread (the figure to compare on a shared machine).  Every image that is not exact is
-// printed with what was read, and the median processor time of the images by frame size (JPEG
-// and PNG sizes, in classes of about 0.5, 1, 2, 4, 8 and 12 megapixels).
+// printed with what was read, and the median, 90th percentile and slowest processor time of the
+// images by frame size (JPEG and PNG sizes, in classes of about 0.5, 1, 2, 4, 8 and 12 megapixels).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -169,8 +169,9 @@ void BM_RealDocumentZones(benchmark::State& state) {
     FreeRURuzu();
     for (auto& [size, cpu] : cpuBySize) {
         std::sort(cpu.begin(), cpu.end());
-        std::printf("road %d, frames of about %g MP: %zu images, median %.1f ms of processor time, slowest %.1f ms\n",
-                    road, size, cpu.size(), cpu[cpu.size() / 2], cpu.back());
+        std::printf("road %d, frames of about %g MP: %zu images, median %.1f ms of processor time, 90th percentile "
+                    "%.1f ms, slowest %.1f ms\n",
+                    road, size, cpu.size(), cpu[cpu.size() / 2], cpu[cpu.size() * 9 / 10], cpu.back());
     }
     std::sort(times.begin(), times.end());
     std::sort(cpuTimes.begin(), cpuTimes.end());

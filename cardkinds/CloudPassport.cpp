@@ -297,7 +297,10 @@ bool CCloudGeneral::DetectLinePassport(tagRECT& region, int /*unused*/, CRawImag
     right.clear();
     top.clear();
     bottom.clear();
-    DetectSideLineSimple(grey, tagRECT{std::max<int64_t>(L - dw, 1), std::max<int64_t>(T - dh, 0),
+    // The top edge is looked for from a quarter of the region's height above its top: where the
+    // zone is the far side of a tilted page its characters are smaller than the rest of the page,
+    // and the page they measure comes out up to a fifth short.
+    DetectSideLineSimple(grey, tagRECT{std::max<int64_t>(L - dw, 1), std::max<int64_t>(T - 2 * dh, 0),
                                        std::min(R + dw, W - 1), std::min(T + 3 * dh, H - 1)},
                          top, scale, 1, 1);
     const tagRECT lower{std::max<int64_t>(L - dw, 1), std::max<int64_t>(B - dh, 0), std::min(R + dw, W - 1),
@@ -415,8 +418,17 @@ bool CCloudGeneral::SelectLinePassPort(tagRECT region, MRZList mrz, Lines& left,
         tp = BestScored(
             top, [](const LIINE_INFO&) { return false; },
             [&](const LIINE_INFO& l) { return int(2 * int64_t(l.nLength) - 3 * std::llabs(MidY(l) - Rt)); });
+    // The top edge may not lie far below where the zone puts the page's top: within 51 pixels
+    // of 23 zone bands above the zone.  Those lie above a whole page (a band is one and a half
+    // zone lines, and on a photograph a slanting line's rectangle is several characters high),
+    // so that only a top edge at the image's top passed, as on a scan of the page alone.  A long
+    // edge (as long as the bottom edge taken at once) is a page's top as well when it lies at
+    // most a quarter of the page below the region's top, where the zone's characters put it (a
+    // page of 16 H2): so a photographed page keeps its top and is straightened by its corners.
     const int64_t bandHeight = band.bottom - band.top;
-    bool topOK = tp && (!haveMRZ || MidY(*tp) - std::max<int64_t>(band.top - 23 * bandHeight, 0) < 51);
+    const int64_t pageHeight = region.bottom - region.top;
+    bool topOK = tp && (!haveMRZ || MidY(*tp) - std::max<int64_t>(band.top - 23 * bandHeight, 0) < 51 ||
+                        (tp->nLength > 0.7 * double(Rr - Rl) && MidY(*tp) - region.top < pageHeight / 4));
 
     // Proportion test of the box the chosen sides span.
     auto proportionFails = [&](int64_t boxLeft) {

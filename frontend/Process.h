@@ -30,6 +30,7 @@
 #include "foundation/image/RawImage.h"
 #include "foundation/text/StdStr.h"
 #include "frontend/CardRecords.h"
+#include "frontend/FittedSet.h"
 #include "frontend/ImageSet.h"
 #include "kernel/dictionaries/Analyse_MRZ.h"
 #include "kernel/dictionaries/MRZ_O_0_Processor.h"
@@ -191,6 +192,17 @@ public:
 
     int RecogRURuzu();
     int RecogRURuzuEX(int mainID, int subID);
+    // The public entries' card reading and card classification (kind 2 or 3; other kinds go to
+    // ClassifyRURuzu): RecogRURuzuEX and ClassifyRURuzu on a copy of the set at the resolution
+    // fitted to its document (FittedSet.h), the reading's positions moved back onto the set,
+    // which stays as loaded (turned half round where the classifier found it upside down, as
+    // the reading turns it).  The set itself is read where no reduction fits it, and where a
+    // step of its own would work on the copy's pixels: an automatic processing asked for
+    // (SetParameter), or the half-turned second reading of main identifier 1015.
+    int RecogFittedRURuzuEX(int mainID, int subID);
+    int ClassifyFittedRURuzu(int kind, int& mainID, int& subID, int& orientation);
+    // The reduction fitted to the set's first colour image (1: none).
+    int FittedFactor();
     int RecognizeSpecifiedRURuzu(int mainID, int subID) { return RecogRURuzuEX(mainID, subID); }
     int AcquireAndRecogRURuzu(int, int, int) { return -4; }  // there is no acquisition device
     int Recog(int mask);
@@ -462,6 +474,11 @@ public:
     // Why the last file or byte-stream load failed; empty after a load that worked.
     std::string m_strLoadError;
     frontend::ImageSet m_vecImage;
+    // The photograph zones of the set's first colour image: a load forgets them, except the same
+    // file's loaded again (which gives the same pixels).
+    frontend::PhotoZoneMemo m_photoZones;
+    // The set at its fitted resolution, kept alike.
+    frontend::ReducedSetMemo m_fittedSet;
     WideText m_strTemplatePath;
     WideText m_strDataDir;
     bool m_bInit = false;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "foundation/log/StaticTime.h"
+#include "frontend/FittedSet.h"
 #include "frontend/Process.h"
 #include "kernel/engines/ClassifierLight.h"
 #include "kernel/engines/ClassifierVarisort.h"
@@ -223,6 +224,21 @@ int CProcess::ClassifyRURuzu(int kind, int& mainID, int& subID, int& orientation
     if (kind == 1) return DetectRecognizeMRZ(mainID, subID);
     if (kind == 2 || kind == 3) return ClassifyAllCard(kind, mainID, subID, orientation);
     return -6;
+}
+
+int CProcess::ClassifyFittedRURuzu(int kind, int& mainID, int& subID, int& orientation) {
+    if ((kind != 2 && kind != 3) || !m_bImageLoaded) return ClassifyRURuzu(kind, mainID, subID, orientation);
+    frontend::ImageSet reduced = m_fittedSet.Of(m_vecImage, FittedFactor());
+    if (reduced.empty()) return ClassifyRURuzu(kind, mainID, subID, orientation);
+    frontend::ImageSet loaded = std::move(m_vecImage);
+    m_vecImage = std::move(reduced);
+    const int answer = ClassifyRURuzu(kind, mainID, subID, orientation);
+    m_vecImage = std::move(loaded);
+    // As the classification leaves the set it reads: the next reading makes these work images
+    // again from the colour images.
+    for (frontend::ImageSetEntry& entry : m_vecImage)
+        if (entry.m_nLightType == 1 || entry.m_nLightType == 2) entry.m_WorkImage.Unload();
+    return answer;
 }
 
 int CProcess::AutoClassifyRURuzu(int& mainID, int& subID, int& orientation) {

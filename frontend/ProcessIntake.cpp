@@ -94,6 +94,8 @@ int CProcess::ResetImageData(int keepTemplate) {
     m_bClassified = false;
     m_bRejectDisabled = false;
     m_nRotateFlag = 0;
+    m_photoZones.Forget();
+    m_fittedSet.Forget();
     m_bNV21Kept = m_bNV21Converted = m_bAutoProcessed = false;
     SetCurrentRegionType(0xffff);
     return 0;
@@ -170,6 +172,9 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
     CStaticTime timer(std::string("CProcess::LoadImageToMemory"));
     m_strLoadError.clear();
     if (!m_bInit) return LoadFailed(m_strLoadError, 1, "not initialised");
+    // The zones found in the image and its fitted copy: kept for the same file loaded again.
+    frontend::PhotoZoneMemo zones = m_photoZones;
+    frontend::ReducedSetMemo fitted = std::move(m_fittedSet);
     ResetImageData(0);
     if (!LightTypeKnown(lightType)) lightType = 0;
     if (!path) return LoadFailed(m_strLoadError, 3, "no path");
@@ -207,6 +212,8 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
             entry.m_ColorImage.m_nLightType = lightType;
             m_bImageLoaded = true;
             m_vecImage.push_back(std::move(entry));
+            m_photoZones = std::move(zones);
+            m_fittedSet = std::move(fitted);
             return 0;
         }
         ForgetDecodedFile();

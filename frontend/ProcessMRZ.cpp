@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/log/StaticTime.h"
+#include "frontend/FittedSet.h"
 #include "frontend/Nv21.h"
 #include "frontend/PhotoZone.h"
 #include "frontend/Process.h"
@@ -733,12 +734,26 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     // back as printed).  That search reads zones square to the frame, give or take the slant it
     // straightens (kMaxZoneSlant): a zone found turned further is left to the cut alone, and where
     // the zone found is of another layout, the entry finds none.
-    const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(m_vecImage.front().m_ColorImage);
+    const std::vector<frontend::PhotoZone> zones = m_photoZones.Of(m_vecImage.front().m_ColorImage);
     auto squareToFrame = [](const frontend::PhotoZone& z) {
         return std::fabs(std::remainder(z.angle, 90.0)) <= kMaxZoneSlant * 180 / 3.14159265358979323846;
     };
+    // The set as it stands read by the scans' search at a resolution fitted to the zone z found
+    // in it, the reading's positions moved back onto the set.
+    auto readFitted = [&](const frontend::PhotoZone& z) {
+        const int factor = frontend::FittedReduction(z);
+        std::vector<frontend::ImageSetEntry> reduced = m_fittedSet.Of(m_vecImage, factor);
+        if (reduced.empty()) return RecogZoneInSet(rule, templateID);
+        m_vecImage = std::move(reduced);
+        const int answer = RecogZoneInSet(rule, templateID);
+        if (answer > 0) frontend::MapTemplateGeometry(m_workTemplate, frontend::ZoneFrame::Enlarged(1.0 / factor));
+        return answer;
+    };
     const frontend::PhotoZone* zone = FittingPhotoZone(zones, rule.wanted, rule.lineLength);
-    if (!zone) return zones.empty() || squareToFrame(zones.front()) ? RecogZoneInSet(rule, templateID) : -10;
+    if (!zone) {
+        if (zones.empty()) return RecogZoneInSet(rule, templateID);
+        return squareToFrame(zones.front()) ? readFitted(zones.front()) : -10;
+    }
     std::vector<frontend::ImageSetEntry> loaded = std::move(m_vecImage);
     auto cutSet = [&](bool upsideDown, std::vector<frontend::ImageSetEntry>& out) {
         for (frontend::ImageSetEntry& entry : loaded) {
@@ -754,13 +769,17 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     const std::vector<frontend::ImageSetEntry>* levelledFrom = &cut;
     if (!cutSet(false, cut)) {
         m_vecImage = std::move(loaded);
-        return RecogZoneInSet(rule, templateID);
+        return readFitted(*zone);
     }
+    // The set the scans' search reads: the set as loaded, or a copy of it reduced to fit the zone.
+    const int factor = frontend::FittedReduction(*zone);
+    std::vector<frontend::ImageSetEntry> reduced;
     // Reads a set: its answer and agreeing check digits (-1: lines of no layout, or nothing read).
     int checks = 0;
     // The reading's positions are moved from the set read onto the photograph.
     auto frameOf = [&](const std::vector<frontend::ImageSetEntry>& set) {
         if (&set == &loaded || set.empty()) return frontend::ZoneFrame();
+        if (&set == &reduced) return frontend::ZoneFrame::Enlarged(1.0 / factor);
         const CRawImage& image = set.front().m_ColorImage;
         const frontend::ZoneFrame frame = frontend::ZoneFrame::CutFrom(zone->corners, image.m_nWidth, image.m_nHeight);
         const bool halfTurned = &set == &turned || (&set == &levelled && levelledFrom == &turned);
@@ -780,13 +799,15 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     };
     int bestAgreeing = -1, agreeing = -1;
     // A zone square to the frame (a scan, or a photograph taken square) is read first by the
-    // scans' search, which reads such zones at their own resolution; where that search finds no
-    // zone or leaves a check digit failing (a photograph's zone under blur, uneven light or a
-    // slight keystone), the cuts are read too.
+    // scans' search, which reads such zones at their own resolution (a photograph's at one fitted
+    // to the zone, FittedSet.h); where that search finds no zone or leaves a check digit failing
+    // (a photograph's zone under blur, uneven light or a slight keystone), the cuts are read too.
     const bool square = squareToFrame(*zone);
     int squareAgreeing = -1;
+    if (square) reduced = m_fittedSet.Of(loaded, factor);
+    const std::vector<frontend::ImageSetEntry>& squareSet = reduced.empty() ? loaded : reduced;
     if (square) {
-        const int answer = readSet(loaded, squareAgreeing);
+        const int answer = readSet(squareSet, squareAgreeing);
         if (squareAgreeing >= 0 && squareAgreeing == checks) return answer;
     }
     const int first = readSet(cut, bestAgreeing);
@@ -820,7 +841,7 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
             if (agreeing == checks) return answer;
         }
     }
-    if (square && squareAgreeing >= 0 && squareAgreeing >= bestAgreeing) return readSet(loaded, agreeing, true);
+    if (square && squareAgreeing >= 0 && squareAgreeing >= bestAgreeing) return readSet(squareSet, agreeing, true);
     if (last == best) return bestAnswer;
     return readSet(*best, agreeing);
 }

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "foundation/log/StaticTime.h"
+#include "frontend/FittedSet.h"
 #include "frontend/Process.h"
+#include "frontend/ZoneFrame.h"
 
 using libRURuzuKernal::CStaticTime;
 
@@ -92,6 +94,32 @@ int CProcess::RecogRURuzuEX(int mainID, int subID) {
         if (loaded != 0) return loaded;
     }
     return RecogRetryTurned({SingleCard(mainID, subID)}, mainID);
+}
+
+int CProcess::FittedFactor() {
+    return m_vecImage.empty() ? 1 : frontend::FittedReduction(m_vecImage.front().m_ColorImage, m_photoZones);
+}
+
+int CProcess::RecogFittedRURuzuEX(int mainID, int subID) {
+    if (m_nProcessMode != -1 || mainID == 1015 || !m_bImageLoaded) return RecogRURuzuEX(mainID, subID);
+    const int factor = FittedFactor();
+    frontend::ImageSet reduced = m_fittedSet.Of(m_vecImage, factor);
+    if (reduced.empty()) return RecogRURuzuEX(mainID, subID);
+    // The half turn the classifier asked for is made on the set as loaded too.
+    if (m_nRotateFlag == 1 || m_nRotateFlag == 2)
+        for (frontend::ImageSetEntry& entry : m_vecImage) TurnHalf(entry);
+    frontend::ImageSet loaded = std::move(m_vecImage);
+    m_vecImage = std::move(reduced);
+    const int answer = RecogRURuzuEX(mainID, subID);
+    const frontend::ZoneFrame frame = frontend::ZoneFrame::Enlarged(1.0 / factor);
+    frontend::MapTemplateGeometry(m_workTemplate, frame);
+    m_rcHead = frame.MapRect(m_rcHead);
+    // The portrait is cut again from the set as loaded, at its own resolution.
+    CRawImage head;
+    if (!m_imgHead.IsEmpty() && loaded.front().m_ColorImage.Crop(&head, m_rcHead) && !head.IsEmpty())
+        m_imgHead = std::move(head);
+    m_vecImage = std::move(loaded);
+    return answer;
 }
 
 int CProcess::Recog(int mask) {

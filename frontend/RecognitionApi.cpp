@@ -145,7 +145,7 @@ CARDIVEX_API int AutoProcessImage(void) {
     return Guarded(-1, [] { return MainProcess.AutoProcessImage(); });
 }
 CARDIVEX_API int RecogRURuzuEX(int mainId, int subId) {
-    return Guarded(kRecogUnavailable, [&] { return MainProcess.RecogRURuzuEX(mainId, subId); });
+    return Guarded(kRecogUnavailable, [&] { return MainProcess.RecogFittedRURuzuEX(mainId, subId); });
 }
 CARDIVEX_API int RecognizeSpecifiedRURuzu(int mainId, int subId) {
     return Guarded(kRecogUnavailable, [&] { return MainProcess.RecognizeSpecifiedRURuzu(mainId, subId); });
@@ -195,7 +195,7 @@ int WithClassOutputs(int* mainId, int* subId, int* orientation, Work&& work) noe
 }  // namespace
 CARDIVEX_API int ClassifyRURuzu(int kind, int* mainId, int* subId, int* orientation) {
     return WithClassOutputs(mainId, subId, orientation,
-                            [&](int& m, int& s, int& o) { return MainProcess.ClassifyRURuzu(kind, m, s, o); });
+                            [&](int& m, int& s, int& o) { return MainProcess.ClassifyFittedRURuzu(kind, m, s, o); });
 }
 CARDIVEX_API int AutoClassifyRURuzu(int* mainId, int* subId, int* orientation) {
     return WithClassOutputs(mainId, subId, orientation,

@@ -22,7 +22,7 @@ namespace {
 constexpr size_t kMaxBlockBytes = size_t(1) << 30;
 
 // A block of at least this size (a frame of about 1.4 megapixels at 24 bits) is laid on large
-// pages, and when freed is kept for the next block of its size: the first touch of a fresh block
+// pages, and when freed is kept for a next block it fits (Take): the first touch of a fresh block
 // costs a page fault per page (with 4 KiB pages nine thousand for a 12-megapixel frame, on a
 // virtual machine hundreds of milliseconds) and the kernel's clearing of every page, while a
 // reading copies its frame several times over.
@@ -30,6 +30,8 @@ constexpr size_t kLargePage = size_t(2) << 20;
 constexpr size_t kLargeBlockBytes = 2 * kLargePage;
 // The freed blocks kept: about four 12-megapixel colour frames.
 constexpr size_t kKeptBytes = size_t(160) << 20;
+// A kept block serves a request of at least this share of its size.
+constexpr size_t kMaxSlack = 4;
 
 // Set once the kept blocks are gone at the program's exit: an image released after that (one made
 // before the first large block was kept) frees its block itself.  Trivially destructible, so it
@@ -51,16 +53,24 @@ public:
         Release();
         freedBlocksGone = true;
     }
-    void* Take(size_t bytes) {
+    // The kept block that fits `bytes` best: the smallest of at least `bytes` and at most
+    // kMaxSlack times as large (a reading at a resolution fitted to its document makes blocks of
+    // other sizes than its frame's, every image its own), the most recently freed among equals;
+    // *size is its size.
+    void* Take(size_t bytes, size_t* size) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (size_t i = m_blocks.size(); i-- > 0;)
-            if (m_blocks[i].second == bytes) {
-                void* block = m_blocks[i].first;
-                m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(i));
-                m_kept -= bytes;
-                return block;
-            }
-        return nullptr;
+        size_t best = m_blocks.size();
+        for (size_t i = m_blocks.size(); i-- > 0;) {
+            const size_t kept = m_blocks[i].second;
+            if (kept < bytes || kept / kMaxSlack > bytes) continue;
+            if (best == m_blocks.size() || kept < m_blocks[best].second) best = i;
+        }
+        if (best == m_blocks.size()) return nullptr;
+        void* block = m_blocks[best].first;
+        *size = m_blocks[best].second;
+        m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(best));
+        m_kept -= *size;
+        return block;
     }
     // Never throws: the list has room for every block the limit allows.
     void Keep(void* block, size_t bytes) noexcept {
@@ -102,7 +112,7 @@ unsigned char* AllocateBlock(size_t bytes, bool clear, size_t* allocated) {
     const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
     *allocated = rounded;
     FreedBlocks* kept = FreedBlocks::Shared();
-    void* block = kept ? kept->Take(rounded) : nullptr;
+    void* block = kept ? kept->Take(rounded, allocated) : nullptr;
     if (!block) {
         block = std::aligned_alloc(kLargePage, rounded);
         if (!block) return nullptr;

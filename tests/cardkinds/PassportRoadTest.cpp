@@ -215,3 +215,45 @@ TEST_F(CloudTest, ZoneBaselineAndSidesThatCrossIt) {
     EXPECT_FALSE(found);
     EXPECT_EQ(left.front().nExtra1, -100000);
 }
+
+// A photographed page lies anywhere in the frame: its top edge is taken where the zone's
+// characters put the page's top (the region's top, give or take a quarter of the page) when it
+// is long, as a page's edge is; a short rule there, or a long edge lower down, is not the top.
+// Zone band 30 high at 830: 23 bands above it is row 140, and the page's top at row 300 lies far
+// below that.
+TEST_F(CloudTest, PhotographedPageKeepsItsTopEdge) {
+    CCloudGeneral engine;
+    engine.m_nWorkWidth = 1400;
+    engine.m_nWorkHeight = 1000;
+    CCloudGeneral::MRZList mrz(2);
+    mrz[0] = {Box(300, 800, 1100, 820)};
+    mrz[1] = {Box(290, 830, 1110, 850)};
+    const tagRECT region = Box(260, 250, 1140, 900);  // 650 high: a quarter is 162
+    const struct {
+        const char* name;
+        LIINE_INFO top;
+        bool found;
+    } cases[] = {{"long edge near the region's top", Line(250, 300, 1150, 300), true},
+                 {"long edge above the region's top", Line(250, 200, 1150, 200), true},
+                 {"short rule near the region's top", Line(500, 300, 900, 300), false},
+                 {"long edge a third of the page down", Line(250, 470, 1150, 470), false}};
+    for (const auto& c : cases) {
+        engine.m_imgSrc = Plain(1400, 1000);
+        CCloudGeneral::Lines left{Line(250, 100, 250, 900, 90)}, right{Line(1150, 100, 1150, 900, 90)};
+        CCloudGeneral::Lines top{c.top}, bottom{Line(200, 880, 1200, 880, 0)};
+        std::vector<FOUR_POINTS> corners;
+        bool found = !c.found;
+        ASSERT_TRUE(engine.SelectLinePassPort(region, mrz, left, right, top, bottom, corners, found)) << c.name;
+        EXPECT_EQ(found, c.found) << c.name;
+        if (!c.found) {
+            // Cut to the region's top, no higher than a page of 1.4 (900 / 1.4 = 642 rows).
+            EXPECT_EQ(engine.m_imgSrc.m_nHeight, 880 - 250) << c.name;
+            continue;
+        }
+        ASSERT_EQ(corners.size(), 1u) << c.name;
+        EXPECT_EQ(corners[0].pt[0].x, 250) << c.name;
+        EXPECT_EQ(corners[0].pt[0].y, c.top.ptStart.y) << c.name;
+        EXPECT_EQ(corners[0].pt[3].x, 1150) << c.name;
+        EXPECT_EQ(corners[0].pt[3].y, 880) << c.name;
+    }
+}

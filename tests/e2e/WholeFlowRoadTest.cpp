@@ -20,6 +20,7 @@
 #include "TemplateXml.h"
 #include "TestSupport.h"
 #include "cardivex/cardivex.h"
+#include "cardivex/image_process.h"
 #include "foundation/image/RawImage.h"
 #include "kernel/engines/ClassifierVarisort.h"
 #include "tools/render/GlyphRender.h"
@@ -364,6 +365,50 @@ TEST_F(WholeFlowRoads, PassportPageRoadReadsScannedAndPhotographedPages) {
             ExpectZone(page.lines, what);
         }
     }
+}
+
+// The passport page road on a photograph: a page with a title band above its fields, lying
+// well inside the frame and tilted so that its zone is the far side (the zone's characters are
+// then smaller than the rest of the page, and the page they measure comes out short).  The crop
+// holds the whole page, straightened: the title on its first rows and paper, not desk, in its
+// four corners.
+TEST(PassportPageRoad, PhotographedPageKeepsItsTitleAndLosesTheDesk) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    std::mt19937 random(91);
+    MrzPageOptions options;
+    options.width = 1000;
+    options.height = 704;
+    options.maxAngleDegrees = 0;
+    options.noise = 3;
+    options.jpegQuality = 0;
+    MrzPage page = MakeMrzPage(random, 3, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    // The title: six letter-sized blocks across the middle, rows 28 to 56.
+    const auto fill = [](CRawImage& image, int left, int top, int right, int bottom, unsigned char grey) {
+        for (int y = top; y < bottom; ++y) std::fill(image.m_ppRows[y] + left, image.m_ppRows[y] + right, grey);
+    };
+    for (int i = 0; i < 6; ++i) fill(page.image, 360 + 48 * i, 28, 360 + 48 * i + 30, 56, 40);
+    const double corners[4][2] = {{300, 260}, {1330, 230}, {360, 1000}, {1270, 1020}};
+    CRawImage photo = testsupport::WarpCardPhoto(page.image, 1600, 1130, 8, corners, 60);
+
+    std::vector<CRawImage> crops;
+    ASSERT_GE(IPPTFindFourCorners(&crops, &photo, 13, 1000, 704), 1);
+    const CRawImage& crop = crops.front();
+    ASSERT_EQ(crop.m_nBitCount, 8);
+    const int W = crop.m_nWidth, H = crop.m_nHeight;
+    ASSERT_GT(W, 500);
+    ASSERT_GT(H, 350);
+    const auto mean = [&](int left, int top, int right, int bottom) {
+        double sum = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) sum += crop.m_ppRows[y][x];
+        return sum / ((right - left) * double(bottom - top));
+    };
+    // The title's rows (4 to 8 per cent of the page) in the middle columns are half ink.
+    EXPECT_LT(mean(W * 36 / 100, H * 4 / 100, W * 64 / 100, H * 8 / 100), 160);
+    const int s = std::max(8, W / 40), m = 3;
+    for (const auto& [x, y] : {std::pair{m, m}, {W - m - s, m}, {m, H - m - s}, {W - m - s, H - m - s}})
+        EXPECT_GT(mean(x, y, x + s, y + s), 150) << "corner at " << x << "," << y << " of " << W << "x" << H;
 }
 
 // A visa read with the layout of a passport or card of its line length keeps the fillers its

@@ -5,6 +5,7 @@
 // must come back as printed.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cwchar>
 #include <random>
 #include <string>
@@ -738,6 +739,69 @@ TEST_F(ZoneRoad, ZoneEntriesAnswerSuccessOnlyForAReading) {
                               << " with no field read";
         }
     }
+}
+
+// The value of the output field of that name, or "<none>".
+std::string FieldValue(const std::string& wanted) {
+    for (int i = 0;; ++i) {
+        wchar_t name[256], value[256];
+        int nameCapacity = 256, valueCapacity = 256;
+        if (GetFieldName(i, name, &nameCapacity) != 0) return "<none>";
+        if (std::string(name, name + std::wcslen(name)) != wanted) continue;
+        return GetRecogResult(i, value, &valueCapacity) == 0 ? std::string(value, value + std::wcslen(value)) : "<none>";
+    }
+}
+
+// A document that fills a large frame (its zone's characters some 75 pixels apart) is read from a
+// copy reduced to fit it: the card read as its kind (classified first, as the main command does)
+// and the zone entry give the zone as printed, with the fields and their characters where the
+// zone stands in the frame as loaded, not in the copy.
+TEST_F(ZoneRoad, LargeFramesAreReadAtAFittedSizeWithPositionsOnTheFrame) {
+    std::mt19937 random(17);
+    MrzPageOptions options = PhotoOptions(2600, 1700, 0, 3, 85);
+    const MrzPage page = MakeMrzPage(random, 1, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    const std::string path = testsupport::TempDir() + "/zone-road-large-frame.jpg";
+    CRawImage copy(page.image);
+    ASSERT_EQ(copy.Save(path.c_str(), 0), 1) << path;
+    const tagRECT& zone = page.zone;
+    const int margin = static_cast<int>(zone.bottom - zone.top) / 6;
+    auto expectOnZone = [&](const std::string& road) {
+        for (int line = 0; line < 3; ++line) {
+            const std::string name = "Machine-readable line " + std::to_string(line + 1);
+            EXPECT_EQ(FieldValue(name), page.lines[static_cast<size_t>(line)]) << road << ", " << name;
+            int index = -1;
+            for (int i = 0; index < 0; ++i) {
+                wchar_t field[256];
+                int capacity = 256;
+                if (GetFieldName(i, field, &capacity) != 0) break;
+                if (std::string(field, field + std::wcslen(field)) == name) index = i;
+            }
+            ASSERT_GE(index, 0) << road << ", " << name;
+            int l = 0, t = 0, r = 0, b = 0;
+            ASSERT_EQ(GetRecogFieldPos(index, &l, &t, &r, &b), 0) << road << ", " << name;
+            EXPECT_TRUE(l >= zone.left - margin && r <= zone.right + margin && t >= zone.top - margin &&
+                        b <= zone.bottom + margin && r - l > 8 * (zone.right - zone.left) / 10)
+                << road << ", " << name << ": " << l << " " << t << " " << r << " " << b;
+            for (const int c : {0, 29}) {
+                ASSERT_EQ(GetFieldRecogUnitCharsPos(index, 0, c, &l, &t, &r, &b), 0) << road << ", " << name;
+                // The first character at the zone's left end, the last at its right end.
+                const int end = c == 0 ? static_cast<int>(zone.left) : static_cast<int>(zone.right);
+                EXPECT_TRUE(std::abs((c == 0 ? l : r) - end) <= margin && t >= zone.top - margin && b <= zone.bottom + margin)
+                    << road << ", " << name << " character " << c << ": " << l << " " << t << " " << r << " " << b;
+            }
+        }
+    };
+    ASSERT_EQ(SetRURuzuRecogID(kRoadKinds, 6), 0);
+    ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0);
+    int mainID = 0, subID = 0, orientation = 0;
+    ASSERT_EQ(ClassifyRURuzu(2, &mainID, &subID, &orientation), 0);
+    EXPECT_EQ(mainID, 2001);
+    ASSERT_EQ(RecogRURuzuEX(2001, 0), 2001);
+    expectOnZone("card");
+    ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0);
+    ASSERT_GT(RecogThreeLinesMRZ(), 0);
+    expectOnZone("zone entry");
 }
 
 // The road checks the zone it keeps: every check digit of each layout, and lines of no layout.

@@ -66,6 +66,41 @@ TEST(DibInit, LargeImagesStartClearedWhateverWasFreedBefore) {
     }
 }
 
+// A kept block serves a smaller image too (up to a quarter of its size): the image starts
+// cleared, and the block, freed again, goes back whole, so that a frame of its first size gets
+// all of it (a block kept as the smaller size would be written past its end).
+TEST(DibInit, KeptBlocksServeSmallerImagesAndComeBackWhole) {
+    foundation::ReleaseKeptPixelBlocks();
+    constexpr int kLarge = 3000, kSmall = 1600;  // 27 MB and 7.7 MB at 24 bits, 4:3
+    const auto fill = [](CDib& d) {
+        std::memset(d.m_pBits, 0xA5, static_cast<size_t>(d.m_nRowBytes) * static_cast<size_t>(d.m_nHeight));
+    };
+    const auto cleared = [](const CDib& d) {
+        const size_t bytes = static_cast<size_t>(d.m_nRowBytes) * static_cast<size_t>(d.m_nHeight);
+        return std::count(d.m_pBits, d.m_pBits + bytes, 0) == static_cast<std::ptrdiff_t>(bytes);
+    };
+    const unsigned char* largeBlock = nullptr;
+    {
+        CDib large;
+        ASSERT_EQ(large.Init(kLarge, kLarge * 3 / 4, 24, 300), 1);
+        fill(large);
+        largeBlock = large.m_pBits;
+    }
+    {
+        CDib small;
+        ASSERT_EQ(small.Init(kSmall, kSmall * 3 / 4, 24, 300), 1);
+        EXPECT_EQ(small.m_pBits, largeBlock);
+        EXPECT_TRUE(cleared(small));
+        fill(small);
+    }
+    CDib again;
+    ASSERT_EQ(again.Init(kLarge, kLarge * 3 / 4, 24, 300), 1);
+    EXPECT_EQ(again.m_pBits, largeBlock);
+    EXPECT_TRUE(cleared(again));
+    fill(again);
+    foundation::ReleaseKeptPixelBlocks();
+}
+
 TEST(DibInit, RefusedDepthsAndGeometriesLeaveNoPixels) {
     CDib image;
     EXPECT_EQ(image.Init(10, 10, 32, 300), 0);

@@ -1,0 +1,67 @@
+// A copy of an image set at a resolution fitted to the document it shows.  The readings work on
+// every pixel of the set they are handed (copies, binarisations region by region, the zone
+// search's views), while the zone templates and the card templates read characters at about
+// the pitch of a scan: a photograph taken at 12 megapixels shows the same document as one of 2
+// at several times the pixels, and reading it as it stands costs several times as much for no
+// better reading.  The document's scale is told by its machine-readable zone, as the photograph
+// zone search finds it (its characters' pitch); a set is reduced by the whole factor that keeps
+// that pitch at least kFittedZonePitch pixels, by block means (every pixel counts).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "frontend/ImageSet.h"
+#include "frontend/PhotoZone.h"
+
+namespace frontend {
+
+// The pitch, in pixels, a zone's characters keep in a fitted copy (a scan at 300 dpi prints
+// them 30 pixels apart).
+constexpr double kFittedZonePitch = 30;
+
+// The whole factor that reduces a photograph whose zone is `zone` to its fitted resolution: 1
+// (read as it stands) unless its characters stand at least twice kFittedZonePitch apart.
+int FittedReduction(const PhotoZone& zone);
+
+// The zones FindPhotoZones finds in an image, kept with a sample of the image's pixels: asked
+// again for the same pixels (the same image, or a copy of it loaded again), they are not searched
+// again; asked for other pixels (another image, or the image turned), they are.
+class PhotoZoneMemo {
+public:
+    const std::vector<PhotoZone>& Of(const CRawImage& image);
+    void Forget() { m_known = false; }
+
+private:
+    bool m_known = false;
+    uint64_t m_sample = 0;
+    std::vector<PhotoZone> m_zones;
+};
+
+// The factor for an image (FittedReduction of the zone with the most marks the photograph zone
+// search finds in it): 1 for an empty image, for one of fewer than kFittedMinPixels (no zone at
+// twice the pitch fits across it often enough to be worth the search) and for one in which no
+// zone is found.
+constexpr long long kFittedMinPixels = 4000000;
+int FittedReduction(const CRawImage& image, PhotoZoneMemo& zones);
+
+// The set (read, not changed) reduced by factor (2 or more): each colour image's block means at its resolution
+// divided by factor, the entries' records kept, work images left empty (the reading makes them
+// from the colour images); empty when an image cannot be reduced.
+ImageSet ReducedSet(ImageSet& set, int factor);
+
+// ReducedSet kept with samples of the set's pixels: asked again for the same pixels and factor
+// (the same set, or a copy of it loaded again), the kept reduction is copied rather than made
+// again; the classification and the card's and the zone's readings of one image each read one.
+class ReducedSetMemo {
+public:
+    ImageSet Of(ImageSet& set, int factor);
+    void Forget() { m_set.clear(); }
+
+private:
+    std::vector<uint64_t> m_samples;
+    int m_factor = 0;
+    ImageSet m_set;
+};
+
+}  // namespace frontend
