@@ -303,6 +303,23 @@ bool Measure(const std::vector<Mark>& marks, Line& line) {
     return true;
 }
 
+// Drops the marks at either end of a chain that stand more than half as tall again as its
+// characters (the three-quarter height of the marks between its ends): the desk's edge showing
+// beyond a card whose zone runs nearly to its edge, a logo, the frame's border.  Such a mark
+// beginning a chain sets the chain's height to its own, which the characters after it never lower
+// (the chain takes in marks about its height, or near it), and the chain then reaches a gap of
+// twice its characters' height on to the next such mark past its far end: the line counted
+// characters too long is no longer alike the zone's other lines.  At least four marks are kept.
+void DropTallEnds(const std::vector<Mark>& marks, std::vector<size_t>& members) {
+    if (members.size() < 6) return;
+    std::vector<double> heights;
+    for (size_t k = 1; k + 1 < members.size(); ++k) heights.push_back(marks[members[k]].Height());
+    std::sort(heights.begin(), heights.end());
+    const double characters = heights[heights.size() * 3 / 4];
+    while (members.size() > 4 && marks[members.front()].Height() > 1.5 * characters) members.erase(members.begin());
+    while (members.size() > 4 && marks[members.back()].Height() > 1.5 * characters) members.pop_back();
+}
+
 // Chains the marks (sorted by where they start along) into lines.
 std::vector<Line> Chain(const std::vector<Mark>& marks, std::vector<size_t> kept) {
     std::sort(kept.begin(), kept.end(), [&marks](size_t a, size_t b) { return marks[a].u0 < marks[b].u0; });
@@ -351,6 +368,7 @@ std::vector<Line> Chain(const std::vector<Mark>& marks, std::vector<size_t> kept
     for (Open& o : closed) {
         Line line;
         line.members = std::move(o.members);
+        DropTallEnds(marks, line.members);
         if (Measure(marks, line)) lines.push_back(std::move(line));
     }
     // Pieces of one line that a stamp, a glare spot or a fold broke apart are joined: a piece

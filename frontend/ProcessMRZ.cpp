@@ -1118,6 +1118,19 @@ int UnlessNothingRead(int answer, const libRURuzuKernal::CRURuzuTemplate& readin
     return -6;
 }
 
+// The answer of a zone search entry whose recognition answered `answer` with `reading`, a zone of
+// `lines` lines: a reading that leaves one of the zone's lines without text (a band of the photograph
+// that is no zone read as one, the other line lost) has not read the zone, and fails as a reading
+// judged not credible does (-6).  The caller's road then tries the zone of another layout.
+int UnlessLineMissing(int answer, const libRURuzuKernal::CRURuzuTemplate& reading, size_t lines) {
+    answer = UnlessNothingRead(answer, reading);
+    if (answer <= 0) return answer;
+    if (reading.vecOutPutResult.size() < lines) return -6;
+    for (size_t i = 0; i < lines; ++i)
+        if (reading.vecOutPutResult[i].strResult.empty()) return -6;
+    return answer;
+}
+
 }  // namespace
 
 int CProcess::RecogMRZ(int left, int top, int right, int bottom, bool locate) {
@@ -1150,12 +1163,12 @@ int CProcess::RecogMRZ(int left, int top, int right, int bottom, bool locate) {
     return answer;
 }
 
-int CProcess::RecogMRZEx() { return UnlessNothingRead(RecogZone(ZoneRule{40, 2, true, 44}, 1034), m_workTemplate); }
+int CProcess::RecogMRZEx() { return UnlessLineMissing(RecogZone(ZoneRule{40, 2, true, 44}, 1034), m_workTemplate, 2); }
 int CProcess::RecogThreeLinesMRZ() {
-    return UnlessNothingRead(RecogZone(ZoneRule{26, 3, false, 30}, 1033), m_workTemplate);
+    return UnlessLineMissing(RecogZone(ZoneRule{26, 3, false, 30}, 1033), m_workTemplate, 3);
 }
 int CProcess::RecogTwoLines36MRZ() {
-    return UnlessNothingRead(RecogZone(ZoneRule{30, 2, false, 36}, 1036), m_workTemplate);
+    return UnlessLineMissing(RecogZone(ZoneRule{30, 2, false, 36}, 1036), m_workTemplate, 2);
 }
 
 namespace {

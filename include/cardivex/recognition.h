@@ -284,7 +284,8 @@ CARDIVEX_API void GetCropPos18(int* out);
  * GetAcquireMRZSignalIOS answer 1 (two long lines), 2 (two middle lines) or 3 (three short lines)
  * on the fourth frame in a row showing that kind, else 0.  The Recog*MRZ* entries answer -1 (-2
  * for RecogIDNumber) without an image, -10 when no zone is found, -6 when the zone found reads no
- * field, else the recognition's answer.
+ * field (RecogMRZEx, RecogTwoLines36MRZ and RecogThreeLinesMRZ also when a line of their zone
+ * reads no text), else the recognition's answer.
  * DetectRecogMRZ: 1 read, 0 no two-line zone, 255 capacity not above the text length (written
  * back), -1 not initialised. */
 CARDIVEX_API int GetAcquireMRZSignal(unsigned char* grey, int width, int height, int* left, int* top, int* right,

@@ -1,14 +1,18 @@
 // The photograph zone search's image steps on drawn images: images too small or of no usable
 // depth give no zone and no fault, a zone's lines are found whole beside other print and where a
-// reduced copy runs a line's characters together, and a cut's levelling takes a glare band's
-// light back out.
+// reduced copy runs a line's characters together, marks beyond a zone line's ends that are no
+// characters of it leave the zone's lines alike, and a cut's levelling takes a glare band's light
+// back out.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "MrzPages.h"
+#include "PagePhoto.h"
 #include "foundation/image/RawImage.h"
 #include "frontend/PhotoZone.h"
+#include "tools/render/GlyphRender.h"
 
 namespace {
 
@@ -128,6 +132,56 @@ TEST(PhotoZone, LevellingTakesAGlareBandsLightBackOut) {
     EXPECT_FALSE(frontend::LevelPhotoZoneCut(colour, kPitch));
     EXPECT_FALSE(frontend::LevelPhotoZoneCut(empty, kPitch));
     EXPECT_TRUE(frontend::LevelPhotoZoneCut(tiny, kPitch));
+}
+
+// A card's zone printed nearly to the card's edge, photographed on a dark desk: the desk beyond
+// the card's edge shows as dark marks twice the characters' height just past a line's ends.  The
+// line chained from such a mark on keeps its height (and its reach) and takes in the mark past
+// its other end, five characters too long for the zone's other lines; the zone is found with its
+// three lines of 30 all the same.
+TEST(PhotoZone, TallMarksPastALinesEndsAreNoCharactersOfIt) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    std::mt19937 random(9);
+    testsupport::MrzPageOptions options;
+    options.width = 880;
+    options.height = 620;
+    options.maxAngleDegrees = 0;
+    options.noise = 0;
+    options.jpegQuality = 0;
+    const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 1, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    // The page widened with paper on both sides, room for the marks.
+    constexpr int kPad = 80;
+    CRawImage card = Filled(page.image.m_nWidth + 2 * kPad, page.image.m_nHeight, 8, 255);
+    for (int y = 0; y < page.image.m_nHeight; ++y)
+        for (int x = 0; x < page.image.m_nWidth; ++x) card.m_ppRows[y][x + kPad] = page.image.m_ppRows[y][x];
+    // The middle line's ink, and its characters' pitch.
+    const int linePitch = static_cast<int>((page.zone.bottom - page.zone.top) / 3);
+    int left = card.m_nWidth, right = -1, top = card.m_nHeight, bottom = -1;
+    for (int y = static_cast<int>(page.zone.top) + linePitch; y < static_cast<int>(page.zone.top) + 2 * linePitch; ++y)
+        for (int x = 0; x < card.m_nWidth; ++x)
+            if (card.m_ppRows[y][x] < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_LT(left, right);
+    const double pitch = (right - left) / 29.6, height = bottom - top + 1;
+    const int markTop = static_cast<int>((top + bottom) / 2 - height * 1.1), markBottom = static_cast<int>((top + bottom) / 2 + height * 1.1);
+    for (int x0 : {static_cast<int>(left - 2.7 * pitch), static_cast<int>(right + 2.2 * pitch)})
+        for (int y = markTop; y <= markBottom; ++y)
+            for (int x = x0; x < x0 + static_cast<int>(pitch / 2); ++x) card.m_ppRows[y][x] = 40;
+    testsupport::PagePhotoOptions photo;
+    photo.frameWidth = 1600;
+    photo.frameHeight = 1200;
+    photo.cover = 0.6;
+    photo.angleDegrees = 15;
+    photo.keystone = 0.05;
+    const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(testsupport::PagePhoto(card, photo));
+    ASSERT_FALSE(zones.empty());
+    EXPECT_EQ(zones.front().lines, 3);
+    EXPECT_NEAR(zones.front().characters, 30, 1);
 }
 
 }  // namespace

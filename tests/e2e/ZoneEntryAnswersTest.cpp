@@ -1,0 +1,91 @@
+// The zone entries' answers through the C interface on a photographed card: an entry answers its
+// zone's main identifier only for a reading that holds every line of its zone.  A reading that
+// leaves a line without text (the card's three lines of 30 read by the entry of two lines of 36:
+// its first line finds nothing, its second reads the names, cut short) is no zone read and fails
+// as a reading judged not credible does (-6); the card's own entry reads it.
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MrzPages.h"
+#include "PagePhoto.h"
+#include "TemplateXml.h"
+#include "TestSupport.h"
+#include "cardivex/cardivex.h"
+#include "foundation/image/RawImage.h"
+#include "kernel/engines/ClassifierVarisort.h"
+#include "tools/render/GlyphRender.h"
+
+namespace {
+
+class ZoneEntryAnswers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+        libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
+        ASSERT_EQ(InitRURuzuANSI("", 1, CARDIVEX_SAMPLE_DATA), 0) << CARDIVEX_SAMPLE_DATA;
+    }
+    void TearDown() override {
+        FreeRURuzu();
+        libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
+    }
+};
+
+// The zone lines of the current results ("Machine-readable line N"), in order.
+std::vector<std::wstring> ZoneLinesRead() {
+    std::vector<std::wstring> lines;
+    for (int i = 0;; ++i) {
+        wchar_t name[256], value[256];
+        int nameCapacity = 256, valueCapacity = 256;
+        if (GetFieldName(i, name, &nameCapacity) != 0) break;
+        if (std::wstring(name).rfind(L"Machine-readable line ", 0) != 0) continue;
+        lines.emplace_back(GetRecogResult(i, value, &valueCapacity) == 0 ? value : L"");
+    }
+    return lines;
+}
+
+TEST_F(ZoneEntryAnswers, EveryLineOfTheZoneIsReadOrTheEntryFails) {
+    std::mt19937 random(3);
+    testsupport::MrzPageOptions options;
+    options.width = 880;
+    options.height = 620;
+    options.maxAngleDegrees = 0;
+    options.noise = 0;
+    options.jpegQuality = 0;
+    const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 1, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    testsupport::PagePhotoOptions photo;
+    photo.frameWidth = 800;
+    photo.frameHeight = 600;
+    photo.cover = 0.4;
+    photo.angleDegrees = 2;
+    photo.keystone = 0.07;
+    photo.blur = 0.8;
+    CRawImage image = testsupport::PagePhoto(page.image, photo);
+    ASSERT_FALSE(image.IsEmpty());
+    const std::string path = testsupport::TempDir() + "/zone-entry-answers-card.jpg";
+    ASSERT_EQ(image.Save(path.c_str(), 0), 1) << path;
+    const struct {
+        const char* name;
+        int (*entry)();
+        int read;  // the answer of the card's own entry; 0 for the others
+    } entries[] = {{"three lines of 30", RecogThreeLinesMRZ, 1033}, {"two lines of 44", RecogMRZEx, 0},
+                   {"two lines of 36", RecogTwoLines36MRZ, 0}};
+    for (const auto& e : entries) {
+        ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0);
+        const int answer = e.entry();
+        if (e.read) EXPECT_EQ(answer, e.read) << e.name;
+        if (answer <= 0) {
+            EXPECT_TRUE(answer == -6 || answer == -10) << e.name << " answers " << answer;
+            continue;
+        }
+        const std::vector<std::wstring> lines = ZoneLinesRead();
+        EXPECT_FALSE(lines.empty()) << e.name;
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_FALSE(lines[i].empty()) << e.name << " answers " << answer << " with line " << i + 1 << " empty";
+    }
+}
+
+}  // namespace
