@@ -62,6 +62,11 @@ function requestKinds() {
   return answer;
 }
 
+// Asks for the credibility check of every requested kind: a reading it refuses answers -6.
+function checkCredibility() {
+  for (const kind of KINDS) m.hos_SetRURuzuRejectType(kind, true);
+}
+
 const reload = (image) => m.hos_LoadImageToMemory(image, 1) === 0;
 
 function readAsKind(image, mainID) {
@@ -136,6 +141,7 @@ function zoneScore() {
 // in the results.
 function readMainRoad(image) {
   if (requestKinds() !== 0) return NO_KINDS;
+  checkCredibility();
   if (!reload(image)) return NO_IMAGE;
   const cardAnswer = m.hos_RecogRURuzu();
   let cardScore = NO_ZONE;
@@ -175,6 +181,7 @@ function readMainRoad(image) {
 // processing request is made for every image: a whole-flow reading uses it up).
 function readWhole(image, pageKind) {
   if (requestKinds() !== 0) return NO_KINDS;
+  checkCredibility();
   if (!reload(image)) return NO_IMAGE;
   m.hos_SetParameter(pageKind > 0 ? 1 : -1, pageKind);
   return m.hos_RecogRURuzuID();

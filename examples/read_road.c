@@ -101,6 +101,10 @@ int ReadMainRoad(const wchar_t* image, int* classified) {
     int mainID = 0, subID = 0, orientation = 0;
     *classified = -1;
     if (SetRURuzuRecogID(kRoadKinds, kKindCount) != 0) return kRoadNoKinds;
+    /* A card reading that its kind's credibility check refuses (a document of another kind, or
+     * nothing, read as the kind the classifier named) answers -6 instead of invented fields; the
+     * zone entries still read the zone. */
+    for (int i = 0; i < kKindCount; ++i) SetRURuzuRejectType(kRoadKinds[i], true);
     if (!Reload(image)) return kRoadNoImage;
     /* The card classifier's road: the image classifier names the layout (the zone classifier,
      * which reads the zone first, is the whole flow's; this road reads the zone itself below). */

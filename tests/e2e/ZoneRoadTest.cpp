@@ -16,6 +16,7 @@
 #include "MrzPages.h"
 #include "MrzZones.h"
 #include "PagePhoto.h"
+#include "PrintedPage.h"
 #include "TemplateXml.h"
 #include "TestSupport.h"
 #include "cardivex/cardivex.h"
@@ -105,6 +106,18 @@ public:
         return std::string(zone, zone + std::wcslen(zone));
     }
 };
+
+// A page of other text is no document: the classifier names one of the requested kinds all
+// the same, and the road answers a refusal (its kind's credibility check) rather than that kind
+// with invented fields.
+TEST_F(ZoneRoad, MainRoadRefusesAPageOfOtherText) {
+    const CRawImage page = testsupport::MakePrintedPage(856, 540, 11, 14);
+    const std::string path = testsupport::TempDir() + "/zone-road-other-text.jpg";
+    CRawImage copy(page);
+    ASSERT_EQ(copy.Save(path.c_str(), 0), 1) << path;
+    int classified = 0;
+    EXPECT_EQ(ReadMainRoad(testsupport::Wide(path).c_str(), &classified), -6);
+}
 
 struct PageCase {
     const char* name;
