@@ -4,9 +4,10 @@
  *   read_card DATADIR [--kind MAINID | --whole | --photo MAINID] IMAGE...
  *
  * DATADIR is a data directory as scripts/make-data.sh writes it.  Without --kind every kind of the
- * sample data directory is requested and the card classifier (the image classifier the data
- * script trains) decides the image's kind, which is then read; when that gives no zone whose
- * check digits all agree, the zone entries find and read the zone themselves (read_road.c).  --whole reads each image by the whole
+ * sample data directory is requested with its credibility check and the card classifier (the
+ * image classifier the data script trains) decides the image's kind, which is then read; when that
+ * gives no zone whose check digits all agree, the zone entries find and read the zone themselves
+ * (read_road.c); a card reading the check refuses, with no zone read, is printed as not credible.  --whole reads each image by the whole
  * flow (RecogRURuzuID): every sample kind requested with its credibility check, the cards of the
  * photograph found, classified (a document with a zone by its zone) and read in one call, and a
  * reading its kind's check refuses is printed as not credible; --photo MAINID does the same after
