@@ -33,7 +33,7 @@ std::unique_ptr<CGrayChar> MakeRecogniser(int subType, const std::string& dir) {
         case 19: return Make<CGrayBankNumChar>(dir, "kavel_bank_all.lib");
         case 21: return Make<CGrayJpnBig>(dir, "kavel_JPN_BIG.lib");
         case 22: return Make<CGrayABT>(dir, "kavel_abt.lib");
-        case 23: return Make<CGrayOCRB>(dir, "KAVEL_ocrb.lib");
+        case CGeneralRecog::kOcrbSubType: return Make<CGrayOCRB>(dir, "KAVEL_ocrb.lib");
         case 24: return Make<CGrayTW>(dir, "TW.lib");
         case 25: return Make<CGrayKRN>(dir, "kavel_KRN.lib");
         default: return nullptr;

@@ -40,6 +40,8 @@ class CGeneralRecog {
 public:
     static constexpr int kFirstSubType = 6;
     static constexpr int kLastSubType = 25;
+    // The recogniser of the machine-readable zones' OCR-B, a face printed at a fixed pitch.
+    static constexpr int kOcrbSubType = 23;
 
     CGeneralRecog();
     virtual ~CGeneralRecog();

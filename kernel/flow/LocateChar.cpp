@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "foundation/log/StaticTime.h"
+#include "kernel/engines/GeneralRecog.h"
 #include "kernel/flow/CharBoxes.h"
+#include "kernel/flow/FixedPitch.h"
 #include "kernel/preprocess/lines/Inpaint.h"
 
 namespace libRURuzuKernal {
@@ -16,6 +18,16 @@ using namespace charbox;
 namespace {
 
 bool EmptyRect(const tagRECT& r) { return r.left == r.right || r.top == r.bottom; }
+
+// An item read only by the OCR-B recogniser, for a fixed number of characters: a line printed at
+// a fixed pitch, of as many characters as its most.
+bool FixedPitchLine(const CRecogInfo& item) {
+    const CLocateInfo& info = item.locateInfo;
+    if (item.vecKernal.empty() || info.nNumType != 0 || info.nMaxElementNum <= 0) return false;
+    return std::all_of(item.vecKernal.begin(), item.vecKernal.end(), [](const CKernalInfo& k) {
+        return k.kernalMainType == 1 && k.nKernalSubType == CGeneralRecog::kOcrbSubType;
+    });
+}
 
 // The pre-processing's line eraser (CInpaint_) on copies of the two images.
 bool EraseRules(const CRawImage& grey, const CRawImage& binary, CRawImage& outGrey, CRawImage& outBinary, int mode,
@@ -131,6 +143,11 @@ int CLocateChar::LocateChar(CRecogInfo& item, bool, bool deleteFirst) {
                 for (tagRECT& b : info.vecRect) b.bottom = std::min(b.bottom + 4, last);
             }
             processSmallAngle(source, item, static_cast<int>(m));
+            // Glyphs that blur or bold print joined, or that a thin stroke broke, are cut again at
+            // the line's pitch when the boxes disagree with the line's count.
+            if (kind != 0 && FixedPitchLine(item) &&
+                fixedpitch::FitBoxesToPitch(info.imgLocate, info.nMaxElementNum, info.vecRect))
+                item.vecKernalIndex.clear();
             if (fits()) {
                 result = 0;
                 accepted = static_cast<int>(m);

@@ -1,0 +1,147 @@
+// Character boxes of a fixed-pitch line cut again at its pitch; see FixedPitch.h.
+#include "kernel/flow/FixedPitch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "kernel/flow/CharBoxes.h"
+
+namespace libRURuzuKernal {
+namespace fixedpitch {
+
+using charbox::W;
+
+namespace {
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    const size_t mid = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(mid), values.end());
+    return values[mid];
+}
+
+double Centre(const tagRECT& r) { return (static_cast<double>(r.left) + static_cast<double>(r.right)) / 2; }
+
+bool Black(const CRawImage& image, int64_t x, int64_t y) {
+    return (image.m_ppRows[y][x >> 3] & (0x80 >> (x & 7))) != 0;
+}
+
+// Ink pixels of each column left .. right - 1 of the image, rows top .. bottom - 1 (the box
+// clipped to the image; columns outside count no ink).
+std::vector<int> ColumnInk(const CRawImage& image, const tagRECT& box) {
+    std::vector<int> ink(static_cast<size_t>(std::max(W(box), 0)), 0);
+    const int64_t top = std::max<int64_t>(box.top, 0), bottom = std::min<int64_t>(box.bottom, image.m_nHeight);
+    for (int64_t x = std::max<int64_t>(box.left, 0); x < std::min<int64_t>(box.right, image.m_nWidth); ++x)
+        for (int64_t y = top; y < bottom; ++y) ink[static_cast<size_t>(x - box.left)] += Black(image, x, y);
+    return ink;
+}
+
+// The box shrunk to the columns and rows of its ink (unchanged when it holds none).
+tagRECT TrimmedToInk(const CRawImage& image, const tagRECT& box) {
+    const int64_t left = std::max<int64_t>(box.left, 0), right = std::min<int64_t>(box.right, image.m_nWidth);
+    const int64_t top = std::max<int64_t>(box.top, 0), bottom = std::min<int64_t>(box.bottom, image.m_nHeight);
+    int64_t x0 = right, x1 = left - 1, y0 = bottom, y1 = top - 1;
+    for (int64_t y = top; y < bottom; ++y)
+        for (int64_t x = left; x < right; ++x)
+            if (Black(image, x, y)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < x0) return box;
+    return tagRECT{x0, y0, x1 + 1, y1 + 1};
+}
+
+// Divides a box wider than one glyph into glyphs at the pitch (the box itself when it is one).
+std::vector<tagRECT> Divided(const CRawImage& image, const tagRECT& box, const LinePitch& line) {
+    const double spare = (W(box) - line.glyph) / line.pitch;
+    const int pieces = spare >= 0.6 ? static_cast<int>(std::floor(spare + 0.4)) + 1 : 1;
+    if (pieces < 2) return {box};
+    // The glyphs' centres spread evenly over the box, one glyph width in from each end.
+    const double step = (W(box) - line.glyph) / (pieces - 1);
+    const std::vector<int> ink = ColumnInk(image, box);
+    const int reach = std::max(1, static_cast<int>(line.pitch / 4));
+    std::vector<tagRECT> out;
+    int64_t from = box.left;
+    for (int k = 1; k < pieces; ++k) {
+        const int nominal = static_cast<int>(std::lround(line.glyph / 2 + (k - 0.5) * step));
+        int best = -1;
+        for (int c = std::max(nominal - reach, 1); c <= std::min(nominal + reach, W(box) - 2); ++c) {
+            const size_t i = static_cast<size_t>(c);
+            if (best < 0 || ink[i] < ink[static_cast<size_t>(best)] ||
+                (ink[i] == ink[static_cast<size_t>(best)] && std::abs(c - nominal) < std::abs(best - nominal)))
+                best = c;
+        }
+        if (best < 0 || box.left + best <= from) return {box};
+        tagRECT piece = box;
+        piece.left = from;
+        piece.right = box.left + best;
+        out.push_back(piece);
+        from = piece.right + 1;
+    }
+    if (from >= box.right) return {box};
+    tagRECT last = box;
+    last.left = from;
+    out.push_back(last);
+    for (tagRECT& piece : out) piece = TrimmedToInk(image, piece);
+    return out;
+}
+
+}  // namespace
+
+LinePitch MeasurePitch(const std::vector<tagRECT>& boxes) {
+    LinePitch line;
+    if (boxes.size() < 5) return line;
+    std::vector<double> widths;
+    for (const tagRECT& b : boxes) widths.push_back(W(b));
+    const double typical = Median(widths);
+    if (typical <= 0) return line;
+    auto single = [&](const tagRECT& b) { return W(b) > 0 && W(b) <= 1.3 * typical; };
+    std::vector<double> steps, glyphs;
+    for (const tagRECT& b : boxes)
+        if (single(b)) glyphs.push_back(W(b));
+    for (size_t i = 0; i + 1 < boxes.size(); ++i) {
+        const double step = Centre(boxes[i + 1]) - Centre(boxes[i]);
+        if (single(boxes[i]) && single(boxes[i + 1]) && step >= typical / 2) steps.push_back(step);
+    }
+    if (steps.size() < 4 || 4 * steps.size() < boxes.size()) return line;
+    line.pitch = Median(steps);
+    line.glyph = std::min(Median(glyphs), line.pitch);
+    return line;
+}
+
+bool FitBoxesToPitch(const CRawImage& binary, int count, std::vector<tagRECT>& boxes) {
+    const int n = static_cast<int>(boxes.size());
+    if (count <= 0 || n == count || binary.IsEmpty() || binary.m_nBitCount != 1) return false;
+    const LinePitch line = MeasurePitch(boxes);
+    if (line.pitch <= 0 || line.glyph <= 0) return false;
+    std::vector<tagRECT> cut;
+    for (const tagRECT& box : boxes) {
+        const std::vector<tagRECT> pieces = Divided(binary, box, line);
+        cut.insert(cut.end(), pieces.begin(), pieces.end());
+    }
+    const double joinable = std::min(1.15 * line.glyph, line.pitch);
+    for (;;) {
+        size_t best = cut.size();
+        int narrowest = 0;
+        for (size_t i = 0; i + 1 < cut.size(); ++i) {
+            const int width = W(UnionRect(cut[i], cut[i + 1]));
+            if (width <= joinable && (best == cut.size() || width < narrowest)) {
+                best = i;
+                narrowest = width;
+            }
+        }
+        if (best == cut.size()) break;
+        cut[best] = UnionRect(cut[best], cut[best + 1]);
+        cut.erase(cut.begin() + static_cast<long>(best) + 1);
+    }
+    if (std::abs(static_cast<int>(cut.size()) - count) >= std::abs(n - count)) return false;
+    boxes = std::move(cut);
+    return true;
+}
+
+}  // namespace fixedpitch
+}  // namespace libRURuzuKernal

@@ -1,0 +1,37 @@
+// Character boxes of a line printed at a fixed pitch (the monospaced OCR-B of a machine-readable
+// zone).  Where blur or bold print joins neighbouring glyphs into one box, or a thin stroke breaks
+// one glyph into pieces, a line comes out with fewer or more boxes than it has characters; at a
+// fixed pitch both show in the boxes' widths: a box two or more pitches wide holds as many glyphs,
+// and neighbouring pieces narrower together than one glyph are one.
+#pragma once
+
+#include <vector>
+
+#include "foundation/image/Geometry.h"
+#include "foundation/image/RawImage.h"
+
+namespace libRURuzuKernal {
+namespace fixedpitch {
+
+// The pitch and glyph width measured on a line's boxes (left to right).
+struct LinePitch {
+    double pitch = 0;  // median distance between the centres of neighbouring one-glyph boxes; 0 unknown
+    double glyph = 0;  // median width of the one-glyph boxes
+};
+
+// Measured from the boxes of about one glyph's width (at most 1.3 times the median box width)
+// whose neighbour lies at least half such a width on: at least four such neighbours, and a
+// quarter of the boxes, are needed, else the pitch stays 0.
+LinePitch MeasurePitch(const std::vector<tagRECT>& boxes);
+
+// Boxes of a line of `count` characters (boxes left to right, in pixels of the 1-bit line image
+// `binary`) cut again at the line's pitch where their number is not count: a box at least 0.6 of
+// a pitch wider than a glyph is divided into one glyph and one more per further pitch, each cut at
+// the column with least ink within a quarter pitch of where the pitch places it; then neighbours
+// whose union is no wider than a glyph (and than a pitch) are joined, narrowest unions first.
+// Pieces are trimmed to their ink.  The new boxes are kept only when their number comes nearer
+// to count; answers whether the boxes changed.  A line whose pitch is unknown is left alone.
+bool FitBoxesToPitch(const CRawImage& binary, int count, std::vector<tagRECT>& boxes);
+
+}  // namespace fixedpitch
+}  // namespace libRURuzuKernal
