@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "kernel/flow/CharBoxes.h"
+#include "kernel/flow/ImageTool.h"
+#include "kernel/template/LocateInfo.h"
 
 namespace libRURuzuKernal {
 namespace fixedpitch {
@@ -90,6 +92,67 @@ std::vector<tagRECT> Divided(const CRawImage& image, const tagRECT& box, const L
     return out;
 }
 
+// The ink of the line's connected components that the boxes hold (components the locator dropped
+// as specks or noise stay dropped), gathered into `count` cells of the pitch that spans the boxes
+// from the first glyph's centre (a glyph's width in from the first box's left) to the last's: a
+// component crossing the border of two cells, more than a quarter pitch on either side, is cut at
+// the column with least ink within a quarter pitch of the border.  Empty when that grid does not
+// fit the line: when fewer than four in five of the boxes of one glyph have their centre within a
+// quarter pitch of a cell's (a speck beyond the line's end, or a line of another count, stretches
+// the grid).  Cells with no ink are left out.
+std::vector<tagRECT> OnGrid(const CRawImage& image, int count, const LinePitch& line, const std::vector<tagRECT>& boxes) {
+    if (count < 2 || boxes.empty()) return {};
+    const double start = boxes.front().left + line.glyph / 2, end = boxes.back().right - line.glyph / 2;
+    const double pitch = (end - start) / (count - 1);
+    if (pitch <= line.glyph / 2) return {};
+    auto cellOf = [&](double x) {
+        return static_cast<int>(std::clamp<double>(std::lround((x - start) / pitch), 0, count - 1));
+    };
+    int singles = 0, fitting = 0;
+    for (const tagRECT& b : boxes) {
+        if (W(b) > 1.3 * line.glyph) continue;
+        ++singles;
+        fitting += std::fabs(Centre(b) - (start + cellOf(Centre(b)) * pitch)) < pitch / 4;
+    }
+    if (singles == 0 || 5 * fitting < 4 * singles) return {};
+    CLocateInfo found;
+    CImageTool().GetConnectedComponent(found, image, tagRECT{0, 0, image.m_nWidth, image.m_nHeight}, false, 4);
+    std::vector<tagRECT> cells(static_cast<size_t>(count), tagRECT{0, 0, 0, 0});
+    auto add = [&](const tagRECT& piece) {
+        tagRECT& cell = cells[static_cast<size_t>(cellOf(Centre(piece)))];
+        cell = W(cell) > 0 ? UnionRect(cell, piece) : piece;
+    };
+    const int reach = std::max(1, static_cast<int>(pitch / 4));
+    for (const tagRECT& c : found.vecRect) {
+        // The component's ink columns and rows (its box is one past its first column and row).
+        const tagRECT ink{c.left - 1, c.top - 1, c.right, c.bottom};
+        if (std::none_of(boxes.begin(), boxes.end(), [&](const tagRECT& b) {
+                return ink.left < b.right && b.left < ink.right && ink.top < b.bottom && b.top < ink.bottom;
+            }))
+            continue;
+        const std::vector<int> columns = ColumnInk(image, ink);
+        int64_t from = ink.left;
+        for (int k = 0; k + 1 < count; ++k) {
+            const double border = start + (k + 0.5) * pitch;
+            if (border <= from + pitch / 4 || border >= ink.right - pitch / 4) continue;
+            const int nominal = static_cast<int>(std::lround(border)) - static_cast<int>(ink.left);
+            int best = -1;
+            for (int x = std::max(nominal - reach, 1); x <= std::min(nominal + reach, W(ink) - 2); ++x) {
+                const size_t i = static_cast<size_t>(x);
+                if (best < 0 || columns[i] < columns[static_cast<size_t>(best)] ||
+                    (columns[i] == columns[static_cast<size_t>(best)] && std::abs(x - nominal) < std::abs(best - nominal)))
+                    best = x;
+            }
+            if (best < 0 || ink.left + best <= from) continue;
+            add(TrimmedToInk(image, tagRECT{from, ink.top, ink.left + best, ink.bottom}));
+            from = ink.left + best;
+        }
+        add(TrimmedToInk(image, tagRECT{from, ink.top, ink.right, ink.bottom}));
+    }
+    cells.erase(std::remove_if(cells.begin(), cells.end(), [](const tagRECT& r) { return W(r) <= 0; }), cells.end());
+    return cells;
+}
+
 }  // namespace
 
 LinePitch MeasurePitch(const std::vector<tagRECT>& boxes) {
@@ -118,6 +181,11 @@ bool FitBoxesToPitch(const CRawImage& binary, int count, std::vector<tagRECT>& b
     if (count <= 0 || n == count || binary.IsEmpty() || binary.m_nBitCount != 1) return false;
     const LinePitch line = MeasurePitch(boxes);
     if (line.pitch <= 0 || line.glyph <= 0) return false;
+    std::vector<tagRECT> grid = OnGrid(binary, count, line, boxes);
+    if (!grid.empty() && std::abs(static_cast<int>(grid.size()) - count) < std::abs(n - count)) {
+        boxes = std::move(grid);
+        return true;
+    }
     std::vector<tagRECT> cut;
     for (const tagRECT& box : boxes) {
         const std::vector<tagRECT> pieces = Divided(binary, box, line);

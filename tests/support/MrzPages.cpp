@@ -50,9 +50,11 @@ void FillRect(CRawImage& page, int left, int top, int right, int bottom, unsigne
         for (int x = std::max(left, 0); x < std::min(right, page.m_nWidth); ++x) page.m_ppRows[y][x] = grey;
 }
 
-bool RenderText(const render::Font& font, const std::string& text, int pixelSize, render::RenderedLine& out) {
+bool RenderText(const render::Font& font, const std::string& text, int pixelSize, render::RenderedLine& out,
+                double boldness = 0.0) {
     render::LineOptions options;
     options.pixelSize = pixelSize;
+    options.boldness = boldness;
     options.margin = 2;
     options.ink = 25;
     options.paper = 255;
@@ -258,7 +260,7 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
     const int size = std::max(8, static_cast<int>(40.0 * 0.88 * W / probe.image.m_nWidth));
     std::vector<render::RenderedLine> rendered(lines.size());
     for (size_t i = 0; i < lines.size(); ++i)
-        if (!RenderText(*ocrb, lines[i], size, rendered[i])) return result;
+        if (!RenderText(*ocrb, lines[i], size, rendered[i], options.zoneBoldness)) return result;
     const int pitch = size * 115 / 100;
     const int zoneHeight = pitch * static_cast<int>(lines.size());
     const int zoneTop = H - H / 14 - zoneHeight;

@@ -52,6 +52,9 @@ struct MrzPageOptions {
     int hollowOutline = 0;
     int hollowGrow = 1;                // the strokes are first thickened by this many pixels a side
     unsigned char hollowInside = 205;  // the inside's grey
+    // The zone's glyph outlines grown (positive: bold print whose neighbours run together) or
+    // shrunk (negative: worn print whose thin strokes break) by this many pixels; the pitch stays.
+    double zoneBoldness = 0.0;
 };
 
 struct MrzPage {

@@ -1,0 +1,183 @@
+// Zone lines cut again at their pitch: OCR-B lines rendered with glyphs that run together (bold
+// print, blurred) or break (a thin scratch through their strokes), located as the card zone's
+// template locates its lines and read by the OCR-B kernel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernel/engines/GeneralRecog.h"
+#include "kernel/engines/KernalEngine.h"
+#include "kernel/flow/FixedPitch.h"
+#include "kernel/flow/ImageTool.h"
+#include "kernel/flow/LocateChar.h"
+#include "tests/kernel/engines/GrayLibFixture.h"
+#include "tests/kernel/flow/LocateCharFixture.h"
+#include "tests/support/GreyCharKernel.h"
+#include "tools/render/GlyphRender.h"
+
+namespace {
+
+using namespace libRURuzuKernal;
+
+const std::u32string kZoneChars = U"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<";
+
+enum class Damage { None, Joined, Broken };
+
+// A zone line of 30 characters: the card zone's names line, or random zone characters.
+std::u32string ZoneLine(std::mt19937& random, int k) {
+    if (k == 0) return U"ESPANOLA<ESPANOLA<<CARMEN<<<<<";
+    std::uniform_int_distribution<size_t> pick(0, kZoneChars.size() - 1);
+    std::u32string text;
+    for (int i = 0; i < 30; ++i) text += kZoneChars[pick(random)];
+    return text;
+}
+
+// The line rendered at `size` pixels an em: Joined grows the outlines by 0.15 em so that wide
+// neighbours touch and blurs them twice (3 by 3 means); Broken whitens a column two pixels wide through the middle of every other
+// glyph (a lone I or 1 is cut off its top instead, as a column through it would leave nothing
+// on one side).
+bool RenderZoneLine(const render::Font& font, const std::u32string& text, int size, Damage damage,
+                    render::RenderedLine& out) {
+    render::LineOptions options;
+    options.pixelSize = size;
+    if (damage == Damage::Joined) options.boldness = 0.15 * size;
+    if (!render::RenderLine(font, text, options, out)) return false;
+    CRawImage& image = out.image;
+    for (int pass = 0; pass < (damage == Damage::Joined ? 2 : 0); ++pass) {
+        CRawImage blurred(image);
+        for (int y = 1; y + 1 < image.m_nHeight; ++y)
+            for (int x = 1; x + 1 < image.m_nWidth; ++x) {
+                int sum = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) sum += image.m_ppRows[y + dy][x + dx];
+                blurred.m_ppRows[y][x] = static_cast<unsigned char>(sum / 9);
+            }
+        image = blurred;
+    }
+    if (damage == Damage::Broken)
+        for (size_t i = 0; i < out.boxes.size(); i += 2) {
+            const render::InkBox& b = out.boxes[i];
+            if (b.Empty() || b.right - b.left < 6) continue;
+            const int mid = (b.left + b.right) / 2;
+            for (int y = b.top; y < b.bottom; ++y)
+                for (int x = mid - 1; x <= mid; ++x) image.m_ppRows[y][x] = 255;
+        }
+    return true;
+}
+
+// A line item as the card zone's template gives one (in pixels of the line image): 22 to 30
+// characters, none wider than a fifteenth of the line, located by the connected components of
+// the binarised line, read by the OCR-B kernel.
+CRecogInfo ZoneLineItem(const CRawImage& line) {
+    CRecogInfo item = locatechartest::ItemWithBoxes({}, 22);
+    CLocateInfo& info = item.locateInfo;
+    info.nMaxElementNum = 30;
+    info.nMinWidth = 0;
+    info.nMaxWidth = line.m_nWidth * 666 / 10000;
+    info.nMinHeight = 0;
+    info.nMaxHeight = line.m_nHeight;
+    info.nMinSpace = 0;
+    info.nMaxSpace = line.m_nWidth;
+    info.nMinWHRatio = 0;
+    info.nMaxWHRatio = 300;
+    info.bEraseStart = false;
+    info.rcLocate = tagRECT{0, 0, line.m_nWidth, line.m_nHeight};
+    info.vecCLocateMethod = {locatechartest::ComponentMethod()};
+    item.bIgnorePoint = true;
+    item.nMaxPointWidth = std::max(1, line.m_nWidth * 8 / 10000);
+    item.nMaxPointHeight = std::max(1, line.m_nHeight * 8 / 10000);
+    item.vecKernal = {testsupport::GreyCharKernel(CGeneralRecog::kOcrbSubType, -1, 0, 70)};
+    return item;
+}
+
+class FixedPitchLines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+        ResetKernal();
+        const std::string dir = graylibtest::DataDir();
+        graylibtest::WriteLib(graylibtest::ZoneModel(), dir, "KAVEL_ocrb.lib");
+        CRecog::SetEngineDirectory(std::wstring(dir.begin(), dir.end()).c_str());
+    }
+    void TearDown() override {
+        CRecog::ResetRecogState();
+        ResetKernal();
+    }
+};
+
+// Every line comes back with one box per character, each on its glyph's ink.
+TEST_F(FixedPitchLines, JoinedAndBrokenGlyphsGiveOneBoxEach) {
+    auto ocrb = render::Font::Open(render::OcrBFontPath());
+    ASSERT_TRUE(ocrb);
+    for (const Damage damage : {Damage::Joined, Damage::Broken}) {
+        std::mt19937 random(damage == Damage::Joined ? 3 : 5);
+        for (int k = 0; k < 6; ++k) {
+            const std::u32string text = ZoneLine(random, k);
+            render::RenderedLine line;
+            ASSERT_TRUE(RenderZoneLine(*ocrb, text, 24 + 2 * k, damage, line));
+            CLocateChar locator;
+            locator.SetFullImage(line.image);
+            CRecogInfo item = ZoneLineItem(line.image);
+            locator.LocateChar(item, false, false);
+            const std::vector<tagRECT>& boxes = item.locateInfo.vecRect;
+            const std::string name = std::string(damage == Damage::Joined ? "joined" : "broken") + " line " +
+                                     std::to_string(k);
+            EXPECT_EQ(boxes.size(), text.size()) << name;
+            if (boxes.size() != text.size()) continue;
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                const render::InkBox& ink = line.boxes[i];
+                const int64_t centre = (boxes[i].left + boxes[i].right) / 2;
+                EXPECT_TRUE(centre > ink.left && centre < ink.right) << name << " character " << i;
+            }
+        }
+    }
+}
+
+// The boxes of the measure taken (pitch 20, glyphs 14 wide) over a line image of ink everywhere
+// they lie.
+std::vector<tagRECT> Glyphs(int count, int pitch = 20, int width = 14) {
+    std::vector<tagRECT> boxes;
+    for (int i = 0; i < count; ++i) boxes.push_back(tagRECT{4 + i * pitch, 2, 4 + i * pitch + width, 30});
+    return boxes;
+}
+
+TEST(FixedPitch, BoxesThatAgreeWithTheCountOrGiveNoPitchStayAsTheyAre) {
+    const CRawImage line = locatechartest::InkedPaper(700, 32, Glyphs(30), 1);
+    std::vector<tagRECT> boxes = Glyphs(30);
+    // Two glyphs run together, but the line has as many boxes as it has characters.
+    boxes[3].right = boxes[4].right;
+    boxes.erase(boxes.begin() + 4);
+    boxes.push_back(tagRECT{610, 2, 624, 30});
+    const std::vector<tagRECT> agreeing = boxes;
+    EXPECT_FALSE(fixedpitch::FitBoxesToPitch(line, 30, boxes));
+    EXPECT_EQ(boxes.size(), agreeing.size());
+    // Four boxes (two neighbours apart) tell no pitch.
+    std::vector<tagRECT> few = Glyphs(4);
+    few[1].right = few[2].right;
+    few.erase(few.begin() + 2);
+    EXPECT_FALSE(fixedpitch::FitBoxesToPitch(line, 4, few));
+    EXPECT_EQ(few.size(), 3u);
+    // A 1-bit image is needed to find where to cut.
+    std::vector<tagRECT> merged = Glyphs(30);
+    merged[3].right = merged[4].right;
+    merged.erase(merged.begin() + 4);
+    EXPECT_FALSE(fixedpitch::FitBoxesToPitch(locatechartest::Paper(700, 32), 30, merged));
+    EXPECT_TRUE(fixedpitch::FitBoxesToPitch(line, 30, merged));
+    ASSERT_EQ(merged.size(), 30u);
+    EXPECT_EQ(merged[3].right, 4 + 3 * 20 + 14);
+    EXPECT_EQ(merged[4].left, 4 + 4 * 20);
+}
+
+TEST(FixedPitch, PitchIsMeasuredOnBoxesOfOneGlyph) {
+    std::vector<tagRECT> boxes = Glyphs(20);
+    boxes[5].right = boxes[7].right;  // three glyphs in one box
+    boxes.erase(boxes.begin() + 6, boxes.begin() + 8);
+    const fixedpitch::LinePitch line = fixedpitch::MeasurePitch(boxes);
+    EXPECT_DOUBLE_EQ(line.pitch, 20);
+    EXPECT_DOUBLE_EQ(line.glyph, 14);
+}
+
+}  // namespace
