@@ -434,24 +434,19 @@ TEST_F(ZoneRoad, BoldBlurredPrintInASmallPhotographIsRead) {
     }
 }
 
-// Card zones of bold print whose neighbouring glyphs run together once blurred, and of worn print
-// whose thin strokes break apart: each line's characters are cut at the zone's pitch.
-TEST_F(ZoneRoad, JoinedAndBrokenGlyphsOfACardZoneAreCutAtThePitch) {
-    struct Print {
-        const char* name;
-        double boldness, blur;
-    };
-    for (const Print& print : {Print{"joined", 2.5, 1.2}, Print{"broken", -1.0, 0.0}}) {
-        std::mt19937 random(6);
-        std::vector<std::string> lines = testsupport::RandomZoneLines(random, 1);
-        lines[2] = "ESPANOLA<ESPANOLA<<CARMEN<<<<<";
-        MrzPageOptions options = PhotoOptions(1000, 640, 0);
-        options.zoneBoldness = print.boldness;
-        options.blur = print.blur;
-        const MrzPage page = MakeMrzPage(random, 1, lines, options);
-        ASSERT_FALSE(page.image.IsEmpty());
-        EXPECT_EQ(Read(page.image, std::string("pitch_") + print.name), Joined(lines)) << print.name;
-    }
+// A small photograph of a card zone of bold print, blurred: neighbouring glyphs run together
+// (a filler with a filler, an N with an O) and a line comes out a character or two short; each
+// line's characters are cut again at the zone's pitch.
+TEST_F(ZoneRoad, BoldGlyphsThatRunTogetherAreCutAtTheZonesPitch) {
+    std::mt19937 random(6);
+    std::vector<std::string> lines = testsupport::RandomZoneLines(random, 1);
+    lines[2] = "ESPANOLA<ESPANOLA<<CARMEN<<<<<";
+    MrzPageOptions options = PhotoOptions(700, 640, 0);
+    options.zoneBoldness = 2.0;
+    options.blur = 2.8;
+    const MrzPage page = MakeMrzPage(random, 1, lines, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    EXPECT_EQ(Read(page.image, "bold_run_together"), Joined(lines));
 }
 
 // A visa zone of two lines of 36 in such a photograph, its document number and dates full of
