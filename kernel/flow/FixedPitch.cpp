@@ -132,7 +132,10 @@ std::vector<tagRECT> OnGrid(const CRawImage& image, int count, const LinePitch& 
             continue;
         const std::vector<int> columns = ColumnInk(image, ink);
         int64_t from = ink.left;
-        for (int k = 0; k + 1 < count; ++k) {
+        // Only the borders within the component's reach (cells k and k + 1 meet at border k).
+        const int firstBorder = std::max(0, static_cast<int>(std::floor((ink.left - start) / pitch)) - 1);
+        const int lastBorder = std::min(count - 2, static_cast<int>(std::ceil((ink.right - start) / pitch)) + 1);
+        for (int k = firstBorder; k <= lastBorder; ++k) {
             const double border = start + (k + 0.5) * pitch;
             if (border <= from + pitch / 4 || border >= ink.right - pitch / 4) continue;
             const int nominal = static_cast<int>(std::lround(border)) - static_cast<int>(ink.left);
@@ -178,7 +181,8 @@ LinePitch MeasurePitch(const std::vector<tagRECT>& boxes) {
 
 bool FitBoxesToPitch(const CRawImage& binary, int count, std::vector<tagRECT>& boxes) {
     const int n = static_cast<int>(boxes.size());
-    if (count <= 0 || n == count || binary.IsEmpty() || binary.m_nBitCount != 1) return false;
+    // Every character takes at least a column of the line.
+    if (count <= 0 || n == count || binary.IsEmpty() || binary.m_nBitCount != 1 || count > binary.m_nWidth) return false;
     const LinePitch line = MeasurePitch(boxes);
     if (line.pitch <= 0 || line.glyph <= 0) return false;
     std::vector<tagRECT> grid = OnGrid(binary, count, line, boxes);

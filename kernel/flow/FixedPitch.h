@@ -25,12 +25,18 @@ struct LinePitch {
 LinePitch MeasurePitch(const std::vector<tagRECT>& boxes);
 
 // Boxes of a line of `count` characters (boxes left to right, in pixels of the 1-bit line image
-// `binary`) cut again at the line's pitch where their number is not count: a box at least 0.6 of
-// a pitch wider than a glyph is divided into one glyph and one more per further pitch, each cut at
-// the column with least ink within a quarter pitch of where the pitch places it; then neighbours
-// whose union is no wider than a glyph (and than a pitch) are joined, narrowest unions first.
-// Pieces are trimmed to their ink.  The new boxes are kept only when their number comes nearer
-// to count; answers whether the boxes changed.  A line whose pitch is unknown is left alone.
+// `binary`) cut again at the line's pitch where their number is not count.  First on the grid of
+// count cells spanning the boxes (the first glyph's centre half a glyph's width in from the first box's
+// left, the last's as far in from the last box's right): the ink of the line's components that the
+// boxes hold is gathered cell by cell, a component reaching well into two cells cut at the column
+// with least ink near their border; the grid is used only where it fits the line (four in five of
+// the one-glyph boxes centred within a quarter pitch of a cell's centre).  Otherwise box by box: a
+// box at least 0.6 of a pitch wider than a glyph is divided into one glyph and one more per further
+// pitch, each cut at the column with least ink within a quarter pitch of where the pitch places it;
+// then neighbours whose union is no wider than 1.15 glyphs and a pitch (two glyphs side by side
+// span more than a pitch) are joined, narrowest unions first.  Pieces are trimmed to their ink.
+// The new boxes are kept only when their number comes nearer to count; answers whether the boxes
+// changed.  A line whose pitch is unknown, or of more characters than columns, is left alone.
 bool FitBoxesToPitch(const CRawImage& binary, int count, std::vector<tagRECT>& boxes);
 
 }  // namespace fixedpitch

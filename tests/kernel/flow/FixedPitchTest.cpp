@@ -165,6 +165,8 @@ TEST(FixedPitch, BoxesThatAgreeWithTheCountOrGiveNoPitchStayAsTheyAre) {
     merged[3].right = merged[4].right;
     merged.erase(merged.begin() + 4);
     EXPECT_FALSE(fixedpitch::FitBoxesToPitch(locatechartest::Paper(700, 32), 30, merged));
+    // A count beyond the line's columns (a hostile template) is no line to cut.
+    EXPECT_FALSE(fixedpitch::FitBoxesToPitch(line, 701, merged));
     EXPECT_TRUE(fixedpitch::FitBoxesToPitch(line, 30, merged));
     ASSERT_EQ(merged.size(), 30u);
     EXPECT_EQ(merged[3].right, 4 + 3 * 20 + 14);
