@@ -115,6 +115,14 @@ std::vector<tagRECT> OnGrid(const CRawImage& image, int count, const LinePitch& 
         fitting += std::fabs(Centre(b) - (start + cellOf(Centre(b)) * pitch)) < pitch / 4;
     }
     if (singles == 0 || 5 * fitting < 4 * singles) return {};
+    // The rows of the line: from the median top to the median bottom of its boxes, a sixth of their
+    // height more on each side; ink of a neighbouring line reaching into the line image stays out.
+    std::vector<double> tops, bottoms;
+    for (const tagRECT& b : boxes) {
+        tops.push_back(static_cast<double>(b.top));
+        bottoms.push_back(static_cast<double>(b.bottom));
+    }
+    const double top = Median(tops), bottom = Median(bottoms), margin = (bottom - top) / 6;
     CLocateInfo found;
     CImageTool().GetConnectedComponent(found, image, tagRECT{0, 0, image.m_nWidth, image.m_nHeight}, false, 4);
     std::vector<tagRECT> cells(static_cast<size_t>(count), tagRECT{0, 0, 0, 0});
@@ -125,7 +133,11 @@ std::vector<tagRECT> OnGrid(const CRawImage& image, int count, const LinePitch& 
     const int reach = std::max(1, static_cast<int>(pitch / 4));
     for (const tagRECT& c : found.vecRect) {
         // The component's ink columns and rows (its box is one past its first column and row).
-        const tagRECT ink{c.left - 1, c.top - 1, c.right, c.bottom};
+        tagRECT ink{c.left - 1, c.top - 1, c.right, c.bottom};
+        if ((ink.top + ink.bottom) / 2.0 < top - margin || (ink.top + ink.bottom) / 2.0 > bottom + margin) continue;
+        ink.top = std::max<int64_t>(ink.top, static_cast<int64_t>(std::floor(top - margin)));
+        ink.bottom = std::min<int64_t>(ink.bottom, static_cast<int64_t>(std::ceil(bottom + margin)));
+        if (ink.bottom <= ink.top) continue;
         if (std::none_of(boxes.begin(), boxes.end(), [&](const tagRECT& b) {
                 return ink.left < b.right && b.left < ink.right && ink.top < b.bottom && b.top < ink.bottom;
             }))
@@ -184,7 +196,11 @@ bool FitBoxesToPitch(const CRawImage& binary, int count, std::vector<tagRECT>& b
     // Every character takes at least a column of the line.
     if (count <= 0 || n == count || binary.IsEmpty() || binary.m_nBitCount != 1 || count > binary.m_nWidth) return false;
     const LinePitch line = MeasurePitch(boxes);
-    if (line.pitch <= 0 || line.glyph <= 0) return false;
+    if (line.pitch <= 0 || line.glyph <= 0 || count < 2) return false;
+    // The pitch at which count characters span the boxes must be the one measured between them: a
+    // line of another count (a zone of another layout) or with a speck beyond its end is left alone.
+    const double spanned = (boxes.back().right - boxes.front().left - line.glyph) / (count - 1);
+    if (std::fabs(spanned - line.pitch) > 0.1 * line.pitch) return false;
     std::vector<tagRECT> grid = OnGrid(binary, count, line, boxes);
     if (!grid.empty() && std::abs(static_cast<int>(grid.size()) - count) < std::abs(n - count)) {
         boxes = std::move(grid);

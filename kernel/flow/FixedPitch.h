@@ -36,7 +36,8 @@ LinePitch MeasurePitch(const std::vector<tagRECT>& boxes);
 // then neighbours whose union is no wider than 1.15 glyphs and a pitch (two glyphs side by side
 // span more than a pitch) are joined, narrowest unions first.  Pieces are trimmed to their ink.
 // The new boxes are kept only when their number comes nearer to count; answers whether the boxes
-// changed.  A line whose pitch is unknown, or of more characters than columns, is left alone.
+// changed.  A line whose pitch is unknown, of more characters than columns, or on which count
+// characters would stand at a pitch more than a tenth off the one measured, is left alone.
 bool FitBoxesToPitch(const CRawImage& binary, int count, std::vector<tagRECT>& boxes);
 
 }  // namespace fixedpitch
