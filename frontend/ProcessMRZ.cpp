@@ -21,6 +21,7 @@
 #include "frontend/PhotoZone.h"
 #include "frontend/Process.h"
 #include "frontend/ZoneFootBars.h"
+#include "frontend/ZoneGlyphShapes.h"
 #include "frontend/ZoneFrame.h"
 #include "imagelib/ImageProcessor.h"
 #include "kernel/engines/DetectMRZ.h"
@@ -700,6 +701,8 @@ void SettleNamesFootBars(const std::vector<frontend::ImageSetEntry>& read, libRU
     if (read.empty()) return;
     const std::vector<_OCR_RESULT*> chars = LineReadings(names);
     for (const size_t i : frontend::SettleFootBars(read.front().m_ColorImage, chars, first))
+        names.strResult[i] = static_cast<wchar_t>(chars[i]->wCandidate[0]);
+    for (const size_t i : frontend::SettleGlyphShapes(read.front().m_ColorImage, chars, first))
         names.strResult[i] = static_cast<wchar_t>(chars[i]->wCandidate[0]);
 }
 
