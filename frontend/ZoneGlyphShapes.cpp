@@ -104,15 +104,17 @@ double StraightLeftSide(const CRawImage& image, const tagRECT& cell, const tagRE
     // slant draws one end in as far as it pushes the other out).
     const double leftIn = (topLeft + footLeft) / 2 - middleLeft;
     const double rightIn = middleRight - (topRight + footRight) / 2;
-    return (rightIn - leftIn) / static_cast<double>(ink.Right() - ink.Left());
+    return std::max(0.0, (rightIn - leftIn) / static_cast<double>(ink.Right() - ink.Left()));
 }
 
-double InkBetweenStems(const CRawImage& image, const tagRECT& cell, const tagRECT& box) {
+double UpperToLowerInk(const CRawImage& image, const tagRECT& cell, const tagRECT& box) {
     const CellInk ink(image, cell, box);
     if (ink.Empty()) return -1;
-    const int w = ink.Right() - ink.Left(), h = ink.Height(), top = h * 3 / 20, bottom = h * 2 / 5;
-    const int64_t between = ink.Sum(ink.Left() + w * 3 / 10, ink.Right() - w * 3 / 10, top, bottom);
-    return Share(ink, between, ink.Sum(0, ink.Width(), top, bottom), ink.Width(), bottom - top);
+    const int h = ink.Height();
+    const int64_t upper = ink.Sum(0, ink.Width(), h / 10, h * 7 / 20);
+    const int64_t lower = ink.Sum(0, ink.Width(), h * 13 / 20, h * 9 / 10);
+    if (ink.Faint(lower, ink.Width(), h * 9 / 10 - h * 13 / 20)) return -1;
+    return static_cast<double>(upper) / static_cast<double>(lower);
 }
 
 double FootRightOfStem(const CRawImage& image, const tagRECT& cell, const tagRECT& box) {
@@ -154,7 +156,7 @@ std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<
     } kPairs[] = {
         {'Y', 'T', BarOverMiddle, 0.34},
         {'O', 'D', StraightLeftSide, 0.11},
-        {'H', 'M', InkBetweenStems, 0.35},
+        {'H', 'M', UpperToLowerInk, 1.35},
         {'I', 'L', FootRightOfStem, 2.0},
     };
     for (size_t i = first; i < chars.size(); ++i) {

@@ -3,8 +3,8 @@
 //   T and Y   a T's bar runs over the middle of its top; a Y's arms leave it open.
 //   D and O   a D's left side is a straight stem; an O's draws in at its top and foot as its
 //             right side does.
-//   M and H   an M's strokes cross the space between its stems above the middle; an H's stems
-//             stand apart there (its bar is lower).
+//   M and H   an M's middle strokes run from the tops of its stems down to below its middle: its
+//             upper part holds more ink than its lower; an H's halves hold alike.
 //   L and I   an L's foot runs out to the right of its stem while nothing stands there at its top;
 //             an I is barred alike at both ends.  Where glare or blur left the foot faint (the
 //             ink at the foot no more than the stem's, ZoneFootBars.h), the foot still holds more
@@ -33,11 +33,12 @@ double BarOverMiddle(const CRawImage& image, const tagRECT& cell, const tagRECT&
 // How much further the right side of the glyph draws in at its top and foot (rows 2/25 to 1/5
 // and 4/5 to 23/25 of the cell's height) from where it stands in the middle (2/5 to 3/5) than the
 // left side does, over the box's width; each side where the rows' summed ink reaches half its
-// most (a D about 0.23, an O about 0).
+// most (a D about 0.23, an O about 0; 0 where the left side draws in as far or further).
 double StraightLeftSide(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
-// The share of the ink in the rows from 3/20 to 2/5 of the cell's height that lies between 3/10
-// and 7/10 of the box's width (an M about 0.4, an H under 0.3).
-double InkBetweenStems(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
+// The ink in the rows from 1/10 to 7/20 of the cell's height against that in the rows from 13/20
+// to 9/10 (an M about 1.8, more as a blur spreads its middle strokes; an H about 1, less as a blur
+// spreads its bar).
+double UpperToLowerInk(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
 // The ink right of the stem (the darkest column of the top quarter, and an eighth of the pitch
 // past it) in the bottom quarter of the cell against that in its top quarter (an L over 2, an I
 // about 1.2).
@@ -46,7 +47,7 @@ double FootRightOfStem(const CRawImage& image, const tagRECT& cell, const tagREC
 // The readings of a zone line's characters (their boxes in image, 8 bits; image read, not
 // changed), letters from `first` on: a letter read as Y, O, H or I whose first five candidates
 // offer T, D, M or L at a distance no more than a third over the first's takes that letter where
-// its measure says so (at least 0.34, 0.11, 0.35 and 2).  Only that way round: a blur fills in the
+// its measure says so (at least 0.34, 0.11, 1.35 and 2).  Only that way round: a blur fills in the
 // open parts of a Y, an O or an H, it does not open a T's bar, a D's corners or an M's middle.  A
 // change swaps the two candidates; the positions changed are returned.
 std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first);

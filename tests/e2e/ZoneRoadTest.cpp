@@ -609,6 +609,56 @@ TEST_F(ZoneRoad, DISABLED_NamesOfALightenedReadingKeepTheirFadedArms) {
     EXPECT_EQ(got.substr(60), names);
 }
 
+// A card whose names are drawn from `letters` and whose issuing state and nationality are `code`,
+// printed under a blur down the page of `blurDown` (MakeMrzPage): the page of seed, with its
+// names in names.
+MrzPage BlurredNamesCard(unsigned seed, const std::string& letters, const std::string& code, double blurDown,
+                         std::string& names) {
+    std::mt19937 random(seed);
+    std::vector<std::string> lines = testsupport::RandomZoneLines(random, 1);
+    names.clear();
+    while (names.size() < 30) {
+        for (int k = 4 + static_cast<int>(random() % 5); k > 0; --k) names += letters[random() % letters.size()];
+        names += random() % 2 ? "<" : "<<";
+    }
+    names.resize(30, '<');
+    lines[2] = names;
+    lines[0].replace(2, 3, code);
+    lines[1].replace(15, 3, code);
+    MrzPageOptions options = PageOptions(330, 230);
+    options.noise = 4;
+    options.jpegQuality = 80;
+    options.blurDown = blurDown;
+    return MakeMrzPage(random, 1, lines, options);
+}
+
+// Names of letters told apart by a bar over the middle, a straight left side, middle strokes or a
+// foot (T and Y, D and O, M and H, L and I) under a blur down the page come back as printed:
+// the Ds the recogniser reads as Os are settled by the glyph's shape.
+TEST_F(ZoneRoad, NamesOfLettersToldApartByTheirShapeComeBackAsPrinted) {
+    for (const unsigned seed : {201u, 202u}) {
+        std::string names;
+        const MrzPage page = BlurredNamesCard(seed, "TYDOMHLI", "UTO", 1.25, names);
+        ASSERT_FALSE(page.image.IsEmpty());
+        const std::string got = Read(page.image, "shaped_names" + std::to_string(seed));
+        ASSERT_EQ(got.size(), 90u) << "seed " << seed;
+        EXPECT_EQ(got.substr(60), names) << "seed " << seed;
+    }
+}
+
+// A card of Liechtenstein under a blur that fades the arms of its Es: the issuing state and the
+// nationality, which no check digit covers, come back as LIE, not the LIF no state issues.
+TEST_F(ZoneRoad, CountryCodesReadAsNoIssuingCodeComeBackAsPrinted) {
+    for (const unsigned seed : {200u, 202u}) {
+        std::string names;
+        const MrzPage page = BlurredNamesCard(seed, "EFMHNAEM", "LIE", 1.1, names);
+        ASSERT_FALSE(page.image.IsEmpty());
+        const std::string got = Read(page.image, "faded_code" + std::to_string(seed));
+        ASSERT_EQ(got.size(), 90u) << "seed " << seed;
+        EXPECT_EQ(got.substr(2, 3) + got.substr(45, 3), "LIELIE") << "seed " << seed;
+    }
+}
+
 // A passport of an issuer whose code is not in the country list (an order, an organisation)
 // printed with a listed nationality comes back with both codes as printed.
 TEST_F(ZoneRoad, IssuingStateOutsideTheCountryListComesBackAsPrinted) {
