@@ -555,13 +555,20 @@ TEST_F(ZoneRoad, SmallScansWithRuledLinesAcrossTheZoneAreRead) {
         EXPECT_EQ(ReadRuledScan(c), "read") << "seed " << c.seed;
 }
 
-// Not read yet, or not by every build: cards' zones (three lines of 30) and passports on ruled
-// paper, the rules seven rows apart or lighter: the rules erased, glyph strokes that lay along them
-// go with them (an O read as 0, an L as E), or the rules are not found whole and nothing is read.
-TEST_F(ZoneRoad, DISABLED_SmallScansWithDenseOrLightRulesAreRead) {
+// Cards' zones (three lines of 30) and passports on ruled paper, the rules seven or five rows apart
+// or lighter than the zone's ink: a rule is erased where it is not darker, so that glyph strokes
+// lying along it stay (an O keeps its round top, an L its foot), and a light rule is found whole.
+TEST_F(ZoneRoad, SmallScansWithDenseOrLightRulesAreRead) {
     for (const RuledCase& c : {RuledCase{71, 3, 7, 120}, RuledCase{74, 3, 5, 170}, RuledCase{75, 1, 7, 120},
-                               RuledCase{76, 3, 9, 140}, RuledCase{77, 3, 9, 110}, RuledCase{80, 1, 9, 100}})
+                               RuledCase{77, 3, 9, 110}, RuledCase{80, 1, 9, 100}})
         EXPECT_EQ(ReadRuledScan(c), "read") << "seed " << c.seed;
+}
+
+// Not read yet: a passport whose personal number holds two letters O at weights that sum to ten,
+// read as zeros once the rules are gone (so the number's check digit agrees with either); the same
+// page without rules reads them as printed.
+TEST_F(ZoneRoad, DISABLED_SmallScansWithRulesKeepTheLettersOOfANumber) {
+    EXPECT_EQ(ReadRuledScan(RuledCase{76, 3, 9, 140}), "read");
 }
 
 // Names printed under a blur down the page (a camera or a scanner moving along it): the thin
