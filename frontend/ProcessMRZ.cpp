@@ -211,7 +211,7 @@ int64_t EraseRules(CRawImage& grey) {
                 ++found;
                 ++b;
             }
-            if (static_cast<int>(rule.size()) < minBlocks || 2 * found < static_cast<int>(rule.size())) continue;
+            if (static_cast<int>(rule.size()) < minBlocks || 4 * found < 3 * static_cast<int>(rule.size())) continue;
             for (const Piece& piece : rule) {
                 const int right = piece.b == blocks - 1 ? w : (piece.b + 1) * block;
                 for (int x = piece.b * block; x < right; ++x) {
