@@ -112,15 +112,16 @@ int64_t ZoneGrey(CRawImage& image, CRawImage& grey) {
 
 // Erases from a grey image the thin straight rules of a form's background (ruled paper, a
 // table's lines) that cross text.  The image is looked at in blocks of 16 pixels across (more on
-// wide images): a rule shows in a block as a row whose median grey is darker, by at least
-// kMinDarkness, than the brightest rows a little above and a little below it (2 to `thickness`
-// rows away: 3, or a 120th of the shorter side), which a glyph's row seldom is, its strokes
-// covering less than half of a block.  A block's rule row joined to the next block's (one row
-// up or down, for a page at a slight slant) over at least a sixth of the image (and 40 pixels) is
-// a rule; rows next to it darkened by it belong to it.  On a rule's rows a pixel takes the
-// brighter of the greys just above and below the rule, unless it is clearly darker than the
-// rule's own grey: a glyph stroke lying along the rule or crossing it stays, as printed ink covers
-// the rule.  The number of pixels changed.
+// wide images), each block's row by the grey that four fifths of its pixels are darker than: a
+// rule shows in a block as a row darker, by at least kMinDarkness, than the brightest rows a
+// little above and a little below it (2 to `thickness` rows away: 3, or a 120th of the shorter
+// side), which a row of glyphs seldom is, paper showing between their strokes.  Block rows joined
+// from block to block (one row up or down, for a page at a slight slant) over at least a sixth of
+// the image (and 40 pixels), at most a quarter of the blocks between missing (glyphs dense around
+// the rule), are a rule; rows next to it darkened by it belong to it.  On a rule's rows a pixel
+// takes the brighter of the greys just above and below the rule, unless it is clearly darker than
+// the rule's own grey: a glyph stroke lying along the rule or crossing it stays, as printed ink
+// covers the rule.  The number of pixels changed.
 int64_t EraseRules(CRawImage& grey) {
     if (grey.IsEmpty() || grey.m_nBitCount != 8) return 0;
     constexpr int kMinDarkness = 24;
@@ -130,8 +131,7 @@ int64_t EraseRules(CRawImage& grey) {
     const int blocks = w / block;
     const int minBlocks = (std::max(40, w / 6) + block - 1) / block;
     if (blocks < minBlocks || h < 2 * thickness + 3) return 0;
-    // Each block's grey on each row: the grey that four fifths of its pixels are darker than (a
-    // rule's row is dark all along, a row of glyph tops has paper between them).
+    // Each block's grey on each row.
     std::vector<unsigned char> median(static_cast<size_t>(blocks) * h);
     std::vector<unsigned char> values(block);
     const int rank = block * 13 / 16;
