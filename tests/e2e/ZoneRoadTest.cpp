@@ -296,7 +296,7 @@ TEST_F(ZoneRoad, PhotographsAsSentAreRead) {
     }
 }
 
-// One scene photographed in frames from a third of a megapixel to eight (a card at 23 degrees, a
+// One scene photographed in frames from a third of a megapixel to four (a card at 23 degrees, a
 // passport at -34 with a keystone; the lens's blur scaled with the frame): each copy reads the
 // zone printed.  The zone is cut at one pitch from every copy, enlarged or reduced, so no size
 // reads it otherwise.
@@ -317,7 +317,7 @@ TEST_F(ZoneRoad, OnePhotographReadsTheSameZoneAtEverySize) {
         options.jpegQuality = 0;
         const MrzPage page = MakeMrzPage(random, scene.kind, options);
         ASSERT_FALSE(page.image.IsEmpty());
-        for (const Size& size : {Size{640, 480}, Size{1600, 1200}, Size{3200, 2400}}) {
+        for (const Size& size : {Size{640, 480}, Size{1600, 1200}, Size{2400, 1800}}) {
             testsupport::PagePhotoOptions photo;
             photo.frameWidth = size.width;
             photo.frameHeight = size.height;

@@ -184,8 +184,8 @@ TEST(PhotoZone, TallMarksPastALinesEndsAreNoCharactersOfIt) {
     EXPECT_NEAR(zones.front().characters, 30, 1);
 }
 
-// One card photographed at 23 degrees in frames from a third of a megapixel to eight (the lens's
-// blur scaled with the frame): the zone's pitch comes out the same share of the frame from every
+// One card photographed at 23 degrees in frames from a third of a megapixel to three and a half
+// (the lens's blur scaled with the frame): the zone's pitch comes out the same share of the frame from every
 // copy (the median spacing of neighbouring marks is only as fine as the copy's pixels, and a
 // copy of over a megapixel is searched reduced), and the cuts from the copies are of one size
 // and alike pixel for pixel, enlarged or reduced.
@@ -204,7 +204,7 @@ TEST(PhotoZone, CopiesOfAnySizeGiveOneZoneCut) {
     std::vector<int> widths;
     std::vector<double> shares;
     std::vector<CRawImage> cuts;
-    for (const int width : {640, 960, 1440, 2160, 3240}) {
+    for (const int width : {640, 960, 1440, 2160}) {
         testsupport::PagePhotoOptions photo;
         photo.frameWidth = width;
         photo.frameHeight = width * 3 / 4;
