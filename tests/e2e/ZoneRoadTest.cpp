@@ -296,6 +296,48 @@ TEST_F(ZoneRoad, PhotographsAsSentAreRead) {
     }
 }
 
+// One scene photographed in frames from a third of a megapixel to four (a card at 23 degrees, a
+// passport at -34 with a keystone; the lens's blur scaled with the frame): each copy reads the
+// zone printed.  The zone is cut at one pitch from every copy, enlarged or reduced, so no size
+// reads it otherwise.
+TEST_F(ZoneRoad, OnePhotographReadsTheSameZoneAtEverySize) {
+    struct Scene {
+        const char* name;
+        int kind;
+        unsigned seed;
+        double angle, keystone, blur, light;
+    };
+    struct Size {
+        int width, height;
+    };
+    for (const Scene& scene : {Scene{"card_23", 1, 2, 23, 0.05, 0.6, 0.7}, Scene{"passport_34", 3, 1, -34, 0.15, 0.8, 0.6}}) {
+        std::mt19937 random(scene.seed);
+        MrzPageOptions options = PageOptions(880, 620);
+        options.noise = 0;
+        options.jpegQuality = 0;
+        const MrzPage page = MakeMrzPage(random, scene.kind, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        for (const Size& size : {Size{640, 480}, Size{1600, 1200}, Size{2400, 1800}}) {
+            testsupport::PagePhotoOptions photo;
+            photo.frameWidth = size.width;
+            photo.frameHeight = size.height;
+            photo.cover = 0.85;
+            photo.angleDegrees = scene.angle;
+            photo.keystone = scene.keystone;
+            // The lens's blur and the sensor's noise are the frame's: a larger frame blurs over
+            // more of its pixels.
+            photo.blur = scene.blur * size.width / 1000.0;
+            photo.light = scene.light;
+            photo.noise = 3;
+            photo.jpegQuality = 85;
+            const CRawImage image = testsupport::PagePhoto(page.image, photo);
+            ASSERT_FALSE(image.IsEmpty());
+            const std::string name = std::string(scene.name) + "_" + std::to_string(size.width);
+            EXPECT_EQ(Read(image, name), Joined(page.lines)) << name;
+        }
+    }
+}
+
 // A zone printed with a wrong check digit is handed back as printed, not as a valid zone.
 TEST_F(ZoneRoad, ZonePrintedWithAWrongCheckDigitComesBackAsPrinted) {
     std::mt19937 random(21);
