@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "kernel/dictionaries/MRZCheckDigit.h"
 
@@ -474,6 +475,71 @@ int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line
         UncertainLettersAmongDigits(line2, 18, 28);
     }
     return 1;
+}
+
+bool IsIssuingCode(const std::wstring& code) {
+    static const wchar_t* const kFurther[] = {L"D<<", L"EUE", L"XBA", L"XCC", L"XCE", L"XCO", L"XDC",
+                                              L"XEC", L"XES", L"XIM", L"XMP", L"XOM", L"XPO"};
+    if (code.size() != 3) return false;
+    for (const wchar_t* further : kFurther)
+        if (code == further) return true;
+    const std::vector<std::wstring>& codes = CountryCodes();
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+namespace {
+
+// The code at `at` of line made an issuing code by one character read uncertainly (see
+// SettleCountryCodes); `other` the zone's other code.  True when it changed.
+bool SettleCountryCode(std::vector<_OCR_RESULT>& line, size_t at, const std::wstring& other) {
+    if (at + 3 > line.size() || IsIssuingCode(CodeAt(line, at))) return false;
+    // Each change that makes an issuing code: its position, candidate and how much further than
+    // the character read it was read (per thousand of its distance).
+    struct Change {
+        size_t position;
+        int candidate;
+        int gap;
+        std::wstring code;
+    };
+    std::vector<Change> changes;
+    for (size_t k = 0; k < 3; ++k) {
+        const _OCR_RESULT& r = line[at + k];
+        for (int j = 1; j < 5; ++j) {
+            const wchar_t c = static_cast<wchar_t>(r.wCandidate[j]);
+            if (c == 0 || c == Code(r) || !UncertainBetween(r, c)) continue;
+            std::wstring code = CodeAt(line, at);
+            code[k] = c;
+            if (!IsIssuingCode(code)) continue;
+            const int gap = 1000 * (r.wDistance[j] - r.wDistance[0]) / r.wDistance[j];
+            changes.push_back({k, j, gap, code});
+        }
+    }
+    if (changes.empty()) return false;
+    int nearest = changes.front().gap;
+    for (const Change& change : changes) nearest = std::min(nearest, change.gap);
+    const Change* taken = nullptr;
+    bool alike = true;  // every nearest change makes one code
+    for (const Change& change : changes) {
+        if (change.gap != nearest) continue;
+        if (taken && change.code != taken->code) alike = false;
+        if (!taken || change.code == other) taken = &change;
+    }
+    if (!alike && taken->code != other) return false;
+    _OCR_RESULT& r = line[at + taken->position];
+    std::swap(r.wCandidate[0], r.wCandidate[taken->candidate]);
+    std::swap(r.wDistance[0], r.wDistance[taken->candidate]);
+    return true;
+}
+
+}  // namespace
+
+int SettleCountryCodes(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
+    const size_t length = line1.size();
+    if (line2.size() != length || (length != 30 && length != 36 && length != 44)) return 0;
+    const size_t nationality = length == 30 ? 15 : 10;
+    int changed = SettleCountryCode(line1, 2, CodeAt(line2, nationality));
+    changed += SettleCountryCode(line2, nationality, CodeAt(line1, 2));
+    return changed;
 }
 
 int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {

@@ -68,5 +68,19 @@ int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
 // Lines of another length stay.
 int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2);
 
+// Whether a three-character code may stand for an issuing state or a nationality: the country
+// codes (CountryCodes) and the further codes of states and organisations that issue travel
+// documents ("D<<" for Germany, EUE, the organisations' X.. codes).
+bool IsIssuingCode(const std::wstring& code);
+// The issuing state (line 1, positions 2-4) and the nationality (line 2, positions 10-12 of a
+// line of 36 or 44, 15-17 of a line of 30) of a zone whose lines are of one of those lengths,
+// which no check digit covers: a code that is no issuing code becomes one where a single character
+// of it was read uncertainly (the other character offered within a fifth of the distance, as the
+// other repairs take it) against the character that makes it one.  Of several such codes the one
+// whose character was read the most nearly as well is taken, on a tie the other code of the zone
+// (most documents print the issuer's own citizens); a tie that does not settle so leaves the code.
+// A code read surely, or an issuing code, stays as read.  Returns the number of codes changed.
+int SettleCountryCodes(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2);
+
 }  // namespace mrz
 }  // namespace libRURuzuKernal

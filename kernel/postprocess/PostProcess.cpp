@@ -121,14 +121,23 @@ int CPostProcess::SpecialFieldProcess(CRURuzuTemplate& tpl, std::vector<COutPutR
     if (firstList(zone.layout1) && firstList(zone.layout2)) IdentifyZoneLayout(fields, zone);
     auto* l1 = firstList(zone.line1);
     auto* l2 = firstList(zone.line2);
-    if (l1 && l2 && fields[zone.line1].bCheckMRZ && fields[zone.line2].bCheckMRZ)
+    // The issuing state and nationality, which no check digit covers, are settled last.
+    if (l1 && l2 && fields[zone.line1].bCheckMRZ && fields[zone.line2].bCheckMRZ) {
         m_mrz.ModifyPPMRZ(*l1, *l2, zone.visa);
+        mrz::SettleCountryCodes(*l1, *l2);
+    }
     auto* v1 = firstList(zone.visa1);
     auto* v2 = firstList(zone.visa2);
-    if (v1 && v2) m_mrz.ModifyVSMRZ(*v1, *v2, zone.visa);
+    if (v1 && v2) {
+        m_mrz.ModifyVSMRZ(*v1, *v2, zone.visa);
+        mrz::SettleCountryCodes(*v1, *v2);
+    }
     auto* c1 = firstList(zone.card1);
     auto* c2 = firstList(zone.card2);
-    if (c1 && c2) mrz::ModifyTD1MRZ(*c1, *c2);
+    if (c1 && c2) {
+        mrz::ModifyTD1MRZ(*c1, *c2);
+        mrz::SettleCountryCodes(*c1, *c2);
+    }
     return 0;
 }
 

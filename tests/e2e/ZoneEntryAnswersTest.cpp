@@ -76,7 +76,9 @@ TEST_F(ZoneEntryAnswers, EveryLineOfTheZoneIsReadOrTheEntryFails) {
     for (const auto& e : entries) {
         ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0);
         const int answer = e.entry();
-        if (e.read) EXPECT_EQ(answer, e.read) << e.name;
+        if (e.read) {
+            EXPECT_EQ(answer, e.read) << e.name;
+        }
         if (answer <= 0) {
             EXPECT_TRUE(answer == -6 || answer == -10) << e.name << " answers " << answer;
             continue;

@@ -274,7 +274,9 @@ TEST_F(SideLine, PerspectiveRoadAsksForTheCorners) {
         EXPECT_EQ(m_gImageProcess.m_nCardScaleH, 540);
         EXPECT_EQ(m_gImageProcess.m_nPixClear, 66);
         EXPECT_EQ(m_gImageProcess.m_bROISet, c.videoCropType == 0);
-        if (c.videoCropType == 0) EXPECT_EQ(m_gImageProcess.m_rcROI.right, 1276);
+        if (c.videoCropType == 0) {
+            EXPECT_EQ(m_gImageProcess.m_rcROI.right, 1276);
+        }
         EXPECT_TRUE(process->m_bPerspectiveFound);
         EXPECT_EQ(AtTheCard(process->m_nCorners), c.found);
         if (c.videoCropType == 0) EXPECT_EQ(process->m_nVideoCorners[0], 9);  // not asked for
@@ -358,7 +360,9 @@ TEST_F(SideLine, UnavailableLocatorFallsToTheSideLines) {
         // An identity card's locator missing: the side lines confirm the card.  Any other failure
         // of the locator is the answer: it takes no general cards.
         EXPECT_EQ(process->ConfirmSideLineEx(0), expected) << kind;
-        if (expected == 0) EXPECT_NEAR(process->m_rcCard.left, 160, 3);
+        if (expected == 0) {
+            EXPECT_NEAR(process->m_rcCard.left, 160, 3);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "MrzZones.h"
+#include "kernel/dictionaries/MRZLineRepair.h"
 
 using libRURuzuKernal::CCharInfo;
 using libRURuzuKernal::CMRZ;
@@ -377,6 +378,82 @@ TEST(MRZCorrection, CountryCodeTakesTheOtherOnlyWhereMisread) {
         EXPECT_EQ(OcrText(line1).substr(2, 3), c.want) << c.name;
         EXPECT_EQ(OcrText(line2).substr(10, 3), L"NPL") << c.name;
     }
+}
+
+// An issuing state or nationality that no check digit covers, read as no issuing code, takes
+// the code one of its characters makes where that character offered it within a fifth of the
+// distance; a code read surely, an issuing code (an organisation's, Germany's "D<<") and a tie
+// between two codes stay, on every zone layout.
+TEST(MRZCorrection, CodesOutsideTheListTakeTheCodeAnUncertainCharacterMakes) {
+    using libRURuzuKernal::mrz::SettleCountryCodes;
+    struct Offer {
+        int position;  // within the code
+        char candidate;
+        int distance;  // the character read at 200
+    };
+    const struct Case {
+        const char* name;
+        const wchar_t* line1;
+        const wchar_t* line2;
+        size_t nationalityAt;
+        bool issuer;  // the issuing state's code is set, else the nationality's
+        const wchar_t* read;
+        std::vector<Offer> offers;
+        const wchar_t* want;
+    } cases[] = {
+        {"card nationality E read F", testsupport::kTD1Line1, testsupport::kTD1Line2, 15, false, L"LIF",
+         {{2, 'E', 201}}, L"LIE"},
+        {"card nationality read surely", testsupport::kTD1Line1, testsupport::kTD1Line2, 15, false, L"LIF",
+         {{2, 'E', 400}}, L"LIF"},
+        {"card issuer 6 read for G", testsupport::kTD1Line1, testsupport::kTD1Line2, 15, true, L"6BR",
+         {{0, 'G', 220}}, L"GBR"},
+        {"passport issuer O read for 0 offered D", testsupport::kPassportLine1, testsupport::kPassportLine2, 10, true,
+         L"0EU", {{0, 'D', 230}, {0, 'O', 210}}, L"DEU"},
+        {"two-line nationality I read 1", testsupport::kTD2Line1, testsupport::kTD2Line2, 10, false, L"1TA",
+         {{0, 'I', 205}}, L"ITA"},
+        {"nearest of two codes", testsupport::kPassportLine1, testsupport::kPassportLine2, 10, false, L"AUX",
+         {{2, 'T', 210}, {2, 'S', 230}}, L"AUT"},
+        {"tie of two codes", testsupport::kPassportLine1, testsupport::kPassportLine2, 10, false, L"AUX",
+         {{2, 'T', 210}, {2, 'S', 210}}, L"AUX"},
+        {"organisation", testsupport::kPassportLine1, testsupport::kPassportLine2, 10, true, L"XOM",
+         {{1, '0', 201}}, L"XOM"},
+        {"Germany", testsupport::kPassportLine1, testsupport::kPassportLine2, 10, true, L"D<<",
+         {{1, 'E', 201}, {2, 'U', 201}}, L"D<<"},
+        {"a listed code near another", testsupport::kPassportLine1, testsupport::kPassportLine2, 10, false, L"FRA",
+         {{0, 'E', 201}}, L"FRA"},
+    };
+    for (const Case& c : cases) {
+        auto line1 = OcrLine(c.line1), line2 = OcrLine(c.line2);
+        std::vector<_OCR_RESULT>& line = c.issuer ? line1 : line2;
+        const size_t at = c.issuer ? 2 : c.nationalityAt;
+        for (size_t k = 0; k < 3; ++k) {
+            line[at + k].wCandidate[0] = static_cast<uint16_t>(c.read[k]);
+            line[at + k].wDistance[0] = 200;
+            line[at + k].wCandidate[1] = 0;
+        }
+        for (const Offer& offer : c.offers) {
+            _OCR_RESULT& r = line[at + static_cast<size_t>(offer.position)];
+            int k = 1;
+            while (r.wCandidate[k] != 0) ++k;
+            r.wCandidate[k] = static_cast<uint16_t>(offer.candidate);
+            r.wDistance[k] = static_cast<uint16_t>(offer.distance);
+        }
+        const std::wstring before1 = OcrText(line1), before2 = OcrText(line2);
+        const int changed = SettleCountryCodes(line1, line2);
+        EXPECT_EQ(OcrText(line).substr(at, 3), c.want) << c.name;
+        EXPECT_EQ(changed, std::wstring(c.want) != c.read ? 1 : 0) << c.name;
+        // Nothing else of either line moves.
+        std::wstring after = OcrText(line), before = c.issuer ? before1 : before2;
+        after.replace(at, 3, c.read);
+        EXPECT_EQ(after, before) << c.name;
+        EXPECT_EQ(OcrText(c.issuer ? line2 : line1), c.issuer ? before2 : before1) << c.name;
+    }
+    // Lines of another length, or of two lengths, are left alone.
+    auto short1 = OcrLine(L"I<6BRD231458907<<<<<<<<<<<<<"), short2 = OcrLine(L"7408122F1204159UTO<<<<<<<<<<<");
+    short1[2].wCandidate[1] = 'G';
+    short1[2].wDistance[1] = short1[2].wDistance[0];
+    EXPECT_EQ(SettleCountryCodes(short1, short2), 0);
+    EXPECT_EQ(OcrText(short1).substr(2, 3), L"6BR");
 }
 
 TEST(MRZCorrection, NameLineFillers) {

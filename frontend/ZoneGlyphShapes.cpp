@@ -1,0 +1,182 @@
+// Zone letters told apart by a part of their shape (see ZoneGlyphShapes.h).
+#include "frontend/ZoneGlyphShapes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace frontend {
+
+namespace {
+
+// The ink of a cell, row by row, with the box's columns in cell coordinates.
+class CellInk {
+public:
+    CellInk(const CRawImage& image, const tagRECT& cell, const tagRECT& box) {
+        if (image.IsEmpty() || image.m_nBitCount != 8) return;
+        const int64_t x0 = std::max<int64_t>(0, cell.left), x1 = std::min<int64_t>(image.m_nWidth, cell.right);
+        const int64_t y0 = std::max<int64_t>(0, cell.top), y1 = std::min<int64_t>(image.m_nHeight, cell.bottom);
+        if (x1 - x0 < 4 || y1 - y0 < 8) return;
+        const int64_t left = std::max(box.left, x0) - x0, right = std::min(box.right, x1) - x0;
+        if (right - left < 2) return;
+        m_width = static_cast<int>(x1 - x0);
+        m_height = static_cast<int>(y1 - y0);
+        m_left = static_cast<int>(left);
+        m_right = static_cast<int>(right);
+        std::vector<int64_t> histogram(256, 0);
+        for (int64_t y = y0; y < y1; ++y)
+            for (int64_t x = x0; x < x1; ++x) ++histogram[image.m_ppRows[y][x]];
+        const int64_t pixels = static_cast<int64_t>(m_width) * m_height;
+        int paper = 255;
+        for (int64_t seen = 0; paper > 0 && (seen += histogram[paper]) < pixels / 5;) --paper;
+        m_paper = paper;
+        m_ink.resize(static_cast<size_t>(pixels));
+        for (int64_t y = y0; y < y1; ++y)
+            for (int64_t x = x0; x < x1; ++x)
+                m_ink[static_cast<size_t>((y - y0) * m_width + (x - x0))] = std::max(0, paper - image.m_ppRows[y][x]);
+    }
+    bool Empty() const { return m_ink.empty(); }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    int Left() const { return m_left; }
+    int Right() const { return m_right; }
+    // The ink of columns x0 .. x1 - 1 and rows y0 .. y1 - 1 (clipped to the cell).
+    int64_t Sum(int x0, int x1, int y0, int y1) const {
+        int64_t sum = 0;
+        for (int y = std::max(0, y0); y < std::min(m_height, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(m_width, x1); ++x)
+                sum += m_ink[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
+        return sum;
+    }
+    // Less than a fiftieth of the darkest ink over an area of w by h pixels: no stroke there.
+    bool Faint(int64_t ink, int w, int h) const { return 50 * ink < static_cast<int64_t>(m_paper + 1) * w * h; }
+
+private:
+    std::vector<int> m_ink;
+    int m_width = 0, m_height = 0, m_left = 0, m_right = 0, m_paper = 0;
+};
+
+// part / whole, negative where the whole holds no stroke over an area of w by h pixels.
+double Share(const CellInk& ink, int64_t part, int64_t whole, int w, int h) {
+    return ink.Faint(whole, w, h) ? -1 : static_cast<double>(part) / static_cast<double>(whole);
+}
+
+}  // namespace
+
+double BarOverMiddle(const CRawImage& image, const tagRECT& cell, const tagRECT& box) {
+    const CellInk ink(image, cell, box);
+    if (ink.Empty()) return -1;
+    const int w = ink.Right() - ink.Left(), band = ink.Height() / 5;
+    const int64_t middle = ink.Sum(ink.Left() + w / 3, ink.Right() - w / 3, 0, band);
+    return Share(ink, middle, ink.Sum(0, ink.Width(), 0, band), ink.Width(), band);
+}
+
+namespace {
+
+// Where the ink of rows y0 .. y1 - 1 begins and ends: the columns (to a fraction of a pixel)
+// at which their summed ink first and last reaches half its most.  False for rows without ink.
+bool InkEdges(const CellInk& ink, int y0, int y1, double& left, double& right) {
+    std::vector<int64_t> column(static_cast<size_t>(ink.Width()));
+    int64_t most = 0;
+    for (int x = 0; x < ink.Width(); ++x) most = std::max(most, column[static_cast<size_t>(x)] = ink.Sum(x, x + 1, y0, y1));
+    if (ink.Faint(most, 1, y1 - y0)) return false;
+    const double half = most / 2.0;
+    auto at = [&column](int x) { return static_cast<double>(column[static_cast<size_t>(x)]); };
+    int l = 0, r = ink.Width() - 1;
+    while (at(l) < half) ++l;
+    while (at(r) < half) --r;
+    left = l > 0 ? l - (at(l) - half) / (at(l) - at(l - 1)) : l;
+    right = r + 1 < ink.Width() ? r + (at(r) - half) / (at(r) - at(r + 1)) : r;
+    return true;
+}
+
+}  // namespace
+
+double StraightLeftSide(const CRawImage& image, const tagRECT& cell, const tagRECT& box) {
+    const CellInk ink(image, cell, box);
+    if (ink.Empty()) return -1;
+    const int h = ink.Height();
+    double topLeft, topRight, middleLeft, middleRight, footLeft, footRight;
+    if (!InkEdges(ink, h * 2 / 25, h / 5, topLeft, topRight) || !InkEdges(ink, h * 2 / 5, h * 3 / 5, middleLeft, middleRight) ||
+        !InkEdges(ink, h * 4 / 5, h * 23 / 25, footLeft, footRight))
+        return -1;
+    // How far each side draws in at the top and foot from where it stands in the middle (a
+    // slant draws one end in as far as it pushes the other out).
+    const double leftIn = (topLeft + footLeft) / 2 - middleLeft;
+    const double rightIn = middleRight - (topRight + footRight) / 2;
+    return std::max(0.0, (rightIn - leftIn) / static_cast<double>(ink.Right() - ink.Left()));
+}
+
+double UpperToLowerInk(const CRawImage& image, const tagRECT& cell, const tagRECT& box) {
+    const CellInk ink(image, cell, box);
+    if (ink.Empty()) return -1;
+    const int h = ink.Height();
+    const int64_t upper = ink.Sum(0, ink.Width(), h / 10, h * 7 / 20);
+    const int64_t lower = ink.Sum(0, ink.Width(), h * 13 / 20, h * 9 / 10);
+    if (ink.Faint(lower, ink.Width(), h * 9 / 10 - h * 13 / 20)) return -1;
+    return static_cast<double>(upper) / static_cast<double>(lower);
+}
+
+double FootRightOfStem(const CRawImage& image, const tagRECT& cell, const tagRECT& box) {
+    const CellInk ink(image, cell, box);
+    if (ink.Empty()) return -1;
+    const int band = ink.Height() / 4;
+    int stem = 0;
+    int64_t darkest = -1;
+    for (int x = 0; x < ink.Width(); ++x) {
+        const int64_t column = ink.Sum(x, x + 1, 0, band);
+        if (column > darkest) darkest = column, stem = x;
+    }
+    // The stem's width about an eighth of the pitch (the cell is nine tenths of it).
+    const int from = stem + std::max(2, ink.Width() / 7);
+    if (from >= ink.Width() || ink.Faint(darkest, 1, band)) return -1;
+    const int64_t top = ink.Sum(from, ink.Width(), 0, band);
+    const int64_t foot = ink.Sum(from, ink.Width(), ink.Height() - band, ink.Height());
+    // No stroke at the foot right of the stem: nothing to tell (an I's bar cut off, a blank).
+    if (ink.Faint(foot, ink.Width() - from, band)) return -1;
+    return static_cast<double>(foot) / static_cast<double>(std::max<int64_t>(1, top));
+}
+
+std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first) {
+    std::vector<size_t> changed;
+    if (image.IsEmpty() || image.m_nBitCount != 8 || chars.size() < first + 3) return changed;
+    // The pitch: the middle step between neighbouring characters' centres.
+    std::vector<int64_t> steps;
+    for (size_t i = first + 1; i < chars.size(); ++i) {
+        const tagRECT &a = chars[i - 1]->rcChar, &b = chars[i]->rcChar;
+        steps.push_back((b.left + b.right - a.left - a.right) / 2);
+    }
+    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
+    const int64_t pitch = steps[steps.size() / 2];
+    if (pitch < 4 || pitch > image.m_nWidth) return changed;
+    static const struct {
+        uint16_t read, shaped;
+        double (*measure)(const CRawImage&, const tagRECT&, const tagRECT&);
+        double bound;
+    } kPairs[] = {
+        {'Y', 'T', BarOverMiddle, 0.34},
+        {'O', 'D', StraightLeftSide, 0.11},
+        {'H', 'M', UpperToLowerInk, 1.35},
+        {'I', 'L', FootRightOfStem, 2.0},
+    };
+    for (size_t i = first; i < chars.size(); ++i) {
+        _OCR_RESULT& r = *chars[i];
+        for (const auto& pair : kPairs) {
+            if (r.wCandidate[0] != pair.read) continue;
+            int k = 1;
+            while (k < 5 && r.wCandidate[k] != pair.shaped) ++k;
+            // Offered no more than a third further than the letter read.
+            if (k == 5 || 3 * static_cast<int>(r.wDistance[k]) > 4 * static_cast<int>(r.wDistance[0])) continue;
+            const int64_t centre = (r.rcChar.left + r.rcChar.right) / 2;
+            const tagRECT cell{centre - pitch * 9 / 20, r.rcChar.top, centre + pitch * 9 / 20 + 1, r.rcChar.bottom};
+            if (pair.measure(image, cell, r.rcChar) < pair.bound) continue;
+            std::swap(r.wCandidate[0], r.wCandidate[k]);
+            std::swap(r.wDistance[0], r.wDistance[k]);
+            changed.push_back(i);
+            break;
+        }
+    }
+    return changed;
+}
+
+}  // namespace frontend

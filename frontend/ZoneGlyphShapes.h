@@ -1,0 +1,55 @@
+// Zone letters of the names told apart by a part of their shape that a blur leaves standing where
+// the recogniser, which matches the whole glyph, no longer sees it.  In OCR-B:
+//   T and Y   a T's bar runs over the middle of its top; a Y's arms leave it open.
+//   D and O   a D's left side is a straight stem; an O's draws in at its top and foot as its
+//             right side does.
+//   M and H   an M's middle strokes run from the tops of its stems down to below its middle: its
+//             upper part holds more ink than its lower; an H's halves hold alike.
+//   L and I   an L's foot runs out to the right of its stem while nothing stands there at its top;
+//             an I is barred alike at both ends.  Where glare or blur left the foot faint (the
+//             ink at the foot no more than the stem's, ZoneFootBars.h), the foot still holds more
+//             ink right of the stem than the top does.
+// Each measure spreads with a blur but the glyphs stay apart until their strokes run together.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "foundation/image/Geometry.h"
+#include "foundation/image/RawImage.h"
+#include "kernel/template/RecogResult.h"
+
+namespace frontend {
+
+// The measures of the character boxed by `box` (image pixels) in `cell` (its box's rows, the
+// line's pitch wide round its centre) of an 8-bit image, each pixel's ink its darkness below the
+// cell's paper (the level a fifth of its pixels reach from the light end).  Negative for a cell
+// outside the image, narrower than 4 pixels, shorter than 8, whose box is not inside it, or with
+// too little ink where the measure looks.
+//
+// The share of the ink in the top fifth of the cell that lies in the middle third of the box
+// (a T about 0.4, a Y under 0.3).
+double BarOverMiddle(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
+// How much further the right side of the glyph draws in at its top and foot (rows 2/25 to 1/5
+// and 4/5 to 23/25 of the cell's height) from where it stands in the middle (2/5 to 3/5) than the
+// left side does, over the box's width; each side where the rows' summed ink reaches half its
+// most (a D about 0.23, an O about 0; 0 where the left side draws in as far or further).
+double StraightLeftSide(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
+// The ink in the rows from 1/10 to 7/20 of the cell's height against that in the rows from 13/20
+// to 9/10 (an M about 1.8, more as a blur spreads its middle strokes; an H about 1, less as a blur
+// spreads its bar).
+double UpperToLowerInk(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
+// The ink right of the stem (the darkest column of the top quarter, and an eighth of the pitch
+// past it) in the bottom quarter of the cell against that in its top quarter (an L over 2, an I
+// about 1.2).
+double FootRightOfStem(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
+
+// The readings of a zone line's characters (their boxes in image, 8 bits; image read, not
+// changed), letters from `first` on: a letter read as Y, O, H or I whose first five candidates
+// offer T, D, M or L at a distance no more than a third over the first's takes that letter where
+// its measure says so (at least 0.34, 0.11, 1.35 and 2).  Only that way round: a blur fills in the
+// open parts of a Y, an O or an H, it does not open a T's bar, a D's corners or an M's middle.  A
+// change swaps the two candidates; the positions changed are returned.
+std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first);
+
+}  // namespace frontend

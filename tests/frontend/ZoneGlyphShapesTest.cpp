@@ -1,0 +1,159 @@
+// Zone letters told apart by a part of their shape: rendered OCR-B letters, sharp and blurred as a
+// photograph or an enlarged low-resolution scan blurs them, read as the open letter of each pair
+// with the other offered second.
+#include "frontend/ZoneGlyphShapes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MrzPages.h"
+#include "foundation/image/RawImage.h"
+#include "tools/render/GlyphRender.h"
+
+namespace {
+
+struct ReadLine {
+    CRawImage image;
+    std::vector<_OCR_RESULT> readings;
+};
+
+// The open letter of each pair (Y, O, H, I) and the shaped one (T, D, M, L); other letters
+// unchanged.
+char Open(char c) { return c == 'T' ? 'Y' : c == 'D' ? 'O' : c == 'M' ? 'H' : c == 'L' ? 'I' : c; }
+char Shaped(char c) { return c == 'Y' ? 'T' : c == 'O' ? 'D' : c == 'H' ? 'M' : c == 'I' ? 'L' : c; }
+
+// The letters rendered in OCR-B at 40 pixels on one line, their foot bars (right of the stem, the
+// bottom sixth of an L) lightened to `foot` of their ink, blurred by sigma (0: sharp); each read
+// as the open letter of its pair with the shaped one second at `second` (the first at 300).
+// Empty when the face is missing.
+ReadLine Render(const std::string& letters, double sigma, int second = 340, double foot = 1.0) {
+    ReadLine line;
+    const std::unique_ptr<render::Font> font = render::Font::Open(render::OcrBFontPath());
+    render::RenderedLine rendered;
+    render::LineOptions options;
+    options.pixelSize = 40;
+    if (!font || !render::RenderLine(*font, render::FromUtf8(letters), options, rendered)) return line;
+    line.image = std::move(rendered.image);
+    for (const render::InkBox& box : rendered.boxes) {
+        if (box.code != 'L') continue;
+        const int height = box.bottom - box.top;
+        for (int y = box.bottom - height / 6; y < box.bottom; ++y)
+            for (int x = box.left + (box.right - box.left) / 4; x < box.right; ++x) {
+                uint8_t& v = line.image.m_ppRows[y][x];
+                v = static_cast<uint8_t>(255 - (255 - v) * foot);
+            }
+    }
+    if (sigma > 0) testsupport::GaussianBlur(line.image, sigma, sigma);
+    for (const render::InkBox& box : rendered.boxes) {
+        _OCR_RESULT r{};
+        const char c = static_cast<char>(box.code);
+        r.rcChar = tagRECT{box.left, box.top, box.right, box.bottom};
+        r.wCandidate[0] = static_cast<uint16_t>(Open(c));
+        r.wCandidate[1] = static_cast<uint16_t>(Shaped(Open(c)) == Open(c) ? 'X' : Shaped(Open(c)));
+        r.wCandidate[2] = 'Z';
+        r.wDistance[0] = 300;
+        r.wDistance[1] = static_cast<uint16_t>(second);
+        r.wDistance[2] = 450;
+        line.readings.push_back(r);
+    }
+    return line;
+}
+
+std::vector<_OCR_RESULT*> Pointers(std::vector<_OCR_RESULT>& readings) {
+    std::vector<_OCR_RESULT*> out;
+    for (_OCR_RESULT& r : readings) out.push_back(&r);
+    return out;
+}
+
+std::string Text(const std::vector<_OCR_RESULT>& readings) {
+    std::string out;
+    for (const _OCR_RESULT& r : readings) out += static_cast<char>(r.wCandidate[0]);
+    return out;
+}
+
+}  // namespace
+
+// Sharp or blurred until the strokes are grey smears, the Ts, Ds, Ms and Ls read as Ys, Os, Hs
+// and Is come back (the two candidates swapped) and the true Ys, Os, Hs and Is stay; so does an L
+// whose foot glare left faint.  A shaped letter offered further than a third behind is not taken.
+TEST(ZoneGlyphShapes, OpenLettersReadForShapedOnesGetTheirShapeBack) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const std::string letters = "TYDOMHLIATODLHMIY";
+    const struct {
+        double sigma;
+        int second;
+        double foot;
+        std::string expected;
+    } cases[] = {
+        {0, 340, 1.0, letters},
+        {1.5, 340, 1.0, letters},
+        {3, 340, 1.0, letters},
+        {4, 340, 1.0, letters},
+        {2, 340, 0.3, letters},
+        {2, 420, 1.0, "YYOOHHIIAYOOIHHIY"},
+    };
+    for (const auto& c : cases) {
+        ReadLine line = Render(letters, c.sigma, c.second, c.foot);
+        ASSERT_EQ(line.readings.size(), letters.size());
+        const std::vector<size_t> changed = frontend::SettleGlyphShapes(line.image, Pointers(line.readings), 0);
+        EXPECT_EQ(Text(line.readings), c.expected) << "blur " << c.sigma << " foot " << c.foot;
+        for (size_t i : changed) {
+            EXPECT_EQ(line.readings[i].wDistance[0], c.second) << "blur " << c.sigma << " at " << i;
+            EXPECT_EQ(line.readings[i].wCandidate[1], Open(letters[i])) << "blur " << c.sigma << " at " << i;
+        }
+    }
+}
+
+// Each measure on the letters of its pair, sharp and blurred, falls on its side of the bound the
+// settling takes; a cell with no ink, outside the image or of a colour image gives none.
+TEST(ZoneGlyphShapes, MeasuresPartThePairs) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const struct {
+        char shaped, open;
+        double (*measure)(const CRawImage&, const tagRECT&, const tagRECT&);
+        double bound;
+    } pairs[] = {
+        {'T', 'Y', frontend::BarOverMiddle, 0.34},
+        {'D', 'O', frontend::StraightLeftSide, 0.11},
+        {'M', 'H', frontend::UpperToLowerInk, 1.35},
+        {'L', 'I', frontend::FootRightOfStem, 2.0},
+    };
+    for (const double sigma : {0.0, 2.0, 4.0}) {
+        for (const auto& pair : pairs) {
+            ReadLine line = Render(std::string{pair.shaped, pair.open, 'A'}, sigma);
+            ASSERT_EQ(line.readings.size(), 3u);
+            const int64_t pitch = line.readings[1].rcChar.left - line.readings[0].rcChar.left;
+            auto cellOf = [pitch](const tagRECT& box) {
+                const int64_t centre = (box.left + box.right) / 2;
+                return tagRECT{centre - pitch * 9 / 20, box.top, centre + pitch * 9 / 20 + 1, box.bottom};
+            };
+            const tagRECT &shaped = line.readings[0].rcChar, &open = line.readings[1].rcChar;
+            EXPECT_GE(pair.measure(line.image, cellOf(shaped), shaped), pair.bound) << pair.shaped << " blur " << sigma;
+            const double openMeasure = pair.measure(line.image, cellOf(open), open);
+            EXPECT_LT(openMeasure, pair.bound) << pair.open << " blur " << sigma;
+            EXPECT_GE(openMeasure, pair.open == 'I' ? 0.5 : 0.0) << pair.open << " blur " << sigma;
+        }
+    }
+    ReadLine line = Render("OOO", 1);
+    ASSERT_EQ(line.readings.size(), 3u);
+    const tagRECT box = line.readings[0].rcChar;
+    CRawImage blank;
+    ASSERT_TRUE(blank.Init(line.image.m_nWidth, line.image.m_nHeight, 8, 300));
+    for (int y = 0; y < blank.m_nHeight; ++y)
+        for (int x = 0; x < blank.m_nWidth; ++x) blank.m_ppRows[y][x] = 255;
+    CRawImage colour;
+    ASSERT_TRUE(colour.Init(line.image.m_nWidth, line.image.m_nHeight, 24, 300));
+    const tagRECT outside{-60, -60, -20, -10};
+    for (const auto& pair : pairs) {
+        EXPECT_LT(pair.measure(blank, box, box), 0) << pair.shaped;
+        EXPECT_LT(pair.measure(colour, box, box), 0) << pair.shaped;
+        EXPECT_LT(pair.measure(line.image, outside, outside), 0) << pair.shaped;
+    }
+    std::vector<_OCR_RESULT*> chars = Pointers(line.readings);
+    EXPECT_TRUE(frontend::SettleGlyphShapes(blank, chars, 0).empty());
+    EXPECT_TRUE(frontend::SettleGlyphShapes(colour, chars, 0).empty());
+    EXPECT_TRUE(frontend::SettleGlyphShapes(line.image, chars, 1).empty());  // fewer than three from 1
+    EXPECT_EQ(Text(line.readings), "OOO");
+}
