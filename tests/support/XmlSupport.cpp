@@ -151,7 +151,10 @@ private:
         const int count = Pick(4);
         for (int i = 0; i < count; ++i) {
             const wchar_t quote = Chance(3) ? L'\'' : L'"';
-            doc += (Chance(4) ? L"\n    " : L" ") + std::wstring(kAttribs[attribs[i]]) + (Chance(5) ? L" = " : L"=");
+            // One draw per statement: the operands of + are evaluated in an order the compiler chooses.
+            const wchar_t* const before = Chance(4) ? L"\n    " : L" ";
+            const wchar_t* const equals = Chance(5) ? L" = " : L"=";
+            doc += before + std::wstring(kAttribs[attribs[i]]) + equals;
             doc += quote + Rich(Pick(4), quote) + quote;
         }
         if (depth >= maxDepth || (depth > 0 && Chance(6))) {
