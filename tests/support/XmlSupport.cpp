@@ -166,9 +166,17 @@ private:
         for (int i = 0; i < children; ++i) {
             switch (Pick(7)) {
             case 0: doc += Rich(1 + Pick(3), 0); break;
-            case 1: doc += L"<![CDATA[" + Plain(4) + L"<&>]" + Plain(3) + L"]]>"; break;
+            case 1: {
+                const std::wstring head = Plain(4);  // drawn before the tail on every compiler
+                doc += L"<![CDATA[" + head + L"<&>]" + Plain(3) + L"]]>";
+                break;
+            }
             case 2: doc += L"<!--" + CommentText(6) + L"-->"; break;
-            case 3: doc += L"<?pi-" + Plain(0) + L"x " + Plain(5) + L"?>"; break;
+            case 3: {
+                const std::wstring target = Plain(0);
+                doc += L"<?pi-" + target + L"x " + Plain(5) + L"?>";
+                break;
+            }
             default:
                 doc += L"\n" + std::wstring(static_cast<size_t>(depth + 1) * 2, L' ');
                 Element(doc, depth + 1, maxDepth, maxChildren);
