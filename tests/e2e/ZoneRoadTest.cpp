@@ -490,8 +490,10 @@ TEST_F(ZoneRoad, LettersAndZerosOfABoldBlurredVisaZoneComeBackAsPrinted) {
         };
         std::vector<std::string> lines = testsupport::RandomZoneLines(random, 2);
         lines[0][0] = 'V';
-        std::string line2 = withCheck(std::string("AD") + digits(7)) + "UTO" + withCheck("7" + digits(1) + "0" + digits(3)) +
-                            "M" + withCheck("30" + digits(4)) + "<<<<<<<";
+        // One draw per statement: the operands of + are evaluated in an order the compiler chooses.
+        const std::string number = digits(7), birthYear = digits(1), birthDay = digits(3), expiry = digits(4);
+        std::string line2 = withCheck("AD" + number) + "UTO" + withCheck("7" + birthYear + "0" + birthDay) + "M" +
+                            withCheck("30" + expiry) + "<<<<<<<";
         line2 += static_cast<char>('0' + testsupport::ReferenceDigit(line2.substr(0, 10) + line2.substr(13, 7) +
                                                                      line2.substr(21, 14)));
         ASSERT_EQ(line2.size(), 36u);
