@@ -77,7 +77,9 @@ int CCloudGeneral::ProcessPassportEx(Images& out, CRawImage& image, int /*kind*/
 
     m_nDirect = CDetectDirectNew().CheckDirect2017(grey, binary, true, 7);
     cardkinds::TurnByDirection({&grey, &binary, &m_imgSrc}, m_nDirect);
-    if (GetAngle(grey, binary))
+    const CRawImage turnedGrey(grey), turnedBinary(binary), turnedSource(m_imgSrc);
+    const bool measured = GetAngle(grey, binary);
+    if (measured)
         for (CRawImage* im : {&grey, &binary, &m_imgSrc}) im->RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
     m_imgWork = grey;
     m_nWorkWidth = m_imgWork.m_nWidth;
@@ -85,7 +87,13 @@ int CCloudGeneral::ProcessPassportEx(Images& out, CRawImage& image, int /*kind*/
 
     tagRECT region{};
     MRZList mrz;
-    if (!GetPassPortRectByMRZ(binary, region, mrz)) {
+    bool zone = GetPassPortRectByMRZ(binary, region, mrz);
+    // A page turned further than its text lines can be measured at (the layout analyser breaks
+    // lines slanting by more than about 15 degrees into short pieces): the page is turned back by
+    // a first guess either way and its text measured again; the page straightened by the guess
+    // and what the text still slants goes on when its zone is found there.
+    if (!measured || !zone) zone = StraightenTurnedPage(turnedGrey, turnedBinary, turnedSource, grey, binary, region, mrz) || zone;
+    if (!zone) {
         out.clear();
         return -1;
     }
@@ -124,6 +132,51 @@ int CCloudGeneral::ReCheckImg(Images& out) {
         out.push_back(item);
     }
     return 0;
+}
+
+bool CCloudGeneral::StraightenTurnedPage(const CRawImage& grey, const CRawImage& binary, const CRawImage& source,
+                                        CRawImage& greyOut, CRawImage& binaryOut, tagRECT& region, MRZList& mrz) {
+    // About half the turn a photographed page may have: what remains after the guess lies within
+    // the turn the text lines are measured at.
+    constexpr float kGuess = 25.0f * 3.14159265f / 180.0f;
+    const float keptAngle = m_fAngle;
+    const bool keptTop = m_bTopMRZ, keptHalfTurn = m_bPassportRotate180;
+    const int keptWidth = m_nWorkWidth, keptHeight = m_nWorkHeight;
+    for (const float guess : {kGuess, -kGuess}) {
+        CRawImage g(grey), b(binary);
+        g.RotateEx(nullptr, 0, guess, 1, 0, 1);
+        b.RotateEx(nullptr, 0, guess, 1, 0, 1);
+        if (!GetAngle(g, b)) continue;
+        const float angle = guess + m_fAngle;
+        g = grey;
+        b = binary;
+        CRawImage s(source);
+        for (CRawImage* im : {&g, &b, &s}) im->RotateEx(nullptr, 0, angle, 1, 0, 1);
+        // The direction judged on the page at a slant is judged again on the level page.
+        const int direction = CDetectDirectNew().CheckDirect2017(g, b, true, 7);
+        cardkinds::TurnByDirection({&g, &b, &s}, direction);
+        m_nWorkWidth = g.m_nWidth;
+        m_nWorkHeight = g.m_nHeight;
+        m_bTopMRZ = false;
+        m_bPassportRotate180 = false;
+        tagRECT r{};
+        MRZList z;
+        if (!GetPassPortRectByMRZ(b, r, z)) continue;
+        m_fAngle = angle;
+        greyOut = g;
+        binaryOut = b;
+        m_imgSrc = s;
+        m_imgWork = g;
+        region = r;
+        mrz = std::move(z);
+        return true;
+    }
+    m_fAngle = keptAngle;
+    m_bTopMRZ = keptTop;
+    m_bPassportRotate180 = keptHalfTurn;
+    m_nWorkWidth = keptWidth;
+    m_nWorkHeight = keptHeight;
+    return false;
 }
 
 bool CCloudGeneral::GetPassPortRectByMRZ(CRawImage& binary, tagRECT& region, MRZList& mrz) {
