@@ -147,7 +147,14 @@ bool CCloudGeneral::StraightenTurnedPage(const CRawImage& grey, const CRawImage&
         g.RotateEx(nullptr, 0, guess, 1, 0, 1);
         b.RotateEx(nullptr, 0, guess, 1, 0, 1);
         if (!GetAngle(g, b)) continue;
-        const float angle = guess + m_fAngle;
+        float angle = guess + m_fAngle;
+        // Measured on lines the slant broke up, the angle is rough: the text of the page turned
+        // by it, whose lines now run whole, gives what is left.
+        g = grey;
+        b = binary;
+        g.RotateEx(nullptr, 0, angle, 1, 0, 1);
+        b.RotateEx(nullptr, 0, angle, 1, 0, 1);
+        if (GetAngle(g, b)) angle += m_fAngle;
         g = grey;
         b = binary;
         CRawImage s(source);
