@@ -136,13 +136,16 @@ int CCloudGeneral::ReCheckImg(Images& out) {
 
 bool CCloudGeneral::StraightenTurnedPage(const CRawImage& grey, const CRawImage& binary, const CRawImage& source,
                                         CRawImage& greyOut, CRawImage& binaryOut, tagRECT& region, MRZList& mrz) {
-    // About half the turn a photographed page may have: what remains after the guess lies within
-    // the turn the text lines are measured at.
-    constexpr float kGuess = 25.0f * 3.14159265f / 180.0f;
+    // Text lines are measured when they slant by less than about 8 degrees: guesses 12 degrees
+    // apart, the nearest first, leave at most 6 degrees to measure on a page turned up to 54
+    // degrees either way (a page turned further is a quarter turn off and the direction, judged
+    // again on the level page, turns it).
+    constexpr float kStep = 12.0f * 3.14159265f / 180.0f;
+    const float guesses[] = {kStep, -kStep, 2 * kStep, -2 * kStep, 3 * kStep, -3 * kStep, 4 * kStep, -4 * kStep};
     const float keptAngle = m_fAngle;
     const bool keptTop = m_bTopMRZ, keptHalfTurn = m_bPassportRotate180;
     const int keptWidth = m_nWorkWidth, keptHeight = m_nWorkHeight;
-    for (const float guess : {kGuess, -kGuess}) {
+    for (const float guess : guesses) {
         CRawImage g(grey), b(binary);
         g.RotateEx(nullptr, 0, guess, 1, 0, 1);
         b.RotateEx(nullptr, 0, guess, 1, 0, 1);
