@@ -137,29 +137,31 @@ int CCloudGeneral::ReCheckImg(Images& out) {
 bool CCloudGeneral::StraightenTurnedPage(const CRawImage& grey, const CRawImage& binary, const CRawImage& source,
                                         CRawImage& greyOut, CRawImage& binaryOut, tagRECT& region, MRZList& mrz) {
     // Text lines are measured when they slant by less than about 8 degrees: guesses 12 degrees
-    // apart, the nearest first, leave at most 6 degrees to measure on a page turned up to 54
-    // degrees either way (a page turned further is a quarter turn off and the direction, judged
-    // again on the level page, turns it).
+    // apart, the nearest first, leave at most 6 degrees to measure on a page turned up to 90
+    // degrees either way (what a quarter turn more or less the page then lies at, the direction
+    // judged again on the level page turns).
     constexpr float kStep = 12.0f * 3.14159265f / 180.0f;
-    const float guesses[] = {kStep, -kStep, 2 * kStep, -2 * kStep, 3 * kStep, -3 * kStep, 4 * kStep, -4 * kStep};
+    std::vector<float> guesses;
+    for (int k = 1; k <= 7; ++k) guesses.insert(guesses.end(), {k * kStep, -k * kStep});
     const float keptAngle = m_fAngle;
     const bool keptTop = m_bTopMRZ, keptHalfTurn = m_bPassportRotate180;
     const int keptWidth = m_nWorkWidth, keptHeight = m_nWorkHeight;
+    // The text's slant on the binary image turned by angle (the grey image is not looked at).
+    const auto slant = [&](float angle, float& left) {
+        CRawImage turned(binary);
+        turned.RotateEx(nullptr, 0, angle, 1, 0, 1);
+        if (!GetAngle(turned, turned)) return false;
+        left = m_fAngle;
+        return true;
+    };
     for (const float guess : guesses) {
-        CRawImage g(grey), b(binary);
-        g.RotateEx(nullptr, 0, guess, 1, 0, 1);
-        b.RotateEx(nullptr, 0, guess, 1, 0, 1);
-        if (!GetAngle(g, b)) continue;
-        float angle = guess + m_fAngle;
+        float left = 0.0f;
+        if (!slant(guess, left)) continue;
         // Measured on lines the slant broke up, the angle is rough: the text of the page turned
         // by it, whose lines now run whole, gives what is left.
-        g = grey;
-        b = binary;
-        g.RotateEx(nullptr, 0, angle, 1, 0, 1);
-        b.RotateEx(nullptr, 0, angle, 1, 0, 1);
-        if (GetAngle(g, b)) angle += m_fAngle;
-        g = grey;
-        b = binary;
+        float angle = guess + left;
+        if (slant(angle, left)) angle += left;
+        CRawImage g(grey), b(binary);
         CRawImage s(source);
         for (CRawImage* im : {&g, &b, &s}) im->RotateEx(nullptr, 0, angle, 1, 0, 1);
         // The direction judged on the page at a slant is judged again on the level page.
