@@ -292,6 +292,9 @@ public:
     // found on them, false with the road's state as it was.
     bool StraightenTurnedPage(const CRawImage& grey, const CRawImage& binary, const CRawImage& source,
                               CRawImage& greyOut, CRawImage& binaryOut, tagRECT& region, MRZList& mrz);
+    // Whether the text lines within a page's height of the zone, across its width, hold more
+    // characters below it than above it.
+    bool TextBelowZone(CRawImage& binary, const MRZList& mrz);
     bool GetPassportMRZ(MRZList& mrz, const libIPLayout::CAutoLayout& layout, CRawImage& binary);
     void GetMRZNEW(MRZList& mrz, libIPLayout::CAutoLayout& layout, CRawImage& binary);
     bool CalPassportRegionByMRZ(tagRECT& region, MRZList& mrz, libIPLayout::CAutoLayout& layout);

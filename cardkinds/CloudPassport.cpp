@@ -174,6 +174,15 @@ bool CCloudGeneral::StraightenTurnedPage(const CRawImage& grey, const CRawImage&
         tagRECT r{};
         MRZList z;
         if (!GetPassPortRectByMRZ(b, r, z)) continue;
+        if (!m_bPassportRotate180 && TextBelowZone(b, z)) {
+            // The page's text lies under its zone: the page is upside down where the direction
+            // could not tell it (a zone lies at the page's foot).
+            cardkinds::TurnByDirection({&g, &b, &s}, 2);
+            m_bTopMRZ = false;
+            r = tagRECT{};
+            z.clear();
+            if (!GetPassPortRectByMRZ(b, r, z)) continue;
+        }
         m_fAngle = angle;
         greyOut = g;
         binaryOut = b;
@@ -189,6 +198,27 @@ bool CCloudGeneral::StraightenTurnedPage(const CRawImage& grey, const CRawImage&
     m_nWorkWidth = keptWidth;
     m_nWorkHeight = keptHeight;
     return false;
+}
+
+bool CCloudGeneral::TextBelowZone(CRawImage& binary, const MRZList& mrz) {
+    if (mrz.empty() || mrz.front().empty()) return false;
+    tagRECT zone = mrz.front().front();
+    for (const auto& entry : mrz)
+        if (!entry.empty()) zone = UnionRect(zone, entry.front());
+    // The page is about 0.7 of its zone's width high.
+    const int64_t reach = 7 * (zone.right - zone.left) / 10;
+    libIPLayout::CAutoLayout layout;
+    AutoLayoutEx(binary, layout);
+    int64_t above = 0, below = 0;
+    for (const auto& line : layout.m_vecLines) {
+        const tagRECT& r = line.rcLine;
+        const int64_t middle = (r.left + r.right) / 2;
+        if (middle < zone.left || middle > zone.right) continue;
+        const int64_t n = int64_t(line.vecCharRect.size());
+        if (r.bottom <= zone.top && r.top >= zone.top - reach) above += n;
+        if (r.top >= zone.bottom && r.bottom <= zone.bottom + reach) below += n;
+    }
+    return below > above;
 }
 
 bool CCloudGeneral::GetPassPortRectByMRZ(CRawImage& binary, tagRECT& region, MRZList& mrz) {
