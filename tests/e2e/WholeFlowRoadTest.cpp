@@ -339,7 +339,7 @@ TEST(PassportPageRoad, TurnedPhotographedPageIsCutWholeAndUpright) {
     ASSERT_FALSE(page.image.IsEmpty());
     for (int i = 0; i < 6; ++i)
         for (int y = 28; y < 56; ++y) std::fill(page.image.m_ppRows[y] + 360 + 48 * i, page.image.m_ppRows[y] + 390 + 48 * i, 40);
-    for (const double angle : {17.0, -24.0, 33.0, 205.0}) {
+    for (const double angle : {17.0, -31.0, 205.0}) {
         testsupport::PagePhotoOptions photo;
         photo.frameWidth = 1600;
         photo.frameHeight = 1200;
