@@ -303,6 +303,30 @@ bool Measure(const std::vector<Mark>& marks, Line& line) {
     return true;
 }
 
+// A line's pitch fitted over its whole length: each mark numbered by the characters it stands on
+// from the one before it (pieces of one character share its number), the pitch the slope of
+// their places over their numbers.  The median spacing of neighbouring marks is as coarse as the
+// copy's pixels and a glyph's width about its cell; across a line of thirty characters and
+// more, the fit is some ten times finer, so a zone's pitch comes out alike from copies of any
+// size.  The median where the fit strays from it by more than a tenth.
+double FittedPitch(const std::vector<Mark>& marks, const Line& line) {
+    if (line.pitch <= 0 || line.members.size() < 8) return line.pitch;
+    double n = 0, sk = 0, su = 0, skk = 0, sku = 0, k = 0;
+    for (size_t i = 0; i < line.members.size(); ++i) {
+        const double u = marks[line.members[i]].Along();
+        if (i) k += std::round((u - marks[line.members[i - 1]].Along()) / line.pitch);
+        n += 1;
+        sk += k;
+        su += u;
+        skk += k * k;
+        sku += k * u;
+    }
+    const double denominator = n * skk - sk * sk;
+    if (denominator <= 0) return line.pitch;
+    const double fitted = (n * sku - sk * su) / denominator;
+    return std::fabs(fitted - line.pitch) <= 0.1 * line.pitch ? fitted : line.pitch;
+}
+
 // Drops the marks at either end of a chain that stand more than half as tall again as its
 // characters (the three-quarter height of the marks between its ends): the desk's edge showing
 // beyond a card whose zone runs nearly to its edge, a logo, the frame's border.  Such a mark
@@ -536,7 +560,7 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
             u0 = std::min(u0, l.u0);
             u1 = std::max(u1, l.u1);
             height += l.height / static_cast<double>(run.size());
-            pitch += l.pitch / static_cast<double>(run.size());
+            pitch += FittedPitch(marks, l) / static_cast<double>(run.size());
             zone.characters = std::max(zone.characters, l.characters);
             zone.marks += static_cast<int>(l.members.size());
         }
@@ -654,6 +678,92 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
     return zones;
 }
 
+namespace {
+
+// Cubic convolution weights (a = -0.5) of the four source pixels round a position f (0 .. 1)
+// past the second of them.
+void CubicWeights(double f, double w[4]) {
+    const double f2 = f * f, f3 = f2 * f;
+    w[0] = -0.5 * f3 + f2 - 0.5 * f;
+    w[1] = 1.5 * f3 - 2.5 * f2 + 1;
+    w[2] = -1.5 * f3 + 2 * f2 + 0.5 * f;
+    w[3] = 0.5 * f3 - 0.5 * f2;
+}
+
+// The grey of an 8-bit image at (x, y) (pixel centres at whole coordinates): bilinear, or cubic
+// (sharper where a few source pixels spread over many); positions off the image are paper (white),
+// taps past its edge take the edge's pixel.
+double Sample(const CRawImage& grey, double x, double y, bool cubic) {
+    const int w = grey.m_nWidth, h = grey.m_nHeight;
+    if (!(x >= -0.5 && y >= -0.5 && x <= w - 0.5 && y <= h - 0.5)) return 255;
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const double fx = x - x0, fy = y - y0;
+    auto at = [&](int i, int j) {
+        return static_cast<double>(grey.m_ppRows[std::clamp(j, 0, h - 1)][std::clamp(i, 0, w - 1)]);
+    };
+    if (!cubic) {
+        return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) + (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+    }
+    double wx[4], wy[4];
+    CubicWeights(fx, wx);
+    CubicWeights(fy, wy);
+    double sum = 0;
+    for (int j = 0; j < 4; ++j) {
+        double row = 0;
+        for (int i = 0; i < 4; ++i) row += wx[i] * at(x0 - 1 + i, y0 - 1 + j);
+        sum += wy[j] * row;
+    }
+    return sum;
+}
+
+// The quadrilateral `corners` of an 8-bit image (top-left, top-right, bottom-left, bottom-right,
+// in its pixels) warped onto width x height, `scale` of the image's pixels an output pixel.
+// Each output pixel is the mean of the image over the part of it the pixel covers (a grid of
+// samples across it): the same zone cut from a copy of any size gives the same pixels, as far as
+// the copy holds them; a zone that is smaller than the output is enlarged by cubic interpolation.
+bool WarpedZone(const CRawImage& grey, const double corners[4][2], double scale, int width, int height, CRawImage& out) {
+    // The projective map of the unit square onto the corners (0, 0) -> top-left, (1, 0) ->
+    // top-right, (1, 1) -> bottom-right, (0, 1) -> bottom-left.
+    const double x0 = corners[0][0], y0 = corners[0][1], x1 = corners[1][0], y1 = corners[1][1];
+    const double x2 = corners[3][0], y2 = corners[3][1], x3 = corners[2][0], y3 = corners[2][1];
+    const double sx = x0 - x1 + x2 - x3, sy = y0 - y1 + y2 - y3;
+    double a, b, c, d, e, f, g = 0, h = 0;
+    if (std::fabs(sx) < 1e-9 && std::fabs(sy) < 1e-9) {
+        a = x1 - x0, b = x2 - x1, c = x0, d = y1 - y0, e = y2 - y1, f = y0;
+    } else {
+        const double dx1 = x1 - x2, dx2 = x3 - x2, dy1 = y1 - y2, dy2 = y3 - y2;
+        const double det = dx1 * dy2 - dx2 * dy1;
+        if (std::fabs(det) < 1e-12) return false;
+        g = (sx * dy2 - dx2 * sy) / det;
+        h = (dx1 * sy - sx * dy1) / det;
+        a = x1 - x0 + g * x1, b = x3 - x0 + h * x3, c = x0;
+        d = y1 - y0 + g * y1, e = y3 - y0 + h * y3, f = y0;
+    }
+    if (!out.Init(width, height, 8, 300) || out.IsEmpty()) return false;
+    // Samples a pixel across and down: enough to take in every image pixel under it.
+    const int n = scale > 1 ? std::min(8, static_cast<int>(std::ceil(scale - 1e-6))) : 1;
+    const bool cubic = scale < 1;
+    const double du = 1.0 / std::max(1, width - 1), dv = 1.0 / std::max(1, height - 1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double sum = 0;
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    const double u = (x + (i + 0.5) / n - 0.5) * du, v = (y + (j + 0.5) / n - 0.5) * dv;
+                    const double wgt = g * u + h * v + 1;
+                    if (std::fabs(wgt) < 1e-12) {
+                        sum += 255;
+                        continue;
+                    }
+                    sum += Sample(grey, (a * u + b * v + c) / wgt, (d * u + e * v + f) / wgt, cubic);
+                }
+            out.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(sum / (n * n)), 0L, 255L));
+        }
+    return true;
+}
+
+}  // namespace
+
 bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsideDown, CRawImage& out) {
     if (image.IsEmpty() || (image.m_nBitCount != 8 && image.m_nBitCount != 24) || zone.pitch <= 0 || pitch <= 0) return false;
     const double(&q)[4][2] = zone.corners;
@@ -668,8 +778,9 @@ bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsid
                       std::min(image.m_nWidth, static_cast<int>(std::ceil(x1)) + 1),
                       std::min(image.m_nHeight, static_cast<int>(std::ceil(y1)) + 1)};
     if (box.left >= box.right || box.top >= box.bottom) return false;
-    // The zone's box, grey, reduced by the whole factor that keeps its pitch at least the one asked
-    // for (sampling far-apart pixels aliases), then warped to the pitch.
+    // The zone's box, grey, warped to the pitch from the corners as found (not rounded to pixels):
+    // each pixel of the cut the mean of what it covers of the photograph, so that copies of the
+    // photograph at any size give the same cut (WarpedZone).
     CRawImage region;
     if (!image.Crop(&region, box) || region.IsEmpty()) return false;
     if (region.m_nBitCount == 24) {
@@ -686,27 +797,17 @@ bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsid
         region = std::move(grey);
     }
     if (region.m_nBitCount != 8) return false;
-    const int reduce = std::max(1, static_cast<int>(zone.pitch / pitch));
-    if (reduce > 1) {
-        CRawImage smaller;
-        region.ReduceImage(&smaller, reduce);
-        if (smaller.IsEmpty()) return false;
-        region = std::move(smaller);
-    }
-    auto at = [&](int i, int& x, int& y) {
-        x = static_cast<int>(std::lround((q[i][0] - box.left + 0.5) / reduce - 0.5));
-        y = static_cast<int>(std::lround((q[i][1] - box.top + 0.5) / reduce - 0.5));
-    };
     const double across = (std::hypot(q[1][0] - q[0][0], q[1][1] - q[0][1]) + std::hypot(q[3][0] - q[2][0], q[3][1] - q[2][1])) / 2;
     const double down = (std::hypot(q[2][0] - q[0][0], q[2][1] - q[0][1]) + std::hypot(q[3][0] - q[1][0], q[3][1] - q[1][1])) / 2;
     const int width = static_cast<int>(std::lround(across / zone.pitch * pitch));
     const int height = static_cast<int>(std::lround(down / zone.pitch * pitch));
     if (width < 16 || height < 8 || width > 8000 || height > 4000) return false;
-    int p[4][2];
-    for (int i = 0; i < 4; ++i) at(i, p[i][0], p[i][1]);
-    out = CRawImage();
-    region.PerspectiveTransform(&out, p[0][0], p[0][1], p[1][0], p[1][1], p[2][0], p[2][1], p[3][0], p[3][1], width, height);
-    if (out.IsEmpty()) return false;
+    double corners[4][2];
+    for (int i = 0; i < 4; ++i) {
+        corners[i][0] = q[i][0] - box.left;
+        corners[i][1] = q[i][1] - box.top;
+    }
+    if (!WarpedZone(region, corners, zone.pitch / pitch, width, height, out)) return false;
     if (upsideDown) out.Rotate(nullptr, 2, 0);
     return !out.IsEmpty();
 }

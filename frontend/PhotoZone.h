@@ -18,8 +18,10 @@
 //     together in a reduced copy) is searched for again round it at twice the copy's resolution.
 // A zone found is described by its corners in the photograph (its own top first: the half-turn
 // that a direction alone leaves open is guessed from the filler runs, which lie at the ends of
-// the lines) and cut out of the photograph at full resolution by a perspective transform, its
-// characters brought to a fixed pitch.  Every size of one photograph so gives the same crop.
+// the lines) and its pitch fitted over the lines' whole length, and cut out of the photograph at
+// full resolution by a perspective transform, its characters brought to a fixed pitch: reduced by
+// each cut pixel's mean over what it covers, enlarged by cubic interpolation.  Every size of one
+// photograph so gives the same cut, as far as its pixels hold the zone.
 #pragma once
 
 #include <vector>

@@ -111,47 +111,123 @@ int64_t ZoneGrey(CRawImage& image, CRawImage& grey) {
 }
 
 // Erases from a grey image the thin straight rules of a form's background (ruled paper, a
-// table's lines) that cross text: in its binary form (method 8), the pixels of a horizontal run of
-// ink at least a sixth of the image wide (and 40 pixels) whose ink reaches no further up and down
-// than a rule's thickness (3 pixels, or a 120th of the image's shorter side) take the paper's grey
-// from just above or below the rule.  Glyph strokes crossing a rule reach further and stay, so the
-// glyphs the rule joined stand apart again.  The number of pixels erased.
+// table's lines) that cross text.  The image is looked at in blocks of 16 pixels across (more on
+// wide images), each block's row by the grey that four fifths of its pixels are darker than: a
+// rule shows in a block as a row darker, by at least kMinDarkness, than the brightest rows a
+// little above and a little below it (2 to `thickness` rows away: 3, or a 120th of the shorter
+// side), which a row of glyphs seldom is, paper showing between their strokes.  Block rows joined
+// from block to block (one row up or down, for a page at a slight slant) over at least a sixth of
+// the image (and 40 pixels), at most a quarter of the blocks between missing (glyphs dense around
+// the rule), are a rule; rows next to it darkened by it belong to it.  On a rule's rows a pixel
+// takes the brighter of the greys just above and below the rule, unless it is clearly darker than
+// the rule's own grey: a glyph stroke lying along the rule or crossing it stays, as printed ink
+// covers the rule.  The number of pixels changed.
 int64_t EraseRules(CRawImage& grey) {
     if (grey.IsEmpty() || grey.m_nBitCount != 8) return 0;
-    CRawImage binary;
-    TakeImageAttributes(grey, binary);
-    if (!grey.GrayToBinary(&binary, 8) || binary.IsEmpty() || binary.m_nBitCount != 1) return 0;
+    constexpr int kMinDarkness = 24;
     const int w = grey.m_nWidth, h = grey.m_nHeight;
-    const int minRun = std::max(40, w / 6), thickness = std::max(3, std::min(w, h) / 120);
-    auto ink = [&](int x, int y) { return (binary.m_ppRows[y][x >> 3] >> (7 - (x & 7))) & 1; };
-    struct Erased {
-        int x, y;
-        unsigned char paper;
-    };
-    std::vector<Erased> erased;  // repainted once every run is found, from the grey as it was
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w;) {
-            if (!ink(x, y)) {
-                ++x;
-                continue;
-            }
-            int end = x;
-            while (end < w && ink(end, y)) ++end;
-            if (end - x >= minRun)
-                for (int c = x; c < end; ++c) {
-                    int up = y, down = y;
-                    while (up > 0 && ink(c, up - 1) && y - up < thickness) --up;
-                    while (down + 1 < h && ink(c, down + 1) && down - y < thickness) ++down;
-                    if (down - up + 1 > thickness) continue;
-                    const unsigned char above = up > 0 ? grey.m_ppRows[up - 1][c] : 255;
-                    const unsigned char below = down + 1 < h ? grey.m_ppRows[down + 1][c] : 255;
-                    erased.push_back(Erased{c, y, std::max(above, below)});
-                }
-            x = end;
+    const int thickness = std::max(3, std::min(w, h) / 120);
+    const int block = std::max(16, w / 64);
+    const int blocks = w / block;
+    const int minBlocks = (std::max(40, w / 6) + block - 1) / block;
+    if (blocks < minBlocks || h < 2 * thickness + 3) return 0;
+    // Each block's grey on each row.
+    std::vector<unsigned char> median(static_cast<size_t>(blocks) * h);
+    std::vector<unsigned char> values(block);
+    const int rank = block * 13 / 16;
+    for (int y = 0; y < h; ++y)
+        for (int b = 0; b < blocks; ++b) {
+            std::copy_n(grey.m_ppRows[y] + b * block, block, values.begin());
+            std::nth_element(values.begin(), values.begin() + rank, values.end());
+            median[static_cast<size_t>(y) * blocks + b] = values[rank];
         }
-    }
-    for (const Erased& e : erased) grey.m_ppRows[e.y][e.x] = e.paper;
-    return static_cast<int64_t>(erased.size());
+    auto med = [&](int y, int b) { return static_cast<int>(median[static_cast<size_t>(y) * blocks + b]); };
+    // The paper's grey either side of row y in block b (the darker of the brightest rows 2 to
+    // thickness away above and below), -1 near the image's edges.
+    auto paperAround = [&](int y, int b) {
+        if (y - thickness < 0 || y + thickness >= h) return -1;
+        int above = 0, below = 0;
+        for (int k = 2; k <= thickness; ++k) {
+            above = std::max(above, med(y - k, b));
+            below = std::max(below, med(y + k, b));
+        }
+        return std::min(above, below);
+    };
+    // The rule rows found in each block.
+    std::vector<std::vector<int>> rows(blocks);
+    for (int b = 0; b < blocks; ++b)
+        for (int y = thickness; y + thickness < h; ++y) {
+            const int m = med(y, b);
+            if (m > med(y - 1, b) || m >= med(y + 1, b)) continue;
+            if (paperAround(y, b) - m >= kMinDarkness) rows[b].push_back(y);
+        }
+    // A rule's piece in block b: its darkest row y and the rows top..bottom it darkens, each
+    // row's median grey (the rule's own grey there) from level.
+    struct Piece {
+        int b, y, top, bottom;
+        int level[16];
+    };
+    auto pieceAt = [&](int b, int y) {
+        Piece piece{b, y, y, y, {}};
+        const int paper = paperAround(y, b), core = med(y, b);
+        const int darkened = paper - (paper - core) / 3;
+        const int reach = std::min(thickness, 8) - 1;
+        while (piece.top - 1 > 0 && y - piece.top < reach && med(piece.top - 1, b) < darkened) --piece.top;
+        while (piece.bottom + 2 < h && piece.bottom - y < reach && med(piece.bottom + 1, b) < darkened) ++piece.bottom;
+        for (int r = piece.top; r <= piece.bottom; ++r) piece.level[r - piece.top] = med(r, b);
+        return piece;
+    };
+    // Rules: chains of block rows, each at most a row from the last, across at most kGap blocks
+    // where the rule's row is hidden (glyphs dense enough to darken the rows beside it), which
+    // take the last piece's rows and greys.
+    constexpr int kGap = 2;
+    std::vector<std::vector<bool>> used(blocks);
+    for (int b = 0; b < blocks; ++b) used[b].assign(rows[b].size(), false);
+    std::vector<Piece> rule;
+    int64_t changed = 0;
+    for (int b0 = 0; b0 < blocks; ++b0)
+        for (size_t i0 = 0; i0 < rows[b0].size(); ++i0) {
+            if (used[b0][i0]) continue;
+            rule.assign(1, pieceAt(b0, rows[b0][i0]));
+            used[b0][i0] = true;
+            int found = 1;
+            for (int b = b0 + 1; b < blocks && b - rule.back().b <= kGap + 1;) {
+                const int last = rule.back().y;
+                size_t next = rows[b].size();
+                for (size_t i = 0; i < rows[b].size(); ++i)
+                    if (!used[b][i] && std::abs(rows[b][i] - last) <= 1 &&
+                        (next == rows[b].size() || std::abs(rows[b][i] - last) < std::abs(rows[b][next] - last)))
+                        next = i;
+                if (next == rows[b].size()) {
+                    ++b;
+                    continue;
+                }
+                used[b][next] = true;
+                for (int gap = rule.back().b + 1; gap < b; ++gap) {
+                    rule.push_back(rule.back());
+                    rule.back().b = gap;
+                }
+                rule.push_back(pieceAt(b, rows[b][next]));
+                ++found;
+                ++b;
+            }
+            if (static_cast<int>(rule.size()) < minBlocks || 4 * found < 3 * static_cast<int>(rule.size())) continue;
+            for (const Piece& piece : rule) {
+                const int right = piece.b == blocks - 1 ? w : (piece.b + 1) * block;
+                for (int x = piece.b * block; x < right; ++x) {
+                    const unsigned char around =
+                        std::max(grey.m_ppRows[piece.top - 1][x], grey.m_ppRows[piece.bottom + 1][x]);
+                    for (int y = piece.top; y <= piece.bottom; ++y) {
+                        const int level = piece.level[y - piece.top];
+                        unsigned char& p = grey.m_ppRows[y][x];
+                        if (p < std::min(level - 12, level * 7 / 10) || p >= around) continue;
+                        p = around;
+                        ++changed;
+                    }
+                }
+            }
+        }
+    return changed;
 }
 
 // The image of an entry cleaned for the zone's search and reading: made grey by ZoneGrey (colour)

@@ -296,6 +296,48 @@ TEST_F(ZoneRoad, PhotographsAsSentAreRead) {
     }
 }
 
+// One scene photographed in frames from a third of a megapixel to four (a card at 23 degrees, a
+// passport at -34 with a keystone; the lens's blur scaled with the frame): each copy reads the
+// zone printed.  The zone is cut at one pitch from every copy, enlarged or reduced, so no size
+// reads it otherwise.
+TEST_F(ZoneRoad, OnePhotographReadsTheSameZoneAtEverySize) {
+    struct Scene {
+        const char* name;
+        int kind;
+        unsigned seed;
+        double angle, keystone, blur, light;
+    };
+    struct Size {
+        int width, height;
+    };
+    for (const Scene& scene : {Scene{"card_23", 1, 2, 23, 0.05, 0.6, 0.7}, Scene{"passport_34", 3, 1, -34, 0.15, 0.8, 0.6}}) {
+        std::mt19937 random(scene.seed);
+        MrzPageOptions options = PageOptions(880, 620);
+        options.noise = 0;
+        options.jpegQuality = 0;
+        const MrzPage page = MakeMrzPage(random, scene.kind, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        for (const Size& size : {Size{640, 480}, Size{1600, 1200}, Size{2400, 1800}}) {
+            testsupport::PagePhotoOptions photo;
+            photo.frameWidth = size.width;
+            photo.frameHeight = size.height;
+            photo.cover = 0.85;
+            photo.angleDegrees = scene.angle;
+            photo.keystone = scene.keystone;
+            // The lens's blur and the sensor's noise are the frame's: a larger frame blurs over
+            // more of its pixels.
+            photo.blur = scene.blur * size.width / 1000.0;
+            photo.light = scene.light;
+            photo.noise = 3;
+            photo.jpegQuality = 85;
+            const CRawImage image = testsupport::PagePhoto(page.image, photo);
+            ASSERT_FALSE(image.IsEmpty());
+            const std::string name = std::string(scene.name) + "_" + std::to_string(size.width);
+            EXPECT_EQ(Read(image, name), Joined(page.lines)) << name;
+        }
+    }
+}
+
 // A zone printed with a wrong check digit is handed back as printed, not as a valid zone.
 TEST_F(ZoneRoad, ZonePrintedWithAWrongCheckDigitComesBackAsPrinted) {
     std::mt19937 random(21);
@@ -473,22 +515,30 @@ TEST_F(ZoneRoad, LettersOfNumbersOnSmallPagesComeBackAsPrinted) {
 
 // Line art of a colour security print crossing the last zone line of a small photographed page
 // (glyphs about 14 pixels high, as on a data page photographed whole): a thin violet arc running
-// along the glyphs' lower half joins them once binarised, a run of characters is lost and the
-// check digits fail.  Not read yet: the arc keeps too little of its colour through the photograph's
-// JPEG for a reading with coloured ink turned light to drop it (tried; it reads none of these
-// pages), and it is about two thirds as dark as the glyphs.
-TEST_F(ZoneRoad, DISABLED_ColouredLineArtAcrossTheZoneIsNotReadAsInk) {
-    for (const unsigned seed : {51u, 52u, 53u, 54u}) {
-        std::mt19937 random(seed);
-        MrzPageOptions options = PageOptions(900, 630, 1.0);
-        options.noise = 4;
-        options.jpegQuality = 85;
-        options.colour = 1;
-        options.lineArtArcs = 1;
-        const MrzPage page = MakeMrzPage(random, 3, options);
-        ASSERT_FALSE(page.image.IsEmpty());
-        EXPECT_EQ(Read(page.image, "line_art" + std::to_string(seed)), Joined(page.lines)) << "seed " << seed;
-    }
+// along the glyphs' lower half joins them once binarised.  The page of seed, read by the road.
+std::string ReadLineArtPage(unsigned seed) {
+    std::mt19937 random(seed);
+    MrzPageOptions options = PageOptions(900, 630, 1.0);
+    options.noise = 4;
+    options.jpegQuality = 85;
+    options.colour = 1;
+    options.lineArtArcs = 1;
+    const MrzPage page = MakeMrzPage(random, 3, options);
+    if (page.image.IsEmpty()) return "no page";
+    const std::string got = ZoneRoad::Read(page.image, "line_art" + std::to_string(seed));
+    return got == Joined(page.lines) ? "read" : got;
+}
+
+// Arcs that leave the glyphs apart enough for the reading to hold every character.
+TEST_F(ZoneRoad, ColouredLineArtAcrossTheZoneIsNotReadAsInk) {
+    for (const unsigned seed : {52u, 54u}) EXPECT_EQ(ReadLineArtPage(seed), "read") << "seed " << seed;
+}
+
+// Not read yet: a run of characters is lost and the check digits fail.  The arc keeps too little
+// of its colour through the photograph's JPEG for a reading with coloured ink turned light to drop
+// it (tried; it reads none of these pages), and it is about two thirds as dark as the glyphs.
+TEST_F(ZoneRoad, DISABLED_ColouredLineArtJoiningTheGlyphsIsNotReadAsInk) {
+    for (const unsigned seed : {51u, 53u}) EXPECT_EQ(ReadLineArtPage(seed), "read") << "seed " << seed;
 }
 
 // Colour pages scanned a quarter turned with a red stamp printed above the zone, its ring
@@ -521,12 +571,16 @@ TEST_F(ZoneRoad, QuarterTurnedPagesWithARedStampAboveTheZoneAreRead) {
         EXPECT_EQ(ReadStampedPage(c), "read") << "seed " << c.seed;
 }
 
-// Not read yet, or not by every build: stamps whose ring crosses the first line's glyphs further
-// (a letter lost or read from the ring where the check digits do not tell).
-TEST_F(ZoneRoad, DISABLED_QuarterTurnedPagesWithAStampOverTheFirstLineAreRead) {
-    for (const StampCase& c : {StampCase{62, 3, 900, 640, 3, 0.6, 0.3}, StampCase{63, 1, 500, 340, 3, 0.6, 0.2},
-                               StampCase{67, 3, 700, 500, 3, 0.5, 0.25}})
+// Stamps whose ring crosses the first line's glyphs further.
+TEST_F(ZoneRoad, QuarterTurnedPagesWithAStampOverTheFirstLineAreRead) {
+    for (const StampCase& c : {StampCase{63, 1, 500, 340, 3, 0.6, 0.2}, StampCase{67, 3, 700, 500, 3, 0.5, 0.25}})
         EXPECT_EQ(ReadStampedPage(c), "read") << "seed " << c.seed;
+}
+
+// Not read yet: a ring crossing the first line's glyphs where a letter is lost or read from the
+// ring and the check digits do not tell.
+TEST_F(ZoneRoad, DISABLED_QuarterTurnedPagesWithAStampDeepOverTheFirstLineAreRead) {
+    EXPECT_EQ(ReadStampedPage(StampCase{62, 3, 900, 640, 3, 0.6, 0.3}), "read");
 }
 
 // Small scans (455x330) of pages on ruled paper: grey rows of the form's background cross the
@@ -555,10 +609,10 @@ TEST_F(ZoneRoad, SmallScansWithRuledLinesAcrossTheZoneAreRead) {
         EXPECT_EQ(ReadRuledScan(c), "read") << "seed " << c.seed;
 }
 
-// Not read yet, or not by every build: cards' zones (three lines of 30) and passports on ruled
-// paper, the rules seven rows apart or lighter: the rules erased, glyph strokes that lay along them
-// go with them (an O read as 0, an L as E), or the rules are not found whole and nothing is read.
-TEST_F(ZoneRoad, DISABLED_SmallScansWithDenseOrLightRulesAreRead) {
+// Cards' zones (three lines of 30) and passports on ruled paper, the rules seven or five rows apart
+// or lighter than the zone's ink: a rule is erased where it is not darker, so that glyph strokes
+// lying along it stay (an O keeps its round top, an L its foot), and a light rule is found whole.
+TEST_F(ZoneRoad, SmallScansWithDenseOrLightRulesAreRead) {
     for (const RuledCase& c : {RuledCase{71, 3, 7, 120}, RuledCase{74, 3, 5, 170}, RuledCase{75, 1, 7, 120},
                                RuledCase{76, 3, 9, 140}, RuledCase{77, 3, 9, 110}, RuledCase{80, 1, 9, 100}})
         EXPECT_EQ(ReadRuledScan(c), "read") << "seed " << c.seed;
@@ -597,10 +651,9 @@ TEST_F(ZoneRoad, NamesWithFadedArmsComeBackAsPrinted) {
     }
 }
 
-// Not read yet: a page whose lines 1 and 2 agree with every check digit only once the crop's
-// middle greys are lightened (the reading kept), which fades the arms of the names' Es further:
-// several come back as F, surely enough that no tie is left to settle.
-TEST_F(ZoneRoad, DISABLED_NamesOfALightenedReadingKeepTheirFadedArms) {
+// A page whose lines 1 and 2 agree with every check digit only once the crop's middle greys are
+// lightened (the reading kept), which fades the arms of the names' Es further.
+TEST_F(ZoneRoad, NamesOfALightenedReadingKeepTheirFadedArms) {
     std::string names;
     const MrzPage page = FadedArmsPage(100, names);
     ASSERT_FALSE(page.image.IsEmpty());

@@ -184,4 +184,67 @@ TEST(PhotoZone, TallMarksPastALinesEndsAreNoCharactersOfIt) {
     EXPECT_NEAR(zones.front().characters, 30, 1);
 }
 
+// One card photographed at 23 degrees in frames from a third of a megapixel to three and a half
+// (the lens's blur scaled with the frame): the zone's pitch comes out the same share of the frame from every
+// copy (the median spacing of neighbouring marks is only as fine as the copy's pixels, and a
+// copy of over a megapixel is searched reduced), and the cuts from the copies are of one size
+// and alike pixel for pixel, enlarged or reduced.
+TEST(PhotoZone, CopiesOfAnySizeGiveOneZoneCut) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    std::mt19937 random(2);
+    testsupport::MrzPageOptions options;
+    options.width = 880;
+    options.height = 620;
+    options.maxAngleDegrees = 0;
+    options.noise = 0;
+    options.jpegQuality = 0;
+    const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 1, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    constexpr int kPitch = 28;
+    std::vector<int> widths;
+    std::vector<double> shares;
+    std::vector<CRawImage> cuts;
+    for (const int width : {640, 960, 1440, 2160}) {
+        testsupport::PagePhotoOptions photo;
+        photo.frameWidth = width;
+        photo.frameHeight = width * 3 / 4;
+        photo.cover = 0.85;
+        photo.angleDegrees = 23;
+        photo.keystone = 0.05;
+        photo.blur = 0.6 * width / 1000;
+        photo.noise = 0;
+        photo.jpegQuality = 0;
+        CRawImage image = testsupport::PagePhoto(page.image, photo);
+        const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(image);
+        ASSERT_EQ(zones.size(), 1u) << width;
+        CRawImage cut;
+        ASSERT_TRUE(frontend::CutPhotoZone(image, zones[0], kPitch, false, cut)) << width;
+        widths.push_back(width);
+        shares.push_back(zones[0].pitch / width);
+        cuts.push_back(std::move(cut));
+    }
+    // Each copy against the largest.
+    const double share = shares.back();
+    const CRawImage& sharpest = cuts.back();
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        EXPECT_NEAR(shares[i], share, 0.008 * share) << widths[i];
+        const CRawImage& cut = cuts[i];
+        EXPECT_NEAR(cut.m_nWidth, sharpest.m_nWidth, 0.01 * sharpest.m_nWidth) << widths[i];
+        EXPECT_NEAR(cut.m_nHeight, sharpest.m_nHeight, 2) << widths[i];
+        // The mean grey difference, the cut laid on the largest's at the best of a few pixels'
+        // shifts (the corners found in two copies lie a pixel or two of the cut apart).
+        double difference = 1e9;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                double sum = 0;
+                int count = 0;
+                for (int y = 4; y + 4 < std::min(cut.m_nHeight, sharpest.m_nHeight); ++y)
+                    for (int x = 4; x + 4 < std::min(cut.m_nWidth, sharpest.m_nWidth); ++x, ++count)
+                        sum += std::abs(cut.m_ppRows[y + dy][x + dx] - sharpest.m_ppRows[y][x]);
+                difference = std::min(difference, sum / std::max(1, count));
+            }
+        EXPECT_LT(difference, 6) << widths[i];
+    }
+}
+
 }  // namespace
