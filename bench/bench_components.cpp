@@ -105,8 +105,8 @@ private:
     void Noise() {
         std::uniform_int_distribution<int> px(0, kWidth - 1), py(0, kHeight - 1), size(1, 3);
         for (int i = 0; i < 6000; ++i) {
-            const int x = px(m_rng), y = py(m_rng);
-            Box(x, y, x + size(m_rng), y + size(m_rng));
+            const int x = px(m_rng), y = py(m_rng), width = size(m_rng), height = size(m_rng);
+            Box(x, y, x + width, y + height);
         }
     }
 

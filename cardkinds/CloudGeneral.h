@@ -286,6 +286,15 @@ public:
     // ---- passport road (CloudPassport.cpp) ----
     using MRZList = std::vector<std::vector<tagRECT>>;
     bool GetPassPortRectByMRZ(CRawImage& binary, tagRECT& region, MRZList& mrz);
+    // The page turned back by a first guess of 25 degrees either way (grey, binary and source as
+    // the direction left them), its text measured again and the page straightened by both; true
+    // with the straightened images, the work size, the page region and the zone when the zone is
+    // found on them, false with the road's state as it was.
+    bool StraightenTurnedPage(const CRawImage& grey, const CRawImage& binary, const CRawImage& source,
+                              CRawImage& greyOut, CRawImage& binaryOut, tagRECT& region, MRZList& mrz);
+    // Whether the text lines within a page's height of the zone, across its width, hold more
+    // characters below it than above it.
+    bool TextBelowZone(CRawImage& binary, const MRZList& mrz);
     bool GetPassportMRZ(MRZList& mrz, const libIPLayout::CAutoLayout& layout, CRawImage& binary);
     void GetMRZNEW(MRZList& mrz, libIPLayout::CAutoLayout& layout, CRawImage& binary);
     bool CalPassportRegionByMRZ(tagRECT& region, MRZList& mrz, libIPLayout::CAutoLayout& layout);

@@ -77,7 +77,9 @@ int CCloudGeneral::ProcessPassportEx(Images& out, CRawImage& image, int /*kind*/
 
     m_nDirect = CDetectDirectNew().CheckDirect2017(grey, binary, true, 7);
     cardkinds::TurnByDirection({&grey, &binary, &m_imgSrc}, m_nDirect);
-    if (GetAngle(grey, binary))
+    const CRawImage turnedGrey(grey), turnedBinary(binary), turnedSource(m_imgSrc);
+    const bool measured = GetAngle(grey, binary);
+    if (measured)
         for (CRawImage* im : {&grey, &binary, &m_imgSrc}) im->RotateEx(nullptr, 0, m_fAngle, 1, 0, 1);
     m_imgWork = grey;
     m_nWorkWidth = m_imgWork.m_nWidth;
@@ -85,7 +87,13 @@ int CCloudGeneral::ProcessPassportEx(Images& out, CRawImage& image, int /*kind*/
 
     tagRECT region{};
     MRZList mrz;
-    if (!GetPassPortRectByMRZ(binary, region, mrz)) {
+    bool zone = GetPassPortRectByMRZ(binary, region, mrz);
+    // A page turned further than its text lines can be measured at (the layout analyser breaks
+    // lines slanting by more than about 15 degrees into short pieces): the page is turned back by
+    // a first guess either way and its text measured again; the page straightened by the guess
+    // and what the text still slants goes on when its zone is found there.
+    if (!measured || !zone) zone = StraightenTurnedPage(turnedGrey, turnedBinary, turnedSource, grey, binary, region, mrz) || zone;
+    if (!zone) {
         out.clear();
         return -1;
     }
@@ -124,6 +132,93 @@ int CCloudGeneral::ReCheckImg(Images& out) {
         out.push_back(item);
     }
     return 0;
+}
+
+bool CCloudGeneral::StraightenTurnedPage(const CRawImage& grey, const CRawImage& binary, const CRawImage& source,
+                                        CRawImage& greyOut, CRawImage& binaryOut, tagRECT& region, MRZList& mrz) {
+    // Text lines are measured when they slant by less than about 8 degrees: guesses 12 degrees
+    // apart, the nearest first, leave at most 6 degrees to measure on a page turned up to 90
+    // degrees either way (what a quarter turn more or less the page then lies at, the direction
+    // judged again on the level page turns).
+    constexpr float kStep = 12.0f * 3.14159265f / 180.0f;
+    std::vector<float> guesses;
+    for (int k = 1; k <= 7; ++k) guesses.insert(guesses.end(), {k * kStep, -k * kStep});
+    const float keptAngle = m_fAngle;
+    const bool keptTop = m_bTopMRZ, keptHalfTurn = m_bPassportRotate180;
+    const int keptWidth = m_nWorkWidth, keptHeight = m_nWorkHeight;
+    // The text's slant on the binary image turned by angle (the grey image is not looked at).
+    const auto slant = [&](float angle, float& left) {
+        CRawImage turned(binary);
+        turned.RotateEx(nullptr, 0, angle, 1, 0, 1);
+        if (!GetAngle(turned, turned)) return false;
+        left = m_fAngle;
+        return true;
+    };
+    for (const float guess : guesses) {
+        float left = 0.0f;
+        if (!slant(guess, left)) continue;
+        // Measured on lines the slant broke up, the angle is rough: the text of the page turned
+        // by it, whose lines now run whole, gives what is left.
+        float angle = guess + left;
+        if (slant(angle, left)) angle += left;
+        CRawImage g(grey), b(binary);
+        CRawImage s(source);
+        for (CRawImage* im : {&g, &b, &s}) im->RotateEx(nullptr, 0, angle, 1, 0, 1);
+        // The direction judged on the page at a slant is judged again on the level page.
+        const int direction = CDetectDirectNew().CheckDirect2017(g, b, true, 7);
+        cardkinds::TurnByDirection({&g, &b, &s}, direction);
+        m_nWorkWidth = g.m_nWidth;
+        m_nWorkHeight = g.m_nHeight;
+        m_bTopMRZ = false;
+        m_bPassportRotate180 = false;
+        tagRECT r{};
+        MRZList z;
+        if (!GetPassPortRectByMRZ(b, r, z)) continue;
+        if (!m_bPassportRotate180 && TextBelowZone(b, z)) {
+            // The page's text lies under its zone: the page is upside down where the direction
+            // could not tell it (a zone lies at the page's foot).
+            cardkinds::TurnByDirection({&g, &b, &s}, 2);
+            m_bTopMRZ = false;
+            r = tagRECT{};
+            z.clear();
+            if (!GetPassPortRectByMRZ(b, r, z)) continue;
+        }
+        m_fAngle = angle;
+        greyOut = g;
+        binaryOut = b;
+        m_imgSrc = s;
+        m_imgWork = g;
+        region = r;
+        mrz = std::move(z);
+        return true;
+    }
+    m_fAngle = keptAngle;
+    m_bTopMRZ = keptTop;
+    m_bPassportRotate180 = keptHalfTurn;
+    m_nWorkWidth = keptWidth;
+    m_nWorkHeight = keptHeight;
+    return false;
+}
+
+bool CCloudGeneral::TextBelowZone(CRawImage& binary, const MRZList& mrz) {
+    if (mrz.empty() || mrz.front().empty()) return false;
+    tagRECT zone = mrz.front().front();
+    for (const auto& entry : mrz)
+        if (!entry.empty()) zone = UnionRect(zone, entry.front());
+    // The page is about 0.7 of its zone's width high.
+    const int64_t reach = 7 * (zone.right - zone.left) / 10;
+    libIPLayout::CAutoLayout layout;
+    AutoLayoutEx(binary, layout);
+    int64_t above = 0, below = 0;
+    for (const auto& line : layout.m_vecLines) {
+        const tagRECT& r = line.rcLine;
+        const int64_t middle = (r.left + r.right) / 2;
+        if (middle < zone.left || middle > zone.right) continue;
+        const int64_t n = int64_t(line.vecCharRect.size());
+        if (r.bottom <= zone.top && r.top >= zone.top - reach) above += n;
+        if (r.top >= zone.bottom && r.bottom <= zone.bottom + reach) below += n;
+    }
+    return below > above;
 }
 
 bool CCloudGeneral::GetPassPortRectByMRZ(CRawImage& binary, tagRECT& region, MRZList& mrz) {

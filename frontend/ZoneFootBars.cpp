@@ -34,17 +34,26 @@ double FootToTopInk(const CRawImage& image, const tagRECT& cell) {
     return top < least ? -1 : foot / top;
 }
 
-std::vector<size_t> SettleFootBars(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first) {
-    std::vector<size_t> changed;
-    if (image.IsEmpty() || image.m_nBitCount != 8 || chars.size() < first + 3) return changed;
-    // The pitch: the middle step between neighbouring characters' centres.
+int64_t ZoneCharPitch(const std::vector<_OCR_RESULT*>& chars, size_t first) {
     std::vector<int64_t> steps;
     for (size_t i = first + 1; i < chars.size(); ++i) {
         const tagRECT &a = chars[i - 1]->rcChar, &b = chars[i]->rcChar;
         steps.push_back((b.left + b.right - a.left - a.right) / 2);
     }
+    if (steps.empty()) return 0;
     std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
-    const int64_t pitch = steps[steps.size() / 2];
+    return steps[steps.size() / 2];
+}
+
+tagRECT ZoneCharCell(const tagRECT& box, int64_t pitch) {
+    const int64_t centre = (box.left + box.right) / 2;
+    return tagRECT{centre - pitch * 9 / 20, box.top, centre + pitch * 9 / 20 + 1, box.bottom};
+}
+
+std::vector<size_t> SettleFootBars(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first) {
+    std::vector<size_t> changed;
+    if (image.IsEmpty() || image.m_nBitCount != 8 || chars.size() < first + 3) return changed;
+    const int64_t pitch = ZoneCharPitch(chars, first);
     if (pitch < 4 || pitch > image.m_nWidth) return changed;
     static const struct {
         uint16_t barred, bare;
@@ -57,8 +66,7 @@ std::vector<size_t> SettleFootBars(const CRawImage& image, const std::vector<_OC
             int k = 1;
             while (k < 5 && r.wCandidate[k] != pair.barred) ++k;
             if (k == 5) continue;
-            const int64_t centre = (r.rcChar.left + r.rcChar.right) / 2;
-            const tagRECT cell{centre - pitch * 9 / 20, r.rcChar.top, centre + pitch * 9 / 20 + 1, r.rcChar.bottom};
+            const tagRECT cell = ZoneCharCell(r.rcChar, pitch);
             if (FootToTopInk(image, cell) < pair.bound) continue;
             std::swap(r.wCandidate[0], r.wCandidate[k]);
             std::swap(r.wDistance[0], r.wDistance[k]);

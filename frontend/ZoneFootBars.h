@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "foundation/image/Geometry.h"
@@ -13,6 +14,13 @@
 #include "kernel/template/RecogResult.h"
 
 namespace frontend {
+
+// The zone line's pitch from `first` on: the middle step between neighbouring characters'
+// centres (0 with fewer than two characters).
+int64_t ZoneCharPitch(const std::vector<_OCR_RESULT*>& chars, size_t first);
+
+// A character's cell: nine tenths of the pitch about the centre of its box, the box's rows.
+tagRECT ZoneCharCell(const tagRECT& box, int64_t pitch);
 
 // The ink in the bottom quarter of cell (in image, 8 bits) against the ink in its top quarter,
 // each pixel's ink its darkness below the cell's paper (the level a fifth of its pixels reach from

@@ -1,6 +1,8 @@
 // Zone letters told apart by a part of their shape (see ZoneGlyphShapes.h).
 #include "frontend/ZoneGlyphShapes.h"
 
+#include "frontend/ZoneFootBars.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -140,14 +142,7 @@ double FootRightOfStem(const CRawImage& image, const tagRECT& cell, const tagREC
 std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first) {
     std::vector<size_t> changed;
     if (image.IsEmpty() || image.m_nBitCount != 8 || chars.size() < first + 3) return changed;
-    // The pitch: the middle step between neighbouring characters' centres.
-    std::vector<int64_t> steps;
-    for (size_t i = first + 1; i < chars.size(); ++i) {
-        const tagRECT &a = chars[i - 1]->rcChar, &b = chars[i]->rcChar;
-        steps.push_back((b.left + b.right - a.left - a.right) / 2);
-    }
-    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
-    const int64_t pitch = steps[steps.size() / 2];
+    const int64_t pitch = ZoneCharPitch(chars, first);
     if (pitch < 4 || pitch > image.m_nWidth) return changed;
     static const struct {
         uint16_t read, shaped;
@@ -167,8 +162,7 @@ std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<
             while (k < 5 && r.wCandidate[k] != pair.shaped) ++k;
             // Offered no more than a third further than the letter read.
             if (k == 5 || 3 * static_cast<int>(r.wDistance[k]) > 4 * static_cast<int>(r.wDistance[0])) continue;
-            const int64_t centre = (r.rcChar.left + r.rcChar.right) / 2;
-            const tagRECT cell{centre - pitch * 9 / 20, r.rcChar.top, centre + pitch * 9 / 20 + 1, r.rcChar.bottom};
+            const tagRECT cell = ZoneCharCell(r.rcChar, pitch);
             if (pair.measure(image, cell, r.rcChar) < pair.bound) continue;
             std::swap(r.wCandidate[0], r.wCandidate[k]);
             std::swap(r.wDistance[0], r.wDistance[k]);

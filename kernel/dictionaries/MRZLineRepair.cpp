@@ -510,7 +510,7 @@ bool SettleCountryCode(std::vector<_OCR_RESULT>& line, size_t at, const std::wst
             std::wstring code = CodeAt(line, at);
             code[k] = c;
             if (!IsIssuingCode(code)) continue;
-            const int gap = 1000 * (r.wDistance[j] - r.wDistance[0]) / r.wDistance[j];
+            const int gap = 1000 * (r.wDistance[j] - r.wDistance[0]) / std::max(1, static_cast<int>(r.wDistance[j]));
             changes.push_back({k, j, gap, code});
         }
     }

@@ -73,12 +73,15 @@ TEST_F(CloudTest, PassportPagesComeOutUprightAtTheRequestedSize) {
         double corners[4][2];
     };
     // Upright, upside down (the photo's top-left shows the page's bottom-right), photographed at
-    // an angle, and turned.  The page's top edge is taken only within 51 pixels of where the zone
+    // an angle, and turned a little and far.  The page's top edge is taken only within 51 pixels of where the zone
     // puts it, 23 zone bands above the zone (here above the photo, so at its top row).
     const Case cases[] = {{"upright", {{150, 30}, {1149, 30}, {150, 733}, {1149, 733}}},
                           {"half turn", {{1149, 769}, {150, 769}, {1149, 66}, {150, 66}}},
                           {"skewed", {{170, 40}, {1130, 20}, {140, 740}, {1165, 760}}},
-                          {"turned 1.5 degrees", {{160, 20}, {1159, 46}, {142, 723}, {1141, 749}}}};
+                          {"turned 1.5 degrees", {{160, 20}, {1159, 46}, {142, 723}, {1141, 749}}},
+                          // Seven tenths of the size, turned 25 degrees anticlockwise: its text
+                          // slants too far to be measured until the page is turned back.
+                          {"turned 25 degrees", {{229, 325}, {863, 29}, {437, 771}, {1071, 475}}}};
     for (const Case& c : cases) {
         PassportPhoto p;
         if (!MakePassportPhoto(3, c.corners, 1300, 800, p)) GTEST_SKIP() << "OCR-B face missing";

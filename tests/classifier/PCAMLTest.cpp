@@ -203,7 +203,10 @@ TEST(PCAModel, FastDirectionsEqualTheFullDecomposition) {
         std::normal_distribution<double> normal(0.0, 1.0);
         Eigen::MatrixXd x(c.n, c.d);
         for (int i = 0; i < c.n; ++i)
-            for (int j = 0; j < c.d; ++j) x(i, j) = normal(rng) * 5.0 / (j + 1) + (j % 4) * 0.01 * normal(rng);
+            for (int j = 0; j < c.d; ++j) {
+                const double main = normal(rng), small = normal(rng);  // in this order on every compiler
+                x(i, j) = main * 5.0 / (j + 1) + (j % 4) * 0.01 * small;
+            }
         if (c.twin) {
             for (int i = 0; i < c.n; ++i) {
                 const double a = normal(rng), b = normal(rng);

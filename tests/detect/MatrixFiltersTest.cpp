@@ -194,7 +194,12 @@ TEST(CannyTEV, RowJudgementEqualsThePlainForm) {
     for (int cols : {1, 2, 7, 33, 1000}) {
         for (int round = 0; round < 20; ++round) {
             std::vector<int> mags(3 * (cols + 2)), x(cols), y(cols);
-            for (int& m : mags) m = static_cast<int>(rng() % 8) + (round % 2 ? 25 : 0) + static_cast<int>(rng() % 3 == 0 ? rng() % 60 : 0);
+            for (int& m : mags) {
+                // One draw per statement: the operands of + are evaluated in an order the compiler chooses.
+                const int low = static_cast<int>(rng() % 8);
+                const int peak = static_cast<int>(rng() % 3 == 0 ? rng() % 60 : 0);
+                m = low + (round % 2 ? 25 : 0) + peak;
+            }
             std::vector<unsigned char> mapAbove(cols), fast(cols), plain(cols);
             for (int j = 0; j < cols; ++j) {
                 const int kind = static_cast<int>(rng() % 5);

@@ -14,6 +14,7 @@
 
 #include "Homography.h"
 #include "MrzPages.h"
+#include "PagePhoto.h"
 #include "PrintedPage.h"
 #include "SyntheticCard.h"
 #include "TemplateXml.h"
@@ -318,6 +319,61 @@ TEST(PassportPageRoad, PhotographedPageKeepsItsTitleAndLosesTheDesk) {
     const int s = std::max(8, W / 40), m = 3;
     for (const auto& [x, y] : {std::pair{m, m}, {W - m - s, m}, {m, H - m - s}, {W - m - s, H - m - s}})
         EXPECT_GT(mean(x, y, x + s, y + s), 150) << "corner at " << x << "," << y << " of " << W << "x" << H;
+}
+
+// A passport page of the real layout (portrait box and field text above the zone, a title band
+// across its top) photographed on a desk turned by 15 to 35 degrees either way, once also a half
+// turn further: text lines that slant so far are not measured, so the page is straightened
+// before its zone and edges are sought.  The crop holds the whole page, upright: the title on
+// its first rows, the zone's two lines on its last fifth, paper, not desk, in its four corners.
+TEST(PassportPageRoad, TurnedPhotographedPageIsCutWholeAndUpright) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    std::mt19937 random(23);
+    MrzPageOptions options;
+    options.width = 1000;
+    options.height = 704;
+    options.maxAngleDegrees = 0;
+    options.noise = 3;
+    options.jpegQuality = 0;
+    MrzPage page = MakeMrzPage(random, 3, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    for (int i = 0; i < 6; ++i)
+        for (int y = 28; y < 56; ++y) std::fill(page.image.m_ppRows[y] + 360 + 48 * i, page.image.m_ppRows[y] + 390 + 48 * i, 40);
+    for (const double angle : {17.0, -31.0, 205.0}) {
+        testsupport::PagePhotoOptions photo;
+        photo.frameWidth = 1600;
+        photo.frameHeight = 1200;
+        photo.cover = 0.4;
+        photo.angleDegrees = angle;
+        photo.keystone = 0.04;
+        photo.light = 0.8;
+        photo.noise = 3;
+        photo.jpegQuality = 85;
+        CRawImage image = testsupport::PagePhoto(page.image, photo);
+        ASSERT_FALSE(image.IsEmpty());
+        const std::string what = "turned " + std::to_string(int(angle));
+        std::vector<CRawImage> crops;
+        ASSERT_GE(IPPTFindFourCorners(&crops, &image, 13, 1000, 704), 1) << what;
+        const CRawImage& crop = crops.front();
+        ASSERT_EQ(crop.m_nBitCount, 8) << what;
+        const int W = crop.m_nWidth, H = crop.m_nHeight;
+        ASSERT_GT(W, 500) << what;
+        ASSERT_GT(H, 350) << what;
+        const auto mean = [&](int left, int top, int right, int bottom) {
+            double sum = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x) sum += crop.m_ppRows[y][x];
+            return sum / ((right - left) * double(bottom - top));
+        };
+        EXPECT_LT(mean(W * 36 / 100, H * 4 / 100, W * 64 / 100, H * 8 / 100), 160) << what;
+        // Two zone lines of dark characters cross the last fifth's middle: some rows of it dark.
+        int inkRows = 0;
+        for (int y = H * 80 / 100; y < H * 97 / 100; ++y) inkRows += mean(W * 20 / 100, y, W * 80 / 100, y + 1) < 200;
+        EXPECT_GT(inkRows, H / 25) << what;
+        const int s = std::max(8, W / 40), m = 3;
+        for (const auto& [x, y] : {std::pair{m, m}, {W - m - s, m}, {m, H - m - s}, {W - m - s, H - m - s}})
+            EXPECT_GT(mean(x, y, x + s, y + s), 150) << what << ": corner at " << x << "," << y << " of " << W << "x" << H;
+    }
 }
 
 // A visa read with the layout of a passport or card of its line length keeps the fillers its

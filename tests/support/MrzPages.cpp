@@ -25,7 +25,9 @@ std::string RandomLetters(std::mt19937& random, int low, int high) {
 
 // "SURNAME<<GIVEN<SECOND" cut or padded with '<' to size.
 std::string RandomNames(std::mt19937& random, size_t size) {
-    std::string names = RandomLetters(random, 3, 10) + "<<" + RandomLetters(random, 3, 8);
+    // One draw per statement: the operands of + are evaluated in an order the compiler chooses.
+    const std::string surname = RandomLetters(random, 3, 10);
+    std::string names = surname + "<<" + RandomLetters(random, 3, 8);
     if (random() % 2) names += "<" + RandomLetters(random, 3, 7);
     names.resize(size, '<');
     return names;
@@ -100,7 +102,8 @@ std::vector<float> LineArtCover(std::mt19937& random, int width, int height, int
     for (int i = 0; i < count; ++i) {
         const double at = left + (right - left) * (i + 0.25 + 0.5 * unit(random)) / count;  // where it crosses
         const double y0 = bandTop + (bandBottom - bandTop) * (0.55 + 0.3 * unit(random));
-        const double slope = (unit(random) < 0.5 ? -1 : 1) * (0.04 + 0.04 * unit(random));
+        const double sign = unit(random) < 0.5 ? -1 : 1;  // drawn apart: the operands of * have no order
+        const double slope = sign * (0.04 + 0.04 * unit(random));
         const double bend = 0.3 / std::max(1, width) * (unit(random) - 0.5);
         const double half = length * (right - left) / 2;
         for (int x = std::max(0, static_cast<int>(at - half)); x < std::min(width, static_cast<int>(at + half)); ++x) {

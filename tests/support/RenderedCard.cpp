@@ -1,6 +1,7 @@
 #include "RenderedCard.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <random>
 
@@ -71,14 +72,21 @@ RenderedCard RenderCard(unsigned variant) {
         std::u32string text;
         int size, x, y;
     };
+    // Words joined from several draws: each draw in its own statement (the operands of + are
+    // evaluated in an order the compiler chooses), in reading order.
+    auto joined = [](std::initializer_list<std::string> parts, const char* separator) {
+        std::string text;
+        for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
+        return text;
+    };
     const int shift = int(rng() % 20);
     const std::vector<Line> lines = {
         {cjk.get(), chinese(6), 30, 40 + shift, 20},
-        {sans.get(), render::FromUtf8(pick(kSurnames) + " " + pick(kSurnames)), 28, 40, 75},
-        {sans.get(), render::FromUtf8(pick(kWords) + " " + pick(kWords) + " " + pick(kWords)), 26, 40, 125},
-        {ocrb.get(), render::FromUtf8(digits(6) + " " + digits(8)), 28, 40 + shift, 175},
+        {sans.get(), render::FromUtf8(joined({pick(kSurnames), pick(kSurnames)}, " ")), 28, 40, 75},
+        {sans.get(), render::FromUtf8(joined({pick(kWords), pick(kWords), pick(kWords)}, " ")), 26, 40, 125},
+        {ocrb.get(), render::FromUtf8(joined({digits(6), digits(8)}, " ")), 28, 40 + shift, 175},
         {cjk.get(), chinese(8), 28, 40, 225},
-        {ocrb.get(), render::FromUtf8("ID" + digits(9) + "<" + digits(7)), 26, 30, 290},
+        {ocrb.get(), render::FromUtf8("ID" + joined({digits(9), digits(7)}, "<")), 26, 30, 290},
     };
     for (const Line& line : lines) {
         render::LineOptions options;

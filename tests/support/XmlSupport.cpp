@@ -151,7 +151,10 @@ private:
         const int count = Pick(4);
         for (int i = 0; i < count; ++i) {
             const wchar_t quote = Chance(3) ? L'\'' : L'"';
-            doc += (Chance(4) ? L"\n    " : L" ") + std::wstring(kAttribs[attribs[i]]) + (Chance(5) ? L" = " : L"=");
+            // One draw per statement: the operands of + are evaluated in an order the compiler chooses.
+            const wchar_t* const before = Chance(4) ? L"\n    " : L" ";
+            const wchar_t* const equals = Chance(5) ? L" = " : L"=";
+            doc += before + std::wstring(kAttribs[attribs[i]]) + equals;
             doc += quote + Rich(Pick(4), quote) + quote;
         }
         if (depth >= maxDepth || (depth > 0 && Chance(6))) {
@@ -163,9 +166,17 @@ private:
         for (int i = 0; i < children; ++i) {
             switch (Pick(7)) {
             case 0: doc += Rich(1 + Pick(3), 0); break;
-            case 1: doc += L"<![CDATA[" + Plain(4) + L"<&>]" + Plain(3) + L"]]>"; break;
+            case 1: {
+                const std::wstring head = Plain(4);  // drawn before the tail on every compiler
+                doc += L"<![CDATA[" + head + L"<&>]" + Plain(3) + L"]]>";
+                break;
+            }
             case 2: doc += L"<!--" + CommentText(6) + L"-->"; break;
-            case 3: doc += L"<?pi-" + Plain(0) + L"x " + Plain(5) + L"?>"; break;
+            case 3: {
+                const std::wstring target = Plain(0);
+                doc += L"<?pi-" + target + L"x " + Plain(5) + L"?>";
+                break;
+            }
             default:
                 doc += L"\n" + std::wstring(static_cast<size_t>(depth + 1) * 2, L' ');
                 Element(doc, depth + 1, maxDepth, maxChildren);

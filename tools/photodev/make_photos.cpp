@@ -276,7 +276,11 @@ Planes Photograph(const Planes& scan, Conditions& c, std::mt19937& random) {
     double spotX = 0, spotY = 0, spotR = 1;
     if (c.glare > 0) {
         const Homography toFrame = Solve(corners, where);
-        Map(toFrame, sw * (0.15 + 0.7 * u(random)), sh * (0.08 + 0.35 * u(random)), spotX, spotY);
+        // Drawn one by one (the order of a call's arguments is the compiler's choice); the second
+        // coordinate first, as the photograph sets were made.
+        const double spotDown = 0.08 + 0.35 * u(random);
+        const double spotAcross = 0.15 + 0.7 * u(random);
+        Map(toFrame, sw * spotAcross, sh * spotDown, spotX, spotY);
         spotR = (0.06 + 0.1 * u(random)) * std::sqrt(c.cover * c.frameW * c.frameH);
     }
     for (int y = 0; y < c.frameH; ++y)

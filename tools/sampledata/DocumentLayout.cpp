@@ -236,11 +236,24 @@ Person RandomPerson(std::mt19937& random) {
     Person p;
     p.surname = surnames[pick(12)];
     p.givenNames = given[pick(12)];
-    p.number = std::string(1, static_cast<char>('A' + pick(26))) + digits(7) + static_cast<char>('A' + pick(26));
-    p.birth = two(40 + pick(59)) + two(1 + pick(12)) + two(1 + pick(28));
-    p.expiry = two(27 + pick(10)) + two(1 + pick(12)) + two(1 + pick(28));
+    // One draw per statement: the operands of + are evaluated in an order the compiler chooses.
+    const char letter = static_cast<char>('A' + pick(26));
+    const std::string numberDigits = digits(7);
+    const char lastLetter = static_cast<char>('A' + pick(26));
+    p.number = std::string(1, letter) + numberDigits + lastLetter;
+    auto date = [&](int firstYear, int years) {
+        const int year = firstYear + pick(years);
+        const int month = 1 + pick(12);
+        const int day = 1 + pick(28);
+        return two(year) + two(month) + two(day);
+    };
+    p.birth = date(40, 59);
+    p.expiry = date(27, 10);
     p.sex = pick(2) ? 'F' : 'M';
-    p.address = std::to_string(1 + pick(98)) + " " + streets[pick(5)] + " " + towns[pick(5)];
+    const int house = 1 + pick(98);
+    const char* const street = streets[pick(5)];
+    const char* const town = towns[pick(5)];
+    p.address = std::to_string(house) + " " + street + " " + town;
     return p;
 }
 

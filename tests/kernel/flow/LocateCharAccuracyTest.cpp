@@ -169,9 +169,13 @@ TEST_F(LocateCharAccuracy, RenderedLinesGiveOneBoxPerCharacter) {
                 if (family == 0) {
                     text = RandomText(rng, kZone, 44);
                 } else if (family == 1) {
-                    text = k % 2 ? RandomText(rng, kDigits, 2) + U"/" + RandomText(rng, kDigits, 2) + U"/" +
-                                       RandomText(rng, kDigits, 4)
-                                 : RandomText(rng, kDigits, 9 + k % 4);
+                    if (k % 2) {
+                        // One draw per statement: the operands of + have no order.
+                        const std::u32string day = RandomText(rng, kDigits, 2), month = RandomText(rng, kDigits, 2);
+                        text = day + U"/" + month + U"/" + RandomText(rng, kDigits, 4);
+                    } else {
+                        text = RandomText(rng, kDigits, 9 + k % 4);
+                    }
                 } else {
                     text = RandomText(rng, kNames, 2 + k % 3);
                 }
@@ -213,7 +217,8 @@ TEST_F(LocateCharAccuracy, NamesAreSegmentedByReading) {
         Tally t;
         for (int k = 0; k < 30; ++k) {
             Sample s;
-            ASSERT_TRUE(Render(*cjk, RandomText(rng, kNames, 2 + k % 3), sizes(rng), style, rng, s));
+            const std::u32string text = RandomText(rng, kNames, 2 + k % 3);  // before the size, on every compiler
+            ASSERT_TRUE(Render(*cjk, text, sizes(rng), style, rng, s));
             CRecogInfo item;
             item.vecKernal = {kernel};
             Locate(s, true, t, &item);
@@ -241,7 +246,8 @@ TEST_F(LocateCharAccuracy, ZoneLinesAreReadThroughTheKernel) {
         std::map<std::pair<char32_t, uint16_t>, int> confusions;  // (truth, read) -> count
         for (int k = 0; k < 30; ++k) {
             Sample s;
-            ASSERT_TRUE(Render(*ocrb, RandomText(rng, kZone, 44), sizes(rng), style, rng, s));
+            const std::u32string text = RandomText(rng, kZone, 44);  // before the size, on every compiler
+            ASSERT_TRUE(Render(*ocrb, text, sizes(rng), style, rng, s));
             CRecogInfo item;
             item.vecKernal = {kernel};
             Tally t;
