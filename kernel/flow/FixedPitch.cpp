@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "kernel/flow/CharBoxes.h"
 #include "kernel/flow/ImageTool.h"
@@ -229,6 +230,90 @@ bool FitBoxesToPitch(const CRawImage& binary, int count, std::vector<tagRECT>& b
     if (std::abs(static_cast<int>(cut.size()) - count) >= std::abs(n - count)) return false;
     boxes = std::move(cut);
     return true;
+}
+
+namespace {
+
+// A box's ink as runs of rows [first, end) with ink, apart from each other by rows without.
+std::vector<std::pair<int64_t, int64_t>> InkRuns(const CRawImage& image, const tagRECT& box) {
+    std::vector<std::pair<int64_t, int64_t>> runs;
+    const int64_t left = std::max<int64_t>(box.left, 0), right = std::min<int64_t>(box.right, image.m_nWidth);
+    const int64_t top = std::max<int64_t>(box.top, 0), bottom = std::min<int64_t>(box.bottom, image.m_nHeight);
+    bool open = false;
+    for (int64_t y = top; y < bottom; ++y) {
+        bool ink = false;
+        for (int64_t x = left; x < right && !ink; ++x) ink = Black(image, x, y);
+        if (ink && !open) runs.emplace_back(y, y + 1);
+        if (ink) runs.back().second = y + 1;
+        open = ink;
+    }
+    return runs;
+}
+
+}  // namespace
+
+bool KeepToLineRows(const CRawImage& binary, std::vector<tagRECT>& boxes) {
+    if (binary.IsEmpty() || binary.m_nBitCount != 1 || boxes.size() < 5) return false;
+    std::vector<std::vector<std::pair<int64_t, int64_t>>> runs;
+    std::vector<double> xs, ys, heights, above, below;
+    for (const tagRECT& b : boxes) {
+        runs.push_back(InkRuns(binary, b));
+        if (runs.back().size() != 1) continue;
+        const auto& r = runs.back().front();
+        xs.push_back(Centre(b));
+        ys.push_back((static_cast<double>(r.first) + static_cast<double>(r.second)) / 2);
+        heights.push_back(static_cast<double>(r.second - r.first));
+        above.push_back(static_cast<double>(r.first - b.top));
+        below.push_back(static_cast<double>(b.bottom - r.second));
+    }
+    if (xs.size() < 5 || 2 * xs.size() < boxes.size()) return false;
+    const double height = Median(heights);
+    if (height <= 0) return false;
+    // The centres' straight line by least squares, fitted again without the fifth that lies
+    // furthest from the first fit (a box of a lower-case speck or of a tall bracket).
+    auto fit = [&](const std::vector<size_t>& use, double& slope, double& at0) {
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (size_t i : use) {
+            sx += xs[i];
+            sy += ys[i];
+            sxx += xs[i] * xs[i];
+            sxy += xs[i] * ys[i];
+        }
+        const double n = static_cast<double>(use.size()), d = n * sxx - sx * sx;
+        slope = d != 0 ? (n * sxy - sx * sy) / d : 0;
+        at0 = (sy - slope * sx) / n;
+    };
+    std::vector<size_t> use(xs.size());
+    for (size_t i = 0; i < use.size(); ++i) use[i] = i;
+    double slope = 0, at0 = 0;
+    fit(use, slope, at0);
+    std::sort(use.begin(), use.end(), [&](size_t a, size_t b) {
+        return std::fabs(ys[a] - (at0 + slope * xs[a])) < std::fabs(ys[b] - (at0 + slope * xs[b]));
+    });
+    use.resize(use.size() - use.size() / 5);
+    fit(use, slope, at0);
+    const double marginAbove = Median(above), marginBelow = Median(below);
+    bool changed = false;
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        if (runs[k].size() < 2) continue;
+        const double centre = at0 + slope * Centre(boxes[k]);
+        const double from = centre - 0.75 * height, to = centre + 0.75 * height;
+        int64_t first = -1, end = -1;
+        for (const auto& r : runs[k]) {
+            if (static_cast<double>(r.second) <= from || static_cast<double>(r.first) >= to) continue;
+            if (first < 0) first = r.first;
+            end = r.second;
+        }
+        if (first < 0) continue;
+        tagRECT& b = boxes[k];
+        const int64_t top = std::max<int64_t>(b.top, first - static_cast<int64_t>(std::lround(marginAbove)));
+        const int64_t bottom = std::min<int64_t>(b.bottom, end + static_cast<int64_t>(std::lround(marginBelow)));
+        if (top == b.top && bottom == b.bottom) continue;
+        b.top = top;
+        b.bottom = bottom;
+        changed = true;
+    }
+    return changed;
 }
 
 }  // namespace fixedpitch

@@ -40,5 +40,17 @@ LinePitch MeasurePitch(const std::vector<tagRECT>& boxes);
 // characters would stand at a pitch more than a tenth off the one measured, is left alone.
 bool FitBoxesToPitch(const CRawImage& binary, int count, std::vector<tagRECT>& boxes);
 
+// Boxes of a line (left to right, in pixels of the 1-bit line image `binary`) kept to the line's
+// own rows.  A line that lies aslant in its image needs an image tall enough for both of its
+// ends, and at either end that image holds ink of the neighbouring lines; the locator joins such
+// ink to the glyph above or below it (a piece of the next line's I under a filler reads S, the
+// foot of the last line's filler over one reads 2).  The ink of each box falls into runs of rows
+// apart from each other; the line's course is fitted through the boxes of one run (at least five,
+// half of the boxes): their centres' straight line (the worst two in ten left out) and their
+// median height.  A run of a box lying wholly beyond a quarter of that height above or below
+// the line's glyph there is left out, and the box keeps the margin the one-run boxes keep around
+// their ink.  Answers whether a box changed.
+bool KeepToLineRows(const CRawImage& binary, std::vector<tagRECT>& boxes);
+
 }  // namespace fixedpitch
 }  // namespace libRURuzuKernal

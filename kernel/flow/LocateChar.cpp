@@ -143,11 +143,15 @@ int CLocateChar::LocateChar(CRecogInfo& item, bool, bool deleteFirst) {
                 for (tagRECT& b : info.vecRect) b.bottom = std::min(b.bottom + 4, last);
             }
             processSmallAngle(source, item, static_cast<int>(m));
-            // Glyphs that blur or bold print joined, or that a thin stroke broke, are cut again at
-            // the line's pitch when the boxes disagree with the line's count.
-            if (kind != 0 && FixedPitchLine(item) &&
-                fixedpitch::FitBoxesToPitch(info.imgLocate, info.nMaxElementNum, info.vecRect))
-                item.vecKernalIndex.clear();
+            // A zone line's boxes keep to the line's own rows (a line aslant in its image meets
+            // its neighbours' ink at its ends); glyphs that blur or bold print joined, or that a
+            // thin stroke broke, are cut again at the line's pitch when the boxes disagree with
+            // the line's count.
+            if (kind != 0 && FixedPitchLine(item)) {
+                fixedpitch::KeepToLineRows(info.imgLocate, info.vecRect);
+                if (fixedpitch::FitBoxesToPitch(info.imgLocate, info.nMaxElementNum, info.vecRect))
+                    item.vecKernalIndex.clear();
+            }
             if (fits()) {
                 result = 0;
                 accepted = static_cast<int>(m);

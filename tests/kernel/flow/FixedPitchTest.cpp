@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -133,6 +134,57 @@ TEST_F(FixedPitchLines, JoinedAndBrokenGlyphsGiveOneBoxEach) {
                 EXPECT_TRUE(centre > ink.left && centre < ink.right) << name << " character " << i;
             }
         }
+    }
+}
+
+// A zone line lying aslant: the image that holds both of its ends holds, at its left end, the
+// tops of the next line's glyphs and, at its right end, the feet of the last line's fillers.  Every
+// box stays on its own glyph's rows (those pieces joined to a box read a filler as S or 2).
+TEST_F(FixedPitchLines, BoxesOfALineAslantHoldNoInkOfTheNeighbouringLines) {
+    auto ocrb = render::Font::Open(render::OcrBFontPath());
+    ASSERT_TRUE(ocrb);
+    const std::u32string lines[] = {U"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", U"V<UTONYIYO<<JEFJHWVI<<<<<<<<<<<<<<<<",
+                                    U"YIFCX<RPB5UTO5199550F0011558<<<<<<<<"};
+    const int spacing = 30, drop = 14;
+    render::LineOptions options;
+    options.pixelSize = 24;
+    render::RenderedLine rendered[3];
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(render::RenderLine(*ocrb, lines[k], options, rendered[k]));
+    const int width = rendered[1].image.m_nWidth;
+    auto dropAt = [&](double x) { return static_cast<int>(std::lround(drop * x / width)); };
+    // The three lines drawn one under another, each column lowered by the line's slant.
+    CRawImage page = locatechartest::Paper(width, 3 * spacing + rendered[2].image.m_nHeight + drop);
+    for (int k = 0; k < 3; ++k) {
+        const CRawImage& line = rendered[k].image;
+        for (int y = 0; y < line.m_nHeight; ++y)
+            for (int x = 0; x < std::min<int>(width, line.m_nWidth); ++x) {
+                unsigned char& to = page.m_ppRows[k * spacing + y + dropAt(x)][x];
+                to = std::min(to, line.m_ppRows[y][x]);
+            }
+    }
+    // The middle line's image: from its glyphs' top at its left end to their foot at its right.
+    int top = rendered[1].image.m_nHeight, bottom = 0;
+    for (const render::InkBox& b : rendered[1].boxes)
+        if (!b.Empty()) {
+            top = std::min(top, b.top);
+            bottom = std::max(bottom, b.bottom);
+        }
+    const int from = spacing + top - 2, to = spacing + bottom + drop + 2;
+    CRawImage image;
+    page.Crop(&image, tagRECT{0, from, width, to});
+    ASSERT_FALSE(image.IsEmpty());
+    CLocateChar locator;
+    locator.SetFullImage(image);
+    CRecogInfo item = ZoneLineItem(image);
+    item.locateInfo.nMaxElementNum = 36;
+    locator.LocateChar(item, false, false);
+    const std::vector<tagRECT>& boxes = item.locateInfo.vecRect;
+    ASSERT_EQ(boxes.size(), lines[1].size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const render::InkBox& ink = rendered[1].boxes[i];
+        const int lowered = spacing + dropAt((ink.left + ink.right) / 2.0) - from;
+        EXPECT_GE(boxes[i].top, ink.top + lowered - 3) << "character " << i;
+        EXPECT_LE(boxes[i].bottom, ink.bottom + lowered + 3) << "character " << i;
     }
 }
 
