@@ -98,6 +98,27 @@ void ApplyRuleWhereUncertain(std::vector<_OCR_RESULT>& line, const CCharInfo& ru
     }
 }
 
+// Positions first .. last of a line (a field no check digit covers, or whose check digit is
+// consulted afterwards): an 'O' or 'I' read uncertainly against '0' or '1' whose nearest
+// characters either side within the field, past other letters so read, are digits becomes the
+// digit.  A letter standing between digits is the recogniser's confusion of a number's digit; one
+// beside a letter, a filler or the field's end may belong to a word and stays.
+void UncertainLettersBetweenDigits(std::vector<_OCR_RESULT>& line, int first, int last) {
+    last = std::min(last, static_cast<int>(line.size()) - 1);
+    const auto confusable = [&line](int p) {
+        const wchar_t digit = DigitLike(Code(line[p]));
+        return digit != 0 && UncertainBetween(line[p], digit);
+    };
+    for (int p = std::max(first, 0); p <= last; ++p) {
+        if (!confusable(p)) continue;
+        int before = p - 1, after = p + 1;
+        while (after <= last && confusable(after)) ++after;
+        if (before >= first && after <= last && IsDigit(Code(line[before])) && IsDigit(Code(line[after])))
+            for (int q = p; q < after; ++q) SetCode(line[q], DigitLike(Code(line[q])));
+        p = after;
+    }
+}
+
 // The personal-number check alone (positions 28-41 against 42, a filler counting 0).
 bool PersonalNumberAgrees(const std::vector<_OCR_RESULT>& line2) {
     return ScanLine(LineText(line2), {PassportLine2Checks()[3]}).result == 0;
@@ -217,6 +238,8 @@ int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
     // digits steer would write characters the page does not print there.
     const bool visaZone = visa || (!line1.empty() && Code(line1.front()) == L'V');
     if (!country.empty() && !visaZone) ModifyPPMRZ2(line2, country);
+    // A visa's optional data (28-43) is covered by no check digit.
+    if (visaZone && line2.size() == 44) UncertainLettersBetweenDigits(line2, 28, 43);
     return 1;
 }
 
@@ -412,7 +435,8 @@ void RepairCheckedField(std::vector<_OCR_RESULT>& line, int first, int last, boo
 // its check digit) repaired as RepairCheckedField does, letters allowed in the document number.
 // The nationality (10-12) is letters or fillers: a '0' or '1' read uncertainly against 'O' or 'I'
 // there becomes the letter.  The French identity card ("IDFRA" on line 1) lays its line 2 out
-// otherwise and is left alone.
+// otherwise and is left alone.  In the optional data a letter read uncertainly between digits
+// becomes the digit (UncertainLettersBetweenDigits).
 void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
     if (line2.size() != 36 || LineText(line1).rfind(L"IDFRA", 0) == 0) return;
     for (int p = 10; p <= 12; ++p) {
@@ -422,6 +446,21 @@ void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_O
     RepairCheckedField(line2, 0, 9, true);
     RepairCheckedField(line2, 13, 19, false);
     RepairCheckedField(line2, 21, 27, false);
+    // The optional data (28-35): a visa's is covered by no check digit; a card's (28-34) by the
+    // composite digit (35, over 0-9, 13-19 and 21-34), which keeps a change only where it then
+    // agrees (a card may print a failing composite).
+    if (!line1.empty() && Code(line1.front()) == L'V') {
+        UncertainLettersBetweenDigits(line2, 28, 35);
+        return;
+    }
+    const auto compositeAgrees = [&line2] {
+        const std::wstring text = LineText(line2);
+        return FieldAgrees(text.substr(0, 10) + text.substr(13, 7) + text.substr(21, 15), false);
+    };
+    if (compositeAgrees()) return;
+    const std::vector<_OCR_RESULT> before = line2;
+    UncertainLettersBetweenDigits(line2, 28, 34);
+    if (!compositeAgrees()) line2 = before;
 }
 
 // The composite check digit of a card's zone (line 2's last character) over the document number
