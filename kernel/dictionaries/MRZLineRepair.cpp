@@ -410,11 +410,25 @@ void CheckMRZCHAR(std::vector<_OCR_RESULT>& line, const CCharInfo& rule) {
 
 namespace {
 
+// The digit a letter was read uncertainly against: the first digit among its further candidates
+// where that was read within kUncertainMargin of the letter; 0 for none, and for a character not
+// read as a letter.
+wchar_t UncertainDigit(const _OCR_RESULT& r) {
+    if (!IsCapital(Code(r))) return 0;
+    for (int k = 1; k < 5; ++k) {
+        const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
+        if (IsDigit(c)) return UncertainBetween(r, c) ? c : 0;
+    }
+    return 0;
+}
+
 // A checked field first .. last of line (its check digit last) whose check digit fails: each 'O'
-// or 'I' read uncertainly against '0' or '1' becomes the digit, and the changes stay only when
-// they make the check digit agree; with `letters` (a document number, which may print letters),
-// a '0' or '1' so read may then become the letter on the same terms.  A field printed with a
-// failing digit, or with a character read surely, comes back as printed.
+// or 'I' read uncertainly against '0' or '1' becomes the digit, and so does, where the field
+// holds digits only (a date, and any field's check digit), any letter read uncertainly against a
+// digit ('S' and '5' under a blur); the changes stay only when they make the check digit agree.
+// With `letters` (a document number, which may print letters), a '0' or '1' so read may then
+// become the letter on the same terms.  A field printed with a failing digit, or with a character
+// read surely, comes back as printed.
 void RepairCheckedField(std::vector<_OCR_RESULT>& line, int first, int last, bool letters) {
     if (first < 0 || last >= static_cast<int>(line.size()) || first >= last) return;
     const auto text = [&] { return LineText(line).substr(first, last - first + 1); };
@@ -422,8 +436,10 @@ void RepairCheckedField(std::vector<_OCR_RESULT>& line, int first, int last, boo
     const std::vector<_OCR_RESULT> before(line.begin() + first, line.begin() + last + 1);
     bool changed = false;
     for (int p = first; p <= last; ++p) {
-        const wchar_t digit = DigitLike(Code(line[p]));
-        if (digit == 0 || !UncertainBetween(line[p], digit)) continue;
+        wchar_t digit = DigitLike(Code(line[p]));
+        if (digit != 0 && !UncertainBetween(line[p], digit)) digit = 0;
+        if (!letters || p == last) digit = UncertainDigit(line[p]);
+        if (digit == 0) continue;
         SetCode(line[p], digit);
         changed = true;
     }
