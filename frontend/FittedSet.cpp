@@ -1,6 +1,7 @@
 #include "frontend/FittedSet.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace frontend {
 
@@ -46,10 +47,16 @@ const std::vector<PhotoZone>& PhotoZoneMemo::Of(const CRawImage& image) {
     return m_zones;
 }
 
+int FrameReduction(int width, int height) {
+    if (width <= 0 || height <= 0) return 1;
+    const double pixels = static_cast<double>(width) * height;
+    return std::max(1, static_cast<int>(std::sqrt(pixels / static_cast<double>(kFittedFramePixels))));
+}
+
 int FittedReduction(const CRawImage& image, PhotoZoneMemo& zones) {
     if (image.IsEmpty() || static_cast<long long>(image.m_nWidth) * image.m_nHeight < kFittedMinPixels) return 1;
     const std::vector<PhotoZone>& found = zones.Of(image);
-    return found.empty() ? 1 : FittedReduction(found.front());
+    return found.empty() ? FrameReduction(image.m_nWidth, image.m_nHeight) : FittedReduction(found.front());
 }
 
 ImageSet ReducedSet(ImageSet& set, int factor) {

@@ -39,11 +39,19 @@ private:
 };
 
 // The factor for an image (FittedReduction of the zone with the most marks the photograph zone
-// search finds in it): 1 for an empty image, for one of fewer than kFittedMinPixels (no zone at
-// twice the pitch fits across it often enough to be worth the search) and for one in which no
-// zone is found.
+// search finds in it): 1 for an empty image and for one of fewer than kFittedMinPixels (no zone at
+// twice the pitch fits across it often enough to be worth the search).  An image in which no zone
+// is found (one under blur or glare, or one without a zone) does not tell the document's scale:
+// it is reduced by FrameReduction, so that reading it does not cost with every pixel of the file
+// what the zone entries, searching it whole in every view, spend on it.
 constexpr long long kFittedMinPixels = 4000000;
 int FittedReduction(const CRawImage& image, PhotoZoneMemo& zones);
+
+// The whole factor that keeps a frame of width x height at least kFittedFramePixels: a frame of
+// that size (a phone's video frame) that a document fills shows its zone at about the pitch of a
+// scan, and one the document fills less, fewer pixels of it than the file holds are no better read.
+constexpr long long kFittedFramePixels = 2000000;
+int FrameReduction(int width, int height);
 
 // The set (read, not changed) reduced by factor (2 or more): each colour image's block means at its resolution
 // divided by factor, the entries' records kept, work images left empty (the reading makes them

@@ -817,10 +817,10 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     auto squareToFrame = [](const frontend::PhotoZone& z) {
         return std::fabs(std::remainder(z.angle, 90.0)) <= kMaxZoneSlant * 180 / 3.14159265358979323846;
     };
-    // The set as it stands read by the scans' search at a resolution fitted to the zone z found
-    // in it, the reading's positions moved back onto the set.
-    auto readFitted = [&](const frontend::PhotoZone& z) {
-        const int factor = frontend::FittedReduction(z);
+    // The set as it stands read by the scans' search at a resolution reduced by factor (fitted to
+    // the zone found in it, or to the frame where none is found), the reading's positions moved
+    // back onto the set.
+    auto readFitted = [&](int factor) {
         std::vector<frontend::ImageSetEntry> reduced = m_fittedSet.Of(m_vecImage, factor);
         if (reduced.empty()) return RecogZoneInSet(rule, templateID);
         m_vecImage = std::move(reduced);
@@ -830,8 +830,8 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     };
     const frontend::PhotoZone* zone = FittingPhotoZone(zones, rule.wanted, rule.lineLength);
     if (!zone) {
-        if (zones.empty()) return RecogZoneInSet(rule, templateID);
-        return squareToFrame(zones.front()) ? readFitted(zones.front()) : -10;
+        if (zones.empty()) return readFitted(FittedFactor());
+        return squareToFrame(zones.front()) ? readFitted(frontend::FittedReduction(zones.front())) : -10;
     }
     std::vector<frontend::ImageSetEntry> loaded = std::move(m_vecImage);
     auto cutSet = [&](bool upsideDown, std::vector<frontend::ImageSetEntry>& out) {
@@ -848,7 +848,7 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     const std::vector<frontend::ImageSetEntry>* levelledFrom = &cut;
     if (!cutSet(false, cut)) {
         m_vecImage = std::move(loaded);
-        return readFitted(*zone);
+        return readFitted(frontend::FittedReduction(*zone));
     }
     // The set the scans' search reads: the set as loaded, or a copy of it reduced to fit the zone.
     const int factor = frontend::FittedReduction(*zone);
