@@ -820,7 +820,7 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     // The set as it stands read by the scans' search at a resolution reduced by factor (fitted to
     // the zone found in it, or to the frame where none is found), the reading's positions moved
     // back onto the set.
-    auto readFitted = [&](int factor) {
+    auto readFitted = [&](double factor) {
         std::vector<frontend::ImageSetEntry> reduced = m_fittedSet.Of(m_vecImage, factor);
         if (reduced.empty()) return RecogZoneInSet(rule, templateID);
         m_vecImage = std::move(reduced);
@@ -831,7 +831,7 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     const frontend::PhotoZone* zone = FittingPhotoZone(zones, rule.wanted, rule.lineLength);
     if (!zone) {
         if (zones.empty()) return readFitted(FittedFactor());
-        return squareToFrame(zones.front()) ? readFitted(frontend::FittedReduction(zones.front())) : -10;
+        return squareToFrame(zones.front()) ? readFitted(frontend::FittedFraction(zones.front())) : -10;
     }
     std::vector<frontend::ImageSetEntry> loaded = std::move(m_vecImage);
     auto cutSet = [&](bool upsideDown, std::vector<frontend::ImageSetEntry>& out) {
@@ -851,7 +851,7 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         return readFitted(frontend::FittedReduction(*zone));
     }
     // The set the scans' search reads: the set as loaded, or a copy of it reduced to fit the zone.
-    const int factor = frontend::FittedReduction(*zone);
+    const double factor = frontend::FittedReduction(*zone);
     std::vector<frontend::ImageSetEntry> reduced;
     // Reads a set: its answer and agreeing check digits (-1: lines of no layout, or nothing read).
     int checks = 0;

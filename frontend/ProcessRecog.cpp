@@ -96,13 +96,13 @@ int CProcess::RecogRURuzuEX(int mainID, int subID) {
     return RecogRetryTurned({SingleCard(mainID, subID)}, mainID);
 }
 
-int CProcess::FittedFactor() {
+double CProcess::FittedFactor() {
     return m_vecImage.empty() ? 1 : frontend::FittedReduction(m_vecImage.front().m_ColorImage, m_photoZones);
 }
 
 int CProcess::RecogFittedRURuzuEX(int mainID, int subID) {
     if (m_nProcessMode != -1 || mainID == 1015 || !m_bImageLoaded) return RecogRURuzuEX(mainID, subID);
-    const int factor = FittedFactor();
+    const double factor = FittedFactor();
     frontend::ImageSet reduced = m_fittedSet.Of(m_vecImage, factor);
     if (reduced.empty()) return RecogRURuzuEX(mainID, subID);
     // The half turn the classifier asked for is made on the set as loaded too.
