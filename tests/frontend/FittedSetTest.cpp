@@ -30,3 +30,50 @@ TEST(FittedSet, FramesWithoutAZoneAreReducedToTheFrameSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// A search for another layout than the zone found is reduced by the whole factor fitted to it, or
+// short of one by a fraction in 256ths that keeps its characters about 30 pixels apart.
+TEST(FittedSet, ZonesShortOfAWholeFactorGiveAFraction) {
+    struct Case {
+        double pitch, whole, fraction;
+    };
+    for (const Case& c : {Case{20, 1, 1}, Case{37, 1, 1}, Case{37.5, 1, 1.25}, Case{58.1, 1, 495.0 / 256},
+                          Case{60, 2, 2}, Case{103.4, 3, 3}}) {
+        frontend::PhotoZone zone;
+        zone.pitch = c.pitch;
+        EXPECT_EQ(frontend::FittedReduction(zone), c.whole) << c.pitch;
+        EXPECT_EQ(frontend::FittedFraction(zone), c.fraction) << c.pitch;
+    }
+}
+
+// A reduction by one and a half: each cell the mean of the pixels it covers, weighed by how much
+// of each (a whole pixel, half of its neighbours, a quarter of the diagonal one), channel by
+// channel; other depths are not reduced.
+TEST(FittedSet, FractionalReductionWeighsThePixelsEachCellCovers) {
+    CRawImage colour;
+    ASSERT_TRUE(colour.Init(3, 3, 24, 300));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            for (int c = 0; c < 3; ++c) colour.m_ppRows[y][3 * x + c] = static_cast<unsigned char>(c == 1 ? 200 : 10 * (3 * y + x));
+    CRawImage out;
+    ASSERT_TRUE(frontend::ReduceByFraction(colour, 384, out));
+    ASSERT_EQ(out.m_nWidth, 2);
+    ASSERT_EQ(out.m_nHeight, 2);
+    ASSERT_EQ(out.m_nBitCount, 24);
+    // Cell (0, 0): 4 x 0 + 2 x 10 + 2 x 30 + 40, over 9 quarters; cell (1, 1): 40 + 2 x 50 + 2 x 70 + 4 x 80.
+    const int expected[2][2] = {{120 / 9, (4 * 20 + 2 * 10 + 2 * 50 + 40) / 9}, {(4 * 60 + 2 * 30 + 2 * 70 + 40) / 9, 600 / 9}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            EXPECT_EQ(out.m_ppRows[y][3 * x], expected[y][x]) << x << "," << y;
+            EXPECT_EQ(out.m_ppRows[y][3 * x + 1], 200) << x << "," << y;
+        }
+    CRawImage bits;
+    ASSERT_TRUE(bits.Init(8, 8, 1, 300));
+    EXPECT_FALSE(frontend::ReduceByFraction(bits, 384, out));
+    EXPECT_TRUE(out.IsEmpty());
+    EXPECT_FALSE(frontend::ReduceByFraction(colour, 256, out));
+}
+
+}  // namespace
