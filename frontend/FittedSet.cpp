@@ -11,8 +11,9 @@ double FittedReduction(const PhotoZone& zone) {
     return static_cast<int>(std::min(zone.pitch / kFittedZonePitch, 1000.0));
 }
 
-double FittedFraction(const PhotoZone& zone) {
-    if (zone.pitch >= 2 * kFittedZonePitch || !(zone.pitch >= kFittedFractionFrom * kFittedZonePitch))
+double FittedFraction(const PhotoZone& zone, const CRawImage& image) {
+    if (zone.pitch >= 2 * kFittedZonePitch || !(zone.pitch >= kFittedFractionFrom * kFittedZonePitch) ||
+        static_cast<long long>(image.m_nWidth) * image.m_nHeight < kFittedMinPixels)
         return FittedReduction(zone);
     return std::floor(256 * zone.pitch / kFittedZonePitch) / 256;
 }

@@ -24,15 +24,16 @@ constexpr double kFittedZonePitch = 30;
 // (read as it stands) unless its characters stand at least twice kFittedZonePitch apart.
 double FittedReduction(const PhotoZone& zone);
 
-// The factor at which a photograph is searched for a zone of another layout than `zone`, the one
-// the photograph zone search found in it: FittedReduction, or short of a whole factor a fraction
+// The factor at which a photograph `image` is searched for a zone of another layout than `zone`,
+// the one the photograph zone search found in it: FittedReduction, or, for an image of
+// kFittedMinPixels or more, short of a whole factor a fraction
 // (in 256ths, rounded down) that brings the characters found to about kFittedZonePitch where they
 // stand at least kFittedFractionFrom times as far apart (a reduction by less saves too little of
 // the search to pay for itself).  The zone found is read at its own fitted resolution and cut out
 // at the templates' pitch; the search for another layout looks through the whole set in every
 // view and mostly finds nothing, at a cost that grows with every pixel it is handed.
 constexpr double kFittedFractionFrom = 1.25;
-double FittedFraction(const PhotoZone& zone);
+double FittedFraction(const PhotoZone& zone, const CRawImage& image);
 
 // The zones FindPhotoZones finds in an image, kept with a sample of the image's pixels: asked
 // again for the same pixels (the same image, or a copy of it loaded again), they are not searched

@@ -831,7 +831,7 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     const frontend::PhotoZone* zone = FittingPhotoZone(zones, rule.wanted, rule.lineLength);
     if (!zone) {
         if (zones.empty()) return readFitted(FittedFactor());
-        return squareToFrame(zones.front()) ? readFitted(frontend::FittedFraction(zones.front())) : -10;
+        return squareToFrame(zones.front()) ? readFitted(frontend::FittedFraction(zones.front(), m_vecImage.front().m_ColorImage)) : -10;
     }
     std::vector<frontend::ImageSetEntry> loaded = std::move(m_vecImage);
     auto cutSet = [&](bool upsideDown, std::vector<frontend::ImageSetEntry>& out) {

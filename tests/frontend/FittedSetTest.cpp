@@ -34,17 +34,22 @@ TEST(FittedSet, FramesWithoutAZoneAreReducedToTheFrameSize) {
 namespace {
 
 // A search for another layout than the zone found is reduced by the whole factor fitted to it, or
-// short of one by a fraction in 256ths that keeps its characters about 30 pixels apart.
+// short of one, in a frame of 4 megapixels or more, by a fraction in 256ths that keeps its
+// characters about 30 pixels apart.
 TEST(FittedSet, ZonesShortOfAWholeFactorGiveAFraction) {
     struct Case {
         double pitch, whole, fraction;
     };
+    CRawImage large, small;
+    ASSERT_TRUE(large.Init(2000, 2000, 8, 300));
+    ASSERT_TRUE(small.Init(1999, 2000, 8, 300));
     for (const Case& c : {Case{20, 1, 1}, Case{37, 1, 1}, Case{37.5, 1, 1.25}, Case{58.1, 1, 495.0 / 256},
                           Case{60, 2, 2}, Case{103.4, 3, 3}}) {
         frontend::PhotoZone zone;
         zone.pitch = c.pitch;
         EXPECT_EQ(frontend::FittedReduction(zone), c.whole) << c.pitch;
-        EXPECT_EQ(frontend::FittedFraction(zone), c.fraction) << c.pitch;
+        EXPECT_EQ(frontend::FittedFraction(zone, large), c.fraction) << c.pitch;
+        EXPECT_EQ(frontend::FittedFraction(zone, small), c.whole) << c.pitch;
     }
 }
 
