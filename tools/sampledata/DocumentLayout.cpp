@@ -20,12 +20,13 @@ struct ZoneGeometry {
     std::vector<int> tops; // top of each zone line in pixels
 };
 
-// Where ICAO Doc 9303 prints the zone on each document size: the first character's left edge
-// and each line's centre line, measured in tenths of a millimetre from the left and the bottom
-// edge of the page (10 pixels per mm here).  Passports (TD3, 125 x 88 mm) and both visa formats
-// (MRV-A 120 x 80 mm, MRV-B 105 x 80 mm) print two lines 6.35 mm apart; the cards print their
-// lines closer: TD2 (105 x 74 mm) two lines 4.9 mm apart, TD1 (85.6 x 54 mm, on the back) three
-// lines 4.3 mm apart.  Every zone is at the bottom of its page.
+// Where ICAO Doc 9303 prints the zone on each document size (its nominal place, which real
+// documents keep within a millimetre or two): the first character's left edge and each line's
+// centre line, in tenths of a millimetre from the left and the bottom edge of the page (10
+// pixels per mm here).  Passports (TD3, 125 x 88 mm) and both visa formats (MRV-A 120 x 80 mm,
+// MRV-B 105 x 80 mm) print two lines 6.3 mm apart; the cards print theirs closer: TD2 (105 x 74
+// mm) two lines 4.9 mm apart, TD1 (85.6 x 54 mm, on the back) three lines 4.3 mm apart.  Every
+// zone is at the bottom of its page.
 struct ZonePlace {
     int left;                  // first character's left edge, 0.1 mm
     std::vector<int> centres;  // each line's centre line above the bottom edge, 0.1 mm, line 1 first
