@@ -810,12 +810,14 @@ TEST_F(ZoneRoad, EmbossedGlyphsWithAHighlightInsideAreRead) {
         options.hollowOutline = 1;
         const MrzPage page = MakeMrzPage(random, 1, options);
         ASSERT_FALSE(page.image.IsEmpty());
-        const std::string name = "embossed" + std::to_string(seed);
-        EXPECT_EQ(Read(page.image, name), Joined(page.lines)) << "seed " << seed;
-        const std::string path = testsupport::TempDir() + "/zone-road-" + name + ".jpg";
+        const std::string path = testsupport::TempDir() + "/zone-road-embossed" + std::to_string(seed) + ".jpg";
+        CRawImage copy(page.image);
+        ASSERT_EQ(copy.Save(path.c_str(), 0), 1) << path;
+        wchar_t zone[512];
+        ReadZoneOf(testsupport::Wide(path).c_str(), zone, 512);
+        EXPECT_EQ(std::string(zone, zone + std::wcslen(zone)), Joined(page.lines)) << "seed " << seed;
         ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0) << path;
         EXPECT_GT(RecogThreeLinesMRZ(), 0) << "seed " << seed;
-        wchar_t zone[512];
         int lines = 0;
         CurrentZone(zone, 512, &lines);
         EXPECT_EQ(std::string(zone, zone + std::wcslen(zone)), Joined(page.lines)) << "seed " << seed << ", zone entry";
