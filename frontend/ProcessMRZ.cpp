@@ -305,13 +305,13 @@ std::vector<size_t> AlikeRun(const MeasuredLines& measured, const std::vector<si
 }
 
 // One attempt of the zone search on image (24 or 8 bits; read, not changed: its grey and binary
-// forms are made beside it): the kept lines' union; false when fewer than wanted lines are kept.
-// Then, when merged is given, it is set to the union of the kept lines when they follow one
+// forms are made beside it): the union of the kept lines, of more than wanted the run of wanted
+// alike; false when fewer than least lines (wanted when 0) are kept.  Then, when merged is given, it is set to the union of the kept lines when they follow one
 // another, hold more components than wanted lines of the zone need together and one of them more
 // than two lines need (the lines of a zone printed at a slant run into fewer bands of the rows),
 // else left empty.
 bool SearchAttempt(CRawImage& image, size_t minCount, size_t wanted, bool neighbour, tagRECT& found,
-                   tagRECT* merged = nullptr) {
+                   tagRECT* merged = nullptr, size_t least = 0) {
     if (image.IsEmpty()) return false;
     CRawImage grey, binary;
     CRawImage* at = &image;
@@ -336,7 +336,7 @@ bool SearchAttempt(CRawImage& image, size_t minCount, size_t wanted, bool neighb
         else if (e + 1 < measured.lines.size() && measured.counts[e + 1] > 20)
             kept.push_back(e + 1);
     }
-    if (kept.size() < wanted) {
+    if (kept.size() < (least > 0 ? least : wanted)) {
         if (!merged) return false;
         *merged = tagRECT{0, 0, 0, 0};
         std::sort(kept.begin(), kept.end());
@@ -381,7 +381,10 @@ bool SearchZone(CRawImage& first, size_t minCount, size_t wanted, bool neighbour
         factor = 2;
         first.ReduceImage(&reduced, 2);
         analysed = &reduced;
-        if (!SearchAttempt(reduced, minCount, 2, neighbour, found)) return false;
+        // Two lines do here, but a zone of three found whole is kept whole: two of its lines cut
+        // out are no zone its template reads (glyphs whose outlines break apart at the first
+        // attempt's size, embossed ones, come together at half the size).
+        if (!SearchAttempt(reduced, minCount, wanted, neighbour, found, nullptr, 2)) return false;
     }
     analysedWidth = analysed->m_nWidth;
     analysedHeight = analysed->m_nHeight;

@@ -52,6 +52,13 @@ struct MrzPageOptions {
     int hollowOutline = 0;
     int hollowGrow = 1;                // the strokes are first thickened by this many pixels a side
     unsigned char hollowInside = 205;  // the inside's grey
+    // The zone where a document of a given size prints it: the page is pageWidthMm across, the
+    // first character's left edge zoneLeftMm from its left edge, each line's centre line
+    // lineCentresMm above its bottom edge (line 1 first), characters 2.54 mm apart.  Without
+    // (pageWidthMm 0) the zone is centred across 88 % of the page near its bottom.
+    double pageWidthMm = 0.0;
+    double zoneLeftMm = 0.0;
+    std::vector<double> lineCentresMm;
 };
 
 struct MrzPage {
