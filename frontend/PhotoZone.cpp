@@ -862,6 +862,41 @@ void BoxExtreme(std::vector<int>& values, int w, int h, int rx, int ry, bool hig
 bool LevelPhotoZoneCut(CRawImage& cut, int pitch) {
     if (cut.IsEmpty() || cut.m_nBitCount != 8 || pitch <= 0) return false;
     const int w = cut.m_nWidth, h = cut.m_nHeight;
+    std::vector<int> paper(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) paper[static_cast<size_t>(y) * w + x] = cut.m_ppRows[y][x];
+    // The paper's grey round each pixel: the brightest within a pitch (a character's ink never
+    // fills that much), smoothed.
+    RunningExtreme(paper, w, h, pitch, true, true);
+    RunningExtreme(paper, w, h, pitch, false, true);
+    BoxMean(paper, w, h, std::max(1, pitch / 2));
+    // The paper's own grey: the darker quarter's bound (glare brightens a part of it only).
+    std::vector<int> sorted = paper;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 4), sorted.end());
+    const double own = std::max(1, sorted[sorted.size() / 4]);
+    // Where the paper is brighter than its own grey, glare added light: each grey v = v0 + (255 -
+    // v0) g, the glare's share g known from the paper, is taken back to v0 (a share past 0.9 is
+    // left at 0.9: little ink is left to recover there).  Where it is darker, a shadow scaled it.
+    // The paper's own grey then becomes white.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double around = paper[static_cast<size_t>(y) * w + x], v = cut.m_ppRows[y][x];
+            double value = v;
+            if (around <= own) {
+                value = v * own / std::max(1.0, around);
+            } else if (own < 255) {
+                const double g = std::min(0.9, (around - own) / (255 - own));
+                value = (v - 255 * g) / (1 - g);
+            }
+            value *= 255 / own;  // the paper white, as on a scan
+            cut.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(value), 0L, 255L));
+        }
+    return true;
+}
+
+bool LevelPhotoZoneCutLocally(CRawImage& cut, int pitch) {
+    if (cut.IsEmpty() || cut.m_nBitCount != 8 || pitch <= 0) return false;
+    const int w = cut.m_nWidth, h = cut.m_nHeight;
     const size_t n = static_cast<size_t>(w) * h;
     // The cut a little smoothed (1 2 1 each way): where a glare left the ink a few levels below
     // the paper, the stretch below would raise the sensor's noise with it.

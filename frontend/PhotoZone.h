@@ -52,11 +52,17 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo);
 // the zone lies outside the image or the cut cannot be made.
 bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsideDown, CRawImage& out);
 
-// A cut (8 bits, its characters `pitch` pixels apart) levelled in place: each pixel placed
-// between the paper's grey and the ink's contrast measured round it, so that the light a glare
-// band or spot added over part of the zone and a shadow are taken back out, the paper made white
-// and characters that the glare left faint brought back as dark as the rest.  False for an image
-// not 8 bits.
+// A cut (8 bits, its characters `pitch` pixels apart) levelled in place: the light that a glare
+// band added over part of it taken back out and a shadow lifted, as told by the paper's grey
+// round each pixel against the paper's own, and the paper made white; characters that the glare
+// left faint come back as dark as the rest.  False for an image not 8 bits.
 bool LevelPhotoZoneCut(CRawImage& cut, int pitch);
+
+// A cut (8 bits, its characters `pitch` pixels apart) levelled in place by its ink's contrast:
+// each pixel placed between the paper's grey and the darkest ink measured round it, so that
+// characters a strong glare band or spot left only a few levels below the paper come back black
+// on white (the light taken out as LevelPhotoZoneCut does leaves them faint there).  False for an
+// image not 8 bits.
+bool LevelPhotoZoneCutLocally(CRawImage& cut, int pitch);
 
 }  // namespace frontend

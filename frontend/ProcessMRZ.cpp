@@ -844,7 +844,7 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         }
         return true;
     };
-    std::vector<frontend::ImageSetEntry> cut, turned, levelled;
+    std::vector<frontend::ImageSetEntry> cut, turned, levelled, stretched;
     const std::vector<frontend::ImageSetEntry>* levelledFrom = &cut;
     if (!cutSet(false, cut)) {
         m_vecImage = std::move(loaded);
@@ -921,6 +921,23 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         }
     }
     if (square && squareAgreeing >= 0 && squareAgreeing >= bestAgreeing) return readSet(squareSet, agreeing, true);
+    // A strong glare band or spot over the zone leaves its characters there a few levels below the
+    // paper: the cut then reads as no zone at all.  Only then is the cut read levelled by its ink's
+    // contrast round each pixel, which brings them back but also stretches the smudges and the
+    // blur of a zone the ordinary cut reads into marks: a reading of the ordinary cut is never
+    // replaced by it (on a card printed with failing check digits a misread that makes one more
+    // check digit agree would win).
+    if (bestAgreeing < 0 && squareAgreeing < 0) {
+        bool evened = true;
+        stretched = cut;
+        for (frontend::ImageSetEntry& entry : stretched)
+            evened = evened && (entry.m_ColorImage.IsEmpty() || frontend::LevelPhotoZoneCutLocally(entry.m_ColorImage, kPhotoZonePitch));
+        if (evened) {
+            const int answer = readSet(stretched, agreeing);
+            if (agreeing >= 0) return answer;
+            last = &stretched;
+        }
+    }
     if (last == best) return bestAnswer;
     return readSet(*best, agreeing);
 }
