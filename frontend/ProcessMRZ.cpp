@@ -810,9 +810,11 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     // search of the scans' road; the reading with the most agreeing check digits is kept (on a
     // tie the cut's, and the scans' search's over the cuts': it settles ties between its own
     // readings by how surely they were read, and a zone printed with failing check digits comes
-    // back as printed).  That search reads zones square to the frame, give or take the slant it
-    // straightens (kMaxZoneSlant): a zone found turned further is left to the cut alone, and where
-    // the zone found is of another layout, the entry finds none.
+    // back as printed).  Only where none of these readings gives lines of a zone layout (a strong
+    // glare over the zone) is the cut levelled by its ink's contrast read as well.  That search
+    // reads zones square to the frame, give or take the slant it straightens (kMaxZoneSlant): a
+    // zone found turned further is left to the cut alone, and where the zone found is of another
+    // layout, the entry finds none.
     const std::vector<frontend::PhotoZone> zones = m_photoZones.Of(m_vecImage.front().m_ColorImage);
     auto squareToFrame = [](const frontend::PhotoZone& z) {
         return std::fabs(std::remainder(z.angle, 90.0)) <= kMaxZoneSlant * 180 / 3.14159265358979323846;
