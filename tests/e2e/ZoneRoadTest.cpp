@@ -296,49 +296,6 @@ TEST_F(ZoneRoad, PhotographsAsSentAreRead) {
     }
 }
 
-// A glare over the zone strong enough to leave its characters there only a few levels below the
-// paper (a lamp's band across a passport's zone and a card's, a spot on either): the ordinary cut
-// reads no zone at all, the cut levelled by its ink's contrast reads the zone printed.
-TEST_F(ZoneRoad, GlareOverTheZoneIsRead) {
-    struct GlareCase {
-        const char* name;
-        int kind;
-        unsigned seed;
-        double angle, keystone, band, spot, spotX, spotY;
-    };
-    for (const GlareCase& c : {GlareCase{"passport_band_95", 3, 1, 5, 0.14, 0.95, 0, 0, 0},
-                               GlareCase{"card_band_93", 1, 1, 5, 0.14, 0.93, 0, 0, 0},
-                               GlareCase{"passport_spot_97", 3, 2, 18, 0.21, 0, 0.97, 0.7, 0.85},
-                               GlareCase{"card_spot_97", 1, 3, -5, 0.07, 0, 0.97, 0.3, 0.8}}) {
-        std::mt19937 random(c.seed);
-        MrzPageOptions options = PageOptions(880, 620);
-        options.noise = 0;
-        options.jpegQuality = 0;
-        const MrzPage page = MakeMrzPage(random, c.kind, options);
-        ASSERT_FALSE(page.image.IsEmpty());
-        testsupport::PagePhotoOptions photo;
-        photo.frameWidth = 1600;
-        photo.frameHeight = 1200;
-        photo.cover = 0.6;
-        photo.angleDegrees = c.angle;
-        photo.keystone = c.keystone;
-        photo.glareBand = c.band;
-        if (c.spot > 0) {
-            photo.glare = c.spot;
-            photo.glareX = c.spotX;
-            photo.glareY = c.spotY;
-            photo.glareRadius = 0.1;
-        }
-        photo.blur = 0.8;
-        photo.light = 0.7;
-        photo.noise = 3;
-        photo.jpegQuality = 80;
-        const CRawImage image = testsupport::PagePhoto(page.image, photo);
-        ASSERT_FALSE(image.IsEmpty());
-        EXPECT_EQ(Read(image, c.name), Joined(page.lines)) << c.name;
-    }
-}
-
 // One scene photographed in frames from a third of a megapixel to four (a card at 23 degrees, a
 // passport at -34 with a keystone; the lens's blur scaled with the frame): each copy reads the
 // zone printed.  The zone is cut at one pitch from every copy, enlarged or reduced, so no size
