@@ -62,12 +62,18 @@ bool AllChecksAgree(const std::vector<_OCR_RESULT>& line2) {
 
 // A line whose check digits all agree comes back unchanged from the corrections, but for the
 // nationality (positions 10-12, which no check digit covers and the country-code reconciliation
-// may take from line 1).
-void ExpectUnchanged(const std::vector<_OCR_RESULT>& before, const std::vector<_OCR_RESULT>& after, bool wholeLine) {
+// may take from line 1) and, with `optionalData`, positions 28 on (a visa's optional data, which
+// no check digit covers either, and a card's, which the checks compared here do not).
+void ExpectUnchanged(const std::vector<_OCR_RESULT>& before, const std::vector<_OCR_RESULT>& after, bool wholeLine,
+                     bool optionalData = false) {
     std::wstring was = libRURuzuKernal::mrz::LineText(before), now = libRURuzuKernal::mrz::LineText(after);
     if (!wholeLine && was.size() >= 13 && now.size() == was.size()) {
         was.replace(10, 3, L"...");
         now.replace(10, 3, L"...");
+    }
+    if (optionalData && was.size() > 28 && now.size() == was.size()) {
+        was.resize(28);
+        now.resize(28);
     }
     if (was != now) abort();
 }
@@ -121,15 +127,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::vector<_OCR_RESULT> read2 = Line(second, 0, seed);
     const bool agreeing = AllChecksAgree(read2);
+    const bool visaLine1 = !first.empty() && first[0] == L'V';
     auto a1 = Line(first, 0, seed), a2 = Line(second, data[0] % 40, seed);
     mrz.ModifyPPMRZ(a1, a2, data[0] & 1);
-    if (agreeing && read2.size() == 44) ExpectUnchanged(read2, a2, false);
+    if (agreeing && read2.size() == 44) ExpectUnchanged(read2, a2, false, (data[0] & 1) || visaLine1);
     auto b1 = Line(first, 0, seed), b2 = read2;
     check.ModifyPPMRZ(b1, b2, data[0] & 2);
-    if (agreeing && read2.size() == 44) ExpectUnchanged(read2, b2, false);
+    if (agreeing && read2.size() == 44) ExpectUnchanged(read2, b2, false, (data[0] & 2) || visaLine1);
     auto c1 = Line(first, 0, seed), c2 = read2;
     mrz.ModifyVSMRZ(c1, c2, false);
-    if (agreeing) ExpectUnchanged(read2, c2, false);
+    if (agreeing) ExpectUnchanged(read2, c2, false, true);
+    auto e1 = Line(first, 0, seed), e2 = read2;
+    libRURuzuKernal::mrz::ModifyTD1MRZ(e1, e2);
+    libRURuzuKernal::mrz::SettleCountryCodes(e1, e2);
     auto d2 = read2;
     mrz.ModifyPPMRZ2(d2, first.size() >= 5 ? first.substr(2, 3) : std::wstring(L"UTO"));
     if (agreeing) ExpectUnchanged(read2, d2, true);

@@ -98,6 +98,27 @@ void ApplyRuleWhereUncertain(std::vector<_OCR_RESULT>& line, const CCharInfo& ru
     }
 }
 
+// Positions first .. last of a line (a field no check digit covers, or whose check digit is
+// consulted afterwards): an 'O' or 'I' read uncertainly against '0' or '1' whose nearest
+// characters either side within the field, past other letters so read, are digits becomes the
+// digit.  A letter standing between digits is the recogniser's confusion of a number's digit; one
+// beside a letter, a filler or the field's end may belong to a word and stays.
+void UncertainLettersBetweenDigits(std::vector<_OCR_RESULT>& line, int first, int last) {
+    last = std::min(last, static_cast<int>(line.size()) - 1);
+    const auto confusable = [&line](int p) {
+        const wchar_t digit = DigitLike(Code(line[p]));
+        return digit != 0 && UncertainBetween(line[p], digit);
+    };
+    for (int p = std::max(first, 0); p <= last; ++p) {
+        if (!confusable(p)) continue;
+        int before = p - 1, after = p + 1;
+        while (after <= last && confusable(after)) ++after;
+        if (before >= first && after <= last && IsDigit(Code(line[before])) && IsDigit(Code(line[after])))
+            for (int q = p; q < after; ++q) SetCode(line[q], DigitLike(Code(line[q])));
+        p = after;
+    }
+}
+
 // The personal-number check alone (positions 28-41 against 42, a filler counting 0).
 bool PersonalNumberAgrees(const std::vector<_OCR_RESULT>& line2) {
     return ScanLine(LineText(line2), {PassportLine2Checks()[3]}).result == 0;
@@ -217,6 +238,8 @@ int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
     // digits steer would write characters the page does not print there.
     const bool visaZone = visa || (!line1.empty() && Code(line1.front()) == L'V');
     if (!country.empty() && !visaZone) ModifyPPMRZ2(line2, country);
+    // A visa's optional data (28-43) is covered by no check digit.
+    if (visaZone && line2.size() == 44) UncertainLettersBetweenDigits(line2, 28, 43);
     return 1;
 }
 
@@ -387,11 +410,25 @@ void CheckMRZCHAR(std::vector<_OCR_RESULT>& line, const CCharInfo& rule) {
 
 namespace {
 
+// The digit a letter was read uncertainly against: the first digit among its further candidates
+// where that was read within kUncertainMargin of the letter; 0 for none, and for a character not
+// read as a letter.
+wchar_t UncertainDigit(const _OCR_RESULT& r) {
+    if (!IsCapital(Code(r))) return 0;
+    for (int k = 1; k < 5; ++k) {
+        const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
+        if (IsDigit(c)) return UncertainBetween(r, c) ? c : 0;
+    }
+    return 0;
+}
+
 // A checked field first .. last of line (its check digit last) whose check digit fails: each 'O'
-// or 'I' read uncertainly against '0' or '1' becomes the digit, and the changes stay only when
-// they make the check digit agree; with `letters` (a document number, which may print letters),
-// a '0' or '1' so read may then become the letter on the same terms.  A field printed with a
-// failing digit, or with a character read surely, comes back as printed.
+// or 'I' read uncertainly against '0' or '1' becomes the digit, and so does, where the field
+// holds digits only (a date, and any field's check digit), any letter read uncertainly against a
+// digit ('S' and '5' under a blur); the changes stay only when they make the check digit agree.
+// With `letters` (a document number, which may print letters), a '0' or '1' so read may then
+// become the letter on the same terms.  A field printed with a failing digit, or with a character
+// read surely, comes back as printed.
 void RepairCheckedField(std::vector<_OCR_RESULT>& line, int first, int last, bool letters) {
     if (first < 0 || last >= static_cast<int>(line.size()) || first >= last) return;
     const auto text = [&] { return LineText(line).substr(first, last - first + 1); };
@@ -399,8 +436,10 @@ void RepairCheckedField(std::vector<_OCR_RESULT>& line, int first, int last, boo
     const std::vector<_OCR_RESULT> before(line.begin() + first, line.begin() + last + 1);
     bool changed = false;
     for (int p = first; p <= last; ++p) {
-        const wchar_t digit = DigitLike(Code(line[p]));
-        if (digit == 0 || !UncertainBetween(line[p], digit)) continue;
+        wchar_t digit = DigitLike(Code(line[p]));
+        if (digit != 0 && !UncertainBetween(line[p], digit)) digit = 0;
+        if (!letters || p == last) digit = UncertainDigit(line[p]);
+        if (digit == 0) continue;
         SetCode(line[p], digit);
         changed = true;
     }
@@ -412,7 +451,8 @@ void RepairCheckedField(std::vector<_OCR_RESULT>& line, int first, int last, boo
 // its check digit) repaired as RepairCheckedField does, letters allowed in the document number.
 // The nationality (10-12) is letters or fillers: a '0' or '1' read uncertainly against 'O' or 'I'
 // there becomes the letter.  The French identity card ("IDFRA" on line 1) lays its line 2 out
-// otherwise and is left alone.
+// otherwise and is left alone.  In the optional data a letter read uncertainly between digits
+// becomes the digit (UncertainLettersBetweenDigits).
 void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
     if (line2.size() != 36 || LineText(line1).rfind(L"IDFRA", 0) == 0) return;
     for (int p = 10; p <= 12; ++p) {
@@ -422,6 +462,21 @@ void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_O
     RepairCheckedField(line2, 0, 9, true);
     RepairCheckedField(line2, 13, 19, false);
     RepairCheckedField(line2, 21, 27, false);
+    // The optional data (28-35): a visa's is covered by no check digit; a card's (28-34) by the
+    // composite digit (35, over 0-9, 13-19 and 21-34), which keeps a change only where it then
+    // agrees (a card may print a failing composite).
+    if (!line1.empty() && Code(line1.front()) == L'V') {
+        UncertainLettersBetweenDigits(line2, 28, 35);
+        return;
+    }
+    const auto compositeAgrees = [&line2] {
+        const std::wstring text = LineText(line2);
+        return FieldAgrees(text.substr(0, 10) + text.substr(13, 7) + text.substr(21, 15), false);
+    };
+    if (compositeAgrees()) return;
+    const std::vector<_OCR_RESULT> before = line2;
+    UncertainLettersBetweenDigits(line2, 28, 34);
+    if (!compositeAgrees()) line2 = before;
 }
 
 // The composite check digit of a card's zone (line 2's last character) over the document number

@@ -849,3 +849,92 @@ TEST(MRZCorrection, CardZoneLettersReadUncertainlyAmongDigitsAreSettled) {
         EXPECT_EQ(N(OcrText(l1)) + "/" + N(OcrText(l2)), c.printed1 + "/" + c.printed2) << c.what;
     }
 }
+
+// The optional data of a visa's second line (no check digit covers it) and of a card's zone of two
+// lines of 36 (covered by the composite digit): an O or I read about as well as 0 or 1 with digits
+// either side becomes the digit; beside a letter, a filler or the field's end, read surely, or on a
+// card whose composite digit the change does not make agree, it stays as read.
+TEST(MRZCorrection, OptionalDataLettersReadUncertainlyBetweenDigitsAreSettled) {
+    const auto withCheck = [](const std::string& field) { return field + Digit(ReferenceDigit(field)); };
+    // A second line of 36: document number, nationality, dates and optional data; on a card the
+    // optional data's last place holds the composite digit.
+    const auto line2Of = [&](const std::string& optional, bool card) {
+        std::string line = withCheck("F00000000") + "UTO" + withCheck("031106") + "M" + withCheck("140114") + optional;
+        if (card) line += Digit(ReferenceDigit(line.substr(0, 10) + line.substr(13, 7) + line.substr(21, 14)));
+        return line;
+    };
+    const std::string visa1 = "VCUTOSPECIMEN<<SPECIMEN<<<<<<<<<<<<<", card1 = "I<UTOSPECIMEN<<SPECIMEN<<<<<<<<<<<<<";
+    const std::string visaA1 = "V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<";
+    const std::string visaA2 = "L8988901C4UTO4009078F9612109<<12345078<<<<<<";
+    // A card whose optional data prints an O its composite digit agrees with.
+    const std::string printedO = line2Of("<M30O70", true);
+    const struct {
+        const char* what;
+        std::string line1, printed, read;
+        std::vector<int> close;  // positions of an O or I read with 0 or 1 a close second
+    } cases[] = {
+        {"a visa's O between digits", visa1, line2Of("<M300703", false), line2Of("<M30O703", false), {32}},
+        {"a visa's I and two Os", visa1, line2Of("<3100713", false), line2Of("<3IOO7I3", false), {30, 31, 32, 34}},
+        {"read surely", visa1, line2Of("<M30O703", false), line2Of("<M30O703", false), {}},
+        {"beside a letter", visa1, line2Of("<MO00703", false), line2Of("<MO00703", false), {30}},
+        {"beside a filler", visa1, line2Of("<O300703", false), line2Of("<O300703", false), {29}},
+        {"at the field's end", visa1, line2Of("<M300700", false).substr(0, 35) + "O",
+         line2Of("<M300700", false).substr(0, 35) + "O", {35}},
+        {"a card's composite then agrees", card1, line2Of("<M30070", true),
+         line2Of("<M30070", true).substr(0, 32) + "O" + line2Of("<M30070", true).substr(33), {32}},
+        {"a card printing the letter", card1, printedO, printedO, {32}},
+        {"a visa of 44", visaA1, visaA2, visaA2.substr(0, 35) + "O" + visaA2.substr(36), {35}},
+    };
+    for (const auto& c : cases) {
+        auto l1 = OcrLine(W(c.line1)), l2 = OcrLine(W(c.read));
+        for (int p : c.close) ReadUncertainly(l2[p], c.read[p] == 'O' ? '0' : '1');
+        CMRZ mrz;
+        if (c.line1.size() == 44)
+            EXPECT_EQ(mrz.ModifyPPMRZ(l1, l2, false), 1);
+        else
+            EXPECT_EQ(mrz.ModifyVSMRZ(l1, l2, false), 1);
+        EXPECT_EQ(N(OcrText(l2)), c.printed) << c.what;
+    }
+}
+
+// Dates and check digits hold digits only: a letter there read about as well as a digit (S and 5,
+// B and 8 under a blur) becomes the digit where the field's check digit then agrees.  A letter
+// read surely and a field printed with a failing digit stay.  The card's repairs run in order: an
+// expiry check digit read S, settled, leaves the composite failing where it agreed by chance, and
+// the optional data's O among digits is settled after it.
+TEST(MRZCorrection, LettersReadUncertainlyInDigitFieldsAreSettled) {
+    const auto withCheck = [](const std::string& field) { return field + Digit(ReferenceDigit(field)); };
+    const std::string line1 = "I<UTO" + withCheck("D01125810") + "<<<<<<<<<<<<<<<";
+    const std::string line2 = withCheck("730925") + "F" + withCheck("081024") + "UTO<<<<<<<<<<<4";
+    std::string wrongDigit = line2;
+    wrongDigit[14] = Digit((line2[14] - '0' + 3) % 10);
+    // A card printing a failing composite digit (4 is computed, 5 printed) that its misread
+    // expiry check digit (S) and optional data (O) make agree by chance.
+    const std::string malta1 = "IDMLT9999999<<3<9999999M<999<<", malta2 = "7309258F0810245MLT0310240<<<<5";
+    const std::string malta2Read = "7309258F081024SMLT031024O<<<<5";
+    const struct {
+        const char* what;
+        std::string printed1, printed2;  // as printed
+        std::string read1, read2;        // as read
+        std::vector<std::pair<int, int>> close;  // (line, position) read with the printed character a close second
+        bool settled;                    // comes back as printed
+    } cases[] = {
+        {"an expiry check digit read S", line1, line2, line1, line2.substr(0, 14) + "S" + line2.substr(15), {{2, 14}},
+         true},
+        {"an expiry date's 8 read B", line1, line2, line1, line2.substr(0, 9) + "B" + line2.substr(10), {{2, 9}}, true},
+        {"a document number's check digit", line1, line2, line1.substr(0, 14) + "Z" + line1.substr(15), line2,
+         {{1, 14}}, true},
+        {"read surely", line1, line2, line1, line2.substr(0, 14) + "S" + line2.substr(15), {}, false},
+        {"a failing printed digit", line1, wrongDigit, line1, wrongDigit.substr(0, 9) + "B" + wrongDigit.substr(10),
+         {{2, 9}}, false},
+        {"a composite agreeing by chance", malta1, malta2, malta1, malta2Read, {{2, 14}, {2, 24}}, true},
+    };
+    for (const auto& c : cases) {
+        auto l1 = OcrLine(W(c.read1)), l2 = OcrLine(W(c.read2));
+        for (const auto& [line, p] : c.close)
+            ReadUncertainly((line == 1 ? l1 : l2)[p], (line == 1 ? c.printed1 : c.printed2)[p]);
+        EXPECT_EQ(libRURuzuKernal::mrz::ModifyTD1MRZ(l1, l2), 1);
+        const std::string want = c.settled ? c.printed1 + "/" + c.printed2 : c.read1 + "/" + c.read2;
+        EXPECT_EQ(N(OcrText(l1)) + "/" + N(OcrText(l2)), want) << c.what;
+    }
+}
