@@ -813,9 +813,11 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     // search of the scans' road; the reading with the most agreeing check digits is kept (on a
     // tie the cut's, and the scans' search's over the cuts': it settles ties between its own
     // readings by how surely they were read, and a zone printed with failing check digits comes
-    // back as printed).  That search reads zones square to the frame, give or take the slant it
-    // straightens (kMaxZoneSlant): a zone found turned further is left to the cut alone, and where
-    // the zone found is of another layout, the entry finds none.
+    // back as printed).  Only where none of these readings gives lines of a zone layout (a strong
+    // glare over the zone) is the cut levelled by its ink's contrast read as well.  That search
+    // reads zones square to the frame, give or take the slant it straightens (kMaxZoneSlant): a
+    // zone found turned further is left to the cut alone, and where the zone found is of another
+    // layout, the entry finds none.
     const std::vector<frontend::PhotoZone> zones = m_photoZones.Of(m_vecImage.front().m_ColorImage);
     auto squareToFrame = [](const frontend::PhotoZone& z) {
         return std::fabs(std::remainder(z.angle, 90.0)) <= kMaxZoneSlant * 180 / 3.14159265358979323846;
@@ -847,7 +849,7 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         }
         return true;
     };
-    std::vector<frontend::ImageSetEntry> cut, turned, levelled;
+    std::vector<frontend::ImageSetEntry> cut, turned, levelled, stretched;
     const std::vector<frontend::ImageSetEntry>* levelledFrom = &cut;
     if (!cutSet(false, cut)) {
         m_vecImage = std::move(loaded);
@@ -924,6 +926,23 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         }
     }
     if (square && squareAgreeing >= 0 && squareAgreeing >= bestAgreeing) return readSet(squareSet, agreeing, true);
+    // A strong glare band or spot over the zone leaves its characters there a few levels below the
+    // paper: the cut then reads as no zone at all.  Only then is the cut read levelled by its ink's
+    // contrast round each pixel, which brings them back but also stretches the smudges and the
+    // blur of a zone the ordinary cut reads into marks: a reading of the ordinary cut is never
+    // replaced by it (on a card printed with failing check digits a misread that makes one more
+    // check digit agree would win).
+    if (bestAgreeing < 0 && squareAgreeing < 0) {
+        bool evened = true;
+        stretched = cut;
+        for (frontend::ImageSetEntry& entry : stretched)
+            evened = evened && (entry.m_ColorImage.IsEmpty() || frontend::LevelPhotoZoneCutLocally(entry.m_ColorImage, kPhotoZonePitch));
+        if (evened) {
+            const int answer = readSet(stretched, agreeing);
+            if (agreeing >= 0) return answer;
+            last = &stretched;
+        }
+    }
     if (last == best) return bestAnswer;
     return readSet(*best, agreeing);
 }
