@@ -12,7 +12,8 @@
 // distance summed), median_ms per image (loading included) and median_cpu_ms, the processor time
 // of that one thread (the figure to compare on a shared machine).  Every image that is not exact is
 // printed with what was read, and the median, 90th percentile and slowest processor time of the
-// images by frame size (JPEG and PNG sizes, in classes of about 0.5, 1, 2, 4, 8 and 12 megapixels).
+// images by frame size (JPEG and PNG sizes, in classes of about 0.5, 1, 2, 4, 8 and 12 megapixels),
+// with the three slowest images of each class.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -145,6 +147,7 @@ void BM_RealDocumentZones(benchmark::State& state) {
     double accuracy = 0;
     std::vector<double> times, cpuTimes;
     std::map<double, std::vector<double>> cpuBySize;  // size class -> processor times
+    std::map<double, std::vector<std::pair<double, std::string>>> slowest;  // size class -> (time, file)
     for (auto _ : state) {
         for (const Truth& row : rows) {
             const auto start = std::chrono::steady_clock::now();
@@ -152,8 +155,10 @@ void BM_RealDocumentZones(benchmark::State& state) {
             const std::string got = ReadZone(dir + "/" + row.file, road);
             cpuTimes.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
             times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            if (const double pixels = FramePixels(dir + "/" + row.file); pixels > 0)
+            if (const double pixels = FramePixels(dir + "/" + row.file); pixels > 0) {
                 cpuBySize[SizeClass(pixels)].push_back(cpuTimes.back());
+                slowest[SizeClass(pixels)].emplace_back(cpuTimes.back(), row.file);
+            }
             const size_t distance = EditDistance(got, row.zone);
             exact += distance == 0;
             misread += distance;
@@ -172,6 +177,10 @@ void BM_RealDocumentZones(benchmark::State& state) {
         std::printf("road %d, frames of about %g MP: %zu images, median %.1f ms of processor time, 90th percentile "
                     "%.1f ms, slowest %.1f ms\n",
                     road, size, cpu.size(), cpu[cpu.size() / 2], cpu[cpu.size() * 9 / 10], cpu.back());
+        std::vector<std::pair<double, std::string>>& named = slowest[size];
+        std::sort(named.rbegin(), named.rend());
+        for (size_t i = 0; i < named.size() && i < 3; ++i)
+            std::printf("    %.1f ms %s\n", named[i].first, named[i].second.c_str());
     }
     std::sort(times.begin(), times.end());
     std::sort(cpuTimes.begin(), cpuTimes.end());

@@ -22,7 +22,18 @@ constexpr double kFittedZonePitch = 30;
 
 // The whole factor that reduces a photograph whose zone is `zone` to its fitted resolution: 1
 // (read as it stands) unless its characters stand at least twice kFittedZonePitch apart.
-int FittedReduction(const PhotoZone& zone);
+double FittedReduction(const PhotoZone& zone);
+
+// The factor at which a photograph `image` is searched for a zone of another layout than `zone`,
+// the one the photograph zone search found in it: FittedReduction, or, for an image of
+// kFittedMinPixels or more, short of a whole factor a fraction
+// (in 256ths, rounded down) that brings the characters found to about kFittedZonePitch where they
+// stand at least kFittedFractionFrom times as far apart (a reduction by less saves too little of
+// the search to pay for itself).  The zone found is read at its own fitted resolution and cut out
+// at the templates' pitch; the search for another layout looks through the whole set in every
+// view and mostly finds nothing, at a cost that grows with every pixel it is handed.
+constexpr double kFittedFractionFrom = 1.25;
+double FittedFraction(const PhotoZone& zone, const CRawImage& image);
 
 // The zones FindPhotoZones finds in an image, kept with a sample of the image's pixels: asked
 // again for the same pixels (the same image, or a copy of it loaded again), they are not searched
@@ -39,28 +50,42 @@ private:
 };
 
 // The factor for an image (FittedReduction of the zone with the most marks the photograph zone
-// search finds in it): 1 for an empty image, for one of fewer than kFittedMinPixels (no zone at
-// twice the pitch fits across it often enough to be worth the search) and for one in which no
-// zone is found.
+// search finds in it): 1 for an empty image and for one of fewer than kFittedMinPixels (no zone at
+// twice the pitch fits across it often enough to be worth the search).  An image in which no zone
+// is found (one under blur or glare, or one without a zone) does not tell the document's scale:
+// it is reduced by FrameReduction, so that reading it does not cost with every pixel of the file
+// what the zone entries, searching it whole in every view, spend on it.
 constexpr long long kFittedMinPixels = 4000000;
-int FittedReduction(const CRawImage& image, PhotoZoneMemo& zones);
+double FittedReduction(const CRawImage& image, PhotoZoneMemo& zones);
 
-// The set (read, not changed) reduced by factor (2 or more): each colour image's block means at its resolution
-// divided by factor, the entries' records kept, work images left empty (the reading makes them
+// The whole factor that keeps a frame of width x height at least kFittedFramePixels: a frame of
+// that size (a phone's video frame) that a document fills shows its zone at about the pitch of a
+// scan, and one the document fills less, fewer pixels of it than the file holds are no better read.
+constexpr long long kFittedFramePixels = 2000000;
+int FrameReduction(int width, int height);
+
+// The set (read, not changed) reduced by factor (over 1; a fraction in 256ths): each colour image's
+// block means at its resolution divided by factor (a fraction's cells weigh each pixel by how much
+// of it they cover), the entries' records kept, work images left empty (the reading makes them
 // from the colour images); empty when an image cannot be reduced.
-ImageSet ReducedSet(ImageSet& set, int factor);
+ImageSet ReducedSet(ImageSet& set, double factor);
+
+// The means of image (8 or 24 bits) over cells of scale/256 of its pixels a side (scale over 256),
+// each pixel weighed by how much of it a cell covers, into out: the image at its resolution times
+// 256/scale.  False (out empty) for another depth or an image that reduces to nothing.
+bool ReduceByFraction(const CRawImage& image, int scale, CRawImage& out);
 
 // ReducedSet kept with samples of the set's pixels: asked again for the same pixels and factor
 // (the same set, or a copy of it loaded again), the kept reduction is copied rather than made
 // again; the classification and the card's and the zone's readings of one image each read one.
 class ReducedSetMemo {
 public:
-    ImageSet Of(ImageSet& set, int factor);
+    ImageSet Of(ImageSet& set, double factor);
     void Forget() { m_set.clear(); }
 
 private:
     std::vector<uint64_t> m_samples;
-    int m_factor = 0;
+    double m_factor = 0;
     ImageSet m_set;
 };
 

@@ -851,6 +851,12 @@ void BoxMean(std::vector<int>& values, int w, int h, int radius) {
     }
 }
 
+// The lowest or highest grey in a box of (2 rx + 1) x (2 ry + 1) round each pixel.
+void BoxExtreme(std::vector<int>& values, int w, int h, int rx, int ry, bool highest) {
+    RunningExtreme(values, w, h, rx, true, highest);
+    RunningExtreme(values, w, h, ry, false, highest);
+}
+
 }  // namespace
 
 bool LevelPhotoZoneCut(CRawImage& cut, int pitch) {
@@ -883,6 +889,70 @@ bool LevelPhotoZoneCut(CRawImage& cut, int pitch) {
                 value = (v - 255 * g) / (1 - g);
             }
             value *= 255 / own;  // the paper white, as on a scan
+            cut.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(value), 0L, 255L));
+        }
+    return true;
+}
+
+bool LevelPhotoZoneCutLocally(CRawImage& cut, int pitch) {
+    if (cut.IsEmpty() || cut.m_nBitCount != 8 || pitch <= 0) return false;
+    const int w = cut.m_nWidth, h = cut.m_nHeight;
+    const size_t n = static_cast<size_t>(w) * h;
+    // The cut a little smoothed (1 2 1 each way): where a glare left the ink a few levels below
+    // the paper, the stretch below would raise the sensor's noise with it.
+    std::vector<int> grey(n);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sum = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int yy = std::clamp(y + dy, 0, h - 1), xx = std::clamp(x + dx, 0, w - 1);
+                    sum += cut.m_ppRows[yy][xx] * (2 - std::abs(dx)) * (2 - std::abs(dy));
+                }
+            grey[static_cast<size_t>(y) * w + x] = (sum + 8) / 16;
+        }
+    // The paper's grey round each pixel: the brightest within three quarters of a pitch along the
+    // line (the gap between two characters is paper), smoothed.
+    std::vector<int> paper = grey;
+    BoxExtreme(paper, w, h, std::max(1, pitch * 3 / 4), std::max(1, pitch / 4), true);
+    BoxMean(paper, w, h, std::max(1, pitch / 3));
+    // The ink's contrast round each pixel: how far the darkest ink within half a pitch either way
+    // lies below that paper.  Glare adds light to ink and paper alike (v = v0 + (255 - v0) g leaves
+    // 1 - g of the contrast) and a shadow scales both: either way the contrast is measured where
+    // the characters stand, as near as they stand (a glare band or spot rises and falls within a
+    // few characters), not against a grey of the whole cut.
+    std::vector<int> ink = grey;
+    BoxExtreme(ink, w, h, std::max(1, pitch / 2), std::max(1, pitch / 2), false);
+    // Where no ink lies that near (above and below the zone, the desk beyond a card's edge) the
+    // contrast measured is the paper's own texture and noise, which stretched would print specks.
+    // The least contrast taken is what the zone's ink would show at that paper's grey were the
+    // grey's distance from the cut's usual paper made by light alone: a shadow scales the usual
+    // contrast with the paper's grey, glare with its room below white; of the two the lower, and
+    // of that half (a glare's own light stops short of white: the ink left shows more contrast
+    // than the room suggests).
+    std::vector<int> sorted = paper;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2), sorted.end());
+    const double usualPaper = std::max(1, sorted[n / 2]);
+    for (size_t i = 0; i < n; ++i) sorted[i] = paper[i] - ink[i];
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n * 3 / 4), sorted.end());
+    const double usualContrast = std::max(0, sorted[n * 3 / 4]);
+    constexpr int kLeastContrast = 16;  // a few noise levels
+    std::vector<int> contrast(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double shadowed = usualContrast * paper[i] / usualPaper;
+        const double glared = 0.5 * usualContrast * std::max(0, 255 - paper[i]) / std::max(1.0, 255 - usualPaper);
+        const double least = std::max<double>(kLeastContrast, std::min(shadowed, glared));
+        contrast[i] = static_cast<int>(std::max<double>(least, paper[i] - ink[i]));
+    }
+    // Each pixel placed between its paper (white) and its ink: a stroke that reaches 0.6 of the
+    // contrast is black (a photograph's blur leaves a character's strokes short of its darkest
+    // grey; a scan prints them solid).
+    constexpr double kSolid = 0.6;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            const double below = paper[i] - grey[i];
+            const double value = 255 * (1 - below / (kSolid * contrast[i]));
             cut.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(value), 0L, 255L));
         }
     return true;

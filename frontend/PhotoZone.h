@@ -58,4 +58,11 @@ bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsid
 // left faint come back as dark as the rest.  False for an image not 8 bits.
 bool LevelPhotoZoneCut(CRawImage& cut, int pitch);
 
+// A cut (8 bits, its characters `pitch` pixels apart) levelled in place by its ink's contrast:
+// each pixel placed between the paper's grey and the darkest ink measured round it, so that
+// characters a strong glare band or spot left only a few levels below the paper come back black
+// on white (the light taken out as LevelPhotoZoneCut does leaves them faint there).  False for an
+// image not 8 bits.
+bool LevelPhotoZoneCutLocally(CRawImage& cut, int pitch);
+
 }  // namespace frontend

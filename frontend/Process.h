@@ -202,7 +202,7 @@ public:
     int RecogFittedRURuzuEX(int mainID, int subID);
     int ClassifyFittedRURuzu(int kind, int& mainID, int& subID, int& orientation);
     // The reduction fitted to the set's first colour image (1: none).
-    int FittedFactor();
+    double FittedFactor();
     int RecognizeSpecifiedRURuzu(int mainID, int subID) { return RecogRURuzuEX(mainID, subID); }
     int AcquireAndRecogRURuzu(int, int, int) { return -4; }  // there is no acquisition device
     int Recog(int mask);

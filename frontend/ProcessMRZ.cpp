@@ -305,13 +305,13 @@ std::vector<size_t> AlikeRun(const MeasuredLines& measured, const std::vector<si
 }
 
 // One attempt of the zone search on image (24 or 8 bits; read, not changed: its grey and binary
-// forms are made beside it): the kept lines' union; false when fewer than wanted lines are kept.
-// Then, when merged is given, it is set to the union of the kept lines when they follow one
+// forms are made beside it): the union of the kept lines, of more than wanted the run of wanted
+// alike; false when fewer than least lines (wanted when 0) are kept.  Then, when merged is given, it is set to the union of the kept lines when they follow one
 // another, hold more components than wanted lines of the zone need together and one of them more
 // than two lines need (the lines of a zone printed at a slant run into fewer bands of the rows),
 // else left empty.
 bool SearchAttempt(CRawImage& image, size_t minCount, size_t wanted, bool neighbour, tagRECT& found,
-                   tagRECT* merged = nullptr) {
+                   tagRECT* merged = nullptr, size_t least = 0) {
     if (image.IsEmpty()) return false;
     CRawImage grey, binary;
     CRawImage* at = &image;
@@ -336,7 +336,7 @@ bool SearchAttempt(CRawImage& image, size_t minCount, size_t wanted, bool neighb
         else if (e + 1 < measured.lines.size() && measured.counts[e + 1] > 20)
             kept.push_back(e + 1);
     }
-    if (kept.size() < wanted) {
+    if (kept.size() < (least > 0 ? least : wanted)) {
         if (!merged) return false;
         *merged = tagRECT{0, 0, 0, 0};
         std::sort(kept.begin(), kept.end());
@@ -381,7 +381,10 @@ bool SearchZone(CRawImage& first, size_t minCount, size_t wanted, bool neighbour
         factor = 2;
         first.ReduceImage(&reduced, 2);
         analysed = &reduced;
-        if (!SearchAttempt(reduced, minCount, 2, neighbour, found)) return false;
+        // Two lines do here, but a zone of three found whole is kept whole: two of its lines cut
+        // out are no zone its template reads (glyphs whose outlines break apart at the first
+        // attempt's size, embossed ones, come together at half the size).
+        if (!SearchAttempt(reduced, minCount, wanted, neighbour, found, nullptr, 2)) return false;
     }
     analysedWidth = analysed->m_nWidth;
     analysedHeight = analysed->m_nHeight;
@@ -810,17 +813,19 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     // search of the scans' road; the reading with the most agreeing check digits is kept (on a
     // tie the cut's, and the scans' search's over the cuts': it settles ties between its own
     // readings by how surely they were read, and a zone printed with failing check digits comes
-    // back as printed).  That search reads zones square to the frame, give or take the slant it
-    // straightens (kMaxZoneSlant): a zone found turned further is left to the cut alone, and where
-    // the zone found is of another layout, the entry finds none.
+    // back as printed).  Only where none of these readings gives lines of a zone layout (a strong
+    // glare over the zone) is the cut levelled by its ink's contrast read as well.  That search
+    // reads zones square to the frame, give or take the slant it straightens (kMaxZoneSlant): a
+    // zone found turned further is left to the cut alone, and where the zone found is of another
+    // layout, the entry finds none.
     const std::vector<frontend::PhotoZone> zones = m_photoZones.Of(m_vecImage.front().m_ColorImage);
     auto squareToFrame = [](const frontend::PhotoZone& z) {
         return std::fabs(std::remainder(z.angle, 90.0)) <= kMaxZoneSlant * 180 / 3.14159265358979323846;
     };
-    // The set as it stands read by the scans' search at a resolution fitted to the zone z found
-    // in it, the reading's positions moved back onto the set.
-    auto readFitted = [&](const frontend::PhotoZone& z) {
-        const int factor = frontend::FittedReduction(z);
+    // The set as it stands read by the scans' search at a resolution reduced by factor (fitted to
+    // the zone found in it, or to the frame where none is found), the reading's positions moved
+    // back onto the set.
+    auto readFitted = [&](double factor) {
         std::vector<frontend::ImageSetEntry> reduced = m_fittedSet.Of(m_vecImage, factor);
         if (reduced.empty()) return RecogZoneInSet(rule, templateID);
         m_vecImage = std::move(reduced);
@@ -830,8 +835,8 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     };
     const frontend::PhotoZone* zone = FittingPhotoZone(zones, rule.wanted, rule.lineLength);
     if (!zone) {
-        if (zones.empty()) return RecogZoneInSet(rule, templateID);
-        return squareToFrame(zones.front()) ? readFitted(zones.front()) : -10;
+        if (zones.empty()) return readFitted(FittedFactor());
+        return squareToFrame(zones.front()) ? readFitted(frontend::FittedFraction(zones.front(), m_vecImage.front().m_ColorImage)) : -10;
     }
     std::vector<frontend::ImageSetEntry> loaded = std::move(m_vecImage);
     auto cutSet = [&](bool upsideDown, std::vector<frontend::ImageSetEntry>& out) {
@@ -844,14 +849,14 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         }
         return true;
     };
-    std::vector<frontend::ImageSetEntry> cut, turned, levelled;
+    std::vector<frontend::ImageSetEntry> cut, turned, levelled, stretched;
     const std::vector<frontend::ImageSetEntry>* levelledFrom = &cut;
     if (!cutSet(false, cut)) {
         m_vecImage = std::move(loaded);
-        return readFitted(*zone);
+        return readFitted(frontend::FittedReduction(*zone));
     }
     // The set the scans' search reads: the set as loaded, or a copy of it reduced to fit the zone.
-    const int factor = frontend::FittedReduction(*zone);
+    const double factor = frontend::FittedReduction(*zone);
     std::vector<frontend::ImageSetEntry> reduced;
     // Reads a set: its answer and agreeing check digits (-1: lines of no layout, or nothing read).
     int checks = 0;
@@ -921,6 +926,23 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
         }
     }
     if (square && squareAgreeing >= 0 && squareAgreeing >= bestAgreeing) return readSet(squareSet, agreeing, true);
+    // A strong glare band or spot over the zone leaves its characters there a few levels below the
+    // paper: the cut then reads as no zone at all.  Only then is the cut read levelled by its ink's
+    // contrast round each pixel, which brings them back but also stretches the smudges and the
+    // blur of a zone the ordinary cut reads into marks: a reading of the ordinary cut is never
+    // replaced by it (on a card printed with failing check digits a misread that makes one more
+    // check digit agree would win).
+    if (bestAgreeing < 0 && squareAgreeing < 0) {
+        bool evened = true;
+        stretched = cut;
+        for (frontend::ImageSetEntry& entry : stretched)
+            evened = evened && (entry.m_ColorImage.IsEmpty() || frontend::LevelPhotoZoneCutLocally(entry.m_ColorImage, kPhotoZonePitch));
+        if (evened) {
+            const int answer = readSet(stretched, agreeing);
+            if (agreeing >= 0) return answer;
+            last = &stretched;
+        }
+    }
     if (last == best) return bestAnswer;
     return readSet(*best, agreeing);
 }

@@ -58,6 +58,16 @@ void RunSteps(Steps& steps, frontend::ImageSet& images, int& ratio, bool keepRat
     }
 }
 
+// Whether the template holds lines already read: a zone that the classification by the zone
+// carried in, its positions on the set as loaded (a recognition that keeps the template does not
+// read them again).
+bool HoldsReadLines(const libRURuzuKernal::CRURuzuTemplate& tmpl) {
+    for (const libRURuzuKernal::CRegion& region : tmpl.vecRegion)
+        for (const libRURuzuKernal::CLine& line : region.vecLine)
+            if (line.recogInfo.m_bDone && !line.recogInfo.m_bPending) return true;
+    return false;
+}
+
 bool FirstImageUsable(const frontend::ImageSet& images) {
     return !images.empty() && images.front().m_ColorImage.m_nWidth >= 1 && images.front().m_ColorImage.m_nHeight >= 1;
 }
@@ -96,13 +106,17 @@ int CProcess::RecogRURuzuEX(int mainID, int subID) {
     return RecogRetryTurned({SingleCard(mainID, subID)}, mainID);
 }
 
-int CProcess::FittedFactor() {
+double CProcess::FittedFactor() {
     return m_vecImage.empty() ? 1 : frontend::FittedReduction(m_vecImage.front().m_ColorImage, m_photoZones);
 }
 
 int CProcess::RecogFittedRURuzuEX(int mainID, int subID) {
     if (m_nProcessMode != -1 || mainID == 1015 || !m_bImageLoaded) return RecogRURuzuEX(mainID, subID);
-    const int factor = FittedFactor();
+    // A classified template holding a zone read on the set as loaded is read on that set: the
+    // copy's positions, moved back onto it, would move the zone's twice.
+    if (m_bClassified && m_workTemplate.nMainDocumentID == mainID && HoldsReadLines(m_workTemplate))
+        return RecogRURuzuEX(mainID, subID);
+    const double factor = FittedFactor();
     frontend::ImageSet reduced = m_fittedSet.Of(m_vecImage, factor);
     if (reduced.empty()) return RecogRURuzuEX(mainID, subID);
     // The half turn the classifier asked for is made on the set as loaded too.

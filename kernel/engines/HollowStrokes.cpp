@@ -57,38 +57,34 @@ int FillHollowStrokes(unsigned char* packed, int width, int height) {
         light[i] = 5 * (paper - packed[i]) < 2 * (paper - ink);
         dark[i] = !light[i];
     }
-    // How thick the glyph's ink is: an outline is a pixel or two, where a solid stroke of a glyph
-    // this tall is deeper.
-    const std::vector<int> inkDepth = Depths(dark, width, height);
-    std::vector<int> depths;
-    for (size_t i = 0; i < n; ++i)
-        if (dark[i]) depths.push_back(inkDepth[i]);
-    const int outline = TypicalDepth(depths);
-    const std::vector<int> lightDepth = Depths(light, width, height);
     // The glyph's height: the rows its ink spans.
     int firstRow = height, lastRow = -1;
+    int64_t inkPixels = 0;
     for (size_t i = 0; i < n; ++i)
-        if (dark[i]) firstRow = std::min(firstRow, static_cast<int>(i / width)), lastRow = static_cast<int>(i / width);
+        if (dark[i]) {
+            firstRow = std::min(firstRow, static_cast<int>(i / width));
+            lastRow = static_cast<int>(i / width);
+            ++inkPixels;
+        }
     const int glyphHeight = lastRow - firstRow + 1;
     if (glyphHeight < kMinHeight) return 0;
     // Holes: 4-connected light components that do not reach the box's edge, or touch it in a
     // pixel or two no lighter than a highlight (the anti-aliased edge of an outline cut by a box).
-    // The thin ones: at most a twelfth of the glyph's height deep, and long: a pixel deep (a line
-    // two pixels wide at most) with as many pixels as the glyph has rows, or at least twice as
-    // deep as the outline and sixteen times its depth squared; a hole a pixel deep only among
-    // ink a pixel or two thick (a bold glyph's counter closes to such a slit too).
+    // Most glyphs have none, or counters too small to make up an eighth of the ink between them;
+    // the depths below are measured only for a glyph whose holes could.
     std::vector<uint8_t> seen(n, 0);
-    std::vector<size_t> stack, members, thin;
+    std::vector<size_t> stack, holes;
+    std::vector<size_t> holeEnds;  // where each hole's pixels end in holes
     for (size_t start = 0; start < n; ++start) {
         if (!light[start] || seen[start]) continue;
-        members.clear();
+        const size_t first = holes.size();
         stack.assign(1, start);
         seen[start] = 1;
         int edge = 0;  // pixels on the box's edge; paper there counts as many
         while (!stack.empty()) {
             const size_t p = stack.back();
             stack.pop_back();
-            members.push_back(p);
+            holes.push_back(p);
             const int x = static_cast<int>(p % width), y = static_cast<int>(p / width);
             if (x == 0 || y == 0 || x == width - 1 || y == height - 1)
                 edge += 10 * (paper - packed[p]) < paper - ink ? 3 : 1;
@@ -103,19 +99,36 @@ int FillHollowStrokes(unsigned char* packed, int width, int height) {
                 }
             }
         }
-        if (edge > 2) continue;
+        if (edge > 2)
+            holes.resize(first);
+        else
+            holeEnds.push_back(holes.size());
+    }
+    if (8 * static_cast<int64_t>(holes.size()) < inkPixels) return 0;
+    // How thick the glyph's ink is: an outline is a pixel or two, where a solid stroke of a glyph
+    // this tall is deeper.
+    const std::vector<int> inkDepth = Depths(dark, width, height);
+    std::vector<int> depths;
+    for (size_t i = 0; i < n; ++i)
+        if (dark[i]) depths.push_back(inkDepth[i]);
+    const int outline = TypicalDepth(depths);
+    const std::vector<int> lightDepth = Depths(light, width, height);
+    // The thin holes: at most a twelfth of the glyph's height deep, and long: a pixel deep (a line
+    // two pixels wide at most) with as many pixels as the glyph has rows, or at least twice as
+    // deep as the outline and sixteen times its depth squared; a hole a pixel deep only among
+    // ink a pixel or two thick (a bold glyph's counter closes to such a slit too).
+    std::vector<size_t> thin;
+    for (size_t h = 0, first = 0; h < holeEnds.size(); first = holeEnds[h++]) {
         depths.clear();
-        for (const size_t p : members) depths.push_back(lightDepth[p]);
+        for (size_t k = first; k < holeEnds[h]; ++k) depths.push_back(lightDepth[holes[k]]);
         const int thickness = TypicalDepth(depths);
-        const int64_t area = static_cast<int64_t>(members.size());
+        const int64_t area = static_cast<int64_t>(holeEnds[h] - first);
         const bool shallow = 12 * thickness <= glyphHeight;
         const bool line = thickness == 1 ? outline == 1 && area >= glyphHeight : 2 * outline <= thickness && area >= 16 * int64_t{thickness} * thickness;
-        if (shallow && line) thin.insert(thin.end(), members.begin(), members.end());
+        if (shallow && line) thin.insert(thin.end(), holes.begin() + static_cast<std::ptrdiff_t>(first), holes.begin() + static_cast<std::ptrdiff_t>(holeEnds[h]));
     }
     // A glyph of outlined strokes: its thin holes are an eighth of its ink or more (the slit a
     // blur leaves of a bold glyph's counter is far less).
-    int64_t inkPixels = 0;
-    for (size_t i = 0; i < n; ++i) inkPixels += dark[i];
     if (8 * static_cast<int64_t>(thin.size()) < inkPixels) return 0;
     for (const size_t p : thin) packed[p] = static_cast<unsigned char>(std::min<int>(packed[p], ink));
     const int filled = static_cast<int>(thin.size());

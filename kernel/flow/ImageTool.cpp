@@ -235,18 +235,23 @@ bool CImageTool::GetConnectedComponent(CLocateInfo& info, const CRawImage& image
     // Mask with a one-cell empty border; pixels outside the image count as white.
     const int64_t mw = w + 2, mh = h + 2;
     std::vector<unsigned char> mask(static_cast<size_t>(mw * mh), 0);
+    size_t black = 0;
     for (int64_t j = 0; j < h; ++j) {
         const int64_t y = region.top + j;
         if (y < 0 || y >= image.m_nHeight) continue;
         for (int64_t i = 0; i < w; ++i) {
             const int64_t x = region.left + i;
-            if (x >= 0 && x < image.m_nWidth && IsBlack(image.m_ppRows, x, y)) mask[(j + 1) * mw + i + 1] = 1;
+            if (x >= 0 && x < image.m_nWidth && IsBlack(image.m_ppRows, x, y)) {
+                mask[(j + 1) * mw + i + 1] = 1;
+                ++black;
+            }
         }
     }
     static const int kDx[8] = {-1, 1, 0, 0, -1, 1, -1, 1};
     static const int kDy[8] = {0, 0, -1, 1, -1, -1, 1, 1};
     const int neighbours = connectivity == 2 ? 8 : 4;
-    std::vector<int64_t> queue(static_cast<size_t>(w * h));
+    // A component's cells are queued once each: the black cells bound the queue.
+    std::vector<int64_t> queue(black);
     for (int64_t y = 1; y <= h; ++y)
         for (int64_t x = 1; x <= w; ++x) {
             if (!mask[y * mw + x]) continue;

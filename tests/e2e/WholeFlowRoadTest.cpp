@@ -6,6 +6,7 @@
 // (`read_card --photo 13`) finds and straightens a passport page first.
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <random>
 #include <string>
 #include <vector>
@@ -231,6 +232,96 @@ TEST_F(WholeFlowRoads, WholeFlowReadsEveryZoneKindByItsZone) {
             EXPECT_EQ(ReadWhole(photo ? Photographed(page.image) : page.image, what, 0), c.mainID) << what;
             ExpectZone(lines, what);
         }
+    }
+}
+
+// Where ICAO Doc 9303 prints the zone on a document of each size, in millimetres: the document's
+// width and height, the first character's left edge from the left edge, and each line's centre
+// line above the bottom edge (line 1 first).
+struct IcaoZone {
+    const char* name;  // also the specimen's file name before "-flat.jpg"
+    int zoneKind;      // the page maker's: 3 two lines of 44, 2 two of 36, 1 three of 30
+    bool visa;
+    int mainID;
+    double width, height, left;
+    std::vector<double> centres;
+};
+
+const IcaoZone kIcaoZones[] = {
+    {"td3", 3, false, 13, 125.0, 88.0, 6.0, {15.8, 9.5}},
+    {"td2", 2, false, 2002, 105.0, 74.0, 7.0, {12.8, 7.9}},
+    {"td1", 1, false, 2001, 85.6, 54.0, 4.5, {13.8, 9.5, 5.2}},
+    {"mrva", 3, true, 2003, 120.0, 80.0, 4.0, {13.3, 7.0}},
+    {"mrvb", 2, true, 2004, 105.0, 80.0, 7.0, {13.3, 7.0}},
+};
+
+// Each zone line of the reading stands at the zone's place on a page of `pixelsPerMm`: its
+// first and last characters centred on the line's centre line, the first at the zone's left
+// edge, the last ending at `right` (pixels), within a millimetre.
+void ExpectZoneAtIcaoPlace(const IcaoZone& z, double pixelsPerMm, int right, size_t lineCount, const std::string& what) {
+    const double height = z.height * pixelsPerMm;
+    for (size_t i = 0; i < lineCount; ++i) {
+        const std::string field = "Machine-readable line " + std::to_string(i + 1);
+        const int index = FieldIndex(field);
+        ASSERT_GE(index, 0) << what << ", " << field;
+        wchar_t text[256];
+        int capacity = 256;
+        ASSERT_EQ(GetRecogResult(index, text, &capacity), 0) << what << ", " << field;
+        const int last = static_cast<int>(wcslen(text)) - 1;
+        int l0 = 0, t0 = 0, r0 = 0, b0 = 0, l1 = 0, t1 = 0, r1 = 0, b1 = 0;
+        ASSERT_EQ(GetFieldRecogUnitCharsPos(index, 0, 0, &l0, &t0, &r0, &b0), 0) << what << ", " << field;
+        ASSERT_EQ(GetFieldRecogUnitCharsPos(index, 0, last, &l1, &t1, &r1, &b1), 0) << what << ", " << field;
+        const double centre = height - z.centres[i] * pixelsPerMm;
+        EXPECT_NEAR((t0 + b0) / 2.0, centre, pixelsPerMm) << what << ", " << field;
+        EXPECT_NEAR((t1 + b1) / 2.0, centre, pixelsPerMm) << what << ", " << field;
+        EXPECT_NEAR(l0, z.left * pixelsPerMm, pixelsPerMm) << what << ", " << field;
+        EXPECT_NEAR(r1, right, pixelsPerMm) << what << ", " << field;
+    }
+}
+
+// A passport or card of a real layout (portrait and fields above the zone) scanned at 8 pixels a
+// millimetre, its zone where ICAO places it: read by the whole flow (classified by its zone) and
+// by its kind's template alone (which reads the zone in its zone region), the zone and its fields
+// come back as printed and each line stands at its place on the page.  The specimens of every
+// sample kind with a zone print it at that place too.
+TEST_F(WholeFlowRoads, TheZoneIsReadAtItsIcaoPlace) {
+    std::mt19937 random(9303);
+    constexpr double kPixelsPerMm = 8.0;
+    for (const IcaoZone& z : kIcaoZones) {
+        if (z.visa) continue;  // read in the same way as the passport and the TD2 card
+        MrzPageOptions options;
+        options.width = static_cast<int>(z.width * kPixelsPerMm);
+        options.height = static_cast<int>(z.height * kPixelsPerMm);
+        options.maxAngleDegrees = 0;
+        options.noise = 3;
+        options.jpegQuality = 85;
+        options.pageWidthMm = z.width;
+        options.zoneLeftMm = z.left;
+        options.lineCentresMm = z.centres;
+        const std::vector<std::string> lines = testsupport::RandomZoneLines(random, z.zoneKind);
+        const MrzPage page = MakeMrzPage(random, z.zoneKind, lines, options);
+        ASSERT_FALSE(page.image.IsEmpty()) << z.name;
+        ASSERT_EQ(ReadWhole(page.image, std::string("icao-") + z.name, 0), z.mainID) << z.name;
+        ExpectZone(lines, std::string(z.name) + ", whole flow");
+        ExpectZoneAtIcaoPlace(z, kPixelsPerMm, page.zone.right, lines.size(), std::string(z.name) + ", whole flow");
+        const std::string path = testsupport::TempDir() + "/icao-template-" + z.name + ".jpg";
+        CRawImage copy(page.image);
+        ASSERT_EQ(copy.Save(path.c_str(), 0), 1) << path;
+        ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0) << z.name;
+        ASSERT_EQ(RecogRURuzuEX(z.mainID, 0), z.mainID) << z.name;
+        ExpectZone(lines, std::string(z.name) + ", its template");
+        ExpectZoneAtIcaoPlace(z, kPixelsPerMm, page.zone.right, lines.size(), std::string(z.name) + ", its template");
+    }
+    // The sample kinds' specimens (10 pixels a millimetre) print their zone there too, 2.5 mm a
+    // character, and their templates read it there.
+    const std::string specimens = std::string(CARDIVEX_SOURCE_DIR) + "/samples/documents/";
+    for (const IcaoZone& z : kIcaoZones) {
+        const std::string file = specimens + z.name + "-flat.jpg";
+        ASSERT_EQ(LoadImageToMemory(testsupport::Wide(file).c_str(), 1), 0) << file;
+        ASSERT_EQ(RecogRURuzuEX(z.mainID, 0), z.mainID) << file;
+        const size_t length = z.zoneKind == 3 ? 44 : z.zoneKind == 2 ? 36 : 30;
+        const int right = static_cast<int>((z.left + 2.5 * static_cast<double>(length)) * 10.0);
+        ExpectZoneAtIcaoPlace(z, 10.0, right, z.zoneKind == 1 ? 3 : 2, file);
     }
 }
 

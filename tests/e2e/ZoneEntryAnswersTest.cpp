@@ -3,6 +3,7 @@
 // leaves a line without text (the card's three lines of 30 read by the entry of two lines of 36:
 // its first line finds nothing, its second reads the names, cut short) is no zone read and fails
 // as a reading judged not credible does (-6); the card's own entry reads it.
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -87,6 +88,34 @@ TEST_F(ZoneEntryAnswers, EveryLineOfTheZoneIsReadOrTheEntryFails) {
         EXPECT_FALSE(lines.empty()) << e.name;
         for (size_t i = 0; i < lines.size(); ++i)
             EXPECT_FALSE(lines[i].empty()) << e.name << " answers " << answer << " with line " << i + 1 << " empty";
+    }
+}
+
+// A scanned card whose zone shows two of its three lines (the first worn away): the three-line
+// entry's search finds two lines only, tries again where two suffice and reads the two-line crop
+// with the three-line template.  That reading holds no zone of three lines and the entry fails
+// (-6), never answering the card's identifier with a line empty.
+TEST_F(ZoneEntryAnswers, ThreeLineEntryOnTwoLinesOfACardFails) {
+    std::mt19937 random(2);
+    testsupport::MrzPageOptions options;
+    options.width = 880;
+    options.height = 620;
+    options.maxAngleDegrees = 0;
+    options.noise = 0;
+    options.jpegQuality = 0;
+    testsupport::MrzPage page = testsupport::MakeMrzPage(random, 1, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    const tagRECT& zone = page.zone;
+    const int line = static_cast<int>(zone.bottom - zone.top) / 3;
+    for (int y = std::max(0, static_cast<int>(zone.top) - 3); y <= zone.top + line; ++y)
+        for (int x = std::max(0, static_cast<int>(zone.left) - 3); x < page.image.m_nWidth; ++x) page.image.m_ppRows[y][x] = 255;
+    const std::string path = testsupport::TempDir() + "/zone-entry-answers-two-of-three.jpg";
+    ASSERT_EQ(page.image.Save(path.c_str(), 0), 1) << path;
+    ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0);
+    const int answer = RecogThreeLinesMRZ();
+    EXPECT_EQ(answer, -6);
+    if (answer > 0) {
+        for (const std::wstring& read : ZoneLinesRead()) EXPECT_FALSE(read.empty());
     }
 }
 

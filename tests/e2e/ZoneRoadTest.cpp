@@ -817,7 +817,9 @@ TEST_F(ZoneRoad, GlyphClassesOfFlatScansAreRead) {
 // card scanned at 300 dpi, glyphs about 29 pixels high).  Binarised, a glyph is a ring of thin
 // strokes: an M or a W read as H, an 8 as 0, with every check digit agreeing when the names hold
 // them, so that no second reading of the crop would be asked for; the zone's recogniser fills the
-// highlights itself.
+// highlights itself.  The zone entry of three lines reads them too, whatever kind the classifier
+// names the card: where the outlines break apart at the zone search's first size, the zone is
+// found whole at half that size and cut out whole (not two of its lines).
 TEST_F(ZoneRoad, EmbossedGlyphsWithAHighlightInsideAreRead) {
     for (const unsigned seed : {1u, 2u, 4u, 5u}) {
         std::mt19937 random(seed);
@@ -825,7 +827,17 @@ TEST_F(ZoneRoad, EmbossedGlyphsWithAHighlightInsideAreRead) {
         options.hollowOutline = 1;
         const MrzPage page = MakeMrzPage(random, 1, options);
         ASSERT_FALSE(page.image.IsEmpty());
-        EXPECT_EQ(Read(page.image, "embossed" + std::to_string(seed)), Joined(page.lines)) << "seed " << seed;
+        const std::string path = testsupport::TempDir() + "/zone-road-embossed" + std::to_string(seed) + ".jpg";
+        CRawImage copy(page.image);
+        ASSERT_EQ(copy.Save(path.c_str(), 0), 1) << path;
+        wchar_t zone[512];
+        ReadZoneOf(testsupport::Wide(path).c_str(), zone, 512);
+        EXPECT_EQ(std::string(zone, zone + std::wcslen(zone)), Joined(page.lines)) << "seed " << seed;
+        ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0) << path;
+        EXPECT_GT(RecogThreeLinesMRZ(), 0) << "seed " << seed;
+        int lines = 0;
+        CurrentZone(zone, 512, &lines);
+        EXPECT_EQ(std::string(zone, zone + std::wcslen(zone)), Joined(page.lines)) << "seed " << seed << ", zone entry";
     }
 }
 
@@ -887,8 +899,9 @@ std::string FieldValue(const std::string& wanted) {
 }
 
 // A document that fills a large frame (its zone's characters some 75 pixels apart) is read from a
-// copy reduced to fit it: the card read as its kind (classified first, as the main command does)
-// and the zone entry give the zone as printed, with the fields and their characters where the
+// copy reduced to fit it: the card read as its kind (classified by its zone, as the whole flow
+// classifies a document with a zone, the zone carried into the card; the page is no sample layout
+// that the image classifier was trained for) and the zone entry give the zone as printed, with the fields and their characters where the
 // zone stands in the frame as loaded, not in the copy.
 TEST_F(ZoneRoad, LargeFramesAreReadAtAFittedSizeWithPositionsOnTheFrame) {
     std::mt19937 random(17);
@@ -929,9 +942,9 @@ TEST_F(ZoneRoad, LargeFramesAreReadAtAFittedSizeWithPositionsOnTheFrame) {
     ASSERT_EQ(SetRURuzuRecogID(kRoadKinds, 6), 0);
     ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0);
     int mainID = 0, subID = 0, orientation = 0;
-    ASSERT_EQ(ClassifyRURuzu(2, &mainID, &subID, &orientation), 0);
+    ASSERT_EQ(ClassifyRURuzu(1, &mainID, &subID, &orientation), 0);
     EXPECT_EQ(mainID, 2001);
-    ASSERT_EQ(RecogRURuzuEX(2001, 0), 2001);
+    ASSERT_EQ(RecogRURuzuEX(2001, subID), 2001);
     expectOnZone("card");
     ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0);
     ASSERT_GT(RecogThreeLinesMRZ(), 0);

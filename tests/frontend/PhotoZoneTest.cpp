@@ -5,6 +5,7 @@
 // back out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -132,6 +133,38 @@ TEST(PhotoZone, LevellingTakesAGlareBandsLightBackOut) {
     EXPECT_FALSE(frontend::LevelPhotoZoneCut(colour, kPitch));
     EXPECT_FALSE(frontend::LevelPhotoZoneCut(empty, kPitch));
     EXPECT_TRUE(frontend::LevelPhotoZoneCut(tiny, kPitch));
+}
+
+TEST(PhotoZone, LevellingByContrastBringsBackInkAStrongGlareLeftFaint) {
+    // Bars of ink (30) on paper (200) every 20 pixels, with a little noise: over the right third a
+    // glare adds 93% of the light each grey lacks (the ink at 239, the paper at 251), over the
+    // left third a shadow scales them by 0.6.  Levelled by the paper's grey alone the bars under
+    // the glare stay grey; levelled by the ink's contrast round them they come back as dark as the
+    // rest, the paper white and the paper above and below the bars without specks.
+    constexpr int kWidth = 400, kHeight = 60, kPitch = 20;
+    CRawImage cut = Filled(kWidth, kHeight, 8, 200);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> noise(-1, 1);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            double v = y >= 20 && y < 40 && x % kPitch < 6 ? 30 : 200;
+            if (x >= 2 * kWidth / 3) v += (255 - v) * 0.93;
+            if (x < kWidth / 3) v *= 0.6;
+            cut.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp<int>(std::lround(v) + noise(random), 0, 255));
+        }
+    CRawImage byPaper = cut;
+    ASSERT_TRUE(frontend::LevelPhotoZoneCut(byPaper, kPitch));
+    EXPECT_GT(byPaper.m_ppRows[30][342], 100);
+    ASSERT_TRUE(frontend::LevelPhotoZoneCutLocally(cut, kPitch));
+    for (int x : {42, 182, 342}) {  // a bar in the shadow, one in the even light, one under the glare
+        EXPECT_LT(cut.m_ppRows[30][x + 2], 70) << x;
+        EXPECT_GT(cut.m_ppRows[30][x + 12], 230) << x;  // the paper between the bars
+        for (int y : {2, 8, 52, 57}) EXPECT_GT(cut.m_ppRows[y][x + 2], 200) << x << "," << y;
+    }
+    CRawImage colour = Filled(8, 8, 24, 200), tiny = Filled(1, 1, 8, 10), empty;
+    EXPECT_FALSE(frontend::LevelPhotoZoneCutLocally(colour, kPitch));
+    EXPECT_FALSE(frontend::LevelPhotoZoneCutLocally(empty, kPitch));
+    EXPECT_TRUE(frontend::LevelPhotoZoneCutLocally(tiny, kPitch));
 }
 
 // A card's zone printed nearly to the card's edge, photographed on a dark desk: the desk beyond

@@ -256,18 +256,34 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
     if (!page.Init(W, H, 8, 300)) return result;
     FillRect(page, 0, 0, W, H, 255);
 
-    // The zone: as wide as 88 % of the page, OCR-B sized to fit, lines 1.7 cap heights apart.
+    // The zone: as wide as 88 % of the page, OCR-B sized to fit, lines 1.7 cap heights apart;
+    // or at its place on a document of the given size, 2.54 mm a character.
     const size_t chars = lines.front().size();
+    const bool placed = options.pageWidthMm > 0 && options.lineCentresMm.size() == lines.size();
+    const double pixelsPerMm = placed ? W / options.pageWidthMm : 0.0;
     render::RenderedLine probe;
     if (!RenderText(*ocrb, std::string(chars, 'M'), 40, probe)) return result;
-    const int size = std::max(8, static_cast<int>(40.0 * 0.88 * W / probe.image.m_nWidth));
+    const double zoneWidth = placed ? 2.54 * pixelsPerMm * static_cast<double>(chars) : 0.88 * W;
+    const int size = std::max(8, static_cast<int>(40.0 * zoneWidth / probe.image.m_nWidth));
     std::vector<render::RenderedLine> rendered(lines.size());
     for (size_t i = 0; i < lines.size(); ++i)
         if (!RenderText(*ocrb, lines[i], size, rendered[i], options.zoneBoldness)) return result;
-    const int pitch = size * 115 / 100;
+    int pitch = size * 115 / 100;
+    int zoneTop = H - H / 14 - pitch * static_cast<int>(lines.size());
+    int zoneLeft = (W - rendered[0].image.m_nWidth) / 2;
+    if (placed) {
+        // Line i's image stands at zoneTop + pitch * i with its ink centred on its centre line.
+        const std::pair<int, int> ink = InkRows(rendered[0].image);
+        const auto centre = [&](size_t i) { return H - options.lineCentresMm[i] * pixelsPerMm; };
+        pitch = lines.size() > 1 ? static_cast<int>(std::lround((centre(1) - centre(0)))) : pitch;
+        zoneTop = static_cast<int>(std::lround(centre(0) - (ink.first + ink.second) / 2.0));
+        int inkLeft = rendered[0].image.m_nWidth;
+        for (int y = 0; y < rendered[0].image.m_nHeight; ++y)
+            for (int x = 0; x < inkLeft; ++x)
+                if (rendered[0].image.m_ppRows[y][x] < 128) inkLeft = x;
+        zoneLeft = static_cast<int>(std::lround(options.zoneLeftMm * pixelsPerMm)) - inkLeft;
+    }
     const int zoneHeight = pitch * static_cast<int>(lines.size());
-    const int zoneTop = H - H / 14 - zoneHeight;
-    const int zoneLeft = (W - rendered[0].image.m_nWidth) / 2;
     if (options.hollowOutline > 0)
         for (render::RenderedLine& line : rendered) Hollow(line.image, options.hollowGrow, options.hollowOutline, options.hollowInside);
     if (options.speckles > 0)

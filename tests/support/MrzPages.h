@@ -55,6 +55,13 @@ struct MrzPageOptions {
     // The zone's glyph outlines grown (positive: bold print whose neighbours run together) or
     // shrunk (negative: worn print whose thin strokes break) by this many pixels; the pitch stays.
     double zoneBoldness = 0.0;
+    // The zone where a document of a given size prints it: the page is pageWidthMm across, the
+    // first character's left edge zoneLeftMm from its left edge, each line's centre line
+    // lineCentresMm above its bottom edge (line 1 first), characters 2.54 mm apart.  Without
+    // (pageWidthMm 0) the zone is centred across 88 % of the page near its bottom.
+    double pageWidthMm = 0.0;
+    double zoneLeftMm = 0.0;
+    std::vector<double> lineCentresMm;
 };
 
 struct MrzPage {

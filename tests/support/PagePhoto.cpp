@@ -41,8 +41,8 @@ CRawImage PagePhoto(const CRawImage& page, const PagePhotoOptions& o) {
     const Homography toPage = SolveHomography(quad, corners);
     const Homography toPhoto = InvertHomography(toPage);
     double spotX = 0, spotY = 0;
-    MapPoint(toPhoto, W * 0.6, H * 0.25, spotX, spotY);
-    const double spotR = 0.12 * scale * std::min(W, H);
+    MapPoint(toPhoto, W * o.glareX, H * o.glareY, spotX, spotY);
+    const double spotR = o.glareRadius * scale * std::min(W, H);
     // The band: a line through the page's lower third at 60 degrees to its rows, 6 % of the
     // page's height wide on either side of it (its strength falls off as a Gaussian).
     double bandX = 0, bandY = 0, bandEndX = 0, bandEndY = 0;

@@ -16,6 +16,9 @@ struct PagePhotoOptions {
     double keystone = 0;       // how much shorter the page's far side (its top) is, a share of its width
     double light = 0.7;        // the darkest side's brightness, a share of the brightest's
     double glare = 0;          // the glare spot's strength, 0 .. 1 (0: none)
+    double glareX = 0.6;       // the spot's centre, shares of the page's width and height (the
+    double glareY = 0.25;      // upper half unless moved, e.g. over the zone at the foot)
+    double glareRadius = 0.12; // the spot's radius (its Gaussian's sigma), a share of the page's smaller side
     double glareBand = 0;      // a glare band's strength, 0 .. 1 (0: none): a bright streak (a lamp's
                                // reflection) crossing the page's lower third obliquely
     bool hand = false;         // a hand holding the page: a thumb over its left edge, the palm beside it

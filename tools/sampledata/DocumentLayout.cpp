@@ -13,17 +13,38 @@ constexpr int kZoneSize = 34;       // OCR-B em size giving characters about 2.4
 constexpr int kOcrBSubType = 23;    // grey recogniser of "KAVEL_ocrb.lib"
 constexpr int kNumCharSubType = 11; // grey recogniser of "KAVEL_Num_Char.lib"
 
+constexpr int kZoneInkHeight = 24; // the OCR-B capitals' height at kZoneSize, pixels
+
 struct ZoneGeometry {
     int x;                 // left edge in pixels
     std::vector<int> tops; // top of each zone line in pixels
 };
 
+// Where ICAO Doc 9303 prints the zone on each document size (its nominal place, which real
+// documents keep within a millimetre or two): the first character's left edge and each line's
+// centre line, in tenths of a millimetre from the left and the bottom edge of the page (10
+// pixels per mm here).  Passports (TD3, 125 x 88 mm) and both visa formats (MRV-A 120 x 80 mm,
+// MRV-B 105 x 80 mm) print two lines 6.3 mm apart; the cards print theirs closer: TD2 (105 x 74
+// mm) two lines 4.9 mm apart, TD1 (85.6 x 54 mm, on the back) three lines 4.3 mm apart.  Every
+// zone is at the bottom of its page.
+struct ZonePlace {
+    int left;                  // first character's left edge, 0.1 mm
+    std::vector<int> centres;  // each line's centre line above the bottom edge, 0.1 mm, line 1 first
+};
+
+ZonePlace IcaoPlace(const Kind& kind) {
+    if (kind.code == "td3") return {60, {158, 95}};
+    if (kind.code == "mrva") return {40, {133, 70}};
+    if (kind.code == "mrvb") return {70, {133, 70}};
+    if (kind.code == "td2") return {70, {128, 79}};
+    return {45, {138, 95, 52}};  // td1
+}
+
 ZoneGeometry Geometry(const Kind& kind) {
-    if (kind.code == "td3") return {60, {772, 822}};
-    if (kind.code == "mrva") return {40, {692, 742}};
-    if (kind.code == "td2") return {75, {632, 682}};
-    if (kind.code == "mrvb") return {75, {692, 742}};
-    return {53, {382, 430, 478}};  // td1
+    const ZonePlace place = IcaoPlace(kind);
+    ZoneGeometry geometry{place.left, {}};
+    for (const int centre : place.centres) geometry.tops.push_back(kind.height - centre - kZoneInkHeight / 2);
+    return geometry;
 }
 
 int UnitsX(const Kind& kind, int px) { return static_cast<int>(static_cast<long long>(px) * 10000 / kind.width); }
