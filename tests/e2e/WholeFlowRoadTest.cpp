@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SampleDataZoneTest.h"
+
 #include "Homography.h"
 #include "MrzPages.h"
 #include "PagePhoto.h"
@@ -103,17 +105,11 @@ CRawImage Photographed(const CRawImage& page) {
     return testsupport::WarpCardPhoto(page, W, H, 8, corners, 70);
 }
 
-class WholeFlowRoads : public ::testing::Test {
+class WholeFlowRoads : public SampleDataZoneTest {
 protected:
-    void SetUp() override {
-        if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
-        libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
-        ASSERT_EQ(InitRURuzuANSI("", 1, CARDIVEX_SAMPLE_DATA), 0) << CARDIVEX_SAMPLE_DATA;
-    }
     void TearDown() override {
         for (int kind : gKinds) SetRURuzuRejectType(kind, false);
-        FreeRURuzu();
-        libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
+        SampleDataZoneTest::TearDown();
     }
 
     // Writes the image as a JPEG and reads it as read_card does: every sample kind requested with

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SampleDataZoneTest.h"
+
 #include "MrzPages.h"
 #include "PagePhoto.h"
 #include "TemplateXml.h"
@@ -21,17 +23,8 @@
 
 namespace {
 
-class ZoneEntryAnswers : public ::testing::Test {
+class ZoneEntryAnswers : public SampleDataZoneTest {
 protected:
-    void SetUp() override {
-        if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
-        libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
-        ASSERT_EQ(InitRURuzuANSI("", 1, CARDIVEX_SAMPLE_DATA), 0) << CARDIVEX_SAMPLE_DATA;
-    }
-    void TearDown() override {
-        FreeRURuzu();
-        libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
-    }
 };
 
 // The zone lines of the current results ("Machine-readable line N"), in order.

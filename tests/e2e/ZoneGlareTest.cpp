@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SampleDataZoneTest.h"
+
 #include "MrzPages.h"
 #include "PagePhoto.h"
 #include "TemplateXml.h"
@@ -21,17 +23,8 @@ using testsupport::MakeMrzPage;
 using testsupport::MrzPage;
 using testsupport::MrzPageOptions;
 
-class ZoneGlare : public ::testing::Test {
+class ZoneGlare : public SampleDataZoneTest {
 public:
-    void SetUp() override {
-        if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
-        libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
-        ASSERT_EQ(InitRURuzuANSI("", 1, CARDIVEX_SAMPLE_DATA), 0) << CARDIVEX_SAMPLE_DATA;
-    }
-    void TearDown() override {
-        FreeRURuzu();
-        libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
-    }
 
     // Writes the photograph as a JPEG, loads it and reads it by the zone entry of its kind (3 two
     // lines of 44, 1 three lines of 30); the zone lines read, joined (empty when the entry fails).

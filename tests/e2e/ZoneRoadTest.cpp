@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SampleDataZoneTest.h"
+
 #include "MrzPages.h"
 #include "MrzZones.h"
 #include "PagePhoto.h"
@@ -82,17 +84,8 @@ std::string Joined(const std::vector<std::string>& lines) {
     return out;
 }
 
-class ZoneRoad : public ::testing::Test {
+class ZoneRoad : public SampleDataZoneTest {
 protected:
-    void SetUp() override {
-        if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
-        libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
-        ASSERT_EQ(InitRURuzuANSI("", 1, CARDIVEX_SAMPLE_DATA), 0) << CARDIVEX_SAMPLE_DATA;
-    }
-    void TearDown() override {
-        FreeRURuzu();
-        libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
-    }
 
 public:
     // Writes the page as a JPEG (as photographs and most scans come) and reads it by the road;
