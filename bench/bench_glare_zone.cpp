@@ -44,12 +44,7 @@ struct Scene {
 // One scene photographed: the page's angle, keystone and the spot's place follow the seed.
 CRawImage Photograph(const Scene& s, std::string& truth) {
     std::mt19937 random(s.seed);
-    testsupport::MrzPageOptions options;
-    options.width = 880;
-    options.height = 620;
-    options.maxAngleDegrees = 0;
-    options.noise = 0;
-    options.jpegQuality = 0;
+    testsupport::MrzPageOptions options = testsupport::CleanPageOptions();
     const testsupport::MrzPage page = testsupport::MakeMrzPage(random, s.kind, options);
     truth.clear();
     for (const std::string& line : page.lines) truth += line;

@@ -42,12 +42,7 @@ std::vector<std::wstring> ZoneLinesRead() {
 
 TEST_F(ZoneEntryAnswers, EveryLineOfTheZoneIsReadOrTheEntryFails) {
     std::mt19937 random(3);
-    testsupport::MrzPageOptions options;
-    options.width = 880;
-    options.height = 620;
-    options.maxAngleDegrees = 0;
-    options.noise = 0;
-    options.jpegQuality = 0;
+    testsupport::MrzPageOptions options = testsupport::CleanPageOptions();
     const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 1, options);
     ASSERT_FALSE(page.image.IsEmpty());
     testsupport::PagePhotoOptions photo;
@@ -90,12 +85,7 @@ TEST_F(ZoneEntryAnswers, EveryLineOfTheZoneIsReadOrTheEntryFails) {
 // (-6), never answering the card's identifier with a line empty.
 TEST_F(ZoneEntryAnswers, ThreeLineEntryOnTwoLinesOfACardFails) {
     std::mt19937 random(2);
-    testsupport::MrzPageOptions options;
-    options.width = 880;
-    options.height = 620;
-    options.maxAngleDegrees = 0;
-    options.noise = 0;
-    options.jpegQuality = 0;
+    testsupport::MrzPageOptions options = testsupport::CleanPageOptions();
     testsupport::MrzPage page = testsupport::MakeMrzPage(random, 1, options);
     ASSERT_FALSE(page.image.IsEmpty());
     const tagRECT& zone = page.zone;

@@ -63,12 +63,7 @@ struct GlareCase {
 // to read the zone printed.
 void ExpectGlareCaseRead(const GlareCase& c) {
     std::mt19937 random(c.seed);
-    MrzPageOptions options;
-    options.width = 880;
-    options.height = 620;
-    options.maxAngleDegrees = 0;
-    options.noise = 0;
-    options.jpegQuality = 0;
+    MrzPageOptions options = testsupport::CleanPageOptions();
     const MrzPage page = MakeMrzPage(random, c.kind, options);
     ASSERT_FALSE(page.image.IsEmpty());
     testsupport::PagePhotoOptions photo;

@@ -175,12 +175,7 @@ TEST(PhotoZone, LevellingByContrastBringsBackInkAStrongGlareLeftFaint) {
 TEST(PhotoZone, TallMarksPastALinesEndsAreNoCharactersOfIt) {
     if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
     std::mt19937 random(9);
-    testsupport::MrzPageOptions options;
-    options.width = 880;
-    options.height = 620;
-    options.maxAngleDegrees = 0;
-    options.noise = 0;
-    options.jpegQuality = 0;
+    testsupport::MrzPageOptions options = testsupport::CleanPageOptions();
     const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 1, options);
     ASSERT_FALSE(page.image.IsEmpty());
     // The page widened with paper on both sides, room for the marks.
@@ -225,12 +220,7 @@ TEST(PhotoZone, TallMarksPastALinesEndsAreNoCharactersOfIt) {
 TEST(PhotoZone, CopiesOfAnySizeGiveOneZoneCut) {
     if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
     std::mt19937 random(2);
-    testsupport::MrzPageOptions options;
-    options.width = 880;
-    options.height = 620;
-    options.maxAngleDegrees = 0;
-    options.noise = 0;
-    options.jpegQuality = 0;
+    testsupport::MrzPageOptions options = testsupport::CleanPageOptions();
     const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 1, options);
     ASSERT_FALSE(page.image.IsEmpty());
     constexpr int kPitch = 28;

@@ -238,6 +238,16 @@ std::wstring ZoneText(const std::vector<std::string>& lines) {
     return text;
 }
 
+MrzPageOptions CleanPageOptions() {
+    MrzPageOptions options;
+    options.width = 880;
+    options.height = 620;
+    options.maxAngleDegrees = 0;
+    options.noise = 0;
+    options.jpegQuality = 0;
+    return options;
+}
+
 MrzPage MakeMrzPage(std::mt19937& random, int kind, const MrzPageOptions& options) {
     const std::vector<std::string> lines = RandomZoneLines(random, kind);
     return MakeMrzPage(random, kind, lines, options);

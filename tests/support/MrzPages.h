@@ -81,6 +81,10 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
 // The same with random zone contents.
 MrzPage MakeMrzPage(std::mt19937& random, int kind, const MrzPageOptions& options = MrzPageOptions());
 
+// A level page of 880x620 drawn clean (no turn, noise or JPEG), as the photograph fixtures put it
+// in a scene.
+MrzPageOptions CleanPageOptions();
+
 // A separable Gaussian blur of an 8-bit image in place (edges repeated), sigmaX across, sigmaY
 // down.
 void GaussianBlur(CRawImage& image, double sigmaX, double sigmaY);
