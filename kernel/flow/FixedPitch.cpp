@@ -196,6 +196,19 @@ bool FitBoxesToPitch(const CRawImage& binary, int count, std::vector<tagRECT>& b
     const int n = static_cast<int>(boxes.size());
     // Every character takes at least a column of the line.
     if (count <= 0 || n == count || binary.IsEmpty() || binary.m_nBitCount != 1 || count > binary.m_nWidth) return false;
+    // A line lying aslant in its image by more than a glyph's height (a zone read before it is
+    // straightened) is left alone: its boxes are no measure of where its characters stand, and the
+    // reading of the straightened zone follows.
+    if (boxes.size() >= 4) {
+        std::vector<double> heights, head, tail;
+        for (const tagRECT& b : boxes) heights.push_back(static_cast<double>(b.bottom - b.top));
+        const size_t quarter = boxes.size() / 4;
+        for (size_t i = 0; i < quarter; ++i) {
+            head.push_back((boxes[i].top + boxes[i].bottom) / 2.0);
+            tail.push_back((boxes[boxes.size() - 1 - i].top + boxes[boxes.size() - 1 - i].bottom) / 2.0);
+        }
+        if (std::fabs(Median(head) - Median(tail)) > Median(heights)) return false;
+    }
     const LinePitch line = MeasurePitch(boxes);
     if (line.pitch <= 0 || line.glyph <= 0 || count < 2) return false;
     // The pitch at which count characters span the boxes must be the one measured between them: a

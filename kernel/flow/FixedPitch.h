@@ -37,7 +37,9 @@ LinePitch MeasurePitch(const std::vector<tagRECT>& boxes);
 // span more than a pitch) are joined, narrowest unions first.  Pieces are trimmed to their ink.
 // The new boxes are kept only when their number comes nearer to count; answers whether the boxes
 // changed.  A line whose pitch is unknown, of more characters than columns, or on which count
-// characters would stand at a pitch more than a tenth off the one measured, is left alone.
+// characters would stand at a pitch more than a tenth off the one measured, or whose first and last
+// quarters of boxes stand apart by more than a glyph's height (a line aslant, read again once
+// straightened), is left alone.
 bool FitBoxesToPitch(const CRawImage& binary, int count, std::vector<tagRECT>& boxes);
 
 // Boxes of a line (left to right, in pixels of the 1-bit line image `binary`) kept to the line's
