@@ -2,6 +2,7 @@
 #include "frontend/PhotoZone.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -516,6 +517,42 @@ bool ReadsAlong(const std::vector<Mark>& marks, const std::vector<Line>& lines, 
     return along >= against;
 }
 
+// The span along the lines that a zone of the run's lines covers: from the first ink to the last
+// of the marks within the zone's length.  A zone is as long as its layout's lines (30 characters
+// in three lines, 36 or 44 in two), all lines beginning and ending together; marks chained to a
+// line beyond that length (the stripes of a desk past a card's edge, lined up with a line) lie
+// outside the run of that length holding the most marks of all the lines, and are left out.
+// Where the marks span less than that length, every one is kept.
+void ZoneSpan(const std::vector<Mark>& marks, const std::vector<Line>& lines, const std::vector<size_t>& run,
+              double pitch, double& u0, double& u1) {
+    int characters = 0;
+    std::vector<const Mark*> members;
+    for (size_t k : run) {
+        characters = std::max(characters, lines[k].characters);
+        for (size_t i : lines[k].members) members.push_back(&marks[i]);
+    }
+    const int length = run.size() == 3 ? 30 : characters <= 40 ? 36 : 44;
+    if (characters <= length || pitch <= 0) return;
+    std::sort(members.begin(), members.end(), [](const Mark* a, const Mark* b) { return a->Along() < b->Along(); });
+    // The run of the zone's length (first centre to last, and a third of a pitch either way)
+    // holding the most marks, the earliest of those.
+    const double reach = (length - 1 + 0.66) * pitch;
+    size_t bestFirst = 0, bestCount = 0;
+    for (size_t a = 0, b = 0; a < members.size(); ++a) {
+        while (b < members.size() && members[b]->Along() <= members[a]->Along() + reach) ++b;
+        if (b - a > bestCount) {
+            bestCount = b - a;
+            bestFirst = a;
+        }
+    }
+    u0 = 1e18;
+    u1 = -1e18;
+    for (size_t i = bestFirst; i < bestFirst + bestCount; ++i) {
+        u0 = std::min(u0, members[i]->u0);
+        u1 = std::max(u1, members[i]->u1);
+    }
+}
+
 // The zones of lines found along the direction `angle` (degrees) in the working copy.
 void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
                 double angle, double factor, double originX, double originY, std::vector<PhotoZone>& zones) {
@@ -565,9 +602,10 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
             zone.marks += static_cast<int>(l.members.size());
         }
         zone.upright = ReadsAlong(marks, lines, run, labels, w, c, s);
+        ZoneSpan(marks, lines, run, pitch, u0, u1);
         const Line& first = lines[run.front()];
         const Line& last = lines[run.back()];
-        const double mu = 1.2 * pitch, mv = 0.9 * height;
+        const double mu = kZoneMarginAlong * pitch, mv = 0.9 * height;
         const double a0 = u0 - mu, a1 = u1 + mu;
         double top[2][2] = {{a0, first.AcrossAt(a0) - height / 2 - mv}, {a1, first.AcrossAt(a1) - height / 2 - mv}};
         double bottom[2][2] = {{a0, last.AcrossAt(a0) + height / 2 + mv}, {a1, last.AcrossAt(a1) + height / 2 + mv}};

@@ -43,6 +43,9 @@ struct PhotoZone {
     double corners[4][2] = {};
 };
 
+// The margin a zone's corners keep along its lines beyond the first and the last ink, in pitches.
+constexpr double kZoneMarginAlong = 1.2;
+
 // The zones of photo (8 or 24 bits; read, not changed), the most marks first; none for an image
 // too small or empty.
 std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo);

@@ -32,6 +32,7 @@
 #include "frontend/CardRecords.h"
 #include "frontend/FittedSet.h"
 #include "frontend/ImageSet.h"
+#include "frontend/zone/ZoneRoad.h"
 #include "kernel/dictionaries/Analyse_MRZ.h"
 #include "kernel/dictionaries/MRZ_O_0_Processor.h"
 #include "kernel/engines/ClassifierBase.h"
@@ -479,6 +480,8 @@ public:
     frontend::PhotoZoneMemo m_photoZones;
     // The set at its fitted resolution, kept alike.
     frontend::ReducedSetMemo m_fittedSet;
+    // The zone candidates the road located in the set's first image.
+    std::vector<frontend::ZoneCandidate> m_locatedZones;
     WideText m_strTemplatePath;
     WideText m_strDataDir;
     bool m_bInit = false;
@@ -580,24 +583,33 @@ private:
     int RecogJudgingTemplate(int mainID);
     // Chooses m_nMainID / m_nSubID in its group and copies it into tmpl: false when missing.
     bool CopyTemplate(int mainID, int& subID, Template& tmpl);
-    // The zone search of the zone entries (ProcessMRZ.cpp): crops every colour image to the zone
-    // and recognises it with templateID; -10 when no zone is found.
-    // A photograph's zone is first found at any angle and cut out straightened (PhotoZone.h);
-    // RecogZoneInSet is the search and reading of the set as it stands.
-    struct ZoneRule;
-    int RecogZone(const ZoneRule& rule, int templateID);
-    // The classification reading of a zone-alone template (ProcessMRZ.cpp): the zone entries of
-    // every layout read the image set, which is given back as it was; the reading whose check
-    // digits agree best becomes the classification template.  Its main identifier, or -10 when
-    // no entry found a zone.
+    // ---- The zone road (ProcessZoneRoad.cpp, frontend/zone/ZoneRoad.h) -------------------------
+    // The zone candidates of the set's first image.
+    const std::vector<frontend::ZoneCandidate>& LocatedZones();
+    // Read: the cut's set read once by the layout's template (the set becomes the image set, the
+    // reading the working template); its score, answer the template reading's answer.
+    frontend::ZoneScore ReadZoneCut(const frontend::ZoneCut& cut, const frontend::ZoneLayout& layout, int& answer);
+    // Rectify, Normalise, Read and Settle of one candidate with one layout's template; the
+    // loaded set is read, not changed.
+    frontend::ZoneReading ReadZoneCandidate(frontend::ImageSet& loaded, const frontend::ZoneCandidate& candidate,
+                                            const frontend::ZoneLayout& layout);
+    // Place: the reading becomes the working template, its positions on the loaded image, and
+    // its cut the image set; its answer.
+    int PlaceZoneReading(frontend::ZoneReading&& reading);
+    // The road over every candidate located that fits one of the layouts, each read once per
+    // layout it fits: the best reading placed and its answer; -10 when no candidate fits, a failed
+    // reading's answer when none was read, -1 without an image.  The kept reading's score and
+    // layout are written where asked for.
+    int ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts, frontend::ZoneScore* keptScore = nullptr,
+                     const frontend::ZoneLayout** keptLayout = nullptr);
+    // The road for one candidate given (RecogMRZ's): its reading placed, or its failed answer.
+    int ReadZoneOf(const frontend::ZoneCandidate& candidate, const frontend::ZoneLayout& layout);
+    // The classification reading of a zone-alone template (ProcessMRZ.cpp): the road over every
+    // layout reads the image set, which is given back as it was; the best reading becomes the
+    // classification template.  Its main identifier, or -10 when no zone was read.
     int RecogZoneClass();
     // The zone-alone templates of the zone entries of two lines of 44, three of 30, two of 36.
     static bool IsZoneEntryTemplate(int mainID) { return mainID == 1034 || mainID == 1033 || mainID == 1036; }
-    // RecogZoneInSet reads the set as it stands (ReadZoneInSet) and, where that gives no zone whose
-    // check digits all agree, the set cleaned for the zone's search (colour lightened, thin ruled
-    // lines erased), keeping the reading with more agreeing check digits.
-    int RecogZoneInSet(const ZoneRule& rule, int templateID);
-    int ReadZoneInSet(const ZoneRule& rule, int templateID);
     // Work images filled from empty ones and the global steps run: false (nothing done) when the
     // set is empty or its first image has no pixels.
     bool PrepareImages();

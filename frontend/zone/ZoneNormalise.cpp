@@ -1,0 +1,298 @@
+// The zone road's Normalise stage (ZoneRoad.h): the measures of a cut zone's grey and the steps
+// they call for.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "frontend/zone/ZoneRoad.h"
+
+namespace frontend {
+
+namespace {
+
+// Erases from a grey image the thin straight rules of a form's background (ruled paper, a
+// table's lines) that cross text.  The image is looked at in blocks of 16 pixels across (more on
+// wide images), each block's row by the grey that four fifths of its pixels are darker than: a
+// rule shows in a block as a row darker, by at least kMinDarkness, than the brightest rows a
+// little above and a little below it (2 to `thickness` rows away: 3, or a 120th of the shorter
+// side), which a row of glyphs seldom is, paper showing between their strokes.  Block rows joined
+// from block to block (one row up or down, for a page at a slight slant) over at least a sixth of
+// the image (and 40 pixels), at most a quarter of the blocks between missing (glyphs dense around
+// the rule), are a rule; rows next to it darkened by it belong to it.  On a rule's rows a pixel
+// takes the brighter of the greys just above and below the rule, unless it is clearly darker than
+// the rule's own grey: a glyph stroke lying along the rule or crossing it stays, as printed ink
+// covers the rule.  The number of pixels changed.
+int64_t EraseRules(CRawImage& grey) {
+    if (grey.IsEmpty() || grey.m_nBitCount != 8) return 0;
+    constexpr int kMinDarkness = 24;
+    const int w = grey.m_nWidth, h = grey.m_nHeight;
+    const int thickness = std::max(3, std::min(w, h) / 120);
+    const int block = std::max(16, w / 64);
+    const int blocks = w / block;
+    const int minBlocks = (std::max(40, w / 6) + block - 1) / block;
+    if (blocks < minBlocks || h < 2 * thickness + 3) return 0;
+    // Each block's grey on each row.
+    std::vector<unsigned char> median(static_cast<size_t>(blocks) * h);
+    std::vector<unsigned char> values(block);
+    const int rank = block * 13 / 16;
+    for (int y = 0; y < h; ++y)
+        for (int b = 0; b < blocks; ++b) {
+            std::copy_n(grey.m_ppRows[y] + b * block, block, values.begin());
+            std::nth_element(values.begin(), values.begin() + rank, values.end());
+            median[static_cast<size_t>(y) * blocks + b] = values[rank];
+        }
+    auto med = [&](int y, int b) { return static_cast<int>(median[static_cast<size_t>(y) * blocks + b]); };
+    // The paper's grey either side of row y in block b (the darker of the brightest rows 2 to
+    // thickness away above and below), -1 near the image's edges.
+    auto paperAround = [&](int y, int b) {
+        if (y - thickness < 0 || y + thickness >= h) return -1;
+        int above = 0, below = 0;
+        for (int k = 2; k <= thickness; ++k) {
+            above = std::max(above, med(y - k, b));
+            below = std::max(below, med(y + k, b));
+        }
+        return std::min(above, below);
+    };
+    // The rule rows found in each block.
+    std::vector<std::vector<int>> rows(blocks);
+    for (int b = 0; b < blocks; ++b)
+        for (int y = thickness; y + thickness < h; ++y) {
+            const int m = med(y, b);
+            if (m > med(y - 1, b) || m >= med(y + 1, b)) continue;
+            if (paperAround(y, b) - m >= kMinDarkness) rows[b].push_back(y);
+        }
+    // A rule's piece in block b: its darkest row y and the rows top..bottom it darkens, each
+    // row's median grey (the rule's own grey there) from level.
+    struct Piece {
+        int b, y, top, bottom;
+        int level[16];
+    };
+    auto pieceAt = [&](int b, int y) {
+        Piece piece{b, y, y, y, {}};
+        const int paper = paperAround(y, b), core = med(y, b);
+        const int darkened = paper - (paper - core) / 3;
+        const int reach = std::min(thickness, 8) - 1;
+        while (piece.top - 1 > 0 && y - piece.top < reach && med(piece.top - 1, b) < darkened) --piece.top;
+        while (piece.bottom + 2 < h && piece.bottom - y < reach && med(piece.bottom + 1, b) < darkened) ++piece.bottom;
+        for (int r = piece.top; r <= piece.bottom; ++r) piece.level[r - piece.top] = med(r, b);
+        return piece;
+    };
+    // Rules: chains of block rows, each at most a row from the last, across at most kGap blocks
+    // where the rule's row is hidden (glyphs dense enough to darken the rows beside it), which
+    // take the last piece's rows and greys.
+    constexpr int kGap = 2;
+    std::vector<std::vector<bool>> used(blocks);
+    for (int b = 0; b < blocks; ++b) used[b].assign(rows[b].size(), false);
+    std::vector<Piece> rule;
+    int64_t changed = 0;
+    for (int b0 = 0; b0 < blocks; ++b0)
+        for (size_t i0 = 0; i0 < rows[b0].size(); ++i0) {
+            if (used[b0][i0]) continue;
+            rule.assign(1, pieceAt(b0, rows[b0][i0]));
+            used[b0][i0] = true;
+            int found = 1;
+            for (int b = b0 + 1; b < blocks && b - rule.back().b <= kGap + 1;) {
+                const int last = rule.back().y;
+                size_t next = rows[b].size();
+                for (size_t i = 0; i < rows[b].size(); ++i)
+                    if (!used[b][i] && std::abs(rows[b][i] - last) <= 1 &&
+                        (next == rows[b].size() || std::abs(rows[b][i] - last) < std::abs(rows[b][next] - last)))
+                        next = i;
+                if (next == rows[b].size()) {
+                    ++b;
+                    continue;
+                }
+                used[b][next] = true;
+                for (int gap = rule.back().b + 1; gap < b; ++gap) {
+                    rule.push_back(rule.back());
+                    rule.back().b = gap;
+                }
+                rule.push_back(pieceAt(b, rows[b][next]));
+                ++found;
+                ++b;
+            }
+            if (static_cast<int>(rule.size()) < minBlocks || 4 * found < 3 * static_cast<int>(rule.size())) continue;
+            for (const Piece& piece : rule) {
+                const int right = piece.b == blocks - 1 ? w : (piece.b + 1) * block;
+                for (int x = piece.b * block; x < right; ++x) {
+                    const unsigned char around =
+                        std::max(grey.m_ppRows[piece.top - 1][x], grey.m_ppRows[piece.bottom + 1][x]);
+                    for (int y = piece.top; y <= piece.bottom; ++y) {
+                        const int level = piece.level[y - piece.top];
+                        unsigned char& p = grey.m_ppRows[y][x];
+                        if (p < std::min(level - 12, level * 7 / 10) || p >= around) continue;
+                        p = around;
+                        ++changed;
+                    }
+                }
+            }
+        }
+    return changed;
+}
+
+// The ink and paper levels of a grey image: the level the darkest 2 % of its pixels reach and the
+// level 30 % of them reach from the light end; false when they stand less than 16 apart.
+bool InkAndPaper(const CRawImage& image, int& ink, int& paper) {
+    if (image.IsEmpty() || image.m_nBitCount != 8) return false;
+    std::vector<int64_t> histogram(256, 0);
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x) ++histogram[image.m_ppRows[y][x]];
+    const int64_t total = static_cast<int64_t>(image.m_nWidth) * image.m_nHeight;
+    ink = 0, paper = 255;
+    for (int64_t seen = 0; ink < 255 && (seen += histogram[ink]) < total * 2 / 100;) ++ink;
+    for (int64_t seen = 0; paper > 0 && (seen += histogram[paper]) < total * 30 / 100;) --paper;
+    return paper > ink + 16;
+}
+
+// A grey image with its faint strokes darkened: each pixel darker than the paper (the level 30 %
+// of the pixels reach) keeps its place between the paper and the ink (the level of the darkest 2 %)
+// raised to the power 0.7, so a stroke at two fifths of the ink's contrast comes to about a half
+// and the ink and the paper stay as they are.  A print or a blur that thins some strokes more than
+// others (the arms of an E against its stem, the middle of an M) leaves them nearer the contrast the
+// recogniser learnt.
+void DarkenFaintStrokes(CRawImage& image) {
+    int ink = 0, paper = 255;
+    if (!InkAndPaper(image, ink, paper)) return;
+    unsigned char curve[256];
+    for (int v = 0; v < 256; ++v) {
+        const double darkness = std::min(1.0, static_cast<double>(paper - v) / (paper - ink));
+        curve[v] = static_cast<unsigned char>(v >= paper ? v : std::lround(paper - std::pow(darkness, 0.7) * (paper - ink)));
+    }
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x) image.m_ppRows[y][x] = curve[image.m_ppRows[y][x]];
+}
+
+// A grey image with the texture behind its print cleared: a laminate's speckles or a security
+// print's fine pattern are lighter than the zone's ink, yet dark enough against the paper around
+// them for a binarisation that sets its threshold block by block to keep them, where they join
+// glyphs or stand between them as marks of their own.  Each pixel keeps the part of its darkness
+// beyond half the ink's contrast, stretched back to the whole: the ink stays as dark, whatever is
+// lighter than halfway to the paper becomes paper.
+void ClearTexture(CRawImage& image) {
+    int ink = 0, paper = 255;
+    if (!InkAndPaper(image, ink, paper)) return;
+    unsigned char curve[256];
+    for (int v = 0; v < 256; ++v) {
+        const double darkness = static_cast<double>(paper - v) / (paper - ink);
+        const double kept = std::clamp((darkness - 0.5) / 0.5, 0.0, 1.0);
+        curve[v] = static_cast<unsigned char>(v >= paper ? v : std::lround(paper - kept * (paper - ink)));
+    }
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x) image.m_ppRows[y][x] = curve[image.m_ppRows[y][x]];
+}
+
+// Whether a grey crop shows a texture behind its print: in the quarter of its rows that hold the
+// fewest marks (the paper between and around the lines), marks of at least a third of the ink's
+// contrast cover one pixel in a hundred.  A blur spreads the glyphs into the rows next to them and
+// leaves the paper between the lines clean; specks and a pattern mark it.
+bool Textured(const CRawImage& image) {
+    int ink = 0, paper = 255;
+    if (!InkAndPaper(image, ink, paper) || image.m_nHeight < 4) return false;
+    std::vector<int> marks(static_cast<size_t>(image.m_nHeight), 0);
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x) marks[static_cast<size_t>(y)] += 3 * (paper - image.m_ppRows[y][x]) >= paper - ink;
+    std::sort(marks.begin(), marks.end());
+    int64_t marked = 0;
+    const size_t rows = marks.size() / 4;
+    for (size_t i = 0; i < rows; ++i) marked += marks[i];
+    return 100 * marked >= static_cast<int64_t>(rows) * image.m_nWidth;
+}
+
+// The q-quantile of values (0..1), reordering them.
+int Quantile(std::vector<int>& values, double q) {
+    if (values.empty()) return 0;
+    const size_t at = std::min(values.size() - 1, static_cast<size_t>(q * static_cast<double>(values.size())));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+    return values[at];
+}
+
+// Each cell of pitch x pitch pixels of the cut: its brightest and darkest grey.
+struct Cell {
+    int brightest, darkest;
+};
+
+std::vector<Cell> Cells(const CRawImage& cut, int pitch) {
+    std::vector<Cell> cells;
+    for (int top = 0; top + pitch <= cut.m_nHeight; top += pitch)
+        for (int left = 0; left + pitch <= cut.m_nWidth; left += pitch) {
+            Cell cell{0, 255};
+            for (int y = top; y < top + pitch; ++y)
+                for (int x = left; x < left + pitch; ++x) {
+                    cell.brightest = std::max<int>(cell.brightest, cut.m_ppRows[y][x]);
+                    cell.darkest = std::min<int>(cell.darkest, cut.m_ppRows[y][x]);
+                }
+            cells.push_back(cell);
+        }
+    return cells;
+}
+
+}  // namespace
+
+ZoneMeasures MeasureZoneCut(const CRawImage& cut) {
+    ZoneMeasures m;
+    if (!InkAndPaper(cut, m.ink, m.paper)) return m;
+    m.textured = Textured(cut);
+    const std::vector<Cell> cells = Cells(cut, kZoneCutPitch);
+    if (cells.size() < 8) return m;
+    // The paper: each cell's brightest grey.  Its spread round the cut, against the paper's own
+    // grey (the median).
+    std::vector<int> paper;
+    for (const Cell& c : cells) paper.push_back(c.brightest);
+    const int own = std::max(1, Quantile(paper, 0.5));
+    m.paperSpread = static_cast<double>(Quantile(paper, 0.95) - Quantile(paper, 0.05)) / own;
+    // The ink: the contrast of the cells that hold ink (darker within than a quarter of the usual
+    // contrast), the faintest tenth against the usual.
+    std::vector<int> contrast;
+    const int usual = m.paper - m.ink;
+    for (const Cell& c : cells)
+        if (4 * (c.brightest - c.darkest) >= usual) contrast.push_back(c.brightest - c.darkest);
+    if (!contrast.empty()) {
+        const int middle = std::max(1, Quantile(contrast, 0.5));
+        m.faintInk = static_cast<double>(Quantile(contrast, 0.1)) / middle;
+    }
+    // The ink's share of the rows that hold the lines: the rows darkest on the whole.
+    const int threshold = (m.ink + m.paper) / 2;
+    std::vector<int> rows;
+    for (int y = 0; y < cut.m_nHeight; ++y) {
+        int dark = 0;
+        for (int x = 0; x < cut.m_nWidth; ++x) dark += cut.m_ppRows[y][x] < threshold;
+        rows.push_back(dark);
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    const size_t lineRows = rows.size() / 3;
+    int64_t dark = 0;
+    for (size_t i = 0; i < lineRows; ++i) dark += rows[i];
+    if (lineRows > 0) m.inkShare = static_cast<double>(dark) / (static_cast<double>(lineRows) * cut.m_nWidth);
+    return m;
+}
+
+std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& m) {
+    std::vector<std::string> steps;
+    static const char* force = std::getenv("ZONE_STEPS");  // development only
+    auto want = [&](char code, bool measured) { return force ? std::strchr(force, code) != nullptr : measured; };
+    if (want('L', m.paperSpread > 0.25 && m.faintInk >= 0.3)) {
+        LevelPhotoZoneCut(cut, kZoneCutPitch);
+        steps.push_back("level");
+    }
+    if (want('G', m.faintInk < 0.3)) {
+        LevelPhotoZoneCutLocally(cut, kZoneCutPitch);
+        steps.push_back("level by contrast");
+    }
+    if (want('T', m.textured)) {
+        ClearTexture(cut);
+        steps.push_back("texture");
+    }
+    if (want('R', true) && EraseRules(cut) > 0) steps.push_back("rules");
+    if (want('B', m.inkShare > 0.6)) {
+        cut.GammaCorrection(nullptr, 0.5f);
+        steps.push_back("thin");
+    }
+    return steps;
+}
+
+}  // namespace frontend

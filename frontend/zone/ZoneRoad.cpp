@@ -1,0 +1,202 @@
+// The zone road's Locate, Rectify and scoring stages (ZoneRoad.h).
+#include "frontend/zone/ZoneRoad.h"
+
+#include "imagelib/ImageProcessor.h"
+#include "kernel/flow/ImageTool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+namespace frontend {
+
+MeasuredLines MeasureLines(CRawImage& binary, bool accurate) {
+    MeasuredLines out;
+    const libRURuzuKernal::CImageTool tool;
+    std::vector<tagRECT> boxes;
+    tool.GetConnectedComponentEx(binary, tagRECT{0, 0, 0, 0}, boxes, 0);
+    if (accurate) tool.GetAccurentVecPos(binary, boxes);
+    tool.CalWordLinePos(binary, boxes, out.lines);
+    std::vector<std::vector<tagRECT>> perLine;
+    for (tagRECT& line : out.lines) {
+        tool.CalCurTextLine(line, boxes, perLine);
+        out.counts.push_back(perLine.empty() ? 0 : perLine.back().size());
+    }
+    return out;
+}
+
+std::vector<ZoneCandidate> LocateZones(const CRawImage& image) { return FindPhotoZones(image); }
+
+bool FitsLayout(const ZoneCandidate& candidate, const ZoneLayout& layout) {
+    if (candidate.lines != layout.lines) return false;
+    const int n = candidate.characters;
+    switch (layout.length) {
+        case 44: return n >= 40 && n <= 50;
+        case 36: return n >= 31 && n <= 41;
+        default: return n >= 25 && n <= 35;
+    }
+}
+
+namespace {
+
+// The cut's margins beyond its lines' ends made paper: whatever lies there (a card's edge, the
+// desk, print beside the zone) is no part of the zone, and a binarisation would take it for a
+// character.  The lines' ink begins kZoneMarginAlong pitches in from either end of the cut; a
+// fifth of a pitch next to it is kept (the corners are measured at a working resolution).  Each
+// row's margin takes the brightest grey of the row's first (or last) pitch of the zone.
+void ClearBeyondEnds(CRawImage& cut) {
+    if (cut.IsEmpty() || cut.m_nBitCount != 8) return;
+    const int margin = static_cast<int>((kZoneMarginAlong - 0.3) * kZoneCutPitch);
+    const int inner = static_cast<int>(kZoneMarginAlong * kZoneCutPitch);
+    const int w = cut.m_nWidth;
+    if (margin <= 0 || w < 2 * (inner + kZoneCutPitch)) return;
+    for (int y = 0; y < cut.m_nHeight; ++y) {
+        unsigned char* row = cut.m_ppRows[y];
+        const unsigned char left = *std::max_element(row + inner, row + inner + kZoneCutPitch);
+        const unsigned char right = *std::max_element(row + w - inner - kZoneCutPitch, row + w - inner);
+        std::fill(row, row + margin, left);
+        std::fill(row + w - margin, row + w, right);
+    }
+}
+
+// Of more lines than wanted, the run of `wanted` consecutive ones whose heights and distances
+// agree best (a zone's lines are alike and evenly spaced; other print kept beside them is not),
+// the later run on a tie.
+std::vector<size_t> AlikeRun(const MeasuredLines& measured, const std::vector<size_t>& kept, size_t wanted) {
+    size_t best = 0;
+    int64_t bestSpread = -1;
+    for (size_t first = 0; first + wanted <= kept.size(); ++first) {
+        int64_t minHeight = INT64_MAX, maxHeight = 0, minStep = INT64_MAX, maxStep = 0;
+        for (size_t k = first; k < first + wanted; ++k) {
+            const tagRECT& r = measured.lines[kept[k]];
+            minHeight = std::min<int64_t>(minHeight, r.bottom - r.top);
+            maxHeight = std::max<int64_t>(maxHeight, r.bottom - r.top);
+            if (k == first) continue;
+            const int64_t step = r.top - measured.lines[kept[k - 1]].top;
+            minStep = std::min(minStep, step);
+            maxStep = std::max(maxStep, step);
+        }
+        int64_t spread = maxHeight - minHeight;
+        if (wanted > 1) {
+            spread += maxStep - minStep;
+            if (maxStep > 2 * maxHeight + 2) spread += 1000000;  // lines that far apart are no zone
+        }
+        if (bestSpread < 0 || spread <= bestSpread) {
+            bestSpread = spread;
+            best = first;
+        }
+    }
+    return std::vector<size_t>(kept.begin() + static_cast<std::ptrdiff_t>(best),
+                               kept.begin() + static_cast<std::ptrdiff_t>(best + wanted));
+}
+
+// The zone's lines measured on a first cut of the candidate (8 bits, at kZoneCutPitch, its lines
+// level): the union of the text lines that run across most of it with the components of most of
+// a line's characters, five pixels wider each way.  The candidate's corners come from marks found
+// at a working resolution, with a margin; measured at the templates' pitch the lines' ink shows
+// where they begin and end to a pixel, and which of the marks at their ends belong to them.  False
+// when fewer lines than the candidate's are found.
+bool MeasuredZone(const CRawImage& cut, const ZoneCandidate& candidate, tagRECT& zone) {
+    CRawImage grey = cut, binary;
+    TakeImageAttributes(grey, binary);
+    if (!grey.GrayToBinary(&binary, 8) || binary.IsEmpty()) return false;
+    const MeasuredLines measured = MeasureLines(binary);
+    const size_t wanted = static_cast<size_t>(candidate.lines);
+    const size_t minCount = static_cast<size_t>(candidate.characters) * 6 / 10;
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < measured.lines.size(); ++i) {
+        const tagRECT& r = measured.lines[i];
+        if (measured.counts[i] > minCount && (r.right - r.left) > cut.m_nWidth / 2) kept.push_back(i);
+    }
+    if (kept.size() < wanted) return false;
+    if (kept.size() > wanted) kept = AlikeRun(measured, kept, wanted);
+    zone = measured.lines[kept.front()];
+    for (size_t i : kept) {
+        const tagRECT& r = measured.lines[i];
+        zone.left = std::min(zone.left, r.left);
+        zone.top = std::min(zone.top, r.top);
+        zone.right = std::max(zone.right, r.right);
+        zone.bottom = std::max(zone.bottom, r.bottom);
+    }
+    // The lines measured must hold the ink located, give or take a character at either end: a
+    // binarisation that lost part of the lines (a dark ground over half of them) measures nothing.
+    const int located = static_cast<int>(kZoneMarginAlong * kZoneCutPitch);
+    if (zone.left > located + kZoneCutPitch || zone.right < cut.m_nWidth - located - kZoneCutPitch) return false;
+    zone.left = std::max<int64_t>(zone.left - 5, 0);
+    zone.top = std::max<int64_t>(zone.top - 5, 0);
+    zone.right = std::min<int64_t>(zone.right + 5, cut.m_nWidth - 1);
+    zone.bottom = std::min<int64_t>(zone.bottom + 5, cut.m_nHeight - 1);
+    return zone.left < zone.right && zone.top < zone.bottom;
+}
+
+// The candidate with its corners brought to the zone measured on a first cut of it.
+ZoneCandidate Refined(CRawImage& image, const ZoneCandidate& candidate) {
+    CRawImage first;
+    if (!CutPhotoZone(image, candidate, kZoneCutPitch, false, first)) return candidate;
+    tagRECT zone;
+    if (!MeasuredZone(first, candidate, zone)) return candidate;
+    const ZoneFrame back = ZoneFrame::CutFrom(candidate.corners, first.m_nWidth, first.m_nHeight);
+    ZoneCandidate refined = candidate;
+    const double xs[2] = {static_cast<double>(zone.left), static_cast<double>(zone.right)};
+    const double ys[2] = {static_cast<double>(zone.top), static_cast<double>(zone.bottom)};
+    for (int i = 0; i < 4; ++i) {
+        double x = xs[i % 2], y = ys[i / 2];
+        if (!back.Map(x, y)) return candidate;
+        refined.corners[i][0] = x;
+        refined.corners[i][1] = y;
+    }
+    return refined;
+}
+
+}  // namespace
+
+bool RectifyZone(ImageSet& loaded, const ZoneCandidate& located, bool halfTurn, ZoneCut& out) {
+    out = ZoneCut();
+    if (loaded.empty() || loaded.front().m_ColorImage.IsEmpty()) return false;
+    static const bool refine = std::getenv("ZONE_NOREFINE") == nullptr;  // development only
+    const ZoneCandidate candidate = refine ? Refined(loaded.front().m_ColorImage, located) : located;
+    out.halfTurned = halfTurn;
+    out.set.reserve(loaded.size());
+    for (ImageSetEntry& entry : loaded) {
+        CRawImage cut;
+        if (!entry.m_ColorImage.IsEmpty() && !CutPhotoZone(entry.m_ColorImage, candidate, kZoneCutPitch, halfTurn, cut))
+            return false;
+        // The entry's records (light type, resolutions, flag) with the cut as its image; its work
+        // image is made again from the cut by the reading.
+        if (std::getenv("ZONE_CLEAR")) ClearBeyondEnds(cut);
+        ImageSetEntry cutEntry;
+        cutEntry.m_nLightType = entry.m_nLightType;
+        cutEntry.m_nXResolution = entry.m_nXResolution;
+        cutEntry.m_nYResolution = entry.m_nYResolution;
+        cutEntry.m_nImageFlag = entry.m_nImageFlag;
+        cutEntry.m_ColorImage = std::move(cut);
+        cutEntry.m_ColorImage.m_bResolutionFromFile = entry.m_ColorImage.m_bResolutionFromFile;
+        cutEntry.m_ColorImage.m_nLightType = entry.m_ColorImage.m_nLightType;
+        out.set.push_back(std::move(cutEntry));
+    }
+    if (out.set.empty() || out.set.front().m_ColorImage.IsEmpty()) return false;
+    if (const char* dump = std::getenv("ZONE_DUMP")) {  // development only
+        static int n = 0;
+        out.set.front().m_ColorImage.Save((std::string(dump) + "/cut" + std::to_string(n++) + ".png").c_str(), 2);
+    }
+    const CRawImage& first = out.set.front().m_ColorImage;
+    out.toLoaded = ZoneFrame::CutFrom(candidate.corners, first.m_nWidth, first.m_nHeight);
+    if (halfTurn) out.toLoaded = out.toLoaded.After(ZoneFrame::Turned(2, first.m_nWidth, first.m_nHeight));
+    return true;
+}
+
+bool BetterZoneScore(const ZoneScore& a, const ZoneScore& b) {
+    if (a.layout != b.layout) return a.layout;
+    if (!a.layout) return a.characters > b.characters;
+    if (a.Complete() != b.Complete()) return a.Complete();
+    if (a.agreeing > b.agreeing) return a.distance <= b.distance;
+    if (a.agreeing < b.agreeing) return !(b.distance <= a.distance);
+    return a.distance < b.distance;
+}
+
+bool ReadsUpsideDown(const ZoneScore& score) { return !score.layout || score.agreeing == 0; }
+
+}  // namespace frontend

@@ -1,0 +1,141 @@
+// The road every reading of a machine-readable zone takes: the three zone entries, the zone
+// classification of the whole flow, RecogMRZ and the passport-page road all go through it.  It is
+// a row of stages, each taking plain records and giving the next one its own:
+//
+//   Locate     the image set as loaded  -> ZoneCandidate: every zone found in its first image
+//              (corners, lines, characters a line, pitch, polarity), scans and photographs alike,
+//              searched once at a working resolution fitted to the image
+//   Rectify    a candidate              -> ZoneCut: the zone cut out of every image of the set by
+//              one perspective map onto a fixed pitch (turns, enlargement, reduction and slant
+//              are all that one map), with the map back onto the loaded image
+//   Normalise  a cut                    -> ZoneMeasures, and the cut's grey evened by them: each
+//              step (glare and shade levelled, texture cleared, ruled lines erased, spread ink
+//              thinned) only where its measure calls for it
+//   Read       a cut and a layout       -> ZoneReading: the zone template of the layout that the
+//              candidate's lines and length give, read once (CProcess::ReadZoneCut)
+//   Settle     a reading                -> the reading turned half round once where it says so,
+//              the names' letters settled by their glyphs' shapes (no character read surely is
+//              changed)
+//   Place      the kept reading         -> its positions moved onto the image the caller loaded
+//
+// The stages that need no recogniser are free functions here; Read and the road itself are
+// CProcess's (ProcessZoneRoad.cpp), which owns the templates.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/image/RawImage.h"
+#include "frontend/ImageSet.h"
+#include "frontend/PhotoZone.h"
+#include "frontend/ZoneFrame.h"
+#include "kernel/template/RURuzuTemplate.h"
+
+namespace frontend {
+
+// A zone layout the templates read: its lines, the characters a line and the zone-alone
+// template that reads it.
+struct ZoneLayout {
+    int lines;
+    int length;
+    int templateID;
+};
+
+inline constexpr ZoneLayout kThreeLinesOf30{3, 30, 1033};
+inline constexpr ZoneLayout kTwoLinesOf44{2, 44, 1034};
+inline constexpr ZoneLayout kTwoLinesOf36{2, 36, 1036};
+// The layouts in the order the zone classification reads them.
+inline constexpr ZoneLayout kZoneLayouts[] = {kThreeLinesOf30, kTwoLinesOf44, kTwoLinesOf36};
+
+// ---- Locate ------------------------------------------------------------------------------------
+
+// A zone found in an image: the locator's record (PhotoZone.h: corners with a margin, its own top
+// first; lines; characters a line; pitch; height; angle).
+using ZoneCandidate = PhotoZone;
+
+// The zones of an image (8 or 24 bits; read, not changed), the most marks first.
+std::vector<ZoneCandidate> LocateZones(const CRawImage& image);
+
+// Whether a candidate's lines and length fit a layout (a line of 36 counted as 40 or more is
+// taken for one of 44, and one of 44 counted as 40 or 41 could be either).
+bool FitsLayout(const ZoneCandidate& candidate, const ZoneLayout& layout);
+
+// Text lines of a binary image (CImageTool's bands across its width, in order) and the number of
+// components in each.  accurate: the components' boxes are filtered once more before the lines.
+struct MeasuredLines {
+    std::vector<tagRECT> lines;
+    std::vector<size_t> counts;
+};
+MeasuredLines MeasureLines(CRawImage& binary, bool accurate = false);
+
+// ---- Rectify -----------------------------------------------------------------------------------
+
+// The pitch the zone is cut at: a little under the 2.54 mm of a 300 dpi scan's 30 pixels, at which
+// the zone templates read.
+constexpr int kZoneCutPitch = 28;
+
+// A zone cut out of every image of a set.
+struct ZoneCut {
+    ImageSet set;        // one entry a loaded entry: its records, the cut (8 bits) as colour image
+    ZoneFrame toLoaded;  // a point of the cut to the point of the loaded first image
+    bool halfTurned = false;
+};
+
+// The candidate cut out of every image of `loaded` (read, not changed), turned half round when
+// halfTurn; false when it lies outside the images or cannot be cut.
+bool RectifyZone(ImageSet& loaded, const ZoneCandidate& candidate, bool halfTurn, ZoneCut& out);
+
+// ---- Normalise ---------------------------------------------------------------------------------
+
+// What the cut's grey shows besides the zone's ink, each measured on the cut.
+struct ZoneMeasures {
+    int ink = 0, paper = 255;  // the darkest 2 % and the level 30 % of the pixels reach from the light end
+    double paperSpread = 0;    // how far the paper's grey strays round the cut, a share of its own
+                               // grey: glare adds light to a part, a shade takes it away
+    double faintInk = 1;       // the ink's contrast where it is least, a share of its usual
+                               // contrast (a strong glare leaves some characters a few levels deep)
+    bool textured = false;     // marks of a third of the ink's contrast in the paper between lines
+    double inkShare = 0;       // the share of the lines' rows that is ink (bold or spread print)
+};
+
+ZoneMeasures MeasureZoneCut(const CRawImage& cut);
+
+// The steps the measures call for, applied to a cut (8 bits) in place; the names of the steps
+// taken, for the road's log.
+std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& measures);
+
+// ---- Read and Settle ---------------------------------------------------------------------------
+
+// How a reading of a zone stands: whether its lines are of the layout's form, how many of its
+// check digits agree, and how surely its characters were read.  Readings compare by these alone.
+struct ZoneScore {
+    bool layout = false;   // lines of the layout's count and length
+    int agreeing = 0;      // agreeing check digits (none for lines of no layout)
+    int checks = 0;        // check digits of the layout
+    int characters = 0;    // characters read (orders readings of no layout: the longer first)
+    double distance = 0;   // the characters' mean distance to their first candidate (lower: surer)
+
+    bool Complete() const { return layout && agreeing == checks; }
+};
+
+// Whether reading a is the better reading of one zone than b: lines of the layout before lines
+// of none; every check digit agreeing before not; more agreeing check digits unless read less
+// surely; as many read more surely.  A zone printed with failing check digits keeps the reading
+// its characters show surest, and a reading of garbage (a zone read upside down) does not win on
+// a check digit agreeing by chance.
+bool BetterZoneScore(const ZoneScore& a, const ZoneScore& b);
+
+// One reading of a candidate: its answer (the template reading's, -10 when the cut could not be
+// made), its score, the template as read and the cut it was read from.
+struct ZoneReading {
+    int answer = -10;
+    ZoneScore score;
+    libRURuzuKernal::CRURuzuTemplate reading;
+    ZoneCut cut;
+};
+
+// Whether a reading says the zone was read upside down: no check digit agrees, or its lines are
+// of no layout.
+bool ReadsUpsideDown(const ZoneScore& score);
+
+}  // namespace frontend
