@@ -484,7 +484,7 @@ bool Alike(const Line& a, const Line& b) {
     if (overlap < 0.8 * std::min(a.u1 - a.u0, b.u1 - b.u0)) return false;
     const double mid = (std::max(a.u0, b.u0) + std::min(a.u1, b.u1)) / 2;
     const double spacing = b.AcrossAt(mid) - a.AcrossAt(mid);
-    return spacing > 1.15 * H && spacing < 2.6 * H && std::fabs(a.slope - b.slope) < 0.06;
+    return spacing > 1.15 * H && spacing < 3.0 * H && std::fabs(a.slope - b.slope) < 0.06;
 }
 
 // Whether the zone's lines read along the direction (c, s) rather than against it.  The filler
