@@ -4,15 +4,14 @@
  *   read_card DATADIR [--kind MAINID | --whole | --photo MAINID] IMAGE...
  *
  * DATADIR is a data directory as scripts/make-data.sh writes it.  Without --kind every kind of the
- * sample data directory is requested with its credibility check and the card classifier (the
- * image classifier the data script trains) decides the image's kind, which is then read; when that
- * gives no zone whose check digits all agree, the zone entries find and read the zone themselves
- * (read_road.c); a card reading the check refuses, with no zone read, is printed as not credible.  --whole reads each image by the whole
- * flow (RecogRURuzuID): every sample kind requested with its credibility check, the cards of the
- * photograph found, classified (a document with a zone by its zone) and read in one call, and a
- * reading its kind's check refuses is printed as not credible; --photo MAINID does the same after
- * the corner finder of that kind's template (the sample passport's, 13) has found and
- * straightened the document in the photograph.
+ * sample data directory is requested with its credibility check and each image is read by the
+ * whole flow (RecogRURuzuID, read_road.c): the document is found, classified (a document with a
+ * zone by its zone) and read as its kind, and where that reading leaves the machine-readable zone
+ * with a check digit failing, or its kind's check refuses it, the library reads the zone by itself
+ * and answers the better reading (the zone-alone template's kind and the fields cut from the zone);
+ * a reading refused with no zone read is printed as not credible.  --whole is the same road;
+ * --photo MAINID does the same after the corner finder of that kind's template (the sample
+ * passport's, 13) has found and straightened the document in the photograph.
  * The exit status is 0 when every
  * image was read, 1 when some was not (it did not load, its kind was not found, the reading was
  * not credible or read no field), 2 on wrong arguments or a data directory that does not load. */
@@ -74,12 +73,7 @@ static int ReadOne(const char* path, int kind) {
     if (kind == kWholeFlow) {
         answer = ReadWholeFlow(image, gPageKind);
     } else if (kind == 0) {
-        int classified = 0;
-        answer = ReadMainRoad(image, &classified);
-        if (answer <= 0 && answer != kRoadNoImage && answer != kRoadNoKinds && classified != 0) {
-            printf("  the kind is not recognised (classification answer %d)\n", classified);
-            return 0;
-        }
+        answer = ReadMainRoad(image);
     } else {
         answer = ReadAsKind(image, kind);
     }

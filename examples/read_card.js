@@ -7,11 +7,11 @@
 //
 // PACKAGE is the module's package (e.g. build/release/script), DATADIR a data directory as
 // scripts/make-data.sh writes it.  Without --kind every kind of the sample data directory is
-// requested and the card classifier decides the image's kind, which is read; when that gives no
-// zone whose check digits all agree, the zone entries find and read the zone themselves and the
-// reading whose check digits agree best is kept (the road of examples/read_road.c).  --whole reads
-// each image by the whole flow (every sample kind requested, the cards of the photograph found,
-// classified and read in one call); --photo MAINID does the same after the corner finder of that
+// requested with its credibility check and each image is read by the whole flow
+// (hos_RecogRURuzuID: the document found, classified and read as its kind, and its machine-readable
+// zone read by itself where the kind's reading leaves a check digit failing, the better reading
+// answered; the road of examples/read_road.c); --whole is the same road; --photo MAINID does the
+// same after the corner finder of that
 // kind's template (the sample passport's, 13) has found and straightened the document.  The exit
 // status is 0 when every image was read, 1 when some was not (it did not load, its kind was not
 // found, the reading was not credible or read no field), 2 on wrong arguments or a data directory
@@ -24,8 +24,6 @@ const KINDS = [13, 2001, 2002, 2003, 2004, 2005];
 // Answers of the road besides a reading's own.
 const NO_IMAGE = -1000;
 const NO_KINDS = -1001;
-const NO_ZONE = -2000;
-const NO_LAYOUT = -1000;
 
 // A main identifier argument: a whole number above 0, or null.
 function mainIdentifier(text) {
@@ -74,111 +72,6 @@ function readAsKind(image, mainID) {
   return m.hos_RecogRURuzuEX(mainID, 0);
 }
 
-// Whether the character at `at` of the joined zone is the check digit of the positions of the
-// spans (first and last, inclusive).
-function agrees(zone, spans, at) {
-  const weights = [7, 3, 1];
-  const value = (c) => (c >= '0' && c <= '9' ? c.charCodeAt(0) - 48 : c >= 'A' && c <= 'Z' ? c.charCodeAt(0) - 55 : 0);
-  let sum = 0;
-  let k = 0;
-  for (const [from, to] of spans) for (let p = from; p <= to; ++p, ++k) sum += value(zone[p]) * weights[k % 3];
-  // A filler stands for 0 (an empty optional field may print its check digit so).
-  return zone[at] === String(sum % 10) || (zone[at] === '<' && sum % 10 === 0);
-}
-
-// How many check digits of a zone of `lines` lines agree, and how many it has; null when the
-// lines are not of one zone layout (three of 30, two of 44 or two of 36).
-function agreeingChecks(zone, lines) {
-  const length = lines > 0 ? zone.length / lines : 0;
-  if (!Number.isInteger(length)) return null;
-  if (lines === 3 && length === 30) {
-    const count = agrees(zone, [[5, 13]], 14) + agrees(zone, [[30, 35]], 36) + agrees(zone, [[38, 43]], 44) +
-                  agrees(zone, [[5, 29], [30, 36], [38, 44], [48, 58]], 59);
-    return { agreeing: count, checks: 4 };
-  }
-  if (lines !== 2 || (length !== 44 && length !== 36)) return null;
-  const b = length;  // the second line's first position
-  const count = agrees(zone, [[b, b + 8]], b + 9) + agrees(zone, [[b + 13, b + 18]], b + 19) +
-                agrees(zone, [[b + 21, b + 26]], b + 27);
-  if (zone[0] === 'V') return { agreeing: count, checks: 3 };
-  const composite = [[b, b + 9], [b + 13, b + 19], [b + 21, length === 44 ? b + 42 : b + 34]];
-  if (length === 44) {
-    return { agreeing: count + agrees(zone, [[b + 28, b + 41]], b + 42) + agrees(zone, composite, b + 43), checks: 5 };
-  }
-  return { agreeing: count + agrees(zone, composite, b + 35), checks: 4 };
-}
-
-// The current results' zone: the fields "Machine-readable line N" joined, and their number.
-function currentZone() {
-  let zone = '';
-  let lines = 0;
-  for (let i = 0; m.hos_GetFieldName(i) !== undefined; ++i) {
-    if (!m.hos_GetFieldName(i).startsWith('Machine-readable line ')) continue;
-    const value = m.hos_GetRecogResult(i);
-    if (value === undefined) continue;
-    zone += value;
-    ++lines;
-  }
-  return { zone, lines };
-}
-
-// How well the current results' zone agrees: NO_ZONE without zone lines, NO_LAYOUT plus the
-// characters read for lines of no zone layout (the longer reading is the better one), else the
-// agreeing check digits; complete when every check digit agrees.
-function zoneScore() {
-  const { zone, lines } = currentZone();
-  if (lines === 0) return { score: NO_ZONE, complete: false };
-  const checks = agreeingChecks(zone, lines);
-  if (checks === null) return { score: NO_LAYOUT + zone.length, complete: false };
-  return { score: checks.agreeing, complete: checks.agreeing === checks.checks };
-}
-
-// The main road.  The card classifier names the kind among the requested ones and the card is
-// read as that kind (RecogRURuzu with several kinds requested classifies first; its answer is the
-// kind read).  When that gives no zone whose check digits all agree, the zone entries (three
-// lines of 30, two of 44, and two of 36 only where no zone of 44 was found: a zone of 44 read by
-// the entry of 36 loses its lines' ends) read the zone, and the reading that agrees best is left
-// in the results.
-function readMainRoad(image) {
-  if (requestKinds() !== 0) return NO_KINDS;
-  checkCredibility();
-  if (!reload(image)) return NO_IMAGE;
-  const cardAnswer = m.hos_RecogRURuzu();
-  let cardScore = NO_ZONE;
-  if (cardAnswer > 0) {
-    const { score, complete } = zoneScore();
-    if (complete) return cardAnswer;
-    cardScore = score;
-  }
-  const entries = [m.hos_RecogThreeLinesMRZ, m.hos_RecogMRZEx, m.hos_RecogTwoLines36MRZ];
-  const answers = [0, 0, 0];
-  let best = -1;
-  let bestScore = NO_ZONE;
-  let last = -1;
-  for (let e = 0; e < entries.length; ++e) {
-    if (e === 2 && answers[1] > 0) break;
-    if (!reload(image)) return NO_IMAGE;
-    answers[e] = entries[e]();
-    last = e;
-    if (answers[e] <= 0) continue;
-    const { score, complete } = zoneScore();
-    if (score > bestScore) {
-      best = e;
-      bestScore = score;
-    }
-    if (complete) break;
-  }
-  if (best >= 0 && bestScore >= cardScore) {
-    if (best === last) return answers[best];
-    if (!reload(image)) return NO_IMAGE;
-    return entries[best]();
-  }
-  if (cardAnswer > 0) return readAsKind(image, cardAnswer);
-  return cardAnswer;
-}
-
-// The whole-flow reading; with --photo the corner finder of that kind's template first (the
-// processing request is made for every image: a whole-flow reading uses it up).
 function readWhole(image, pageKind) {
   if (requestKinds() !== 0) return NO_KINDS;
   checkCredibility();
@@ -202,7 +95,7 @@ function printFields() {
 function readOne(image, { road, kind }) {
   console.log(image);
   let answer;
-  if (road === 'main') answer = readMainRoad(image);
+  if (road === 'main') answer = readWhole(image, 0);
   else if (road === 'kind') answer = readAsKind(image, kind);
   else answer = readWhole(image, road === 'photo' ? kind : 0);
   if (answer === NO_KINDS) {

@@ -482,6 +482,11 @@ public:
     frontend::ReducedSetMemo m_fittedSet;
     // The zone candidates the road located in the set's first image.
     std::vector<frontend::ZoneCandidate> m_locatedZones;
+    // What the last zone classification (RecogZoneClass) read: whether it ran on the set since the
+    // last load or crop, its answer (-10: no zone) and its score; the reading is m_classTemplate.
+    bool m_bZoneClassRead = false;
+    int m_nZoneClassAnswer = -10;
+    frontend::ZoneScore m_zoneClassScore;
     WideText m_strTemplatePath;
     WideText m_strDataDir;
     bool m_bInit = false;
@@ -608,6 +613,14 @@ private:
     // layout reads the image set, which is given back as it was; the best reading becomes the
     // classification template.  Its main identifier, or -10 when no zone was read.
     int RecogZoneClass();
+    // The score of the zone a card template's reading holds: its fields named as a zone-alone
+    // template names its zone lines.  False when the reading holds no zone's lines.
+    bool CardZoneScore(const Template& reading, frontend::ZoneScore& score);
+    // The whole flow's choice for a crop read as a card kind (cardAnswer, the reading in the
+    // working template): the card's reading where its zone's check digits all agree or agree
+    // better than the zone road's reading of the crop; otherwise, and where the card's reading
+    // failed or was refused, the zone road's reading (its zone-alone template's answer).
+    int KeepBetterZoneReading(int cardAnswer, const frontend::ImageSetEntry& crop);
     // The zone-alone templates of the zone entries of two lines of 44, three of 30, two of 36.
     static bool IsZoneEntryTemplate(int mainID) { return mainID == 1034 || mainID == 1033 || mainID == 1036; }
     // Work images filled from empty ones and the global steps run: false (nothing done) when the

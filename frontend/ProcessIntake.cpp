@@ -96,6 +96,7 @@ int CProcess::ResetImageData(int keepTemplate) {
     m_nRotateFlag = 0;
     m_photoZones.Forget();
     m_fittedSet.Forget();
+    m_bZoneClassRead = false;
     m_bNV21Kept = m_bNV21Converted = m_bAutoProcessed = false;
     SetCurrentRegionType(0xffff);
     return 0;

@@ -348,12 +348,16 @@ int CProcess::RecogZoneClass() {
     m_vecImage = loaded;
     const std::vector<frontend::ZoneLayout> layouts(std::begin(frontend::kZoneLayouts), std::end(frontend::kZoneLayouts));
     const frontend::ZoneLayout* layout = nullptr;
-    int answer = ReadZoneRoad(layouts, nullptr, &layout);
+    frontend::ZoneScore score;
+    int answer = ReadZoneRoad(layouts, &score, &layout);
     if (answer > 0 && layout) answer = UnlessLineMissing(answer, m_workTemplate, static_cast<size_t>(layout->lines));
     if (answer > 0) {
         m_classTemplate = m_workTemplate;
         KeepFieldReadings(m_classTemplate);
     }
+    m_bZoneClassRead = true;
+    m_nZoneClassAnswer = answer > 0 ? answer : -10;
+    m_zoneClassScore = score;
     m_vecImage.swap(loaded);
     m_bImageLoaded = true;
     return answer > 0 ? answer : -10;

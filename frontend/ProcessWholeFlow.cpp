@@ -249,6 +249,7 @@ int CProcess::RecogWholeFlow(bool general) {
         }
         SetDLRecogAttribute(chosen.front().m_nMainID, 3);
         answer = RecogActual(chosen);
+        if (general) answer = KeepBetterZoneReading(answer, CropEntry(crop));
         if (answer > 0) {
             m_vecRecogResult.push_back(ResultRecord(answer, m_workTemplate));
             RECOGUNIT units;

@@ -70,6 +70,18 @@ void SettleNames(const CRawImage& cut, CRURuzuTemplate& reading, size_t lines) {
         names.strResult[i] = static_cast<wchar_t>(chars[i]->wCandidate[0]);
 }
 
+// The score of zone lines read as a layout, their characters read at a mean distance.
+frontend::ZoneScore ScoreOf(const std::vector<std::wstring>& lines, const frontend::ZoneLayout& layout, double distance) {
+    frontend::ZoneScore score;
+    for (const std::wstring& line : lines) score.characters += static_cast<int>(line.size());
+    const int agreeing = libRURuzuKernal::mrz::AgreeingChecks(lines, &score.checks);
+    score.layout = agreeing >= 0 && static_cast<int>(lines.size()) == layout.lines &&
+                   static_cast<int>(lines.front().size()) == layout.length;
+    score.agreeing = score.layout ? agreeing : 0;
+    score.distance = distance;
+    return score;
+}
+
 }  // namespace
 
 const std::vector<frontend::ZoneCandidate>& CProcess::LocatedZones() {
@@ -82,16 +94,9 @@ frontend::ZoneScore CProcess::ReadZoneCut(const frontend::ZoneCut& cut, const fr
     m_vecImage = cut.set;
     m_bImageLoaded = true;
     answer = RecogRURuzuEX(layout.templateID, 1);
-    frontend::ZoneScore score;
-    if (answer <= 0) return score;
-    const std::vector<std::wstring> lines = ZoneLines(m_workTemplate, static_cast<size_t>(layout.lines));
-    for (const std::wstring& line : lines) score.characters += static_cast<int>(line.size());
-    const int agreeing = libRURuzuKernal::mrz::AgreeingChecks(lines, &score.checks);
-    score.layout = agreeing >= 0 && static_cast<int>(lines.size()) == layout.lines &&
-                   static_cast<int>(lines.front().size()) == layout.length;
-    score.agreeing = score.layout ? agreeing : 0;
-    score.distance = MeanDistance(m_workTemplate, static_cast<size_t>(layout.lines));
-    return score;
+    if (answer <= 0) return frontend::ZoneScore();
+    return ScoreOf(ZoneLines(m_workTemplate, static_cast<size_t>(layout.lines)), layout,
+                   MeanDistance(m_workTemplate, static_cast<size_t>(layout.lines)));
 }
 
 frontend::ZoneReading CProcess::ReadZoneCandidate(frontend::ImageSet& loaded, const frontend::ZoneCandidate& candidate,
@@ -174,4 +179,47 @@ int CProcess::ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts, fro
     if (keptScore) *keptScore = best.score;
     if (keptLayout) *keptLayout = bestLayout;
     return PlaceZoneReading(std::move(best));
+}
+
+bool CProcess::CardZoneScore(const Template& reading, frontend::ZoneScore& score) {
+    for (const frontend::ZoneLayout& layout : frontend::kZoneLayouts) {
+        // The names the zone-alone template gives its zone lines, which the card's template
+        // gives its own (the zone classification carries a zone into a card by them).
+        if (CheckTemplateExist(layout.templateID) == 1 && AddSingleTemplate(m_strTemplatePath) != 0) continue;
+        const TemplateGroup* group = FindTemplateGroup(layout.templateID);
+        if (!group || group->empty() || group->front().vecOutPutResult.size() < static_cast<size_t>(layout.lines)) continue;
+        std::vector<std::wstring> lines;
+        for (int i = 0; i < layout.lines; ++i) {
+            const int field = reading.GetOutputResultIndex(group->front().vecOutPutResult[static_cast<size_t>(i)].cellName);
+            if (field < 0) break;
+            lines.emplace_back(reading.vecOutPutResult[static_cast<size_t>(field)].strResult.c_str());
+        }
+        if (static_cast<int>(lines.size()) != layout.lines) continue;
+        score = ScoreOf(lines, layout, 0);
+        return true;
+    }
+    return false;
+}
+
+int CProcess::KeepBetterZoneReading(int cardAnswer, const frontend::ImageSetEntry& crop) {
+    frontend::ZoneScore card;
+    const bool cardZone = cardAnswer > 0 && CardZoneScore(m_workTemplate, card);
+    if (cardZone && card.Complete()) return cardAnswer;
+    // The zone road's reading of the crop: the zone classification's, where it read this crop.
+    if (!m_bZoneClassRead) {
+        const Template cardReading = m_workTemplate;
+        frontend::ImageSet cardSet = std::move(m_vecImage);
+        m_vecImage = {crop};
+        m_bImageLoaded = true;
+        RecogZoneClass();
+        m_workTemplate = cardReading;
+        m_vecImage = std::move(cardSet);
+    }
+    if (m_nZoneClassAnswer <= 0) return cardAnswer;
+    // The card's reading stays where its zone agrees better than the zone road's (a reading of the
+    // card with no zone fields, or none at all, gives way to any zone read).
+    if (cardZone && frontend::BetterZoneScore(card, m_zoneClassScore)) return cardAnswer;
+    m_workTemplate = m_classTemplate;
+    m_nMainID = m_nZoneClassAnswer;
+    return m_nZoneClassAnswer;
 }

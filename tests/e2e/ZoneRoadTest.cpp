@@ -24,6 +24,7 @@
 #include "cardivex/cardivex.h"
 #include "foundation/image/RawImage.h"
 #include "kernel/engines/ClassifierVarisort.h"
+#include "kernel/dictionaries/MRZCheckDigit.h"
 #include "read_road.h"
 #include "tools/render/GlyphRender.h"
 
@@ -108,8 +109,7 @@ TEST_F(ZoneRoad, MainRoadRefusesAPageOfOtherText) {
     const std::string path = testsupport::TempDir() + "/zone-road-other-text.jpg";
     CRawImage copy(page);
     ASSERT_EQ(copy.Save(path.c_str(), 0), 1) << path;
-    int classified = 0;
-    EXPECT_EQ(ReadMainRoad(testsupport::Wide(path).c_str(), &classified), -6);
+    EXPECT_EQ(ReadMainRoad(testsupport::Wide(path).c_str()), -6);
 }
 
 struct PageCase {
@@ -946,24 +946,32 @@ TEST_F(ZoneRoad, LargeFramesAreReadAtAFittedSizeWithPositionsOnTheFrame) {
 
 // The road checks the zone it keeps: every check digit of each layout, and lines of no layout.
 TEST(ZoneRoadChecks, CountsAgreeingCheckDigitsByLayout) {
+    using libRURuzuKernal::mrz::AgreeingChecks;
+    // The zone joined, cut into `lines` lines of equal length.
+    auto cut = [](const std::wstring& zone, size_t lines) {
+        std::vector<std::wstring> out;
+        const size_t length = zone.size() / lines;
+        for (size_t i = 0; i < lines; ++i) out.push_back(zone.substr(i * length, length));
+        return out;
+    };
     int checks = 0;
     const std::wstring td3 = L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<L898902C36UTO7408122F1204159ZE184226B<<<<<10";
-    EXPECT_EQ(AgreeingChecks(td3.c_str(), 2, &checks), 5);
+    EXPECT_EQ(AgreeingChecks(cut(td3, 2), &checks), 5);
     EXPECT_EQ(checks, 5);
     std::wstring broken = td3;
     broken[44 + 9] = L'7';
-    EXPECT_EQ(AgreeingChecks(broken.c_str(), 2, &checks), 3);  // the number and the composite fail
+    EXPECT_EQ(AgreeingChecks(cut(broken, 2), &checks), 3);  // the number and the composite fail
     // An empty personal number may print a filler as its check digit.
     const std::wstring empty = L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<L898902C36UTO7408122F3204153<<<<<<<<<<<<<<<4";
-    EXPECT_EQ(AgreeingChecks(empty.c_str(), 2, &checks), 5);
+    EXPECT_EQ(AgreeingChecks(cut(empty, 2), &checks), 5);
     const std::wstring td1 = L"I<UTOD231458907<<<<<<<<<<<<<<<7408122F1204159UTO<<<<<<<<<<<6ERIKSSON<<ANNA<MARIA<<<<<<<<<<";
-    EXPECT_EQ(AgreeingChecks(td1.c_str(), 3, &checks), 4);
+    EXPECT_EQ(AgreeingChecks(cut(td1, 3), &checks), 4);
     EXPECT_EQ(checks, 4);
     const std::wstring visa = L"V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<L8988901C4XXX4009078F9612109<<<<<<<<";
-    EXPECT_EQ(AgreeingChecks(visa.c_str(), 2, &checks), 3);
+    EXPECT_EQ(AgreeingChecks(cut(visa, 2), &checks), 3);
     EXPECT_EQ(checks, 3);
-    EXPECT_EQ(AgreeingChecks(L"P<UTO", 2, &checks), -1);
-    EXPECT_EQ(AgreeingChecks(td1.c_str(), 2, &checks), -1);  // 45 characters a line: no layout
+    EXPECT_EQ(AgreeingChecks({L"P<", L"UT"}, &checks), -1);
+    EXPECT_EQ(AgreeingChecks(cut(td1, 2), &checks), -1);  // 45 characters a line: no layout
 }
 
 }  // namespace
