@@ -144,7 +144,9 @@ int CProcess::ReadZoneOf(const frontend::ZoneCandidate& candidate, const fronten
     if (!m_bImageLoaded || m_vecImage.empty()) return -1;
     frontend::ImageSet loaded = std::move(m_vecImage);
     frontend::ZoneReading reading = ReadZoneCandidate(loaded, candidate, layout);
-    if (reading.answer <= 0) {
+    // A zone the caller placed is read from its cut, which becomes the image set whatever the
+    // reading answers.
+    if (reading.cut.set.empty()) {
         m_vecImage = std::move(loaded);
         return reading.answer;
     }
@@ -182,6 +184,7 @@ int CProcess::ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts, fro
 }
 
 bool CProcess::CardZoneScore(const Template& reading, frontend::ZoneScore& score) {
+    bool found = false;
     for (const frontend::ZoneLayout& layout : frontend::kZoneLayouts) {
         // The names the zone-alone template gives its zone lines, which the card's template
         // gives its own (the zone classification carries a zone into a card by them).
@@ -195,10 +198,13 @@ bool CProcess::CardZoneScore(const Template& reading, frontend::ZoneScore& score
             lines.emplace_back(reading.vecOutPutResult[static_cast<size_t>(field)].strResult.c_str());
         }
         if (static_cast<int>(lines.size()) != layout.lines) continue;
-        score = ScoreOf(lines, layout, 0);
-        return true;
+        // Layouts that name their lines alike (two lines of 44 and of 36) are told apart by the
+        // lines' lengths.
+        const frontend::ZoneScore read = ScoreOf(lines, layout, 0);
+        if (!found || frontend::BetterZoneScore(read, score)) score = read;
+        found = true;
     }
-    return false;
+    return found;
 }
 
 int CProcess::KeepBetterZoneReading(int cardAnswer, const frontend::ImageSetEntry& crop) {
@@ -215,7 +221,9 @@ int CProcess::KeepBetterZoneReading(int cardAnswer, const frontend::ImageSetEntr
         m_workTemplate = cardReading;
         m_vecImage = std::move(cardSet);
     }
-    if (m_nZoneClassAnswer <= 0) return cardAnswer;
+    // A reading of no zone layout, or one none of whose check digits agrees, is no zone: lines of
+    // other print that the locator took for one.
+    if (m_nZoneClassAnswer <= 0 || !m_zoneClassScore.layout || m_zoneClassScore.agreeing == 0) return cardAnswer;
     // The card's reading stays where its zone agrees better than the zone road's (a reading of the
     // card with no zone fields, or none at all, gives way to any zone read).
     if (cardZone && frontend::BetterZoneScore(card, m_zoneClassScore)) return cardAnswer;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "frontend/zone/ZoneRoad.h"
@@ -211,22 +212,44 @@ int Quantile(std::vector<int>& values, double q) {
     return values[at];
 }
 
-// Each cell of pitch x pitch pixels of the cut: its brightest and darkest grey.
+// The rows of the cut that hold its lines: runs of rows where the ink (darker than halfway from
+// the paper to the ink) covers a tenth of the width or more, runs a row or two apart joined.
+std::vector<std::pair<int, int>> LineBands(const CRawImage& cut, int threshold) {
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 0; y < cut.m_nHeight; ++y) {
+        int dark = 0;
+        for (int x = 0; x < cut.m_nWidth; ++x) dark += cut.m_ppRows[y][x] < threshold;
+        if (10 * dark < cut.m_nWidth) continue;
+        if (!bands.empty() && y - bands.back().second <= 2)
+            bands.back().second = y;
+        else
+            bands.emplace_back(y, y);
+    }
+    // Runs much lower than the tallest are specks or a rule, no line.
+    int tallest = 0;
+    for (const auto& b : bands) tallest = std::max(tallest, b.second - b.first + 1);
+    bands.erase(std::remove_if(bands.begin(), bands.end(),
+                               [tallest](const std::pair<int, int>& b) { return 2 * (b.second - b.first + 1) < tallest; }),
+                bands.end());
+    return bands;
+}
+
+// The contrast of each character cell of the lines (a pitch wide, a line's rows tall): the
+// spread from its darkest to its brightest twentieth; and each cell's paper (its brightest).
 struct Cell {
-    int brightest, darkest;
+    int contrast, paper;
 };
 
-std::vector<Cell> Cells(const CRawImage& cut, int pitch) {
+std::vector<Cell> LineCells(const CRawImage& cut, const std::vector<std::pair<int, int>>& bands) {
     std::vector<Cell> cells;
-    for (int top = 0; top + pitch <= cut.m_nHeight; top += pitch)
-        for (int left = 0; left + pitch <= cut.m_nWidth; left += pitch) {
-            Cell cell{0, 255};
-            for (int y = top; y < top + pitch; ++y)
-                for (int x = left; x < left + pitch; ++x) {
-                    cell.brightest = std::max<int>(cell.brightest, cut.m_ppRows[y][x]);
-                    cell.darkest = std::min<int>(cell.darkest, cut.m_ppRows[y][x]);
-                }
-            cells.push_back(cell);
+    std::vector<int> values;
+    for (const auto& [top, bottom] : bands)
+        for (int left = 0; left + kZoneCutPitch <= cut.m_nWidth; left += kZoneCutPitch) {
+            values.clear();
+            for (int y = top; y <= bottom; ++y)
+                for (int x = left; x < left + kZoneCutPitch; ++x) values.push_back(cut.m_ppRows[y][x]);
+            const int dark = Quantile(values, 0.05), bright = Quantile(values, 0.95);
+            cells.push_back(Cell{bright - dark, bright});
         }
     return cells;
 }
@@ -237,37 +260,28 @@ ZoneMeasures MeasureZoneCut(const CRawImage& cut) {
     ZoneMeasures m;
     if (!InkAndPaper(cut, m.ink, m.paper)) return m;
     m.textured = Textured(cut);
-    const std::vector<Cell> cells = Cells(cut, kZoneCutPitch);
+    const std::vector<std::pair<int, int>> bands = LineBands(cut, (m.ink + m.paper) / 2);
+    const std::vector<Cell> cells = LineCells(cut, bands);
     if (cells.size() < 8) return m;
-    // The paper: each cell's brightest grey.  Its spread round the cut, against the paper's own
-    // grey (the median).
-    std::vector<int> paper;
-    for (const Cell& c : cells) paper.push_back(c.brightest);
+    std::vector<int> contrast, paper;
+    for (const Cell& c : cells) {
+        contrast.push_back(c.contrast);
+        paper.push_back(c.paper);
+    }
+    // The paper's spread along the lines against its own grey (the median), and the ink's
+    // contrast in the faintest tenth of the cells against the usual.
     const int own = std::max(1, Quantile(paper, 0.5));
     m.paperSpread = static_cast<double>(Quantile(paper, 0.95) - Quantile(paper, 0.05)) / own;
-    // The ink: the contrast of the cells that hold ink (darker within than a quarter of the usual
-    // contrast), the faintest tenth against the usual.
-    std::vector<int> contrast;
-    const int usual = m.paper - m.ink;
-    for (const Cell& c : cells)
-        if (4 * (c.brightest - c.darkest) >= usual) contrast.push_back(c.brightest - c.darkest);
-    if (!contrast.empty()) {
-        const int middle = std::max(1, Quantile(contrast, 0.5));
-        m.faintInk = static_cast<double>(Quantile(contrast, 0.1)) / middle;
-    }
-    // The ink's share of the rows that hold the lines: the rows darkest on the whole.
+    m.faintInk = static_cast<double>(Quantile(contrast, 0.1)) / std::max(1, Quantile(contrast, 0.5));
+    // The ink's share of the lines' rows.
+    int64_t dark = 0, all = 0;
     const int threshold = (m.ink + m.paper) / 2;
-    std::vector<int> rows;
-    for (int y = 0; y < cut.m_nHeight; ++y) {
-        int dark = 0;
-        for (int x = 0; x < cut.m_nWidth; ++x) dark += cut.m_ppRows[y][x] < threshold;
-        rows.push_back(dark);
-    }
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    const size_t lineRows = rows.size() / 3;
-    int64_t dark = 0;
-    for (size_t i = 0; i < lineRows; ++i) dark += rows[i];
-    if (lineRows > 0) m.inkShare = static_cast<double>(dark) / (static_cast<double>(lineRows) * cut.m_nWidth);
+    for (const auto& [top, bottom] : bands)
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = 0; x < cut.m_nWidth; ++x) dark += cut.m_ppRows[y][x] < threshold;
+            all += cut.m_nWidth;
+        }
+    if (all > 0) m.inkShare = static_cast<double>(dark) / static_cast<double>(all);
     return m;
 }
 
@@ -275,20 +289,20 @@ std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& m)
     std::vector<std::string> steps;
     static const char* force = std::getenv("ZONE_STEPS");  // development only
     auto want = [&](char code, bool measured) { return force ? std::strchr(force, code) != nullptr : measured; };
-    if (want('L', m.paperSpread > 0.25 && m.faintInk >= 0.3)) {
+    if (want('L', false)) {
         LevelPhotoZoneCut(cut, kZoneCutPitch);
         steps.push_back("level");
     }
-    if (want('G', m.faintInk < 0.3)) {
+    if (want('G', m.faintInk < 0.65)) {
         LevelPhotoZoneCutLocally(cut, kZoneCutPitch);
         steps.push_back("level by contrast");
     }
-    if (want('T', m.textured)) {
+    if (want('T', false)) {
         ClearTexture(cut);
         steps.push_back("texture");
     }
     if (want('R', true) && EraseRules(cut) > 0) steps.push_back("rules");
-    if (want('B', m.inkShare > 0.6)) {
+    if (want('B', false)) {
         cut.GammaCorrection(nullptr, 0.5f);
         steps.push_back("thin");
     }

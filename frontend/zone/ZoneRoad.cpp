@@ -136,6 +136,9 @@ bool MeasuredZone(const CRawImage& cut, const ZoneCandidate& candidate, tagRECT&
 ZoneCandidate Refined(CRawImage& image, const ZoneCandidate& candidate) {
     CRawImage first;
     if (!CutPhotoZone(image, candidate, kZoneCutPitch, false, first)) return candidate;
+    // The lines are measured as they will be read: normalised as their measures call for (ink a
+    // glare left faint breaks them apart in a binarisation).
+    NormaliseZoneCut(first, MeasureZoneCut(first));
     tagRECT zone;
     if (!MeasuredZone(first, candidate, zone)) return candidate;
     const ZoneFrame back = ZoneFrame::CutFrom(candidate.corners, first.m_nWidth, first.m_nHeight);

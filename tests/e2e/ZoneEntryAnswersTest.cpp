@@ -79,10 +79,9 @@ TEST_F(ZoneEntryAnswers, EveryLineOfTheZoneIsReadOrTheEntryFails) {
     }
 }
 
-// A scanned card whose zone shows two of its three lines (the first worn away): the three-line
-// entry's search finds two lines only, tries again where two suffice and reads the two-line crop
-// with the three-line template.  That reading holds no zone of three lines and the entry fails
-// (-6), never answering the card's identifier with a line empty.
+// A scanned card whose zone shows two of its three lines (the first worn away): the road locates a
+// zone of two lines of 30, which fits no layout, and the three-line entry finds no zone (-10),
+// never answering the card's identifier with a line empty.
 TEST_F(ZoneEntryAnswers, ThreeLineEntryOnTwoLinesOfACardFails) {
     std::mt19937 random(2);
     testsupport::MrzPageOptions options = testsupport::CleanPageOptions();
@@ -96,7 +95,7 @@ TEST_F(ZoneEntryAnswers, ThreeLineEntryOnTwoLinesOfACardFails) {
     ASSERT_EQ(page.image.Save(path.c_str(), 0), 1) << path;
     ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0);
     const int answer = RecogThreeLinesMRZ();
-    EXPECT_EQ(answer, -6);
+    EXPECT_EQ(answer, -10);
     if (answer > 0) {
         for (const std::wstring& read : ZoneLinesRead()) EXPECT_FALSE(read.empty());
     }
