@@ -76,7 +76,7 @@ frontend::ZoneScore ScoreOf(const std::vector<std::wstring>& lines, const fronte
     for (const std::wstring& line : lines) score.characters += static_cast<int>(line.size());
     const int agreeing = libRURuzuKernal::mrz::AgreeingChecks(lines, &score.checks);
     score.layout = agreeing >= 0 && static_cast<int>(lines.size()) == layout.lines &&
-                   static_cast<int>(lines.front().size()) == layout.length;
+                   static_cast<int>(lines.front().size()) == layout.length && distance <= frontend::kZoneGlyphDistance;
     score.agreeing = score.layout ? agreeing : 0;
     score.distance = distance;
     return score;
@@ -113,8 +113,8 @@ frontend::ZoneReading CProcess::ReadZoneCandidate(frontend::ImageSet& loaded, co
         out.score = ReadZoneCut(out.cut, layout, out.answer);
         if (out.answer > 0) SettleNames(out.cut.set.front().m_ColorImage, m_workTemplate, static_cast<size_t>(layout.lines));
         if (log) {
-            std::fprintf(stderr, "zone %d: spread %.2f faint %.2f textured %d ink %.2f steps", layout.templateID,
-                         measures.paperSpread, measures.faintInk, measures.textured, measures.inkShare);
+            std::fprintf(stderr, "zone %d: spread %.2f faint %.2f texture %.3f ink %.2f steps", layout.templateID,
+                         measures.paperSpread, measures.faintInk, measures.texture, measures.inkShare);
             for (const std::string& s : steps) std::fprintf(stderr, " %s", s.c_str());
             std::fprintf(stderr, " -> answer %d layout %d agreeing %d/%d distance %.1f%s\n", out.answer, out.score.layout,
                          out.score.agreeing, out.score.checks, out.score.distance, halfTurn ? " (half turned)" : "");
@@ -221,9 +221,9 @@ int CProcess::KeepBetterZoneReading(int cardAnswer, const frontend::ImageSetEntr
         m_workTemplate = cardReading;
         m_vecImage = std::move(cardSet);
     }
-    // A reading of no zone layout, or one none of whose check digits agrees, is no zone: lines of
+    // A reading of no zone layout, or of characters of another typeface, is no zone: lines of
     // other print that the locator took for one.
-    if (m_nZoneClassAnswer <= 0 || !m_zoneClassScore.layout || m_zoneClassScore.agreeing == 0) return cardAnswer;
+    if (m_nZoneClassAnswer <= 0 || !m_zoneClassScore.layout) return cardAnswer;
     // The card's reading stays where its zone agrees better than the zone road's (a reading of the
     // card with no zone fields, or none at all, gives way to any zone read).
     if (cardZone && frontend::BetterZoneScore(card, m_zoneClassScore)) return cardAnswer;

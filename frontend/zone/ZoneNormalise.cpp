@@ -254,13 +254,64 @@ std::vector<Cell> LineCells(const CRawImage& cut, const std::vector<std::pair<in
     return cells;
 }
 
+// The specks on the paper between and round the lines: marks of at least a third of the ink's
+// contrast (a laminate's speckles, a printed dot pattern) no larger than a twentieth of a
+// character's cell, apart from the lines' bands, for every thousand pixels of that paper.  A blur
+// spreads the glyphs into the rows beside their bands, where its ink touches them; a speck stands
+// alone.
+double SpecksBetween(const CRawImage& cut, const std::vector<std::pair<int, int>>& bands, int ink, int paper) {
+    if (bands.empty()) return 0;
+    const int w = cut.m_nWidth, h = cut.m_nHeight;
+    const int reach = bands.front().second - bands.front().first + 1;
+    const int top = std::max(0, bands.front().first - reach), bottom = std::min(h - 1, bands.back().second + reach);
+    std::vector<uint8_t> marked(static_cast<size_t>(w) * h, 0);  // 1 a mark, 2 a line's ink, 0 paper
+    for (int y = top; y <= bottom; ++y)
+        for (int x = 0; x < w; ++x) marked[static_cast<size_t>(y) * w + x] = 3 * (paper - cut.m_ppRows[y][x]) >= paper - ink;
+    std::vector<bool> line(static_cast<size_t>(h), false);
+    for (const auto& [from, to] : bands)
+        for (int y = std::max(0, from - 2); y <= std::min(h - 1, to + 2); ++y) line[static_cast<size_t>(y)] = true;
+    const size_t largest = static_cast<size_t>(kZoneCutPitch * kZoneCutPitch / 20);
+    int specks = 0;
+    int64_t area = 0;
+    std::vector<int> stack;
+    for (int y = top; y <= bottom; ++y) {
+        if (!line[static_cast<size_t>(y)]) area += w;
+        for (int x = 0; x < w; ++x) {
+            if (marked[static_cast<size_t>(y) * w + x] != 1) continue;
+            // The mark's pixels (8-neighbours), whether it reaches a line's band.
+            size_t size = 0;
+            bool touches = false;
+            stack.assign(1, y * w + x);
+            marked[static_cast<size_t>(y) * w + x] = 2;
+            while (!stack.empty()) {
+                const int at = stack.back();
+                stack.pop_back();
+                ++size;
+                const int py = at / w, px = at % w;
+                touches = touches || line[static_cast<size_t>(py)];
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int ny = py + dy, nx = px + dx;
+                        if (ny < top || ny > bottom || nx < 0 || nx >= w) continue;
+                        uint8_t& m = marked[static_cast<size_t>(ny) * w + nx];
+                        if (m != 1) continue;
+                        m = 2;
+                        stack.push_back(ny * w + nx);
+                    }
+            }
+            if (!touches && size <= largest) ++specks;
+        }
+    }
+    return area > 0 ? 1000.0 * specks / static_cast<double>(area) : 0;
+}
+
 }  // namespace
 
 ZoneMeasures MeasureZoneCut(const CRawImage& cut) {
     ZoneMeasures m;
     if (!InkAndPaper(cut, m.ink, m.paper)) return m;
-    m.textured = Textured(cut);
     const std::vector<std::pair<int, int>> bands = LineBands(cut, (m.ink + m.paper) / 2);
+    m.texture = SpecksBetween(cut, bands, m.ink, m.paper);
     const std::vector<Cell> cells = LineCells(cut, bands);
     if (cells.size() < 8) return m;
     std::vector<int> contrast, paper;
@@ -297,12 +348,12 @@ std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& m)
         LevelPhotoZoneCutLocally(cut, kZoneCutPitch);
         steps.push_back("level by contrast");
     }
-    if (want('T', false)) {
+    if (want('T', m.texture >= 1.6)) {
         ClearTexture(cut);
         steps.push_back("texture");
     }
     if (want('R', true) && EraseRules(cut) > 0) steps.push_back("rules");
-    if (want('B', false)) {
+    if (want('B', m.inkShare > 0.5)) {
         cut.GammaCorrection(nullptr, 0.5f);
         steps.push_back("thin");
     }

@@ -94,7 +94,8 @@ struct ZoneMeasures {
                                // grey: glare adds light to a part, a shade takes it away
     double faintInk = 1;       // the ink's contrast where it is least, a share of its usual
                                // contrast (a strong glare leaves some characters a few levels deep)
-    bool textured = false;     // marks of a third of the ink's contrast in the paper between lines
+    double texture = 0;        // specks on the paper between and round the lines, a thousand
+                               // pixels of it (a laminate's speckles, a printed dot pattern)
     double inkShare = 0;       // the share of the lines' rows that is ink (bold or spread print)
 };
 
@@ -106,10 +107,15 @@ std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& me
 
 // ---- Read and Settle ---------------------------------------------------------------------------
 
+// The mean distance of a reading's characters to their first candidates beyond which they are no
+// zone's characters: a zone's OCR-B, read the right way up under blur, glare or a slant, stays well
+// within it (and within it read half a turn round), print of other typefaces lies beyond it.
+constexpr double kZoneGlyphDistance = 500;
+
 // How a reading of a zone stands: whether its lines are of the layout's form, how many of its
 // check digits agree, and how surely its characters were read.  Readings compare by these alone.
 struct ZoneScore {
-    bool layout = false;   // lines of the layout's count and length
+    bool layout = false;   // lines of the layout's count and length, of the zone's typeface
     int agreeing = 0;      // agreeing check digits (none for lines of no layout)
     int checks = 0;        // check digits of the layout
     int characters = 0;    // characters read (orders readings of no layout: the longer first)
