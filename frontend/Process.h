@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <memory>
@@ -465,11 +466,15 @@ public:
     std::vector<CCardDescripInfo> m_vecCardInfo;
     std::vector<CCountryRegionInfo> m_vecRegionInfo;
     CRawImage m_imgLoaded;
-    // The file whose decoding m_imgLoaded holds (by LoadImageToMemory): its path and its bytes,
-    // so that loading the same unchanged file again copies the decoded pixels rather than
-    // decoding them once more.  Empty bytes: no file is kept.
+    // The file whose decoding m_imgLoaded holds (by LoadImageToMemory): its path and the bytes
+    // read from it (the very bytes that were decoded: the file is not opened a second time), so
+    // that loading the same unchanged file again copies the decoded pixels rather than decoding
+    // them once more.  Empty bytes: no file is kept.
     WideText m_strDecodedPath;
     std::string m_decodedBytes;
+    // For tests: run by LoadImageToMemory right after it read the file's bytes, the moment at
+    // which another process may replace the file (empty: nothing is run).
+    std::function<void()> m_afterFileRead;
     CRawImage m_imgHead;
     // Why the last file or byte-stream load failed; empty after a load that worked.
     std::string m_strLoadError;

@@ -206,6 +206,7 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
         // reading roads load one image before each of their entries.
         std::string bytes;
         const bool readable = ReadFileBytes(path, bytes);
+        if (m_afterFileRead) m_afterFileRead();
         if (readable && file == m_strDecodedPath && bytes == m_decodedBytes && !m_imgLoaded.IsEmpty()) {
             entry.m_ColorImage = m_imgLoaded;
             entry.m_nLightType = lightType;
@@ -217,7 +218,13 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
             return 0;
         }
         ForgetDecodedFile();
-        if (entry.m_ColorImage.Load(path) != 0) {
+        // The bytes read are the bytes decoded (and kept): the file is not opened again, so a file
+        // replaced in between cannot pair one file's bytes with another's pixels.  A file that
+        // could not be read whole is decoded from its path and not kept.
+        const auto* read = reinterpret_cast<const unsigned char*>(bytes.data());
+        const int failed =
+            readable ? entry.m_ColorImage.LoadFileBytes(path, read, bytes.size()) : entry.m_ColorImage.Load(path);
+        if (failed != 0) {
             CStaticTime line(std::string("load image error"));
             return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());
         }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -409,6 +410,95 @@ TEST_F(Intake, AFileLoadedAgainComesBackAsItsBytesDecode) {
     EXPECT_EQ(LoadFile(dir + "/missing.bmp"), 3);
     ASSERT_EQ(LoadFile(copy), 0);
     EXPECT_TRUE(testsupport::SamePixels(Loaded(), first));
+}
+
+// The decoded-file cache keeps the bytes it read and the picture of exactly those bytes: a file
+// replaced (renamed over) right after its bytes were read, before any decoding, loads as the bytes
+// read, in every format; and those bytes loaded again later give back their own picture, never the
+// picture of the file that replaced them.
+TEST_F(Intake, AFileReplacedWhileLoadingLoadsAsTheBytesRead) {
+    const auto ramp = [](int x, int y, int c) { return Colour(x, y, c); };
+    const auto other = [](int x, int y, int c) { return Colour(y, x, c) ^ 0x55; };
+    fixtures::PngSpec png;
+    png.width = 30;
+    png.height = 24;
+    png.colourType = 2;
+    fixtures::JpegSpec jpeg;
+    jpeg.width = 30;
+    jpeg.height = 24;
+    const struct {
+        const char* name;
+        Bytes first, second;
+    } cases[] = {
+        {"page.bmp", fixtures::MakeBmp(30, 24, 24, ramp), fixtures::MakeBmp(30, 24, 24, other)},
+        {"page.png", fixtures::MakePng(png, ramp), fixtures::MakePng(png, other)},
+        {"page.webp", fixtures::MakeWebp(30, 24, ramp), fixtures::MakeWebp(30, 24, other)},
+        {"page.jpg", fixtures::MakeJpeg(jpeg, ramp), fixtures::MakeJpeg(jpeg, other)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteBytes(c.name, c.first);
+        const std::string replacement = WriteBytes(std::string("next-") + c.name, c.second);
+        CRawImage first, second;
+        ASSERT_EQ(first.Load(testsupport::Wide(path).c_str()), 0);
+        ASSERT_EQ(second.Load(testsupport::Wide(replacement).c_str()), 0);
+        ASSERT_FALSE(testsupport::SamePixels(first, second));
+
+        // Another program renames the second picture over the file once its bytes were read.
+        process->m_afterFileRead = [&] { ASSERT_EQ(std::rename(replacement.c_str(), path.c_str()), 0); };
+        ASSERT_EQ(LoadFile(path), 0);
+        process->m_afterFileRead = nullptr;
+        EXPECT_TRUE(testsupport::SamePixels(Loaded(), first));
+        EXPECT_TRUE(testsupport::SamePixels(process->m_imgLoaded, first));
+        // The first picture's bytes again, from the cache; then the second picture's.
+        fixtures::WriteFile(path, c.first);
+        ASSERT_EQ(LoadFile(path), 0);
+        EXPECT_TRUE(testsupport::SamePixels(Loaded(), first));
+        fixtures::WriteFile(path, c.second);
+        ASSERT_EQ(LoadFile(path), 0);
+        EXPECT_TRUE(testsupport::SamePixels(Loaded(), second));
+    }
+}
+
+// A file that does not load says why as the image container's own file load says it, in every
+// format: the bytes read are decoded as the file would be.
+TEST_F(Intake, FilesThatDoNotLoadSayWhyAsTheFileLoadDoes) {
+    fixtures::PngSpec pngShape;
+    pngShape.width = 40;
+    pngShape.height = 30;
+    pngShape.colourType = 2;
+    fixtures::JpegSpec jpegShape;
+    jpegShape.width = 40;
+    jpegShape.height = 30;
+    const Bytes png = fixtures::MakePng(pngShape, Colour);
+    const Bytes jpeg = fixtures::MakeJpeg(jpegShape, Colour);
+    const Bytes bmp = fixtures::MakeBmp(40, 30, 24, Colour);
+    const Bytes webp = fixtures::MakeWebp(40, 30, Colour);
+    const auto cut = [](const Bytes& bytes, size_t keep) { return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(keep)); };
+    const std::vector<std::pair<std::string, Bytes>> files = {
+        {"cut.png", cut(png, png.size() / 2)},
+        {"head.png", cut(png, 12)},
+        {"cut.jpg", cut(jpeg, jpeg.size() / 2)},
+        {"cut.bmp", cut(bmp, bmp.size() / 2)},
+        {"head.bmp", cut(bmp, 20)},
+        {"cut.webp", cut(webp, webp.size() / 2)},
+        {"png-named.jpg", png},
+        {"jpeg-named.png", jpeg},
+        {"bmp-named.webp", bmp},
+        {"webp-named.bmp", webp},
+        {"text.jpg", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}},
+        {"noise.png", Bytes{0x01, 0x02, 0x03, 0x04, 0x05}},
+        {"scan", png},
+        {"scan.tif", Bytes{'I', 'I', '*', 0, 8, 0, 0, 0}},
+    };
+    for (const auto& [name, bytes] : files) {
+        const std::string path = WriteBytes(name, bytes);
+        CRawImage image;
+        ASSERT_NE(image.Load(testsupport::Wide(path).c_str()), 0) << name;
+        const std::string reason = image.GetLoadError();
+        EXPECT_EQ(LoadFile(path), 3) << name;
+        EXPECT_EQ(process->m_strLoadError, reason) << name;
+    }
 }
 
 TEST_F(Intake, AndroidBuffersAreReorderedToBgr) {
