@@ -501,6 +501,55 @@ TEST_F(Intake, FilesThatDoNotLoadSayWhyAsTheFileLoadDoes) {
     }
 }
 
+// The set's serial names each load and each change of the set, never given twice, so that what
+// is kept of a set (its zones, its fitted copy) is never handed to another.  The same file's
+// unchanged bytes loaded again under the same light type give that load's set again, pixel for
+// pixel: it takes that load's serial back, and what was kept of it holds.
+TEST_F(Intake, TheSetSerialNamesEachLoadAndChange) {
+    const std::string path = WriteBytes("page.bmp", fixtures::MakeBmp(40, 30, 24, Colour));
+    const std::string other = WriteBytes("other.bmp", fixtures::MakeBmp(40, 30, 24, [](int x, int y, int c) {
+        return Colour(y, x, c);
+    }));
+    std::vector<uint64_t> given;
+    const auto fresh = [&](const char* what) {
+        EXPECT_EQ(std::count(given.begin(), given.end(), process->m_nImageSerial), 0) << what;
+        given.push_back(process->m_nImageSerial);
+    };
+    ASSERT_EQ(LoadFile(path), 0);
+    fresh("a file");
+    const uint64_t loaded = process->m_nImageSerial;
+    // A reading's change of the set; then the file again.
+    process->m_rcCard = {2, 2, 30, 20};
+    ASSERT_EQ(process->CropBySideLine(), 0);
+    fresh("a crop");
+    ASSERT_EQ(LoadFile(path), 0);
+    EXPECT_EQ(process->m_nImageSerial, loaded);
+    ASSERT_EQ(LoadFile(path, 2), 0);
+    fresh("the file under another light type");
+    ASSERT_EQ(LoadFile(path), 0);
+    EXPECT_EQ(process->m_nImageSerial, loaded);
+    // Other loaders, and the file's bytes changed under its name.
+    const CRawImage rows = testsupport::MakeImage(40, 30, 8, [](int x, int y, int) { return x * y; });
+    ASSERT_EQ(process->LoadImageData(rows.m_pBits, 40, 30, 8, 2, 300, 300, 0), 0);
+    fresh("pixel rows added");
+    ASSERT_EQ(process->LoadImagePath(testsupport::Wide(other).c_str(), 4), 0);
+    fresh("a file added");
+    ASSERT_EQ(LoadFile(path), 0);
+    EXPECT_EQ(process->m_nImageSerial, loaded);
+    std::vector<unsigned char> packed(40 * 30 * 3, 9);
+    ASSERT_EQ(process->LoadBufferImageMRZIOS(packed.data(), 40, 30, 24), 0);
+    fresh("packed rows");
+    ASSERT_EQ(process->SpecialAutoCropImageEx(), 1);
+    fresh("a brightness-edge crop");
+    ASSERT_TRUE(process->AutoRotateImage(0));
+    fresh("a turn");
+    process->ResetImageData(0);
+    fresh("a reset");
+    fixtures::WriteFile(path, fixtures::MakeBmp(40, 30, 24, [](int x, int y, int c) { return Colour(x, y, c) ^ 1; }));
+    ASSERT_EQ(LoadFile(path), 0);
+    fresh("the file with other bytes");
+}
+
 TEST_F(Intake, AndroidBuffersAreReorderedToBgr) {
     std::vector<unsigned char> rgba(5 * 3 * 4);
     for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<unsigned char>(i * 3);
