@@ -514,6 +514,7 @@ int CProcess::RecogNV21ImageEx(const unsigned char* pixels, int stride, int heig
     m_vecImage.clear();
     m_vecImage.push_back(std::move(entry));
     m_bImageLoaded = true;
+    NewImageSerial();
     return RecogActual({frontend::RequestedCard{mainID, {subID}}});
 }
 
@@ -818,7 +819,10 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     // reads zones square to the frame, give or take the slant it straightens (kMaxZoneSlant): a
     // zone found turned further is left to the cut alone, and where the zone found is of another
     // layout, the entry finds none.
-    const std::vector<frontend::PhotoZone> zones = m_photoZones.Of(m_vecImage.front().m_ColorImage);
+    // The set as loaded is kept aside while its cuts and copies are read in its place (each under a
+    // serial of its own); what is kept of it is asked for under its own serial.
+    const uint64_t loadedSerial = m_nImageSerial;
+    const std::vector<frontend::PhotoZone> zones = m_photoZones.Of(m_vecImage.front().m_ColorImage, loadedSerial);
     auto squareToFrame = [](const frontend::PhotoZone& z) {
         return std::fabs(std::remainder(z.angle, 90.0)) <= kMaxZoneSlant * 180 / 3.14159265358979323846;
     };
@@ -826,9 +830,10 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     // the zone found in it, or to the frame where none is found), the reading's positions moved
     // back onto the set.
     auto readFitted = [&](double factor) {
-        std::vector<frontend::ImageSetEntry> reduced = m_fittedSet.Of(m_vecImage, factor);
+        std::vector<frontend::ImageSetEntry> reduced = m_fittedSet.Of(m_vecImage, factor, loadedSerial);
         if (reduced.empty()) return RecogZoneInSet(rule, templateID);
         m_vecImage = std::move(reduced);
+        NewImageSerial();
         const int answer = RecogZoneInSet(rule, templateID);
         if (answer > 0) frontend::MapTemplateGeometry(m_workTemplate, frontend::ZoneFrame::Enlarged(1.0 / factor));
         return answer;
@@ -853,6 +858,7 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     const std::vector<frontend::ImageSetEntry>* levelledFrom = &cut;
     if (!cutSet(false, cut)) {
         m_vecImage = std::move(loaded);
+        m_nImageSerial = loadedSerial;
         return readFitted(frontend::FittedReduction(*zone));
     }
     // The set the scans' search reads: the set as loaded, or a copy of it reduced to fit the zone.
@@ -876,6 +882,10 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
             m_vecImage = std::move(loaded);
         else
             m_vecImage = set;
+        if (&set == &loaded)
+            m_nImageSerial = loadedSerial;
+        else
+            NewImageSerial();
         const int answer = RecogZoneInSet(rule, templateID);
         agreeing = answer > 0 ? libRURuzuKernal::mrz::AgreeingChecks(ZoneLines(m_workTemplate, rule.wanted), &checks) : -1;
         if (answer > 0) frontend::MapTemplateGeometry(m_workTemplate, frame);
@@ -888,7 +898,7 @@ int CProcess::RecogZone(const ZoneRule& rule, int templateID) {
     // (a photograph's zone under blur, uneven light or a slight keystone), the cuts are read too.
     const bool square = squareToFrame(*zone);
     int squareAgreeing = -1;
-    if (square) reduced = m_fittedSet.Of(loaded, factor);
+    if (square) reduced = m_fittedSet.Of(loaded, factor, loadedSerial);
     const std::vector<frontend::ImageSetEntry>& squareSet = reduced.empty() ? loaded : reduced;
     if (square) {
         const int answer = readSet(squareSet, squareAgreeing);
@@ -954,6 +964,7 @@ int CProcess::RecogZoneInSet(const ZoneRule& rule, int templateID) {
     // all agree; a page that has nothing to clean is read once.  Where the cleaned set reads no
     // better, the set as it stands is read again for its results.
     std::vector<frontend::ImageSetEntry> asLoaded = m_vecImage;
+    const uint64_t loadedSerial = m_nImageSerial;
     int checks = 0;
     // Agreeing check digits of a reading; below any count for lines of no layout or no reading.
     auto agreeing = [&](int answer) {
@@ -976,9 +987,11 @@ int CProcess::RecogZoneInSet(const ZoneRule& rule, int templateID) {
     const CRawImage& first = asLoaded.front().m_ColorImage;
     if (changed <= static_cast<int64_t>(first.m_nWidth) * first.m_nHeight / 2000) return answer;
     m_vecImage = std::move(cleaned);
+    NewImageSerial();
     const int cleanAnswer = ReadZoneInSet(rule, templateID);
     if (agreeing(cleanAnswer) > asItStands) return cleanAnswer;
     m_vecImage = std::move(asLoaded);
+    m_nImageSerial = loadedSerial;
     return ReadZoneInSet(rule, templateID);
 }
 
@@ -1041,6 +1054,7 @@ int CProcess::ReadZoneInSet(const ZoneRule& rule, int templateID) {
     // The loaded set is kept (moved, not copied) to cut from again; the readings fill m_vecImage.
     std::vector<frontend::ImageSetEntry> loaded = std::move(m_vecImage);
     m_vecImage.clear();
+    NewImageSerial();
     const std::vector<frontend::ImageSetEntry> plain = cutSet(loaded, *view, zone);
     // Where the sets read came from: a point of a set's first image to the loaded first image.
     const int loadedWidth = loaded.front().m_ColorImage.m_nWidth, loadedHeight = loaded.front().m_ColorImage.m_nHeight;
@@ -1086,6 +1100,7 @@ int CProcess::ReadZoneInSet(const ZoneRule& rule, int templateID) {
     int checks = 0;
     auto read = [&](const std::vector<frontend::ImageSetEntry>& set, bool halfTurn) {
         m_vecImage = set;
+        NewImageSerial();
         if (halfTurn)
             for (frontend::ImageSetEntry& entry : m_vecImage)
                 if (!entry.m_ColorImage.IsEmpty()) entry.m_ColorImage.Rotate(nullptr, 2, 0);
@@ -1256,6 +1271,7 @@ int CProcess::RecogMRZ(int left, int top, int right, int bottom, bool locate) {
     TakeImageAttributes(kept, first);
     if (!kept.Crop(&first, zone)) first = kept;  // a crop that cannot be made leaves the image whole
     for (size_t i = 1; i < m_vecImage.size(); ++i) m_vecImage[i].m_ColorImage.Crop(nullptr, zone);
+    NewImageSerial();
     const int answer = UnlessNothingRead(RecogRURuzuEX(1020, 1), m_workTemplate);
     if (portrait.left < portrait.right && portrait.top < portrait.bottom) {
         CRawImage head;
@@ -1310,12 +1326,14 @@ int CProcess::RecogZoneClass() {
     // before (the classifiers') stay valid; every entry reads a copy.
     frontend::ImageSet loaded;
     loaded.swap(m_vecImage);
+    const uint64_t loadedSerial = m_nImageSerial;
     constexpr int kNoReading = std::numeric_limits<int>::min();
     int best = -10, bestScore = kNoReading;
     bool long44 = false;
     for (const Entry& entry : kEntries) {
         if (entry.read == &CProcess::RecogTwoLines36MRZ && long44) break;
         m_vecImage = loaded;
+        m_nImageSerial = loadedSerial;
         m_bImageLoaded = true;
         const int answer = (this->*entry.read)();
         if (answer <= 0) continue;
@@ -1338,6 +1356,7 @@ int CProcess::RecogZoneClass() {
         if (score >= 0 && score == checks) break;
     }
     m_vecImage.swap(loaded);
+    m_nImageSerial = loadedSerial;
     m_bImageLoaded = true;
     return best;
 }
@@ -1361,6 +1380,7 @@ int CProcess::RecogIDNumber() {
                        Scale(std::min<int64_t>(r.right + 5, analysed.m_nWidth - 1), factor),
                        Scale(std::min<int64_t>(r.bottom + 5, analysed.m_nHeight - 1), factor)};
     for (frontend::ImageSetEntry& entry : m_vecImage) entry.m_ColorImage.Crop(nullptr, zone);
+    NewImageSerial();
     return UnlessNothingRead(RecogRURuzuEX(1102, 1), m_workTemplate);
 }
 
