@@ -196,6 +196,7 @@ int CProcess::RecogNV21ImageEx(const unsigned char* pixels, int stride, int heig
     m_vecImage.clear();
     m_vecImage.push_back(std::move(entry));
     m_bImageLoaded = true;
+    NewImageSerial();
     return RecogActual({frontend::RequestedCard{mainID, {subID}}});
 }
 
@@ -345,6 +346,7 @@ int CProcess::RecogZoneClass() {
     // before (the classifiers') stay valid; the road reads a copy.
     frontend::ImageSet loaded;
     loaded.swap(m_vecImage);
+    const uint64_t loadedSerial = m_nImageSerial;
     m_vecImage = loaded;
     const std::vector<frontend::ZoneLayout> layouts(std::begin(frontend::kZoneLayouts), std::end(frontend::kZoneLayouts));
     const frontend::ZoneLayout* layout = nullptr;
@@ -359,6 +361,7 @@ int CProcess::RecogZoneClass() {
     m_nZoneClassAnswer = answer > 0 ? answer : -10;
     m_zoneClassScore = score;
     m_vecImage.swap(loaded);
+    m_nImageSerial = loadedSerial;
     m_bImageLoaded = true;
     return answer > 0 ? answer : -10;
 }
@@ -383,6 +386,7 @@ int CProcess::RecogIDNumber() {
                        Scale(std::min<int64_t>(r.right + 5, analysed.m_nWidth - 1), factor),
                        Scale(std::min<int64_t>(r.bottom + 5, analysed.m_nHeight - 1), factor)};
     for (frontend::ImageSetEntry& entry : m_vecImage) entry.m_ColorImage.Crop(nullptr, zone);
+    NewImageSerial();
     return UnlessNothingRead(RecogRURuzuEX(1102, 1), m_workTemplate);
 }
 

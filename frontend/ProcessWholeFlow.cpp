@@ -188,6 +188,7 @@ int CProcess::RecogWholeFlow(bool general) {
         ResetImageData(0);
         m_vecImage.push_back(CropEntry(crop));
         m_bImageLoaded = true;
+        NewImageSerial();
 
         std::vector<frontend::RequestedCard> chosen;
         const TemplateGroup* single = general && count == 1 && m_vecCID.size() == 1
@@ -289,6 +290,7 @@ int CProcess::RecogRURuzuIDW() {
         ResetImageData(0);
         m_vecImage.push_back(CropEntry(crop));
         m_bImageLoaded = true;
+        NewImageSerial();
     }
     // The card classifier reads work images: with no crop the loaded set gets its own, as every
     // classification fills them from the colour images.
@@ -311,6 +313,7 @@ int CProcess::ProcessImgAfterDlCrop(CRawImage crop, int width, int height, CRawI
     ResetImageData(0);
     m_vecImage.push_back(CropEntry(crop));
     m_bImageLoaded = true;
+    NewImageSerial();
 
     const int a = RecogActual({Card(2, 0)});
     const int c = PostProcessor().GetFieldConf(m_workTemplate.vecOutPutResult, 6);
@@ -338,5 +341,6 @@ int CProcess::ProcessImgAfterDlCrop(CRawImage crop, int width, int height, CRawI
         answer = area > static_cast<int64_t>(crop.m_nWidth) * crop.m_nHeight * 3 / 4 ? -1 : 1;
     }
     m_vecImage.clear();
+    NewImageSerial();
     return answer;
 }

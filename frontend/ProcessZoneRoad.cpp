@@ -85,13 +85,18 @@ frontend::ZoneScore ScoreOf(const std::vector<std::wstring>& lines, const fronte
 }  // namespace
 
 const std::vector<frontend::ZoneCandidate>& CProcess::LocatedZones() {
+    // Kept for the set they were located in: the serial its load or last change gave it.
+    if (m_bZonesLocated && m_nLocatedSerial == m_nImageSerial) return m_locatedZones;
     m_locatedZones.clear();
     if (!m_vecImage.empty()) m_locatedZones = frontend::LocateZones(m_vecImage.front().m_ColorImage);
+    m_bZonesLocated = true;
+    m_nLocatedSerial = m_nImageSerial;
     return m_locatedZones;
 }
 
 frontend::ZoneScore CProcess::ReadZoneCut(const frontend::ZoneCut& cut, const frontend::ZoneLayout& layout, int& answer) {
     m_vecImage = cut.set;
+    NewImageSerial();
     m_bImageLoaded = true;
     answer = RecogRURuzuEX(layout.templateID, 1);
     if (answer <= 0) return frontend::ZoneScore();
@@ -136,18 +141,21 @@ int CProcess::PlaceZoneReading(frontend::ZoneReading&& reading) {
     frontend::MapTemplateGeometry(m_workTemplate, reading.cut.toLoaded);
     // The set read stays the image set, as the reading of any template leaves its own.
     m_vecImage = std::move(reading.cut.set);
+    NewImageSerial();
     m_bImageLoaded = true;
     return reading.answer;
 }
 
 int CProcess::ReadZoneOf(const frontend::ZoneCandidate& candidate, const frontend::ZoneLayout& layout) {
     if (!m_bImageLoaded || m_vecImage.empty()) return -1;
+    const uint64_t loadedSerial = m_nImageSerial;
     frontend::ImageSet loaded = std::move(m_vecImage);
     frontend::ZoneReading reading = ReadZoneCandidate(loaded, candidate, layout);
     // A zone the caller placed is read from its cut, which becomes the image set whatever the
     // reading answers.
     if (reading.cut.set.empty()) {
         m_vecImage = std::move(loaded);
+        m_nImageSerial = loadedSerial;
         return reading.answer;
     }
     return PlaceZoneReading(std::move(reading));
@@ -157,6 +165,7 @@ int CProcess::ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts, fro
                            const frontend::ZoneLayout** keptLayout) {
     if (!m_bImageLoaded || m_vecImage.empty()) return -1;
     const std::vector<frontend::ZoneCandidate> candidates = LocatedZones();
+    const uint64_t loadedSerial = m_nImageSerial;
     frontend::ImageSet loaded = std::move(m_vecImage);
     frontend::ZoneReading best;
     const frontend::ZoneLayout* bestLayout = nullptr;
@@ -176,6 +185,7 @@ int CProcess::ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts, fro
         }
     if (best.answer <= 0) {
         m_vecImage = std::move(loaded);
+        m_nImageSerial = loadedSerial;
         return failed;
     }
     if (keptScore) *keptScore = best.score;
@@ -214,12 +224,15 @@ int CProcess::KeepBetterZoneReading(int cardAnswer, const frontend::ImageSetEntr
     // The zone road's reading of the crop: the zone classification's, where it read this crop.
     if (!m_bZoneClassRead) {
         const Template cardReading = m_workTemplate;
+        const uint64_t cardSerial = m_nImageSerial;
         frontend::ImageSet cardSet = std::move(m_vecImage);
         m_vecImage = {crop};
+        NewImageSerial();
         m_bImageLoaded = true;
         RecogZoneClass();
         m_workTemplate = cardReading;
         m_vecImage = std::move(cardSet);
+        m_nImageSerial = cardSerial;
     }
     // A reading of no zone layout, or of characters of another typeface, is no zone: lines of
     // other print that the locator took for one.

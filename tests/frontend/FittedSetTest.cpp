@@ -24,8 +24,8 @@ TEST(FittedSet, FramesWithoutAZoneAreReducedToTheFrameSize) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < 3000; ++x) frame.m_ppRows[y][x] = static_cast<unsigned char>(180 + (x * 7 + y * 3) % 40);
         frontend::PhotoZoneMemo zones;
-        EXPECT_EQ(frontend::FittedReduction(frame, zones), height == 2700 ? 2 : 1) << height;
-        EXPECT_TRUE(zones.Of(frame).empty());
+        EXPECT_EQ(frontend::FittedReduction(frame, zones, 1), height == 2700 ? 2 : 1) << height;
+        EXPECT_TRUE(zones.Of(frame, 1).empty());
     }
 }
 
