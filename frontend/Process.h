@@ -513,6 +513,9 @@ public:
     std::vector<frontend::ZoneCandidate> m_locatedZones;
     bool m_bZonesLocated = false;
     uint64_t m_nLocatedSerial = 0;
+    // Readings of a zone template the road has made since the library was loaded (for the
+    // benchmarks: the road reads each candidate once per layout, and once more half turned).
+    uint64_t m_nZoneReadings = 0;
     // What the last zone classification (RecogZoneClass) read: whether it ran on the set since the
     // last load or crop, its answer (-10: no zone) and its score; the reading is m_classTemplate.
     bool m_bZoneClassRead = false;
@@ -634,6 +637,8 @@ private:
     // Place: the reading becomes the working template, its positions on the loaded image, and
     // its cut the image set; its answer.
     int PlaceZoneReading(frontend::ZoneReading&& reading);
+    // Normalise, Read and the names' Settle of one rectified cut.
+    frontend::ZoneReading ReadRectified(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout);
     // The road over every candidate located that fits one of the layouts, each read once per
     // layout it fits: the best reading placed and its answer; -10 when no candidate fits, a failed
     // reading's answer when none was read, -1 without an image.  The kept reading's score and

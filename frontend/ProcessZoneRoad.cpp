@@ -99,6 +99,7 @@ frontend::ZoneScore CProcess::ReadZoneCut(const frontend::ZoneCut& cut, const fr
     NewImageSerial();
     m_bImageLoaded = true;
     answer = RecogRURuzuEX(layout.templateID, 1);
+    ++m_nZoneReadings;
     if (answer <= 0) return frontend::ZoneScore();
     return ScoreOf(ZoneLines(m_workTemplate, static_cast<size_t>(layout.lines)), layout,
                    MeanDistance(m_workTemplate, static_cast<size_t>(layout.lines)));
@@ -106,34 +107,37 @@ frontend::ZoneScore CProcess::ReadZoneCut(const frontend::ZoneCut& cut, const fr
 
 frontend::ZoneReading CProcess::ReadZoneCandidate(frontend::ImageSet& loaded, const frontend::ZoneCandidate& candidate,
                                                   const frontend::ZoneLayout& layout) {
-    static const bool log = std::getenv("ZONE_LOG") != nullptr;  // development only
-    // One cut of the candidate: rectified, normalised by its measures, read, its names settled.
-    auto read = [&](bool halfTurn) {
-        frontend::ZoneReading out;
-        if (!frontend::RectifyZone(loaded, candidate, halfTurn, out.cut)) return out;
-        const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(out.cut.set.front().m_ColorImage);
-        std::vector<std::string> steps;
-        for (frontend::ImageSetEntry& entry : out.cut.set)
-            if (!entry.m_ColorImage.IsEmpty()) steps = frontend::NormaliseZoneCut(entry.m_ColorImage, measures);
-        out.score = ReadZoneCut(out.cut, layout, out.answer);
-        if (out.answer > 0) SettleNames(out.cut.set.front().m_ColorImage, m_workTemplate, static_cast<size_t>(layout.lines));
-        if (log) {
-            std::fprintf(stderr, "zone %d: spread %.2f faint %.2f texture %.3f ink %.2f steps", layout.templateID,
-                         measures.paperSpread, measures.faintInk, measures.texture, measures.inkShare);
-            for (const std::string& s : steps) std::fprintf(stderr, " %s", s.c_str());
-            std::fprintf(stderr, " -> answer %d layout %d agreeing %d/%d distance %.1f%s\n", out.answer, out.score.layout,
-                         out.score.agreeing, out.score.checks, out.score.distance, halfTurn ? " (half turned)" : "");
-        }
-        out.reading = m_workTemplate;
-        return out;
-    };
-    frontend::ZoneReading reading = read(false);
+    frontend::ZoneCut rectified;
+    if (!frontend::RectifyZone(loaded, candidate, rectified)) return frontend::ZoneReading();
+    frontend::ZoneReading reading = ReadRectified(frontend::ZoneCut(rectified), layout);
     // Settle: a reading that says the zone stood upside down is read once more half turned.
     if (reading.answer > 0 && frontend::ReadsUpsideDown(reading.score)) {
-        frontend::ZoneReading turned = read(true);
+        frontend::ZoneReading turned = ReadRectified(frontend::HalfTurned(rectified), layout);
         if (turned.answer > 0 && frontend::BetterZoneScore(turned.score, reading.score)) reading = std::move(turned);
     }
     return reading;
+}
+
+frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout) {
+    static const bool log = std::getenv("ZONE_LOG") != nullptr;  // development only
+    frontend::ZoneReading out;
+    out.cut = std::move(cut);
+    // Normalise: the steps the first image's measures call for, on every image of the set.
+    const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(out.cut.set.front().m_ColorImage);
+    std::vector<std::string> steps;
+    for (frontend::ImageSetEntry& entry : out.cut.set)
+        if (!entry.m_ColorImage.IsEmpty()) steps = frontend::NormaliseZoneCut(entry.m_ColorImage, measures);
+    out.score = ReadZoneCut(out.cut, layout, out.answer);
+    if (out.answer > 0) SettleNames(out.cut.set.front().m_ColorImage, m_workTemplate, static_cast<size_t>(layout.lines));
+    if (log) {
+        std::fprintf(stderr, "zone %d: spread %.2f faint %.2f texture %.3f ink %.2f steps", layout.templateID,
+                     measures.paperSpread, measures.faintInk, measures.texture, measures.inkShare);
+        for (const std::string& s : steps) std::fprintf(stderr, " %s", s.c_str());
+        std::fprintf(stderr, " -> answer %d layout %d agreeing %d/%d distance %.1f%s\n", out.answer, out.score.layout,
+                     out.score.agreeing, out.score.checks, out.score.distance, out.cut.halfTurned ? " (half turned)" : "");
+    }
+    out.reading = m_workTemplate;
+    return out;
 }
 
 int CProcess::PlaceZoneReading(frontend::ZoneReading&& reading) {
