@@ -643,8 +643,9 @@ private:
     // layout it fits: the best reading placed and its answer; -10 when no candidate fits, a failed
     // reading's answer when none was read, -1 without an image.  The kept reading's score and
     // layout are written where asked for.
+    // The set read is handed to keptSet where given (moved: its entries stay where they were).
     int ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts, frontend::ZoneScore* keptScore = nullptr,
-                     const frontend::ZoneLayout** keptLayout = nullptr);
+                     const frontend::ZoneLayout** keptLayout = nullptr, frontend::ImageSet* keptSet = nullptr);
     // The road for one candidate given (RecogMRZ's): its reading placed, or its failed answer.
     int ReadZoneOf(const frontend::ZoneCandidate& candidate, const frontend::ZoneLayout& layout);
     // The classification reading of a zone-alone template (ProcessMRZ.cpp): the road over every
@@ -658,7 +659,7 @@ private:
     // working template): the card's reading where its zone's check digits all agree or agree
     // better than the zone road's reading of the crop; otherwise, and where the card's reading
     // failed or was refused, the zone road's reading (its zone-alone template's answer).
-    int KeepBetterZoneReading(int cardAnswer, const frontend::ImageSetEntry& crop);
+    int KeepBetterZoneReading(int cardAnswer);
     // The zone-alone templates of the zone entries of two lines of 44, three of 30, two of 36.
     static bool IsZoneEntryTemplate(int mainID) { return mainID == 1034 || mainID == 1033 || mainID == 1036; }
     // Work images filled from empty ones and the global steps run: false (nothing done) when the

@@ -342,16 +342,14 @@ void KeepFieldReadings(libRURuzuKernal::CRURuzuTemplate& tmpl) {
 int CProcess::RecogZoneClass() {
     libRURuzuKernal::CStaticTime timer(std::string("CProcess::RecogZoneClass"));
     if (!m_bImageLoaded || m_vecImage.empty()) return -10;
-    // The set's own entries are set aside and handed back where they were: views of the set made
-    // before (the classifiers') stay valid; the road reads a copy.
-    frontend::ImageSet loaded;
-    loaded.swap(m_vecImage);
+    // The set is handed back as it was, its entries where they were: views of the set made before
+    // (the classifiers') stay valid.
     const uint64_t loadedSerial = m_nImageSerial;
-    m_vecImage = loaded;
     const std::vector<frontend::ZoneLayout> layouts(std::begin(frontend::kZoneLayouts), std::end(frontend::kZoneLayouts));
     const frontend::ZoneLayout* layout = nullptr;
     frontend::ZoneScore score;
-    int answer = ReadZoneRoad(layouts, &score, &layout);
+    frontend::ImageSet loaded;
+    int answer = ReadZoneRoad(layouts, &score, &layout, &loaded);
     if (answer > 0 && layout) answer = UnlessLineMissing(answer, m_workTemplate, static_cast<size_t>(layout->lines));
     if (answer > 0) {
         m_classTemplate = m_workTemplate;
@@ -360,7 +358,7 @@ int CProcess::RecogZoneClass() {
     m_bZoneClassRead = true;
     m_nZoneClassAnswer = answer > 0 ? answer : -10;
     m_zoneClassScore = score;
-    m_vecImage.swap(loaded);
+    if (!loaded.empty()) m_vecImage = std::move(loaded);
     m_nImageSerial = loadedSerial;
     m_bImageLoaded = true;
     return answer > 0 ? answer : -10;

@@ -2,6 +2,7 @@
 // load, each cut, normalised and read once by the template of each layout it fits, settled, and
 // the best reading placed on the loaded image.  The zone entries, the zone classification and
 // RecogMRZ read through it.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -88,7 +89,9 @@ const std::vector<frontend::ZoneCandidate>& CProcess::LocatedZones() {
     // Kept for the set they were located in: the serial its load or last change gave it.
     if (m_bZonesLocated && m_nLocatedSerial == m_nImageSerial) return m_locatedZones;
     m_locatedZones.clear();
+    const auto t0 = std::chrono::steady_clock::now();
     if (!m_vecImage.empty()) m_locatedZones = frontend::LocateZones(m_vecImage.front().m_ColorImage);
+    if (std::getenv("ZONE_LOG")) std::fprintf(stderr, "locate %.1f ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     m_bZonesLocated = true;
     m_nLocatedSerial = m_nImageSerial;
     return m_locatedZones;
@@ -108,7 +111,9 @@ frontend::ZoneScore CProcess::ReadZoneCut(const frontend::ZoneCut& cut, const fr
 frontend::ZoneReading CProcess::ReadZoneCandidate(frontend::ImageSet& loaded, const frontend::ZoneCandidate& candidate,
                                                   const frontend::ZoneLayout& layout) {
     frontend::ZoneCut rectified;
+    const auto t0 = std::chrono::steady_clock::now();
     if (!frontend::RectifyZone(loaded, candidate, rectified)) return frontend::ZoneReading();
+    if (std::getenv("ZONE_LOG")) std::fprintf(stderr, "rectify %.1f ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     frontend::ZoneReading reading = ReadRectified(frontend::ZoneCut(rectified), layout);
     // Settle: a reading that says the zone stood upside down is read once more half turned.
     if (reading.answer > 0 && frontend::ReadsUpsideDown(reading.score)) {
@@ -166,7 +171,7 @@ int CProcess::ReadZoneOf(const frontend::ZoneCandidate& candidate, const fronten
 }
 
 int CProcess::ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts, frontend::ZoneScore* keptScore,
-                           const frontend::ZoneLayout** keptLayout) {
+                           const frontend::ZoneLayout** keptLayout, frontend::ImageSet* keptSet) {
     if (!m_bImageLoaded || m_vecImage.empty()) return -1;
     const std::vector<frontend::ZoneCandidate> candidates = LocatedZones();
     const uint64_t loadedSerial = m_nImageSerial;
@@ -194,6 +199,7 @@ int CProcess::ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts, fro
     }
     if (keptScore) *keptScore = best.score;
     if (keptLayout) *keptLayout = bestLayout;
+    if (keptSet) *keptSet = std::move(loaded);
     return PlaceZoneReading(std::move(best));
 }
 
@@ -221,25 +227,18 @@ bool CProcess::CardZoneScore(const Template& reading, frontend::ZoneScore& score
     return found;
 }
 
-int CProcess::KeepBetterZoneReading(int cardAnswer, const frontend::ImageSetEntry& crop) {
+int CProcess::KeepBetterZoneReading(int cardAnswer) {
     frontend::ZoneScore card;
     const bool cardZone = cardAnswer > 0 && CardZoneScore(m_workTemplate, card);
     if (cardZone && card.Complete()) return cardAnswer;
-    // The zone road's reading of the crop: the zone classification's, where it read this crop.
+    // The zone road's reading of the crop: the zone classification's, where it read this crop,
+    // else the road's now, of the crop as the card's reading left it (turned half round where the
+    // classifier found it so); the card's reading stays in the working template meanwhile.
     if (!m_bZoneClassRead) {
         const Template cardReading = m_workTemplate;
-        const uint64_t cardSerial = m_nImageSerial;
-        frontend::ImageSet cardSet = std::move(m_vecImage);
-        m_vecImage = {crop};
-        NewImageSerial();
-        m_bImageLoaded = true;
         RecogZoneClass();
         m_workTemplate = cardReading;
-        m_vecImage = std::move(cardSet);
-        m_nImageSerial = cardSerial;
     }
-    // A reading of no zone layout, or of characters of another typeface, is no zone: lines of
-    // other print that the locator took for one.
     if (m_nZoneClassAnswer <= 0 || !m_zoneClassScore.layout) return cardAnswer;
     // The card's reading stays where its zone agrees better than the zone road's (a reading of the
     // card with no zone fields, or none at all, gives way to any zone read).
