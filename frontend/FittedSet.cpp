@@ -18,25 +18,19 @@ double FittedFraction(const PhotoZone& zone, const CRawImage& image) {
     return std::floor(256 * zone.pitch / kFittedZonePitch) / 256;
 }
 
-const std::vector<PhotoZone>& PhotoZoneMemo::Of(const CRawImage& image, uint64_t serial) {
-    if (!m_known || serial != m_serial) {
-        m_zones = FindPhotoZones(image);
-        m_serial = serial;
-        m_known = true;
-    }
-    return m_zones;
-}
-
 int FrameReduction(int width, int height) {
     if (width <= 0 || height <= 0) return 1;
     const double pixels = static_cast<double>(width) * height;
     return std::max(1, static_cast<int>(std::sqrt(pixels / static_cast<double>(kFittedFramePixels))));
 }
 
-double FittedReduction(const CRawImage& image, PhotoZoneMemo& zones, uint64_t serial) {
-    if (image.IsEmpty() || static_cast<long long>(image.m_nWidth) * image.m_nHeight < kFittedMinPixels) return 1;
-    const std::vector<PhotoZone>& found = zones.Of(image, serial);
-    return found.empty() ? FrameReduction(image.m_nWidth, image.m_nHeight) : FittedReduction(found.front());
+bool WorthFitting(const CRawImage& image) {
+    return !image.IsEmpty() && static_cast<long long>(image.m_nWidth) * image.m_nHeight >= kFittedMinPixels;
+}
+
+double FittedReduction(const CRawImage& image, const std::vector<PhotoZone>& zones) {
+    if (!WorthFitting(image)) return 1;
+    return zones.empty() ? FrameReduction(image.m_nWidth, image.m_nHeight) : FittedReduction(zones.front());
 }
 
 namespace {

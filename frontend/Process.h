@@ -492,22 +492,20 @@ public:
     //   - everything that changes the set or its colour images in place: the crops and turns of
     //     ProcessCrop.cpp, CropBySideLine, the straightening of a camera frame, the automatic
     //     processing, a recognition's steps and half turns (PrepareImages, preprocessImage,
-    //     RecogRURuzuEX, RecogActual, RecogRURuzuClass), the zone entries' cuts (RecogMRZ,
-    //     RecogIDNumber, RecogZone and the zone readings under it);
+    //     RecogRURuzuEX, RecogActual, RecogRURuzuClass), the zone entries' cuts (RecogIDNumber and
+    //     the zone road's readings, ProcessZoneRoad.cpp);
     //   - every road that puts another set (a fitted copy, a zone's cut) in m_vecImage.
     // Two cases give back a value given before, for the same set: a road that sets the set aside,
     // reads other sets in its place and puts it back unchanged (RecogFittedRURuzuEX,
-    // ClassifyFittedRURuzu, RecogZone, RecogZoneInSet, RecogZoneClass) restores the serial it
-    // had; and LoadImageToMemory, when the decoded-file cache hands back the picture it
+    // ClassifyFittedRURuzu, the zone road where it reads no zone, RecogZoneClass) restores the
+    // serial it had; and LoadImageToMemory, when the decoded-file cache hands back the picture it
     // decoded from exactly the same bytes of the same file, under the same light type, takes the
     // serial of the load that decoded it (m_nDecodedSerial): the set is that load's again, pixel for
-    // pixel, so what was kept of it holds (the main command's road loads its file again before
-    // each reading).
+    // pixel, so what was kept of it holds (a caller that loads its file again before each
+    // reading).
     uint64_t m_nImageSerial = 0;
     void NewImageSerial() { m_nImageSerial = ++m_nSerialsGiven; }
-    // The photograph zones of the set's first colour image, under the set's serial.
-    frontend::PhotoZoneMemo m_photoZones;
-    // The set at its fitted resolution, kept alike.
+    // The set at its fitted resolution, kept under the set's serial.
     frontend::ReducedSetMemo m_fittedSet;
     // The zone candidates the road located in the set's first image, and the set's serial then.
     std::vector<frontend::ZoneCandidate> m_locatedZones;

@@ -96,7 +96,6 @@ int CProcess::ResetImageData(int keepTemplate) {
     m_bClassified = false;
     m_bRejectDisabled = false;
     m_nRotateFlag = 0;
-    m_photoZones.Forget();
     m_fittedSet.Forget();
     m_bZoneClassRead = false;
     m_bNV21Kept = m_bNV21Converted = m_bAutoProcessed = false;
@@ -175,9 +174,8 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
     CStaticTime timer(std::string("CProcess::LoadImageToMemory"));
     m_strLoadError.clear();
     if (!m_bInit) return LoadFailed(m_strLoadError, 1, "not initialised");
-    // The zones found in the image and its fitted copy: kept for the same file loaded again (they
-    // are asked for under the set's serial, which only that load gives back).
-    frontend::PhotoZoneMemo zones = m_photoZones;
+    // The fitted copy of the image: kept for the same file loaded again (it is asked for under the
+    // set's serial, which only that load gives back; so are the zones located in it).
     frontend::ReducedSetMemo fitted = std::move(m_fittedSet);
     ResetImageData(0);
     if (!LightTypeKnown(lightType)) lightType = 0;
@@ -225,7 +223,6 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
             } else {
                 NewImageSerial();
             }
-            m_photoZones = std::move(zones);
             m_fittedSet = std::move(fitted);
             return 0;
         }

@@ -249,7 +249,7 @@ frontend::ZoneCandidate PlacedZone(const tagRECT& r) {
 
 // The portrait of a passport page whose zone is `zone` (in the image's pixels): left of the page's
 // middle, above the zone by about six times its height.
-tagRECT PortraitAbove(const frontend::ZoneCandidate& zone, int width, int height) {
+tagRECT PortraitAbove(const frontend::ZoneCandidate& zone, int width) {
     double x0 = zone.corners[0][0], x1 = x0, y0 = zone.corners[0][1], y1 = y0;
     for (const auto& p : zone.corners) {
         x0 = std::min(x0, p[0]);
@@ -283,7 +283,7 @@ int CProcess::RecogMRZ(int left, int top, int right, int bottom, bool locate) {
             }
         if (!found) return -10;
         zone = *found;
-        portrait = PortraitAbove(zone, first.m_nWidth, first.m_nHeight);
+        portrait = PortraitAbove(zone, first.m_nWidth);
     } else {
         // A rectangle that leaves nothing of the image reads the image whole.
         if (!ClampRegion(first.m_nWidth, first.m_nHeight, left, right, top, bottom)) {

@@ -110,8 +110,8 @@ int CProcess::RecogRURuzuEX(int mainID, int subID) {
 }
 
 double CProcess::FittedFactor() {
-    return m_vecImage.empty() ? 1
-                              : frontend::FittedReduction(m_vecImage.front().m_ColorImage, m_photoZones, m_nImageSerial);
+    if (m_vecImage.empty() || !frontend::WorthFitting(m_vecImage.front().m_ColorImage)) return 1;
+    return frontend::FittedReduction(m_vecImage.front().m_ColorImage, LocatedZones());
 }
 
 int CProcess::RecogFittedRURuzuEX(int mainID, int subID) {
