@@ -178,7 +178,7 @@ double EdgeStep(const CRawImage& grey, const tagPOINT& a, const tagPOINT& b, dou
         return true;
     };
     std::vector<int> steps;
-    const int count = std::max(8, static_cast<int>(length / reach));
+    const int count = static_cast<int>(std::min(4096.0, std::max(8.0, length / reach)));
     for (int k = 0; k <= count; ++k) {
         const double t = 0.1 + 0.8 * k / count;
         const double x = double(a.x) + t * ex, y = double(a.y) + t * ey;
