@@ -254,7 +254,8 @@ namespace border {
 
 bool CameraCard(CAutoCrop& crop, CRawImage& image, FOUR_POINTS& corners, float& lean) {
     const int W = crop.m_nWidth, H = crop.m_nHeight;
-    if (W < 2 || H < 2 || image.IsEmpty() || image.m_nWidth != W || image.m_nHeight != H ||
+    // As the video road, nothing below 101 pixels a side (a working image scaled far down).
+    if (W < 101 || H < 101 || image.IsEmpty() || image.m_nWidth != W || image.m_nHeight != H ||
         (image.m_nBitCount != 8 && image.m_nBitCount != 24))
         return false;
     // The video road's grey: little of the red that carries a wood grain.
