@@ -345,6 +345,42 @@ void DropTallEnds(const std::vector<Mark>& marks, std::vector<size_t>& members) 
     while (members.size() > 4 && marks[members.back()].Height() > 1.5 * characters) members.pop_back();
 }
 
+// Pieces of one line that a stamp, a glare spot or a fold broke apart, joined: a piece starting a
+// few characters after another ends, in its line, at its height and pitch.
+void JoinBrokenPieces(const std::vector<Mark>& marks, std::vector<Line>& lines) {
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.u0 < b.u0; });
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t a = 0; a < lines.size() && !joined; ++a)
+            for (size_t b = 0; b < lines.size() && !joined; ++b) {
+                if (a == b) continue;
+                Line& x = lines[a];
+                const Line& y = lines[b];
+                const double H = std::max(x.height, y.height), gap = y.u0 - x.u1;
+                if (gap < -0.3 * H || gap > 8 * H || std::fabs(x.height - y.height) > 0.3 * H) continue;
+                if (std::fabs(x.pitch - y.pitch) > 0.25 * std::max(x.pitch, y.pitch)) continue;
+                const double at = (x.u1 + y.u0) / 2;
+                // The shorter piece's mark nearest the gap against the longer line carried on.
+                const bool xLonger = x.members.size() >= y.members.size();
+                const Line& longer = xLonger ? x : y;
+                const Mark& near = marks[xLonger ? y.members.front() : x.members.back()];
+                if (std::fabs(x.AcrossAt(at) - y.AcrossAt(at)) > 0.4 * H &&
+                    std::fabs(longer.AcrossAt(near.Along()) - near.Across()) > 0.4 * H)
+                    continue;
+                Line merged;
+                merged.members = x.members;
+                merged.members.insert(merged.members.end(), y.members.begin(), y.members.end());
+                if (!Measure(marks, merged)) continue;
+                merged.joins = x.joins;
+                merged.joins.push_back(x.members.size());
+                for (size_t j : y.joins) merged.joins.push_back(x.members.size() + j);
+                x = std::move(merged);
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(b));
+                joined = true;
+            }
+    }
+}
+
 // Chains the marks (sorted by where they start along) into lines.
 std::vector<Line> Chain(const std::vector<Mark>& marks, std::vector<size_t> kept) {
     std::sort(kept.begin(), kept.end(), [&marks](size_t a, size_t b) { return marks[a].u0 < marks[b].u0; });
@@ -396,39 +432,7 @@ std::vector<Line> Chain(const std::vector<Mark>& marks, std::vector<size_t> kept
         DropTallEnds(marks, line.members);
         if (Measure(marks, line)) lines.push_back(std::move(line));
     }
-    // Pieces of one line that a stamp, a glare spot or a fold broke apart are joined: a piece
-    // starting a few characters after another ends, in its line, at its height and pitch.
-    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.u0 < b.u0; });
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (size_t a = 0; a < lines.size() && !joined; ++a)
-            for (size_t b = 0; b < lines.size() && !joined; ++b) {
-                if (a == b) continue;
-                Line& x = lines[a];
-                const Line& y = lines[b];
-                const double H = std::max(x.height, y.height), gap = y.u0 - x.u1;
-                if (gap < -0.3 * H || gap > 8 * H || std::fabs(x.height - y.height) > 0.3 * H) continue;
-                if (std::fabs(x.pitch - y.pitch) > 0.25 * std::max(x.pitch, y.pitch)) continue;
-                const double at = (x.u1 + y.u0) / 2;
-                // The shorter piece's mark nearest the gap against the longer line carried on.
-                const bool xLonger = x.members.size() >= y.members.size();
-                const Line& longer = xLonger ? x : y;
-                const Mark& near = marks[xLonger ? y.members.front() : x.members.back()];
-                if (std::fabs(x.AcrossAt(at) - y.AcrossAt(at)) > 0.4 * H &&
-                    std::fabs(longer.AcrossAt(near.Along()) - near.Across()) > 0.4 * H)
-                    continue;
-                Line merged;
-                merged.members = x.members;
-                merged.members.insert(merged.members.end(), y.members.begin(), y.members.end());
-                if (!Measure(marks, merged)) continue;
-                merged.joins = x.joins;
-                merged.joins.push_back(x.members.size());
-                for (size_t j : y.joins) merged.joins.push_back(x.members.size() + j);
-                x = std::move(merged);
-                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(b));
-                joined = true;
-            }
-    }
+    JoinBrokenPieces(marks, lines);
     return lines;
 }
 

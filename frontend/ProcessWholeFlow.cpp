@@ -310,6 +310,7 @@ int CProcess::ProcessImgAfterDlCrop(CRawImage crop, int width, int height, CRawI
     if (crop.IsEmpty()) return -2;
     margins.clear();
     head.Unload();
+    const int64_t cropArea = static_cast<int64_t>(crop.m_nWidth) * crop.m_nHeight;
     ResetImageData(0);
     m_vecImage.push_back(CropEntry(std::move(crop)));
     m_bImageLoaded = true;
@@ -338,7 +339,7 @@ int CProcess::ProcessImgAfterDlCrop(CRawImage crop, int width, int height, CRawI
         std::sort(margins.begin(), margins.end(), sort_Area);
         const tagRECT& largest = margins.front();
         const int64_t area = (largest.right - largest.left) * (largest.bottom - largest.top);
-        answer = area > static_cast<int64_t>(crop.m_nWidth) * crop.m_nHeight * 3 / 4 ? -1 : 1;
+        answer = area > cropArea * 3 / 4 ? -1 : 1;
     }
     m_vecImage.clear();
     NewImageSerial();

@@ -184,7 +184,10 @@ static int FieldText(const Api* api, int (*get)(int, wchar_t*, int*), int i, cha
     char utf8[2048];
     if (get(i, wide, &capacity) != 0) return 0;
     api->toUtf8(utf8, wide, (int)sizeof utf8);
-    snprintf(out, size, "%s", utf8);
+    size_t n = strlen(utf8);
+    if (n >= size) n = size - 1;
+    memcpy(out, utf8, n);
+    out[n] = '\0';
     return 1;
 }
 

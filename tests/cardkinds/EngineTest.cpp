@@ -137,7 +137,9 @@ TEST_F(CloudTest, ProcessAllDispatchesByKind) {
                 EXPECT_EQ(out[0].m_nWidth, onCard ? 856 : 400);
             }
             // On the blank picture no road measures characters.
-            if (!onCard) EXPECT_FLOAT_EQ(engine.m_fCharHeight, c.reset ? 10.0f : 33.0f);
+            if (!onCard) {
+                EXPECT_FLOAT_EQ(engine.m_fCharHeight, c.reset ? 10.0f : 33.0f);
+            }
         }
     }
 }

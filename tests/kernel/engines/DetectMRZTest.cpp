@@ -260,7 +260,9 @@ TEST_F(DetectMRZTest, ZeroForOPlacesOAndZeroByTheirField) {
         EXPECT_EQ(second.substr(21, 7), L"0000000") << size;
         EXPECT_EQ(second[size - 1], L'0') << size;
         EXPECT_EQ(second.substr(28, size == 44 ? 14 : 7), std::wstring(size == 44 ? 14 : 7, L'O')) << size;
-        if (size == 44) EXPECT_EQ(second[42], L'0');
+        if (size == 44) {
+            EXPECT_EQ(second[42], L'0');
+        }
 
         text = std::wstring(size, L'0') + L"\r\n" + std::wstring(size, L'0');
         CDetectMRZ::ZeroForO(text);

@@ -84,7 +84,9 @@ std::map<std::string, std::string> Read(const std::vector<std::string>& lines, c
             texts["line " + std::to_string(field.nIndex + 1)] = narrow;
         } else {
             texts[cuts[size_t(field.nIndex) - lines.size()].name] = narrow;
-            if (narrow.empty()) EXPECT_EQ(field.nConfidence, 0) << cuts[size_t(field.nIndex) - lines.size()].name;
+            if (narrow.empty()) {
+                EXPECT_EQ(field.nConfidence, 0) << cuts[size_t(field.nIndex) - lines.size()].name;
+            }
         }
     }
     return texts;
