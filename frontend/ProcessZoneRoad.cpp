@@ -2,8 +2,6 @@
 // load, each cut, normalised and read once by the template of each layout it fits, settled, and
 // the best reading placed on the loaded image.  The zone entries, the zone classification and
 // RecogMRZ read through it.
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -89,9 +87,7 @@ const std::vector<frontend::ZoneCandidate>& CProcess::LocatedZones() {
     // Kept for the set they were located in: the serial its load or last change gave it.
     if (m_bZonesLocated && m_nLocatedSerial == m_nImageSerial) return m_locatedZones;
     m_locatedZones.clear();
-    const auto t0 = std::chrono::steady_clock::now();
     if (!m_vecImage.empty()) m_locatedZones = frontend::LocateZones(m_vecImage.front().m_ColorImage);
-    if (std::getenv("ZONE_LOG")) std::fprintf(stderr, "locate %.1f ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     m_bZonesLocated = true;
     m_nLocatedSerial = m_nImageSerial;
     return m_locatedZones;
@@ -111,9 +107,7 @@ frontend::ZoneScore CProcess::ReadZoneCut(const frontend::ZoneCut& cut, const fr
 frontend::ZoneReading CProcess::ReadZoneCandidate(frontend::ImageSet& loaded, const frontend::ZoneCandidate& candidate,
                                                   const frontend::ZoneLayout& layout) {
     frontend::ZoneCut rectified;
-    const auto t0 = std::chrono::steady_clock::now();
     if (!frontend::RectifyZone(loaded, candidate, rectified)) return frontend::ZoneReading();
-    if (std::getenv("ZONE_LOG")) std::fprintf(stderr, "rectify %.1f ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     frontend::ZoneReading reading = ReadRectified(frontend::ZoneCut(rectified), layout);
     // Settle: a reading that says the zone stood upside down is read once more half turned.
     if (reading.answer > 0 && frontend::ReadsUpsideDown(reading.score)) {
@@ -124,23 +118,14 @@ frontend::ZoneReading CProcess::ReadZoneCandidate(frontend::ImageSet& loaded, co
 }
 
 frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout) {
-    static const bool log = std::getenv("ZONE_LOG") != nullptr;  // development only
     frontend::ZoneReading out;
     out.cut = std::move(cut);
     // Normalise: the steps the first image's measures call for, on every image of the set.
     const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(out.cut.set.front().m_ColorImage);
-    std::vector<std::string> steps;
     for (frontend::ImageSetEntry& entry : out.cut.set)
-        if (!entry.m_ColorImage.IsEmpty()) steps = frontend::NormaliseZoneCut(entry.m_ColorImage, measures);
+        if (!entry.m_ColorImage.IsEmpty()) frontend::NormaliseZoneCut(entry.m_ColorImage, measures);
     out.score = ReadZoneCut(out.cut, layout, out.answer);
     if (out.answer > 0) SettleNames(out.cut.set.front().m_ColorImage, m_workTemplate, static_cast<size_t>(layout.lines));
-    if (log) {
-        std::fprintf(stderr, "zone %d: spread %.2f faint %.2f texture %.3f ink %.2f steps", layout.templateID,
-                     measures.paperSpread, measures.faintInk, measures.texture, measures.inkShare);
-        for (const std::string& s : steps) std::fprintf(stderr, " %s", s.c_str());
-        std::fprintf(stderr, " -> answer %d layout %d agreeing %d/%d distance %.1f%s\n", out.answer, out.score.layout,
-                     out.score.agreeing, out.score.checks, out.score.distance, out.cut.halfTurned ? " (half turned)" : "");
-    }
     out.reading = m_workTemplate;
     return out;
 }

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <cstdio>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -187,23 +185,6 @@ void ClearTexture(CRawImage& image) {
         for (int x = 0; x < image.m_nWidth; ++x) image.m_ppRows[y][x] = curve[image.m_ppRows[y][x]];
 }
 
-// Whether a grey crop shows a texture behind its print: in the quarter of its rows that hold the
-// fewest marks (the paper between and around the lines), marks of at least a third of the ink's
-// contrast cover one pixel in a hundred.  A blur spreads the glyphs into the rows next to them and
-// leaves the paper between the lines clean; specks and a pattern mark it.
-bool Textured(const CRawImage& image) {
-    int ink = 0, paper = 255;
-    if (!InkAndPaper(image, ink, paper) || image.m_nHeight < 4) return false;
-    std::vector<int> marks(static_cast<size_t>(image.m_nHeight), 0);
-    for (int y = 0; y < image.m_nHeight; ++y)
-        for (int x = 0; x < image.m_nWidth; ++x) marks[static_cast<size_t>(y)] += 3 * (paper - image.m_ppRows[y][x]) >= paper - ink;
-    std::sort(marks.begin(), marks.end());
-    int64_t marked = 0;
-    const size_t rows = marks.size() / 4;
-    for (size_t i = 0; i < rows; ++i) marked += marks[i];
-    return 100 * marked >= static_cast<int64_t>(rows) * image.m_nWidth;
-}
-
 // The q-quantile of values (0..1), reordering them.
 int Quantile(std::vector<int>& values, double q) {
     if (values.empty()) return 0;
@@ -338,22 +319,16 @@ ZoneMeasures MeasureZoneCut(const CRawImage& cut) {
 
 std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& m) {
     std::vector<std::string> steps;
-    static const char* force = std::getenv("ZONE_STEPS");  // development only
-    auto want = [&](char code, bool measured) { return force ? std::strchr(force, code) != nullptr : measured; };
-    if (want('L', false)) {
-        LevelPhotoZoneCut(cut, kZoneCutPitch);
-        steps.push_back("level");
-    }
-    if (want('G', m.faintInk < 0.65)) {
+    if (m.faintInk < 0.65) {
         LevelPhotoZoneCutLocally(cut, kZoneCutPitch);
         steps.push_back("level by contrast");
     }
-    if (want('T', m.texture >= 1.6)) {
+    if (m.texture >= 1.6) {
         ClearTexture(cut);
         steps.push_back("texture");
     }
-    if (want('R', true) && EraseRules(cut) > 0) steps.push_back("rules");
-    if (want('B', m.inkShare > 0.5)) {
+    if (EraseRules(cut) > 0) steps.push_back("rules");
+    if (m.inkShare > 0.5) {
         cut.GammaCorrection(nullptr, 0.5f);
         steps.push_back("thin");
     }

@@ -42,26 +42,6 @@ bool FitsLayout(const ZoneCandidate& candidate, const ZoneLayout& layout) {
 
 namespace {
 
-// The cut's margins beyond its lines' ends made paper: whatever lies there (a card's edge, the
-// desk, print beside the zone) is no part of the zone, and a binarisation would take it for a
-// character.  The lines' ink begins kZoneMarginAlong pitches in from either end of the cut; a
-// fifth of a pitch next to it is kept (the corners are measured at a working resolution).  Each
-// row's margin takes the brightest grey of the row's first (or last) pitch of the zone.
-void ClearBeyondEnds(CRawImage& cut) {
-    if (cut.IsEmpty() || cut.m_nBitCount != 8) return;
-    const int margin = static_cast<int>((kZoneMarginAlong - 0.3) * kZoneCutPitch);
-    const int inner = static_cast<int>(kZoneMarginAlong * kZoneCutPitch);
-    const int w = cut.m_nWidth;
-    if (margin <= 0 || w < 2 * (inner + kZoneCutPitch)) return;
-    for (int y = 0; y < cut.m_nHeight; ++y) {
-        unsigned char* row = cut.m_ppRows[y];
-        const unsigned char left = *std::max_element(row + inner, row + inner + kZoneCutPitch);
-        const unsigned char right = *std::max_element(row + w - inner - kZoneCutPitch, row + w - inner);
-        std::fill(row, row + margin, left);
-        std::fill(row + w - margin, row + w, right);
-    }
-}
-
 // Of more lines than wanted, the run of `wanted` consecutive ones whose heights and distances
 // agree best (a zone's lines are alike and evenly spaced; other print kept beside them is not),
 // the later run on a tie.
@@ -177,22 +157,16 @@ bool RectifyZone(ImageSet& loaded, const ZoneCandidate& located, ZoneCut& out) {
     // One grey region of the first image serves the first cut and the cut read.
     ZoneRegion region;
     if (!GreyZoneRegion(loaded.front().m_ColorImage, located, region)) return false;
-    static const bool refine = std::getenv("ZONE_NOREFINE") == nullptr;  // development only
-    const ZoneCandidate candidate = refine ? Refined(region, located) : located;
+    const ZoneCandidate candidate = Refined(region, located);
     out.set.reserve(loaded.size());
     for (size_t i = 0; i < loaded.size(); ++i) {
         const ImageSetEntry& entry = loaded[i];
         CRawImage cut;
         if (i > 0 && !entry.m_ColorImage.IsEmpty() && !GreyZoneRegion(entry.m_ColorImage, located, region)) return false;
         if (!entry.m_ColorImage.IsEmpty() && !CutZoneFromRegion(region, candidate, kZoneCutPitch, cut)) return false;
-        if (std::getenv("ZONE_CLEAR")) ClearBeyondEnds(cut);
         out.set.push_back(CutEntry(entry, std::move(cut)));
     }
     if (out.set.empty() || out.set.front().m_ColorImage.IsEmpty()) return false;
-    if (const char* dump = std::getenv("ZONE_DUMP")) {  // development only
-        static int n = 0;
-        out.set.front().m_ColorImage.Save((std::string(dump) + "/cut" + std::to_string(n++) + ".png").c_str(), 2);
-    }
     const CRawImage& first = out.set.front().m_ColorImage;
     out.toLoaded = ZoneFrame::CutFrom(candidate.corners, first.m_nWidth, first.m_nHeight);
     return true;
