@@ -16,6 +16,49 @@ namespace frontend {
 
 namespace {
 
+// The k-th brightest of n greys: the K brightest kept in order, each grey passed down the list,
+// every place keeping the brighter (no branches: the order of a row's greys is noise).
+template <int K>
+unsigned char KthBrightest(const unsigned char* p, int n) {
+    unsigned char brightest[K] = {};
+    for (int i = 0; i < n; ++i) {
+        unsigned char v = p[i];
+        for (unsigned char& kept : brightest) {
+            const unsigned char higher = std::max(kept, v);
+            v = std::min(kept, v);
+            kept = higher;
+        }
+    }
+    return brightest[K - 1];
+}
+
+// Each block's grey on each row of a grey image (blocks of `block` pixels across, `blocks` of them
+// from the left, row by row): the grey that four fifths of its pixels are darker than, the k-th
+// brightest (k = 3 in a block of 16, 4 up to 21).
+std::vector<unsigned char> BlockGreys(const CRawImage& grey, int block, int blocks) {
+    const int h = grey.m_nHeight;
+    std::vector<unsigned char> out(static_cast<size_t>(blocks) * h);
+    const int k = block - block * 13 / 16;
+    std::vector<unsigned char> values(static_cast<size_t>(block));
+    for (int y = 0; y < h; ++y)
+        for (int b = 0; b < blocks; ++b) {
+            const unsigned char* p = grey.m_ppRows[y] + b * block;
+            unsigned char& to = out[static_cast<size_t>(y) * blocks + b];
+            if (k == 3) {
+                to = KthBrightest<3>(p, block);
+            } else if (k == 4) {
+                to = KthBrightest<4>(p, block);
+            } else {
+                std::copy_n(p, block, values.begin());
+                std::nth_element(values.begin(), values.begin() + (block - k), values.end());
+                to = values[static_cast<size_t>(block - k)];
+            }
+        }
+    return out;
+}
+
+}  // namespace
+
 // Erases from a grey image the thin straight rules of a form's background (ruled paper, a
 // table's lines) that cross text.  The image is looked at in blocks of 16 pixels across (more on
 // wide images), each block's row by the grey that four fifths of its pixels are darker than: a
@@ -37,16 +80,7 @@ int64_t EraseRules(CRawImage& grey) {
     const int blocks = w / block;
     const int minBlocks = (std::max(40, w / 6) + block - 1) / block;
     if (blocks < minBlocks || h < 2 * thickness + 3) return 0;
-    // Each block's grey on each row.
-    std::vector<unsigned char> median(static_cast<size_t>(blocks) * h);
-    std::vector<unsigned char> values(block);
-    const int rank = block * 13 / 16;
-    for (int y = 0; y < h; ++y)
-        for (int b = 0; b < blocks; ++b) {
-            std::copy_n(grey.m_ppRows[y] + b * block, block, values.begin());
-            std::nth_element(values.begin(), values.begin() + rank, values.end());
-            median[static_cast<size_t>(y) * blocks + b] = values[rank];
-        }
+    const std::vector<unsigned char> median = BlockGreys(grey, block, blocks);
     auto med = [&](int y, int b) { return static_cast<int>(median[static_cast<size_t>(y) * blocks + b]); };
     // The paper's grey either side of row y in block b (the darker of the brightest rows 2 to
     // thickness away above and below), -1 near the image's edges.
@@ -135,6 +169,8 @@ int64_t EraseRules(CRawImage& grey) {
         }
     return changed;
 }
+
+namespace {
 
 // The ink and paper levels of a grey image: the level the darkest 2 % of its pixels reach and the
 // level 30 % of them reach from the light end; false when they stand less than 16 apart.
