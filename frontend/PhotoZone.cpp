@@ -1,6 +1,8 @@
 // Zones found in a photograph at any angle and cut out straightened (PhotoZone.h).
 #include "frontend/PhotoZone.h"
 
+#include "frontend/zone/ZoneRoad.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cmath>
@@ -638,9 +640,26 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
     }
 }
 
+// The working copy with the rules of a form's background erased (EraseRules: ruled paper, a
+// table's lines crossing the text); false, and out left alone, where it shows none.  Dark against
+// the paper round them, rules would join the glyphs they cross into marks a line long.
+bool WithoutRules(const Grey& grey, Grey& out) {
+    CRawImage image;
+    if (!image.Init(grey.width, grey.height, 8, 300) || image.IsEmpty()) return false;
+    for (int y = 0; y < grey.height; ++y) std::copy_n(&grey.pixels[static_cast<size_t>(y) * grey.width], grey.width, image.m_ppRows[y]);
+    if (EraseRules(image) == 0) return false;
+    out.width = grey.width;
+    out.height = grey.height;
+    out.pixels.resize(grey.pixels.size());
+    for (int y = 0; y < grey.height; ++y) std::copy_n(image.m_ppRows[y], grey.width, &out.pixels[static_cast<size_t>(y) * grey.width]);
+    return true;
+}
+
 // The zones of a grey working copy: a part of the photograph from (left, top), `scale`
 // photograph pixels a working pixel.
-void SearchGrey(const Grey& grey, double scale, double left, double top, std::vector<PhotoZone>& zones) {
+void SearchGrey(const Grey& working, double scale, double left, double top, std::vector<PhotoZone>& zones) {
+    Grey cleared;
+    const Grey& grey = WithoutRules(working, cleared) ? cleared : working;
     const std::vector<uint8_t> dark = DarkMarks(grey, 12);
     std::vector<int32_t> labels;
     std::vector<Mark> marks = Components(dark, grey.width, grey.height, labels);

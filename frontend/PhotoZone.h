@@ -5,6 +5,8 @@
 // here works on a grey copy brought to a working size fitted to the frame (about a megapixel,
 // whatever the file's size: a large photograph reduced, a small one enlarged), a colour pixel's
 // grey being its brightest channel (the zone is printed black; coloured print over it is paper):
+//   - the thin rules of a form's background (ruled paper) are erased from the copy where it shows
+//     them (EraseRules, ZoneRoad.h), as they would join the glyphs they cross into long marks;
 //   - dark marks are told from the paper against the mean of their neighbourhood (uneven light and
 //     glare leave them dark against what surrounds them), and their connected components taken;
 //   - the text's direction is the commonest direction from a mark to its nearest mark of about its

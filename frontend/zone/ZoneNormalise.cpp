@@ -14,125 +14,201 @@ namespace frontend {
 
 namespace {
 
-// Erases from a grey image the thin straight rules of a form's background (ruled paper, a
-// table's lines) that cross text.  The image is looked at in blocks of 16 pixels across (more on
-// wide images), each block's row by the grey that four fifths of its pixels are darker than: a
-// rule shows in a block as a row darker, by at least kMinDarkness, than the brightest rows a
-// little above and a little below it (2 to `thickness` rows away: 3, or a 120th of the shorter
-// side), which a row of glyphs seldom is, paper showing between their strokes.  Block rows joined
-// from block to block (one row up or down, for a page at a slight slant) over at least a sixth of
-// the image (and 40 pixels), at most a quarter of the blocks between missing (glyphs dense around
-// the rule), are a rule; rows next to it darkened by it belong to it.  On a rule's rows a pixel
-// takes the brighter of the greys just above and below the rule, unless it is clearly darker than
-// the rule's own grey: a glyph stroke lying along the rule or crossing it stays, as printed ink
-// covers the rule.  The number of pixels changed.
-int64_t EraseRules(CRawImage& grey) {
-    if (grey.IsEmpty() || grey.m_nBitCount != 8) return 0;
-    constexpr int kMinDarkness = 24;
-    const int w = grey.m_nWidth, h = grey.m_nHeight;
-    const int thickness = std::max(3, std::min(w, h) / 120);
-    const int block = std::max(16, w / 64);
-    const int blocks = w / block;
-    const int minBlocks = (std::max(40, w / 6) + block - 1) / block;
-    if (blocks < minBlocks || h < 2 * thickness + 3) return 0;
-    // Each block's grey on each row.
-    std::vector<unsigned char> median(static_cast<size_t>(blocks) * h);
-    std::vector<unsigned char> values(block);
-    const int rank = block * 13 / 16;
-    for (int y = 0; y < h; ++y)
-        for (int b = 0; b < blocks; ++b) {
-            std::copy_n(grey.m_ppRows[y] + b * block, block, values.begin());
-            std::nth_element(values.begin(), values.begin() + rank, values.end());
-            median[static_cast<size_t>(y) * blocks + b] = values[rank];
+// The K-th brightest grey of each block of one row (blocks of `block` pixels, `blocks` of them
+// from the left) into out: the row's pixels laid out column by column (the i-th pixel of every
+// block side by side), each column passed down the blocks' lists of their K brightest greys, every
+// place keeping the brighter.  No branches, and the blocks side by side go through together.
+template <int K>
+void KthBrightestOfBlocks(const unsigned char* row, int block, int blocks, std::vector<unsigned char>& columns,
+                          std::vector<unsigned char>& kept, unsigned char* out) {
+    const size_t n = static_cast<size_t>(blocks);
+    for (size_t b = 0; b < n; ++b)
+        for (int i = 0; i < block; ++i) columns[static_cast<size_t>(i) * n + b] = row[b * static_cast<size_t>(block) + i];
+    std::fill(kept.begin(), kept.end(), 0);
+    for (int i = 0; i < block; ++i) {
+        const unsigned char* column = &columns[static_cast<size_t>(i) * n];
+        for (size_t b = 0; b < n; ++b) {
+            unsigned char v = column[b];
+            for (int place = 0; place < K; ++place) {
+                unsigned char& brighter = kept[place * n + b];
+                const unsigned char higher = std::max(brighter, v);
+                v = std::min(brighter, v);
+                brighter = higher;
+            }
         }
-    auto med = [&](int y, int b) { return static_cast<int>(median[static_cast<size_t>(y) * blocks + b]); };
+    }
+    std::copy_n(&kept[(K - 1) * n], n, out);
+}
+
+// Each block's grey on each row of a grey image (blocks of `block` pixels across, `blocks` of them
+// from the left, row by row): the grey that four fifths of its pixels are darker than, the k-th
+// brightest (k = 3 in a block of 16, 4 up to 21).
+std::vector<unsigned char> BlockGreys(const CRawImage& grey, int block, int blocks) {
+    const int h = grey.m_nHeight;
+    std::vector<unsigned char> out(static_cast<size_t>(blocks) * h);
+    const int k = block - block * 13 / 16;
+    std::vector<unsigned char> columns(static_cast<size_t>(block) * blocks), kept(static_cast<size_t>(4) * blocks);
+    std::vector<unsigned char> values(static_cast<size_t>(block));
+    for (int y = 0; y < h; ++y) {
+        unsigned char* to = &out[static_cast<size_t>(y) * blocks];
+        if (k == 3) {
+            KthBrightestOfBlocks<3>(grey.m_ppRows[y], block, blocks, columns, kept, to);
+        } else if (k == 4) {
+            KthBrightestOfBlocks<4>(grey.m_ppRows[y], block, blocks, columns, kept, to);
+        } else {
+            for (int b = 0; b < blocks; ++b) {
+                std::copy_n(grey.m_ppRows[y] + b * block, block, values.begin());
+                std::nth_element(values.begin(), values.begin() + (block - k), values.end());
+                to[b] = values[static_cast<size_t>(block - k)];
+            }
+        }
+    }
+    return out;
+}
+
+// A rule's piece in one block: its darkest row y, the rows top..bottom it darkens and each of
+// those rows' block grey (the rule's own grey there, at most 8 rows).
+struct RulePiece {
+    int b, y, top, bottom;
+    int level[16];
+};
+
+// The block greys of a grey image (BlockGreys) and what a rule looks like in them.
+struct RuleBlocks {
+    static constexpr int kMinDarkness = 24;
+    int w, h, thickness, block, blocks;
+    std::vector<unsigned char> greys;
+
+    int At(int y, int b) const { return greys[static_cast<size_t>(y) * blocks + b]; }
+
     // The paper's grey either side of row y in block b (the darker of the brightest rows 2 to
     // thickness away above and below), -1 near the image's edges.
-    auto paperAround = [&](int y, int b) {
+    int PaperAround(int y, int b) const {
         if (y - thickness < 0 || y + thickness >= h) return -1;
         int above = 0, below = 0;
         for (int k = 2; k <= thickness; ++k) {
-            above = std::max(above, med(y - k, b));
-            below = std::max(below, med(y + k, b));
+            above = std::max(above, At(y - k, b));
+            below = std::max(below, At(y + k, b));
         }
         return std::min(above, below);
-    };
-    // The rule rows found in each block.
-    std::vector<std::vector<int>> rows(blocks);
-    for (int b = 0; b < blocks; ++b)
-        for (int y = thickness; y + thickness < h; ++y) {
-            const int m = med(y, b);
-            if (m > med(y - 1, b) || m >= med(y + 1, b)) continue;
-            if (paperAround(y, b) - m >= kMinDarkness) rows[b].push_back(y);
-        }
-    // A rule's piece in block b: its darkest row y and the rows top..bottom it darkens, each
-    // row's median grey (the rule's own grey there) from level.
-    struct Piece {
-        int b, y, top, bottom;
-        int level[16];
-    };
-    auto pieceAt = [&](int b, int y) {
-        Piece piece{b, y, y, y, {}};
-        const int paper = paperAround(y, b), core = med(y, b);
+    }
+
+    // The rows of each block darker, by kMinDarkness, than the paper round them.
+    std::vector<std::vector<int>> RuleRows() const {
+        std::vector<std::vector<int>> rows(static_cast<size_t>(blocks));
+        for (int b = 0; b < blocks; ++b)
+            for (int y = thickness; y + thickness < h; ++y) {
+                const int m = At(y, b);
+                if (m > At(y - 1, b) || m >= At(y + 1, b)) continue;
+                if (PaperAround(y, b) - m >= kMinDarkness) rows[b].push_back(y);
+            }
+        return rows;
+    }
+
+    // The piece of a rule whose darkest row in block b is y: the rows next to it it darkens.
+    RulePiece PieceAt(int b, int y) const {
+        RulePiece piece{b, y, y, y, {}};
+        const int paper = PaperAround(y, b), core = At(y, b);
         const int darkened = paper - (paper - core) / 3;
         const int reach = std::min(thickness, 8) - 1;
-        while (piece.top - 1 > 0 && y - piece.top < reach && med(piece.top - 1, b) < darkened) --piece.top;
-        while (piece.bottom + 2 < h && piece.bottom - y < reach && med(piece.bottom + 1, b) < darkened) ++piece.bottom;
-        for (int r = piece.top; r <= piece.bottom; ++r) piece.level[r - piece.top] = med(r, b);
+        while (piece.top - 1 > 0 && y - piece.top < reach && At(piece.top - 1, b) < darkened) --piece.top;
+        while (piece.bottom + 2 < h && piece.bottom - y < reach && At(piece.bottom + 1, b) < darkened) ++piece.bottom;
+        for (int r = piece.top; r <= piece.bottom; ++r) piece.level[r - piece.top] = At(r, b);
         return piece;
-    };
-    // Rules: chains of block rows, each at most a row from the last, across at most kGap blocks
-    // where the rule's row is hidden (glyphs dense enough to darken the rows beside it), which
-    // take the last piece's rows and greys.
+    }
+};
+
+// The rule that starts at rows[b0][i0], followed block by block to the right (each block's row at
+// most a row from the last, the nearest not yet taken), across at most kGap blocks where its row is
+// hidden (glyphs dense enough to darken the rows beside it), which take the last piece's rows and
+// greys.  The pieces into rule; the number of blocks it was found in.
+int FollowRule(const RuleBlocks& blocks, const std::vector<std::vector<int>>& rows, std::vector<std::vector<bool>>& used,
+               int b0, size_t i0, std::vector<RulePiece>& rule) {
     constexpr int kGap = 2;
-    std::vector<std::vector<bool>> used(blocks);
-    for (int b = 0; b < blocks; ++b) used[b].assign(rows[b].size(), false);
-    std::vector<Piece> rule;
+    rule.assign(1, blocks.PieceAt(b0, rows[b0][i0]));
+    used[b0][i0] = true;
+    int found = 1;
+    for (int b = b0 + 1; b < blocks.blocks && b - rule.back().b <= kGap + 1; ++b) {
+        const int last = rule.back().y;
+        size_t next = rows[b].size();
+        for (size_t i = 0; i < rows[b].size(); ++i)
+            if (!used[b][i] && std::abs(rows[b][i] - last) <= 1 &&
+                (next == rows[b].size() || std::abs(rows[b][i] - last) < std::abs(rows[b][next] - last)))
+                next = i;
+        if (next == rows[b].size()) continue;
+        used[b][next] = true;
+        for (int gap = rule.back().b + 1; gap < b; ++gap) {
+            rule.push_back(rule.back());
+            rule.back().b = gap;
+        }
+        rule.push_back(blocks.PieceAt(b, rows[b][next]));
+        ++found;
+    }
+    return found;
+}
+
+// A rule's rows brought to the paper: a pixel takes the brighter of the greys just above and below
+// the rule, unless it is clearly darker than the rule's own grey (a glyph's stroke).  The number of
+// pixels changed.
+int64_t PaintOverRule(CRawImage& grey, const RuleBlocks& blocks, const std::vector<RulePiece>& rule) {
     int64_t changed = 0;
-    for (int b0 = 0; b0 < blocks; ++b0)
+    for (const RulePiece& piece : rule) {
+        const int right = piece.b == blocks.blocks - 1 ? blocks.w : (piece.b + 1) * blocks.block;
+        for (int x = piece.b * blocks.block; x < right; ++x) {
+            const unsigned char around = std::max(grey.m_ppRows[piece.top - 1][x], grey.m_ppRows[piece.bottom + 1][x]);
+            for (int y = piece.top; y <= piece.bottom; ++y) {
+                const int level = piece.level[y - piece.top];
+                unsigned char& p = grey.m_ppRows[y][x];
+                if (p < std::min(level - 12, level * 7 / 10) || p >= around) continue;
+                p = around;
+                ++changed;
+            }
+        }
+    }
+    return changed;
+}
+
+}  // namespace
+
+// Erases from a grey image the thin straight rules of a form's background (ruled paper, a
+// table's lines) that cross text.  The image is looked at in blocks of 16 pixels across (more on
+// wide images), each block's row by the grey that four fifths of its pixels are darker than: a
+// rule shows in a block as a row darker, by at least RuleBlocks::kMinDarkness, than the brightest
+// rows a little above and a little below it (2 to `thickness` rows away: 3, or a 120th of the
+// shorter side), which a row of glyphs seldom is, paper showing between their strokes.  Block rows
+// joined from block to block (one row up or down, for a page at a slight slant) over at least a
+// sixth of the image (and 40 pixels), at most a quarter of the blocks between missing (glyphs dense
+// around the rule), are a rule; rows next to it darkened by it belong to it.  On a rule's rows a
+// pixel takes the brighter of the greys just above and below the rule, unless it is clearly darker
+// than the rule's own grey: a glyph stroke lying along the rule or crossing it stays, as printed
+// ink covers the rule.  The number of pixels changed.
+int64_t EraseRules(CRawImage& grey) {
+    if (grey.IsEmpty() || grey.m_nBitCount != 8) return 0;
+    RuleBlocks blocks;
+    blocks.w = grey.m_nWidth;
+    blocks.h = grey.m_nHeight;
+    blocks.thickness = std::max(3, std::min(blocks.w, blocks.h) / 120);
+    blocks.block = std::max(16, blocks.w / 64);
+    blocks.blocks = blocks.w / blocks.block;
+    const int minBlocks = (std::max(40, blocks.w / 6) + blocks.block - 1) / blocks.block;
+    if (blocks.blocks < minBlocks || blocks.h < 2 * blocks.thickness + 3) return 0;
+    blocks.greys = BlockGreys(grey, blocks.block, blocks.blocks);
+    const std::vector<std::vector<int>> rows = blocks.RuleRows();
+    std::vector<std::vector<bool>> used(rows.size());
+    for (size_t b = 0; b < rows.size(); ++b) used[b].assign(rows[b].size(), false);
+    std::vector<RulePiece> rule;
+    int64_t changed = 0;
+    for (int b0 = 0; b0 < blocks.blocks; ++b0)
         for (size_t i0 = 0; i0 < rows[b0].size(); ++i0) {
             if (used[b0][i0]) continue;
-            rule.assign(1, pieceAt(b0, rows[b0][i0]));
-            used[b0][i0] = true;
-            int found = 1;
-            for (int b = b0 + 1; b < blocks && b - rule.back().b <= kGap + 1;) {
-                const int last = rule.back().y;
-                size_t next = rows[b].size();
-                for (size_t i = 0; i < rows[b].size(); ++i)
-                    if (!used[b][i] && std::abs(rows[b][i] - last) <= 1 &&
-                        (next == rows[b].size() || std::abs(rows[b][i] - last) < std::abs(rows[b][next] - last)))
-                        next = i;
-                if (next == rows[b].size()) {
-                    ++b;
-                    continue;
-                }
-                used[b][next] = true;
-                for (int gap = rule.back().b + 1; gap < b; ++gap) {
-                    rule.push_back(rule.back());
-                    rule.back().b = gap;
-                }
-                rule.push_back(pieceAt(b, rows[b][next]));
-                ++found;
-                ++b;
-            }
+            const int found = FollowRule(blocks, rows, used, b0, i0, rule);
             if (static_cast<int>(rule.size()) < minBlocks || 4 * found < 3 * static_cast<int>(rule.size())) continue;
-            for (const Piece& piece : rule) {
-                const int right = piece.b == blocks - 1 ? w : (piece.b + 1) * block;
-                for (int x = piece.b * block; x < right; ++x) {
-                    const unsigned char around =
-                        std::max(grey.m_ppRows[piece.top - 1][x], grey.m_ppRows[piece.bottom + 1][x]);
-                    for (int y = piece.top; y <= piece.bottom; ++y) {
-                        const int level = piece.level[y - piece.top];
-                        unsigned char& p = grey.m_ppRows[y][x];
-                        if (p < std::min(level - 12, level * 7 / 10) || p >= around) continue;
-                        p = around;
-                        ++changed;
-                    }
-                }
-            }
+            changed += PaintOverRule(grey, blocks, rule);
         }
     return changed;
 }
+
+namespace {
 
 // The ink and paper levels of a grey image: the level the darkest 2 % of its pixels reach and the
 // level 30 % of them reach from the light end; false when they stand less than 16 apart.

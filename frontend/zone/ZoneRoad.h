@@ -22,6 +22,7 @@
 // CProcess's (ProcessZoneRoad.cpp), which owns the templates.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,12 @@ struct ZoneMeasures {
 };
 
 ZoneMeasures MeasureZoneCut(const CRawImage& cut);
+
+// The thin straight rules of a form's background (ruled paper, a table's lines) that cross text
+// erased from a grey image (8 bits) in place, where a glyph's ink does not cover them; the number
+// of pixels changed (none where no rule is found).  The locator clears them from its working copy,
+// the Normalise stage from every cut.
+int64_t EraseRules(CRawImage& grey);
 
 // The steps the measures call for, applied to a cut (8 bits) in place; the names of the steps
 // taken, for the road's log.
