@@ -1,0 +1,389 @@
+// The zone road's stages one at a time: how readings are ordered, which layouts a located zone
+// fits, what the measures of a cut see and the steps they call for, the half turn of a cut and
+// its map back, and how many template readings the road makes of a page.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MrzPages.h"
+#include "MrzZones.h"
+#include "cardivex/cardivex.h"
+#include "frontend/Process.h"
+#include "frontend/zone/ZoneRoad.h"
+#include "kernel/engines/ClassifierVarisort.h"
+#include "tools/render/GlyphRender.h"
+
+namespace zonestages {
+namespace {
+
+using frontend::ZoneScore;
+using testsupport::MakeMrzPage;
+using testsupport::MrzPage;
+using testsupport::MrzPageOptions;
+
+ZoneScore Score(bool layout, int agreeing, int checks, int characters, double distance) {
+    ZoneScore s;
+    s.layout = layout;
+    s.agreeing = agreeing;
+    s.checks = checks;
+    s.characters = characters;
+    s.distance = distance;
+    return s;
+}
+
+TEST(ZoneStages, BetterZoneScoreOrdersReadingsAsTheHeaderStates) {
+    struct Case {
+        const char* name;
+        ZoneScore a, b;
+        bool better;
+    };
+    const ZoneScore garbage = Score(false, 0, 0, 88, 120);
+    const std::vector<Case> cases = {
+        {"layout before none, however sure", Score(true, 0, 5, 88, 450), garbage, true},
+        {"none after layout", garbage, Score(true, 0, 5, 88, 450), false},
+        {"complete before incomplete read more surely", Score(true, 5, 5, 88, 300), Score(true, 4, 5, 88, 100), true},
+        {"incomplete after complete", Score(true, 4, 5, 88, 100), Score(true, 5, 5, 88, 300), false},
+        {"more agreeing read as surely", Score(true, 3, 5, 88, 150), Score(true, 1, 5, 88, 150), true},
+        {"more agreeing read more surely", Score(true, 3, 5, 88, 100), Score(true, 1, 5, 88, 150), true},
+        {"more agreeing read less surely", Score(true, 3, 5, 88, 200), Score(true, 1, 5, 88, 150), false},
+        {"fewer agreeing read more surely", Score(true, 1, 5, 88, 150), Score(true, 3, 5, 88, 200), true},
+        {"fewer agreeing read as surely", Score(true, 1, 5, 88, 150), Score(true, 3, 5, 88, 150), false},
+        {"equal agreement, surer", Score(true, 2, 5, 88, 100), Score(true, 2, 5, 88, 101), true},
+        {"equal agreement, less sure", Score(true, 2, 5, 88, 101), Score(true, 2, 5, 88, 100), false},
+        {"equal agreement and distance", Score(true, 2, 5, 88, 100), Score(true, 2, 5, 90, 100), false},
+        {"both complete, surer", Score(true, 5, 5, 88, 90), Score(true, 5, 5, 88, 95), true},
+        {"no layout, more characters", Score(false, 0, 0, 70, 400), Score(false, 0, 0, 60, 100), true},
+        {"no layout, fewer characters", Score(false, 0, 0, 60, 100), Score(false, 0, 0, 70, 400), false},
+        {"no layout, as many characters", Score(false, 0, 0, 60, 100), Score(false, 0, 0, 60, 400), false},
+    };
+    std::vector<ZoneScore> all;
+    for (const Case& c : cases) {
+        EXPECT_EQ(frontend::BetterZoneScore(c.a, c.b), c.better) << c.name;
+        all.push_back(c.a);
+        all.push_back(c.b);
+    }
+    // Never both ways round, and no reading better than itself, over every pair of the table's scores.
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = 0; j < all.size(); ++j)
+            EXPECT_FALSE(frontend::BetterZoneScore(all[i], all[j]) && frontend::BetterZoneScore(all[j], all[i]))
+                << i << " " << j;
+}
+
+// The layouts a candidate of those lines and characters fits ("30", "44", "36" in the
+// classification's order).
+std::string Fitting(int lines, int characters) {
+    frontend::ZoneCandidate candidate;
+    candidate.lines = lines;
+    candidate.characters = characters;
+    std::string out;
+    for (const frontend::ZoneLayout& layout : frontend::kZoneLayouts)
+        if (frontend::FitsLayout(candidate, layout)) out += (out.empty() ? "" : " ") + std::to_string(layout.length);
+    return out;
+}
+
+TEST(ZoneStages, CandidatesFitTheLayoutsOfTheirLinesAndLength) {
+    struct Case {
+        int lines, characters;
+        const char* fits;
+    };
+    for (const Case& c : {Case{3, 30, "30"}, Case{3, 25, "30"}, Case{3, 35, "30"}, Case{3, 24, ""}, Case{3, 36, ""},
+                          Case{3, 44, ""}, Case{2, 30, ""}, Case{2, 36, "36"}, Case{2, 31, "36"}, Case{2, 39, "36"},
+                          Case{2, 40, "44 36"}, Case{2, 41, "44 36"}, Case{2, 42, "44"}, Case{2, 44, "44"},
+                          Case{2, 50, "44"}, Case{2, 51, ""}, Case{1, 44, ""}, Case{4, 30, ""}}) {
+        EXPECT_EQ(Fitting(c.lines, c.characters), c.fits) << c.lines << "x" << c.characters;
+    }
+}
+
+class ZoneStagesPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    }
+    // A rendered page of the kind (3 two lines of 44, 2 two lines of 36, 1 three lines of 30):
+    // turned a little, noised and through JPEG, field text above the zone.
+    static MrzPage Page(int kind, unsigned seed) {
+        std::mt19937 random(seed);
+        return MakeMrzPage(random, kind);
+    }
+    static frontend::ImageSet SetOf(const CRawImage& image, int lightType = 1) {
+        frontend::ImageSet set(1);
+        set[0].m_nLightType = lightType;
+        set[0].m_nXResolution = set[0].m_nYResolution = 300;
+        set[0].m_ColorImage = image;
+        return set;
+    }
+    // The zone of a page located and cut at the templates' pitch; asserts there is one.
+    static void CutOf(const MrzPage& page, frontend::ZoneCut& cut) {
+        const std::vector<frontend::ZoneCandidate> zones = frontend::LocateZones(page.image);
+        ASSERT_FALSE(zones.empty());
+        frontend::ImageSet set = SetOf(page.image);
+        ASSERT_TRUE(frontend::RectifyZone(set, zones.front(), cut));
+        ASSERT_EQ(cut.set.front().m_ColorImage.m_nBitCount, 8);
+    }
+};
+
+TEST_F(ZoneStagesPages, EachLayoutsZoneIsLocatedAsOneCandidateOfThatLayout) {
+    struct Case {
+        int kind;
+        const char* fits;
+    };
+    for (const Case& c : {Case{3, "44"}, Case{2, "36"}, Case{1, "30"}}) {
+        for (unsigned seed : {1u, 2u}) {
+            const MrzPage page = Page(c.kind, seed);
+            std::vector<std::string> fitting;
+            for (const frontend::ZoneCandidate& zone : frontend::LocateZones(page.image)) {
+                const std::string fits = Fitting(zone.lines, zone.characters);
+                if (!fits.empty()) fitting.push_back(fits);
+            }
+            EXPECT_EQ(fitting, std::vector<std::string>{c.fits}) << "kind " << c.kind << " seed " << seed;
+        }
+    }
+    // The page without its zone: paper and the field text above it.
+    MrzPageOptions options;
+    std::mt19937 random(3);
+    const MrzPage page = MakeMrzPage(random, 3, {std::string(44, ' ')}, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    int ink = 0;
+    for (int y = 0; y < page.image.m_nHeight; ++y)
+        for (int x = 0; x < page.image.m_nWidth; ++x) ink += page.image.m_ppRows[y][x] < 100;
+    ASSERT_GT(ink, 10000);  // the field text and the portrait's frame
+    EXPECT_TRUE(frontend::LocateZones(page.image).empty());
+}
+
+// The rows of an 8-bit cut that hold ink (darker than 128 over a twentieth of the width).
+std::vector<bool> InkRows(const CRawImage& cut) {
+    std::vector<bool> rows(static_cast<size_t>(cut.m_nHeight), false);
+    for (int y = 0; y < cut.m_nHeight; ++y) {
+        int dark = 0;
+        for (int x = 0; x < cut.m_nWidth; ++x) dark += cut.m_ppRows[y][x] < 128;
+        rows[static_cast<size_t>(y)] = 20 * dark >= cut.m_nWidth;
+    }
+    return rows;
+}
+
+// A glare over the cut's right part: from 60 % of its width on, each pixel gains a growing share
+// (up to nine tenths at the end) of the light it lacks.
+void AddGlare(CRawImage& cut) {
+    const int from = cut.m_nWidth * 6 / 10;
+    for (int y = 0; y < cut.m_nHeight; ++y)
+        for (int x = from; x < cut.m_nWidth; ++x) {
+            unsigned char& p = cut.m_ppRows[y][x];
+            const double k = 0.9 * (x - from) / static_cast<double>(cut.m_nWidth - from);
+            p = static_cast<unsigned char>(p + k * (255 - p));
+        }
+}
+
+// Specks of a laminate between and round the lines: 2 x 2 dots of grey 150 (lighter than the ink), eight for every
+// thousand pixels of the rows at least three rows away from the lines' ink, within a line's
+// height of the lines.
+void AddSpecks(CRawImage& cut) {
+    const std::vector<bool> ink = InkRows(cut);
+    const auto first = std::find(ink.begin(), ink.end(), true) - ink.begin();
+    const auto last = ink.rend() - std::find(ink.rbegin(), ink.rend(), true) - 1;
+    ASSERT_LT(first, last);
+    std::vector<int> free;
+    for (int y = std::max<int>(0, static_cast<int>(first) - 20); y < std::min<int>(cut.m_nHeight - 1, static_cast<int>(last) + 20); ++y) {
+        bool clear = true;
+        for (int d = -3; d <= 4; ++d) clear = clear && !(y + d >= 0 && y + d < cut.m_nHeight && ink[static_cast<size_t>(y + d)]);
+        if (clear) free.push_back(y);
+    }
+    ASSERT_GT(free.size(), 10u);
+    std::mt19937 random(7);
+    const int count = static_cast<int>(free.size()) * cut.m_nWidth * 8 / 1000;
+    for (int i = 0; i < count; ++i) {
+        const int y = free[random() % free.size()];
+        const int x = static_cast<int>(random() % static_cast<unsigned>(cut.m_nWidth - 1));
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) cut.m_ppRows[y + dy][x + dx] = 150;
+    }
+}
+
+// A form's rules across the whole cut: a row of grey 150 every seven rows, under the ink.
+void AddRules(CRawImage& cut) {
+    for (int y = 3; y < cut.m_nHeight; y += 7)
+        for (int x = 0; x < cut.m_nWidth; ++x) cut.m_ppRows[y][x] = std::min<unsigned char>(cut.m_ppRows[y][x], 150);
+}
+
+// Ink spread by two pixels every way (each pixel the darkest within two), as bold print shows.
+void SpreadInk(CRawImage& cut) {
+    const CRawImage before = cut;
+    for (int y = 0; y < cut.m_nHeight; ++y)
+        for (int x = 0; x < cut.m_nWidth; ++x) {
+            unsigned char darkest = 255;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int yy = std::clamp(y + dy, 0, cut.m_nHeight - 1), xx = std::clamp(x + dx, 0, cut.m_nWidth - 1);
+                    darkest = std::min(darkest, before.m_ppRows[yy][xx]);
+                }
+            cut.m_ppRows[y][x] = darkest;
+        }
+}
+
+TEST_F(ZoneStagesPages, EachDisturbanceCallsForItsOwnStepAndACleanCutForNone) {
+    for (int kind : {3, 1}) {
+        frontend::ZoneCut zone;
+        ASSERT_NO_FATAL_FAILURE(CutOf(Page(kind, 4), zone));
+        const CRawImage& clean = zone.set.front().m_ColorImage;
+        const frontend::ZoneMeasures m = frontend::MeasureZoneCut(clean);
+        EXPECT_LT(m.paperSpread, 0.1) << kind;
+        EXPECT_LT(m.texture, 0.5) << kind;
+        EXPECT_GT(m.faintInk, 0.8) << kind;
+        CRawImage untouched = clean;
+        EXPECT_EQ(frontend::NormaliseZoneCut(untouched, m), std::vector<std::string>{}) << kind;
+
+        struct Case {
+            const char* name;
+            std::function<void(CRawImage&)> disturb;
+            const char* step;
+            bool cleared;  // whether the step takes away what called for it (a gamma leaves spread ink as wide)
+        };
+        for (const Case& c : {Case{"glare", AddGlare, "level by contrast", true}, Case{"specks", AddSpecks, "texture", true},
+                              Case{"rules", AddRules, "rules", true}, Case{"spread ink", SpreadInk, "thin", false}}) {
+            CRawImage cut = clean;
+            ASSERT_NO_FATAL_FAILURE(c.disturb(cut));
+            const frontend::ZoneMeasures measured = frontend::MeasureZoneCut(cut);
+            EXPECT_EQ(frontend::NormaliseZoneCut(cut, measured), std::vector<std::string>{c.step}) << c.name << " " << kind;
+            // The step takes away what called for it: the normalised cut calls for it no more.
+            if (!c.cleared) continue;
+            CRawImage again = cut;
+            const std::vector<std::string> steps = frontend::NormaliseZoneCut(again, frontend::MeasureZoneCut(cut));
+            EXPECT_EQ(std::count(steps.begin(), steps.end(), c.step), 0) << c.name << " " << kind;
+        }
+    }
+}
+
+TEST_F(ZoneStagesPages, AHalfTurnedCutShowsEachPixelWhereItsMapSendsIt) {
+    frontend::ZoneCut cut;
+    {
+        const MrzPage page = Page(3, 5);
+        const std::vector<frontend::ZoneCandidate> zones = frontend::LocateZones(page.image);
+        ASSERT_FALSE(zones.empty());
+        // Two images of the set, the second the first in negative: each is turned.
+        frontend::ImageSet set = SetOf(page.image);
+        CRawImage negative = page.image;
+        for (int y = 0; y < negative.m_nHeight; ++y)
+            for (int x = 0; x < negative.m_nWidth; ++x) negative.m_ppRows[y][x] = static_cast<unsigned char>(255 - negative.m_ppRows[y][x]);
+        set.push_back(SetOf(negative, 2).front());
+        ASSERT_TRUE(frontend::RectifyZone(set, zones.front(), cut));
+        ASSERT_EQ(cut.set.size(), 2u);
+    }
+    const frontend::ZoneCut turned = frontend::HalfTurned(cut);
+    const frontend::ZoneCut back = frontend::HalfTurned(turned);
+    EXPECT_TRUE(turned.halfTurned);
+    EXPECT_FALSE(back.halfTurned);
+    const int w = cut.set[0].m_ColorImage.m_nWidth, h = cut.set[0].m_ColorImage.m_nHeight;
+    for (size_t i = 0; i < cut.set.size(); ++i) {
+        const CRawImage &a = cut.set[i].m_ColorImage, &t = turned.set[i].m_ColorImage, &b = back.set[i].m_ColorImage;
+        ASSERT_EQ(t.m_nWidth, w);
+        ASSERT_EQ(t.m_nHeight, h);
+        ASSERT_EQ(b.m_nWidth, w);
+        ASSERT_EQ(b.m_nHeight, h);
+        int turnedWrong = 0, backWrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                turnedWrong += t.m_ppRows[y][x] != a.m_ppRows[h - 1 - y][w - 1 - x];
+                backWrong += b.m_ppRows[y][x] != a.m_ppRows[y][x];
+            }
+        EXPECT_EQ(turnedWrong, 0) << i;
+        EXPECT_EQ(backWrong, 0) << i;
+    }
+    // A pixel of the turned cut maps onto the loaded image where the pixel it shows maps from the
+    // cut; the corners onto the opposite corners; turned twice, every point maps as before.
+    struct Point {
+        double x, y;
+    };
+    for (const Point& p : {Point{0, 0}, Point{w - 1.0, 0}, Point{0, h - 1.0}, Point{w - 1.0, h - 1.0}, Point{17, 9},
+                           Point{w / 2.0, h / 3.0}}) {
+        double tx = p.x, ty = p.y, ox = w - 1 - p.x, oy = h - 1 - p.y, bx = p.x, by = p.y, cx = p.x, cy = p.y;
+        ASSERT_TRUE(turned.toLoaded.Map(tx, ty));
+        ASSERT_TRUE(cut.toLoaded.Map(ox, oy));
+        ASSERT_TRUE(back.toLoaded.Map(bx, by));
+        ASSERT_TRUE(cut.toLoaded.Map(cx, cy));
+        EXPECT_NEAR(tx, ox, 1e-6) << p.x << "," << p.y;
+        EXPECT_NEAR(ty, oy, 1e-6) << p.x << "," << p.y;
+        EXPECT_NEAR(bx, cx, 1e-6) << p.x << "," << p.y;
+        EXPECT_NEAR(by, cy, 1e-6) << p.x << "," << p.y;
+    }
+}
+
+// The front end opened on the sample data directory (its zone templates and recogniser).
+class ZoneStagesReadings : public ZoneStagesPages {
+protected:
+    void SetUp() override {
+        ZoneStagesPages::SetUp();
+        if (IsSkipped()) return;
+        libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
+        ASSERT_EQ(InitRURuzuANSI("", 1, CARDIVEX_SAMPLE_DATA), 0) << CARDIVEX_SAMPLE_DATA;
+    }
+    void TearDown() override {
+        FreeRURuzu();
+        libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
+    }
+};
+
+// A passport zone of no filler but its second character, its names and personal number all
+// Ls: an L's foot leans against the lines' direction as a filler leans along it, so the locator
+// takes the zone for one turned half round.
+std::vector<std::string> ZoneOfLs() {
+    const std::string number = "L898902C3", birth = "740812", expiry = "120415", personal(14, 'L');
+    auto digit = [](const std::string& field) { return std::to_string(testsupport::ReferenceDigit(field)); };
+    const std::string line2 = number + digit(number) + "UTO" + birth + digit(birth) + "F" + expiry + digit(expiry) +
+                              personal + digit(personal);
+    const std::string composite = line2.substr(0, 10) + line2.substr(13, 7) + line2.substr(21, 22);
+    return {"P<UTO" + std::string(39, 'L'), line2 + digit(composite)};
+}
+
+// The zone lines of the front end's reading.
+std::vector<std::string> LinesRead(size_t lines) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < lines && i < MainProcess.m_workTemplate.vecOutPutResult.size(); ++i) {
+        const std::wstring text = MainProcess.m_workTemplate.vecOutPutResult[i].strResult.c_str();
+        out.emplace_back(text.begin(), text.end());
+    }
+    return out;
+}
+
+TEST_F(ZoneStagesReadings, EachFittingCandidateIsReadOnceAndOnceMoreHalfTurnedWhereItSaysSo) {
+    struct Case {
+        const char* name;
+        int kind;
+        std::vector<std::string> lines;  // none: random lines
+        int (CProcess::*entry)();
+        frontend::ZoneLayout layout;
+        int turns;  // half-turned re-readings
+    };
+    const std::vector<Case> cases = {
+        {"two lines of 44", 3, {}, &CProcess::RecogMRZEx, frontend::kTwoLinesOf44, 0},
+        {"two lines of 36", 2, {}, &CProcess::RecogTwoLines36MRZ, frontend::kTwoLinesOf36, 0},
+        {"three lines of 30", 1, {}, &CProcess::RecogThreeLinesMRZ, frontend::kThreeLinesOf30, 0},
+        {"located turned the wrong way round", 3, ZoneOfLs(), &CProcess::RecogMRZEx, frontend::kTwoLinesOf44, 1},
+    };
+    for (const Case& c : cases) {
+        for (bool upsideDown : {false, true}) {
+            const std::string name = std::string(c.name) + (upsideDown ? ", page upside down" : "");
+            std::mt19937 random(6);
+            MrzPage page = c.lines.empty() ? MakeMrzPage(random, c.kind) : MakeMrzPage(random, c.kind, c.lines);
+            ASSERT_FALSE(page.image.IsEmpty()) << name;
+            if (upsideDown) {
+                ASSERT_EQ(page.image.Rotate(nullptr, 2, 0), 1);
+            }
+            CRawImage& image = page.image;
+            size_t fitting = 0;
+            for (const frontend::ZoneCandidate& zone : frontend::LocateZones(image)) fitting += frontend::FitsLayout(zone, c.layout);
+            ASSERT_GE(fitting, 1u) << name;
+            MainProcess.ResetImageData(0);
+            ASSERT_EQ(MainProcess.LoadImageData(image.m_pBits, image.m_nWidth, image.m_nHeight, 8, 1, 300, 300, 0), 0);
+            const uint64_t before = MainProcess.m_nZoneReadings;
+            EXPECT_EQ((MainProcess.*c.entry)(), c.layout.templateID) << name;
+            EXPECT_EQ(MainProcess.m_nZoneReadings - before, fitting + static_cast<size_t>(c.turns)) << name;
+            EXPECT_EQ(LinesRead(page.lines.size()), page.lines) << name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zonestages
