@@ -137,6 +137,15 @@ void BM_RealDocumentZones(benchmark::State& state) {
     std::vector<double> times, cpuTimes;
     std::map<double, std::vector<double>> cpuBySize;  // size class -> processor times
     std::map<double, std::vector<std::pair<double, std::string>>> slowest;  // size class -> (time, file)
+    // The process's first reading pays what every later one finds done (the recognisers' tables
+    // loaded, the image container's large pages first touched): it is read once beforehand and
+    // its time printed on its own.
+    {
+        const std::clock_t cpuStart = std::clock();
+        ReadZone(dir + "/" + rows.front().file, road);
+        std::printf("road %d, first reading of the process (not counted below): %.1f ms of processor time\n", road,
+                    1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+    }
     for (auto _ : state) {
         for (const Truth& row : rows) {
             const auto start = std::chrono::steady_clock::now();
