@@ -1,8 +1,6 @@
 // The machine-readable zones of real documents read through the main command's road
-// (examples/read_road.c: the card classifier and the card, then the zone entries) and through
-// the two one-call roads: the whole flow (read_card --whole: every sample kind requested with its
-// credibility check, the document classified by its zone) and the passport template's page road
-// (read_card --photo 13), one thread.
+// (examples/read_road.c: the whole flow, every sample kind requested with its credibility check)
+// and through the passport template's page road (read_card --photo 13), one thread.
 //
 //   CARDIVEX_REALDOCS=DIR CARDIVEX_BENCH_DATA=DATA build/<dir>/bench/bench_real_documents
 //
@@ -10,7 +8,8 @@
 // the benchmark skips when it is absent (default ../shared/realdocs).  Counters: images,
 // exact_zones, char_accuracy (1 - edit distance / zone length, averaged), misread_chars (edit
 // distance summed), median_ms per image (loading included) and median_cpu_ms, the processor time
-// of that one thread (the figure to compare on a shared machine).  Every image that is not exact is
+// of that one thread (the figure to compare on a shared machine), zone_readings (readings of a
+// zone template, with the most for one image printed).  Every image that is not exact is
 // printed with what was read, and the median, 90th percentile and slowest processor time of the
 // images by frame size (JPEG and PNG sizes, in classes of about 0.5, 1, 2, 4, 8 and 12 megapixels),
 // with the three slowest images of each class.
@@ -32,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include "cardivex/cardivex.h"
+#include "frontend/Process.h"
 #include "read_road.h"
 
 namespace {
@@ -105,8 +105,8 @@ double SizeClass(double pixels) {
     return best;
 }
 
-// The roads: the main command's, the whole flow, the passport template's page road.
-enum Road { kMainRoad = 0, kWholeFlow = 1, kPassportPage = 2 };
+// The roads: the main command's (the whole flow), the passport template's page road.
+enum Road { kMainRoad = 0, kPassportPage = 2 };
 
 // The zone the road left in the results, as narrow text (empty when nothing was read).
 std::string ReadZone(const std::string& path, int road) {
@@ -144,6 +144,7 @@ void BM_RealDocumentZones(benchmark::State& state) {
         return state.SkipWithError(reason.c_str());
     }
     size_t exact = 0, misread = 0;
+    uint64_t zoneReadings = 0, mostReadings = 0;  // readings of a zone template, all and of one image
     double accuracy = 0;
     std::vector<double> times, cpuTimes;
     std::map<double, std::vector<double>> cpuBySize;  // size class -> processor times
@@ -152,7 +153,11 @@ void BM_RealDocumentZones(benchmark::State& state) {
         for (const Truth& row : rows) {
             const auto start = std::chrono::steady_clock::now();
             const std::clock_t cpuStart = std::clock();
+            const uint64_t readingsBefore = MainProcess.m_nZoneReadings;
             const std::string got = ReadZone(dir + "/" + row.file, road);
+            const uint64_t readings = MainProcess.m_nZoneReadings - readingsBefore;
+            zoneReadings += readings;
+            mostReadings = std::max(mostReadings, readings);
             cpuTimes.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
             times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             if (const double pixels = FramePixels(dir + "/" + row.file); pixels > 0) {
@@ -182,6 +187,8 @@ void BM_RealDocumentZones(benchmark::State& state) {
         for (size_t i = 0; i < named.size() && i < 3; ++i)
             std::printf("    %.1f ms %s\n", named[i].first, named[i].second.c_str());
     }
+    std::printf("road %d: %llu readings of a zone template for %zu images, at most %llu for one\n", road,
+                static_cast<unsigned long long>(zoneReadings), rows.size(), static_cast<unsigned long long>(mostReadings));
     std::sort(times.begin(), times.end());
     std::sort(cpuTimes.begin(), cpuTimes.end());
     state.counters["images"] = static_cast<double>(rows.size());
@@ -190,12 +197,13 @@ void BM_RealDocumentZones(benchmark::State& state) {
     state.counters["misread_chars"] = static_cast<double>(misread);
     state.counters["median_ms"] = times.empty() ? 0.0 : times[times.size() / 2];
     state.counters["median_cpu_ms"] = cpuTimes.empty() ? 0.0 : cpuTimes[cpuTimes.size() / 2];
+    state.counters["zone_readings"] = static_cast<double>(zoneReadings);
 }
 
 }  // namespace
 
-// Argument: the road (0 the main command's, 1 the whole flow, 2 the passport page road).
-BENCHMARK(BM_RealDocumentZones)->ArgName("road")->Arg(kMainRoad)->Arg(kWholeFlow)->Arg(kPassportPage)
+// Argument: the road (0 the main command's, 2 the passport page road).
+BENCHMARK(BM_RealDocumentZones)->ArgName("road")->Arg(kMainRoad)->Arg(kPassportPage)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

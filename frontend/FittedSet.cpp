@@ -18,53 +18,19 @@ double FittedFraction(const PhotoZone& zone, const CRawImage& image) {
     return std::floor(256 * zone.pitch / kFittedZonePitch) / 256;
 }
 
-namespace {
-
-// A sample of an image's pixels: its size and depth and the bytes of a grid of 64 x 64 of its
-// pixels, hashed (FNV-1a).
-uint64_t PixelSample(const CRawImage& image) {
-    uint64_t hash = 1469598103934665603ull;
-    const auto mix = [&hash](uint64_t value) {
-        for (int i = 0; i < 8; ++i, value >>= 8) hash = (hash ^ (value & 0xFF)) * 1099511628211ull;
-    };
-    mix(static_cast<uint64_t>(image.m_nWidth));
-    mix(static_cast<uint64_t>(image.m_nHeight));
-    mix(static_cast<uint64_t>(image.m_nBitCount));
-    if (image.IsEmpty()) return hash;
-    const int bytes = std::max(1, image.m_nBitCount / 8);
-    for (int j = 0; j < 64; ++j) {
-        const unsigned char* row = image.m_ppRows[static_cast<int64_t>(j) * image.m_nHeight / 64];
-        for (int i = 0; i < 64; ++i) {
-            const int x = static_cast<int>(static_cast<int64_t>(i) * image.m_nWidth / 64);
-            const unsigned char* p = image.m_nBitCount == 1 ? row + x / 8 : row + static_cast<int64_t>(x) * bytes;
-            for (int k = 0; k < (image.m_nBitCount == 1 ? 1 : bytes); ++k) mix(p[k]);
-        }
-    }
-    return hash;
-}
-
-}  // namespace
-
-const std::vector<PhotoZone>& PhotoZoneMemo::Of(const CRawImage& image) {
-    const uint64_t sample = PixelSample(image);
-    if (!m_known || sample != m_sample) {
-        m_zones = FindPhotoZones(image);
-        m_sample = sample;
-        m_known = true;
-    }
-    return m_zones;
-}
-
 int FrameReduction(int width, int height) {
     if (width <= 0 || height <= 0) return 1;
     const double pixels = static_cast<double>(width) * height;
     return std::max(1, static_cast<int>(std::sqrt(pixels / static_cast<double>(kFittedFramePixels))));
 }
 
-double FittedReduction(const CRawImage& image, PhotoZoneMemo& zones) {
-    if (image.IsEmpty() || static_cast<long long>(image.m_nWidth) * image.m_nHeight < kFittedMinPixels) return 1;
-    const std::vector<PhotoZone>& found = zones.Of(image);
-    return found.empty() ? FrameReduction(image.m_nWidth, image.m_nHeight) : FittedReduction(found.front());
+bool WorthFitting(const CRawImage& image) {
+    return !image.IsEmpty() && static_cast<long long>(image.m_nWidth) * image.m_nHeight >= kFittedMinPixels;
+}
+
+double FittedReduction(const CRawImage& image, const std::vector<PhotoZone>& zones) {
+    if (!WorthFitting(image)) return 1;
+    return zones.empty() ? FrameReduction(image.m_nWidth, image.m_nHeight) : FittedReduction(zones.front());
 }
 
 namespace {
@@ -156,14 +122,11 @@ ImageSet ReducedSet(ImageSet& set, double factor) {
     return out;
 }
 
-ImageSet ReducedSetMemo::Of(ImageSet& set, double factor) {
+ImageSet ReducedSetMemo::Of(ImageSet& set, double factor, uint64_t serial) {
     if (!(factor > 1)) return ImageSet();
-    std::vector<uint64_t> samples;
-    samples.reserve(set.size());
-    for (const ImageSetEntry& entry : set) samples.push_back(PixelSample(entry.m_ColorImage));
-    if (m_set.empty() || factor != m_factor || samples != m_samples) {
+    if (m_set.empty() || factor != m_factor || serial != m_serial) {
         m_set = ReducedSet(set, factor);
-        m_samples = std::move(samples);
+        m_serial = serial;
         m_factor = factor;
     }
     return m_set;

@@ -35,28 +35,15 @@ double FittedReduction(const PhotoZone& zone);
 constexpr double kFittedFractionFrom = 1.25;
 double FittedFraction(const PhotoZone& zone, const CRawImage& image);
 
-// The zones FindPhotoZones finds in an image, kept with a sample of the image's pixels: asked
-// again for the same pixels (the same image, or a copy of it loaded again), they are not searched
-// again; asked for other pixels (another image, or the image turned), they are.
-class PhotoZoneMemo {
-public:
-    const std::vector<PhotoZone>& Of(const CRawImage& image);
-    void Forget() { m_known = false; }
-
-private:
-    bool m_known = false;
-    uint64_t m_sample = 0;
-    std::vector<PhotoZone> m_zones;
-};
-
-// The factor for an image (FittedReduction of the zone with the most marks the photograph zone
-// search finds in it): 1 for an empty image and for one of fewer than kFittedMinPixels (no zone at
-// twice the pitch fits across it often enough to be worth the search).  An image in which no zone
-// is found (one under blur or glare, or one without a zone) does not tell the document's scale:
-// it is reduced by FrameReduction, so that reading it does not cost with every pixel of the file
-// what the zone entries, searching it whole in every view, spend on it.
+// The factor for an image whose zones (FindPhotoZones, the most marks first) are `zones`:
+// FittedReduction of the first; 1 for an image of fewer than kFittedMinPixels (WorthFitting: no
+// zone at twice the pitch fits across it often enough to be worth the search).  An image in which
+// no zone is found (one under blur or glare, or one without a zone) does not tell the document's
+// scale: it is reduced by FrameReduction, so that reading it does not cost with every pixel of the
+// file what a reading of its whole spends on it.
 constexpr long long kFittedMinPixels = 4000000;
-double FittedReduction(const CRawImage& image, PhotoZoneMemo& zones);
+bool WorthFitting(const CRawImage& image);
+double FittedReduction(const CRawImage& image, const std::vector<PhotoZone>& zones);
 
 // The whole factor that keeps a frame of width x height at least kFittedFramePixels: a frame of
 // that size (a phone's video frame) that a document fills shows its zone at about the pitch of a
@@ -75,16 +62,16 @@ ImageSet ReducedSet(ImageSet& set, double factor);
 // 256/scale.  False (out empty) for another depth or an image that reduces to nothing.
 bool ReduceByFraction(const CRawImage& image, int scale, CRawImage& out);
 
-// ReducedSet kept with samples of the set's pixels: asked again for the same pixels and factor
-// (the same set, or a copy of it loaded again), the kept reduction is copied rather than made
-// again; the classification and the card's and the zone's readings of one image each read one.
+// ReducedSet kept under the serial that names the set and the factor: asked again for the same
+// serial and factor, the kept reduction is copied rather than made again; the classification and
+// the card's and the zone's readings of one load each read one.
 class ReducedSetMemo {
 public:
-    ImageSet Of(ImageSet& set, double factor);
+    ImageSet Of(ImageSet& set, double factor, uint64_t serial);
     void Forget() { m_set.clear(); }
 
 private:
-    std::vector<uint64_t> m_samples;
+    uint64_t m_serial = 0;
     double m_factor = 0;
     ImageSet m_set;
 };

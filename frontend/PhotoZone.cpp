@@ -802,8 +802,9 @@ bool WarpedZone(const CRawImage& grey, const double corners[4][2], double scale,
 
 }  // namespace
 
-bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsideDown, CRawImage& out) {
-    if (image.IsEmpty() || (image.m_nBitCount != 8 && image.m_nBitCount != 24) || zone.pitch <= 0 || pitch <= 0) return false;
+bool GreyZoneRegion(const CRawImage& image, const PhotoZone& zone, ZoneRegion& out) {
+    out = ZoneRegion();
+    if (image.IsEmpty() || (image.m_nBitCount != 8 && image.m_nBitCount != 24)) return false;
     const double(&q)[4][2] = zone.corners;
     double x0 = q[0][0], x1 = q[0][0], y0 = q[0][1], y1 = q[0][1];
     for (const auto& p : q) {
@@ -812,29 +813,34 @@ bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsid
         y0 = std::min(y0, p[1]);
         y1 = std::max(y1, p[1]);
     }
-    const tagRECT box{std::max(0, static_cast<int>(std::floor(x0))), std::max(0, static_cast<int>(std::floor(y0))),
-                      std::min(image.m_nWidth, static_cast<int>(std::ceil(x1)) + 1),
-                      std::min(image.m_nHeight, static_cast<int>(std::ceil(y1)) + 1)};
-    if (box.left >= box.right || box.top >= box.bottom) return false;
-    // The zone's box, grey, warped to the pitch from the corners as found (not rounded to pixels):
-    // each pixel of the cut the mean of what it covers of the photograph, so that copies of the
-    // photograph at any size give the same cut (WarpedZone).
-    CRawImage region;
-    if (!image.Crop(&region, box) || region.IsEmpty()) return false;
-    if (region.m_nBitCount == 24) {
-        // Grey as the zone's black ink shows it: a pixel's brightest channel, so that a coloured
-        // stamp, signature or annotation over the zone reads as paper.
-        CRawImage grey;
-        if (!grey.Init(region.m_nWidth, region.m_nHeight, 8, region.m_nXDpi)) return false;
-        grey.m_nYDpi = region.m_nYDpi;
-        grey.m_bResolutionFromFile = region.m_bResolutionFromFile;
-        for (int y = 0; y < region.m_nHeight; ++y) {
-            const unsigned char* from = region.m_ppRows[y];
-            for (int x = 0; x < region.m_nWidth; ++x, from += 3) grey.m_ppRows[y][x] = std::max({from[0], from[1], from[2]});
+    const int left = std::max(0, static_cast<int>(std::floor(x0))), top = std::max(0, static_cast<int>(std::floor(y0)));
+    const int right = std::min(image.m_nWidth, static_cast<int>(std::ceil(x1)) + 1);
+    const int bottom = std::min(image.m_nHeight, static_cast<int>(std::ceil(y1)) + 1);
+    if (left >= right || top >= bottom || !out.grey.Init(right - left, bottom - top, 8, image.m_nXDpi)) return false;
+    out.grey.m_nYDpi = image.m_nYDpi;
+    out.grey.m_bResolutionFromFile = image.m_bResolutionFromFile;
+    out.left = left;
+    out.top = top;
+    // Grey as the zone's black ink shows it: a pixel's brightest channel, so that a coloured
+    // stamp, signature or annotation over the zone reads as paper.
+    for (int y = top; y < bottom; ++y) {
+        const unsigned char* from = image.m_ppRows[y] + static_cast<size_t>(left) * (image.m_nBitCount / 8);
+        unsigned char* to = out.grey.m_ppRows[y - top];
+        if (image.m_nBitCount == 8) {
+            std::copy(from, from + (right - left), to);
+            continue;
         }
-        region = std::move(grey);
+        for (int x = 0; x < right - left; ++x, from += 3) to[x] = std::max({from[0], from[1], from[2]});
     }
-    if (region.m_nBitCount != 8) return false;
+    return true;
+}
+
+bool CutZoneFromRegion(const ZoneRegion& region, const PhotoZone& zone, int pitch, CRawImage& out) {
+    if (region.grey.IsEmpty() || zone.pitch <= 0 || pitch <= 0) return false;
+    // The zone warped to the pitch from the corners as found (not rounded to pixels): each pixel
+    // of the cut the mean of what it covers of the photograph, so that copies of the photograph
+    // at any size give the same cut (WarpedZone).
+    const double(&q)[4][2] = zone.corners;
     const double across = (std::hypot(q[1][0] - q[0][0], q[1][1] - q[0][1]) + std::hypot(q[3][0] - q[2][0], q[3][1] - q[2][1])) / 2;
     const double down = (std::hypot(q[2][0] - q[0][0], q[2][1] - q[0][1]) + std::hypot(q[3][0] - q[1][0], q[3][1] - q[1][1])) / 2;
     const int width = static_cast<int>(std::lround(across / zone.pitch * pitch));
@@ -842,10 +848,15 @@ bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsid
     if (width < 16 || height < 8 || width > 8000 || height > 4000) return false;
     double corners[4][2];
     for (int i = 0; i < 4; ++i) {
-        corners[i][0] = q[i][0] - box.left;
-        corners[i][1] = q[i][1] - box.top;
+        corners[i][0] = q[i][0] - region.left;
+        corners[i][1] = q[i][1] - region.top;
     }
-    if (!WarpedZone(region, corners, zone.pitch / pitch, width, height, out)) return false;
+    return WarpedZone(region.grey, corners, zone.pitch / pitch, width, height, out) && !out.IsEmpty();
+}
+
+bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsideDown, CRawImage& out) {
+    ZoneRegion region;
+    if (!GreyZoneRegion(image, zone, region) || !CutZoneFromRegion(region, zone, pitch, out)) return false;
     if (upsideDown) out.Rotate(nullptr, 2, 0);
     return !out.IsEmpty();
 }

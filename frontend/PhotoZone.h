@@ -50,6 +50,19 @@ constexpr double kZoneMarginAlong = 1.2;
 // too small or empty.
 std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo);
 
+// The grey of the box of an image (8 or 24 bits) round a zone's corners, and where the box lies: a
+// colour pixel's grey is its brightest channel (the zone is printed black; coloured print over it
+// is paper).  False for an image of another depth or a zone wholly outside it.
+struct ZoneRegion {
+    CRawImage grey;
+    int left = 0, top = 0;
+};
+bool GreyZoneRegion(const CRawImage& image, const PhotoZone& zone, ZoneRegion& out);
+
+// The zone (its corners within the region's box) cut out of a region straightened, its characters
+// `pitch` pixels apart; false when the cut cannot be made.
+bool CutZoneFromRegion(const ZoneRegion& region, const PhotoZone& zone, int pitch, CRawImage& out);
+
 // The zone cut out of image (8 or 24 bits, the photograph or one of its size) straightened and
 // grey, its characters `pitch` pixels apart; upsideDown turns the cut by a half-turn.  False when
 // the zone lies outside the image or the cut cannot be made.

@@ -31,6 +31,7 @@ void CProcess::FreeRURuzuEx() {
     m_vecTemplate.clear();
     m_vecImage.clear();
     m_bImageLoaded = false;  // no image-side operation may find the flag set over an empty set
+    NewImageSerial();
     ForgetDecodedFile();
     foundation::ReleaseKeptPixelBlocks();
     m_vecGlobalProcess.clear();

@@ -20,7 +20,9 @@
 // a time.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <memory>
@@ -466,22 +468,52 @@ public:
     std::vector<CCardDescripInfo> m_vecCardInfo;
     std::vector<CCountryRegionInfo> m_vecRegionInfo;
     CRawImage m_imgLoaded;
-    // The file whose decoding m_imgLoaded holds (by LoadImageToMemory): its path and its bytes,
-    // so that loading the same unchanged file again copies the decoded pixels rather than
-    // decoding them once more.  Empty bytes: no file is kept.
+    // The file whose decoding m_imgLoaded holds (by LoadImageToMemory): its path, the bytes read
+    // from it (the very bytes that were decoded: the file is not opened a second time) and the
+    // serial of the set that load made, so that loading the same unchanged file again copies the
+    // decoded pixels rather than decoding them once more.  Empty bytes: no file is kept.
     WideText m_strDecodedPath;
     std::string m_decodedBytes;
+    uint64_t m_nDecodedSerial = 0;
+    // For tests: run by LoadImageToMemory right after it read the file's bytes, the moment at
+    // which another process may replace the file (empty: nothing is run).
+    std::function<void()> m_afterFileRead;
     CRawImage m_imgHead;
     // Why the last file or byte-stream load failed; empty after a load that worked.
     std::string m_strLoadError;
     frontend::ImageSet m_vecImage;
-    // The photograph zones of the set's first colour image: a load forgets them, except the same
-    // file's loaded again (which gives the same pixels).
-    frontend::PhotoZoneMemo m_photoZones;
-    // The set at its fitted resolution, kept alike.
+    // The serial of the image set: it names m_vecImage as it stands, and what is kept of a set is
+    // kept under it (never under a sample of the pixels).  NewImageSerial gives it a value never
+    // given before, and is called by
+    //   - every loader that puts an image into the set: LoadImageToMemory, LoadByteStream, the
+    //     LoadBufferImage forms, LoadImageData (so LoadImagePath), NV21toRGB, RecogNV21ImageEx and
+    //     the whole flows' card crops;
+    //   - ResetImageData and FreeRURuzuEx;
+    //   - everything that changes the set or its colour images in place: the crops and turns of
+    //     ProcessCrop.cpp, CropBySideLine, the straightening of a camera frame, the automatic
+    //     processing, a recognition's steps and half turns (PrepareImages, preprocessImage,
+    //     RecogRURuzuEX, RecogActual, RecogRURuzuClass), the zone entries' cuts (RecogIDNumber and
+    //     the zone road's readings, ProcessZoneRoad.cpp);
+    //   - every road that puts another set (a fitted copy, a zone's cut) in m_vecImage.
+    // Two cases give back a value given before, for the same set: a road that sets the set aside,
+    // reads other sets in its place and puts it back unchanged (RecogFittedRURuzuEX,
+    // ClassifyFittedRURuzu, the zone road where it reads no zone, RecogZoneClass) restores the
+    // serial it had; and LoadImageToMemory, when the decoded-file cache hands back the picture it
+    // decoded from exactly the same bytes of the same file, under the same light type, takes the
+    // serial of the load that decoded it (m_nDecodedSerial): the set is that load's again, pixel for
+    // pixel, so what was kept of it holds (a caller that loads its file again before each
+    // reading).
+    uint64_t m_nImageSerial = 0;
+    void NewImageSerial() { m_nImageSerial = ++m_nSerialsGiven; }
+    // The set at its fitted resolution, kept under the set's serial.
     frontend::ReducedSetMemo m_fittedSet;
-    // The zone candidates the road located in the set's first image.
+    // The zone candidates the road located in the set's first image, and the set's serial then.
     std::vector<frontend::ZoneCandidate> m_locatedZones;
+    bool m_bZonesLocated = false;
+    uint64_t m_nLocatedSerial = 0;
+    // Readings of a zone template the road has made since the library was loaded (for the
+    // benchmarks: the road reads each candidate once per layout, and once more half turned).
+    uint64_t m_nZoneReadings = 0;
     // What the last zone classification (RecogZoneClass) read: whether it ran on the set since the
     // last load or crop, its answer (-10: no zone) and its score; the reading is m_classTemplate.
     bool m_bZoneClassRead = false;
@@ -568,6 +600,8 @@ public:
     static int m_IP_nHeight;
 
 private:
+    // The last serial NewImageSerial gave.
+    uint64_t m_nSerialsGiven = 0;
     std::unique_ptr<libRURuzuKernal::CPostProcess> m_postProcess;
     // The templates' whole-image text-line detector; its library is loaded from the data
     // directory on first use and kept while the object lives.
@@ -601,12 +635,15 @@ private:
     // Place: the reading becomes the working template, its positions on the loaded image, and
     // its cut the image set; its answer.
     int PlaceZoneReading(frontend::ZoneReading&& reading);
+    // Normalise, Read and the names' Settle of one rectified cut.
+    frontend::ZoneReading ReadRectified(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout);
     // The road over every candidate located that fits one of the layouts, each read once per
     // layout it fits: the best reading placed and its answer; -10 when no candidate fits, a failed
     // reading's answer when none was read, -1 without an image.  The kept reading's score and
     // layout are written where asked for.
+    // The set read is handed to keptSet where given (moved: its entries stay where they were).
     int ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts, frontend::ZoneScore* keptScore = nullptr,
-                     const frontend::ZoneLayout** keptLayout = nullptr);
+                     const frontend::ZoneLayout** keptLayout = nullptr, frontend::ImageSet* keptSet = nullptr);
     // The road for one candidate given (RecogMRZ's): its reading placed, or its failed answer.
     int ReadZoneOf(const frontend::ZoneCandidate& candidate, const frontend::ZoneLayout& layout);
     // The classification reading of a zone-alone template (ProcessMRZ.cpp): the road over every
@@ -620,7 +657,7 @@ private:
     // working template): the card's reading where its zone's check digits all agree or agree
     // better than the zone road's reading of the crop; otherwise, and where the card's reading
     // failed or was refused, the zone road's reading (its zone-alone template's answer).
-    int KeepBetterZoneReading(int cardAnswer, const frontend::ImageSetEntry& crop);
+    int KeepBetterZoneReading(int cardAnswer);
     // The zone-alone templates of the zone entries of two lines of 44, three of 30, two of 36.
     static bool IsZoneEntryTemplate(int mainID) { return mainID == 1034 || mainID == 1033 || mainID == 1036; }
     // Work images filled from empty ones and the global steps run: false (nothing done) when the

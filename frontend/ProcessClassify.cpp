@@ -228,12 +228,16 @@ int CProcess::ClassifyRURuzu(int kind, int& mainID, int& subID, int& orientation
 
 int CProcess::ClassifyFittedRURuzu(int kind, int& mainID, int& subID, int& orientation) {
     if ((kind != 2 && kind != 3) || !m_bImageLoaded) return ClassifyRURuzu(kind, mainID, subID, orientation);
-    frontend::ImageSet reduced = m_fittedSet.Of(m_vecImage, FittedFactor());
+    frontend::ImageSet reduced = m_fittedSet.Of(m_vecImage, FittedFactor(), m_nImageSerial);
     if (reduced.empty()) return ClassifyRURuzu(kind, mainID, subID, orientation);
+    // The set as loaded is read through its copy and put back as it was, under its serial.
+    const uint64_t loadedSerial = m_nImageSerial;
     frontend::ImageSet loaded = std::move(m_vecImage);
     m_vecImage = std::move(reduced);
+    NewImageSerial();
     const int answer = ClassifyRURuzu(kind, mainID, subID, orientation);
     m_vecImage = std::move(loaded);
+    m_nImageSerial = loadedSerial;
     // As the classification leaves the set it reads: the next reading makes these work images
     // again from the colour images.
     for (frontend::ImageSetEntry& entry : m_vecImage)

@@ -95,6 +95,7 @@ int CProcess::AutoCropImage(int type) {
     CStaticTime timer(std::string("CProcess::AutoCropImage"));
     const int kind = libRURuzuKernal::CropperKind(type);
     if (kind < 0 || !m_bImageLoaded || m_vecImage.empty()) return 0;
+    NewImageSerial();
     for (frontend::ImageSetEntry& entry : m_vecImage) {
         CRawImage copy = entry.m_ColorImage;
         if (copy.IsEmpty()) continue;
@@ -117,6 +118,7 @@ int CProcess::AutoCropImage(int type) {
 int CProcess::RotateImage() {
     CStaticTime timer(std::string("CProcess::RotateImage"));
     if (!m_bImageLoaded || m_vecImage.empty()) return 0;
+    NewImageSerial();
     libRURuzuKernal::CRotateImage rotator;
     const int code = rotator.AutoRotate(m_vecImage.front().m_ColorImage, 3);
     if (code >= 1 && code <= 3) {
@@ -131,6 +133,7 @@ int CProcess::RotateImage() {
 bool CProcess::AutoRotateImage(int mode) {
     CStaticTime timer(std::string("CProcess::AutoRotateImage"));
     if (!m_bImageLoaded || m_vecImage.empty()) return false;
+    NewImageSerial();
     libRURuzuKernal::CRotateImage rotator;
     const int answer = rotator.AutoRotate(m_vecImage.front().m_ColorImage, mode);
     for (size_t i = 1; i < m_vecImage.size(); ++i) {
@@ -148,6 +151,7 @@ int CProcess::SpecialAutoCropImage() { return SpecialAutoCropImageEx(0); }
 
 int CProcess::SpecialAutoCropImageEx() {
     if (!m_bImageLoaded || m_vecImage.empty()) return 0;
+    NewImageSerial();
     for (frontend::ImageSetEntry& entry : m_vecImage) {
         CRawImage out;
         SpecialCropImageEx(entry.m_ColorImage, out);
@@ -159,6 +163,7 @@ int CProcess::SpecialAutoCropImageEx() {
 int CProcess::SpecialAutoCropImageEx(int kind) {
     if (kind != 0 && kind != 3) return 0;
     if (!m_bImageLoaded || m_vecImage.empty()) return 0;
+    NewImageSerial();
     bool plain = false;
     if (kind == 0) {
         // The lower right corner region: mostly white after binarisation means a plain page.
@@ -457,6 +462,7 @@ int CProcess::CroppingImagePassportReader() {
     };
     if (detect(false) < 1) return 2;
     WidenCorners(c, W, H);
+    NewImageSerial();
 
     if (perspective) {
         const int width = (Length(c[0], c[1], c[2], c[3]) + Length(c[4], c[5], c[6], c[7])) / 2;

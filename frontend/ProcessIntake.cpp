@@ -64,11 +64,13 @@ void CProcess::StoreSingleImage(const CRawImage& image) {
     entry.m_ColorImage = image;
     m_vecImage.push_back(std::move(entry));
     m_bImageLoaded = true;
+    NewImageSerial();
 }
 
 int CProcess::ResetImageData(int keepTemplate) {
     m_vecImage.clear();
     m_bImageLoaded = false;
+    NewImageSerial();
     frontend::RemoveTemporaryData(m_vecGlobalProcess);
     frontend::RemoveTemporaryData(m_vecTemplateProcess);
     m_vecTemplateProcess.clear();
@@ -94,7 +96,6 @@ int CProcess::ResetImageData(int keepTemplate) {
     m_bClassified = false;
     m_bRejectDisabled = false;
     m_nRotateFlag = 0;
-    m_photoZones.Forget();
     m_fittedSet.Forget();
     m_bZoneClassRead = false;
     m_bNV21Kept = m_bNV21Converted = m_bAutoProcessed = false;
@@ -173,8 +174,8 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
     CStaticTime timer(std::string("CProcess::LoadImageToMemory"));
     m_strLoadError.clear();
     if (!m_bInit) return LoadFailed(m_strLoadError, 1, "not initialised");
-    // The zones found in the image and its fitted copy: kept for the same file loaded again.
-    frontend::PhotoZoneMemo zones = m_photoZones;
+    // The fitted copy of the image: kept for the same file loaded again (it is asked for under the
+    // set's serial, which only that load gives back; so are the zones located in it).
     frontend::ReducedSetMemo fitted = std::move(m_fittedSet);
     ResetImageData(0);
     if (!LightTypeKnown(lightType)) lightType = 0;
@@ -207,18 +208,32 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
         // reading roads load one image before each of their entries.
         std::string bytes;
         const bool readable = ReadFileBytes(path, bytes);
+        if (m_afterFileRead) m_afterFileRead();
         if (readable && file == m_strDecodedPath && bytes == m_decodedBytes && !m_imgLoaded.IsEmpty()) {
+            // The load that decoded these bytes under this light type made this very set: it takes
+            // that load's serial, and what was kept of that set holds.
+            const bool sameSet = m_imgLoaded.m_nLightType == lightType;
             entry.m_ColorImage = m_imgLoaded;
             entry.m_nLightType = lightType;
             entry.m_ColorImage.m_nLightType = lightType;
             m_bImageLoaded = true;
             m_vecImage.push_back(std::move(entry));
-            m_photoZones = std::move(zones);
+            if (sameSet) {
+                m_nImageSerial = m_nDecodedSerial;
+            } else {
+                NewImageSerial();
+            }
             m_fittedSet = std::move(fitted);
             return 0;
         }
         ForgetDecodedFile();
-        if (entry.m_ColorImage.Load(path) != 0) {
+        // The bytes read are the bytes decoded (and kept): the file is not opened again, so a file
+        // replaced in between cannot pair one file's bytes with another's pixels.  A file that
+        // could not be read whole is decoded from its path and not kept.
+        const auto* read = reinterpret_cast<const unsigned char*>(bytes.data());
+        const int failed =
+            readable ? entry.m_ColorImage.LoadFileBytes(path, read, bytes.size()) : entry.m_ColorImage.Load(path);
+        if (failed != 0) {
             CStaticTime line(std::string("load image error"));
             return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());
         }
@@ -230,11 +245,13 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
     entry.m_ColorImage.m_nLightType = lightType;
     m_bImageLoaded = true;
     m_imgLoaded = entry.m_ColorImage;
+    m_vecImage.push_back(std::move(entry));
+    NewImageSerial();
     if (!kept.empty() && !m_imgLoaded.IsEmpty()) {
         m_strDecodedPath = file;
         m_decodedBytes.swap(kept);
+        m_nDecodedSerial = m_nImageSerial;
     }
-    m_vecImage.push_back(std::move(entry));
     return 0;
 }
 
@@ -265,6 +282,7 @@ int CProcess::LoadByteStream(const unsigned char* bytes, int length, int lightTy
     entry.m_nLightType = lightType;
     m_vecImage.push_back(std::move(entry));
     m_bImageLoaded = true;
+    NewImageSerial();
     return 0;
 }
 
@@ -410,6 +428,7 @@ int CProcess::LoadImageData(const unsigned char* bytes, int width, int height, i
     }
     m_vecImage.push_back(std::move(entry));
     m_bImageLoaded = true;
+    NewImageSerial();
     return 0;
 }
 

@@ -196,6 +196,7 @@ int CProcess::RecogNV21ImageEx(const unsigned char* pixels, int stride, int heig
     m_vecImage.clear();
     m_vecImage.push_back(std::move(entry));
     m_bImageLoaded = true;
+    NewImageSerial();
     return RecogActual({frontend::RequestedCard{mainID, {subID}}});
 }
 
@@ -248,7 +249,7 @@ frontend::ZoneCandidate PlacedZone(const tagRECT& r) {
 
 // The portrait of a passport page whose zone is `zone` (in the image's pixels): left of the page's
 // middle, above the zone by about six times its height.
-tagRECT PortraitAbove(const frontend::ZoneCandidate& zone, int width, int height) {
+tagRECT PortraitAbove(const frontend::ZoneCandidate& zone, int width) {
     double x0 = zone.corners[0][0], x1 = x0, y0 = zone.corners[0][1], y1 = y0;
     for (const auto& p : zone.corners) {
         x0 = std::min(x0, p[0]);
@@ -282,7 +283,7 @@ int CProcess::RecogMRZ(int left, int top, int right, int bottom, bool locate) {
             }
         if (!found) return -10;
         zone = *found;
-        portrait = PortraitAbove(zone, first.m_nWidth, first.m_nHeight);
+        portrait = PortraitAbove(zone, first.m_nWidth);
     } else {
         // A rectangle that leaves nothing of the image reads the image whole.
         if (!ClampRegion(first.m_nWidth, first.m_nHeight, left, right, top, bottom)) {
@@ -341,15 +342,14 @@ void KeepFieldReadings(libRURuzuKernal::CRURuzuTemplate& tmpl) {
 int CProcess::RecogZoneClass() {
     libRURuzuKernal::CStaticTime timer(std::string("CProcess::RecogZoneClass"));
     if (!m_bImageLoaded || m_vecImage.empty()) return -10;
-    // The set's own entries are set aside and handed back where they were: views of the set made
-    // before (the classifiers') stay valid; the road reads a copy.
-    frontend::ImageSet loaded;
-    loaded.swap(m_vecImage);
-    m_vecImage = loaded;
+    // The set is handed back as it was, its entries where they were: views of the set made before
+    // (the classifiers') stay valid.
+    const uint64_t loadedSerial = m_nImageSerial;
     const std::vector<frontend::ZoneLayout> layouts(std::begin(frontend::kZoneLayouts), std::end(frontend::kZoneLayouts));
     const frontend::ZoneLayout* layout = nullptr;
     frontend::ZoneScore score;
-    int answer = ReadZoneRoad(layouts, &score, &layout);
+    frontend::ImageSet loaded;
+    int answer = ReadZoneRoad(layouts, &score, &layout, &loaded);
     if (answer > 0 && layout) answer = UnlessLineMissing(answer, m_workTemplate, static_cast<size_t>(layout->lines));
     if (answer > 0) {
         m_classTemplate = m_workTemplate;
@@ -358,7 +358,8 @@ int CProcess::RecogZoneClass() {
     m_bZoneClassRead = true;
     m_nZoneClassAnswer = answer > 0 ? answer : -10;
     m_zoneClassScore = score;
-    m_vecImage.swap(loaded);
+    if (!loaded.empty()) m_vecImage = std::move(loaded);
+    m_nImageSerial = loadedSerial;
     m_bImageLoaded = true;
     return answer > 0 ? answer : -10;
 }
@@ -383,6 +384,7 @@ int CProcess::RecogIDNumber() {
                        Scale(std::min<int64_t>(r.right + 5, analysed.m_nWidth - 1), factor),
                        Scale(std::min<int64_t>(r.bottom + 5, analysed.m_nHeight - 1), factor)};
     for (frontend::ImageSetEntry& entry : m_vecImage) entry.m_ColorImage.Crop(nullptr, zone);
+    NewImageSerial();
     return UnlessNothingRead(RecogRURuzuEX(1102, 1), m_workTemplate);
 }
 

@@ -71,6 +71,7 @@ int CProcess::NV21toRGB() {
     m_vecImage.clear();
     m_vecImage.push_back(std::move(entry));
     m_bImageLoaded = true;
+    NewImageSerial();
     return 0;
 }
 
@@ -83,6 +84,7 @@ void StraightenFrame(CProcess& p, bool limitCard) {
     if (p.m_vecImage.empty()) return;
     CRawImage& image = p.m_vecImage.front().m_ColorImage;
     if (image.IsEmpty()) return;
+    p.NewImageSerial();
     if (p.m_nRotateType >= 1 && p.m_nRotateType <= 3) image.Rotate(nullptr, static_cast<unsigned long>(p.m_nRotateType), 0);
     const int* c = p.m_nCorners;
     if (p.m_bPerspectiveFound) {
@@ -121,6 +123,7 @@ int CProcess::NV21toRGBProcess() {
             if (!entry.m_ColorImage.IsEmpty()) entry.m_ColorImage.Rotate(nullptr, 2, 0);
             if (!entry.m_WorkImage.IsEmpty()) entry.m_WorkImage.Rotate(nullptr, 2, 0);
         }
+        NewImageSerial();
     }
     m_bNV21Converted = true;
     return 0;

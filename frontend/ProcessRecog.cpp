@@ -80,6 +80,7 @@ int CProcess::RecogRetryTurned(const std::vector<frontend::RequestedCard>& ids, 
     int result = RecogActual(ids);
     if (result == -6 && mainID == 1015 && !m_vecImage.empty()) {
         TurnHalf(m_vecImage.front());
+        NewImageSerial();
         m_bSkipAutoProcess = true;
         result = RecogActual(ids);
     }
@@ -94,8 +95,10 @@ int CProcess::RecogRURuzu() {
 
 int CProcess::RecogRURuzuEX(int mainID, int subID) {
     CStaticTime timer(std::string("CProcess::RecogRURuzuEX"));
-    if (m_nRotateFlag == 1 || m_nRotateFlag == 2)
+    if (m_nRotateFlag == 1 || m_nRotateFlag == 2) {
         for (frontend::ImageSetEntry& entry : m_vecImage) TurnHalf(entry);
+        NewImageSerial();
+    }
     if (mainID == 0) return -101;
     const int exists = CheckTemplateExist(mainID);
     if (exists == -1) return -101;
@@ -107,7 +110,8 @@ int CProcess::RecogRURuzuEX(int mainID, int subID) {
 }
 
 double CProcess::FittedFactor() {
-    return m_vecImage.empty() ? 1 : frontend::FittedReduction(m_vecImage.front().m_ColorImage, m_photoZones);
+    if (m_vecImage.empty() || !frontend::WorthFitting(m_vecImage.front().m_ColorImage)) return 1;
+    return frontend::FittedReduction(m_vecImage.front().m_ColorImage, LocatedZones());
 }
 
 int CProcess::RecogFittedRURuzuEX(int mainID, int subID) {
@@ -117,13 +121,18 @@ int CProcess::RecogFittedRURuzuEX(int mainID, int subID) {
     if (m_bClassified && m_workTemplate.nMainDocumentID == mainID && HoldsReadLines(m_workTemplate))
         return RecogRURuzuEX(mainID, subID);
     const double factor = FittedFactor();
-    frontend::ImageSet reduced = m_fittedSet.Of(m_vecImage, factor);
+    frontend::ImageSet reduced = m_fittedSet.Of(m_vecImage, factor, m_nImageSerial);
     if (reduced.empty()) return RecogRURuzuEX(mainID, subID);
     // The half turn the classifier asked for is made on the set as loaded too.
-    if (m_nRotateFlag == 1 || m_nRotateFlag == 2)
+    if (m_nRotateFlag == 1 || m_nRotateFlag == 2) {
         for (frontend::ImageSetEntry& entry : m_vecImage) TurnHalf(entry);
+        NewImageSerial();
+    }
+    // The set as loaded is read through its copy and put back as it was, under its serial.
+    const uint64_t loadedSerial = m_nImageSerial;
     frontend::ImageSet loaded = std::move(m_vecImage);
     m_vecImage = std::move(reduced);
+    NewImageSerial();
     const int answer = RecogRURuzuEX(mainID, subID);
     const frontend::ZoneFrame frame = frontend::ZoneFrame::Enlarged(1.0 / factor);
     frontend::MapTemplateGeometry(m_workTemplate, frame);
@@ -133,6 +142,7 @@ int CProcess::RecogFittedRURuzuEX(int mainID, int subID) {
     if (!m_imgHead.IsEmpty() && loaded.front().m_ColorImage.Crop(&head, m_rcHead) && !head.IsEmpty())
         m_imgHead = std::move(head);
     m_vecImage = std::move(loaded);
+    m_nImageSerial = loadedSerial;
     return answer;
 }
 
@@ -171,6 +181,7 @@ bool CProcess::CopyTemplate(int mainID, int& subID, Template& tmpl) {
 
 bool CProcess::PrepareImages() {
     if (!FirstImageUsable(m_vecImage)) return false;
+    NewImageSerial();
     for (frontend::ImageSetEntry& entry : m_vecImage) entry.FillWorkImage();
     prerocessImageGlobal(m_vecImage, m_nGlobalRatio);
     return true;
@@ -225,8 +236,10 @@ int CProcess::RecogActual(const std::vector<frontend::RequestedCard>& ids) {
         found = false;
     }
 
-    if (m_nRotateFlag == 2)
+    if (m_nRotateFlag == 2) {
         for (frontend::ImageSetEntry& entry : m_vecImage) TurnHalf(entry);
+        NewImageSerial();
+    }
 
     if (!found || m_workTemplate.nMainDocumentID != m_nMainID || m_workTemplate.nSubID != m_nSubID) {
         if (!CopyTemplate(m_nMainID, m_nSubID, m_workTemplate)) return -5;
@@ -244,6 +257,7 @@ int CProcess::RecogActual(const std::vector<frontend::RequestedCard>& ids) {
     flow.SetDLRecogAttribute(m_mapDLAttribute, m_nGpuID);
     libRURuzuKernal::FlowImageSet view = FlowView(m_vecImage);
     flow.Process(m_workTemplate, view);
+    NewImageSerial();  // the flow may re-anchor the images it reads
     flow.GetHeadImage(m_imgHead);
     flow.GetHeadImagePos(m_rcHead);
 
@@ -321,6 +335,7 @@ int CProcess::findTemplate(int& mainID, int& subID, Template& tmpl) {
 int CProcess::prerocessImageGlobal(frontend::ImageSet& images, int& ratio) {
     CStaticTime timer(std::string("CProcess::prerocessImageGlobal"));
     if (!images.empty()) RunSteps(m_vecGlobalProcess, images, ratio, true);
+    if (&images == &m_vecImage) NewImageSerial();
     return 1;
 }
 
@@ -329,6 +344,7 @@ int CProcess::preprocessImage(const Template& tmpl, frontend::ImageSet& images) 
     if (!m_bStepsCopied || m_nStepsMainID != tmpl.nMainDocumentID) m_vecTemplateProcess = tmpl.vecProcessImage;
     int unused = 0;
     if (!images.empty()) RunSteps(m_vecTemplateProcess, images, unused, false);
+    if (&images == &m_vecImage) NewImageSerial();
     m_bStepsCopied = true;
     m_nStepsMainID = tmpl.nMainDocumentID;
     return 1;
@@ -337,6 +353,7 @@ int CProcess::preprocessImage(const Template& tmpl, frontend::ImageSet& images) 
 int CProcess::AutoProcessImage() {
     CStaticTime timer(std::string("CProcess::AutoProcessImage"));
     if (!m_bInit) return -1;
+    NewImageSerial();  // its steps change the set in place
     const bool haveImage = !m_vecImage.empty();
     const auto prepare = [&](libRURuzuKernal::CAutoProcess& step, int width, int height) {
         step.RemoveTemporaryData();
@@ -475,6 +492,7 @@ int CProcess::RecogRURuzuClass(int mainID, int subID) {
     flow.SetDLRecogAttribute(m_mapDLAttribute, m_nGpuID);
     libRURuzuKernal::FlowImageSet view = FlowView(m_vecImage);
     flow.ClassifyMRZCard(m_classTemplate, view);
+    NewImageSerial();  // the flow may re-anchor the images it reads
     flow.GetHeadImage(m_imgHead);
 
     libRURuzuKernal::CPostProcess& post = PostProcessor();

@@ -24,11 +24,11 @@ constexpr int kEightCornersStep = 29;
 constexpr int kFourPointCornersStep = 31;
 
 // The whole image set made of one crop: colour and work image both the crop.
-frontend::ImageSetEntry CropEntry(const CRawImage& crop) {
+frontend::ImageSetEntry CropEntry(CRawImage&& crop) {
     frontend::ImageSetEntry entry;
     entry.m_nLightType = 0;
-    entry.m_ColorImage = crop;
     entry.m_WorkImage = crop;
+    entry.m_ColorImage = std::move(crop);
     return entry;
 }
 
@@ -152,8 +152,7 @@ int CProcess::RecogWholeFlow(bool general) {
     CStaticTime::SetSplitLine();
 
     if (!m_bImageLoaded) return -1;
-    const frontend::ImageSet images = m_vecImage;
-    if (images.empty() || images.front().m_ColorImage.m_nWidth < 1 || images.front().m_ColorImage.m_nHeight < 1)
+    if (m_vecImage.empty() || m_vecImage.front().m_ColorImage.m_nWidth < 1 || m_vecImage.front().m_ColorImage.m_nHeight < 1)
         return -1;
     if (general && m_vecCID.empty()) return -4;
     m_nCopyResult = 0;
@@ -168,14 +167,15 @@ int CProcess::RecogWholeFlow(bool general) {
 
     std::vector<CRawImage> crops;
     bool seen = false;
-    int count = FindCards(*this, general, images.front().m_ColorImage, crops, seen);
+    int count = FindCards(*this, general, m_vecImage.front().m_ColorImage, crops, seen);
     m_nProcessMode = -1;
     m_nProcessMainID = 0;
     if (seen) {
         if (count < 0) return -2;
         if (count == 0) return -3;
     } else {
-        crops = {images.front().m_ColorImage};
+        // The image itself is the one crop (the set is replaced by each crop below).
+        crops.push_back(std::move(m_vecImage.front().m_ColorImage));
         m_nProcessMode = 0;
         m_nProcessMainID = m_vecCID.front().m_nMainID;
         count = 1;
@@ -184,10 +184,11 @@ int CProcess::RecogWholeFlow(bool general) {
     if (static_cast<size_t>(count) > crops.size()) count = static_cast<int>(crops.size());
 
     int answer = -3;
-    for (const CRawImage& crop : crops) {
+    for (CRawImage& crop : crops) {
         ResetImageData(0);
-        m_vecImage.push_back(CropEntry(crop));
+        m_vecImage.push_back(CropEntry(std::move(crop)));
         m_bImageLoaded = true;
+        NewImageSerial();
 
         std::vector<frontend::RequestedCard> chosen;
         const TemplateGroup* single = general && count == 1 && m_vecCID.size() == 1
@@ -249,7 +250,7 @@ int CProcess::RecogWholeFlow(bool general) {
         }
         SetDLRecogAttribute(chosen.front().m_nMainID, 3);
         answer = RecogActual(chosen);
-        if (general) answer = KeepBetterZoneReading(answer, CropEntry(crop));
+        if (general) answer = KeepBetterZoneReading(answer);
         if (answer > 0) {
             m_vecRecogResult.push_back(ResultRecord(answer, m_workTemplate));
             RECOGUNIT units;
@@ -285,10 +286,11 @@ int CProcess::RecogRURuzuIDW() {
     std::vector<CRawImage> crops;
     CRawImage first = m_vecImage.front().m_ColorImage;
     m_gImageProcess.CloudPTFindCorners(crops, &first, 99, 896, 569);
-    for (const CRawImage& crop : crops) {
+    for (CRawImage& crop : crops) {
         ResetImageData(0);
-        m_vecImage.push_back(CropEntry(crop));
+        m_vecImage.push_back(CropEntry(std::move(crop)));
         m_bImageLoaded = true;
+        NewImageSerial();
     }
     // The card classifier reads work images: with no crop the loaded set gets its own, as every
     // classification fills them from the colour images.
@@ -309,8 +311,9 @@ int CProcess::ProcessImgAfterDlCrop(CRawImage crop, int width, int height, CRawI
     margins.clear();
     head.Unload();
     ResetImageData(0);
-    m_vecImage.push_back(CropEntry(crop));
+    m_vecImage.push_back(CropEntry(std::move(crop)));
     m_bImageLoaded = true;
+    NewImageSerial();
 
     const int a = RecogActual({Card(2, 0)});
     const int c = PostProcessor().GetFieldConf(m_workTemplate.vecOutPutResult, 6);
@@ -338,5 +341,6 @@ int CProcess::ProcessImgAfterDlCrop(CRawImage crop, int width, int height, CRawI
         answer = area > static_cast<int64_t>(crop.m_nWidth) * crop.m_nHeight * 3 / 4 ? -1 : 1;
     }
     m_vecImage.clear();
+    NewImageSerial();
     return answer;
 }

@@ -2,6 +2,7 @@
 // load, each cut, normalised and read once by the template of each layout it fits, settled, and
 // the best reading placed on the loaded image.  The zone entries, the zone classification and
 // RecogMRZ read through it.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -88,15 +89,23 @@ frontend::ZoneScore ScoreOf(const std::vector<std::wstring>& lines, const fronte
 }  // namespace
 
 const std::vector<frontend::ZoneCandidate>& CProcess::LocatedZones() {
+    // Kept for the set they were located in: the serial its load or last change gave it.
+    if (m_bZonesLocated && m_nLocatedSerial == m_nImageSerial) return m_locatedZones;
     m_locatedZones.clear();
+    const auto t0 = std::chrono::steady_clock::now();
     if (!m_vecImage.empty()) m_locatedZones = frontend::LocateZones(m_vecImage.front().m_ColorImage);
+    if (std::getenv("ZONE_LOG")) std::fprintf(stderr, "locate %.1f ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    m_bZonesLocated = true;
+    m_nLocatedSerial = m_nImageSerial;
     return m_locatedZones;
 }
 
 frontend::ZoneScore CProcess::ReadZoneCut(const frontend::ZoneCut& cut, const frontend::ZoneLayout& layout, int& answer) {
     m_vecImage = cut.set;
+    NewImageSerial();
     m_bImageLoaded = true;
     answer = RecogRURuzuEX(layout.templateID, 1);
+    ++m_nZoneReadings;
     if (answer <= 0) return frontend::ZoneScore();
     return ScoreOf(ZoneLines(m_workTemplate, static_cast<size_t>(layout.lines)), layout,
                    MeanDistance(m_workTemplate, static_cast<size_t>(layout.lines)));
@@ -104,34 +113,39 @@ frontend::ZoneScore CProcess::ReadZoneCut(const frontend::ZoneCut& cut, const fr
 
 frontend::ZoneReading CProcess::ReadZoneCandidate(frontend::ImageSet& loaded, const frontend::ZoneCandidate& candidate,
                                                   const frontend::ZoneLayout& layout) {
-    static const bool log = std::getenv("ZONE_LOG") != nullptr;  // development only
-    // One cut of the candidate: rectified, normalised by its measures, read, its names settled.
-    auto read = [&](bool halfTurn) {
-        frontend::ZoneReading out;
-        if (!frontend::RectifyZone(loaded, candidate, halfTurn, out.cut)) return out;
-        const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(out.cut.set.front().m_ColorImage);
-        std::vector<std::string> steps;
-        for (frontend::ImageSetEntry& entry : out.cut.set)
-            if (!entry.m_ColorImage.IsEmpty()) steps = frontend::NormaliseZoneCut(entry.m_ColorImage, measures);
-        out.score = ReadZoneCut(out.cut, layout, out.answer);
-        if (out.answer > 0) SettleNames(out.cut.set.front().m_ColorImage, m_workTemplate, static_cast<size_t>(layout.lines));
-        if (log) {
-            std::fprintf(stderr, "zone %d: spread %.2f faint %.2f texture %.3f ink %.2f steps", layout.templateID,
-                         measures.paperSpread, measures.faintInk, measures.texture, measures.inkShare);
-            for (const std::string& s : steps) std::fprintf(stderr, " %s", s.c_str());
-            std::fprintf(stderr, " -> answer %d layout %d agreeing %d/%d distance %.1f%s\n", out.answer, out.score.layout,
-                         out.score.agreeing, out.score.checks, out.score.distance, halfTurn ? " (half turned)" : "");
-        }
-        out.reading = m_workTemplate;
-        return out;
-    };
-    frontend::ZoneReading reading = read(false);
+    frontend::ZoneCut rectified;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!frontend::RectifyZone(loaded, candidate, rectified)) return frontend::ZoneReading();
+    if (std::getenv("ZONE_LOG")) std::fprintf(stderr, "rectify %.1f ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    frontend::ZoneReading reading = ReadRectified(frontend::ZoneCut(rectified), layout);
     // Settle: a reading that says the zone stood upside down is read once more half turned.
     if (reading.answer > 0 && frontend::ReadsUpsideDown(reading.score)) {
-        frontend::ZoneReading turned = read(true);
+        frontend::ZoneReading turned = ReadRectified(frontend::HalfTurned(rectified), layout);
         if (turned.answer > 0 && frontend::BetterZoneScore(turned.score, reading.score)) reading = std::move(turned);
     }
     return reading;
+}
+
+frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout) {
+    static const bool log = std::getenv("ZONE_LOG") != nullptr;  // development only
+    frontend::ZoneReading out;
+    out.cut = std::move(cut);
+    // Normalise: the steps the first image's measures call for, on every image of the set.
+    const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(out.cut.set.front().m_ColorImage);
+    std::vector<std::string> steps;
+    for (frontend::ImageSetEntry& entry : out.cut.set)
+        if (!entry.m_ColorImage.IsEmpty()) steps = frontend::NormaliseZoneCut(entry.m_ColorImage, measures);
+    out.score = ReadZoneCut(out.cut, layout, out.answer);
+    if (out.answer > 0) SettleNames(out.cut.set.front().m_ColorImage, m_workTemplate, static_cast<size_t>(layout.lines));
+    if (log) {
+        std::fprintf(stderr, "zone %d: spread %.2f faint %.2f texture %.3f ink %.2f steps", layout.templateID,
+                     measures.paperSpread, measures.faintInk, measures.texture, measures.inkShare);
+        for (const std::string& s : steps) std::fprintf(stderr, " %s", s.c_str());
+        std::fprintf(stderr, " -> answer %d layout %d agreeing %d/%d distance %.1f%s\n", out.answer, out.score.layout,
+                     out.score.agreeing, out.score.checks, out.score.distance, out.cut.halfTurned ? " (half turned)" : "");
+    }
+    out.reading = m_workTemplate;
+    return out;
 }
 
 int CProcess::PlaceZoneReading(frontend::ZoneReading&& reading) {
@@ -139,27 +153,31 @@ int CProcess::PlaceZoneReading(frontend::ZoneReading&& reading) {
     frontend::MapTemplateGeometry(m_workTemplate, reading.cut.toLoaded);
     // The set read stays the image set, as the reading of any template leaves its own.
     m_vecImage = std::move(reading.cut.set);
+    NewImageSerial();
     m_bImageLoaded = true;
     return reading.answer;
 }
 
 int CProcess::ReadZoneOf(const frontend::ZoneCandidate& candidate, const frontend::ZoneLayout& layout) {
     if (!m_bImageLoaded || m_vecImage.empty()) return -1;
+    const uint64_t loadedSerial = m_nImageSerial;
     frontend::ImageSet loaded = std::move(m_vecImage);
     frontend::ZoneReading reading = ReadZoneCandidate(loaded, candidate, layout);
     // A zone the caller placed is read from its cut, which becomes the image set whatever the
     // reading answers.
     if (reading.cut.set.empty()) {
         m_vecImage = std::move(loaded);
+        m_nImageSerial = loadedSerial;
         return reading.answer;
     }
     return PlaceZoneReading(std::move(reading));
 }
 
 int CProcess::ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts, frontend::ZoneScore* keptScore,
-                           const frontend::ZoneLayout** keptLayout) {
+                           const frontend::ZoneLayout** keptLayout, frontend::ImageSet* keptSet) {
     if (!m_bImageLoaded || m_vecImage.empty()) return -1;
     const std::vector<frontend::ZoneCandidate> candidates = LocatedZones();
+    const uint64_t loadedSerial = m_nImageSerial;
     frontend::ImageSet loaded = std::move(m_vecImage);
     frontend::ZoneReading best;
     const frontend::ZoneLayout* bestLayout = nullptr;
@@ -179,10 +197,12 @@ int CProcess::ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts, fro
         }
     if (best.answer <= 0) {
         m_vecImage = std::move(loaded);
+        m_nImageSerial = loadedSerial;
         return failed;
     }
     if (keptScore) *keptScore = best.score;
     if (keptLayout) *keptLayout = bestLayout;
+    if (keptSet) *keptSet = std::move(loaded);
     return PlaceZoneReading(std::move(best));
 }
 
@@ -210,22 +230,18 @@ bool CProcess::CardZoneScore(const Template& reading, frontend::ZoneScore& score
     return found;
 }
 
-int CProcess::KeepBetterZoneReading(int cardAnswer, const frontend::ImageSetEntry& crop) {
+int CProcess::KeepBetterZoneReading(int cardAnswer) {
     frontend::ZoneScore card;
     const bool cardZone = cardAnswer > 0 && CardZoneScore(m_workTemplate, card);
     if (cardZone && card.Complete()) return cardAnswer;
-    // The zone road's reading of the crop: the zone classification's, where it read this crop.
+    // The zone road's reading of the crop: the zone classification's, where it read this crop,
+    // else the road's now, of the crop as the card's reading left it (turned half round where the
+    // classifier found it so); the card's reading stays in the working template meanwhile.
     if (!m_bZoneClassRead) {
         const Template cardReading = m_workTemplate;
-        frontend::ImageSet cardSet = std::move(m_vecImage);
-        m_vecImage = {crop};
-        m_bImageLoaded = true;
         RecogZoneClass();
         m_workTemplate = cardReading;
-        m_vecImage = std::move(cardSet);
     }
-    // A reading of no zone layout, or of characters of another typeface, is no zone: lines of
-    // other print that the locator took for one.
     if (m_nZoneClassAnswer <= 0 || !m_zoneClassScore.layout) return cardAnswer;
     // The card's reading stays where its zone agrees better than the zone road's (a reading of the
     // card with no zone fields, or none at all, gives way to any zone read).

@@ -375,10 +375,19 @@ void CDib::NoteLoadResult(bool loaded, const std::string& reason) {
     }
 }
 
-int CDib::Load(const wchar_t* path) {
+int CDib::Load(const wchar_t* path) { return LoadFile(path, nullptr, 0, false); }
+
+int CDib::LoadFileBytes(const wchar_t* path, const unsigned char* data, size_t length) {
+    return LoadFile(path, data, length, true);
+}
+
+int CDib::LoadFile(const wchar_t* path, const unsigned char* data, size_t length, bool fromBytes) {
     Unload();
     cardivex::codecs::LoadReport report;
-    const int loaded = path ? m_readerWriter->Load(this, path, 0) : 0;
+    int loaded = 0;
+    if (path) {
+        loaded = fromBytes ? m_readerWriter->LoadFileBytes(this, path, data, length) : m_readerWriter->Load(this, path, 0);
+    }
     NoteLoadResult(loaded != 0, path ? report.Text() : "no path");
     m_szPath[0] = L'\0';
     if (path) {

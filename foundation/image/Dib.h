@@ -10,6 +10,7 @@
 // reader/writer (CDibReaderWriter).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ public:
     int Load(const wchar_t* path);
     int Load(const char* path);
     int Load(const unsigned char* data, int length, int format);
+    // The bytes a file named path held (read by the caller), loaded as Load(path) loads that file:
+    // the format chosen by the name, the same readers and failure reasons; the file itself is not
+    // opened, so the picture is that of exactly these bytes.
+    int LoadFileBytes(const wchar_t* path, const unsigned char* data, size_t length);
     // Save: 1 on success, 0 on failure.  Format 0 JPEG, 2 PNG.
     int Save(const wchar_t* path, int format);
     int Save(const char* path, int format);
@@ -86,6 +91,8 @@ private:
     // Init's work; `clear` false leaves the pixels for a copy to overwrite.
     int Shape(int width, int height, int bitCount, int dpi, bool clear);
     void ApplyResolutionRule();
+    // Load(path) (fromBytes false) and LoadFileBytes.
+    int LoadFile(const wchar_t* path, const unsigned char* data, size_t length, bool fromBytes);
     // Keeps the load's failure text (or clears it) and empties the image on failure.
     void NoteLoadResult(bool loaded, const std::string& reason);
     int CopyPixelsFrom(const CDib& other);

@@ -1,5 +1,6 @@
 #include "foundation/image/DibRWGeneral.h"
 
+#include <cstdio>
 #include <cwchar>
 #include <memory>
 
@@ -46,6 +47,13 @@ int LoadWebpFile(CDib* image, const wchar_t* path, const std::string& path8) {
     return read_webp_file(image, path);
 }
 
+// A PNG file's bytes, read by the file reader through a C file over them.
+int LoadPngBytes(CDib* image, ByteView bytes) {
+    if (bytes.size == 0) return 0;
+    FILE* file = fmemopen(const_cast<unsigned char*>(bytes.data), bytes.size, "rb");
+    return file && read_png_file(image, file) == 0 ? 1 : 0;  // the reader closes the file
+}
+
 // A JPEG 2000 buffer loads through its BMP form, which must fit 4 MiB (so a picture of more
 // pixels than that is not even decoded).
 int LoadJpeg2000Buffer(CDib* image, const unsigned char* data, int length) {
@@ -64,6 +72,15 @@ void ExplainFailure(const wchar_t* path, const std::string& path8, unsigned long
     if (!report) return;
     const bool byName = CDibRWGeneral::FormatOfPath(path, kNoFormat) != kNoFormat;
     ReportLoadReason(ExplainFileLoadFailure(path8, kNames[format], byName, report->CodecMessages()));
+}
+
+// The same for a file's bytes read before.
+void ExplainBytesFailure(ByteView bytes, const wchar_t* path, const std::string& path8, unsigned long format) {
+    static const char* const kNames[] = {"JPEG", "BMP", "PNG", "WebP"};
+    const LoadReport* report = RunningLoadReport();
+    if (!report) return;
+    const bool byName = CDibRWGeneral::FormatOfPath(path, kNoFormat) != kNoFormat;
+    ReportLoadReason(ExplainFileBytesLoadFailure(bytes, path8, kNames[format], byName, report->CodecMessages()));
 }
 
 void ExplainBufferFailure(int format) {
@@ -107,6 +124,26 @@ int CDibRWGeneral::Load(CDib* image, const wchar_t* path, unsigned long formatHi
     default: ReportLoadReason("unknown format number " + std::to_string(format)); return 0;
     }
     if (!loaded) ExplainFailure(path, path8, format);
+    return loaded;
+}
+
+int CDibRWGeneral::LoadFileBytes(CDib* image, const wchar_t* path, const unsigned char* data, size_t length) {
+    std::string path8;
+    if (!image || !ToUtf8Path(path, path8)) {
+        ReportLoadReason(path ? "path too long" : "no path");
+        return 0;
+    }
+    const ByteView bytes{data, data ? length : 0};
+    const unsigned long format = FormatOfPath(path, 0);
+    int loaded = 0;
+    switch (format) {
+    case kJpeg: loaded = bytes.size > 0 && ReadDibJpeg(image, bytes) ? 1 : 0; break;
+    case kBmp: loaded = ReadDibBmp(image, bytes, true) ? 1 : 0; break;
+    case kPng: loaded = LoadPngBytes(image, bytes); break;
+    case kWebp: loaded = ReadDibWebp(image, bytes) ? 1 : 0; break;
+    default: ReportLoadReason("unknown format number " + std::to_string(format)); return 0;
+    }
+    if (!loaded) ExplainBytesFailure(bytes, path, path8, format);
     return loaded;
 }
 

@@ -20,6 +20,9 @@ public:
     // 3 WebP).
     int Load(CDib* image, const wchar_t* path, unsigned long formatHint) override;
     int Load(CDib* image, const unsigned char* data, int length, int format) override;
+    // The file reader on bytes read before: the same format chosen by the name, the same decoders
+    // (a PNG through a C file over the bytes), the same failure reasons.
+    int LoadFileBytes(CDib* image, const wchar_t* path, const unsigned char* data, size_t length) override;
     int Save(CDib* image, const wchar_t* path, unsigned long format) override;
     int ReadImageInfo(const wchar_t* path, int* a, int* b, int* c, int* d, int* e, int* f) override;
     int LoadThumbnail(CDib* image, const wchar_t* path, int width, int height) override;

@@ -63,11 +63,14 @@ std::string ExplainFileLoadFailure(const std::string& path8, const char* formatN
     }
     unsigned char head[kHeadBytes];
     const size_t got = std::fread(head, 1, sizeof head, file.get());
-    if (got == 0) {
-        return std::ferror(file.get()) ? std::string("cannot read the file (") + std::strerror(errno) + ")" : "empty file";
-    }
+    if (got == 0 && std::ferror(file.get())) return std::string("cannot read the file (") + std::strerror(errno) + ")";
+    return ExplainFileBytesLoadFailure(ByteView{head, got}, path8, formatName, byName, codecMessages);
+}
 
-    const char* kind = ContentKind(ByteView{head, got});
+std::string ExplainFileBytesLoadFailure(ByteView bytes, const std::string& path8, const char* formatName,
+                                        bool byName, const std::string& codecMessages) {
+    if (bytes.size == 0) return "empty file";
+    const char* kind = ContentKind(ByteView{bytes.data, bytes.size < kHeadBytes ? bytes.size : kHeadBytes});
     const bool asChosen = kind && std::strcmp(kind, formatName) == 0;
     if (!byName && !asChosen) {
         const std::string extension = ExtensionOf(path8);

@@ -25,5 +25,8 @@ const char* ContentKind(ByteView head);
 // the content is of the chosen format (or, under a chosen name, unknown).
 std::string ExplainFileLoadFailure(const std::string& path8, const char* formatName, bool byName,
                                    const std::string& codecMessages);
+// The same for the bytes a file of that name held, read before (the file is not opened again).
+std::string ExplainFileBytesLoadFailure(ByteView bytes, const std::string& path8, const char* formatName,
+                                        bool byName, const std::string& codecMessages);
 
 }  // namespace cardivex::codecs

@@ -44,6 +44,23 @@ std::array<char, kTextBytes> ReadUtf8(const CScriptCall& call, size_t index, siz
     return bytes;
 }
 
+// ReadUtf8 of a path argument: a text holding a NUL anywhere is refused, as Node's own file
+// functions refuse it (the C functions would stop at the NUL and open another file).
+std::array<char, kTextBytes> ReadUtf8Path(const CScriptCall& call, size_t index, size_t& length) {
+    std::array<char, kTextBytes> bytes = ReadUtf8(call, index, length);
+    size_t whole = 0;
+    call.Check(napi_get_value_string_utf8(call.Env(), call.Arg(index), nullptr, 0, &whole), "text argument");
+    bool nul = std::memchr(bytes.data(), '\0', length) != nullptr;
+    if (!nul && whole > length) {
+        std::string all(whole + 1, '\0');
+        call.Check(napi_get_value_string_utf8(call.Env(), call.Arg(index), &all[0], all.size(), &whole),
+                   "text argument");
+        nul = std::memchr(all.data(), '\0', whole) != nullptr;
+    }
+    if (nul) call.Refuse("argument " + std::to_string(index) + " must be a path without null bytes");
+    return bytes;
+}
+
 }  // namespace
 
 uint64_t GreyBytes(int width, int height) {
@@ -122,9 +139,17 @@ std::vector<wchar_t> CScriptCall::WideText(size_t index) const {
     return wide;
 }
 
+std::vector<wchar_t> CScriptCall::WidePathText(size_t index) const {
+    size_t length = 0;
+    const auto utf8 = ReadUtf8Path(*this, index, length);
+    std::vector<wchar_t> wide(kTextBytes, L'\0');
+    UTF8CharToWChar(wide.data(), utf8.data(), static_cast<int>(length + 1));
+    return wide;
+}
+
 WidePath CScriptCall::PathText(size_t index) const {
     size_t length = 0;
-    const auto utf8 = ReadUtf8(*this, index, length);
+    const auto utf8 = ReadUtf8Path(*this, index, length);
     WidePath path(chartowchar_t(m_env, utf8.data()));
     if (!path) Refuse(ArgumentName(index) + " cannot be converted to a path in the current locale");
     return path;

@@ -2,11 +2,11 @@
 // script values it answers.
 //
 // Every read checks what the script passed: a missing argument, a value of the wrong type, an
-// int array shorter than its count, a text the locale cannot convert to a path, or pixels that
-// are neither an ArrayBuffer nor a Uint8Array throw a CScriptError whose message starts with the
-// script function's name; RunScriptFunction turns it into a TypeError.  Pixels are handed to the
-// C functions only with their byte length, so that a wrapper can refuse a buffer shorter than
-// what the C function reads for the width, height and depth it is given.
+// int array shorter than its count, a path holding a NUL, a text the locale cannot convert to a
+// path, or pixels that are neither an ArrayBuffer nor a Uint8Array throw a CScriptError whose
+// message starts with the script function's name; RunScriptFunction turns it into a TypeError.
+// Pixels are handed to the C functions only with their byte length, so that a wrapper can refuse
+// a buffer shorter than what the C function reads for the width, height and depth it is given.
 #pragma once
 
 #include <node_api.h>
@@ -65,7 +65,10 @@ public:
     float Float(size_t index) const;
     // At most 1,023 UTF-8 bytes of the text, widened (UTF8CharToWChar), terminated.
     std::vector<wchar_t> WideText(size_t index) const;
-    // At most 1,023 UTF-8 bytes of the text, converted in the current locale (chartowchar_t).
+    // Paths: a text holding a NUL anywhere throws (the C function would read the path only up
+    // to it).  WidePathText as WideText; PathText at most 1,023 UTF-8 bytes of the text,
+    // converted in the current locale (chartowchar_t).
+    std::vector<wchar_t> WidePathText(size_t index) const;
     WidePath PathText(size_t index) const;
     // The elements of an array of numbers (arrayNapiToInt); at least minimum of them.
     std::vector<int> IntArray(size_t index, int minimum) const;

@@ -159,7 +159,7 @@ const ScriptFunction kFunctions[] = {
      [](CScriptCall& call) {
          const auto user = call.WideText(0);
          const int type = call.Int(1);
-         const auto dir = call.WideText(2);
+         const auto dir = call.WidePathText(2);
          return call.Int32(InitRURuzu(user.data(), type, dir.data()));
      }},
     {"hos_FreeRURuzu", 0,
@@ -169,10 +169,10 @@ const ScriptFunction kFunctions[] = {
      }},
     {"hos_LoadImageToMemory", 2,
      [](CScriptCall& call) {
-         const auto path = call.WideText(0);
+         const auto path = call.WidePathText(0);
          return call.Int32(LoadImageToMemory(path.data(), call.Int(1)));
      }},
-    {"hos_SaveImage", 1, [](CScriptCall& call) { return call.Int32(SaveImage(call.WideText(0).data())); }},
+    {"hos_SaveImage", 1, [](CScriptCall& call) { return call.Int32(SaveImage(call.WidePathText(0).data())); }},
     {"hos_RecogRURuzu", 0, [](CScriptCall& call) { return call.Int32(RecogRURuzu()); }},
     {"hos_RecogRURuzuID", 0, [](CScriptCall& call) { return call.Int32(RecogRURuzuID()); }},
     {"hos_SetRURuzuID", 3, RecogIDs<SetRURuzuID>},
@@ -185,7 +185,8 @@ const ScriptFunction kFunctions[] = {
     {"hos_GetSubID", 0, [](CScriptCall& call) { return call.Int32(GetSubID()); }},
     {"hos_GetRecogResult", 1, FieldText<GetRecogResult>},
     {"hos_GetFieldName", 1, FieldText<GetFieldName>},
-    {"hos_SaveHeadImage", 1, [](CScriptCall& call) { return call.Int32(SaveHeadImage(call.WideText(0).data())); }},
+    {"hos_SaveHeadImage", 1,
+     [](CScriptCall& call) { return call.Int32(SaveHeadImage(call.WidePathText(0).data())); }},
     {"hos_ProcessImage", 1, [](CScriptCall& call) { return call.Int32(ProcessImage(call.Int(0))); }},
     {"hos_AutoCropImage", 1, [](CScriptCall& call) { return call.Int32(ProcessImage(call.Int(0))); }},
     {"hos_GetRectPos", 7, RectPos<GetRectPos>},

@@ -132,10 +132,11 @@ bool MeasuredZone(const CRawImage& cut, const ZoneCandidate& candidate, tagRECT&
     return zone.left < zone.right && zone.top < zone.bottom;
 }
 
-// The candidate with its corners brought to the zone measured on a first cut of it.
-ZoneCandidate Refined(CRawImage& image, const ZoneCandidate& candidate) {
+// The candidate with its corners brought to the zone measured on a first cut of it, cut out of
+// the region of the image round it.
+ZoneCandidate Refined(const ZoneRegion& region, const ZoneCandidate& candidate) {
     CRawImage first;
-    if (!CutPhotoZone(image, candidate, kZoneCutPitch, false, first)) return candidate;
+    if (!CutZoneFromRegion(region, candidate, kZoneCutPitch, first)) return candidate;
     // The lines are measured as they will be read: normalised as their measures call for (ink a
     // glare left faint breaks them apart in a binarisation).
     NormaliseZoneCut(first, MeasureZoneCut(first));
@@ -154,31 +155,38 @@ ZoneCandidate Refined(CRawImage& image, const ZoneCandidate& candidate) {
     return refined;
 }
 
+// An entry with the records of `entry` (light type, resolutions, flag) and `cut` as its image; its
+// work image is made again from the cut by the reading.
+ImageSetEntry CutEntry(const ImageSetEntry& entry, CRawImage&& cut) {
+    ImageSetEntry out;
+    out.m_nLightType = entry.m_nLightType;
+    out.m_nXResolution = entry.m_nXResolution;
+    out.m_nYResolution = entry.m_nYResolution;
+    out.m_nImageFlag = entry.m_nImageFlag;
+    out.m_ColorImage = std::move(cut);
+    out.m_ColorImage.m_bResolutionFromFile = entry.m_ColorImage.m_bResolutionFromFile;
+    out.m_ColorImage.m_nLightType = entry.m_ColorImage.m_nLightType;
+    return out;
+}
+
 }  // namespace
 
-bool RectifyZone(ImageSet& loaded, const ZoneCandidate& located, bool halfTurn, ZoneCut& out) {
+bool RectifyZone(ImageSet& loaded, const ZoneCandidate& located, ZoneCut& out) {
     out = ZoneCut();
     if (loaded.empty() || loaded.front().m_ColorImage.IsEmpty()) return false;
+    // One grey region of the first image serves the first cut and the cut read.
+    ZoneRegion region;
+    if (!GreyZoneRegion(loaded.front().m_ColorImage, located, region)) return false;
     static const bool refine = std::getenv("ZONE_NOREFINE") == nullptr;  // development only
-    const ZoneCandidate candidate = refine ? Refined(loaded.front().m_ColorImage, located) : located;
-    out.halfTurned = halfTurn;
+    const ZoneCandidate candidate = refine ? Refined(region, located) : located;
     out.set.reserve(loaded.size());
-    for (ImageSetEntry& entry : loaded) {
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        const ImageSetEntry& entry = loaded[i];
         CRawImage cut;
-        if (!entry.m_ColorImage.IsEmpty() && !CutPhotoZone(entry.m_ColorImage, candidate, kZoneCutPitch, halfTurn, cut))
-            return false;
-        // The entry's records (light type, resolutions, flag) with the cut as its image; its work
-        // image is made again from the cut by the reading.
+        if (i > 0 && !entry.m_ColorImage.IsEmpty() && !GreyZoneRegion(entry.m_ColorImage, located, region)) return false;
+        if (!entry.m_ColorImage.IsEmpty() && !CutZoneFromRegion(region, candidate, kZoneCutPitch, cut)) return false;
         if (std::getenv("ZONE_CLEAR")) ClearBeyondEnds(cut);
-        ImageSetEntry cutEntry;
-        cutEntry.m_nLightType = entry.m_nLightType;
-        cutEntry.m_nXResolution = entry.m_nXResolution;
-        cutEntry.m_nYResolution = entry.m_nYResolution;
-        cutEntry.m_nImageFlag = entry.m_nImageFlag;
-        cutEntry.m_ColorImage = std::move(cut);
-        cutEntry.m_ColorImage.m_bResolutionFromFile = entry.m_ColorImage.m_bResolutionFromFile;
-        cutEntry.m_ColorImage.m_nLightType = entry.m_ColorImage.m_nLightType;
-        out.set.push_back(std::move(cutEntry));
+        out.set.push_back(CutEntry(entry, std::move(cut)));
     }
     if (out.set.empty() || out.set.front().m_ColorImage.IsEmpty()) return false;
     if (const char* dump = std::getenv("ZONE_DUMP")) {  // development only
@@ -187,8 +195,19 @@ bool RectifyZone(ImageSet& loaded, const ZoneCandidate& located, bool halfTurn, 
     }
     const CRawImage& first = out.set.front().m_ColorImage;
     out.toLoaded = ZoneFrame::CutFrom(candidate.corners, first.m_nWidth, first.m_nHeight);
-    if (halfTurn) out.toLoaded = out.toLoaded.After(ZoneFrame::Turned(2, first.m_nWidth, first.m_nHeight));
     return true;
+}
+
+ZoneCut HalfTurned(const ZoneCut& cut) {
+    ZoneCut out = cut;
+    out.halfTurned = !cut.halfTurned;
+    for (ImageSetEntry& entry : out.set)
+        if (!entry.m_ColorImage.IsEmpty()) entry.m_ColorImage.Rotate(nullptr, 2, 0);
+    if (!out.set.empty()) {
+        const CRawImage& first = out.set.front().m_ColorImage;
+        out.toLoaded = cut.toLoaded.After(ZoneFrame::Turned(2, first.m_nWidth, first.m_nHeight));
+    }
+    return out;
 }
 
 bool BetterZoneScore(const ZoneScore& a, const ZoneScore& b) {

@@ -82,9 +82,13 @@ struct ZoneCut {
     bool halfTurned = false;
 };
 
-// The candidate cut out of every image of `loaded` (read, not changed), turned half round when
-// halfTurn; false when it lies outside the images or cannot be cut.
-bool RectifyZone(ImageSet& loaded, const ZoneCandidate& candidate, bool halfTurn, ZoneCut& out);
+// The candidate cut out of every image of `loaded` (read, not changed): its corners brought to
+// the lines measured on a first cut of it, then one perspective map from the image onto the
+// pitch.  False when it lies outside the images or cannot be cut.
+bool RectifyZone(ImageSet& loaded, const ZoneCandidate& candidate, ZoneCut& out);
+
+// The cut turned half round (the same map, the zone's top taken for its bottom).
+ZoneCut HalfTurned(const ZoneCut& cut);
 
 // ---- Normalise ---------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "imagelib/Cropper.h"
 #include "imagelib/PixelRows.h"
@@ -158,7 +159,9 @@ int CShapeCorrect::Process() {
     CRawImage copy(*m_pSource);
     CShapeCorrect worker(*this);
     worker.m_pSource = &copy;
-    worker.ProcessTo(*m_pSource);
+    // A refusal or a crop of nothing empties its destination: the caller's image is put back as
+    // it was.
+    if (worker.ProcessTo(*m_pSource) == 0) *m_pSource = std::move(copy);
     return 1;
 }
 

@@ -29,7 +29,8 @@ public:
     // empty (a fallback crop of a box wholly outside the image among them): a result has every
     // pixel written.
     int ProcessTo(CRawImage& dst);
-    // In place; always 1 (a failure leaves the image empty).
+    // In place: the source becomes what ProcessTo makes of it; where ProcessTo answers 0 the
+    // source stays as it was.  Always 1.
     int Process();
 
     // The meeting point used for the correction: 0 for lines less than a degree apart, both

@@ -90,6 +90,15 @@ CARDIVEX_API int LoadBufferImageAndroidEx(unsigned char* pixels, int width, int 
 CARDIVEX_API int LoadBufferImageMRZIOS(unsigned char* pixels, int width, int height, int bits);
 CARDIVEX_API int LoadBufferImageEx(unsigned char* frame, int width, int height, int depth, int mode);
 CARDIVEX_API int CheckPicIsClear(unsigned char* pixels, int width, int height, int bits);
+/* LoadImageData (pixel rows, each padded to a multiple of 4 bytes) and LoadImagePath add one image
+ * to the set (an image of light type 1 replaces the set's image of light type 1), so that the
+ * lights of one document are read together; the other loaders replace the set.  Only the
+ * replacing loaders set the region types a recognition reads (SetCurrentRegionType) to all of
+ * them: the list is empty in a new process and after ResetImageData, and a recognition then reads
+ * no region (the zone entries answer -6).  Before reading images loaded by LoadImageData or
+ * LoadImagePath, set the region types: SetCurrentRegionType(0xffff) for all.  0 loaded, 1 not
+ * initialised, 3 no pixels, no size or a depth other than 1, 8 and 24 (LoadImagePath: the file
+ * not read). */
 CARDIVEX_API int LoadImageData(unsigned char* pixels, int width, int height, int bits, int lightType, int xRes,
                                int yRes, int flag);
 CARDIVEX_API int LoadImagePath(const wchar_t* path, int lightType);

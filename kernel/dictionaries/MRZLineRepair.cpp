@@ -288,12 +288,14 @@ int ModifyPPMRZ1(std::vector<_OCR_RESULT>& line1, bool visa) {
 int CheckPPMRZ2(std::vector<_OCR_RESULT>& line2) {
     const std::wstring text = LineText(line2);
     const LineScan scan = ScanLine(text, PassportLine2Checks());
-    // A composite digit read uncertainly against the computed one, or read as no digit at all, is
-    // taken for misread; one read surely is kept (a zone printed with a wrong composite digit).
+    // Only a composite character read uncertainly against the computed digit (a digit or a letter
+    // offered it as a close second) is taken for misread.  One read surely, digit or not, is kept
+    // and the line fails: the misread may as well lie in the fields the composite covers (two
+    // characters of the document number read swapped still agree with the number's own check).
     if (scan.result == 5) {
         const std::wstring nationality = text.substr(10, 3);
         const wchar_t digit = static_cast<wchar_t>(L'0' + scan.lastDigit);
-        const bool misread = !IsDigit(Code(line2[43])) || UncertainBetween(line2[43], digit);
+        const bool misread = UncertainBetween(line2[43], digit);
         if (nationality != L"IRN" && nationality != L"ISR" && misread) SetCode(line2[43], digit);
     }
     return scan.result;

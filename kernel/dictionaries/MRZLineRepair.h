@@ -12,8 +12,8 @@
 //   ModifyPPMRZ          passport or visa zone of two lines of 44: drops stray entries, cleans
 //                        the filler run of line 1, repairs line 2 until its digits agree
 //   ModifyPPMRZ1         the filler run of line 1
-//   CheckPPMRZ2          the check digits of line 2, rewriting a lone wrong composite digit that
-//                        was misread (read about as well as the right one, or as no digit)
+//   CheckPPMRZ2          the check digits of line 2, rewriting a lone wrong composite character
+//                        that was misread (read about as well as the right digit)
 //   ModifyPPMRZ2         repairs of line 2 steered by CheckPPMRZ2's answer; a line whose check
 //                        digits all agree is left as read, and a repair changes only characters
 //                        read uncertainly (the other character offered within a fifth of the

@@ -23,9 +23,9 @@ TEST(FittedSet, FramesWithoutAZoneAreReducedToTheFrameSize) {
         ASSERT_TRUE(frame.Init(3000, height, 8, 300));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < 3000; ++x) frame.m_ppRows[y][x] = static_cast<unsigned char>(180 + (x * 7 + y * 3) % 40);
-        frontend::PhotoZoneMemo zones;
+        const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(frame);
+        EXPECT_TRUE(zones.empty());
         EXPECT_EQ(frontend::FittedReduction(frame, zones), height == 2700 ? 2 : 1) << height;
-        EXPECT_TRUE(zones.Of(frame).empty());
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -409,6 +410,144 @@ TEST_F(Intake, AFileLoadedAgainComesBackAsItsBytesDecode) {
     EXPECT_EQ(LoadFile(dir + "/missing.bmp"), 3);
     ASSERT_EQ(LoadFile(copy), 0);
     EXPECT_TRUE(testsupport::SamePixels(Loaded(), first));
+}
+
+// The decoded-file cache keeps the bytes it read and the picture of exactly those bytes: a file
+// replaced (renamed over) right after its bytes were read, before any decoding, loads as the bytes
+// read, in every format; and those bytes loaded again later give back their own picture, never the
+// picture of the file that replaced them.
+TEST_F(Intake, AFileReplacedWhileLoadingLoadsAsTheBytesRead) {
+    const auto ramp = [](int x, int y, int c) { return Colour(x, y, c); };
+    const auto other = [](int x, int y, int c) { return Colour(y, x, c) ^ 0x55; };
+    fixtures::PngSpec png;
+    png.width = 30;
+    png.height = 24;
+    png.colourType = 2;
+    fixtures::JpegSpec jpeg;
+    jpeg.width = 30;
+    jpeg.height = 24;
+    const struct {
+        const char* name;
+        Bytes first, second;
+    } cases[] = {
+        {"page.bmp", fixtures::MakeBmp(30, 24, 24, ramp), fixtures::MakeBmp(30, 24, 24, other)},
+        {"page.png", fixtures::MakePng(png, ramp), fixtures::MakePng(png, other)},
+        {"page.webp", fixtures::MakeWebp(30, 24, ramp), fixtures::MakeWebp(30, 24, other)},
+        {"page.jpg", fixtures::MakeJpeg(jpeg, ramp), fixtures::MakeJpeg(jpeg, other)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteBytes(c.name, c.first);
+        const std::string replacement = WriteBytes(std::string("next-") + c.name, c.second);
+        CRawImage first, second;
+        ASSERT_EQ(first.Load(testsupport::Wide(path).c_str()), 0);
+        ASSERT_EQ(second.Load(testsupport::Wide(replacement).c_str()), 0);
+        ASSERT_FALSE(testsupport::SamePixels(first, second));
+
+        // Another program renames the second picture over the file once its bytes were read.
+        process->m_afterFileRead = [&] { ASSERT_EQ(std::rename(replacement.c_str(), path.c_str()), 0); };
+        ASSERT_EQ(LoadFile(path), 0);
+        process->m_afterFileRead = nullptr;
+        EXPECT_TRUE(testsupport::SamePixels(Loaded(), first));
+        EXPECT_TRUE(testsupport::SamePixels(process->m_imgLoaded, first));
+        // The first picture's bytes again, from the cache; then the second picture's.
+        fixtures::WriteFile(path, c.first);
+        ASSERT_EQ(LoadFile(path), 0);
+        EXPECT_TRUE(testsupport::SamePixels(Loaded(), first));
+        fixtures::WriteFile(path, c.second);
+        ASSERT_EQ(LoadFile(path), 0);
+        EXPECT_TRUE(testsupport::SamePixels(Loaded(), second));
+    }
+}
+
+// A file that does not load says why as the image container's own file load says it, in every
+// format: the bytes read are decoded as the file would be.
+TEST_F(Intake, FilesThatDoNotLoadSayWhyAsTheFileLoadDoes) {
+    fixtures::PngSpec pngShape;
+    pngShape.width = 40;
+    pngShape.height = 30;
+    pngShape.colourType = 2;
+    fixtures::JpegSpec jpegShape;
+    jpegShape.width = 40;
+    jpegShape.height = 30;
+    const Bytes png = fixtures::MakePng(pngShape, Colour);
+    const Bytes jpeg = fixtures::MakeJpeg(jpegShape, Colour);
+    const Bytes bmp = fixtures::MakeBmp(40, 30, 24, Colour);
+    const Bytes webp = fixtures::MakeWebp(40, 30, Colour);
+    const auto cut = [](const Bytes& bytes, size_t keep) { return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(keep)); };
+    const std::vector<std::pair<std::string, Bytes>> files = {
+        {"cut.png", cut(png, png.size() / 2)},
+        {"head.png", cut(png, 12)},
+        {"cut.jpg", cut(jpeg, jpeg.size() / 2)},
+        {"cut.bmp", cut(bmp, bmp.size() / 2)},
+        {"head.bmp", cut(bmp, 20)},
+        {"cut.webp", cut(webp, webp.size() / 2)},
+        {"png-named.jpg", png},
+        {"jpeg-named.png", jpeg},
+        {"bmp-named.webp", bmp},
+        {"webp-named.bmp", webp},
+        {"text.jpg", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}},
+        {"noise.png", Bytes{0x01, 0x02, 0x03, 0x04, 0x05}},
+        {"scan", png},
+        {"scan.tif", Bytes{'I', 'I', '*', 0, 8, 0, 0, 0}},
+    };
+    for (const auto& [name, bytes] : files) {
+        const std::string path = WriteBytes(name, bytes);
+        CRawImage image;
+        ASSERT_NE(image.Load(testsupport::Wide(path).c_str()), 0) << name;
+        const std::string reason = image.GetLoadError();
+        EXPECT_EQ(LoadFile(path), 3) << name;
+        EXPECT_EQ(process->m_strLoadError, reason) << name;
+    }
+}
+
+// The set's serial names each load and each change of the set, never given twice, so that what
+// is kept of a set (its zones, its fitted copy) is never handed to another.  The same file's
+// unchanged bytes loaded again under the same light type give that load's set again, pixel for
+// pixel: it takes that load's serial back, and what was kept of it holds.
+TEST_F(Intake, TheSetSerialNamesEachLoadAndChange) {
+    const std::string path = WriteBytes("page.bmp", fixtures::MakeBmp(40, 30, 24, Colour));
+    const std::string other = WriteBytes("other.bmp", fixtures::MakeBmp(40, 30, 24, [](int x, int y, int c) {
+        return Colour(y, x, c);
+    }));
+    std::vector<uint64_t> given;
+    const auto fresh = [&](const char* what) {
+        EXPECT_EQ(std::count(given.begin(), given.end(), process->m_nImageSerial), 0) << what;
+        given.push_back(process->m_nImageSerial);
+    };
+    ASSERT_EQ(LoadFile(path), 0);
+    fresh("a file");
+    const uint64_t loaded = process->m_nImageSerial;
+    // A reading's change of the set; then the file again.
+    process->m_rcCard = {2, 2, 30, 20};
+    ASSERT_EQ(process->CropBySideLine(), 0);
+    fresh("a crop");
+    ASSERT_EQ(LoadFile(path), 0);
+    EXPECT_EQ(process->m_nImageSerial, loaded);
+    ASSERT_EQ(LoadFile(path, 2), 0);
+    fresh("the file under another light type");
+    ASSERT_EQ(LoadFile(path), 0);
+    EXPECT_EQ(process->m_nImageSerial, loaded);
+    // Other loaders, and the file's bytes changed under its name.
+    const CRawImage rows = testsupport::MakeImage(40, 30, 8, [](int x, int y, int) { return x * y; });
+    ASSERT_EQ(process->LoadImageData(rows.m_pBits, 40, 30, 8, 2, 300, 300, 0), 0);
+    fresh("pixel rows added");
+    ASSERT_EQ(process->LoadImagePath(testsupport::Wide(other).c_str(), 4), 0);
+    fresh("a file added");
+    ASSERT_EQ(LoadFile(path), 0);
+    EXPECT_EQ(process->m_nImageSerial, loaded);
+    std::vector<unsigned char> packed(40 * 30 * 3, 9);
+    ASSERT_EQ(process->LoadBufferImageMRZIOS(packed.data(), 40, 30, 24), 0);
+    fresh("packed rows");
+    ASSERT_EQ(process->SpecialAutoCropImageEx(), 1);
+    fresh("a brightness-edge crop");
+    ASSERT_TRUE(process->AutoRotateImage(0));
+    fresh("a turn");
+    process->ResetImageData(0);
+    fresh("a reset");
+    fixtures::WriteFile(path, fixtures::MakeBmp(40, 30, 24, [](int x, int y, int c) { return Colour(x, y, c) ^ 1; }));
+    ASSERT_EQ(LoadFile(path), 0);
+    fresh("the file with other bytes");
 }
 
 TEST_F(Intake, AndroidBuffersAreReorderedToBgr) {

@@ -165,10 +165,12 @@ TEST_F(MrzEntries, ZoneEntriesCropTheImageSetToTheZone) {
     };
     load(page.image);
     EXPECT_NE(process->RecogMRZ(0, 0, 0, 0, true), -10);
+    // The set holds the zone cut out at the templates' pitch: the page's zone scaled to it.
     const CRawImage& zone = process->m_vecImage[0].m_ColorImage;
-    const int64_t zoneHeight = page.zone.bottom - page.zone.top;
-    EXPECT_GE(zone.m_nHeight, zoneHeight);
-    EXPECT_LE(zone.m_nHeight, zoneHeight * 2);
+    const double scale = frontend::kZoneCutPitch * 44.0 / static_cast<double>(page.zone.right - page.zone.left);
+    const double zoneHeight = static_cast<double>(page.zone.bottom - page.zone.top) * scale;
+    EXPECT_GE(zone.m_nHeight, 0.9 * zoneHeight);
+    EXPECT_LE(zone.m_nHeight, 2 * zoneHeight);
     EXPECT_FALSE(process->m_imgHead.IsEmpty());  // the portrait above the zone
 
     // Without a zone the set stays as it was.

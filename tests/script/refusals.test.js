@@ -4,7 +4,9 @@
 // the C functions with fewer bytes than they read.
 const test = require('node:test');
 const assert = require('node:assert');
-const { cardivex: m } = require('./support');
+const fs = require('node:fs');
+const path = require('node:path');
+const { cardivex: m, writeFixture } = require('./support');
 
 const bytes = (n) => new Uint8Array(n);
 const HUGE = 0x7fffffff;
@@ -93,4 +95,40 @@ test('buffers of exactly the size needed reach the C function', () => {
 
 test('more arguments than read are ignored', () => {
   assert.strictEqual(m.hos_SetLanguage(1, 'extra', {}), m.hos_SetLanguage(1));
+});
+
+// A path holding a NUL would reach the C function cut at the NUL and name another file: every
+// function that takes a path refuses it with a TypeError, as Node's own file functions do.
+test('paths holding a NUL are refused', (t) => {
+  const fixture = writeFixture(t);
+  if (!fixture) return t.skip('CARDIVEX_SCRIPT_FIXTURE_TOOL is not set');
+  const page = path.join(fixture.dir, 'card.jpg');
+  const out = path.join(fixture.dir, 'out.jpg');
+  const cut = (p) => p + '\0.png';
+  assert.throws(() => fs.readFileSync(cut(page)), TypeError);
+  assert.strictEqual(m.hos_InitRURuzu('', 1, fixture.dataDir), 0);
+  assert.strictEqual(m.hos_LoadImageToMemory(page, 1), 0);
+  // [script function, arguments, the path argument]
+  const cases = [
+    ['hos_InitRURuzu', ['', 1, cut(fixture.dataDir)], 2],
+    ['hos_LoadImageToMemory', [cut(page), 1], 0],
+    ['hos_SaveImage', [cut(out)], 0],
+    ['hos_SaveImage', [out + '\0' + 'x'.repeat(2000)], 0],
+    ['hos_SaveImage', ['x'.repeat(2000) + '\0' + out], 0],
+    ['hos_SaveHeadImage', [cut(out)], 0],
+    ['hos_SaveRecogImage', [cut(out)], 0],
+    ['hos_GetRectPos', [cut(page), 0, 0, 0, 0, 0, out], 0],
+    ['hos_GetRectPos', [page, 0, 0, 0, 0, 0, cut(out)], 6],
+    ['hos_GetRectPosVehicleNum', [cut(page), 0, 0, 0, 0, 0, out], 0],
+    ['hos_GetRectPosVehicleNum', [page, 0, 0, 0, 0, 0, cut(out)], 6],
+  ];
+  for (const [name, args, index] of cases) {
+    const expected = `${name}: argument ${index} must be a path without null bytes`;
+    assert.throws(() => m[name](...args), (e) => e instanceof TypeError && e.message === expected, name);
+  }
+  // Nothing reached the C functions: no image was written, and the front end still holds the page.
+  assert.strictEqual(fs.existsSync(out), false);
+  assert.strictEqual(m.hos_SaveImage(out), 0);
+  assert.strictEqual(fs.existsSync(out), true);
+  m.hos_FreeRURuzu();
 });

@@ -112,10 +112,10 @@ const MethodCase kMethods[] = {
      {{1, S1}, {1, S8}, {1, S24}}, {{1, S1}, {1, S8}, {1, S24}}},
     {"RotateSmallAngle", [](CRawImage& i, CRawImage* d) { return i.RotateSmallAngle(d, 0.05, true); }, true,
      {{1, S1}, {1, S8}, {1, S24}}, {{1, S1}, {1, S8}, {1, S24}}},
-    // A 1-bit source is refused with the destination emptied; in place that empties the image.
+    // A 1-bit source is refused with the destination emptied; in place the image stays as it was.
     {"ShapeCorrect",
      [](CRawImage& i, CRawImage* d) { return i.ShapeCorrect(d, 0, kTopLeft, kTopRight, kBottomLeft, kBottomRight); },
-     true, {{0, E}, {1, Q8}, {1, Q24}}, {{1, E}, {1, Q8}, {1, Q24}}},
+     true, {{0, E}, {1, Q8}, {1, Q24}}, {{1, S1}, {1, Q8}, {1, Q24}}},
     // A 1-bit source is refused after the destination was made blank at the output size.
     {"PerspectiveTransform",
      [](CRawImage& i, CRawImage* d) { return i.PerspectiveTransform(d, 2, 2, 45, 3, 1, 33, 46, 34, 30, 20); }, true,

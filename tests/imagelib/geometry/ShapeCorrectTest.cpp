@@ -133,7 +133,8 @@ TEST(ShapeCorrect, AFallbackCropOutsideTheImageLeavesNothing) {
     // The corners of the case above moved right of the image: the correction is abandoned part
     // way through writing its output, and the bounding box holds no pixel of the image.  No
     // result may keep the output's unwritten memory: the call fails and the output is empty,
-    // whether it was empty before, already of the output's geometry, or the image itself.
+    // whether it was empty before or already of the output's geometry.  In place the call
+    // corrects nothing and the image stays as it was.
     const tagPOINT tl{1010, 0}, tr{1020, -100}, bl{1000, 100}, br{1300, 100};
     for (int bits : {8, 24}) {
         SCOPED_TRACE(bits);
@@ -147,7 +148,11 @@ TEST(ShapeCorrect, AFallbackCropOutsideTheImageLeavesNothing) {
         }
         CRawImage inPlace(source);
         EXPECT_EQ(inPlace.ShapeCorrect(nullptr, 0, tl, tr, bl, br), 1);
-        EXPECT_TRUE(inPlace.IsEmpty());
+        EXPECT_TRUE(testsupport::SamePixels(inPlace, source));
+        CShapeCorrect sc(&inPlace);
+        sc.SetParams(0, tl, tr, bl, br);
+        EXPECT_EQ(sc.Process(), 1);
+        EXPECT_TRUE(testsupport::SamePixels(inPlace, source));
     }
 }
 
@@ -163,17 +168,21 @@ TEST(ShapeCorrect, Refusals) {
     EXPECT_TRUE(Correct(bits, {5, 2}, {40, 2}, {3, 40}, {45, 40}, &result).IsEmpty());
     EXPECT_EQ(result, 0);
 
-    // In place the result replaces the source; a refusal empties it, which is how in-place
-    // callers learn of it (the in-place form reports 1 whatever happened).
+    // In place the result replaces the source; a refusal leaves the source as it was (the
+    // in-place form reports 1 whatever happened).
     CRawImage copy(grey);
     CShapeCorrect sc(&copy);
     sc.SetParams(0, {5, 2}, {40, 2}, {3, 40}, {45, 40});
     EXPECT_EQ(sc.Process(), 1);
     EXPECT_EQ(copy.m_nWidth, 42);
     EXPECT_EQ(copy.m_nHeight, 38);
+    const CRawImage corrected(copy);
     sc.SetParams(0, {5, 30}, {40, 2}, {3, 20}, {45, 40});
     EXPECT_EQ(sc.Process(), 1);
-    EXPECT_TRUE(copy.IsEmpty());
+    EXPECT_TRUE(testsupport::SamePixels(copy, corrected));
+    CRawImage bitsInPlace(bits);
+    EXPECT_EQ(bitsInPlace.ShapeCorrect(nullptr, 0, {5, 2}, {40, 2}, {3, 40}, {45, 40}), 1);
+    EXPECT_TRUE(testsupport::SamePixels(bitsInPlace, bits));
 }
 
 TEST(ShapeCorrect, MeetingPoints) {

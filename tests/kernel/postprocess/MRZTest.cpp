@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "MrzZones.h"
 #include "kernel/dictionaries/MRZLineRepair.h"
@@ -103,8 +104,9 @@ TEST(MRZChecks, EveryVisibleMutationOfTheSpecimensIsCaught) {
                            });
 }
 
-// A lone wrong composite digit is rewritten where it was misread: read about as well as the right
-// digit, or read as no digit at all.  One read surely is a composite printed wrong and stays.
+// A lone wrong composite character is rewritten where it was misread: read about as well as the
+// right digit, be it a digit or a letter.  One read surely, digit or letter, stays: a composite
+// printed wrong, or a misread in the fields it covers.
 TEST(MRZChecks, LoneCompositeFaultIsRewrittenWhereMisreadExceptForIranAndIsrael) {
     CMRZ mrz;
     const struct {
@@ -114,7 +116,8 @@ TEST(MRZChecks, LoneCompositeFaultIsRewrittenWhereMisreadExceptForIranAndIsrael)
         bool rewritten;
     } cases[] = {
         {"a digit read uncertainly", '7', true, true},
-        {"no digit", 'Z', false, true},
+        {"a letter read uncertainly", 'O', true, true},
+        {"a letter read surely", 'Z', false, false},
         {"a digit read surely", '7', false, false},
     };
     for (const auto& c : cases) {
@@ -578,6 +581,12 @@ TEST(MRZCorrection, Line2RepairsChangeOnlyWhatWasReadUncertainly) {
     letterO[9] = Digit((letterO[9] - '0' + 3) % 10);  // its check digit printed wrong
     std::string sevenForOne = specimen;  // birth date 740812 read as 740872
     sevenForOne[17] = '7';
+    // Two document-number characters of one weight read swapped (L898902C3 as L998802C3: the
+    // number's check and the composite still agree) with the composite digit read surely as a
+    // letter: nothing says which of them is misread, so the line stays failing as read.
+    std::string swappedNumber = specimen;
+    std::swap(swappedNumber[1], swappedNumber[4]);
+    swappedNumber[43] = 'B';
     const struct {
         const char* what;
         std::string read;
@@ -589,6 +598,7 @@ TEST(MRZCorrection, Line2RepairsChangeOnlyWhatWasReadUncertainly) {
         {"a 1 read as 7 about as well", sevenForOne, {{17, '1'}}, specimen, 1},
         {"a 1 read as 7 surely", sevenForOne, {}, sevenForOne, 0},
         {"a composite printed wrong, read surely", printedComposite, {}, printedComposite, 5},
+        {"swapped number glyphs, the composite read surely as a letter", swappedNumber, {}, swappedNumber, 5},
         {"an O of a failing number read surely", letterO, {}, letterO, 0},
         {"a personal number of two characters", shortPersonal, {{28, '<'}, {29, '<'}}, shortPersonal, 1},
         {"specks read surely in a failing personal number", withSpecks, {}, withSpecks, 0},
