@@ -30,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ImageFileSize.h"
 #include "cardivex/cardivex.h"
 #include "frontend/Process.h"
 #include "read_road.h"
@@ -78,22 +79,9 @@ size_t EditDistance(const std::string& a, const std::string& b) {
 
 // The frame size of a JPEG or PNG file in pixels (from its header), 0 when not found.
 double FramePixels(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string head(1 << 20, '\0');
-    in.read(&head[0], static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
-    const auto byte = [&](size_t i) { return i < head.size() ? static_cast<unsigned char>(head[i]) : 0u; };
-    const auto big16 = [&](size_t i) { return byte(i) << 8 | byte(i + 1); };
-    if (head.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0)
-        return static_cast<double>(big16(18) << 16 | big16(20)) * static_cast<double>(big16(22) << 16 | big16(24));
-    if (byte(0) != 0xFF || byte(1) != 0xD8) return 0;
-    for (size_t i = 2; i + 9 < head.size() && byte(i) == 0xFF;) {
-        const unsigned marker = byte(i + 1);
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            return static_cast<double>(big16(i + 5)) * static_cast<double>(big16(i + 7));
-        i += 2 + big16(i + 2);
-    }
-    return 0;
+    int width = 0, height = 0;
+    if (!benchsupport::ReadImageFileSize(path, width, height)) return 0;
+    return static_cast<double>(width) * static_cast<double>(height);
 }
 
 // The frame-size class of a pixel count: the nearest of 0.5, 1, 2, 4, 8 and 12 megapixels.

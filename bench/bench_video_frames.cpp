@@ -10,6 +10,11 @@
 //                                when the folder is absent
 //   BM_StillStream/road/size     the road's frames as still images: IPLoadImageData +
 //                                IPGetFourCorners (the still road's kinds 0, 1, 2, 3, 6)
+//   BM_RealDocBorder/size/hand   the card-border detection (IPDetectCardBorderEx, working images
+//                                unscaled) on two frames of every landscape real scan, hand = 1
+//                                with a thumb over one of the card's edges; the video road's
+//                                corners (kind 0, one frame) on the same frames for comparison;
+//                                skips when the folder is absent
 //
 // The frames look like a phone's preview (CameraFrames.h): the document lies on a wood or fabric
 // table with clutter (pens, coins, a phone, a note; a printed sheet with
@@ -22,6 +27,11 @@
 // proportions set); a real scan's proportions are set for road 7.  kDistinct frames are drawn
 // and handed forth and back (so that the motion stays smooth) until kFrames frames have gone
 // through; the road's statics are reset before each stream.
+//
+// BM_RealDocBorder counts frames, answered (the detection answered a border: four corners or a
+// rectangle's), found and found1 (those within 0.5% and 1% of the diagonal), worst_error_pct (the
+// largest corner error of an answered frame), video_found and video_found1 (the video road's draw
+// corners), median_ms and max_ms (the detection's wall time).
 //
 // Counters: median_ms, p95_ms, max_ms (the frames after the first of each stream, wall time),
 // first_ms; cpu_median_ms and cpu_p95_ms (the same in the thread's processor time); rss_first_kb
@@ -348,6 +358,75 @@ void BM_RealDocStream(benchmark::State& state) {
     CImageProcess::ResetShared();
 }
 BENCHMARK(BM_RealDocStream)->ArgsProduct({{0, 7}, {0, 1, 2, 3}})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RealDocBorder(benchmark::State& state) {
+    const FrameSize size = kSizes[state.range(0)];
+    const bool hand = state.range(1) != 0;
+    const std::string folder = RealDocsImages();
+    const std::vector<CRawImage> scans = folder.empty() ? std::vector<CRawImage>() : RealScans(folder);
+    if (scans.empty()) {
+        state.SkipWithError("no real documents (set CARDIVEX_REALDOCS to their folder)");
+        return;
+    }
+    std::vector<Frame> frames;
+    for (size_t k = 0; k < scans.size(); ++k)
+        for (unsigned shot = 0; shot < 2; ++shot) {
+            testsupport::CameraScene scene = Scene(size, unsigned(2000 + 31 * k + 7 * shot + size.width));
+            scene.hand = hand;
+            std::vector<Frame> one;
+            if (!Film(scans[k], scene, 1, one)) {
+                state.SkipWithError("a scan could not be filmed");
+                return;
+            }
+            frames.push_back(std::move(one.front()));
+        }
+    SaveFirst(frames.front(), "border_" + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                                  (hand ? "_hand" : ""));
+    for (auto _ : state) {
+        std::vector<double> ms;
+        int answered = 0, found = 0, found1 = 0, videoFound = 0, videoFound1 = 0;
+        double worst = 0;
+        for (const Frame& f : frames) {
+            bool valid = false, special = false;
+            int c[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+            const auto start = std::chrono::steady_clock::now();
+            const int answer = IPDetectCardBorderEx(f.photo.m_ppRows, f.photo.m_nWidth, f.photo.m_nHeight, 24, &valid,
+                                                    &special, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7],
+                                                    false, 1.0f, false);
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (answer >= 1 && c[0] >= 0) {
+                ++answered;
+                const double error = testsupport::CornerErrorShare(c, f.truth);
+                found += error <= 0.005;
+                found1 += error <= 0.01;
+                worst = std::max(worst, error);
+            }
+            CConfirmRURuzuCorners::ResetStatics();
+            CImageProcess::ResetShared();
+            IPSetVideoStreamDetectSideLineMethod(0);
+            IPLoadImageData(f.photo.m_pBits, f.photo.m_nWidth, f.photo.m_nHeight, 24);
+            int v[8], d[8];
+            IPGetFourCornersRT(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
+            if (IPGetDrawCorners(&d[0], &d[1], &d[2], &d[3], &d[4], &d[5], &d[6], &d[7]) == 1) {
+                const double error = testsupport::CornerErrorShare(d, f.truth);
+                videoFound += error <= 0.005;
+                videoFound1 += error <= 0.01;
+            }
+        }
+        state.counters["frames"] = double(frames.size());
+        state.counters["answered"] = answered;
+        state.counters["found"] = found;
+        state.counters["found1"] = found1;
+        state.counters["worst_error_pct"] = 100 * worst;
+        state.counters["video_found"] = videoFound;
+        state.counters["video_found1"] = videoFound1;
+        state.counters["median_ms"] = Percentile(ms, 0.5);
+        state.counters["max_ms"] = Percentile(ms, 1.0);
+    }
+    CConfirmRURuzuCorners::ResetStatics();
+    CImageProcess::ResetShared();
+}
+BENCHMARK(BM_RealDocBorder)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,6 +12,11 @@
  * a reading refused with no zone read is printed as not credible.  --whole is the same road;
  * --photo MAINID does the same after the corner finder of that kind's template (the sample
  * passport's, 13) has found and straightened the document in the photograph.
+ * --kind MAINID reads every image as that kind with its credibility check: a reading the check
+ * refuses (a document of another kind read as this one) is printed as not credible.
+ * Options may stand anywhere after the program's name, before or among the other arguments
+ * ("--" ends them); --help prints the usage line.  An unknown option, a main identifier that is
+ * not a whole number above 0, two roads at once or no image are wrong arguments.
  * The exit status is 0 when every
  * image was read, 1 when some was not (it did not load, its kind was not found, the reading was
  * not credible or read no field), 2 on wrong arguments or a data directory that does not load. */
@@ -109,35 +114,77 @@ static int ReadOne(const char* path, int kind) {
     return 1;
 }
 
+/* A main identifier argument: a whole number above 0 that an int holds, or 0. */
+static int MainIdentifier(const char* text) {
+    long value = 0;
+    if (text == NULL || *text == '\0') return 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return 0;
+        value = value * 10 + (*c - '0');
+        if (value > 999999999L) return 0;
+    }
+    return (int)value;
+}
+
+static const char kUsage[] = "DATADIR [--kind MAINID | --whole | --photo MAINID] IMAGE...";
+
+/* Wrong arguments: the reason and the usage line on standard error; the exit status 2. */
+static int Wrong(const char* program, const char* reason, const char* argument) {
+    fprintf(stderr, "%s: %s%s%s\n", program, reason, argument ? " " : "", argument ? argument : "");
+    fprintf(stderr, "usage: %s %s\n", program, kUsage);
+    return 2;
+}
+
 int main(int argc, char** argv) {
     setlocale(LC_ALL, "");
     if (setlocale(LC_CTYPE, NULL) && strcmp(setlocale(LC_CTYPE, NULL), "C") == 0) setlocale(LC_CTYPE, "C.UTF-8");
-    int kind = 0, first = 2;
-    if (argc >= 4 && strcmp(argv[2], "--kind") == 0) {
-        kind = atoi(argv[3]);
-        if (kind < 0) kind = -2;
-        first = 4;
-    } else if (argc >= 3 && strcmp(argv[2], "--whole") == 0) {
-        kind = kWholeFlow;
-        first = 3;
-    } else if (argc >= 4 && strcmp(argv[2], "--photo") == 0) {
-        kind = kWholeFlow;
-        gPageKind = atoi(argv[3]);
-        if (gPageKind <= 0) kind = -2;
-        first = 4;
+    /* The options in any order, the data directory and the images in theirs (kept in argv). */
+    const char* program = argv[0];
+    const char* dataDir = NULL;
+    int kind = 0, roads = 0, images = 0, options = 1;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!options || arg[0] != '-' || arg[1] == '\0') {
+            if (dataDir == NULL) {
+                dataDir = arg;
+            } else {
+                argv[1 + images++] = argv[i];
+            }
+            continue;
+        }
+        if (strcmp(arg, "--") == 0) {
+            options = 0;
+        } else if (strcmp(arg, "--help") == 0) {
+            printf("usage: %s %s\n", program, kUsage);
+            return 0;
+        } else if (strcmp(arg, "--whole") == 0 || strcmp(arg, "--kind") == 0 || strcmp(arg, "--photo") == 0) {
+            if (roads++ > 0) return Wrong(program, "only one of --kind, --whole and --photo:", arg);
+            if (strcmp(arg, "--whole") == 0) {
+                kind = kWholeFlow;
+                continue;
+            }
+            const int id = i + 1 < argc ? MainIdentifier(argv[i + 1]) : 0;
+            if (id == 0) return Wrong(program, "the main identifier is not a whole number above 0 after", arg);
+            ++i;
+            if (strcmp(arg, "--kind") == 0) {
+                kind = id;
+            } else {
+                kind = kWholeFlow;
+                gPageKind = id;
+            }
+        } else {
+            return Wrong(program, "unknown option", arg);
+        }
     }
-    if (argc <= first || kind < kWholeFlow) {
-        fprintf(stderr, "usage: %s DATADIR [--kind MAINID | --whole | --photo MAINID] IMAGE...\n", argv[0]);
-        return 2;
-    }
-    const int init = InitRURuzuANSI("", 1, argv[1]);
+    if (dataDir == NULL || images == 0) return Wrong(program, "a data directory and an image are needed", NULL);
+    const int init = InitRURuzuANSI("", 1, dataDir);
     if (init != 0) {
-        fprintf(stderr, "the data directory %s did not load (answer %d); run scripts/make-data.sh\n", argv[1], init);
+        fprintf(stderr, "the data directory %s did not load (answer %d); run scripts/make-data.sh\n", dataDir, init);
         return 2;
     }
 
     int failures = 0;
-    for (int i = first; i < argc; ++i) failures += !ReadOne(argv[i], kind);
+    for (int i = 1; i <= images; ++i) failures += !ReadOne(argv[i], kind);
     FreeRURuzu();
     return failures == 0 ? 0 : 1;
 }

@@ -11,11 +11,14 @@
 // (hos_RecogRURuzuID: the document found, classified and read as its kind, and its machine-readable
 // zone read by itself where the kind's reading leaves a check digit failing, the better reading
 // answered; the road of examples/read_road.c); --whole is the same road; --photo MAINID does the
-// same after the corner finder of that
-// kind's template (the sample passport's, 13) has found and straightened the document.  The exit
-// status is 0 when every image was read, 1 when some was not (it did not load, its kind was not
-// found, the reading was not credible or read no field), 2 on wrong arguments or a data directory
-// that does not load.
+// same after the corner finder of that kind's template (the sample passport's, 13) has found and
+// straightened the document.  --kind MAINID reads every image as that kind with its credibility
+// check: a reading the check refuses is printed as not credible.  Options may stand anywhere after
+// the script's name, before or among the other arguments ("--" ends them); --help prints the usage
+// line.  An unknown option, a main identifier that is not a whole number above 0, two roads at
+// once or no image are wrong arguments.  The exit status is 0 when every image was read, 1 when
+// some was not (it did not load, its kind was not found, the reading was not credible or read no
+// field), 2 on wrong arguments or a data directory that does not load.
 const path = require('node:path');
 
 // The kinds of the sample data directory: passport (TD3), identity cards (TD1, TD2), visas (MRV-A,
@@ -25,33 +28,47 @@ const KINDS = [13, 2001, 2002, 2003, 2004, 2005];
 const NO_IMAGE = -1000;
 const NO_KINDS = -1001;
 
-// A main identifier argument: a whole number above 0, or null.
+// A main identifier argument: a whole number above 0 that an int holds, or null.
 function mainIdentifier(text) {
-  return /^[0-9]+$/.test(text) && Number(text) > 0 ? Number(text) : null;
+  return typeof text === 'string' && /^0*[1-9][0-9]{0,8}$/.test(text) ? Number(text) : null;
 }
 
-// The arguments: the package, the data directory, the road (main, kind, whole or photo) with its
-// main identifier, and the images; null when they are wrong.
+const USAGE = 'usage: node read_card.js PACKAGE DATADIR [--kind MAINID | --whole | --photo MAINID] IMAGE...';
+
+// The arguments, the options in any order: the package, the data directory, the road (main,
+// kind, whole or photo) with its main identifier, and the images; { help: true } for --help, or
+// { wrong: reason } when they are wrong.
 function parseArguments(args) {
-  if (args.length < 3) return null;
-  const [pkg, dataDir] = args;
+  const plain = [];
   let road = 'main';
   let kind = 0;
-  let first = 2;
-  if (args[2] === '--whole') {
-    road = 'whole';
-    first = 3;
-  } else if (args[2] === '--kind' || args[2] === '--photo') {
-    road = args[2] === '--kind' ? 'kind' : 'photo';
-    kind = args.length > 3 ? mainIdentifier(args[3]) : null;
-    first = 4;
+  let options = true;
+  for (let i = 0; i < args.length; ++i) {
+    const arg = args[i];
+    if (!options || !arg.startsWith('-') || arg === '-') {
+      plain.push(arg);
+    } else if (arg === '--') {
+      options = false;
+    } else if (arg === '--help') {
+      return { help: true };
+    } else if (arg === '--whole' || arg === '--kind' || arg === '--photo') {
+      if (road !== 'main') return { wrong: `only one of --kind, --whole and --photo: ${arg}` };
+      road = arg.slice(2);
+      if (road === 'whole') continue;
+      kind = mainIdentifier(args[i + 1]);
+      if (kind === null) return { wrong: `the main identifier is not a whole number above 0 after ${arg}` };
+      ++i;
+    } else {
+      return { wrong: `unknown option ${arg}` };
+    }
   }
-  if (kind === null || args.length <= first) return null;
-  return { pkg, dataDir, road, kind, images: args.slice(first) };
+  if (plain.length < 3) return { wrong: 'a package, a data directory and an image are needed' };
+  const [pkg, dataDir, ...images] = plain;
+  return { pkg, dataDir, road, kind, images };
 }
 
 const options = parseArguments(process.argv.slice(2));
-const m = options ? require(path.resolve(options.pkg)) : null;
+const m = options.pkg ? require(path.resolve(options.pkg)) : null;
 
 // Every sample kind requested, each with the sub identifier 0: 0, or the first failing answer.
 function requestKinds() {
@@ -67,7 +84,9 @@ function checkCredibility() {
 
 const reload = (image) => m.hos_LoadImageToMemory(image, 1) === 0;
 
+// A reading that the kind's credibility check refuses answers -6 instead of invented fields.
 function readAsKind(image, mainID) {
+  m.hos_SetRURuzuRejectType(mainID, true);
   if (!reload(image)) return NO_IMAGE;
   return m.hos_RecogRURuzuEX(mainID, 0);
 }
@@ -125,8 +144,12 @@ function readOne(image, { road, kind }) {
 // The exit status: 0 every image read, 1 some not, 2 wrong arguments or a data directory that
 // does not load.
 function main() {
-  if (!options) {
-    process.stderr.write('usage: node read_card.js PACKAGE DATADIR [--kind MAINID | --whole | --photo MAINID] IMAGE...\n');
+  if (options.help) {
+    console.log(USAGE);
+    return 0;
+  }
+  if (options.wrong) {
+    process.stderr.write(`read_card.js: ${options.wrong}\n${USAGE}\n`);
     return 2;
   }
   const init = m.hos_InitRURuzu('', 1, options.dataDir);

@@ -30,6 +30,9 @@ int CurrentZone(wchar_t* zone, int capacity, int* lines) {
 static int Reload(const wchar_t* image) { return LoadImageToMemory(image, 1) == 0; }
 
 int ReadAsKind(const wchar_t* image, int mainID) {
+    /* A reading that the kind's credibility check refuses (a document of another kind read as
+     * this one) answers -6 instead of the kind's invented fields. */
+    SetRURuzuRejectType(mainID, true);
     if (!Reload(image)) return kRoadNoImage;
     return RecogRURuzuEX(mainID, 0);
 }

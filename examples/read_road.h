@@ -19,7 +19,8 @@ enum { kRoadNoImage = -1000, kRoadNoKinds = -1001 };
  * (MRV-A, MRV-B) and the identity card without a zone. */
 extern int kRoadKinds[6];
 
-/* Loads the image and reads it as the given kind: the reading's answer, or kRoadNoImage. */
+/* Loads the image and reads it as the given kind with the kind's credibility check
+ * (SetRURuzuRejectType): the reading's answer (-6 a reading the check refuses), or kRoadNoImage. */
 int ReadAsKind(const wchar_t* image, int mainID);
 
 /* Reads the image by the main road: the whole flow of ReadWholeFlow with no page finder. */

@@ -27,7 +27,8 @@ run_node() {
 as_module_gives() {
   sed -e 's/ (confidence -\{0,1\}[0-9]*)$//' \
       -e 's/^  kind: .* (main identifier \([0-9]*\))$/  kind: main identifier \1/' \
-      -e 's/^  the image does not load: .*$/  the image does not load/'
+      -e 's/^  the image does not load: .*$/  the image does not load/' \
+      -e 's/^  the reading is not credible.*(answer -6)$/  the reading is not credible (answer -6)/'
 }
 
 work=$(mktemp -d)
@@ -65,9 +66,23 @@ for pair in card-flat:2005 mrva-flat:2003 mrvb-flat:2004 td1-flat:2001 td2-flat:
 done
 same "the corner finder's road" --photo 13 "$specimens/td3-photo.jpg"
 same "the whole flow" --whole "$specimens/td1-flat.jpg"
-# A card read as a passport reads no field; a file that is not there does not load: both fail.
+# A card read as a passport and a passport read as a card are not credible; a file that is not
+# there does not load: all fail.
 same "a named kind" --kind 13 "$specimens/card-flat.jpg" "$specimens/no-such-file.jpg"
+same "a passport read as a card" --kind 2001 "$specimens/td3-flat.jpg"
+# Options in any order.
+same "options after the images" "$specimens/td3-flat.jpg" --kind 13
 # Wrong arguments: usage, status 2.
 same "a kind that is not a number" --photo x "$specimens/td3-flat.jpg"
+same "a kind that is not a number" --kind abc "$specimens/td3-flat.jpg"
+for wrong in "--bogus" "--whole --kind 13"; do
+  status=0
+  # shellcheck disable=SC2086
+  run_node $wrong "$specimens/td3-flat.jpg" >/dev/null 2>"$work/node.err" || status=$?
+  if [ $status -ne 2 ] || ! grep -q '^usage: ' "$work/node.err"; then
+    echo "read_card.js $wrong: exit status $status, expected 2 with the usage line"
+    failed=1
+  fi
+done
 [ $failed -eq 0 ] || exit 1
 echo "read_card.c and read_card.js read the specimens alike"

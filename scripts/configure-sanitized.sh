@@ -5,7 +5,9 @@
 # line tables only for the sanitizers' stack traces, and lld.  scripts/test.sh and
 # scripts/fuzz.sh both call it, so the library is compiled once for both.  The benchmarks are
 # configured too, built only through the target bench_all (scripts/test.sh builds them, never
-# runs them).
+# runs them).  The library and the test programs compile a few files at a time as one unit
+# (cmake/Unity.cmake); CARDIVEX_UNITY_BUILD=OFF compiles every file alone, which an edit of one
+# file rebuilds faster.
 #   scripts/configure-sanitized.sh BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,4 +17,5 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld \
   -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld \
-  -DCARDIVEX_BUILD_TESTS=ON -DCARDIVEX_SANITIZE=ON -DCARDIVEX_FUZZ=ON -DCARDIVEX_BUILD_BENCH=ON >/dev/null
+  -DCARDIVEX_BUILD_TESTS=ON -DCARDIVEX_SANITIZE=ON -DCARDIVEX_FUZZ=ON -DCARDIVEX_BUILD_BENCH=ON \
+  -DCARDIVEX_UNITY_BUILD="${CARDIVEX_UNITY_BUILD:-ON}" >/dev/null

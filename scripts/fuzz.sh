@@ -5,8 +5,8 @@
 # runs each for a bounded time over its seeds, as many at once as there are cores.
 #   scripts/fuzz.sh [seconds per target, default 60]
 # BUILD_DIR (default build/sanitize) names the build; JOBS bounds the parallelism (default: all
-# cores).  New inputs the fuzzer finds go to fuzz/corpus-run/<target>/ (not committed); a crash
-# leaves its input in BUILD_DIR/artifacts/ and fails the script.
+# cores).  New inputs the fuzzer finds go to BUILD_DIR/fuzz-corpus/<target>/ (the source tree
+# is left as it was); a crash leaves its input in BUILD_DIR/artifacts/ and fails the script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds="${1:-60}"
@@ -27,7 +27,7 @@ mkdir -p "$build/artifacts"
 # One target's run; its log says how it went.
 run_target() {
   local target=$1 seeds=$2
-  local work="$root/fuzz/corpus-run/$target"
+  local work="$build/fuzz-corpus/$target"
   mkdir -p "$work"
   local rc=0
   LD_PRELOAD="$sanitizer_runtime" "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
@@ -55,6 +55,6 @@ for target in "${targets[@]}"; do
     failed="$failed $target"
     continue
   fi
-  echo "fuzz_$target: $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$log" | tail -n 1)s, corpus $(ls "$root/fuzz/corpus-run/$target" | wc -l) inputs"
+  echo "fuzz_$target: $(grep -Eo 'Done [0-9]+ runs in [0-9]+ second' "$log" | tail -n 1)s, corpus $(ls "$build/fuzz-corpus/$target" | wc -l) inputs"
 done
 [ -z "$failed" ] || { echo "fuzz.sh: failed:$failed"; exit 1; }

@@ -9,6 +9,11 @@
 # passport page first.  Without images it reads the sample specimens, the photographed passport
 # among them through --photo 13.
 #   scripts/read-cards.sh [--node] [--kind MAINID | --whole | --photo MAINID] [image...]
+# The options may come in any order, before or among the images ("--" ends them); --help prints
+# the usage line.  An unknown option, a main identifier that is not a whole number above 0 or two
+# roads at once print the usage line on standard error and exit with status 2 before anything is
+# built.  The exit status is otherwise the reader's: 0 every image read, 1 one was not, 2 wrong
+# arguments.
 # Standard output carries the readings only.  The build's own output goes to
 # build/release/read-cards-build.log (the previous build's log is kept as read-cards-build.log.1);
 # each stage (packages, configuring, compiling, sample data) says one line on standard error when
@@ -18,11 +23,47 @@
 # (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+usage="usage: scripts/read-cards.sh [--node] [--kind MAINID | --whole | --photo MAINID] [image...]"
+wrong() {
+  echo "read-cards.sh: $1" >&2
+  echo "$usage" >&2
+  exit 2
+}
+
+# The arguments, read before anything is built: the options in any order, the images in theirs.
 node=0
-if [ "${1:-}" = "--node" ]; then
-  node=1
+road=()
+images=()
+options=1
+while [ $# -gt 0 ]; do
+  arg=$1
   shift
-fi
+  if [ $options -eq 0 ] || [ "$arg" = "-" ] || [ "${arg#-}" = "$arg" ]; then
+    images+=("$arg")
+    continue
+  fi
+  case "$arg" in
+    --) options=0 ;;
+    --help)
+      echo "$usage"
+      exit 0
+      ;;
+    --node) node=1 ;;
+    --whole | --kind | --photo)
+      [ ${#road[@]} -eq 0 ] || wrong "$arg: only one of --kind, --whole and --photo"
+      if [ "$arg" = --whole ]; then
+        road=(--whole)
+      else
+        [ $# -gt 0 ] || wrong "$arg needs a main identifier"
+        # A whole number above 0 (and one an int holds).
+        [[ "$1" =~ ^0*[1-9][0-9]{0,8}$ ]] || wrong "$arg $1: the main identifier is not a whole number above 0"
+        road=("$arg" "$1")
+        shift
+      fi
+      ;;
+    *) wrong "unknown option $arg" ;;
+  esac
+done
 jobs=${JOBS:-$(nproc)}
 build="$root/build/release"
 data="$root/data"
@@ -145,18 +186,7 @@ read_with() {
   fi
 }
 
-road=()
-case "${1:-}" in
-  --whole) road=(--whole); shift ;;
-  --kind | --photo)
-    if [ $# -lt 2 ]; then
-      echo "read-cards.sh: $1 needs a main identifier" >&2
-      exit 2
-    fi
-    road=("$1" "$2")
-    shift 2
-    ;;
-esac
+set -- ${images[@]+"${images[@]}"}
 if [ $# -eq 0 ]; then
   set -- "$root"/samples/documents/*.jpg
   if [ ${#road[@]} -eq 0 ]; then
@@ -176,4 +206,4 @@ if [ $# -eq 0 ]; then
     exit $status
   fi
 fi
-read_with "${road[@]}" "$@"
+read_with ${road[@]+"${road[@]}"} -- "$@"

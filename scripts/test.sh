@@ -23,11 +23,33 @@ step() {
   return $rc
 }
 
+# How far a build got, from the build's own percentages ("[ 42%] Building CXX object ..."): on a
+# terminal one line kept up to date, otherwise (a CI log) a line a minute, also while nothing is
+# printed (a long compile, the sample data), so that the log shows the build is alive.
+show_progress() {
+  local what=$1 begun=$SECONDS last=$SECONDS line percent="" status
+  while :; do
+    status=0
+    IFS= read -r -t 60 line || status=$?
+    if [ $status -ne 0 ] && [ $status -le 128 ]; then break; fi  # end of the output
+    if [ $status -eq 0 ] && [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then percent=${BASH_REMATCH[1]}; fi
+    if [ -t 2 ]; then
+      [ $status -ne 0 ] && [ -z "$percent" ] && continue
+      printf '\r\033[K[test.sh] %s: %s%%, %d min' "$what" "${percent:-0}" $(((SECONDS - begun) / 60)) >&2
+    elif [ $((SECONDS - last)) -ge 60 ]; then
+      echo "[test.sh] $what: ${percent:-0}% after $(((SECONDS - begun) / 60)) min" >&2
+      last=$SECONDS
+    fi
+  done
+  if [ -t 2 ]; then echo >&2; fi
+  return 0
+}
+
 # Compiler output goes to a log; a failed build shows the log's end and names it.
 compile() {
   local what=$1 log=$2
   shift 2
-  if ! cmake --build "$build" -j "$jobs" "$@" >"$log" 2>&1; then
+  if ! cmake --build "$build" -j "$jobs" "$@" 2>&1 | tee "$log" | show_progress "$what"; then
     tail -n 40 "$log" >&2
     echo "test.sh: $what failed; the whole compiler output is in $log" >&2
     return 1
@@ -36,13 +58,13 @@ compile() {
 
 build_all() {
   "$root/scripts/configure-sanitized.sh" "$build" || return
-  compile "the build" "$build/test-build.log"
+  compile "build" "$build/test-build.log"
 }
 
 # The benchmarks compile in the same build from the same objects (only their own sources are
 # extra); they are built so that none stops compiling, and not run.
 build_benchmarks() {
-  compile "building the benchmarks" "$build/test-bench-build.log" --target bench_all
+  compile "benchmarks build" "$build/test-bench-build.log" --target bench_all
 }
 
 run_tests() {

@@ -5,6 +5,14 @@
 // when a background of the same size and depth is stored, on those of the absolute difference
 // against it (lines are then found in the difference's grey image).  Corners go back to the
 // caller's pixels by dividing by the scale (truncated).
+//
+// The general road expects a scanner's capture.  For a card photographed by a camera it falls
+// back on the card found by its outline alone (BorderCamera.cpp), answered as a four-line card
+// (1, four corners, angle 0): when the pre-check finds the text leaning but no print leans on
+// that card (the card itself is turned, or the text was another object's), when the road finds
+// no rectangle or no angle, and when the road's outline parts from its surroundings less than
+// half as clearly as that card's.  A print leaning on a card lying square keeps the pre-check's
+// answer, and a road whose outline parts clearly keeps its own.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -34,6 +42,41 @@ bool DifferenceImage(const CRawImage& image, const CRawImage& background, CRawIm
         for (int i = 0; i < bytes; ++i) d[i] = static_cast<unsigned char>(std::abs(int(a[i]) - int(b[i])));
     }
     return true;
+}
+
+// The pre-check's character boxes: components of 9 to 99 pixels a side, not too slender.
+CAutoCrop::Rects CharacterBoxes(const CRawImage& binary) {
+    CRawImage copy(binary);
+    CConnectAnalyzer analyser(&copy);
+    CAutoCrop::Rects boxes;
+    if (analyser.Analyse(nullptr)) {
+        for (int i = 0; i < analyser.m_ConnectBlocks.GetSize(); ++i) {
+            const tagRECT& r = analyser.m_ConnectBlocks[i].m_rect;
+            const int w = RectW(r), h = RectH(r);
+            if (w < 9 || w > 99 || h < 9 || h > 99) continue;
+            if (double(w) / h > 0.4 && double(h) / w > 0.5) boxes.push_back(r);
+        }
+    }
+    return boxes;
+}
+
+// Whether the print on a card found by its outline leans against that outline as the big-angle
+// pre-check measures a lean: the pre-check's text chains of the character boxes inside the
+// card, their angle against the outline's.  False when no chain lies inside.
+bool PrintLeansOnCard(CAutoCrop& crop, const CRawImage& binary, const FOUR_POINTS& card, float lean) {
+    CAutoCrop::Rects inside;
+    for (const tagRECT& r : CharacterBoxes(binary)) {
+        const tagPOINT centre{(r.left + r.right) >> 1, (r.top + r.bottom) >> 1};
+        if (crop.PtInRect(centre, card.pt[0], card.pt[2], card.pt[3], card.pt[1])) inside.push_back(r);
+    }
+    std::vector<CAutoCrop::Rects> groups;
+    bool horizontal = true;
+    crop.ProdPreGetText(inside, groups, horizontal);
+    if (groups.empty()) return false;
+    float text = 0.0f;
+    crop.ProdPreGetAngle(groups, horizontal, text);
+    const double t = (CAutoCrop::m_bIsVerification ? 0.01 : 2.0) * kPi / 180;
+    return std::fabs(double(text) - double(lean)) > t;
 }
 
 int CentreX(const tagRECT& r) { return static_cast<int>((r.left + r.right) / 2); }
@@ -97,20 +140,61 @@ int CAutoCrop::ProdDetectCardBorder(CRawImage& image, bool& cornersValid, bool& 
     if (useBackground) {
         CRawImage difference;
         if (!DifferenceImage(image, m_imgBackGround, difference)) return -301;
-        bool s = scaleImage;
+        bool doScale = scaleImage;
         float f = scale;
-        if (!ProdGet3Image(difference, dScaled, dGrey, dBinary, s, f)) return -301;
+        if (!ProdGet3Image(difference, dScaled, dGrey, dBinary, doScale, f)) return -301;
     }
     CRawImage scaled, grey, binary;
     {
-        bool s = scaleImage;
+        bool doScale = scaleImage;
         float f = scale;
-        if (!ProdGet3Image(image, scaled, grey, binary, s, f)) return -301;
+        if (!ProdGet3Image(image, scaled, grey, binary, doScale, f)) return -301;
     }
+
+    // The card found by its outline (general road only), searched once when first needed.
+    const bool generalRoad = m_nProdCardType < 1 || m_nProdSize2 < 51 || m_nProdSize1 < 51;
+    CRawImage& lineImage = useBackground ? dGrey : grey;
+    FOUR_POINTS card;
+    float cardLean = 0.0f;
+    int cardSearch = -1;  // not yet, 0 nothing found, 1 found
+    const auto cameraCard = [&]() {
+        if (cardSearch < 0) {
+            m_nWidth = lineImage.m_nWidth;
+            m_nHeight = lineImage.m_nHeight;
+            cardSearch = generalRoad && border::CameraCard(*this, useBackground ? dScaled : scaled, card, cardLean);
+        }
+        return cardSearch == 1;
+    };
+    const double s = scaleImage ? static_cast<double>(scale) : 1.0;
+    const auto out = [s](int64_t v) { return static_cast<int>(static_cast<double>(v) / s); };
+    // The camera's card as the border: four corners, judged for direction like the four-line
+    // candidate, whose corners carry the turn (angle 0).
+    const auto reportCard = [&]() {
+        const tagPOINT* p = card.pt;
+        tagRECT bound{std::min(p[0].x, p[2].x), std::min(p[0].y, p[1].y), std::max(p[1].x, p[3].x),
+                      std::max(p[2].y, p[3].y)};
+        m_bProdResult = true;
+        m_bProdSpecial = false;
+        m_bProdJudgeDirect = true;
+        m_bProdCornerValid = true;
+        m_ptProdCorner = card;
+        ProdJudgeDirect(grey, bound);
+        m_fAngle = 0.0f;
+        special = false;
+        cornersValid = true;
+        x1 = out(p[0].x), y1 = out(p[0].y), x2 = out(p[1].x), y2 = out(p[1].y);
+        x3 = out(p[2].x), y3 = out(p[2].y), x4 = out(p[3].x), y4 = out(p[3].y);
+        return 1;
+    };
 
     if (!frameFilter) {
         float ignored = 0.0f;
         if (ProdPreIsBigAngle(binary, ignored)) {
+            // The text leans.  A card whose outline the camera search finds, and on which no
+            // print leans against that outline as the pre-check measures it (the text was
+            // another object's, or the card is turned with its print), is described by its
+            // corners; a print leaning on its card stays the pre-check's answer.
+            if (cameraCard() && !PrintLeansOnCard(*this, binary, card, cardLean)) return reportCard();
             // Tilted: no border is reported, so every corner is marked -1 rather than left stale.
             special = false;
             x1 = y1 = x2 = y2 = x3 = y3 = x4 = y4 = -1;
@@ -118,7 +202,6 @@ int CAutoCrop::ProdDetectCardBorder(CRawImage& image, bool& cornersValid, bool& 
         }
     }
 
-    CRawImage& lineImage = useBackground ? dGrey : grey;
     m_nWidth = lineImage.m_nWidth;
     m_nHeight = lineImage.m_nHeight;
     Lines hor, ver;
@@ -128,15 +211,35 @@ int CAutoCrop::ProdDetectCardBorder(CRawImage& image, bool& cornersValid, bool& 
 
     m_bProdResult = true;
     tagRECT rect{};
-    if (!ProdGetDstRect(grey, binary, hor, ver, rect)) return -303;
+    if (!ProdGetDstRect(grey, binary, hor, ver, rect)) return cameraCard() ? reportCard() : -303;
+    if (generalRoad) {
+        // A second opinion where the road's outline parts little from its surroundings: a card
+        // found by its own outline, elsewhere, whose sides (all but the weakest) part it at least
+        // twice as clearly, is the border.
+        FOUR_POINTS road = m_ptProdCorner;
+        if (!m_bProdCornerValid) {
+            road.pt[0] = tagPOINT{rect.left, rect.top};
+            road.pt[1] = tagPOINT{rect.right, rect.top};
+            road.pt[2] = tagPOINT{rect.left, rect.bottom};
+            road.pt[3] = tagPOINT{rect.right, rect.bottom};
+        }
+        const double roadContrast = border::OutlineContrast(grey, road);
+        if (2 * roadContrast < 255 && cameraCard()) {
+            double apart = 0;
+            for (int i = 0; i < 4; ++i)
+                apart = std::max(apart, std::hypot(double(road.pt[i].x - card.pt[i].x),
+                                                   double(road.pt[i].y - card.pt[i].y)));
+            const double diagonal =
+                std::hypot(double(card.pt[3].x - card.pt[0].x), double(card.pt[3].y - card.pt[0].y));
+            if (apart > 0.02 * diagonal && border::OutlineContrast(grey, card) > 2 * roadContrast) return reportCard();
+        }
+    }
     if (m_bProdJudgeDirect) ProdJudgeDirect(grey, rect);
     m_bProdCornerValid = m_bProdCornerValid && !m_bProdSpecial;
-    if (!frameFilter && !ProdGetCardAngle(grey, binary, rect, hor, ver)) return -304;
+    if (!frameFilter && !ProdGetCardAngle(grey, binary, rect, hor, ver)) return cameraCard() ? reportCard() : -304;
 
-    const double s = scaleImage ? static_cast<double>(scale) : 1.0;
     special = m_bProdSpecial;
     cornersValid = m_bProdCornerValid;
-    const auto out = [s](int64_t v) { return static_cast<int>(static_cast<double>(v) / s); };
     if (cornersValid) {
         const tagPOINT* p = m_ptProdCorner.pt;
         x1 = out(p[0].x), y1 = out(p[0].y), x2 = out(p[1].x), y2 = out(p[1].y);
@@ -196,20 +299,9 @@ void CAutoCrop::ProdDetectLine(CRawImage& grey, Lines& hor, Lines& ver, double s
 
 bool CAutoCrop::ProdPreIsBigAngle(const CRawImage& binary, float&) {
     m_imgWork = binary;
-    CRawImage copy(binary);
-    CConnectAnalyzer analyser(&copy);
-    Rects boxes;
-    if (analyser.Analyse(nullptr)) {
-        for (int i = 0; i < analyser.m_ConnectBlocks.GetSize(); ++i) {
-            const tagRECT& r = analyser.m_ConnectBlocks[i].m_rect;
-            const int w = RectW(r), h = RectH(r);
-            if (w < 9 || w > 99 || h < 9 || h > 99) continue;
-            if (double(w) / h > 0.4 && double(h) / w > 0.5) boxes.push_back(r);
-        }
-    }
     std::vector<Rects> groups;
     bool horizontal = true;
-    ProdPreGetText(boxes, groups, horizontal);
+    ProdPreGetText(CharacterBoxes(binary), groups, horizontal);
     if (groups.empty()) return false;
     return ProdPreGetAngle(groups, horizontal, m_fAngle);
 }

@@ -1,5 +1,6 @@
 // The border route's seam to the text-direction judge of the image-processing interface (which
-// lies above the cropper) and the small integral-image and line helpers its files share.
+// lies above the cropper), the small integral-image and line helpers its files share, and the
+// search for a card in a camera's frame that the entry falls back on.
 //
 // BorderJudge: JudgeDirect2017(image, mode, n) and JudgeDirectBc(image, mode) answer 2 (3 in
 // mode 3) for text upside down, else 0 (1 in mode 3); mode 3 turns the image a quarter turn
@@ -16,6 +17,8 @@
 
 #include "detect/LineRecords.h"
 #include "foundation/image/RawImage.h"
+
+class CAutoCrop;
 
 namespace border {
 
@@ -51,5 +54,16 @@ inline uint32_t IntegralSum(unsigned** I, int y0, int y1, int x0, int x1) {
 // Mid-points of a line as 32-bit ints, with an arithmetic shift.
 inline int MidX(const LIINE_INFO& l) { return static_cast<int>(l.ptStart.x + l.ptEnd.x) >> 1; }
 inline int MidY(const LIINE_INFO& l) { return static_cast<int>(l.ptStart.y + l.ptEnd.y) >> 1; }
+
+// A card in a camera's frame (BorderCamera.cpp), found by its outline alone in `image` (a working
+// image of crop's m_nWidth x m_nHeight, 8- or 24-bit, left as it is): corners top-left,
+// top-right, bottom-left, bottom-right, and the outline's lean (radians, positive for a card
+// turned anticlockwise).  False when no four lines close a card.
+bool CameraCard(CAutoCrop& crop, CRawImage& image, FOUR_POINTS& corners, float& lean);
+// How clearly an outline (corners as above) parts inside from outside in a grey image: the median
+// grey step across each side, the second smallest of the four (one side may part little: a hand
+// over it, a dark band along it on a dark ground); 0 for an outline with a side under 4 pixels or
+// one mostly outside the image.
+double OutlineContrast(const CRawImage& grey, const FOUR_POINTS& corners);
 
 }  // namespace border

@@ -11,6 +11,7 @@
 #include "kernel/dictionaries/SIDIssueExpiryDate.h"
 #include "kernel/dictionaries/VINProcessor.h"
 #include "kernel/postprocess/RecogTypeTable.h"
+#include "kernel/postprocess/ZoneFieldCuts.h"
 
 namespace libRURuzuKernal {
 
@@ -71,6 +72,9 @@ int CPostProcess::RecogResultProcess(CRURuzuTemplate& tpl, CStdStr<wchar_t> data
         }
     GetDeriveUnitContent(tpl);
     DeriveUnit2OutputUnit(tpl);
+    // A field cut out of a zone's lines that fails its own check digit or its form is not handed
+    // out; the lines stay as read.
+    CheckZoneFieldCuts(tpl);
     SortOutPutResult(tpl.vecOutPutResult);
     FormatOutputUnit(tpl);
     m_mergeRules.MergeProcess(tpl, m_strDataPath);

@@ -10,6 +10,7 @@
 //                         CheckSecondIDNumber, CheckTD1, CheckMRZ2
 //   ResultAccessors.cpp   the result queries, GetRURuzuName, SplitChnAddress, FreeDicData
 //   ValidityRepair.cpp    SpecifiedDocProcess, the validity-period repair of main id 3
+//   ZoneFieldCuts.cpp     the check of the fields derive units cut out of a zone's lines
 //
 // The object owns one of each dictionary-backed field processor, the zone-line corrections, the
 // merge-rule engine and the country names, so the dictionaries they load stay loaded between

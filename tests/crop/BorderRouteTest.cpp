@@ -1,6 +1,7 @@
 // The border route of the cropper: entry checks and the background, the big-angle pre-check, the
 // card-size table, the integral image, pair spacing of the fallback search, the band test that
-// drops lines, the passport page's direction, and whole detections on rendered 1920 x 1080 scans.
+// drops lines, the passport page's direction, whole detections on rendered 1920 x 1080 scans, and
+// cards photographed on a table in phone frames.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CameraFrames.h"
+#include "CardKinds.h"
 #include "CardOnPage.h"
+#include "IdCardPhoto.h"
 #include "crop/AutoCrop.h"
 #include "crop/border/BorderJudge.h"
 #include "MrzPages.h"
@@ -635,6 +639,60 @@ TEST_F(BorderFixture, DarkUpperStripsClearTheResult) {
     EXPECT_FALSE(crop.m_bProdResult);
     Outputs o;
     EXPECT_EQ(Detect(crop, img, o), 2);
+}
+
+// ---- cards photographed on a table ----
+
+// Phone frames (CameraFrames.h): an identity card on a wood table with clutter, under uneven
+// light, turned by up to 6 degrees and tilted by up to 12, in landscape 1920 x 1080 and portrait
+// 1080 x 1920 frames, some with a thumb over one of its edges or a printed sheet beside it.  The
+// road finds the card's four corners within 1 % of its diagonal.  Each frame once met a
+// different way out: the pre-check judged the turned card's text tilted (2, no corners), the
+// text judged was the sheet's, the card-size table of a scanner took a wrong rectangle or a
+// wrong four-line card, or no rectangle was found (-303).
+TEST_F(BorderFixture, CardPhotographedOnATable) {
+    struct Case {
+        const char* name;
+        bool portrait, hand, sheet, scaled;
+        unsigned seed;
+        bool renderedCard;  // the rendered card with a dark band along its top, else the ID card's front
+    };
+    const Case cases[] = {
+        {"turned, pre-check", false, false, false, false, 300, false},
+        {"wrong rectangle", false, false, false, false, 200, true},
+        {"thumb, no rectangle", false, true, false, false, 101, false},
+        {"portrait, wrong four-line card", true, false, false, false, 310, false},
+        {"portrait, thumb, pre-check", true, true, false, true, 211, true},
+        {"sheet's text, pre-check", false, false, true, false, 900, false},
+    };
+    for (const Case& c : cases) {
+        CRawImage card;
+        if (c.renderedCard) {
+            const std::vector<unsigned char> pixels = testsupport::CardKindPixels(2, 1020, 660, 3, false);
+            if (pixels.empty() || !card.Init(1020, 660, 8, 300)) GTEST_SKIP() << "font missing";
+            for (int y = 0; y < 660; ++y) std::memcpy(card.m_ppRows[y], pixels.data() + size_t(y) * 1020, 1020);
+        } else if (!testsupport::IdCardFrontImage(card)) {
+            GTEST_SKIP() << "font missing";
+        }
+        testsupport::CameraScene scene;
+        scene.width = c.portrait ? 1080 : 1920;
+        scene.height = c.portrait ? 1920 : 1080;
+        scene.documentShare = c.portrait ? 0.8 : 0.5;
+        scene.hand = c.hand;
+        scene.printedSheet = c.sheet;
+        scene.seed = c.seed;
+        testsupport::CameraStream camera(card, scene);
+        testsupport::CameraFrame frame;
+        ASSERT_TRUE(camera.Next(frame)) << c.name;
+        CAutoCrop crop;
+        Outputs o;
+        const int r = crop.ProdDetectCardBorder(frame.image, o.valid, o.special, o.c[0], o.c[1], o.c[2], o.c[3],
+                                                o.c[4], o.c[5], o.c[6], o.c[7], c.scaled, 0.5f, false);
+        EXPECT_EQ(r, 1) << c.name;
+        EXPECT_TRUE(o.valid) << c.name;
+        EXPECT_FALSE(o.special) << c.name;
+        EXPECT_LE(testsupport::CornerErrorShare(o.c, frame.corners), 0.01) << c.name;
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "Homography.h"
 #include "MrzPages.h"
+#include "MrzZones.h"
 #include "PagePhoto.h"
 #include "PrintedPage.h"
 #include "SyntheticCard.h"
@@ -125,10 +126,13 @@ protected:
         return RecogRURuzuID();
     }
 
-    static void ExpectZone(const std::vector<std::string>& lines, const std::string& what) {
+    // The zone lines as printed, and the document number cut from them; a number whose check
+    // digit fails (numberAgrees false) is not handed out (the field's text is empty).
+    static void ExpectZone(const std::vector<std::string>& lines, const std::string& what,
+                           bool numberAgrees = true) {
         for (size_t i = 0; i < lines.size(); ++i)
             EXPECT_EQ(Field("Machine-readable line " + std::to_string(i + 1)), lines[i]) << what;
-        EXPECT_EQ(Field("Document number"), DocumentNumber(lines)) << what;
+        EXPECT_EQ(Field("Document number"), numberAgrees ? DocumentNumber(lines) : "") << what;
     }
 };
 
@@ -334,7 +338,44 @@ TEST_F(WholeFlowRoads, WholeFlowKeepsAZonePrintedWithAFailingCheckDigit) {
     const MrzPage page = MakeMrzPage(random, 1, lines, options);
     ASSERT_FALSE(page.image.IsEmpty());
     EXPECT_EQ(ReadWhole(page.image, "failing-check", 0), 2001);
-    ExpectZone(lines, "failing check digit");
+    ExpectZone(lines, "failing check digit", false);
+}
+
+// A document number shorter than its field drops its fillers (a passport's, as the names drop
+// theirs), and a card's number of more than nine characters, continued in the optional data after
+// a filler with its check digit after the continuation, comes whole.
+TEST_F(WholeFlowRoads, DocumentNumbersDropTheirFillers) {
+    const auto digit = [](const std::string& field) { return std::to_string(testsupport::ReferenceDigit(field)); };
+    std::mt19937 random(83);
+    std::vector<std::string> passport = testsupport::RandomZoneLines(random, 3);
+    std::string& p2 = passport[1];
+    p2.replace(0, 10, "ZE000509<" + digit("ZE000509<"));
+    p2[43] = digit(p2.substr(0, 10) + p2.substr(13, 7) + p2.substr(21, 22))[0];
+    std::vector<std::string> card = testsupport::RandomZoneLines(random, 1);
+    const std::string number = "D23145890734";
+    card[0] = "I<UTO" + number.substr(0, 9) + "<" + number.substr(9) + digit(number);
+    card[0].append(30 - card[0].size(), '<');
+    const std::string& c2 = card[1];
+    card[1][29] = digit(card[0].substr(5, 25) + c2.substr(0, 7) + c2.substr(8, 7) + c2.substr(18, 11))[0];
+    struct Case {
+        const char* what;
+        int zoneKind, mainID, width, height;
+        std::vector<std::string> lines;
+        const char* number;
+    };
+    for (const Case& c : {Case{"passport", 3, 13, 900, 630, passport, "ZE000509"},
+                          Case{"card", 1, 2001, 640, 404, card, "D23145890734"}}) {
+        MrzPageOptions options;
+        options.width = c.width;
+        options.height = c.height;
+        options.maxAngleDegrees = 0;
+        const MrzPage page = MakeMrzPage(random, c.zoneKind, c.lines, options);
+        ASSERT_FALSE(page.image.IsEmpty()) << c.what;
+        EXPECT_EQ(ReadWhole(page.image, std::string("number-") + c.what, 0), c.mainID) << c.what;
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(Field("Machine-readable line " + std::to_string(i + 1)), c.lines[i]) << c.what;
+        EXPECT_EQ(Field("Document number"), c.number) << c.what;
+    }
 }
 
 // A page with text and no zone is none of the zone kinds and not the sample card: the card's

@@ -340,6 +340,65 @@ void Blur(CRawImage& image, double sigma) {
     }
 }
 
+// Distance of (x, y) from the segment a-b, and where along it the nearest point lies (0 at a, 1 at b).
+double SegmentDistance(double x, double y, const double (&a)[2], const double (&b)[2], double& along) {
+    const double ex = b[0] - a[0], ey = b[1] - a[1], length2 = ex * ex + ey * ey;
+    along = length2 > 0 ? std::clamp(((x - a[0]) * ex + (y - a[1]) * ey) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(x - (a[0] + along * ex), y - (a[1] + along * ey));
+}
+
+// A hand holding the document: the thumb a capsule from `base` (off the document) to `tip` (over
+// it) of radius `radius`, the palm a disc of `palmRadius` around `palm`.  With `shadow` only the
+// soft shadow the hand casts (down and to the right) is drawn.
+void PaintHand(CRawImage& frame, const double (&base)[2], const double (&tip)[2], double radius, const double (&palm)[2],
+               double palmRadius, const double (&skin)[3], bool shadow) {
+    const double dx = shadow ? 6 : 0, dy = shadow ? 9 : 0, soft = shadow ? 14 : 0;
+    const double reach = std::max(radius, palmRadius) + soft + 12;
+    const double l = std::min({base[0], tip[0], palm[0] - palmRadius}) + dx - reach;
+    const double r = std::max({base[0], tip[0], palm[0] + palmRadius}) + dx + reach;
+    const double t = std::min({base[1], tip[1], palm[1] - palmRadius}) + dy - reach;
+    const double b = std::max({base[1], tip[1], palm[1] + palmRadius}) + dy + reach;
+    const int x0 = std::max(0, int(l)), x1 = std::min(frame.m_nWidth - 1, int(r));
+    const int y0 = std::max(0, int(t)), y1 = std::min(frame.m_nHeight - 1, int(b));
+    const double axisX = tip[0] - base[0], axisY = tip[1] - base[1], axisLength = std::hypot(axisX, axisY);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const double px = x - dx, py = y - dy;
+            double along;
+            const double dThumb = SegmentDistance(px, py, base, tip, along);
+            const double dPalm = std::hypot(px - palm[0], py - palm[1]);
+            unsigned char* p = frame.m_ppRows[y] + 3 * x;
+            if (shadow) {
+                const double depth = std::max(radius - dThumb, palmRadius - dPalm);
+                const double s = Clamp01((depth + soft) / (2 * soft));
+                if (s <= 0) continue;
+                const double keep = 1 - 0.45 * s * s * (3 - 2 * s);
+                for (int c = 0; c < 3; ++c) p[c] = Byte(p[c] * keep);
+                continue;
+            }
+            const double alpha = Clamp01(std::max(radius - dThumb, palmRadius - dPalm) + 0.5);
+            if (alpha <= 0) continue;
+            // Round like a finger: lit along its middle, darker towards its sides.
+            double shade;
+            if (radius - dThumb >= palmRadius - dPalm) {
+                const double across = std::min(1.0, dThumb / radius);
+                shade = 0.72 + 0.34 * std::sqrt(1 - across * across);
+            } else {
+                const double across = std::min(1.0, dPalm / palmRadius);
+                shade = 0.8 + 0.22 * std::sqrt(1 - across * across);
+            }
+            Bgr colour{skin[0] * shade, skin[1] * shade, skin[2] * shade};
+            // The nail, near the tip, paler and pinker.
+            if (axisLength > 0 && dThumb < 0.55 * radius) {
+                const double fromTip = (1 - along) * axisLength;
+                if (fromTip > 0.15 * radius && fromTip < 1.6 * radius)
+                    colour = Bgr{std::min(255.0, colour.b * 1.15 + 12), std::min(255.0, colour.g * 1.1 + 10),
+                                 std::min(255.0, colour.r * 1.05 + 8)};
+            }
+            Blend(p, colour, alpha);
+        }
+}
+
 }  // namespace
 
 CameraStream::CameraStream(const CRawImage& document, const CameraScene& scene) : m_scene(scene), m_random(scene.seed) {
@@ -391,6 +450,17 @@ CameraStream::CameraStream(const CRawImage& document, const CameraScene& scene) 
     m_lightX = std::cos(angle), m_lightY = std::sin(angle);
     m_lightSlope = Uniform(m_random, 0.2, 0.45);
     m_vignette = Uniform(m_random, 0.15, 0.35);
+
+    // The hand, drawn last so that scenes without it stay as they were.
+    if (scene.hand) {
+        m_handEdge = int(Uniform(m_random, 0, 3));  // left, right or bottom
+        m_handAlong = Uniform(m_random, 0.3, 0.7);
+        m_handReach = Uniform(m_random, 0.1, 0.2);
+        m_handWidth = Uniform(m_random, 0.15, 0.2);
+        m_handLean = Uniform(m_random, -0.5, 0.5);
+        m_skin[0] = Uniform(m_random, 95, 140), m_skin[1] = Uniform(m_random, 125, 165);
+        m_skin[2] = Uniform(m_random, 180, 225);
+    }
 }
 
 bool CameraStream::Next(CameraFrame& frame) {
@@ -418,6 +488,31 @@ bool CameraStream::Next(CameraFrame& frame) {
     }
     CastShadow(frame.image, frame.corners, 0.35);
     PaintDocument(frame.image, m_document, frame.corners, s.cornerRadius);
+    if (m_handEdge >= 0) {
+        // The edge's ends, and the normal into the document.
+        static const int ends[4][2] = {{0, 2}, {1, 3}, {2, 3}, {0, 1}};
+        const double* a = frame.corners[ends[m_handEdge][0]];
+        const double* b = frame.corners[ends[m_handEdge][1]];
+        const double* tl = frame.corners[0];
+        const double docWidth = std::hypot(frame.corners[1][0] - tl[0], frame.corners[1][1] - tl[1]);
+        const double docHeight = std::hypot(frame.corners[2][0] - tl[0], frame.corners[2][1] - tl[1]);
+        double mx = 0, my = 0;
+        for (const auto& p : frame.corners) mx += p[0] / 4, my += p[1] / 4;
+        const double ex = b[0] - a[0], ey = b[1] - a[1], el = std::hypot(ex, ey);
+        double nx = -ey / el, ny = ex / el;
+        const double px = a[0] + m_handAlong * ex, py = a[1] + m_handAlong * ey;
+        if ((mx - px) * nx + (my - py) * ny < 0) nx = -nx, ny = -ny;
+        const double c = std::cos(m_handLean), sn = std::sin(m_handLean);
+        const double ax = c * nx - sn * ny, ay = sn * nx + c * ny;
+        const double radius = m_handWidth * docWidth / 2, reach = m_handReach * docHeight;
+        const double thumb = 2.2 * radius + reach, palmRadius = 2.6 * radius;
+        // The thumb's rounded end lies `reach` inside the edge.
+        const double tip[2] = {px + ax * (reach - radius), py + ay * (reach - radius)};
+        const double base[2] = {tip[0] - ax * thumb, tip[1] - ay * thumb};
+        const double palm[2] = {base[0] - ax * 1.6 * palmRadius, base[1] - ay * 1.6 * palmRadius};
+        PaintHand(frame.image, base, tip, radius, palm, palmRadius, m_skin, true);
+        PaintHand(frame.image, base, tip, radius, palm, palmRadius, m_skin, false);
+    }
 
     // Uneven light: falling off along one direction and towards the frame's rim, slightly warm.
     const double diagonal = std::hypot(width, height);

@@ -5,6 +5,8 @@
 // the sensor adds noise.  From frame to frame the hand shakes: the whole scene moves by a few
 // pixels and turns slightly.  The document is any upright image (a rendered card, a scan), warped
 // with perspective (CardPose.h) with slightly rounded corners; where its corners lie is known.
+// On request a hand holds the document: a thumb lies over one of its edges (never a corner), the
+// palm beyond that edge, both casting a soft shadow; it moves with the document.
 // Self-contained (no test framework): the benchmarks draw their frames with it too.
 #pragma once
 
@@ -30,6 +32,7 @@ struct CameraScene {
     double shakePixels = 3;       // the hand's shake: the scene moves at most this far each way
     double shakeDegrees = 0.3;    //   and turns at most this much, from one frame to the next
     double cornerRadius = 0.03;   // the document's rounded corners, a share of its width
+    bool hand = false;            // a thumb over one of the document's edges, the palm beyond it
     unsigned seed = 1;
 };
 
@@ -54,6 +57,12 @@ private:
     double m_base[4][2] = {};  // the document's corners before the shake
     double m_shakeX = 0, m_shakeY = 0, m_shakeTurn = 0;
     double m_lightX = 0, m_lightY = 0, m_lightSlope = 0, m_vignette = 0;
+    // The hand, in the document's terms: the edge (0 left, 1 right, 2 bottom, 3 top), where along
+    // it (0..1), how far the thumb reaches over it and its width (shares of the document's height
+    // and width), the thumb's lean from the edge's normal (radians) and the skin's colour.
+    int m_handEdge = -1;
+    double m_handAlong = 0, m_handReach = 0, m_handWidth = 0, m_handLean = 0;
+    double m_skin[3] = {};
     std::mt19937 m_random;
 };
 

@@ -116,6 +116,7 @@ void AddZoneFields(const Kind& kind, const Person& p, std::vector<Field>& fields
     Field birth = td1 ? cut("Date of birth", dataLine, 0, 5) : cut("Date of birth", 1, 13, 18);
     Field sex = td1 ? cut("Sex", dataLine, 7, 7) : cut("Sex", 1, 20, 20);
     Field expiry = td1 ? cut("Date of expiry", dataLine, 8, 13) : cut("Date of expiry", 1, 21, 26);
+    number.cut = Field::Number;
     Field sur = cut("Surname", nameLine, nameStart, 0);
     sur.cut = Field::Surname;
     Field giv = cut("Given names", nameLine, nameStart, 0);

@@ -37,13 +37,16 @@ struct PrintedLine {
 
 // A field the recognition hands back: the output field's name and the value it must read.
 // A field cut out of a read line names that line (source, by its index among the read lines) and
-// either fixed positions or the name-splitting rule.
+// either fixed positions, the name-splitting rule or the document-number rule (fixed positions
+// whose fillers are dropped; on a card of three lines the number ends where the zone puts its
+// end: at 13, or for a longer number continued in the optional data, before the check digit
+// that follows the continuation).
 struct Field {
     std::string name;
     std::string value;
     int source = -1;             // -1: the field is a read line itself
     int first = 0, last = 0;     // fixed positions in the source line (inclusive)
-    enum Cut { Fixed, Surname, GivenNames } cut = Fixed;
+    enum Cut { Fixed, Surname, GivenNames, Number } cut = Fixed;
 };
 
 struct Kind {

@@ -302,6 +302,15 @@ Node CardTemplate(int mainID, const Kind& kind, const std::string& name, const s
             // Names cut out of a zone hold blanks where the zone has fillers between their parts.
             output.Attr("bFormatResult", 1)
                 .Add(N("CFormatInfo").Add(N("vecCReplaceChar").Add(N("CReplaceChar").Attr("oldChar", "<").Attr("newChar", " "))));
+        } else if (f.cut == Field::Number) {
+            // A document number drops its fillers as the names do: those after a short number,
+            // and the one between a card's nine first characters and the continuation of a longer
+            // number.
+            auto replace = [](const std::string& pattern, const std::string& by) {
+                return N("CRegex").Attr("nOperateType", 1).Attr("regexStr1", pattern).Attr("regexStr2", by);
+            };
+            output.Attr("bFormatResult", 1)
+                .Add(N("CFormatInfo").Add(N("vecCRegex").Add(replace("<+$", "")).Add(replace("^(.{9})<", "$1"))));
         }
         outputs.Add(output);
         if (f.source < 0) continue;
@@ -320,7 +329,12 @@ Node CardTemplate(int mainID, const Kind& kind, const std::string& name, const s
                 .Attr("nPosType", posType)
                 .Attr("nIndexPlus", plus);
         };
-        if (f.cut == Field::Fixed) {
+        if (f.cut == Field::Number && kind.zoneLines == 3) {
+            // A card's number ends at 13 when a check digit follows, else where its continuation
+            // in the optional data ends (the zone-end search).
+            unit.Attr("nStartCharIndex", f.first).Attr("nEndCharIndex", -1);
+            flags.Add(flag(3, "<", true, 0, 1, 0));
+        } else if (f.cut == Field::Fixed || f.cut == Field::Number) {
             unit.Attr("nStartCharIndex", f.first).Attr("nEndCharIndex", f.last);
         } else if (f.cut == Field::Surname) {
             // From the name's start to before the first "<<".
