@@ -62,7 +62,7 @@ void SettleUnitTies(CRecogInfo& item, size_t at, size_t first, int64_t pitch, CS
 
 bool NamesTie(const _OCR_RESULT& r) {
     return IsZoneLetter(r.wCandidate[0]) && IsZoneLetter(r.wCandidate[1]) &&
-           10 * static_cast<int>(r.wDistance[1]) <= 11 * static_cast<int>(r.wDistance[0]);
+           5 * static_cast<int>(r.wDistance[1]) <= 6 * static_cast<int>(r.wDistance[0]);
 }
 
 std::vector<size_t> SettleNameTies(libRURuzuKernal::COutPutResult& names, size_t first) {

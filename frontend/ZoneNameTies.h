@@ -16,7 +16,8 @@
 namespace frontend {
 
 // Whether a character was read as a near tie of two letters: its first two candidates are
-// letters and the second lies within a tenth of the first's distance.
+// letters and the second lies within a fifth of the first's distance (a faint foot bar leaves an
+// E a tenth or more nearer an F than a clean one; the second look, not the band, decides).
 bool NamesTie(const _OCR_RESULT& r);
 
 // The near ties among the characters of a zone line's names (names: the line as read, its units'

@@ -154,8 +154,9 @@ struct ZoneReading {
 // ink and the paper stand less than 16 levels apart.
 void DarkenFaintStrokes(CRawImage& image);
 
-// Whether a reading says the zone was read upside down: no check digit agrees, or its lines are
-// of no layout.
+// Whether a reading says the zone was read upside down: fewer than half its check digits agree,
+// or its lines are of no layout.  Read upside down, one check digit in four agrees by chance about
+// a third of the time; the reading half turned is kept only where it scores better.
 bool ReadsUpsideDown(const ZoneScore& score);
 
 }  // namespace frontend
