@@ -10,6 +10,7 @@
 #include "frontend/Process.h"
 #include "frontend/ZoneFootBars.h"
 #include "frontend/ZoneGlyphShapes.h"
+#include "frontend/ZoneNameTies.h"
 #include "frontend/zone/ZoneRoad.h"
 #include "kernel/dictionaries/MRZCheckDigit.h"
 
@@ -55,13 +56,15 @@ std::pair<size_t, size_t> NamesPlace(size_t lines) {
     return lines == 3 ? std::make_pair(size_t{2}, size_t{0}) : std::make_pair(size_t{0}, size_t{5});
 }
 
-// The names of a reading with letters told apart by their glyphs' shapes settled from the grey
-// cut read: a bar at the foot (E for F, L for I), a straight left side (D for O), ...
-// (ZoneFootBars.h, ZoneGlyphShapes.h).  Only letters offered as near rivals change.
+// The names of a reading settled: near ties of two letters by a second look at their glyphs
+// with the faint strokes darkened (ZoneNameTies.h), then letters told apart by their glyphs'
+// shapes in the grey cut read: a bar at the foot (E for F, L for I), a straight left side (D for
+// O), ... (ZoneFootBars.h, ZoneGlyphShapes.h).  Only letters offered as near rivals change.
 void SettleNames(const CRawImage& cut, CRURuzuTemplate& reading, size_t lines) {
     const auto [line, first] = NamesPlace(lines);
     if (line >= reading.vecOutPutResult.size()) return;
     COutPutResult& names = reading.vecOutPutResult[line];
+    frontend::SettleNameTies(names, first);
     const std::vector<_OCR_RESULT*> chars = LineReadings(names);
     for (const size_t i : frontend::SettleFootBars(cut, chars, first))
         names.strResult[i] = static_cast<wchar_t>(chars[i]->wCandidate[0]);

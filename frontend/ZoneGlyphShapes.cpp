@@ -152,6 +152,7 @@ std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<
         {'Y', 'T', BarOverMiddle, 0.34},
         {'O', 'D', StraightLeftSide, 0.11},
         {'H', 'M', UpperToLowerInk, 1.35},
+        {'H', 'E', BarOverMiddle, 0.2},
         {'I', 'L', FootRightOfStem, 2.0},
     };
     for (size_t i = first; i < chars.size(); ++i) {

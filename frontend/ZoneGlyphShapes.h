@@ -5,6 +5,9 @@
 //             right side does.
 //   M and H   an M's middle strokes run from the tops of its stems down to below its middle: its
 //             upper part holds more ink than its lower; an H's halves hold alike.
+//   E and H   an E's top arm runs over the middle of its top, which an H leaves open; a blur down
+//             the page runs the ends of an E's arms together into what looks like an H's right
+//             stem, but leaves the top arm lying across.
 //   L and I   an L's foot runs out to the right of its stem while nothing stands there at its top;
 //             an I is barred alike at both ends.  Where glare or blur left the foot faint (the
 //             ink at the foot no more than the stem's, ZoneFootBars.h), the foot still holds more
@@ -28,7 +31,7 @@ namespace frontend {
 // too little ink where the measure looks.
 //
 // The share of the ink in the top fifth of the cell that lies in the middle third of the box
-// (a T about 0.4, a Y under 0.3).
+// (a T about 0.4, a Y under 0.3; an E under a blur down the page about 0.36, an H next to none).
 double BarOverMiddle(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
 // How much further the right side of the glyph draws in at its top and foot (rows 2/25 to 1/5
 // and 4/5 to 23/25 of the cell's height) from where it stands in the middle (2/5 to 3/5) than the
@@ -46,10 +49,11 @@ double FootRightOfStem(const CRawImage& image, const tagRECT& cell, const tagREC
 
 // The readings of a zone line's characters (their boxes in image, 8 bits; image read, not
 // changed), letters from `first` on: a letter read as Y, O, H or I whose first five candidates
-// offer T, D, M or L at a distance no more than a third over the first's takes that letter where
-// its measure says so (at least 0.34, 0.11, 1.35 and 2).  Only that way round: a blur fills in the
-// open parts of a Y, an O or an H, it does not open a T's bar, a D's corners or an M's middle.  A
-// change swaps the two candidates; the positions changed are returned.
+// offer T, D, M (or E) or L at a distance no more than a third over the first's takes that letter
+// where its measure says so (at least 0.34, 0.11, 1.35 (BarOverMiddle 0.2 for E) and 2).  Only
+// that way round: a blur fills in the open parts of a Y, an O or an H, it does not open a T's
+// bar, a D's corners or an M's middle, nor lays a bar over an H's top.  A change swaps the two
+// candidates; the positions changed are returned.
 std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first);
 
 }  // namespace frontend

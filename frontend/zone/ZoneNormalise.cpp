@@ -224,24 +224,6 @@ bool InkAndPaper(const CRawImage& image, int& ink, int& paper) {
     return paper > ink + 16;
 }
 
-// A grey image with its faint strokes darkened: each pixel darker than the paper (the level 30 %
-// of the pixels reach) keeps its place between the paper and the ink (the level of the darkest 2 %)
-// raised to the power 0.7, so a stroke at two fifths of the ink's contrast comes to about a half
-// and the ink and the paper stay as they are.  A print or a blur that thins some strokes more than
-// others (the arms of an E against its stem, the middle of an M) leaves them nearer the contrast the
-// recogniser learnt.
-void DarkenFaintStrokes(CRawImage& image) {
-    int ink = 0, paper = 255;
-    if (!InkAndPaper(image, ink, paper)) return;
-    unsigned char curve[256];
-    for (int v = 0; v < 256; ++v) {
-        const double darkness = std::min(1.0, static_cast<double>(paper - v) / (paper - ink));
-        curve[v] = static_cast<unsigned char>(v >= paper ? v : std::lround(paper - std::pow(darkness, 0.7) * (paper - ink)));
-    }
-    for (int y = 0; y < image.m_nHeight; ++y)
-        for (int x = 0; x < image.m_nWidth; ++x) image.m_ppRows[y][x] = curve[image.m_ppRows[y][x]];
-}
-
 // A grey image with the texture behind its print cleared: a laminate's speckles or a security
 // print's fine pattern are lighter than the zone's ink, yet dark enough against the paper around
 // them for a binarisation that sets its threshold block by block to keep them, where they join
@@ -363,6 +345,18 @@ double SpecksBetween(const CRawImage& cut, const std::vector<std::pair<int, int>
 }
 
 }  // namespace
+
+void DarkenFaintStrokes(CRawImage& image) {
+    int ink = 0, paper = 255;
+    if (!InkAndPaper(image, ink, paper)) return;
+    unsigned char curve[256];
+    for (int v = 0; v < 256; ++v) {
+        const double darkness = std::min(1.0, static_cast<double>(paper - v) / (paper - ink));
+        curve[v] = static_cast<unsigned char>(v >= paper ? v : std::lround(paper - std::pow(darkness, 0.7) * (paper - ink)));
+    }
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x) image.m_ppRows[y][x] = curve[image.m_ppRows[y][x]];
+}
 
 ZoneMeasures MeasureZoneCut(const CRawImage& cut) {
     ZoneMeasures m;

@@ -193,6 +193,6 @@ bool BetterZoneScore(const ZoneScore& a, const ZoneScore& b) {
     return a.distance < b.distance;
 }
 
-bool ReadsUpsideDown(const ZoneScore& score) { return !score.layout || score.agreeing == 0; }
+bool ReadsUpsideDown(const ZoneScore& score) { return !score.layout || 2 * score.agreeing < score.checks; }
 
 }  // namespace frontend

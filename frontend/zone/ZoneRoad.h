@@ -14,7 +14,8 @@
 //   Read       a cut and a layout       -> ZoneReading: the zone template of the layout that the
 //              candidate's lines and length give, read once (CProcess::ReadZoneCut)
 //   Settle     a reading                -> the reading turned half round once where it says so,
-//              the names' letters settled by their glyphs' shapes (no character read surely is
+//              the names' near ties read again glyph by glyph with faint strokes darkened, and
+//              their letters settled by their glyphs' shapes (no character read surely is
 //              changed)
 //   Place      the kept reading         -> its positions moved onto the image the caller loaded
 //
@@ -151,8 +152,18 @@ struct ZoneReading {
     ZoneCut cut;
 };
 
-// Whether a reading says the zone was read upside down: no check digit agrees, or its lines are
-// of no layout.
+// A grey image (8 bits) with its faint strokes darkened, for a second look at single glyphs: each
+// pixel darker than the paper (the level 30 % of the pixels reach) keeps its place between the
+// paper and the ink (the level of the darkest 2 %) raised to the power 0.7, so a stroke at two
+// fifths of the ink's contrast comes to about a half and the ink and the paper stay as they are.
+// A print or a blur that thins some strokes more than others (the arms of an E against its stem,
+// the middle of an M) leaves them nearer the contrast the recogniser learnt.  Unchanged where the
+// ink and the paper stand less than 16 levels apart.
+void DarkenFaintStrokes(CRawImage& image);
+
+// Whether a reading says the zone was read upside down: fewer than half its check digits agree,
+// or its lines are of no layout.  Read upside down, one check digit in four agrees by chance about
+// a third of the time; the reading half turned is kept only where it scores better.
 bool ReadsUpsideDown(const ZoneScore& score);
 
 }  // namespace frontend

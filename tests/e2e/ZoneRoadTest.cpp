@@ -674,6 +674,28 @@ TEST_F(ZoneRoad, NamesOfALightenedReadingKeepTheirFadedArms) {
     EXPECT_EQ(got.substr(60), names);
 }
 
+// Es whose foot bars printed faint (at a third of the ink's contrast), in a names line on a
+// sharp card: the recogniser finds each about as much an F, whose foot holds too little ink for
+// the foot-bar rule, and only the second look at the glyph with its faint strokes darkened tells
+// the E.  They come back as printed, and the F printed among the names stays an F.
+TEST_F(ZoneRoad, NamesWithFaintFootBarsComeBackAsPrinted) {
+    const std::string names = "ELENA<<HEMMER<BENEDEK<FRANZ<<<";
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 random(seed);
+        std::vector<std::string> lines = testsupport::RandomZoneLines(random, 1);
+        lines[2] = names;
+        std::vector<std::string> bare = lines;
+        for (const size_t at : {0u, 8u, 15u}) bare[2][at] = 'F';
+        MrzPageOptions options = PageOptions(450, 300);
+        options.noise = 4;
+        const MrzPage page = testsupport::MakeFadedStrokesPage(seed, 1, lines, bare, 0.32, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        const std::string got = Read(page.image, "faint_foot_bars" + std::to_string(seed));
+        ASSERT_EQ(got.size(), 90u) << "seed " << seed;
+        EXPECT_EQ(got.substr(60), names) << "seed " << seed;
+    }
+}
+
 // A card whose names are drawn from `letters` and whose issuing state and nationality are `code`,
 // printed under a blur down the page of `blurDown` (MakeMrzPage): the page of seed, with its
 // names in names.

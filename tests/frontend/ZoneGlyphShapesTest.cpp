@@ -118,6 +118,7 @@ TEST(ZoneGlyphShapes, MeasuresPartThePairs) {
         {'T', 'Y', frontend::BarOverMiddle, 0.34},
         {'D', 'O', frontend::StraightLeftSide, 0.11},
         {'M', 'H', frontend::UpperToLowerInk, 1.35},
+        {'E', 'H', frontend::BarOverMiddle, 0.2},
         {'L', 'I', frontend::FootRightOfStem, 2.0},
     };
     for (const double sigma : {0.0, 2.0, 4.0}) {

@@ -376,6 +376,29 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
     return result;
 }
 
+MrzPage MakeFadedStrokesPage(unsigned seed, int kind, const std::vector<std::string>& lines,
+                             const std::vector<std::string>& bare, double strength, MrzPageOptions options) {
+    options.jpegQuality = 0;
+    std::mt19937 random(seed);
+    MrzPage page = MakeMrzPage(random, kind, lines, options);
+    random.seed(seed);
+    const MrzPage under = MakeMrzPage(random, kind, bare, options);
+    const CRawImage& a = page.image;
+    const CRawImage& b = under.image;
+    if (a.IsEmpty() || b.IsEmpty() || a.m_nWidth != b.m_nWidth || a.m_nHeight != b.m_nHeight ||
+        a.m_nBitCount != b.m_nBitCount) {
+        page.image = CRawImage();
+        return page;
+    }
+    const int bytes = a.m_nWidth * a.m_nBitCount / 8;
+    for (int y = 0; y < a.m_nHeight; ++y)
+        for (int x = 0; x < bytes; ++x) {
+            const double full = a.m_ppRows[y][x], none = b.m_ppRows[y][x];
+            page.image.m_ppRows[y][x] = static_cast<unsigned char>(std::lround(none + strength * (full - none)));
+        }
+    return page;
+}
+
 void HollowStrokes(CRawImage& line, int grow, int outline, unsigned char inside) { Hollow(line, grow, outline, inside); }
 
 }  // namespace testsupport

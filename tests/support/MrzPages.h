@@ -81,6 +81,14 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
 // The same with random zone contents.
 MrzPage MakeMrzPage(std::mt19937& random, int kind, const MrzPageOptions& options = MrzPageOptions());
 
+// A page whose zone shows `lines` with the strokes by which they differ from `bare` (as many
+// lines of the same lengths) kept at `strength` (0 to 1) of their contrast, as a glyph with a
+// stroke printed faint shows: an E over an F is an E with a faint foot bar.  The pages of both
+// are drawn from the same seed (the same page, turn and noise; no JPEG pass) and mixed pixel by
+// pixel; the page's lines are `lines`.  Empty image when either cannot be drawn.
+MrzPage MakeFadedStrokesPage(unsigned seed, int kind, const std::vector<std::string>& lines,
+                             const std::vector<std::string>& bare, double strength, MrzPageOptions options);
+
 // A level page of 880x620 drawn clean (no turn, noise or JPEG), as the photograph fixtures put it
 // in a scene.
 MrzPageOptions CleanPageOptions();

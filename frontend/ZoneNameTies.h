@@ -1,0 +1,32 @@
+// Letters of a zone's names read as near ties.  No check digit covers the names, so a letter the
+// recogniser found about as much one letter as another (an E whose thin arms a blur faded, about
+// as much an F or an H; an M whose middle strokes it faded, about as much an H) is the
+// recogniser's alone to settle.  Such a glyph is read once more, alone, from its line's grey with
+// the faint strokes darkened (DarkenFaintStrokes, zone/ZoneRoad.h), by the kernel that read it;
+// where that reading puts the other letter of the tie first, the letter takes it.  Characters read
+// surely, and every character outside the names, stay as they were read.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "kernel/template/OutPutResult.h"
+#include "kernel/template/RecogResult.h"
+
+namespace frontend {
+
+// Whether a character was read as a near tie of two letters: its first two candidates are
+// letters and the second lies within a fifth of the first's distance (a faint foot bar leaves an
+// E a tenth or more nearer an F than a clean one; the second look, not the band, decides).
+bool NamesTie(const _OCR_RESULT& r);
+
+// The near ties among the characters of a zone line's names (names: the line as read, its units'
+// items holding the line's grey, the characters' boxes in it and its kernels; from character
+// `first` of the line on) settled by a second look at their glyphs with the faint strokes
+// darkened.  A tie settled for its second letter swaps the character's first two candidates and
+// takes that letter into the line's text; the positions changed are returned.  A glyph boxed
+// narrower than half the line's pitch (an I) is not looked at again, nor a line whose characters
+// and text do not match one for one or whose kernel reads no grey.
+std::vector<size_t> SettleNameTies(libRURuzuKernal::COutPutResult& names, size_t first);
+
+}  // namespace frontend
