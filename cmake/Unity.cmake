@@ -7,7 +7,7 @@
 # macros would is compiled alone (see the script).  New files are read the same way: nothing is
 # listed by hand.  The sources and the headers they include are configure dependencies, so that an
 # edited file is grouped again before it is compiled.
-option(CARDIVEX_UNITY_BUILD "Compile each target's sources a few files at a time (the sanitizer build's default)" OFF)
+option(CARDIVEX_UNITY_BUILD "Compile each target's sources a few files at a time (the default of the sanitizer build and of scripts/read-cards.sh)" OFF)
 set(CARDIVEX_UNITY_GROUP_SIZE 8 CACHE STRING "Source files one unity translation unit holds at most")
 
 if(CARDIVEX_UNITY_BUILD)

@@ -154,7 +154,10 @@ if ! up_to_date; then
   touch "$stamp.new"
   long_stage "checking the Debian packages the build needs" packages 0 \
     env CARDIVEX_APT_STATUS=1 "$root/scripts/install-deps.sh" "$([ $node -eq 1 ] && echo --node || echo --build)"
-  stage "configuring the release build (build/release)" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
+  # The libraries compile a few files at a time as one unit (cmake/Unity.cmake): on 2 cores the
+  # first build takes less than half as long, and reads the same.
+  stage "configuring the release build (build/release)" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    -DCARDIVEX_UNITY_BUILD=ON
   targets=(Cardivex Varisort read_card make_templates libmaker train_o0_model make_documents crop_pages varisort_train)
   if [ $node -eq 1 ]; then
     if ! grep -q '^NODE_API_INCLUDE_DIR:PATH=/' "$build/CMakeCache.txt"; then
