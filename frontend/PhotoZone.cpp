@@ -276,6 +276,30 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The centres along of a chain's characters (its members in order along): marks that together
+// span no more along than three quarters of the characters' height are taken as pieces of one
+// character.  A blur down the page fades the bars of an H or an M into the paper and leaves
+// their stems as marks of their own, some half a pitch apart; counted as characters, they bring
+// the line's median spacing down towards two thirds of its pitch.  The widest glyph spans some
+// four fifths of a pitch, two neighbouring glyphs a pitch and more, and a character stands
+// about as tall as its pitch or taller.
+std::vector<double> CharacterCentres(const std::vector<Mark>& marks, const std::vector<size_t>& members, double height) {
+    std::vector<double> centres;
+    double u0 = 0, u1 = 0;
+    for (size_t k = 0; k < members.size(); ++k) {
+        const Mark& m = marks[members[k]];
+        if (k && std::max(u1, m.u1) - u0 <= 0.75 * height) {
+            u1 = std::max(u1, m.u1);
+            continue;
+        }
+        if (k) centres.push_back((u0 + u1) / 2);
+        u0 = m.u0;
+        u1 = m.u1;
+    }
+    if (!members.empty()) centres.push_back((u0 + u1) / 2);
+    return centres;
+}
+
 // A chain's fit, height, pitch, extent and characters from its members (in order along);
 // false when it has no pitch.
 bool Measure(const std::vector<Mark>& marks, Line& line) {
@@ -289,35 +313,37 @@ bool Measure(const std::vector<Mark>& marks, Line& line) {
         sv += m.Across();
         suu += m.Along() * m.Along();
         suv += m.Along() * m.Across();
-        if (k) steps.push_back(m.Along() - marks[line.members[k - 1]].Along());
     }
     const double denominator = n * suu - su * su;
     line.slope = denominator > 0 ? (n * suv - su * sv) / denominator : 0;
     line.intercept = (sv - line.slope * su) / n;
     std::sort(heights.begin(), heights.end());
     line.height = heights[heights.size() * 3 / 4];
+    const std::vector<double> centres = CharacterCentres(marks, line.members, line.height);
+    for (size_t k = 1; k < centres.size(); ++k) steps.push_back(centres[k] - centres[k - 1]);
     line.pitch = Median(steps);
     line.u0 = marks[line.members.front()].u0;
     line.u1 = line.u0;
     for (size_t i : line.members) line.u1 = std::max(line.u1, marks[i].u1);
     if (line.pitch <= 0) return false;
-    const double span = marks[line.members.back()].Along() - marks[line.members.front()].Along();
+    const double span = centres.back() - centres.front();
     line.characters = static_cast<int>(std::lround(span / line.pitch)) + 1;
     return true;
 }
 
-// A line's pitch fitted over its whole length: each mark numbered by the characters it stands on
-// from the one before it (pieces of one character share its number), the pitch the slope of
+// A line's pitch fitted over its whole length: each character (CharacterCentres) numbered by the
+// characters it stands on from the one before it, the pitch the slope of
 // their places over their numbers.  The median spacing of neighbouring marks is as coarse as the
 // copy's pixels and a glyph's width about its cell; across a line of thirty characters and
 // more, the fit is some ten times finer, so a zone's pitch comes out alike from copies of any
 // size.  The median where the fit strays from it by more than a tenth.
 double FittedPitch(const std::vector<Mark>& marks, const Line& line) {
-    if (line.pitch <= 0 || line.members.size() < 8) return line.pitch;
+    const std::vector<double> centres = CharacterCentres(marks, line.members, line.height);
+    if (line.pitch <= 0 || centres.size() < 8) return line.pitch;
     double n = 0, sk = 0, su = 0, skk = 0, sku = 0, k = 0;
-    for (size_t i = 0; i < line.members.size(); ++i) {
-        const double u = marks[line.members[i]].Along();
-        if (i) k += std::round((u - marks[line.members[i - 1]].Along()) / line.pitch);
+    for (size_t i = 0; i < centres.size(); ++i) {
+        const double u = centres[i];
+        if (i) k += std::round((u - centres[i - 1]) / line.pitch);
         n += 1;
         sk += k;
         su += u;

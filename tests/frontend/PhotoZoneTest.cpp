@@ -1,8 +1,8 @@
 // The photograph zone search's image steps on drawn images: images too small or of no usable
-// depth give no zone and no fault, a zone's lines are found whole beside other print and where a
-// reduced copy runs a line's characters together, marks beyond a zone line's ends that are no
-// characters of it leave the zone's lines alike, and a cut's levelling takes a glare band's light
-// back out.
+// depth give no zone and no fault, a zone's lines are found whole beside other print, where a
+// reduced copy runs a line's characters together and where a blur breaks them into stems, marks
+// beyond a zone line's ends that are no characters of it leave the zone's lines alike, and a
+// cut's levelling takes a glare band's light back out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,6 +110,23 @@ TEST(PhotoZone, ALineWhoseCharactersRunTogetherReducedIsFoundCloser) {
     const double t = 10 * 3.14159265358979323846 / 180, u = 300 - 19 - 700, v = 400 - 20 - 450;
     EXPECT_NEAR(zones[0].corners[0][0], 700 + u * std::cos(t) - v * std::sin(t), 8);
     EXPECT_NEAR(zones[0].corners[0][1], 450 + u * std::sin(t) + v * std::cos(t), 8);
+}
+
+TEST(PhotoZone, ALineOfCharactersBrokenIntoStemsIsOneOfTheZone) {
+    // A names line whose every other character stands as two stems (an H or an M whose bars a
+    // blur down the page faded): its stems are pieces of one character each, and the line, of
+    // the pitch and length of the lines above it, is the zone's third.
+    const double x = 160, pitch = 12;
+    const std::vector<Row> rows{{x, 200, 30, pitch, 9, 14},
+                                {x, 224, 30, pitch, 9, 14},
+                                {x, 248, 15, 2 * pitch, 9, 14},
+                                {x + pitch, 248, 15, 2 * pitch, 2.5, 14},
+                                {x + pitch + 6.5, 248, 15, 2 * pitch, 2.5, 14}};
+    const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(Rows(640, 400, rows, 0));
+    ASSERT_EQ(zones.size(), 1u);
+    EXPECT_EQ(zones[0].lines, 3);
+    EXPECT_EQ(zones[0].characters, 30);
+    EXPECT_NEAR(zones[0].pitch, pitch, 0.3);
 }
 
 TEST(PhotoZone, LevellingTakesAGlareBandsLightBackOut) {
