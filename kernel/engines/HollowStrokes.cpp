@@ -116,15 +116,21 @@ int FillHollowStrokes(unsigned char* packed, int width, int height) {
     // The thin holes: at most a twelfth of the glyph's height deep, and long: a pixel deep (a line
     // two pixels wide at most) with as many pixels as the glyph has rows, or at least twice as
     // deep as the outline and sixteen times its depth squared; a hole a pixel deep only among
-    // ink a pixel or two thick (a bold glyph's counter closes to such a slit too).
+    // ink a pixel or two thick (a bold glyph's counter closes to such a slit too).  A glyph
+    // resampled to a smaller size spreads its outline as deep as the highlight it rings: a hole
+    // as deep as the outline is thin where it runs twice the glyph's height and nowhere swells
+    // more than a pixel deeper (a counter, swelling in its middle, does).
     std::vector<size_t> thin;
     for (size_t h = 0, first = 0; h < holeEnds.size(); first = holeEnds[h++]) {
         depths.clear();
         for (size_t k = first; k < holeEnds[h]; ++k) depths.push_back(lightDepth[holes[k]]);
+        const int deepest = depths.empty() ? 0 : *std::max_element(depths.begin(), depths.end());
         const int thickness = TypicalDepth(depths);
         const int64_t area = static_cast<int64_t>(holeEnds[h] - first);
         const bool shallow = 12 * thickness <= glyphHeight;
-        const bool line = thickness == 1 ? outline == 1 && area >= glyphHeight : 2 * outline <= thickness && area >= 16 * int64_t{thickness} * thickness;
+        const bool even = outline <= thickness && deepest <= thickness + 1 && area >= 2 * int64_t{thickness} * glyphHeight;
+        const bool line = thickness == 1 ? outline == 1 && area >= glyphHeight
+                                         : (2 * outline <= thickness && area >= 16 * int64_t{thickness} * thickness) || even;
         if (shallow && line) thin.insert(thin.end(), holes.begin() + static_cast<std::ptrdiff_t>(first), holes.begin() + static_cast<std::ptrdiff_t>(holeEnds[h]));
     }
     // A glyph of outlined strokes: its thin holes are an eighth of its ink or more (the slit a
