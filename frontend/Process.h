@@ -32,7 +32,7 @@
 #include "foundation/image/RawImage.h"
 #include "foundation/text/StdStr.h"
 #include "frontend/CardRecords.h"
-#include "frontend/FittedSet.h"
+#include "frontend/zone/FittedSet.h"
 #include "frontend/ImageSet.h"
 #include "frontend/zone/ZoneRoad.h"
 #include "kernel/dictionaries/Analyse_MRZ.h"
@@ -622,7 +622,7 @@ private:
     int RecogJudgingTemplate(int mainID);
     // Chooses m_nMainID / m_nSubID in its group and copies it into tmpl: false when missing.
     bool CopyTemplate(int mainID, int& subID, Template& tmpl);
-    // ---- The zone road (ProcessZoneRoad.cpp, frontend/zone/ZoneRoad.h) -------------------------
+    // ---- The zone road (frontend/zone/ProcessZoneRoad.cpp, ZoneRoad.h) -------------------------
     // The zone candidates of the set's first image.
     const std::vector<frontend::ZoneCandidate>& LocatedZones();
     // Read: the cut's set read once by the layout's template (the set becomes the image set, the

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "foundation/log/StaticTime.h"
-#include "frontend/FittedSet.h"
+#include "frontend/zone/FittedSet.h"
 #include "frontend/Process.h"
 #include "kernel/engines/ClassifierLight.h"
 #include "kernel/engines/ClassifierVarisort.h"

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "foundation/log/StaticTime.h"
-#include "frontend/FittedSet.h"
+#include "frontend/zone/FittedSet.h"
 #include "frontend/Nv21.h"
-#include "frontend/PhotoZone.h"
+#include "frontend/zone/PhotoZone.h"
 #include "frontend/Process.h"
-#include "frontend/ZoneFootBars.h"
-#include "frontend/ZoneGlyphShapes.h"
-#include "frontend/ZoneFrame.h"
+#include "frontend/zone/ZoneFootBars.h"
+#include "frontend/zone/ZoneGlyphShapes.h"
+#include "frontend/zone/ZoneFrame.h"
 #include "frontend/zone/ZoneRoad.h"
 #include "imagelib/ImageProcessor.h"
 #include "kernel/engines/DetectMRZ.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "foundation/log/StaticTime.h"
-#include "frontend/FittedSet.h"
+#include "frontend/zone/FittedSet.h"
 #include "frontend/Process.h"
-#include "frontend/ZoneFrame.h"
+#include "frontend/zone/ZoneFrame.h"
 
 using libRURuzuKernal::CStaticTime;
 

@@ -29,8 +29,8 @@
 
 #include "foundation/image/RawImage.h"
 #include "frontend/ImageSet.h"
-#include "frontend/PhotoZone.h"
-#include "frontend/ZoneFrame.h"
+#include "frontend/zone/PhotoZone.h"
+#include "frontend/zone/ZoneFrame.h"
 #include "kernel/template/RURuzuTemplate.h"
 
 namespace frontend {

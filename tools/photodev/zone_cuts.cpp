@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/image/RawImage.h"
-#include "frontend/PhotoZone.h"
+#include "frontend/zone/PhotoZone.h"
 
 int main(int argc, char** argv) {
     std::string out;

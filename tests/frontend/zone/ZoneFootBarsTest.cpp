@@ -1,6 +1,6 @@
 // Zone letters told apart by a bar at their foot: rendered OCR-B letters, blurred as a photograph
 // or an enlarged low-resolution scan blurs them, read as the bare letter of each pair.
-#include "frontend/ZoneFootBars.h"
+#include "frontend/zone/ZoneFootBars.h"
 
 #include <gtest/gtest.h>
 

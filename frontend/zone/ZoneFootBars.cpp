@@ -1,5 +1,5 @@
 // Zone letters told apart by a bar at their foot (see ZoneFootBars.h).
-#include "frontend/ZoneFootBars.h"
+#include "frontend/zone/ZoneFootBars.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/image/RawImage.h"
-#include "frontend/FittedSet.h"
+#include "frontend/zone/FittedSet.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frontend/FittedSet.h"
+#include "frontend/zone/FittedSet.h"
 
 #include <algorithm>
 #include <cstdint>

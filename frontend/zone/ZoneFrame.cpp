@@ -1,4 +1,4 @@
-#include "frontend/ZoneFrame.h"
+#include "frontend/zone/ZoneFrame.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Zone letters told apart by a part of their shape (see ZoneGlyphShapes.h).
-#include "frontend/ZoneGlyphShapes.h"
+#include "frontend/zone/ZoneGlyphShapes.h"
 
-#include "frontend/ZoneFootBars.h"
+#include "frontend/zone/ZoneFootBars.h"
 
 #include <algorithm>
 #include <cstdint>

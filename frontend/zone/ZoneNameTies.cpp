@@ -1,11 +1,11 @@
 // Letters of a zone's names read as near ties (see ZoneNameTies.h).
-#include "frontend/ZoneNameTies.h"
+#include "frontend/zone/ZoneNameTies.h"
 
 #include <cstdint>
 #include <optional>
 #include <utility>
 
-#include "frontend/ZoneFootBars.h"
+#include "frontend/zone/ZoneFootBars.h"
 #include "frontend/zone/ZoneRoad.h"
 #include "kernel/flow/Recog.h"
 

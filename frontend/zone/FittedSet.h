@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "frontend/ImageSet.h"
-#include "frontend/PhotoZone.h"
+#include "frontend/zone/PhotoZone.h"
 
 namespace frontend {
 

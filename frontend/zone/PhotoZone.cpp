@@ -1,5 +1,5 @@
 // Zones found in a photograph at any angle and cut out straightened (PhotoZone.h).
-#include "frontend/PhotoZone.h"
+#include "frontend/zone/PhotoZone.h"
 
 #include "frontend/zone/ZoneRoad.h"
 

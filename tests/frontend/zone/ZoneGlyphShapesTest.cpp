@@ -1,7 +1,7 @@
 // Zone letters told apart by a part of their shape: rendered OCR-B letters, sharp and blurred as a
 // photograph or an enlarged low-resolution scan blurs them, read as the open letter of each pair
 // with the other offered second.
-#include "frontend/ZoneGlyphShapes.h"
+#include "frontend/zone/ZoneGlyphShapes.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "TestSupport.h"
 #include "foundation/image/RawImage.h"
-#include "frontend/ZoneFrame.h"
+#include "frontend/zone/ZoneFrame.h"
 
 namespace {
 

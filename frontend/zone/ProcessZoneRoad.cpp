@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "frontend/Process.h"
-#include "frontend/ZoneFootBars.h"
-#include "frontend/ZoneGlyphShapes.h"
-#include "frontend/ZoneNameTies.h"
+#include "frontend/zone/ZoneFootBars.h"
+#include "frontend/zone/ZoneGlyphShapes.h"
+#include "frontend/zone/ZoneNameTies.h"
 #include "frontend/zone/ZoneRoad.h"
 #include "kernel/dictionaries/MRZCheckDigit.h"
 

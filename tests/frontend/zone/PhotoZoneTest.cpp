@@ -12,7 +12,7 @@
 #include "MrzPages.h"
 #include "PagePhoto.h"
 #include "foundation/image/RawImage.h"
-#include "frontend/PhotoZone.h"
+#include "frontend/zone/PhotoZone.h"
 #include "tools/render/GlyphRender.h"
 
 namespace {
