@@ -1,11 +1,14 @@
 // The machine-readable zones of real documents read through the main command's road
 // (examples/read_road.c: the whole flow, every sample kind requested with its credibility check)
-// and through the passport template's page road (read_card --photo 13), one thread.
+// and through the passport template's page road (read_card --photo 13), one thread; and the
+// zones of real camera captures (phone-video frames of passport pages) through both roads.
 //
-//   CARDIVEX_REALDOCS=DIR CARDIVEX_BENCH_DATA=DATA build/<dir>/bench/bench_real_documents
+//   CARDIVEX_REALDOCS=DIR CARDIVEX_REALCAPTURES=DIR2 CARDIVEX_BENCH_DATA=DATA build/<dir>/bench/bench_real_documents
 //
-// DIR holds images/ and truth.tsv (file, kind, line1, line2, line3, ...: the zone as printed);
-// the benchmark skips when it is absent (default ../shared/realdocs).  Counters: images,
+// DIR holds images/ and truth.tsv (file, kind, line1, line2, line3, ..., note: the zone as
+// printed); a benchmark skips when its folder is absent (default ../shared/realdocs and
+// ../shared/realcaptures).  A note "capture: TAG, TAG, ..." gives a frame's capture tags (dark,
+// coloured-light, uneven-light, its frame size), and the exact zones are printed by tag.  Counters: images,
 // exact_zones, char_accuracy (1 - edit distance / zone length, averaged), misread_chars (edit
 // distance summed), median_ms per image (loading included) and median_cpu_ms, the processor time
 // of that one thread (the figure to compare on a shared machine), zone_readings (readings of a
@@ -39,7 +42,24 @@ namespace {
 
 struct Truth {
     std::string file, kind, zone;
+    std::vector<std::string> tags;  // the note's capture tags, none where it has none
 };
+
+// The tags of a note "capture: photo, gray-copy, 1080x1920, dark; frame ...": the words between
+// "capture:" and the first semicolon.
+std::vector<std::string> CaptureTags(const std::string& note) {
+    std::vector<std::string> tags;
+    const std::string head = "capture:";
+    if (note.compare(0, head.size(), head) != 0) return tags;
+    const std::string list = note.substr(head.size(), note.find(';') - head.size());
+    std::stringstream split(list);
+    std::string tag;
+    while (std::getline(split, tag, ',')) {
+        const size_t first = tag.find_first_not_of(' '), last = tag.find_last_not_of(' ');
+        if (first != std::string::npos) tags.push_back(tag.substr(first, last - first + 1));
+    }
+    return tags;
+}
 
 std::string Env(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
@@ -57,7 +77,8 @@ std::vector<Truth> ReadTruth(const std::string& dir) {
         std::string cell;
         while (std::getline(split, cell, '\t')) cells.push_back(cell);
         if (cells.size() < 4) continue;
-        rows.push_back({cells[0], cells[1], cells[2] + cells[3] + (cells.size() > 4 ? cells[4] : "")});
+        rows.push_back({cells[0], cells[1], cells[2] + cells[3] + (cells.size() > 4 ? cells[4] : ""),
+                        cells.size() > 6 ? CaptureTags(cells[6]) : std::vector<std::string>()});
     }
     return rows;
 }
@@ -111,13 +132,15 @@ std::string ReadZone(const std::string& path, int road) {
     return std::string(zone, zone + std::wcslen(zone));
 }
 
-void BM_RealDocumentZones(benchmark::State& state) {
+// The zones of the folder that the environment variable `folder` names (`fallback` without it)
+// read through the road the benchmark's argument gives.
+void ReadFolderZones(benchmark::State& state, const char* folder, const char* fallback) {
     const int road = static_cast<int>(state.range(0));
-    const std::string dir = Env("CARDIVEX_REALDOCS", "../shared/realdocs");
+    const std::string dir = Env(folder, fallback);
     const std::string data = Env("CARDIVEX_BENCH_DATA", "data");
     const std::vector<Truth> rows = ReadTruth(dir);
     if (rows.empty() || !std::filesystem::is_directory(dir + "/images"))
-        return state.SkipWithError("no real documents (set CARDIVEX_REALDOCS to a folder with truth.tsv)");
+        return state.SkipWithError("no images (set CARDIVEX_REALDOCS or CARDIVEX_REALCAPTURES to a folder with truth.tsv)");
     // The reason outlives the call: the benchmark library may keep the text it is given.
     static std::string reason;
     if (!std::filesystem::is_regular_file(data + "/IDCDF/RURUZUS.xml")) {
@@ -137,6 +160,7 @@ void BM_RealDocumentZones(benchmark::State& state) {
     std::vector<double> times, cpuTimes;
     std::map<double, std::vector<double>> cpuBySize;  // size class -> processor times
     std::map<double, std::vector<std::pair<double, std::string>>> slowest;  // size class -> (time, file)
+    std::map<std::string, std::pair<size_t, size_t>> byTag;  // capture tag -> (exact, images)
     // The process's first reading pays what every later one finds done (the recognisers' tables
     // loaded, the image container's large pages first touched): it is read once beforehand and
     // its time printed on its own.
@@ -164,6 +188,10 @@ void BM_RealDocumentZones(benchmark::State& state) {
             const size_t distance = EditDistance(got, row.zone);
             exact += distance == 0;
             misread += distance;
+            for (const std::string& tag : row.tags) {
+                byTag[tag].first += distance == 0;
+                ++byTag[tag].second;
+            }
             accuracy += std::max(0.0, 1.0 - static_cast<double>(distance) / static_cast<double>(row.zone.size()));
             if (distance != 0)
                 std::printf("%-50s %-5s read  %s\n%56s truth %s\n", row.file.c_str(), row.kind.c_str(), got.c_str(), "",
@@ -184,6 +212,8 @@ void BM_RealDocumentZones(benchmark::State& state) {
         for (size_t i = 0; i < named.size() && i < 3; ++i)
             std::printf("    %.1f ms %s\n", named[i].first, named[i].second.c_str());
     }
+    for (const auto& [tag, count] : byTag)
+        std::printf("road %d, capture tag %s: %zu of %zu exact\n", road, tag.c_str(), count.first, count.second);
     std::printf("road %d: %llu readings of a zone template for %zu images, at most %llu for one\n", road,
                 static_cast<unsigned long long>(zoneReadings), rows.size(), static_cast<unsigned long long>(mostReadings));
     std::sort(times.begin(), times.end());
@@ -197,10 +227,20 @@ void BM_RealDocumentZones(benchmark::State& state) {
     state.counters["zone_readings"] = static_cast<double>(zoneReadings);
 }
 
+void BM_RealDocumentZones(benchmark::State& state) {
+    ReadFolderZones(state, "CARDIVEX_REALDOCS", "../shared/realdocs");
+}
+
+void BM_RealCaptureZones(benchmark::State& state) {
+    ReadFolderZones(state, "CARDIVEX_REALCAPTURES", "../shared/realcaptures");
+}
+
 }  // namespace
 
 // Argument: the road (0 the main command's, 2 the passport page road).
 BENCHMARK(BM_RealDocumentZones)->ArgName("road")->Arg(kMainRoad)->Arg(kPassportPage)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RealCaptureZones)->ArgName("road")->Arg(kMainRoad)->Arg(kPassportPage)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
