@@ -2,6 +2,8 @@
 // process-wide CMLProcess; no C++ exception leaves them (an exhausted allocation answers -1).
 #include "classifier/VarisortApi.h"
 
+#include <mutex>
+
 #include "classifier/MLTrainer.h"
 #include "varisort/varisort.h"
 
@@ -9,6 +11,11 @@ namespace {
 
 std::shared_ptr<CMLProcess> pMainProcess;
 bool bInitVarisort = false;
+// Every InitVarisort holds the started classifier until its FreeVarisort: the front ends of
+// several copies of the recognition library in one process share this one classifier, and one
+// of them letting go must not take it from the others.  The count changes under the lock.
+int nHolders = 0;
+std::mutex holdersLock;
 
 // Set once the library's state is destroyed at process exit.  A caller may still call in after
 // that: the recognition library, loaded first, frees its classifiers from the destructor of its
@@ -53,23 +60,37 @@ namespace varisort {
 std::shared_ptr<CMLProcess> MainProcess() { return pMainProcess; }
 
 void ResetVarisort() {
+    std::lock_guard<std::mutex> lock(holdersLock);
     pMainProcess.reset();
     bInitVarisort = false;
+    nHolders = 0;
 }
 
 }  // namespace varisort
 
 VARISORT_API int InitVarisort(const wchar_t* dataDir, int featureMode) {
     return Guarded([&] {
-        if (bInitVarisort || bStateEnded) return 0;
-        pMainProcess = std::make_shared<CMLProcess>();
-        pMainProcess->InitVarisort(dataDir, featureMode);
-        bInitVarisort = true;
+        std::lock_guard<std::mutex> lock(holdersLock);
+        if (bStateEnded) return 0;
+        if (!bInitVarisort) {
+            pMainProcess = std::make_shared<CMLProcess>();
+            pMainProcess->InitVarisort(dataDir, featureMode);
+            bInitVarisort = true;
+            nHolders = 0;
+        }
+        ++nHolders;
         return 0;
     });
 }
 
 VARISORT_API int FreeVarisort(void) {
+    std::lock_guard<std::mutex> lock(holdersLock);
+    // Another holder keeps the classifier; the last one (or a call without any) releases it.
+    if (nHolders > 1) {
+        --nHolders;
+        return 0;
+    }
+    nHolders = 0;
     bInitVarisort = false;
     if (CMLProcess* process = Living()) process->FreeVarisort();
     return 0;

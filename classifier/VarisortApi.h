@@ -1,5 +1,6 @@
 // The library's process-wide prediction state behind the exported functions of
-// include/varisort/varisort.h: one CMLProcess and the started flag.
+// include/varisort/varisort.h: one CMLProcess, the started flag and the number of holds taken
+// by InitVarisort and not yet given back.
 #pragma once
 
 #include <memory>
@@ -10,7 +11,7 @@ namespace varisort {
 
 // The object the exports forward to (empty before the first InitVarisort).
 std::shared_ptr<CMLProcess> MainProcess();
-// Back to the state at load: no object, not started.  For tests.
+// Back to the state at load: no object, not started, no hold.  For tests.
 void ResetVarisort();
 
 }  // namespace varisort

@@ -81,8 +81,38 @@ void CAutoCrop::ProdReSetLines(Lines& hor, Lines& ver) {
     }
 }
 
+namespace {
+
+// The `keep` longest lines of a list sorted by position (the first among equals), in its order.
+std::vector<LIINE_INFO> Longest(const std::vector<LIINE_INFO>& sorted, size_t keep) {
+    if (sorted.size() <= keep) return sorted;
+    std::vector<size_t> order(sorted.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return sorted[a].nLength > sorted[b].nLength; });
+    order.resize(keep);
+    std::sort(order.begin(), order.end());
+    std::vector<LIINE_INFO> kept;
+    kept.reserve(order.size());
+    for (size_t i : order) kept.push_back(sorted[i]);
+    return kept;
+}
+
+double PairCount(size_t n) { return 0.5 * static_cast<double>(n) * (static_cast<double>(n) - 1); }
+
+}  // namespace
+
+void border::PairedLines(const std::vector<LIINE_INFO>& hor, const std::vector<LIINE_INFO>& ver,
+                         std::vector<LIINE_INFO>& pairedHor, std::vector<LIINE_INFO>& pairedVer) {
+    size_t h = hor.size(), v = ver.size();
+    while (PairCount(h) * PairCount(v) > kFourLineTrials) (h >= v ? h : v)--;
+    pairedHor = Longest(hor, h);
+    pairedVer = Longest(ver, v);
+}
+
 bool CAutoCrop::ProdSelectByLinesEx(Lines& hor, Lines& ver, std::vector<FOUR_LIINES>& candidates) {
     if (hor.size() < 2 || ver.size() < 2) return false;
+    // The lists stay sorted by position for the steps after this one.
     std::sort(hor.begin(), hor.end(), sort_by_Ly);
     std::sort(ver.begin(), ver.end(), sort_by_Lx);
     const float spacing = 600 * m_fProdScale;
@@ -94,14 +124,16 @@ bool CAutoCrop::ProdSelectByLinesEx(Lines& hor, Lines& ver, std::vector<FOUR_LII
                 if (!(spacing > static_cast<float>(mid(lines[j]) - mid(lines[i])))) out.emplace_back(i, j);
         return out;
     };
-    const std::vector<Pair> verPairs = pairs(ver, MidX), horPairs = pairs(hor, MidY);
+    Lines pairedHor, pairedVer;
+    border::PairedLines(hor, ver, pairedHor, pairedVer);
+    const std::vector<Pair> verPairs = pairs(pairedVer, MidX), horPairs = pairs(pairedHor, MidY);
     for (const Pair& hp : horPairs)
         for (const Pair& vp : verPairs) {
             FOUR_LIINES c;
-            c.lines[0] = ver[vp.first];
-            c.lines[1] = ver[vp.second];
-            c.lines[2] = hor[hp.first];
-            c.lines[3] = hor[hp.second];
+            c.lines[0] = pairedVer[vp.first];
+            c.lines[1] = pairedVer[vp.second];
+            c.lines[2] = pairedHor[hp.first];
+            c.lines[3] = pairedHor[hp.second];
             if (Check4LinesValid(c)) candidates.push_back(c);
         }
     return !candidates.empty();

@@ -4,7 +4,9 @@
 // The entry works on three working images (scaled copy, grey, binary) of the caller's image and,
 // when a background of the same size and depth is stored, on those of the absolute difference
 // against it (lines are then found in the difference's grey image).  Corners go back to the
-// caller's pixels by dividing by the scale (truncated).
+// caller's pixels by dividing by the scale (truncated).  A frame whose longer side exceeds
+// border::kLongestWorkingSide is scaled down to it even when the caller asked for no scaling
+// (or for less), so that the work stays bounded on frames of tens of megapixels.
 //
 // The general road expects a scanner's capture.  For a card photographed by a camera it falls
 // back on the card found by its outline alone (BorderCamera.cpp), answered as a four-line card
@@ -122,6 +124,15 @@ int CAutoCrop::ProdDetectCardBorder(CRawImage& image, bool& cornersValid, bool& 
                                     bool frameFilter) {
     if (image.IsEmpty() || image.m_nHeight < 600 || image.m_nWidth < 800) return 0;
     const int width = image.m_nWidth, height = image.m_nHeight;
+    // A frame larger than the route works at is searched in a copy reduced to it, unless the
+    // caller reduces it further.  The working scale is set on every call: a reduced frame's scale
+    // does not carry over to the next frame.
+    const float fit = static_cast<float>(border::kLongestWorkingSide) / static_cast<float>(std::max(width, height));
+    if (fit < 1.0f && (!scaleImage || scale > fit)) {
+        scaleImage = true;
+        scale = fit;
+    }
+    m_fProdScale = 1.0f;
     m_nProdImageWidth = width;
     m_fAngle = 0.0f;
     cornersValid = false;

@@ -190,11 +190,15 @@ void CAutoCrop::ProdSelectByLines(Lines& hor, Lines& ver, Rects& list) {
             }
         return out;
     };
-    const std::vector<Pair> verPairs = pairs(ver, MidXT), horPairs = pairs(hor, MidYT);
+    // Pairs of the longest lines only where there are too many (border::kFourLineTrials): the
+    // pairs of pairs grow with the fourth power of the lines.
+    Lines pairedHor, pairedVer;
+    border::PairedLines(hor, ver, pairedHor, pairedVer);
+    const std::vector<Pair> verPairs = pairs(pairedVer, MidXT), horPairs = pairs(pairedHor, MidYT);
     for (const Pair& hp : horPairs) {
-        const LIINE_INFO &top = hor[hp.first], &bottom = hor[hp.second];
+        const LIINE_INFO &top = pairedHor[hp.first], &bottom = pairedHor[hp.second];
         for (const Pair& vp : verPairs) {
-            const LIINE_INFO &left = ver[vp.first], &right = ver[vp.second];
+            const LIINE_INFO &left = pairedVer[vp.first], &right = pairedVer[vp.second];
             const auto withinY = [&](const LIINE_INFO& v) { return MidYT(v) >= MidYT(top) && MidYT(v) <= MidYT(bottom); };
             const auto withinX = [&](const LIINE_INFO& h) { return MidXT(h) >= MidXT(left) && MidXT(h) <= MidXT(right); };
             if (!withinY(left) || !withinY(right) || !withinX(top) || !withinX(bottom)) continue;
@@ -206,7 +210,7 @@ void CAutoCrop::ProdSelectByLines(Lines& hor, Lines& ver, Rects& list) {
     CQXLineDetector geometry;
     const tagRECT whole{0, 0, m_nWidth - 1, m_nHeight - 1};
     for (const Pair& hp : horPairs) {
-        LIINE_INFO top = hor[hp.first], bottom = hor[hp.second];
+        LIINE_INFO top = pairedHor[hp.first], bottom = pairedHor[hp.second];
         for (LIINE_INFO m : ver) {
             const int d = geometry.qxgetDistancePoint2Line(top.ptStart, top.ptEnd, m.ptStart) +
                           geometry.qxgetDistancePoint2Line(bottom.ptStart, bottom.ptEnd, m.ptEnd);
@@ -221,7 +225,7 @@ void CAutoCrop::ProdSelectByLines(Lines& hor, Lines& ver, Rects& list) {
         }
     }
     for (const Pair& vp : verPairs) {
-        LIINE_INFO left = ver[vp.first], right = ver[vp.second];
+        LIINE_INFO left = pairedVer[vp.first], right = pairedVer[vp.second];
         for (LIINE_INFO k : hor) {
             const int d = geometry.qxgetDistancePoint2Line(left.ptStart, left.ptEnd, k.ptStart) +
                           geometry.qxgetDistancePoint2Line(right.ptStart, right.ptEnd, k.ptEnd);

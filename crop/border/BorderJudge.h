@@ -12,6 +12,7 @@
 // IntegralSum(rows y0+1..y1, columns x0+1..x1) reads four entries; an index of -1 reads 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +51,25 @@ inline uint32_t IntegralSum(unsigned** I, int y0, int y1, int x0, int x1) {
     const auto at = [I](int y, int x) -> uint32_t { return (y < 0 || x < 0) ? 0u : I[y][x]; };
     return at(y1, x1) - at(y1, x0) - at(y0, x1) + at(y0, x0);
 }
+
+// The four-line searches try every pair of horizontal lines against every pair of vertical ones,
+// so their work grows with the fourth power of the lines, and a frame full of edges (a
+// checkerboard, tiles, a keyboard) finds hundreds.  They try at most this many pairs of pairs,
+// counted before the spacing tests: beyond it, the shortest lines of the direction with more are
+// left out until the rest fit (a card's sides are among the longest lines of a frame it fills a
+// good part of).  A card photographed on a table with its text finds some 300 lines one way and
+// a few the other, and keeps them all.
+constexpr double kFourLineTrials = 1 << 20;
+// The lines of two lists sorted by position that the four-line searches pair: all of them when
+// their pairs of pairs stay within kFourLineTrials, else the longest of each (the first in
+// position order among equals), still in position order.
+void PairedLines(const std::vector<LIINE_INFO>& hor, const std::vector<LIINE_INFO>& ver,
+                 std::vector<LIINE_INFO>& pairedHor, std::vector<LIINE_INFO>& pairedVer);
+// Frames whose longer side exceeds this many pixels are searched in a copy reduced to it (the
+// corners still in the caller's pixels): the line search and the text analysis grow with the
+// frame's area, and a card found in a frame of about five megapixels lies as exactly as the
+// route's tolerances of tens of pixels need.
+constexpr int kLongestWorkingSide = 2592;
 
 // Mid-points of a line as 32-bit ints, with an arithmetic shift.
 inline int MidX(const LIINE_INFO& l) { return static_cast<int>(l.ptStart.x + l.ptEnd.x) >> 1; }

@@ -16,6 +16,9 @@
  *   3. Per image: PredictImageMemory or PredictImageFile, then GetOutputID and GetConf.  A model
  *      not read yet is read from its folder at the first prediction of its SVM id and kept.
  *   4. FreeVarisort when done.
+ * Each InitVarisort holds the one classifier until a FreeVarisort gives the hold back: several
+ * users in one process (copies of a program's library, each initialising and freeing it) share
+ * it, and it is released with the last of them.
  * TrainImage and TestImage need no initialisation: they train a model from a sample list into a
  * folder, and test the model of a folder on a sample list.  The library keeps one classifier for
  * the whole process, unlocked: call it from one thread at a time.  It never prints.
@@ -71,11 +74,12 @@
 #define VARISORT_RUN_BAD_LIST_PATH 2
 
 /* Starts the library with the data directory and a feature mode (kept; prediction does not
- * depend on it).  Always 0; while started, a second call changes nothing. */
+ * depend on it), and takes one hold on it.  Always 0; while started, a further call only takes
+ * one more hold: the first directory and mode stay. */
 VARISORT_API int InitVarisort(const wchar_t* dataDir, int featureMode);
 
-/* Releases every description and model.  The last prediction's confidence stays readable.
- * Always 0. */
+/* Gives back one hold.  The last hold (or a call while none is held) releases every
+ * description and model; the last prediction's confidence stays readable.  Always 0. */
 VARISORT_API int FreeVarisort(void);
 
 /* Registers the description of svmID from the XML file (the last one of that id in the file)

@@ -84,6 +84,7 @@ int CVarisort::Init(const std::wstring& dataDir, CMarkup& xml, int initType) {
     if (mode < 0) return -3;
     if (const int loaded = ml_LoadLibrary(dataDir)) return loaded;
     if (const int initialised = m_pfnInitVarisort(dataDir.c_str(), mode)) return initialised;
+    m_bHoldsClassifier = true;
     for (SVMClassfier& entry : m_vecSVMClassfier) {
         if (m_mapAsked[entry.strConfigPath].count(entry.nSVMID) != 0) continue;
         if (AskLibrary(dataDir, entry) != 0) return 1;
@@ -185,7 +186,10 @@ void CVarisort::Free() { ml_FreeClassifier(); }
 int CVarisort::ml_InitClassifier(const std::wstring& dataDir, int featureMode) {
     ml_LoadLibrary(dataDir);
     if (m_nLoadState != 0) return m_nLoadState;
-    return m_pfnInitVarisort ? m_pfnInitVarisort(dataDir.c_str(), featureMode) : 0;
+    if (!m_pfnInitVarisort) return 0;
+    const int initialised = m_pfnInitVarisort(dataDir.c_str(), featureMode);
+    m_bHoldsClassifier = initialised == 0;
+    return initialised;
 }
 
 int CVarisort::ml_PredictImageMemory(unsigned char* rows, int width, int height, int bitCount, int svmID) {
@@ -247,7 +251,10 @@ int CVarisortLinux::ml_LoadLibrary(const std::wstring&) {
 }
 
 int CVarisortLinux::ml_FreeClassifier() {
-    if (m_nLoadState == 0 && m_pfnFreeVarisort) m_pfnFreeVarisort();
+    // Only a hold this filter took is given back: the classifier is shared by every user in the
+    // process, and the library releases it with the last hold.
+    if (m_nLoadState == 0 && m_bHoldsClassifier && m_pfnFreeVarisort) m_pfnFreeVarisort();
+    m_bHoldsClassifier = false;
     const int closed = m_hLibrary.Close();
     m_nLoadState = -1;
     ForgetEntryPoints();

@@ -6,8 +6,11 @@
 // identifier other than 13) marks the card as upside down: those bits are dropped and
 // CIDClassifierBase::m_nImageRoate becomes 2.  CVarisortLinux opens the library while the
 // classifier initialises (dlopen by file name, seven entry points bound by name) and closes it
-// in Free; the library keeps one classifier for the whole process, so the first initialisation
-// wins and releasing it from either card classifier releases its models for both.
+// in Free.  The library keeps one classifier for the whole process, shared by both card
+// classifiers and by the front ends of every copy of this library in the process: the first
+// initialisation wins, each filter's InitVarisort holds the classifier, and a filter gives its
+// hold back (FreeVarisort) only when it took one, so the models go with the last filter that
+// uses them.
 //
 // Load state (m_nLoadState): -1 not loaded, 0 loaded and bound, -2 the library did not open,
 // -3 an entry point was missing (the library is closed again).
@@ -91,6 +94,9 @@ public:
     varisort::GetConfFn m_pfnGetConf = nullptr;
     CSharedLibrary m_hLibrary;
     int m_nLoadState = -1;
+    // Whether InitVarisort answered 0 for this load: the filter holds the library's classifier
+    // and gives the hold back when it releases the library.
+    bool m_bHoldsClassifier = false;
     bool m_bMRZ = false;
     int m_nSVMID = -1;  // set by the front end before recognising; -1 none
     std::vector<SVMClassfier> m_vecSVMClassfier;
@@ -117,8 +123,9 @@ public:
     // directory is not used: a bare file name is opened from this library's own folder when it is
     // there, else found by the dynamic loader's search.
     int ml_LoadLibrary(const std::wstring& dataDir) override;
-    // Frees the library's classifier when loaded, closes the library and forgets the entry
-    // points: dlclose's answer, 0 without a handle.
+    // Gives back the hold on the library's classifier when this load took one (the library frees
+    // it with the last hold), closes the library and forgets the entry points: dlclose's answer,
+    // 0 without a handle.
     int ml_FreeClassifier() override;
 
     // The file the loader opens: "libVarisort.so" unless a path was set (an empty path puts the

@@ -3,10 +3,19 @@
  * without a data directory.  Given a data directory and the specimen folder, it also reads
  * specimens: init, load, recognise, the kind and every field against truth.tsv, free.  With
  * --no-free after them it ends without FreeRURuzu, as a program may: the exit must stay clean.
- * Usage: recognition_dlopen <libCardivex.so> [<data directory> <specimen folder> [--no-free]] */
+ * Each specimen is also classified by the card classifier, which uses the image classifier
+ * library.
+ * With --second-copy a copy of the library under another name is opened beside it, as a program
+ * holding two copies does: the copy initialises first and is freed once the library is
+ * initialised, before the specimens are read; the image classifier library both load is one, and
+ * the copy letting it go must not take it from the library.
+ * Usage: recognition_dlopen <libCardivex.so> [<data directory> <specimen folder> [--no-free |
+ *        --second-copy]] */
 #include <dlfcn.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "cardivex/cardivex.h"
 
@@ -170,6 +179,8 @@ typedef struct {
     void (*release)(void);
     int (*load)(const wchar_t*, int);
     int (*recognise)(int, int);
+    int (*request)(int*, int);
+    int (*classify)(int, int*, int*, int*);
     int (*name)(int, wchar_t*, int*);
     int (*result)(int, wchar_t*, int*);
     int (*confidence)(int);
@@ -211,6 +222,13 @@ static int ReadSpecimen(const Api* api, const char* folder, char* line) {
         fprintf(stderr, "%s does not load\n", path);
         return 1;
     }
+    /* The card classifier (the image classifier library's road) names the specimen's kind. */
+    int classified = -1, sub = -1, orientation = -1;
+    const int classifying = api->request(&mainId, 1) == 0 ? api->classify(2, &classified, &sub, &orientation) : -100;
+    if (classifying != 0 || classified != mainId) {
+        fprintf(stderr, "%s: classified %d as %d, not %d\n", fields[0], classifying, classified, mainId);
+        return 1;
+    }
     const int kind = api->recognise(mainId, 0);
     if (kind != mainId) {
         fprintf(stderr, "%s: recognised as %d, not %d\n", fields[0], kind, mainId);
@@ -246,17 +264,22 @@ static int Resolve(void* lib, Api* api) {
     api->release = (void (*)(void))dlsym(lib, "FreeRURuzu");
     api->load = (int (*)(const wchar_t*, int))dlsym(lib, "LoadImageToMemory");
     api->recognise = (int (*)(int, int))dlsym(lib, "RecogRURuzuEX");
+    api->request = (int (*)(int*, int))dlsym(lib, "SetRURuzuRecogID");
+    api->classify = (int (*)(int, int*, int*, int*))dlsym(lib, "ClassifyRURuzu");
     api->name = (int (*)(int, wchar_t*, int*))dlsym(lib, "GetFieldName");
     api->result = (int (*)(int, wchar_t*, int*))dlsym(lib, "GetRecogResult");
     api->confidence = (int (*)(int))dlsym(lib, "GetFieldConf");
     api->toWide = (int (*)(wchar_t*, const char*, int))dlsym(lib, "UTF8CharToWChar");
     api->toUtf8 = (int (*)(char*, const wchar_t*, int))dlsym(lib, "WCharToUTF8Char");
-    return api->initialised && api->init && api->release && api->load && api->recognise && api->name &&
+    return api->initialised && api->init && api->release && api->load && api->recognise && api->request &&
+           api->classify && api->name &&
            api->result && api->confidence && api->toWide && api->toUtf8;
 }
 
-/* Reads the passport and the zone-less card of the specimen folder with the data directory. */
-static int ReadSpecimens(const Api* api, const char* dataDirectory, const char* folder, int release) {
+/* Reads the passport and the zone-less card of the specimen folder with the data directory;
+ * `other`, when given, is released once this library is initialised. */
+static int ReadSpecimens(const Api* api, const char* dataDirectory, const char* folder, int release,
+                         const Api* other) {
     static const char* const kRead[] = {"td3-flat.jpg", "card-flat.jpg"};
     char truthPath[1024];
     snprintf(truthPath, sizeof truthPath, "%s/truth.tsv", folder);
@@ -270,6 +293,7 @@ static int ReadSpecimens(const Api* api, const char* dataDirectory, const char* 
         fclose(truth);
         return 1;
     }
+    if (other) other->release();
     int failures = 0, read = 0;
     char line[8192];
     while (fgets(line, sizeof line, truth)) {
@@ -292,6 +316,28 @@ static int ReadSpecimens(const Api* api, const char* dataDirectory, const char* 
         ++failures;
     }
     return failures;
+}
+
+/* A copy of the library file `path` under a new name in a fresh temporary folder, opened; the
+ * file and folder are removed again (the opened copy stays mapped).  Null when that fails. */
+static void* OpenCopy(const char* path) {
+    char folder[] = "/tmp/cardivex-copy-XXXXXX";
+    if (!mkdtemp(folder)) return NULL;
+    char copy[sizeof folder + 32];
+    snprintf(copy, sizeof copy, "%s/libCardivexCopy.so", folder);
+    FILE* in = fopen(path, "rb");
+    FILE* out = in ? fopen(copy, "wb") : NULL;
+    int copied = in && out;
+    char block[1 << 16];
+    size_t n;
+    while (copied && (n = fread(block, 1, sizeof block, in)) > 0) copied = fwrite(block, 1, n, out) == n;
+    if (in) fclose(in);
+    if (out && fclose(out) != 0) copied = 0;
+    void* lib = copied ? dlopen(copy, RTLD_NOW | RTLD_LOCAL) : NULL;
+    if (copied && !lib) fprintf(stderr, "%s\n", dlerror());
+    unlink(copy);
+    rmdir(folder);
+    return lib;
 }
 
 int main(int argc, char** argv) {
@@ -319,7 +365,21 @@ int main(int argc, char** argv) {
         api.release();
         if (*api.initialised || business() != -1) ++failures;
     }
-    if (argc >= 4) failures += ReadSpecimens(&api, argv[2], argv[3], argc < 5 || strcmp(argv[4], "--no-free") != 0);
+    if (argc >= 5 && strcmp(argv[4], "--second-copy") == 0) {
+        void* copy = OpenCopy(argv[1]);
+        Api second;
+        if (!copy || copy == lib || !Resolve(copy, &second)) {
+            fprintf(stderr, "the second copy does not open\n");
+            return 1;
+        }
+        if (second.init("", 1, argv[2]) != 0 || !*second.initialised) {
+            fprintf(stderr, "the second copy does not initialise\n");
+            return 1;
+        }
+        failures += ReadSpecimens(&api, argv[2], argv[3], 1, &second);
+    } else if (argc >= 4) {
+        failures += ReadSpecimens(&api, argv[2], argv[3], argc < 5 || strcmp(argv[4], "--no-free") != 0, NULL);
+    }
     /* The library stays open until exit: its process-wide objects live as long as it does. */
     if (failures) fprintf(stderr, "%d failures\n", failures);
     return failures ? 1 : 0;

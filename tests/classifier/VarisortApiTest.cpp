@@ -115,7 +115,8 @@ TEST_F(VarisortApi, DescriptionsAnswerTheirCodesAndRegisterOnTheWay) {
     EXPECT_EQ(GetVarsortInfo(WideFromUtf8(cut + ".xml").c_str(), 3, nullptr, &capacity, nullptr, nullptr), 1);
 }
 
-TEST_F(VarisortApi, InitialisationKeepsItsObjectUntilFreed) {
+TEST_F(VarisortApi, InitialisationKeepsItsObjectUntilTheLastHoldIsGivenBack) {
+    // Two users (two copies of the recognition library, say) each take a hold.
     ASSERT_EQ(InitVarisort(L"/first/", 1), 0);
     EXPECT_EQ(InitVarisort(L"/second/", 2), 0);
     std::shared_ptr<CMLProcess> first = varisort::MainProcess();
@@ -125,15 +126,28 @@ TEST_F(VarisortApi, InitialisationKeepsItsObjectUntilFreed) {
     std::vector<int> pairs(10);
     ASSERT_EQ(GetVarsortInfo(xml.c_str(), 3, pairs.data(), &capacity, nullptr, nullptr), 0);
 
+    // One lets go: the other still has the classifier and what it registered.
+    EXPECT_EQ(FreeVarisort(), 0);
+    EXPECT_EQ(varisort::MainProcess(), first);
+    EXPECT_EQ(first->m_mapClassfier.count(3), 1u);
+    EXPECT_EQ(GetVarsortInfo(xml.c_str(), 3, pairs.data(), &capacity, nullptr, nullptr), 0) << "still started";
+
+    // The last releases it; a free without a hold changes nothing more.
     EXPECT_EQ(FreeVarisort(), 0);
     EXPECT_TRUE(first->m_mapClassfier.empty());
     EXPECT_EQ(first->m_strDataDir, L"/first/");
+    EXPECT_EQ(GetVarsortInfo(xml.c_str(), 3, pairs.data(), &capacity, nullptr, nullptr), VARISORT_FAILED);
+    EXPECT_EQ(FreeVarisort(), 0);
+
     ASSERT_EQ(InitVarisort(L"/second/", 2), 0);
     EXPECT_NE(varisort::MainProcess(), first);
     EXPECT_EQ(varisort::MainProcess()->m_strDataDir, L"/second/");
     // The fresh object knows no description.
     unsigned char row[4] = {};
     EXPECT_EQ(PredictImageMemory(row, 4, 1, 8, 3), VARISORT_UNREGISTERED);
+    // Its one hold given back, it is released at once.
+    EXPECT_EQ(FreeVarisort(), 0);
+    EXPECT_EQ(PredictImageMemory(row, 4, 1, 8, 3), VARISORT_FAILED);
 }
 
 TEST_F(VarisortApi, OutputIdsNeedALabelOfTheDescriptionWithConfidence) {

@@ -4,10 +4,12 @@
 // cards photographed on a table in phone frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "CameraFrames.h"
 #include "CardKinds.h"
@@ -15,6 +17,7 @@
 #include "IdCardPhoto.h"
 #include "crop/AutoCrop.h"
 #include "crop/border/BorderJudge.h"
+#include "detect/ImageScale.h"
 #include "MrzPages.h"
 
 #ifdef CARDIVEX_HAVE_OPENCV
@@ -595,6 +598,80 @@ TEST_F(BorderFixture, ScaledWorkingImagesReportCallerPixels) {
               1);
     EXPECT_EQ(colour.m_nBitCount, 24);
     for (int i = 0; i < 8; ++i) EXPECT_NEAR(c.c[i], truth[i], 4) << i;
+}
+
+// A frame larger than the route works at is searched in a reduced copy: the same card in a scan
+// enlarged to 3840 x 2160 is found at the same place, in the caller's pixels, whether or not the
+// caller asked for a reduction; and the next, ordinary frame works at its own scale again.
+TEST_F(BorderFixture, LargeFramesAreSearchedReducedAndReportCallerPixels) {
+    Scan scan = CardScan(3, tagRECT{360, 160, 1560, 920}, 9);
+    CRawImage large;
+    ASSERT_TRUE(CImageScale::ImageScale(scan.image, large, 2.0, 2.0, 1));
+    ASSERT_GT(std::max(large.m_nWidth, large.m_nHeight), border::kLongestWorkingSide);
+    const int truth[8] = {720, 320, 3120, 320, 720, 1840, 3120, 1840};
+    CAutoCrop crop;
+    for (const bool scaled : {false, true}) {
+        Outputs o;
+        ASSERT_EQ(crop.ProdDetectCardBorder(large, o.valid, o.special, o.c[0], o.c[1], o.c[2], o.c[3], o.c[4], o.c[5],
+                                            o.c[6], o.c[7], scaled, 0.9f, false),
+                  1)
+            << scaled;
+        EXPECT_TRUE(o.valid) << scaled;
+        EXPECT_LT(crop.m_fProdScale, 0.7f) << scaled;
+        for (int i = 0; i < 8; ++i) EXPECT_NEAR(o.c[i], truth[i], 8) << scaled << " " << i;
+    }
+    Outputs o;
+    ASSERT_EQ(Detect(crop, scan.image, o), 1);
+    EXPECT_EQ(crop.m_fProdScale, 1.0f);
+    const int small[8] = {360, 160, 1560, 160, 360, 920, 1560, 920};
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(o.c[i], small[i], 2) << i;
+}
+
+// The four-line searches pair every line while their pairs of pairs stay within the bound (a card
+// on a table with its text: some 300 lines one way, a few the other); beyond it, the longest lines
+// of each direction, as many as fit, in position order.
+TEST_F(BorderFixture, FourLineSearchesPairTheLongestLinesWithinTheirBound) {
+    const auto pairs = [](size_t n) { return 0.5 * double(n) * (double(n) - 1); };
+    // n lines across the axis, lengths varying with the position (never two alike).
+    const auto lines = [](size_t n, bool vertical) {
+        CAutoCrop::Lines out;
+        for (size_t i = 0; i < n; ++i) {
+            const int at = 10 + 3 * int(i), length = 200 + int((i * 37) % n) * 5;
+            out.push_back(vertical ? Line(at, 10, at, 10 + length) : Line(10, at, 10 + length, at));
+        }
+        return out;
+    };
+    struct Case {
+        size_t hor, ver;
+    };
+    for (const Case c : {Case{315, 6}, Case{6, 315}, Case{40, 40}, Case{400, 400}, Case{1000, 12}}) {
+        const CAutoCrop::Lines hor = lines(c.hor, false), ver = lines(c.ver, true);
+        CAutoCrop::Lines pairedHor, pairedVer;
+        border::PairedLines(hor, ver, pairedHor, pairedVer);
+        const size_t h = pairedHor.size(), v = pairedVer.size();
+        if (pairs(c.hor) * pairs(c.ver) <= border::kFourLineTrials) {
+            EXPECT_EQ(h, c.hor) << c.hor << " x " << c.ver;
+            EXPECT_EQ(v, c.ver) << c.hor << " x " << c.ver;
+            continue;
+        }
+        EXPECT_LE(pairs(h) * pairs(v), border::kFourLineTrials) << c.hor << " x " << c.ver;
+        const double bound = border::kFourLineTrials;
+        EXPECT_TRUE((h < c.hor && pairs(h + 1) * pairs(v) > bound) || (v < c.ver && pairs(h) * pairs(v + 1) > bound))
+            << "as many as fit: " << h << " x " << v;
+        for (const bool vertical : {false, true}) {
+            const CAutoCrop::Lines& all = vertical ? ver : hor;
+            const CAutoCrop::Lines* kept = vertical ? &pairedVer : &pairedHor;
+            const auto across = [vertical](const LIINE_INFO& l) { return vertical ? l.ptStart.x : l.ptStart.y; };
+            int shortestKept = std::numeric_limits<int>::max();
+            for (size_t i = 0; i < kept->size(); ++i) {
+                shortestKept = std::min(shortestKept, (*kept)[i].nLength);
+                if (i > 0) EXPECT_LT(across((*kept)[i - 1]), across((*kept)[i])) << "in position order";
+            }
+            size_t longer = 0;
+            for (const LIINE_INFO& l : all) longer += l.nLength > shortestKept ? 1 : 0;
+            EXPECT_LT(longer, kept->size()) << "every line longer than a kept one is kept";
+        }
+    }
 }
 
 TEST_F(BorderFixture, SpecialKinds) {

@@ -14,6 +14,7 @@
 //                                              one (several queue in order)
 //   VarisortStubCalls()                        the calls since the last reset, one a line
 //   VarisortStubLastRows(&length)              the bytes of the last PredictImageMemory
+// Like the library, it is initialised while an InitVarisort is not given back by a FreeVarisort.
 // Built twice: complete, and without "GetConf" (STUB_OMIT_GET_CONF).
 #include <cstdio>
 #include <map>
@@ -44,7 +45,7 @@ struct Script {
 Script g_script;
 std::string g_calls;
 std::vector<unsigned char> g_rows;
-bool g_initialised = false;
+int g_holds = 0;  // InitVarisort calls not yet given back by FreeVarisort
 
 std::string Narrow(const wchar_t* text) {
     std::string out;
@@ -68,7 +69,7 @@ STUB_API void VarisortStubReset() {
     g_script = Script();
     g_calls.clear();
     g_rows.clear();
-    g_initialised = false;
+    g_holds = 0;
 }
 
 STUB_API void VarisortStubCards(int svmID, const int* pairs, int n, int imageType, int sizeType) {
@@ -98,13 +99,13 @@ STUB_API const unsigned char* VarisortStubLastRows(int* length) {
 
 STUB_API int InitVarisort(const wchar_t* dataDir, int featureMode) {
     Log("InitVarisort " + Narrow(dataDir) + " " + std::to_string(featureMode));
-    g_initialised = true;
+    ++g_holds;
     return 0;
 }
 
 STUB_API int FreeVarisort() {
     Log("FreeVarisort");
-    g_initialised = false;
+    if (g_holds > 0) --g_holds;
     return 0;
 }
 
@@ -112,7 +113,7 @@ STUB_API int GetVarsortInfo(const wchar_t* path, int svmID, int* pairs, int* cap
                             int* sizeType) {
     Log("GetVarsortInfo " + Narrow(path) + " " + std::to_string(svmID) + " " +
         std::to_string(capacity ? *capacity : -1) + (pairs ? " buffer" : " null"));
-    if (!g_initialised) return -1;
+    if (g_holds == 0) return -1;
     const Cards cards = CardsOf(svmID);
     if (!cards.known) return 4;
     const int needed = static_cast<int>(cards.pairs.size());

@@ -64,6 +64,26 @@ TEST_F(VarisortTest, LoadsTheLibraryAndAsksOncePerDescriptionAndModel) {
     EXPECT_EQ(stub->Count("FreeVarisort"), 1);
 }
 
+// The library's classifier is shared by every filter in the process: a filter gives back only
+// the hold its own initialisation took, so releasing one that never initialised it, or releasing
+// one of two, leaves it to the other.
+TEST_F(VarisortTest, ReleaseGivesBackOnlyTheFiltersOwnHold) {
+    CVarisortLinux card(false), zone(true), loadedOnly(false);
+    ASSERT_EQ(Init(card, {{5, "a.xml"}}), 0);
+    ASSERT_EQ(Init(zone, {{6, "a.xml"}}), 0);
+    ASSERT_EQ(loadedOnly.ml_LoadLibrary(L"/data/"), 0);
+    loadedOnly.Free();
+    EXPECT_EQ(stub->Count("FreeVarisort"), 0) << "a load without InitVarisort holds nothing";
+    zone.Free();
+    zone.Free();
+    EXPECT_EQ(stub->Count("FreeVarisort"), 1) << "a second release has no hold to give back";
+    // The card filter's hold keeps the library's classifier started.
+    int count = 0, imageType = -1, sizeType = -1;
+    EXPECT_EQ(card.m_pfnGetVarsortInfo(L"/data/a.xml", 5, nullptr, &count, &imageType, &sizeType), 2);
+    card.Free();
+    EXPECT_EQ(stub->Count("FreeVarisort"), 2);
+}
+
 TEST_F(VarisortTest, FeatureModeByInitialisationType) {
     const int modes[] = {0, 0, 2, 2, 1, 1, 0, 0};
     for (int type = 1; type <= 8; ++type) {
