@@ -12,18 +12,22 @@
 //              step (glare and shade levelled, texture cleared, ruled lines erased, spread ink
 //              thinned) only where its measure calls for it
 //   Read       a cut and a layout       -> ZoneReading: the zone template of the layout that the
-//              candidate's lines and length give, read once (CProcess::ReadZoneCut)
+//              candidate's lines and length give, read once by the reader it is handed
+//              (ReadZoneCut; the front end hands it CProcess::RecogTemplateOver)
 //   Settle     a reading                -> the reading turned half round once where it says so,
 //              the names' near ties read again glyph by glyph with faint strokes darkened, and
 //              their letters settled by their glyphs' shapes (no character read surely is
 //              changed)
 //   Place      the kept reading         -> its positions moved onto the image the caller loaded
 //
-// The stages that need no recogniser are free functions here; Read and the road itself are
-// CProcess's (ProcessZoneRoad.cpp), which owns the templates.
+// The stages are free functions here, each taking its input and giving its output; the road
+// itself and Place are CProcess's (ProcessZoneRoad.cpp), which owns the templates and hands Read
+// its reader.  Only Place puts a reading (and where an entry asks, its cut) into the front end's
+// state.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -151,6 +155,16 @@ struct ZoneReading {
     libRURuzuKernal::CRURuzuTemplate reading;
     ZoneCut cut;
 };
+
+// What reads a template: the template `templateID` (its first sub kind) read over an image set,
+// whose work images it makes and changes, into a template; the template reading's answer
+// (positive: read).
+using TemplateReader =
+    std::function<int(int templateID, ImageSet& set, libRURuzuKernal::CRURuzuTemplate& into)>;
+
+// Read: the cut's set (a copy of it: the cut stays as cut) read once by the layout's template
+// through `reader`; the reading, its answer and its score (none where it failed), with the cut.
+ZoneReading ReadZoneCut(ZoneCut&& cut, const ZoneLayout& layout, const TemplateReader& reader);
 
 // A grey image (8 bits) with its faint strokes darkened, for a second look at single glyphs: each
 // pixel darker than the paper (the level 30 % of the pixels reach) keeps its place between the
