@@ -526,9 +526,11 @@ public:
     // Readings of a zone template the road has made since the library was loaded (for the
     // benchmarks: the road reads each candidate once per layout, and once more half turned).
     uint64_t m_nZoneReadings = 0;
-    // What the last zone classification (RecogZoneClass) read: whether it ran on the set since the
-    // last load or crop, its answer (-10: no zone) and its score; the reading is m_classTemplate.
-    bool m_bZoneClassRead = false;
+    // What the last zone classification (RecogZoneClass) read: the serial of the set it read
+    // (0: none read), its answer (-10: no zone) and its score; the reading is m_classTemplate.
+    // It answers for that set only: any load, crop, turn or step on the set gives it another
+    // serial, and the road reads it anew.
+    uint64_t m_nZoneClassSerial = 0;
     int m_nZoneClassAnswer = -10;
     frontend::ZoneScore m_zoneClassScore;
     WideText m_strTemplatePath;
@@ -666,9 +668,12 @@ private:
     int ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts);
     // The road for one candidate given (RecogMRZ's): its reading placed, or its failed answer.
     int ReadZoneOf(const frontend::ZoneCandidate& candidate, const frontend::ZoneLayout& layout);
+
+public:  // the zone classification and the whole flow's choice by it, which the tests drive
     // The classification reading of a zone-alone template (ProcessMRZ.cpp): the road over every
     // layout reads the image set, which stays as it was; the best reading becomes the working
-    // template (positions on the set) and the classification template.  Its main identifier, or -10 when no zone was read.
+    // template (positions on the set) and the classification template, kept with its answer and
+    // score under the set's serial.  Its main identifier, or -10 when no zone was read.
     int RecogZoneClass();
     // The score of the zone a card template's reading holds: its fields named as a zone-alone
     // template names its zone lines.  False when the reading holds no zone's lines.
@@ -678,6 +683,8 @@ private:
     // better than the zone road's reading of the crop; otherwise, and where the card's reading
     // failed or was refused, the zone road's reading (its zone-alone template's answer).
     int KeepBetterZoneReading(int cardAnswer);
+
+private:
     // The zone-alone templates of the zone entries of two lines of 44, three of 30, two of 36.
     static bool IsZoneEntryTemplate(int mainID) { return mainID == 1034 || mainID == 1033 || mainID == 1036; }
     // Work images filled from empty ones and the global steps run: false (nothing done) when the

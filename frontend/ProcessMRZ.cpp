@@ -355,7 +355,7 @@ int CProcess::RecogZoneClass() {
         m_classTemplate = m_workTemplate;
         KeepFieldReadings(m_classTemplate);
     }
-    m_bZoneClassRead = true;
+    m_nZoneClassSerial = m_nImageSerial;
     m_nZoneClassAnswer = answer > 0 ? answer : -10;
     m_zoneClassScore = score;
     return answer > 0 ? answer : -10;

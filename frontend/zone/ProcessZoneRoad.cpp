@@ -224,10 +224,11 @@ int CProcess::KeepBetterZoneReading(int cardAnswer) {
     frontend::ZoneScore card;
     const bool cardZone = cardAnswer > 0 && CardZoneScore(m_workTemplate, card);
     if (cardZone && card.Complete()) return cardAnswer;
-    // The zone road's reading of the crop: the zone classification's, where it read this crop,
-    // else the road's now, of the crop as the card's reading left it (turned half round where the
-    // classifier found it so); the card's reading stays in the working template meanwhile.
-    if (!m_bZoneClassRead) {
+    // The zone road's reading of the crop: the zone classification's, where it read the set as it
+    // stands (kept under its serial), else the road's now, of the crop as the card's reading left
+    // it (turned half round where the classifier found it so); the card's reading stays in the
+    // working template meanwhile.
+    if (m_nZoneClassSerial != m_nImageSerial) {
         const Template cardReading = m_workTemplate;
         RecogZoneClass();
         m_workTemplate = cardReading;
