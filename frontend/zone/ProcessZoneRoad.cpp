@@ -78,7 +78,7 @@ frontend::ZoneScore ScoreOf(const std::vector<std::wstring>& lines, const fronte
     for (const std::wstring& line : lines) score.characters += static_cast<int>(line.size());
     const int agreeing = libRURuzuKernal::mrz::AgreeingChecks(lines, &score.checks);
     score.layout = agreeing >= 0 && static_cast<int>(lines.size()) == layout.lines &&
-                   static_cast<int>(lines.front().size()) == layout.length && distance <= frontend::kZoneGlyphDistance;
+                   static_cast<int>(lines.front().size()) == layout.length && distance <= frontend::kZoneRoad.glyphDistance;
     score.agreeing = score.layout ? agreeing : 0;
     score.distance = distance;
     return score;

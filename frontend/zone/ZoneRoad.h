@@ -35,6 +35,7 @@
 #include "frontend/ImageSet.h"
 #include "frontend/zone/PhotoZone.h"
 #include "frontend/zone/ZoneFrame.h"
+#include "frontend/zone/ZoneParameters.h"
 #include "kernel/template/RURuzuTemplate.h"
 
 namespace frontend {
@@ -76,10 +77,6 @@ MeasuredLines MeasureLines(CRawImage& binary, bool accurate = false);
 
 // ---- Rectify -----------------------------------------------------------------------------------
 
-// The pitch the zone is cut at: a little under the 2.54 mm of a 300 dpi scan's 30 pixels, at which
-// the zone templates read.
-constexpr int kZoneCutPitch = 28;
-
 // A zone cut out of every image of a set.
 struct ZoneCut {
     ImageSet set;        // one entry a loaded entry: its records, the cut (8 bits) as colour image
@@ -89,7 +86,7 @@ struct ZoneCut {
 
 // The candidate cut out of every image of `loaded` (read, not changed): its corners brought to
 // the lines measured on a first cut of it, then one perspective map from the image onto the
-// pitch.  False when it lies outside the images or cannot be cut.
+// pitch (kZoneRoad.cutPitch).  False when it lies outside the images or cannot be cut.
 bool RectifyZone(ImageSet& loaded, const ZoneCandidate& candidate, ZoneCut& out);
 
 // The cut turned half round (the same map, the zone's top taken for its bottom).
@@ -122,11 +119,6 @@ int64_t EraseRules(CRawImage& grey);
 std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& measures);
 
 // ---- Read and Settle ---------------------------------------------------------------------------
-
-// The mean distance of a reading's characters to their first candidates beyond which they are no
-// zone's characters: a zone's OCR-B, read the right way up under blur, glare or a slant, stays well
-// within it (and within it read half a turn round), print of other typefaces lies beyond it.
-constexpr double kZoneGlyphDistance = 500;
 
 // How a reading of a zone stands: whether its lines are of the layout's form, how many of its
 // check digits agree, and how surely its characters were read.  Readings compare by these alone.
