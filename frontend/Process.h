@@ -195,6 +195,10 @@ public:
 
     int RecogRURuzu();
     int RecogRURuzuEX(int mainID, int subID);
+    // RecogRURuzuEX over the given set into the given template: the front end's set and working
+    // template are neither read nor changed (the serial stays unless `images` is the image set).
+    // The zone road's Read stage reads its cuts through it.
+    int RecogTemplateOver(int mainID, int subID, frontend::ImageSet& images, Template& tmpl);
     // The public entries' card reading and card classification (kind 2 or 3; other kinds go to
     // ClassifyRURuzu): RecogRURuzuEX and ClassifyRURuzu on a copy of the set at the resolution
     // fitted to its document (FittedSet.h), the reading's positions moved back onto the set,
@@ -213,6 +217,9 @@ public:
     // One named template with the machine-readable-zone pass (the text classifier's call back).
     int RecogRURuzuClass(int mainID, int subID) override;
     int RecogActual(const std::vector<frontend::RequestedCard>& ids);
+    // RecogActual over the given set into the given template (RecogActual: the image set into
+    // the working template).  A classification it calls for reads the image set.
+    int RecogActualOver(const std::vector<frontend::RequestedCard>& ids, frontend::ImageSet& images, Template& tmpl);
     // -1 unusable identifiers, 0 no classification needed, 1 needed; classified tells that a
     // template was copied into tmpl.
     int isNeedClassification(const std::vector<frontend::RequestedCard>& ids, bool& classified, Template& tmpl);
@@ -220,11 +227,16 @@ public:
     int findTemplate(int& mainID, int& subID, Template& tmpl);  // 1 copied, 0 no such template
     // 0 done, -1 not initialised, -2 no template of m_nProcessMainID, or a step's answer.
     int AutoProcessImage();
+    int AutoProcessImage(frontend::ImageSet& images);
     int prerocessImageGlobal(frontend::ImageSet& images, int& ratio);
     int preprocessImage(const Template& tmpl, frontend::ImageSet& images);
     int ActiveInheritedAnchor(Template& tmpl);
+    // The inherited anchors made active in tmpl where they are not enabled in `working` (the
+    // one-argument form: the working template).
+    int ActiveInheritedAnchor(Template& tmpl, const Template& working);
     bool InheritCurrentAnchor(const Template& tmpl, int mainID, int unused = 0);
     void PostprocessPassport();
+    void PostprocessPassport(Template& tmpl);
     bool IsCredible();
     // The reduced credibility check of the working template (no log line): 1 credible, 0 not.
     int IsCredibleHigherConfidence();
@@ -492,13 +504,13 @@ public:
     //   - everything that changes the set or its colour images in place: the crops and turns of
     //     ProcessCrop.cpp, CropBySideLine, the straightening of a camera frame, the automatic
     //     processing, a recognition's steps and half turns (PrepareImages, preprocessImage,
-    //     RecogRURuzuEX, RecogActual, RecogRURuzuClass), the zone entries' cuts (RecogIDNumber and
-    //     the zone road's readings, ProcessZoneRoad.cpp);
+    //     RecogRURuzuEX, RecogActual, RecogRURuzuClass; not where they read a set of a road's own,
+    //     such as a zone's cut), the zone entries' cuts (RecogIDNumber and the zone road's Place,
+    //     ProcessZoneRoad.cpp);
     //   - every road that puts another set (a fitted copy, a zone's cut) in m_vecImage.
     // Two cases give back a value given before, for the same set: a road that sets the set aside,
     // reads other sets in its place and puts it back unchanged (RecogFittedRURuzuEX,
-    // ClassifyFittedRURuzu, the zone road where it reads no zone, RecogZoneClass) restores the
-    // serial it had; and LoadImageToMemory, when the decoded-file cache hands back the picture it
+    // ClassifyFittedRURuzu) restores the serial it had; and LoadImageToMemory, when the decoded-file cache hands back the picture it
     // decoded from exactly the same bytes of the same file, under the same light type, takes the
     // serial of the load that decoded it (m_nDecodedSerial): the set is that load's again, pixel for
     // pixel, so what was kept of it holds (a caller that loads its file again before each
@@ -514,9 +526,11 @@ public:
     // Readings of a zone template the road has made since the library was loaded (for the
     // benchmarks: the road reads each candidate once per layout, and once more half turned).
     uint64_t m_nZoneReadings = 0;
-    // What the last zone classification (RecogZoneClass) read: whether it ran on the set since the
-    // last load or crop, its answer (-10: no zone) and its score; the reading is m_classTemplate.
-    bool m_bZoneClassRead = false;
+    // What the last zone classification (RecogZoneClass) read: the serial of the set it read
+    // (0: none read), its answer (-10: no zone) and its score; the reading is m_classTemplate.
+    // It answers for that set only: any load, crop, turn or step on the set gives it another
+    // serial, and the road reads it anew.
+    uint64_t m_nZoneClassSerial = 0;
     int m_nZoneClassAnswer = -10;
     frontend::ZoneScore m_zoneClassScore;
     WideText m_strTemplatePath;
@@ -613,9 +627,13 @@ private:
     // Stores one replacing loader's image as the whole image set.
     void StoreSingleImage(const CRawImage& image);
 
-    // RecogActual, and for main identifier 1015 a second pass on the first image turned by a
+    // RecogActualOver, and for main identifier 1015 a second pass on the first image turned by a
     // half turn when the first was not credible.
-    int RecogRetryTurned(const std::vector<frontend::RequestedCard>& ids, int mainID);
+    int RecogRetryTurned(const std::vector<frontend::RequestedCard>& ids, int mainID, frontend::ImageSet& images,
+                         Template& tmpl);
+    // A new serial where `images` is the image set, changed in place; a set of a road's own (a
+    // zone's cut) has none.
+    void ImagesChanged(const frontend::ImageSet& images);
     // The credibility check of the results of tmpl recognised as mainID.
     bool IsCredibleFor(Template& tmpl, int mainID);
     // Recognises a judging template (sub identifier 1) with region type 1 added for the call.
@@ -625,30 +643,37 @@ private:
     // ---- The zone road (frontend/zone/ProcessZoneRoad.cpp, ZoneRoad.h) -------------------------
     // The zone candidates of the set's first image.
     const std::vector<frontend::ZoneCandidate>& LocatedZones();
-    // Read: the cut's set read once by the layout's template (the set becomes the image set, the
-    // reading the working template); its score, answer the template reading's answer.
-    frontend::ZoneScore ReadZoneCut(const frontend::ZoneCut& cut, const frontend::ZoneLayout& layout, int& answer);
-    // Rectify, Normalise, Read and Settle of one candidate with one layout's template; the
-    // loaded set is read, not changed.
+    // The reader the Read stage is handed: RecogTemplateOver of the template's first sub kind
+    // over the set given into the template given, counted in m_nZoneReadings.
+    frontend::TemplateReader ZoneTemplateReader();
+    // Rectify, Normalise, Read and Settle of one candidate with one layout's template, read by
+    // `reader`; the loaded set is read, not changed.
     frontend::ZoneReading ReadZoneCandidate(frontend::ImageSet& loaded, const frontend::ZoneCandidate& candidate,
-                                            const frontend::ZoneLayout& layout);
+                                            const frontend::ZoneLayout& layout, const frontend::TemplateReader& reader);
     // Place: the reading becomes the working template, its positions on the loaded image, and
-    // its cut the image set; its answer.
-    int PlaceZoneReading(frontend::ZoneReading&& reading);
+    // (cutAsImageSet) its cut the image set; its answer.  The one stage that changes the front
+    // end's state.
+    int PlaceZoneReading(frontend::ZoneReading&& reading, bool cutAsImageSet = true);
     // Normalise, Read and the names' Settle of one rectified cut.
-    frontend::ZoneReading ReadRectified(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout);
-    // The road over every candidate located that fits one of the layouts, each read once per
-    // layout it fits: the best reading placed and its answer; -10 when no candidate fits, a failed
-    // reading's answer when none was read, -1 without an image.  The kept reading's score and
-    // layout are written where asked for.
-    // The set read is handed to keptSet where given (moved: its entries stay where they were).
-    int ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts, frontend::ZoneScore* keptScore = nullptr,
-                     const frontend::ZoneLayout** keptLayout = nullptr, frontend::ImageSet* keptSet = nullptr);
+    frontend::ZoneReading ReadRectified(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout,
+                                        const frontend::TemplateReader& reader);
+    // The road over every candidate located in the image set that fits one of the layouts, each
+    // read once per layout it fits: the best reading, not placed (the image set and the working
+    // template stay as they are).  Its answer is -10 when no candidate fits, a failed reading's
+    // answer when none was read, -1 without an image.  The kept reading's layout is written where
+    // asked for.
+    frontend::ZoneReading ZoneRoadReading(const std::vector<frontend::ZoneLayout>& layouts,
+                                          const frontend::ZoneLayout** keptLayout = nullptr);
+    // The road's best reading placed, and its answer (ZoneRoadReading's where none was read).
+    int ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts);
     // The road for one candidate given (RecogMRZ's): its reading placed, or its failed answer.
     int ReadZoneOf(const frontend::ZoneCandidate& candidate, const frontend::ZoneLayout& layout);
+
+public:  // the zone classification and the whole flow's choice by it, which the tests drive
     // The classification reading of a zone-alone template (ProcessMRZ.cpp): the road over every
-    // layout reads the image set, which is given back as it was; the best reading becomes the
-    // classification template.  Its main identifier, or -10 when no zone was read.
+    // layout reads the image set, which stays as it was; the best reading becomes the working
+    // template (positions on the set) and the classification template, kept with its answer and
+    // score under the set's serial.  Its main identifier, or -10 when no zone was read.
     int RecogZoneClass();
     // The score of the zone a card template's reading holds: its fields named as a zone-alone
     // template names its zone lines.  False when the reading holds no zone's lines.
@@ -658,11 +683,14 @@ private:
     // better than the zone road's reading of the crop; otherwise, and where the card's reading
     // failed or was refused, the zone road's reading (its zone-alone template's answer).
     int KeepBetterZoneReading(int cardAnswer);
+
+private:
     // The zone-alone templates of the zone entries of two lines of 44, three of 30, two of 36.
     static bool IsZoneEntryTemplate(int mainID) { return mainID == 1034 || mainID == 1033 || mainID == 1036; }
     // Work images filled from empty ones and the global steps run: false (nothing done) when the
-    // set is empty or its first image has no pixels.
+    // set is empty or its first image has no pixels.  Without a set: the image set.
     bool PrepareImages();
+    bool PrepareImages(frontend::ImageSet& images);
     // The document checks' image test (after the frame colour refresh): the first work image,
     // or null when the set or its first colour or work image is empty.
     const CRawImage* CheckedWorkImage();

@@ -97,7 +97,6 @@ int CProcess::ResetImageData(int keepTemplate) {
     m_bRejectDisabled = false;
     m_nRotateFlag = 0;
     m_fittedSet.Forget();
-    m_bZoneClassRead = false;
     m_bNV21Kept = m_bNV21Converted = m_bAutoProcessed = false;
     SetCurrentRegionType(0xffff);
     return 0;

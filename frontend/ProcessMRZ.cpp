@@ -234,7 +234,7 @@ frontend::ZoneCandidate PlacedZone(const tagRECT& r) {
     frontend::ZoneCandidate zone;
     zone.lines = 2;
     zone.characters = 44;
-    zone.pitch = frontend::kZoneCutPitch;
+    zone.pitch = frontend::kZoneRoad.cutPitch;
     zone.height = static_cast<double>(r.bottom - r.top) / 4;
     const double corners[4][2] = {{static_cast<double>(r.left), static_cast<double>(r.top)},
                                   {static_cast<double>(r.right), static_cast<double>(r.top)},
@@ -342,25 +342,22 @@ void KeepFieldReadings(libRURuzuKernal::CRURuzuTemplate& tmpl) {
 int CProcess::RecogZoneClass() {
     libRURuzuKernal::CStaticTime timer(std::string("CProcess::RecogZoneClass"));
     if (!m_bImageLoaded || m_vecImage.empty()) return -10;
-    // The set is handed back as it was, its entries where they were: views of the set made before
-    // (the classifiers') stay valid.
-    const uint64_t loadedSerial = m_nImageSerial;
     const std::vector<frontend::ZoneLayout> layouts(std::begin(frontend::kZoneLayouts), std::end(frontend::kZoneLayouts));
     const frontend::ZoneLayout* layout = nullptr;
-    frontend::ZoneScore score;
-    frontend::ImageSet loaded;
-    int answer = ReadZoneRoad(layouts, &score, &layout, &loaded);
+    frontend::ZoneReading best = ZoneRoadReading(layouts, &layout);
+    const frontend::ZoneScore score = best.answer > 0 ? best.score : frontend::ZoneScore();
+    // The reading becomes the working template, its positions on the set as loaded, which stays
+    // the image set as it was, its entries where they were: views of the set made before (the
+    // classifiers') stay valid.
+    int answer = best.answer > 0 ? PlaceZoneReading(std::move(best), false) : best.answer;
     if (answer > 0 && layout) answer = UnlessLineMissing(answer, m_workTemplate, static_cast<size_t>(layout->lines));
     if (answer > 0) {
         m_classTemplate = m_workTemplate;
         KeepFieldReadings(m_classTemplate);
     }
-    m_bZoneClassRead = true;
+    m_nZoneClassSerial = m_nImageSerial;
     m_nZoneClassAnswer = answer > 0 ? answer : -10;
     m_zoneClassScore = score;
-    if (!loaded.empty()) m_vecImage = std::move(loaded);
-    m_nImageSerial = loadedSerial;
-    m_bImageLoaded = true;
     return answer > 0 ? answer : -10;
 }
 

@@ -76,13 +76,14 @@ bool FirstImageUsable(const frontend::ImageSet& images) {
 
 // ---- Entry forms -------------------------------------------------------------------------------
 
-int CProcess::RecogRetryTurned(const std::vector<frontend::RequestedCard>& ids, int mainID) {
-    int result = RecogActual(ids);
-    if (result == -6 && mainID == 1015 && !m_vecImage.empty()) {
-        TurnHalf(m_vecImage.front());
-        NewImageSerial();
+int CProcess::RecogRetryTurned(const std::vector<frontend::RequestedCard>& ids, int mainID, frontend::ImageSet& images,
+                               Template& tmpl) {
+    int result = RecogActualOver(ids, images, tmpl);
+    if (result == -6 && mainID == 1015 && !images.empty()) {
+        TurnHalf(images.front());
+        ImagesChanged(images);
         m_bSkipAutoProcess = true;
-        result = RecogActual(ids);
+        result = RecogActualOver(ids, images, tmpl);
     }
     return result;
 }
@@ -90,14 +91,16 @@ int CProcess::RecogRetryTurned(const std::vector<frontend::RequestedCard>& ids, 
 int CProcess::RecogRURuzu() {
     if (m_bIDChanged) SetSVMIDForCard();
     const std::vector<frontend::RequestedCard> ids = m_vecCID;
-    return RecogRetryTurned(ids, ids.empty() ? 0 : ids.front().m_nMainID);
+    return RecogRetryTurned(ids, ids.empty() ? 0 : ids.front().m_nMainID, m_vecImage, m_workTemplate);
 }
 
-int CProcess::RecogRURuzuEX(int mainID, int subID) {
+int CProcess::RecogRURuzuEX(int mainID, int subID) { return RecogTemplateOver(mainID, subID, m_vecImage, m_workTemplate); }
+
+int CProcess::RecogTemplateOver(int mainID, int subID, frontend::ImageSet& images, Template& tmpl) {
     CStaticTime timer(std::string("CProcess::RecogRURuzuEX"));
     if (m_nRotateFlag == 1 || m_nRotateFlag == 2) {
-        for (frontend::ImageSetEntry& entry : m_vecImage) TurnHalf(entry);
-        NewImageSerial();
+        for (frontend::ImageSetEntry& entry : images) TurnHalf(entry);
+        ImagesChanged(images);
     }
     if (mainID == 0) return -101;
     const int exists = CheckTemplateExist(mainID);
@@ -106,7 +109,7 @@ int CProcess::RecogRURuzuEX(int mainID, int subID) {
         const int loaded = AddSingleTemplate(m_strTemplatePath);
         if (loaded != 0) return loaded;
     }
-    return RecogRetryTurned({SingleCard(mainID, subID)}, mainID);
+    return RecogRetryTurned({SingleCard(mainID, subID)}, mainID, images, tmpl);
 }
 
 double CProcess::FittedFactor() {
@@ -179,15 +182,26 @@ bool CProcess::CopyTemplate(int mainID, int& subID, Template& tmpl) {
     return false;
 }
 
-bool CProcess::PrepareImages() {
-    if (!FirstImageUsable(m_vecImage)) return false;
-    NewImageSerial();
-    for (frontend::ImageSetEntry& entry : m_vecImage) entry.FillWorkImage();
-    prerocessImageGlobal(m_vecImage, m_nGlobalRatio);
+void CProcess::ImagesChanged(const frontend::ImageSet& images) {
+    if (&images == &m_vecImage) NewImageSerial();
+}
+
+bool CProcess::PrepareImages() { return PrepareImages(m_vecImage); }
+
+bool CProcess::PrepareImages(frontend::ImageSet& images) {
+    if (!FirstImageUsable(images)) return false;
+    ImagesChanged(images);
+    for (frontend::ImageSetEntry& entry : images) entry.FillWorkImage();
+    prerocessImageGlobal(images, m_nGlobalRatio);
     return true;
 }
 
 int CProcess::RecogActual(const std::vector<frontend::RequestedCard>& ids) {
+    return RecogActualOver(ids, m_vecImage, m_workTemplate);
+}
+
+int CProcess::RecogActualOver(const std::vector<frontend::RequestedCard>& ids, frontend::ImageSet& images,
+                              Template& tmpl) {
     CStaticTime timer(std::string("CProcess::RecogActual"));
     m_imgHead.Unload();
     m_nGlobalRatio = 0;
@@ -197,7 +211,7 @@ int CProcess::RecogActual(const std::vector<frontend::RequestedCard>& ids) {
 
     bool classified = false;
     int need = 0;
-    if (m_nProcessMode == 1 && m_workTemplate.nMainDocumentID == 2010) {
+    if (m_nProcessMode == 1 && tmpl.nMainDocumentID == 2010) {
         classified = true;
         need = 1;
         if (m_nProcessMainID != 0) {
@@ -205,70 +219,70 @@ int CProcess::RecogActual(const std::vector<frontend::RequestedCard>& ids) {
             m_bAutoProcessed = true;
         }
     } else {
-        need = isNeedClassification(ids, classified, m_workTemplate);
+        need = isNeedClassification(ids, classified, tmpl);
         if (need < 0) return -5;
         if (m_nProcessMode != -1 && m_nProcessMainID != 0) {
             if (m_bSkipAutoProcess) {
                 m_bSkipAutoProcess = false;
                 m_bAutoProcessed = true;
-            } else if (AutoProcessImage() != 0) {
+            } else if (AutoProcessImage(images) != 0) {
                 return -7;
             }
         }
     }
 
-    if (!PrepareImages()) return -4;
+    if (!PrepareImages(images)) return -4;
 
     bool found = true;
     m_nRotateFlag = 0;
     if (classified) {
-        preprocessImage(m_workTemplate, m_vecImage);
+        preprocessImage(tmpl, images);
         if (need >= 1) {
-            classifyCurrImage(ids, m_vecImage);
+            classifyCurrImage(ids, images);
         } else {
-            m_nMainID = m_workTemplate.nMainDocumentID;
-            m_nSubID = m_workTemplate.nSubID;
+            m_nMainID = tmpl.nMainDocumentID;
+            m_nSubID = tmpl.nSubID;
         }
     } else if (need == 0) {
-        found = findTemplate(m_nMainID, m_nSubID, m_workTemplate) != 0;
+        found = findTemplate(m_nMainID, m_nSubID, tmpl) != 0;
     } else {
-        classifyCurrImage(ids, m_vecImage);
+        classifyCurrImage(ids, images);
         found = false;
     }
 
     if (m_nRotateFlag == 2) {
-        for (frontend::ImageSetEntry& entry : m_vecImage) TurnHalf(entry);
-        NewImageSerial();
+        for (frontend::ImageSetEntry& entry : images) TurnHalf(entry);
+        ImagesChanged(images);
     }
 
-    if (!found || m_workTemplate.nMainDocumentID != m_nMainID || m_workTemplate.nSubID != m_nSubID) {
-        if (!CopyTemplate(m_nMainID, m_nSubID, m_workTemplate)) return -5;
+    if (!found || tmpl.nMainDocumentID != m_nMainID || tmpl.nSubID != m_nSubID) {
+        if (!CopyTemplate(m_nMainID, m_nSubID, tmpl)) return -5;
     }
-    if (!classified) preprocessImage(m_workTemplate, m_vecImage);
+    if (!classified) preprocessImage(tmpl, images);
 
     libRURuzuKernal::CFullImage flow;
     flow.SetCurrentRegionType(m_vecRegionType);
-    ActiveInheritedAnchor(m_workTemplate);
+    ActiveInheritedAnchor(tmpl, tmpl);
 
     std::vector<std::vector<tagPOINT>> textLines;
-    m_detectTextLine.Process(m_workTemplate.vecDetectTextLine, m_vecImage, m_strDataDir, textLines);
+    m_detectTextLine.Process(tmpl.vecDetectTextLine, images, m_strDataDir, textLines);
     flow.SetTextLinesRect(textLines);
 
     flow.SetDLRecogAttribute(m_mapDLAttribute, m_nGpuID);
-    libRURuzuKernal::FlowImageSet view = FlowView(m_vecImage);
-    flow.Process(m_workTemplate, view);
-    NewImageSerial();  // the flow may re-anchor the images it reads
+    libRURuzuKernal::FlowImageSet view = FlowView(images);
+    flow.Process(tmpl, view);
+    ImagesChanged(images);  // the flow may re-anchor the images it reads
     flow.GetHeadImage(m_imgHead);
     flow.GetHeadImagePos(m_rcHead);
 
     libRURuzuKernal::CPostProcess& post = PostProcessor();
     post.m_nInitType = m_nInitType;
     post.m_nLanguage = m_nLanguage;
-    post.RecogResultProcess(m_workTemplate, m_strDataDir, m_nSubID);
-    PostprocessPassport();
+    post.RecogResultProcess(tmpl, m_strDataDir, m_nSubID);
+    PostprocessPassport(tmpl);
 
-    if (!IsCredible()) return -6;
-    InheritCurrentAnchor(m_workTemplate, m_nMainID);
+    if (!IsCredibleFor(tmpl, m_nMainID)) return -6;
+    InheritCurrentAnchor(tmpl, m_nMainID);
     return m_nMainID;
 }
 
@@ -335,7 +349,7 @@ int CProcess::findTemplate(int& mainID, int& subID, Template& tmpl) {
 int CProcess::prerocessImageGlobal(frontend::ImageSet& images, int& ratio) {
     CStaticTime timer(std::string("CProcess::prerocessImageGlobal"));
     if (!images.empty()) RunSteps(m_vecGlobalProcess, images, ratio, true);
-    if (&images == &m_vecImage) NewImageSerial();
+    ImagesChanged(images);
     return 1;
 }
 
@@ -344,27 +358,29 @@ int CProcess::preprocessImage(const Template& tmpl, frontend::ImageSet& images) 
     if (!m_bStepsCopied || m_nStepsMainID != tmpl.nMainDocumentID) m_vecTemplateProcess = tmpl.vecProcessImage;
     int unused = 0;
     if (!images.empty()) RunSteps(m_vecTemplateProcess, images, unused, false);
-    if (&images == &m_vecImage) NewImageSerial();
+    ImagesChanged(images);
     m_bStepsCopied = true;
     m_nStepsMainID = tmpl.nMainDocumentID;
     return 1;
 }
 
-int CProcess::AutoProcessImage() {
+int CProcess::AutoProcessImage() { return AutoProcessImage(m_vecImage); }
+
+int CProcess::AutoProcessImage(frontend::ImageSet& images) {
     CStaticTime timer(std::string("CProcess::AutoProcessImage"));
     if (!m_bInit) return -1;
-    NewImageSerial();  // its steps change the set in place
-    const bool haveImage = !m_vecImage.empty();
+    ImagesChanged(images);  // its steps change the set in place
+    const bool haveImage = !images.empty();
     const auto prepare = [&](libRURuzuKernal::CAutoProcess& step, int width, int height) {
         step.RemoveTemporaryData();
         step.SetCropInfo(m_rcCard, m_bRotatedRegion, m_fVideoAngle);
         step.SetFourConers(m_nCorners[0], m_nCorners[1], m_nCorners[2], m_nCorners[3], m_nCorners[4],
                            m_nCorners[5], m_nCorners[6], m_nCorners[7]);
-        if (haveImage) step.SetResolution(m_vecImage.front().m_nXResolution, m_vecImage.front().m_nYResolution);
+        if (haveImage) step.SetResolution(images.front().m_nXResolution, images.front().m_nYResolution);
         step.Convert(width, height);
     };
-    const int width = haveImage ? m_vecImage.front().m_ColorImage.m_nWidth : 0;
-    const int height = haveImage ? m_vecImage.front().m_ColorImage.m_nHeight : 0;
+    const int width = haveImage ? images.front().m_ColorImage.m_nWidth : 0;
+    const int height = haveImage ? images.front().m_ColorImage.m_nHeight : 0;
 
     if (!m_bProcessTypeSet || m_nProcessMode != 0) {
         const TemplateGroup* group = FindTemplateGroup(m_nProcessMainID);
@@ -375,7 +391,7 @@ int CProcess::AutoProcessImage() {
                 if (mode.m_nMode != m_nProcessMode || mode.m_vecProcess.empty()) continue;
                 libRURuzuKernal::CAutoProcess& step = mode.m_vecProcess.front();
                 prepare(step, width, height);
-                step.ProcessImageALL(m_vecImage, 0);
+                step.ProcessImageALL(images, 0);
             }
         }
         if (m_nProcessMode == 1) m_bAutoProcessed = true;
@@ -389,7 +405,7 @@ int CProcess::AutoProcessImage() {
             if (step.m_nProcessType != kPerspectiveType) continue;
             prepare(step, width, height);
             step.SetGpuID(m_nGpuID);
-            const int answer = step.ProcessImageALL(m_vecImage, 0);
+            const int answer = step.ProcessImageALL(images, 0);
             if (answer != 0) return answer;
             break;
         }
@@ -399,17 +415,19 @@ int CProcess::AutoProcessImage() {
 
 // ---- Anchors -----------------------------------------------------------------------------------
 
-int CProcess::ActiveInheritedAnchor(Template& tmpl) {
+int CProcess::ActiveInheritedAnchor(Template& tmpl) { return ActiveInheritedAnchor(tmpl, m_workTemplate); }
+
+int CProcess::ActiveInheritedAnchor(Template& tmpl, const Template& working) {
     if (!m_bAnchorInherited) return 0;
     m_bAnchorInherited = false;
     if (tmpl.nMainDocumentID != m_nInheritedMainID || m_vecInheritedAnchor.empty()) return 0;
     std::vector<libRURuzuKernal::CAnchor>& anchors = tmpl.vecAnchor;
-    const std::vector<libRURuzuKernal::CAnchor>& working = m_workTemplate.vecAnchor;
+    const std::vector<libRURuzuKernal::CAnchor>& workingAnchors = working.vecAnchor;
     for (const libRURuzuKernal::CAnchor& kept : m_vecInheritedAnchor) {
         const int i = kept.nIndex;
-        if (i < 0 || static_cast<size_t>(i) >= anchors.size() || static_cast<size_t>(i) >= working.size()) continue;
+        if (i < 0 || static_cast<size_t>(i) >= anchors.size() || static_cast<size_t>(i) >= workingAnchors.size()) continue;
         libRURuzuKernal::CAnchor& target = anchors[static_cast<size_t>(i)];
-        if (!target.bInherited || working[static_cast<size_t>(i)].bEnable) continue;
+        if (!target.bInherited || workingAnchors[static_cast<size_t>(i)].bEnable) continue;
         if (target.anchorType == 0 || target.anchorType != kept.anchorType || target.nIndex != i) continue;
         target = kept;
         target.bEnable = true;
@@ -435,10 +453,12 @@ bool CProcess::InheritCurrentAnchor(const Template& tmpl, int mainID, int) {
 
 // ---- Results -----------------------------------------------------------------------------------
 
-void CProcess::PostprocessPassport() {
+void CProcess::PostprocessPassport() { PostprocessPassport(m_workTemplate); }
+
+void CProcess::PostprocessPassport(Template& tmpl) {
     CStaticTime timer(std::string("CProcess::PostprocessPassport"));
     if (m_nMainID != 13 || m_nSubID == 261 || m_nSubID == 262 || m_nSubID == 263) return;
-    std::vector<libRURuzuKernal::COutPutResult>& fields = m_workTemplate.vecOutPutResult;
+    std::vector<libRURuzuKernal::COutPutResult>& fields = tmpl.vecOutPutResult;
     if (fields.size() < 19) return;
     fields[18].strResult = fields[10].strResult + fields[11].strResult;
     fields[18].nConfidence = (fields[10].nConfidence + fields[11].nConfidence) / 2;

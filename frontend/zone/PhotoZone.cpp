@@ -15,11 +15,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The working copy's pixels at most: a photograph is reduced by the smallest whole factor that
-// brings it within them.
-constexpr double kWorkingPixels = 1.05e6;
-// A photograph under a quarter of the working size is enlarged by a whole factor, at most this.
-constexpr int kMaxEnlargement = 4;
 
 // A grey copy of image reduced by a whole factor (each pixel its block's mean); a colour pixel's
 // grey is its brightest channel (the zone is printed black: coloured print over it, a stamp or
@@ -747,12 +742,12 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
     std::vector<PhotoZone> zones;
     if (photo.IsEmpty() || (photo.m_nBitCount != 8 && photo.m_nBitCount != 24)) return zones;
     const double pixels = static_cast<double>(photo.m_nWidth) * photo.m_nHeight;
-    const int factor = std::max(1, static_cast<int>(std::ceil(std::sqrt(pixels / kWorkingPixels))));
+    const int factor = std::max(1, static_cast<int>(std::ceil(std::sqrt(pixels / kZoneRoad.workingPixels))));
     if (photo.m_nWidth / factor < 64 || photo.m_nHeight / factor < 32) return zones;
     // A small photograph (a thumbnail, a frame squeezed for sending) prints its characters a few
     // pixels high, below the marks' smallest size: its copy is enlarged by the whole factor that
     // keeps it within the working size, up to four.
-    const int enlarge = factor > 1 ? 1 : std::min(kMaxEnlargement, static_cast<int>(std::sqrt(kWorkingPixels / pixels)));
+    const int enlarge = factor > 1 ? 1 : std::min(kZoneRoad.maxEnlargement, static_cast<int>(std::sqrt(kZoneRoad.workingPixels / pixels)));
     const Grey grey = enlarge > 1 ? Enlarged(Reduced(photo, 1), enlarge) : Reduced(photo, factor);
     const double scale = enlarge > 1 ? 1.0 / enlarge : factor;
     SearchGrey(grey, scale, 0, 0, zones);

@@ -78,7 +78,7 @@ frontend::ZoneScore ScoreOf(const std::vector<std::wstring>& lines, const fronte
     for (const std::wstring& line : lines) score.characters += static_cast<int>(line.size());
     const int agreeing = libRURuzuKernal::mrz::AgreeingChecks(lines, &score.checks);
     score.layout = agreeing >= 0 && static_cast<int>(lines.size()) == layout.lines &&
-                   static_cast<int>(lines.front().size()) == layout.length && distance <= frontend::kZoneGlyphDistance;
+                   static_cast<int>(lines.front().size()) == layout.length && distance <= frontend::kZoneRoad.glyphDistance;
     score.agreeing = score.layout ? agreeing : 0;
     score.distance = distance;
     return score;
@@ -96,98 +96,103 @@ const std::vector<frontend::ZoneCandidate>& CProcess::LocatedZones() {
     return m_locatedZones;
 }
 
-frontend::ZoneScore CProcess::ReadZoneCut(const frontend::ZoneCut& cut, const frontend::ZoneLayout& layout, int& answer) {
-    m_vecImage = cut.set;
-    NewImageSerial();
-    m_bImageLoaded = true;
-    answer = RecogRURuzuEX(layout.templateID, 1);
-    ++m_nZoneReadings;
-    if (answer <= 0) return frontend::ZoneScore();
-    return ScoreOf(ZoneLines(m_workTemplate, static_cast<size_t>(layout.lines)), layout,
-                   MeanDistance(m_workTemplate, static_cast<size_t>(layout.lines)));
+frontend::ZoneReading frontend::ReadZoneCut(ZoneCut&& cut, const ZoneLayout& layout, const TemplateReader& reader) {
+    ZoneReading out;
+    out.cut = std::move(cut);
+    // The template reads a copy of the set: it makes and changes the work images, and turns
+    // them where its classifier asks; the cut stays as cut.
+    ImageSet read = out.cut.set;
+    out.answer = reader(layout.templateID, read, out.reading);
+    if (out.answer <= 0) return out;
+    const size_t lines = static_cast<size_t>(layout.lines);
+    out.score = ScoreOf(ZoneLines(out.reading, lines), layout, MeanDistance(out.reading, lines));
+    return out;
+}
+
+frontend::TemplateReader CProcess::ZoneTemplateReader() {
+    return [this](int templateID, frontend::ImageSet& set, Template& into) {
+        const int answer = RecogTemplateOver(templateID, 1, set, into);
+        ++m_nZoneReadings;
+        return answer;
+    };
 }
 
 frontend::ZoneReading CProcess::ReadZoneCandidate(frontend::ImageSet& loaded, const frontend::ZoneCandidate& candidate,
-                                                  const frontend::ZoneLayout& layout) {
+                                                  const frontend::ZoneLayout& layout,
+                                                  const frontend::TemplateReader& reader) {
     frontend::ZoneCut rectified;
     if (!frontend::RectifyZone(loaded, candidate, rectified)) return frontend::ZoneReading();
-    frontend::ZoneReading reading = ReadRectified(frontend::ZoneCut(rectified), layout);
+    frontend::ZoneReading reading = ReadRectified(frontend::ZoneCut(rectified), layout, reader);
     // Settle: a reading that says the zone stood upside down is read once more half turned.
     if (reading.answer > 0 && frontend::ReadsUpsideDown(reading.score)) {
-        frontend::ZoneReading turned = ReadRectified(frontend::HalfTurned(rectified), layout);
+        frontend::ZoneReading turned = ReadRectified(frontend::HalfTurned(rectified), layout, reader);
         if (turned.answer > 0 && frontend::BetterZoneScore(turned.score, reading.score)) reading = std::move(turned);
     }
     return reading;
 }
 
-frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout) {
-    frontend::ZoneReading out;
-    out.cut = std::move(cut);
+frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout,
+                                              const frontend::TemplateReader& reader) {
     // Normalise: the steps the first image's measures call for, on every image of the set.
-    const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(out.cut.set.front().m_ColorImage);
-    for (frontend::ImageSetEntry& entry : out.cut.set)
+    const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(cut.set.front().m_ColorImage);
+    for (frontend::ImageSetEntry& entry : cut.set)
         if (!entry.m_ColorImage.IsEmpty()) frontend::NormaliseZoneCut(entry.m_ColorImage, measures);
-    out.score = ReadZoneCut(out.cut, layout, out.answer);
-    if (out.answer > 0) SettleNames(out.cut.set.front().m_ColorImage, m_workTemplate, static_cast<size_t>(layout.lines));
-    out.reading = m_workTemplate;
+    frontend::ZoneReading out = frontend::ReadZoneCut(std::move(cut), layout, reader);
+    if (out.answer > 0) SettleNames(out.cut.set.front().m_ColorImage, out.reading, static_cast<size_t>(layout.lines));
     return out;
 }
 
-int CProcess::PlaceZoneReading(frontend::ZoneReading&& reading) {
+int CProcess::PlaceZoneReading(frontend::ZoneReading&& reading, bool cutAsImageSet) {
     m_workTemplate = std::move(reading.reading);
     frontend::MapTemplateGeometry(m_workTemplate, reading.cut.toLoaded);
-    // The set read stays the image set, as the reading of any template leaves its own.
-    m_vecImage = std::move(reading.cut.set);
-    NewImageSerial();
-    m_bImageLoaded = true;
+    if (cutAsImageSet) {
+        // The set read becomes the image set, as the reading of any template leaves its own.
+        m_vecImage = std::move(reading.cut.set);
+        NewImageSerial();
+        m_bImageLoaded = true;
+    }
     return reading.answer;
 }
 
 int CProcess::ReadZoneOf(const frontend::ZoneCandidate& candidate, const frontend::ZoneLayout& layout) {
     if (!m_bImageLoaded || m_vecImage.empty()) return -1;
-    const uint64_t loadedSerial = m_nImageSerial;
-    frontend::ImageSet loaded = std::move(m_vecImage);
-    frontend::ZoneReading reading = ReadZoneCandidate(loaded, candidate, layout);
+    frontend::ZoneReading reading = ReadZoneCandidate(m_vecImage, candidate, layout, ZoneTemplateReader());
     // A zone the caller placed is read from its cut, which becomes the image set whatever the
     // reading answers.
-    if (reading.cut.set.empty()) {
-        m_vecImage = std::move(loaded);
-        m_nImageSerial = loadedSerial;
-        return reading.answer;
-    }
+    if (reading.cut.set.empty()) return reading.answer;
     return PlaceZoneReading(std::move(reading));
 }
 
-int CProcess::ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts, frontend::ZoneScore* keptScore,
-                           const frontend::ZoneLayout** keptLayout, frontend::ImageSet* keptSet) {
-    if (!m_bImageLoaded || m_vecImage.empty()) return -1;
-    const std::vector<frontend::ZoneCandidate> candidates = LocatedZones();
-    const uint64_t loadedSerial = m_nImageSerial;
-    frontend::ImageSet loaded = std::move(m_vecImage);
+frontend::ZoneReading CProcess::ZoneRoadReading(const std::vector<frontend::ZoneLayout>& layouts,
+                                                const frontend::ZoneLayout** keptLayout) {
     frontend::ZoneReading best;
-    const frontend::ZoneLayout* bestLayout = nullptr;
+    if (!m_bImageLoaded || m_vecImage.empty()) {
+        best.answer = -1;
+        return best;
+    }
+    const std::vector<frontend::ZoneCandidate> candidates = LocatedZones();
+    const frontend::TemplateReader reader = ZoneTemplateReader();
     int failed = -10;  // a failed reading's answer; -10 while no candidate fits a layout
     for (const frontend::ZoneCandidate& candidate : candidates)
         for (const frontend::ZoneLayout& layout : layouts) {
             if (!frontend::FitsLayout(candidate, layout)) continue;
-            frontend::ZoneReading reading = ReadZoneCandidate(loaded, candidate, layout);
+            frontend::ZoneReading reading = ReadZoneCandidate(m_vecImage, candidate, layout, reader);
             if (reading.answer <= 0) {
                 failed = reading.answer;
                 continue;
             }
             if (best.answer <= 0 || frontend::BetterZoneScore(reading.score, best.score)) {
                 best = std::move(reading);
-                bestLayout = &layout;
+                if (keptLayout) *keptLayout = &layout;
             }
         }
-    if (best.answer <= 0) {
-        m_vecImage = std::move(loaded);
-        m_nImageSerial = loadedSerial;
-        return failed;
-    }
-    if (keptScore) *keptScore = best.score;
-    if (keptLayout) *keptLayout = bestLayout;
-    if (keptSet) *keptSet = std::move(loaded);
+    if (best.answer <= 0) best.answer = failed;
+    return best;
+}
+
+int CProcess::ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts) {
+    frontend::ZoneReading best = ZoneRoadReading(layouts);
+    if (best.answer <= 0) return best.answer;
     return PlaceZoneReading(std::move(best));
 }
 
@@ -219,10 +224,11 @@ int CProcess::KeepBetterZoneReading(int cardAnswer) {
     frontend::ZoneScore card;
     const bool cardZone = cardAnswer > 0 && CardZoneScore(m_workTemplate, card);
     if (cardZone && card.Complete()) return cardAnswer;
-    // The zone road's reading of the crop: the zone classification's, where it read this crop,
-    // else the road's now, of the crop as the card's reading left it (turned half round where the
-    // classifier found it so); the card's reading stays in the working template meanwhile.
-    if (!m_bZoneClassRead) {
+    // The zone road's reading of the crop: the zone classification's, where it read the set as it
+    // stands (kept under its serial), else the road's now, of the crop as the card's reading left
+    // it (turned half round where the classifier found it so); the card's reading stays in the
+    // working template meanwhile.
+    if (m_nZoneClassSerial != m_nImageSerial) {
         const Template cardReading = m_workTemplate;
         RecogZoneClass();
         m_workTemplate = cardReading;

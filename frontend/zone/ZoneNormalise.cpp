@@ -283,10 +283,10 @@ std::vector<Cell> LineCells(const CRawImage& cut, const std::vector<std::pair<in
     std::vector<Cell> cells;
     std::vector<int> values;
     for (const auto& [top, bottom] : bands)
-        for (int left = 0; left + kZoneCutPitch <= cut.m_nWidth; left += kZoneCutPitch) {
+        for (int left = 0; left + kZoneRoad.cutPitch <= cut.m_nWidth; left += kZoneRoad.cutPitch) {
             values.clear();
             for (int y = top; y <= bottom; ++y)
-                for (int x = left; x < left + kZoneCutPitch; ++x) values.push_back(cut.m_ppRows[y][x]);
+                for (int x = left; x < left + kZoneRoad.cutPitch; ++x) values.push_back(cut.m_ppRows[y][x]);
             const int dark = Quantile(values, 0.05), bright = Quantile(values, 0.95);
             cells.push_back(Cell{bright - dark, bright});
         }
@@ -309,7 +309,7 @@ double SpecksBetween(const CRawImage& cut, const std::vector<std::pair<int, int>
     std::vector<bool> line(static_cast<size_t>(h), false);
     for (const auto& [from, to] : bands)
         for (int y = std::max(0, from - 2); y <= std::min(h - 1, to + 2); ++y) line[static_cast<size_t>(y)] = true;
-    const size_t largest = static_cast<size_t>(kZoneCutPitch * kZoneCutPitch / 20);
+    const size_t largest = static_cast<size_t>(kZoneRoad.cutPitch * kZoneRoad.cutPitch / 20);
     int specks = 0;
     int64_t area = 0;
     std::vector<int> stack;
@@ -389,17 +389,17 @@ ZoneMeasures MeasureZoneCut(const CRawImage& cut) {
 
 std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& m) {
     std::vector<std::string> steps;
-    if (m.faintInk < 0.65) {
-        LevelPhotoZoneCutLocally(cut, kZoneCutPitch);
+    if (m.faintInk < kZoneRoad.levelBelowFaintInk) {
+        LevelPhotoZoneCutLocally(cut, kZoneRoad.cutPitch);
         steps.push_back("level by contrast");
     }
-    if (m.texture >= 1.6) {
+    if (m.texture >= kZoneRoad.clearFromTexture) {
         ClearTexture(cut);
         steps.push_back("texture");
     }
     if (EraseRules(cut) > 0) steps.push_back("rules");
-    if (m.inkShare > 0.5) {
-        cut.GammaCorrection(nullptr, 0.5f);
+    if (m.inkShare > kZoneRoad.thinAboveInkShare) {
+        cut.GammaCorrection(nullptr, kZoneRoad.thinningGamma);
         steps.push_back("thin");
     }
     return steps;

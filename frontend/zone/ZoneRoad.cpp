@@ -73,7 +73,7 @@ std::vector<size_t> AlikeRun(const MeasuredLines& measured, const std::vector<si
                                kept.begin() + static_cast<std::ptrdiff_t>(best + wanted));
 }
 
-// The zone's lines measured on a first cut of the candidate (8 bits, at kZoneCutPitch, its lines
+// The zone's lines measured on a first cut of the candidate (8 bits, at the cut pitch, its lines
 // level): the union of the text lines that run across most of it with the components of most of
 // a line's characters, five pixels wider each way.  The candidate's corners come from marks found
 // at a working resolution, with a margin; measured at the templates' pitch the lines' ink shows
@@ -103,8 +103,8 @@ bool MeasuredZone(const CRawImage& cut, const ZoneCandidate& candidate, tagRECT&
     }
     // The lines measured must hold the ink located, give or take a character at either end: a
     // binarisation that lost part of the lines (a dark ground over half of them) measures nothing.
-    const int located = static_cast<int>(kZoneMarginAlong * kZoneCutPitch);
-    if (zone.left > located + kZoneCutPitch || zone.right < cut.m_nWidth - located - kZoneCutPitch) return false;
+    const int located = static_cast<int>(kZoneMarginAlong * kZoneRoad.cutPitch);
+    if (zone.left > located + kZoneRoad.cutPitch || zone.right < cut.m_nWidth - located - kZoneRoad.cutPitch) return false;
     zone.left = std::max<int64_t>(zone.left - 5, 0);
     zone.top = std::max<int64_t>(zone.top - 5, 0);
     zone.right = std::min<int64_t>(zone.right + 5, cut.m_nWidth - 1);
@@ -116,7 +116,7 @@ bool MeasuredZone(const CRawImage& cut, const ZoneCandidate& candidate, tagRECT&
 // the region of the image round it.
 ZoneCandidate Refined(const ZoneRegion& region, const ZoneCandidate& candidate) {
     CRawImage first;
-    if (!CutZoneFromRegion(region, candidate, kZoneCutPitch, first)) return candidate;
+    if (!CutZoneFromRegion(region, candidate, kZoneRoad.cutPitch, first)) return candidate;
     // The lines are measured as they will be read: normalised as their measures call for (ink a
     // glare left faint breaks them apart in a binarisation).
     NormaliseZoneCut(first, MeasureZoneCut(first));
@@ -163,7 +163,7 @@ bool RectifyZone(ImageSet& loaded, const ZoneCandidate& located, ZoneCut& out) {
         const ImageSetEntry& entry = loaded[i];
         CRawImage cut;
         if (i > 0 && !entry.m_ColorImage.IsEmpty() && !GreyZoneRegion(entry.m_ColorImage, located, region)) return false;
-        if (!entry.m_ColorImage.IsEmpty() && !CutZoneFromRegion(region, candidate, kZoneCutPitch, cut)) return false;
+        if (!entry.m_ColorImage.IsEmpty() && !CutZoneFromRegion(region, candidate, kZoneRoad.cutPitch, cut)) return false;
         out.set.push_back(CutEntry(entry, std::move(cut)));
     }
     if (out.set.empty() || out.set.front().m_ColorImage.IsEmpty()) return false;

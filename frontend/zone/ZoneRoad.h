@@ -12,18 +12,22 @@
 //              step (glare and shade levelled, texture cleared, ruled lines erased, spread ink
 //              thinned) only where its measure calls for it
 //   Read       a cut and a layout       -> ZoneReading: the zone template of the layout that the
-//              candidate's lines and length give, read once (CProcess::ReadZoneCut)
+//              candidate's lines and length give, read once by the reader it is handed
+//              (ReadZoneCut; the front end hands it CProcess::RecogTemplateOver)
 //   Settle     a reading                -> the reading turned half round once where it says so,
 //              the names' near ties read again glyph by glyph with faint strokes darkened, and
 //              their letters settled by their glyphs' shapes (no character read surely is
 //              changed)
 //   Place      the kept reading         -> its positions moved onto the image the caller loaded
 //
-// The stages that need no recogniser are free functions here; Read and the road itself are
-// CProcess's (ProcessZoneRoad.cpp), which owns the templates.
+// The stages are free functions here, each taking its input and giving its output; the road
+// itself and Place are CProcess's (ProcessZoneRoad.cpp), which owns the templates and hands Read
+// its reader.  Only Place puts a reading (and where an entry asks, its cut) into the front end's
+// state.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,7 @@
 #include "frontend/ImageSet.h"
 #include "frontend/zone/PhotoZone.h"
 #include "frontend/zone/ZoneFrame.h"
+#include "frontend/zone/ZoneParameters.h"
 #include "kernel/template/RURuzuTemplate.h"
 
 namespace frontend {
@@ -72,10 +77,6 @@ MeasuredLines MeasureLines(CRawImage& binary, bool accurate = false);
 
 // ---- Rectify -----------------------------------------------------------------------------------
 
-// The pitch the zone is cut at: a little under the 2.54 mm of a 300 dpi scan's 30 pixels, at which
-// the zone templates read.
-constexpr int kZoneCutPitch = 28;
-
 // A zone cut out of every image of a set.
 struct ZoneCut {
     ImageSet set;        // one entry a loaded entry: its records, the cut (8 bits) as colour image
@@ -85,7 +86,7 @@ struct ZoneCut {
 
 // The candidate cut out of every image of `loaded` (read, not changed): its corners brought to
 // the lines measured on a first cut of it, then one perspective map from the image onto the
-// pitch.  False when it lies outside the images or cannot be cut.
+// pitch (kZoneRoad.cutPitch).  False when it lies outside the images or cannot be cut.
 bool RectifyZone(ImageSet& loaded, const ZoneCandidate& candidate, ZoneCut& out);
 
 // The cut turned half round (the same map, the zone's top taken for its bottom).
@@ -119,11 +120,6 @@ std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& me
 
 // ---- Read and Settle ---------------------------------------------------------------------------
 
-// The mean distance of a reading's characters to their first candidates beyond which they are no
-// zone's characters: a zone's OCR-B, read the right way up under blur, glare or a slant, stays well
-// within it (and within it read half a turn round), print of other typefaces lies beyond it.
-constexpr double kZoneGlyphDistance = 500;
-
 // How a reading of a zone stands: whether its lines are of the layout's form, how many of its
 // check digits agree, and how surely its characters were read.  Readings compare by these alone.
 struct ZoneScore {
@@ -151,6 +147,16 @@ struct ZoneReading {
     libRURuzuKernal::CRURuzuTemplate reading;
     ZoneCut cut;
 };
+
+// What reads a template: the template `templateID` (its first sub kind) read over an image set,
+// whose work images it makes and changes, into a template; the template reading's answer
+// (positive: read).
+using TemplateReader =
+    std::function<int(int templateID, ImageSet& set, libRURuzuKernal::CRURuzuTemplate& into)>;
+
+// Read: the cut's set (a copy of it: the cut stays as cut) read once by the layout's template
+// through `reader`; the reading, its answer and its score (none where it failed), with the cut.
+ZoneReading ReadZoneCut(ZoneCut&& cut, const ZoneLayout& layout, const TemplateReader& reader);
 
 // A grey image (8 bits) with its faint strokes darkened, for a second look at single glyphs: each
 // pixel darker than the paper (the level 30 % of the pixels reach) keeps its place between the

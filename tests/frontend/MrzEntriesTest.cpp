@@ -167,7 +167,7 @@ TEST_F(MrzEntries, ZoneEntriesCropTheImageSetToTheZone) {
     EXPECT_NE(process->RecogMRZ(0, 0, 0, 0, true), -10);
     // The set holds the zone cut out at the templates' pitch: the page's zone scaled to it.
     const CRawImage& zone = process->m_vecImage[0].m_ColorImage;
-    const double scale = frontend::kZoneCutPitch * 44.0 / static_cast<double>(page.zone.right - page.zone.left);
+    const double scale = frontend::kZoneRoad.cutPitch * 44.0 / static_cast<double>(page.zone.right - page.zone.left);
     const double zoneHeight = static_cast<double>(page.zone.bottom - page.zone.top) * scale;
     EXPECT_GE(zone.m_nHeight, 0.9 * zoneHeight);
     EXPECT_LE(zone.m_nHeight, 2 * zoneHeight);

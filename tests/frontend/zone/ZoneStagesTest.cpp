@@ -385,5 +385,35 @@ TEST_F(ZoneStagesReadings, EachFittingCandidateIsReadOnceAndOnceMoreHalfTurnedWh
     }
 }
 
+// The zone classification's reading answers the whole flow's choice for the set it read, and
+// for no other: a page loaded into the set in its place (LoadImageData replaces the image of its
+// light type without resetting the front end) is read anew.
+TEST_F(ZoneStagesReadings, TheZoneClassificationsReadingAnswersOnlyForTheSetItRead) {
+    std::mt19937 random(9);
+    const MrzPage first = MakeMrzPage(random, 3), second = MakeMrzPage(random, 3);
+    ASSERT_FALSE(first.image.IsEmpty());
+    ASSERT_FALSE(second.image.IsEmpty());
+    ASSERT_NE(first.lines, second.lines);
+    const auto load = [](const MrzPage& page) {
+        const CRawImage& image = page.image;
+        return MainProcess.LoadImageData(image.m_pBits, image.m_nWidth, image.m_nHeight, 8, 1, 300, 300, 0);
+    };
+    MainProcess.ResetImageData(0);
+    ASSERT_EQ(load(first), 0);
+    ASSERT_EQ(MainProcess.RecogZoneClass(), frontend::kTwoLinesOf44.templateID);
+
+    // A card's reading with no zone (refused) gives way to the kept reading, read no more.
+    uint64_t before = MainProcess.m_nZoneReadings;
+    EXPECT_EQ(MainProcess.KeepBetterZoneReading(-6), frontend::kTwoLinesOf44.templateID);
+    EXPECT_EQ(MainProcess.m_nZoneReadings, before);
+    EXPECT_EQ(LinesRead(2), first.lines);
+
+    ASSERT_EQ(load(second), 0);
+    before = MainProcess.m_nZoneReadings;
+    EXPECT_EQ(MainProcess.KeepBetterZoneReading(-6), frontend::kTwoLinesOf44.templateID);
+    EXPECT_GT(MainProcess.m_nZoneReadings, before);
+    EXPECT_EQ(LinesRead(2), second.lines);
+}
+
 }  // namespace
 }  // namespace zonestages
