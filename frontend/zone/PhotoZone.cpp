@@ -1011,6 +1011,29 @@ bool LevelPhotoZoneCut(CRawImage& cut, int pitch) {
     return true;
 }
 
+bool LevelPhotoZoneCutInShade(CRawImage& cut, int pitch) {
+    if (cut.IsEmpty() || cut.m_nBitCount != 8 || pitch <= 0) return false;
+    const int w = cut.m_nWidth, h = cut.m_nHeight;
+    // The paper's grey round each pixel: the brightest within three eighths of a pitch either way
+    // along the line (a character's cell always holds some of the gap beside it) and three
+    // sixteenths across, a little smoothed.  Near enough to follow the sharp edge of a blind's
+    // shadow, which a wider reach would carry the light side's paper across, darkening a band
+    // of characters on the shaded side.
+    std::vector<int> paper(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) paper[static_cast<size_t>(y) * w + x] = cut.m_ppRows[y][x];
+    BoxExtreme(paper, w, h, std::max(1, pitch * 3 / 8), std::max(1, pitch * 3 / 16), true);
+    BoxMean(paper, w, h, std::max(1, pitch / 9));
+    // A shade scales the ink and the paper under it alike: each grey divided by its paper's grey
+    // gives the page as it would show in even light, the paper white.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double around = std::max(1, paper[static_cast<size_t>(y) * w + x]);
+            cut.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(255.0 * cut.m_ppRows[y][x] / around), 0L, 255L));
+        }
+    return true;
+}
+
 bool LevelPhotoZoneCutLocally(CRawImage& cut, int pitch) {
     if (cut.IsEmpty() || cut.m_nBitCount != 8 || pitch <= 0) return false;
     const int w = cut.m_nWidth, h = cut.m_nHeight;
