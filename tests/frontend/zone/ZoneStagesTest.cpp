@@ -179,7 +179,7 @@ void AddGlare(CRawImage& cut) {
 }
 
 // The shadows of window blinds across the cut: slanting bands four pitches wide, one every nine,
-// where the light falls to two fifths (ink and paper alike), their edges soft over four pixels.
+// where the light falls to three fifths (ink and paper alike), their edges soft over four pixels.
 void AddBlindShadows(CRawImage& cut) {
     constexpr double kPeriod = 9 * frontend::kZoneCutPitch, kBand = 4 * frontend::kZoneCutPitch, kSoft = 4;
     for (int y = 0; y < cut.m_nHeight; ++y)
@@ -187,7 +187,7 @@ void AddBlindShadows(CRawImage& cut) {
             const double at = std::fmod(x + 0.6 * y, kPeriod);
             const double inside = std::clamp(std::min(at, kBand - at) / kSoft + 0.5, 0.0, 1.0);
             unsigned char& p = cut.m_ppRows[y][x];
-            p = static_cast<unsigned char>(std::lround(p * (1 - 0.6 * inside)));
+            p = static_cast<unsigned char>(std::lround(p * (1 - 0.4 * inside)));
         }
 }
 
