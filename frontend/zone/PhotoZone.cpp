@@ -368,8 +368,25 @@ void DropTallEnds(const std::vector<Mark>& marks, std::vector<size_t>& members) 
     while (members.size() > 4 && marks[members.back()].Height() > 1.5 * characters) members.pop_back();
 }
 
+// Whether y, starting where x ends, is a run of a zone line's fillers carrying x on (or x the run
+// that y's characters carry on): '<' stands about two thirds as tall as the characters and is
+// centred on their line, so a chain that meets the fillers first (a line followed from its end,
+// its direction taken half a turn round) takes them for a line of its own, shorter than the
+// characters', which the characters are then too tall to join.  Close after, at the characters'
+// pitch and on their centre line.
+bool FillersCarryOn(const Line& x, const Line& y) {
+    const double H = std::max(x.height, y.height), low = std::min(x.height, y.height);
+    if (low < 0.5 * H || low > 0.75 * H) return false;
+    const double gap = y.u0 - x.u1;
+    if (gap < -0.3 * H || gap > 1.5 * H) return false;
+    if (std::fabs(x.pitch - y.pitch) > 0.1 * std::max(x.pitch, y.pitch)) return false;
+    const double at = (x.u1 + y.u0) / 2;
+    return std::fabs(x.AcrossAt(at) - y.AcrossAt(at)) <= 0.2 * H;
+}
+
 // Pieces of one line that a stamp, a glare spot or a fold broke apart, joined: a piece starting a
-// few characters after another ends, in its line, at its height and pitch.
+// few characters after another ends, in its line, at its height and pitch; and a run of fillers
+// with the characters it follows or leads to (FillersCarryOn).
 void JoinBrokenPieces(const std::vector<Mark>& marks, std::vector<Line>& lines) {
     std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.u0 < b.u0; });
     for (bool joined = true; joined;) {
@@ -380,16 +397,18 @@ void JoinBrokenPieces(const std::vector<Mark>& marks, std::vector<Line>& lines) 
                 Line& x = lines[a];
                 const Line& y = lines[b];
                 const double H = std::max(x.height, y.height), gap = y.u0 - x.u1;
-                if (gap < -0.3 * H || gap > 8 * H || std::fabs(x.height - y.height) > 0.3 * H) continue;
-                if (std::fabs(x.pitch - y.pitch) > 0.25 * std::max(x.pitch, y.pitch)) continue;
-                const double at = (x.u1 + y.u0) / 2;
-                // The shorter piece's mark nearest the gap against the longer line carried on.
-                const bool xLonger = x.members.size() >= y.members.size();
-                const Line& longer = xLonger ? x : y;
-                const Mark& near = marks[xLonger ? y.members.front() : x.members.back()];
-                if (std::fabs(x.AcrossAt(at) - y.AcrossAt(at)) > 0.4 * H &&
-                    std::fabs(longer.AcrossAt(near.Along()) - near.Across()) > 0.4 * H)
-                    continue;
+                if (!FillersCarryOn(x, y)) {
+                    if (gap < -0.3 * H || gap > 8 * H || std::fabs(x.height - y.height) > 0.3 * H) continue;
+                    if (std::fabs(x.pitch - y.pitch) > 0.25 * std::max(x.pitch, y.pitch)) continue;
+                    const double at = (x.u1 + y.u0) / 2;
+                    // The shorter piece's mark nearest the gap against the longer line carried on.
+                    const bool xLonger = x.members.size() >= y.members.size();
+                    const Line& longer = xLonger ? x : y;
+                    const Mark& near = marks[xLonger ? y.members.front() : x.members.back()];
+                    if (std::fabs(x.AcrossAt(at) - y.AcrossAt(at)) > 0.4 * H &&
+                        std::fabs(longer.AcrossAt(near.Along()) - near.Across()) > 0.4 * H)
+                        continue;
+                }
                 Line merged;
                 merged.members = x.members;
                 merged.members.insert(merged.members.end(), y.members.begin(), y.members.end());
@@ -983,6 +1002,29 @@ bool LevelPhotoZoneCut(CRawImage& cut, int pitch) {
             }
             value *= 255 / own;  // the paper white, as on a scan
             cut.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(value), 0L, 255L));
+        }
+    return true;
+}
+
+bool LevelPhotoZoneCutInShade(CRawImage& cut, int pitch) {
+    if (cut.IsEmpty() || cut.m_nBitCount != 8 || pitch <= 0) return false;
+    const int w = cut.m_nWidth, h = cut.m_nHeight;
+    // The paper's grey round each pixel: the brightest within three eighths of a pitch either way
+    // along the line (a character's cell always holds some of the gap beside it) and three
+    // sixteenths across, a little smoothed.  Near enough to follow the sharp edge of a blind's
+    // shadow, which a wider reach would carry the light side's paper across, darkening a band
+    // of characters on the shaded side.
+    std::vector<int> paper(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) paper[static_cast<size_t>(y) * w + x] = cut.m_ppRows[y][x];
+    BoxExtreme(paper, w, h, std::max(1, pitch * 3 / 8), std::max(1, pitch * 3 / 16), true);
+    BoxMean(paper, w, h, std::max(1, pitch / 9));
+    // A shade scales the ink and the paper under it alike: each grey divided by its paper's grey
+    // gives the page as it would show in even light, the paper white.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double around = std::max(1, paper[static_cast<size_t>(y) * w + x]);
+            cut.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(255.0 * cut.m_ppRows[y][x] / around), 0L, 255L));
         }
     return true;
 }

@@ -76,6 +76,12 @@ bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsid
 // left faint come back as dark as the rest.  False for an image not 8 bits.
 bool LevelPhotoZoneCut(CRawImage& cut, int pitch);
 
+// A cut (8 bits, its characters `pitch` pixels apart) levelled in place where shade darkens part
+// of it (the shadows of window blinds, a hand's or a lamp's fall-off): each grey divided by the
+// paper's grey round it, so that the paper is white throughout and the ink keeps its share of the
+// paper's grey.  False for an image not 8 bits.
+bool LevelPhotoZoneCutInShade(CRawImage& cut, int pitch);
+
 // A cut (8 bits, its characters `pitch` pixels apart) levelled in place by its ink's contrast:
 // each pixel placed between the paper's grey and the darkest ink measured round it, so that
 // characters a strong glare band or spot left only a few levels below the paper come back black

@@ -375,6 +375,9 @@ ZoneMeasures MeasureZoneCut(const CRawImage& cut) {
     const int own = std::max(1, Quantile(paper, 0.5));
     m.paperSpread = static_cast<double>(Quantile(paper, 0.95) - Quantile(paper, 0.05)) / own;
     m.faintInk = static_cast<double>(Quantile(contrast, 0.1)) / std::max(1, Quantile(contrast, 0.5));
+    std::vector<int> share;
+    for (const Cell& c : cells) share.push_back(1000 * c.contrast / std::max(1, c.paper));
+    m.faintShare = static_cast<double>(Quantile(share, 0.1)) / std::max(1, Quantile(share, 0.5));
     // The ink's share of the lines' rows.
     int64_t dark = 0, all = 0;
     const int threshold = (m.ink + m.paper) / 2;
@@ -389,7 +392,10 @@ ZoneMeasures MeasureZoneCut(const CRawImage& cut) {
 
 std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& m) {
     std::vector<std::string> steps;
-    if (m.faintInk < kZoneRoad.levelBelowFaintInk) {
+    if (m.faintInk < kZoneRoad.levelBelowFaintInk && m.faintShare >= kZoneRoad.shadeFromFaintShare) {
+        LevelPhotoZoneCutInShade(cut, kZoneRoad.cutPitch);
+        steps.push_back("level shade");
+    } else if (m.faintInk < kZoneRoad.levelBelowFaintInk) {
         LevelPhotoZoneCutLocally(cut, kZoneRoad.cutPitch);
         steps.push_back("level by contrast");
     }

@@ -29,6 +29,11 @@ struct ZoneRoadParameters {
     // while glare or a shade over part of the zone leaves its characters there with a third of it
     // gone or more, which the recogniser reads badly at the cut's one grey level.
     double levelBelowFaintInk = 0.65;
+    // Such a cut is levelled as under a shade (each pixel divided by the paper round it) where its
+    // faintest cells keep at least this share of their usual contrast against their own paper
+    // (faintShare): a shade darkens ink and paper alike and leaves that share as it was, while a
+    // glare lifts the ink towards the paper and takes it away.
+    double shadeFromFaintShare = 0.65;
     // The texture is cleared where the paper between and round the lines holds this many specks
     // a thousand pixels or more: a plain paper's noise leaves fewer, a laminate's speckles or a
     // printed dot pattern more, and the specks would be read as marks of the characters.

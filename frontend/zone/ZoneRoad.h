@@ -101,6 +101,8 @@ struct ZoneMeasures {
                                // grey: glare adds light to a part, a shade takes it away
     double faintInk = 1;       // the ink's contrast where it is least, a share of its usual
                                // contrast (a strong glare leaves some characters a few levels deep)
+    double faintShare = 1;     // the same of the ink's contrast as a share of its cell's paper
+                               // grey: a shade scales both and leaves it, a glare lowers it
     double texture = 0;        // specks on the paper between and round the lines, a thousand
                                // pixels of it (a laminate's speckles, a printed dot pattern)
     double inkShare = 0;       // the share of the lines' rows that is ink (bold or spread print)

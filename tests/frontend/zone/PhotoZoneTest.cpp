@@ -1,8 +1,9 @@
 // The photograph zone search's image steps on drawn images: images too small or of no usable
 // depth give no zone and no fault, a zone's lines are found whole beside other print, where a
-// reduced copy runs a line's characters together and where a blur breaks them into stems, marks
-// beyond a zone line's ends that are no characters of it leave the zone's lines alike, and a
-// cut's levelling takes a glare band's light back out.
+// reduced copy runs a line's characters together, where a blur breaks them into stems and where
+// the search meets a line's fillers before its characters, marks beyond a zone line's ends that
+// are no characters of it leave the zone's lines alike, and a cut's levelling takes a glare
+// band's light back out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,6 +94,20 @@ TEST(PhotoZone, ZoneLinesAreFoundWholeBesideOtherPrint) {
         rows.push_back(c.word);
         EXPECT_EQ(Found(Rows(640, 400, rows, c.degrees)), std::vector<std::string>{"3x30"}) << c.name;
     }
+}
+
+TEST(PhotoZone, ALinesRunOfFillersIsOneWithItsCharactersFollowedEitherWay) {
+    // A passport's two lines of 44: 20 and 35 characters (14 high), each carried on by fillers
+    // three fifths as tall, centred on the line.  Turned a little either way, the lines are
+    // followed from their starts or from their ends; from the ends the chain meets the fillers
+    // first and the characters stand too tall for it.
+    const double x = 60, pitch = 12, fy = (14 - 8.5) / 2;
+    const std::vector<Row> rows{{x, 200, 20, pitch, 9, 14},
+                                {x + 20 * pitch, 200 + fy, 24, pitch, 8, 8.5},
+                                {x, 228, 35, pitch, 9, 14},
+                                {x + 35 * pitch, 228 + fy, 9, pitch, 8, 8.5}};
+    for (const double degrees : {-2.0, 2.0, 178.0, 182.0})
+        EXPECT_EQ(Found(Rows(660, 420, rows, degrees)), std::vector<std::string>{"2x44"}) << degrees << " degrees";
 }
 
 TEST(PhotoZone, ALineWhoseCharactersRunTogetherReducedIsFoundCloser) {

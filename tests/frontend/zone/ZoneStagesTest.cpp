@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -177,6 +178,19 @@ void AddGlare(CRawImage& cut) {
         }
 }
 
+// The shadows of window blinds across the cut: slanting bands four pitches wide, one every nine,
+// where the light falls to three fifths (ink and paper alike), their edges soft over four pixels.
+void AddBlindShadows(CRawImage& cut) {
+    constexpr double kPeriod = 9 * frontend::kZoneRoad.cutPitch, kBand = 4 * frontend::kZoneRoad.cutPitch, kSoft = 4;
+    for (int y = 0; y < cut.m_nHeight; ++y)
+        for (int x = 0; x < cut.m_nWidth; ++x) {
+            const double at = std::fmod(x + 0.6 * y, kPeriod);
+            const double inside = std::clamp(std::min(at, kBand - at) / kSoft + 0.5, 0.0, 1.0);
+            unsigned char& p = cut.m_ppRows[y][x];
+            p = static_cast<unsigned char>(std::lround(p * (1 - 0.4 * inside)));
+        }
+}
+
 // Specks of a laminate between and round the lines: 2 x 2 dots of grey 150 (lighter than the ink), eight for every
 // thousand pixels of the rows at least three rows away from the lines' ink, within a line's
 // height of the lines.
@@ -241,7 +255,8 @@ TEST_F(ZoneStagesPages, EachDisturbanceCallsForItsOwnStepAndACleanCutForNone) {
             const char* step;
             bool cleared;  // whether the step takes away what called for it (a gamma leaves spread ink as wide)
         };
-        for (const Case& c : {Case{"glare", AddGlare, "level by contrast", true}, Case{"specks", AddSpecks, "texture", true},
+        for (const Case& c : {Case{"glare", AddGlare, "level by contrast", true}, Case{"blinds", AddBlindShadows, "level shade", true},
+                              Case{"specks", AddSpecks, "texture", true},
                               Case{"rules", AddRules, "rules", true}, Case{"spread ink", SpreadInk, "thin", false}}) {
             CRawImage cut = clean;
             ASSERT_NO_FATAL_FAILURE(c.disturb(cut));
