@@ -651,12 +651,16 @@ private:
     // classification template.  Its main identifier, or -10 when no zone was read.
     int RecogZoneClass();
     // The score of the zone a card template's reading holds: its fields named as a zone-alone
-    // template names its zone lines.  False when the reading holds no zone's lines.
-    bool CardZoneScore(const Template& reading, frontend::ZoneScore& score);
+    // template names its zone lines (written to lines where given).  False when the reading holds
+    // no zone's lines.
+    bool CardZoneScore(const Template& reading, frontend::ZoneScore& score, std::vector<std::wstring>* lines = nullptr);
     // The whole flow's choice for a crop read as a card kind (cardAnswer, the reading in the
     // working template): the card's reading where its zone's check digits all agree or agree
-    // better than the zone road's reading of the crop; otherwise, and where the card's reading
-    // failed or was refused, the zone road's reading (its zone-alone template's answer).
+    // better than the zone road's reading of the crop, and a reading of a card with no zone unless
+    // the road read a zone whose check digits all agree; otherwise, and where the card's reading
+    // failed or was refused, the zone road's reading (its zone-alone template's answer) where
+    // some of its check digits agree.  A card's zone of its layout none of whose check digits
+    // agree makes its reading not credible (-6).
     int KeepBetterZoneReading(int cardAnswer);
     // The zone-alone templates of the zone entries of two lines of 44, three of 30, two of 36.
     static bool IsZoneEntryTemplate(int mainID) { return mainID == 1034 || mainID == 1033 || mainID == 1036; }
