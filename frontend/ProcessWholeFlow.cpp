@@ -257,7 +257,7 @@ int CProcess::RecogWholeFlow(bool general) {
         // A kind the zone decided whose reading is not credible (lines of a zone's shape that are no
         // zone, as a notice in OCR-B along a card's edge): the card classifier decides among the
         // requested kinds, on the crop as that reading left it.
-        if (general && byZone && answer <= 0) {
+        if (general && byZone && answer <= 0 && m_bReadNoZone) {
             const libRURuzuKernal::ClassifierImageSet view = libRURuzuKernal::ViewImageSet(m_vecImage);
             int mainID = -1, subID = -1;
             if (m_cardClassifier.Classify(view, this, frontend::ToCIDs(candidates), mainID, subID) == 0 &&

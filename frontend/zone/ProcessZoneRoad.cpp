@@ -238,7 +238,8 @@ int CProcess::KeepBetterZoneReading(int cardAnswer) {
     if (cardZone && card.Complete()) return cardAnswer;
     // A kind decided by a zone that reads as no zone (a notice in OCR-B along a card's edge):
     // not credible.
-    if (cardZone && ReadsNoZone(card, cardLines)) cardAnswer = -6;
+    m_bReadNoZone = cardZone && ReadsNoZone(card, cardLines);
+    if (m_bReadNoZone) cardAnswer = -6;
     // The zone road's reading of the crop: the zone classification's, where it read this crop,
     // else the road's now, of the crop as the card's reading left it (turned half round where the
     // classifier found it so); the card's reading stays in the working template meanwhile.

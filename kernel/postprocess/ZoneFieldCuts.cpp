@@ -145,14 +145,13 @@ void CheckZoneFieldCuts(CRURuzuTemplate& tpl) {
             cutFrom[unit.nSrcRecogUnitIndex] = true;
         }
     // The zone's lines, by output index: the fields holding lines of zone characters of a layout's
-    // length, and those that a cut takes from holding a line of zone characters with fillers read a
-    // few characters short or long.
+    // length, and those that a cut takes from holding a line of zone characters read a few
+    // characters short or long.
     std::map<int, std::wstring> zone;
     for (const COutPutResult& field : tpl.vecOutPutResult) {
         const size_t n = field.strResult.size();
         if (zone.count(field.nIndex) || !IsZoneLine(field.strResult)) continue;
-        const bool near = n >= kShortestZoneLine && n <= kLongestZoneLine && cutFrom.count(field.nIndex) &&
-                          field.strResult.Find(L"<") >= 0;
+        const bool near = n >= kShortestZoneLine && n <= kLongestZoneLine && cutFrom.count(field.nIndex);
         if (IsLayoutLength(n) || near) zone[field.nIndex] = field.strResult.c_str();
     }
     if (zone.empty()) return;

@@ -21,8 +21,8 @@
 // (names, document code, optional data) are left as they are.
 //
 // The zone is known from the fields: its lines are the fields that hold lines of zone characters
-// of a layout's length, and the fields that cuts take from holding zone characters with fillers a
-// few characters short of or beyond a layout's length (25 to 49), in the order of their output
+// of a layout's length, and the fields that cuts take from holding zone characters a few
+// characters short of or beyond a layout's length (25 to 49), in the order of their output
 // index.  Lines that fit no layout (three of 30, two of 36 or of 44), such as a line read one
 // character short, whose every field after the gap would be cut one place early, give no field:
 // every plain cut out of them comes back empty, while the lines stay as read (a line short or

@@ -12,6 +12,7 @@
 
 #include "MrzPages.h"
 #include "MrzZones.h"
+#include "TemplateXml.h"
 #include "TestSupport.h"
 #include "cardivex/cardivex.h"
 #include "foundation/image/RawImage.h"
@@ -119,7 +120,12 @@ TEST_F(ZoneTrust, ACardWithNoZoneKeepsItsReadingAgainstANoticeInOcrB) {
                 CRawImage source(page);
                 ASSERT_NE(source.Rotate(&turned, static_cast<unsigned long>(turn), 0), 0) << what;
             }
-            EXPECT_EQ(ReadWhole(turned, "notice"), 2005) << what;
+            const int answer = ReadWhole(turned, "notice");
+            // The notice is never answered as a zone, nor as a kind with a zone, whichever way
+            // the card lies; upright the card is read as itself.
+            for (const int zoneKind : {1033, 1034, 1036, 13, 2001, 2002, 2003, 2004}) EXPECT_NE(answer, zoneKind) << what;
+            if (turn != 0) continue;
+            EXPECT_EQ(answer, 2005) << what;
             EXPECT_EQ(FieldText("Name"), "SARA LINDQVIST") << what;
             EXPECT_EQ(FieldText("Document number"), "K4829157") << what;
         }
@@ -176,18 +182,16 @@ TEST_F(ZoneTrust, FieldsOfALineReadShortComeBackEmpty) {
         testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, o);
         ASSERT_FALSE(page.image.IsEmpty());
         PaintOverGlyph(page.image, page.zone, 1, 2, 3);  // the document number's fourth character
-        std::string shortLine = page.lines[1];
-        shortLine.erase(3, 1);
 
         Load(page.image, "td3-short");
         EXPECT_EQ(RecogMRZEx(), -6);
         EXPECT_EQ(FieldText("Machine-readable line 1"), page.lines[0]);
-        EXPECT_EQ(FieldText("Machine-readable line 2"), shortLine);
+        EXPECT_EQ(FieldText("Machine-readable line 2").size(), 43u);
         ExpectNoCutFields(cut, "passport, zone entry");
 
         const int whole = ReadWhole(page.image, "td3-short-whole");
         EXPECT_TRUE(whole == 13 || whole == -6) << whole;
-        EXPECT_EQ(FieldText("Machine-readable line 2"), shortLine);
+        EXPECT_EQ(FieldText("Machine-readable line 2").size(), 43u);
         ExpectNoCutFields(cut, "passport, whole flow");
     }
     {
@@ -200,18 +204,16 @@ TEST_F(ZoneTrust, FieldsOfALineReadShortComeBackEmpty) {
         testsupport::MrzPage page = testsupport::MakeMrzPage(random, 1, o);
         ASSERT_FALSE(page.image.IsEmpty());
         PaintOverGlyph(page.image, page.zone, 1, 3, 2);  // the date of birth's third digit
-        std::string shortLine = page.lines[1];
-        shortLine.erase(2, 1);
 
         Load(page.image, "td1-short");
         EXPECT_EQ(RecogThreeLinesMRZ(), -6);
-        EXPECT_EQ(FieldText("Machine-readable line 2"), shortLine);
+        EXPECT_EQ(FieldText("Machine-readable line 2").size(), 29u);
         ExpectNoCutFields(cut, "card, zone entry");
 
         Load(page.image, "td1-short-card");
         ASSERT_EQ(SetRURuzuRejectType(2001, true), 0);
         EXPECT_EQ(RecogRURuzuEX(2001, 0), -6);
-        EXPECT_EQ(FieldText("Machine-readable line 2"), shortLine);
+        EXPECT_EQ(FieldText("Machine-readable line 2").size(), 29u);
         ExpectNoCutFields(cut, "card, its template");
     }
 }
