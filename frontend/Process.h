@@ -517,8 +517,6 @@ public:
     // What the last zone classification (RecogZoneClass) read: whether it ran on the set since the
     // last load or crop, its answer (-10: no zone) and its score; the reading is m_classTemplate.
     bool m_bZoneClassRead = false;
-    // Whether the whole flow's last choice refused a card's reading whose zone reads as no zone.
-    bool m_bReadNoZone = false;
     int m_nZoneClassAnswer = -10;
     frontend::ZoneScore m_zoneClassScore;
     WideText m_strTemplatePath;

@@ -255,9 +255,9 @@ int CProcess::RecogWholeFlow(bool general) {
         answer = RecogActual(chosen);
         if (general) answer = KeepBetterZoneReading(answer);
         // A kind the zone decided whose reading is not credible (lines of a zone's shape that are no
-        // zone, as a notice in OCR-B along a card's edge): the card classifier decides among the
-        // requested kinds, on the crop as that reading left it.
-        if (general && byZone && answer <= 0 && m_bReadNoZone) {
+        // zone, as a notice in OCR-B along a card's edge, or of no layout's length): the card
+        // classifier decides among the requested kinds, on the crop as that reading left it.
+        if (general && byZone && answer <= 0) {
             const libRURuzuKernal::ClassifierImageSet view = libRURuzuKernal::ViewImageSet(m_vecImage);
             int mainID = -1, subID = -1;
             if (m_cardClassifier.Classify(view, this, frontend::ToCIDs(candidates), mainID, subID) == 0 &&

@@ -237,9 +237,8 @@ int CProcess::KeepBetterZoneReading(int cardAnswer) {
     const bool cardZone = cardAnswer > 0 && CardZoneScore(m_workTemplate, card, &cardLines);
     // A kind decided by a zone that reads as no zone (a notice in OCR-B along a card's edge):
     // not credible.
-    m_bReadNoZone = cardZone && ReadsNoZone(card, cardLines);
     if (cardZone && card.Complete()) return cardAnswer;
-    if (m_bReadNoZone) cardAnswer = -6;
+    if (cardZone && ReadsNoZone(card, cardLines)) cardAnswer = -6;
     // The zone road's reading of the crop: the zone classification's, where it read this crop,
     // else the road's now, of the crop as the card's reading left it (turned half round where the
     // classifier found it so); the card's reading stays in the working template meanwhile.
