@@ -676,13 +676,19 @@ public:  // the zone classification and the whole flow's choice by it, which the
     // score under the set's serial.  Its main identifier, or -10 when no zone was read.
     int RecogZoneClass();
     // The score of the zone a card template's reading holds: its fields named as a zone-alone
-    // template names its zone lines.  False when the reading holds no zone's lines.
-    bool CardZoneScore(const Template& reading, frontend::ZoneScore& score);
+    // template names its zone lines (written to lines where given).  False when the reading holds
+    // no zone's lines.
+    bool CardZoneScore(const Template& reading, frontend::ZoneScore& score, std::vector<std::wstring>* lines = nullptr);
     // The whole flow's choice for a crop read as a card kind (cardAnswer, the reading in the
     // working template): the card's reading where its zone's check digits all agree or agree
-    // better than the zone road's reading of the crop; otherwise, and where the card's reading
-    // failed or was refused, the zone road's reading (its zone-alone template's answer).
-    int KeepBetterZoneReading(int cardAnswer);
+    // better than the zone road's reading of the crop, and a reading of a card with no zone unless
+    // the road read a zone whose check digits all agree; otherwise, and where the card's reading
+    // failed or was refused, the zone road's reading (its zone-alone template's answer) where
+    // some of its check digits agree.  A card's zone of its layout none of whose check digits
+    // agree makes its reading not credible (-6).  cropSerial: the set's serial when the card's
+    // reading began; the zone classification's reading answers where it read that set, and the
+    // road reads the set as it stands otherwise.
+    int KeepBetterZoneReading(int cardAnswer, uint64_t cropSerial);
 
 private:
     // The zone-alone templates of the zone entries of two lines of 44, three of 30, two of 36.

@@ -214,13 +214,17 @@ int UnlessNothingRead(int answer, const libRURuzuKernal::CRURuzuTemplate& readin
 // The answer of a zone search entry whose recognition answered `answer` with `reading`, a zone of
 // `lines` lines: a reading that leaves one of the zone's lines without text (a band of the photograph
 // that is no zone read as one, the other line lost) has not read the zone, and fails as a reading
-// judged not credible does (-6).  The caller's road then tries the zone of another layout.
-int UnlessLineMissing(int answer, const libRURuzuKernal::CRURuzuTemplate& reading, size_t lines) {
+// judged not credible does (-6).  The caller's road then tries the zone of another layout.  Where
+// the layout's line length is given, a line read shorter or longer (a character lost under a
+// stain) has not read the zone either: the lines stay as read, the fields cut from them empty.
+int UnlessLineMissing(int answer, const libRURuzuKernal::CRURuzuTemplate& reading, size_t lines, size_t length = 0) {
     answer = UnlessNothingRead(answer, reading);
     if (answer <= 0) return answer;
     if (reading.vecOutPutResult.size() < lines) return -6;
-    for (size_t i = 0; i < lines; ++i)
-        if (reading.vecOutPutResult[i].strResult.empty()) return -6;
+    for (size_t i = 0; i < lines; ++i) {
+        const size_t n = reading.vecOutPutResult[i].strResult.size();
+        if (n == 0 || (length > 0 && n != length)) return -6;
+    }
     return answer;
 }
 
@@ -307,13 +311,16 @@ int CProcess::RecogMRZ(int left, int top, int right, int bottom, bool locate) {
 }
 
 int CProcess::RecogMRZEx() {
-    return UnlessLineMissing(ReadZoneRoad({frontend::kTwoLinesOf44}), m_workTemplate, 2);
+    return UnlessLineMissing(ReadZoneRoad({frontend::kTwoLinesOf44}), m_workTemplate, 2,
+                             static_cast<size_t>(frontend::kTwoLinesOf44.length));
 }
 int CProcess::RecogThreeLinesMRZ() {
-    return UnlessLineMissing(ReadZoneRoad({frontend::kThreeLinesOf30}), m_workTemplate, 3);
+    return UnlessLineMissing(ReadZoneRoad({frontend::kThreeLinesOf30}), m_workTemplate, 3,
+                             static_cast<size_t>(frontend::kThreeLinesOf30.length));
 }
 int CProcess::RecogTwoLines36MRZ() {
-    return UnlessLineMissing(ReadZoneRoad({frontend::kTwoLinesOf36}), m_workTemplate, 2);
+    return UnlessLineMissing(ReadZoneRoad({frontend::kTwoLinesOf36}), m_workTemplate, 2,
+                             static_cast<size_t>(frontend::kTwoLinesOf36.length));
 }
 
 

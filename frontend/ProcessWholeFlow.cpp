@@ -191,6 +191,8 @@ int CProcess::RecogWholeFlow(bool general) {
         NewImageSerial();
 
         std::vector<frontend::RequestedCard> chosen;
+        std::vector<frontend::RequestedCard> candidates;  // the card classifier's, where it was asked
+        bool byZone = false;                              // the kind decided by the zone classifier
         const TemplateGroup* single = general && count == 1 && m_vecCID.size() == 1
                                           ? FindTemplateGroup(m_vecCID.front().m_nMainID)
                                           : nullptr;
@@ -200,7 +202,7 @@ int CProcess::RecogWholeFlow(bool general) {
             const libRURuzuKernal::ClassifierImageSet view = libRURuzuKernal::ViewImageSet(m_vecImage);
             bool classified = false;
             if (general) {
-                std::vector<frontend::RequestedCard> candidates = m_vecCID;
+                candidates = m_vecCID;
                 if (candidates.size() == 1 && count >= 2) {
                     const std::pair<int, int> pair = TwoSidedPair(candidates.front().m_nMainID);
                     if (pair.first != 0) {
@@ -219,6 +221,7 @@ int CProcess::RecogWholeFlow(bool general) {
                     else classified = true;
                 } else {
                     classified = true;
+                    byZone = true;
                 }
             } else {
                 m_nMainID = m_nSubID = -1;
@@ -249,8 +252,27 @@ int CProcess::RecogWholeFlow(bool general) {
             }
         }
         SetDLRecogAttribute(chosen.front().m_nMainID, 3);
+        // The crop as the card's reading finds it: a zone classification of this crop read it
+        // under this serial, and its reading answers for it after the card's steps change the set.
+        const uint64_t cropSerial = m_nImageSerial;
         answer = RecogActual(chosen);
-        if (general) answer = KeepBetterZoneReading(answer);
+        if (general) answer = KeepBetterZoneReading(answer, cropSerial);
+        // A kind the zone decided whose reading is not credible (lines of a zone's shape that are no
+        // zone, as a notice in OCR-B along a card's edge, or of no layout's length): the card
+        // classifier decides among the requested kinds, on the crop as that reading left it.
+        if (general && byZone && answer <= 0) {
+            const libRURuzuKernal::ClassifierImageSet view = libRURuzuKernal::ViewImageSet(m_vecImage);
+            int mainID = -1, subID = -1;
+            if (m_cardClassifier.Classify(view, this, frontend::ToCIDs(candidates), mainID, subID) == 0 &&
+                mainID != chosen.front().m_nMainID &&
+                std::any_of(m_vecCID.begin(), m_vecCID.end(), [mainID](const auto& card) { return card.m_nMainID == mainID; })) {
+                m_nRotateFlag = m_cardClassifier.m_nImageRotation;
+                m_nMainID = mainID;
+                m_nSubID = subID;
+                SetDLRecogAttribute(mainID, 3);
+                answer = KeepBetterZoneReading(RecogActual({Card(mainID, subID)}), cropSerial);
+            }
+        }
         if (answer > 0) {
             m_vecRecogResult.push_back(ResultRecord(answer, m_workTemplate));
             RECOGUNIT units;

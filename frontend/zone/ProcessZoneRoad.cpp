@@ -2,6 +2,7 @@
 // load, each cut, normalised and read once by the template of each layout it fits, settled, and
 // the best reading placed on the loaded image.  The zone entries, the zone classification and
 // RecogMRZ read through it.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -70,6 +71,16 @@ void SettleNames(const CRawImage& cut, CRURuzuTemplate& reading, size_t lines) {
         names.strResult[i] = static_cast<wchar_t>(chars[i]->wCandidate[0]);
     for (const size_t i : frontend::SettleGlyphShapes(cut, chars, first))
         names.strResult[i] = static_cast<wchar_t>(chars[i]->wCandidate[0]);
+}
+
+// Whether lines of a zone's shape read as no zone at all: none of the layout's check digits
+// agrees, and no line holds a run of two fillers.  Every zone has such a run (the separator of
+// the names, the padding of a field or a line), prose printed in OCR-B (a notice along a card's
+// edge) has single blanks between its words; a national layout printed in a zone's lines, whose
+// own check digits stand elsewhere, keeps its fillers.
+bool ReadsNoZone(const frontend::ZoneScore& score, const std::vector<std::wstring>& lines) {
+    if (!score.layout || score.checks == 0 || score.agreeing > 0) return false;
+    return std::none_of(lines.begin(), lines.end(), [](const std::wstring& line) { return line.find(L"<<") != std::wstring::npos; });
 }
 
 // The score of zone lines read as a layout, their characters read at a mean distance.
@@ -196,7 +207,7 @@ int CProcess::ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts) {
     return PlaceZoneReading(std::move(best));
 }
 
-bool CProcess::CardZoneScore(const Template& reading, frontend::ZoneScore& score) {
+bool CProcess::CardZoneScore(const Template& reading, frontend::ZoneScore& score, std::vector<std::wstring>* kept) {
     bool found = false;
     for (const frontend::ZoneLayout& layout : frontend::kZoneLayouts) {
         // The names the zone-alone template gives its zone lines, which the card's template
@@ -205,38 +216,57 @@ bool CProcess::CardZoneScore(const Template& reading, frontend::ZoneScore& score
         const TemplateGroup* group = FindTemplateGroup(layout.templateID);
         if (!group || group->empty() || group->front().vecOutPutResult.size() < static_cast<size_t>(layout.lines)) continue;
         std::vector<std::wstring> lines;
+        CRURuzuTemplate zoneFields;  // the zone's fields alone, for their characters' distance
         for (int i = 0; i < layout.lines; ++i) {
             const int field = reading.GetOutputResultIndex(group->front().vecOutPutResult[static_cast<size_t>(i)].cellName);
             if (field < 0) break;
             lines.emplace_back(reading.vecOutPutResult[static_cast<size_t>(field)].strResult.c_str());
+            zoneFields.vecOutPutResult.push_back(reading.vecOutPutResult[static_cast<size_t>(field)]);
         }
         if (static_cast<int>(lines.size()) != layout.lines) continue;
         // Layouts that name their lines alike (two lines of 44 and of 36) are told apart by the
-        // lines' lengths.
-        const frontend::ZoneScore read = ScoreOf(lines, layout, 0);
-        if (!found || frontend::BetterZoneScore(read, score)) score = read;
+        // lines' lengths.  Scored as surely as its characters were read, as the road's readings are.
+        const frontend::ZoneScore read = ScoreOf(lines, layout, MeanDistance(zoneFields, lines.size()));
+        if (!found || frontend::BetterZoneScore(read, score)) {
+            score = read;
+            if (kept) *kept = lines;
+        }
         found = true;
     }
     return found;
 }
 
-int CProcess::KeepBetterZoneReading(int cardAnswer) {
+int CProcess::KeepBetterZoneReading(int cardAnswer, uint64_t cropSerial) {
     frontend::ZoneScore card;
-    const bool cardZone = cardAnswer > 0 && CardZoneScore(m_workTemplate, card);
+    std::vector<std::wstring> cardLines;
+    const bool cardZone = cardAnswer > 0 && CardZoneScore(m_workTemplate, card, &cardLines);
+    // A kind decided by a zone that reads as no zone (a notice in OCR-B along a card's edge):
+    // not credible.
     if (cardZone && card.Complete()) return cardAnswer;
-    // The zone road's reading of the crop: the zone classification's, where it read the set as it
-    // stands (kept under its serial), else the road's now, of the crop as the card's reading left
-    // it (turned half round where the classifier found it so); the card's reading stays in the
-    // working template meanwhile.
-    if (m_nZoneClassSerial != m_nImageSerial) {
+    if (cardZone && ReadsNoZone(card, cardLines)) cardAnswer = -6;
+    // The zone road's reading of the crop: the zone classification's, where it read the crop the
+    // card's reading began from (kept under that set's serial), else the road's now, of the crop
+    // as the card's reading left it (turned half round where the classifier found it so); the
+    // card's reading stays in the working template meanwhile.
+    if (m_nZoneClassSerial != cropSerial) {
         const Template cardReading = m_workTemplate;
         RecogZoneClass();
         m_workTemplate = cardReading;
     }
-    if (m_nZoneClassAnswer <= 0 || !m_zoneClassScore.layout) return cardAnswer;
-    // The card's reading stays where its zone agrees better than the zone road's (a reading of the
-    // card with no zone fields, or none at all, gives way to any zone read).
-    if (cardZone && frontend::BetterZoneScore(card, m_zoneClassScore)) return cardAnswer;
+    const frontend::ZoneScore& road = m_zoneClassScore;
+    if (m_nZoneClassAnswer <= 0 || !road.layout) return cardAnswer;
+    for (const frontend::ZoneLayout& layout : frontend::kZoneLayouts)
+        if (layout.templateID == m_nZoneClassAnswer &&
+            ReadsNoZone(road, ZoneLines(m_classTemplate, static_cast<size_t>(layout.lines))))
+            return cardAnswer;
+    // The card's reading stays where its zone agrees better than the zone road's: more of its
+    // check digits agreeing, or as many read as surely; a credible reading of a card with no zone
+    // fields gives way only to a zone whose check digits all agree (two lines of a zone's shape
+    // printed on a card are no zone of it).
+    if (cardZone && cardAnswer > 0 && card.layout &&
+        (card.agreeing > road.agreeing || (card.agreeing == road.agreeing && card.distance <= road.distance)))
+        return cardAnswer;
+    if (!cardZone && cardAnswer > 0 && !road.Complete()) return cardAnswer;
     m_workTemplate = m_classTemplate;
     m_nMainID = m_nZoneClassAnswer;
     return m_nZoneClassAnswer;

@@ -113,16 +113,46 @@ bool PlainCut(const CDeriveUnit& unit) {
     return unit.nType != CDeriveUnit::kChineseName && unit.nType != CDeriveUnit::kShortIdNumber;
 }
 
+// The lengths of a text taken for a zone line read a few characters short or long: a line of 30
+// with five characters lost to one of 44 with five too many.
+constexpr size_t kShortestZoneLine = 25, kLongestZoneLine = 49;
+
+bool IsLayoutLength(size_t n) { return n == 30 || n == 36 || n == 44; }
+
+// A document number of a two-line zone of 36 (a card's or visa's) longer than nine characters:
+// its first nine at 0-8, a filler at 9 where the check digit would stand, the rest at the start of
+// the optional data (28 on) with the check digit of the whole number right after it, then fillers.
+// The whole number where its check digit agrees, else empty.
+std::wstring ContinuedNumber(const std::wstring& line) {
+    if (line.size() != 36 || line[9] != L'<') return std::wstring();
+    const size_t filler = line.find(L'<', 28);
+    // At least one character of continuation, and its check digit before the composite digit.
+    if (filler == std::wstring::npos || filler < 30 || filler > 35) return std::wstring();
+    const int last = static_cast<int>(filler) - 2;
+    if (!CheckAgrees(line, {{0, 8}, {28, last}}, last + 1, false)) return std::wstring();
+    return line.substr(0, 9) + line.substr(28, static_cast<size_t>(last) - 27);
+}
+
 }  // namespace
 
 void CheckZoneFieldCuts(CRURuzuTemplate& tpl) {
-    // The zone's lines: the fields holding lines of zone characters of a layout's length, by
-    // output index; a layout's count of them.
+    // The last plain cut into each field is the one it holds.
+    std::map<int, const CDeriveUnit*> holding;
+    std::map<int, bool> cutFrom;  // output indexes that plain cuts take their text from
+    for (const CDeriveUnit& unit : tpl.vecDeriveUnit)
+        if (PlainCut(unit)) {
+            holding[unit.nIndex] = &unit;
+            cutFrom[unit.nSrcRecogUnitIndex] = true;
+        }
+    // The zone's lines, by output index: the fields holding lines of zone characters of a layout's
+    // length, and those that a cut takes from holding a line of zone characters read a few
+    // characters short or long.
     std::map<int, std::wstring> zone;
     for (const COutPutResult& field : tpl.vecOutPutResult) {
         const size_t n = field.strResult.size();
-        if ((n == 30 || n == 36 || n == 44) && IsZoneLine(field.strResult) && !zone.count(field.nIndex))
-            zone[field.nIndex] = field.strResult.c_str();
+        if (zone.count(field.nIndex) || !IsZoneLine(field.strResult)) continue;
+        const bool near = n >= kShortestZoneLine && n <= kLongestZoneLine && cutFrom.count(field.nIndex);
+        if (IsLayoutLength(n) || near) zone[field.nIndex] = field.strResult.c_str();
     }
     if (zone.empty()) return;
     std::vector<std::wstring> lines;
@@ -132,30 +162,45 @@ void CheckZoneFieldCuts(CRURuzuTemplate& tpl) {
         lines.push_back(text);
     }
     const size_t length = lines[0].size();
-    if (std::any_of(lines.begin(), lines.end(), [length](const std::wstring& l) { return l.size() != length; })) return;
+    const bool oneLength =
+        std::all_of(lines.begin(), lines.end(), [length](const std::wstring& l) { return l.size() == length; });
+    // Lines that fit no layout (a character lost or one too many shifts every field after it):
+    // every plain cut out of them comes back empty.
     std::vector<Place> places;
-    if (lines.size() == 3 && length == 30) {
+    bool layout = oneLength;
+    if (layout && lines.size() == 3 && length == 30) {
         places = CardPlaces();
-    } else if (lines.size() == 2 && (length == 36 || length == 44)) {
+    } else if (layout && lines.size() == 2 && (length == 36 || length == 44)) {
         places = TwoLinePlaces(length == 44 && lines[0][0] != L'V');
     } else {
-        return;
+        layout = false;
     }
+    // Lines all of a layout's length in no layout's number (a single line of 44 among other
+    // fields) are left alone: only a line read short or long says that a zone was misread.
+    if (!layout && std::all_of(lines.begin(), lines.end(), [](const std::wstring& l) { return IsLayoutLength(l.size()); }))
+        return;
+    // A line read short or long stays as read, with no confidence: a reading whose credibility is
+    // judged by its zone lines is refused as one with a line missing is.
+    if (!layout)
+        for (COutPutResult& field : tpl.vecOutPutResult)
+            if (zone.count(field.nIndex) && !IsLayoutLength(field.strResult.size())) field.nConfidence = 0;
 
-    // The last plain cut into each field is the one it holds.
-    std::map<int, const CDeriveUnit*> holding;
-    for (const CDeriveUnit& unit : tpl.vecDeriveUnit)
-        if (PlainCut(unit)) holding[unit.nIndex] = &unit;
     for (const auto& [index, unit] : holding) {
         const auto line = lineOf.find(unit->nSrcRecogUnitIndex);
         if (unit->strContent.empty() || line == lineOf.end()) continue;
         const std::wstring cut = unit->strContent.c_str();
-        if (CutPasses(places, lines, line->second, unit->nStartCharIndex, unit->nEndCharIndex, cut))
-            continue;
+        std::wstring kept;
+        if (layout) {
+            if (CutPasses(places, lines, line->second, unit->nStartCharIndex, unit->nEndCharIndex, cut)) continue;
+            // A long number of a two-line zone of 36 comes whole, its continuation joined.
+            if (lines.size() == 2 && length == 36 && line->second == 1 && unit->nStartCharIndex == 0 &&
+                unit->nEndCharIndex == 8)
+                kept = ContinuedNumber(lines[1]);
+        }
         for (COutPutResult& field : tpl.vecOutPutResult) {
             if (field.nIndex != index) continue;
-            field.strResult.clear();
-            field.nConfidence = 0;
+            field.strResult = kept.c_str();
+            if (kept.empty()) field.nConfidence = 0;
         }
     }
 }

@@ -4,9 +4,11 @@
 // derive units.  The zone lines come back as printed, whatever their check digits say; a cut
 // field is handed out only when it is what the zone's layout (ICAO Doc 9303: three lines of 30,
 // two of 36 or two of 44) puts at that place:
-//   document number   its check digit agrees (a card's number of more than nine characters,
-//                     continued in the optional data of line 1 after a filler, with the check
-//                     digit that follows the continuation)
+//   document number   its check digit agrees (a number of more than nine characters, continued
+//                     in the optional data after a filler, with the check digit that follows the
+//                     continuation: on a card of three lines the cut reaches over the filler; on
+//                     a zone of two lines of 36 the field gets the whole number, its nine first
+//                     characters and the continuation joined)
 //   date of birth,    its check digit agrees and it is a date: two digits of the year, month
 //   date of expiry    01-12 and a day the month has (29 for February); an unknown day, or month
 //                     and day, printed as fillers
@@ -19,10 +21,14 @@
 // (names, document code, optional data) are left as they are.
 //
 // The zone is known from the fields: its lines are the fields that hold lines of zone characters
-// of a layout's length, in the order of their output index, when there are as many as the layout
-// has (three of 30, two of 36 or of 44).  A reading with lines of no layout (a line read too
-// short or too long), or with more or fewer of them, is left alone, and so are cuts out of other
-// fields.
+// of a layout's length, and the fields that cuts take from holding zone characters a few
+// characters short of or beyond a layout's length (25 to 49), in the order of their output
+// index.  Lines that fit no layout (three of 30, two of 36 or of 44), such as a line read one
+// character short, whose every field after the gap would be cut one place early, give no field:
+// every plain cut out of them comes back empty, while the lines stay as read (a line short or
+// long with confidence 0, so that a credibility check refuses it as it refuses a line missing).  Lines all of a
+// layout's length in no layout's number (a single line of 44) are left alone, and so are cuts out
+// of other fields.
 #pragma once
 
 #include "kernel/template/RURuzuTemplate.h"

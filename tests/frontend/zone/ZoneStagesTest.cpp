@@ -419,13 +419,13 @@ TEST_F(ZoneStagesReadings, TheZoneClassificationsReadingAnswersOnlyForTheSetItRe
 
     // A card's reading with no zone (refused) gives way to the kept reading, read no more.
     uint64_t before = MainProcess.m_nZoneReadings;
-    EXPECT_EQ(MainProcess.KeepBetterZoneReading(-6), frontend::kTwoLinesOf44.templateID);
+    EXPECT_EQ(MainProcess.KeepBetterZoneReading(-6, MainProcess.m_nImageSerial), frontend::kTwoLinesOf44.templateID);
     EXPECT_EQ(MainProcess.m_nZoneReadings, before);
     EXPECT_EQ(LinesRead(2), first.lines);
 
     ASSERT_EQ(load(second), 0);
     before = MainProcess.m_nZoneReadings;
-    EXPECT_EQ(MainProcess.KeepBetterZoneReading(-6), frontend::kTwoLinesOf44.templateID);
+    EXPECT_EQ(MainProcess.KeepBetterZoneReading(-6, MainProcess.m_nImageSerial), frontend::kTwoLinesOf44.templateID);
     EXPECT_GT(MainProcess.m_nZoneReadings, before);
     EXPECT_EQ(LinesRead(2), second.lines);
 }

@@ -118,6 +118,27 @@ TEST(ZoneFieldCuts, CutFieldsFailingTheirCheckOrFormComeBackEmpty) {
     const std::string td1Line2 = Fill("741312" + Digit("741312") + "M120415" + Digit("120415") + "UTO", 30);
     const std::string td1Line3 = Fill("ERIKSSON<<ANNA", 30);
 
+    // A card or visa of two lines of 36 numbered X5712093434: the number's first nine characters,
+    // a filler at 9, the rest at the start of the optional data with the whole number's digit.
+    const std::string longTd2Line2 = [] {
+        std::string l = "X57120934<UTO740812" + Digit("740812") + "F120415" + Digit("120415") + "34" +
+                        Digit("X5712093434");
+        l = Fill(l, 35);
+        return l + Digit(l.substr(0, 10) + l.substr(13, 7) + l.substr(21, 14));
+    }();
+    const std::string longMrvbLine2 =
+        Fill("X57120934<UTO740812" + Digit("740812") + "F120415" + Digit("120415") + "34" + Digit("X5712093434"), 36);
+    const std::string mrvbLine1 = Fill("V<UTOERIKSSON<<ANNA<MARIA", 36);
+    // A passport whose line 2 lost its fourth character: every field after it would be cut one
+    // place early.
+    const std::string td3Line1 = Fill("P<UTOERIKSSON<<ANNA<MARIA", 44);
+    const std::string td3Line2Short = [] {
+        std::string l = "L898902C3" + Digit("L898902C3") + "UTO740812" + Digit("740812") + "F120415" +
+                        Digit("120415") + "ZE184226B<<<<<" + Digit("ZE184226B<<<<<");
+        l += Digit(l.substr(0, 10) + l.substr(13, 7) + l.substr(21, 22));
+        return l.erase(3, 1);
+    }();
+
     ASSERT_NE(nationalLine2.substr(9, 1), Digit(nationalLine2.substr(0, 9))) << "the fixture's number must fail as cut";
     const std::vector<Case> cases = {
         {"an ICAO card of two lines of 36", {td2Line1, td2Line2}, kTwoLineCuts,
@@ -132,6 +153,16 @@ TEST(ZoneFieldCuts, CutFieldsFailingTheirCheckOrFormComeBackEmpty) {
          {{"state", "UTO"}, {"number", ""}, {"birth", ""}, {"sex", "M"}, {"expiry", "120415"}, {"nationality", "UTO"}}},
         {"a card's number whose digit is a letter", {letterAt14, td1Line2, td1Line3}, kCardCuts,
          {{"state", "UTO"}, {"number", ""}, {"birth", ""}, {"sex", "M"}, {"expiry", "120415"}, {"nationality", "UTO"}}},
+        {"a card's long number on two lines of 36", {td2Line1, longTd2Line2}, kTwoLineCuts,
+         {{"state", "UTO"}, {"number", "X5712093434"}, {"nationality", "UTO"}, {"birth", "740812"}, {"sex", "F"},
+          {"expiry", "120415"}}},
+        {"a visa's long number on two lines of 36", {mrvbLine1, longMrvbLine2}, kTwoLineCuts,
+         {{"state", "UTO"}, {"number", "X5712093434"}, {"nationality", "UTO"}, {"birth", "740812"}, {"sex", "F"},
+          {"expiry", "120415"}}},
+        {"a passport's line 2 read a character short", {td3Line1, td3Line2Short}, kTwoLineCuts,
+         {{"state", ""}, {"number", ""}, {"nationality", ""}, {"birth", ""}, {"sex", ""}, {"expiry", ""}}},
+        {"a card's line 2 read a character long", {longNumber, td1Line2 + "<", td1Line3}, kCardCuts,
+         {{"state", ""}, {"number", ""}, {"birth", ""}, {"sex", ""}, {"expiry", ""}, {"nationality", ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

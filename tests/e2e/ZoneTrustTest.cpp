@@ -1,0 +1,266 @@
+// What the zone roads hand out when the print they read is no zone, or a damaged one, through the
+// C interface on rendered pages: a card with no zone keeps its reading against a notice printed in
+// OCR-B along its edge; the fields cut from a line read a character short come back empty while
+// the lines stay as read; a long document number of a two-line zone comes back whole.
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SampleDataZoneTest.h"
+
+#include "MrzPages.h"
+#include "MrzZones.h"
+#include "TemplateXml.h"
+#include "TestSupport.h"
+#include "cardivex/cardivex.h"
+#include "foundation/image/RawImage.h"
+#include "tools/sampledata/DocumentLayout.h"
+#include "tools/sampledata/PageRender.h"
+
+namespace zonetrust {
+namespace {
+
+int gKinds[] = {13, 2001, 2002, 2003, 2004, 2005};
+
+std::string Narrow(const wchar_t* text) {
+    std::string out;
+    for (; *text; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
+    return out;
+}
+
+// The value of the output field of that name, or "<none>".
+std::string FieldText(const std::string& wanted) {
+    for (int i = 0;; ++i) {
+        wchar_t name[256], value[256];
+        int nameCapacity = 256, valueCapacity = 256;
+        if (GetFieldName(i, name, &nameCapacity) != 0) return "<none>";
+        if (Narrow(name) != wanted) continue;
+        return GetRecogResult(i, value, &valueCapacity) == 0 ? Narrow(value) : "<none>";
+    }
+}
+
+// Writes the image as a JPEG and loads it.
+void Load(const CRawImage& image, const std::string& name) {
+    const std::string path = testsupport::TempDir() + "/zone-trust-" + name + ".jpg";
+    CRawImage copy(image);
+    ASSERT_EQ(copy.Save(path.c_str(), 0), 1) << path;
+    ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0) << name;
+}
+
+class ZoneTrust : public SampleDataZoneTest {
+protected:
+    void TearDown() override {
+        for (int kind : gKinds) SetRURuzuRejectType(kind, false);
+        SampleDataZoneTest::TearDown();
+    }
+
+    // Reads the image as read_card does: the whole flow, every sample kind requested with its
+    // credibility check.  The answer.
+    static int ReadWhole(const CRawImage& image, const std::string& name) {
+        Load(image, name);
+        EXPECT_EQ(SetRURuzuRecogID(gKinds, 6), 0);
+        for (int kind : gKinds) EXPECT_EQ(SetRURuzuRejectType(kind, true), 0);
+        SetParameter(-1, 0);
+        return RecogRURuzuID();
+    }
+};
+
+// ---- A card with no zone and a notice in OCR-B ----------------------------------------------------
+
+// The sample zone-less card (its name, number, date of birth and address read by its template)
+// with a notice printed in OCR-B capitals across its foot, in lines of a zone's length and
+// pitch, none of which is a zone: no check digit of any layout agrees.
+CRawImage CardWithNotice(const std::vector<std::string>& notice, int pitch, int pixelSize, int lineGap) {
+    sampledata::Fonts fonts;
+    if (!fonts.Open()) return CRawImage();
+    const sampledata::Kind& card = *sampledata::FindKind("card");
+    sampledata::Document doc = sampledata::MakeDocument(card, sampledata::SamplePerson(card));
+    const int width = static_cast<int>(notice.front().size()) * pitch;
+    const int bottom = card.height - 12;
+    const int top = bottom - static_cast<int>(notice.size()) * lineGap;
+    for (size_t i = 0; i < notice.size(); ++i) {
+        sampledata::PrintedLine line;
+        line.face = sampledata::Face::OcrB;
+        line.x = (card.width - width) / 2 * 10000 / card.width;
+        line.y = (top + static_cast<int>(i) * lineGap) * 10000 / card.height;
+        line.pixelSize = pixelSize;
+        line.pitch = pitch;
+        line.text = notice[i];
+        doc.lines.push_back(line);
+    }
+    CRawImage page;
+    if (!sampledata::RenderPage(doc, fonts, page)) return CRawImage();
+    return page;
+}
+
+TEST_F(ZoneTrust, ACardWithNoZoneKeepsItsReadingAgainstANoticeInOcrB) {
+    const struct {
+        const char* what;
+        std::vector<std::string> notice;
+        int pitch, pixelSize, lineGap;
+    } cases[] = {
+        {"two lines of 44",
+         {"THIS CARD REMAINS THE PROPERTY OF THE ISSUER", "IF FOUND PLEASE RETURN IT TO ANY POST OFFICE"},
+         18, 28, 34},
+        {"three lines of 30",
+         {"THIS CARD REMAINS THE PROPERTY", "OF THE ISSUER AND MUST BE SENT", "BACK TO ANY OFFICE OF THE CITY"},
+         18, 28, 30},
+    };
+    for (const auto& c : cases) {
+        CRawImage page = CardWithNotice(c.notice, c.pitch, c.pixelSize, c.lineGap);
+        if (page.IsEmpty()) GTEST_SKIP() << "the sample kinds' fonts are not installed";
+        for (int turn = 0; turn < 4; ++turn) {
+            const std::string what = std::string(c.what) + ", turned " + std::to_string(turn) + " quarters";
+            CRawImage turned;
+            if (turn == 0) {
+                turned = page;
+            } else {
+                CRawImage source(page);
+                ASSERT_NE(source.Rotate(&turned, static_cast<unsigned long>(turn), 0), 0) << what;
+            }
+            const int answer = ReadWhole(turned, "notice");
+            // The notice is never answered as a zone, nor as a kind with a zone, whichever way
+            // the card lies; upright the card is read as itself.
+            for (const int zoneKind : {1033, 1034, 1036, 13, 2001, 2002, 2003, 2004}) EXPECT_NE(answer, zoneKind) << what;
+            if (turn != 0) continue;
+            EXPECT_EQ(answer, 2005) << what;
+            EXPECT_EQ(FieldText("Name"), "SARA LINDQVIST") << what;
+            EXPECT_EQ(FieldText("Document number"), "K4829157") << what;
+        }
+    }
+}
+
+// ---- A zone line read a character short ----------------------------------------------------------
+
+// Paints the glyph `glyph` (counted from the left, by the columns of ink) of zone line `line` of
+// `lines` over with the paper's grey, as a stain or a glare hides one character.
+void PaintOverGlyph(CRawImage& image, const tagRECT& zone, int line, int lines, int glyph) {
+    const int height = static_cast<int>(zone.bottom - zone.top);
+    const int top = static_cast<int>(zone.top) + height * line / lines - 2;
+    const int bottom = static_cast<int>(zone.top) + height * (line + 1) / lines + 2;
+    const int left = static_cast<int>(zone.left) - 2, right = static_cast<int>(zone.right) + 2;
+    const unsigned char paper = image.m_ppRows[(top + bottom) / 2][left - 6];
+    const auto inked = [&](int x) {
+        for (int y = top; y < bottom; ++y)
+            if (image.m_ppRows[y][x] < 128) return true;
+        return false;
+    };
+    int seen = -1;
+    for (int x = left; x < right; ++x) {
+        if (!inked(x) || (x > left && inked(x - 1))) continue;
+        if (++seen != glyph) continue;
+        int end = x;
+        while (end < right && inked(end)) ++end;
+        for (int y = top; y < bottom; ++y)
+            for (int px = x - 1; px <= end; ++px) image.m_ppRows[y][px] = paper;
+        return;
+    }
+    ADD_FAILURE() << "no glyph " << glyph << " in line " << line;
+}
+
+// The fields cut out of the line after the glyph lost: empty.
+void ExpectNoCutFields(const std::vector<std::string>& fields, const std::string& what) {
+    for (const std::string& field : fields) EXPECT_EQ(FieldText(field), "") << what << ", " << field;
+}
+
+// One glyph of a zone line painted over: the line is read one character short, and every field cut
+// after the gap would be cut one place early (a sex "3", a nationality cut across the date of
+// birth).  The lines come back as read, the fields cut from them empty; the zone entries and the
+// card read with its credibility check answer as for a line missing (-6).
+TEST_F(ZoneTrust, FieldsOfALineReadShortComeBackEmpty) {
+    std::mt19937 random(109);
+    const std::vector<std::string> cut = {"Document number", "Nationality", "Date of birth", "Sex", "Date of expiry"};
+    {
+        testsupport::MrzPageOptions o;
+        o.width = 900;
+        o.height = 630;
+        o.maxAngleDegrees = 0;
+        o.noise = 3;
+        o.jpegQuality = 0;
+        testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, o);
+        ASSERT_FALSE(page.image.IsEmpty());
+        PaintOverGlyph(page.image, page.zone, 1, 2, 3);  // the document number's fourth character
+
+        Load(page.image, "td3-short");
+        EXPECT_EQ(RecogMRZEx(), -6);
+        EXPECT_EQ(FieldText("Machine-readable line 1"), page.lines[0]);
+        EXPECT_EQ(FieldText("Machine-readable line 2").size(), 43u);
+        ExpectNoCutFields(cut, "passport, zone entry");
+
+        // The whole flow refuses the reading, or hands out the lines as read without the fields.
+        const int whole = ReadWhole(page.image, "td3-short-whole");
+        EXPECT_TRUE(whole == 13 || whole < 0) << whole;
+        if (whole == 13) {
+            EXPECT_EQ(FieldText("Machine-readable line 2").size(), 43u);
+            ExpectNoCutFields(cut, "passport, whole flow");
+        }
+    }
+    {
+        testsupport::MrzPageOptions o;
+        o.width = 640;
+        o.height = 404;
+        o.maxAngleDegrees = 0;
+        o.noise = 3;
+        o.jpegQuality = 0;
+        testsupport::MrzPage page = testsupport::MakeMrzPage(random, 1, o);
+        ASSERT_FALSE(page.image.IsEmpty());
+        PaintOverGlyph(page.image, page.zone, 1, 3, 2);  // the date of birth's third digit
+
+        Load(page.image, "td1-short");
+        EXPECT_EQ(RecogThreeLinesMRZ(), -6);
+        EXPECT_EQ(FieldText("Machine-readable line 2").size(), 29u);
+        ExpectNoCutFields(cut, "card, zone entry");
+
+        Load(page.image, "td1-short-card");
+        ASSERT_EQ(SetRURuzuRejectType(2001, true), 0);
+        EXPECT_EQ(RecogRURuzuEX(2001, 0), -6);
+        EXPECT_EQ(FieldText("Machine-readable line 2").size(), 29u);
+        ExpectNoCutFields(cut, "card, its template");
+    }
+}
+
+// ---- A long document number on a zone of two lines of 36 -----------------------------------------
+
+// A card (TD2) or visa (MRV-B) numbered X5712093434: the number's first nine characters, a filler
+// where its check digit would stand, the other two at the start of the optional data with the
+// check digit of the whole number after them.  Read by the whole flow (classified by its zone) and
+// by the zone entry of two lines of 36, the number comes back whole.
+TEST_F(ZoneTrust, ALongNumberOfATwoLineZoneComesBackWhole) {
+    const auto digit = [](const std::string& field) { return std::to_string(testsupport::ReferenceDigit(field)); };
+    const std::string number = "X5712093434";
+    std::mt19937 random(9303);
+    for (const bool visa : {false, true}) {
+        std::vector<std::string> lines = testsupport::RandomZoneLines(random, 2);
+        std::string& l2 = lines[1];
+        l2.replace(0, 10, number.substr(0, 9) + "<");
+        const std::string optional = number.substr(9) + digit(number);
+        if (visa) {
+            lines[0][0] = 'V';
+            l2 = l2.substr(0, 28) + optional + std::string(8 - optional.size(), '<');
+        } else {
+            l2 = l2.substr(0, 28) + optional + std::string(7 - optional.size(), '<');
+            l2 += digit(l2.substr(0, 10) + l2.substr(13, 7) + l2.substr(21, 14));
+        }
+        ASSERT_EQ(l2.size(), 36u);
+        const std::string what = visa ? "visa (MRV-B)" : "card (TD2)";
+        testsupport::MrzPageOptions o;
+        o.width = 740;
+        o.height = visa ? 560 : 520;
+        o.maxAngleDegrees = 0;
+        o.noise = 3;
+        o.jpegQuality = 85;
+        const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 2, lines, o);
+        ASSERT_FALSE(page.image.IsEmpty()) << what;
+        EXPECT_EQ(ReadWhole(page.image, "long-number"), visa ? 2004 : 2002) << what;
+        EXPECT_EQ(FieldText("Machine-readable line 2"), l2) << what;
+        EXPECT_EQ(FieldText("Document number"), number) << what << ", whole flow";
+        Load(page.image, "long-number-entry");
+        EXPECT_GT(RecogTwoLines36MRZ(), 0) << what;
+        EXPECT_EQ(FieldText("Document number"), number) << what << ", zone entry";
+    }
+}
+
+}  // namespace
+}  // namespace zonetrust
