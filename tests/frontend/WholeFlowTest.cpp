@@ -156,6 +156,35 @@ TEST_F(WholeFlow, TwoCardsOfOneKindKeepTheFullerOne) {
     EXPECT_EQ(process->m_vecRecogResult.front().vecResult.size(), 2u);
 }
 
+TEST_F(WholeFlow, EachKeptCardHoldsItsOwnCropAndTheLastStaysLoaded) {
+    // Two cards of two kinds: the first card's set is handed to its record, not copied, before
+    // the second crop is loaded; the second's is copied, as it stays the loaded set.
+    AddGroup({Card(6, 1)});
+    process->m_vecCID = {{5, {1}}, {6, {1}}};
+    UseFinderStep(29);
+    Photograph(2);
+    varisort->AnswerFirst(5, 1);
+    Answer(6, 1);
+    EXPECT_EQ(process->RecogRURuzuID(), 5);
+    ASSERT_EQ(process->m_vecRegionPos.size(), 2u);
+    const auto centre = [](const std::vector<libRURuzuKernal::CRawImagePlus>& set) {
+        const CRawImage& image = set.front().m_ColorImage;
+        return image.IsEmpty() ? -1 : image.m_ppRows[image.m_nHeight / 2][3 * (image.m_nWidth / 2)];
+    };
+    const REGIONPOS& first = process->m_vecRegionPos[0];
+    const REGIONPOS& second = process->m_vecRegionPos[1];
+    EXPECT_EQ(first.nMainID, 5);
+    EXPECT_EQ(second.nMainID, 6);
+    ASSERT_EQ(first.vecImage.size(), 1u);
+    ASSERT_EQ(second.vecImage.size(), 1u);
+    ASSERT_EQ(process->m_vecImage.size(), 1u);
+    EXPECT_EQ(first.vecImage.front().m_ColorImage.m_nWidth, 300);
+    EXPECT_EQ(centre(first.vecImage), 60);    // the card on the dark half
+    EXPECT_EQ(centre(second.vecImage), 200);  // the card on the bright half
+    EXPECT_EQ(centre(process->m_vecImage), 200);
+    EXPECT_NE(second.vecImage.front().m_ColorImage.m_pBits, process->m_vecImage.front().m_ColorImage.m_pBits);
+}
+
 TEST_F(WholeFlow, UnrequestedKind) {
     AddGroup({Card(9, 1)});
     UseFinderStep(29);
