@@ -6,6 +6,7 @@
 // queries.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "foundation/log/StaticTime.h"
 #include "frontend/Process.h"
@@ -282,7 +283,12 @@ int CProcess::RecogWholeFlow(bool general) {
             REGIONPOS region;
             region.nMainID = answer;
             region.vecOutPut = m_workTemplate.vecOutPutResult;
-            region.vecImage = m_vecImage;
+            // The next crop replaces the set (ResetImageData above): only the last crop's set,
+            // which stays loaded, is copied.
+            if (&crop != &crops.back())
+                region.vecImage = std::move(m_vecImage);
+            else
+                region.vecImage = m_vecImage;
             if (!m_imgHead.IsEmpty()) region.imgHead = m_imgHead;
             m_vecRegionPos.push_back(std::move(region));
         }

@@ -148,9 +148,12 @@ CDib::CDib(const wchar_t* /*path*/) : CDib() {}
 
 CDib::CDib(const CDib& other) : CDib() { *this = other; }
 
-CDib::CDib(CDib&& other) : CDib() { TakePixelsFrom(other); }
+CDib::CDib(CDib&& other) noexcept {
+    m_szPath[0] = L'\0';
+    TakePixelsFrom(other);
+}
 
-CDib& CDib::operator=(CDib&& other) {
+CDib& CDib::operator=(CDib&& other) noexcept {
     if (&other != this) TakePixelsFrom(other);
     return *this;
 }
@@ -282,7 +285,7 @@ CDib& CDib::operator=(const CDib& other) {
     return *this;
 }
 
-void CDib::TakePixelsFrom(CDib& other) {
+void CDib::TakePixelsFrom(CDib& other) noexcept {
     std::memcpy(m_szPath, other.m_szPath, sizeof(m_szPath));
     if (other.IsEmpty()) {
         if (m_pBits) Unload();
@@ -375,6 +378,14 @@ void CDib::NoteLoadResult(bool loaded, const std::string& reason) {
     }
 }
 
+CDibReaderWriter& CDib::ReaderWriter() {
+    if (!m_readerWriter) {
+        m_readerWriter = CreateDibReaderWriter();
+        m_pReaderWriter = m_readerWriter.get();
+    }
+    return *m_readerWriter;
+}
+
 int CDib::Load(const wchar_t* path) { return LoadFile(path, nullptr, 0, false); }
 
 int CDib::LoadFileBytes(const wchar_t* path, const unsigned char* data, size_t length) {
@@ -386,7 +397,7 @@ int CDib::LoadFile(const wchar_t* path, const unsigned char* data, size_t length
     cardivex::codecs::LoadReport report;
     int loaded = 0;
     if (path) {
-        loaded = fromBytes ? m_readerWriter->LoadFileBytes(this, path, data, length) : m_readerWriter->Load(this, path, 0);
+        loaded = fromBytes ? ReaderWriter().LoadFileBytes(this, path, data, length) : ReaderWriter().Load(this, path, 0);
     }
     NoteLoadResult(loaded != 0, path ? report.Text() : "no path");
     m_szPath[0] = L'\0';
@@ -411,7 +422,7 @@ int CDib::Load(const char* path) {
 int CDib::Load(const unsigned char* data, int length, int format) {
     Unload();
     cardivex::codecs::LoadReport report;
-    const int loaded = (data && length > 0) ? m_readerWriter->Load(this, data, length, format) : 0;
+    const int loaded = (data && length > 0) ? ReaderWriter().Load(this, data, length, format) : 0;
     NoteLoadResult(loaded != 0, (data && length > 0) ? report.Text() : "no data");
     ApplyResolutionRule();
     return loaded ? 0 : 1;
@@ -419,7 +430,7 @@ int CDib::Load(const unsigned char* data, int length, int format) {
 
 int CDib::Save(const wchar_t* path, int format) {
     if (!path || IsEmpty()) return 0;
-    return m_readerWriter->Save(this, path, static_cast<unsigned long>(format));
+    return ReaderWriter().Save(this, path, static_cast<unsigned long>(format));
 }
 
 int CDib::Save(const char* path, int format) {

@@ -25,9 +25,10 @@ public:
     CDib(const CDib& other);
     CDib& operator=(const CDib& other);
     // A move hands the pixels over without copying them: the target ends as a copy would, the
-    // source empty (no pixels, sides and depth 0) and still usable.
-    CDib(CDib&& other);
-    CDib& operator=(CDib&& other);
+    // source empty (no pixels, sides and depth 0) and still usable.  Moves never throw, so that a
+    // growing vector of images (or of records holding images) moves its elements, not copies them.
+    CDib(CDib&& other) noexcept;
+    CDib& operator=(CDib&& other) noexcept;
     virtual ~CDib();
 
     // Allocates zeroed pixels (black at 8/24 bits, white at 1 bit).  1 on success; 0 for a bit
@@ -82,7 +83,7 @@ public:
     int m_nXDpi = 300;
     int m_nYDpi = 300;
     int m_nLightType = 1;
-    CDibReaderWriter* m_pReaderWriter = nullptr;  // owned through m_readerWriter
+    CDibReaderWriter* m_pReaderWriter = nullptr;  // owned through m_readerWriter; null until needed after a move
 
 private:
     void FreePixels();
@@ -96,7 +97,9 @@ private:
     // Keeps the load's failure text (or clears it) and empties the image on failure.
     void NoteLoadResult(bool loaded, const std::string& reason);
     int CopyPixelsFrom(const CDib& other);
-    void TakePixelsFrom(CDib& other);
+    void TakePixelsFrom(CDib& other) noexcept;
+    // The image's reader/writer, made on first use (an image made by a move has none yet).
+    CDibReaderWriter& ReaderWriter();
 
     // The pixel block comes from malloc-family calls (a large one aligned for the kernel's large
     // pages), so free releases it.

@@ -89,6 +89,10 @@ public:
     // Crop, invert a rectangle (the whole image for an all-zero one; this image changes too), mirror:
     // the processor's result.
     int Crop(CRawImage* dst, tagRECT rect);
+    // The image a copy of this image cropped in place (Crop(nullptr, rect)) would be, made
+    // without copying the whole image first: the rectangle's pixels with this image's path,
+    // resolution and light type, or the whole copy where the crop cannot be made.
+    CRawImage RegionCopy(tagRECT rect) const;
     int Invert(CRawImage* dst, tagRECT rect);
     int FlipHori(CRawImage* dst);
     int FlipVert(CRawImage* dst);

@@ -1,7 +1,9 @@
 // Geometric operations of the image class: turns, shape and perspective correction, skew, crop,
 // mirrors, inversion, pasting and joining, and the process-wide perspective matrix.
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 #include "foundation/image/RawImage.h"
 #include "imagelib/Combinate.h"
@@ -103,6 +105,24 @@ int CRawImage::Crop(CRawImage* dst, tagRECT rect) {
     CCropper processor(this);
     processor.SetRect(rect);
     return RunProcessor(processor, dst);
+}
+
+CRawImage CRawImage::RegionCopy(tagRECT rect) const {
+    CRawImage region;
+    if (!IsEmpty()) {
+        // A copy's attributes, which an in-place crop keeps (a copy does not say whether the
+        // resolution came from a file).
+        std::copy(std::begin(m_szPath), std::end(m_szPath), std::begin(region.m_szPath));
+        region.m_nXDpi = m_nXDpi;
+        region.m_nYDpi = m_nYDpi;
+        region.m_nLightType = m_nLightType;
+        // Given a destination, the cropper only reads its source.
+        CCropper processor(const_cast<CRawImage*>(this));
+        processor.SetRect(rect);
+        if (processor.ProcessTo(&region)) return region;
+    }
+    region = *this;  // no crop made: the whole copy (of an empty image, a fresh image's attributes)
+    return region;
 }
 
 int CRawImage::Invert(CRawImage* dst, tagRECT rect) {

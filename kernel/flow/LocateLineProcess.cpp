@@ -51,8 +51,7 @@ int CLocateLineProcess::LocateLine(CRegion& region, std::vector<CAnchor>& anchor
     for (int k : indices) {
         if (k < 0 || k >= static_cast<int>(m_vecFullImage.size()) || !m_vecFullImage[k]) continue;
         const CRawImage& source = *m_vecFullImage[k];
-        CRawImage regionImage(source);
-        regionImage.Crop(nullptr, region.rcRegion);
+        const CRawImage regionImage = source.RegionCopy(region.rcRegion);
         for (CLocateMethod& method : info.vecCLocateMethod) {
             info.imgLocate = regionImage;
             CRawImage grey;
@@ -360,8 +359,7 @@ int CLocateLineProcess::RemoveInvalidLine(CRegion& region) {
     const int n = static_cast<int>(lines.size());
     if (info.nMinElementNum >= n || n == 0) return 0;
     for (size_t a = 0; a < lines.size();) {
-        CRawImage cut(info.imgLocate);
-        cut.Crop(nullptr, lines[a]);
+        CRawImage cut = info.imgLocate.RegionCopy(lines[a]);
         CRawImage binary;
         if (cut.m_nBitCount == 8) {
             cut.GrayToBinary(&binary, 3);
@@ -423,8 +421,7 @@ int CLocateLineProcess::LocateLineProjectVertical(CLocateInfo& info, int type) {
     };
     if (info.imgLocate.IsEmpty() || info.imgLocate.m_nBitCount != 1) return fail();
     const tagRECT area = info.rcLocate;
-    CRawImage crop(info.imgLocate);
-    crop.Crop(nullptr, area);
+    CRawImage crop = info.imgLocate.RegionCopy(area);
     if (crop.IsEmpty() || crop.m_nBitCount != 1) return fail();
 
     if (type == 3) {
@@ -553,8 +550,7 @@ int CLocateLineProcess::ProjectHorizontal(CLocateInfo& info, bool byAverage) {
             ++idx;
             continue;
         }
-        CRawImage cut(image);
-        cut.Crop(nullptr, line);
+        CRawImage cut = image.RegionCopy(line);
         const int n = static_cast<int>(line.right - line.left);
         std::vector<int> count(static_cast<size_t>(std::max(n, 0)), 0);
         if (n > 0 && !cut.IsEmpty() && cut.m_nBitCount == 1) {

@@ -282,8 +282,7 @@ int CRegionProcess::GetRegionImage(CRegion& region, CRawImage& out) {
     std::vector<int> indices;
     GetProcessImageIndex(region.vecImageLightType, indices);
     if (!indices.empty() && m_vecFullImage[indices.front()]) {
-        out = *m_vecFullImage[indices.front()];
-        out.Crop(nullptr, region.rcRegion);
+        out = m_vecFullImage[indices.front()]->RegionCopy(region.rcRegion);
     }
     return 0;
 }

@@ -47,12 +47,12 @@ bool DocumentLetterPasses(const CStdStr<wchar_t>& firstText, const CStdStr<wchar
     return listed && result[0] == a;
 }
 
-// Main and first-list texts of a field, from its units' rebuilt texts.
-void FieldTexts(COutPutResult& field, CStdStr<wchar_t>& mainText, CStdStr<wchar_t>& firstText) {
-    for (CRecogUnit& unit : field.vecFieldUnit) {
-        unit.GetRecogString();
-        mainText += unit.strResult;
-        firstText += unit.strRawResult;
+// Main and first-list texts of a field, as its units' texts rebuilt from their characters would
+// read (the units themselves are left as they are).
+void FieldTexts(const COutPutResult& field, CStdStr<wchar_t>& mainText, CStdStr<wchar_t>& firstText) {
+    for (const CRecogUnit& unit : field.vecFieldUnit) {
+        mainText += CRecogUnit::FirstCandidates(unit.recogInfo.vecResult);
+        firstText += CRecogUnit::FirstCandidates(unit.recogInfo.vecRawResult);
     }
 }
 
@@ -71,10 +71,9 @@ int CPostProcess::CheckRecogResultHigherConfidence(CRURuzuTemplate& tpl, CStdStr
 int CPostProcess::CheckFields(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath, int mainId, bool full) {
     m_strDataPath = dataPath;
     CStaticTime timer(std::string("CPostProcess::CheckRecogResult"));
-    std::vector<COutPutResult> fields = tpl.vecOutPutResult;
     CStdStr<wchar_t> zone;  // first lines of a three-line zone, accumulated
     int count = 0;
-    for (COutPutResult& field : fields) {
+    for (const COutPutResult& field : tpl.vecOutPutResult) {
         if (!field.bMainField) continue;
         if (field.strResult.empty()) {
             ++count;

@@ -1,6 +1,7 @@
 #include "kernel/preprocess/ColourSteps.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/log/StaticTime.h"
 #include "foundation/text/CommanfuncRURuzu.h"
@@ -63,11 +64,12 @@ int CIDGrayToBinaryEx::Process(CRawImage& image) {
     CRawImage combined;
     for (size_t k = 0; k < m_vecBinaryParam.size(); ++k) {
         const BINARYPARAM& param = m_vecBinaryParam[k];
-        CRawImage grey(image);
+        // The binariser only reads its source (it cuts its strips from it): no copy of the grey
+        // image is needed.
         CRawImage result;
-        grey.GrayToBinaryBlock(&result, param.nBlockNum, param.nMethod);
+        image.GrayToBinaryBlock(&result, param.nBlockNum, param.nMethod);
         if (k == 0) {
-            combined = result;
+            combined = std::move(result);
             continue;
         }
         if (result.IsEmpty() || combined.IsEmpty() || result.m_nWidth != combined.m_nWidth ||
@@ -82,7 +84,7 @@ int CIDGrayToBinaryEx::Process(CRawImage& image) {
             for (size_t i = 0; i < used; ++i) out[i] &= in[i];
         }
     }
-    if (!combined.IsEmpty()) image = combined;
+    if (!combined.IsEmpty()) image = std::move(combined);
     return 0;
 }
 

@@ -2,17 +2,12 @@
 
 namespace libRURuzuKernal {
 
-namespace {
-
-// The first candidate code of every character, each widened to one wide character.
-CStdStr<wchar_t> FirstCandidates(const std::vector<_OCR_RESULT>& results) {
+CStdStr<wchar_t> CRecogUnit::FirstCandidates(const std::vector<_OCR_RESULT>& results) {
     CStdStr<wchar_t> text;
     text.reserve(results.size());
     for (const _OCR_RESULT& result : results) text.push_back(static_cast<wchar_t>(result.wCandidate[0]));
     return text;
 }
-
-}  // namespace
 
 bool CLocateRecogUnit::Read(CMarkup& xml) {
     if (!xmlread::Find(xml, mark_CLocateRecogUnit)) return false;

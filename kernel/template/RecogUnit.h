@@ -70,6 +70,9 @@ public:
     // Rebuilds strRawResult and strResult from the first candidate codes of the character results
     // of recogInfo; always true.
     bool GetRecogString();
+    // The first candidate code of every character, each widened to one wide character: the text
+    // GetRecogString gives either list.
+    static CStdStr<wchar_t> FirstCandidates(const std::vector<_OCR_RESULT>& results);
 };
 
 }  // namespace libRURuzuKernal

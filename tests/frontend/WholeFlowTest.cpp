@@ -156,6 +156,35 @@ TEST_F(WholeFlow, TwoCardsOfOneKindKeepTheFullerOne) {
     EXPECT_EQ(process->m_vecRecogResult.front().vecResult.size(), 2u);
 }
 
+TEST_F(WholeFlow, EachKeptCardHoldsItsOwnCropAndTheLastStaysLoaded) {
+    // Two cards of two kinds: the first card's set is handed to its record, not copied, before
+    // the second crop is loaded; the second's is copied, as it stays the loaded set.
+    AddGroup({Card(6, 1)});
+    process->m_vecCID = {{5, {1}}, {6, {1}}};
+    UseFinderStep(29);
+    Photograph(2);
+    varisort->AnswerFirst(5, 1);
+    Answer(6, 1);
+    EXPECT_EQ(process->RecogRURuzuID(), 5);
+    ASSERT_EQ(process->m_vecRegionPos.size(), 2u);
+    const REGIONPOS& first = process->m_vecRegionPos[0];
+    const REGIONPOS& second = process->m_vecRegionPos[1];
+    EXPECT_EQ(first.nMainID, 5);
+    EXPECT_EQ(second.nMainID, 6);
+    ASSERT_EQ(first.vecImage.size(), 1u);
+    ASSERT_EQ(second.vecImage.size(), 1u);
+    ASSERT_EQ(process->m_vecImage.size(), 1u);
+    const CRawImage& loaded = process->m_vecImage.front().m_ColorImage;
+    for (const REGIONPOS* record : {&first, &second}) {
+        const CRawImage& image = record->vecImage.front().m_ColorImage;
+        EXPECT_EQ(image.m_nWidth, 300);
+        EXPECT_EQ(image.m_nHeight, 190);
+        EXPECT_FALSE(record->vecImage.front().m_WorkImage.IsEmpty());
+        EXPECT_NE(image.m_pBits, loaded.m_pBits);  // each record its own pixels
+    }
+    EXPECT_TRUE(testsupport::SamePixels(second.vecImage.front().m_ColorImage, loaded));
+}
+
 TEST_F(WholeFlow, UnrequestedKind) {
     AddGroup({Card(9, 1)});
     UseFinderStep(29);

@@ -1,8 +1,10 @@
 #include "foundation/image/RawImage.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,29 @@ TEST(DibCopy, MoveHandsThePixelsOverAndLeavesAnEmptyUsableSource) {
     EXPECT_EQ(taken.m_nRowBytes, 12);
     EXPECT_EQ(taken.m_ppRows[1][11], 9);
     EXPECT_TRUE(frame.IsEmpty());
+}
+
+TEST(DibCopy, GrowingVectorsMoveTheirImagesAndMovedImagesStillLoadAndSave) {
+    // A vector of images (or of records holding them) that grows moves its elements: the pixel
+    // blocks stay where they were, none is copied.
+    std::vector<CRawImage> images;
+    std::vector<const unsigned char*> blocks;
+    for (int i = 0; i < 9; ++i) {
+        images.push_back(MakeImage(5 + i, 4, 8, [i](int x, int y, int) { return x + y + i; }));
+        blocks.push_back(images.back().m_pBits);
+    }
+    for (size_t i = 0; i < images.size(); ++i) EXPECT_EQ(images[i].m_pBits, blocks[i]) << i;
+
+    // An image made by a move writes and reads files like any other.
+    const std::string path = testsupport::TempDir() + "/moved-image.png";
+    CRawImage moved(std::move(images[3]));
+    ASSERT_EQ(moved.Save(path.c_str(), 2), 1);
+    CRawImage loaded(std::move(images[4]));
+    ASSERT_EQ(loaded.Load(path.c_str()), 0);
+    EXPECT_EQ(loaded.m_nWidth, 8);
+    EXPECT_EQ(loaded.m_nBitCount, 8);
+    EXPECT_EQ(loaded.m_ppRows[2][5], 5 + 2 + 3);
+    std::remove(path.c_str());
 }
 
 TEST(DibCopy, Yuy2CopyKeepsType) {
