@@ -585,6 +585,56 @@ void ZoneSpan(const std::vector<Mark>& marks, const std::vector<Line>& lines, co
     }
 }
 
+// A long line carried on past a character lost at either end: a shadow's edge crossing the line
+// (the edge of a window blind's shade) is a mark of its own, as tall as many lines, that takes in
+// the character it crosses, and the chain breaks at the gap; the few characters past it are too
+// few to chain and are left out, and a zone short of its last characters is counted too short for
+// its layout.  The line takes in, one at a time, a mark on its run (its centre within a third of
+// the characters' height of the line's fit) of a character's height and width whose centre stands
+// one pitch, or two past a lost character, beyond the line's end character, within a fifth of a
+// pitch; of the marks at both ends the one nearest its place first.  A zone's line is at most 44
+// characters long, so the line stops there: a speck or the page's edge beside a line stands off
+// its pitch and does not take a character's place.
+void CarryOnLines(const std::vector<Mark>& marks, const std::vector<size_t>& kept, std::vector<Line>& lines) {
+    for (Line& line : lines) {
+        if (line.characters < 24 || line.members.size() < 16 || line.pitch <= 0) continue;
+        const double p = line.pitch, H = line.height;
+        const std::vector<double> centres = CharacterCentres(marks, line.members, H);
+        double ends[2] = {centres.front(), centres.back()};
+        while (line.characters < 44) {
+            size_t best = marks.size();
+            int bestSide = 0;
+            double bestOff = 0.2;
+            for (size_t i : kept) {
+                const Mark& m = marks[i];
+                if (m.Height() < 0.35 * H || m.Height() > 1.3 * H || m.u1 - m.u0 > 1.2 * p) continue;
+                if (std::fabs(m.Across() - line.AcrossAt(m.Along())) > 0.35 * H) continue;
+                for (int side = 0; side < 2; ++side) {
+                    const double steps = (side ? m.Along() - ends[1] : ends[0] - m.Along()) / p;
+                    if (steps < 0.5 || steps > 2.5) continue;
+                    const double off = std::fabs(steps - std::round(steps));
+                    if (off <= bestOff) {
+                        best = i;
+                        bestSide = side;
+                        bestOff = off;
+                    }
+                }
+            }
+            if (best == marks.size()) break;
+            Line carried = line;
+            if (bestSide) {
+                carried.members.push_back(best);
+            } else {
+                carried.members.insert(carried.members.begin(), best);
+                for (size_t& j : carried.joins) ++j;
+            }
+            if (!Measure(marks, carried) || carried.characters > 44) break;
+            line = std::move(carried);
+            ends[bestSide] = marks[best].Along();
+        }
+    }
+}
+
 // The zones of lines found along the direction `angle` (degrees) in the working copy.
 void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
                 double angle, double factor, double originX, double originY, std::vector<PhotoZone>& zones) {
@@ -607,6 +657,7 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
     }
     std::vector<Line> lines = Chain(marks, kept);
     TrimToNeighbours(marks, lines);
+    CarryOnLines(marks, kept, lines);
     // Long lines only: a zone line holds 30 characters or more.
     lines.erase(std::remove_if(lines.begin(), lines.end(), [](const Line& l) { return l.characters < 24 || l.members.size() < 16; }),
                 lines.end());
