@@ -1078,7 +1078,11 @@ bool LevelPhotoZoneCutLocally(CRawImage& cut, int pitch) {
     // grey's distance from the cut's usual paper made by light alone: a shadow scales the usual
     // contrast with the paper's grey, glare with its room below white; of the two the lower, and
     // of that half (a glare's own light stops short of white: the ink left shows more contrast
-    // than the room suggests).
+    // than the room suggests).  A glare's room is that of the paper over two pitches round: a
+    // glare band or spot spans characters, while a phone's sharpening leaves a bright rim along
+    // every stroke that the brightest paper near a glyph takes in; measured there, the room of the
+    // plain paper a half pitch before a line's first glyph (or after its last) came out as a
+    // glare's, its few levels of shading stretched to a dark bar that was read as a character.
     std::vector<int> sorted = paper;
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2), sorted.end());
     const double usualPaper = std::max(1, sorted[n / 2]);
@@ -1086,10 +1090,12 @@ bool LevelPhotoZoneCutLocally(CRawImage& cut, int pitch) {
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n * 3 / 4), sorted.end());
     const double usualContrast = std::max(0, sorted[n * 3 / 4]);
     constexpr int kLeastContrast = 16;  // a few noise levels
+    std::vector<int> wide = paper;
+    BoxMean(wide, w, h, 2 * pitch);
     std::vector<int> contrast(n);
     for (size_t i = 0; i < n; ++i) {
         const double shadowed = usualContrast * paper[i] / usualPaper;
-        const double glared = 0.5 * usualContrast * std::max(0, 255 - paper[i]) / std::max(1.0, 255 - usualPaper);
+        const double glared = 0.5 * usualContrast * std::max(0, 255 - wide[i]) / std::max(1.0, 255 - usualPaper);
         const double least = std::max<double>(kLeastContrast, std::min(shadowed, glared));
         contrast[i] = static_cast<int>(std::max<double>(least, paper[i] - ink[i]));
     }

@@ -3,8 +3,8 @@
 //
 //   zone_cuts [--out DIR] [--pitch P] [--frame MARGIN] IMAGE...
 //
-// Each zone gives NAME-K.png (the locator's cut), NAME-K-read.png (the cut as the road reads it:
-// corners brought to the lines measured, normalised) and, with --frame, NAME-K-frame.png (the
+// Each zone gives NAME-K.png (the locator's cut), NAME-K-rectified.png and NAME-K-read.png (the
+// cut as the road makes it, its corners brought to the lines measured, and that cut normalised) and, with --frame, NAME-K-frame.png (the
 // image's box round the zone's corners, MARGIN pixels out).
 #include <chrono>
 #include <cstdio>
@@ -75,7 +75,12 @@ int main(int argc, char** argv) {
             frontend::ZoneCut rectified;
             if (!frontend::RectifyZone(set, z, rectified)) continue;
             CRawImage& read = rectified.set.front().m_ColorImage;
-            frontend::NormaliseZoneCut(read, frontend::MeasureZoneCut(read));
+            read.Save((out + "/" + std::filesystem::path(argv[i]).stem().string() + "-" + std::to_string(k) + "-rectified.png").c_str(), 2);
+            const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(read);
+            std::printf("  read cut %dx%d: faint ink %.2f, texture %.2f, ink share %.2f, steps", read.m_nWidth, read.m_nHeight,
+                        measures.faintInk, measures.texture, measures.inkShare);
+            for (const std::string& step : frontend::NormaliseZoneCut(read, measures)) std::printf(" [%s]", step.c_str());
+            std::printf("\n");
             const std::string readName = out + "/" + std::filesystem::path(argv[i]).stem().string() + "-" + std::to_string(k) + "-read.png";
             read.Save(readName.c_str(), 2);
         }
