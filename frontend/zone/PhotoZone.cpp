@@ -1060,10 +1060,24 @@ bool LevelPhotoZoneCutLocally(CRawImage& cut, int pitch) {
                 }
             grey[static_cast<size_t>(y) * w + x] = (sum + 8) / 16;
         }
-    // The paper's grey round each pixel: the brightest within three quarters of a pitch along the
-    // line (the gap between two characters is paper), smoothed.
-    std::vector<int> paper = grey;
-    BoxExtreme(paper, w, h, std::max(1, pitch * 3 / 4), std::max(1, pitch / 4), true);
+    // The paper's grey round each pixel: the brightest within a pitch along the line before it and
+    // the brightest within a pitch after it (each holds a gap between two characters, which is
+    // paper), the darker of the two, smoothed.  A shade's edge across the line (a window blind's)
+    // is a step in the paper's grey: the paper a pixel in the shade is measured against is the
+    // shade's, not the light's beyond the edge, which would print the shade beside the edge as a
+    // dark bar over the characters there.
+    std::vector<int> paper(n);
+    const int reach = std::max(1, pitch);
+    for (int y = 0; y < h; ++y) {
+        const int* row = &grey[static_cast<size_t>(y) * w];
+        for (int x = 0; x < w; ++x) {
+            int before = row[x], after = row[x];
+            for (int k = std::max(0, x - reach); k < x; ++k) before = std::max(before, row[k]);
+            for (int k = x + 1; k <= std::min(w - 1, x + reach); ++k) after = std::max(after, row[k]);
+            paper[static_cast<size_t>(y) * w + x] = std::min(before, after);
+        }
+    }
+    RunningExtreme(paper, w, h, std::max(1, pitch / 4), false, true);
     BoxMean(paper, w, h, std::max(1, pitch / 3));
     // The ink's contrast round each pixel: how far the darkest ink within half a pitch either way
     // lies below that paper.  Glare adds light to ink and paper alike (v = v0 + (255 - v0) g leaves
