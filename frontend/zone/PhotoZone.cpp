@@ -591,8 +591,8 @@ void ZoneSpan(const std::vector<Mark>& marks, const std::vector<Line>& lines, co
 // few to chain and are left out, and a zone short of its last characters is counted too short for
 // its layout.  The line takes in, one at a time, a mark on its run (its centre within a third of
 // the characters' height of the line's fit) of a character's height and width whose centre stands
-// one pitch, or two past a lost character, beyond the line's end character, within a fifth of a
-// pitch; of the marks at both ends the one nearest its place first.  A zone's line is at most 44
+// one pitch, or two or three past characters lost, beyond the line's end character, within a fifth
+// of a pitch; of the marks at both ends the one nearest its place first.  A zone's line is at most 44
 // characters long, so the line stops there: a speck or the page's edge beside a line stands off
 // its pitch and does not take a character's place.
 void CarryOnLines(const std::vector<Mark>& marks, const std::vector<size_t>& kept, std::vector<Line>& lines) {
@@ -611,7 +611,7 @@ void CarryOnLines(const std::vector<Mark>& marks, const std::vector<size_t>& kep
                 if (std::fabs(m.Across() - line.AcrossAt(m.Along())) > 0.35 * H) continue;
                 for (int side = 0; side < 2; ++side) {
                     const double steps = (side ? m.Along() - ends[1] : ends[0] - m.Along()) / p;
-                    if (steps < 0.5 || steps > 2.5) continue;
+                    if (steps < 0.5 || steps > 3.5) continue;
                     const double off = std::fabs(steps - std::round(steps));
                     if (off <= bestOff) {
                         best = i;
