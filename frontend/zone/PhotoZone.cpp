@@ -599,6 +599,56 @@ void ZoneSpan(const std::vector<Mark>& marks, const std::vector<Line>& lines, co
     }
 }
 
+// A long line carried on past a character lost at either end: a shadow's edge crossing the line
+// (the edge of a window blind's shade) is a mark of its own, as tall as many lines, that takes in
+// the character it crosses, and the chain breaks at the gap; the few characters past it are too
+// few to chain and are left out, and a zone short of its last characters is counted too short for
+// its layout.  The line takes in, one at a time, a mark on its run (its centre within a third of
+// the characters' height of the line's fit) of a character's height and width whose centre stands
+// one pitch, or two or three past characters lost, beyond the line's end character, within a fifth
+// of a pitch; of the marks at both ends the one nearest its place first.  A zone's line is at most 44
+// characters long, so the line stops there: a speck or the page's edge beside a line stands off
+// its pitch and does not take a character's place.
+void CarryOnLines(const std::vector<Mark>& marks, const std::vector<size_t>& kept, std::vector<Line>& lines) {
+    for (Line& line : lines) {
+        if (line.characters < 24 || line.members.size() < 16 || line.pitch <= 0) continue;
+        const double p = line.pitch, H = line.height;
+        const std::vector<double> centres = CharacterCentres(marks, line.members, H);
+        double ends[2] = {centres.front(), centres.back()};
+        while (line.characters < 44) {
+            size_t best = marks.size();
+            int bestSide = 0;
+            double bestOff = 0.2;
+            for (size_t i : kept) {
+                const Mark& m = marks[i];
+                if (m.Height() < 0.35 * H || m.Height() > 1.3 * H || m.u1 - m.u0 > 1.2 * p) continue;
+                if (std::fabs(m.Across() - line.AcrossAt(m.Along())) > 0.35 * H) continue;
+                for (int side = 0; side < 2; ++side) {
+                    const double steps = (side ? m.Along() - ends[1] : ends[0] - m.Along()) / p;
+                    if (steps < 0.5 || steps > 3.5) continue;
+                    const double off = std::fabs(steps - std::round(steps));
+                    if (off <= bestOff) {
+                        best = i;
+                        bestSide = side;
+                        bestOff = off;
+                    }
+                }
+            }
+            if (best == marks.size()) break;
+            Line carried = line;
+            if (bestSide) {
+                carried.members.push_back(best);
+            } else {
+                carried.members.insert(carried.members.begin(), best);
+                for (size_t& j : carried.joins) ++j;
+            }
+            if (!Measure(marks, carried) || carried.characters > 44) break;
+            line = std::move(carried);
+            ends[bestSide] = marks[best].Along();
+        }
+    }
+}
+
 // The zones of lines found along the direction `angle` (degrees) in the working copy.
 void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
                 double angle, double factor, double originX, double originY, std::vector<PhotoZone>& zones) {
@@ -621,6 +671,7 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
     }
     std::vector<Line> lines = Chain(marks, kept);
     TrimToNeighbours(marks, lines);
+    CarryOnLines(marks, kept, lines);
     // Long lines only: a zone line holds 30 characters or more.
     lines.erase(std::remove_if(lines.begin(), lines.end(), [](const Line& l) { return l.characters < 24 || l.members.size() < 16; }),
                 lines.end());
@@ -1046,10 +1097,24 @@ bool LevelPhotoZoneCutLocally(CRawImage& cut, int pitch) {
                 }
             grey[static_cast<size_t>(y) * w + x] = (sum + 8) / 16;
         }
-    // The paper's grey round each pixel: the brightest within three quarters of a pitch along the
-    // line (the gap between two characters is paper), smoothed.
-    std::vector<int> paper = grey;
-    BoxExtreme(paper, w, h, std::max(1, pitch * 3 / 4), std::max(1, pitch / 4), true);
+    // The paper's grey round each pixel: the brightest within a pitch along the line before it and
+    // the brightest within a pitch after it (each holds a gap between two characters, which is
+    // paper), the darker of the two, smoothed.  A shade's edge across the line (a window blind's)
+    // is a step in the paper's grey: the paper a pixel in the shade is measured against is the
+    // shade's, not the light's beyond the edge, which would print the shade beside the edge as a
+    // dark bar over the characters there.
+    std::vector<int> paper(n);
+    const int reach = std::max(1, pitch);
+    for (int y = 0; y < h; ++y) {
+        const int* row = &grey[static_cast<size_t>(y) * w];
+        for (int x = 0; x < w; ++x) {
+            int before = row[x], after = row[x];
+            for (int k = std::max(0, x - reach); k < x; ++k) before = std::max(before, row[k]);
+            for (int k = x + 1; k <= std::min(w - 1, x + reach); ++k) after = std::max(after, row[k]);
+            paper[static_cast<size_t>(y) * w + x] = std::min(before, after);
+        }
+    }
+    RunningExtreme(paper, w, h, std::max(1, pitch / 4), false, true);
     BoxMean(paper, w, h, std::max(1, pitch / 3));
     // The ink's contrast round each pixel: how far the darkest ink within half a pitch either way
     // lies below that paper.  Glare adds light to ink and paper alike (v = v0 + (255 - v0) g leaves
@@ -1064,7 +1129,11 @@ bool LevelPhotoZoneCutLocally(CRawImage& cut, int pitch) {
     // grey's distance from the cut's usual paper made by light alone: a shadow scales the usual
     // contrast with the paper's grey, glare with its room below white; of the two the lower, and
     // of that half (a glare's own light stops short of white: the ink left shows more contrast
-    // than the room suggests).
+    // than the room suggests).  A glare's room is that of the paper over two pitches round: a
+    // glare band or spot spans characters, while a phone's sharpening leaves a bright rim along
+    // every stroke that the brightest paper near a glyph takes in; measured there, the room of the
+    // plain paper a half pitch before a line's first glyph (or after its last) came out as a
+    // glare's, its few levels of shading stretched to a dark bar that was read as a character.
     std::vector<int> sorted = paper;
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2), sorted.end());
     const double usualPaper = std::max(1, sorted[n / 2]);
@@ -1072,10 +1141,12 @@ bool LevelPhotoZoneCutLocally(CRawImage& cut, int pitch) {
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n * 3 / 4), sorted.end());
     const double usualContrast = std::max(0, sorted[n * 3 / 4]);
     constexpr int kLeastContrast = 16;  // a few noise levels
+    std::vector<int> wide = paper;
+    BoxMean(wide, w, h, 2 * pitch);
     std::vector<int> contrast(n);
     for (size_t i = 0; i < n; ++i) {
         const double shadowed = usualContrast * paper[i] / usualPaper;
-        const double glared = 0.5 * usualContrast * std::max(0, 255 - paper[i]) / std::max(1.0, 255 - usualPaper);
+        const double glared = 0.5 * usualContrast * std::max(0, 255 - wide[i]) / std::max(1.0, 255 - usualPaper);
         const double least = std::max<double>(kLeastContrast, std::min(shadowed, glared));
         contrast[i] = static_cast<int>(std::max<double>(least, paper[i] - ink[i]));
     }

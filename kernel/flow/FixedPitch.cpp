@@ -329,5 +329,30 @@ bool KeepToLineRows(const CRawImage& binary, std::vector<tagRECT>& boxes) {
     return changed;
 }
 
+bool DropBandCrossingEnds(const CRawImage& binary, std::vector<tagRECT>& boxes) {
+    if (binary.IsEmpty() || boxes.size() < 5) return false;
+    std::vector<double> heights, widths;
+    for (const tagRECT& b : boxes) {
+        heights.push_back(static_cast<double>(b.bottom - b.top));
+        widths.push_back(static_cast<double>(W(b)));
+    }
+    const double height = Median(heights), width = Median(widths);
+    const int64_t last = binary.m_nHeight - 1;
+    auto crosses = [&](const tagRECT& b) {
+        return b.top <= 1 && b.bottom >= last - 1 && static_cast<double>(b.bottom - b.top) > 4 * height / 3 &&
+               static_cast<double>(W(b)) <= 1.15 * width;
+    };
+    bool dropped = false;
+    while (boxes.size() >= 5 && crosses(boxes.front())) {
+        boxes.erase(boxes.begin());
+        dropped = true;
+    }
+    while (boxes.size() >= 5 && crosses(boxes.back())) {
+        boxes.pop_back();
+        dropped = true;
+    }
+    return dropped;
+}
+
 }  // namespace fixedpitch
 }  // namespace libRURuzuKernal

@@ -54,5 +54,15 @@ bool FitBoxesToPitch(const CRawImage& binary, int count, std::vector<tagRECT>& b
 // their ink.  Answers whether a box changed.
 bool KeepToLineRows(const CRawImage& binary, std::vector<tagRECT>& boxes);
 
+// Boxes of a line (left to right, in pixels of the 1-bit line image `binary`) without the marks at
+// its ends that no character makes: a box at either end, no wider than a glyph (1.15 times the
+// boxes' median width: glyphs run together are wider), that runs from the image's top row to its
+// bottom row and stands over a third taller than the line's boxes do (their median height).  A
+// line's glyphs are alike in height, and kept to the line's rows none reaches across the whole
+// band its image holds; a shade's or the page's edge crossing the band beside the first or last
+// glyph does, and read as a character it would stand before the first (an I, a V, a W before a P)
+// and push the line's last character out.  Answers whether a box was dropped.
+bool DropBandCrossingEnds(const CRawImage& binary, std::vector<tagRECT>& boxes);
+
 }  // namespace fixedpitch
 }  // namespace libRURuzuKernal

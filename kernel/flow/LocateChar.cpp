@@ -149,6 +149,7 @@ int CLocateChar::LocateChar(CRecogInfo& item, bool, bool deleteFirst) {
             // the line's count.
             if (kind != 0 && FixedPitchLine(item)) {
                 fixedpitch::KeepToLineRows(info.imgLocate, info.vecRect);
+                if (fixedpitch::DropBandCrossingEnds(info.imgLocate, info.vecRect)) item.vecKernalIndex.clear();
                 if (fixedpitch::FitBoxesToPitch(info.imgLocate, info.nMaxElementNum, info.vecRect))
                     item.vecKernalIndex.clear();
             }

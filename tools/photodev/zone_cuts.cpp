@@ -1,28 +1,35 @@
 // Shows what the photograph zone search finds: per image the zones (lines, characters, pitch,
 // angle, corners) and, with an output folder, each zone's straightened cut as PNG.
 //
-//   zone_cuts [--out DIR] [--pitch P] IMAGE...
+//   zone_cuts [--out DIR] [--pitch P] [--frame MARGIN] IMAGE...
+//
+// Each zone gives NAME-K.png (the locator's cut), NAME-K-rectified.png and NAME-K-read.png (the
+// cut as the road makes it, its corners brought to the lines measured, and that cut normalised) and, with --frame, NAME-K-frame.png (the
+// image's box round the zone's corners, MARGIN pixels out).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <algorithm>
 
 #include "foundation/image/RawImage.h"
 #include "frontend/zone/PhotoZone.h"
+#include "frontend/zone/ZoneRoad.h"
 
 int main(int argc, char** argv) {
     std::string out;
-    int pitch = 28, first = 1;
+    int pitch = 28, first = 1, frameMargin = -1;
     while (first + 1 < argc && argv[first][0] == '-') {
         const std::string option = argv[first];
         if (option == "--out") out = argv[first + 1];
         else if (option == "--pitch") pitch = std::atoi(argv[first + 1]);
+        else if (option == "--frame") frameMargin = std::atoi(argv[first + 1]);
         else break;
         first += 2;
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: %s [--out DIR] [--pitch P] IMAGE...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--out DIR] [--pitch P] [--frame MARGIN] IMAGE...\n", argv[0]);
         return 2;
     }
     for (int i = first; i < argc; ++i) {
@@ -46,6 +53,36 @@ int main(int argc, char** argv) {
             if (!frontend::CutPhotoZone(image, z, pitch, false, cut)) continue;
             const std::string name = out + "/" + std::filesystem::path(argv[i]).stem().string() + "-" + std::to_string(k) + ".png";
             cut.Save(name.c_str(), 2);
+            if (frameMargin >= 0) {
+                double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+                for (const auto& c : z.corners) {
+                    x0 = std::min(x0, c[0]);
+                    y0 = std::min(y0, c[1]);
+                    x1 = std::max(x1, c[0]);
+                    y1 = std::max(y1, c[1]);
+                }
+                const int m = frameMargin;
+                const tagRECT box{std::max(0, static_cast<int>(x0) - m), std::max(0, static_cast<int>(y0) - m),
+                                  std::min(image.m_nWidth - 1, static_cast<int>(x1) + m),
+                                  std::min(image.m_nHeight - 1, static_cast<int>(y1) + m)};
+                CRawImage frame;
+                image.Crop(&frame, box);
+                frame.Save((out + "/" + std::filesystem::path(argv[i]).stem().string() + "-" + std::to_string(k) + "-frame.png").c_str(), 2);
+            }
+            // The cut as the road reads it: its corners brought to the lines measured, normalised.
+            frontend::ImageSet set(1);
+            set.front().m_ColorImage = image;
+            frontend::ZoneCut rectified;
+            if (!frontend::RectifyZone(set, z, rectified)) continue;
+            CRawImage& read = rectified.set.front().m_ColorImage;
+            read.Save((out + "/" + std::filesystem::path(argv[i]).stem().string() + "-" + std::to_string(k) + "-rectified.png").c_str(), 2);
+            const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(read);
+            std::printf("  read cut %dx%d: faint ink %.2f, texture %.2f, ink share %.2f, steps", read.m_nWidth, read.m_nHeight,
+                        measures.faintInk, measures.texture, measures.inkShare);
+            for (const std::string& step : frontend::NormaliseZoneCut(read, measures)) std::printf(" [%s]", step.c_str());
+            std::printf("\n");
+            const std::string readName = out + "/" + std::filesystem::path(argv[i]).stem().string() + "-" + std::to_string(k) + "-read.png";
+            read.Save(readName.c_str(), 2);
         }
     }
     return 0;

@@ -244,6 +244,104 @@ TEST(PhotoZone, TallMarksPastALinesEndsAreNoCharactersOfIt) {
     EXPECT_NEAR(zones.front().characters, 30, 1);
 }
 
+// A passport page under a window blind's shade, photographed small (its characters some twelve
+// pixels apart) turned by 3 degrees with perspective: the shade's edge crosses both lines of the
+// zone a few characters from one end, takes in the characters it crosses and breaks the lines'
+// chains there.  The characters past the edge are still the lines': the zone is found with its
+// lines of 44 whole, not counted short (and then cut down to a layout of 36).
+TEST(PhotoZone, AShadesEdgeAcrossTheLinesLeavesThemWhole) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    std::mt19937 random(4);
+    testsupport::MrzPageOptions options = testsupport::CleanPageOptions();
+    const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    const double pitch = (page.zone.right - page.zone.left) / 43.6;
+    struct Case {
+        const char* name;
+        double edge;  // the shade's edge, in characters from the zone's first
+        bool right;   // the shade lies right of its edge
+    };
+    for (const Case& c : {Case{"last four shaded", 40.3, true}, Case{"first three shaded", 2.7, false}}) {
+        CRawImage shaded = page.image;
+        const int edge = static_cast<int>(page.zone.left + c.edge * pitch);
+        for (int y = 0; y < shaded.m_nHeight; ++y)
+            for (int x = c.right ? edge : 0; x < (c.right ? shaded.m_nWidth : edge); ++x)
+                shaded.m_ppRows[y][x] = static_cast<unsigned char>(shaded.m_ppRows[y][x] * 45 / 100);
+        testsupport::PagePhotoOptions photo;
+        photo.frameWidth = 720;
+        photo.frameHeight = 540;
+        photo.cover = 0.75;
+        photo.angleDegrees = 3;
+        photo.keystone = 0.06;
+        photo.jpegQuality = 0;
+        const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(testsupport::PagePhoto(shaded, photo));
+        ASSERT_FALSE(zones.empty()) << c.name;
+        EXPECT_EQ(zones.front().lines, 2) << c.name;
+        EXPECT_EQ(zones.front().characters, 44) << c.name;
+        EXPECT_LT(zones.front().pitch, 14) << c.name;
+    }
+}
+
+// A zone levelled by its ink's contrast keeps its paper white and its glyphs black where a phone's
+// frame shows what no scan does: a sharpened frame's bright rim along every stroke, brighter than
+// the plain paper round the zone (the paper a half pitch before a line's first glyph, no ink near,
+// measured against the rim printed as a dark bar read as a character).
+TEST(PhotoZone, LevellingByContrastKeepsPaperWhiteBesideSharpenedRims) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    std::mt19937 random(6);
+    const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, testsupport::CleanPageOptions());
+    ASSERT_FALSE(page.image.IsEmpty());
+    const double pitch = (page.zone.right - page.zone.left) / 43.6;
+    // The zone with two pitches of paper round it.
+    const tagRECT box{page.zone.left - static_cast<int64_t>(2 * pitch), page.zone.top - static_cast<int64_t>(pitch),
+                      page.zone.right + static_cast<int64_t>(2 * pitch), page.zone.bottom + static_cast<int64_t>(pitch)};
+    CRawImage clean;
+    const_cast<CRawImage&>(page.image).Crop(&clean, box);
+    ASSERT_FALSE(clean.IsEmpty());
+    const int w = clean.m_nWidth, h = clean.m_nHeight;
+    // Paper: no ink within three pixels; ink: the glyphs' solid strokes.
+    auto near = [&](int x, int y) {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const int xx = std::clamp(x + dx, 0, w - 1), yy = std::clamp(y + dy, 0, h - 1);
+                if (clean.m_ppRows[yy][xx] < 200) return true;
+            }
+        return false;
+    };
+    struct Case {
+        const char* name;
+        double sharpen;  // the difference from a blur added
+        double shadeAt;  // the shade's edge, a share of the cut's width (the shade right of it); 0 none
+    };
+    for (const Case& c : {Case{"sharpened", 1.0, 0}, Case{"sharpened less", 0.6, 0}}) {
+        // Printed grey on grey (ink 60 on paper 190), sharpened, the shade taking 45 % of the light.
+        CRawImage cut = clean;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) cut.m_ppRows[y][x] = static_cast<unsigned char>(60 + clean.m_ppRows[y][x] * 130 / 255);
+        CRawImage blurred = cut;
+        testsupport::GaussianBlur(blurred, 1.5, 1.5);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                double v = cut.m_ppRows[y][x] + c.sharpen * (cut.m_ppRows[y][x] - blurred.m_ppRows[y][x]);
+                if (c.shadeAt > 0 && x >= c.shadeAt * w) v *= 0.55;
+                cut.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
+            }
+        ASSERT_TRUE(frontend::LevelPhotoZoneCutLocally(cut, static_cast<int>(std::lround(pitch)))) << c.name;
+        int darkPaper = 0, ink = 0, blackInk = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool dark = cut.m_ppRows[y][x] < 128;
+                if (!near(x, y)) darkPaper += dark;
+                if (clean.m_ppRows[y][x] < 64) {
+                    ++ink;
+                    blackInk += dark;
+                }
+            }
+        EXPECT_EQ(darkPaper, 0) << c.name;
+        EXPECT_GT(blackInk, ink * 9 / 10) << c.name;
+    }
+}
+
 // One card photographed at 23 degrees in frames from a third of a megapixel to three and a half
 // (the lens's blur scaled with the frame): the zone's pitch comes out the same share of the frame from every
 // copy (the median spacing of neighbouring marks is only as fine as the copy's pixels, and a

@@ -188,6 +188,44 @@ TEST_F(FixedPitchLines, BoxesOfALineAslantHoldNoInkOfTheNeighbouringLines) {
     }
 }
 
+// A zone line cut out of a phone's frame with a shade's or the page's edge crossing its band a
+// pitch before its first glyph or after its last: a dark bar, a stem's width, from the line
+// image's top to its foot.  It is no character: the line comes back with one box per character,
+// the first on the first glyph (read as one, the bar stood before the P as an I and pushed the
+// last character out).
+TEST_F(FixedPitchLines, ABarAcrossTheLinesBandBesideItsEndsIsNoCharacter) {
+    auto ocrb = render::Font::Open(render::OcrBFontPath());
+    ASSERT_TRUE(ocrb);
+    std::mt19937 random(7);
+    const std::u32string text = ZoneLine(random, 0);
+    render::LineOptions options;
+    options.pixelSize = 26;
+    render::RenderedLine rendered;
+    ASSERT_TRUE(render::RenderLine(*ocrb, text, options, rendered));
+    const render::InkBox& first = rendered.boxes.front();
+    const render::InkBox& last = rendered.boxes.back();
+    const double pitch = static_cast<double>(last.left - first.left) / (text.size() - 1);
+    constexpr int kPad = 40;
+    for (const bool before : {true, false}) {
+        // The line with paper either side and three rows above and below its glyphs.
+        CRawImage image = locatechartest::Paper(rendered.image.m_nWidth + 2 * kPad, rendered.image.m_nHeight);
+        for (int y = 0; y < rendered.image.m_nHeight; ++y)
+            for (int x = 0; x < rendered.image.m_nWidth; ++x) image.m_ppRows[y][x + kPad] = rendered.image.m_ppRows[y][x];
+        const int at = static_cast<int>(before ? kPad + first.left - 0.8 * pitch : kPad + last.right + 0.5 * pitch);
+        for (int y = 0; y < image.m_nHeight; ++y)
+            for (int x = at; x < at + 5; ++x) image.m_ppRows[y][x] = 20;
+        CLocateChar locator;
+        locator.SetFullImage(image);
+        CRecogInfo item = ZoneLineItem(image);
+        locator.LocateChar(item, false, false);
+        const std::vector<tagRECT>& boxes = item.locateInfo.vecRect;
+        const char* name = before ? "bar before" : "bar after";
+        ASSERT_EQ(boxes.size(), text.size()) << name;
+        EXPECT_GT((boxes.front().left + boxes.front().right) / 2, kPad + first.left) << name;
+        EXPECT_LT((boxes.back().left + boxes.back().right) / 2, kPad + last.right) << name;
+    }
+}
+
 // The boxes of the measure taken (pitch 20, glyphs 14 wide) over a line image of ink everywhere
 // they lie.
 std::vector<tagRECT> Glyphs(int count, int pitch = 20, int width = 14) {
