@@ -125,8 +125,11 @@ frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const fro
     out.cut = std::move(cut);
     // Normalise: the steps the first image's measures call for, on every image of the set.
     const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(out.cut.set.front().m_ColorImage);
-    for (frontend::ImageSetEntry& entry : out.cut.set)
-        if (!entry.m_ColorImage.IsEmpty()) frontend::NormaliseZoneCut(entry.m_ColorImage, measures);
+    for (frontend::ImageSetEntry& entry : out.cut.set) {
+        if (entry.m_ColorImage.IsEmpty()) continue;
+        std::vector<std::string> steps = frontend::NormaliseZoneCut(entry.m_ColorImage, measures);
+        if (&entry == &out.cut.set.front()) out.steps = std::move(steps);
+    }
     out.score = ReadZoneCut(out.cut, layout, out.answer);
     if (out.answer > 0) SettleNames(out.cut.set.front().m_ColorImage, m_workTemplate, static_cast<size_t>(layout.lines));
     out.reading = m_workTemplate;

@@ -48,6 +48,9 @@ inline constexpr ZoneLayout kTwoLinesOf44{2, 44, 1034};
 inline constexpr ZoneLayout kTwoLinesOf36{2, 36, 1036};
 // The layouts in the order the zone classification reads them.
 inline constexpr ZoneLayout kZoneLayouts[] = {kThreeLinesOf30, kTwoLinesOf44, kTwoLinesOf36};
+// The passport's two lines of 44 as the zone entry RecogMRZ reads them, with the entries' own
+// zone template; not one of the road's layouts.
+inline constexpr ZoneLayout kPassportEntryZone{kTwoLinesOf44.lines, kTwoLinesOf44.length, 1020};
 
 // ---- Locate ------------------------------------------------------------------------------------
 
@@ -96,8 +99,6 @@ ZoneCut HalfTurned(const ZoneCut& cut);
 // What the cut's grey shows besides the zone's ink, each measured on the cut.
 struct ZoneMeasures {
     int ink = 0, paper = 255;  // the darkest 2 % and the level 30 % of the pixels reach from the light end
-    double paperSpread = 0;    // how far the paper's grey strays round the cut, a share of its own
-                               // grey: glare adds light to a part, a shade takes it away
     double faintInk = 1;       // the ink's contrast where it is least, a share of its usual
                                // contrast (a strong glare leaves some characters a few levels deep)
     double texture = 0;        // specks on the paper between and round the lines, a thousand
@@ -144,11 +145,13 @@ struct ZoneScore {
 bool BetterZoneScore(const ZoneScore& a, const ZoneScore& b);
 
 // One reading of a candidate: its answer (the template reading's, -10 when the cut could not be
-// made), its score, the template as read and the cut it was read from.
+// made), its score, the template as read, the Normalise steps taken on the cut's first image and
+// the cut it was read from.
 struct ZoneReading {
     int answer = -10;
     ZoneScore score;
     libRURuzuKernal::CRURuzuTemplate reading;
+    std::vector<std::string> steps;
     ZoneCut cut;
 };
 

@@ -1,5 +1,6 @@
 // Shows what the photograph zone search finds: per image the zones (lines, characters, pitch,
-// angle, corners) and, with an output folder, each zone's straightened cut as PNG.
+// angle, corners), the Normalise steps the zone road's measures call for on each zone's
+// straightened cut and, with an output folder, that cut as PNG (before the steps).
 //
 //   zone_cuts [--out DIR] [--pitch P] IMAGE...
 #include <chrono>
@@ -7,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "foundation/image/RawImage.h"
 #include "frontend/zone/PhotoZone.h"
+#include "frontend/zone/ZoneRoad.h"
 
 int main(int argc, char** argv) {
     std::string out;
@@ -41,9 +44,15 @@ int main(int argc, char** argv) {
                         z.characters, z.marks, z.height, z.pitch, z.angle, z.upright ? "upright" : "turned");
             for (const auto& c : z.corners) std::printf(" (%.0f,%.0f)", c[0], c[1]);
             std::printf("\n");
-            if (out.empty()) continue;
             CRawImage cut;
             if (!frontend::CutPhotoZone(image, z, pitch, false, cut)) continue;
+            CRawImage normalised = cut;
+            const std::vector<std::string> steps =
+                frontend::NormaliseZoneCut(normalised, frontend::MeasureZoneCut(normalised));
+            std::printf("    normalise:");
+            for (const std::string& step : steps) std::printf(" %s", step.c_str());
+            std::printf("%s\n", steps.empty() ? " none" : "");
+            if (out.empty()) continue;
             const std::string name = out + "/" + std::filesystem::path(argv[i]).stem().string() + "-" + std::to_string(k) + ".png";
             cut.Save(name.c_str(), 2);
         }
