@@ -30,14 +30,7 @@ namespace {
 // The union of the listed lines; false when it is empty.
 bool UnionOf(const MeasuredLines& measured, const std::vector<size_t>& which, tagRECT& out) {
     if (which.empty()) return false;
-    out = measured.lines[which.front()];
-    for (size_t i : which) {
-        const tagRECT& r = measured.lines[i];
-        out.left = std::min(out.left, r.left);
-        out.top = std::min(out.top, r.top);
-        out.right = std::max(out.right, r.right);
-        out.bottom = std::max(out.bottom, r.bottom);
-    }
+    out = frontend::UnionOfLines(measured.lines, which);
     return out.left < out.right && out.top < out.bottom;
 }
 

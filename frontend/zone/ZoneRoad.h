@@ -65,6 +65,9 @@ std::vector<ZoneCandidate> LocateZones(const CRawImage& image);
 // taken for one of 44, and one of 44 counted as 40 or 41 could be either).
 bool FitsLayout(const ZoneCandidate& candidate, const ZoneLayout& layout);
 
+// The union of the rectangles of lines listed in `which` (not empty).
+tagRECT UnionOfLines(const std::vector<tagRECT>& lines, const std::vector<size_t>& which);
+
 // Text lines of a binary image (CImageTool's bands across its width, in order) and the number of
 // components in each.  accurate: the components' boxes are filtered once more before the lines.
 struct MeasuredLines {
