@@ -9,26 +9,17 @@
 // (CalCurTextLine, the bands in order).  Rectangles a caller hands in are clamped to its frame; a
 // region left empty is treated like a missing frame.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <utility>
 #include <vector>
 
 #include "foundation/log/StaticTime.h"
-#include "frontend/zone/FittedSet.h"
 #include "frontend/Nv21.h"
 #include "frontend/zone/PhotoZone.h"
 #include "frontend/Process.h"
-#include "frontend/zone/ZoneFootBars.h"
-#include "frontend/zone/ZoneGlyphShapes.h"
-#include "frontend/zone/ZoneFrame.h"
 #include "frontend/zone/ZoneRoad.h"
-#include "imagelib/ImageProcessor.h"
 #include "kernel/engines/DetectMRZ.h"
 #include "kernel/flow/ImageTool.h"
-#include "kernel/dictionaries/MRZCheckDigit.h"
-#include "kernel/preprocess/ResizeSteps.h"
 
 using frontend::MeasureLines;
 using frontend::MeasuredLines;
@@ -39,14 +30,7 @@ namespace {
 // The union of the listed lines; false when it is empty.
 bool UnionOf(const MeasuredLines& measured, const std::vector<size_t>& which, tagRECT& out) {
     if (which.empty()) return false;
-    out = measured.lines[which.front()];
-    for (size_t i : which) {
-        const tagRECT& r = measured.lines[i];
-        out.left = std::min(out.left, r.left);
-        out.top = std::min(out.top, r.top);
-        out.right = std::max(out.right, r.right);
-        out.bottom = std::max(out.bottom, r.bottom);
-    }
+    out = frontend::UnionOfLines(measured.lines, which);
     return out.left < out.right && out.top < out.bottom;
 }
 
@@ -64,13 +48,6 @@ bool GreyRegion(const unsigned char* pixels, int stride, int height, int left, i
                 CRawImage& out) {
     return frontend::Nv21Frame(pixels, stride, height).CopyBlock(left, top, right - left, bottom - top, 8, out);
 }
-
-// Colour to grey for a zone that the usual grey hides: the usual conversion (code 0), then each
-// pixel lightened by how colourful it is beyond what a tinted paper, a grey ink and JPEG leave
-// (twice the spread of its channels over 40).  Zones print in black: a red stamp, coloured line
-// art or a tinted security background over or beside them turns light, as on the paper the zone
-// rules were made for, while black ink, also under a stamp, stays as dark as it was.  image (24
-// bits) is read; the number of pixels lightened, -1 when no grey image was made.
 
 int Scale(int64_t value, int factor) { return static_cast<int>(factor ? value * factor : value); }
 
@@ -300,8 +277,7 @@ int CProcess::RecogMRZ(int left, int top, int right, int bottom, bool locate) {
     }
     // The first image as loaded, kept for the portrait.
     const CRawImage kept = first;
-    constexpr frontend::ZoneLayout kPassportZone{2, 44, 1020};
-    int answer = ReadZoneOf(zone, kPassportZone);
+    int answer = ReadZoneOf(zone, frontend::kPassportEntryZone);
     answer = UnlessNothingRead(answer, m_workTemplate);
     if (portrait.left < portrait.right && portrait.top < portrait.bottom) {
         CRawImage head;

@@ -90,26 +90,44 @@ Grey Enlarged(const Grey& grey, int factor) {
     return out;
 }
 
+// Sums of a w x h grid's values over boxes (an integral image, in T's arithmetic).
+template <typename T>
+class BoxSums {
+public:
+    template <typename At>
+    BoxSums(int w, int h, At at) : w_(w), h_(h), integral_(static_cast<size_t>(w + 1) * (h + 1), 0) {
+        for (int y = 0; y < h; ++y) {
+            T row = 0;
+            for (int x = 0; x < w; ++x) {
+                row += at(x, y);
+                integral_[static_cast<size_t>(y + 1) * (w + 1) + x + 1] = integral_[static_cast<size_t>(y) * (w + 1) + x + 1] + row;
+            }
+        }
+    }
+    // The sum within radius of (x, y), the box cut short at the grid's edges; area its pixels.
+    T Around(int x, int y, int radius, int& area) const {
+        const int y0 = std::max(0, y - radius), y1 = std::min(h_, y + radius + 1);
+        const int x0 = std::max(0, x - radius), x1 = std::min(w_, x + radius + 1);
+        area = (x1 - x0) * (y1 - y0);
+        return integral_[static_cast<size_t>(y1) * (w_ + 1) + x1] - integral_[static_cast<size_t>(y0) * (w_ + 1) + x1] -
+               integral_[static_cast<size_t>(y1) * (w_ + 1) + x0] + integral_[static_cast<size_t>(y0) * (w_ + 1) + x0];
+    }
+
+private:
+    int w_, h_;
+    std::vector<T> integral_;
+};
+
 // Marks darker than their neighbourhood's mean (a square of 2 * radius + 1) by a share of it:
 // 1 for a mark, 0 for paper.
 std::vector<uint8_t> DarkMarks(const Grey& grey, int radius) {
     const int w = grey.width, h = grey.height;
-    std::vector<uint32_t> integral(static_cast<size_t>(w + 1) * (h + 1), 0);
-    for (int y = 0; y < h; ++y) {
-        uint32_t row = 0;
-        for (int x = 0; x < w; ++x) {
-            row += grey.At(x, y);
-            integral[static_cast<size_t>(y + 1) * (w + 1) + x + 1] = integral[static_cast<size_t>(y) * (w + 1) + x + 1] + row;
-        }
-    }
+    const BoxSums<uint32_t> sums(w, h, [&grey](int x, int y) { return grey.At(x, y); });
     std::vector<uint8_t> marks(static_cast<size_t>(w) * h, 0);
     for (int y = 0; y < h; ++y) {
-        const int y0 = std::max(0, y - radius), y1 = std::min(h, y + radius + 1);
         for (int x = 0; x < w; ++x) {
-            const int x0 = std::max(0, x - radius), x1 = std::min(w, x + radius + 1);
-            const uint32_t sum = integral[static_cast<size_t>(y1) * (w + 1) + x1] - integral[static_cast<size_t>(y0) * (w + 1) + x1] -
-                                 integral[static_cast<size_t>(y1) * (w + 1) + x0] + integral[static_cast<size_t>(y0) * (w + 1) + x0];
-            const int area = (x1 - x0) * (y1 - y0);
+            int area = 0;
+            const uint32_t sum = sums.Around(x, y, radius, area);
             // g < 0.85 * mean and at least 10 levels below it.
             const int g = grey.At(x, y) * area;
             marks[static_cast<size_t>(y) * w + x] = 100 * g < 85 * static_cast<int64_t>(sum) && g + 10 * area < static_cast<int>(sum);
@@ -995,23 +1013,13 @@ void RunningExtreme(std::vector<int>& values, int w, int h, int radius, bool acr
 
 // The mean within radius of each pixel (a box, edges cut short).
 void BoxMean(std::vector<int>& values, int w, int h, int radius) {
-    std::vector<int> integral(static_cast<size_t>(w + 1) * (h + 1), 0);
-    for (int y = 0; y < h; ++y) {
-        int row = 0;
+    const BoxSums<int> sums(w, h, [&values, w](int x, int y) { return values[static_cast<size_t>(y) * w + x]; });
+    for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            row += values[static_cast<size_t>(y) * w + x];
-            integral[static_cast<size_t>(y + 1) * (w + 1) + x + 1] = integral[static_cast<size_t>(y) * (w + 1) + x + 1] + row;
+            int area = 0;
+            const int sum = sums.Around(x, y, radius, area);
+            values[static_cast<size_t>(y) * w + x] = sum / area;
         }
-    }
-    for (int y = 0; y < h; ++y) {
-        const int y0 = std::max(0, y - radius), y1 = std::min(h, y + radius + 1);
-        for (int x = 0; x < w; ++x) {
-            const int x0 = std::max(0, x - radius), x1 = std::min(w, x + radius + 1);
-            const int sum = integral[static_cast<size_t>(y1) * (w + 1) + x1] - integral[static_cast<size_t>(y0) * (w + 1) + x1] -
-                            integral[static_cast<size_t>(y1) * (w + 1) + x0] + integral[static_cast<size_t>(y0) * (w + 1) + x0];
-            values[static_cast<size_t>(y) * w + x] = sum / ((x1 - x0) * (y1 - y0));
-        }
-    }
 }
 
 // The lowest or highest grey in a box of (2 rx + 1) x (2 ry + 1) round each pixel.

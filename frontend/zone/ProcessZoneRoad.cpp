@@ -145,10 +145,16 @@ frontend::ZoneReading CProcess::ReadZoneCandidate(frontend::ImageSet& loaded, co
 frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout,
                                               const frontend::TemplateReader& reader) {
     // Normalise: the steps the first image's measures call for, on every image of the set.
+    // The steps taken on the first image are kept with the reading.
+    std::vector<std::string> steps;
     const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(cut.set.front().m_ColorImage);
-    for (frontend::ImageSetEntry& entry : cut.set)
-        if (!entry.m_ColorImage.IsEmpty()) frontend::NormaliseZoneCut(entry.m_ColorImage, measures);
+    for (frontend::ImageSetEntry& entry : cut.set) {
+        if (entry.m_ColorImage.IsEmpty()) continue;
+        std::vector<std::string> taken = frontend::NormaliseZoneCut(entry.m_ColorImage, measures);
+        if (&entry == &cut.set.front()) steps = std::move(taken);
+    }
     frontend::ZoneReading out = frontend::ReadZoneCut(std::move(cut), layout, reader);
+    out.steps = std::move(steps);
     if (out.answer > 0) SettleNames(out.cut.set.front().m_ColorImage, out.reading, static_cast<size_t>(layout.lines));
     return out;
 }

@@ -51,30 +51,14 @@ tagRECT ZoneCharCell(const tagRECT& box, int64_t pitch) {
 }
 
 std::vector<size_t> SettleFootBars(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first) {
-    std::vector<size_t> changed;
-    if (image.IsEmpty() || image.m_nBitCount != 8 || chars.size() < first + 3) return changed;
-    const int64_t pitch = ZoneCharPitch(chars, first);
-    if (pitch < 4 || pitch > image.m_nWidth) return changed;
     static const struct {
-        uint16_t barred, bare;
+        uint16_t rival, read;
         double bound;
     } kPairs[] = {{'E', 'F', 0.6}, {'L', 'I', 1.6}};
-    for (size_t i = first; i < chars.size(); ++i) {
-        _OCR_RESULT& r = *chars[i];
-        for (const auto& pair : kPairs) {
-            if (r.wCandidate[0] != pair.bare) continue;
-            int k = 1;
-            while (k < 5 && r.wCandidate[k] != pair.barred) ++k;
-            if (k == 5) continue;
-            const tagRECT cell = ZoneCharCell(r.rcChar, pitch);
-            if (FootToTopInk(image, cell) < pair.bound) continue;
-            std::swap(r.wCandidate[0], r.wCandidate[k]);
-            std::swap(r.wDistance[0], r.wDistance[k]);
-            changed.push_back(i);
-            break;
-        }
-    }
-    return changed;
+    return SettleRivals(image, chars, first, kPairs,
+                        [&image](const auto& pair, const _OCR_RESULT&, int, const tagRECT& cell) {
+                            return !(FootToTopInk(image, cell) < pair.bound);
+                        });
 }
 
 }  // namespace frontend

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "foundation/image/Geometry.h"
@@ -21,6 +22,36 @@ int64_t ZoneCharPitch(const std::vector<_OCR_RESULT*>& chars, size_t first);
 
 // A character's cell: nine tenths of the pitch about the centre of its box, the box's rows.
 tagRECT ZoneCharCell(const tagRECT& box, int64_t pitch);
+
+// The settling of a zone line's characters by their glyphs (in image, 8 bits), letters from
+// `first` on: a character read as a pair's `read` letter, with the pair's `rival` among its first
+// five candidates (at place k), takes the rival where takes(pair, character, k, cell) holds, cell
+// being ZoneCharCell of its box at the line's pitch; of the pairs the first offered decides.  A
+// change swaps the two candidates and their distances; the positions changed are returned.
+// Nothing changes on an image not of 8 bits, with fewer than three characters from `first` on or
+// a pitch under 4 pixels or wider than the image.
+template <typename Pair, size_t N, typename Takes>
+std::vector<size_t> SettleRivals(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first,
+                                 const Pair (&pairs)[N], Takes takes) {
+    std::vector<size_t> changed;
+    if (image.IsEmpty() || image.m_nBitCount != 8 || chars.size() < first + 3) return changed;
+    const int64_t pitch = ZoneCharPitch(chars, first);
+    if (pitch < 4 || pitch > image.m_nWidth) return changed;
+    for (size_t i = first; i < chars.size(); ++i) {
+        _OCR_RESULT& r = *chars[i];
+        for (const Pair& pair : pairs) {
+            if (r.wCandidate[0] != pair.read) continue;
+            int k = 1;
+            while (k < 5 && r.wCandidate[k] != pair.rival) ++k;
+            if (k == 5 || !takes(pair, r, k, ZoneCharCell(r.rcChar, pitch))) continue;
+            std::swap(r.wCandidate[0], r.wCandidate[k]);
+            std::swap(r.wDistance[0], r.wDistance[k]);
+            changed.push_back(i);
+            break;
+        }
+    }
+    return changed;
+}
 
 // The ink in the bottom quarter of cell (in image, 8 bits) against the ink in its top quarter,
 // each pixel's ink its darkness below the cell's paper (the level a fifth of its pixels reach from

@@ -140,12 +140,8 @@ double FootRightOfStem(const CRawImage& image, const tagRECT& cell, const tagREC
 }
 
 std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first) {
-    std::vector<size_t> changed;
-    if (image.IsEmpty() || image.m_nBitCount != 8 || chars.size() < first + 3) return changed;
-    const int64_t pitch = ZoneCharPitch(chars, first);
-    if (pitch < 4 || pitch > image.m_nWidth) return changed;
     static const struct {
-        uint16_t read, shaped;
+        uint16_t read, rival;
         double (*measure)(const CRawImage&, const tagRECT&, const tagRECT&);
         double bound;
     } kPairs[] = {
@@ -155,23 +151,12 @@ std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<
         {'H', 'E', BarOverMiddle, 0.2},
         {'I', 'L', FootRightOfStem, 2.0},
     };
-    for (size_t i = first; i < chars.size(); ++i) {
-        _OCR_RESULT& r = *chars[i];
-        for (const auto& pair : kPairs) {
-            if (r.wCandidate[0] != pair.read) continue;
-            int k = 1;
-            while (k < 5 && r.wCandidate[k] != pair.shaped) ++k;
-            // Offered no more than a third further than the letter read.
-            if (k == 5 || 3 * static_cast<int>(r.wDistance[k]) > 4 * static_cast<int>(r.wDistance[0])) continue;
-            const tagRECT cell = ZoneCharCell(r.rcChar, pitch);
-            if (pair.measure(image, cell, r.rcChar) < pair.bound) continue;
-            std::swap(r.wCandidate[0], r.wCandidate[k]);
-            std::swap(r.wDistance[0], r.wDistance[k]);
-            changed.push_back(i);
-            break;
-        }
-    }
-    return changed;
+    return SettleRivals(image, chars, first, kPairs,
+                        [&image](const auto& pair, const _OCR_RESULT& r, int k, const tagRECT& cell) {
+                            // Offered no more than a third further than the letter read.
+                            if (3 * static_cast<int>(r.wDistance[k]) > 4 * static_cast<int>(r.wDistance[0])) return false;
+                            return !(pair.measure(image, cell, r.rcChar) < pair.bound);
+                        });
 }
 
 }  // namespace frontend

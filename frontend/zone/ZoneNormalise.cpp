@@ -365,15 +365,9 @@ ZoneMeasures MeasureZoneCut(const CRawImage& cut) {
     m.texture = SpecksBetween(cut, bands, m.ink, m.paper);
     const std::vector<Cell> cells = LineCells(cut, bands);
     if (cells.size() < 8) return m;
-    std::vector<int> contrast, paper;
-    for (const Cell& c : cells) {
-        contrast.push_back(c.contrast);
-        paper.push_back(c.paper);
-    }
-    // The paper's spread along the lines against its own grey (the median), and the ink's
-    // contrast in the faintest tenth of the cells against the usual.
-    const int own = std::max(1, Quantile(paper, 0.5));
-    m.paperSpread = static_cast<double>(Quantile(paper, 0.95) - Quantile(paper, 0.05)) / own;
+    std::vector<int> contrast;
+    for (const Cell& c : cells) contrast.push_back(c.contrast);
+    // The ink's contrast in the faintest tenth of the cells against the usual.
     m.faintInk = static_cast<double>(Quantile(contrast, 0.1)) / std::max(1, Quantile(contrast, 0.5));
     std::vector<int> share;
     for (const Cell& c : cells) share.push_back(1000 * c.contrast / std::max(1, c.paper));

@@ -28,6 +28,18 @@ MeasuredLines MeasureLines(CRawImage& binary, bool accurate) {
     return out;
 }
 
+tagRECT UnionOfLines(const std::vector<tagRECT>& lines, const std::vector<size_t>& which) {
+    tagRECT out = lines[which.front()];
+    for (size_t i : which) {
+        const tagRECT& r = lines[i];
+        out.left = std::min(out.left, r.left);
+        out.top = std::min(out.top, r.top);
+        out.right = std::max(out.right, r.right);
+        out.bottom = std::max(out.bottom, r.bottom);
+    }
+    return out;
+}
+
 std::vector<ZoneCandidate> LocateZones(const CRawImage& image) { return FindPhotoZones(image); }
 
 bool FitsLayout(const ZoneCandidate& candidate, const ZoneLayout& layout) {
@@ -93,14 +105,7 @@ bool MeasuredZone(const CRawImage& cut, const ZoneCandidate& candidate, tagRECT&
     }
     if (kept.size() < wanted) return false;
     if (kept.size() > wanted) kept = AlikeRun(measured, kept, wanted);
-    zone = measured.lines[kept.front()];
-    for (size_t i : kept) {
-        const tagRECT& r = measured.lines[i];
-        zone.left = std::min(zone.left, r.left);
-        zone.top = std::min(zone.top, r.top);
-        zone.right = std::max(zone.right, r.right);
-        zone.bottom = std::max(zone.bottom, r.bottom);
-    }
+    zone = UnionOfLines(measured.lines, kept);
     // The lines measured must hold the ink located, give or take a character at either end: a
     // binarisation that lost part of the lines (a dark ground over half of them) measures nothing.
     const int located = static_cast<int>(kZoneMarginAlong * kZoneRoad.cutPitch);

@@ -53,6 +53,9 @@ inline constexpr ZoneLayout kTwoLinesOf44{2, 44, 1034};
 inline constexpr ZoneLayout kTwoLinesOf36{2, 36, 1036};
 // The layouts in the order the zone classification reads them.
 inline constexpr ZoneLayout kZoneLayouts[] = {kThreeLinesOf30, kTwoLinesOf44, kTwoLinesOf36};
+// The passport's two lines of 44 as the zone entry RecogMRZ reads them, with the entries' own
+// zone template; not one of the road's layouts.
+inline constexpr ZoneLayout kPassportEntryZone{kTwoLinesOf44.lines, kTwoLinesOf44.length, 1020};
 
 // ---- Locate ------------------------------------------------------------------------------------
 
@@ -66,6 +69,9 @@ std::vector<ZoneCandidate> LocateZones(const CRawImage& image);
 // Whether a candidate's lines and length fit a layout (a line of 36 counted as 40 or more is
 // taken for one of 44, and one of 44 counted as 40 or 41 could be either).
 bool FitsLayout(const ZoneCandidate& candidate, const ZoneLayout& layout);
+
+// The union of the rectangles of lines listed in `which` (not empty).
+tagRECT UnionOfLines(const std::vector<tagRECT>& lines, const std::vector<size_t>& which);
 
 // Text lines of a binary image (CImageTool's bands across its width, in order) and the number of
 // components in each.  accurate: the components' boxes are filtered once more before the lines.
@@ -97,8 +103,6 @@ ZoneCut HalfTurned(const ZoneCut& cut);
 // What the cut's grey shows besides the zone's ink, each measured on the cut.
 struct ZoneMeasures {
     int ink = 0, paper = 255;  // the darkest 2 % and the level 30 % of the pixels reach from the light end
-    double paperSpread = 0;    // how far the paper's grey strays round the cut, a share of its own
-                               // grey: glare adds light to a part, a shade takes it away
     double faintInk = 1;       // the ink's contrast where it is least, a share of its usual
                                // contrast (a strong glare leaves some characters a few levels deep)
     double faintShare = 1;     // the same of the ink's contrast as a share of its cell's paper
@@ -142,11 +146,13 @@ struct ZoneScore {
 bool BetterZoneScore(const ZoneScore& a, const ZoneScore& b);
 
 // One reading of a candidate: its answer (the template reading's, -10 when the cut could not be
-// made), its score, the template as read and the cut it was read from.
+// made), its score, the template as read, the Normalise steps taken on the cut's first image and
+// the cut it was read from.
 struct ZoneReading {
     int answer = -10;
     ZoneScore score;
     libRURuzuKernal::CRURuzuTemplate reading;
+    std::vector<std::string> steps;
     ZoneCut cut;
 };
 

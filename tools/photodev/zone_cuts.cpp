@@ -4,7 +4,8 @@
 //   zone_cuts [--out DIR] [--pitch P] [--frame MARGIN] IMAGE...
 //
 // Each zone gives NAME-K.png (the locator's cut), NAME-K-rectified.png and NAME-K-read.png (the
-// cut as the road makes it, its corners brought to the lines measured, and that cut normalised) and, with --frame, NAME-K-frame.png (the
+// cut as the road makes it, its corners brought to the lines measured, and that cut normalised,
+// with the measures and the Normalise steps they call for printed) and, with --frame, NAME-K-frame.png (the
 // image's box round the zone's corners, MARGIN pixels out).
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <algorithm>
+#include <vector>
 
 #include "foundation/image/RawImage.h"
 #include "frontend/zone/PhotoZone.h"

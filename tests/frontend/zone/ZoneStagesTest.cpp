@@ -243,7 +243,6 @@ TEST_F(ZoneStagesPages, EachDisturbanceCallsForItsOwnStepAndACleanCutForNone) {
         ASSERT_NO_FATAL_FAILURE(CutOf(Page(kind, 4), zone));
         const CRawImage& clean = zone.set.front().m_ColorImage;
         const frontend::ZoneMeasures m = frontend::MeasureZoneCut(clean);
-        EXPECT_LT(m.paperSpread, 0.1) << kind;
         EXPECT_LT(m.texture, 0.5) << kind;
         EXPECT_GT(m.faintInk, 0.8) << kind;
         CRawImage untouched = clean;
