@@ -171,8 +171,9 @@ int CProcess::ReadZoneRoad(const std::vector<frontend::ZoneLayout>& layouts, fro
         for (const frontend::ZoneLayout& layout : layouts) {
             if (!frontend::FitsLayout(candidate, layout)) continue;
             frontend::ZoneReading reading = ReadZoneCandidate(loaded, candidate, layout);
-            if (reading.answer <= 0) {
-                failed = reading.answer;
+            // A reading of garbage is no zone read.
+            if (reading.answer <= 0 || frontend::ReadsGarbage(reading.score)) {
+                failed = reading.answer <= 0 ? reading.answer : -10;
                 continue;
             }
             if (best.answer <= 0 || frontend::BetterZoneScore(reading.score, best.score)) {
