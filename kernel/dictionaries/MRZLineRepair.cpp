@@ -76,9 +76,11 @@ void UncertainLettersToDigits(std::vector<_OCR_RESULT>& line, int first, int las
     }
 }
 
-// Of the characters first .. last read uncertainly against another candidate (a digit only where
-// `digits`), the one change that moves CheckPPMRZ2's answer off `answer` (the field of first ..
-// last then agrees).  False, the line as it was, when no change does, or more than one: a line
+// Of the characters first .. last read uncertainly against another candidate, a digit against a
+// digit where `digits` (a date), else a letter against a letter (a number's letters: between a
+// letter and a digit the steps above decide, and a field printed failing keeps its letters), the
+// one change that moves CheckPPMRZ2's answer off `answer` (the field of first .. last then
+// agrees).  False, the line as it was, when no change does, or more than one: a line
 // read badly (shifted, or of many unsure characters) finds a change agreeing by chance, one in
 // ten, and then mostly more than one.
 bool TryNearestCandidate(std::vector<_OCR_RESULT>& line, int first, int last, bool digits, int& answer) {
@@ -88,7 +90,8 @@ bool TryNearestCandidate(std::vector<_OCR_RESULT>& line, int first, int last, bo
         const wchar_t read = Code(r);
         for (int k = 1; k < 5; ++k) {
             const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
-            if (c == 0 || c == read || (digits && !IsDigit(c)) || !UncertainBetween(r, c)) continue;
+            const bool kind = digits ? IsDigit(read) && IsDigit(c) : IsCapital(read) && IsCapital(c);
+            if (c == 0 || c == read || !kind || !UncertainBetween(r, c)) continue;
             SetCode(r, c);
             const int now = ScanLine(LineText(line), PassportLine2Checks()).result;
             SetCode(r, read);
@@ -525,8 +528,6 @@ void RepairCheckedField(std::vector<_OCR_RESULT>& line, int first, int last, boo
 void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
     if (line2.size() != 36 || LineText(line1).rfind(L"IDFRA", 0) == 0) return;
     const bool visa = !line1.empty() && Code(line1.front()) == L'V';
-    if (visa) DigitsWhereTheLayoutWantsThem(line2, {{9, 9}, {13, 18}, {19, 19}, {21, 26}, {27, 27}});
-    else DigitsWhereTheLayoutWantsThem(line2, {{9, 9}, {13, 18}, {19, 19}, {21, 26}, {27, 27}, {35, 35}});
     for (int p = 10; p <= 12; ++p) {
         const wchar_t letter = LetterLike(Code(line2[p]));
         if (letter != 0 && UncertainBetween(line2[p], letter)) SetCode(line2[p], letter);
@@ -587,8 +588,6 @@ void UncertainLettersAmongDigits(std::vector<_OCR_RESULT>& line, int first, int 
 }  // namespace
 
 int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
-    if (line1.size() == 30) DigitsWhereTheLayoutWantsThem(line1, {{14, 14}});
-    if (line2.size() == 30) DigitsWhereTheLayoutWantsThem(line2, {{0, 5}, {6, 6}, {8, 13}, {14, 14}, {29, 29}});
     if (line1.size() == 30) RepairCheckedField(line1, 5, 14, true);
     if (line2.size() == 30) {
         RepairCheckedField(line2, 0, 6, false);
