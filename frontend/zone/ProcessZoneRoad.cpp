@@ -194,8 +194,9 @@ frontend::ZoneReading CProcess::ZoneRoadReading(const std::vector<frontend::Zone
         for (const frontend::ZoneLayout& layout : layouts) {
             if (!frontend::FitsLayout(candidate, layout)) continue;
             frontend::ZoneReading reading = ReadZoneCandidate(m_vecImage, candidate, layout, reader);
-            if (reading.answer <= 0) {
-                failed = reading.answer;
+            // A reading of garbage is no zone read.
+            if (reading.answer <= 0 || frontend::ReadsGarbage(reading.score)) {
+                failed = reading.answer <= 0 ? reading.answer : -10;
                 continue;
             }
             if (best.answer <= 0 || frontend::BetterZoneScore(reading.score, best.score)) {

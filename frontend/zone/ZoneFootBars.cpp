@@ -34,6 +34,46 @@ double FootToTopInk(const CRawImage& image, const tagRECT& cell) {
     return top < least ? -1 : foot / top;
 }
 
+double FootArmToTopArm(const CRawImage& image, const tagRECT& cell) {
+    if (image.IsEmpty() || image.m_nBitCount != 8) return -1;
+    const int x0 = static_cast<int>(std::max<int64_t>(0, cell.left));
+    const int x1 = static_cast<int>(std::min<int64_t>(image.m_nWidth, cell.right));
+    const int y0 = static_cast<int>(std::max<int64_t>(0, cell.top));
+    const int y1 = static_cast<int>(std::min<int64_t>(image.m_nHeight, cell.bottom));
+    if (x1 - x0 < 4 || y1 - y0 < 8) return -1;
+    std::vector<int64_t> histogram(256, 0);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) ++histogram[image.m_ppRows[y][x]];
+    const int64_t pixels = static_cast<int64_t>(x1 - x0) * (y1 - y0);
+    int paper = 255;
+    for (int64_t seen = 0; paper > 0 && (seen += histogram[paper]) < pixels / 5;) --paper;
+    int ink = 0;
+    for (int64_t seen = 0; ink < 255 && (seen += histogram[ink]) < pixels / 20;) ++ink;
+    const int floor = static_cast<int>(kArmInkFloor * std::max(0, paper - ink));
+    const auto inkAt = [&](int x, int y) { return std::max(0, paper - floor - image.m_ppRows[y][x]); };
+    const int band = (y1 - y0) / 4;
+    // The stem: the darkest column of the top quarter; the arms start an eighth of the pitch (a
+    // seventh of the cell) past it.
+    int stem = x0;
+    int64_t darkest = -1;
+    for (int x = x0; x < x1; ++x) {
+        int64_t column = 0;
+        for (int y = y0; y < y0 + band; ++y) column += inkAt(x, y);
+        if (column > darkest) darkest = column, stem = x;
+    }
+    const int from = stem + std::max(2, (x1 - x0) / 7);
+    if (from >= x1) return -1;
+    double top = 0, foot = 0;
+    for (int y = y0; y < y1; ++y) {
+        const bool inTop = y < y0 + band, inFoot = y >= y1 - band;
+        if (!inTop && !inFoot) continue;
+        for (int x = from; x < x1; ++x) (inTop ? top : foot) += inkAt(x, y);
+    }
+    // Less than a fiftieth of the band's darkest ink: no arm at the top.
+    const double least = 0.02 * (paper + 1) * (x1 - from) * band;
+    return top < least ? -1 : foot / top;
+}
+
 int64_t ZoneCharPitch(const std::vector<_OCR_RESULT*>& chars, size_t first) {
     std::vector<int64_t> steps;
     for (size_t i = first + 1; i < chars.size(); ++i) {
@@ -53,11 +93,12 @@ tagRECT ZoneCharCell(const tagRECT& box, int64_t pitch) {
 std::vector<size_t> SettleFootBars(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first) {
     static const struct {
         uint16_t rival, read;
+        double (*measure)(const CRawImage&, const tagRECT&);
         double bound;
-    } kPairs[] = {{'E', 'F', 0.6}, {'L', 'I', 1.6}};
+    } kPairs[] = {{'E', 'F', FootArmToTopArm, kFootArmOfE}, {'L', 'I', FootToTopInk, 1.6}};
     return SettleRivals(image, chars, first, kPairs,
                         [&image](const auto& pair, const _OCR_RESULT&, int, const tagRECT& cell) {
-                            return !(FootToTopInk(image, cell) < pair.bound);
+                            return !(pair.measure(image, cell) < pair.bound);
                         });
 }
 

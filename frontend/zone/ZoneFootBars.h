@@ -61,11 +61,26 @@ std::vector<size_t> SettleRivals(const CRawImage& image, const std::vector<_OCR_
 // (narrower than 4 pixels or shorter than 8) or with too little ink at its top to tell.
 double FootToTopInk(const CRawImage& image, const tagRECT& cell);
 
+// The ink right of the stem (the darkest column of the top quarter, and a seventh of the cell past
+// it) in the bottom quarter of cell (in image, 8 bits) against that in its top quarter: an E's foot
+// arm against its top arm, about 1, where an F has none, about 0.  Each pixel's ink is its darkness
+// below the cell's paper (the level a fifth of its pixels reach from the light end) beyond
+// kArmInkFloor of the cell's contrast (against the level its darkest twentieth reaches), so that
+// the light rims a phone's sharpening draws round strokes, which lift the paper level, do not
+// count the paper under an F's missing arm as ink.  Negative for a cell outside the image, too
+// small (narrower than 4 pixels or shorter than 8) or with no arm at its top.
+double FootArmToTopArm(const CRawImage& image, const tagRECT& cell);
+constexpr double kArmInkFloor = 0.15;
+// Measured on glyphs read F with E among their candidates: an F (phone frames, photographs, scans)
+// at most 0.12, an E whose foot arm a blur faded at least 0.34.  FootToTopInk, which takes the
+// stem's ink in as well, leaves them 0.69 and 0.54.
+constexpr double kFootArmOfE = 0.2;
+
 // The readings of a zone line's characters (their boxes in image, 8 bits; image read, not
 // changed), letters from `first` on: a letter read as F or I, with E or L among its first five
 // candidates, takes E or L where its cell (its box's height, the line's pitch wide round its
-// centre) holds at its foot at least 0.6 (E) or 1.6 times (L) the ink at its top, the middle
-// between the two letters.  Only that way round: a blur fades a bar, it never makes one.  A change
+// centre) holds right of the stem at its foot at least kFootArmOfE of the ink there at its top
+// (E; FootArmToTopArm), or at its foot 1.6 times the ink at its top (L; FootToTopInk).  Only that way round: a blur fades a bar, it never makes one.  A change
 // swaps the two candidates; the positions changed are returned.
 std::vector<size_t> SettleFootBars(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first);
 

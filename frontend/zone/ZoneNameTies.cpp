@@ -50,7 +50,7 @@ void SettleUnitTies(CRecogInfo& item, size_t at, size_t first, int64_t pitch, CS
         }
         int index = static_cast<int>(j);
         _OCR_RESULT again{};
-        if (recog.RecogChar(*darkened, index, kernel, again) != 0 || again.wCandidate[0] != r.wCandidate[1]) continue;
+        if (recog.RecogChar(*darkened, index, kernel, again) != 0 || !SecondLookSettles(r, again)) continue;
         std::swap(r.wCandidate[0], r.wCandidate[1]);
         std::swap(r.wDistance[0], r.wDistance[1]);
         text[p] = static_cast<wchar_t>(r.wCandidate[0]);
@@ -59,6 +59,14 @@ void SettleUnitTies(CRecogInfo& item, size_t at, size_t first, int64_t pitch, CS
 }
 
 }  // namespace
+
+bool SecondLookSettles(const _OCR_RESULT& tie, const _OCR_RESULT& again) {
+    if (again.wCandidate[0] != tie.wCandidate[1]) return false;
+    for (int k = 1; k < 10 && again.wCandidate[k] != 0; ++k)
+        if (again.wCandidate[k] == tie.wCandidate[0])
+            return 10 * static_cast<int>(again.wDistance[k]) >= 11 * static_cast<int>(again.wDistance[0]);
+    return true;
+}
 
 bool NamesTie(const _OCR_RESULT& r) {
     return IsZoneLetter(r.wCandidate[0]) && IsZoneLetter(r.wCandidate[1]) &&

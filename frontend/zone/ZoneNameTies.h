@@ -3,7 +3,8 @@
 // as much an F or an H; an M whose middle strokes it faded, about as much an H) is the
 // recogniser's alone to settle.  Such a glyph is read once more, alone, from its line's grey with
 // the faint strokes darkened (DarkenFaintStrokes, zone/ZoneRoad.h), by the kernel that read it;
-// where that reading puts the other letter of the tie first, the letter takes it.  Characters read
+// where that reading puts the other letter of the tie first, decisively (SecondLookSettles), the
+// letter takes it.  Characters read
 // surely, and every character outside the names, stay as they were read.
 #pragma once
 
@@ -19,6 +20,14 @@ namespace frontend {
 // letters and the second lies within a fifth of the first's distance (a faint foot bar leaves an
 // E a tenth or more nearer an F than a clean one; the second look, not the band, decides).
 bool NamesTie(const _OCR_RESULT& r);
+
+// Whether the second look at a tie's glyph (again) settles it for the tie's second letter: it
+// reads that letter first, and the tie's first letter, where it offers it at all, at least a
+// tenth further.  Darkening faint strokes darkens the paper's specks as well: on a phone frame's
+// sharp, sharpened glyphs (an L, a P, a T) the specks beside them darkened make a U, a B or an I
+// of them by 1 to 6 %, while a stroke a blur faded comes back decisively (an M read V: the V
+// not among the look's first three).
+bool SecondLookSettles(const _OCR_RESULT& tie, const _OCR_RESULT& again);
 
 // The near ties among the characters of a zone line's names (names: the line as read, its units'
 // items holding the line's grey, the characters' boxes in it and its kernels; from character

@@ -189,6 +189,10 @@ ZoneCut HalfTurned(const ZoneCut& cut) {
     return out;
 }
 
+bool ReadsGarbage(const ZoneScore& score) {
+    return score.layout && 2 * score.agreeing < score.checks && score.distance > kUnsureZoneDistance;
+}
+
 bool BetterZoneScore(const ZoneScore& a, const ZoneScore& b) {
     if (a.layout != b.layout) return a.layout;
     if (!a.layout) return a.characters > b.characters;

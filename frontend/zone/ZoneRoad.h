@@ -138,6 +138,18 @@ struct ZoneScore {
     bool Complete() const { return layout && agreeing == checks; }
 };
 
+// The mean distance of a reading's characters beyond which a reading that fails most of its check
+// digits is garbage, no zone.  Measured on the readings of the development sets and the phone
+// frames: a zone read the right way up, its check digits failing (a page printed so, a line read
+// with a mark in front), stays under 352 (one read half out of place 400); a reading half turned,
+// or of print that is no zone, lies from 382 to 496.
+constexpr double kUnsureZoneDistance = 375;
+
+// Whether a reading is garbage: of the layout's form, but failing more than half its check digits
+// with its characters read unsurely (beyond kUnsureZoneDistance).  The road takes it for a failed
+// reading: with no other reading kept, the entry answers as for no zone found (-10).
+bool ReadsGarbage(const ZoneScore& score);
+
 // Whether reading a is the better reading of one zone than b: lines of the layout before lines
 // of none; every check digit agreeing before not; more agreeing check digits unless read less
 // surely; as many read more surely.  A zone printed with failing check digits keeps the reading

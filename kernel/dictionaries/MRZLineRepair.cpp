@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 
 #include "kernel/dictionaries/MRZCheckDigit.h"
@@ -54,13 +55,56 @@ bool UncertainBetween(const _OCR_RESULT& r, wchar_t other) {
     return false;
 }
 
-// 'O' to '0' and 'I' to '1' over positions first .. last where the letter was read uncertainly
-// against the digit.
+// The digit a letter was read uncertainly against: the first digit among its further candidates
+// where that was read within kUncertainMargin of the letter; 0 for none, and for a character not
+// read as a letter.
+wchar_t UncertainDigit(const _OCR_RESULT& r) {
+    if (!IsCapital(Code(r))) return 0;
+    for (int k = 1; k < 5; ++k) {
+        const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
+        if (IsDigit(c)) return UncertainBetween(r, c) ? c : 0;
+    }
+    return 0;
+}
+
+// Letters over positions first .. last read uncertainly against a digit become the digit ('O'
+// and '0', 'I' and '1', 'S' and '5', 'B' and '8' under a blur or a phone's sharpening).
 void UncertainLettersToDigits(std::vector<_OCR_RESULT>& line, int first, int last) {
     for (int p = first; p <= last && p < static_cast<int>(line.size()); ++p) {
-        const wchar_t digit = DigitLike(Code(line[p]));
-        if (digit != 0 && UncertainBetween(line[p], digit)) SetCode(line[p], digit);
+        const wchar_t digit = UncertainDigit(line[p]);
+        if (digit != 0) SetCode(line[p], digit);
     }
+}
+
+// Of the characters first .. last read uncertainly against another candidate, a digit against a
+// digit where `digits` (a date), else a letter against a letter (a number's letters: between a
+// letter and a digit the steps above decide, and a field printed failing keeps its letters), the
+// one change that moves CheckPPMRZ2's answer off `answer` (the field of first .. last then
+// agrees).  False, the line as it was, when no change does, or more than one: a line
+// read badly (shifted, or of many unsure characters) finds a change agreeing by chance, one in
+// ten, and then mostly more than one.
+bool TryNearestCandidate(std::vector<_OCR_RESULT>& line, int first, int last, bool digits, int& answer) {
+    int bestP = -1, bestK = 0, settling = 0;
+    for (int p = first; p <= last && p < static_cast<int>(line.size()); ++p) {
+        _OCR_RESULT& r = line[p];
+        const wchar_t read = Code(r);
+        for (int k = 1; k < 5; ++k) {
+            const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
+            const bool kind = digits ? IsDigit(read) && IsDigit(c) : IsCapital(read) && IsCapital(c);
+            if (c == 0 || c == read || !kind || !UncertainBetween(r, c)) continue;
+            SetCode(r, c);
+            const int now = ScanLine(LineText(line), PassportLine2Checks()).result;
+            SetCode(r, read);
+            if (now == answer) continue;
+            ++settling;
+            bestP = p;
+            bestK = k;
+        }
+    }
+    if (settling != 1) return false;
+    SetCode(line[bestP], static_cast<wchar_t>(line[bestP].wCandidate[bestK]));
+    answer = CheckPPMRZ2(line);
+    return true;
 }
 
 // Tries every `from` in first .. last read uncertainly against `to` as `to`, in order; keeps the
@@ -117,6 +161,35 @@ void UncertainLettersBetweenDigits(std::vector<_OCR_RESULT>& line, int first, in
             for (int q = p; q < after; ++q) SetCode(line[q], DigitLike(Code(line[q])));
         p = after;
     }
+}
+
+// A span of positions of a zone line, first .. last.
+struct DigitSpan {
+    int first, last;
+};
+
+// The positions of spans that the layout makes digits: a letter read there takes the first digit
+// among its candidates, in a date however far it was read (a date is printed in digits), at a
+// check digit only where read within kUncertainMargin of the letter (a card laid out otherwise,
+// its fields shifted, may print a letter where the layout puts a check digit).  A filler stays (an
+// unknown part of a date, an empty field's check digit), and so does a letter with no digit among
+// its candidates.  A span of one position is a check digit, a longer one a date.
+void DigitsWhereTheLayoutWantsThem(std::vector<_OCR_RESULT>& line, std::initializer_list<DigitSpan> spans) {
+    for (const DigitSpan& span : spans)
+        for (int p = span.first; p <= span.last && p < static_cast<int>(line.size()); ++p) {
+            _OCR_RESULT& r = line[p];
+            if (!IsCapital(Code(r))) continue;
+            const bool date = span.last > span.first;
+            for (int k = 1; k < 10 && r.wCandidate[k] != 0; ++k) {
+                const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
+                if (!IsDigit(c)) continue;
+                if (date || UncertainBetween(r, c)) {
+                    std::swap(r.wCandidate[0], r.wCandidate[k]);
+                    std::swap(r.wDistance[0], r.wDistance[k]);
+                }
+                break;
+            }
+        }
 }
 
 // The personal-number check alone (positions 28-41 against 42, a filler counting 0).
@@ -237,6 +310,10 @@ int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
     // passport's prints the personal number's and the composite check digits: the repairs those
     // digits steer would write characters the page does not print there.
     const bool visaZone = visa || (!line1.empty() && Code(line1.front()) == L'V');
+    if (line2.size() == 44) {
+        if (visaZone) DigitsWhereTheLayoutWantsThem(line2, {{9, 9}, {13, 18}, {19, 19}, {21, 26}, {27, 27}});
+        else DigitsWhereTheLayoutWantsThem(line2, {{9, 9}, {13, 18}, {19, 19}, {21, 26}, {27, 27}, {42, 42}, {43, 43}});
+    }
     if (!country.empty() && !visaZone) ModifyPPMRZ2(line2, country);
     // A visa's optional data (28-43) is covered by no check digit.
     if (visaZone && line2.size() == 44) UncertainLettersBetweenDigits(line2, 28, 43);
@@ -335,7 +412,10 @@ int ModifyPPMRZ2(std::vector<_OCR_RESULT>& line2, const std::wstring& countryCod
                         now = CheckPPMRZ2(line2);
                         return now != r;
                     };
-                    if (!TryUncertainLetters(line2, first, last, settles)) return 0;
+                    if (!TryUncertainLetters(line2, first, last, settles)) {
+                        now = r;
+                        if (!TryNearestCandidate(line2, first, last, false, now)) return 0;
+                    }
                 }
             }
             r = now;
@@ -345,7 +425,9 @@ int ModifyPPMRZ2(std::vector<_OCR_RESULT>& line2, const std::wstring& countryCod
         const int first = r == 2 ? 13 : 21;
         const int last = r == 2 ? 19 : 27;
         const int old = r;
-        if (!TrySwap(line2, first, last, L'7', L'1', r) && !TrySwap(line2, first, last, L'1', L'7', r)) return 0;
+        if (!TrySwap(line2, first, last, L'7', L'1', r) && !TrySwap(line2, first, last, L'1', L'7', r) &&
+            !TryNearestCandidate(line2, first, last, true, r))
+            return 0;
         if (r == 1 || r == 4) {
             // Letters of the date read uncertainly against digits become the digits where the
             // date still agrees.
@@ -412,18 +494,6 @@ void CheckMRZCHAR(std::vector<_OCR_RESULT>& line, const CCharInfo& rule) {
 
 namespace {
 
-// The digit a letter was read uncertainly against: the first digit among its further candidates
-// where that was read within kUncertainMargin of the letter; 0 for none, and for a character not
-// read as a letter.
-wchar_t UncertainDigit(const _OCR_RESULT& r) {
-    if (!IsCapital(Code(r))) return 0;
-    for (int k = 1; k < 5; ++k) {
-        const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
-        if (IsDigit(c)) return UncertainBetween(r, c) ? c : 0;
-    }
-    return 0;
-}
-
 // A checked field first .. last of line (its check digit last) whose check digit fails: each 'O'
 // or 'I' read uncertainly against '0' or '1' becomes the digit, and so does, where the field
 // holds digits only (a date, and any field's check digit), any letter read uncertainly against a
@@ -457,6 +527,7 @@ void RepairCheckedField(std::vector<_OCR_RESULT>& line, int first, int last, boo
 // becomes the digit (UncertainLettersBetweenDigits).
 void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
     if (line2.size() != 36 || LineText(line1).rfind(L"IDFRA", 0) == 0) return;
+    const bool visa = !line1.empty() && Code(line1.front()) == L'V';
     for (int p = 10; p <= 12; ++p) {
         const wchar_t letter = LetterLike(Code(line2[p]));
         if (letter != 0 && UncertainBetween(line2[p], letter)) SetCode(line2[p], letter);
@@ -467,7 +538,7 @@ void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_O
     // The optional data (28-35): a visa's is covered by no check digit; a card's (28-34) by the
     // composite digit (35, over 0-9, 13-19 and 21-34), which keeps a change only where it then
     // agrees (a card may print a failing composite).
-    if (!line1.empty() && Code(line1.front()) == L'V') {
+    if (visa) {
         UncertainLettersBetweenDigits(line2, 28, 35);
         return;
     }

@@ -10,7 +10,10 @@
 //                        an unknown code takes the known one only where each character that
 //                        changes was read uncertainly between the two
 //   ModifyPPMRZ          passport or visa zone of two lines of 44: drops stray entries, cleans
-//                        the filler run of line 1, repairs line 2 until its digits agree
+//                        the filler run of line 1, repairs line 2 until its digits agree; a
+//                        letter of line 2 read where the layout puts a digit takes a digit among
+//                        its candidates: in a date any, at a check digit one read within a fifth
+//                        of the letter's distance
 //   ModifyPPMRZ1         the filler run of line 1
 //   CheckPPMRZ2          the check digits of line 2, rewriting a lone wrong composite character
 //                        that was misread (read about as well as the right digit)
@@ -19,7 +22,11 @@
 //                        read uncertainly (the other character offered within a fifth of the
 //                        distance) and stays only where the check it was made for then agrees
 //                        (a 0 or 1 of a number read about as well as O or I takes the letter
-//                        where that settles it)
+//                        where that settles it; any letter read about as well as a digit takes
+//                        the digit on the same terms); a field still failing takes the one
+//                        uncertain candidate of its kind (a letter for a number's letter, a
+//                        digit for a date's digit) that makes it agree, where exactly one does
+//                        (a C read I, a 1 of a date read 0)
 //   GetMRZ2NumCharInfo   the per-country character-class rules of the number fields
 //   CheckMRZ2CHARNumInfo / CheckMRZCHAR   apply those rules through the candidates
 //   ModifyVSMRZ          visa zone of two lines of 36: trims lines of 37 to 39 entries, settles

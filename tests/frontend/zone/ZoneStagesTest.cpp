@@ -74,6 +74,19 @@ TEST(ZoneStages, BetterZoneScoreOrdersReadingsAsTheHeaderStates) {
                 << i << " " << j;
 }
 
+// A reading of the layout's form that fails most of its check digits with its characters read
+// unsurely is garbage, as the half-turned reading of a phone frame (O9DDDDDDDS5N2H..., 0 of 5,
+// 496) is; a zone printed with failing check digits read surely, a reading agreeing at half its
+// check digits, and a reading of no layout are not.
+TEST(ZoneStages, ReadingsOfGarbageAreToldByFailingChecksAndUnsureCharacters) {
+    EXPECT_TRUE(frontend::ReadsGarbage(Score(true, 0, 5, 88, 496)));
+    EXPECT_TRUE(frontend::ReadsGarbage(Score(true, 1, 4, 90, 382)));
+    EXPECT_FALSE(frontend::ReadsGarbage(Score(true, 0, 4, 90, 351)));  // a page printed so
+    EXPECT_FALSE(frontend::ReadsGarbage(Score(true, 2, 4, 90, 496)));
+    EXPECT_FALSE(frontend::ReadsGarbage(Score(true, 5, 5, 88, 496)));
+    EXPECT_FALSE(frontend::ReadsGarbage(Score(false, 0, 0, 87, 496)));
+}
+
 // The layouts a candidate of those lines and characters fits ("30", "44", "36" in the
 // classification's order).
 std::string Fitting(int lines, int characters) {

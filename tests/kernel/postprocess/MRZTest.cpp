@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 #include <utility>
 
 #include "MrzZones.h"
@@ -667,6 +668,58 @@ TEST(MRZCorrection, DigitsReadUncertainlyForPrintedLettersOfANumber) {
         mrz.ModifyPPMRZ2(line, L"UTO");
         EXPECT_EQ(N(OcrText(line)), c.settled ? want : read) << c.what;
     }
+}
+
+// Phone frames: a letter read where the layout puts a digit, and a field failing its check digit
+// through one character the recogniser found about as much another.  A date's letter takes the
+// digit offered however far; a check digit's only one offered within a fifth; a failing field
+// takes the one candidate that makes it agree (a C read I, a 1 of a date read 0), and two
+// letters of a personal number read about as well as digits (S and 5) take them together.  A
+// letter with no digit offered stays, and so does a field that two candidates would settle.
+TEST(MRZCorrection, DigitsWhereTheLayoutWantsThemAndTheOneSettlingCandidate) {
+    CMRZ mrz;
+    const std::string specimen = PassportLine2("C27732491", "UTO", "890404", 'F', "280619", "KEK2K55<<<<<<<");
+    const struct {
+        const char* what;
+        std::vector<std::tuple<int, char, int, char, int>> reads;  // position, read, its distance, offered, distance
+        bool settled;
+    } cases[] = {
+        {"a date's 0 read O, the 0 offered far", {{15, 'O', 300, '0', 450}}, true},
+        {"a date's 4 read A, the 4 offered far", {{16, 'A', 300, '4', 500}}, true},
+        {"a check digit's 5 read S, the 5 offered near", {{19, 'S', 340, '5', 351}}, true},
+        {"a check digit's 5 read S, the 5 offered far", {{19, 'S', 300, '5', 450}}, false},
+        {"a date's letter with no digit offered", {{15, 'O', 300, 'Q', 310}}, false},
+        {"a number's C read I, the C offered near", {{0, 'I', 476, 'C', 492}}, true},
+        {"an expiry's 1 read 0, the 1 offered near", {{25, '0', 415, '1', 425}}, true},
+        {"an expiry's 1 read 0, the 1 offered far", {{25, '0', 300, '1', 450}}, false},
+        {"a personal number's 55 read SS", {{33, 'S', 353, '5', 416}, {34, 'S', 305, '5', 340}}, true},
+    };
+    for (const auto& c : cases) {
+        std::string read = specimen;
+        for (const auto& [p, r, d0, o, d1] : c.reads) read[static_cast<size_t>(p)] = r;
+        auto line1 = OcrLine(W("P<UTOMARTIN<<ADIL<<<<<<<<<<<<<<<<<<<<<<<<<<<"));
+        auto line2 = OcrLine(W(read));
+        for (const auto& [p, r, d0, o, d1] : c.reads) {
+            _OCR_RESULT& ch = line2[static_cast<size_t>(p)];
+            ch.wCandidate[1] = static_cast<uint16_t>(o);
+            ch.wDistance[0] = static_cast<uint16_t>(d0);
+            ch.wDistance[1] = static_cast<uint16_t>(d1);
+        }
+        mrz.ModifyPPMRZ(line1, line2, false);
+        EXPECT_EQ(N(OcrText(line2)), c.settled ? specimen : read) << c.what;
+    }
+    // Two candidates of a failing document number that each make it agree: neither is taken.
+    std::string read = specimen;
+    read[0] = 'I';
+    auto line1 = OcrLine(W("P<UTOMARTIN<<ADIL<<<<<<<<<<<<<<<<<<<<<<<<<<<"));
+    auto line2 = OcrLine(W(read));
+    line2[0].wCandidate[1] = 'C';
+    line2[0].wCandidate[2] = 'M';  // 'M' is worth 22 and 'C' 12 at the same weight
+    line2[0].wDistance[0] = 300;
+    line2[0].wDistance[1] = 310;
+    line2[0].wDistance[2] = 320;
+    mrz.ModifyPPMRZ(line1, line2, false);
+    EXPECT_EQ(N(OcrText(line2)), read);
 }
 
 TEST(MRZCorrection, NumberRules) {
