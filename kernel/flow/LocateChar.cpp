@@ -29,9 +29,11 @@ bool FixedPitchLine(const CRecogInfo& item) {
     });
 }
 
-// The pre-processing's line eraser (CInpaint_) on copies of the two images.
-bool EraseRules(const CRawImage& grey, const CRawImage& binary, CRawImage& outGrey, CRawImage& outBinary, int mode,
-                bool dotLines) {
+// The pre-processing's line eraser (CInpaint_) on copies of the two images: it erases the lines
+// found in the binary image from both, unlike the zone road's EraseRules, which finds a form's
+// rules in a grey image alone.
+bool EraseLinesOnCopies(const CRawImage& grey, const CRawImage& binary, CRawImage& outGrey, CRawImage& outBinary,
+                        int mode, bool dotLines) {
     CRawImage g(grey), b(binary);
     return CInpaint_().eraseLines(g, b, outGrey, outBinary, mode, dotLines);
 }
@@ -242,7 +244,7 @@ bool CLocateChar::EraseLineInBinImage(const CRawImage& grey, CRawImage& binary, 
         grey.m_nHeight != binary.m_nHeight)
         return false;
     CRawImage g2, b2;
-    const bool done = EraseRules(grey, binary, g2, b2, mode, flag);
+    const bool done = EraseLinesOnCopies(grey, binary, g2, b2, mode, flag);
     if (done) binary = b2;
     return done;
 }
