@@ -14,8 +14,8 @@ namespace libRURuzuKernal {
 // glyph has rows; or twice as deep as the outline and sixteen times its depth squared) and run
 // along the glyph's outside (on a quarter of their edge or more, parted from the outside by a dark
 // ring no thicker than they are deep: an outline, where a counter is ringed by a whole stroke),
-// when they make an eighth of the glyph's ink or more.  Glyphs under 20 rows, or with less than 16 grey
-// levels between ink and paper, are left.  The number of pixels filled.
+// when they make an eighth of the glyph's ink or more.  Glyphs under 20 rows, or with less than
+// 16 grey levels between ink and paper, are left.  The number of pixels filled.
 int FillHollowStrokes(unsigned char* packed, int width, int height);
 
 }  // namespace libRURuzuKernal
