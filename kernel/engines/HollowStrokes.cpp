@@ -131,8 +131,11 @@ int FillHollowStrokes(unsigned char* packed, int width, int height) {
     // A highlight also runs along the glyph's outside: on a quarter of its edge or more, the dark
     // ring between it and the outside is no thicker than the hole is deep (an outline is thinner
     // than the highlight it rings).  A counter is ringed by a stroke thicker than it is deep, or,
-    // in an outlined glyph, lies beyond the highlight.  Of a hole that a gap in an outline joins
-    // to a counter, only the pixels as near the outside as the stroke is wide are filled.
+    // in an outlined glyph, lies beyond the highlight.  A blur or a resampling spreads an outline
+    // round a highlight a pixel deep to two or three pixels: such a hole runs along the outside
+    // where the ring is no wider than the ink's own strokes (twice their depth and a pixel) and the
+    // hole runs along a stroke, spanning half the glyph's height or more (a small solid glyph's
+    // counter that deep, as an 8's upper bowl, spans far less).
     std::vector<size_t> thin;
     for (size_t h = 0, first = 0; h < holeEnds.size(); first = holeEnds[h++]) {
         depths.clear();
@@ -140,26 +143,31 @@ int FillHollowStrokes(unsigned char* packed, int width, int height) {
         const int deepest = depths.empty() ? 0 : *std::max_element(depths.begin(), depths.end());
         const int thickness = TypicalDepth(depths);
         const int64_t area = static_cast<int64_t>(holeEnds[h] - first);
-        int ring = width + height;  // the thinnest ring between the hole and the outside
-        int64_t edgePixels = 0, nearOutside = 0;
+        int64_t edgePixels = 0, nearOutside = 0, withinOutline = 0;
+        int left = width, right = -1, top = height, bottom = -1;
         for (size_t k = first; k < holeEnds[h]; ++k) {
             const size_t p = holes[k];
-            ring = std::min(ring, reach[p] - 1);
             const int x = static_cast<int>(p % width), y = static_cast<int>(p / width);
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
             if ((x > 0 && dark[p - 1]) || (x + 1 < width && dark[p + 1]) || (y > 0 && dark[p - width]) ||
                 (y + 1 < height && dark[p + width])) {
                 ++edgePixels;
                 nearOutside += reach[p] - 1 <= thickness;
+                withinOutline += reach[p] - 1 <= 2 * outline + 1;
             }
         }
+        const int span = std::max(right - left, bottom - top) + 1;
         const bool shallow = 12 * thickness <= glyphHeight;
         const bool even = outline <= thickness && deepest <= thickness + 1 && area >= 2 * int64_t{thickness} * glyphHeight;
         const bool line = thickness == 1 ? outline == 1 && area >= glyphHeight
                                          : (2 * outline <= thickness && area >= 16 * int64_t{thickness} * thickness) || even;
-        const bool alongOutside = 4 * nearOutside >= edgePixels;
-        if (!shallow || !line || !alongOutside) continue;
-        for (size_t k = first; k < holeEnds[h]; ++k)
-            if (reach[holes[k]] - 1 <= ring + 2 * thickness + 1) thin.push_back(holes[k]);
+        const bool alongOutside = 4 * nearOutside >= edgePixels ||
+                                  (thickness == 1 && 4 * withinOutline >= edgePixels && 2 * span >= glyphHeight);
+        if (shallow && line && alongOutside)
+            thin.insert(thin.end(), holes.begin() + static_cast<std::ptrdiff_t>(first), holes.begin() + static_cast<std::ptrdiff_t>(holeEnds[h]));
     }
     // A glyph of outlined strokes: its thin holes are an eighth of its ink or more (the slit a
     // blur leaves of a bold glyph's counter is far less).
