@@ -72,7 +72,7 @@ int FillHollowStrokes(unsigned char* packed, int width, int height) {
     // pixel or two no lighter than a highlight (the anti-aliased edge of an outline cut by a box).
     // Most glyphs have none, or counters too small to make up an eighth of the ink between them;
     // the depths below are measured only for a glyph whose holes could.
-    std::vector<uint8_t> seen(n, 0);
+    std::vector<uint8_t> seen(n, 0), outside(n, 0);
     std::vector<size_t> stack, holes;
     std::vector<size_t> holeEnds;  // where each hole's pixels end in holes
     for (size_t start = 0; start < n; ++start) {
@@ -99,10 +99,12 @@ int FillHollowStrokes(unsigned char* packed, int width, int height) {
                 }
             }
         }
-        if (edge > 2)
+        if (edge > 2) {
+            for (size_t k = first; k < holes.size(); ++k) outside[holes[k]] = 1;
             holes.resize(first);
-        else
+        } else {
             holeEnds.push_back(holes.size());
+        }
     }
     if (8 * static_cast<int64_t>(holes.size()) < inkPixels) return 0;
     // How thick the glyph's ink is: an outline is a pixel or two, where a solid stroke of a glyph
@@ -113,6 +115,12 @@ int FillHollowStrokes(unsigned char* packed, int width, int height) {
         if (dark[i]) depths.push_back(inkDepth[i]);
     const int outline = TypicalDepth(depths);
     const std::vector<int> lightDepth = Depths(light, width, height);
+    // How far each pixel lies from the glyph's outside (the light reaching the box's edge, and
+    // beyond the box): a highlight is parted from it by its outline alone, a counter by a whole
+    // stroke (solid, or an outline, a highlight and an outline again).
+    std::vector<uint8_t> notOutside(n);
+    for (size_t i = 0; i < n; ++i) notOutside[i] = !outside[i];
+    const std::vector<int> reach = Depths(notOutside, width, height);
     // The thin holes: at most a twelfth of the glyph's height deep, and long: a pixel deep (a line
     // two pixels wide at most) with as many pixels as the glyph has rows, or at least twice as
     // deep as the outline and sixteen times its depth squared; a hole a pixel deep only among
@@ -120,6 +128,14 @@ int FillHollowStrokes(unsigned char* packed, int width, int height) {
     // resampled to a smaller size spreads its outline as deep as the highlight it rings: a hole
     // as deep as the outline is thin where it runs twice the glyph's height and nowhere swells
     // more than a pixel deeper (a counter, swelling in its middle, does).
+    // A highlight also runs along the glyph's outside: on a quarter of its edge or more, the dark
+    // ring between it and the outside is no thicker than the hole is deep (an outline is thinner
+    // than the highlight it rings).  A counter is ringed by a stroke thicker than it is deep, or,
+    // in an outlined glyph, lies beyond the highlight.  A blur or a resampling spreads an outline
+    // round a highlight a pixel deep to two or three pixels: such a hole runs along the outside
+    // where the ring is no wider than the ink's own strokes (twice their depth and a pixel) and the
+    // hole runs along a stroke, spanning half the glyph's height or more (a small solid glyph's
+    // counter that deep, as an 8's upper bowl, spans far less).
     std::vector<size_t> thin;
     for (size_t h = 0, first = 0; h < holeEnds.size(); first = holeEnds[h++]) {
         depths.clear();
@@ -127,11 +143,31 @@ int FillHollowStrokes(unsigned char* packed, int width, int height) {
         const int deepest = depths.empty() ? 0 : *std::max_element(depths.begin(), depths.end());
         const int thickness = TypicalDepth(depths);
         const int64_t area = static_cast<int64_t>(holeEnds[h] - first);
+        int64_t edgePixels = 0, nearOutside = 0, withinOutline = 0;
+        int left = width, right = -1, top = height, bottom = -1;
+        for (size_t k = first; k < holeEnds[h]; ++k) {
+            const size_t p = holes[k];
+            const int x = static_cast<int>(p % width), y = static_cast<int>(p / width);
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            if ((x > 0 && dark[p - 1]) || (x + 1 < width && dark[p + 1]) || (y > 0 && dark[p - width]) ||
+                (y + 1 < height && dark[p + width])) {
+                ++edgePixels;
+                nearOutside += reach[p] - 1 <= thickness;
+                withinOutline += reach[p] - 1 <= 2 * outline + 1;
+            }
+        }
+        const int span = std::max(right - left, bottom - top) + 1;
         const bool shallow = 12 * thickness <= glyphHeight;
         const bool even = outline <= thickness && deepest <= thickness + 1 && area >= 2 * int64_t{thickness} * glyphHeight;
         const bool line = thickness == 1 ? outline == 1 && area >= glyphHeight
                                          : (2 * outline <= thickness && area >= 16 * int64_t{thickness} * thickness) || even;
-        if (shallow && line) thin.insert(thin.end(), holes.begin() + static_cast<std::ptrdiff_t>(first), holes.begin() + static_cast<std::ptrdiff_t>(holeEnds[h]));
+        const bool alongOutside = 4 * nearOutside >= edgePixels ||
+                                  (thickness == 1 && 4 * withinOutline >= edgePixels && 2 * span >= glyphHeight);
+        if (shallow && line && alongOutside)
+            thin.insert(thin.end(), holes.begin() + static_cast<std::ptrdiff_t>(first), holes.begin() + static_cast<std::ptrdiff_t>(holeEnds[h]));
     }
     // A glyph of outlined strokes: its thin holes are an eighth of its ink or more (the slit a
     // blur leaves of a bold glyph's counter is far less).

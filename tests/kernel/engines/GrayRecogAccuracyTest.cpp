@@ -3,7 +3,9 @@
 // was not built from.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "GrayLibFixture.h"
@@ -163,6 +165,71 @@ TEST_F(GrayRecogAccuracy, HollowZoneCharactersAreReadAsTheSolidGlyphsTheyOutline
                     packed.insert(packed.end(), line.image.m_ppRows[y] + left, line.image.m_ppRows[y] + right);
                 EXPECT_EQ(libRURuzuKernal::FillHollowStrokes(packed.data(), right - left, bottom - top), 0)
                     << static_cast<char>(box.code) << " at " << size << " px" << (bold ? ", bold" : "");
+            }
+        }
+}
+
+// The counters of glyphs stay open, and only the highlights of outlined strokes are filled.
+// Embossed glyphs drawn as the zone pages draw them (strokes thickened by a pixel a side, a dark
+// outline a pixel wide round a highlight of grey 205) at the pitches a zone is read at: the fill
+// leaves the paper inside their counters (an O's, a 0's, the bowls of a 6, a 9 and an 8, a Q's)
+// as it is, and the zone's recogniser reads them (a filled counter read O as Q, 0 as B, 6 as 4).
+// Solid glyphs at every pitch from 16 to 40, whose counters are ringed by a stroke as thin as an
+// outline at the smallest: nothing is filled.
+TEST_F(GrayRecogAccuracy, HollowStrokeFillLeavesCountersOpen) {
+    WriteLib(ZoneModel(), dir, "KAVEL_ocrb.lib");
+    ASSERT_EQ(KernalInit(1, 23, dir.data()), 0);
+    KernalSetParameter(1, 23, -1, 1);
+    auto font = render::Font::Open(render::OcrBFontPath());
+    ASSERT_TRUE(font);
+    // OCR-B's advance in ems, to draw the glyphs at a pitch.
+    render::LineOptions probeOptions;
+    probeOptions.pixelSize = 100;
+    render::RenderedLine probe;
+    ASSERT_TRUE(render::RenderLine(*font, render::FromUtf8("MMMMMMMMMM"), probeOptions, probe));
+    const double advance = (probe.boxes[9].left - probe.boxes[0].left) / 900.0;
+    struct Case {
+        bool embossed;
+        int firstPitch, lastPitch;
+        const char* glyphs;
+        const char* read;  // the glyphs that must also be read as themselves
+    };
+    const Case cases[] = {{true, 20, 28, "0689OQM", "0689OM"}, {true, 22, 28, "Q", "Q"}, {false, 16, 40, "0689OQBDPR", ""}};
+    for (const Case& c : cases)
+        for (int pitch = c.firstPitch; pitch <= c.lastPitch; ++pitch) {
+            render::LineOptions options;
+            options.pixelSize = static_cast<int>(std::lround(pitch / advance));
+            options.margin = 4;
+            options.ink = 25;
+            render::RenderedLine line;
+            ASSERT_TRUE(render::RenderLine(*font, render::FromUtf8(c.glyphs), options, line));
+            if (c.embossed) testsupport::HollowStrokes(line.image, 1, 1, 205);
+            const int grow = c.embossed ? 1 : 0;  // the ink box, and the embossed outline round it
+            for (const render::InkBox& box : line.boxes) {
+                const char glyph = static_cast<char>(box.code);
+                const std::string what = std::string(1, glyph) + (c.embossed ? " embossed" : " solid") + " at pitch " + std::to_string(pitch);
+                const tagRECT grown{std::max(box.left - grow, 0), std::max(box.top - grow, 0),
+                                    std::min(box.right + grow, line.image.m_nWidth), std::min(box.bottom + grow, line.image.m_nHeight)};
+                std::vector<unsigned char> packed;
+                for (int y = grown.top; y < grown.bottom; ++y)
+                    packed.insert(packed.end(), line.image.m_ppRows[y] + grown.left, line.image.m_ppRows[y] + grown.right);
+                const std::vector<unsigned char> drawn = packed;
+                const int filled = libRURuzuKernal::FillHollowStrokes(packed.data(), grown.right - grown.left, grown.bottom - grown.top);
+                if (!c.embossed) {
+                    EXPECT_EQ(filled, 0) << what;
+                    continue;
+                }
+                // A highlight is grey 205 throughout; paper this light inside the glyph is a counter.
+                int paperFilled = 0;
+                for (size_t i = 0; i < packed.size(); ++i) paperFilled += drawn[i] >= 250 && packed[i] != drawn[i];
+                EXPECT_EQ(paperFilled, 0) << what;
+                if (!std::strchr(c.read, glyph)) continue;
+                OCR_REGION region = RegionOf(line.image, grown);
+                _OCR_RESULT result;
+                ASSERT_EQ(KernalRecogChar(&region, &result), 0);
+                // A 0 thickened by a pixel a side is as wide as an O: the zone's check digits tell them.
+                EXPECT_TRUE(result.wCandidate[0] == box.code || (glyph == '0' && result.wCandidate[0] == 'O'))
+                    << what << " read as " << static_cast<char>(result.wCandidate[0]);
             }
         }
 }
