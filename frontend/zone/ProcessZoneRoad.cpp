@@ -195,7 +195,8 @@ frontend::ZoneReading CProcess::ZoneRoadReading(const std::vector<frontend::Zone
             if (!frontend::FitsLayout(candidate, layout)) continue;
             frontend::ZoneReading reading = ReadZoneCandidate(m_vecImage, candidate, layout, reader);
             // A reading of garbage is no zone read.
-            if (reading.answer <= 0 || frontend::ReadsGarbage(reading.score)) {
+            if (reading.answer <= 0 ||
+                frontend::ReadsGarbage(reading.score, ZoneLines(reading.reading, static_cast<size_t>(layout.lines)))) {
                 failed = reading.answer <= 0 ? reading.answer : -10;
                 continue;
             }

@@ -189,8 +189,19 @@ ZoneCut HalfTurned(const ZoneCut& cut) {
     return out;
 }
 
-bool ReadsGarbage(const ZoneScore& score) {
-    return score.layout && 2 * score.agreeing < score.checks && score.distance > kUnsureZoneDistance;
+bool OpensAsZone(const std::vector<std::wstring>& lines) {
+    if (lines.empty() || lines.front().size() < 5) return false;
+    const std::wstring& first = lines.front();
+    const auto letterOrFiller = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || c == L'<'; };
+    if (std::wstring(L"PVIAC").find(first[0]) == std::wstring::npos) return false;
+    for (size_t i = 1; i < 5; ++i)
+        if (!letterOrFiller(first[i])) return false;
+    return true;
+}
+
+bool ReadsGarbage(const ZoneScore& score, const std::vector<std::wstring>& lines) {
+    return score.layout && 2 * score.agreeing < score.checks && score.distance > kUnsureZoneDistance &&
+           !OpensAsZone(lines);
 }
 
 bool BetterZoneScore(const ZoneScore& a, const ZoneScore& b) {

@@ -145,10 +145,17 @@ struct ZoneScore {
 // or of print that is no zone, lies from 382 to 496.
 constexpr double kUnsureZoneDistance = 375;
 
-// Whether a reading is garbage: of the layout's form, but failing more than half its check digits
-// with its characters read unsurely (beyond kUnsureZoneDistance).  The road takes it for a failed
-// reading: with no other reading kept, the entry answers as for no zone found (-10).
-bool ReadsGarbage(const ZoneScore& score);
+// Whether zone lines open as every zone does: a document code (P, V, I, A or C), a letter or a
+// filler, and an issuing state of letters or fillers.
+bool OpensAsZone(const std::vector<std::wstring>& lines);
+
+// Whether a reading (its score and its lines) is garbage: of the layout's lengths, but failing
+// more than half its check digits with its characters read unsurely (beyond kUnsureZoneDistance),
+// and its first line not opening as a zone does.  A zone printed with failing check digits and
+// read under a slant keeps its opening however unsurely its other characters were read.  The
+// road takes garbage for a failed reading: with no other reading kept, the entry answers as for
+// no zone found (-10).
+bool ReadsGarbage(const ZoneScore& score, const std::vector<std::wstring>& lines);
 
 // Whether reading a is the better reading of one zone than b: lines of the layout before lines
 // of none; every check digit agreeing before not; more agreeing check digits unless read less

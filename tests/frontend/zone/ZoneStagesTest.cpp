@@ -75,16 +75,29 @@ TEST(ZoneStages, BetterZoneScoreOrdersReadingsAsTheHeaderStates) {
 }
 
 // A reading of the layout's form that fails most of its check digits with its characters read
-// unsurely is garbage, as the half-turned reading of a phone frame (O9DDDDDDDS5N2H..., 0 of 5,
-// 496) is; a zone printed with failing check digits read surely, a reading agreeing at half its
-// check digits, and a reading of no layout are not.
+// unsurely, and that does not open as a zone does, is garbage, as the half-turned reading of a
+// phone frame (O9DDDDDDDS5N2H..., 0 of 5, 496) is; a zone printed with failing check digits read
+// surely or opening as a zone (a slanted page printed so), a reading agreeing at half its check
+// digits, and a reading of no layout are not.
 TEST(ZoneStages, ReadingsOfGarbageAreToldByFailingChecksAndUnsureCharacters) {
-    EXPECT_TRUE(frontend::ReadsGarbage(Score(true, 0, 5, 88, 496)));
-    EXPECT_TRUE(frontend::ReadsGarbage(Score(true, 1, 4, 90, 382)));
-    EXPECT_FALSE(frontend::ReadsGarbage(Score(true, 0, 4, 90, 351)));  // a page printed so
-    EXPECT_FALSE(frontend::ReadsGarbage(Score(true, 2, 4, 90, 496)));
-    EXPECT_FALSE(frontend::ReadsGarbage(Score(true, 5, 5, 88, 496)));
-    EXPECT_FALSE(frontend::ReadsGarbage(Score(false, 0, 0, 87, 496)));
+    const std::vector<std::wstring> garbage = {L"O9DDDDDDDS5N2H3N26L90S2JS60606SBZV5L6625ZZ00",
+                                               L"DDDDDDDDDDDDD737030D<DDDDDD0I0VDDNII8VWJZV30"};
+    const std::vector<std::wstring> zone = {L"P<UTOVVFLEQLOR<<YFVPNQQ<<<<<<<<<<<<<<<<<<<<<",
+                                            L"FN24TQA5G9UTO5315160F9716592JMVUFQA18XEGZ491"};
+    EXPECT_TRUE(frontend::ReadsGarbage(Score(true, 0, 5, 88, 496), garbage));
+    EXPECT_TRUE(frontend::ReadsGarbage(Score(true, 1, 4, 90, 382), garbage));
+    EXPECT_FALSE(frontend::ReadsGarbage(Score(true, 0, 5, 88, 496), zone));  // printed so, slanted
+    EXPECT_FALSE(frontend::ReadsGarbage(Score(true, 0, 4, 90, 351), garbage));  // read surely
+    EXPECT_FALSE(frontend::ReadsGarbage(Score(true, 2, 4, 90, 496), garbage));
+    EXPECT_FALSE(frontend::ReadsGarbage(Score(true, 5, 5, 88, 496), garbage));
+    EXPECT_FALSE(frontend::ReadsGarbage(Score(false, 0, 0, 87, 496), garbage));
+    // The opening: a document code, a letter or filler, an issuing state of letters or fillers.
+    EXPECT_TRUE(frontend::OpensAsZone({L"I<UTOD231458907<<<<<<<<<<<<<<<"}));
+    EXPECT_TRUE(frontend::OpensAsZone({L"VCUTOERIKSSON<<ANNA"}));
+    EXPECT_FALSE(frontend::OpensAsZone({L"W<UTOERIKSSON"}));
+    EXPECT_FALSE(frontend::OpensAsZone({L"P<U7OERIKSSON"}));
+    EXPECT_FALSE(frontend::OpensAsZone({L"P<U"}));
+    EXPECT_FALSE(frontend::OpensAsZone({}));
 }
 
 // The layouts a candidate of those lines and characters fits ("30", "44", "36" in the

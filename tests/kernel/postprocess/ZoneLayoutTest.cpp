@@ -86,14 +86,18 @@ TEST_F(ZoneLayoutTest, TheBestLayoutsGeneralLine2PatternRechecksLine2) {
 
 TEST_F(ZoneLayoutTest, AFailedRecheckOrAShortLine2ChangesNothing) {
     // A second wrong character without a digit candidate: the re-check fixes position 13 in its
-    // copy but fails, and line 2 stays as read.
+    // copy but fails, and line 2 keeps the X as read.  Position 13 opens the date of birth, where
+    // the layout puts a digit: it takes its digit candidate whatever the re-check gives.
     std::wstring twoWrong = kLine2;
     twoWrong[14] = L'X';
     CRURuzuTemplate tpl = Run(kLine1, twoWrong);
-    EXPECT_EQ(Line2(tpl), twoWrong);
-    // Line 2 shorter than its unit's least number of characters is not re-checked.
+    std::wstring twoWrongDated = twoWrong;
+    twoWrongDated[13] = L'8';
+    EXPECT_EQ(Line2(tpl), twoWrongDated);
+    // Line 2 shorter than its unit's least number of characters is not re-checked (the date's
+    // digit taken all the same).
     tpl = Run(kLine1, kLine2, 45);
-    EXPECT_EQ(Line2(tpl), kLine2);
+    EXPECT_EQ(Line2(tpl), kLine2Fixed);
     EXPECT_EQ(tpl.vecOutPutResult[1].vecFieldUnit[0].recogInfo.vecRawResult.size(), kLine2.size());
 }
 
