@@ -263,18 +263,24 @@ int CProcess::KeepBetterZoneReading(int cardAnswer, uint64_t cropSerial) {
     }
     const frontend::ZoneScore& road = m_zoneClassScore;
     if (m_nZoneClassAnswer <= 0 || !road.layout) return cardAnswer;
+    std::vector<std::wstring> roadLines;
     for (const frontend::ZoneLayout& layout : frontend::kZoneLayouts)
-        if (layout.templateID == m_nZoneClassAnswer &&
-            ReadsNoZone(road, ZoneLines(m_classTemplate, static_cast<size_t>(layout.lines))))
-            return cardAnswer;
+        if (layout.templateID == m_nZoneClassAnswer) roadLines = ZoneLines(m_classTemplate, static_cast<size_t>(layout.lines));
+    if (ReadsNoZone(road, roadLines)) return cardAnswer;
     // The card's reading stays where its zone agrees better than the zone road's: more of its
     // check digits agreeing, or as many read as surely; a credible reading of a card with no zone
-    // fields gives way only to a zone whose check digits all agree (two lines of a zone's shape
-    // printed on a card are no zone of it).
+    // fields gives way only to a zone whose check digits all agree, or that reads as a zone is
+    // printed (two lines of a zone's shape printed on a card are no zone of it).
     if (cardZone && cardAnswer > 0 && card.layout &&
         (card.agreeing > road.agreeing || (card.agreeing == road.agreeing && card.distance <= road.distance)))
         return cardAnswer;
-    if (!cardZone && cardAnswer > 0 && !road.Complete()) return cardAnswer;
+    // A zone printed with failing check digits (a specimen, a void page) stays a zone where it
+    // reads as one is printed: it opens as a zone does and runs fillers; lines of a zone's shape
+    // along a card's edge read as neither.
+    const bool printedZone = frontend::OpensAsZone(roadLines) &&
+                             std::any_of(roadLines.begin(), roadLines.end(),
+                                         [](const std::wstring& line) { return line.find(L"<<") != std::wstring::npos; });
+    if (!cardZone && cardAnswer > 0 && !road.Complete() && !printedZone) return cardAnswer;
     m_workTemplate = m_classTemplate;
     m_nMainID = m_nZoneClassAnswer;
     return m_nZoneClassAnswer;
