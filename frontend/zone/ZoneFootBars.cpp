@@ -4,24 +4,47 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace frontend {
 
-double FootToTopInk(const CRawImage& image, const tagRECT& cell) {
-    if (image.IsEmpty() || image.m_nBitCount != 8) return -1;
-    const int x0 = static_cast<int>(std::max<int64_t>(0, cell.left));
-    const int x1 = static_cast<int>(std::min<int64_t>(image.m_nWidth, cell.right));
-    const int y0 = static_cast<int>(std::max<int64_t>(0, cell.top));
-    const int y1 = static_cast<int>(std::min<int64_t>(image.m_nHeight, cell.bottom));
-    if (x1 - x0 < 4 || y1 - y0 < 8) return -1;
-    // The paper round the glyph: uneven light leaves it darker at one end of a line than at the
-    // other.
-    std::vector<int64_t> histogram(256, 0);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) ++histogram[image.m_ppRows[y][x]];
-    const int64_t pixels = static_cast<int64_t>(x1 - x0) * (y1 - y0);
+namespace {
+
+// A glyph's cell clipped to an 8-bit image, with the grey histogram of its pixels and its paper
+// level (the grey a fifth of its pixels reach from the light end: uneven light leaves the paper
+// darker at one end of a line than at the other).  Empty (x1 - x0 < 4 or y1 - y0 < 8) when the cell
+// is too small to tell a glyph's parts.
+struct CellGreys {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    std::vector<int64_t> histogram;
+    int64_t pixels = 0;
     int paper = 255;
-    for (int64_t seen = 0; paper > 0 && (seen += histogram[paper]) < pixels / 5;) --paper;
+
+    bool Empty() const { return x1 - x0 < 4 || y1 - y0 < 8; }
+};
+
+CellGreys MeasureCell(const CRawImage& image, const tagRECT& cell) {
+    CellGreys out;
+    if (image.IsEmpty() || image.m_nBitCount != 8) return out;
+    out.x0 = static_cast<int>(std::max<int64_t>(0, cell.left));
+    out.x1 = static_cast<int>(std::min<int64_t>(image.m_nWidth, cell.right));
+    out.y0 = static_cast<int>(std::max<int64_t>(0, cell.top));
+    out.y1 = static_cast<int>(std::min<int64_t>(image.m_nHeight, cell.bottom));
+    if (out.Empty()) return out;
+    out.histogram.assign(256, 0);
+    for (int y = out.y0; y < out.y1; ++y)
+        for (int x = out.x0; x < out.x1; ++x) ++out.histogram[image.m_ppRows[y][x]];
+    out.pixels = static_cast<int64_t>(out.x1 - out.x0) * (out.y1 - out.y0);
+    for (int64_t seen = 0; out.paper > 0 && (seen += out.histogram[out.paper]) < out.pixels / 5;) --out.paper;
+    return out;
+}
+
+}  // namespace
+
+double FootToTopInk(const CRawImage& image, const tagRECT& cell) {
+    const CellGreys greys = MeasureCell(image, cell);
+    if (greys.Empty()) return -1;
+    const int x0 = greys.x0, x1 = greys.x1, y0 = greys.y0, y1 = greys.y1, paper = greys.paper;
     const int band = (y1 - y0) / 4;
     double top = 0, foot = 0;
     for (int y = y0; y < y1; ++y) {
@@ -35,18 +58,11 @@ double FootToTopInk(const CRawImage& image, const tagRECT& cell) {
 }
 
 double FootArmToTopArm(const CRawImage& image, const tagRECT& cell) {
-    if (image.IsEmpty() || image.m_nBitCount != 8) return -1;
-    const int x0 = static_cast<int>(std::max<int64_t>(0, cell.left));
-    const int x1 = static_cast<int>(std::min<int64_t>(image.m_nWidth, cell.right));
-    const int y0 = static_cast<int>(std::max<int64_t>(0, cell.top));
-    const int y1 = static_cast<int>(std::min<int64_t>(image.m_nHeight, cell.bottom));
-    if (x1 - x0 < 4 || y1 - y0 < 8) return -1;
-    std::vector<int64_t> histogram(256, 0);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) ++histogram[image.m_ppRows[y][x]];
-    const int64_t pixels = static_cast<int64_t>(x1 - x0) * (y1 - y0);
-    int paper = 255;
-    for (int64_t seen = 0; paper > 0 && (seen += histogram[paper]) < pixels / 5;) --paper;
+    const CellGreys greys = MeasureCell(image, cell);
+    if (greys.Empty()) return -1;
+    const int x0 = greys.x0, x1 = greys.x1, y0 = greys.y0, y1 = greys.y1, paper = greys.paper;
+    const std::vector<int64_t>& histogram = greys.histogram;
+    const int64_t pixels = greys.pixels;
     int ink = 0;
     for (int64_t seen = 0; ink < 255 && (seen += histogram[ink]) < pixels / 20;) ++ink;
     const int floor = static_cast<int>(kArmInkFloor * std::max(0, paper - ink));
