@@ -617,17 +617,41 @@ void ZoneSpan(const std::vector<Mark>& marks, const std::vector<Line>& lines, co
     }
 }
 
+// Whether a mark too big for a character of the line (its box more than one and a half of the
+// characters' height, as a shade's edge running across many lines) crosses the line's band at u
+// along it, within `reach` either way: the mark that took in the character whose place u is.
+// Looked for on the line's fit and a quarter of the characters' height either side of it; labels
+// are the marks' (index + 1) in a working copy w pixels wide, the text running along (c, s).
+bool EdgeCrossesAt(const std::vector<Mark>& marks, const std::vector<int32_t>& labels, int w, double c, double s,
+                   const Line& line, double u, double reach) {
+    const int h = w > 0 ? static_cast<int>(labels.size() / static_cast<size_t>(w)) : 0;
+    const double H = line.height;
+    for (double a = u - reach; a <= u + reach; a += 1)
+        for (double dv = -0.25 * H; dv <= 0.25 * H; dv += 0.25 * H) {
+            const double v = line.AcrossAt(a) + dv;
+            const int x = static_cast<int>(std::lround(a * c - v * s)), y = static_cast<int>(std::lround(a * s + v * c));
+            if (x < 0 || y < 0 || x >= w || y >= h) continue;
+            const int32_t label = labels[static_cast<size_t>(y) * w + x];
+            if (label > 0 && marks[static_cast<size_t>(label - 1)].Size() > 1.5 * H) return true;
+        }
+    return false;
+}
+
 // A long line carried on past a character lost at either end: a shadow's edge crossing the line
 // (the edge of a window blind's shade) is a mark of its own, as tall as many lines, that takes in
-// the character it crosses, and the chain breaks at the gap; the few characters past it are too
+// the characters it crosses, and the chain breaks at the gap; the few characters past it are too
 // few to chain and are left out, and a zone short of its last characters is counted too short for
 // its layout.  The line takes in, one at a time, a mark on its run (its centre within a third of
 // the characters' height of the line's fit) of a character's height and width whose centre stands
-// one pitch, or two or three past characters lost, beyond the line's end character, within a fifth
-// of a pitch; of the marks at both ends the one nearest its place first.  A zone's line is at most 44
-// characters long, so the line stops there: a speck or the page's edge beside a line stands off
-// its pitch and does not take a character's place.
-void CarryOnLines(const std::vector<Mark>& marks, const std::vector<size_t>& kept, std::vector<Line>& lines) {
+// one pitch beyond the line's end character, or two or three where characters were lost between
+// (a mark too big for a character crosses the line at each place skipped, EdgeCrossesAt), within
+// a fifth of a pitch; of the marks at both ends the one nearest its place first.  Paper past a
+// line's end is where it ends: a card's or the page's edge a few pitches on, broken into marks of
+// a character's size, is no character of it.  A zone's line is at most 44 characters long, so the
+// line stops there: a speck or the page's edge beside a line stands off its pitch and does not
+// take a character's place.
+void CarryOnLines(const std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
+                  double c, double s, std::vector<Line>& lines) {
     for (Line& line : lines) {
         if (line.characters < 24 || line.members.size() < 16 || line.pitch <= 0) continue;
         const double p = line.pitch, H = line.height;
@@ -645,11 +669,18 @@ void CarryOnLines(const std::vector<Mark>& marks, const std::vector<size_t>& kep
                     const double steps = (side ? m.Along() - ends[1] : ends[0] - m.Along()) / p;
                     if (steps < 0.5 || steps > 3.5) continue;
                     const double off = std::fabs(steps - std::round(steps));
-                    if (off <= bestOff) {
-                        best = i;
-                        bestSide = side;
-                        bestOff = off;
-                    }
+                    if (off > bestOff) continue;
+                    // Each place skipped between the end character and the mark holds a
+                    // character lost to a mark too big for one.
+                    const int places = static_cast<int>(std::lround(steps));
+                    bool lost = true;
+                    for (int k = 1; k < places && lost; ++k)
+                        lost = EdgeCrossesAt(marks, labels, w, c, s, line, ends[side] + (m.Along() - ends[side]) * k / places,
+                                             0.3 * p);
+                    if (!lost) continue;
+                    best = i;
+                    bestSide = side;
+                    bestOff = off;
                 }
             }
             if (best == marks.size()) break;
@@ -689,7 +720,7 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
     }
     std::vector<Line> lines = Chain(marks, kept);
     TrimToNeighbours(marks, lines);
-    CarryOnLines(marks, kept, lines);
+    CarryOnLines(marks, kept, labels, w, c, s, lines);
     // Long lines only: a zone line holds 30 characters or more.
     lines.erase(std::remove_if(lines.begin(), lines.end(), [](const Line& l) { return l.characters < 24 || l.members.size() < 16; }),
                 lines.end());
