@@ -2,8 +2,8 @@
 // depth give no zone and no fault, a zone's lines are found whole beside other print, where a
 // reduced copy runs a line's characters together, where a blur breaks them into stems and where
 // the search meets a line's fillers before its characters, marks beyond a zone line's ends that
-// are no characters of it leave the zone's lines alike, and a cut's levelling takes a glare
-// band's light back out.
+// are no characters of it (tall marks, a card's edge a few pitches on across paper) leave the
+// zone's lines alike, and a cut's levelling takes a glare band's light back out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -197,6 +197,30 @@ TEST(PhotoZone, LevellingByContrastBringsBackInkAStrongGlareLeftFaint) {
     EXPECT_FALSE(frontend::LevelPhotoZoneCutLocally(colour, kPitch));
     EXPECT_FALSE(frontend::LevelPhotoZoneCutLocally(empty, kPitch));
     EXPECT_TRUE(frontend::LevelPhotoZoneCutLocally(tiny, kPitch));
+}
+
+TEST(PhotoZone, ACardsEdgeAFewPitchesPastTheLinesIsNoCharacterOfThem) {
+    // A card's three lines of 30 under a printed line of 26 ending where they end (a number on
+    // the card), and the card's edge two or three pitches past their ends across plain paper,
+    // broken into short pieces beside each line (a character's width apart from its height, on
+    // the lines' runs and pitch).  Paper between a line's end and such a piece lost no
+    // characters: the lines end where their print does, the card's line stays four characters
+    // short of the zone's and the zone is its three lines of 30.
+    const double x = 160, pitch = 12;
+    struct Case {
+        const char* name;
+        double steps;  // the edge's pieces, in pitches past the lines' last characters
+        bool right;    // past their ends, else before their starts
+        double degrees;
+    };
+    for (const Case& c : {Case{"three pitches past the ends", 3, true, 0}, Case{"two pitches past the ends", 2, true, 0},
+                          Case{"three pitches before the starts", 3, false, 0}, Case{"three past, turned", 3, true, -20}}) {
+        std::vector<Row> rows{{x, 200, 30, pitch, 9, 14}, {x, 224, 30, pitch, 9, 14}, {x, 248, 30, pitch, 9, 14}};
+        rows.push_back(c.right ? Row{x + 4 * pitch, 176, 26, pitch, 9, 14} : Row{x, 176, 26, pitch, 9, 14});
+        const double edge = c.right ? x + (29 + c.steps) * pitch + 3.5 : x - c.steps * pitch + 3.5;
+        for (double y : {176.0, 200.0, 224.0, 248.0}) rows.push_back(Row{edge, y + 3, 1, pitch, 2, 8});
+        EXPECT_EQ(Found(Rows(640, 400, rows, c.degrees)), std::vector<std::string>{"3x30"}) << c.name;
+    }
 }
 
 // A card's zone printed nearly to the card's edge, photographed on a dark desk: the desk beyond
