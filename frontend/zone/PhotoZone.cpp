@@ -860,14 +860,40 @@ void CubicWeights(double f, double w[4]) {
     w[3] = 0.5 * f3 - 0.5 * f2;
 }
 
+// The whole part of x, for x above -1 (std::floor, a library call on the baseline instruction set).
+int FloorAbove(double x) {
+    const int whole = static_cast<int>(x);
+    return whole > x ? whole - 1 : whole;
+}
+
 // The grey of an 8-bit image at (x, y) (pixel centres at whole coordinates): bilinear, or cubic
 // (sharper where a few source pixels spread over many); positions off the image are paper (white),
 // taps past its edge take the edge's pixel.
 double Sample(const CRawImage& grey, double x, double y, bool cubic) {
     const int w = grey.m_nWidth, h = grey.m_nHeight;
     if (!(x >= -0.5 && y >= -0.5 && x <= w - 0.5 && y <= h - 0.5)) return 255;
-    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const int x0 = FloorAbove(x), y0 = FloorAbove(y);
     const double fx = x - x0, fy = y - y0;
+    // Taps inside the image are read straight from its rows (the same greys the clamped reads give).
+    const int reach = cubic ? 1 : 0;
+    if (x0 - reach >= 0 && y0 - reach >= 0 && x0 + 1 + reach < w && y0 + 1 + reach < h) {
+        unsigned char* const* rows = grey.m_ppRows;
+        if (!cubic) {
+            const unsigned char *top = rows[y0] + x0, *bottom = rows[y0 + 1] + x0;
+            return (top[0] * (1 - fx) + top[1] * fx) * (1 - fy) + (bottom[0] * (1 - fx) + bottom[1] * fx) * fy;
+        }
+        double wx[4], wy[4];
+        CubicWeights(fx, wx);
+        CubicWeights(fy, wy);
+        double sum = 0;
+        for (int j = 0; j < 4; ++j) {
+            const unsigned char* row = rows[y0 - 1 + j] + (x0 - 1);
+            double across = 0;
+            for (int i = 0; i < 4; ++i) across += wx[i] * row[i];
+            sum += wy[j] * across;
+        }
+        return sum;
+    }
     auto at = [&](int i, int j) {
         return static_cast<double>(grey.m_ppRows[std::clamp(j, 0, h - 1)][std::clamp(i, 0, w - 1)]);
     };
@@ -914,21 +940,39 @@ bool WarpedZone(const CRawImage& grey, const double corners[4][2], double scale,
     const int n = scale > 1 ? std::min(8, static_cast<int>(std::ceil(scale - 1e-6))) : 1;
     const bool cubic = scale < 1;
     const double du = 1.0 / std::max(1, width - 1), dv = 1.0 / std::max(1, height - 1);
-    for (int y = 0; y < height; ++y)
+    // The map's terms in u, the same for every row, are worked out once a column and sample.
+    std::vector<double> ua(static_cast<size_t>(width) * n), ud(ua.size()), ug(ua.size());
+    for (int x = 0; x < width; ++x)
+        for (int i = 0; i < n; ++i) {
+            const double u = (x + (i + 0.5) / n - 0.5) * du;
+            const size_t k = static_cast<size_t>(x) * n + i;
+            ua[k] = a * u;
+            ud[k] = d * u;
+            ug[k] = g * u;
+        }
+    std::vector<double> vb(static_cast<size_t>(n)), ve(vb.size()), vh(vb.size());
+    for (int y = 0; y < height; ++y) {
+        for (int j = 0; j < n; ++j) {
+            const double v = (y + (j + 0.5) / n - 0.5) * dv;
+            vb[j] = b * v;
+            ve[j] = e * v;
+            vh[j] = h * v;
+        }
         for (int x = 0; x < width; ++x) {
             double sum = 0;
             for (int j = 0; j < n; ++j)
                 for (int i = 0; i < n; ++i) {
-                    const double u = (x + (i + 0.5) / n - 0.5) * du, v = (y + (j + 0.5) / n - 0.5) * dv;
-                    const double wgt = g * u + h * v + 1;
+                    const size_t k = static_cast<size_t>(x) * n + i;
+                    const double wgt = ug[k] + vh[j] + 1;
                     if (std::fabs(wgt) < 1e-12) {
                         sum += 255;
                         continue;
                     }
-                    sum += Sample(grey, (a * u + b * v + c) / wgt, (d * u + e * v + f) / wgt, cubic);
+                    sum += Sample(grey, (ua[k] + vb[j] + c) / wgt, (ud[k] + ve[j] + f) / wgt, cubic);
                 }
             out.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(sum / (n * n)), 0L, 255L));
         }
+    }
     return true;
 }
 
