@@ -1039,20 +1039,34 @@ bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsid
 
 namespace {
 
+// The lowest or highest of in[i - back .. i + ahead] (cut short at the line's ends) for each i of
+// a line of n, in one pass: `queue` holds the positions that can still be the extreme of a
+// window, their values in order.
+void LineExtreme(const int* in, int n, int back, int ahead, bool highest, int* out, std::vector<int>& queue) {
+    queue.resize(static_cast<size_t>(n));
+    int head = 0, tail = 0, next = 0;
+    for (int i = 0; i < n; ++i) {
+        for (const int last = std::min(n - 1, i + ahead); next <= last; ++next) {
+            while (tail > head && (highest ? in[next] >= in[queue[tail - 1]] : in[next] <= in[queue[tail - 1]])) --tail;
+            queue[tail++] = next;
+        }
+        while (queue[head] < i - back) ++head;
+        out[i] = in[queue[head]];
+    }
+}
+
 // The lowest (darkest) or highest grey within radius of each pixel along one axis.
 void RunningExtreme(std::vector<int>& values, int w, int h, int radius, bool across, bool highest) {
-    std::vector<int> out(values.size());
     const int n = across ? w : h, lines = across ? h : w;
-    for (int l = 0; l < lines; ++l)
-        for (int i = 0; i < n; ++i) {
-            int best = highest ? 0 : 255;
-            for (int j = std::max(0, i - radius); j <= std::min(n - 1, i + radius); ++j) {
-                const int v = values[across ? static_cast<size_t>(l) * w + j : static_cast<size_t>(j) * w + l];
-                best = highest ? std::max(best, v) : std::min(best, v);
-            }
-            out[across ? static_cast<size_t>(l) * w + i : static_cast<size_t>(i) * w + l] = best;
-        }
-    values.swap(out);
+    std::vector<int> line(static_cast<size_t>(n)), out(line.size()), queue;
+    for (int l = 0; l < lines; ++l) {
+        for (int i = 0; i < n; ++i) line[i] = values[across ? static_cast<size_t>(l) * w + i : static_cast<size_t>(i) * w + l];
+        LineExtreme(line.data(), n, radius, radius, highest, out.data(), queue);
+        // Greys: the extreme is taken from black (highest) or white (lowest) up.
+        for (int i = 0; i < n; ++i)
+            values[across ? static_cast<size_t>(l) * w + i : static_cast<size_t>(i) * w + l] =
+                highest ? std::max(0, out[i]) : std::min(255, out[i]);
+    }
 }
 
 // The mean within radius of each pixel (a box, edges cut short).
@@ -1157,14 +1171,12 @@ bool LevelPhotoZoneCutLocally(CRawImage& cut, int pitch) {
     // dark bar over the characters there.
     std::vector<int> paper(n);
     const int reach = std::max(1, pitch);
+    std::vector<int> before(static_cast<size_t>(w)), after(before.size()), queue;
     for (int y = 0; y < h; ++y) {
         const int* row = &grey[static_cast<size_t>(y) * w];
-        for (int x = 0; x < w; ++x) {
-            int before = row[x], after = row[x];
-            for (int k = std::max(0, x - reach); k < x; ++k) before = std::max(before, row[k]);
-            for (int k = x + 1; k <= std::min(w - 1, x + reach); ++k) after = std::max(after, row[k]);
-            paper[static_cast<size_t>(y) * w + x] = std::min(before, after);
-        }
+        LineExtreme(row, w, reach, 0, true, before.data(), queue);
+        LineExtreme(row, w, 0, reach, true, after.data(), queue);
+        for (int x = 0; x < w; ++x) paper[static_cast<size_t>(y) * w + x] = std::min(before[x], after[x]);
     }
     RunningExtreme(paper, w, h, std::max(1, pitch / 4), false, true);
     BoxMean(paper, w, h, std::max(1, pitch / 3));
