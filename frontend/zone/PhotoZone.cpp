@@ -1055,6 +1055,26 @@ void LineExtreme(const int* in, int n, int back, int ahead, bool highest, int* o
     }
 }
 
+// The k-th smallest (from 0) of value(0) .. value(n - 1), k < n: what std::nth_element leaves at
+// k, counted by value (greys and their differences span a few hundred values) with no copy to
+// reorder.
+template <class Value>
+int KthValue(size_t n, size_t k, Value value) {
+    int low = value(0), high = low;
+    for (size_t i = 1; i < n; ++i) {
+        const int v = value(i);
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    std::vector<size_t> counts(static_cast<size_t>(high - low) + 1);
+    for (size_t i = 0; i < n; ++i) ++counts[static_cast<size_t>(value(i) - low)];
+    size_t below = 0;
+    for (size_t v = 0;; ++v) {
+        below += counts[v];
+        if (below > k) return low + static_cast<int>(v);
+    }
+}
+
 // The lowest (darkest) or highest grey within radius of each pixel along one axis.
 void RunningExtreme(std::vector<int>& values, int w, int h, int radius, bool across, bool highest) {
     const int n = across ? w : h, lines = across ? h : w;
@@ -1100,9 +1120,7 @@ bool LevelPhotoZoneCut(CRawImage& cut, int pitch) {
     RunningExtreme(paper, w, h, pitch, false, true);
     BoxMean(paper, w, h, std::max(1, pitch / 2));
     // The paper's own grey: the darker quarter's bound (glare brightens a part of it only).
-    std::vector<int> sorted = paper;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 4), sorted.end());
-    const double own = std::max(1, sorted[sorted.size() / 4]);
+    const double own = std::max(1, KthValue(paper.size(), paper.size() / 4, [&paper](size_t i) { return paper[i]; }));
     // Where the paper is brighter than its own grey, glare added light: each grey v = v0 + (255 -
     // v0) g, the glare's share g known from the paper, is taken back to v0 (a share past 0.9 is
     // left at 0.9: little ink is left to recover there).  Where it is darker, a shadow scaled it.
@@ -1198,12 +1216,8 @@ bool LevelPhotoZoneCutLocally(CRawImage& cut, int pitch) {
     // every stroke that the brightest paper near a glyph takes in; measured there, the room of the
     // plain paper a half pitch before a line's first glyph (or after its last) came out as a
     // glare's, its few levels of shading stretched to a dark bar that was read as a character.
-    std::vector<int> sorted = paper;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2), sorted.end());
-    const double usualPaper = std::max(1, sorted[n / 2]);
-    for (size_t i = 0; i < n; ++i) sorted[i] = paper[i] - ink[i];
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n * 3 / 4), sorted.end());
-    const double usualContrast = std::max(0, sorted[n * 3 / 4]);
+    const double usualPaper = std::max(1, KthValue(n, n / 2, [&paper](size_t i) { return paper[i]; }));
+    const double usualContrast = std::max(0, KthValue(n, n * 3 / 4, [&paper, &ink](size_t i) { return paper[i] - ink[i]; }));
     constexpr int kLeastContrast = 16;  // a few noise levels
     std::vector<int> wide = paper;
     BoxMean(wide, w, h, 2 * pitch);
