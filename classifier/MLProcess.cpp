@@ -101,16 +101,14 @@ private:
 
 int CMLProcess::PredictImageMemory(const unsigned char* rows, int width, int height, int bitCount, int svmId) {
     if (m_mapClassfier.find(svmId) == m_mapClassfier.end()) return NoLabel(kUnregistered);
-    // The geometry and depth are checked as an image of them would be built (nothing is
-    // written to it); the prediction then reads the caller's rows where they are, as it would
-    // read a copy of them: colour rows through their grey conversion, grey rows directly.
+    // The geometry and depth are checked as an image of them would be laid out (none is made: a
+    // colour frame is tens of megabytes); the prediction then reads the caller's rows where they
+    // are, as it would read a copy of them: colour rows through their grey conversion, grey rows
+    // directly.
+    if (!rows || !CRawImage::Fits(width, height, bitCount)) return NoLabel(-1);
+    BorrowedRows borrowed(rows, width, height, bitCount);
+    if (bitCount != 24) return PredictOwnImage(std::move(borrowed.Image()), svmId);
     CRawImage image;
-    if (!rows || !image.InitForOverwrite(width, height, bitCount, 300) || image.IsEmpty()) return NoLabel(-1);
-    BorrowedRows borrowed(rows, width, height, image.m_nBitCount);
-    if (image.m_nBitCount != 24) {
-        image.Unload();
-        return PredictOwnImage(std::move(borrowed.Image()), svmId);
-    }
     CTrueColorToGray grey(&borrowed.Image());
     grey.SetFilter(16);
     if (grey.ProcessTo(&image) != 1) return NoLabel(-1);

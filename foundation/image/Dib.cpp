@@ -174,6 +174,12 @@ int CDib::RowBytesFor(int width, int bitCount) {
     return bytes > INT_MAX ? -1 : static_cast<int>(bytes);
 }
 
+bool CDib::Fits(int width, int height, int bitCount) {
+    const int rowBytes = RowBytesFor(width, bitCount);
+    return (bitCount == 1 || bitCount == 8 || bitCount == 24) && width > 0 && height > 0 && rowBytes > 0 &&
+           static_cast<size_t>(rowBytes) * static_cast<size_t>(height) <= kMaxBlockBytes;
+}
+
 void CDib::FreePixels() {
     m_rowTable.reset();
     m_block.reset();

@@ -70,6 +70,9 @@ public:
     // Row bytes for a bit count by the container's table; -1 for an unsupported depth or a
     // geometry whose rows would not fit an int.
     static int RowBytesFor(int width, int bitCount);
+    // Whether Init lays out an image of this geometry (1, 8 or 24 bits, sides above zero, no
+    // larger than the largest pixel block), without making it.
+    static bool Fits(int width, int height, int bitCount);
 
     wchar_t m_szPath[256];
     unsigned char** m_ppRows = nullptr;

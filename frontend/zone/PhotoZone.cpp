@@ -891,14 +891,40 @@ void CubicWeights(double f, double w[4]) {
     w[3] = 0.5 * f3 - 0.5 * f2;
 }
 
+// The whole part of x, for x above -1 (std::floor, a library call on the baseline instruction set).
+int FloorAbove(double x) {
+    const int whole = static_cast<int>(x);
+    return whole > x ? whole - 1 : whole;
+}
+
 // The grey of an 8-bit image at (x, y) (pixel centres at whole coordinates): bilinear, or cubic
 // (sharper where a few source pixels spread over many); positions off the image are paper (white),
 // taps past its edge take the edge's pixel.
 double Sample(const CRawImage& grey, double x, double y, bool cubic) {
     const int w = grey.m_nWidth, h = grey.m_nHeight;
     if (!(x >= -0.5 && y >= -0.5 && x <= w - 0.5 && y <= h - 0.5)) return 255;
-    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const int x0 = FloorAbove(x), y0 = FloorAbove(y);
     const double fx = x - x0, fy = y - y0;
+    // Taps inside the image are read straight from its rows (the same greys the clamped reads give).
+    const int reach = cubic ? 1 : 0;
+    if (x0 - reach >= 0 && y0 - reach >= 0 && x0 + 1 + reach < w && y0 + 1 + reach < h) {
+        unsigned char* const* rows = grey.m_ppRows;
+        if (!cubic) {
+            const unsigned char *top = rows[y0] + x0, *bottom = rows[y0 + 1] + x0;
+            return (top[0] * (1 - fx) + top[1] * fx) * (1 - fy) + (bottom[0] * (1 - fx) + bottom[1] * fx) * fy;
+        }
+        double wx[4], wy[4];
+        CubicWeights(fx, wx);
+        CubicWeights(fy, wy);
+        double sum = 0;
+        for (int j = 0; j < 4; ++j) {
+            const unsigned char* row = rows[y0 - 1 + j] + (x0 - 1);
+            double across = 0;
+            for (int i = 0; i < 4; ++i) across += wx[i] * row[i];
+            sum += wy[j] * across;
+        }
+        return sum;
+    }
     auto at = [&](int i, int j) {
         return static_cast<double>(grey.m_ppRows[std::clamp(j, 0, h - 1)][std::clamp(i, 0, w - 1)]);
     };
@@ -945,21 +971,39 @@ bool WarpedZone(const CRawImage& grey, const double corners[4][2], double scale,
     const int n = scale > 1 ? std::min(8, static_cast<int>(std::ceil(scale - 1e-6))) : 1;
     const bool cubic = scale < 1;
     const double du = 1.0 / std::max(1, width - 1), dv = 1.0 / std::max(1, height - 1);
-    for (int y = 0; y < height; ++y)
+    // The map's terms in u, the same for every row, are worked out once a column and sample.
+    std::vector<double> ua(static_cast<size_t>(width) * n), ud(ua.size()), ug(ua.size());
+    for (int x = 0; x < width; ++x)
+        for (int i = 0; i < n; ++i) {
+            const double u = (x + (i + 0.5) / n - 0.5) * du;
+            const size_t k = static_cast<size_t>(x) * n + i;
+            ua[k] = a * u;
+            ud[k] = d * u;
+            ug[k] = g * u;
+        }
+    std::vector<double> vb(static_cast<size_t>(n)), ve(vb.size()), vh(vb.size());
+    for (int y = 0; y < height; ++y) {
+        for (int j = 0; j < n; ++j) {
+            const double v = (y + (j + 0.5) / n - 0.5) * dv;
+            vb[j] = b * v;
+            ve[j] = e * v;
+            vh[j] = h * v;
+        }
         for (int x = 0; x < width; ++x) {
             double sum = 0;
             for (int j = 0; j < n; ++j)
                 for (int i = 0; i < n; ++i) {
-                    const double u = (x + (i + 0.5) / n - 0.5) * du, v = (y + (j + 0.5) / n - 0.5) * dv;
-                    const double wgt = g * u + h * v + 1;
+                    const size_t k = static_cast<size_t>(x) * n + i;
+                    const double wgt = ug[k] + vh[j] + 1;
                     if (std::fabs(wgt) < 1e-12) {
                         sum += 255;
                         continue;
                     }
-                    sum += Sample(grey, (a * u + b * v + c) / wgt, (d * u + e * v + f) / wgt, cubic);
+                    sum += Sample(grey, (ua[k] + vb[j] + c) / wgt, (ud[k] + ve[j] + f) / wgt, cubic);
                 }
             out.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(sum / (n * n)), 0L, 255L));
         }
+    }
     return true;
 }
 
@@ -1026,20 +1070,54 @@ bool CutPhotoZone(CRawImage& image, const PhotoZone& zone, int pitch, bool upsid
 
 namespace {
 
+// The lowest or highest of in[i - back .. i + ahead] (cut short at the line's ends) for each i of
+// a line of n, in one pass: `queue` holds the positions that can still be the extreme of a
+// window, their values in order.
+void LineExtreme(const int* in, int n, int back, int ahead, bool highest, int* out, std::vector<int>& queue) {
+    queue.resize(static_cast<size_t>(n));
+    int head = 0, tail = 0, next = 0;
+    for (int i = 0; i < n; ++i) {
+        for (const int last = std::min(n - 1, i + ahead); next <= last; ++next) {
+            while (tail > head && (highest ? in[next] >= in[queue[tail - 1]] : in[next] <= in[queue[tail - 1]])) --tail;
+            queue[tail++] = next;
+        }
+        while (queue[head] < i - back) ++head;
+        out[i] = in[queue[head]];
+    }
+}
+
+// The k-th smallest (from 0) of value(0) .. value(n - 1), k < n: what std::nth_element leaves at
+// k, counted by value (greys and their differences span a few hundred values) with no copy to
+// reorder.
+template <class Value>
+int KthValue(size_t n, size_t k, Value value) {
+    int low = value(0), high = low;
+    for (size_t i = 1; i < n; ++i) {
+        const int v = value(i);
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    std::vector<size_t> counts(static_cast<size_t>(high - low) + 1);
+    for (size_t i = 0; i < n; ++i) ++counts[static_cast<size_t>(value(i) - low)];
+    size_t below = 0;
+    for (size_t v = 0;; ++v) {
+        below += counts[v];
+        if (below > k) return low + static_cast<int>(v);
+    }
+}
+
 // The lowest (darkest) or highest grey within radius of each pixel along one axis.
 void RunningExtreme(std::vector<int>& values, int w, int h, int radius, bool across, bool highest) {
-    std::vector<int> out(values.size());
     const int n = across ? w : h, lines = across ? h : w;
-    for (int l = 0; l < lines; ++l)
-        for (int i = 0; i < n; ++i) {
-            int best = highest ? 0 : 255;
-            for (int j = std::max(0, i - radius); j <= std::min(n - 1, i + radius); ++j) {
-                const int v = values[across ? static_cast<size_t>(l) * w + j : static_cast<size_t>(j) * w + l];
-                best = highest ? std::max(best, v) : std::min(best, v);
-            }
-            out[across ? static_cast<size_t>(l) * w + i : static_cast<size_t>(i) * w + l] = best;
-        }
-    values.swap(out);
+    std::vector<int> line(static_cast<size_t>(n)), out(line.size()), queue;
+    for (int l = 0; l < lines; ++l) {
+        for (int i = 0; i < n; ++i) line[i] = values[across ? static_cast<size_t>(l) * w + i : static_cast<size_t>(i) * w + l];
+        LineExtreme(line.data(), n, radius, radius, highest, out.data(), queue);
+        // Greys: the extreme is taken from black (highest) or white (lowest) up.
+        for (int i = 0; i < n; ++i)
+            values[across ? static_cast<size_t>(l) * w + i : static_cast<size_t>(i) * w + l] =
+                highest ? std::max(0, out[i]) : std::min(255, out[i]);
+    }
 }
 
 // The mean within radius of each pixel (a box, edges cut short).
@@ -1073,9 +1151,7 @@ bool LevelPhotoZoneCut(CRawImage& cut, int pitch) {
     RunningExtreme(paper, w, h, pitch, false, true);
     BoxMean(paper, w, h, std::max(1, pitch / 2));
     // The paper's own grey: the darker quarter's bound (glare brightens a part of it only).
-    std::vector<int> sorted = paper;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 4), sorted.end());
-    const double own = std::max(1, sorted[sorted.size() / 4]);
+    const double own = std::max(1, KthValue(paper.size(), paper.size() / 4, [&paper](size_t i) { return paper[i]; }));
     // Where the paper is brighter than its own grey, glare added light: each grey v = v0 + (255 -
     // v0) g, the glare's share g known from the paper, is taken back to v0 (a share past 0.9 is
     // left at 0.9: little ink is left to recover there).  Where it is darker, a shadow scaled it.
@@ -1144,14 +1220,12 @@ bool LevelPhotoZoneCutLocally(CRawImage& cut, int pitch) {
     // dark bar over the characters there.
     std::vector<int> paper(n);
     const int reach = std::max(1, pitch);
+    std::vector<int> before(static_cast<size_t>(w)), after(before.size()), queue;
     for (int y = 0; y < h; ++y) {
         const int* row = &grey[static_cast<size_t>(y) * w];
-        for (int x = 0; x < w; ++x) {
-            int before = row[x], after = row[x];
-            for (int k = std::max(0, x - reach); k < x; ++k) before = std::max(before, row[k]);
-            for (int k = x + 1; k <= std::min(w - 1, x + reach); ++k) after = std::max(after, row[k]);
-            paper[static_cast<size_t>(y) * w + x] = std::min(before, after);
-        }
+        LineExtreme(row, w, reach, 0, true, before.data(), queue);
+        LineExtreme(row, w, 0, reach, true, after.data(), queue);
+        for (int x = 0; x < w; ++x) paper[static_cast<size_t>(y) * w + x] = std::min(before[x], after[x]);
     }
     RunningExtreme(paper, w, h, std::max(1, pitch / 4), false, true);
     BoxMean(paper, w, h, std::max(1, pitch / 3));
@@ -1173,12 +1247,8 @@ bool LevelPhotoZoneCutLocally(CRawImage& cut, int pitch) {
     // every stroke that the brightest paper near a glyph takes in; measured there, the room of the
     // plain paper a half pitch before a line's first glyph (or after its last) came out as a
     // glare's, its few levels of shading stretched to a dark bar that was read as a character.
-    std::vector<int> sorted = paper;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 2), sorted.end());
-    const double usualPaper = std::max(1, sorted[n / 2]);
-    for (size_t i = 0; i < n; ++i) sorted[i] = paper[i] - ink[i];
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n * 3 / 4), sorted.end());
-    const double usualContrast = std::max(0, sorted[n * 3 / 4]);
+    const double usualPaper = std::max(1, KthValue(n, n / 2, [&paper](size_t i) { return paper[i]; }));
+    const double usualContrast = std::max(0, KthValue(n, n * 3 / 4, [&paper, &ink](size_t i) { return paper[i] - ink[i]; }));
     constexpr int kLeastContrast = 16;  // a few noise levels
     std::vector<int> wide = paper;
     BoxMean(wide, w, h, 2 * pitch);

@@ -36,9 +36,15 @@ int CLocateRegionProcess::LocateRegion(CLocateRegion& locate, tagRECT& rect, std
     for (int index : indices) {
         const CRawImage* source = m_vecFullImage[index];
         if (!source || source->IsEmpty()) continue;
-        locate.imgRegion = *source;
-        const int64_t W = locate.imgRegion.m_nWidth, H = locate.imgRegion.m_nHeight;
-        for (CProcessImage& step : locate.vecProcessImage) step.ProcessImage(locate.imgRegion);
+        const int64_t W = source->m_nWidth, H = source->m_nHeight;
+        // The region is located in the source image as it stands, or in a copy of it where the
+        // region's steps change it: a frame's colour copy is tens of megabytes.
+        const CRawImage* image = source;
+        if (!locate.vecProcessImage.empty()) {
+            locate.imgRegion = *source;
+            for (CProcessImage& step : locate.vecProcessImage) step.ProcessImage(locate.imgRegion);
+            image = &locate.imgRegion;
+        }
         // Sides: 0 left, 1 right, 2 top, 3 bottom.
         bool set[4] = {false, false, false, false};
         bool hasDefault[4] = {false, false, false, false};
@@ -79,7 +85,7 @@ int CLocateRegionProcess::LocateRegion(CLocateRegion& locate, tagRECT& rect, std
                 rect.right = std::max(rect.right, B.right);
                 rect.bottom = std::max(rect.bottom, B.bottom);
             }
-            if (locate.bAccurateLocate) ConfirmBoundary(locate, rect, false, false, false, false);
+            if (locate.bAccurateLocate) ConfirmBoundaryIn(*image, locate, rect, false, false, false, false);
             CLocateAnchorProcess().LocateAnchors(locate.vecCLocateAnchor, rect, anchors);
             if (rect.left < rect.right && rect.top < rect.bottom) return 0;
         }
@@ -88,8 +94,7 @@ int CLocateRegionProcess::LocateRegion(CLocateRegion& locate, tagRECT& rect, std
     return 1;
 }
 
-int CLocateRegionProcess::ConfirmGap(CLocateRegion& locate, tagRECT& rect) {
-    const CRawImage& image = locate.imgRegion;
+int CLocateRegionProcess::ConfirmGap(const CRawImage& image, tagRECT& rect) {
     if (image.m_nBitCount != 1 || image.IsEmpty() || rect.left < 0 || rect.top < 0 || rect.right <= rect.left)
         return 2;
     std::vector<ZQ_PROJINFO> proj(static_cast<size_t>(rect.right - rect.left));
@@ -111,11 +116,15 @@ int CLocateRegionProcess::ConfirmGap(CLocateRegion& locate, tagRECT& rect) {
 
 int CLocateRegionProcess::ConfirmBoundary(CLocateRegion& locate, tagRECT& rect, bool leftFixed, bool rightFixed,
                                           bool topFixed, bool bottomFixed) {
+    return ConfirmBoundaryIn(locate.imgRegion, locate, rect, leftFixed, rightFixed, topFixed, bottomFixed);
+}
+
+int CLocateRegionProcess::ConfirmBoundaryIn(const CRawImage& image, const CLocateRegion& locate, tagRECT& rect,
+                                            bool leftFixed, bool rightFixed, bool topFixed, bool bottomFixed) {
     CStaticTime timer(std::string("CLocateRegionProcess::ConfirmBoundary"));
-    const CRawImage& image = locate.imgRegion;
     if (rect.right > image.m_nWidth || rect.bottom > image.m_nHeight) return 1;
     if (leftFixed && rightFixed && topFixed && bottomFixed) return 0;
-    if (m_nRegionType == 3) return ConfirmGap(locate, rect);
+    if (m_nRegionType == 3) return ConfirmGap(image, rect);
     // Grey statistics need an 8-bit image and a rectangle inside it.
     if (image.IsEmpty() || image.m_nBitCount != 8 || rect.left < 0 || rect.top < 0 || rect.right <= rect.left ||
         rect.bottom <= rect.top)
@@ -233,11 +242,14 @@ int CRegionProcess::Run(CRegion& region, std::vector<CAnchor>& anchors, bool pas
     m_locateRegion.SetRegionType(region.nRegionType);
     if (region.locateRegion.vecImageLightType.empty())
         region.locateRegion.vecImageLightType = region.vecImageLightType;
-    if (m_locateRegion.LocateRegion(region.locateRegion, region.rcRegion, anchors) != 0) return 1;
+    const int located = m_locateRegion.LocateRegion(region.locateRegion, region.rcRegion, anchors);
+    // The image the region was located in is of no further use: a template read again, or
+    // copied, does not carry it.
+    region.locateRegion.imgRegion.Unload();
+    if (located != 0) return 1;
     CLocateInfo& lineInfo = region.locateLine.locateInfo;
     lineInfo.rcLocate = region.rcRegion;
     if (region.nRegionType == 0 || region.nRegionType == 3) return 0;
-    region.locateRegion.imgRegion.Unload();
     ShareWith(m_locateLine);
     if (lineInfo.vecImageLightType.empty()) lineInfo.vecImageLightType = region.vecImageLightType;
     if (passTextLines) m_locateLine.SetTextLinesRect(m_vecTextLinePoints);

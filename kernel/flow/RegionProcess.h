@@ -43,7 +43,10 @@ public:
     int m_nRegionType = -1;
 
 private:
-    int ConfirmGap(CLocateRegion& locate, tagRECT& rect);
+    // ConfirmBoundary in the given image (imgRegion, or the source image where no step changed it).
+    int ConfirmBoundaryIn(const CRawImage& image, const CLocateRegion& locate, tagRECT& rect, bool leftFixed,
+                          bool rightFixed, bool topFixed, bool bottomFixed);
+    int ConfirmGap(const CRawImage& image, tagRECT& rect);
 };
 
 class CRegionProcess : public CBase {

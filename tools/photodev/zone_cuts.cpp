@@ -19,6 +19,11 @@
 #include "frontend/zone/PhotoZone.h"
 #include "frontend/zone/ZoneRoad.h"
 
+namespace {
+// The widest margin --frame takes: past any camera frame's side.
+constexpr int kMaxFrameMargin = 100000;
+}  // namespace
+
 int main(int argc, char** argv) {
     std::string out;
     int pitch = 28, first = 1, frameMargin = -1;
@@ -26,8 +31,17 @@ int main(int argc, char** argv) {
         const std::string option = argv[first];
         if (option == "--out") out = argv[first + 1];
         else if (option == "--pitch") pitch = std::atoi(argv[first + 1]);
-        else if (option == "--frame") frameMargin = std::atoi(argv[first + 1]);
-        else break;
+        else if (option == "--frame") {
+            // A margin is whole pixels, at most a frame's size: a larger one would overflow the box.
+            char* end = nullptr;
+            const long margin = std::strtol(argv[first + 1], &end, 10);
+            if (end == argv[first + 1] || *end != '\0' || margin < 0 || margin > kMaxFrameMargin) {
+                std::fprintf(stderr, "%s: --frame takes a margin of 0 to %d pixels, not \"%s\"\n", argv[0], kMaxFrameMargin,
+                             argv[first + 1]);
+                return 2;
+            }
+            frameMargin = static_cast<int>(margin);
+        } else break;
         first += 2;
     }
     if (first >= argc) {

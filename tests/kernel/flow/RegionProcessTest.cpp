@@ -112,6 +112,31 @@ TEST_F(RegionFixture, BoundarySearchFindsTheCardEdges) {
     EXPECT_EQ(locate.ConfirmBoundary(rules, outside, false, false, false, false), 1);
 }
 
+TEST_F(RegionFixture, ARegionWithoutStepsIsSearchedInTheSourceAndKeepsNoCopy) {
+    // The textured card on white, located from the anchors and its boundary searched in the
+    // source image itself: the same sides as in a copy of it, and no copy left in the rules.
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            card.m_ppRows[y][x] = (x >= 40 && x < 160 && y >= 20 && y < 80)
+                                      ? static_cast<unsigned char>(60 + (x * 7 + y * 13) % 120)
+                                      : 255;
+    rules.rcMinRegion = {60, 35, 140, 65};
+    rules.bAccurateLocate = true;
+    std::vector<CAnchor> anchors = Anchors(1, 0);
+    tagRECT rect;
+    ASSERT_EQ(locate.LocateRegion(rules, rect, anchors), 0);
+    EXPECT_TRUE(rules.imgRegion.IsEmpty());
+    CLocateRegion copied = rules;
+    copied.imgRegion = card;
+    tagRECT expected{10, 5, 150, 90};  // the anchors' sides
+    ASSERT_EQ(locate.ConfirmBoundary(copied, expected, false, false, false, false), 0);
+    EXPECT_EQ(expected.left, 39);
+    EXPECT_EQ(rect.left, expected.left);
+    EXPECT_EQ(rect.top, expected.top);
+    EXPECT_EQ(rect.right, expected.right);
+    EXPECT_EQ(rect.bottom, expected.bottom);
+}
+
 TEST_F(RegionFixture, TypeThreeLooksForAGapInABinaryImage) {
     locate.SetRegionType(3);
     rules.imgRegion = card;  // grey: no gap search
