@@ -337,6 +337,9 @@ constexpr double kFillerShare = 0.8;
 // A speck beside a filler holds a few pixels; a filler a thin stroke broke falls into pieces of
 // a third of its ink or more.  Pieces under this share of the largest's ink are specks.
 constexpr double kSpeckShare = 1.0 / 6;
+// A filler is centred on the line as the glyphs are: its centre lies within this share of the
+// glyphs' height of the line's centre (a glyph's hook or bar left alone lies a third off).
+constexpr double kFillerOffCentre = 0.15;
 
 // An 8-connected piece of a box's ink: its pixels and its ink's columns and rows.
 struct InkPiece {
@@ -416,12 +419,15 @@ bool DropSpecksOffGlyphs(const CRawImage& binary, std::vector<tagRECT>& boxes) {
             if (2 * inside > p.Height()) kept.push_back(&p);
         }
         if (kept.empty()) continue;
-        // Where the body is no taller than a filler, its small pieces are specks a shade's edge
-        // left round it (every other glyph stands the line's full height, and a filler a thin
-        // stroke broke falls into large pieces).
+        // Where the body stands as a filler does, no taller than one and on the line's centre, its
+        // small pieces are specks a shade's edge left round it (every other glyph stands the
+        // line's full height, and a filler a thin stroke broke falls into large pieces).  A
+        // glyph's part a faint stroke left alone (a J's hook under the crumbs of its stem) sits
+        // off the centre.
         const InkPiece& body = **std::max_element(kept.begin(), kept.end(),
                                                    [](const InkPiece* a, const InkPiece* b) { return a->ink < b->ink; });
-        if (body.Height() < kFillerShare * glyph)
+        const double bodyCentre = (body.box.top + body.box.bottom) / 2.0;
+        if (body.Height() < kFillerShare * glyph && std::fabs(bodyCentre - centre) <= kFillerOffCentre * glyph)
             kept.erase(std::remove_if(kept.begin(), kept.end(),
                                       [&](const InkPiece* p) { return p != &body && p->ink < kSpeckShare * body.ink; }),
                        kept.end());
