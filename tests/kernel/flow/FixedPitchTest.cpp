@@ -270,6 +270,35 @@ TEST_F(FixedPitchLines, SpecksRoundAFillerStayOutOfItsBox) {
     }
 }
 
+// A faint J: its stem above the hook breaks into crumbs (every other band of rows gone white),
+// each smaller than a speck's share of the hook.  The hook sits low on the line, as no filler
+// does, and the J's box keeps its whole height.
+TEST_F(FixedPitchLines, AFaintJsHookKeepsTheCrumbsOfItsStem) {
+    auto ocrb = render::Font::Open(render::OcrBFontPath());
+    ASSERT_TRUE(ocrb);
+    const std::u32string text = U"XS12345673JPN7902206F1603202<<<<<<<<<<<<<<02";
+    render::LineOptions options;
+    options.pixelSize = 28;
+    render::RenderedLine rendered;
+    ASSERT_TRUE(render::RenderLine(*ocrb, text, options, rendered));
+    CRawImage image(rendered.image);
+    const render::InkBox& j = rendered.boxes[10];
+    const int hook = j.top + 2 * (j.bottom - j.top) / 3;
+    for (int y = j.top; y < hook; ++y)
+        if ((y - j.top) % 5 >= 2)
+            for (int x = j.left; x < j.right; ++x) image.m_ppRows[y][x] = 255;
+    CLocateChar locator;
+    locator.SetFullImage(image);
+    CRecogInfo item = ZoneLineItem(image);
+    item.locateInfo.nMaxElementNum = static_cast<int>(text.size());
+    item.locateInfo.nMaxWidth = image.m_nWidth / 20;
+    locator.LocateChar(item, false, false);
+    const std::vector<tagRECT>& boxes = item.locateInfo.vecRect;
+    ASSERT_EQ(boxes.size(), text.size());
+    EXPECT_LE(boxes[10].top, j.top + 1);
+    EXPECT_GE(boxes[10].bottom, j.bottom - 1);
+}
+
 // The boxes of the measure taken (pitch 20, glyphs 14 wide) over a line image of ink everywhere
 // they lie.
 std::vector<tagRECT> Glyphs(int count, int pitch = 20, int width = 14) {
