@@ -46,6 +46,10 @@ wchar_t LetterLike(wchar_t c) { return c == L'0' ? L'O' : c == L'1' ? L'I' : 0; 
 // alternatives is never uncertain.
 constexpr int kUncertainMargin = 20;
 
+// A filler stands about two thirds of a glyph's height, every other zone character the full
+// height; a box under this share (per cent) of the line's glyph height holds a filler's ink.
+constexpr int64_t kFillerHeight = 85;
+
 bool UncertainBetween(const _OCR_RESULT& r, wchar_t other) {
     for (int k = 1; k < 5; ++k) {
         if (static_cast<wchar_t>(r.wCandidate[k]) != other) continue;
@@ -242,6 +246,22 @@ bool TryUncertainLetters(std::vector<_OCR_RESULT>& line, int first, int last, Se
 
 }  // namespace
 
+void FillersOfAFillersHeight(std::vector<_OCR_RESULT>& line) {
+    if (line.size() < 8) return;
+    std::vector<int64_t> heights;
+    for (const _OCR_RESULT& r : line) heights.push_back(r.rcChar.bottom - r.rcChar.top);
+    std::sort(heights.begin(), heights.end());
+    // The glyphs' height: what one character in eight reaches (a line of names or of empty
+    // fields holds more fillers than glyphs).
+    const int64_t glyph = heights[heights.size() - 1 - heights.size() / 8];
+    if (glyph <= 0) return;
+    for (_OCR_RESULT& r : line) {
+        const int64_t height = r.rcChar.bottom - r.rcChar.top;
+        if (Code(r) != L'<' && height > 0 && 100 * height < kFillerHeight * glyph && UncertainBetween(r, L'<'))
+            SetCode(r, L'<');
+    }
+}
+
 std::wstring LineText(const std::vector<_OCR_RESULT>& line) {
     std::wstring text;
     text.reserve(line.size());
@@ -287,6 +307,9 @@ int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
             else line2.erase(line2.begin());
         }
     }
+
+    FillersOfAFillersHeight(line1);
+    FillersOfAFillersHeight(line2);
 
     // A gap wider than two characters means the line was not read as one line.
     if (line2.size() == 44) {
@@ -588,6 +611,8 @@ void UncertainLettersAmongDigits(std::vector<_OCR_RESULT>& line, int first, int 
 }  // namespace
 
 int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
+    FillersOfAFillersHeight(line1);
+    FillersOfAFillersHeight(line2);
     if (line1.size() == 30) RepairCheckedField(line1, 5, 14, true);
     if (line2.size() == 30) {
         RepairCheckedField(line2, 0, 6, false);
@@ -672,6 +697,8 @@ int SettleCountryCodes(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>
 
 int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
     if (line1.size() >= 37 && line1.size() <= 39) line1.resize(36);
+    FillersOfAFillersHeight(line1);
+    FillersOfAFillersHeight(line2);
     const size_t n = line2.size();
     if (n >= 37 && n <= 39) {
         std::vector<int64_t> gaps;

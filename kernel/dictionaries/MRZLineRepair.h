@@ -57,6 +57,13 @@ using CountryLookup = bool (*)(const std::wstring& code);
 // The text of the first candidate codes of line.
 std::wstring LineText(const std::vector<_OCR_RESULT>& line);
 
+// Characters of a zone line whose box stands under 0.85 of the line's glyph height (the height
+// one box in eight reaches) and that were read uncertainly against the filler (it offered within
+// a fifth of the distance) become fillers: every zone character but the filler stands the full
+// height, and a filler darkened by a shade or specks reads as a 0, a 2, an 8 or a C by a hair.
+// ModifyPPMRZ, ModifyTD1MRZ and ModifyVSMRZ take this first; lines of fewer than 8 stay.
+void FillersOfAFillersHeight(std::vector<_OCR_RESULT>& line);
+
 void CheckCountryCode(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2, CountryLookup known);
 int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2, bool visa, CountryLookup known);
 int ModifyPPMRZ1(std::vector<_OCR_RESULT>& line1, bool visa);

@@ -329,6 +329,122 @@ bool KeepToLineRows(const CRawImage& binary, std::vector<tagRECT>& boxes) {
     return changed;
 }
 
+namespace {
+
+// A filler stands about two thirds of a glyph's height: a box's ink under this share of the
+// glyphs' height is a filler's.
+constexpr double kFillerShare = 0.8;
+// A speck beside a filler holds a few pixels; a filler a thin stroke broke falls into pieces of
+// a third of its ink or more.  Pieces under this share of the largest's ink are specks.
+constexpr double kSpeckShare = 1.0 / 6;
+// A filler is centred on the line as the glyphs are: its centre lies within this share of the
+// glyphs' height of the line's centre (a glyph's hook or bar left alone lies a third off).
+constexpr double kFillerOffCentre = 0.15;
+
+// An 8-connected piece of a box's ink: its pixels and its ink's columns and rows.
+struct InkPiece {
+    int ink = 0;
+    tagRECT box{0, 0, 0, 0};
+    double Height() const { return static_cast<double>(box.bottom - box.top); }
+};
+
+// The ink of a box (clipped to the image) in 8-connected pieces, the most ink first.
+std::vector<InkPiece> InkPieces(const CRawImage& image, const tagRECT& box) {
+    const int64_t left = std::max<int64_t>(box.left, 0), right = std::min<int64_t>(box.right, image.m_nWidth);
+    const int64_t top = std::max<int64_t>(box.top, 0), bottom = std::min<int64_t>(box.bottom, image.m_nHeight);
+    std::vector<InkPiece> pieces;
+    if (right <= left || bottom <= top) return pieces;
+    const int64_t w = right - left;
+    std::vector<char> seen(static_cast<size_t>(w * (bottom - top)), 0);
+    std::vector<std::pair<int64_t, int64_t>> stack;
+    for (int64_t y = top; y < bottom; ++y)
+        for (int64_t x = left; x < right; ++x) {
+            if (seen[static_cast<size_t>((y - top) * w + (x - left))] || !Black(image, x, y)) continue;
+            InkPiece piece;
+            piece.box = tagRECT{x, y, x + 1, y + 1};
+            seen[static_cast<size_t>((y - top) * w + (x - left))] = 1;
+            stack.emplace_back(x, y);
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                ++piece.ink;
+                piece.box = UnionRect(piece.box, tagRECT{px, py, px + 1, py + 1});
+                for (int64_t ny = std::max(py - 1, top); ny <= std::min(py + 1, bottom - 1); ++ny)
+                    for (int64_t nx = std::max(px - 1, left); nx <= std::min(px + 1, right - 1); ++nx) {
+                        char& s = seen[static_cast<size_t>((ny - top) * w + (nx - left))];
+                        if (s || !Black(image, nx, ny)) continue;
+                        s = 1;
+                        stack.emplace_back(nx, ny);
+                    }
+            }
+            pieces.push_back(piece);
+        }
+    std::sort(pieces.begin(), pieces.end(), [](const InkPiece& a, const InkPiece& b) { return a.ink > b.ink; });
+    return pieces;
+}
+
+}  // namespace
+
+bool DropSpecksOffGlyphs(const CRawImage& binary, std::vector<tagRECT>& boxes) {
+    if (binary.IsEmpty() || binary.m_nBitCount != 1 || boxes.size() < 5) return false;
+    std::vector<std::vector<InkPiece>> pieces;
+    std::vector<double> heights, centres;
+    for (const tagRECT& b : boxes) {
+        pieces.push_back(InkPieces(binary, b));
+        const InkPiece* most = pieces.back().empty() ? nullptr : &pieces.back().front();
+        heights.push_back(most ? most->Height() : 0);
+        centres.push_back(most ? (most->box.top + most->box.bottom) / 2.0 : -1);
+    }
+    // The glyphs' height: what one box in eight reaches (a line of names or of an empty field
+    // holds more fillers than glyphs, and a filler stands two thirds of a glyph's height).
+    std::vector<double> sorted = heights;
+    std::sort(sorted.begin(), sorted.end());
+    const double glyph = sorted[sorted.size() - 1 - sorted.size() / 8];
+    if (glyph <= 0) return false;
+    bool changed = false;
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        const std::vector<InkPiece>& own = pieces[k];
+        if (own.size() < 2) continue;
+        // The line's centre here: the median centre of the box and its three neighbours either
+        // side (fillers and glyphs are centred alike; a line aslant moves it along).
+        std::vector<double> near;
+        for (size_t j = k >= 3 ? k - 3 : 0; j < std::min(boxes.size(), k + 4); ++j)
+            if (centres[j] >= 0) near.push_back(centres[j]);
+        const double centre = Median(near);
+        const double from = centre - 0.6 * glyph, to = centre + 0.6 * glyph;
+        // Pieces of which half or more lie beyond the line's glyph rows are no part of its glyph.
+        std::vector<const InkPiece*> kept;
+        for (const InkPiece& p : own) {
+            const double inside = std::min<double>(p.box.bottom, to) - std::max<double>(p.box.top, from);
+            if (2 * inside > p.Height()) kept.push_back(&p);
+        }
+        if (kept.empty()) continue;
+        // Where the body stands as a filler does, no taller than one and on the line's centre, its
+        // small pieces are specks a shade's edge left round it (every other glyph stands the
+        // line's full height, and a filler a thin stroke broke falls into large pieces).  A
+        // glyph's part a faint stroke left alone (a J's hook under the crumbs of its stem) sits
+        // off the centre.
+        const InkPiece& body = **std::max_element(kept.begin(), kept.end(),
+                                                   [](const InkPiece* a, const InkPiece* b) { return a->ink < b->ink; });
+        const double bodyCentre = (body.box.top + body.box.bottom) / 2.0;
+        if (body.Height() < kFillerShare * glyph && std::fabs(bodyCentre - centre) <= kFillerOffCentre * glyph)
+            kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                      [&](const InkPiece* p) { return p != &body && p->ink < kSpeckShare * body.ink; }),
+                       kept.end());
+        if (kept.size() == own.size()) continue;
+        tagRECT ink = own.front().box, rest = kept.front()->box;
+        for (const InkPiece& p : own) ink = UnionRect(ink, p.box);
+        for (const InkPiece* p : kept) rest = UnionRect(rest, p->box);
+        if (rest.left == ink.left && rest.top == ink.top && rest.right == ink.right && rest.bottom == ink.bottom) continue;
+        // The box keeps the margin it had round its ink.
+        tagRECT& b = boxes[k];
+        b = tagRECT{rest.left - (ink.left - b.left), rest.top - (ink.top - b.top), rest.right + (b.right - ink.right),
+                    rest.bottom + (b.bottom - ink.bottom)};
+        changed = true;
+    }
+    return changed;
+}
+
 bool DropBandCrossingEnds(const CRawImage& binary, std::vector<tagRECT>& boxes) {
     if (binary.IsEmpty() || boxes.size() < 5) return false;
     std::vector<double> heights, widths;

@@ -54,6 +54,18 @@ bool FitBoxesToPitch(const CRawImage& binary, int count, std::vector<tagRECT>& b
 // their ink.  Answers whether a box changed.
 bool KeepToLineRows(const CRawImage& binary, std::vector<tagRECT>& boxes);
 
+// Boxes of a line (left to right, in pixels of the 1-bit line image `binary`) without the specks a
+// shade's edge or the paper leaves beside its glyphs.  A box's ink falls into 8-connected pieces
+// (every character of a zone is one piece, or a few large ones where a thin stroke broke); a
+// piece of which half or more lies beyond the line's glyph rows (the glyphs' height, reached by one
+// box in eight, round the median centre of the box and its three neighbours either side) is left
+// out, and where the rest stands as a filler does (its largest piece under 0.8 of the glyphs'
+// height, its centre within 0.15 of that height of the line's), so are its pieces holding under
+// a sixth of its largest's ink: a filler's box grown by specks to a glyph's height or a pitch's
+// width reads as a 2, a 7, an 8 or a 0.  The box keeps the
+// margin it had round its ink.  Answers whether a box changed.
+bool DropSpecksOffGlyphs(const CRawImage& binary, std::vector<tagRECT>& boxes);
+
 // Boxes of a line (left to right, in pixels of the 1-bit line image `binary`) without the marks at
 // its ends that no character makes: a box at either end, no wider than a glyph (1.15 times the
 // boxes' median width: glyphs run together are wider), that runs from the image's top row to its

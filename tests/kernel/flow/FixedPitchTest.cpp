@@ -226,6 +226,79 @@ TEST_F(FixedPitchLines, ABarAcrossTheLinesBandBesideItsEndsIsNoCharacter) {
     }
 }
 
+// A zone line under a shade's edge: specks a few pixels across (the paper's grain the edge
+// darkened) stand over some fillers, level with the glyphs' tops, and below another.  Each
+// filler's box stays on the filler's own ink (grown to a glyph's height by the specks, it read
+// as a 2, a 7 or an 8); a glyph's box keeps its whole glyph.
+TEST_F(FixedPitchLines, SpecksRoundAFillerStayOutOfItsBox) {
+    auto ocrb = render::Font::Open(render::OcrBFontPath());
+    ASSERT_TRUE(ocrb);
+    const std::u32string text = U"AP23838768GRC8505028M2208132<<<<<<<<<<<<<<08";
+    render::LineOptions options;
+    options.pixelSize = 28;
+    render::RenderedLine rendered;
+    ASSERT_TRUE(render::RenderLine(*ocrb, text, options, rendered));
+    // Specks: where (0 above, 1 below) and which filler.
+    const std::pair<int, size_t> specks[] = {{0, 29}, {0, 33}, {1, 39}, {0, 40}};
+    CRawImage image(rendered.image);
+    for (const auto& [where, i] : specks) {
+        const render::InkBox& b = rendered.boxes[i];
+        const int x = (b.left + b.right) / 2;
+        const int y = where == 0 ? b.top - 7 : b.bottom + 3;
+        for (int dy = 0; dy < 3; ++dy)
+            for (int dx = 0; dx < 3; ++dx) image.m_ppRows[y + dy][x + dx] = 40;
+    }
+    CLocateChar locator;
+    locator.SetFullImage(image);
+    CRecogInfo item = ZoneLineItem(image);
+    item.locateInfo.nMaxElementNum = static_cast<int>(text.size());
+    item.locateInfo.nMaxWidth = image.m_nWidth / 20;
+    locator.LocateChar(item, false, false);
+    const std::vector<tagRECT>& boxes = item.locateInfo.vecRect;
+    ASSERT_EQ(boxes.size(), text.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const render::InkBox& ink = rendered.boxes[i];
+        EXPECT_LE(boxes[i].left, ink.left + 1) << "character " << i;
+        EXPECT_GE(boxes[i].right, ink.right - 1) << "character " << i;
+        EXPECT_LE(boxes[i].top, ink.top + 1) << "character " << i;
+        EXPECT_GE(boxes[i].bottom, ink.bottom - 1) << "character " << i;
+        if (text[i] != U'<') continue;
+        EXPECT_GE(boxes[i].left, ink.left - 2) << "filler " << i;
+        EXPECT_LE(boxes[i].right, ink.right + 2) << "filler " << i;
+        EXPECT_GE(boxes[i].top, ink.top - 2) << "filler " << i;
+        EXPECT_LE(boxes[i].bottom, ink.bottom + 2) << "filler " << i;
+    }
+}
+
+// A faint J: its stem above the hook breaks into crumbs (every other band of rows gone white),
+// each smaller than a speck's share of the hook.  The hook sits low on the line, as no filler
+// does, and the J's box keeps its whole height.
+TEST_F(FixedPitchLines, AFaintJsHookKeepsTheCrumbsOfItsStem) {
+    auto ocrb = render::Font::Open(render::OcrBFontPath());
+    ASSERT_TRUE(ocrb);
+    const std::u32string text = U"XS12345673JPN7902206F1603202<<<<<<<<<<<<<<02";
+    render::LineOptions options;
+    options.pixelSize = 28;
+    render::RenderedLine rendered;
+    ASSERT_TRUE(render::RenderLine(*ocrb, text, options, rendered));
+    CRawImage image(rendered.image);
+    const render::InkBox& j = rendered.boxes[10];
+    const int hook = j.top + 2 * (j.bottom - j.top) / 3;
+    for (int y = j.top; y < hook; ++y)
+        if ((y - j.top) % 5 >= 2)
+            for (int x = j.left; x < j.right; ++x) image.m_ppRows[y][x] = 255;
+    CLocateChar locator;
+    locator.SetFullImage(image);
+    CRecogInfo item = ZoneLineItem(image);
+    item.locateInfo.nMaxElementNum = static_cast<int>(text.size());
+    item.locateInfo.nMaxWidth = image.m_nWidth / 20;
+    locator.LocateChar(item, false, false);
+    const std::vector<tagRECT>& boxes = item.locateInfo.vecRect;
+    ASSERT_EQ(boxes.size(), text.size());
+    EXPECT_LE(boxes[10].top, j.top + 1);
+    EXPECT_GE(boxes[10].bottom, j.bottom - 1);
+}
+
 // The boxes of the measure taken (pitch 20, glyphs 14 wide) over a line image of ink everywhere
 // they lie.
 std::vector<tagRECT> Glyphs(int count, int pitch = 20, int width = 14) {

@@ -670,6 +670,48 @@ TEST(MRZCorrection, DigitsReadUncertainlyForPrintedLettersOfANumber) {
     }
 }
 
+// Phone frames under a shade: a filler darkened by specks read as a letter or a digit by a hair,
+// the filler offered next.  Its box stands a filler's height (two thirds of the glyphs'), and it
+// becomes a filler, in the names as in the optional data; a character of the glyphs' height, or
+// of a filler's height with no filler offered near, stays as read.
+TEST(MRZCorrection, CharactersOfAFillersHeightReadAboutAsWellAsAFillerAreFillers) {
+    CMRZ mrz;
+    const std::wstring names = L"PCUTOAGHAYEV<<AFIL<<<<<<<<<<<<<<<<<<<<<<<<<<";
+    const std::wstring second = W(PassportLine2("C74713798", "UTO", "820807", 'M', "280102", "B1L32D<<<<<<<<"));
+    const struct {
+        const char* what;
+        int line, at;
+        wchar_t read;
+        int height;        // of the box, the glyphs' being 30
+        bool fillerNear;   // the filler offered second within a fifth
+        bool filler;
+    } cases[] = {
+        {"a name's filler read C", 0, 18, L'C', 17, true, true},
+        {"an optional data's filler read 8", 1, 40, L'8', 25, true, true},
+        {"a filler read 2, the filler not offered near", 1, 36, L'2', 20, false, false},
+        {"a letter of the glyphs' height", 0, 17, L'L', 30, true, false},
+        {"a digit of nearly the glyphs' height", 1, 31, L'3', 26, true, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<_OCR_RESULT> lines[2] = {OcrLine(names, 0, 0, 20, 8, 30), OcrLine(second, 0, 60, 20, 8, 30)};
+        for (auto& line : lines)
+            for (size_t i = 0; i < line.size(); ++i)
+                if (line[i].wCandidate[0] == L'<') {  // fillers stand two thirds of the height, centred
+                    line[i].rcChar.top += 5;
+                    line[i].rcChar.bottom -= 5;
+                }
+        const std::wstring want(1, c.filler ? L'<' : c.read);
+        _OCR_RESULT& r = lines[c.line][c.at];
+        r.wCandidate[0] = static_cast<uint16_t>(c.read);
+        const int64_t middle = (r.rcChar.top + r.rcChar.bottom) / 2;
+        r.rcChar.top = middle - c.height / 2;
+        r.rcChar.bottom = r.rcChar.top + c.height;
+        if (c.fillerNear) ReadUncertainly(r, '<');
+        mrz.ModifyPPMRZ(lines[0], lines[1], false);
+        EXPECT_EQ(OcrText(lines[c.line]).substr(static_cast<size_t>(c.at), 1), want) << c.what;
+    }
+}
+
 // Phone frames: a letter read where the layout puts a digit, and a field failing its check digit
 // through one character the recogniser found about as much another.  A date's letter takes the
 // digit offered however far; a check digit's only one offered within a fifth; a failing field
