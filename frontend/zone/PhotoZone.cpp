@@ -402,6 +402,24 @@ bool FillersCarryOn(const Line& x, const Line& y) {
     return std::fabs(x.AcrossAt(at) - y.AcrossAt(at)) <= 0.2 * H;
 }
 
+bool Beside(const Line& a, const Line& b);
+
+// Whether a zone's line runs beside both pieces x and y (x before y along) from the start of the
+// one to the end of the other, within two pitches, as the other line of a zone runs beside a line
+// that something over it broke apart: a finger or a blurred object hiding more characters than
+// the gap JoinBrokenPieces allows.  A zone's lines begin and end together, so the other line (30
+// characters or more) shows that the line runs on there; pieces of other print a wide gap apart
+// have no such line beside them.
+bool Bridged(const Line& x, const Line& y, const std::vector<Line>& lines) {
+    for (const Line& z : lines) {
+        if (&z == &x || &z == &y || z.characters < 30 || z.members.size() < 16) continue;
+        const double reach = 2 * z.pitch;
+        if (z.u0 > x.u0 + reach || z.u1 < y.u1 - reach) continue;
+        if (Beside(x, z) && Beside(y, z)) return true;
+    }
+    return false;
+}
+
 // Pieces of one line that a stamp, a glare spot or a fold broke apart, joined: a piece starting a
 // few characters after another ends, in its line, at its height and pitch; and a run of fillers
 // with the characters it follows or leads to (FillersCarryOn).
@@ -416,7 +434,8 @@ void JoinBrokenPieces(const std::vector<Mark>& marks, std::vector<Line>& lines) 
                 const Line& y = lines[b];
                 const double H = std::max(x.height, y.height), gap = y.u0 - x.u1;
                 if (!FillersCarryOn(x, y)) {
-                    if (gap < -0.3 * H || gap > 8 * H || std::fabs(x.height - y.height) > 0.3 * H) continue;
+                    if (gap < -0.3 * H || std::fabs(x.height - y.height) > 0.3 * H) continue;
+                    if (gap > 8 * H && !Bridged(x, y, lines)) continue;
                     if (std::fabs(x.pitch - y.pitch) > 0.25 * std::max(x.pitch, y.pitch)) continue;
                     const double at = (x.u1 + y.u0) / 2;
                     // The shorter piece's mark nearest the gap against the longer line carried on.
@@ -764,10 +783,29 @@ bool WithoutRules(const Grey& grey, Grey& out) {
     return true;
 }
 
+// A dark frame's working copy brightened; false, and out left alone, where the frame is lit as
+// usual.  A frame is dark where the brightest hundredth of its copy stays under
+// kZoneRoad.darkFrameBelow: its paper is then a few tens of levels and its ink a dozen under it,
+// which the marks' least darkness (ten levels under their neighbourhood) does not reach.  Its
+// greys are scaled so that the brightest hundredth is white, as the camera's exposure would have
+// made them: the marks are then told at the same shares of their neighbourhood as in any frame.
+bool Brightened(const Grey& grey, Grey& out) {
+    std::vector<size_t> histogram(256, 0);
+    for (uint8_t v : grey.pixels) ++histogram[v];
+    int bright = 255;
+    for (size_t seen = 0; bright > 0 && (seen += histogram[static_cast<size_t>(bright)]) < grey.pixels.size() / 100;) --bright;
+    if (bright >= kZoneRoad.darkFrameBelow) return false;
+    out = grey;
+    const double gain = 255.0 / std::max(1, bright);
+    for (uint8_t& v : out.pixels) v = static_cast<uint8_t>(std::min(255L, std::lround(v * gain)));
+    return true;
+}
+
 // The zones of a grey working copy: a part of the photograph from (left, top), `scale`
 // photograph pixels a working pixel.
-void SearchGrey(const Grey& working, double scale, double left, double top, std::vector<PhotoZone>& zones) {
-    Grey cleared;
+void SearchGrey(const Grey& copy, double scale, double left, double top, std::vector<PhotoZone>& zones) {
+    Grey brightened, cleared;
+    const Grey& working = Brightened(copy, brightened) ? brightened : copy;
     const Grey& grey = WithoutRules(working, cleared) ? cleared : working;
     const std::vector<uint8_t> dark = DarkMarks(grey, 12);
     std::vector<int32_t> labels;

@@ -15,6 +15,11 @@ struct ZoneRoadParameters {
     // a thumbnail's characters are a few pixels high, below the marks' smallest size, and more
     // than four times adds no detail the picture did not hold.
     int maxEnlargement = 4;
+    // A frame whose brightest hundredth of the working copy stays under this grey is dark, and its
+    // copy is brightened before marks are looked for: under normal light a page's paper shows at
+    // 130 and more (every set's frames, photographs and scans), while in a dark room it stays at a
+    // few tens of levels, its ink within the marks' least darkness of it.
+    int darkFrameBelow = 64;
 
     // ---- Rectify (ZoneRoad.cpp) ----------------------------------------------------------------
 

@@ -206,7 +206,13 @@ bool ReadsGarbage(const ZoneScore& score, const std::vector<std::wstring>& lines
 
 bool BetterZoneScore(const ZoneScore& a, const ZoneScore& b) {
     if (a.layout != b.layout) return a.layout;
-    if (!a.layout) return a.characters > b.characters;
+    if (!a.layout) {
+        // Of lines of no layout, a reading whose characters were read as a zone's are before one
+        // read unsurely (the cut read half turned, other print), however many characters each has.
+        const bool aSure = a.distance <= kUnsureZoneDistance, bSure = b.distance <= kUnsureZoneDistance;
+        if (aSure != bSure) return aSure;
+        return a.characters > b.characters;
+    }
     if (a.Complete() != b.Complete()) return a.Complete();
     if (a.agreeing > b.agreeing) return a.distance <= b.distance;
     if (a.agreeing < b.agreeing) return !(b.distance <= a.distance);
