@@ -46,9 +46,9 @@ bool FitsLayout(const ZoneCandidate& candidate, const ZoneLayout& layout) {
     if (candidate.lines != layout.lines) return false;
     const int n = candidate.characters;
     switch (layout.length) {
-        case 44: return n >= 40 && n <= 50;
-        case 36: return n >= 31 && n <= 41;
-        default: return n >= 25 && n <= 35;
+        case 44: return n >= kZoneRoad.fits44From && n <= kZoneRoad.fits44To;
+        case 36: return n >= kZoneRoad.fits36From && n <= kZoneRoad.fits36To;
+        default: return n >= kZoneRoad.fits30From && n <= kZoneRoad.fits30To;
     }
 }
 
