@@ -128,9 +128,10 @@ std::vector<uint8_t> DarkMarks(const Grey& grey, int radius) {
         for (int x = 0; x < w; ++x) {
             int area = 0;
             const uint32_t sum = sums.Around(x, y, radius, area);
-            // g < 0.85 * mean and at least 10 levels below it.
+            // g under a share of the mean and at least some levels below it.
             const int g = grey.At(x, y) * area;
-            marks[static_cast<size_t>(y) * w + x] = 100 * g < 85 * static_cast<int64_t>(sum) && g + 10 * area < static_cast<int>(sum);
+            marks[static_cast<size_t>(y) * w + x] = 100 * g < kZoneRoad.markPercentOfMean * static_cast<int64_t>(sum) &&
+                                                    g + kZoneRoad.markLevels * area < static_cast<int>(sum);
         }
     }
     return marks;
@@ -251,12 +252,12 @@ double TextDirection(const std::vector<Mark>& marks, const std::vector<size_t>& 
     double secondValue = 0;
     for (int a = 0; a < 180; ++a) {
         const int apart = std::min(std::abs(a - peak), 180 - std::abs(a - peak));
-        if (apart > 15 && smooth[a] > secondValue && smooth[a] >= smooth[(a + 179) % 180] && smooth[a] >= smooth[(a + 1) % 180]) {
+        if (apart > kZoneRoad.secondDirectionApart && smooth[a] > secondValue && smooth[a] >= smooth[(a + 179) % 180] && smooth[a] >= smooth[(a + 1) % 180]) {
             secondValue = smooth[a];
             second = a;
         }
     }
-    if (secondValue < 0.2 * smooth[peak]) second = -1;
+    if (secondValue < kZoneRoad.secondDirectionShare * smooth[peak]) second = -1;
     // Refined: the mean of the directions within 3 degrees of the peak.
     double sum = 0, weight = 0;
     for (int d = -3; d <= 3; ++d) {
@@ -382,8 +383,8 @@ void DropTallEnds(const std::vector<Mark>& marks, std::vector<size_t>& members) 
     for (size_t k = 1; k + 1 < members.size(); ++k) heights.push_back(marks[members[k]].Height());
     std::sort(heights.begin(), heights.end());
     const double characters = heights[heights.size() * 3 / 4];
-    while (members.size() > 4 && marks[members.front()].Height() > 1.5 * characters) members.erase(members.begin());
-    while (members.size() > 4 && marks[members.back()].Height() > 1.5 * characters) members.pop_back();
+    while (members.size() > 4 && marks[members.front()].Height() > kZoneRoad.tallEndHeight * characters) members.erase(members.begin());
+    while (members.size() > 4 && marks[members.back()].Height() > kZoneRoad.tallEndHeight * characters) members.pop_back();
 }
 
 // Whether y, starting where x ends, is a run of a zone line's fillers carrying x on (or x the run
@@ -402,6 +403,24 @@ bool FillersCarryOn(const Line& x, const Line& y) {
     return std::fabs(x.AcrossAt(at) - y.AcrossAt(at)) <= 0.2 * H;
 }
 
+bool Beside(const Line& a, const Line& b);
+
+// Whether a zone's line runs beside both pieces x and y (x before y along) from the start of the
+// one to the end of the other, within two pitches, as the other line of a zone runs beside a line
+// that something over it broke apart: a finger or a blurred object hiding more characters than
+// the gap JoinBrokenPieces allows.  A zone's lines begin and end together, so the other line (30
+// characters or more) shows that the line runs on there; pieces of other print a wide gap apart
+// have no such line beside them.
+bool Bridged(const Line& x, const Line& y, const std::vector<Line>& lines) {
+    for (const Line& z : lines) {
+        if (&z == &x || &z == &y || z.characters < kZoneRoad.bridgeCharacters || z.members.size() < kZoneRoad.longLineMarks) continue;
+        const double reach = 2 * z.pitch;
+        if (z.u0 > x.u0 + reach || z.u1 < y.u1 - reach) continue;
+        if (Beside(x, z) && Beside(y, z)) return true;
+    }
+    return false;
+}
+
 // Pieces of one line that a stamp, a glare spot or a fold broke apart, joined: a piece starting a
 // few characters after another ends, in its line, at its height and pitch; and a run of fillers
 // with the characters it follows or leads to (FillersCarryOn).
@@ -416,7 +435,8 @@ void JoinBrokenPieces(const std::vector<Mark>& marks, std::vector<Line>& lines) 
                 const Line& y = lines[b];
                 const double H = std::max(x.height, y.height), gap = y.u0 - x.u1;
                 if (!FillersCarryOn(x, y)) {
-                    if (gap < -0.3 * H || gap > 8 * H || std::fabs(x.height - y.height) > 0.3 * H) continue;
+                    if (gap < -0.3 * H || std::fabs(x.height - y.height) > 0.3 * H) continue;
+                    if (gap > kZoneRoad.joinGap * H && !Bridged(x, y, lines)) continue;
                     if (std::fabs(x.pitch - y.pitch) > 0.25 * std::max(x.pitch, y.pitch)) continue;
                     const double at = (x.u1 + y.u0) / 2;
                     // The shorter piece's mark nearest the gap against the longer line carried on.
@@ -457,8 +477,8 @@ std::vector<Line> Chain(const std::vector<Mark>& marks, std::vector<size_t> kept
             const Mark& last = marks[open[k].members.back()];
             const double H = open[k].height;
             const double gap = m.u0 - last.u1, dv = std::fabs(m.Across() - last.Across());
-            if (gap < -0.3 * H || gap > 1.2 * H || dv > 0.35 * H) continue;
-            if (m.Height() > 1.6 * H || m.Height() < 0.35 * H) continue;
+            if (gap < -0.3 * H || gap > kZoneRoad.chainGap * H || dv > kZoneRoad.chainAcross * H) continue;
+            if (m.Height() > kZoneRoad.chainTallest * H || m.Height() < kZoneRoad.chainLowest * H) continue;
             const double cost = dv / H + 0.3 * std::max(0.0, gap) / H;
             if (cost < bestCost) {
                 bestCost = cost;
@@ -500,11 +520,11 @@ std::vector<Line> Chain(const std::vector<Mark>& marks, std::vector<size_t> kept
 // from it (either side), of its height and pitch.
 bool Beside(const Line& a, const Line& b) {
     const double H = std::max(a.height, b.height);
-    if (std::fabs(a.height - b.height) > 0.3 * H || std::fabs(a.slope - b.slope) >= 0.06) return false;
+    if (std::fabs(a.height - b.height) > 0.3 * H || std::fabs(a.slope - b.slope) >= kZoneRoad.parallelSlope) return false;
     if (std::fabs(a.pitch - b.pitch) > 0.2 * std::max(a.pitch, b.pitch)) return false;
     const double mid = (std::max(a.u0, b.u0) + std::min(a.u1, b.u1)) / 2;
     const double spacing = std::fabs(b.AcrossAt(mid) - a.AcrossAt(mid));
-    return spacing > 1.15 * H && spacing < 2.6 * H;
+    return spacing > kZoneRoad.lineSpacingFrom * H && spacing < kZoneRoad.besideSpacingTo * H;
 }
 
 // A zone's lines begin and end together (fillers fill each to its full length).  A piece that
@@ -516,7 +536,7 @@ void TrimToNeighbours(const std::vector<Mark>& marks, std::vector<Line>& lines) 
         for (bool cut = true; cut && !a.joins.empty();) {
             cut = false;
             for (const Line& b : lines) {
-                if (&b == &a || b.members.size() < 16 || !Beside(a, b)) continue;
+                if (&b == &a || b.members.size() < kZoneRoad.longLineMarks || !Beside(a, b)) continue;
                 const double reach = 2 * std::max(a.pitch, b.pitch);
                 Line trimmed;
                 const size_t first = a.joins.front(), last = a.joins.back();
@@ -548,7 +568,8 @@ bool Alike(const Line& a, const Line& b) {
     if (overlap < 0.8 * std::min(a.u1 - a.u0, b.u1 - b.u0)) return false;
     const double mid = (std::max(a.u0, b.u0) + std::min(a.u1, b.u1)) / 2;
     const double spacing = b.AcrossAt(mid) - a.AcrossAt(mid);
-    return spacing > 1.15 * H && spacing < 3.0 * H && std::fabs(a.slope - b.slope) < 0.06;
+    return spacing > kZoneRoad.lineSpacingFrom * H && spacing < kZoneRoad.alikeSpacingTo * H &&
+           std::fabs(a.slope - b.slope) < kZoneRoad.parallelSlope;
 }
 
 // Whether the zone's lines read along the direction (c, s) rather than against it.  The filler
@@ -653,14 +674,14 @@ bool EdgeCrossesAt(const std::vector<Mark>& marks, const std::vector<int32_t>& l
 void CarryOnLines(const std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
                   double c, double s, std::vector<Line>& lines) {
     for (Line& line : lines) {
-        if (line.characters < 24 || line.members.size() < 16 || line.pitch <= 0) continue;
+        if (line.characters < kZoneRoad.longLineCharacters || line.members.size() < kZoneRoad.longLineMarks || line.pitch <= 0) continue;
         const double p = line.pitch, H = line.height;
         const std::vector<double> centres = CharacterCentres(marks, line.members, H);
         double ends[2] = {centres.front(), centres.back()};
         while (line.characters < 44) {
             size_t best = marks.size();
             int bestSide = 0;
-            double bestOff = 0.2;
+            double bestOff = kZoneRoad.carryOffPitch;
             for (size_t i : kept) {
                 const Mark& m = marks[i];
                 if (m.Height() < 0.35 * H || m.Height() > 1.3 * H || m.u1 - m.u0 > 1.2 * p) continue;
@@ -722,7 +743,10 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
     TrimToNeighbours(marks, lines);
     CarryOnLines(marks, kept, labels, w, c, s, lines);
     // Long lines only: a zone line holds 30 characters or more.
-    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const Line& l) { return l.characters < 24 || l.members.size() < 16; }),
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const Line& l) {
+                                   return l.characters < kZoneRoad.longLineCharacters || l.members.size() < kZoneRoad.longLineMarks;
+                               }),
                 lines.end());
     std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
         return a.AcrossAt((a.u0 + a.u1) / 2) < b.AcrossAt((b.u0 + b.u1) / 2);
@@ -795,21 +819,40 @@ bool WithoutRules(const Grey& grey, Grey& out) {
     return true;
 }
 
+// A dark frame's working copy brightened; false, and out left alone, where the frame is lit as
+// usual.  A frame is dark where the brightest hundredth of its copy stays under
+// kZoneRoad.darkFrameBelow: its paper is then a few tens of levels and its ink a dozen under it,
+// which the marks' least darkness (ten levels under their neighbourhood) does not reach.  Its
+// greys are scaled so that the brightest hundredth is white, as the camera's exposure would have
+// made them: the marks are then told at the same shares of their neighbourhood as in any frame.
+bool Brightened(const Grey& grey, Grey& out) {
+    std::vector<size_t> histogram(256, 0);
+    for (uint8_t v : grey.pixels) ++histogram[v];
+    int bright = 255;
+    for (size_t seen = 0; bright > 0 && (seen += histogram[static_cast<size_t>(bright)]) < grey.pixels.size() / 100;) --bright;
+    if (bright >= kZoneRoad.darkFrameBelow) return false;
+    out = grey;
+    const double gain = 255.0 / std::max(1, bright);
+    for (uint8_t& v : out.pixels) v = static_cast<uint8_t>(std::min(255L, std::lround(v * gain)));
+    return true;
+}
+
 // The zones of a grey working copy: a part of the photograph from (left, top), `scale`
 // photograph pixels a working pixel.
-void SearchGrey(const Grey& working, double scale, double left, double top, std::vector<PhotoZone>& zones) {
-    Grey cleared;
+void SearchGrey(const Grey& copy, double scale, double left, double top, std::vector<PhotoZone>& zones) {
+    Grey brightened, cleared;
+    const Grey& working = Brightened(copy, brightened) ? brightened : copy;
     const Grey& grey = WithoutRules(working, cleared) ? cleared : working;
-    const std::vector<uint8_t> dark = DarkMarks(grey, 12);
+    const std::vector<uint8_t> dark = DarkMarks(grey, kZoneRoad.markRadius);
     std::vector<int32_t> labels;
     std::vector<Mark> marks = Components(dark, grey.width, grey.height, labels);
     std::vector<size_t> kept;
     for (size_t i = 0; i < marks.size(); ++i) {
         const Mark& m = marks[i];
         const int size = m.Size();
-        if (size >= 5 && size <= 80 && m.count >= 6) kept.push_back(i);
+        if (size >= kZoneRoad.markSmallest && size <= kZoneRoad.markLargest && m.count >= kZoneRoad.markPixels) kept.push_back(i);
     }
-    if (kept.size() < 40) return;
+    if (kept.size() < kZoneRoad.leastMarks) return;
     double second = -1;
     const double direction = TextDirection(marks, kept, grey.width, grey.height, second);
     if (direction < 0) return;
@@ -821,7 +864,7 @@ void SearchGrey(const Grey& working, double scale, double left, double top, std:
 // A zone of two lines too short for any two-line layout (the lines of two are 36 or 44 long):
 // a card's zone of three, one of whose lines the search missed (its characters ran together
 // in the reduced copy, under blur or glare).
-bool LacksALine(const PhotoZone& zone) { return zone.lines == 2 && zone.characters < 33; }
+bool LacksALine(const PhotoZone& zone) { return zone.lines == 2 && zone.characters < kZoneRoad.lacksALineBelow; }
 
 // The zone searched for again in its neighbourhood (a line's spacing and more round it) at twice
 // the working copy's resolution; the zone found there where it holds more lines, else the zone.

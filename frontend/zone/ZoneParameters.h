@@ -2,6 +2,8 @@
 // its value: a change of one is a change of the road, measured on every set as any other.
 #pragma once
 
+#include <cstddef>
+
 namespace frontend {
 
 struct ZoneRoadParameters {
@@ -15,6 +17,73 @@ struct ZoneRoadParameters {
     // a thumbnail's characters are a few pixels high, below the marks' smallest size, and more
     // than four times adds no detail the picture did not hold.
     int maxEnlargement = 4;
+    // A frame whose brightest hundredth of the working copy stays under this grey is dark, and its
+    // copy is brightened before marks are looked for: under normal light a page's paper shows at
+    // 130 and more (every set's frames, photographs and scans), while in a dark room it stays at a
+    // few tens of levels, its ink within the marks' least darkness of it.
+    int darkFrameBelow = 64;
+    // A mark is a pixel darker than the mean of the square this many working pixels round it:
+    // wide enough to hold a character and the paper beside it at a page's usual sizes.
+    int markRadius = 12;
+    // ... by this share of that mean in per cent: a zone's ink stands far under its paper, a
+    // shade's or a texture's gentle fall does not.
+    int markPercentOfMean = 85;
+    // ... and by this many grey levels at least: a paper's noise and a JPEG's blocks stay within it.
+    int markLevels = 10;
+    // A mark's size (its box's longer side) kept as a character's: smaller is a speck, larger a
+    // picture, a rule or a shadow.
+    int markSmallest = 5;
+    int markLargest = 80;
+    // ... and its pixels at least: a blob of a few pixels is noise.
+    int markPixels = 6;
+    // Fewer marks than this hold no zone: two lines of 30 characters alone are more.
+    size_t leastMarks = 40;
+    // A second direction of text is searched where its histogram peak stands this many degrees
+    // from the first and holds this share of it: a page's own text across the zone's.
+    int secondDirectionApart = 15;
+    double secondDirectionShare = 0.2;
+    // A chain takes in a mark after a gap of at most this many of its heights (a pair of fillers'
+    // spacing, not a word's gap) and this far across its line in heights.
+    double chainGap = 1.2;
+    double chainAcross = 0.35;
+    // ... of a height within these shares of the chain's (a filler's three fifths, a tall
+    // letter's descender; no rule or speck).
+    double chainTallest = 1.6;
+    double chainLowest = 0.35;
+    // A mark at a chain's end this much taller than its characters is no character of it (a
+    // desk's edge, a logo, the frame's border).
+    double tallEndHeight = 1.5;
+    // Pieces of one line are joined over at most this many heights (a stamp or a glare spot over
+    // a few characters); a wider gap only where a zone's line runs beside both pieces.
+    double joinGap = 8;
+    // The line beside that bridges a wider gap holds at least this many characters: every
+    // zone's line does.
+    int bridgeCharacters = 30;
+    // A long line holds this many characters and marks at least: a zone's line holds 30 or more,
+    // a few lost to a shade or blur still leave it long.
+    int longLineCharacters = 24;
+    size_t longLineMarks = 16;
+    // A zone's lines stand this many line heights apart at least (beside or alike), beside
+    // another at most besideSpacingTo, alike at most alikeSpacingTo (a card's lines spaced wider
+    // under a slant), and parallel to this slope's difference.
+    double lineSpacingFrom = 1.15;
+    double besideSpacingTo = 2.6;
+    double alikeSpacingTo = 3.0;
+    double parallelSlope = 0.06;
+    // A line is carried on to a mark this near (a share of a pitch) a whole number of pitches past
+    // its end: a character of the line stands on its pitch, a speck or the page's edge off it.
+    double carryOffPitch = 0.2;
+    // A zone of two lines shorter than this is looked for again closer: the lines of two are 36
+    // or 44 long, a card's three 30.
+    int lacksALineBelow = 33;
+    // A candidate's characters a line that fit a layout of that length: a few characters lost or
+    // gained at a line's ends (a shade's edge, a mark before it) leave the layout its own.
+    int fits44From = 40;
+    int fits44To = 50;
+    int fits36From = 31;
+    int fits36To = 41;
+    int fits30From = 25;
+    int fits30To = 35;
 
     // ---- Rectify (ZoneRoad.cpp) ----------------------------------------------------------------
 

@@ -46,9 +46,9 @@ bool FitsLayout(const ZoneCandidate& candidate, const ZoneLayout& layout) {
     if (candidate.lines != layout.lines) return false;
     const int n = candidate.characters;
     switch (layout.length) {
-        case 44: return n >= 40 && n <= 50;
-        case 36: return n >= 31 && n <= 41;
-        default: return n >= 25 && n <= 35;
+        case 44: return n >= kZoneRoad.fits44From && n <= kZoneRoad.fits44To;
+        case 36: return n >= kZoneRoad.fits36From && n <= kZoneRoad.fits36To;
+        default: return n >= kZoneRoad.fits30From && n <= kZoneRoad.fits30To;
     }
 }
 
@@ -206,7 +206,13 @@ bool ReadsGarbage(const ZoneScore& score, const std::vector<std::wstring>& lines
 
 bool BetterZoneScore(const ZoneScore& a, const ZoneScore& b) {
     if (a.layout != b.layout) return a.layout;
-    if (!a.layout) return a.characters > b.characters;
+    if (!a.layout) {
+        // Of lines of no layout, a reading whose characters were read as a zone's are before one
+        // read unsurely (the cut read half turned, other print), however many characters each has.
+        const bool aSure = a.distance <= kUnsureZoneDistance, bSure = b.distance <= kUnsureZoneDistance;
+        if (aSure != bSure) return aSure;
+        return a.characters > b.characters;
+    }
     if (a.Complete() != b.Complete()) return a.Complete();
     if (a.agreeing > b.agreeing) return a.distance <= b.distance;
     if (a.agreeing < b.agreeing) return !(b.distance <= a.distance);

@@ -158,7 +158,8 @@ bool OpensAsZone(const std::vector<std::wstring>& lines);
 bool ReadsGarbage(const ZoneScore& score, const std::vector<std::wstring>& lines);
 
 // Whether reading a is the better reading of one zone than b: lines of the layout before lines
-// of none; every check digit agreeing before not; more agreeing check digits unless read less
+// of none; of lines of none, those read surely (within kUnsureZoneDistance) before those read
+// unsurely, then the more characters first; every check digit agreeing before not; more agreeing check digits unless read less
 // surely; as many read more surely.  A zone printed with failing check digits keeps the reading
 // its characters show surest, and a reading of garbage (a zone read upside down) does not win on
 // a check digit agreeing by chance.

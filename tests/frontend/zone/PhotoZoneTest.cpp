@@ -306,6 +306,49 @@ TEST(PhotoZone, AShadesEdgeAcrossTheLinesLeavesThemWhole) {
     }
 }
 
+// A passport page photographed in a dark room or under a weak coloured lamp: the paper some
+// thirty levels, the ink fifteen under it (a phone frame's JPEG leaving a dozen levels of ink),
+// less than the marks' least darkness.  The zone is found as in a frame lit as usual; a zone with
+// more than eight characters of its second line hidden (a finger or an object over it, the line
+// broken beyond the gap a line's pieces are joined over) is found whole where its first line runs
+// beside both pieces.
+TEST(PhotoZone, AZoneInADarkFrameOrWithALineHalfHiddenIsFoundWhole) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    std::mt19937 random(8);
+    const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, testsupport::CleanPageOptions());
+    ASSERT_FALSE(page.image.IsEmpty());
+    const double pitch = (page.zone.right - page.zone.left) / 43.6;
+    struct Case {
+        const char* name;
+        int levels;      // the frame's greys scaled into 18 .. 18 + levels (0: as photographed)
+        int hiddenFrom;  // the second line's characters hidden from here, eleven of them (-1: none)
+    };
+    for (const Case& c : {Case{"dark", 15, -1}, Case{"darker", 11, -1}, Case{"line 2 half hidden", 0, 16},
+                          Case{"line 2 hidden past its sixth", 0, 6}}) {
+        CRawImage shown = page.image;
+        if (c.hiddenFrom >= 0) {
+            const int64_t middle = (page.zone.top + page.zone.bottom) / 2;
+            const int64_t left = page.zone.left + static_cast<int64_t>((c.hiddenFrom - 0.2) * pitch);
+            const int64_t right = left + static_cast<int64_t>(11 * pitch);
+            for (int64_t y = middle + 2; y <= page.zone.bottom + 2; ++y)
+                for (int64_t x = left; x < right; ++x) shown.m_ppRows[y][x] = 255;
+        }
+        testsupport::PagePhotoOptions photo;
+        photo.frameWidth = 1280;
+        photo.frameHeight = 960;
+        photo.cover = 0.75;
+        photo.angleDegrees = 2;
+        photo.jpegQuality = 0;
+        CRawImage frame = testsupport::PagePhoto(shown, photo);
+        ASSERT_FALSE(frame.IsEmpty()) << c.name;
+        if (c.levels > 0)
+            for (int y = 0; y < frame.m_nHeight; ++y)
+                for (int x = 0; x < frame.m_nWidth; ++x)
+                    frame.m_ppRows[y][x] = static_cast<unsigned char>(18 + frame.m_ppRows[y][x] * c.levels / 255);
+        EXPECT_EQ(Found(frame), std::vector<std::string>{"2x44"}) << c.name;
+    }
+}
+
 // A zone levelled by its ink's contrast keeps its paper white and its glyphs black where a phone's
 // frame shows what no scan does: a sharpened frame's bright rim along every stroke, brighter than
 // the plain paper round the zone (the paper a half pitch before a line's first glyph, no ink near,

@@ -57,9 +57,13 @@ TEST(ZoneStages, BetterZoneScoreOrdersReadingsAsTheHeaderStates) {
         {"equal agreement, less sure", Score(true, 2, 5, 88, 101), Score(true, 2, 5, 88, 100), false},
         {"equal agreement and distance", Score(true, 2, 5, 88, 100), Score(true, 2, 5, 90, 100), false},
         {"both complete, surer", Score(true, 5, 5, 88, 90), Score(true, 5, 5, 88, 95), true},
-        {"no layout, more characters", Score(false, 0, 0, 70, 400), Score(false, 0, 0, 60, 100), true},
-        {"no layout, fewer characters", Score(false, 0, 0, 60, 100), Score(false, 0, 0, 70, 400), false},
-        {"no layout, as many characters", Score(false, 0, 0, 60, 100), Score(false, 0, 0, 60, 400), false},
+        {"no layout, more characters", Score(false, 0, 0, 70, 300), Score(false, 0, 0, 60, 100), true},
+        {"no layout, fewer characters", Score(false, 0, 0, 60, 100), Score(false, 0, 0, 70, 300), false},
+        {"no layout, as many characters", Score(false, 0, 0, 60, 100), Score(false, 0, 0, 60, 300), false},
+        {"no layout, sure before unsure with one more (read half turned)", Score(false, 0, 0, 87, 261),
+         Score(false, 0, 5, 88, 501), true},
+        {"no layout, unsure after sure", Score(false, 0, 5, 88, 501), Score(false, 0, 0, 87, 261), false},
+        {"no layout, both unsure, more characters", Score(false, 0, 0, 70, 480), Score(false, 0, 0, 60, 400), true},
     };
     std::vector<ZoneScore> all;
     for (const Case& c : cases) {
