@@ -46,6 +46,10 @@ double UpperToLowerInk(const CRawImage& image, const tagRECT& cell, const tagREC
 // past it) in the bottom quarter of the cell against that in its top quarter (an L over 2, an I
 // about 1.2).
 double FootRightOfStem(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
+// The darkest column of the box's left half against the darkest of its right half plus it, in the
+// rows from 1/10 to 3/5 of the cell's height, above a U's bowl and an L's foot (an L over 0.9,
+// its right side open; a U about 0.5, its right stem as dark as its left).
+double LeftStemShare(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
 
 // The readings of a zone line's characters (their boxes in image, 8 bits; image read, not
 // changed), letters from `first` on: a letter read as Y, O, H or I whose first five candidates
