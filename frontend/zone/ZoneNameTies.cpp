@@ -2,12 +2,14 @@
 #include "frontend/zone/ZoneNameTies.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "frontend/zone/ZoneFootBars.h"
+#include "frontend/zone/ZoneParameters.h"
 #include "frontend/zone/ZoneRoad.h"
 #include "kernel/dictionaries/MRZCheckDigit.h"
 #include "kernel/flow/Recog.h"
@@ -61,6 +63,20 @@ void SettleUnitTies(CRecogInfo& item, size_t at, size_t first, int64_t pitch, CS
     }
 }
 
+// The pitch of a zone line's boxes in its items' greys: the middle step between neighbouring
+// boxes' centres within an item (0 with none).
+int64_t BoxPitch(const libRURuzuKernal::COutPutResult& line) {
+    std::vector<int64_t> steps;
+    for (const libRURuzuKernal::CRecogUnit& unit : line.vecFieldUnit) {
+        const std::vector<tagRECT>& boxes = unit.recogInfo.locateInfo.vecRect;
+        for (size_t i = 1; i < boxes.size(); ++i)
+            steps.push_back((boxes[i].left + boxes[i].right - boxes[i - 1].left - boxes[i - 1].right) / 2);
+    }
+    if (steps.empty()) return 0;
+    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
+    return steps[steps.size() / 2];
+}
+
 // How many of the check digits of the zone lines (the first `count` of lines) agree; -1 for lines
 // of no layout.
 int AgreeingOf(const std::vector<libRURuzuKernal::COutPutResult>& lines, size_t count) {
@@ -110,11 +126,10 @@ std::vector<std::pair<size_t, size_t>> SettleUnsureLetters(std::vector<libRURuzu
     libRURuzuKernal::CRecog recog;
     for (size_t l = 0; l < count && l < lines.size(); ++l) {
         libRURuzuKernal::COutPutResult& line = lines[l];
-        std::vector<_OCR_RESULT*> chars;
-        for (libRURuzuKernal::CRecogUnit& unit : line.vecFieldUnit)
-            for (_OCR_RESULT& r : unit.recogInfo.vecResult) chars.push_back(&r);
-        if (chars.size() != line.strResult.size()) continue;
-        const int64_t pitch = ZoneCharPitch(chars, 0);
+        size_t characters = 0;
+        for (const libRURuzuKernal::CRecogUnit& unit : line.vecFieldUnit) characters += unit.recogInfo.vecResult.size();
+        if (characters != line.strResult.size()) continue;
+        const int64_t pitch = BoxPitch(line);
         size_t at = 0;
         for (libRURuzuKernal::CRecogUnit& unit : line.vecFieldUnit) {
             CRecogInfo& item = unit.recogInfo;
@@ -127,7 +142,7 @@ std::vector<std::pair<size_t, size_t>> SettleUnsureLetters(std::vector<libRURuzu
                 _OCR_RESULT& r = item.vecResult[j];
                 const size_t p = at + j;
                 if (!IsZoneLetter(r.wCandidate[0]) || line.strResult[p] != static_cast<wchar_t>(r.wCandidate[0]) ||
-                    r.wDistance[0] <= kUnsureGlyph)
+                    r.wDistance[0] <= kZoneRoad.unsureGlyph)
                     continue;
                 const int kernel = GreyKernel(item, j);
                 const tagRECT box = item.locateInfo.vecRect[j];

@@ -6,6 +6,8 @@
 // where that reading puts the other letter of the tie first, decisively (SecondLookSettles), the
 // letter takes it.  Characters read
 // surely, and every character outside the names, stay as they were read.
+// A letter of any zone line read unsurely in a box that took in more than its strokes (a shade's
+// edge at a line's start) is read once more boxed to them (SettleUnsureLetters).
 #pragma once
 
 #include <cstddef>
@@ -51,12 +53,8 @@ std::vector<size_t> SettleNameTies(libRURuzuKernal::COutPutResult& names, size_t
 // where no column holds ink, or for an image not of 8 bits.
 tagRECT StrokeBox(const CRawImage& grey, const tagRECT& box, int64_t pitch);
 
-// A letter read farther than this from its first candidate is read unsurely: a zone's OCR-B,
-// read under blur, glare or a slant, reads its letters well within it.
-constexpr int kUnsureGlyph = 400;
-
 // The letters of a zone's lines (the first `count` of lines, as read: each unit's item holding its
-// line's grey, its characters' boxes and its kernels) read unsurely (kUnsureGlyph) in a box that
+// line's grey, its characters' boxes and its kernels) read unsurely (kZoneRoad.unsureGlyph) in a box that
 // takes in more than their strokes (StrokeBox trims two pixels or more: a shade's edge or the
 // page's at a line's end, which the recogniser reads as part of the glyph), read again by the
 // kernel that read them, boxed to their strokes.  A letter read again at least a fifth nearer than
