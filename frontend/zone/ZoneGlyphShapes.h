@@ -50,7 +50,7 @@ double UpperToLowerInk(const CRawImage& image, const tagRECT& cell, const tagREC
 // about 1.2).
 double FootRightOfStem(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
 // The darkest column of the box's left half against the darkest of its right half plus it, in the
-// rows from 1/10 to 3/5 of the cell's height, above a U's bowl and an L's foot (an L over 0.9,
+// rows from 1/10 to 3/5 of the cell's height, above a U's bowl and an L's foot (an L 0.8 or more,
 // its right side open; a U about 0.5, its right stem as dark as its left).
 double LeftStemShare(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
 
