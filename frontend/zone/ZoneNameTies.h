@@ -47,9 +47,10 @@ std::vector<size_t> SettleNameTies(libRURuzuKernal::COutPutResult& names, size_t
 
 // A glyph's box (in grey, 8 bits) brought in at either end to the columns that hold a stroke: each
 // pixel's ink is its darkness below the darker of the brightest greys within a third of the pitch
-// before and after it, so that a shade's or the page edge's smooth fall across the box, darker
-// than the paper but not darker than its side, holds none; the end columns whose ink (their
-// darkest pixel's) is under a quarter of the box's strongest are left out.  The box as it was
+// before and after it (or above and below it, for a bar along the line), so that a shade's or the
+// page edge's smooth fall across the box, darker than the paper but not darker than its side,
+// holds none; the end columns whose ink (their darkest pixel's) is under a quarter of the box's
+// strongest are left out.  The box as it was
 // where no column holds ink, or for an image not of 8 bits.
 tagRECT StrokeBox(const CRawImage& grey, const tagRECT& box, int64_t pitch);
 

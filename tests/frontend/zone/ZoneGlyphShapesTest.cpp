@@ -185,8 +185,9 @@ TEST(ZoneGlyphShapes, UsReadForLsWithTheirRightSideOpenAreLs) {
     for (const auto& c : cases) {
         ReadLine line = Render(letters, 0);
         ASSERT_EQ(line.readings.size(), letters.size());
-        for (_OCR_RESULT& r : line.readings) {
-            if (r.wCandidate[0] != 'L' && r.wCandidate[0] != 'U') continue;
+        for (size_t i = 0; i < letters.size(); ++i) {
+            _OCR_RESULT& r = line.readings[i];
+            if (letters[i] != 'L' && letters[i] != 'U') continue;
             const tagRECT& box = r.rcChar;
             if (c.streaks)
                 for (const int64_t x : {(box.left + box.right) / 2, box.right - (box.right - box.left) / 5})

@@ -157,11 +157,11 @@ TEST_F(ZoneNameTiesReadings, ALetterReadUnsurelyInABoxTakingInAShadeIsReadAgainB
     ASSERT_FALSE(item.vecResult.empty());
     tagRECT& box = item.locateInfo.vecRect.front();
     const tagRECT glyph = box;
-    ShadeEdge(item.imgWork2, glyph.left - 12, glyph.left - 1, 0.5);
-    box.left = std::max<int64_t>(0, glyph.left - 12);
     int index = 0, kernel = item.vecKernalIndex.empty() ? 0 : item.vecKernalIndex.front().nKernal;
     _OCR_RESULT shaded{};
     libRURuzuKernal::CRecog recog;
+    ShadeEdge(item.imgWork2, 0, glyph.left + 3, 0.3);
+    box.left = 0;
     ASSERT_EQ(recog.RecogChar(item, index, kernel, shaded), 0);
     ASSERT_NE(shaded.wCandidate[0], 'C') << "the shade's edge leaves the C read as it is";
     ASSERT_GT(shaded.wDistance[0], frontend::kZoneRoad.unsureGlyph);
