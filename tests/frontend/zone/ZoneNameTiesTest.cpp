@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <random>
@@ -132,8 +133,8 @@ protected:
 // A passport zone whose number opens with a C, read from a clean page; then the number's first
 // glyph as a phone frame's cut gave it: a shade's edge falling across the cut's start, taken into
 // the glyph's box.  Read in that box the C is read unsurely as another letter; read again boxed to
-// its strokes it comes back, where the check digits agree as often.  The letters read surely,
-// and the letters of a reading no re-read changes, stay.
+// its strokes it comes back, where the check digits agree as often.  A clean reading, whose
+// letters are read surely, is left as it was.
 TEST_F(ZoneNameTiesReadings, ALetterReadUnsurelyInABoxTakingInAShadeIsReadAgainBoxedToItsStrokes) {
     const std::string number = "CK4217305", birth = "740812", expiry = "320415", personal = "ZE184226B<<<<<";
     auto digit = [](const std::string& field) { return std::to_string(testsupport::ReferenceDigit(field)); };
@@ -152,7 +153,8 @@ TEST_F(ZoneNameTiesReadings, ALetterReadUnsurelyInABoxTakingInAShadeIsReadAgainB
     ASSERT_EQ(std::wstring(read[1].strResult.c_str()), testsupport::ZoneText({lines[1]}));
     EXPECT_TRUE(frontend::SettleUnsureLetters(read, 2).empty());
 
-    // The shade's edge over the paper before the C, the C's box taking it in, read there.
+    // The shade's edge over the paper before the C and into its left side, the C's box taking it
+    // in, read there.
     libRURuzuKernal::CRecogInfo& item = read[1].vecFieldUnit.front().recogInfo;
     ASSERT_FALSE(item.vecResult.empty());
     tagRECT& box = item.locateInfo.vecRect.front();
