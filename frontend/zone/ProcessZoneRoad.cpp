@@ -155,7 +155,9 @@ frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const fro
     }
     frontend::ZoneReading out = frontend::ReadZoneCut(std::move(cut), layout, reader);
     out.steps = std::move(steps);
-    if (out.answer > 0) SettleNames(out.cut.set.front().m_ColorImage, out.reading, static_cast<size_t>(layout.lines));
+    if (out.answer <= 0) return out;
+    frontend::SettleUnsureLetters(out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
+    SettleNames(out.cut.set.front().m_ColorImage, out.reading, static_cast<size_t>(layout.lines));
     return out;
 }
 

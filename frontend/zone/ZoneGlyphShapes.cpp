@@ -139,6 +139,22 @@ double FootRightOfStem(const CRawImage& image, const tagRECT& cell, const tagREC
     return static_cast<double>(foot) / static_cast<double>(std::max<int64_t>(1, top));
 }
 
+double LeftStemShare(const CRawImage& image, const tagRECT& cell, const tagRECT& box) {
+    const CellInk ink(image, cell, box);
+    if (ink.Empty()) return -1;
+    const int h = ink.Height(), y0 = h / 10, y1 = h * 3 / 5;
+    const int middle = (ink.Left() + ink.Right()) / 2;
+    int64_t left = 0, right = 0;
+    for (int x = ink.Left(); x < ink.Right(); ++x) {
+        const int64_t column = ink.Sum(x, x + 1, y0, y1);
+        if (x < middle) left = std::max(left, column);
+        else right = std::max(right, column);
+    }
+    // No stem in the upper rows at either side: nothing to tell.
+    if (ink.Faint(left, 1, y1 - y0)) return -1;
+    return static_cast<double>(left) / static_cast<double>(left + right);
+}
+
 std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first) {
     static const struct {
         uint16_t read, rival;
@@ -150,6 +166,7 @@ std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<
         {'H', 'M', UpperToLowerInk, 1.35},
         {'H', 'E', BarOverMiddle, 0.2},
         {'I', 'L', FootRightOfStem, 2.0},
+        {'U', 'L', LeftStemShare, 0.75},
     };
     return SettleRivals(image, chars, first, kPairs,
                         [&image](const auto& pair, const _OCR_RESULT& r, int k, const tagRECT& cell) {

@@ -12,6 +12,9 @@
 //             an I is barred alike at both ends.  Where glare or blur left the foot faint (the
 //             ink at the foot no more than the stem's, ZoneFootBars.h), the foot still holds more
 //             ink right of the stem than the top does.
+//   L and U   an L's right side stands open above its foot; a U's right stem is as dark as its
+//             left.  On a phone frame's sharp glyphs the specks and sharpening rims right of an
+//             L's stem make the recogniser read a U, but leave that side next to paper.
 // Each measure spreads with a blur but the glyphs stay apart until their strokes run together.
 #pragma once
 
@@ -46,13 +49,18 @@ double UpperToLowerInk(const CRawImage& image, const tagRECT& cell, const tagREC
 // past it) in the bottom quarter of the cell against that in its top quarter (an L over 2, an I
 // about 1.2).
 double FootRightOfStem(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
+// The darkest column of the box's left half against the darkest of its right half plus it, in the
+// rows from 1/10 to 3/5 of the cell's height, above a U's bowl and an L's foot (an L 0.8 or more,
+// its right side open; a U about 0.5, its right stem as dark as its left).
+double LeftStemShare(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
 
 // The readings of a zone line's characters (their boxes in image, 8 bits; image read, not
-// changed), letters from `first` on: a letter read as Y, O, H or I whose first five candidates
-// offer T, D, M (or E) or L at a distance no more than a third over the first's takes that letter
-// where its measure says so (at least 0.34, 0.11, 1.35 (BarOverMiddle 0.2 for E) and 2).  Only
-// that way round: a blur fills in the open parts of a Y, an O or an H, it does not open a T's
-// bar, a D's corners or an M's middle, nor lays a bar over an H's top.  A change swaps the two
+// changed), letters from `first` on: a letter read as Y, O, H, I or U whose first five candidates
+// offer T, D, M (or E), L or L at a distance no more than a third over the first's takes that
+// letter where its measure says so (at least 0.34, 0.11, 1.35 (BarOverMiddle 0.2 for E), 2 and
+// 0.75).  Only that way round: a blur fills in the open parts of a Y, an O or an H, it does not
+// open a T's bar, a D's corners or an M's middle, nor lays a bar over an H's top, nor takes a
+// U's right stem away.  A change swaps the two
 // candidates; the positions changed are returned.
 std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first);
 

@@ -1,12 +1,17 @@
 // Letters of a zone's names read as near ties (see ZoneNameTies.h).
 #include "frontend/zone/ZoneNameTies.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "frontend/zone/ZoneFootBars.h"
+#include "frontend/zone/ZoneParameters.h"
 #include "frontend/zone/ZoneRoad.h"
+#include "kernel/dictionaries/MRZCheckDigit.h"
 #include "kernel/flow/Recog.h"
 
 namespace frontend {
@@ -58,7 +63,123 @@ void SettleUnitTies(CRecogInfo& item, size_t at, size_t first, int64_t pitch, CS
     }
 }
 
+// The pitch of a zone line's boxes in its items' greys: the middle step between neighbouring
+// boxes' centres within an item (0 with none).
+int64_t BoxPitch(const libRURuzuKernal::COutPutResult& line) {
+    std::vector<int64_t> steps;
+    for (const libRURuzuKernal::CRecogUnit& unit : line.vecFieldUnit) {
+        const std::vector<tagRECT>& boxes = unit.recogInfo.locateInfo.vecRect;
+        for (size_t i = 1; i < boxes.size(); ++i)
+            steps.push_back((boxes[i].left + boxes[i].right - boxes[i - 1].left - boxes[i - 1].right) / 2);
+    }
+    if (steps.empty()) return 0;
+    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
+    return steps[steps.size() / 2];
+}
+
+// How many of the check digits of the zone lines (the first `count` of lines) agree; -1 for lines
+// of no layout.
+int AgreeingOf(const std::vector<libRURuzuKernal::COutPutResult>& lines, size_t count) {
+    std::vector<std::wstring> texts;
+    for (size_t i = 0; i < count && i < lines.size(); ++i) texts.emplace_back(lines[i].strResult.c_str());
+    return libRURuzuKernal::mrz::AgreeingChecks(texts);
+}
+
 }  // namespace
+
+tagRECT StrokeBox(const CRawImage& grey, const tagRECT& box, int64_t pitch) {
+    if (grey.IsEmpty() || grey.m_nBitCount != 8 || pitch < 4) return box;
+    const int64_t x0 = std::max<int64_t>(0, box.left), x1 = std::min<int64_t>(grey.m_nWidth, box.right);
+    const int64_t y0 = std::max<int64_t>(0, box.top), y1 = std::min<int64_t>(grey.m_nHeight, box.bottom);
+    if (x1 - x0 < 4 || y1 <= y0) return box;
+    const int64_t reach = std::max<int64_t>(2, pitch / 3);
+    std::vector<int> ink(static_cast<size_t>(x1 - x0), 0);
+    for (int64_t y = y0; y < y1; ++y) {
+        const unsigned char* row = grey.m_ppRows[y];
+        for (int64_t x = x0; x < x1; ++x) {
+            // The paper beside the pixel: the brightest grey within reach on either side (the
+            // pixel's own taken in), the darker of the two; across the line for an upright
+            // stroke, along it for a bar (an L's foot, whose pixels have ink beside them).
+            int before = row[x], after = row[x], above = row[x], below = row[x];
+            for (int64_t u = std::max<int64_t>(0, x - reach); u < x; ++u) before = std::max<int>(before, row[u]);
+            for (int64_t u = x + 1; u <= std::min<int64_t>(grey.m_nWidth - 1, x + reach); ++u) after = std::max<int>(after, row[u]);
+            for (int64_t v = std::max<int64_t>(0, y - reach); v < y; ++v) above = std::max<int>(above, grey.m_ppRows[v][x]);
+            for (int64_t v = y + 1; v <= std::min<int64_t>(grey.m_nHeight - 1, y + reach); ++v)
+                below = std::max<int>(below, grey.m_ppRows[v][x]);
+            const int paper = std::max(std::min(before, after), std::min(above, below));
+            int& column = ink[static_cast<size_t>(x - x0)];
+            column = std::max(column, paper - static_cast<int>(row[x]));
+        }
+    }
+    const int strongest = *std::max_element(ink.begin(), ink.end());
+    if (strongest <= 0) return box;
+    size_t left = 0, right = ink.size();
+    while (left + 1 < right && 4 * ink[left] < strongest) ++left;
+    while (right > left + 1 && 4 * ink[right - 1] < strongest) --right;
+    tagRECT out = box;
+    out.left = x0 + static_cast<int64_t>(left);
+    out.right = x0 + static_cast<int64_t>(right);
+    return out;
+}
+
+std::vector<std::pair<size_t, size_t>> SettleUnsureLetters(std::vector<libRURuzuKernal::COutPutResult>& lines,
+                                                           size_t count) {
+    std::vector<std::pair<size_t, size_t>> changed;
+    int agreeing = AgreeingOf(lines, count);
+    if (agreeing < 0) return changed;
+    libRURuzuKernal::CRecog recog;
+    for (size_t l = 0; l < count && l < lines.size(); ++l) {
+        libRURuzuKernal::COutPutResult& line = lines[l];
+        size_t characters = 0;
+        for (const libRURuzuKernal::CRecogUnit& unit : line.vecFieldUnit) characters += unit.recogInfo.vecResult.size();
+        if (characters != line.strResult.size()) continue;
+        const int64_t pitch = BoxPitch(line);
+        size_t at = 0;
+        for (libRURuzuKernal::CRecogUnit& unit : line.vecFieldUnit) {
+            CRecogInfo& item = unit.recogInfo;
+            const size_t n = item.vecResult.size();
+            if (item.locateInfo.vecRect.size() != n || item.imgWork2.IsEmpty()) {
+                at += n;
+                continue;
+            }
+            for (size_t j = 0; j < n; ++j) {
+                _OCR_RESULT& r = item.vecResult[j];
+                const size_t p = at + j;
+                if (!IsZoneLetter(r.wCandidate[0]) || line.strResult[p] != static_cast<wchar_t>(r.wCandidate[0]) ||
+                    r.wDistance[0] <= kZoneRoad.unsureGlyph)
+                    continue;
+                const int kernel = GreyKernel(item, j);
+                const tagRECT box = item.locateInfo.vecRect[j];
+                const tagRECT strokes = StrokeBox(item.imgWork2, box, pitch);
+                if (kernel < 0 || (strokes.left - box.left) + (box.right - strokes.right) < 2) continue;
+                // Read in the item itself, its box brought in for the look alone.
+                item.locateInfo.vecRect[j] = strokes;
+                int index = static_cast<int>(j), k = kernel;
+                _OCR_RESULT look{};
+                const int read = recog.RecogChar(item, index, k, look);
+                item.locateInfo.vecRect[j] = box;
+                if (read != 0 || !IsZoneLetter(look.wCandidate[0]) ||
+                    look.wCandidate[0] == r.wCandidate[0] ||
+                    5 * static_cast<int>(look.wDistance[0]) > 4 * static_cast<int>(r.wDistance[0]))
+                    continue;
+                // The letter read again stands where the zone's check digits agree as often.
+                const wchar_t before = line.strResult[p];
+                line.strResult[p] = static_cast<wchar_t>(look.wCandidate[0]);
+                const int now = AgreeingOf(lines, count);
+                if (now < agreeing) {
+                    line.strResult[p] = before;
+                    continue;
+                }
+                agreeing = now;
+                look.rcChar = r.rcChar;
+                r = look;
+                changed.emplace_back(l, p);
+            }
+            at += n;
+        }
+    }
+    return changed;
+}
 
 bool SecondLookSettles(const _OCR_RESULT& tie, const _OCR_RESULT& again) {
     if (again.wCandidate[0] != tie.wCandidate[1]) return false;

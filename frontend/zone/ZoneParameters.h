@@ -122,6 +122,12 @@ struct ZoneRoadParameters {
     // stays well within it (and within it read half a turn round), print of other typefaces lies
     // beyond it.
     double glyphDistance = 500;
+    // A letter read farther than this from its first candidate is read unsurely, and read once
+    // more boxed to its strokes where its box takes in more (SettleUnsureLetters): a zone's OCR-B
+    // read under blur, glare or a slant reads most of its letters within it (a phone frame's
+    // letters of names and numbers about 180 to 370), a glyph boxed with a shade's edge beside it
+    // beyond it (a C read L at 510).
+    int unsureGlyph = 400;
 };
 
 // The road's parameters as it reads.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,7 @@ TEST(ZoneGlyphShapes, MeasuresPartThePairs) {
         {'M', 'H', frontend::UpperToLowerInk, 1.35},
         {'E', 'H', frontend::BarOverMiddle, 0.2},
         {'L', 'I', frontend::FootRightOfStem, 2.0},
+        {'L', 'U', frontend::LeftStemShare, 0.75},
     };
     for (const double sigma : {0.0, 2.0, 4.0}) {
         for (const auto& pair : pairs) {
@@ -157,4 +160,48 @@ TEST(ZoneGlyphShapes, MeasuresPartThePairs) {
     EXPECT_TRUE(frontend::SettleGlyphShapes(colour, chars, 0).empty());
     EXPECT_TRUE(frontend::SettleGlyphShapes(line.image, chars, 1).empty());  // fewer than three from 1
     EXPECT_EQ(Text(line.readings), "OOO");
+}
+
+// On a phone frame's sharp glyphs the specks and the light rims of its sharpening beside an L's
+// stem made the recogniser read it U, with the L a tenth behind: the L's right side stands open
+// above its foot where a U's right stem is as dark as its left.  Rendered Ls and Us, sharp,
+// blurred, and with faint upright streaks right of the stems, all read U with L second: the Ls
+// come back, the Us stay; an L offered further than a third behind is not taken.
+TEST(ZoneGlyphShapes, UsReadForLsWithTheirRightSideOpenAreLs) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const std::string letters = "LULAUULL";
+    const struct {
+        double sigma;
+        bool streaks;
+        int second;
+        std::string expected;
+    } cases[] = {
+        {0, false, 340, letters},
+        {0, true, 340, letters},
+        {1.5, true, 340, letters},
+        {3, false, 340, letters},
+        {0, true, 420, "UUUAUUUU"},
+    };
+    for (const auto& c : cases) {
+        ReadLine line = Render(letters, 0);
+        ASSERT_EQ(line.readings.size(), letters.size());
+        for (size_t i = 0; i < letters.size(); ++i) {
+            _OCR_RESULT& r = line.readings[i];
+            if (letters[i] != 'L' && letters[i] != 'U') continue;
+            const tagRECT& box = r.rcChar;
+            if (c.streaks)
+                for (const int64_t x : {(box.left + box.right) / 2, box.right - (box.right - box.left) / 5})
+                    for (int64_t y = box.top; y < box.bottom; ++y) {
+                        uint8_t& v = line.image.m_ppRows[y][x];
+                        v = std::min(v, uint8_t{225});
+                    }
+            r.wCandidate[0] = 'U';
+            r.wCandidate[1] = 'L';
+            r.wDistance[1] = static_cast<uint16_t>(c.second);
+        }
+        if (c.sigma > 0) testsupport::GaussianBlur(line.image, c.sigma, c.sigma);
+        const std::vector<size_t> changed = frontend::SettleGlyphShapes(line.image, Pointers(line.readings), 0);
+        EXPECT_EQ(Text(line.readings), c.expected) << "blur " << c.sigma << " streaks " << c.streaks;
+        for (size_t i : changed) EXPECT_EQ(line.readings[i].wCandidate[1], 'U') << "blur " << c.sigma << " at " << i;
+    }
 }

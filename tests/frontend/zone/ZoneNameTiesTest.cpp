@@ -1,10 +1,27 @@
-// The second look at a near tie of two name letters: when it settles the tie for the other letter.
+// The second look at a near tie of two name letters: when it settles the tie for the other letter;
+// a letter read unsurely in a box that took in a shade's edge, read again boxed to its strokes.
 #include "frontend/zone/ZoneNameTies.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <random>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "MrzPages.h"
+#include "MrzZones.h"
+#include "cardivex/cardivex.h"
+#include "frontend/Process.h"
+#include "frontend/zone/ZoneParameters.h"
+#include "frontend/zone/ZoneRoad.h"
+#include "kernel/engines/ClassifierVarisort.h"
+#include "kernel/flow/Recog.h"
+#include "tools/render/GlyphRender.h"
 
 namespace {
 
@@ -41,4 +58,124 @@ TEST(ZoneNameTies, OnlyADecisiveSecondLookSettlesATie) {
         {"a third letter", Reading({{'F', 300}, {'E', 310}}), Reading({{'H', 290}, {'E', 330}}), false},
     };
     for (const auto& c : cases) EXPECT_EQ(frontend::SecondLookSettles(c.tie, c.again), c.settles) << c.what;
+}
+
+namespace {
+
+// A shade's edge falling smoothly across columns x0 .. x1 - 1 of an 8-bit image (every row):
+// each pixel's grey scaled from `darkest` of itself at x0 up to itself at x1.
+void ShadeEdge(CRawImage& image, int64_t x0, int64_t x1, double darkest) {
+    for (int64_t y = 0; y < image.m_nHeight; ++y)
+        for (int64_t x = std::max<int64_t>(0, x0); x < std::min<int64_t>(x1, image.m_nWidth); ++x) {
+            const double scale = darkest + (1 - darkest) * static_cast<double>(x - x0) / static_cast<double>(x1 - x0);
+            uint8_t& v = image.m_ppRows[y][x];
+            v = static_cast<uint8_t>(v * scale);
+        }
+}
+
+}  // namespace
+
+// A glyph's box brought in to its strokes: a box widened over a shade's smooth edge (at the
+// image's edge or not) and over plain paper comes back to the glyph's ink, sharp or blurred; a
+// box round the ink alone stays; an image of no ink or not of 8 bits leaves the box as it was.
+TEST(ZoneNameTies, StrokeBoxLeavesOutAShadesEdgeAndPaper) {
+    const std::unique_ptr<render::Font> font = render::Font::Open(render::OcrBFontPath());
+    if (!font) GTEST_SKIP() << "OCR-B face not installed";
+    render::LineOptions options;
+    options.pixelSize = 40;
+    options.margin = 12;
+    for (const char* text : {"C27", "W27", "L<<"})
+        for (const double sigma : {0.0, 1.2}) {
+            render::RenderedLine line;
+            ASSERT_TRUE(render::RenderLine(*font, render::FromUtf8(text), options, line));
+            const render::InkBox& ink = line.boxes.front();
+            const int64_t pitch = line.boxes[1].left - ink.left;
+            ShadeEdge(line.image, 0, ink.left - 1, 0.45);
+            if (sigma > 0) testsupport::GaussianBlur(line.image, sigma, sigma);
+            const tagRECT glyph{ink.left, ink.top, ink.right, ink.bottom};
+            for (const tagRECT& box : {tagRECT{0, ink.top, ink.right + 3, ink.bottom}, tagRECT{ink.left - 6, ink.top, ink.right, ink.bottom},
+                                       glyph}) {
+                const tagRECT strokes = frontend::StrokeBox(line.image, box, pitch);
+                EXPECT_NEAR(strokes.left, ink.left, sigma > 0 ? 2 : 1) << text << " blur " << sigma << " from " << box.left;
+                EXPECT_NEAR(strokes.right, ink.right, sigma > 0 ? 2 : 1) << text << " blur " << sigma << " to " << box.right;
+                EXPECT_EQ(strokes.top, box.top);
+                EXPECT_EQ(strokes.bottom, box.bottom);
+            }
+        }
+    CRawImage blank, colour;
+    ASSERT_TRUE(blank.Init(60, 40, 8, 300));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) blank.m_ppRows[y][x] = 200;
+    ASSERT_TRUE(colour.Init(60, 40, 24, 300));
+    const tagRECT box{5, 5, 40, 35};
+    for (const CRawImage* image : {&blank, &colour}) {
+        const tagRECT same = frontend::StrokeBox(*image, box, 28);
+        EXPECT_EQ(same.left, box.left);
+        EXPECT_EQ(same.right, box.right);
+    }
+}
+
+// The front end opened on the sample data directory (its zone templates and recogniser).
+class ZoneNameTiesReadings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+        libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
+        ASSERT_EQ(InitRURuzuANSI("", 1, CARDIVEX_SAMPLE_DATA), 0) << CARDIVEX_SAMPLE_DATA;
+    }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        FreeRURuzu();
+        libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
+    }
+};
+
+// A passport zone whose number opens with a C, read from a clean page; then the number's first
+// glyph as a phone frame's cut gave it: a shade's edge falling across the cut's start, taken into
+// the glyph's box.  Read in that box the C is read unsurely as another letter; read again boxed to
+// its strokes it comes back, where the check digits agree as often.  A clean reading, whose
+// letters are read surely, is left as it was.
+TEST_F(ZoneNameTiesReadings, ALetterReadUnsurelyInABoxTakingInAShadeIsReadAgainBoxedToItsStrokes) {
+    const std::string number = "CK4217305", birth = "740812", expiry = "320415", personal = "ZE184226B<<<<<";
+    auto digit = [](const std::string& field) { return std::to_string(testsupport::ReferenceDigit(field)); };
+    const std::string line2 = number + digit(number) + "UTO" + birth + digit(birth) + "F" + expiry + digit(expiry) +
+                              personal + digit(personal);
+    const std::string composite = line2.substr(0, 10) + line2.substr(13, 7) + line2.substr(21, 22);
+    const std::vector<std::string> lines = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2 + digit(composite)};
+    std::mt19937 random(3);
+    testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, lines, testsupport::CleanPageOptions());
+    ASSERT_FALSE(page.image.IsEmpty());
+    MainProcess.ResetImageData(0);
+    ASSERT_EQ(MainProcess.LoadImageData(page.image.m_pBits, page.image.m_nWidth, page.image.m_nHeight, 8, 1, 300, 300, 0), 0);
+    ASSERT_EQ(MainProcess.RecogMRZEx(), frontend::kTwoLinesOf44.templateID);
+    std::vector<libRURuzuKernal::COutPutResult> read = MainProcess.m_workTemplate.vecOutPutResult;
+    ASSERT_GE(read.size(), 2u);
+    ASSERT_EQ(std::wstring(read[1].strResult.c_str()), testsupport::ZoneText({lines[1]}));
+    EXPECT_TRUE(frontend::SettleUnsureLetters(read, 2).empty());
+
+    // The shade's edge over the paper before the C and into its left side, the C's box taking it
+    // in, read there.
+    libRURuzuKernal::CRecogInfo& item = read[1].vecFieldUnit.front().recogInfo;
+    ASSERT_FALSE(item.vecResult.empty());
+    tagRECT& box = item.locateInfo.vecRect.front();
+    const tagRECT glyph = box;
+    int index = 0, kernel = item.vecKernalIndex.empty() ? 0 : item.vecKernalIndex.front().nKernal;
+    _OCR_RESULT shaded{};
+    libRURuzuKernal::CRecog recog;
+    ShadeEdge(item.imgWork2, 0, glyph.left + 3, 0.3);
+    box.left = 0;
+    ASSERT_EQ(recog.RecogChar(item, index, kernel, shaded), 0);
+    ASSERT_NE(shaded.wCandidate[0], 'C') << "the shade's edge leaves the C read as it is";
+    ASSERT_GT(shaded.wDistance[0], frontend::kZoneRoad.unsureGlyph);
+    item.vecResult.front() = shaded;
+    read[1].strResult[0] = static_cast<wchar_t>(shaded.wCandidate[0]);
+
+    const std::vector<std::pair<size_t, size_t>> changed = frontend::SettleUnsureLetters(read, 2);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed.front(), std::make_pair(size_t{1}, size_t{0}));
+    EXPECT_EQ(std::wstring(read[1].strResult.c_str()), testsupport::ZoneText({lines[1]}));
+    EXPECT_EQ(item.vecResult.front().wCandidate[0], 'C');
+    EXPECT_LE(5 * item.vecResult.front().wDistance[0], 4 * shaded.wDistance[0]);
+    // The box read stays as the reading found it.
+    EXPECT_EQ(item.locateInfo.vecRect.front().left, box.left);
 }
