@@ -120,9 +120,18 @@ ZoneMeasures MeasureZoneCut(const CRawImage& cut);
 // the Normalise stage from every cut.
 int64_t EraseRules(CRawImage& grey);
 
-// The steps the measures call for, applied to a cut (8 bits) in place; the names of the steps
-// taken, for the road's log.
-std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& measures);
+// The levelling a cut takes: the one its measures call for (the shade's, the glare's or none),
+// or one a second reading asks for whatever they say (ZoneSecondReadings.h).
+enum class ZoneLevelling { kAsMeasured, kShade, kByContrast };
+
+// The names of the levelling steps in the steps taken.
+inline constexpr const char* kLevelShadeStep = "level shade";
+inline constexpr const char* kLevelByContrastStep = "level by contrast";
+
+// The steps the measures call for, applied to a cut (8 bits) in place, the levelling as asked;
+// the names of the steps taken, for the road's log.
+std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& measures,
+                                          ZoneLevelling levelling = ZoneLevelling::kAsMeasured);
 
 // ---- Read and Settle ---------------------------------------------------------------------------
 
@@ -134,6 +143,7 @@ struct ZoneScore {
     int checks = 0;        // check digits of the layout
     int characters = 0;    // characters read (orders readings of no layout: the longer first)
     double distance = 0;   // the characters' mean distance to their first candidate (lower: surer)
+    int unsure = 0;        // characters read far from their glyph (ZoneSecondReadings.h); not compared
 
     bool Complete() const { return layout && agreeing == checks; }
 };
