@@ -14,8 +14,9 @@
 //   Read       a cut and a layout       -> ZoneReading: the zone template of the layout that the
 //              candidate's lines and length give, read once by the reader it is handed
 //              (ReadZoneCut; the front end hands it CProcess::RecogTemplateOver)
-//   Settle     a reading                -> the reading turned half round once where it says so,
-//              the names' near ties read again glyph by glyph with faint strokes darkened, and
+//   Settle     a reading                -> second readings where its measures call for them
+//              (ZoneSecondReadings.h: turned half round, the other levelling; at most three
+//              readings), the names' near ties read again glyph by glyph with faint strokes darkened, and
 //              their letters settled by their glyphs' shapes (no character read surely is
 //              changed)
 //   Place      the kept reading         -> its positions moved onto the image the caller loaded
