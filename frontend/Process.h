@@ -654,9 +654,10 @@ private:
     // (cutAsImageSet) its cut the image set; its answer.  The one stage that changes the front
     // end's state.
     int PlaceZoneReading(frontend::ZoneReading&& reading, bool cutAsImageSet = true);
-    // Normalise, Read and the names' Settle of one rectified cut.
+    // Normalise (the levelling as asked), Read and the names' Settle of one rectified cut.
     frontend::ZoneReading ReadRectified(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout,
-                                        const frontend::TemplateReader& reader);
+                                        const frontend::TemplateReader& reader,
+                                        frontend::ZoneLevelling levelling = frontend::ZoneLevelling::kAsMeasured);
     // The road over every candidate located in the image set that fits one of the layouts, each
     // read once per layout it fits: the best reading, not placed (the image set and the working
     // template stay as they are).  Its answer is -10 when no candidate fits, a failed reading's

@@ -13,6 +13,7 @@
 #include "frontend/zone/ZoneGlyphShapes.h"
 #include "frontend/zone/ZoneNameTies.h"
 #include "frontend/zone/ZoneRoad.h"
+#include "frontend/zone/ZoneSecondReadings.h"
 #include "kernel/dictionaries/MRZCheckDigit.h"
 
 namespace {
@@ -117,6 +118,7 @@ frontend::ZoneReading frontend::ReadZoneCut(ZoneCut&& cut, const ZoneLayout& lay
     if (out.answer <= 0) return out;
     const size_t lines = static_cast<size_t>(layout.lines);
     out.score = ScoreOf(ZoneLines(out.reading, lines), layout, MeanDistance(out.reading, lines));
+    out.score.unsure = UnsureCharacters(out.reading, lines);
     return out;
 }
 
@@ -133,24 +135,22 @@ frontend::ZoneReading CProcess::ReadZoneCandidate(frontend::ImageSet& loaded, co
                                                   const frontend::TemplateReader& reader) {
     frontend::ZoneCut rectified;
     if (!frontend::RectifyZone(loaded, candidate, rectified)) return frontend::ZoneReading();
-    frontend::ZoneReading reading = ReadRectified(frontend::ZoneCut(rectified), layout, reader);
-    // Settle: a reading that says the zone stood upside down is read once more half turned.
-    if (reading.answer > 0 && frontend::ReadsUpsideDown(reading.score)) {
-        frontend::ZoneReading turned = ReadRectified(frontend::HalfTurned(rectified), layout, reader);
-        if (turned.answer > 0 && frontend::BetterZoneScore(turned.score, reading.score)) reading = std::move(turned);
-    }
-    return reading;
+    // Settle: second readings where the first's measures call for them (half turned, the other
+    // levelling).
+    return frontend::ReadCutByMeasure(rectified, [&](frontend::ZoneCut&& cut, frontend::ZoneLevelling levelling) {
+        return ReadRectified(std::move(cut), layout, reader, levelling);
+    });
 }
 
 frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout,
-                                              const frontend::TemplateReader& reader) {
+                                              const frontend::TemplateReader& reader, frontend::ZoneLevelling levelling) {
     // Normalise: the steps the first image's measures call for, on every image of the set.
     // The steps taken on the first image are kept with the reading.
     std::vector<std::string> steps;
     const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(cut.set.front().m_ColorImage);
     for (frontend::ImageSetEntry& entry : cut.set) {
         if (entry.m_ColorImage.IsEmpty()) continue;
-        std::vector<std::string> taken = frontend::NormaliseZoneCut(entry.m_ColorImage, measures);
+        std::vector<std::string> taken = frontend::NormaliseZoneCut(entry.m_ColorImage, measures, levelling);
         if (&entry == &cut.set.front()) steps = std::move(taken);
     }
     frontend::ZoneReading out = frontend::ReadZoneCut(std::move(cut), layout, reader);

@@ -384,14 +384,16 @@ ZoneMeasures MeasureZoneCut(const CRawImage& cut) {
     return m;
 }
 
-std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& m) {
+std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& m, ZoneLevelling levelling) {
     std::vector<std::string> steps;
-    if (m.faintInk < kZoneRoad.levelBelowFaintInk && m.faintShare >= kZoneRoad.shadeFromFaintShare) {
+    if (levelling == ZoneLevelling::kAsMeasured && m.faintInk < kZoneRoad.levelBelowFaintInk)
+        levelling = m.faintShare >= kZoneRoad.shadeFromFaintShare ? ZoneLevelling::kShade : ZoneLevelling::kByContrast;
+    if (levelling == ZoneLevelling::kShade) {
         LevelPhotoZoneCutInShade(cut, kZoneRoad.cutPitch);
-        steps.push_back("level shade");
-    } else if (m.faintInk < kZoneRoad.levelBelowFaintInk) {
+        steps.push_back(kLevelShadeStep);
+    } else if (levelling == ZoneLevelling::kByContrast) {
         LevelPhotoZoneCutLocally(cut, kZoneRoad.cutPitch);
-        steps.push_back("level by contrast");
+        steps.push_back(kLevelByContrastStep);
     }
     if (m.texture >= kZoneRoad.clearFromTexture) {
         ClearTexture(cut);

@@ -128,6 +128,12 @@ struct ZoneRoadParameters {
     // letters of names and numbers about 180 to 370), a glyph boxed with a shade's edge beside it
     // beyond it (a C read L at 510).
     int unsureGlyph = 400;
+    // A character read farther than this from its first candidate is unsure, and calls for a
+    // second reading with the other levelling (ZoneSecondReadings.h): of the characters of the
+    // zones the road reads exactly, one in two hundred of a phone frame's and one in two thousand
+    // of a photograph's lie beyond it; a C under a shade's edge read W, a filler under a blind's
+    // shadow read 2, lie beyond it too.
+    int unsureCharDistance = 450;
 };
 
 // The road's parameters as it reads.

@@ -14,8 +14,9 @@
 //   Read       a cut and a layout       -> ZoneReading: the zone template of the layout that the
 //              candidate's lines and length give, read once by the reader it is handed
 //              (ReadZoneCut; the front end hands it CProcess::RecogTemplateOver)
-//   Settle     a reading                -> the reading turned half round once where it says so,
-//              the names' near ties read again glyph by glyph with faint strokes darkened, and
+//   Settle     a reading                -> second readings where its measures call for them
+//              (ZoneSecondReadings.h: turned half round, the other levelling; at most three
+//              readings), the names' near ties read again glyph by glyph with faint strokes darkened, and
 //              their letters settled by their glyphs' shapes (no character read surely is
 //              changed)
 //   Place      the kept reading         -> its positions moved onto the image the caller loaded
@@ -120,9 +121,18 @@ ZoneMeasures MeasureZoneCut(const CRawImage& cut);
 // the Normalise stage from every cut.
 int64_t EraseRules(CRawImage& grey);
 
-// The steps the measures call for, applied to a cut (8 bits) in place; the names of the steps
-// taken, for the road's log.
-std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& measures);
+// The levelling a cut takes: the one its measures call for (the shade's, the glare's or none),
+// or one a second reading asks for whatever they say (ZoneSecondReadings.h).
+enum class ZoneLevelling { kAsMeasured, kShade, kByContrast };
+
+// The names of the levelling steps in the steps taken.
+inline constexpr const char* kLevelShadeStep = "level shade";
+inline constexpr const char* kLevelByContrastStep = "level by contrast";
+
+// The steps the measures call for, applied to a cut (8 bits) in place, the levelling as asked;
+// the names of the steps taken, for the road's log.
+std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& measures,
+                                          ZoneLevelling levelling = ZoneLevelling::kAsMeasured);
 
 // ---- Read and Settle ---------------------------------------------------------------------------
 
@@ -134,6 +144,7 @@ struct ZoneScore {
     int checks = 0;        // check digits of the layout
     int characters = 0;    // characters read (orders readings of no layout: the longer first)
     double distance = 0;   // the characters' mean distance to their first candidate (lower: surer)
+    int unsure = 0;        // characters read far from their glyph (ZoneSecondReadings.h); not compared
 
     bool Complete() const { return layout && agreeing == checks; }
 };

@@ -1,0 +1,50 @@
+// The second readings of a zone candidate by measure (ZoneSecondReadings.h).
+#include "frontend/zone/ZoneSecondReadings.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace frontend {
+
+int UnsureCharacters(const libRURuzuKernal::CRURuzuTemplate& reading, size_t lines) {
+    int unsure = 0;
+    for (size_t i = 0; i < lines && i < reading.vecOutPutResult.size(); ++i)
+        for (const libRURuzuKernal::CRecogUnit& unit : reading.vecOutPutResult[i].vecFieldUnit)
+            for (const _OCR_RESULT& r : unit.recogInfo.vecResult)
+                unsure += r.wDistance[0] > kZoneRoad.unsureCharDistance;
+    return unsure;
+}
+
+bool CallsForOtherLevelling(const ZoneScore& score) {
+    if (!score.layout || ReadsUpsideDown(score)) return false;
+    return score.agreeing < score.checks || score.unsure > 0;
+}
+
+ZoneLevelling OtherLevelling(const std::vector<std::string>& steps) {
+    return std::find(steps.begin(), steps.end(), kLevelShadeStep) != steps.end() ? ZoneLevelling::kByContrast
+                                                                                  : ZoneLevelling::kShade;
+}
+
+bool KeepsSecondReading(const ZoneScore& second, const ZoneScore& first) {
+    if (!BetterZoneScore(second, first)) return false;
+    return second.agreeing > first.agreeing || second.unsure < first.unsure;
+}
+
+ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
+    ZoneReading reading = read(ZoneCut(rectified), ZoneLevelling::kAsMeasured);
+    if (reading.answer <= 0) return reading;
+    // Most check digits failing, or lines of no layout: the zone stood upside down.
+    if (ReadsUpsideDown(reading.score)) {
+        ZoneReading turned = read(HalfTurned(rectified), ZoneLevelling::kAsMeasured);
+        if (turned.answer > 0 && BetterZoneScore(turned.score, reading.score)) reading = std::move(turned);
+    }
+    // Some check digits failing, or characters unsure: the levelling not taken.
+    if (CallsForOtherLevelling(reading.score)) {
+        ZoneReading levelled =
+            read(reading.cut.halfTurned ? HalfTurned(rectified) : ZoneCut(rectified), OtherLevelling(reading.steps));
+        if (levelled.answer > 0 && KeepsSecondReading(levelled.score, reading.score)) reading = std::move(levelled);
+    }
+    return reading;
+}
+
+}  // namespace frontend

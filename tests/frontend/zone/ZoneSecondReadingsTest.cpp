@@ -1,0 +1,194 @@
+// The second readings of a zone candidate by measure: which reading calls for which re-read, which
+// is kept, that no candidate and layout is read more than three times, and a rendered page whose
+// first reading calls for the other levelling and is read right by it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MrzPages.h"
+#include "cardivex/cardivex.h"
+#include "frontend/Process.h"
+#include "frontend/zone/ZoneSecondReadings.h"
+#include "kernel/engines/ClassifierVarisort.h"
+#include "tools/render/GlyphRender.h"
+
+namespace zonesecondreadings {
+namespace {
+
+using frontend::ZoneLevelling;
+using frontend::ZoneScore;
+
+ZoneScore Score(bool layout, int agreeing, int unsure, double distance) {
+    ZoneScore s;
+    s.layout = layout;
+    s.agreeing = agreeing;
+    s.checks = 5;
+    s.characters = 88;
+    s.unsure = unsure;
+    s.distance = distance;
+    return s;
+}
+
+const ZoneScore kSure = Score(true, 5, 0, 250);
+
+// One call of the cut reader: the cut turned or not, the levelling asked.
+struct Call {
+    bool turned;
+    ZoneLevelling levelling;
+    bool operator==(const Call& o) const { return turned == o.turned && levelling == o.levelling; }
+};
+
+// A cut reader that gives each way of reading a score and records the calls; a reading answers the
+// number of the call that made it.  The first reading's Normalise steps are `firstSteps`, a
+// levelling asked for names its own.
+struct FakeReader {
+    ZoneScore first, turned, levelled, turnedLevelled;
+    std::vector<std::string> firstSteps;
+    std::vector<Call> calls;
+
+    frontend::ZoneReading operator()(frontend::ZoneCut&& cut, ZoneLevelling levelling) {
+        calls.push_back(Call{cut.halfTurned, levelling});
+        frontend::ZoneReading out;
+        out.answer = static_cast<int>(calls.size());  // which call made it
+        const bool asMeasured = levelling == ZoneLevelling::kAsMeasured;
+        out.score = cut.halfTurned ? (asMeasured ? turned : turnedLevelled) : (asMeasured ? first : levelled);
+        if (asMeasured && !cut.halfTurned) out.steps = firstSteps;
+        if (levelling == ZoneLevelling::kShade) out.steps = {frontend::kLevelShadeStep};
+        if (levelling == ZoneLevelling::kByContrast) out.steps = {frontend::kLevelByContrastStep};
+        out.cut = std::move(cut);
+        return out;
+    }
+};
+
+frontend::ZoneReading ReadByMeasure(FakeReader& fake) {
+    return frontend::ReadCutByMeasure(frontend::ZoneCut(), [&fake](frontend::ZoneCut&& cut, ZoneLevelling levelling) {
+        return fake(std::move(cut), levelling);
+    });
+}
+
+TEST(ZoneSecondReadings, EachMeasureCallsForItsReReadAndTheReadingThatSettlesItIsKept) {
+    constexpr ZoneLevelling kAs = ZoneLevelling::kAsMeasured, kShade = ZoneLevelling::kShade,
+                            kContrast = ZoneLevelling::kByContrast;
+    struct Case {
+        const char* name;
+        FakeReader fake;
+        std::vector<Call> calls;
+        int kept;  // the call whose reading is kept
+    };
+    const std::vector<Case> cases = {
+        {"every check digit agrees, every character sure", {kSure, {}, {}, {}, {}}, {{false, kAs}}, 1},
+        {"a check digit fails: levelled in shade, which agrees",
+         {Score(true, 4, 0, 260), {}, kSure, {}, {}}, {{false, kAs}, {false, kShade}}, 2},
+        {"a check digit fails and fails again, read less surely",
+         {Score(true, 4, 0, 260), {}, Score(true, 4, 0, 270), {}, {}}, {{false, kAs}, {false, kShade}}, 1},
+        {"levelled in shade first: levelled by the contrast again",
+         {Score(true, 3, 2, 290), {}, Score(true, 5, 4, 280), {}, {frontend::kLevelShadeStep}},
+         {{false, kAs}, {false, kContrast}}, 2},
+        {"a character unsure, read surely levelled",
+         {Score(true, 5, 1, 233), {}, Score(true, 5, 0, 226), {}, {}}, {{false, kAs}, {false, kShade}}, 2},
+        {"a character unsure, as unsure levelled though surer on the whole",
+         {Score(true, 5, 1, 233), {}, Score(true, 5, 1, 226), {}, {}}, {{false, kAs}, {false, kShade}}, 1},
+        {"most check digits fail: half turned, which agrees",
+         {Score(true, 1, 9, 420), kSure, {}, {}, {}}, {{false, kAs}, {true, kAs}}, 2},
+        {"most fail, half turned some fail: that way round levelled",
+         {Score(true, 1, 9, 420), Score(true, 4, 1, 300), {}, kSure, {}},
+         {{false, kAs}, {true, kAs}, {true, kShade}}, 3},
+        {"lines of no layout either way round: no levelling",
+         {Score(false, 0, 3, 300), Score(false, 0, 3, 400), {}, {}, {}}, {{false, kAs}, {true, kAs}}, 1},
+    };
+    for (const Case& c : cases) {
+        FakeReader fake = c.fake;
+        const frontend::ZoneReading kept = ReadByMeasure(fake);
+        EXPECT_EQ(fake.calls, c.calls) << c.name;
+        EXPECT_EQ(kept.answer, c.kept) << c.name;
+    }
+}
+
+TEST(ZoneSecondReadings, NoCandidateAndLayoutIsReadMoreThanThreeTimes) {
+    // Every way a reading can stand: of no layout; most, some or no check digits failing; sure or not.
+    const std::vector<ZoneScore> scores = {Score(false, 0, 0, 300), Score(false, 0, 4, 450), Score(true, 0, 9, 450),
+                                           Score(true, 2, 3, 380),  Score(true, 3, 0, 300),  Score(true, 4, 1, 280),
+                                           Score(true, 5, 2, 260),  kSure};
+    for (const std::vector<std::string>& steps :
+         {std::vector<std::string>{}, std::vector<std::string>{frontend::kLevelShadeStep},
+          std::vector<std::string>{frontend::kLevelByContrastStep}})
+        for (const ZoneScore& first : scores)
+            for (const ZoneScore& turned : scores)
+                for (const ZoneScore& levelled : scores)
+                    for (const ZoneScore& turnedLevelled : scores) {
+                        FakeReader fake{first, turned, levelled, turnedLevelled, steps, {}};
+                        ReadByMeasure(fake);
+                        ASSERT_LE(fake.calls.size(), 3u);
+                        // No way of reading is taken twice.
+                        for (size_t i = 0; i < fake.calls.size(); ++i)
+                            for (size_t j = i + 1; j < fake.calls.size(); ++j) ASSERT_FALSE(fake.calls[i] == fake.calls[j]);
+                    }
+}
+
+// The front end opened on the sample data directory (its zone templates and recogniser).
+class ZoneSecondReadingsPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+        libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
+        ASSERT_EQ(InitRURuzuANSI("", 1, CARDIVEX_SAMPLE_DATA), 0) << CARDIVEX_SAMPLE_DATA;
+    }
+    void TearDown() override {
+        FreeRURuzu();
+        libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
+    }
+    // The zone of a page read by the passport zone entry: its lines, and the template readings made.
+    static std::vector<std::string> Read(const CRawImage& image, uint64_t& readings) {
+        MainProcess.ResetImageData(0);
+        EXPECT_EQ(MainProcess.LoadImageData(image.m_pBits, image.m_nWidth, image.m_nHeight, 8, 1, 300, 300, 0), 0);
+        const uint64_t before = MainProcess.m_nZoneReadings;
+        const int answer = MainProcess.RecogMRZEx();
+        readings = MainProcess.m_nZoneReadings - before;
+        std::vector<std::string> out;
+        if (answer <= 0) return out;
+        for (size_t i = 0; i < 2 && i < MainProcess.m_workTemplate.vecOutPutResult.size(); ++i) {
+            const std::wstring text = MainProcess.m_workTemplate.vecOutPutResult[i].strResult.c_str();
+            out.emplace_back(text.begin(), text.end());
+        }
+        return out;
+    }
+};
+
+// A shade across the page from `from` to `to` (pixels from the left), its edges running down across
+// the zone: the light there falls to `light` of itself, ink and paper alike.
+void ShadeBand(CRawImage& image, double from, double to, double light) {
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x) {
+            if (x < from || x >= to) continue;
+            unsigned char& p = image.m_ppRows[y][x];
+            p = static_cast<unsigned char>(std::lround(p * light));
+        }
+}
+
+TEST_F(ZoneSecondReadingsPages, AShadeFailingSomeCheckDigitsCallsForTheShadesLevellingAndACleanPageForNone) {
+    testsupport::MrzPageOptions options;
+    options.maxAngleDegrees = 0;  // the shade's edges run down through the characters they cross
+    std::mt19937 random(1);
+    const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    uint64_t readings = 0;
+    EXPECT_EQ(Read(page.image, readings), page.lines);
+    EXPECT_EQ(readings, 1u) << "a clean page read surely calls for no second reading";
+
+    // The shadow of one slat of a blind, two pitches wide, its edges through the 35th and 37th
+    // characters: too few cells for the cut's measures to call for the shade's levelling, enough
+    // for two of the second line's check digits to fail read as cut.
+    const double pitch = static_cast<double>(page.zone.right - page.zone.left) / 44;
+    CRawImage shaded = page.image;
+    ShadeBand(shaded, page.zone.left + 34.5 * pitch, page.zone.left + 36.5 * pitch, 0.45);
+    EXPECT_EQ(Read(shaded, readings), page.lines);
+    EXPECT_EQ(readings, 2u) << "the reading whose check digits partly fail is read once more levelled";
+}
+
+}  // namespace
+}  // namespace zonesecondreadings
