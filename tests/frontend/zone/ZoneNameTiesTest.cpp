@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "MrzPages.h"
+#include "SampleDataZoneTest.h"
 #include "MrzZones.h"
 #include "cardivex/cardivex.h"
 #include "frontend/Process.h"
@@ -116,19 +117,7 @@ TEST(ZoneNameTies, StrokeBoxLeavesOutAShadesEdgeAndPaper) {
 }
 
 // The front end opened on the sample data directory (its zone templates and recogniser).
-class ZoneNameTiesReadings : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
-        libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
-        ASSERT_EQ(InitRURuzuANSI("", 1, CARDIVEX_SAMPLE_DATA), 0) << CARDIVEX_SAMPLE_DATA;
-    }
-    void TearDown() override {
-        if (IsSkipped()) return;
-        FreeRURuzu();
-        libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
-    }
-};
+using ZoneNameTiesReadings = SampleDataZoneTest;
 
 // A passport zone whose number opens with a C, read from a clean page; then the number's first
 // glyph as a phone frame's cut gave it: a shade's edge falling across the cut's start, taken into

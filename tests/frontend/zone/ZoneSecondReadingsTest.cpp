@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MrzPages.h"
+#include "SampleDataZoneTest.h"
 #include "cardivex/cardivex.h"
 #include "frontend/Process.h"
 #include "frontend/zone/ZoneSecondReadings.h"
@@ -131,17 +132,8 @@ TEST(ZoneSecondReadings, NoCandidateAndLayoutIsReadMoreThanThreeTimes) {
 }
 
 // The front end opened on the sample data directory (its zone templates and recogniser).
-class ZoneSecondReadingsPages : public ::testing::Test {
+class ZoneSecondReadingsPages : public SampleDataZoneTest {
 protected:
-    void SetUp() override {
-        if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
-        libRURuzuKernal::CVarisortLinux::SetLibraryPath(CARDIVEX_VARISORT_LIBRARY);
-        ASSERT_EQ(InitRURuzuANSI("", 1, CARDIVEX_SAMPLE_DATA), 0) << CARDIVEX_SAMPLE_DATA;
-    }
-    void TearDown() override {
-        FreeRURuzu();
-        libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());
-    }
     // The zone of a page read by the passport zone entry: its lines, and the template readings made.
     static std::vector<std::string> Read(const CRawImage& image, uint64_t& readings) {
         MainProcess.ResetImageData(0);

@@ -226,6 +226,18 @@ TEST_F(FixedPitchLines, ABarAcrossTheLinesBandBesideItsEndsIsNoCharacter) {
     }
 }
 
+// The boxes the locator gives a rendered zone line of `count` characters, none wider than a
+// twentieth of the line.
+std::vector<tagRECT> BoxesOfZoneLine(const CRawImage& image, size_t count) {
+    CLocateChar locator;
+    locator.SetFullImage(image);
+    CRecogInfo item = ZoneLineItem(image);
+    item.locateInfo.nMaxElementNum = static_cast<int>(count);
+    item.locateInfo.nMaxWidth = image.m_nWidth / 20;
+    locator.LocateChar(item, false, false);
+    return item.locateInfo.vecRect;
+}
+
 // A zone line under a shade's edge: specks a few pixels across (the paper's grain the edge
 // darkened) stand over some fillers, level with the glyphs' tops, and below another.  Each
 // filler's box stays on the filler's own ink (grown to a glyph's height by the specks, it read
@@ -248,13 +260,7 @@ TEST_F(FixedPitchLines, SpecksRoundAFillerStayOutOfItsBox) {
         for (int dy = 0; dy < 3; ++dy)
             for (int dx = 0; dx < 3; ++dx) image.m_ppRows[y + dy][x + dx] = 40;
     }
-    CLocateChar locator;
-    locator.SetFullImage(image);
-    CRecogInfo item = ZoneLineItem(image);
-    item.locateInfo.nMaxElementNum = static_cast<int>(text.size());
-    item.locateInfo.nMaxWidth = image.m_nWidth / 20;
-    locator.LocateChar(item, false, false);
-    const std::vector<tagRECT>& boxes = item.locateInfo.vecRect;
+    const std::vector<tagRECT> boxes = BoxesOfZoneLine(image, text.size());
     ASSERT_EQ(boxes.size(), text.size());
     for (size_t i = 0; i < boxes.size(); ++i) {
         const render::InkBox& ink = rendered.boxes[i];
@@ -287,13 +293,7 @@ TEST_F(FixedPitchLines, AFaintJsHookKeepsTheCrumbsOfItsStem) {
     for (int y = j.top; y < hook; ++y)
         if ((y - j.top) % 5 >= 2)
             for (int x = j.left; x < j.right; ++x) image.m_ppRows[y][x] = 255;
-    CLocateChar locator;
-    locator.SetFullImage(image);
-    CRecogInfo item = ZoneLineItem(image);
-    item.locateInfo.nMaxElementNum = static_cast<int>(text.size());
-    item.locateInfo.nMaxWidth = image.m_nWidth / 20;
-    locator.LocateChar(item, false, false);
-    const std::vector<tagRECT>& boxes = item.locateInfo.vecRect;
+    const std::vector<tagRECT> boxes = BoxesOfZoneLine(image, text.size());
     ASSERT_EQ(boxes.size(), text.size());
     EXPECT_LE(boxes[10].top, j.top + 1);
     EXPECT_GE(boxes[10].bottom, j.bottom - 1);
