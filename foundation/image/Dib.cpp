@@ -224,10 +224,9 @@ int CDib::Shape(int width, int height, int bitCount, int dpi, bool clear) {
     m_nBitCount = bitCount;
     // A refused geometry leaves the image empty, not holding sides it has no pixels for.
     const int rowBytes = RowBytesFor(width, bitCount);
-    const bool usable = (bitCount == 1 || bitCount == 8 || bitCount == 24) && width > 0 && height > 0 && rowBytes > 0;
-    const size_t blockBytes = usable ? static_cast<size_t>(rowBytes) * static_cast<size_t>(height) : 0;
     m_nRowBytes = rowBytes;
-    if (!usable || blockBytes > kMaxBlockBytes || !Allocate(blockBytes, height, clear)) {
+    if (!Fits(width, height, bitCount) ||
+        !Allocate(static_cast<size_t>(rowBytes) * static_cast<size_t>(height), height, clear)) {
         Unload();
         return 0;
     }

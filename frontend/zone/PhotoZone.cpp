@@ -436,7 +436,6 @@ void JoinBrokenPieces(const std::vector<Mark>& marks, std::vector<Line>& lines) 
                 const double H = std::max(x.height, y.height), gap = y.u0 - x.u1;
                 if (!FillersCarryOn(x, y)) {
                     if (gap < -0.3 * H || std::fabs(x.height - y.height) > 0.3 * H) continue;
-                    if (gap > kZoneRoad.joinGap * H && !Bridged(x, y, lines)) continue;
                     if (std::fabs(x.pitch - y.pitch) > 0.25 * std::max(x.pitch, y.pitch)) continue;
                     const double at = (x.u1 + y.u0) / 2;
                     // The shorter piece's mark nearest the gap against the longer line carried on.
@@ -446,6 +445,9 @@ void JoinBrokenPieces(const std::vector<Mark>& marks, std::vector<Line>& lines) 
                     if (std::fabs(x.AcrossAt(at) - y.AcrossAt(at)) > 0.4 * H &&
                         std::fabs(longer.AcrossAt(near.Along()) - near.Across()) > 0.4 * H)
                         continue;
+                    // Last, as it looks through every line: a wide gap is bridged by a zone line
+                    // beside both pieces.
+                    if (gap > kZoneRoad.joinGap * H && !Bridged(x, y, lines)) continue;
                 }
                 Line merged;
                 merged.members = x.members;

@@ -62,8 +62,8 @@ bool KeepToLineRows(const CRawImage& binary, std::vector<tagRECT>& boxes);
 // out, and where the rest stands as a filler does (its largest piece under 0.8 of the glyphs'
 // height, its centre within 0.15 of that height of the line's), so are its pieces holding under
 // a sixth of its largest's ink: a filler's box grown by specks to a glyph's height or a pitch's
-// width reads as a 2, a 7, an 8 or a 0.  The box keeps the
-// margin it had round its ink.  Answers whether a box changed.
+// width reads as a 2, a 7, an 8 or a 0.  The box keeps the margin it had round its ink.  Answers
+// whether a box changed.
 bool DropSpecksOffGlyphs(const CRawImage& binary, std::vector<tagRECT>& boxes);
 
 // Boxes of a line (left to right, in pixels of the 1-bit line image `binary`) without the marks at

@@ -146,9 +146,9 @@ int CLocateChar::LocateChar(CRecogInfo& item, bool, bool deleteFirst) {
             }
             processSmallAngle(source, item, static_cast<int>(m));
             // A zone line's boxes keep to the line's own rows (a line aslant in its image meets
-            // its neighbours' ink at its ends) and off the specks round a filler; glyphs that blur or bold print joined, or that a
-            // thin stroke broke, are cut again at the line's pitch when the boxes disagree with
-            // the line's count.
+            // its neighbours' ink at its ends) and off the specks round a filler; glyphs that
+            // blur or bold print joined, or that a thin stroke broke, are cut again at the line's
+            // pitch when the boxes disagree with the line's count.
             if (kind != 0 && FixedPitchLine(item)) {
                 fixedpitch::KeepToLineRows(info.imgLocate, info.vecRect);
                 fixedpitch::DropSpecksOffGlyphs(info.imgLocate, info.vecRect);

@@ -54,17 +54,6 @@ int FieldIndex(const std::string& wanted) {
     }
 }
 
-// The value of the output field of that name, or "<none>".
-std::string Field(const std::string& wanted) {
-    for (int i = 0;; ++i) {
-        wchar_t name[256], value[256];
-        int nameCapacity = 256, valueCapacity = 256;
-        if (GetFieldName(i, name, &nameCapacity) != 0) return "<none>";
-        if (Narrow(name) != wanted) continue;
-        return GetRecogResult(i, value, &valueCapacity) == 0 ? Narrow(value) : "<none>";
-    }
-}
-
 // A document of a layout: the page maker's zone kind (3 two lines of 44, 2 two of 36, 1 three of
 // 30), whether it is a visa (line 1 opens with V, line 2 has optional data from position 28 on),
 // the sample kind that reads it and the page size.
@@ -131,8 +120,8 @@ protected:
     static void ExpectZone(const std::vector<std::string>& lines, const std::string& what,
                            bool numberAgrees = true) {
         for (size_t i = 0; i < lines.size(); ++i)
-            EXPECT_EQ(Field("Machine-readable line " + std::to_string(i + 1)), lines[i]) << what;
-        EXPECT_EQ(Field("Document number"), numberAgrees ? DocumentNumber(lines) : "") << what;
+            EXPECT_EQ(OutputFieldText("Machine-readable line " + std::to_string(i + 1)), lines[i]) << what;
+        EXPECT_EQ(OutputFieldText("Document number"), numberAgrees ? DocumentNumber(lines) : "") << what;
     }
 };
 
@@ -373,8 +362,8 @@ TEST_F(WholeFlowRoads, DocumentNumbersDropTheirFillers) {
         ASSERT_FALSE(page.image.IsEmpty()) << c.what;
         EXPECT_EQ(ReadWhole(page.image, std::string("number-") + c.what, 0), c.mainID) << c.what;
         for (size_t i = 0; i < c.lines.size(); ++i)
-            EXPECT_EQ(Field("Machine-readable line " + std::to_string(i + 1)), c.lines[i]) << c.what;
-        EXPECT_EQ(Field("Document number"), c.number) << c.what;
+            EXPECT_EQ(OutputFieldText("Machine-readable line " + std::to_string(i + 1)), c.lines[i]) << c.what;
+        EXPECT_EQ(OutputFieldText("Document number"), c.number) << c.what;
     }
 }
 
@@ -524,7 +513,7 @@ TEST(ZoneTemplates, AVisaReadAsAPassportOrCardKeepsItsFillers) {
         ASSERT_FALSE(line2.empty()) << c.file;
         ASSERT_EQ(LoadImageToMemory(testsupport::Wide(specimens + c.file).c_str(), 1), 0) << c.file;
         EXPECT_EQ(RecogRURuzuEX(c.readAs, 0), c.readAs) << c.file;
-        EXPECT_EQ(Field("Machine-readable line 2"), line2) << c.file << " read as " << c.readAs;
+        EXPECT_EQ(OutputFieldText("Machine-readable line 2"), line2) << c.file << " read as " << c.readAs;
     }
     FreeRURuzu();
     libRURuzuKernal::CVarisortLinux::SetLibraryPath(std::string());

@@ -24,23 +24,6 @@ namespace {
 
 int gKinds[] = {13, 2001, 2002, 2003, 2004, 2005};
 
-std::string Narrow(const wchar_t* text) {
-    std::string out;
-    for (; *text; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
-    return out;
-}
-
-// The value of the output field of that name, or "<none>".
-std::string FieldText(const std::string& wanted) {
-    for (int i = 0;; ++i) {
-        wchar_t name[256], value[256];
-        int nameCapacity = 256, valueCapacity = 256;
-        if (GetFieldName(i, name, &nameCapacity) != 0) return "<none>";
-        if (Narrow(name) != wanted) continue;
-        return GetRecogResult(i, value, &valueCapacity) == 0 ? Narrow(value) : "<none>";
-    }
-}
-
 // Writes the image as a JPEG and loads it.
 void Load(const CRawImage& image, const std::string& name) {
     const std::string path = testsupport::TempDir() + "/zone-trust-" + name + ".jpg";
@@ -126,8 +109,8 @@ TEST_F(ZoneTrust, ACardWithNoZoneKeepsItsReadingAgainstANoticeInOcrB) {
             for (const int zoneKind : {1033, 1034, 1036, 13, 2001, 2002, 2003, 2004}) EXPECT_NE(answer, zoneKind) << what;
             if (turn != 0) continue;
             EXPECT_EQ(answer, 2005) << what;
-            EXPECT_EQ(FieldText("Name"), "SARA LINDQVIST") << what;
-            EXPECT_EQ(FieldText("Document number"), "K4829157") << what;
+            EXPECT_EQ(OutputFieldText("Name"), "SARA LINDQVIST") << what;
+            EXPECT_EQ(OutputFieldText("Document number"), "K4829157") << what;
         }
     }
 }
@@ -162,7 +145,7 @@ void PaintOverGlyph(CRawImage& image, const tagRECT& zone, int line, int lines, 
 
 // The fields cut out of the line after the glyph lost: empty.
 void ExpectNoCutFields(const std::vector<std::string>& fields, const std::string& what) {
-    for (const std::string& field : fields) EXPECT_EQ(FieldText(field), "") << what << ", " << field;
+    for (const std::string& field : fields) EXPECT_EQ(OutputFieldText(field), "") << what << ", " << field;
 }
 
 // One glyph of a zone line painted over: the line is read one character short, and every field cut
@@ -185,15 +168,15 @@ TEST_F(ZoneTrust, FieldsOfALineReadShortComeBackEmpty) {
 
         Load(page.image, "td3-short");
         EXPECT_EQ(RecogMRZEx(), -6);
-        EXPECT_EQ(FieldText("Machine-readable line 1"), page.lines[0]);
-        EXPECT_EQ(FieldText("Machine-readable line 2").size(), 43u);
+        EXPECT_EQ(OutputFieldText("Machine-readable line 1"), page.lines[0]);
+        EXPECT_EQ(OutputFieldText("Machine-readable line 2").size(), 43u);
         ExpectNoCutFields(cut, "passport, zone entry");
 
         // The whole flow refuses the reading, or hands out the lines as read without the fields.
         const int whole = ReadWhole(page.image, "td3-short-whole");
         EXPECT_TRUE(whole == 13 || whole < 0) << whole;
         if (whole == 13) {
-            EXPECT_EQ(FieldText("Machine-readable line 2").size(), 43u);
+            EXPECT_EQ(OutputFieldText("Machine-readable line 2").size(), 43u);
             ExpectNoCutFields(cut, "passport, whole flow");
         }
     }
@@ -210,13 +193,13 @@ TEST_F(ZoneTrust, FieldsOfALineReadShortComeBackEmpty) {
 
         Load(page.image, "td1-short");
         EXPECT_EQ(RecogThreeLinesMRZ(), -6);
-        EXPECT_EQ(FieldText("Machine-readable line 2").size(), 29u);
+        EXPECT_EQ(OutputFieldText("Machine-readable line 2").size(), 29u);
         ExpectNoCutFields(cut, "card, zone entry");
 
         Load(page.image, "td1-short-card");
         ASSERT_EQ(SetRURuzuRejectType(2001, true), 0);
         EXPECT_EQ(RecogRURuzuEX(2001, 0), -6);
-        EXPECT_EQ(FieldText("Machine-readable line 2").size(), 29u);
+        EXPECT_EQ(OutputFieldText("Machine-readable line 2").size(), 29u);
         ExpectNoCutFields(cut, "card, its template");
     }
 }
@@ -254,11 +237,11 @@ TEST_F(ZoneTrust, ALongNumberOfATwoLineZoneComesBackWhole) {
         const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 2, lines, o);
         ASSERT_FALSE(page.image.IsEmpty()) << what;
         EXPECT_EQ(ReadWhole(page.image, "long-number"), visa ? 2004 : 2002) << what;
-        EXPECT_EQ(FieldText("Machine-readable line 2"), l2) << what;
-        EXPECT_EQ(FieldText("Document number"), number) << what << ", whole flow";
+        EXPECT_EQ(OutputFieldText("Machine-readable line 2"), l2) << what;
+        EXPECT_EQ(OutputFieldText("Document number"), number) << what << ", whole flow";
         Load(page.image, "long-number-entry");
         EXPECT_GT(RecogTwoLines36MRZ(), 0) << what;
-        EXPECT_EQ(FieldText("Document number"), number) << what << ", zone entry";
+        EXPECT_EQ(OutputFieldText("Document number"), number) << what << ", zone entry";
     }
 }
 

@@ -11,6 +11,23 @@
 #include "kernel/engines/ClassifierVarisort.h"
 #include "tools/render/GlyphRender.h"
 
+// The value of the current results' output field of that name (its characters past ASCII read
+// as '?'), or "<none>".
+inline std::string OutputFieldText(const std::string& wanted) {
+    const auto narrow = [](const wchar_t* text) {
+        std::string out;
+        for (; *text; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
+        return out;
+    };
+    for (int i = 0;; ++i) {
+        wchar_t name[256], value[256];
+        int nameCapacity = 256, valueCapacity = 256;
+        if (GetFieldName(i, name, &nameCapacity) != 0) return "<none>";
+        if (narrow(name) != wanted) continue;
+        return GetRecogResult(i, value, &valueCapacity) == 0 ? narrow(value) : "<none>";
+    }
+}
+
 class SampleDataZoneTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -82,25 +82,25 @@ TEST(ZoneSecondReadings, EachMeasureCallsForItsReReadAndTheReadingThatSettlesItI
         int kept;  // the call whose reading is kept
     };
     const std::vector<Case> cases = {
-        {"every check digit agrees, every character sure", {kSure, {}, {}, {}, {}}, {{false, kAs}}, 1},
+        {"every check digit agrees, every character sure", {kSure, {}, {}, {}, {}, {}}, {{false, kAs}}, 1},
         {"a check digit fails: levelled in shade, which agrees",
-         {Score(true, 4, 0, 260), {}, kSure, {}, {}}, {{false, kAs}, {false, kShade}}, 2},
+         {Score(true, 4, 0, 260), {}, kSure, {}, {}, {}}, {{false, kAs}, {false, kShade}}, 2},
         {"a check digit fails and fails again, read less surely",
-         {Score(true, 4, 0, 260), {}, Score(true, 4, 0, 270), {}, {}}, {{false, kAs}, {false, kShade}}, 1},
+         {Score(true, 4, 0, 260), {}, Score(true, 4, 0, 270), {}, {}, {}}, {{false, kAs}, {false, kShade}}, 1},
         {"levelled in shade first: levelled by the contrast again",
-         {Score(true, 3, 2, 290), {}, Score(true, 5, 4, 280), {}, {frontend::kLevelShadeStep}},
+         {Score(true, 3, 2, 290), {}, Score(true, 5, 4, 280), {}, {frontend::kLevelShadeStep}, {}},
          {{false, kAs}, {false, kContrast}}, 2},
         {"a character unsure, read surely levelled",
-         {Score(true, 5, 1, 233), {}, Score(true, 5, 0, 226), {}, {}}, {{false, kAs}, {false, kShade}}, 2},
+         {Score(true, 5, 1, 233), {}, Score(true, 5, 0, 226), {}, {}, {}}, {{false, kAs}, {false, kShade}}, 2},
         {"a character unsure, as unsure levelled though surer on the whole",
-         {Score(true, 5, 1, 233), {}, Score(true, 5, 1, 226), {}, {}}, {{false, kAs}, {false, kShade}}, 1},
+         {Score(true, 5, 1, 233), {}, Score(true, 5, 1, 226), {}, {}, {}}, {{false, kAs}, {false, kShade}}, 1},
         {"most check digits fail: half turned, which agrees",
-         {Score(true, 1, 9, 420), kSure, {}, {}, {}}, {{false, kAs}, {true, kAs}}, 2},
+         {Score(true, 1, 9, 420), kSure, {}, {}, {}, {}}, {{false, kAs}, {true, kAs}}, 2},
         {"most fail, half turned some fail: that way round levelled",
-         {Score(true, 1, 9, 420), Score(true, 4, 1, 300), {}, kSure, {}},
+         {Score(true, 1, 9, 420), Score(true, 4, 1, 300), {}, kSure, {}, {}},
          {{false, kAs}, {true, kAs}, {true, kShade}}, 3},
         {"lines of no layout either way round: no levelling",
-         {Score(false, 0, 3, 300), Score(false, 0, 3, 400), {}, {}, {}}, {{false, kAs}, {true, kAs}}, 1},
+         {Score(false, 0, 3, 300), Score(false, 0, 3, 400), {}, {}, {}, {}}, {{false, kAs}, {true, kAs}}, 1},
     };
     for (const Case& c : cases) {
         FakeReader fake = c.fake;
