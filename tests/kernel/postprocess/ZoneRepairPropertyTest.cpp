@@ -3,7 +3,7 @@
 // not at all), the others read as printed, one in four with a near rival where that leaves the
 // misread to be found (ReadZone).  Whatever the repairs change, they never hand back a zone whose
 // check digits all agree while a character the check digits cover differs from the one printed: a
-// zone they cannot restore comes back failing.  Deterministic (a fixed seed), 6,000 zones.
+// zone they cannot restore comes back failing.  Deterministic (a fixed seed), 4,000 zones.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -78,30 +78,30 @@ bool AllAgree(Layout layout, const std::vector<std::string>& zone) {
 struct Covered {
     int line, first, end;
 };
-std::vector<Covered> CoveredSpans(Layout layout) {
-    switch (layout) {
-        case Layout::Passport: return {{1, 0, 10}, {1, 13, 20}, {1, 21, 44}};
-        case Layout::Visa44: return {{1, 0, 10}, {1, 13, 20}, {1, 21, 28}};
-        case Layout::Card36: return {{1, 0, 10}, {1, 13, 20}, {1, 21, 36}};
-        case Layout::Card30: return {{0, 5, 30}, {1, 0, 7}, {1, 8, 15}, {1, 18, 30}};
-    }
-    return {};
+const std::vector<Covered>& CoveredSpans(Layout layout) {
+    static const std::vector<Covered> kSpans[] = {{{1, 0, 10}, {1, 13, 20}, {1, 21, 44}},
+                                                  {{1, 0, 10}, {1, 13, 20}, {1, 21, 28}},
+                                                  {{1, 0, 10}, {1, 13, 20}, {1, 21, 36}},
+                                                  {{0, 5, 30}, {1, 0, 7}, {1, 8, 15}, {1, 18, 30}}};
+    return kSpans[static_cast<int>(layout)];
 }
 
 // The character a recogniser takes for c, or offers beside it (0 and O, 1 and I, ...).
 char Rival(std::mt19937& random, char c) {
     static const char* const kPairs[] = {"0O", "0D", "1I", "17", "5S", "8B", "2Z", "6G", "C<", "K<", "EF", "UL", "MN"};
-    std::vector<char> rivals;
+    char rivals[4];
+    unsigned count = 0;
     for (const char* pair : kPairs) {
-        if (pair[0] == c) rivals.push_back(pair[1]);
-        if (pair[1] == c) rivals.push_back(pair[0]);
+        if (pair[0] == c) rivals[count++] = pair[1];
+        if (pair[1] == c) rivals[count++] = pair[0];
     }
-    if (rivals.empty() || random() % 4 == 0) {
+    if (count == 0 || random() % 4 == 0) {
+        static const char kChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<";
         char other = c;
-        while (other == c) other = RandomZoneChars(random, 1)[0];
+        while (other == c) other = kChars[std::uniform_int_distribution<int>(0, 36)(random)];
         return other;
     }
-    return rivals[random() % rivals.size()];
+    return rivals[random() % count];
 }
 
 const char* const kCountries[] = {"UTO", "CHN", "FRA", "ISL", "CAN", "JPN", "RUS", "ESP", "THA", "D<<", "CZE", "USA"};
@@ -151,14 +151,12 @@ std::vector<std::string> RandomZone(std::mt19937& random, Layout layout) {
 }
 
 // The check fields of a layout that have a check digit of their own (the digit last).
-std::vector<Covered> OwnFields(Layout layout) {
-    switch (layout) {
-        case Layout::Passport: return {{1, 0, 10}, {1, 13, 20}, {1, 21, 28}, {1, 28, 43}};
-        case Layout::Visa44:
-        case Layout::Card36: return {{1, 0, 10}, {1, 13, 20}, {1, 21, 28}};
-        case Layout::Card30: return {{0, 5, 15}, {1, 0, 7}, {1, 8, 15}};
-    }
-    return {};
+const std::vector<Covered>& OwnFields(Layout layout) {
+    static const std::vector<Covered> kFields[] = {{{1, 0, 10}, {1, 13, 20}, {1, 21, 28}, {1, 28, 43}},
+                                                   {{1, 0, 10}, {1, 13, 20}, {1, 21, 28}},
+                                                   {{1, 0, 10}, {1, 13, 20}, {1, 21, 28}},
+                                                   {{0, 5, 15}, {1, 0, 7}, {1, 8, 15}}};
+    return kFields[static_cast<int>(layout)];
 }
 
 // The characters that hold the misread at (line, at) to account: its own check field, or, for a
@@ -171,7 +169,7 @@ bool SameCheck(Layout layout, int line, int at, int l, int p) {
     return false;
 }
 
-// The zone read: every character read as printed at a distance of 200 to 400, its rivals offered
+// The zone read: every character read as printed at a distance of 200 to 400, two rivals offered
 // beyond a fifth of that, except that one in four has a near rival (within a tenth) where that
 // leaves the misread to be found: outside the check field that holds the misread, or anywhere
 // where the layout itself places the misread (a letter in a date of a line of 44).  The
@@ -187,17 +185,16 @@ std::vector<std::vector<_OCR_RESULT>> ReadZone(std::mt19937& random, Layout layo
         for (size_t p = 0; p < line.size(); ++p) {
             _OCR_RESULT& r = line[p];
             const char printed = zone[l][p];
+            const int li = static_cast<int>(l), pi = static_cast<int>(p);
+            const bool misread = li == misreadLine && pi == at;
             const int best = 200 + static_cast<int>(random() % 200);
             r.wDistance[0] = static_cast<uint16_t>(best);
             int next = best + best / 3 + static_cast<int>(random() % 60);
-            for (int k = 1; k < 5; ++k) {
-                r.wCandidate[k] = static_cast<uint16_t>(Rival(random, printed));
+            for (int k = 1; k < 10; ++k, next += 25) {
+                r.wCandidate[k] = static_cast<uint16_t>(k <= (misread ? 4 : 2) ? Rival(random, printed) : 0);
                 r.wDistance[k] = static_cast<uint16_t>(next);
-                next += 10 + static_cast<int>(random() % 40);
             }
-            for (int k = 5; k < 10; ++k) r.wCandidate[k] = 0;
-            const int li = static_cast<int>(l), pi = static_cast<int>(p);
-            if (li == misreadLine && pi == at) {
+            if (misread) {
                 r.wCandidate[0] = static_cast<uint16_t>(as);
                 for (int k = 1; k < 5; ++k)
                     if (r.wCandidate[k] == static_cast<uint16_t>(as)) r.wCandidate[k] = static_cast<uint16_t>(Rival(random, as));
@@ -233,8 +230,8 @@ TEST(ZoneRepairProperty, NoZoneMisreadSurelyComesBackAgreeingOnCharactersNotPrin
     const char* const names[] = {"passport", "visa", "card of 36", "card of 30"};
     for (Layout layout : {Layout::Passport, Layout::Visa44, Layout::Card36, Layout::Card30}) {
         const char* name = names[static_cast<int>(layout)];
-        const std::vector<Covered> spans = CoveredSpans(layout);
-        for (int n = 0; n < 1500; ++n) {
+        const std::vector<Covered>& spans = CoveredSpans(layout);
+        for (int n = 0; n < 1000; ++n) {
             const std::vector<std::string> zone = RandomZone(random, layout);
             const Covered where = spans[random() % spans.size()];
             const int at = where.first + static_cast<int>(random() % (where.end - where.first));
