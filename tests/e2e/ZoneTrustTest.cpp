@@ -15,6 +15,7 @@
 #include "TemplateXml.h"
 #include "TestSupport.h"
 #include "cardivex/cardivex.h"
+#include "kernel/dictionaries/MRZCheckDigit.h"
 #include "foundation/image/RawImage.h"
 #include "tools/sampledata/DocumentLayout.h"
 #include "tools/sampledata/PageRender.h"
@@ -112,6 +113,85 @@ TEST_F(ZoneTrust, ACardWithNoZoneKeepsItsReadingAgainstANoticeInOcrB) {
             EXPECT_EQ(OutputFieldText("Name"), "SARA LINDQVIST") << what;
             EXPECT_EQ(OutputFieldText("Document number"), "K4829157") << what;
         }
+    }
+}
+
+// ---- Lines of a zone's shape that are no zone -------------------------------------------------------
+
+// Random OCR-B characters in runs of two to seven with runs of two to four fillers between them,
+// `length` characters; the first not a document code's letter where `zoneOpening` is empty, else
+// the line opens with it.
+std::string RandomRunsLine(std::mt19937& random, size_t length, const std::string& opening) {
+    std::uniform_int_distribution<int> run(2, 7), fillers(2, 4);
+    std::string line = opening;
+    while (line.size() < length) {
+        line += testsupport::RandomZoneChars(random, run(random));
+        line += std::string(static_cast<size_t>(fillers(random)), '<');
+    }
+    line.resize(length);
+    if (opening.empty())
+        while (std::string("PVIAC<").find(line[0]) != std::string::npos) line[0] = testsupport::RandomZoneChars(random, 1)[0];
+    return line;
+}
+
+// Lines of `count` by `length` made of runs (RandomRunsLine) of which no check digit of the layout
+// agrees.
+std::vector<std::string> NoZoneLines(std::mt19937& random, int count, size_t length, const std::string& opening) {
+    for (;;) {
+        std::vector<std::string> lines;
+        std::vector<std::wstring> wide;
+        for (int i = 0; i < count; ++i) {
+            lines.push_back(RandomRunsLine(random, length, i == 0 ? opening : std::string()));
+            wide.emplace_back(lines.back().begin(), lines.back().end());
+        }
+        if (libRURuzuKernal::mrz::AgreeingChecks(wide) == 0) return lines;
+    }
+}
+
+TEST_F(ZoneTrust, LinesOfAZoneShapeThatAreNoZoneAreAnsweredAsNoKind) {
+    std::mt19937 random(114);
+    const struct {
+        int kind, lines;
+        size_t length;
+    } layouts[] = {{2, 2, 36}, {3, 2, 44}, {1, 3, 30}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& layout : layouts) {
+            const std::vector<std::string> lines = NoZoneLines(random, layout.lines, layout.length, "");
+            testsupport::MrzPageOptions o;
+            o.width = layout.length == 44 ? 900 : 740;
+            o.height = 560;
+            o.maxAngleDegrees = 0;
+            o.noise = 3;
+            o.jpegQuality = 85;
+            o.otherText = false;
+            const testsupport::MrzPage page = testsupport::MakeMrzPage(random, layout.kind, lines, o);
+            ASSERT_FALSE(page.image.IsEmpty());
+            std::string what = lines[0];
+            for (size_t i = 1; i < lines.size(); ++i) what += " / " + lines[i];
+            const int answer = ReadWhole(page.image, "no-zone");
+            EXPECT_LE(answer, 0) << what << " " << OutputFieldText("Machine-readable line 1") << " " << OutputFieldText("Machine-readable line 2");
+            Load(page.image, "no-zone-entry");
+            const int entry = layout.lines == 3 ? RecogThreeLinesMRZ() : layout.length == 44 ? RecogMRZEx() : RecogTwoLines36MRZ();
+            EXPECT_EQ(entry, -10) << what << " " << OutputFieldText("Machine-readable line 1") << " " << OutputFieldText("Machine-readable line 2");
+        }
+}
+
+// The sample zone-less card under a notice in a zone's shape that opens as a zone does, with runs
+// of fillers, none of whose check digits agrees: random characters, or words joined by fillers.
+// The card keeps its reading.
+TEST_F(ZoneTrust, ACardKeepsItsReadingAgainstANoticeOpeningAsAZone) {
+    std::mt19937 random(1140);
+    std::vector<std::vector<std::string>> notices;
+    for (const std::string opening : {"P<UTO", "V<UTO", "I<UTO"})
+        for (const size_t length : {size_t{44}, size_t{36}}) notices.push_back(NoZoneLines(random, 2, length, opening));
+    notices.push_back({"P<UTOTHIS<CARD<REMAINS<<THE<PROPERTY<OF<THE<", "ISSUER<<IF<FOUND<PLEASE<RETURN<IT<<TO<ANY<<<"});
+    for (const std::vector<std::string>& notice : notices) {
+        CRawImage page = CardWithNotice(notice, 18, 28, 34);
+        if (page.IsEmpty()) GTEST_SKIP() << "the sample kinds' fonts are not installed";
+        const std::string what = notice[0] + " / " + notice[1];
+        EXPECT_EQ(ReadWhole(page, "notice-zone"), 2005) << what;
+        EXPECT_EQ(OutputFieldText("Name"), "SARA LINDQVIST") << what;
+        EXPECT_EQ(OutputFieldText("Document number"), "K4829157") << what;
     }
 }
 
