@@ -284,6 +284,41 @@ TEST_F(ZoneTrust, FieldsOfALineReadShortComeBackEmpty) {
     }
 }
 
+// The sample card of three lines of 30 with its sex (line 2, position 7) not printed, as a glyph
+// worn away leaves it: read by its own template, line 2 is read far short (the piece after the gap),
+// and no field is cut from the lines (a date of birth out of the date of expiry, a nationality out
+// of fillers); the lines stay as read.
+TEST_F(ZoneTrust, NoFieldIsCutFromALineOfTheCardsTemplateReadShort) {
+    sampledata::Fonts fonts;
+    if (!fonts.Open()) GTEST_SKIP() << "the sample kinds' fonts are not installed";
+    const sampledata::Kind& td1 = *sampledata::FindKind("td1");
+    sampledata::Document doc = sampledata::MakeDocument(td1, sampledata::SamplePerson(td1));
+    ASSERT_EQ(doc.zone.size(), 3u);
+    const std::string line2 = doc.zone[1];
+    bool erased = false;
+    for (sampledata::PrintedLine& line : doc.lines)
+        if (line.text == line2) {
+            line.text[7] = ' ';
+            erased = true;
+        }
+    ASSERT_TRUE(erased);
+    CRawImage page;
+    ASSERT_TRUE(sampledata::RenderPage(doc, fonts, page));
+    Load(page, "td1-no-sex");
+    const int answer = RecogRURuzuEX(2001, 0);
+    const std::string read = OutputFieldText("Machine-readable line 2");
+    EXPECT_NE(read.size(), 30u) << read;
+    EXPECT_GT(answer, 0) << read;
+    ExpectNoCutFields({"Document number", "Nationality", "Date of birth", "Sex", "Date of expiry"}, "line 2 read " + read);
+    EXPECT_EQ(OutputFieldText("Machine-readable line 1"), doc.zone[0]);
+    EXPECT_EQ(OutputFieldText("Machine-readable line 3"), doc.zone[2]);
+    // The whole flow refuses the reading, or hands out no field cut from a line read short.
+    const int whole = ReadWhole(page, "td1-no-sex-whole");
+    const std::string wholeLine2 = OutputFieldText("Machine-readable line 2");
+    if (whole > 0 && wholeLine2.size() != 30u)
+        ExpectNoCutFields({"Nationality", "Date of birth", "Sex", "Date of expiry"}, "whole flow, line 2 read " + wholeLine2);
+}
+
 // ---- A long document number on a zone of two lines of 36 -----------------------------------------
 
 // A card (TD2) or visa (MRV-B) numbered X5712093434: the number's first nine characters, a filler
