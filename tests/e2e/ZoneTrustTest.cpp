@@ -119,8 +119,8 @@ TEST_F(ZoneTrust, ACardWithNoZoneKeepsItsReadingAgainstANoticeInOcrB) {
 // ---- Lines of a zone's shape that are no zone -------------------------------------------------------
 
 // Random OCR-B characters in runs of two to seven with runs of two to four fillers between them,
-// `length` characters; the first not a document code's letter where `zoneOpening` is empty, else
-// the line opens with it.
+// `length` characters; the line opens with `opening`, or where that is empty with no document
+// code's letter nor a filler.
 std::string RandomRunsLine(std::mt19937& random, size_t length, const std::string& opening) {
     std::uniform_int_distribution<int> run(2, 7), fillers(2, 4);
     std::string line = opening;
@@ -148,6 +148,9 @@ std::vector<std::string> NoZoneLines(std::mt19937& random, int count, size_t len
     }
 }
 
+// Plain pages of two lines of 36, two of 44 or three of 30 random OCR-B characters with runs of
+// fillers, not opening as a zone, no check digit agreeing: clean glyphs, read surely.  The whole
+// flow answers no kind, and the zone entry of that layout no zone (-10).
 TEST_F(ZoneTrust, LinesOfAZoneShapeThatAreNoZoneAreAnsweredAsNoKind) {
     std::mt19937 random(114);
     const struct {
@@ -168,11 +171,11 @@ TEST_F(ZoneTrust, LinesOfAZoneShapeThatAreNoZoneAreAnsweredAsNoKind) {
             ASSERT_FALSE(page.image.IsEmpty());
             std::string what = lines[0];
             for (size_t i = 1; i < lines.size(); ++i) what += " / " + lines[i];
-            const int answer = ReadWhole(page.image, "no-zone");
-            EXPECT_LE(answer, 0) << what << " " << OutputFieldText("Machine-readable line 1") << " " << OutputFieldText("Machine-readable line 2");
+            const auto read = [] { return OutputFieldText("Machine-readable line 1") + " / " + OutputFieldText("Machine-readable line 2"); };
+            EXPECT_LE(ReadWhole(page.image, "no-zone"), 0) << what << ", read " << read();
             Load(page.image, "no-zone-entry");
             const int entry = layout.lines == 3 ? RecogThreeLinesMRZ() : layout.length == 44 ? RecogMRZEx() : RecogTwoLines36MRZ();
-            EXPECT_EQ(entry, -10) << what << " " << OutputFieldText("Machine-readable line 1") << " " << OutputFieldText("Machine-readable line 2");
+            EXPECT_EQ(entry, -10) << what << ", read " << read();
         }
 }
 
