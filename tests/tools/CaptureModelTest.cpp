@@ -188,7 +188,8 @@ TEST(CaptureModel, EachEffectChangesWhatItShould) {
         ASSERT_FALSE(one.image.IsEmpty());
         EXPECT_EQ(one.lines, plain.lines);
         const bool embossed = std::string(c.tag) == "embossed";
-        EXPECT_EQ(one.effects, embossed ? std::vector<std::string>{c.tag} : std::vector<std::string>{"laser", c.tag});
+        const std::vector<std::string> want = embossed ? std::vector<std::string>{c.tag} : std::vector<std::string>{"laser", c.tag};
+        EXPECT_EQ(one.effects, want);
         EXPECT_TRUE(c.changed(Measured(one.image)));
     }
     // Wider print makes a wider capture; JPEG gives the file it was decoded from.

@@ -195,10 +195,10 @@ void PlanLight(Plan& plan, Random& random, const Chooser& choose) {
     if (lamp) plan.tags.insert("lamp");
     plan.blinds = choose("blinds", 0.2);
     plan.blindsAngle = random.Uniform(0, kPi);
-    plan.blindsPeriod = random.Uniform(1.5, 6);
+    plan.blindsPeriod = random.Uniform(3, 10);
     plan.blindsDuty = random.Uniform(0.35, 0.65);
-    plan.blindsDepth = random.Uniform(0.35, 0.75);
-    plan.blindsSoft = random.Uniform(0.05, 0.35);
+    plan.blindsDepth = random.Uniform(0.2, 0.55);
+    plan.blindsSoft = random.Uniform(0.1, 0.4);
     plan.blindsPhase = random.Uniform();
     if (plan.blinds) plan.tags.insert("blinds");
     plan.glare = choose("glare", 0.12);
@@ -207,7 +207,7 @@ void PlanLight(Plan& plan, Random& random, const Chooser& choose) {
     plan.glareRadius = random.Uniform(0.6, 2.5);
     plan.glareStretch = random.Uniform(1, 3);
     plan.glareAngle = random.Uniform(0, kPi);
-    plan.glareStrength = random.Uniform(0.3, 0.9);
+    plan.glareStrength = random.Uniform(0.25, 0.7);
     if (plan.glare) plan.tags.insert("glare");
 }
 
