@@ -122,6 +122,7 @@ void PlanSize(Plan& plan, Random& random, const CaptureOptions& options) {
     plan.pageEdge[0] = random.Uniform(1.2, 4.5);
     plan.pageEdge[1] = random.Uniform(1.0, 6.0);
     plan.pageEdge[2] = random.Uniform(1.0, 6.0);
+    if (!options.only.empty()) std::fill(plan.pageEdge, plan.pageEdge + 3, 1e4);  // the page fills the capture
     if (plan.glyphHeight < 14) plan.tags.insert("small");
 }
 
