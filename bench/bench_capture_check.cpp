@@ -12,7 +12,9 @@
 // error rate (edit distance over the zone's length, summed over the captures; and over the zones
 // found alone, what the dictionaries decide) with the exact and the not found zones, for the whole set, by layout and by capture tag; the readings whose
 // check digits all agree while a character they cover is wrong; the most frequent character
-// confusions (readings of the zone's length), overall and by tag.  Counters: captures, cer,
+// confusions (readings of the zone's length), overall and by tag.  With CARDIVEX_CHECK_READINGS=FILE
+// every capture's row is also written to FILE (seed, layout, tags, the printed zone, the zone read),
+// for comparing two data directories capture by capture.  Counters: captures, cer,
 // found_cer, exact, not_found, agreeing_but_wrong, median_cpu_ms (a reading's processor time, the capture's
 // making not included).
 #include <algorithm>
@@ -227,8 +229,18 @@ void BM_CaptureCheckSet(benchmark::State& state) {
                         static_cast<int>(26 + c.kind.size()), "", truth.c_str());
         }
     }
+    if (const std::string file = Env("CARDIVEX_CHECK_READINGS", ""); !file.empty()) {
+        std::ofstream out(file);
+        out << "seed\tkind\ttags\tprinted\tread\n";
+        for (size_t i = 0; i < count; ++i) {
+            std::string tags, printed;
+            for (const std::string& tag : rows[i].tags) tags += (tags.empty() ? "" : ",") + tag;
+            for (const std::string& line : rows[i].lines) printed += line;
+            out << capture::kCheckSeeds.first + i << "\t" << rows[i].kind << "\t" << tags << "\t" << printed << "\t" << rows[i].zone << "\n";
+        }
+    }
     std::printf("check set: %zu captures of seeds %llu.., data %s\n", count, static_cast<unsigned long long>(capture::kCheckSeeds.first), data.c_str());
-    Print("all", "", all, 20);
+    Print("all", "", all, 40);
     for (const auto& [kind, t] : byLayout) Print("layout", kind, t, 0);
     for (const std::string& tag : capture::CaptureTags())
         if (byTag.count(tag)) Print("tag", tag, byTag[tag], 8);
