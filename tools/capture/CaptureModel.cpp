@@ -390,8 +390,9 @@ bool PrintPage(const Plan& plan, Random& random, double printScale, Page& page) 
     }
     if (plan.printer == Printer::Inkjet) Inkjet(page.zone, random, page.capHeight);
     if (plan.printer == Printer::Embossed) Emboss(page.zone, random, page.capHeight);
-    // Other print above the zone: lines of labels and values, up to eight capitals' heights up.
-    const int reach = static_cast<int>(8 * page.capHeight);
+    // Other print above the zone: lines of labels and values, up to six capitals' heights up (the
+    // capture shows at most five above the zone).
+    const int reach = static_cast<int>(6 * page.capHeight);
     page.text.Init(static_cast<int>(-4 * page.capHeight), -reach, static_cast<int>(page.zoneWidth + 8 * page.capHeight), reach);
     double y = -page.capHeight * random.Uniform(1.6, 2.6);
     while (y > -reach) {
@@ -420,13 +421,18 @@ struct Scene {
         return (layer.Get(ix, iy) * (1 - fx) + layer.Get(ix + 1, iy) * fx) * (1 - fy) +
                (layer.Get(ix, iy + 1) * (1 - fx) + layer.Get(ix + 1, iy + 1) * fx) * fy;
     }
-    void Reflectance(double x, double y, float out[3]) const {
+    // The guilloche's darkening at a point (0 on plain paper).
+    double Guilloche(double x, double y) const {
+        const double c = page.capHeight;
+        return plan.guilloche > 0 ? plan.guilloche * (0.5 + 0.5 * std::sin(x / c * 2.1 + 3.0 * std::sin(y / c * 0.7))) : 0.0;
+    }
+    // The reflectance at a point, the guilloche's darkening there given (it changes slowly: one
+    // value serves a capture pixel's samples).
+    void Reflectance(double x, double y, double wave, float out[3]) const {
         if (x < pageLeft || x > pageRight || y > pageBottom) {
             for (int k = 0; k < 3; ++k) out[k] = static_cast<float>(plan.background[k]);
             return;
         }
-        const double c = page.capHeight;
-        const double wave = plan.guilloche > 0 ? plan.guilloche * (0.5 + 0.5 * std::sin(x / c * 2.1 + 3.0 * std::sin(y / c * 0.7))) : 0.0;
         const float zone = Cover(page.zone, x, y), text = Cover(page.text, x, y);
         for (int k = 0; k < 3; ++k) {
             const double paper = plan.paper[k] * (1 - wave * (k == 1 ? 0.6 : 1.0));
@@ -583,12 +589,15 @@ photo::Planes Expose(const Plan& plan, const Scene& scene, const photo::Homograp
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             float sum[3] = {0, 0, 0};
+            double cx, cy;
+            photo::Map(toPage, x + 0.5, y + 0.5, cx, cy);
+            const double wave = scene.Guilloche(cx, cy);
             for (const double oy : {0.25, 0.75})
                 for (const double ox : {0.25, 0.75}) {
                     double px, py;
                     photo::Map(toPage, x + ox, y + oy, px, py);
                     float r[3];
-                    scene.Reflectance(px, py, r);
+                    scene.Reflectance(px, py, wave, r);
                     for (int k = 0; k < 3; ++k) sum[k] += r[k] / 4;
                 }
             const double shade = light.Shade(x + 0.5, y + 0.5), glare = light.Glare(x + 0.5, y + 0.5);
