@@ -12,6 +12,7 @@
 
 #include "foundation/image/RawImage.h"
 #include "foundation/image/Geometry.h"
+#include "GlyphInk.h"
 
 namespace testsupport {
 
@@ -93,17 +94,7 @@ MrzPage MakeFadedStrokesPage(unsigned seed, int kind, const std::vector<std::str
 // in a scene.
 MrzPageOptions CleanPageOptions();
 
-// A separable Gaussian blur of an 8-bit image in place (edges repeated), sigmaX across, sigmaY
-// down.
-void GaussianBlur(CRawImage& image, double sigmaX, double sigmaY);
-
 // The zone text as the zone finder writes it: lines joined by "\r\n".
 std::wstring ZoneText(const std::vector<std::string>& lines);
-
-// Turns the solid strokes of a rendered line (8-bit grey, dark ink), thickened by `grow` pixels a
-// side (the darkest pixel within grow), into outlines `outline` pixels wide round an inside of grey
-// `inside`, as embossed or engraved glyphs show: an ink pixel (darker than mid-grey) whose every
-// neighbour within `outline` (a square) is ink too lies inside a stroke.
-void HollowStrokes(CRawImage& line, int grow, int outline, unsigned char inside);
 
 }  // namespace testsupport
