@@ -89,18 +89,20 @@ LightParts FindLightParts(const unsigned char* packed, const std::vector<uint8_t
     return parts;
 }
 
-// A highlight too faint to count as light where it narrows leaves a remnant: a dark pixel lighter,
+// The light parts on a grid a pixel wider than the box on every side, the border outside (the
+// box's outside is the glyph's outside too), with the remnants of the highlights taken in.  A
+// highlight too faint to count as light where it narrows leaves a remnant: a dark pixel lighter,
 // by a quarter of the ink's contrast or more, than the dark pixels on both sides of it (across a
-// row, a column or a diagonal), a thin bright line between two outlines.  Each remnant is taken
-// into the measure of the rings as light: into the light part it touches (a highlight's own, or
-// the outside's, as a dent in an outline), or, touching none, into a part of its own (number
-// `remnants`), the piece of a highlight that broke up.  The rings of a counter ringed by such a
-// broken highlight cross what is left of it.
-std::vector<int> WithHighlightRemnants(const unsigned char* packed, const std::vector<uint8_t>& dark,
-                                       const std::vector<int>& part, int contrast, int remnants, int width, int height) {
-    std::vector<int> withRemnants = part;
+// row, a column or a diagonal), a thin bright line between two outlines.  A remnant joins the
+// light part it touches (a highlight's own, or the outside's, as a dent in an outline), or,
+// touching none, makes part `remnants`, the pieces of a highlight that broke up.  The rings of a
+// counter ringed by such a broken highlight cross what is left of it.
+std::vector<int> RingParts(const unsigned char* packed, const std::vector<uint8_t>& dark, const std::vector<int>& part,
+                           int contrast, int remnants, int width, int height) {
+    const std::ptrdiff_t w = width, stride = w + 2;
+    std::vector<int> grid(static_cast<size_t>(stride * (height + 2)), 0);
+    for (int y = 0; y < height; ++y) std::copy_n(&part[static_cast<size_t>(y * w)], width, &grid[static_cast<size_t>((y + 1) * stride + 1)]);
     const int margin = contrast / 4;
-    const std::ptrdiff_t w = width;
     const std::ptrdiff_t across[4][2] = {{-1, 1}, {-w, w}, {-w - 1, w + 1}, {-w + 1, w - 1}};
     for (int y = 1; y + 1 < height; ++y)
         for (int x = 1; x + 1 < width; ++x) {
@@ -118,32 +120,31 @@ std::vector<int> WithHighlightRemnants(const unsigned char* packed, const std::v
             for (int dy = -1; dy <= 1 && joined == remnants; ++dy)
                 for (int dx = -1; dx <= 1 && joined == remnants; ++dx)
                     if (part[static_cast<size_t>(i + dy * w + dx)] >= 0) joined = part[static_cast<size_t>(i + dy * w + dx)];
-            withRemnants[static_cast<size_t>(i)] = joined;
+            grid[static_cast<size_t>((y + 1) * stride + x + 1)] = joined;
         }
-    return withRemnants;
+    return grid;
 }
 
-// What lies beyond the dark round the light parts: for each dark pixel, the three nearest light
-// parts (the outside 0, a hole from 1; -1 for none) that a way through dark pixels alone reaches,
-// 8-connected, with the dark pixels each way crosses (the pixel itself included: 1 next to the
-// light), up to `farthest` of them.  The box's outside is outside: a dark pixel on the box's edge
-// lies 1 from it.
+// What lies beyond the dark round the light parts (on the grid of RingParts, `stride` wide): for
+// each dark pixel, the three nearest light parts (the outside 0, a hole from 1; -1 for none) that
+// a way through dark pixels alone reaches, 8-connected, with the dark pixels each way crosses (the
+// pixel itself included: 1 next to the light), up to `farthest` of them.
 struct Beyond {
     std::array<int, 3> part{{-1, -1, -1}};
     std::array<int, 3> ring{{0, 0, 0}};
 };
 
-std::vector<Beyond> LightBeyondTheDark(const std::vector<int>& part, int farthest, int width, int height) {
+std::vector<Beyond> LightBeyondTheDark(const std::vector<int>& part, int farthest, std::ptrdiff_t stride) {
     std::vector<Beyond> beyond(part.size());
     struct Step {
-        size_t pixel;
+        std::ptrdiff_t pixel;
         int part;
     };
-    std::vector<Step> wave, next;
-    // Each dark pixel keeps the first three parts to reach it, the nearest (ways go out from every
-    // part a pixel a round).
-    auto reach = [&](size_t q, int from, int ring) {
-        Beyond& b = beyond[q];
+    std::vector<Step> next, wave;
+    // Each dark pixel keeps the first three parts to reach it, the nearest (the ways go out from
+    // every part a pixel a round).
+    auto reach = [&](std::ptrdiff_t q, int from, int ring) {
+        Beyond& b = beyond[static_cast<size_t>(q)];
         for (int k = 0; k < 3; ++k) {
             if (b.part[k] == from) return;
             if (b.part[k] < 0) {
@@ -154,36 +155,18 @@ std::vector<Beyond> LightBeyondTheDark(const std::vector<int>& part, int farthes
             }
         }
     };
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if ((x == 0 || y == 0 || x == width - 1 || y == height - 1) && part[static_cast<size_t>(y) * width + x] < 0)
-                reach(static_cast<size_t>(y) * width + x, 0, 1);
-    // The ways start from the light pixels beside the dark.
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const size_t i = static_cast<size_t>(y) * width + x;
-            if (part[i] < 0) continue;
-            bool besideDark = false;
-            for (int dy = -1; dy <= 1 && !besideDark; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx >= 0 && ny >= 0 && nx < width && ny < height && part[static_cast<size_t>(ny) * width + nx] < 0) besideDark = true;
-                }
-            if (besideDark) wave.push_back({i, part[i]});
-        }
-    for (int ring = 1; !wave.empty() && ring <= farthest; ++ring) {
-        for (const Step& s : wave) {
-            const int x = static_cast<int>(s.pixel % width), y = static_cast<int>(s.pixel / width);
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-                    const size_t q = static_cast<size_t>(ny) * width + nx;
-                    if (part[q] < 0) reach(q, s.part, ring);
-                }
-        }
+    const std::ptrdiff_t around[8] = {-stride - 1, -stride, -stride + 1, -1, 1, stride - 1, stride, stride + 1};
+    // The dark pixels beside the light (every dark pixel lies inside the grid's border).
+    for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(part.size()); ++i)
+        if (part[static_cast<size_t>(i)] < 0)
+            for (const std::ptrdiff_t d : around)
+                if (part[static_cast<size_t>(i + d)] >= 0) reach(i, part[static_cast<size_t>(i + d)], 1);
+    for (int ring = 2; ring <= farthest && !next.empty(); ++ring) {
         wave.swap(next);
         next.clear();
+        for (const Step& s : wave)
+            for (const std::ptrdiff_t d : around)
+                if (part[static_cast<size_t>(s.pixel + d)] < 0) reach(s.pixel + d, s.part, ring);
     }
     return beyond;
 }
@@ -195,7 +178,7 @@ struct Glyph {
     int outline = 0;      // the typical depth of its ink
     std::vector<uint8_t> dark;
     std::vector<int> lightDepth;
-    std::vector<int> part;  // the light parts with the highlights' remnants
+    std::vector<int> ringPart;  // RingParts
     std::vector<Beyond> beyond;
 };
 
@@ -203,74 +186,88 @@ struct Glyph {
 // other light (the ring's dark pixels, 1 for an outline a pixel wide); 0 where another light part
 // is nearer: a counter lies beyond the highlight round it, or what is left of it.
 int RingToOutside(const Glyph& glyph, size_t p) {
-    const int hole = glyph.part[p];
-    const int x = static_cast<int>(p % glyph.width), y = static_cast<int>(p / glyph.width);
+    const std::ptrdiff_t stride = glyph.width + 2;
+    const std::ptrdiff_t at = (static_cast<std::ptrdiff_t>(p) / glyph.width + 1) * stride + static_cast<std::ptrdiff_t>(p) % glyph.width + 1;
+    const int hole = glyph.ringPart[static_cast<size_t>(at)];
     int outside = 1 << 30, other = 1 << 30;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            const int nx = x + dx, ny = y + dy;
-            if (nx < 0 || ny < 0 || nx >= glyph.width || ny >= glyph.height) continue;
-            const size_t q = static_cast<size_t>(ny) * glyph.width + nx;
-            if (glyph.part[q] >= 0) continue;
-            for (int k = 0; k < 3; ++k) {
-                const int beyondPart = glyph.beyond[q].part[k];
-                if (beyondPart == 0) outside = std::min(outside, glyph.beyond[q].ring[k]);
-                else if (beyondPart > 0 && beyondPart != hole) other = std::min(other, glyph.beyond[q].ring[k]);
-            }
+    for (const std::ptrdiff_t d : {-stride - 1, -stride, -stride + 1, std::ptrdiff_t{-1}, std::ptrdiff_t{1}, stride - 1, stride, stride + 1}) {
+        const size_t q = static_cast<size_t>(at + d);
+        if (glyph.ringPart[q] >= 0) continue;
+        for (int k = 0; k < 3; ++k) {
+            const int beyondPart = glyph.beyond[q].part[k];
+            if (beyondPart == 0) outside = std::min(outside, glyph.beyond[q].ring[k]);
+            else if (beyondPart > 0 && beyondPart != hole) other = std::min(other, glyph.beyond[q].ring[k]);
         }
+    }
     return outside <= other && outside < (1 << 30) ? outside : 0;
 }
 
-// Whether the hole of pixels [first, last) is the highlight of an outlined stroke.  Thin: at most
-// a twelfth of the glyph's height deep.  Long: a pixel deep (a line two pixels wide at most) with
-// as many pixels as the glyph has rows, or at least twice as deep as the outline and sixteen times
-// its depth squared; a hole a pixel deep only among ink a pixel or two thick (a bold glyph's
-// counter closes to such a slit too).  A glyph resampled to a smaller size spreads its outline as
-// deep as the highlight it rings: a hole as deep as the outline is thin where it runs twice the
-// glyph's height and nowhere swells more than a pixel deeper (a counter, swelling in its middle,
-// does).
-// Along the glyph's outside: on a quarter of its edge or more, the nearest light beyond the dark
-// is the outside, across a ring no thicker than the hole is deep (an outline is thinner than the
-// highlight it rings).  A counter is ringed by a stroke thicker than it is deep, or lies beyond the
-// highlight (a ring measured to the outside across the highlight would be as thin as a small
-// glyph's counter is deep), or beyond the highlight's pieces and remnants where it broke up.  A
-// blur or a resampling spreads an outline round a highlight a pixel deep to two or three pixels:
-// such a hole runs along the outside where the ring is no wider than the ink's own strokes (twice
-// their depth and a pixel) and the hole runs along a stroke, spanning half the glyph's height or
-// more (a small solid glyph's counter that deep, as an 8's upper bowl, spans far less).
-bool IsHighlight(const Glyph& glyph, std::vector<size_t>::const_iterator first, std::vector<size_t>::const_iterator last) {
-    const int width = glyph.width, height = glyph.height;
+using HolePixels = std::vector<size_t>::const_iterator;
+
+// The shape of a hole: how deep it is as a rule (four fifths of it no deeper), how far it spans,
+// and whether it is thin and long as a highlight is.  Thin: at most a twelfth of the glyph's height
+// deep.  Long: a pixel deep (a line two pixels wide at most) with as many pixels as the glyph has
+// rows, or at least twice as deep as the outline and sixteen times its depth squared; a hole a
+// pixel deep only among ink a pixel or two thick (a bold glyph's counter closes to such a slit
+// too).  A glyph resampled to a smaller size spreads its outline as deep as the highlight it
+// rings: a hole as deep as the outline is thin where it runs twice the glyph's height and nowhere
+// swells more than a pixel deeper (a counter, swelling in its middle, does).
+struct HoleShape {
+    int thickness = 0;
+    int span = 0;  // the longer side of its box
+    bool thinLine = false;
+};
+
+HoleShape ShapeOf(const Glyph& glyph, HolePixels first, HolePixels last) {
+    HoleShape shape;
     std::vector<int> depths;
-    for (auto it = first; it != last; ++it) depths.push_back(glyph.lightDepth[*it]);
-    const int deepest = depths.empty() ? 0 : *std::max_element(depths.begin(), depths.end());
-    const int thickness = TypicalDepth(depths);
-    const int64_t area = last - first;
-    int64_t edgePixels = 0, nearOutside = 0, withinOutline = 0;
-    int left = width, right = -1, top = height, bottom = -1;
+    int left = glyph.width, right = -1, top = glyph.height, bottom = -1;
     for (auto it = first; it != last; ++it) {
-        const size_t p = *it;
-        const int x = static_cast<int>(p % width), y = static_cast<int>(p / width);
+        depths.push_back(glyph.lightDepth[*it]);
+        const int x = static_cast<int>(*it % glyph.width), y = static_cast<int>(*it / glyph.width);
         left = std::min(left, x);
         right = std::max(right, x);
         top = std::min(top, y);
         bottom = std::max(bottom, y);
+    }
+    shape.span = std::max(right - left, bottom - top) + 1;
+    const int deepest = depths.empty() ? 0 : *std::max_element(depths.begin(), depths.end());
+    const int t = shape.thickness = TypicalDepth(std::move(depths));
+    const int64_t area = last - first;
+    const int outline = glyph.outline, glyphHeight = glyph.glyphHeight;
+    const bool shallow = 12 * t <= glyphHeight;
+    const bool even = outline <= t && deepest <= t + 1 && area >= 2 * int64_t{t} * glyphHeight;
+    const bool line = t == 1 ? outline == 1 && area >= glyphHeight : (2 * outline <= t && area >= 16 * int64_t{t} * t) || even;
+    shape.thinLine = shallow && line;
+    return shape;
+}
+
+// Whether a thin hole runs along the glyph's outside as a highlight does: on a quarter of its edge
+// or more, the nearest light beyond the dark is the outside, across a ring no thicker than the
+// hole is deep (an outline is thinner than the highlight it rings).  A counter is ringed by a
+// stroke thicker than it is deep, or lies beyond the highlight (a ring measured to the outside
+// across the highlight would be as thin as a small glyph's counter is deep), or beyond the
+// highlight's pieces and remnants where it broke up.  A blur or a resampling spreads an outline
+// round a highlight a pixel deep to two or three pixels: such a hole runs along the outside where
+// the ring is no wider than the ink's own strokes (twice their depth and a pixel) and the hole
+// runs along a stroke, spanning half the glyph's height or more (a small solid glyph's counter
+// that deep, as an 8's upper bowl, spans far less).
+bool RunsAlongOutside(const Glyph& glyph, HolePixels first, HolePixels last, const HoleShape& shape) {
+    const int width = glyph.width, height = glyph.height;
+    int64_t edgePixels = 0, nearOutside = 0, withinOutline = 0;
+    for (auto it = first; it != last; ++it) {
+        const size_t p = *it;
+        const int x = static_cast<int>(p % width), y = static_cast<int>(p / width);
         if ((x > 0 && glyph.dark[p - 1]) || (x + 1 < width && glyph.dark[p + 1]) || (y > 0 && glyph.dark[p - width]) ||
             (y + 1 < height && glyph.dark[p + width])) {
             ++edgePixels;
             const int ring = RingToOutside(glyph, p);
-            nearOutside += ring > 0 && ring <= thickness;
+            nearOutside += ring > 0 && ring <= shape.thickness;
             withinOutline += ring > 0 && ring <= 2 * glyph.outline + 1;
         }
     }
-    const int span = std::max(right - left, bottom - top) + 1;
-    const int outline = glyph.outline, glyphHeight = glyph.glyphHeight;
-    const bool shallow = 12 * thickness <= glyphHeight;
-    const bool even = outline <= thickness && deepest <= thickness + 1 && area >= 2 * int64_t{thickness} * glyphHeight;
-    const bool line = thickness == 1 ? outline == 1 && area >= glyphHeight
-                                     : (2 * outline <= thickness && area >= 16 * int64_t{thickness} * thickness) || even;
-    const bool alongOutside = 4 * nearOutside >= edgePixels ||
-                              (thickness == 1 && 4 * withinOutline >= edgePixels && 2 * span >= glyphHeight);
-    return shallow && line && alongOutside;
+    return 4 * nearOutside >= edgePixels ||
+           (shape.thickness == 1 && 4 * withinOutline >= edgePixels && 2 * shape.span >= glyph.glyphHeight);
 }
 
 }  // namespace
@@ -321,16 +318,28 @@ int FillHollowStrokes(unsigned char* packed, int width, int height) {
         if (glyph.dark[i]) depths.push_back(inkDepth[i]);
     glyph.outline = TypicalDepth(depths);
     glyph.lightDepth = Depths(light, width, height);
-    glyph.part = WithHighlightRemnants(packed, glyph.dark, parts.part, paper - ink, static_cast<int>(parts.holeEnds.size()) + 1,
-                                       width, height);
-    // No ring wider than a highlight of the thinnest glyph is deep, or than the ink's own strokes,
-    // makes a hole a highlight.
-    glyph.beyond = LightBeyondTheDark(glyph.part, std::max(glyph.glyphHeight / 12, 2 * glyph.outline + 1), width, height);
+    // The highlights: the thin, long holes that run along the outside.  The rings are measured only
+    // for a glyph whose thin, long holes could make an eighth of its ink.
+    std::vector<HoleShape> shapes;
+    int64_t thinLines = 0;
+    int deepestLine = 0;
+    for (size_t h = 0, first = 0; h < parts.holeEnds.size(); first = parts.holeEnds[h++]) {
+        shapes.push_back(ShapeOf(glyph, parts.holes.begin() + static_cast<std::ptrdiff_t>(first),
+                                 parts.holes.begin() + static_cast<std::ptrdiff_t>(parts.holeEnds[h])));
+        if (!shapes.back().thinLine) continue;
+        thinLines += static_cast<int64_t>(parts.holeEnds[h] - first);
+        deepestLine = std::max(deepestLine, shapes.back().thickness);
+    }
+    if (8 * thinLines < inkPixels) return 0;
+    glyph.ringPart = RingParts(packed, glyph.dark, parts.part, paper - ink, static_cast<int>(parts.holeEnds.size()) + 1, width, height);
+    // No ring thicker than the deepest thin hole, or than the ink's own strokes, makes a hole a
+    // highlight.
+    glyph.beyond = LightBeyondTheDark(glyph.ringPart, std::max(deepestLine, 2 * glyph.outline + 1), width + 2);
     std::vector<size_t> thin;
     for (size_t h = 0, first = 0; h < parts.holeEnds.size(); first = parts.holeEnds[h++]) {
         const auto from = parts.holes.begin() + static_cast<std::ptrdiff_t>(first);
         const auto to = parts.holes.begin() + static_cast<std::ptrdiff_t>(parts.holeEnds[h]);
-        if (IsHighlight(glyph, from, to)) thin.insert(thin.end(), from, to);
+        if (shapes[h].thinLine && RunsAlongOutside(glyph, from, to, shapes[h])) thin.insert(thin.end(), from, to);
     }
     // A glyph of outlined strokes: its thin holes are an eighth of its ink or more (the slit a
     // blur leaves of a bold glyph's counter is far less).
