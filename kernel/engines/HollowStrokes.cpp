@@ -190,7 +190,8 @@ int RingToOutside(const Glyph& glyph, size_t p) {
     const std::ptrdiff_t at = (static_cast<std::ptrdiff_t>(p) / glyph.width + 1) * stride + static_cast<std::ptrdiff_t>(p) % glyph.width + 1;
     const int hole = glyph.ringPart[static_cast<size_t>(at)];
     int outside = 1 << 30, other = 1 << 30;
-    for (const std::ptrdiff_t d : {-stride - 1, -stride, -stride + 1, std::ptrdiff_t{-1}, std::ptrdiff_t{1}, stride - 1, stride, stride + 1}) {
+    const std::ptrdiff_t around[8] = {-stride - 1, -stride, -stride + 1, -1, 1, stride - 1, stride, stride + 1};
+    for (const std::ptrdiff_t d : around) {
         const size_t q = static_cast<size_t>(at + d);
         if (glyph.ringPart[q] >= 0) continue;
         for (int k = 0; k < 3; ++k) {
