@@ -1,7 +1,8 @@
 // What the zone roads hand out when the print they read is no zone, or a damaged one, through the
 // C interface on rendered pages: a card with no zone keeps its reading against a notice printed in
 // OCR-B along its edge; the fields cut from a line read a character short come back empty while
-// the lines stay as read; a long document number of a two-line zone comes back whole.
+// the lines stay as read; a number printed with a failing check digit is not made to agree; a
+// long document number of a two-line zone comes back whole.
 #include <random>
 #include <string>
 #include <vector>
@@ -320,6 +321,43 @@ TEST_F(ZoneTrust, NoFieldIsCutFromALineOfTheCardsTemplateReadShort) {
     const std::string wholeLine2 = OutputFieldText("Machine-readable line 2");
     if (whole > 0 && wholeLine2.size() != 30u)
         ExpectNoCutFields({"Nationality", "Date of birth", "Sex", "Date of expiry"}, "whole flow, line 2 read " + wholeLine2);
+}
+
+// ---- A number printed with a failing check digit --------------------------------------------------
+
+// A void specimen's card whose number 000000039 is printed with a failing check digit (2 for 8),
+// the number's zeros printed a third of the way toward O's rounder glyph and read under mild noise:
+// some zeros read about as much an O, and one of them taken for O (00O000039, 00000O039) would
+// make the number agree.  The card is read as printed, its number failing; and so is the specimen
+// passport page printed with an A for the number's first 8 (LA98902C3), whose zero between digits
+// read as O (LA989O2C3) would agree.
+TEST_F(ZoneTrust, ANumberPrintedFailingIsNotMadeToAgreeByAnO) {
+    const std::vector<std::string> lines = {"C1USA0000000392SRC0000000039<<", "2001010F8001022SLV<<<<<<<<<<<0",
+                                            "VOID<<VOID<<<<<<<<<<<<<<<<<<<<"};
+    std::vector<std::string> rounder = lines;
+    for (size_t p = 5; p <= 11; ++p) rounder[0][p] = 'O';
+    for (const double noise : {6.0, 10.0})
+        for (const unsigned seed : {3u, 4u}) {
+            testsupport::MrzPageOptions options;
+            options.noise = noise;
+            const testsupport::MrzPage page = testsupport::MakeFadedStrokesPage(seed, 1, rounder, lines, 0.35, options);
+            ASSERT_FALSE(page.image.IsEmpty());
+            const std::string what = "noise " + std::to_string(noise) + ", seed " + std::to_string(seed);
+            EXPECT_EQ(ReadWhole(page.image, "failing-number"), 2001) << what;
+            EXPECT_EQ(OutputFieldText("Machine-readable line 1"), lines[0]) << what;
+        }
+    const std::vector<std::string> passport = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+                                               "LA98902C36UTO7408122F1204159ZE184226B<<<<<10"};
+    std::vector<std::string> rounderZero = passport;
+    rounderZero[1][5] = 'O';
+    for (const double noise : {6.0, 10.0}) {
+        testsupport::MrzPageOptions options;
+        options.noise = noise;
+        const testsupport::MrzPage page = testsupport::MakeFadedStrokesPage(51, 3, rounderZero, passport, 0.35, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        EXPECT_GT(ReadWhole(page.image, "failing-passport-number"), 0) << noise;
+        EXPECT_EQ(OutputFieldText("Machine-readable line 2"), passport[1]) << noise;
+    }
 }
 
 // ---- A long document number on a zone of two lines of 36 -----------------------------------------
