@@ -192,7 +192,12 @@ frontend::ZoneReading CProcess::ZoneRoadReading(const std::vector<frontend::Zone
     const std::vector<frontend::ZoneCandidate> candidates = LocatedZones();
     const frontend::TemplateReader reader = ZoneTemplateReader();
     int failed = -10;  // a failed reading's answer; -10 while no candidate fits a layout
-    for (const frontend::ZoneCandidate& candidate : candidates)
+    size_t read = 0;   // candidates read: the first kZoneRoad.readCandidates that fit a layout
+    for (const frontend::ZoneCandidate& candidate : candidates) {
+        const bool fits = std::any_of(layouts.begin(), layouts.end(),
+                                      [&](const frontend::ZoneLayout& layout) { return frontend::FitsLayout(candidate, layout); });
+        if (!fits) continue;
+        if (read++ == frontend::kZoneRoad.readCandidates) break;
         for (const frontend::ZoneLayout& layout : layouts) {
             if (!frontend::FitsLayout(candidate, layout)) continue;
             frontend::ZoneReading reading = ReadZoneCandidate(m_vecImage, candidate, layout, reader);
@@ -207,6 +212,7 @@ frontend::ZoneReading CProcess::ZoneRoadReading(const std::vector<frontend::Zone
                 if (keptLayout) *keptLayout = &layout;
             }
         }
+    }
     if (best.answer <= 0) best.answer = failed;
     return best;
 }
