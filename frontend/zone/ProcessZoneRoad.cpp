@@ -211,6 +211,9 @@ frontend::ZoneReading CProcess::ZoneRoadReading(const std::vector<frontend::Zone
                 best = std::move(reading);
                 if (keptLayout) *keptLayout = &layout;
             }
+            // A reading whose every check digit agrees, read surely, is what the road looks for:
+            // no other candidate is read (on the real sets none ever read so besides it).
+            if (best.answer > 0 && best.score.Complete() && frontend::ReadsSurely(best.score)) return best;
         }
     }
     if (best.answer <= 0) best.answer = failed;
