@@ -166,6 +166,7 @@ int CProcess::PlaceZoneReading(frontend::ZoneReading&& reading, bool cutAsImageS
     frontend::MapTemplateGeometry(m_workTemplate, reading.cut.toLoaded);
     if (cutAsImageSet) {
         // The set read becomes the image set, as the reading of any template leaves its own.
+        HandRegionSet(true);
         m_vecImage = std::move(reading.cut.set);
         NewImageSerial();
         m_bImageLoaded = true;
