@@ -423,19 +423,30 @@ bool OfZoneLength(const std::vector<Mark>& marks, const Line& x, const Line& y, 
     return false;
 }
 
-// Whether a zone's line runs beside both pieces x and y (x before y along) from the start of the
-// one to the end of the other, within two pitches, as the other line of a zone runs beside a line
-// that something over it broke apart: a finger or a blurred object hiding more characters than
-// the gap JoinBrokenPieces allows.  A zone's lines begin and end together, so the other line (30
-// characters or more) shows that the line runs on there; pieces of other print a wide gap apart
-// have no such line beside them.  The pieces joined make a line of the zone's own, at its pitch
-// and of its length (OfZoneLength): a row of other print in pieces a line spacing beside the
-// zone (a caption at its left end, a date at its right) is joined only where it spans exactly a
-// zone line's characters; one a character longer or shorter stays in pieces, and the zone's
-// lines are not taken for three with it.
-bool Bridged(const std::vector<Mark>& marks, const Line& x, const Line& y, const std::vector<Line>& lines) {
-    for (const Line& z : lines) {
-        if (&z == &x || &z == &y || z.characters < kZoneRoad.bridgeCharacters || z.members.size() < kZoneRoad.longLineMarks) continue;
+// The lines that can bridge a wide gap between two pieces (Bridged): 30 characters or more long,
+// as every zone's line is.
+std::vector<size_t> BridgingLines(const std::vector<Line>& lines) {
+    std::vector<size_t> out;
+    for (size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].characters >= kZoneRoad.bridgeCharacters && lines[k].members.size() >= kZoneRoad.longLineMarks) out.push_back(k);
+    return out;
+}
+
+// Whether a zone's line (one of `bridging`, BridgingLines) runs beside both pieces x and y (x
+// before y along) from the start of the one to the end of the other, within two pitches, as the
+// other line of a zone runs beside a line that something over it broke apart: a finger or a
+// blurred object hiding more characters than the gap JoinBrokenPieces allows.  A zone's lines
+// begin and end together, so the other line shows that the line runs on there; pieces of other
+// print a wide gap apart have no such line beside them.  The pieces joined make a line of the
+// zone's own, at its pitch and of its length (OfZoneLength): a row of other print in pieces a line
+// spacing beside the zone (a caption at its left end, a date at its right) is joined only where it
+// spans exactly a zone line's characters; one a character longer or shorter stays in pieces, and
+// the zone's lines are not taken for three with it.
+bool Bridged(const std::vector<Mark>& marks, const Line& x, const Line& y, const std::vector<Line>& lines,
+             const std::vector<size_t>& bridging) {
+    for (size_t k : bridging) {
+        const Line& z = lines[k];
+        if (&z == &x || &z == &y) continue;
         const double reach = 2 * z.pitch;
         if (z.u0 > x.u0 + reach || z.u1 < y.u1 - reach) continue;
         if (Beside(x, z) && Beside(y, z) && OfZoneLength(marks, x, y, z)) return true;
@@ -443,34 +454,41 @@ bool Bridged(const std::vector<Mark>& marks, const Line& x, const Line& y, const
     return false;
 }
 
-// Pieces of one line that a stamp, a glare spot or a fold broke apart, joined: a piece starting a
-// few characters after another ends, in its line, at its height and pitch; and a run of fillers
-// with the characters it follows or leads to (FillersCarryOn).
+// Whether piece y carries on line x: it starts a few characters after x ends, in x's line, at
+// its height and pitch (over a wider gap where a zone's line beside both bridges it); or it is a
+// run of fillers with the characters it follows or leads to (FillersCarryOn).
+bool CarriesOn(const std::vector<Mark>& marks, const Line& x, const Line& y, const std::vector<Line>& lines,
+               const std::vector<size_t>& bridging) {
+    if (FillersCarryOn(x, y)) return true;
+    const double H = std::max(x.height, y.height), gap = y.u0 - x.u1;
+    if (gap < -0.3 * H || std::fabs(x.height - y.height) > 0.3 * H) return false;
+    if (std::fabs(x.pitch - y.pitch) > 0.25 * std::max(x.pitch, y.pitch)) return false;
+    const double at = (x.u1 + y.u0) / 2;
+    // The shorter piece's mark nearest the gap against the longer line carried on.
+    const bool xLonger = x.members.size() >= y.members.size();
+    const Line& longer = xLonger ? x : y;
+    const Mark& near = marks[xLonger ? y.members.front() : x.members.back()];
+    if (std::fabs(x.AcrossAt(at) - y.AcrossAt(at)) > 0.4 * H && std::fabs(longer.AcrossAt(near.Along()) - near.Across()) > 0.4 * H)
+        return false;
+    // Last, as it looks through the long lines: a wide gap is bridged by a zone line beside both.
+    return gap <= kZoneRoad.joinGap * H || Bridged(marks, x, y, lines, bridging);
+}
+
+// Pieces of one line that a stamp, a glare spot or a fold broke apart, joined (CarriesOn).  Each
+// line in turn, in order along, takes in every piece that carries it on, looked at again after
+// each join; passes over the lines are repeated until one joins nothing (a line grown long can
+// bridge a gap an earlier line could not join over).  A join costs a look along the lines, not a
+// new pass: a page of hundreds of pieces on many rows stays within a few passes.
 void JoinBrokenPieces(const std::vector<Mark>& marks, std::vector<Line>& lines) {
     std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.u0 < b.u0; });
+    std::vector<size_t> bridging = BridgingLines(lines);
     for (bool joined = true; joined;) {
         joined = false;
-        for (size_t a = 0; a < lines.size() && !joined; ++a)
-            for (size_t b = 0; b < lines.size() && !joined; ++b) {
-                if (a == b) continue;
-                Line& x = lines[a];
+        for (size_t a = 0; a < lines.size(); ++a)
+            for (size_t b = 0; b < lines.size(); ++b) {
+                if (a == b || !CarriesOn(marks, lines[a], lines[b], lines, bridging)) continue;
+                const Line& x = lines[a];
                 const Line& y = lines[b];
-                const double H = std::max(x.height, y.height), gap = y.u0 - x.u1;
-                if (!FillersCarryOn(x, y)) {
-                    if (gap < -0.3 * H || std::fabs(x.height - y.height) > 0.3 * H) continue;
-                    if (std::fabs(x.pitch - y.pitch) > 0.25 * std::max(x.pitch, y.pitch)) continue;
-                    const double at = (x.u1 + y.u0) / 2;
-                    // The shorter piece's mark nearest the gap against the longer line carried on.
-                    const bool xLonger = x.members.size() >= y.members.size();
-                    const Line& longer = xLonger ? x : y;
-                    const Mark& near = marks[xLonger ? y.members.front() : x.members.back()];
-                    if (std::fabs(x.AcrossAt(at) - y.AcrossAt(at)) > 0.4 * H &&
-                        std::fabs(longer.AcrossAt(near.Along()) - near.Across()) > 0.4 * H)
-                        continue;
-                    // Last, as it looks through every line: a wide gap is bridged by a zone line
-                    // beside both pieces.
-                    if (gap > kZoneRoad.joinGap * H && !Bridged(marks, x, y, lines)) continue;
-                }
                 Line merged;
                 merged.members = x.members;
                 merged.members.insert(merged.members.end(), y.members.begin(), y.members.end());
@@ -478,9 +496,12 @@ void JoinBrokenPieces(const std::vector<Mark>& marks, std::vector<Line>& lines) 
                 merged.joins = x.joins;
                 merged.joins.push_back(x.members.size());
                 for (size_t j : y.joins) merged.joins.push_back(x.members.size() + j);
-                x = std::move(merged);
+                lines[a] = std::move(merged);
                 lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(b));
+                if (b < a) --a;
+                bridging = BridgingLines(lines);
                 joined = true;
+                b = static_cast<size_t>(-1);  // the grown line against every piece again
             }
     }
 }

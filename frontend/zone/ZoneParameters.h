@@ -117,6 +117,14 @@ struct ZoneRoadParameters {
 
     // ---- Read and Settle (ProcessZoneRoad.cpp) -------------------------------------------------
 
+    // The candidates the road reads at most, the most marks first (each in every layout it fits,
+    // each reading settled by at most two more): the phone frames, scans and photographs locate
+    // up to seven candidates, five of them fitting a layout, and the zone kept is always the first
+    // or the second of those that fit; four leave room for two more zone-like lines than any of
+    // them showed, while a page printed with dozens of lines of a zone's shape costs no more than
+    // four readings' worth.
+    size_t readCandidates = 4;
+
     // The mean distance of a reading's characters to their first candidates beyond which they are
     // no zone's characters: a zone's OCR-B, read the right way up under blur, glare or a slant,
     // stays well within it (and within it read half a turn round), print of other typefaces lies

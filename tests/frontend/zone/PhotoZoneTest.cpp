@@ -3,13 +3,15 @@
 // reduced copy runs a line's characters together, where a blur breaks them into stems and where
 // the search meets a line's fillers before its characters, marks beyond a zone line's ends that
 // are no characters of it (tall marks, a card's edge a few pitches on across paper) leave the
-// zone's lines alike, and a cut's levelling takes a glare band's light back out.
+// zone's lines alike, a page of many short pieces of print is searched within the hostile
+// inputs' guard, and a cut's levelling takes a glare band's light back out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 
+#include "HostileCost.h"
 #include "MrzPages.h"
 #include "PagePhoto.h"
 #include "foundation/image/RawImage.h"
@@ -94,6 +96,23 @@ TEST(PhotoZone, ZoneLinesAreFoundWholeBesideOtherPrint) {
         rows.push_back(c.word);
         EXPECT_EQ(Found(Rows(640, 400, rows, c.degrees)), std::vector<std::string>{"3x30"}) << c.name;
     }
+}
+
+// A page of a thousand and more short pieces of print, row under row (groups of four boxes 5
+// pixels wide, 2 apart): on the left a group every 42 pixels, too far apart to be joined into
+// one line without a long line beside them, on the right every 9 pixels, pieces that do join.
+// Every piece is looked at against every other (a long line beside may bridge a gap), but a
+// join does not start the look over from the first piece: the search stays within the guard of
+// the hostile inputs where looking again from the first piece after each join took seconds.
+TEST(PhotoZone, APageOfManyPiecesIsSearchedWithinItsGuard) {
+    CRawImage page = Filled(1024, 1024, 8, 255);
+    for (int y = 5; y + 5 < 1024; y += 11)
+        for (int x = 5, k = 1; x + 5 < 1024; ++k) {
+            for (int yy = y; yy < y + 5; ++yy)
+                for (int xx = x; xx < x + 5; ++xx) page.m_ppRows[yy][xx] = 20;
+            x += 5 + (k % 4 ? 2 : x < 920 ? 42 : 9);
+        }
+    testsupport::RunBounded("many pieces", testsupport::CostBound{}, [&page] { frontend::FindPhotoZones(page); });
 }
 
 TEST(PhotoZone, ALinesRunOfFillersIsOneWithItsCharactersFollowedEitherWay) {
