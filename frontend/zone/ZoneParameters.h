@@ -29,7 +29,10 @@ struct ZoneRoadParameters {
     // square this many working pixels round them (LookedAgain, PhotoZone.cpp): a zone photographed
     // close, its characters 25 to 45 working pixels high, fills the usual square with its own ink,
     // and a faint or blurred stroke stands no darker than that square's mean by the share below;
-    // twice the usual square holds such a character and the paper beside it.
+    // twice the usual square holds such a character and the paper beside it.  Measured on the
+    // capture model's check set (3000 captures, with the search again at the photograph's own
+    // size): the captures with no zone of their layout located fall from 282 to 64, none located
+    // before is lost; every real set locates the same zones.
     int wideMarkRadius = 24;
     // ... by this share of that mean in per cent: a zone's ink stands far under its paper, a
     // shade's or a texture's gentle fall does not.
@@ -104,7 +107,10 @@ struct ZoneRoadParameters {
     // have made it: the zone templates binarise block by block where a block's smoothed greys
     // span more than 40 levels, and a dark cut's ink lies less deep than that under its paper
     // (in a dim room, paper at a few tens of levels; its glyphs then read as nothing).  Every
-    // cut of the phone frames, photographs and scans lit as usual shows its paper at 121 or more.
+    // cut of the phone frames, photographs and scans lit as usual shows its paper at 121 or more,
+    // and of the real sets' cuts only the dark phone frame's is brightened.  Measured on the check
+    // set's low-light captures: 84% not found without it, 46% with it; a threshold of 160 (cuts
+    // of light print brightened too) reads the check set worse on both its halves.
     int darkCutBelow = 100;
 
     // The grey is levelled by the local contrast where the ink's faintest tenth of cells keeps less
