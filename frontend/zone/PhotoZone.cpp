@@ -890,12 +890,13 @@ bool Brightened(const Grey& grey, Grey& out) {
 }
 
 // The zones of a grey working copy: a part of the photograph from (left, top), `scale`
-// photograph pixels a working pixel.
-void SearchGrey(const Grey& copy, double scale, double left, double top, std::vector<PhotoZone>& zones) {
+// photograph pixels a working pixel; the marks told against the square `radius` round them.
+void SearchGrey(const Grey& copy, double scale, double left, double top, std::vector<PhotoZone>& zones,
+                int radius = kZoneRoad.markRadius) {
     Grey brightened, cleared;
     const Grey& working = Brightened(copy, brightened) ? brightened : copy;
     const Grey& grey = WithoutRules(working, cleared) ? cleared : working;
-    const std::vector<uint8_t> dark = DarkMarks(grey, kZoneRoad.markRadius);
+    const std::vector<uint8_t> dark = DarkMarks(grey, radius);
     std::vector<int32_t> labels;
     std::vector<Mark> marks = Components(dark, grey.width, grey.height, labels);
     std::vector<size_t> kept;
@@ -950,6 +951,37 @@ PhotoZone LookCloser(const CRawImage& photo, const PhotoZone& zone, int factor) 
     return best ? *best : zone;
 }
 
+// Whether a zone of the list fits a layout the road reads (FitsLayout).
+bool AnyFits(const std::vector<PhotoZone>& zones) {
+    for (const PhotoZone& zone : zones)
+        for (const ZoneLayout& layout : kZoneLayouts)
+            if (FitsLayout(zone, layout)) return true;
+    return false;
+}
+
+// The zones of a photograph whose working copy showed none of any layout, looked for again where
+// its characters may have outgrown the marks' square (kZoneRoad.markRadius, sized for a page's
+// zone some 10 to 20 working pixels high).  An enlarged copy is first searched at the
+// photograph's own size: a small image is a thumbnail of a page, whose characters the enlargement
+// brings up to the marks' smallest, or a picture of the zone alone (a crop round it), whose
+// characters stand 10 to 40 pixels high already and, enlarged, are mostly their own ink within
+// the square.  Then the marks are told against the wider square (kZoneRoad.wideMarkRadius), in
+// that copy or the working one: a zone photographed close.  The first search of these that
+// finds a zone of a layout gives the zones; none, where neither does.
+std::vector<PhotoZone> LookedAgain(const CRawImage& photo, const Grey& working, double scale, bool enlarged) {
+    std::vector<PhotoZone> found;
+    Grey own;
+    if (enlarged) {
+        own = Reduced(photo, 1);
+        SearchGrey(own, 1, 0, 0, found);
+        if (AnyFits(found)) return found;
+        found.clear();
+    }
+    SearchGrey(enlarged ? own : working, enlarged ? 1 : scale, 0, 0, found, kZoneRoad.wideMarkRadius);
+    if (!AnyFits(found)) found.clear();
+    return found;
+}
+
 }  // namespace
 
 std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
@@ -970,6 +1002,8 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
     if (factor > 1)
         for (PhotoZone& zone : zones)
             if (LacksALine(zone)) zone = LookCloser(photo, zone, factor);
+    if (!AnyFits(zones))
+        if (std::vector<PhotoZone> again = LookedAgain(photo, grey, scale, enlarge > 1); !again.empty()) zones = std::move(again);
     std::sort(zones.begin(), zones.end(), [](const PhotoZone& a, const PhotoZone& b) { return a.marks > b.marks; });
     return zones;
 }

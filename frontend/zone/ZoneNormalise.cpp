@@ -358,6 +358,18 @@ void DarkenFaintStrokes(CRawImage& image) {
         for (int x = 0; x < image.m_nWidth; ++x) image.m_ppRows[y][x] = curve[image.m_ppRows[y][x]];
 }
 
+namespace {
+
+// A dark cut's greys scaled so that its paper is white.
+void Brighten(CRawImage& cut, int paper) {
+    unsigned char curve[256];
+    for (int v = 0; v < 256; ++v) curve[v] = static_cast<unsigned char>(std::min(255L, std::lround(v * 255.0 / std::max(1, paper))));
+    for (int y = 0; y < cut.m_nHeight; ++y)
+        for (int x = 0; x < cut.m_nWidth; ++x) cut.m_ppRows[y][x] = curve[cut.m_ppRows[y][x]];
+}
+
+}  // namespace
+
 ZoneMeasures MeasureZoneCut(const CRawImage& cut) {
     ZoneMeasures m;
     if (!InkAndPaper(cut, m.ink, m.paper)) return m;
@@ -386,6 +398,10 @@ ZoneMeasures MeasureZoneCut(const CRawImage& cut) {
 
 std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& m, ZoneLevelling levelling) {
     std::vector<std::string> steps;
+    if (m.paper < kZoneRoad.darkCutBelow) {
+        Brighten(cut, m.paper);
+        steps.push_back(kBrightenStep);
+    }
     if (levelling == ZoneLevelling::kAsMeasured && m.faintInk < kZoneRoad.levelBelowFaintInk)
         levelling = m.faintShare >= kZoneRoad.shadeFromFaintShare ? ZoneLevelling::kShade : ZoneLevelling::kByContrast;
     if (levelling == ZoneLevelling::kShade) {

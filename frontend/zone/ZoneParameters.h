@@ -25,6 +25,15 @@ struct ZoneRoadParameters {
     // A mark is a pixel darker than the mean of the square this many working pixels round it:
     // wide enough to hold a character and the paper beside it at a page's usual sizes.
     int markRadius = 12;
+    // Where the working copy shows no zone of any layout, the marks are looked for once more in a
+    // square this many working pixels round them (LookedAgain, PhotoZone.cpp): a zone photographed
+    // close, its characters 25 to 45 working pixels high, fills the usual square with its own ink,
+    // and a faint or blurred stroke stands no darker than that square's mean by the share below;
+    // twice the usual square holds such a character and the paper beside it.  Measured on the
+    // capture model's check set (3000 captures, with the search again at the photograph's own
+    // size): the captures with no zone of their layout located fall from 282 to 64, none located
+    // before is lost; every real set locates the same zones.
+    int wideMarkRadius = 24;
     // ... by this share of that mean in per cent: a zone's ink stands far under its paper, a
     // shade's or a texture's gentle fall does not.
     int markPercentOfMean = 85;
@@ -92,6 +101,17 @@ struct ZoneRoadParameters {
     int cutPitch = 28;
 
     // ---- Normalise (ZoneNormalise.cpp) ---------------------------------------------------------
+
+    // A cut whose paper (the level 30 % of its pixels reach from the light end) stands under this
+    // grey is dark, and is brightened first, its paper made white as the camera's exposure would
+    // have made it: the zone templates binarise block by block where a block's smoothed greys
+    // span more than 40 levels, and a dark cut's ink lies less deep than that under its paper
+    // (in a dim room, paper at a few tens of levels; its glyphs then read as nothing).  Every
+    // cut of the phone frames, photographs and scans lit as usual shows its paper at 121 or more,
+    // and of the real sets' cuts only the dark phone frame's is brightened.  Measured on the check
+    // set's low-light captures: 84% not found without it, 46% with it; a threshold of 160 (cuts
+    // of light print brightened too) reads the check set worse on both its halves.
+    int darkCutBelow = 100;
 
     // The grey is levelled by the local contrast where the ink's faintest tenth of cells keeps less
     // than this share of its usual contrast: a clean cut's cells stand near their usual contrast,

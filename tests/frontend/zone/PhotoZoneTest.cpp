@@ -397,6 +397,55 @@ TEST(PhotoZone, ARowOfPrintInTwoPiecesBesideTheZoneIsNoLineOfIt) {
     }
 }
 
+// The zone of a clean page alone with a margin round it (a crop round the zone, as a phone's
+// scanning view hands it over), its characters brought to `glyph` pixels high (3 x 3 bilinear
+// samples a pixel), its greys from black on white to `ink` on `paper`, then blurred by `sigma`.
+CRawImage ZoneAlone(const testsupport::MrzPage& page, double glyph, int ink, int paper, double sigma) {
+    const double pitch = (page.zone.right - page.zone.left) / 43.6, scale = glyph * 1.058 / pitch;
+    const double left = page.zone.left - 1.5 * pitch, top = page.zone.top - 2.0 * pitch;
+    const double width = page.zone.right - page.zone.left + 3.0 * pitch, height = page.zone.bottom - page.zone.top + 3.5 * pitch;
+    CRawImage out = Filled(static_cast<int>(width * scale), static_cast<int>(height * scale), 8, 0);
+    const CRawImage& in = page.image;
+    auto at = [&in](double x, double y) {
+        const int x0 = std::clamp(static_cast<int>(x), 0, in.m_nWidth - 2), y0 = std::clamp(static_cast<int>(y), 0, in.m_nHeight - 2);
+        const double fx = std::clamp(x - x0, 0.0, 1.0), fy = std::clamp(y - y0, 0.0, 1.0);
+        return (in.m_ppRows[y0][x0] * (1 - fx) + in.m_ppRows[y0][x0 + 1] * fx) * (1 - fy) +
+               (in.m_ppRows[y0 + 1][x0] * (1 - fx) + in.m_ppRows[y0 + 1][x0 + 1] * fx) * fy;
+    };
+    for (int y = 0; y < out.m_nHeight; ++y)
+        for (int x = 0; x < out.m_nWidth; ++x) {
+            double sum = 0;
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) sum += at(left + (x + (i + 0.5) / 3) / scale, top + (y + (j + 0.5) / 3) / scale);
+            out.m_ppRows[y][x] = static_cast<unsigned char>(std::lround(ink + (paper - ink) * sum / 9 / 255));
+        }
+    if (sigma > 0) testsupport::GaussianBlur(out, sigma, sigma);
+    return out;
+}
+
+// A zone's picture alone, printed light or seen dim and out of focus: small (its characters 12
+// pixels high, the picture under a twentieth of the working size) its copy is enlarged four
+// times, the characters then fill the marks' square with their own ink, and faint strokes stand
+// no darker than its mean by the marks' share; the zone is found at the picture's own size.
+// Photographed close (characters 40 high in a copy not enlarged) it is found against the wider
+// square.
+TEST(PhotoZone, AZonePhotographedAloneSmallOrCloseIsFound) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    std::mt19937 random(13);
+    const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, testsupport::CleanPageOptions());
+    ASSERT_FALSE(page.image.IsEmpty());
+    struct Case {
+        const char* name;
+        double glyph;
+        int ink, paper;
+        double sigma;
+    };
+    for (const Case& c : {Case{"small", 12, 110, 190, 0.85}, Case{"close", 40, 110, 190, 2.9}}) {
+        const CRawImage picture = ZoneAlone(page, c.glyph, c.ink, c.paper, c.sigma);
+        EXPECT_EQ(Found(picture), std::vector<std::string>{"2x44"}) << c.name << " " << picture.m_nWidth << "x" << picture.m_nHeight;
+    }
+}
+
 // A zone levelled by its ink's contrast keeps its paper white and its glyphs black where a phone's
 // frame shows what no scan does: a sharpened frame's bright rim along every stroke, brighter than
 // the plain paper round the zone (the paper a half pitch before a line's first glyph, no ink near,

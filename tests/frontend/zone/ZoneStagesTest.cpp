@@ -319,6 +319,13 @@ void SpreadInk(CRawImage& cut) {
         }
 }
 
+// The cut as a dim room shows it with the camera's exposure left short: every grey scaled down
+// so that the paper stands at 40 and the ink a few levels above black (a phone's dark frame).
+void Dim(CRawImage& cut) {
+    for (int y = 0; y < cut.m_nHeight; ++y)
+        for (int x = 0; x < cut.m_nWidth; ++x) cut.m_ppRows[y][x] = static_cast<unsigned char>(cut.m_ppRows[y][x] * 40 / 255);
+}
+
 TEST_F(ZoneStagesPages, EachDisturbanceCallsForItsOwnStepAndACleanCutForNone) {
     for (int kind : {3, 1}) {
         frontend::ZoneCut zone;
@@ -338,7 +345,8 @@ TEST_F(ZoneStagesPages, EachDisturbanceCallsForItsOwnStepAndACleanCutForNone) {
         };
         for (const Case& c : {Case{"glare", AddGlare, "level by contrast", true}, Case{"blinds", AddBlindShadows, "level shade", true},
                               Case{"specks", AddSpecks, "texture", true},
-                              Case{"rules", AddRules, "rules", true}, Case{"spread ink", SpreadInk, "thin", false}}) {
+                              Case{"rules", AddRules, "rules", true}, Case{"spread ink", SpreadInk, "thin", false},
+                              Case{"dim", Dim, "brighten", true}}) {
             CRawImage cut = clean;
             ASSERT_NO_FATAL_FAILURE(c.disturb(cut));
             const frontend::ZoneMeasures measured = frontend::MeasureZoneCut(cut);
