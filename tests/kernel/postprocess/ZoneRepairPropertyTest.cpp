@@ -3,7 +3,9 @@
 // not at all), the others read as printed, one in four with a near rival where that leaves the
 // misread to be found (ReadZone).  Whatever the repairs change, they never hand back a zone whose
 // check digits all agree while a character the check digits cover differs from the one printed: a
-// zone they cannot restore comes back failing.  Deterministic (a fixed seed), 4,000 zones.
+// zone they cannot restore comes back failing.  Deterministic (a fixed seed), 4,000 zones.  And
+// misreads no check digit sees (their changes cancel, or a filler read K), where the reader
+// offered the printed characters near or the layout leaves no doubt, come back as printed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -263,20 +265,12 @@ TEST(ZoneRepairProperty, NoZoneMisreadSurelyComesBackAgreeingOnCharactersNotPrin
 
 namespace {
 
-// Where a layout prints its document number (line, first character; nine characters, its check
-// digit after them) and the composite's check (line, position; -1 for a visa, which has none).
+// Where a layout prints its document number: line and first character (nine characters, its
+// check digit after them).
 struct NumberPlace {
-    int line, first, composite;
+    int line, first;
 };
-NumberPlace NumberOf(Layout layout) {
-    switch (layout) {
-        case Layout::Passport: return {1, 0, 43};
-        case Layout::Visa44: return {1, 0, -1};
-        case Layout::Card36: return {1, 0, 35};
-        case Layout::Card30: return {0, 5, 29};
-    }
-    return {};
-}
+NumberPlace NumberOf(Layout layout) { return layout == Layout::Card30 ? NumberPlace{0, 5} : NumberPlace{1, 0}; }
 
 // The zone with its document number replaced and the number's and the composite's check digits
 // computed again.
@@ -326,13 +320,12 @@ std::vector<std::string> Texts(const std::vector<std::vector<_OCR_RESULT>>& line
 
 }  // namespace
 
-// Misreads that leave every check digit agreeing, each character read about as well as the one
-// printed: two digits of a number of digits read as letters whose changes cancel (4S7S18836 for
-// 457518836, G82O766O5 for G82076605), and a filler of a number's or an empty field's padding read
-// K or U (values 20 and 30 against the filler's 0), and an A, K or U read surely alone among the
-// fillers of an empty optional field.  The repairs bring them back as printed.  A
-// number printed with one letter among its digits, read so with a digit offered near it, stays:
-// with the digit it would fail.
+// Misreads that leave every check digit agreeing: two digits of a number of digits read as
+// letters whose changes cancel (4S7S18836 for 457518836, G82O766O5 for G82076605) and a filler of
+// a number's padding read K or U (values 20 and 30 against the filler's 0), each with the printed
+// character offered within a tenth, and an A, K or U read surely alone among the fillers of an
+// empty optional field.  The repairs bring them back as printed.  A number printed with one letter
+// among its digits, read so with a digit offered near it, stays: with the digit it would fail.
 TEST(ZoneRepairProperty, MisreadsTheCheckDigitsCannotSeeComeBackAsPrintedWhereTheReaderOfferedThePrinted) {
     std::mt19937 random(113);
     const char* const names[] = {"passport", "visa", "card of 36", "card of 30"};
