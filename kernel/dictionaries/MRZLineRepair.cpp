@@ -696,13 +696,24 @@ namespace {
 // become the letter where that is the field's one settling change (SettleByOneChange: a number
 // of zeros printed with a failing check digit, two of whose zeros would each agree as O, comes
 // back as printed).  A field printed with a failing digit, or with a character read surely,
-// comes back as printed.
+// comes back as printed.  A date (without `letters`) whose check digit agrees has its letters
+// read uncertainly against digits take the digits where it still agrees.
 void RepairCheckedField(std::vector<_OCR_RESULT>& line, int first, int last, bool letters) {
     if (first < 0 || last >= static_cast<int>(line.size()) || first >= last) return;
     const auto text = [&] { return LineText(line).substr(first, last - first + 1); };
-    if (FieldAgrees(text(), false)) return;
     const std::vector<_OCR_RESULT> before(line.begin() + first, line.begin() + last + 1);
     bool changed = false;
+    if (FieldAgrees(text(), false)) {
+        // A date agreeing with letters (two 0s read O whose changes cancel): the layout prints
+        // digits there, so its letters read about as well as digits take them where it still agrees.
+        for (int p = first; p <= last && !letters; ++p) {
+            const wchar_t digit = UncertainDigit(line[p]);
+            if (digit != 0) SetCode(line[p], digit);
+            changed |= digit != 0;
+        }
+        if (changed && !FieldAgrees(text(), false)) std::copy(before.begin(), before.end(), line.begin() + first);
+        return;
+    }
     for (int p = first; p <= last; ++p) {
         wchar_t digit = DigitLike(Code(line[p]));
         if (digit != 0 && !UncertainBetween(line[p], digit)) digit = 0;

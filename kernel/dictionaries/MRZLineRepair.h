@@ -41,7 +41,9 @@
 //   CheckMRZ2CHARNumInfo / CheckMRZCHAR   apply those rules through the candidates
 //   ModifyVSMRZ          visa zone of two lines of 36: trims lines of 37 to 39 entries, settles
 //                        letters and digits read uncertainly in line 2's checked fields and
-//                        nationality; an agreeing document number settles as ModifyPPMRZ's
+//                        nationality; an agreeing document number settles as ModifyPPMRZ's, and
+//                        an agreeing date's letters read about as well as digits take the digits
+//                        where it still agrees
 #pragma once
 
 #include <string>
@@ -89,7 +91,8 @@ int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
 // document number a '0' or '1' may so become the letter, where that is the number's one settling
 // change and the letter would not stand alone among digits: a number of zeros printed with a
 // failing check digit comes back as printed); a number whose check digit agrees settles as
-// ModifyPPMRZ's does.  Where the composite check digit then fails, an 'O' or 'I' read about as
+// ModifyPPMRZ's does, and a date whose check digit agrees has its letters read about as well as
+// digits take the digits where it still agrees.  Where the composite check digit then fails, an 'O' or 'I' read about as
 // well as the digit in a run of digits (between fillers) of the document number (unless its check
 // digit agrees) or the optional data becomes the digit.  Where the composite agrees, a character
 // among the optional data's fillers read about as well as a filler becomes one where it still

@@ -323,42 +323,46 @@ std::vector<std::string> Texts(const std::vector<std::vector<_OCR_RESULT>>& line
 // Misreads that leave every check digit agreeing: two digits of a number of digits read as
 // letters whose changes cancel (4S7S18836 for 457518836, G82O766O5 for G82076605) and a filler of
 // a number's padding read K or U (values 20 and 30 against the filler's 0), each with the printed
-// character offered within a tenth, and an A, K or U read surely alone among the fillers of an
-// empty optional field.  The repairs bring them back as printed.  A number printed with one letter
+// character offered within a tenth, two digits of a date read so (its own check agreeing), and an
+// A, K or U read surely alone among the fillers of an empty optional field.  The repairs bring them back as printed.  A number printed with one letter
 // among its digits, read so with a digit offered near it, stays: with the digit it would fail.
 TEST(ZoneRepairProperty, MisreadsTheCheckDigitsCannotSeeComeBackAsPrintedWhereTheReaderOfferedThePrinted) {
     std::mt19937 random(113);
     const char* const names[] = {"passport", "visa", "card of 36", "card of 30"};
     const std::string lettersFor = "OIZ<<SG<BQ";  // the letter a digit 0 .. 9 is read as ('<': none)
-    int pairs = 0, fillers = 0, letters = 0, specks = 0;
+    int pairs = 0, fillers = 0, letters = 0, specks = 0, dates = 0;
     for (Layout layout : {Layout::Passport, Layout::Visa44, Layout::Card36, Layout::Card30}) {
         const NumberPlace at = NumberOf(layout);
-        for (int n = 0; n < 400; ++n) {
+        for (int n = 0; n < 500; ++n) {
             std::string number = RandomZoneChars(random, 9, true);
             // 0 two digits read as letters, 1 a filler read K or U, 2 a letter printed, 3 a speck in an
-            // empty optional field read surely
-            const int kind = n % 4;
+            // empty optional field read surely, 4 two digits of a date read as letters
+            const int kind = n % 5;
             if (kind == 1) number = number.substr(0, 4 + random() % 4) + std::string(9, '<');
             if (kind == 2) number[1 + random() % 7] = "SOBZQ"[random() % 5];
             number.resize(9);
             const std::vector<std::string> zone = WithNumber(layout, RandomZone(random, layout), number);
             auto lines = ReadZone(random, layout, zone, -1, 0, 0);
-            if (kind == 0) {
-                // Two positions of 1 .. 7 whose letters' changes cancel.
-                const int p = 1 + static_cast<int>(random() % 7);
+            if (kind == 0 || kind == 4) {
+                // Two positions of the number's 1 .. 7 or of a date whose letters' changes cancel.
+                const int date = layout == Layout::Card30 ? 8 * static_cast<int>(random() % 2) : 13 + 8 * static_cast<int>(random() % 2);
+                const int line = kind == 0 ? at.line : 1, start = kind == 0 ? at.first : date;
+                const std::string digits = kind == 0 ? number : zone[1].substr(date, 6);
+                const int from = kind == 0 ? 1 : 0, to = kind == 0 ? 7 : 5;
+                const int p = from + static_cast<int>(random() % (to - from + 1));
                 int q = -1;
-                for (int c = 1; c <= 7 && q < 0; ++c) {
+                for (int c = from; c <= to && q < 0; ++c) {
                     if (c == p) continue;
-                    const char a = lettersFor[number[p] - '0'], b = lettersFor[number[c] - '0'];
+                    const char a = lettersFor[digits[p] - '0'], b = lettersFor[digits[c] - '0'];
                     if (a == '<' || b == '<') continue;
                     const int weights[] = {7, 3, 1};
-                    if (((Value(a) - Value(number[p])) * weights[p % 3] + (Value(b) - Value(number[c])) * weights[c % 3]) % 10 == 0)
+                    if (((Value(a) - Value(digits[p])) * weights[p % 3] + (Value(b) - Value(digits[c])) * weights[c % 3]) % 10 == 0)
                         q = c;
                 }
                 if (q < 0) continue;
-                ReadNearly(lines, at.line, at.first + p, lettersFor[number[p] - '0'], number[p]);
-                ReadNearly(lines, at.line, at.first + q, lettersFor[number[q] - '0'], number[q]);
-                ++pairs;
+                ReadNearly(lines, line, start + p, lettersFor[digits[p] - '0'], digits[p]);
+                ReadNearly(lines, line, start + q, lettersFor[digits[q] - '0'], digits[q]);
+                ++(kind == 0 ? pairs : dates);
             } else if (kind == 1) {
                 const int p = static_cast<int>(number.find('<')) + 1 + static_cast<int>(random() % 2);
                 ReadNearly(lines, at.line, at.first + std::min(p, 8), random() % 2 ? 'K' : 'U', '<');
@@ -381,7 +385,8 @@ TEST(ZoneRepairProperty, MisreadsTheCheckDigitsCannotSeeComeBackAsPrintedWhereTh
                 ++letters;
             }
             const std::vector<std::string> read = Texts(lines);
-            ASSERT_TRUE(AllAgree(layout, read)) << read[0] << " " << read[1];
+            // A date's letters leave its own check agreeing, not the composite's, which weighs them otherwise.
+            if (kind != 4) ASSERT_TRUE(AllAgree(layout, read)) << read[0] << " " << read[1];
             Repair(layout, lines);
             const std::vector<std::string> repaired = Texts(lines);
             for (const Covered& c : CoveredSpans(layout))
@@ -394,4 +399,5 @@ TEST(ZoneRepairProperty, MisreadsTheCheckDigitsCannotSeeComeBackAsPrintedWhereTh
     EXPECT_GT(fillers, 200);
     EXPECT_GT(letters, 200);
     EXPECT_GT(specks, 100);
+    EXPECT_GT(dates, 50);
 }
