@@ -103,6 +103,13 @@ struct ZoneRoadParameters {
     // (faintShare): a shade darkens ink and paper alike and leaves that share as it was, while a
     // glare lifts the ink towards the paper and takes it away.
     double shadeFromFaintShare = 0.65;
+    // The reach, in pitches, of the bright rim a phone's sharpening leaves along strokes, which
+    // the shade's levelling does not take for paper (the darkest within it is, before the paper's
+    // brightest is looked for): two pixels at the cut's pitch, where the phone frames' rims stand
+    // one or two pixels wide and every gap between characters, a third of a pitch or more, keeps
+    // its paper.  On the capture model's check set it gains 31 exact zones of 3000 (blinds' shadows
+    // and a lamp's fall-off, sharpened), a phone frame's fillers under a blind's shadow read again.
+    double sharpeningRimPitches = 0.07;
     // The texture is cleared where the paper between and round the lines holds this many specks
     // a thousand pixels or more: a plain paper's noise leaves fewer, a laminate's speckles or a
     // printed dot pattern more, and the specks would be read as marks of the characters.
