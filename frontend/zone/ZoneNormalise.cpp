@@ -344,6 +344,16 @@ double SpecksBetween(const CRawImage& cut, const std::vector<std::pair<int, int>
     return area > 0 ? 1000.0 * specks / static_cast<double>(area) : 0;
 }
 
+// A dark cut brightened as the camera's exposure would have: every grey scaled so that the
+// paper's level becomes white (a dark room leaves the paper a few tens of levels and the ink a
+// dozen under it, which the recogniser's binarising and glyph distances do not read).
+void BrightenDarkCut(CRawImage& cut, int paper) {
+    const double gain = 255.0 / std::max(1, paper);
+    for (int y = 0; y < cut.m_nHeight; ++y)
+        for (int x = 0; x < cut.m_nWidth; ++x)
+            cut.m_ppRows[y][x] = static_cast<unsigned char>(std::min(255L, std::lround(cut.m_ppRows[y][x] * gain)));
+}
+
 }  // namespace
 
 void DarkenFaintStrokes(CRawImage& image) {
@@ -386,6 +396,10 @@ ZoneMeasures MeasureZoneCut(const CRawImage& cut) {
 
 std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& m, ZoneLevelling levelling) {
     std::vector<std::string> steps;
+    if (m.paper < kZoneRoad.brightenBelowPaper && m.paper > m.ink) {
+        BrightenDarkCut(cut, m.paper);
+        steps.push_back("brighten");
+    }
     if (levelling == ZoneLevelling::kAsMeasured && m.faintInk < kZoneRoad.levelBelowFaintInk)
         levelling = m.faintShare >= kZoneRoad.shadeFromFaintShare ? ZoneLevelling::kShade : ZoneLevelling::kByContrast;
     if (levelling == ZoneLevelling::kShade) {

@@ -273,6 +273,12 @@ void AddBlindShadows(CRawImage& cut) {
         }
 }
 
+// A dark room's exposure: every grey a sixth of itself, the paper a few tens of levels.
+void Darken(CRawImage& cut) {
+    for (int y = 0; y < cut.m_nHeight; ++y)
+        for (int x = 0; x < cut.m_nWidth; ++x) cut.m_ppRows[y][x] = static_cast<unsigned char>(cut.m_ppRows[y][x] / 6);
+}
+
 // Specks of a laminate between and round the lines: 2 x 2 dots of grey 150 (lighter than the ink), eight for every
 // thousand pixels of the rows at least three rows away from the lines' ink, within a line's
 // height of the lines.
@@ -338,7 +344,8 @@ TEST_F(ZoneStagesPages, EachDisturbanceCallsForItsOwnStepAndACleanCutForNone) {
         };
         for (const Case& c : {Case{"glare", AddGlare, "level by contrast", true}, Case{"blinds", AddBlindShadows, "level shade", true},
                               Case{"specks", AddSpecks, "texture", true},
-                              Case{"rules", AddRules, "rules", true}, Case{"spread ink", SpreadInk, "thin", false}}) {
+                              Case{"rules", AddRules, "rules", true}, Case{"spread ink", SpreadInk, "thin", false},
+                              Case{"dark", Darken, "brighten", true}}) {
             CRawImage cut = clean;
             ASSERT_NO_FATAL_FAILURE(c.disturb(cut));
             const frontend::ZoneMeasures measured = frontend::MeasureZoneCut(cut);
@@ -478,6 +485,29 @@ TEST_F(ZoneStagesReadings, EachFittingCandidateIsReadOnceAndOnceMoreHalfTurnedWh
             EXPECT_EQ(MainProcess.m_nZoneReadings - before, fitting + static_cast<size_t>(c.turns)) << name;
             EXPECT_EQ(LinesRead(page.lines.size()), page.lines) << name;
         }
+    }
+}
+
+// A page photographed in a dark room (its paper a few tens of levels, the ink a few under it) is
+// read as in even light: the cut is brightened before it is read.
+TEST_F(ZoneStagesReadings, APageInADarkRoomIsReadAsInEvenLight) {
+    struct Case {
+        int kind;
+        int (CProcess::*entry)();
+        int templateID;
+    };
+    for (const Case& c : {Case{3, &CProcess::RecogMRZEx, frontend::kTwoLinesOf44.templateID},
+                          Case{2, &CProcess::RecogTwoLines36MRZ, frontend::kTwoLinesOf36.templateID},
+                          Case{1, &CProcess::RecogThreeLinesMRZ, frontend::kThreeLinesOf30.templateID}}) {
+        std::mt19937 random(8);
+        MrzPage page = MakeMrzPage(random, c.kind);
+        ASSERT_FALSE(page.image.IsEmpty()) << c.kind;
+        Darken(page.image);
+        CRawImage& image = page.image;
+        MainProcess.ResetImageData(0);
+        ASSERT_EQ(MainProcess.LoadImageData(image.m_pBits, image.m_nWidth, image.m_nHeight, 8, 1, 300, 300, 0), 0);
+        EXPECT_EQ((MainProcess.*c.entry)(), c.templateID) << c.kind;
+        EXPECT_EQ(LinesRead(page.lines.size()), page.lines) << c.kind;
     }
 }
 
