@@ -496,6 +496,8 @@ TEST(PhotoZone, LevellingInShadeKeepsPaperWhiteBesideSharpenedRims) {
         CRawImage blurred = cut;
         testsupport::GaussianBlur(blurred, 1.5, 1.5);
         auto shaded = [&](int x) { return std::fmod(x, 9 * pitch) < 4 * pitch; };
+        // Inside a band, a pitch from its edges (the light beyond an edge is no paper of it).
+        auto deepInShade = [&](int x) { return shaded(x) && shaded(x - static_cast<int>(pitch)) && shaded(x + static_cast<int>(pitch)); };
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 double v = cut.m_ppRows[y][x] + c.sharpen * (cut.m_ppRows[y][x] - blurred.m_ppRows[y][x]);
@@ -506,7 +508,7 @@ TEST(PhotoZone, LevellingInShadeKeepsPaperWhiteBesideSharpenedRims) {
         int beside = 0, greyBeside = 0, ink = 0, blackInk = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                if (shaded(x) && !inkWithin(x, y, 2) && inkWithin(x, y, reach)) {
+                if (deepInShade(x) && !inkWithin(x, y, 2) && inkWithin(x, y, reach)) {
                     ++beside;
                     greyBeside += cut.m_ppRows[y][x] < 192;
                 }
