@@ -346,12 +346,21 @@ double SpecksBetween(const CRawImage& cut, const std::vector<std::pair<int, int>
 
 // A dark cut brightened as the camera's exposure would have: every grey scaled so that the
 // paper's level becomes white (a dark room leaves the paper a few tens of levels and the ink a
-// dozen under it, which the recogniser's binarising and glyph distances do not read).
+// dozen under it, which the recogniser's binarising and glyph distances do not read), a little
+// smoothed (1 2 1 each way) first: the sensor's noise, strong in a dark room, is brightened with
+// the rest and would print specks on the glyphs and the paper.
 void BrightenDarkCut(CRawImage& cut, int paper) {
     const double gain = 255.0 / std::max(1, paper);
-    for (int y = 0; y < cut.m_nHeight; ++y)
-        for (int x = 0; x < cut.m_nWidth; ++x)
-            cut.m_ppRows[y][x] = static_cast<unsigned char>(std::min(255L, std::lround(cut.m_ppRows[y][x] * gain)));
+    const CRawImage before = cut;
+    const int w = cut.m_nWidth, h = cut.m_nHeight;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sum = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    sum += before.m_ppRows[std::clamp(y + dy, 0, h - 1)][std::clamp(x + dx, 0, w - 1)] * (2 - std::abs(dx)) * (2 - std::abs(dy));
+            cut.m_ppRows[y][x] = static_cast<unsigned char>(std::min(255L, std::lround(sum * gain / 16)));
+        }
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ struct ZoneRoadParameters {
     // grey is brightened, its paper made white, before any other step: under a room's usual light
     // the paper of every set's cuts shows at 130 and more, while in a dark room it stays at a few
     // tens of levels (the capture model's low light), which the recogniser does not read: the check
-    // set's captures in low light were read exactly 55 of 481 times, brightened 154.
+    // set's captures in low light were read exactly 55 of 481 times, brightened 179.
     int brightenBelowPaper = 64;
 
     // The grey is levelled by the local contrast where the ink's faintest tenth of cells keeps less

@@ -489,7 +489,8 @@ TEST_F(ZoneStagesReadings, EachFittingCandidateIsReadOnceAndOnceMoreHalfTurnedWh
 }
 
 // A page photographed in a dark room (its paper a few tens of levels, the ink a few under it) is
-// read as in even light: the cut is brightened before it is read.
+// read as in even light: the cut is brightened before it is read, and a little smoothed, so that
+// the sensor's noise a dark room leaves, brightened with the rest, prints no specks on the glyphs.
 TEST_F(ZoneStagesReadings, APageInADarkRoomIsReadAsInEvenLight) {
     struct Case {
         int kind;
@@ -499,15 +500,24 @@ TEST_F(ZoneStagesReadings, APageInADarkRoomIsReadAsInEvenLight) {
     for (const Case& c : {Case{3, &CProcess::RecogMRZEx, frontend::kTwoLinesOf44.templateID},
                           Case{2, &CProcess::RecogTwoLines36MRZ, frontend::kTwoLinesOf36.templateID},
                           Case{1, &CProcess::RecogThreeLinesMRZ, frontend::kThreeLinesOf30.templateID}}) {
-        std::mt19937 random(8);
-        MrzPage page = MakeMrzPage(random, c.kind);
-        ASSERT_FALSE(page.image.IsEmpty()) << c.kind;
-        Darken(page.image);
-        CRawImage& image = page.image;
-        MainProcess.ResetImageData(0);
-        ASSERT_EQ(MainProcess.LoadImageData(image.m_pBits, image.m_nWidth, image.m_nHeight, 8, 1, 300, 300, 0), 0);
-        EXPECT_EQ((MainProcess.*c.entry)(), c.templateID) << c.kind;
-        EXPECT_EQ(LinesRead(page.lines.size()), page.lines) << c.kind;
+        for (double noise : {0.0, 9.0}) {
+            const std::string name = std::to_string(c.kind) + (noise > 0 ? ", noised" : "");
+            std::mt19937 random(8);
+            MrzPage page = MakeMrzPage(random, c.kind);
+            ASSERT_FALSE(page.image.IsEmpty()) << name;
+            Darken(page.image);
+            CRawImage& image = page.image;
+            if (noise > 0) {
+                std::normal_distribution<double> sensor(0, noise);
+                for (int y = 0; y < image.m_nHeight; ++y)
+                    for (int x = 0; x < image.m_nWidth; ++x)
+                        image.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(image.m_ppRows[y][x] + sensor(random)), 0L, 255L));
+            }
+            MainProcess.ResetImageData(0);
+            ASSERT_EQ(MainProcess.LoadImageData(image.m_pBits, image.m_nWidth, image.m_nHeight, 8, 1, 300, 300, 0), 0);
+            EXPECT_EQ((MainProcess.*c.entry)(), c.templateID) << name;
+            EXPECT_EQ(LinesRead(page.lines.size()), page.lines) << name;
+        }
     }
 }
 
