@@ -1309,9 +1309,15 @@ bool LevelPhotoZoneCutInShade(CRawImage& cut, int pitch) {
     // sixteenths across, a little smoothed.  Near enough to follow the sharp edge of a blind's
     // shadow, which a wider reach would carry the light side's paper across, darkening a band
     // of characters on the shaded side.
+    // A phone's sharpening leaves a bright rim along every stroke, brighter than the paper beside
+    // it, most of all in a shade: the paper is looked for with each pixel first taken to the
+    // darkest within the rim's reach, so that a rim is no paper and the shaded paper round the
+    // characters becomes white, not a grey halo that binarises as ink and joins the fillers.
     std::vector<int> paper(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) paper[static_cast<size_t>(y) * w + x] = cut.m_ppRows[y][x];
+    const int rim = static_cast<int>(std::lround(pitch * kZoneRoad.sharpeningRimPitches));
+    if (rim > 0) BoxExtreme(paper, w, h, rim, rim, false);
     BoxExtreme(paper, w, h, std::max(1, pitch * 3 / 8), std::max(1, pitch * 3 / 16), true);
     BoxMean(paper, w, h, std::max(1, pitch / 9));
     // A shade scales the ink and the paper under it alike: each grey divided by its paper's grey

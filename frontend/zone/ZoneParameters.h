@@ -103,14 +103,13 @@ struct ZoneRoadParameters {
     // ---- Normalise (ZoneNormalise.cpp) ---------------------------------------------------------
 
     // A cut whose paper (the level 30 % of its pixels reach from the light end) stands under this
-    // grey is dark, and is brightened first, its paper made white as the camera's exposure would
-    // have made it: the zone templates binarise block by block where a block's smoothed greys
-    // span more than 40 levels, and a dark cut's ink lies less deep than that under its paper
-    // (in a dim room, paper at a few tens of levels; its glyphs then read as nothing).  Every
-    // cut of the phone frames, photographs and scans lit as usual shows its paper at 121 or more,
-    // and of the real sets' cuts only the dark phone frame's is brightened.  Measured on the check
-    // set's low-light captures: 84% not found without it, 46% with it; a threshold of 160 (cuts
-    // of light print brightened too) reads the check set worse on both its halves.
+    // grey is dark, and is brightened first, a little smoothed, its paper made white as the
+    // camera's exposure would have made it: the zone templates binarise block by block where a
+    // block's smoothed greys span more than 40 levels, and a dark cut's ink lies less deep than
+    // that under its paper (in a dim room, paper at a few tens of levels; its glyphs then read as
+    // nothing).  Every cut of the phone frames, photographs and scans lit as usual shows its paper
+    // at 121 or more, and of the real sets' cuts only the dark phone frame's is brightened.
+    // MEASURE
     int darkCutBelow = 100;
 
     // The grey is levelled by the local contrast where the ink's faintest tenth of cells keeps less
@@ -123,6 +122,13 @@ struct ZoneRoadParameters {
     // (faintShare): a shade darkens ink and paper alike and leaves that share as it was, while a
     // glare lifts the ink towards the paper and takes it away.
     double shadeFromFaintShare = 0.65;
+    // The reach, in pitches, of the bright rim a phone's sharpening leaves along strokes, which
+    // the shade's levelling does not take for paper (the darkest within it is, before the paper's
+    // brightest is looked for): two pixels at the cut's pitch, where the phone frames' rims stand
+    // one or two pixels wide and every gap between characters, a third of a pitch or more, keeps
+    // its paper.  On the capture model's check set it gains 31 exact zones of 3000 (blinds' shadows
+    // and a lamp's fall-off, sharpened), a phone frame's fillers under a blind's shadow read again.
+    double sharpeningRimPitches = 0.07;
     // The texture is cleared where the paper between and round the lines holds this many specks
     // a thousand pixels or more: a plain paper's noise leaves fewer, a laminate's speckles or a
     // printed dot pattern more, and the specks would be read as marks of the characters.

@@ -46,6 +46,13 @@ constexpr int kUncertainMargin = 20;
 // height; a box under this share (per cent) of the line's glyph height holds a filler's ink.
 constexpr int64_t kFillerHeight = 85;
 
+// A candidate read farther than this from its glyph is no reading of it: the zone's recogniser
+// reads OCR-B under blur, glare or a slant within it (a phone frame's letters about 180 to 370),
+// while a box that holds no one glyph (a filler with a shade's edge across it, 43 pixels tall
+// among glyphs of 30) offers candidates beyond it, each as far as the next (G 575, A 578, 8 587):
+// one of those agreeing with a check digit does so by chance.
+constexpr int kNoGlyphDistance = 500;
+
 // Whether `distance` lies within kUncertainMargin of `best`: a character read at `best` was read
 // about as well as a candidate at `distance`.
 bool WithinMargin(int best, int distance) { return distance > 0 && 100 * (distance - best) < kUncertainMargin * distance; }
@@ -82,7 +89,8 @@ void UncertainLettersToDigits(std::vector<_OCR_RESULT>& line, int first, int las
 // change is made only where exactly one of those changes makes the field agree (`agrees()`, asked
 // of the line as it then stands), that candidate is the nearest its character offers among those
 // the position allows (the recogniser's next choice there), and `takes(p, candidate)` accepts
-// its kind.  True then; otherwise false and the line as it was.  A field that fails through a
+// its kind.  A change agreeing with a candidate beyond kNoGlyphDistance settles nothing.  True
+// then; otherwise false and the line as it was.  A field that fails through a
 // character read surely, or one printed failing, finds a change agreeing by chance one time in
 // ten for each candidate tried, and then mostly more than one, or one the recogniser put behind
 // another it offered nearer (a 3 read T, 7 offered before X: the X that agrees is no settling).
@@ -107,7 +115,7 @@ bool SettleByOneChange(std::vector<_OCR_RESULT>& line, int first, int last, Allo
             const bool settles = agrees();
             SetCode(r, read);
             if (!settles || (settlingAt == p && settlingTo == c)) continue;
-            if (++settling > 1) return false;
+            if (++settling > 1 || r.wDistance[k] > kNoGlyphDistance) return false;
             settlingAt = p;
             settlingTo = c;
             nearest = k == nearestK || r.wDistance[k] == r.wDistance[nearestK];

@@ -506,6 +506,72 @@ TEST(PhotoZone, LevellingByContrastKeepsPaperWhiteBesideSharpenedRims) {
     }
 }
 
+// A zone levelled as under a shade keeps the paper round its glyphs white where a phone's frame
+// sharpened them: the bright rim along every stroke is no paper, or the shaded paper beside the
+// strokes stays a grey halo that binarises as ink and joins the fillers (a phone frame's fillers
+// under a blind's shadow read G, O, B and W).
+TEST(PhotoZone, LevellingInShadeKeepsPaperWhiteBesideSharpenedRims) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    std::mt19937 random(6);
+    const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, testsupport::CleanPageOptions());
+    ASSERT_FALSE(page.image.IsEmpty());
+    const double pitch = (page.zone.right - page.zone.left) / 43.6;
+    const tagRECT box{page.zone.left - static_cast<int64_t>(2 * pitch), page.zone.top - static_cast<int64_t>(pitch),
+                      page.zone.right + static_cast<int64_t>(2 * pitch), page.zone.bottom + static_cast<int64_t>(pitch)};
+    CRawImage clean;
+    const_cast<CRawImage&>(page.image).Crop(&clean, box);
+    ASSERT_FALSE(clean.IsEmpty());
+    const int w = clean.m_nWidth, h = clean.m_nHeight;
+    // Paper beside a glyph: no ink within two pixels, but some within a third of a pitch.
+    const int reach = static_cast<int>(pitch / 3);
+    auto inkWithin = [&](int x, int y, int r) {
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                const int xx = std::clamp(x + dx, 0, w - 1), yy = std::clamp(y + dy, 0, h - 1);
+                if (clean.m_ppRows[yy][xx] < 200) return true;
+            }
+        return false;
+    };
+    struct Case {
+        const char* name;
+        double sharpen;  // the difference from a blur added
+    };
+    for (const Case& c : {Case{"sharpened", 1.0}, Case{"sharpened more", 1.6}, Case{"not sharpened", 0}}) {
+        // Grey print (ink 50 on paper 200) sharpened, bands of a blind's shadow four pitches wide
+        // every nine taking 55 % of the light.
+        CRawImage cut = clean;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) cut.m_ppRows[y][x] = static_cast<unsigned char>(50 + clean.m_ppRows[y][x] * 150 / 255);
+        CRawImage blurred = cut;
+        testsupport::GaussianBlur(blurred, 1.5, 1.5);
+        auto shaded = [&](int x) { return std::fmod(x, 9 * pitch) < 4 * pitch; };
+        // Inside a band, a pitch from its edges (the light beyond an edge is no paper of it).
+        auto deepInShade = [&](int x) { return shaded(x) && shaded(x - static_cast<int>(pitch)) && shaded(x + static_cast<int>(pitch)); };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                double v = cut.m_ppRows[y][x] + c.sharpen * (cut.m_ppRows[y][x] - blurred.m_ppRows[y][x]);
+                if (shaded(x)) v *= 0.45;
+                cut.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
+            }
+        ASSERT_TRUE(frontend::LevelPhotoZoneCutInShade(cut, static_cast<int>(std::lround(pitch)))) << c.name;
+        int beside = 0, greyBeside = 0, ink = 0, blackInk = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (deepInShade(x) && !inkWithin(x, y, 2) && inkWithin(x, y, reach)) {
+                    ++beside;
+                    greyBeside += cut.m_ppRows[y][x] < 192;
+                }
+                if (clean.m_ppRows[y][x] < 64) {
+                    ++ink;
+                    blackInk += cut.m_ppRows[y][x] < 128;
+                }
+            }
+        ASSERT_GT(beside, 1000) << c.name;
+        EXPECT_LT(greyBeside, beside / 50) << c.name << ": " << greyBeside << " of " << beside;
+        EXPECT_GT(blackInk, ink * 9 / 10) << c.name;
+    }
+}
+
 // One card photographed at 23 degrees in frames from a third of a megapixel to three and a half
 // (the lens's blur scaled with the frame): the zone's pitch comes out the same share of the frame from every
 // copy (the median spacing of neighbouring marks is only as fine as the copy's pixels, and a

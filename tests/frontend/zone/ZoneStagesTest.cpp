@@ -273,6 +273,12 @@ void AddBlindShadows(CRawImage& cut) {
         }
 }
 
+// A dark room's exposure: every grey a sixth of itself, the paper a few tens of levels.
+void Darken(CRawImage& cut) {
+    for (int y = 0; y < cut.m_nHeight; ++y)
+        for (int x = 0; x < cut.m_nWidth; ++x) cut.m_ppRows[y][x] = static_cast<unsigned char>(cut.m_ppRows[y][x] / 6);
+}
+
 // Specks of a laminate between and round the lines: 2 x 2 dots of grey 150 (lighter than the ink), eight for every
 // thousand pixels of the rows at least three rows away from the lines' ink, within a line's
 // height of the lines.
@@ -319,13 +325,6 @@ void SpreadInk(CRawImage& cut) {
         }
 }
 
-// The cut as a dim room shows it with the camera's exposure left short: every grey scaled down
-// so that the paper stands at 40 and the ink a few levels above black (a phone's dark frame).
-void Dim(CRawImage& cut) {
-    for (int y = 0; y < cut.m_nHeight; ++y)
-        for (int x = 0; x < cut.m_nWidth; ++x) cut.m_ppRows[y][x] = static_cast<unsigned char>(cut.m_ppRows[y][x] * 40 / 255);
-}
-
 TEST_F(ZoneStagesPages, EachDisturbanceCallsForItsOwnStepAndACleanCutForNone) {
     for (int kind : {3, 1}) {
         frontend::ZoneCut zone;
@@ -346,7 +345,7 @@ TEST_F(ZoneStagesPages, EachDisturbanceCallsForItsOwnStepAndACleanCutForNone) {
         for (const Case& c : {Case{"glare", AddGlare, "level by contrast", true}, Case{"blinds", AddBlindShadows, "level shade", true},
                               Case{"specks", AddSpecks, "texture", true},
                               Case{"rules", AddRules, "rules", true}, Case{"spread ink", SpreadInk, "thin", false},
-                              Case{"dim", Dim, "brighten", true}}) {
+                              Case{"dark", Darken, "brighten", true}}) {
             CRawImage cut = clean;
             ASSERT_NO_FATAL_FAILURE(c.disturb(cut));
             const frontend::ZoneMeasures measured = frontend::MeasureZoneCut(cut);
@@ -484,6 +483,39 @@ TEST_F(ZoneStagesReadings, EachFittingCandidateIsReadOnceAndOnceMoreHalfTurnedWh
             const uint64_t before = MainProcess.m_nZoneReadings;
             EXPECT_EQ((MainProcess.*c.entry)(), c.layout.templateID) << name;
             EXPECT_EQ(MainProcess.m_nZoneReadings - before, fitting + static_cast<size_t>(c.turns)) << name;
+            EXPECT_EQ(LinesRead(page.lines.size()), page.lines) << name;
+        }
+    }
+}
+
+// A page photographed in a dark room (its paper a few tens of levels, the ink a few under it) is
+// read as in even light: the cut is brightened before it is read, and a little smoothed, so that
+// the sensor's noise a dark room leaves, brightened with the rest, prints no specks on the glyphs.
+TEST_F(ZoneStagesReadings, APageInADarkRoomIsReadAsInEvenLight) {
+    struct Case {
+        int kind;
+        int (CProcess::*entry)();
+        int templateID;
+    };
+    for (const Case& c : {Case{3, &CProcess::RecogMRZEx, frontend::kTwoLinesOf44.templateID},
+                          Case{2, &CProcess::RecogTwoLines36MRZ, frontend::kTwoLinesOf36.templateID},
+                          Case{1, &CProcess::RecogThreeLinesMRZ, frontend::kThreeLinesOf30.templateID}}) {
+        for (double noise : {0.0, 9.0}) {
+            const std::string name = std::to_string(c.kind) + (noise > 0 ? ", noised" : "");
+            std::mt19937 random(8);
+            MrzPage page = MakeMrzPage(random, c.kind);
+            ASSERT_FALSE(page.image.IsEmpty()) << name;
+            Darken(page.image);
+            CRawImage& image = page.image;
+            if (noise > 0) {
+                std::normal_distribution<double> sensor(0, noise);
+                for (int y = 0; y < image.m_nHeight; ++y)
+                    for (int x = 0; x < image.m_nWidth; ++x)
+                        image.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(image.m_ppRows[y][x] + sensor(random)), 0L, 255L));
+            }
+            MainProcess.ResetImageData(0);
+            ASSERT_EQ(MainProcess.LoadImageData(image.m_pBits, image.m_nWidth, image.m_nHeight, 8, 1, 300, 300, 0), 0);
+            EXPECT_EQ((MainProcess.*c.entry)(), c.templateID) << name;
             EXPECT_EQ(LinesRead(page.lines.size()), page.lines) << name;
         }
     }
