@@ -446,6 +446,43 @@ TEST(PhotoZone, AZonePhotographedAloneSmallOrCloseIsFound) {
     }
 }
 
+// The zone of a clean page with two pitches of paper left and right of it and one above and below.
+CRawImage ZoneWithPaper(const testsupport::MrzPage& page, double pitch) {
+    const tagRECT box{page.zone.left - static_cast<int64_t>(2 * pitch), page.zone.top - static_cast<int64_t>(pitch),
+                      page.zone.right + static_cast<int64_t>(2 * pitch), page.zone.bottom + static_cast<int64_t>(pitch)};
+    CRawImage clean;
+    const_cast<CRawImage&>(page.image).Crop(&clean, box);
+    return clean;
+}
+
+// Whether the clean cut has ink (grey under 200) within `r` pixels of (x, y) along either axis.
+bool InkWithin(const CRawImage& clean, int x, int y, int r) {
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            const int xx = std::clamp(x + dx, 0, clean.m_nWidth - 1), yy = std::clamp(y + dy, 0, clean.m_nHeight - 1);
+            if (clean.m_ppRows[yy][xx] < 200) return true;
+        }
+    return false;
+}
+
+// The clean cut printed grey (`ink` on `paper`), sharpened as a phone does (its difference from a
+// blur of 1.5 added, `sharpen` times), then lit by `light(x)` (the share of the light at column x).
+template <typename Light>
+CRawImage SharpenedGreyPrint(const CRawImage& clean, int ink, int paper, double sharpen, Light light) {
+    CRawImage cut = clean;
+    const int w = clean.m_nWidth, h = clean.m_nHeight;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) cut.m_ppRows[y][x] = static_cast<unsigned char>(ink + clean.m_ppRows[y][x] * (paper - ink) / 255);
+    CRawImage blurred = cut;
+    testsupport::GaussianBlur(blurred, 1.5, 1.5);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double v = (cut.m_ppRows[y][x] + sharpen * (cut.m_ppRows[y][x] - blurred.m_ppRows[y][x])) * light(x);
+            cut.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
+        }
+    return cut;
+}
+
 // A zone levelled by its ink's contrast keeps its paper white and its glyphs black where a phone's
 // frame shows what no scan does: a sharpened frame's bright rim along every stroke, brighter than
 // the plain paper round the zone (the paper a half pitch before a line's first glyph, no ink near,
@@ -456,46 +493,23 @@ TEST(PhotoZone, LevellingByContrastKeepsPaperWhiteBesideSharpenedRims) {
     const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, testsupport::CleanPageOptions());
     ASSERT_FALSE(page.image.IsEmpty());
     const double pitch = (page.zone.right - page.zone.left) / 43.6;
-    // The zone with two pitches of paper round it.
-    const tagRECT box{page.zone.left - static_cast<int64_t>(2 * pitch), page.zone.top - static_cast<int64_t>(pitch),
-                      page.zone.right + static_cast<int64_t>(2 * pitch), page.zone.bottom + static_cast<int64_t>(pitch)};
-    CRawImage clean;
-    const_cast<CRawImage&>(page.image).Crop(&clean, box);
+    const CRawImage clean = ZoneWithPaper(page, pitch);
     ASSERT_FALSE(clean.IsEmpty());
     const int w = clean.m_nWidth, h = clean.m_nHeight;
-    // Paper: no ink within three pixels; ink: the glyphs' solid strokes.
-    auto near = [&](int x, int y) {
-        for (int dy = -3; dy <= 3; ++dy)
-            for (int dx = -3; dx <= 3; ++dx) {
-                const int xx = std::clamp(x + dx, 0, w - 1), yy = std::clamp(y + dy, 0, h - 1);
-                if (clean.m_ppRows[yy][xx] < 200) return true;
-            }
-        return false;
-    };
     struct Case {
         const char* name;
         double sharpen;  // the difference from a blur added
-        double shadeAt;  // the shade's edge, a share of the cut's width (the shade right of it); 0 none
     };
-    for (const Case& c : {Case{"sharpened", 1.0, 0}, Case{"sharpened less", 0.6, 0}}) {
-        // Printed grey on grey (ink 60 on paper 190), sharpened, the shade taking 45 % of the light.
-        CRawImage cut = clean;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) cut.m_ppRows[y][x] = static_cast<unsigned char>(60 + clean.m_ppRows[y][x] * 130 / 255);
-        CRawImage blurred = cut;
-        testsupport::GaussianBlur(blurred, 1.5, 1.5);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                double v = cut.m_ppRows[y][x] + c.sharpen * (cut.m_ppRows[y][x] - blurred.m_ppRows[y][x]);
-                if (c.shadeAt > 0 && x >= c.shadeAt * w) v *= 0.55;
-                cut.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
-            }
+    for (const Case& c : {Case{"sharpened", 1.0}, Case{"sharpened less", 0.6}}) {
+        // Printed grey on grey (ink 60 on paper 190), sharpened.
+        CRawImage cut = SharpenedGreyPrint(clean, 60, 190, c.sharpen, [](int) { return 1.0; });
         ASSERT_TRUE(frontend::LevelPhotoZoneCutLocally(cut, static_cast<int>(std::lround(pitch)))) << c.name;
         int darkPaper = 0, ink = 0, blackInk = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const bool dark = cut.m_ppRows[y][x] < 128;
-                if (!near(x, y)) darkPaper += dark;
+                // Paper: no ink within three pixels.
+                if (!InkWithin(clean, x, y, 3)) darkPaper += dark;
                 if (clean.m_ppRows[y][x] < 64) {
                     ++ink;
                     blackInk += dark;
@@ -516,22 +530,11 @@ TEST(PhotoZone, LevellingInShadeKeepsPaperWhiteBesideSharpenedRims) {
     const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, testsupport::CleanPageOptions());
     ASSERT_FALSE(page.image.IsEmpty());
     const double pitch = (page.zone.right - page.zone.left) / 43.6;
-    const tagRECT box{page.zone.left - static_cast<int64_t>(2 * pitch), page.zone.top - static_cast<int64_t>(pitch),
-                      page.zone.right + static_cast<int64_t>(2 * pitch), page.zone.bottom + static_cast<int64_t>(pitch)};
-    CRawImage clean;
-    const_cast<CRawImage&>(page.image).Crop(&clean, box);
+    const CRawImage clean = ZoneWithPaper(page, pitch);
     ASSERT_FALSE(clean.IsEmpty());
     const int w = clean.m_nWidth, h = clean.m_nHeight;
     // Paper beside a glyph: no ink within two pixels, but some within a third of a pitch.
     const int reach = static_cast<int>(pitch / 3);
-    auto inkWithin = [&](int x, int y, int r) {
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) {
-                const int xx = std::clamp(x + dx, 0, w - 1), yy = std::clamp(y + dy, 0, h - 1);
-                if (clean.m_ppRows[yy][xx] < 200) return true;
-            }
-        return false;
-    };
     struct Case {
         const char* name;
         double sharpen;  // the difference from a blur added
@@ -539,25 +542,15 @@ TEST(PhotoZone, LevellingInShadeKeepsPaperWhiteBesideSharpenedRims) {
     for (const Case& c : {Case{"sharpened", 1.0}, Case{"sharpened more", 1.6}, Case{"not sharpened", 0}}) {
         // Grey print (ink 50 on paper 200) sharpened, bands of a blind's shadow four pitches wide
         // every nine taking 55 % of the light.
-        CRawImage cut = clean;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) cut.m_ppRows[y][x] = static_cast<unsigned char>(50 + clean.m_ppRows[y][x] * 150 / 255);
-        CRawImage blurred = cut;
-        testsupport::GaussianBlur(blurred, 1.5, 1.5);
         auto shaded = [&](int x) { return std::fmod(x, 9 * pitch) < 4 * pitch; };
         // Inside a band, a pitch from its edges (the light beyond an edge is no paper of it).
         auto deepInShade = [&](int x) { return shaded(x) && shaded(x - static_cast<int>(pitch)) && shaded(x + static_cast<int>(pitch)); };
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                double v = cut.m_ppRows[y][x] + c.sharpen * (cut.m_ppRows[y][x] - blurred.m_ppRows[y][x]);
-                if (shaded(x)) v *= 0.45;
-                cut.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
-            }
+        CRawImage cut = SharpenedGreyPrint(clean, 50, 200, c.sharpen, [&](int x) { return shaded(x) ? 0.45 : 1.0; });
         ASSERT_TRUE(frontend::LevelPhotoZoneCutInShade(cut, static_cast<int>(std::lround(pitch)))) << c.name;
         int beside = 0, greyBeside = 0, ink = 0, blackInk = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                if (deepInShade(x) && !inkWithin(x, y, 2) && inkWithin(x, y, reach)) {
+                if (deepInShade(x) && !InkWithin(clean, x, y, 2) && InkWithin(clean, x, y, reach)) {
                     ++beside;
                     greyBeside += cut.m_ppRows[y][x] < 192;
                 }
