@@ -758,7 +758,8 @@ void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_O
     RepairCheckedField(line2, 21, 27, false);
     // The optional data (28-35): a visa's is covered by no check digit; a card's (28-34) by the
     // composite digit (35, over 0-9, 13-19 and 21-34), which keeps a change only where it then
-    // agrees (a card may print a failing composite).
+    // agrees (a card may print a failing composite); one that agrees settles letters between
+    // digits whose changes cancel in it and characters among fillers.
     if (visa) {
         UncertainLettersBetweenDigits(line2, 28, 35);
         return;
@@ -768,6 +769,7 @@ void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_O
         return FieldAgrees(text.substr(0, 10) + text.substr(13, 7) + text.substr(21, 15), false);
     };
     if (compositeAgrees()) {
+        DigitsForLettersBetweenDigits(line2, 28, 34, compositeAgrees);
         FillersAmongFillers(line2, 28, 34, compositeAgrees);
         SpecksOfAnEmptyField(line2, 28, 34, compositeAgrees);
         return;
@@ -834,9 +836,12 @@ int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line
         UncertainLettersAmongDigits(line1, 15, 29);
         UncertainLettersAmongDigits(line2, 18, 28);
     }
-    // The optional data, which only the composite digit covers: characters among fillers.
+    // The optional data, which only the composite digit covers: letters between digits whose
+    // changes cancel in the composite (two 0s read O), characters among fillers.
     if (line1.size() == 30 && line2.size() == 30) {
         const auto compositeAgrees = [&] { return CardCompositeAgrees(line1, line2); };
+        DigitsForLettersBetweenDigits(line1, 15, 29, compositeAgrees);
+        DigitsForLettersBetweenDigits(line2, 18, 28, compositeAgrees);
         FillersAmongFillers(line1, 15, 29, compositeAgrees);
         FillersAmongFillers(line2, 18, 28, compositeAgrees);
         SpecksOfAnEmptyField(line1, 15, 29, compositeAgrees);

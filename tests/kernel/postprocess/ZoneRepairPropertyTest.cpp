@@ -401,3 +401,50 @@ TEST(ZoneRepairProperty, MisreadsTheCheckDigitsCannotSeeComeBackAsPrintedWhereTh
     EXPECT_GT(specks, 100);
     EXPECT_GT(dates, 50);
 }
+
+// Optional data printed in digits, two of them read as letters (each with the printed digit
+// offered within a tenth) whose changes cancel in every check digit that covers them (a card's
+// composite, a passport's personal number and composite): the repairs bring the digits back.
+TEST(ZoneRepairProperty, OptionalDigitsReadAsLettersThatCancelComeBackAsPrinted) {
+    std::mt19937 random(115);
+    const char* const names[] = {"passport", "visa", "card of 36", "card of 30"};
+    const std::string lettersFor = "OIZ<<SG<BQ";  // the letter a digit 0 .. 9 is read as ('<': none)
+    int cases = 0;
+    for (Layout layout : {Layout::Passport, Layout::Card36, Layout::Card30}) {
+        const NumberPlace at = NumberOf(layout);
+        for (int n = 0; n < 300; ++n) {
+            std::vector<std::string> zone = RandomZone(random, layout);
+            const std::vector<Covered> fields = OptionalFields(layout);
+            const Covered f = fields[random() % fields.size()];
+            const int length = f.end - f.first;
+            zone[f.line].replace(f.first, length, RandomZoneChars(random, length, true));
+            if (layout == Layout::Passport) zone[1][42] = Digit(zone[1].substr(28, 14));
+            zone = WithNumber(layout, zone, zone[at.line].substr(at.first, 9));
+            auto lines = ReadZone(random, layout, zone, -1, 0, 0);
+            // Two positions inside the field (digits either side of each) whose letters leave every
+            // check digit agreeing.
+            const int p = f.first + 1 + static_cast<int>(random() % (length - 2));
+            const char a = lettersFor[zone[f.line][p] - '0'];
+            int q = -1;
+            for (int c = f.first + 1; c < f.end - 1 && q < 0 && a != '<'; ++c) {
+                const char b = lettersFor[zone[f.line][c] - '0'];
+                if (c == p || b == '<') continue;
+                std::vector<std::string> read = zone;
+                read[f.line][p] = a;
+                read[f.line][c] = b;
+                if (AllAgree(layout, read)) q = c;
+            }
+            if (q < 0) continue;
+            ReadNearly(lines, f.line, p, a, zone[f.line][p]);
+            ReadNearly(lines, f.line, q, lettersFor[zone[f.line][q] - '0'], zone[f.line][q]);
+            ++cases;
+            const std::vector<std::string> read = Texts(lines);
+            Repair(layout, lines);
+            const std::vector<std::string> repaired = Texts(lines);
+            EXPECT_EQ(repaired[f.line].substr(f.first, length), zone[f.line].substr(f.first, length))
+                << names[static_cast<int>(layout)] << " zone " << n << "\n printed  " << zone[0] << " " << zone[1]
+                << "\n read     " << read[0] << " " << read[1];
+        }
+    }
+    EXPECT_GT(cases, 100);
+}
