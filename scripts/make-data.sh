@@ -19,7 +19,7 @@ if [ $# -ne 2 ]; then
 fi
 data=$1
 tools=$2
-for tool in make_templates libmaker train_o0_model make_documents crop_pages varisort_train; do
+for tool in make_templates libmaker train_o0_model make_documents crop_pages varisort_train harvest_zones learn_zone; do
   if [ ! -x "$tools/$tool" ]; then
     echo "make-data.sh: $tools/$tool is not built" >&2
     exit 1
@@ -55,5 +55,28 @@ model="$data/IDCDF/Varisort"
 "$tools/varisort_train" "$work/samples" "$model" >/dev/null
 # Only the model stays: the reports name the temporary folder.
 rm -f "$model/TrainSamples.txt" "$model/TrainImageInfo.txt" "$model/HOGMLProcess.txt"
+
+# The zone dictionaries learned from what the zone road cuts out of camera-like images: the
+# rendered-alone dictionaries written above read the images' zones (harvest_zones, the road's
+# own stages), and learn_zone writes the dictionaries anew from the glyphs cut, labelled by their
+# print.  The learning images and the held-out ones are made in fixed parts, side by side, each
+# part's glyphs in its own file, joined in the parts' order: the same files whatever the cores.
+harvest() {  # PART FIRST_SEED: one part's images and glyphs
+  local part=$1 seed=$2
+  "$tools/make_documents" "$work/zones-$part" --count "$zone_images" --seed "$seed" --condition photo >/dev/null
+  "$tools/harvest_zones" "$data/" "$work/zones-$part.samples" --documents "$work/zones-$part" >/dev/null
+  rm -rf "$work/zones-$part"
+}
+zone_images=100
+pids=()
+for part in 0 1 2 3; do
+  harvest "$part" $((1000 + part)) &
+  pids+=($!)
+done
+harvest held 2000 &
+pids+=($!)
+for pid in "${pids[@]}"; do wait "$pid"; done
+cat "$work"/zones-[0-3].samples >"$work/learn.samples"
+"$tools/learn_zone" "$data/" "$work/learn.samples" "$work/zones-held.samples" >/dev/null
 touch "$data/.made"
 echo "sample data directory written to $data"

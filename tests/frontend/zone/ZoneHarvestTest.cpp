@@ -1,0 +1,71 @@
+// The harvest the zone dictionaries learn from (tools/learn/ZoneHarvest.h): each glyph is the
+// crop the zone recogniser was handed in the road's reading, labelled by its print.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MrzPages.h"
+#include "SampleDataZoneTest.h"
+#include "TestSupport.h"
+#include "kernel/engines/GrayChar.h"
+#include "kernel/engines/GrayMatcher.h"
+#include "tools/learn/ZoneHarvest.h"
+
+namespace {
+
+using ZoneHarvest = SampleDataZoneTest;
+
+// A glyph matched again by the zone recogniser gives exactly the candidates and distances of the
+// reading it was cut from, on clean pages and blurred, noisy ones of every layout; the labels
+// are the print, and a sample file gives the glyphs back.
+TEST_F(ZoneHarvest, GlyphsMatchAgainAsTheyWereReadAndKeepTheirPrint) {
+    libRURuzuKernal::CGrayOCRB recogniser((std::string(CARDIVEX_SAMPLE_DATA) + "/KAVEL_ocrb.lib").c_str());
+    ASSERT_EQ(recogniser.Init(), 0);
+    std::vector<learn::HarvestedGlyph> all;
+    for (int kind : {1, 2, 3})
+        for (double blur : {0.0, 1.6}) {
+            std::mt19937 random(40 + kind);
+            testsupport::MrzPageOptions options;
+            options.blur = blur;
+            options.noise = blur > 0 ? 14.0 : 4.0;
+            const testsupport::MrzPage page = testsupport::MakeMrzPage(random, kind, options);
+            ASSERT_FALSE(page.image.IsEmpty());
+            std::vector<learn::HarvestedGlyph> glyphs;
+            learn::HarvestCount count;
+            learn::HarvestZone(page.image, page.lines, glyphs, count);
+            const std::string name = "kind " + std::to_string(kind) + " blur " + std::to_string(blur);
+            EXPECT_EQ(count.zones, 1) << name;
+            EXPECT_EQ(count.linesKept, static_cast<int>(page.lines.size())) << name;
+            std::string printed, labels;
+            for (const std::string& line : page.lines) printed += line;
+            for (const learn::HarvestedGlyph& g : glyphs) labels += static_cast<char>(g.code);
+            EXPECT_EQ(labels, printed) << name;
+            int misread = 0;
+            for (const learn::HarvestedGlyph& g : glyphs) {
+                uint16_t candidates[10], distances[10];
+                libRURuzuKernal::RecogGrayChar(g.pixels.data(), g.height, g.width, candidates, distances,
+                                               recogniser.Dictionary());
+                for (int k = 0; k < 10; ++k) {
+                    EXPECT_EQ(candidates[k], g.read.wCandidate[k]) << name << " " << char(g.code) << " " << k;
+                    EXPECT_EQ(distances[k], g.read.wDistance[k]) << name << " " << char(g.code) << " " << k;
+                }
+                misread += candidates[0] != g.code;
+            }
+            EXPECT_LT(misread, 5) << name;
+            all.insert(all.end(), glyphs.begin(), glyphs.end());
+        }
+    const std::string path = testsupport::TempDir() + "/harvest.samples";
+    ASSERT_TRUE(learn::AppendSamples(path, all));
+    std::vector<learn::HarvestedGlyph> back;
+    ASSERT_TRUE(learn::ReadSamples(path, back));
+    ASSERT_EQ(back.size(), all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(back[i].code, all[i].code);
+        EXPECT_EQ(back[i].pixels, all[i].pixels);
+    }
+}
+
+}  // namespace
