@@ -57,26 +57,36 @@ model="$data/IDCDF/Varisort"
 rm -f "$model/TrainSamples.txt" "$model/TrainImageInfo.txt" "$model/HOGMLProcess.txt"
 
 # The zone dictionaries learned from what the zone road cuts out of camera-like images: the
-# rendered-alone dictionaries written above read the images' zones (harvest_zones, the road's
-# own stages), and learn_zone writes the dictionaries anew from the glyphs cut, labelled by their
-# print.  The learning images and the held-out ones are made in fixed parts, side by side, each
-# part's glyphs in its own file, joined in the parts' order: the same files whatever the cores.
-harvest() {  # PART FIRST_SEED: one part's images and glyphs
-  local part=$1 seed=$2
-  "$tools/make_documents" "$work/zones-$part" --count "$zone_images" --seed "$seed" --condition photo >/dev/null
-  "$tools/harvest_zones" "$data/" "$work/zones-$part.samples" --documents "$work/zones-$part" >/dev/null
-  rm -rf "$work/zones-$part"
+# rendered-alone dictionaries written above read (harvest_zones, through the road's own stages)
+# the capture model's zones of its learning seeds and rendered specimens in every condition, and
+# learn_zone writes the dictionaries anew with prototypes of the glyphs cut, labelled by their
+# print, as many as the held-out part asks.  The parts are made side by side, each into its own
+# file, and joined in a fixed order: the same files whatever the number of cores.
+harvest() {  # NAME SOURCE...: one part's glyphs into $work/NAME.samples
+  local name=$1
+  shift
+  "$tools/harvest_zones" "$data/" "$work/$name.samples" "$@" >/dev/null
 }
-zone_images=100
+documents() {  # NAME SEED: rendered specimens in every condition, harvested
+  "$tools/make_documents" "$work/$1" --count 60 --seed "$2" >/dev/null
+  harvest "$1" --documents "$work/$1"
+  rm -rf "${work:?}/$1"
+}
 pids=()
 for part in 0 1 2 3; do
-  harvest "$part" $((1000 + part)) &
+  harvest "captures-$part" --captures $((part * 150)) 150 &
+  pids+=($!)
+  documents "documents-$part" $((1100 + part)) &
   pids+=($!)
 done
-harvest held 2000 &
+# The held-out part: captures of seeds far from the learning ones, other specimens.
+harvest captures-held --captures 1000000000 150 &
+pids+=($!)
+documents documents-held 2100 &
 pids+=($!)
 for pid in "${pids[@]}"; do wait "$pid"; done
-cat "$work"/zones-[0-3].samples >"$work/learn.samples"
-"$tools/learn_zone" "$data/" "$work/learn.samples" "$work/zones-held.samples" >/dev/null
+cat "$work"/captures-[0-3].samples "$work"/documents-[0-3].samples >"$work/learn.samples"
+cat "$work/captures-held.samples" "$work/documents-held.samples" >"$work/held.samples"
+"$tools/learn_zone" "$data/" "$work/learn.samples" "$work/held.samples" >"$work/learn_zone.txt"
 touch "$data/.made"
 echo "sample data directory written to $data"

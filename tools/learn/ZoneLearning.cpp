@@ -33,26 +33,42 @@ HeldOut ProjectHeldOut(const FeatureSet& train, const FeatureSet& heldOut, const
     return out;
 }
 
-// Each character's prototypes for k groups (as the dictionary stores them: rounded bytes) and the
-// held-out samples' least distance to them, made once for each k asked.
+// Rounded bytes of centres, as the dictionary stores its templates.
+std::vector<std::vector<int>> Templates(const std::vector<std::vector<double>>& centres) {
+    std::vector<std::vector<int>> out;
+    for (const auto& centre : centres) {
+        out.emplace_back();
+        for (double v : centre) out.back().push_back(static_cast<int>(std::clamp(std::lround(v), -127L, 127L)));
+    }
+    return out;
+}
+
+// Each character's prototypes: those of the first group's samples (fixed, as many as the
+// dictionary gives them) and k of the later groups' (k-means, 0 .. cap), and the held-out
+// samples' least distance to them, made once for each k asked.
 class Columns {
 public:
-    Columns(const FeatureSet& train, const Projection& projection, const HeldOut& heldOut, int cap)
-        : m_heldOut(heldOut), m_u(projection.u), m_cap(cap), m_points(train.chars.size()),
+    Columns(const FeatureSet& train, const Projection& projection, const HeldOut& heldOut, int firstPrototypes, int cap)
+        : m_heldOut(heldOut), m_u(projection.u), m_cap(cap), m_points(train.chars.size()), m_fixed(train.chars.size()),
           m_cache(train.chars.size(), std::vector<std::vector<int>>(static_cast<size_t>(cap) + 1)) {
         const std::vector<std::vector<double>> projected = libmaker::Project(projection, train.raw);
-        for (size_t i = 0; i < projected.size(); ++i) m_points[static_cast<size_t>(train.sampleChar[i])].push_back(projected[i]);
+        std::vector<std::vector<std::vector<double>>> first(train.chars.size());
+        for (size_t i = 0; i < projected.size(); ++i) {
+            const size_t c = static_cast<size_t>(train.sampleChar[i]);
+            (i < train.sampleGroup.size() && train.sampleGroup[i] > 0 ? m_points[c] : first[c]).push_back(projected[i]);
+        }
+        std::vector<int> group;
+        for (size_t c = 0; c < first.size(); ++c)
+            if (!first[c].empty()) m_fixed[c] = Templates(libmaker::KMeans(first[c], firstPrototypes, m_u, group));
     }
 
     const std::vector<int>& Of(size_t c, int k) {
         std::vector<int>& column = m_cache[c][static_cast<size_t>(k)];
         if (!column.empty() || m_heldOut.points.empty()) return column;
-        std::vector<std::vector<int>> templates;
+        std::vector<std::vector<int>> templates = m_fixed[c];
         std::vector<int> group;
-        for (const auto& centre : libmaker::KMeans(m_points[c], k, m_u, group)) {
-            templates.emplace_back();
-            for (double v : centre) templates.back().push_back(static_cast<int>(std::clamp(std::lround(v), -127L, 127L)));
-        }
+        if (k > 0)
+            for (auto& t : Templates(libmaker::KMeans(m_points[c], k, m_u, group))) templates.push_back(std::move(t));
         column.assign(m_heldOut.points.size(), INT_MAX);
         for (size_t h = 0; h < m_heldOut.points.size(); ++h) {
             const std::vector<int>& p = m_heldOut.points[h];
@@ -65,45 +81,59 @@ public:
         return column;
     }
 
-    bool Empty(size_t c) const { return m_points[c].empty(); }
+    bool Empty(size_t c) const { return m_points[c].empty() && m_fixed[c].empty(); }
     int Cap(size_t c) const { return std::min<int>(m_cap, static_cast<int>(m_points[c].size())); }
+    int Least(size_t c) const { return m_fixed[c].empty() ? 1 : 0; }
 
 private:
     const HeldOut& m_heldOut;
     int m_u, m_cap;
     std::vector<std::vector<std::vector<double>>> m_points;
+    std::vector<std::vector<std::vector<int>>> m_fixed;
     std::vector<std::vector<std::vector<int>>> m_cache;
 };
 
-// Held-out samples whose nearest prototype is of another character (the earlier class first on
-// a tie, as the recogniser orders them), counted per character.
-int Errors(const HeldOut& heldOut, const std::vector<const std::vector<int>*>& columns, std::vector<int>* errorsOf) {
-    int errors = 0;
+// Held-out samples not read surely: their nearest prototype is of another character (the
+// earlier class first on a tie, as the recogniser orders them), or another character's comes
+// within a fifth of their own's distance (a near tie, which the road's repairs may turn either
+// way); counted per character, and the wrong ones in `wrong`.
+int Unsure(const HeldOut& heldOut, const std::vector<const std::vector<int>*>& columns, std::vector<int>* unsureOf,
+           int* wrong) {
+    int unsure = 0;
+    if (wrong) *wrong = 0;
     for (size_t h = 0; h < heldOut.label.size(); ++h) {
-        int best = -1, bestD = INT_MAX;
-        for (size_t c = 0; c < columns.size(); ++c)
-            if (columns[c] && (*columns[c])[h] < bestD) bestD = (*columns[c])[h], best = static_cast<int>(c);
-        if (best != heldOut.label[h]) {
-            ++errors;
-            if (errorsOf) ++(*errorsOf)[static_cast<size_t>(heldOut.label[h])];
+        const size_t label = static_cast<size_t>(heldOut.label[h]);
+        int own = INT_MAX, other = INT_MAX, best = -1, bestD = INT_MAX;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (!columns[c]) continue;
+            const int d = (*columns[c])[h];
+            if (c == label) own = d;
+            else other = std::min(other, d);
+            if (d < bestD) bestD = d, best = static_cast<int>(c);
         }
+        const bool isWrong = best != heldOut.label[h];
+        if (isWrong || 5 * static_cast<int64_t>(other) < 6 * static_cast<int64_t>(own)) {
+            ++unsure;
+            if (unsureOf) ++(*unsureOf)[label];
+        }
+        if (wrong && isWrong) ++*wrong;
     }
-    return errors;
+    return unsure;
 }
 
 }  // namespace
 
 PrototypeChoice ChoosePrototypes(const FeatureSet& train, const FeatureSet& heldOutSet, const Projection& projection,
-                                 int cap) {
+                                 int firstPrototypes, int cap) {
     const HeldOut heldOut = ProjectHeldOut(train, heldOutSet, projection);
-    Columns columns(train, projection, heldOut, cap);
+    Columns columns(train, projection, heldOut, firstPrototypes, cap);
     const size_t n = train.chars.size();
     PrototypeChoice out;
-    out.prototypes.assign(n, 1);
+    out.prototypes.assign(n, 0);
     std::vector<const std::vector<int>*> in(n, nullptr);
     for (size_t c = 0; c < n; ++c)
-        if (!columns.Empty(c)) in[c] = &columns.Of(c, 1);
-    out.firstErrors = out.errors = Errors(heldOut, in, nullptr);
+        if (!columns.Empty(c)) in[c] = &columns.Of(c, out.prototypes[c] = columns.Least(c));
+    out.firstUnsure = out.unsure = Unsure(heldOut, in, nullptr, &out.firstWrong);
     for (bool grown = true; grown;) {
         grown = false;
         for (size_t c = 0; c < n; ++c) {
@@ -114,9 +144,9 @@ PrototypeChoice ChoosePrototypes(const FeatureSet& train, const FeatureSet& held
                 if (k > columns.Cap(c)) break;
                 const std::vector<int>* before = in[c];
                 in[c] = &columns.Of(c, k);
-                const int errors = Errors(heldOut, in, nullptr);
-                if (errors < out.errors) {
-                    out.errors = errors;
+                const int unsure = Unsure(heldOut, in, nullptr, nullptr);
+                if (unsure < out.unsure) {
+                    out.unsure = unsure;
                     out.prototypes[c] = k;
                     grown = true;
                     break;
@@ -125,23 +155,11 @@ PrototypeChoice ChoosePrototypes(const FeatureSet& train, const FeatureSet& held
             }
         }
     }
-    out.errorsOf.assign(n, 0);
+    out.unsureOf.assign(n, 0);
     out.heldOutOf.assign(n, 0);
     for (int label : heldOut.label) ++out.heldOutOf[static_cast<size_t>(label)];
-    Errors(heldOut, in, &out.errorsOf);
+    Unsure(heldOut, in, &out.unsureOf, &out.wrong);
     return out;
-}
-
-int HeldOutErrors(const FeatureSet& train, const FeatureSet& heldOutSet, const Projection& projection,
-                  const std::vector<int>& prototypes) {
-    const HeldOut heldOut = ProjectHeldOut(train, heldOutSet, projection);
-    int cap = 1;
-    for (int k : prototypes) cap = std::max(cap, k);
-    Columns columns(train, projection, heldOut, cap);
-    std::vector<const std::vector<int>*> in(train.chars.size(), nullptr);
-    for (size_t c = 0; c < in.size(); ++c)
-        if (!columns.Empty(c)) in[c] = &columns.Of(c, std::min(columns.Cap(c), std::max(1, prototypes[c])));
-    return Errors(heldOut, in, nullptr);
 }
 
 }  // namespace learn

@@ -1,15 +1,16 @@
-// learn_zone: writes the zone dictionaries ("KAVEL_ocrb.lib", "KAVEL_pspt.lib") learned from the
-// glyphs the zone road cut out of camera-like images (harvest_zones), labelled by their print.
+// learn_zone: writes the zone dictionaries ("KAVEL_ocrb.lib", "KAVEL_pspt.lib") that learn from
+// the glyphs the zone road cut out of camera-like images (harvest_zones), labelled by their print.
 //
 //   learn_zone OUTDIR LEARN.samples HELDOUT.samples
 //
-// The learning part's glyphs, with or without the clean OCR-B renderings the rendered-alone
-// dictionaries learn from (libmaker's zone set), are projected onto their discriminant
-// directions; each character takes as many prototypes as the held-out part's errors ask
-// (ChoosePrototypes, at most kMostPrototypes); the renderings stay in where the held-out part
-// reads no worse with them (scans and flat prints are read too).  The dictionaries are then made
-// from both parts with those counts.  It prints the measure: held-out glyphs read as another
-// character, with and without the renderings, and per character.  The run is deterministic.
+// The dictionaries keep what the rendered-alone ones hold (libmaker's zone set: the projection
+// learned from the clean OCR-B renderings, three prototypes a character of them), so that a scan's
+// crisp glyph and every distance the zone road measures keep their sense; each character then
+// takes as many prototypes of the learning glyphs, in that projection, as the held-out glyphs ask
+// (ChoosePrototypes: growth while fewer held-out glyphs are read unsurely, at most
+// kMostPrototypes).  The dictionaries are made from both parts of the harvest with those counts.
+// It prints the measure: held-out glyphs not read surely and read wrong, before and after, and
+// per character.  The run is deterministic.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,24 +24,20 @@ using namespace libmaker;
 
 namespace {
 
-// Prototypes a character takes at most: 37 characters of at most 12 stay within one cluster of
-// the coarse search, so the recogniser compares every class.
-constexpr int kMostPrototypes = 12;
+// Harvested prototypes a character takes at most: 37 characters of 3 rendered and at most 10
+// harvested stay within one cluster of the coarse search, so the recogniser compares every class.
+constexpr int kMostPrototypes = 10;
 constexpr int kClassesPerCluster = 256;
+constexpr int kHarvestGroup = 1;
 
-// The zone's characters in their dictionary order, with the glyphs of a sample file added.
+// The glyphs of a sample file added as the harvest's group, the zone's characters in their
+// dictionary order.
 void AddHarvest(FeatureSet& set, const std::vector<learn::HarvestedGlyph>& glyphs) {
     std::vector<int> index(128, -1);
     for (const CharEntry& entry : ZoneChars()) index[entry.code] = set.CharIndex(entry);
     for (const learn::HarvestedGlyph& g : glyphs)
-        if (g.code < 128 && index[g.code] >= 0) set.AddGlyph(index[g.code], g.pixels.data(), g.width, g.height);
-}
-
-FeatureSet Harvested(const std::vector<learn::HarvestedGlyph>& glyphs, bool rendered) {
-    FeatureSet set;
-    AddHarvest(set, glyphs);
-    if (rendered) AddRendered(set, {{render::OcrBFontPath(), 0, ZoneChars()}}, ZoneRenderedOptions().styles);
-    return set;
+        if (g.code < 128 && index[g.code] >= 0)
+            set.AddGlyph(index[g.code], g.pixels.data(), g.width, g.height, kHarvestGroup);
 }
 
 }  // namespace
@@ -64,36 +61,31 @@ int main(int argc, char** argv) {
     }
     MakeOptions options = ZoneRenderedOptions();
     options.classesPerCluster = kClassesPerCluster;
+    FeatureSet train;
+    AddRendered(train, {{render::OcrBFontPath(), 0, ZoneChars()}}, options.styles);
+    const Projection projection = MakeProjection(train, options);
+    AddHarvest(train, learnGlyphs);
     FeatureSet heldOut;
     AddHarvest(heldOut, heldGlyphs);
 
-    // With and without the renderings: the prototypes each asks for and its held-out errors.
-    learn::PrototypeChoice choice[2];
-    for (int rendered = 0; rendered < 2; ++rendered) {
-        const FeatureSet train = Harvested(learnGlyphs, rendered == 1);
-        choice[rendered] = learn::ChoosePrototypes(train, heldOut, MakeProjection(train, options), kMostPrototypes);
-        std::printf("%s: %zu learning glyphs, %zu held out: %d read as another with one prototype a character, %d "
-                    "with the prototypes chosen\n",
-                    rendered ? "harvest and renderings" : "harvest alone", train.raw.size(), heldOut.raw.size(),
-                    choice[rendered].firstErrors, choice[rendered].errors);
-    }
-    const bool rendered = choice[1].errors <= choice[0].errors;
-    const learn::PrototypeChoice& chosen = choice[rendered ? 1 : 0];
-    const std::vector<CharEntry> chars = ZoneChars();
-    for (size_t c = 0; c < chosen.prototypes.size() && c < chars.size(); ++c)
-        std::printf("  %c: %d prototypes, %d of %d held out read as another\n", char(chars[c].code), chosen.prototypes[c],
-                    chosen.errorsOf[c], chosen.heldOutOf[c]);
+    const learn::PrototypeChoice chosen =
+        learn::ChoosePrototypes(train, heldOut, projection, options.prototypes, kMostPrototypes);
+    std::printf("%zu learning glyphs, %zu held out; rendered prototypes alone: %d not read surely, %d wrong; with the "
+                "harvested ones chosen: %d not read surely, %d wrong\n",
+                learnGlyphs.size(), heldOut.raw.size(), chosen.firstUnsure, chosen.firstWrong, chosen.unsure,
+                chosen.wrong);
+    for (size_t c = 0; c < chosen.prototypes.size() && c < train.chars.size(); ++c)
+        std::printf("  %c: %d harvested prototypes, %d of %d held out not read surely\n", char(train.chars[c].code),
+                    chosen.prototypes[c], chosen.unsureOf[c], chosen.heldOutOf[c]);
 
-    // The dictionaries from both parts, with the counts chosen.
-    FeatureSet all = Harvested(learnGlyphs, rendered);
-    AddHarvest(all, heldGlyphs);
-    options.prototypesOf = chosen.prototypes;
-    const GrayLibModel model = MakeGrayLibModel(all, options);
+    AddHarvest(train, heldGlyphs);
+    options.laterPrototypesOf = chosen.prototypes;
+    const GrayLibModel model = MakeGrayLibModel(train, projection, options);
     int failures = 0;
     for (const char* file : {"KAVEL_ocrb.lib", "KAVEL_pspt.lib"}) {
         const bool ok = SaveGrayLib(model, dir + file);
-        std::printf("%s %s%s: %d classes, %d clusters, %s\n", ok ? "wrote" : "FAILED", dir.c_str(), file, model.Classes(),
-                    model.Clusters(), rendered ? "harvest and renderings" : "harvest alone");
+        std::printf("%s %s%s: %d classes, %d clusters\n", ok ? "wrote" : "FAILED", dir.c_str(), file, model.Classes(),
+                    model.Clusters());
         failures += ok ? 0 : 1;
     }
     return failures ? 1 : 0;

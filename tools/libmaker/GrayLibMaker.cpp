@@ -194,11 +194,12 @@ int FeatureSet::CharIndex(const CharEntry& entry) {
     return int(chars.size()) - 1;
 }
 
-bool FeatureSet::AddGlyph(int charIndex, const unsigned char* pixels, int width, int height) {
+bool FeatureSet::AddGlyph(int charIndex, const unsigned char* pixels, int width, int height, int group) {
     std::vector<int16_t> features(kRaw);
     if (libRURuzuKernal::ExtractGrayFeature(pixels, width, height, 39, 13, 7, features.data()) != 0) return false;
     raw.push_back(std::move(features));
     sampleChar.push_back(charIndex);
+    sampleGroup.push_back(group);
     return true;
 }
 
@@ -256,11 +257,19 @@ Projection MakeProjection(const FeatureSet& set, const MakeOptions& options) {
         if (counts[c]) classMeans.row(Eigen::Index(c)) /= counts[c];
     Eigen::MatrixXd within = Eigen::MatrixXd::Zero(kRaw, kRaw), between = Eigen::MatrixXd::Zero(kRaw, kRaw);
     {
+        // Each sample weighs alike, or (balanced) each character's samples weigh as much in all.
+        int present = 0;
+        for (int count : counts) present += count > 0;
+        auto weight = [&](size_t c) { return options.balanced ? double(n) / present / counts[c] : 1.0; };
         Eigen::MatrixXd centred = Y;
-        for (Eigen::Index i = 0; i < n; ++i) centred.row(i) -= classMeans.row(sampleChar[size_t(i)]);
+        for (Eigen::Index i = 0; i < n; ++i) {
+            const size_t c = size_t(sampleChar[size_t(i)]);
+            centred.row(i) = (centred.row(i) - classMeans.row(Eigen::Index(c))) * std::sqrt(weight(c));
+        }
         within = centred.transpose() * centred / double(n);
         Eigen::MatrixXd weighted = classMeans;
-        for (size_t c = 0; c < chars.size(); ++c) weighted.row(Eigen::Index(c)) *= std::sqrt(double(counts[c]) / n);
+        for (size_t c = 0; c < chars.size(); ++c)
+            weighted.row(Eigen::Index(c)) *= counts[c] ? std::sqrt(weight(c) * counts[c] / n) : 0.0;
         between = weighted.transpose() * weighted;
     }
     within += Eigen::MatrixXd::Identity(kRaw, kRaw) * (options.regularise * within.trace() / kRaw + 1e-6);
@@ -277,7 +286,8 @@ Projection MakeProjection(const FeatureSet& set, const MakeOptions& options) {
     const Eigen::MatrixXd spread = X * basis.transpose();
     double sigma = 1e-9;
     for (int i = 0; i < u; ++i) sigma = std::max(sigma, std::sqrt(spread.col(i).squaredNorm() / double(n)));
-    const double gain = 110.0 / (3.0 * sigma);  // projected units per unit along a direction
+    // Projected units per unit along a direction.
+    const double gain = options.gainScale * 110.0 / (3.0 * sigma);
 
     // Integer weights: v = dot >> (16 + extra); the largest extra whose weights and sums fit.
     out.u = u;
@@ -333,28 +343,36 @@ GrayLibModel MakeGrayLibModel(const FeatureSet& set, const Projection& projectio
     // Projected values of every sample through the recogniser's own projection.
     const std::vector<std::vector<double>> projected = Project(projection, raw);
 
-    // Prototypes per character: each one dictionary class.
-    std::vector<std::vector<size_t>> samplesOf(chars.size());
-    for (size_t i = 0; i < raw.size(); ++i) samplesOf[size_t(sampleChar[i])].push_back(i);
+    // Prototypes per character: each one dictionary class; the samples of each group apart, the
+    // first group's first.
+    int groups = 1;
+    for (int g : set.sampleGroup) groups = std::max(groups, g + 1);
+    std::vector<std::vector<std::vector<size_t>>> samplesOf(size_t(groups), std::vector<std::vector<size_t>>(chars.size()));
+    for (size_t i = 0; i < raw.size(); ++i)
+        samplesOf[size_t(i < set.sampleGroup.size() ? set.sampleGroup[i] : 0)][size_t(sampleChar[i])].push_back(i);
     std::vector<int> sampleClass(raw.size(), -1);
     std::vector<std::vector<double>> classTemplates;
-    for (size_t c = 0; c < chars.size(); ++c) {
-        if (samplesOf[c].empty()) continue;
-        std::vector<std::vector<double>> points;
-        for (size_t i : samplesOf[c]) points.push_back(projected[i]);
-        std::vector<int> group;
-        const int k = c < options.prototypesOf.size() && options.prototypesOf[c] > 0 ? options.prototypesOf[c] : options.prototypes;
-        const auto centres = KMeans(points, std::max(1, k), u, group);
-        const int first = int(classTemplates.size());
-        for (const auto& centre : centres) {
-            classTemplates.push_back(centre);
-            model.codes.push_back(uint16_t(chars[c].code));
-            model.masks.push_back(chars[c].mask);
-            model.biases.push_back(0);
-            for (double v : centre) model.templates.push_back(ToByte(v));
+    for (size_t c = 0; c < chars.size(); ++c)
+        for (int g = 0; g < groups; ++g) {
+            const std::vector<size_t>& of = samplesOf[size_t(g)][c];
+            const int k = g > 0 ? (c < options.laterPrototypesOf.size() ? options.laterPrototypesOf[c] : 0)
+                          : c < options.prototypesOf.size() && options.prototypesOf[c] > 0 ? options.prototypesOf[c]
+                                                                                            : std::max(1, options.prototypes);
+            if (of.empty() || k <= 0) continue;
+            std::vector<std::vector<double>> points;
+            for (size_t i : of) points.push_back(projected[i]);
+            std::vector<int> group;
+            const auto centres = KMeans(points, k, u, group);
+            const int first = int(classTemplates.size());
+            for (const auto& centre : centres) {
+                classTemplates.push_back(centre);
+                model.codes.push_back(uint16_t(chars[c].code));
+                model.masks.push_back(chars[c].mask);
+                model.biases.push_back(0);
+                for (double v : centre) model.templates.push_back(ToByte(v));
+            }
+            for (size_t j = 0; j < of.size(); ++j) sampleClass[of[j]] = first + group[j];
         }
-        for (size_t k = 0; k < samplesOf[c].size(); ++k) sampleClass[samplesOf[c][k]] = first + group[k];
-    }
     const int classes = int(classTemplates.size());
     if (classes == 0 || classes > 65535) return GrayLibModel();
 

@@ -68,9 +68,15 @@ struct MakeOptions {
     int projected = 64;               // projected features (at least 48)
     int prototypes = 2;               // classes per character at most
     std::vector<int> prototypesOf;    // per character of the feature set, where above 0: its own
+    // Samples of groups after the first have prototypes of their own, this many per character
+    // (none where 0 or not listed).
+    std::vector<int> laterPrototypesOf;
     int classesPerCluster = 32;       // one cluster when there are at most twice as many classes
     int clusterSpread = 3;            // nearest clusters each class joins
     double regularise = 0.05;         // share of the mean within-class variance added to every direction
+    bool balanced = false;            // every character's samples weigh alike in the projection's
+                                      // scatters, however many it has (else every sample alike)
+    double gainScale = 1.0;           // the projected values' spread (and so the distances) scaled
 };
 
 // The character's ink box with the style's margins cut out after the style is applied; false
@@ -82,11 +88,12 @@ struct FeatureSet {
     std::vector<CharEntry> chars;
     std::vector<std::vector<int16_t>> raw;  // 392 features a sample
     std::vector<int> sampleChar;            // the index in chars of each sample's character
+    std::vector<int> sampleGroup;           // each sample's group (0: the first; MakeOptions)
 
     // The index of a character, added where it is new.
     int CharIndex(const CharEntry& entry);
     // A packed grey glyph's features (width bytes a row); false when they cannot be extracted.
-    bool AddGlyph(int charIndex, const unsigned char* pixels, int width, int height);
+    bool AddGlyph(int charIndex, const unsigned char* pixels, int width, int height, int group = 0);
 };
 
 // Every character of every font drawn in every style.
