@@ -84,9 +84,18 @@ bool CutGlyph(const CRecogInfo& item, size_t j, HarvestedGlyph& glyph) {
     return true;
 }
 
-// The glyphs of one line read as `printed`, appended; false when its boxes do not number its
-// length or stand out of place.
-bool HarvestLine(const libRURuzuKernal::COutPutResult& line, const std::string& printed, std::vector<HarvestedGlyph>& out) {
+// Whether the printed character is among a glyph's candidates: a box cut out of place (half a
+// glyph and half its neighbour, a speck) does not offer it.
+bool Offers(const _OCR_RESULT& read, char printed) {
+    for (int k = 0; k < 10; ++k)
+        if (read.wCandidate[k] == static_cast<unsigned char>(printed)) return true;
+    return false;
+}
+
+// The glyphs of one line read as `printed` (starting at `first` in the zone's text), appended;
+// false when its boxes do not number its length or stand out of place.
+bool HarvestLine(const libRURuzuKernal::COutPutResult& line, const std::string& printed, size_t first,
+                 std::vector<HarvestedGlyph>& out) {
     size_t boxes = 0;
     for (const libRURuzuKernal::CRecogUnit& unit : line.vecFieldUnit) {
         const CRecogInfo& item = unit.recogInfo;
@@ -102,7 +111,9 @@ bool HarvestLine(const libRURuzuKernal::COutPutResult& line, const std::string& 
     for (const libRURuzuKernal::CRecogUnit& unit : line.vecFieldUnit) {
         const CRecogInfo& item = unit.recogInfo;
         for (size_t j = 0; j < item.vecResult.size(); ++j, ++at) {
+            if (!Offers(item.vecResult[j], printed[at])) continue;
             HarvestedGlyph glyph;
+            glyph.position = first + at;
             glyph.code = static_cast<unsigned char>(printed[at]);
             glyph.read = item.vecResult[j];
             if (CutGlyph(item, j, glyph)) out.push_back(std::move(glyph));
@@ -127,8 +138,9 @@ void HarvestZone(const CRawImage& image, const std::vector<std::string>& lines, 
     if (reading.answer <= 0) return;
     ++count.zones;
     const size_t before = out.size();
-    for (size_t l = 0; l < lines.size() && l < reading.reading.vecOutPutResult.size(); ++l)
-        count.linesKept += HarvestLine(reading.reading.vecOutPutResult[l], lines[l], out);
+    size_t first = 0;
+    for (size_t l = 0; l < lines.size() && l < reading.reading.vecOutPutResult.size(); first += lines[l++].size())
+        count.linesKept += HarvestLine(reading.reading.vecOutPutResult[l], lines[l], first, out);
     count.glyphs += static_cast<int>(out.size() - before);
 }
 

@@ -9,7 +9,9 @@
 //                 recogniser is handed it (CGrayChar::RecogChar, CGrayOCRB::PrepareChar), and
 //                 labelled by the printed character.  A line whose count is off gives nothing, nor
 //                 does one whose reading shares fewer than half its characters with the print (its
-//                 boxes cut out of place: a zone read turned half round, a line of another zone).
+//                 boxes cut out of place: a zone read turned half round, a line of another zone),
+//                 nor a glyph whose ten candidates do not offer its printed character (a box cut
+//                 out of place: half a glyph and half its neighbour, a speck).
 //   Sample files  records as CGrayChar::SavePnt writes them (u16 length, u16 code, height, width,
 //                 grey rows), read back by ReadSamples.
 #pragma once
@@ -25,6 +27,7 @@ namespace learn {
 
 struct HarvestedGlyph {
     char32_t code = 0;  // the printed character
+    size_t position = 0;  // its place in the zone's lines, one after another (not in sample files)
     int width = 0, height = 0;
     std::vector<unsigned char> pixels;  // width bytes a row, prepared as the recogniser matches them
     _OCR_RESULT read{};                 // the reading's result for the glyph as the kernel gave it
