@@ -119,21 +119,26 @@ struct ZoneRoadParameters {
 
     // The mean distance of a reading's characters to their first candidates beyond which they are
     // no zone's characters: a zone's OCR-B, read the right way up under blur, glare or a slant,
-    // stays well within it (and within it read half a turn round), print of other typefaces lies
-    // beyond it.
+    // stays well within it (and within it read half a turn round; the readings of the phone frames,
+    // photographs, scans and sizes read the right way up with the learned dictionaries at 347 at
+    // most), print of other typefaces lies beyond it.
     double glyphDistance = 500;
     // A letter read farther than this from its first candidate is read unsurely, and read once
     // more boxed to its strokes where its box takes in more (SettleUnsureLetters): a zone's OCR-B
     // read under blur, glare or a slant reads most of its letters within it (a phone frame's
-    // letters of names and numbers about 180 to 370), a glyph boxed with a shade's edge beside it
-    // beyond it (a C read L at 510).
+    // letters of names and numbers about 180 to 370; with the learned dictionaries 6 of 3,269
+    // letters read right lie beyond it), a glyph boxed with a shade's edge beside it beyond it (a
+    // C read L at 510).
     int unsureGlyph = 400;
     // A character read farther than this from its first candidate is unsure, and calls for a
-    // second reading with the other levelling (ZoneSecondReadings.h): of the characters of the
-    // zones the road reads exactly, one in two hundred of a phone frame's and one in two thousand
-    // of a photograph's lie beyond it; a C under a shade's edge read W, a filler under a blind's
-    // shadow read 2, lie beyond it too.
-    int unsureCharDistance = 450;
+    // second reading with the other levelling (ZoneSecondReadings.h): of the characters a first
+    // reading reads right, one in 260 of a phone frame's and one in 1,500 of a photograph's lie
+    // beyond it; of those it reads wrong on the phone frames (a C under a shade's edge read W, a
+    // filler under a blind's shadow read 2), 8 of 14 (the rest from 191 to 395: boxes cut out of
+    // place, which the check digits mend).  The dictionaries that learn from the capture model's
+    // glyphs read camera glyphs nearer than the rendered ones did, where 450 left one right
+    // character in 290 beyond it and 5 wrong ones of 6: measured so, the bound moved from 450.
+    int unsureCharDistance = 400;
 };
 
 // The road's parameters as it reads.
