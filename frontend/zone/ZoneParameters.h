@@ -132,13 +132,14 @@ struct ZoneRoadParameters {
     int unsureGlyph = 400;
     // A character read farther than this from its first candidate is unsure, and calls for a
     // second reading with the other levelling (ZoneSecondReadings.h): of the characters a first
-    // reading reads right, one in 260 of a phone frame's and one in 1,500 of a photograph's lie
-    // beyond it; of those it reads wrong on the phone frames (a C under a shade's edge read W, a
-    // filler under a blind's shadow read 2), 8 of 14 (the rest from 191 to 395: boxes cut out of
-    // place, which the check digits mend).  The dictionaries that learn from the capture model's
-    // glyphs read camera glyphs nearer than the rendered ones did, where 450 left one right
-    // character in 290 beyond it and 5 wrong ones of 6: measured so, the bound moved from 450.
-    int unsureCharDistance = 400;
+    // reading reads right, one in 640 of a phone frame's and one in 1,900 of a photograph's lie
+    // beyond it (one in 290 and one in 1,900 with the dictionaries of clean renderings alone); a
+    // C under a shade's edge read W, a filler under a blind's shadow read 2, lie beyond it too.
+    // The learned dictionaries read camera glyphs nearer: of the 14 characters a phone frame's
+    // first reading reads wrong, 3 lie beyond it (5 of 6 before; the rest from 191 to 448, most in
+    // boxes cut out of place, which the check digits mend).  At 400 one right character in 260
+    // and 8 of the 14 wrong ones lie beyond it, but no set read a zone more: it stays.
+    int unsureCharDistance = 450;
 };
 
 // The road's parameters as it reads.
