@@ -257,19 +257,11 @@ Projection MakeProjection(const FeatureSet& set, const MakeOptions& options) {
         if (counts[c]) classMeans.row(Eigen::Index(c)) /= counts[c];
     Eigen::MatrixXd within = Eigen::MatrixXd::Zero(kRaw, kRaw), between = Eigen::MatrixXd::Zero(kRaw, kRaw);
     {
-        // Each sample weighs alike, or (balanced) each character's samples weigh as much in all.
-        int present = 0;
-        for (int count : counts) present += count > 0;
-        auto weight = [&](size_t c) { return options.balanced ? double(n) / present / counts[c] : 1.0; };
         Eigen::MatrixXd centred = Y;
-        for (Eigen::Index i = 0; i < n; ++i) {
-            const size_t c = size_t(sampleChar[size_t(i)]);
-            centred.row(i) = (centred.row(i) - classMeans.row(Eigen::Index(c))) * std::sqrt(weight(c));
-        }
+        for (Eigen::Index i = 0; i < n; ++i) centred.row(i) -= classMeans.row(sampleChar[size_t(i)]);
         within = centred.transpose() * centred / double(n);
         Eigen::MatrixXd weighted = classMeans;
-        for (size_t c = 0; c < chars.size(); ++c)
-            weighted.row(Eigen::Index(c)) *= counts[c] ? std::sqrt(weight(c) * counts[c] / n) : 0.0;
+        for (size_t c = 0; c < chars.size(); ++c) weighted.row(Eigen::Index(c)) *= std::sqrt(double(counts[c]) / n);
         between = weighted.transpose() * weighted;
     }
     within += Eigen::MatrixXd::Identity(kRaw, kRaw) * (options.regularise * within.trace() / kRaw + 1e-6);
@@ -286,8 +278,7 @@ Projection MakeProjection(const FeatureSet& set, const MakeOptions& options) {
     const Eigen::MatrixXd spread = X * basis.transpose();
     double sigma = 1e-9;
     for (int i = 0; i < u; ++i) sigma = std::max(sigma, std::sqrt(spread.col(i).squaredNorm() / double(n)));
-    // Projected units per unit along a direction.
-    const double gain = options.gainScale * 110.0 / (3.0 * sigma);
+    const double gain = 110.0 / (3.0 * sigma);  // projected units per unit along a direction
 
     // Integer weights: v = dot >> (16 + extra); the largest extra whose weights and sums fit.
     out.u = u;

@@ -74,9 +74,6 @@ struct MakeOptions {
     int classesPerCluster = 32;       // one cluster when there are at most twice as many classes
     int clusterSpread = 3;            // nearest clusters each class joins
     double regularise = 0.05;         // share of the mean within-class variance added to every direction
-    bool balanced = false;            // every character's samples weigh alike in the projection's
-                                      // scatters, however many it has (else every sample alike)
-    double gainScale = 1.0;           // the projected values' spread (and so the distances) scaled
 };
 
 // The character's ink box with the style's margins cut out after the style is applied; false
