@@ -9,11 +9,13 @@
 // and read in CARDIVEX_CHECK_JOBS processes (each its own library state; every capture is drawn
 // from its seed alone, so the set and its figures do not depend on the number), each capture
 // written to a temporary file (CARDIVEX_TMP or /tmp) and read from it.  Printed: the character
-// error rate (edit distance over the zone's length, summed over the captures) with the exact and
-// the not found zones, for the whole set, by layout and by capture tag; the readings whose
+// error rate (edit distance over the zone's length, summed over the captures; and over the zones
+// found alone, what the dictionaries decide) with the exact and the not found zones, for the whole set, by layout and by capture tag; the readings whose
 // check digits all agree while a character they cover is wrong; the most frequent character
-// confusions (readings of the zone's length), overall and by tag.  Counters: captures, cer,
-// exact, not_found, agreeing_but_wrong, median_cpu_ms (a reading's processor time, the capture's
+// confusions (readings of the zone's length), overall and by tag.  With CARDIVEX_CHECK_READINGS=FILE
+// every capture's row is also written to FILE (seed, layout, tags, the printed zone, the zone read),
+// for comparing two data directories capture by capture.  Counters: captures, cer,
+// found_cer, exact, not_found, agreeing_but_wrong, median_cpu_ms (a reading's processor time, the capture's
 // making not included).
 #include <algorithm>
 #include <cstdio>
@@ -116,7 +118,7 @@ int Work(int worker, int workers, size_t count, const std::string& data, const s
 }
 
 struct Tally {
-    size_t captures = 0, exact = 0, notFound = 0, errors = 0, chars = 0;
+    size_t captures = 0, exact = 0, notFound = 0, errors = 0, chars = 0, foundErrors = 0, foundChars = 0;
     std::map<std::pair<char, char>, size_t> confusions;  // (printed, read) of same-length readings
     void Add(const std::string& read, const std::string& truth) {
         ++captures;
@@ -125,11 +127,14 @@ struct Tally {
         notFound += read.empty();
         errors += d;
         chars += truth.size();
+        if (!read.empty()) foundErrors += d, foundChars += truth.size();
         if (read.size() == truth.size())
             for (size_t k = 0; k < truth.size(); ++k)
                 if (read[k] != truth[k]) ++confusions[{truth[k], read[k]}];
     }
     double Cer() const { return chars ? static_cast<double>(errors) / static_cast<double>(chars) : 0.0; }
+    // Over the zones found (what the dictionaries decide).
+    double FoundCer() const { return foundChars ? static_cast<double>(foundErrors) / static_cast<double>(foundChars) : 0.0; }
     std::string Top(size_t n) const {
         std::vector<std::pair<size_t, std::pair<char, char>>> sorted;
         for (const auto& [pair, times] : confusions) sorted.push_back({times, pair});
@@ -142,8 +147,8 @@ struct Tally {
 };
 
 void Print(const char* what, const std::string& name, const Tally& t, size_t confusions) {
-    std::printf("%-6s %-15s %5zu captures  CER %6.2f%%  exact %5zu (%5.1f%%)  not found %4zu (%5.1f%%)%s%s\n", what, name.c_str(),
-                t.captures, 100 * t.Cer(), t.exact, 100.0 * t.exact / std::max<size_t>(1, t.captures), t.notFound,
+    std::printf("%-6s %-15s %5zu captures  CER %6.2f%% (found %5.2f%%)  exact %5zu (%5.1f%%)  not found %4zu (%5.1f%%)%s%s\n",
+                what, name.c_str(), t.captures, 100 * t.Cer(), 100 * t.FoundCer(), t.exact, 100.0 * t.exact / std::max<size_t>(1, t.captures), t.notFound,
                 100.0 * t.notFound / std::max<size_t>(1, t.captures), confusions ? "  " : "", confusions ? t.Top(confusions).c_str() : "");
 }
 
@@ -224,8 +229,18 @@ void BM_CaptureCheckSet(benchmark::State& state) {
                         static_cast<int>(26 + c.kind.size()), "", truth.c_str());
         }
     }
+    if (const std::string file = Env("CARDIVEX_CHECK_READINGS", ""); !file.empty()) {
+        std::ofstream out(file);
+        out << "seed\tkind\ttags\tprinted\tread\n";
+        for (size_t i = 0; i < count; ++i) {
+            std::string tags, printed;
+            for (const std::string& tag : rows[i].tags) tags += (tags.empty() ? "" : ",") + tag;
+            for (const std::string& line : rows[i].lines) printed += line;
+            out << capture::kCheckSeeds.first + i << "\t" << rows[i].kind << "\t" << tags << "\t" << printed << "\t" << rows[i].zone << "\n";
+        }
+    }
     std::printf("check set: %zu captures of seeds %llu.., data %s\n", count, static_cast<unsigned long long>(capture::kCheckSeeds.first), data.c_str());
-    Print("all", "", all, 20);
+    Print("all", "", all, 40);
     for (const auto& [kind, t] : byLayout) Print("layout", kind, t, 0);
     for (const std::string& tag : capture::CaptureTags())
         if (byTag.count(tag)) Print("tag", tag, byTag[tag], 8);
@@ -234,6 +249,7 @@ void BM_CaptureCheckSet(benchmark::State& state) {
     std::sort(ms.begin(), ms.end());
     state.counters["captures"] = static_cast<double>(count);
     state.counters["cer"] = all.Cer();
+    state.counters["found_cer"] = all.FoundCer();
     state.counters["exact"] = static_cast<double>(all.exact);
     state.counters["not_found"] = static_cast<double>(all.notFound);
     state.counters["agreeing_but_wrong"] = static_cast<double>(agreeingWrong);

@@ -77,11 +77,12 @@ TEST(CaptureModel, ASeedGivesTheSameBytesOnAnyThreadAndSeedsDiffer) {
 }
 
 // Measures of a capture: the mean of each channel over its brighter half (the paper), the
-// darker pixels' share, the mean step between neighbours across (sharpness), how much the paper's
-// brightness changes along the capture (its left and right thirds, and the spread of its column
-// means), the saturated pixels' share and the slope of the dark pixels' line.
+// darker pixels' share and the share of them whose eight neighbours are dark too (solid strokes),
+// the mean step between neighbours across (sharpness), how much the light changes across the
+// capture (the paper's left and right thirds, and the spread of the means of blocks of 24 x 24
+// pixels over their mean), the saturated pixels' share and the slope of the dark pixels' line.
 struct Measure {
-    double paper[3] = {0, 0, 0}, dark = 0, sharpness = 0, leftRight = 1, columnSpread = 0, saturated = 0, slope = 0;
+    double paper[3] = {0, 0, 0}, dark = 0, solid = 0, sharpness = 0, leftRight = 1, blockSpread = 0, saturated = 0, slope = 0;
 };
 
 Measure Measured(const CRawImage& image) {
@@ -98,39 +99,50 @@ Measure Measured(const CRawImage& image) {
     const int median = sorted[sorted.size() / 2];
     double count = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, darkCount = 0, sums[3] = {0, 0, 0};
     std::vector<double> column(static_cast<size_t>(W), 0), columnCount(static_cast<size_t>(W), 0);
+    const int bw = (W + 23) / 24, bh = (H + 23) / 24;
+    std::vector<double> block(static_cast<size_t>(bw) * bh, 0), blockCount(block.size(), 0);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const int g = grey[static_cast<size_t>(y) * W + x];
             if (x + 1 < W) m.sharpness += std::abs(g - grey[static_cast<size_t>(y) * W + x + 1]);
             m.saturated += g >= 250;
+            block[static_cast<size_t>(y / 24) * bw + x / 24] += g;
+            ++blockCount[static_cast<size_t>(y / 24) * bw + x / 24];
             if (g >= median) {
                 for (int k = 0; k < 3; ++k) sums[k] += image.m_ppRows[y][3 * x + k];
                 ++count;
                 column[static_cast<size_t>(x)] += g;
                 ++columnCount[static_cast<size_t>(x)];
+
             } else if (g < median * 0.6) {
                 ++darkCount;
                 sx += x, sy += y, sxx += double(x) * x, sxy += double(x) * y;
+                bool solid = x > 0 && y > 0 && x + 1 < W && y + 1 < H;
+                for (int dy = -1; solid && dy <= 1; ++dy)
+                    for (int dx = -1; solid && dx <= 1; ++dx) solid = grey[static_cast<size_t>(y + dy) * W + x + dx] < median * 0.6;
+                m.solid += solid;
             }
         }
     for (int k = 0; k < 3; ++k) m.paper[k] = sums[k] / std::max(1.0, count);
     m.dark = darkCount / (double(W) * H);
+    m.solid /= std::max(1.0, darkCount);
     m.sharpness /= double(W - 1) * H;
     m.saturated /= double(W) * H;
     m.slope = (darkCount * sxy - sx * sy) / std::max(1.0, darkCount * sxx - sx * sx);
-    double left = 0, right = 0, nl = 0, nr = 0, mean = 0, n = 0;
-    std::vector<double> means;
+    double left = 0, right = 0, nl = 0, nr = 0;
     for (int x = 0; x < W; ++x) {
         if (columnCount[static_cast<size_t>(x)] < 3) continue;
         const double c = column[static_cast<size_t>(x)] / columnCount[static_cast<size_t>(x)];
-        means.push_back(c);
-        mean += c, ++n;
         if (x < W / 3) left += c, ++nl;
         if (x >= 2 * W / 3) right += c, ++nr;
     }
-    mean /= std::max(1.0, n);
-    for (const double c : means) m.columnSpread += (c - mean) * (c - mean);
-    m.columnSpread = std::sqrt(m.columnSpread / std::max(1.0, n)) / std::max(1.0, mean);
+    std::vector<double> means;
+    double mean = 0;
+    for (size_t b = 0; b < block.size(); ++b)
+        if (blockCount[b] >= 200) means.push_back(block[b] / blockCount[b]), mean += means.back();
+    mean /= std::max<double>(1, static_cast<double>(means.size()));
+    for (const double c : means) m.blockSpread += (c - mean) * (c - mean);
+    m.blockSpread = std::sqrt(m.blockSpread / std::max<double>(1, static_cast<double>(means.size()))) / std::max(1.0, mean);
     m.leftRight = (left / std::max(1.0, nl)) / std::max(1.0, right / std::max(1.0, nr));
     return m;
 }
@@ -174,23 +186,30 @@ TEST(CaptureModel, EachEffectChangesWhatItShould) {
         {"motion", [&](const Measure& m) { return m.sharpness < 0.9 * base.sharpness; }},
         {"sharpen", [&](const Measure& m) { return m.sharpness > 1.1 * base.sharpness; }},
         {"lamp", [&](const Measure& m) { return std::fabs(std::log(m.leftRight)) > 0.15; }},
-        {"blinds", [&](const Measure& m) { return m.columnSpread > base.columnSpread + 0.04; }},
+        {"blinds", [&](const Measure& m) { return m.blockSpread > base.blockSpread + 0.03; }},
         {"glare", [&](const Measure& m) { return m.saturated > base.saturated + 0.002; }},
         {"turned", [&](const Measure& m) { return std::fabs(m.slope - base.slope) > std::tan(3.0 * M_PI / 180); }},
         {"bold", [&](const Measure& m) { return m.dark > 1.1 * base.dark; }},
         {"light", [&](const Measure& m) { return m.dark < 0.92 * base.dark; }},
-        {"embossed", [&](const Measure& m) { return m.dark < 0.8 * base.dark; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
-        const bool print = std::string(c.tag) == "bold" || std::string(c.tag) == "light" || std::string(c.tag) == "embossed";
+        const bool print = std::string(c.tag) == "bold" || std::string(c.tag) == "light";
         const capture::Capture one = make(print ? std::vector<std::string>{c.tag} : std::vector<std::string>{"laser", c.tag});
         ASSERT_FALSE(one.image.IsEmpty());
         EXPECT_EQ(one.lines, plain.lines);
-        const bool embossed = std::string(c.tag) == "embossed";
-        EXPECT_EQ(one.effects, embossed ? std::vector<std::string>{c.tag} : std::vector<std::string>{"laser", c.tag});
-        EXPECT_TRUE(c.changed(Measured(one.image)));
+        EXPECT_EQ(one.effects, (std::vector<std::string>{"laser", c.tag}));
+        const Measure m = Measured(one.image);
+        EXPECT_TRUE(c.changed(m)) << "paper " << m.paper[0] << " " << m.paper[1] << " " << m.paper[2] << " dark " << m.dark
+                                  << " (" << base.dark << ") sharpness " << m.sharpness << " (" << base.sharpness << ") blocks "
+                                  << m.blockSpread << " (" << base.blockSpread << ")";
     }
+    // Embossed strokes are outlines round a light inside (seen where the strokes are wide enough
+    // for an inside: large glyphs).
+    const capture::Capture embossed = make({"embossed"}, 32);
+    EXPECT_EQ(embossed.effects, std::vector<std::string>{"embossed"});
+    const double tallSolid = Measured(tall.image).solid;
+    EXPECT_LT(Measured(embossed.image).solid, 0.6 * tallSolid) << tallSolid;
     // Wider print makes a wider capture; JPEG gives the file it was decoded from.
     EXPECT_GT(make({"laser", "wide"}).image.m_nWidth, plain.image.m_nWidth * 1.04);
     EXPECT_LT(make({"laser", "narrow"}).image.m_nWidth, plain.image.m_nWidth * 0.96);

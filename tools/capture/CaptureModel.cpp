@@ -122,6 +122,7 @@ void PlanSize(Plan& plan, Random& random, const CaptureOptions& options) {
     plan.pageEdge[0] = random.Uniform(1.2, 4.5);
     plan.pageEdge[1] = random.Uniform(1.0, 6.0);
     plan.pageEdge[2] = random.Uniform(1.0, 6.0);
+    if (!options.only.empty()) std::fill(plan.pageEdge, plan.pageEdge + 3, 1e4);  // the page fills the capture
     if (plan.glyphHeight < 14) plan.tags.insert("small");
 }
 
@@ -195,10 +196,10 @@ void PlanLight(Plan& plan, Random& random, const Chooser& choose) {
     if (lamp) plan.tags.insert("lamp");
     plan.blinds = choose("blinds", 0.2);
     plan.blindsAngle = random.Uniform(0, kPi);
-    plan.blindsPeriod = random.Uniform(1.5, 6);
+    plan.blindsPeriod = random.Uniform(3, 10);
     plan.blindsDuty = random.Uniform(0.35, 0.65);
-    plan.blindsDepth = random.Uniform(0.35, 0.75);
-    plan.blindsSoft = random.Uniform(0.05, 0.35);
+    plan.blindsDepth = random.Uniform(0.2, 0.55);
+    plan.blindsSoft = random.Uniform(0.1, 0.4);
     plan.blindsPhase = random.Uniform();
     if (plan.blinds) plan.tags.insert("blinds");
     plan.glare = choose("glare", 0.12);
@@ -207,7 +208,7 @@ void PlanLight(Plan& plan, Random& random, const Chooser& choose) {
     plan.glareRadius = random.Uniform(0.6, 2.5);
     plan.glareStretch = random.Uniform(1, 3);
     plan.glareAngle = random.Uniform(0, kPi);
-    plan.glareStrength = random.Uniform(0.3, 0.9);
+    plan.glareStrength = random.Uniform(0.25, 0.7);
     if (plan.glare) plan.tags.insert("glare");
 }
 
@@ -389,8 +390,9 @@ bool PrintPage(const Plan& plan, Random& random, double printScale, Page& page) 
     }
     if (plan.printer == Printer::Inkjet) Inkjet(page.zone, random, page.capHeight);
     if (plan.printer == Printer::Embossed) Emboss(page.zone, random, page.capHeight);
-    // Other print above the zone: lines of labels and values, up to eight capitals' heights up.
-    const int reach = static_cast<int>(8 * page.capHeight);
+    // Other print above the zone: lines of labels and values, up to six capitals' heights up (the
+    // capture shows at most five above the zone).
+    const int reach = static_cast<int>(6 * page.capHeight);
     page.text.Init(static_cast<int>(-4 * page.capHeight), -reach, static_cast<int>(page.zoneWidth + 8 * page.capHeight), reach);
     double y = -page.capHeight * random.Uniform(1.6, 2.6);
     while (y > -reach) {
@@ -419,13 +421,18 @@ struct Scene {
         return (layer.Get(ix, iy) * (1 - fx) + layer.Get(ix + 1, iy) * fx) * (1 - fy) +
                (layer.Get(ix, iy + 1) * (1 - fx) + layer.Get(ix + 1, iy + 1) * fx) * fy;
     }
-    void Reflectance(double x, double y, float out[3]) const {
+    // The guilloche's darkening at a point (0 on plain paper).
+    double Guilloche(double x, double y) const {
+        const double c = page.capHeight;
+        return plan.guilloche > 0 ? plan.guilloche * (0.5 + 0.5 * std::sin(x / c * 2.1 + 3.0 * std::sin(y / c * 0.7))) : 0.0;
+    }
+    // The reflectance at a point, the guilloche's darkening there given (it changes slowly: one
+    // value serves a capture pixel's samples).
+    void Reflectance(double x, double y, double wave, float out[3]) const {
         if (x < pageLeft || x > pageRight || y > pageBottom) {
             for (int k = 0; k < 3; ++k) out[k] = static_cast<float>(plan.background[k]);
             return;
         }
-        const double c = page.capHeight;
-        const double wave = plan.guilloche * (0.5 + 0.5 * std::sin(x / c * 2.1 + 3.0 * std::sin(y / c * 0.7)));
         const float zone = Cover(page.zone, x, y), text = Cover(page.text, x, y);
         for (int k = 0; k < 3; ++k) {
             const double paper = plan.paper[k] * (1 - wave * (k == 1 ? 0.6 : 1.0));
@@ -483,43 +490,51 @@ photo::Homography Camera(const Plan& plan, const Page& page, double printScale, 
     return photo::Solve(from, quad);
 }
 
-// The light falling on the page at a capture pixel, each channel (blue, green, red), and the
-// glare's share there.
-struct Light {
-    const Plan& plan;
-    int width, height;
-    double zoneX0, zoneX1, zoneY0, zoneY1;  // the zone's box in the capture
+// The light falling on the page at a capture pixel (the lamp's fall-off and the blinds' shadows)
+// and the glare there.
+class Light {
+public:
+    Light(const Plan& plan, int width, int height, double zoneX0, double zoneX1, double zoneY0, double zoneY1)
+        : m_plan(plan), m_width(width), m_height(height),
+          m_lampX(std::cos(plan.lampAngle)), m_lampY(std::sin(plan.lampAngle)),
+          m_blindsX(std::cos(plan.blindsAngle)), m_blindsY(std::sin(plan.blindsAngle)),
+          m_glareCos(std::cos(plan.glareAngle)), m_glareSin(std::sin(plan.glareAngle)),
+          m_glareX(zoneX0 + plan.glareAlong * (zoneX1 - zoneX0)), m_glareY(zoneY0 + plan.glareAcross * (zoneY1 - zoneY0)) {
+        m_reach = std::fabs(m_lampX) * width + std::fabs(m_lampY) * height;
+    }
+
     double Shade(double x, double y) const {
-        const double c = plan.glyphHeight;
         double light = 1;
         // The lamp: falling off along its direction across the capture.
-        const double dx = std::cos(plan.lampAngle), dy = std::sin(plan.lampAngle);
-        const double reach = std::fabs(dx) * width + std::fabs(dy) * height;
-        const double along = std::clamp(((x - width / 2.0) * dx + (y - height / 2.0) * dy) / reach + 0.5, 0.0, 1.0);
-        light *= 1 - (1 - plan.lampLow) * along * along * (3 - 2 * along);
-        if (plan.blinds) {
-            const double nx = std::cos(plan.blindsAngle), ny = std::sin(plan.blindsAngle);
-            const double period = plan.blindsPeriod * c;
-            double phase = (x * nx + y * ny) / period + plan.blindsPhase;
+        const double along = std::clamp(((x - m_width / 2.0) * m_lampX + (y - m_height / 2.0) * m_lampY) / m_reach + 0.5, 0.0, 1.0);
+        light *= 1 - (1 - m_plan.lampLow) * along * along * (3 - 2 * along);
+        if (m_plan.blinds) {
+            const double period = m_plan.blindsPeriod * m_plan.glyphHeight;
+            double phase = (x * m_blindsX + y * m_blindsY) / period + m_plan.blindsPhase;
             phase -= std::floor(phase);
-            // Distance (in periods) into the shadow band [0, duty), soft at both edges.
-            const double soft = plan.blindsSoft / 2;
-            const double inside = std::min(phase, plan.blindsDuty - phase);
-            const double outside = phase < plan.blindsDuty ? 0 : std::min(phase - plan.blindsDuty, 1 - phase);
-            const double s = phase < plan.blindsDuty ? std::clamp(0.5 + inside / std::max(soft, 1e-3), 0.0, 1.0)
-                                                     : std::clamp(0.5 - outside / std::max(soft, 1e-3), 0.0, 1.0);
-            light *= 1 - plan.blindsDepth * s;
+            // Into the shadow band [0, duty) of the period or out of it, soft at both edges.
+            const double soft = std::max(m_plan.blindsSoft / 2, 1e-3), duty = m_plan.blindsDuty;
+            const double s = phase < duty ? std::clamp(0.5 + std::min(phase, duty - phase) / soft, 0.0, 1.0)
+                                          : std::clamp(0.5 - std::min(phase - duty, 1 - phase) / soft, 0.0, 1.0);
+            light *= 1 - m_plan.blindsDepth * s;
         }
         return light;
     }
+
+    // The glare's share of full light at (x, y): an elongated spot over the zone.
     double Glare(double x, double y) const {
-        if (!plan.glare) return 0;
-        const double cx = zoneX0 + plan.glareAlong * (zoneX1 - zoneX0), cy = zoneY0 + plan.glareAcross * (zoneY1 - zoneY0);
-        const double r = plan.glareRadius * plan.glyphHeight, ca = std::cos(plan.glareAngle), sa = std::sin(plan.glareAngle);
-        const double u = ((x - cx) * ca + (y - cy) * sa) / (r * plan.glareStretch), v = (-(x - cx) * sa + (y - cy) * ca) / r;
+        if (!m_plan.glare) return 0;
+        const double r = m_plan.glareRadius * m_plan.glyphHeight;
+        const double u = ((x - m_glareX) * m_glareCos + (y - m_glareY) * m_glareSin) / (r * m_plan.glareStretch);
+        const double v = (-(x - m_glareX) * m_glareSin + (y - m_glareY) * m_glareCos) / r;
         const double d2 = u * u + v * v;
-        return d2 < 16 ? plan.glareStrength * std::exp(-d2 / 2) : 0.0;
+        return d2 < 16 ? m_plan.glareStrength * std::exp(-d2 / 2) : 0.0;
     }
+
+private:
+    const Plan& m_plan;
+    int m_width, m_height;
+    double m_lampX, m_lampY, m_reach = 1, m_blindsX, m_blindsY, m_glareCos, m_glareSin, m_glareX, m_glareY;
 };
 
 // Motion blur: each pixel the mean along a segment of the given length and direction.
@@ -567,19 +582,22 @@ photo::Planes Expose(const Plan& plan, const Scene& scene, const photo::Homograp
         y0 = std::min(y0, mapped[i][1]), y1 = std::max(y1, mapped[i][1]);
     }
     const photo::Homography toPage = photo::Solve(mapped, corners);
-    const Light light{plan, width, height, x0, x1, y0, y1};
+    const Light light(plan, width, height, x0, x1, y0, y1);
     const double exposure = plan.paperLevel / std::max({plan.paper[0], plan.paper[1], plan.paper[2]});
     photo::Planes out;
     out.Init(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             float sum[3] = {0, 0, 0};
+            double cx, cy;
+            photo::Map(toPage, x + 0.5, y + 0.5, cx, cy);
+            const double wave = scene.Guilloche(cx, cy);
             for (const double oy : {0.25, 0.75})
                 for (const double ox : {0.25, 0.75}) {
                     double px, py;
                     photo::Map(toPage, x + ox, y + oy, px, py);
                     float r[3];
-                    scene.Reflectance(px, py, r);
+                    scene.Reflectance(px, py, wave, r);
                     for (int k = 0; k < 3; ++k) sum[k] += r[k] / 4;
                 }
             const double shade = light.Shade(x + 0.5, y + 0.5), glare = light.Glare(x + 0.5, y + 0.5);

@@ -49,7 +49,8 @@ struct CaptureOptions {
     double glyphHeight = 0;   // the capitals' height in pixels of the capture; 0: drawn (10..40)
     // Empty: every effect is drawn by its own chance.  Otherwise exactly these tags are applied
     // (a printing tag among them chooses the printer, "laser" by default) and nothing else: no
-    // blur, noise, light or JPEG that is not listed, a level page seen square on.
+    // blur, noise, light or JPEG that is not listed, a level page seen square on, filling the
+    // capture.
     std::vector<std::string> only;
 };
 

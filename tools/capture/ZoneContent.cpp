@@ -8,7 +8,7 @@
 
 namespace capture {
 
-namespace mrz = libRURuzuKernal::mrz;
+namespace mrz = libRURuzuKernal::mrz;  // the project's check-digit arithmetic
 
 uint64_t Random::Next() {
     uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
@@ -192,14 +192,28 @@ std::vector<std::string> RandomZone(Random& random, const Layout& layout) {
 
 bool ZoneChecksAgree(const Layout& layout, const std::vector<std::string>& lines) {
     if (static_cast<int>(lines.size()) != layout.lines) return false;
-    std::vector<std::wstring> wide;
-    for (const std::string& line : lines) {
+    for (const std::string& line : lines)
         if (static_cast<int>(line.size()) != layout.length) return false;
-        wide.emplace_back(line.begin(), line.end());
+    auto agrees = [](const std::string& field, char check) { return ZoneCheckDigit(field) == check; };
+    const std::string& l1 = lines[0];
+    const std::string& l2 = lines[1];
+    if (layout.lines == 3) {
+        bool number = agrees(l1.substr(5, 9), l1[14]);
+        if (l1[14] == '<' && l1[15] >= '0' && l1[15] <= '9') {  // a long number continued in the optional data
+            const size_t end = std::min(l1.find('<', 15), l1.size());
+            number = end > 16 && agrees(l1.substr(5, 9) + l1.substr(15, end - 16), l1[end - 1]);
+        }
+        return number && agrees(l2.substr(0, 6), l2[6]) && agrees(l2.substr(8, 6), l2[14]) &&
+               agrees(l1.substr(5) + l2.substr(0, 7) + l2.substr(8, 7) + l2.substr(18, 11), l2[29]);
     }
-    int checks = 0;
-    const int agree = mrz::AgreeingChecks(wide, &checks);
-    return agree >= 0 && agree == checks;
+    if (!agrees(l2.substr(0, 9), l2[9]) || !agrees(l2.substr(13, 6), l2[19]) || !agrees(l2.substr(21, 6), l2[27])) return false;
+    if (layout.kind[0] == 'M') return true;  // visas check no more
+    const size_t last = static_cast<size_t>(layout.length - 1);
+    if (layout.length == 44) {
+        const std::string personal = l2.substr(28, 14);
+        if (!agrees(personal, l2[42]) && !(l2[42] == '<' && personal == std::string(14, '<'))) return false;
+    }
+    return agrees(l2.substr(0, 10) + l2.substr(13, 7) + l2.substr(21, last - 21), l2[last]);
 }
 
 }  // namespace capture

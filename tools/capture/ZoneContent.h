@@ -46,7 +46,8 @@ char ZoneCheckDigit(const std::string& field);
 std::vector<std::string> RandomZone(Random& random, const Layout& layout);
 
 // True when every check digit of the zone agrees (the layout's own checks; a passport's personal
-// number check may be '<' over an empty number).
+// number check may be '<' over an empty number; a card's document number longer than nine
+// characters is checked with its continuation in the optional data).
 bool ZoneChecksAgree(const Layout& layout, const std::vector<std::string>& lines);
 
 }  // namespace capture

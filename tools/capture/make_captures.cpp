@@ -1,15 +1,17 @@
 // Writes captures of the capture model (CaptureModel.h) with their truth, in the layout of the
 // real sets' folders, so that their score.py copied beside them scores a reader on them.
 //
-//   make_captures OUTDIR [--count N] [--seed S] [--check] [--kind KIND] [--jobs J] [--png]
+//   make_captures OUTDIR [--count N] [--seed S] [--check] [--kind KIND] [--only TAGS] [--jobs J] [--png]
 //
 // The captures of seeds S .. S + N - 1 (default N 100, S the first learning seed; --check counts
-// S from the first seed of the check set instead) are written as OUTDIR/images/NNNNNN-KIND.jpg,
+// S from the first seed of the check set instead) are written as OUTDIR/images/NNNNNN-KIND.jpg
+// (.png for a capture made without JPEG),
 // and OUTDIR/truth.tsv lists them: file, kind, the zone's lines, printed_checks_fail "none" and
 // the note "capture: TAG, TAG...; seed S, glyphs H px".  --kind makes every capture of that
-// layout; --jobs makes them in J threads (the files are the same); --png also writes each as a
+// layout; --only TAG,TAG... applies exactly those effects (CaptureOptions::only); --jobs makes them in J threads (the files are the same); --png also writes each as a
 // PNG image beside its JPEG file, for a look.  The same arguments give the
 // same files.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -31,19 +33,24 @@ struct Made {
 Made Make(const std::string& out, uint64_t seed, int index, const capture::CaptureOptions& options, bool png) {
     const capture::Capture c = capture::MakeCapture(seed, options);
     Made made;
-    if (c.image.IsEmpty() || c.jpeg.empty()) return made;
+    if (c.image.IsEmpty()) return made;
+    // A capture made without JPEG (--only without "jpeg") is written as PNG.
     char name[64];
-    std::snprintf(name, sizeof name, "images/%06d-%s.jpg", index, c.kind.c_str());
+    std::snprintf(name, sizeof name, "images/%06d-%s.%s", index, c.kind.c_str(), c.jpeg.empty() ? "png" : "jpg");
     made.file = name;
-    FILE* file = std::fopen((out + "/" + name).c_str(), "wb");
-    if (!file) return made;
-    const bool written = std::fwrite(c.jpeg.data(), 1, c.jpeg.size(), file) == c.jpeg.size();
-    if (std::fclose(file) != 0 || !written) return made;
-    if (png) {
+    const std::string path = out + "/" + name;
+    if (c.jpeg.empty()) {
         CRawImage copy(c.image);
-        std::string path = out + "/" + name;
-        path.replace(path.size() - 4, 4, ".png");
         if (copy.Save(path.c_str(), 2) != 1) return made;
+    } else {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) return made;
+        const bool written = std::fwrite(c.jpeg.data(), 1, c.jpeg.size(), file) == c.jpeg.size();
+        if (std::fclose(file) != 0 || !written) return made;
+        if (png) {
+            CRawImage copy(c.image);
+            if (copy.Save((path.substr(0, path.size() - 4) + ".png").c_str(), 2) != 1) return made;
+        }
     }
     std::string row = made.file + "\t" + c.kind;
     for (size_t i = 0; i < 3; ++i) row += "\t" + (i < c.lines.size() ? c.lines[i] : std::string());
@@ -60,7 +67,7 @@ Made Make(const std::string& out, uint64_t seed, int index, const capture::Captu
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR [--count N] [--seed S] [--check] [--kind KIND] [--jobs J] [--png]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTDIR [--count N] [--seed S] [--check] [--kind KIND] [--only TAGS] [--jobs J] [--png]\n", argv[0]);
         return 2;
     }
     const std::string out = argv[1];
@@ -80,6 +87,13 @@ int main(int argc, char** argv) {
             check = true;
         } else if (arg == "--kind" && i + 1 < argc) {
             options.kind = argv[++i];
+        } else if (arg == "--only" && i + 1 < argc) {
+            std::string list = argv[++i];
+            for (size_t at = 0; at <= list.size();) {
+                const size_t comma = std::min(list.find(',', at), list.size());
+                if (comma > at) options.only.push_back(list.substr(at, comma - at));
+                at = comma + 1;
+            }
         } else if (arg == "--png") {
             png = true;
         } else if (arg == "--jobs" && i + 1 < argc) {
