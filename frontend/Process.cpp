@@ -32,6 +32,7 @@ void CProcess::FreeRURuzuEx() {
     m_vecImage.clear();
     m_bImageLoaded = false;  // no image-side operation may find the flag set over an empty set
     NewImageSerial();
+    NewLoad();
     ForgetDecodedFile();
     foundation::ReleaseKeptPixelBlocks();
     m_vecGlobalProcess.clear();

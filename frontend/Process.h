@@ -517,6 +517,22 @@ public:
     // reading).
     uint64_t m_nImageSerial = 0;
     void NewImageSerial() { m_nImageSerial = ++m_nSerialsGiven; }
+    // The serial of the load that put the set's pictures in: advanced by every loader of a new
+    // picture (ResetImageData, which each replacing loader calls; LoadImageData, so LoadImagePath,
+    // which adds to the set and keeps the classification; RecogNV21ImageEx; FreeRURuzuEx), never by
+    // a change of the set in place (a crop, a turn, a recognition's steps, a fitted copy).
+    uint64_t m_nLoadSerial = 0;
+    void NewLoad() { ++m_nLoadSerial; }
+    // The load the last classification was made on (m_nLoadSerial then).  The working template
+    // it copied holds what was read of that load's pictures (the zone the zone classification
+    // carried in, the fields a recognition read since): a recognition reuses it as it stands only
+    // for that load, and takes a fresh copy of the classified kind for another.
+    uint64_t m_nClassifiedLoad = 0;
+    void SetClassified() {
+        m_bClassified = true;
+        m_nClassifiedLoad = m_nLoadSerial;
+    }
+    bool ClassifiedOnThisLoad() const { return m_bClassified && m_nClassifiedLoad == m_nLoadSerial; }
     // The set at its fitted resolution, kept under the set's serial.
     frontend::ReducedSetMemo m_fittedSet;
     // The zone candidates the road located in the set's first image, and the set's serial then.

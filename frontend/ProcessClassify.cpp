@@ -154,7 +154,7 @@ int CProcess::ClassifyRURuzuML(int kind, int& mainID, int& subID) {
             if (m_cardClassifier.ClassifyCCJR(view, this, m_nMainID, m_nSubID) != 0) return -6;
             mainID = m_nMainID;
             subID = m_nSubID;
-            m_bClassified = true;
+            SetClassified();
             m_nRotateFlag = m_cardClassifier.m_nImageRotation;
             return 0;
         case 1:
@@ -206,7 +206,7 @@ int CProcess::ClassifyRURuzuML(int kind, int& mainID, int& subID) {
     mainID = m_nMainID;
     subID = m_nSubID;
     if (kind == 2) m_nRotateFlag = m_cardClassifier.m_nImageRotation;
-    m_bClassified = true;
+    SetClassified();
     return answer;
 }
 

@@ -71,6 +71,7 @@ int CProcess::ResetImageData(int keepTemplate) {
     m_vecImage.clear();
     m_bImageLoaded = false;
     NewImageSerial();
+    NewLoad();
     frontend::RemoveTemporaryData(m_vecGlobalProcess);
     frontend::RemoveTemporaryData(m_vecTemplateProcess);
     m_vecTemplateProcess.clear();
@@ -428,6 +429,9 @@ int CProcess::LoadImageData(const unsigned char* bytes, int width, int height, i
     m_vecImage.push_back(std::move(entry));
     m_bImageLoaded = true;
     NewImageSerial();
+    // The classification stays; what was read of the set's pictures before does not (it is not
+    // a reading of this picture).
+    NewLoad();
     return 0;
 }
 

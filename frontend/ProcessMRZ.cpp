@@ -174,6 +174,7 @@ int CProcess::RecogNV21ImageEx(const unsigned char* pixels, int stride, int heig
     m_vecImage.push_back(std::move(entry));
     m_bImageLoaded = true;
     NewImageSerial();
+    NewLoad();
     return RecogActual({frontend::RequestedCard{mainID, {subID}}});
 }
 

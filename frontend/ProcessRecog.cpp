@@ -121,7 +121,7 @@ int CProcess::RecogFittedRURuzuEX(int mainID, int subID) {
     if (m_nProcessMode != -1 || mainID == 1015 || !m_bImageLoaded) return RecogRURuzuEX(mainID, subID);
     // A classified template holding a zone read on the set as loaded is read on that set: the
     // copy's positions, moved back onto it, would move the zone's twice.
-    if (m_bClassified && m_workTemplate.nMainDocumentID == mainID && HoldsReadLines(m_workTemplate))
+    if (ClassifiedOnThisLoad() && m_workTemplate.nMainDocumentID == mainID && HoldsReadLines(m_workTemplate))
         return RecogRURuzuEX(mainID, subID);
     const double factor = FittedFactor();
     frontend::ImageSet reduced = m_fittedSet.Of(m_vecImage, factor, m_nImageSerial);
@@ -296,7 +296,8 @@ int CProcess::isNeedClassification(const std::vector<frontend::RequestedCard>& i
     const int mainID = card.m_nMainID;
     if (card.m_vecSubID.size() != 1 || card.m_vecSubID.front() < 0 || mainID < 1) return -1;
     const int subID = card.m_vecSubID.front();
-    if (m_bClassified && subID != 0 && tmpl.nMainDocumentID == mainID && tmpl.nSubID == subID) {
+    // The template as classified, with what was read of that load, serves that load only.
+    if (ClassifiedOnThisLoad() && subID != 0 && tmpl.nMainDocumentID == mainID && tmpl.nSubID == subID) {
         classified = true;
         return 0;
     }
@@ -322,13 +323,13 @@ int CProcess::classifyCurrImage(const std::vector<frontend::RequestedCard>& ids,
         const std::vector<libRURuzuKernal::CID> cids = frontend::ToCIDs(ids);
         const libRURuzuKernal::ClassifierImageSet view = libRURuzuKernal::ViewImageSet(images);
         if (ClassifyIsMRZ() && m_mrzClassifier.ClassifyMRZCard(view, this, cids, m_nMainID, m_nSubID) == 0) {
-            m_bClassified = true;
+            SetClassified();
             return 0;
         }
         const int answer = m_cardClassifier.Classify(view, this, cids, m_nMainID, m_nSubID);
         m_nRotateFlag = m_cardClassifier.m_nImageRotation;
         if (answer == 0) {
-            m_bClassified = true;
+            SetClassified();
             return 0;
         }
     }
@@ -336,7 +337,7 @@ int CProcess::classifyCurrImage(const std::vector<frontend::RequestedCard>& ids,
         m_nMainID = ids.front().m_nMainID;
         m_nSubID = ids.front().m_vecSubID.empty() ? 1 : ids.front().m_vecSubID.front();
     }
-    m_bClassified = true;
+    SetClassified();
     return 0;
 }
 

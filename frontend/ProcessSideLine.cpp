@@ -204,7 +204,7 @@ int CProcess::ConfirmSideLineEx(int mode) {
     }
 
     if (answer == 2 || answer == 3) {
-        m_bClassified = true;
+        SetClassified();
         m_nMainID = answer;
         m_nSubID = 1;
     }

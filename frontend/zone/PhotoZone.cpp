@@ -405,18 +405,40 @@ bool FillersCarryOn(const Line& x, const Line& y) {
 
 bool Beside(const Line& a, const Line& b);
 
+// Whether a line running from x's first character to y's last, at the pitch of z (fitted over z's
+// length), holds as many characters as a zone's line of a layout z's length fits: 44, 36 or 30.
+bool OfZoneLength(const std::vector<Mark>& marks, const Line& x, const Line& y, const Line& z) {
+    const double pitch = FittedPitch(marks, z);
+    if (pitch <= 0) return false;
+    const double first = CharacterCentres(marks, x.members, x.height).front();
+    const double last = CharacterCentres(marks, y.members, y.height).back();
+    const int characters = static_cast<int>(std::lround((last - first) / pitch)) + 1;
+    const struct {
+        int length, from, to;
+    } layouts[] = {{44, kZoneRoad.fits44From, kZoneRoad.fits44To},
+                   {36, kZoneRoad.fits36From, kZoneRoad.fits36To},
+                   {30, kZoneRoad.fits30From, kZoneRoad.fits30To}};
+    for (const auto& layout : layouts)
+        if (characters == layout.length && z.characters >= layout.from && z.characters <= layout.to) return true;
+    return false;
+}
+
 // Whether a zone's line runs beside both pieces x and y (x before y along) from the start of the
 // one to the end of the other, within two pitches, as the other line of a zone runs beside a line
 // that something over it broke apart: a finger or a blurred object hiding more characters than
 // the gap JoinBrokenPieces allows.  A zone's lines begin and end together, so the other line (30
 // characters or more) shows that the line runs on there; pieces of other print a wide gap apart
-// have no such line beside them.
-bool Bridged(const Line& x, const Line& y, const std::vector<Line>& lines) {
+// have no such line beside them.  The pieces joined make a line of the zone's own, at its pitch
+// and of its length (OfZoneLength): a row of other print in pieces a line spacing beside the
+// zone (a caption at its left end, a date at its right) is joined only where it spans exactly a
+// zone line's characters; one a character longer or shorter stays in pieces, and the zone's
+// lines are not taken for three with it.
+bool Bridged(const std::vector<Mark>& marks, const Line& x, const Line& y, const std::vector<Line>& lines) {
     for (const Line& z : lines) {
         if (&z == &x || &z == &y || z.characters < kZoneRoad.bridgeCharacters || z.members.size() < kZoneRoad.longLineMarks) continue;
         const double reach = 2 * z.pitch;
         if (z.u0 > x.u0 + reach || z.u1 < y.u1 - reach) continue;
-        if (Beside(x, z) && Beside(y, z)) return true;
+        if (Beside(x, z) && Beside(y, z) && OfZoneLength(marks, x, y, z)) return true;
     }
     return false;
 }
@@ -447,7 +469,7 @@ void JoinBrokenPieces(const std::vector<Mark>& marks, std::vector<Line>& lines) 
                         continue;
                     // Last, as it looks through every line: a wide gap is bridged by a zone line
                     // beside both pieces.
-                    if (gap > kZoneRoad.joinGap * H && !Bridged(x, y, lines)) continue;
+                    if (gap > kZoneRoad.joinGap * H && !Bridged(marks, x, y, lines)) continue;
                 }
                 Line merged;
                 merged.members = x.members;
@@ -721,12 +743,10 @@ void CarryOnLines(const std::vector<Mark>& marks, const std::vector<size_t>& kep
     }
 }
 
-// The zones of lines found along the direction `angle` (degrees) in the working copy.
-void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
-                double angle, double factor, double originX, double originY, std::vector<PhotoZone>& zones) {
-    // factor: photograph pixels a working pixel (below 1 for an enlarged copy); origin: where the
-    // working copy's part of the photograph begins.
-    const double t = angle * kPi / 180, c = std::cos(t), s = std::sin(t);
+// The extents of the kept marks along the direction (c, s) and across it, from their pixels
+// (labels: the marks' index + 1 in a working copy w pixels wide).
+void ProjectMarks(std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
+                  double c, double s) {
     for (size_t i : kept) {
         Mark& m = marks[i];
         m.u0 = m.v0 = 1e18;
@@ -741,6 +761,15 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
                 m.v1 = std::max(m.v1, v);
             }
     }
+}
+
+// The zones of lines found along the direction `angle` (degrees) in the working copy.
+void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
+                double angle, double factor, double originX, double originY, std::vector<PhotoZone>& zones) {
+    // factor: photograph pixels a working pixel (below 1 for an enlarged copy); origin: where the
+    // working copy's part of the photograph begins.
+    const double t = angle * kPi / 180, c = std::cos(t), s = std::sin(t);
+    ProjectMarks(marks, kept, labels, w, c, s);
     std::vector<Line> lines = Chain(marks, kept);
     TrimToNeighbours(marks, lines);
     CarryOnLines(marks, kept, labels, w, c, s, lines);

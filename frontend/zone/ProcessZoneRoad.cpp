@@ -74,16 +74,6 @@ void SettleNames(const CRawImage& cut, CRURuzuTemplate& reading, size_t lines) {
         names.strResult[i] = static_cast<wchar_t>(chars[i]->wCandidate[0]);
 }
 
-// Whether lines of a zone's shape read as no zone at all: none of the layout's check digits
-// agrees, and no line holds a run of two fillers.  Every zone has such a run (the separator of
-// the names, the padding of a field or a line), prose printed in OCR-B (a notice along a card's
-// edge) has single blanks between its words; a national layout printed in a zone's lines, whose
-// own check digits stand elsewhere, keeps its fillers.
-bool ReadsNoZone(const frontend::ZoneScore& score, const std::vector<std::wstring>& lines) {
-    if (!score.layout || score.checks == 0 || score.agreeing > 0) return false;
-    return std::none_of(lines.begin(), lines.end(), [](const std::wstring& line) { return line.find(L"<<") != std::wstring::npos; });
-}
-
 // The score of zone lines read as a layout, their characters read at a mean distance.
 frontend::ZoneScore ScoreOf(const std::vector<std::wstring>& lines, const frontend::ZoneLayout& layout, double distance) {
     frontend::ZoneScore score;
@@ -253,7 +243,7 @@ int CProcess::KeepBetterZoneReading(int cardAnswer, uint64_t cropSerial) {
     // A kind decided by a zone that reads as no zone (a notice in OCR-B along a card's edge):
     // not credible.
     if (cardZone && card.Complete()) return cardAnswer;
-    if (cardZone && ReadsNoZone(card, cardLines)) cardAnswer = -6;
+    if (cardZone && frontend::ReadsNoZone(card, cardLines)) cardAnswer = -6;
     // The zone road's reading of the crop: the zone classification's, where it read the crop the
     // card's reading began from (kept under that set's serial), else the road's now, of the crop
     // as the card's reading left it (turned half round where the classifier found it so); the
@@ -268,7 +258,7 @@ int CProcess::KeepBetterZoneReading(int cardAnswer, uint64_t cropSerial) {
     std::vector<std::wstring> roadLines;
     for (const frontend::ZoneLayout& layout : frontend::kZoneLayouts)
         if (layout.templateID == m_nZoneClassAnswer) roadLines = ZoneLines(m_classTemplate, static_cast<size_t>(layout.lines));
-    if (ReadsNoZone(road, roadLines)) return cardAnswer;
+    if (frontend::ReadsNoZone(road, roadLines)) return cardAnswer;
     // The card's reading stays where its zone agrees better than the zone road's: more of its
     // check digits agreeing, or as many read as surely; a credible reading of a card with no zone
     // fields gives way only to a zone whose check digits all agree, or that reads as a zone is

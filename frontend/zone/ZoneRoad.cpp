@@ -199,7 +199,38 @@ bool OpensAsZone(const std::vector<std::wstring>& lines) {
     return true;
 }
 
+bool ReadsAsPrintedZone(const std::vector<std::wstring>& lines) {
+    if (lines.size() < 2) return false;
+    const auto runsFillers = [](const std::wstring& line) { return line.find(L"<<") != std::wstring::npos; };
+    if (std::none_of(lines.begin(), lines.end(), runsFillers)) return false;
+    const bool card = lines.size() == 3;
+    const std::wstring& nameLine = card ? lines[2] : lines[0];
+    const size_t namesFrom = card ? 0 : 5;
+    if (nameLine.size() <= namesFrom) return false;
+    const auto letter = [](wchar_t c) { return c >= L'A' && c <= L'Z'; };
+    const auto nameChar = [&letter](wchar_t c) { return letter(c) || c == L'<'; };
+    const auto names = nameLine.begin() + static_cast<std::ptrdiff_t>(namesFrom);
+    if (!std::all_of(names, nameLine.end(), nameChar) || std::none_of(names, nameLine.end(), letter)) return false;
+    // The dates: runs of six digits or more (each with its check digit in a zone of the layout).
+    int dates = 0;
+    size_t run = 0;
+    for (const wchar_t c : lines[1] + L"<") {
+        if (c >= L'0' && c <= L'9') {
+            ++run;
+            continue;
+        }
+        if (run >= 6) ++dates;
+        run = 0;
+    }
+    return dates >= 2;
+}
+
+bool ReadsNoZone(const ZoneScore& score, const std::vector<std::wstring>& lines) {
+    return score.layout && score.checks > 0 && 2 * score.agreeing < score.checks && !ReadsAsPrintedZone(lines);
+}
+
 bool ReadsGarbage(const ZoneScore& score, const std::vector<std::wstring>& lines) {
+    if (ReadsNoZone(score, lines)) return true;
     return score.layout && 2 * score.agreeing < score.checks && score.distance > kUnsureZoneDistance &&
            !OpensAsZone(lines);
 }

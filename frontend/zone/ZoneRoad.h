@@ -162,12 +162,30 @@ constexpr double kUnsureZoneDistance = 360;
 // filler, and an issuing state of letters or fillers.
 bool OpensAsZone(const std::vector<std::wstring>& lines);
 
+// Whether zone lines of a layout's count read as a zone is printed, whatever its check digits
+// say: some line runs two fillers (the separator of the names, the padding of a field or a line;
+// prose printed in OCR-B, a notice along a card's edge, has single blanks between its words), the
+// names are names (the first line from position 5 of a zone of two lines, the third line of a
+// card's three: letters and fillers, a letter at least, no digit) and the line of the dates (the
+// second) holds two runs of six digits or more (the dates, each followed by its check digit in
+// the layouts).  A national layout printed in a zone's lines, whose own fields and check digits
+// stand elsewhere, keeps its names and its dates; random characters in a zone's shape, or a
+// notice opening as a zone, read neither.
+bool ReadsAsPrintedZone(const std::vector<std::wstring>& lines);
+
+// Whether a reading of a layout's lines is no zone at all: fewer than half of the layout's check
+// digits agree and the lines do not read as a zone is printed (ReadsAsPrintedZone).  A zone
+// printed with failing check digits (a void specimen, a national layout in a zone's lines) keeps
+// its names, dates and fillers.
+bool ReadsNoZone(const ZoneScore& score, const std::vector<std::wstring>& lines);
+
 // Whether a reading (its score and its lines) is garbage: of the layout's lengths, but failing
 // more than half its check digits with its characters read unsurely (beyond kUnsureZoneDistance),
-// and its first line not opening as a zone does.  A zone printed with failing check digits and
-// read under a slant keeps its opening however unsurely its other characters were read.  The
-// road takes garbage for a failed reading: with no other reading kept, the entry answers as for
-// no zone found (-10).
+// and its first line not opening as a zone does; or, however surely read, no zone at all
+// (ReadsNoZone: clean glyphs of print in a zone's shape).  A zone printed with failing check
+// digits and read under a slant keeps its opening however unsurely its other characters were
+// read.  The road takes garbage for a failed reading: with no other reading kept, the entry
+// answers as for no zone found (-10).
 bool ReadsGarbage(const ZoneScore& score, const std::vector<std::wstring>& lines);
 
 // Whether reading a is the better reading of one zone than b: lines of the layout before lines

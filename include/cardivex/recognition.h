@@ -92,7 +92,10 @@ CARDIVEX_API int LoadBufferImageEx(unsigned char* frame, int width, int height, 
 CARDIVEX_API int CheckPicIsClear(unsigned char* pixels, int width, int height, int bits);
 /* LoadImageData (pixel rows, each padded to a multiple of 4 bytes) and LoadImagePath add one image
  * to the set (an image of light type 1 replaces the set's image of light type 1), so that the
- * lights of one document are read together; the other loaders replace the set.  Only the
+ * lights of one document are read together; the other loaders replace the set.  They keep the
+ * last classification (its kind and half turn), not what was read before: the zone a
+ * classification by the zone carried into the card serves only the images it read, and a
+ * recognition after a load reads the zone and the fields of the set as it now stands.  Only the
  * replacing loaders set the region types a recognition reads (SetCurrentRegionType) to all of
  * them: the list is empty in a new process and after ResetImageData, and a recognition then reads
  * no region (the zone entries answer -6).  Before reading images loaded by LoadImageData or

@@ -18,10 +18,6 @@ inline void SetCode(_OCR_RESULT& r, wchar_t c) { r.wCandidate[0] = static_cast<u
 inline bool IsCapital(wchar_t c) { return c >= L'A' && c <= L'Z'; }
 inline bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-// More repair rounds than this cannot come from a line of 44 characters that converges; the
-// bound keeps a line whose swaps undo each other from looping.
-constexpr int kMaxRepairRounds = 200;
-
 bool SameCodes(const std::vector<_OCR_RESULT>& a, size_t ia, const std::vector<_OCR_RESULT>& b, size_t ib) {
     for (size_t k = 0; k < 3; ++k) {
         if (Code(a[ia + k]) != Code(b[ib + k])) return false;
@@ -54,12 +50,13 @@ constexpr int kUncertainMargin = 20;
 // height; a box under this share (per cent) of the line's glyph height holds a filler's ink.
 constexpr int64_t kFillerHeight = 85;
 
+// Whether `distance` lies within kUncertainMargin of `best`: a character read at `best` was read
+// about as well as a candidate at `distance`.
+bool WithinMargin(int best, int distance) { return distance > 0 && 100 * (distance - best) < kUncertainMargin * distance; }
+
 bool UncertainBetween(const _OCR_RESULT& r, wchar_t other) {
-    for (int k = 1; k < 5; ++k) {
-        if (static_cast<wchar_t>(r.wCandidate[k]) != other) continue;
-        const int best = r.wDistance[0], distance = r.wDistance[k];
-        return distance > 0 && 100 * (distance - best) < kUncertainMargin * distance;
-    }
+    for (int k = 1; k < 5; ++k)
+        if (static_cast<wchar_t>(r.wCandidate[k]) == other) return WithinMargin(r.wDistance[0], r.wDistance[k]);
     return false;
 }
 
@@ -84,54 +81,53 @@ void UncertainLettersToDigits(std::vector<_OCR_RESULT>& line, int first, int las
     }
 }
 
-// Of the characters first .. last read uncertainly against another candidate, a digit against a
-// digit where `digits` (a date), else a letter against a letter (a number's letters: between a
-// letter and a digit the steps above decide, and a field printed failing keeps its letters), the
-// one change that moves CheckPPMRZ2's answer off `answer` (the field of first .. last then
-// agrees).  False, the line as it was, when no change does, or more than one: a line
-// read badly (shifted, or of many unsure characters) finds a change agreeing by chance, one in
-// ten, and then mostly more than one.
-bool TryNearestCandidate(std::vector<_OCR_RESULT>& line, int first, int last, bool digits, int& answer) {
-    int bestP = -1, bestK = 0, settling = 0;
-    for (int p = first; p <= last && p < static_cast<int>(line.size()); ++p) {
+// The one change that settles a failing field: each character of first .. last may change to a
+// candidate read within kUncertainMargin of it that the position allows (`allows(p, c)`); the
+// change is made only where exactly one of those changes makes the field agree (`agrees()`, asked
+// of the line as it then stands), that candidate is the nearest its character offers among those
+// the position allows (the recogniser's next choice there), and `takes(p, candidate)` accepts
+// its kind.  True then; otherwise false and the line as it was.  A field that fails through a
+// character read surely, or one printed failing, finds a change agreeing by chance one time in
+// ten for each candidate tried, and then mostly more than one, or one the recogniser put behind
+// another it offered nearer (a 3 read T, 7 offered before X: the X that agrees is no settling).
+template <typename Allows, typename Agrees, typename Takes>
+bool SettleByOneChange(std::vector<_OCR_RESULT>& line, int first, int last, Allows allows, Agrees agrees, Takes takes) {
+    int settlingAt = -1, settling = 0;
+    wchar_t settlingTo = 0;
+    bool nearest = false;
+    for (int p = std::max(first, 0); p <= last && p < static_cast<int>(line.size()); ++p) {
         _OCR_RESULT& r = line[p];
         const wchar_t read = Code(r);
+        int nearestK = -1;
         for (int k = 1; k < 5; ++k) {
             const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
-            const bool kind = digits ? IsDigit(read) && IsDigit(c) : IsCapital(read) && IsCapital(c);
-            if (c == 0 || c == read || !kind || !UncertainBetween(r, c)) continue;
+            if (c == 0 || c == read || !allows(p, c)) continue;
+            if (nearestK < 0 || r.wDistance[k] < r.wDistance[nearestK]) nearestK = k;
+        }
+        for (int k = 1; k < 5; ++k) {
+            const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
+            if (c == 0 || c == read || !allows(p, c) || !WithinMargin(r.wDistance[0], r.wDistance[k])) continue;
             SetCode(r, c);
-            const int now = ScanLine(LineText(line), PassportLine2Checks()).result;
+            const bool settles = agrees();
             SetCode(r, read);
-            if (now == answer) continue;
-            ++settling;
-            bestP = p;
-            bestK = k;
+            if (!settles || (settlingAt == p && settlingTo == c)) continue;
+            if (++settling > 1) return false;
+            settlingAt = p;
+            settlingTo = c;
+            nearest = k == nearestK || r.wDistance[k] == r.wDistance[nearestK];
         }
     }
-    if (settling != 1) return false;
-    SetCode(line[bestP], static_cast<wchar_t>(line[bestP].wCandidate[bestK]));
-    answer = CheckPPMRZ2(line);
+    if (settling != 1 || !nearest || !takes(settlingAt, settlingTo)) return false;
+    SetCode(line[settlingAt], settlingTo);
     return true;
 }
 
-// Tries every `from` in first .. last read uncertainly against `to` as `to`, in order; keeps the
-// first change that alters the answer of a line whose first failing check is the field of first ..
-// last (so the field then agrees; which answer receives) and restores the others.  False when none
-// did.
-bool TrySwap(std::vector<_OCR_RESULT>& line, int first, int last, wchar_t from, wchar_t to, int& answer) {
-    const int old = answer;
-    for (int p = first; p <= last; ++p) {
-        if (Code(line[p]) != from || !UncertainBetween(line[p], to)) continue;
-        SetCode(line[p], to);
-        const int now = CheckPPMRZ2(line);
-        if (now != old) {
-            answer = now;
-            return true;
-        }
-        SetCode(line[p], from);
-    }
-    return false;
+// What the layout prints at position p of a passport's second line: a digit in a date and at a
+// check digit (the personal number's may be a filler), any zone character in the numbers.
+bool Line2Allows(int p, wchar_t c) {
+    if (p == 42) return IsDigit(c) || c == L'<';
+    if (p == 9 || (p >= 13 && p <= 27) || p == 43) return IsDigit(c);
+    return IsZoneChar(c);
 }
 
 // A country's character-kind rule (CheckMRZCHAR) applied only where the character was read
@@ -171,33 +167,93 @@ void UncertainLettersBetweenDigits(std::vector<_OCR_RESULT>& line, int first, in
     }
 }
 
-// A span of positions of a zone line, first .. last.
+// Whether the '0' or '1' at p of a number (positions first .. last, its check digit not among
+// them) may be taken for the letter `to` ('O' or 'I') it was read about as well as: not where that
+// letter would stand alone among digits (its nearest characters either side within the number,
+// past 'O's and 'I's read uncertainly against the digits, digits).  Numbers are printed as runs
+// of digits, and a letter among them is the recogniser's confusion (UncertainLettersBetweenDigits
+// takes it for the digit); a number of zeros printed with a failing check digit, read with a zero
+// about as much an O, agrees as 00000O039 one time in ten by chance.
+bool MayTakeLetterForDigit(const std::vector<_OCR_RESULT>& line, int p, int first, int last, wchar_t to) {
+    if (p < 0 || p >= static_cast<int>(line.size()) || LetterLike(Code(line[p])) != to) return false;
+    const auto confusable = [&line](int q) {
+        const wchar_t digit = DigitLike(Code(line[q]));
+        return digit != 0 && UncertainBetween(line[q], digit);
+    };
+    int before = p - 1, after = p + 1;
+    while (before >= first && confusable(before)) --before;
+    while (after <= last && after < static_cast<int>(line.size()) && confusable(after)) ++after;
+    const bool digitBefore = before >= first && IsDigit(Code(line[before]));
+    const bool digitAfter = after <= last && after < static_cast<int>(line.size()) && IsDigit(Code(line[after]));
+    return !(digitBefore && digitAfter);
+}
+
+// A span of positions of a zone line, first .. last; a date's also names its check digit.
 struct DigitSpan {
     int first, last;
+    int check = -1;
 };
 
-// The positions of spans that the layout makes digits: a letter read there takes the first digit
-// among its candidates, in a date however far it was read (a date is printed in digits), at a
-// check digit only where read within kUncertainMargin of the letter (a card laid out otherwise,
-// its fields shifted, may print a letter where the layout puts a check digit).  A filler stays (an
-// unknown part of a date, an empty field's check digit), and so does a letter with no digit among
-// its candidates.  A span of one position is a check digit, a longer one a date.
-void DigitsWhereTheLayoutWantsThem(std::vector<_OCR_RESULT>& line, std::initializer_list<DigitSpan> spans) {
+// The digit a letter read where the layout puts one takes: the first digit among its candidates,
+// or, in a date whose only letter it is, the one among them that makes the date agree with its
+// check digit where one does (the date's misread is that letter, and one digit value there
+// agrees); 0 for a letter offering no digit.
+wchar_t DigitForLetter(std::vector<_OCR_RESULT>& line, int p, const DigitSpan& span) {
+    _OCR_RESULT& r = line[p];
+    wchar_t first = 0;
+    const wchar_t letter = Code(r);
+    bool alone = span.check >= 0 && span.check < static_cast<int>(line.size());
+    for (int q = span.first; q <= span.last && alone; ++q) alone = q == p || !IsCapital(Code(line[q]));
+    for (int k = 1; k < 10 && r.wCandidate[k] != 0; ++k) {
+        const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
+        if (!IsDigit(c)) continue;
+        if (first == 0) first = c;
+        if (!alone) break;
+        SetCode(r, c);
+        const bool agrees = FieldAgrees(LineText(line).substr(span.first, span.check - span.first + 1), false);
+        SetCode(r, letter);
+        if (agrees) return c;
+    }
+    return first;
+}
+
+// The positions of spans that the layout makes digits: a letter read there takes a digit among
+// its candidates (DigitForLetter), in a date however far it was read (a date is printed in
+// digits), at a check digit only where read within kUncertainMargin of the letter (a card laid
+// out otherwise, its fields shifted, may print a letter where the layout puts a check digit).  A
+// filler stays (an unknown part of a date, an empty field's check digit), and so does a letter
+// with no digit among its candidates.  A span of one position is a check digit, a longer one a
+// date.  Returns the positions that took a digit.
+std::vector<int> DigitsWhereTheLayoutWantsThem(std::vector<_OCR_RESULT>& line, std::initializer_list<DigitSpan> spans) {
+    std::vector<int> took;
     for (const DigitSpan& span : spans)
         for (int p = span.first; p <= span.last && p < static_cast<int>(line.size()); ++p) {
             _OCR_RESULT& r = line[p];
             if (!IsCapital(Code(r))) continue;
+            const wchar_t digit = DigitForLetter(line, p, span);
             const bool date = span.last > span.first;
-            for (int k = 1; k < 10 && r.wCandidate[k] != 0; ++k) {
-                const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
-                if (!IsDigit(c)) continue;
-                if (date || UncertainBetween(r, c)) {
+            for (int k = 1; k < 10 && r.wCandidate[k] != 0 && digit != 0; ++k) {
+                if (static_cast<wchar_t>(r.wCandidate[k]) != digit) continue;
+                if (date || UncertainBetween(r, digit)) {
                     std::swap(r.wCandidate[0], r.wCandidate[k]);
                     std::swap(r.wDistance[0], r.wDistance[k]);
+                    took.push_back(p);
                 }
                 break;
             }
         }
+    return took;
+}
+
+// The check of a passport's second line whose field holds position p, as CheckPPMRZ2 names its
+// failure (1 document number, 2 birth date, 3 expiry date, 4 personal number, 5 the composite
+// digit itself); 0 for the nationality and the sex.
+int Line2CheckOf(int p) {
+    if (p >= 0 && p <= 9) return 1;
+    if (p >= 13 && p <= 19) return 2;
+    if (p >= 21 && p <= 27) return 3;
+    if (p >= 28 && p <= 42) return 4;
+    return p == 43 ? 5 : 0;
 }
 
 // The personal-number check alone (positions 28-41 against 42, a filler counting 0).
@@ -232,20 +288,110 @@ bool MayTake(const std::vector<_OCR_RESULT>& line, size_t at, const std::vector<
     return true;
 }
 
-// Tries, one at a time, each '0' or '1' of first .. last that was read uncertainly against 'O'
-// or 'I' as that letter, and keeps the first that `settles` accepts (a document or personal number
-// may print the letter).  False, the line as it was, when none does.
-template <typename Settles>
-bool TryUncertainLetters(std::vector<_OCR_RESULT>& line, int first, int last, Settles settles) {
-    for (int p = first; p <= last && p < static_cast<int>(line.size()); ++p) {
-        const wchar_t digit = Code(line[p]);
-        const wchar_t letter = LetterLike(digit);
-        if (letter == 0 || !UncertainBetween(line[p], letter)) continue;
-        SetCode(line[p], letter);
-        if (settles()) return true;
-        SetCode(line[p], digit);
+// CheckPPMRZ2's answer; the lone composite character read uncertainly against the computed digit
+// is rewritten only where `composite` allows (a composite character that took a digit for a
+// letter takes no other change).
+int CheckLine2(std::vector<_OCR_RESULT>& line2, bool composite) {
+    const std::wstring text = LineText(line2);
+    const LineScan scan = ScanLine(text, PassportLine2Checks());
+    // Only a composite character read uncertainly against the computed digit (a digit or a letter
+    // offered it as a close second) is taken for misread.  One read surely, digit or not, is kept
+    // and the line fails: the misread may as well lie in the fields the composite covers (two
+    // characters of the document number read swapped still agree with the number's own check).
+    if (composite && scan.result == 5) {
+        const std::wstring nationality = text.substr(10, 3);
+        const wchar_t digit = static_cast<wchar_t>(L'0' + scan.lastDigit);
+        const bool misread = UncertainBetween(line2[43], digit);
+        if (nationality != L"IRN" && nationality != L"ISR" && misread) SetCode(line2[43], digit);
     }
-    return false;
+    return scan.result;
+}
+
+// The checked fields of a passport's second line, by CheckPPMRZ2's answer 1 .. 4 (its check digit
+// last).
+constexpr DigitSpan kLine2Fields[] = {{0, 9}, {13, 19}, {21, 27}, {28, 42}};
+
+// Whether the field of CheckPPMRZ2's answer r agrees as line2 stands: the first failing check has
+// moved past it (the fields before it agree already, and only its own characters change).
+auto Line2FieldAgrees(const std::vector<_OCR_RESULT>& line2, int r) {
+    return [&line2, r] { return ScanLine(LineText(line2), PassportLine2Checks()).result != r; };
+}
+
+// The document number (r 1) or the personal number (r 4) of a failing second line: its letters
+// read uncertainly against digits become the digits, then the country's character kinds apply,
+// kept only where that settles the field (a field printed with a failing check digit keeps its
+// letters); else its one settling change (SettleByOneChange) of a 0 or 1 to O or I or of a letter
+// to a letter.  The answer after; r where nothing settled it.
+int RepairLine2Number(std::vector<_OCR_RESULT>& line2, int r, const std::wstring& countryCode, bool composite) {
+    const DigitSpan field = kLine2Fields[r - 1];
+    const std::vector<_OCR_RESULT> before = line2;
+    UncertainLettersToDigits(line2, field.first, field.last);
+    int now = CheckLine2(line2, composite);
+    if (now != r) return now;
+    std::vector<CCharInfo> rules;
+    GetMRZ2NumCharInfo(rules, countryCode, r == 1 ? 1 : 2);
+    for (const CCharInfo& rule : rules) ApplyRuleWhereUncertain(line2, rule);
+    now = CheckLine2(line2, composite);
+    if (now != r) return now;
+    line2 = before;
+    const auto takes = [&line2, field](int p, wchar_t to) {
+        const wchar_t read = Code(line2[p]);
+        return (IsCapital(read) && IsCapital(to)) || MayTakeLetterForDigit(line2, p, field.first, field.last - 1, to);
+    };
+    if (!SettleByOneChange(line2, field.first, field.last, Line2Allows, Line2FieldAgrees(line2, r), takes)) return r;
+    return CheckLine2(line2, composite);
+}
+
+// The birth date (r 2) or the expiry date (r 3) of a failing second line: its one settling change
+// of a digit to a digit (a 1 read 7, a 1 read 0).  A date that holds a letter (one that offered
+// no digit) takes none: the layout says that letter is its misread, and a change elsewhere would
+// agree by chance.  Where the personal number then fails, the date's letters read uncertainly
+// against digits become the digits where the date still agrees.  The answer after; r where
+// nothing settled it.
+int RepairLine2Date(std::vector<_OCR_RESULT>& line2, int r, bool composite) {
+    const DigitSpan field = kLine2Fields[r - 1];
+    for (int p = field.first; p <= field.last; ++p)
+        if (IsCapital(Code(line2[p]))) return r;
+    const auto takes = [&line2](int p, wchar_t to) { return IsDigit(Code(line2[p])) && IsDigit(to); };
+    if (!SettleByOneChange(line2, field.first, field.last, Line2Allows, Line2FieldAgrees(line2, r), takes)) return r;
+    int now = CheckLine2(line2, composite);
+    if (now == 4) {
+        const std::vector<_OCR_RESULT> before = line2;
+        UncertainLettersToDigits(line2, field.first, field.last);
+        const int after = CheckLine2(line2, composite);
+        if (after == r) line2 = before;
+        else now = after;
+    }
+    return now;
+}
+
+// ModifyPPMRZ2 with the checks of `held` (bit r for CheckPPMRZ2's answer r) left as read: a field
+// in which a letter took a digit where the layout puts one (DigitsWhereTheLayoutWantsThem) takes
+// no other change, and stays failing where that digit does not make it agree (the letter may have
+// been read for another digit than the one its candidates offered first; a second change
+// agreeing by chance would hand over a number not printed).
+int RepairLine2(std::vector<_OCR_RESULT>& line2, const std::wstring& countryCode, unsigned held) {
+    if (line2.size() != 44) return 0;
+    // A line whose check digits all agree is read as printed: no repair changes it.  Every repair
+    // below changes only characters read uncertainly, and keeps a change only where the check it
+    // was made for then agrees.
+    if (ScanLine(LineText(line2), PassportLine2Checks()).result == 0) return 1;
+    const wchar_t sex = Code(line2[20]);
+    if (sex != L'<' && sex != L'F' && sex != L'M' && sex != L'X') SetCode(line2[20], L'<');
+    if ((held & (1u << 4)) == 0) ClearSpecksOfAnEmptyPersonalNumber(line2);
+    const bool composite = (held & (1u << 5)) == 0;
+    int r = CheckLine2(line2, composite);
+    // Each round settles the first failing field, so that the next failing check lies further on.
+    for (int round = 0; round < 5; ++round) {
+        if (r == 0) return 1;
+        if (r == 5) return 5;
+        if (r > 5 || (held & (1u << r)) != 0) return 0;
+        const int now = r == 1 || r == 4 ? RepairLine2Number(line2, r, countryCode, composite)
+                                         : RepairLine2Date(line2, r, composite);
+        if (now == r) return 0;
+        r = now;
+    }
+    return r == 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -337,11 +483,16 @@ int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
     // passport's prints the personal number's and the composite check digits: the repairs those
     // digits steer would write characters the page does not print there.
     const bool visaZone = visa || (!line1.empty() && Code(line1.front()) == L'V');
+    // A field whose letter took a digit takes no other change (RepairLine2).
+    unsigned held = 0;
     if (line2.size() == 44) {
-        if (visaZone) DigitsWhereTheLayoutWantsThem(line2, {{9, 9}, {13, 18}, {19, 19}, {21, 26}, {27, 27}});
-        else DigitsWhereTheLayoutWantsThem(line2, {{9, 9}, {13, 18}, {19, 19}, {21, 26}, {27, 27}, {42, 42}, {43, 43}});
+        const std::vector<int> took =
+            visaZone ? DigitsWhereTheLayoutWantsThem(line2, {{9, 9}, {13, 18, 19}, {19, 19}, {21, 26, 27}, {27, 27}})
+                     : DigitsWhereTheLayoutWantsThem(
+                           line2, {{9, 9}, {13, 18, 19}, {19, 19}, {21, 26, 27}, {27, 27}, {42, 42}, {43, 43}});
+        for (int p : took) held |= 1u << Line2CheckOf(p);
     }
-    if (!country.empty() && !visaZone) ModifyPPMRZ2(line2, country);
+    if (!country.empty() && !visaZone) RepairLine2(line2, country, held);
     // A visa's optional data (28-43) is covered by no check digit.
     if (visaZone && line2.size() == 44) UncertainLettersBetweenDigits(line2, 28, 43);
     return 1;
@@ -389,83 +540,10 @@ int ModifyPPMRZ1(std::vector<_OCR_RESULT>& line1, bool visa) {
     return 1;
 }
 
-int CheckPPMRZ2(std::vector<_OCR_RESULT>& line2) {
-    const std::wstring text = LineText(line2);
-    const LineScan scan = ScanLine(text, PassportLine2Checks());
-    // Only a composite character read uncertainly against the computed digit (a digit or a letter
-    // offered it as a close second) is taken for misread.  One read surely, digit or not, is kept
-    // and the line fails: the misread may as well lie in the fields the composite covers (two
-    // characters of the document number read swapped still agree with the number's own check).
-    if (scan.result == 5) {
-        const std::wstring nationality = text.substr(10, 3);
-        const wchar_t digit = static_cast<wchar_t>(L'0' + scan.lastDigit);
-        const bool misread = UncertainBetween(line2[43], digit);
-        if (nationality != L"IRN" && nationality != L"ISR" && misread) SetCode(line2[43], digit);
-    }
-    return scan.result;
-}
+int CheckPPMRZ2(std::vector<_OCR_RESULT>& line2) { return CheckLine2(line2, true); }
 
 int ModifyPPMRZ2(std::vector<_OCR_RESULT>& line2, const std::wstring& countryCode) {
-    if (line2.size() != 44) return 0;
-    // A line whose check digits all agree is read as printed: no repair changes it.  Every repair
-    // below changes only characters read uncertainly, and keeps a change only where the check it
-    // was made for then agrees.
-    if (ScanLine(LineText(line2), PassportLine2Checks()).result == 0) return 1;
-    const wchar_t sex = Code(line2[20]);
-    if (sex != L'<' && sex != L'F' && sex != L'M' && sex != L'X') SetCode(line2[20], L'<');
-    ClearSpecksOfAnEmptyPersonalNumber(line2);
-
-    int r = CheckPPMRZ2(line2);
-    for (int round = 0; round < kMaxRepairRounds; ++round) {
-        if (r == 0) return 1;
-        if (r == 5) return 5;
-        if (r > 5) return 0;
-        if (r == 1 || r == 4) {
-            const int first = r == 1 ? 0 : 28;
-            const int last = r == 1 ? 9 : 42;
-            // Letters turned into digits, then the country's character kinds, stay only where that
-            // settles the check: a field printed with a failing check digit keeps its letters.
-            const std::vector<_OCR_RESULT> before = line2;
-            UncertainLettersToDigits(line2, first, last);
-            int now = CheckPPMRZ2(line2);
-            if (now == r) {
-                std::vector<CCharInfo> rules;
-                GetMRZ2NumCharInfo(rules, countryCode, r == 1 ? 1 : 2);
-                for (const CCharInfo& rule : rules) ApplyRuleWhereUncertain(line2, rule);
-                now = CheckPPMRZ2(line2);
-                if (now == r) {
-                    line2 = before;
-                    const auto settles = [&] {
-                        now = CheckPPMRZ2(line2);
-                        return now != r;
-                    };
-                    if (!TryUncertainLetters(line2, first, last, settles)) {
-                        now = r;
-                        if (!TryNearestCandidate(line2, first, last, false, now)) return 0;
-                    }
-                }
-            }
-            r = now;
-            continue;
-        }
-        // r 2 or 3: a date digit read as '7' for '1' or the other way round.
-        const int first = r == 2 ? 13 : 21;
-        const int last = r == 2 ? 19 : 27;
-        const int old = r;
-        if (!TrySwap(line2, first, last, L'7', L'1', r) && !TrySwap(line2, first, last, L'1', L'7', r) &&
-            !TryNearestCandidate(line2, first, last, true, r))
-            return 0;
-        if (r == 1 || r == 4) {
-            // Letters of the date read uncertainly against digits become the digits where the
-            // date still agrees.
-            const std::vector<_OCR_RESULT> before = line2;
-            UncertainLettersToDigits(line2, first, last);
-            const int now = CheckPPMRZ2(line2);
-            if (now == old) line2 = before;
-            else r = now;
-        }
-    }
-    return 0;
+    return RepairLine2(line2, countryCode, 0);
 }
 
 void CheckMRZ2CHARNumInfo(std::vector<_OCR_RESULT>& line2, const std::wstring& countryCode, int mode) {
@@ -526,8 +604,10 @@ namespace {
 // holds digits only (a date, and any field's check digit), any letter read uncertainly against a
 // digit ('S' and '5' under a blur); the changes stay only when they make the check digit agree.
 // With `letters` (a document number, which may print letters), a '0' or '1' so read may then
-// become the letter on the same terms.  A field printed with a failing digit, or with a character
-// read surely, comes back as printed.
+// become the letter where that is the field's one settling change (SettleByOneChange: a number
+// of zeros printed with a failing check digit, two of whose zeros would each agree as O, comes
+// back as printed).  A field printed with a failing digit, or with a character read surely,
+// comes back as printed.
 void RepairCheckedField(std::vector<_OCR_RESULT>& line, int first, int last, bool letters) {
     if (first < 0 || last >= static_cast<int>(line.size()) || first >= last) return;
     const auto text = [&] { return LineText(line).substr(first, last - first + 1); };
@@ -543,7 +623,10 @@ void RepairCheckedField(std::vector<_OCR_RESULT>& line, int first, int last, boo
         changed = true;
     }
     if (changed && !FieldAgrees(text(), false)) std::copy(before.begin(), before.end(), line.begin() + first);
-    if (letters && !FieldAgrees(text(), false)) TryUncertainLetters(line, first, last, [&] { return FieldAgrees(text(), false); });
+    if (!letters || FieldAgrees(text(), false)) return;
+    const auto allows = [last](int p, wchar_t c) { return p == last ? IsDigit(c) : IsZoneChar(c); };
+    const auto takes = [&line, first, last](int p, wchar_t to) { return MayTakeLetterForDigit(line, p, first, last - 1, to); };
+    SettleByOneChange(line, first, last, allows, [&] { return FieldAgrees(text(), false); }, takes);
 }
 
 // The checked fields of a second line of 36 (document number, birth date, expiry date, each with

@@ -12,8 +12,11 @@
 //   ModifyPPMRZ          passport or visa zone of two lines of 44: drops stray entries, cleans
 //                        the filler run of line 1, repairs line 2 until its digits agree; a
 //                        letter of line 2 read where the layout puts a digit takes a digit among
-//                        its candidates: in a date any, at a check digit one read within a fifth
-//                        of the letter's distance
+//                        its candidates: in a date any (the one that makes the date agree where
+//                        it is the date's only letter and one does, else the first), at a check
+//                        digit one read within a fifth of the letter's distance; a field whose
+//                        letter took a digit takes no other change, and a date still holding a
+//                        letter none at all
 //   ModifyPPMRZ1         the filler run of line 1
 //   CheckPPMRZ2          the check digits of line 2, rewriting a lone wrong composite character
 //                        that was misread (read about as well as the right digit)
@@ -21,12 +24,14 @@
 //                        digits all agree is left as read, and a repair changes only characters
 //                        read uncertainly (the other character offered within a fifth of the
 //                        distance) and stays only where the check it was made for then agrees
-//                        (a 0 or 1 of a number read about as well as O or I takes the letter
-//                        where that settles it; any letter read about as well as a digit takes
-//                        the digit on the same terms); a field still failing takes the one
-//                        uncertain candidate of its kind (a letter for a number's letter, a
-//                        digit for a date's digit) that makes it agree, where exactly one does
-//                        (a C read I, a 1 of a date read 0)
+//                        (letters read about as well as digits take the digits, a number's
+//                        characters the country's kinds); a field still failing settles by one
+//                        change only: where exactly one of the candidates its characters offer
+//                        within a fifth makes it agree, that candidate is its character's
+//                        nearest, and it is of the field's kind (a 0 or 1 of a number taken for
+//                        O or I, except where that letter would stand alone among digits; a
+//                        letter for a number's letter: a C read I; a digit for a date's digit:
+//                        a 1 read 0), else the field stays failing
 //   GetMRZ2NumCharInfo   the per-country character-class rules of the number fields
 //   CheckMRZ2CHARNumInfo / CheckMRZCHAR   apply those rules through the candidates
 //   ModifyVSMRZ          visa zone of two lines of 36: trims lines of 37 to 39 entries, settles
@@ -76,7 +81,9 @@ int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
 // The first two lines of a zone of three lines of 30: where the document number (line 1, 5-13),
 // the birth date or the expiry date (line 2, 0-5 and 8-13) fails its check digit, an 'O' or 'I'
 // read about as well as '0' or '1' becomes the digit when the check digit then agrees (in the
-// document number a '0' or '1' may so become the letter).  Where the composite check digit then
+// document number a '0' or '1' may so become the letter, where that is the number's one settling
+// change and the letter would not stand alone among digits: a number of zeros printed with a
+// failing check digit comes back as printed).  Where the composite check digit then
 // fails, an 'O' or 'I' read about as well as the digit in a run of digits (between fillers) of
 // the document number (unless its check digit agrees) or the optional data becomes the digit.
 // Lines of another length stay.

@@ -133,6 +133,47 @@ std::wstring ContinuedNumber(const std::wstring& line) {
     return line.substr(0, 9) + line.substr(28, static_cast<size_t>(last) - 27);
 }
 
+// How many lines a zone of lines of that length has (0: no layout's length).
+size_t LayoutLines(size_t length) { return length == 30 ? 3 : IsLayoutLength(length) ? 2 : 0; }
+
+// The zone's lines, by output index: the fields holding lines of zone characters of a layout's
+// length, and those that a cut takes from holding a line of zone characters read a few characters
+// short or long.  A line read far shorter (a worn glyph cuts the line in two and one piece is
+// read), or far longer, is a zone line where it completes the layout of the others and is read in
+// their region: lines of one layout's length, with it as many as that layout has.
+std::map<int, std::wstring> ZoneLinesOf(const CRURuzuTemplate& tpl, const std::map<int, bool>& cutFrom) {
+    std::map<int, std::wstring> zone, far;
+    size_t length = 0;  // the layout's length of the lines of one, 0 when none or several
+    bool oneLength = true;
+    for (const COutPutResult& field : tpl.vecOutPutResult) {
+        const size_t n = field.strResult.size();
+        if (n == 0 || zone.count(field.nIndex) || far.count(field.nIndex) || !IsZoneLine(field.strResult)) continue;
+        const bool source = cutFrom.count(field.nIndex) != 0;
+        if (IsLayoutLength(n)) {
+            oneLength = oneLength && (length == 0 || length == n);
+            length = n;
+        }
+        if (IsLayoutLength(n) || (source && n >= kShortestZoneLine && n <= kLongestZoneLine))
+            zone[field.nIndex] = field.strResult.c_str();
+        else if (source)
+            far[field.nIndex] = field.strResult.c_str();
+    }
+    if (!oneLength || length == 0 || far.empty() || zone.size() + far.size() != LayoutLines(length)) return zone;
+    // The region every line is read in, -1 where the lines stand in several or one is not found.
+    int shared = -2;
+    const auto regionOf = [&tpl](int index) {
+        int region = -1, line = -1, unit = -1;
+        return tpl.GetLayerIndex(index, region, line, unit) ? region : -1;
+    };
+    for (const auto* lines : {&zone, &far})
+        for (const auto& entry : *lines) {
+            const int region = regionOf(entry.first);
+            shared = shared == -2 || shared == region ? region : -1;
+        }
+    if (shared >= 0) zone.insert(far.begin(), far.end());
+    return zone;
+}
+
 }  // namespace
 
 void CheckZoneFieldCuts(CRURuzuTemplate& tpl) {
@@ -144,16 +185,7 @@ void CheckZoneFieldCuts(CRURuzuTemplate& tpl) {
             holding[unit.nIndex] = &unit;
             cutFrom[unit.nSrcRecogUnitIndex] = true;
         }
-    // The zone's lines, by output index: the fields holding lines of zone characters of a layout's
-    // length, and those that a cut takes from holding a line of zone characters read a few
-    // characters short or long.
-    std::map<int, std::wstring> zone;
-    for (const COutPutResult& field : tpl.vecOutPutResult) {
-        const size_t n = field.strResult.size();
-        if (zone.count(field.nIndex) || !IsZoneLine(field.strResult)) continue;
-        const bool near = n >= kShortestZoneLine && n <= kLongestZoneLine && cutFrom.count(field.nIndex);
-        if (IsLayoutLength(n) || near) zone[field.nIndex] = field.strResult.c_str();
-    }
+    const std::map<int, std::wstring> zone = ZoneLinesOf(tpl, cutFrom);
     if (zone.empty()) return;
     std::vector<std::wstring> lines;
     std::map<int, int> lineOf;  // output index -> line number

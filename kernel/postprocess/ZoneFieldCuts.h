@@ -23,7 +23,10 @@
 // The zone is known from the fields: its lines are the fields that hold lines of zone characters
 // of a layout's length, and the fields that cuts take from holding zone characters a few
 // characters short of or beyond a layout's length (25 to 49), in the order of their output
-// index.  Lines that fit no layout (three of 30, two of 36 or of 44), such as a line read one
+// index.  A field that cuts take from holding zone characters far short or long (a worn glyph
+// splits a line and the template reads one piece of it) is a line of the zone where it completes
+// the others' layout (lines of one layout's length, with it as many as the layout has) and is
+// read in the same region as they are.  Lines that fit no layout (three of 30, two of 36 or of 44), such as a line read one
 // character short, whose every field after the gap would be cut one place early, give no field:
 // every plain cut out of them comes back empty, while the lines stay as read (a line short or
 // long with confidence 0, so that a credibility check refuses it as it refuses a line missing).  Lines all of a

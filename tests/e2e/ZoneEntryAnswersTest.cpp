@@ -2,7 +2,9 @@
 // zone's main identifier only for a reading that holds every line of its zone.  A reading that
 // leaves a line without text (the card's three lines of 30 read by the entry of two lines of 36:
 // its first line finds nothing, its second reads the names, cut short) is no zone read and fails
-// as a reading judged not credible does (-6); the card's own entry reads it.
+// as a reading judged not credible does (-6); the card's own entry reads it.  A passport page
+// with a row of other print in two pieces a line spacing beside its zone is read by the passport
+// entries: the row is no line of the zone.
 #include <algorithm>
 #include <random>
 #include <string>
@@ -82,6 +84,34 @@ TEST_F(ZoneEntryAnswers, EveryLineOfTheZoneIsReadOrTheEntryFails) {
 // A scanned card whose zone shows two of its three lines (the first worn away): the road locates a
 // zone of two lines of 30, which fits no layout, and the three-line entry finds no zone (-10),
 // never answering the card's identifier with a line empty.
+TEST_F(ZoneEntryAnswers, APassportZoneBesideARowOfPrintInTwoPiecesIsRead) {
+    struct Case {
+        bool below;       // the row below the zone's last line, else above its first
+        int at, places;   // its first character place and the places it spans
+    };
+    for (const Case& c : {Case{false, 0, 46}, Case{true, -1, 46}}) {
+        const std::string name = c.below ? "below" : "above";
+        std::mt19937 random(41);
+        testsupport::MrzPageOptions options;
+        options.otherRow = "SIGNATURE<OF<BEARER" + std::string(static_cast<size_t>(c.places) - 27, ' ') + "UTO<2024";
+        options.otherRowBelow = c.below;
+        options.otherRowAt = c.at;
+        const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, options);
+        ASSERT_FALSE(page.image.IsEmpty()) << name;
+        const std::string path = testsupport::TempDir() + "/zone-entry-answers-row-" + name + ".png";
+        CRawImage copy(page.image);
+        ASSERT_EQ(copy.Save(path.c_str(), 2), 1) << path;
+        std::vector<std::wstring> lines;
+        for (const std::string& line : page.lines) lines.emplace_back(line.begin(), line.end());
+        ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0) << name;
+        EXPECT_GT(RecogMRZEx(), 0) << name;
+        EXPECT_EQ(ZoneLinesRead(), lines) << name << ", RecogMRZEx";
+        ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0) << name;
+        EXPECT_GT(RecogMRZ(0, 0, 0, 0, true), 0) << name;
+        EXPECT_EQ(ZoneLinesRead(), lines) << name << ", RecogMRZ";
+    }
+}
+
 TEST_F(ZoneEntryAnswers, ThreeLineEntryOnTwoLinesOfACardFails) {
     std::mt19937 random(2);
     testsupport::MrzPageOptions options = testsupport::CleanPageOptions();

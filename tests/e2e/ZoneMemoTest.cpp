@@ -1,7 +1,9 @@
 // What the zone road keeps of a loaded page (the zones found in it, its copy at a fitted
 // resolution) belongs to that load: a page handed over after another whose pixels a sample could
 // not tell apart (two document-number glyphs swapped, the sampled pixels alike) is read as itself,
-// whichever loader hands it over.
+// whichever loader hands it over.  So does the zone a classification by the zone carried into the
+// card's template: a page loaded after the classification (by a loader that keeps it) is read as
+// itself, never given the classified page's zone.
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "TestSupport.h"
 #include "cardivex/cardivex.h"
 #include "foundation/image/RawImage.h"
+#include "read_road.h"
 
 namespace {
 
@@ -112,6 +115,59 @@ TEST_F(ZoneMemo, APageHandedOverAfterAnotherIsReadAsItself) {
             ASSERT_EQ(RecogThreeLinesMRZ(), 1033);
             EXPECT_EQ(ZoneLinesRead(), p.page->lines);
         }
+    }
+}
+
+TEST_F(ZoneMemo, APageLoadedAfterAClassificationByTheZoneIsReadAsItself) {
+    // Page A: the sample passport (its zone L898902C3...); page B: a rendered passport page.
+    const std::string a = std::string(CARDIVEX_SOURCE_DIR) + "/samples/documents/td3-flat.jpg";
+    std::mt19937 random(23);
+    testsupport::MrzPageOptions options;
+    options.maxAngleDegrees = 0;
+    const testsupport::MrzPage b = testsupport::MakeMrzPage(random, 3, options);
+    ASSERT_FALSE(b.image.IsEmpty());
+    ASSERT_EQ(b.image.m_nBitCount, 8);
+    const std::string bPath = testsupport::TempDir() + "/zone-memo-classified-b.png";
+    CRawImage copy(b.image);
+    ASSERT_EQ(copy.Save(bPath.c_str(), 2), 1) << bPath;
+    ASSERT_EQ(SetRURuzuRecogID(kRoadKinds, 6), 0);
+
+    // B read alone gives its own zone.
+    ASSERT_EQ(LoadImageToMemory(testsupport::Wide(bPath).c_str(), 1), 0);
+    ASSERT_EQ(RecogRURuzuEX(13, 1), 13);
+    const std::vector<std::string> alone = ZoneLinesRead();
+    ASSERT_EQ(alone, b.lines);
+
+    const struct {
+        const char* name;
+        std::function<int()> readB;  // loads B and reads it as a passport (sub 1)
+    } roads[] = {
+        {"LoadImageData",
+         [&] {
+             CRawImage rows(b.image);
+             const int loaded = LoadImageData(rows.m_pBits, rows.m_nWidth, rows.m_nHeight, 8, 1, 300, 300, 0);
+             return loaded != 0 ? -1000 - loaded : RecogRURuzuEX(13, 1);
+         }},
+        {"LoadImagePath",
+         [&] {
+             const int loaded = LoadImagePath(testsupport::Wide(bPath).c_str(), 1);
+             return loaded != 0 ? -1000 - loaded : RecogRURuzuEX(13, 1);
+         }},
+        {"RecogNV21ImageEx",
+         [&] {
+             CRawImage grey(b.image);
+             return RecogNV21ImageEx(grey.m_pBits, grey.m_nRowBytes, grey.m_nHeight, 0, grey.m_nWidth, 0, grey.m_nHeight, 0,
+                                     13, 1);
+         }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_EQ(LoadImageToMemory(testsupport::Wide(a).c_str(), 1), 0);
+        int mainID = 0, subID = 0, orientation = 0;
+        ASSERT_EQ(ClassifyRURuzu(1, &mainID, &subID, &orientation), 0);
+        ASSERT_EQ(mainID, 13);
+        EXPECT_EQ(road.readB(), 13);
+        EXPECT_EQ(ZoneLinesRead(), alone);
     }
 }
 

@@ -1,7 +1,8 @@
 // What the zone roads hand out when the print they read is no zone, or a damaged one, through the
 // C interface on rendered pages: a card with no zone keeps its reading against a notice printed in
 // OCR-B along its edge; the fields cut from a line read a character short come back empty while
-// the lines stay as read; a long document number of a two-line zone comes back whole.
+// the lines stay as read; a number printed with a failing check digit is not made to agree; a
+// long document number of a two-line zone comes back whole.
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "TemplateXml.h"
 #include "TestSupport.h"
 #include "cardivex/cardivex.h"
+#include "kernel/dictionaries/MRZCheckDigit.h"
 #include "foundation/image/RawImage.h"
 #include "tools/sampledata/DocumentLayout.h"
 #include "tools/sampledata/PageRender.h"
@@ -115,6 +117,88 @@ TEST_F(ZoneTrust, ACardWithNoZoneKeepsItsReadingAgainstANoticeInOcrB) {
     }
 }
 
+// ---- Lines of a zone's shape that are no zone -------------------------------------------------------
+
+// Random OCR-B characters in runs of two to seven with runs of two to four fillers between them,
+// `length` characters; the line opens with `opening`, or where that is empty with no document
+// code's letter nor a filler.
+std::string RandomRunsLine(std::mt19937& random, size_t length, const std::string& opening) {
+    std::uniform_int_distribution<int> run(2, 7), fillers(2, 4);
+    std::string line = opening;
+    while (line.size() < length) {
+        line += testsupport::RandomZoneChars(random, run(random));
+        line += std::string(static_cast<size_t>(fillers(random)), '<');
+    }
+    line.resize(length);
+    if (opening.empty())
+        while (std::string("PVIAC<").find(line[0]) != std::string::npos) line[0] = testsupport::RandomZoneChars(random, 1)[0];
+    return line;
+}
+
+// Lines of `count` by `length` made of runs (RandomRunsLine) of which no check digit of the layout
+// agrees.
+std::vector<std::string> NoZoneLines(std::mt19937& random, int count, size_t length, const std::string& opening) {
+    for (;;) {
+        std::vector<std::string> lines;
+        std::vector<std::wstring> wide;
+        for (int i = 0; i < count; ++i) {
+            lines.push_back(RandomRunsLine(random, length, i == 0 ? opening : std::string()));
+            wide.emplace_back(lines.back().begin(), lines.back().end());
+        }
+        if (libRURuzuKernal::mrz::AgreeingChecks(wide) == 0) return lines;
+    }
+}
+
+// Plain pages of two lines of 36, two of 44 or three of 30 random OCR-B characters with runs of
+// fillers, not opening as a zone, no check digit agreeing: clean glyphs, read surely.  The whole
+// flow answers no kind, and the zone entry of that layout no zone (-10).
+TEST_F(ZoneTrust, LinesOfAZoneShapeThatAreNoZoneAreAnsweredAsNoKind) {
+    std::mt19937 random(114);
+    const struct {
+        int kind, lines;
+        size_t length;
+    } layouts[] = {{2, 2, 36}, {3, 2, 44}, {1, 3, 30}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& layout : layouts) {
+            const std::vector<std::string> lines = NoZoneLines(random, layout.lines, layout.length, "");
+            testsupport::MrzPageOptions o;
+            o.width = layout.length == 44 ? 900 : 740;
+            o.height = 560;
+            o.maxAngleDegrees = 0;
+            o.noise = 3;
+            o.jpegQuality = 85;
+            o.otherText = false;
+            const testsupport::MrzPage page = testsupport::MakeMrzPage(random, layout.kind, lines, o);
+            ASSERT_FALSE(page.image.IsEmpty());
+            std::string what = lines[0];
+            for (size_t i = 1; i < lines.size(); ++i) what += " / " + lines[i];
+            const auto read = [] { return OutputFieldText("Machine-readable line 1") + " / " + OutputFieldText("Machine-readable line 2"); };
+            EXPECT_LE(ReadWhole(page.image, "no-zone"), 0) << what << ", read " << read();
+            Load(page.image, "no-zone-entry");
+            const int entry = layout.lines == 3 ? RecogThreeLinesMRZ() : layout.length == 44 ? RecogMRZEx() : RecogTwoLines36MRZ();
+            EXPECT_EQ(entry, -10) << what << ", read " << read();
+        }
+}
+
+// The sample zone-less card under a notice in a zone's shape that opens as a zone does, with runs
+// of fillers, none of whose check digits agrees: random characters, or words joined by fillers.
+// The card keeps its reading.
+TEST_F(ZoneTrust, ACardKeepsItsReadingAgainstANoticeOpeningAsAZone) {
+    std::mt19937 random(1140);
+    std::vector<std::vector<std::string>> notices;
+    for (const std::string opening : {"P<UTO", "V<UTO", "I<UTO"})
+        for (const size_t length : {size_t{44}, size_t{36}}) notices.push_back(NoZoneLines(random, 2, length, opening));
+    notices.push_back({"P<UTOTHIS<CARD<REMAINS<<THE<PROPERTY<OF<THE<", "ISSUER<<IF<FOUND<PLEASE<RETURN<IT<<TO<ANY<<<"});
+    for (const std::vector<std::string>& notice : notices) {
+        CRawImage page = CardWithNotice(notice, 18, 28, 34);
+        if (page.IsEmpty()) GTEST_SKIP() << "the sample kinds' fonts are not installed";
+        const std::string what = notice[0] + " / " + notice[1];
+        EXPECT_EQ(ReadWhole(page, "notice-zone"), 2005) << what;
+        EXPECT_EQ(OutputFieldText("Name"), "SARA LINDQVIST") << what;
+        EXPECT_EQ(OutputFieldText("Document number"), "K4829157") << what;
+    }
+}
+
 // ---- A zone line read a character short ----------------------------------------------------------
 
 // Paints the glyph `glyph` (counted from the left, by the columns of ink) of zone line `line` of
@@ -201,6 +285,78 @@ TEST_F(ZoneTrust, FieldsOfALineReadShortComeBackEmpty) {
         EXPECT_EQ(RecogRURuzuEX(2001, 0), -6);
         EXPECT_EQ(OutputFieldText("Machine-readable line 2").size(), 29u);
         ExpectNoCutFields(cut, "card, its template");
+    }
+}
+
+// The sample card of three lines of 30 with its sex (line 2, position 7) not printed, as a glyph
+// worn away leaves it: read by its own template, line 2 is read far short (the piece after the gap),
+// and no field is cut from the lines (a date of birth out of the date of expiry, a nationality out
+// of fillers); the lines stay as read.
+TEST_F(ZoneTrust, NoFieldIsCutFromALineOfTheCardsTemplateReadShort) {
+    sampledata::Fonts fonts;
+    if (!fonts.Open()) GTEST_SKIP() << "the sample kinds' fonts are not installed";
+    const sampledata::Kind& td1 = *sampledata::FindKind("td1");
+    sampledata::Document doc = sampledata::MakeDocument(td1, sampledata::SamplePerson(td1));
+    ASSERT_EQ(doc.zone.size(), 3u);
+    const std::string line2 = doc.zone[1];
+    bool erased = false;
+    for (sampledata::PrintedLine& line : doc.lines)
+        if (line.text == line2) {
+            line.text[7] = ' ';
+            erased = true;
+        }
+    ASSERT_TRUE(erased);
+    CRawImage page;
+    ASSERT_TRUE(sampledata::RenderPage(doc, fonts, page));
+    Load(page, "td1-no-sex");
+    const int answer = RecogRURuzuEX(2001, 0);
+    const std::string read = OutputFieldText("Machine-readable line 2");
+    EXPECT_NE(read.size(), 30u) << read;
+    EXPECT_GT(answer, 0) << read;
+    ExpectNoCutFields({"Document number", "Nationality", "Date of birth", "Sex", "Date of expiry"}, "line 2 read " + read);
+    EXPECT_EQ(OutputFieldText("Machine-readable line 1"), doc.zone[0]);
+    EXPECT_EQ(OutputFieldText("Machine-readable line 3"), doc.zone[2]);
+    // The whole flow refuses the reading, or hands out no field cut from a line read short.
+    const int whole = ReadWhole(page, "td1-no-sex-whole");
+    const std::string wholeLine2 = OutputFieldText("Machine-readable line 2");
+    if (whole > 0 && wholeLine2.size() != 30u)
+        ExpectNoCutFields({"Nationality", "Date of birth", "Sex", "Date of expiry"}, "whole flow, line 2 read " + wholeLine2);
+}
+
+// ---- A number printed with a failing check digit --------------------------------------------------
+
+// A void specimen's card whose number 000000039 is printed with a failing check digit (2 for 8),
+// the number's zeros printed a third of the way toward O's rounder glyph and read under mild noise:
+// some zeros read about as much an O, and one of them taken for O (00O000039, 00000O039) would
+// make the number agree.  The card is read as printed, its number failing; and so is the specimen
+// passport page printed with an A for the number's first 8 (LA98902C3), whose zero between digits
+// read as O (LA989O2C3) would agree.
+TEST_F(ZoneTrust, ANumberPrintedFailingIsNotMadeToAgreeByAnO) {
+    const std::vector<std::string> lines = {"C1USA0000000392SRC0000000039<<", "2001010F8001022SLV<<<<<<<<<<<0",
+                                            "VOID<<VOID<<<<<<<<<<<<<<<<<<<<"};
+    std::vector<std::string> rounder = lines;
+    for (size_t p = 5; p <= 11; ++p) rounder[0][p] = 'O';
+    for (const double noise : {6.0, 10.0})
+        for (const unsigned seed : {3u, 4u}) {
+            testsupport::MrzPageOptions options;
+            options.noise = noise;
+            const testsupport::MrzPage page = testsupport::MakeFadedStrokesPage(seed, 1, rounder, lines, 0.35, options);
+            ASSERT_FALSE(page.image.IsEmpty());
+            const std::string what = "noise " + std::to_string(noise) + ", seed " + std::to_string(seed);
+            EXPECT_EQ(ReadWhole(page.image, "failing-number"), 2001) << what;
+            EXPECT_EQ(OutputFieldText("Machine-readable line 1"), lines[0]) << what;
+        }
+    const std::vector<std::string> passport = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+                                               "LA98902C36UTO7408122F1204159ZE184226B<<<<<10"};
+    std::vector<std::string> rounderZero = passport;
+    rounderZero[1][5] = 'O';
+    for (const double noise : {6.0, 10.0}) {
+        testsupport::MrzPageOptions options;
+        options.noise = noise;
+        const testsupport::MrzPage page = testsupport::MakeFadedStrokesPage(51, 3, rounderZero, passport, 0.35, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        EXPECT_GT(ReadWhole(page.image, "failing-passport-number"), 0) << noise;
+        EXPECT_EQ(OutputFieldText("Machine-readable line 2"), passport[1]) << noise;
     }
 }
 

@@ -240,6 +240,16 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
         Speckle(random, page, options.speckles, zoneLeft - size, zoneTop - size / 2, zoneLeft + rendered[0].image.m_nWidth + size,
                 zoneTop + zoneHeight + size / 2);
     for (size_t i = 0; i < rendered.size(); ++i) Stamp(page, rendered[i].image, zoneLeft, zoneTop + pitch * static_cast<int>(i));
+    if (!options.otherRow.empty()) {
+        // The face's advance: two fillers against one.
+        render::RenderedLine one, two, row;
+        if (!RenderText(*ocrb, "<", size, one) || !RenderText(*ocrb, "<<", size, two) ||
+            !RenderText(*ocrb, options.otherRow, size, row))
+            return result;
+        const int advance = two.image.m_nWidth - one.image.m_nWidth;
+        const int rowTop = options.otherRowBelow ? zoneTop + pitch * static_cast<int>(lines.size()) : zoneTop - pitch;
+        Stamp(page, row.image, zoneLeft + options.otherRowAt * advance, rowTop);
+    }
     result.zone = {zoneLeft, zoneTop, zoneLeft + rendered[0].image.m_nWidth, zoneTop + zoneHeight};
     const std::pair<int, int> lastInk = InkRows(rendered.back().image);
     const int lastTop = zoneTop + pitch * static_cast<int>(lines.size() - 1);

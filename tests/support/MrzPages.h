@@ -62,6 +62,13 @@ struct MrzPageOptions {
     double pageWidthMm = 0.0;
     double zoneLeftMm = 0.0;
     std::vector<double> lineCentresMm;
+    // A row of other print in the zone's face and size (a caption, a number printed along the
+    // page) a line spacing above the zone's first line (otherRowBelow false) or below its last,
+    // its first glyph otherRowAt character places right of the zone's first (negative: left of
+    // it).  A blank in its text is a character's gap, so "A  B" prints two pieces.  Empty: none.
+    std::string otherRow;
+    bool otherRowBelow = false;
+    int otherRowAt = 0;
 };
 
 struct MrzPage {

@@ -7,6 +7,7 @@
 // cut as the road makes it, its corners brought to the lines measured, and that cut normalised,
 // with the measures and the Normalise steps they call for printed) and, with --frame, NAME-K-frame.png (the
 // image's box round the zone's corners, MARGIN pixels out).
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,22 @@
 namespace {
 // The widest margin --frame takes: past any camera frame's side.
 constexpr int kMaxFrameMargin = 100000;
+// The pitches --pitch takes: a glyph cut narrower than the least shows nothing to look at; a
+// zone's cut at a pitch wider than the most is wider than a cut may be (8000 pixels for some 46
+// pitches with its margins).
+constexpr int kMinPitch = 4;
+constexpr int kMaxPitch = 160;
+
+// The whole number `text` when it is one, from low to high; false for anything else (no digits,
+// trailing characters, out of range).
+bool WholeNumber(const char* text, long low, long high, int& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || value < low || value > high) return false;
+    out = static_cast<int>(value);
+    return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,19 +46,26 @@ int main(int argc, char** argv) {
     int pitch = 28, first = 1, frameMargin = -1;
     while (first + 1 < argc && argv[first][0] == '-') {
         const std::string option = argv[first];
-        if (option == "--out") out = argv[first + 1];
-        else if (option == "--pitch") pitch = std::atoi(argv[first + 1]);
-        else if (option == "--frame") {
-            // A margin is whole pixels, at most a frame's size: a larger one would overflow the box.
-            char* end = nullptr;
-            const long margin = std::strtol(argv[first + 1], &end, 10);
-            if (end == argv[first + 1] || *end != '\0' || margin < 0 || margin > kMaxFrameMargin) {
-                std::fprintf(stderr, "%s: --frame takes a margin of 0 to %d pixels, not \"%s\"\n", argv[0], kMaxFrameMargin,
-                             argv[first + 1]);
+        const char* value = argv[first + 1];
+        if (option == "--out") {
+            out = value;
+        } else if (option == "--pitch") {
+            // The cut's pitch is whole pixels: a bad one would cut nothing, silently.
+            if (!WholeNumber(value, kMinPitch, kMaxPitch, pitch)) {
+                std::fprintf(stderr, "%s: --pitch takes a pitch of %d to %d pixels, not \"%s\"\n", argv[0], kMinPitch,
+                             kMaxPitch, value);
                 return 2;
             }
-            frameMargin = static_cast<int>(margin);
-        } else break;
+        } else if (option == "--frame") {
+            // A margin is whole pixels, at most a frame's size: a larger one would overflow the box.
+            if (!WholeNumber(value, 0, kMaxFrameMargin, frameMargin)) {
+                std::fprintf(stderr, "%s: --frame takes a margin of 0 to %d pixels, not \"%s\"\n", argv[0], kMaxFrameMargin,
+                             value);
+                return 2;
+            }
+        } else {
+            break;
+        }
         first += 2;
     }
     if (first >= argc) {

@@ -349,6 +349,35 @@ TEST(PhotoZone, AZoneInADarkFrameOrWithALineHalfHiddenIsFoundWhole) {
     }
 }
 
+// A row of other print in the zone's face and size, in two pieces a wide gap apart (a caption at
+// the zone's left end, a date at its right), a line spacing above the zone's first line or below
+// its last: the zone's other line runs beside both pieces, yet they make no line of the zone's
+// length, and stay apart.  The zone is found as two lines of 44, not as three with the row.
+TEST(PhotoZone, ARowOfPrintInTwoPiecesBesideTheZoneIsNoLineOfIt) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    struct Case {
+        bool below;  // the row below the zone's last line, else above its first
+        int at;      // the row's first character place (0: the zone's first)
+        int places;  // the character places the row spans, its pieces at either end
+    };
+    for (const Case& c : {Case{false, 0, 46}, Case{false, -1, 46}, Case{false, -2, 47}, Case{false, 1, 45},
+                          Case{true, 0, 46}, Case{true, -1, 46}, Case{true, -2, 47}, Case{true, 1, 42}}) {
+        const std::string left = "SIGNATURE<OF<BEARER", right = "UTO<2024";
+        const std::string row = left + std::string(static_cast<size_t>(c.places) - left.size() - right.size(), ' ') + right;
+        const std::string name = std::string(c.below ? "below" : "above") + ", at " + std::to_string(c.at) + ", " +
+                                 std::to_string(c.places) + " places";
+        std::mt19937 random(31);
+        testsupport::MrzPageOptions options;
+        options.maxAngleDegrees = 0;
+        options.otherRow = row;
+        options.otherRowBelow = c.below;
+        options.otherRowAt = c.at;
+        const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, options);
+        ASSERT_FALSE(page.image.IsEmpty()) << name;
+        EXPECT_EQ(Found(page.image), std::vector<std::string>{"2x44"}) << name;
+    }
+}
+
 // A zone levelled by its ink's contrast keeps its paper white and its glyphs black where a phone's
 // frame shows what no scan does: a sharpened frame's bright rim along every stroke, brighter than
 // the plain paper round the zone (the paper a half pitch before a line's first glyph, no ink near,

@@ -82,7 +82,8 @@ TEST(ZoneStages, BetterZoneScoreOrdersReadingsAsTheHeaderStates) {
 // unsurely, and that does not open as a zone does, is garbage, as the half-turned reading of a
 // phone frame (O9DDDDDDDS5N2H..., 0 of 5, 496) is; a zone printed with failing check digits read
 // surely or opening as a zone (a slanted page printed so), a reading agreeing at half its check
-// digits, and a reading of no layout are not.
+// digits, and a reading of no layout are not.  (Read surely, the half-turned reading is garbage
+// too: it reads as no printed zone, which the next test shows.)
 TEST(ZoneStages, ReadingsOfGarbageAreToldByFailingChecksAndUnsureCharacters) {
     const std::vector<std::wstring> garbage = {L"O9DDDDDDDS5N2H3N26L90S2JS60606SBZV5L6625ZZ00",
                                                L"DDDDDDDDDDDDD737030D<DDDDDD0I0VDDNII8VWJZV30"};
@@ -91,7 +92,10 @@ TEST(ZoneStages, ReadingsOfGarbageAreToldByFailingChecksAndUnsureCharacters) {
     EXPECT_TRUE(frontend::ReadsGarbage(Score(true, 0, 5, 88, 496), garbage));
     EXPECT_TRUE(frontend::ReadsGarbage(Score(true, 1, 4, 90, 382), garbage));
     EXPECT_FALSE(frontend::ReadsGarbage(Score(true, 0, 5, 88, 496), zone));  // printed so, slanted
-    EXPECT_FALSE(frontend::ReadsGarbage(Score(true, 0, 4, 90, 351), garbage));  // read surely
+    std::vector<std::wstring> unopened = zone;
+    unopened[0][0] = L'W';
+    EXPECT_TRUE(frontend::ReadsGarbage(Score(true, 0, 5, 88, 496), unopened));
+    EXPECT_FALSE(frontend::ReadsGarbage(Score(true, 0, 5, 88, 351), unopened));  // read surely
     EXPECT_FALSE(frontend::ReadsGarbage(Score(true, 2, 4, 90, 496), garbage));
     EXPECT_FALSE(frontend::ReadsGarbage(Score(true, 5, 5, 88, 496), garbage));
     EXPECT_FALSE(frontend::ReadsGarbage(Score(false, 0, 0, 87, 496), garbage));
@@ -102,6 +106,54 @@ TEST(ZoneStages, ReadingsOfGarbageAreToldByFailingChecksAndUnsureCharacters) {
     EXPECT_FALSE(frontend::OpensAsZone({L"P<U7OERIKSSON"}));
     EXPECT_FALSE(frontend::OpensAsZone({L"P<U"}));
     EXPECT_FALSE(frontend::OpensAsZone({}));
+}
+
+// Lines of a layout read surely that fail most of their check digits are no zone unless they read
+// as a zone is printed: runs of fillers, names of letters, the dates' runs of digits.  Zones
+// printed with failing check digits (a national layout in a zone's lines, void specimens) keep
+// them; random characters with runs of fillers, a notice opening as a zone, prose without fillers
+// do not.  A reading agreeing at half its check digits or more is a zone whatever it shows.
+TEST(ZoneStages, LinesThatFailTheirChecksAreNoZoneUnlessTheyReadAsAPrintedZone) {
+    const struct {
+        const char* what;
+        std::vector<std::wstring> lines;
+        int agreeing, checks;
+        bool printed, noZone;
+    } cases[] = {
+        {"a national layout in two lines of 36",
+         {L"IDFRABERTHIER<<<<<<<<<<<<<<<<<<<<<<<", L"9409923102854CORINNE<<<<<<<6512068F4"}, 0, 4, true, false},
+        {"a void card of three lines",
+         {L"C1USA0000000392SRC0000000039<<", L"2001010F8001022SLV<<<<<<<<<<<0", L"VOID<<VOID<<<<<<<<<<<<<<<<<<<<"}, 0, 4,
+         true, false},
+        {"a specimen passport",
+         {L"P<ASUMXHMWD<EBDALRXHYM<<<<<<<<<<<<<<<<<<<<<<", L"A2222222<0ASU7108211M04120401000146819<<<<33"}, 1, 5,
+         true, false},
+        {"random characters with fillers",
+         {L"KJ3IHRT<<AI<<<<A5B<<<TU<<<BTDW9XH<<<UYTRTD<<", L"9S<<7FXXHA7<<<G7J<<<0NFS5C<<5VJ70P1<<GZSC6VQ"}, 0, 5,
+         false, true},
+        {"random characters, the names filled by the repairs",
+         {L"KJ3IHRT<<AI<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<", L"9S<<7FXXHAZ<<<070<<<<0F550<<5VJ70P1<<GZSC6VQ"}, 0, 5,
+         false, true},
+        {"a notice opening as a zone",
+         {L"P<UTOTHIS<CARD<REMAINS<<THE<PROPERTY<OF<THE<", L"ISSUER<<IF<FOUND<PLEASE<RETURN<IT<<TO<ANY<<<"}, 0, 5,
+         false, true},
+        {"names with a digit", {L"I<UTOOKONKW0<<DAVID<<<<<<<<<<<<<<<<<", L"X571209342UTO6501303M2907114<<<<<<<0"}, 1,
+         4, false, true},
+        {"prose without runs of fillers",
+         {L"THIS CARD REMAINS THE PROPERTY", L"OF THE ISSUER 1974 0812 123456", L"BACK TO ANY OFFICE OF THE CITY"}, 0, 4,
+         false, true},
+        {"random characters agreeing at half their checks",
+         {L"KJ3IHRT<<AI<<<<A5B<<<TU<<<BTDW9XH<<<UYTRTD<<", L"9S<<7FXXHA7<<<G7J<<<0NFS5C<<5VJ70P1<<GZSC6VQ"}, 2, 4,
+         false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(frontend::ReadsAsPrintedZone(c.lines), c.printed) << c.what;
+        EXPECT_EQ(frontend::ReadsNoZone(Score(true, c.agreeing, c.checks, 72, 99), c.lines), c.noZone) << c.what;
+        // Read surely or not, no zone is garbage.
+        EXPECT_EQ(frontend::ReadsGarbage(Score(true, c.agreeing, c.checks, 72, 99), c.lines), c.noZone) << c.what;
+    }
+    // Lines of no layout are scored as such, never taken for no zone.
+    EXPECT_FALSE(frontend::ReadsNoZone(Score(false, 0, 0, 44, 99), {L"KJ3IHRT<<AI", L"9S<<7FXXHA7"}));
 }
 
 // The layouts a candidate of those lines and characters fits ("30", "44", "36" in the

@@ -174,6 +174,11 @@ TEST_F(GrayRecogAccuracy, HollowZoneCharactersAreReadAsTheSolidGlyphsTheyOutline
 // outline a pixel wide round a highlight of grey 205) at the pitches a zone is read at: the fill
 // leaves the paper inside their counters (an O's, a 0's, the bowls of a 6, a 9 and an 8, a Q's)
 // as it is, and the zone's recogniser reads them (a filled counter read O as Q, 0 as B, 6 as 4).
+// Embossed glyphs not thickened, whose outlines take in most of a small glyph's strokes: from
+// pitch 22 to 25 the highlight breaks up into short pieces and the bowls of a 6, an 8 and a 9 are
+// ringed by a whole stroke no thicker than they are deep (the fill took them for highlights: a 6
+// read 4, an 8 Q); from 33 to 37 the highlight runs whole round counters as deep as the ring
+// across it to the outside (the fill took them too), and the highlights are filled.
 // Solid glyphs at every pitch from 16 to 40, whose counters are ringed by a stroke as thin as an
 // outline at the smallest: nothing is filled.
 TEST_F(GrayRecogAccuracy, HollowStrokeFillLeavesCountersOpen) {
@@ -189,12 +194,17 @@ TEST_F(GrayRecogAccuracy, HollowStrokeFillLeavesCountersOpen) {
     ASSERT_TRUE(render::RenderLine(*font, render::FromUtf8("MMMMMMMMMM"), probeOptions, probe));
     const double advance = (probe.boxes[9].left - probe.boxes[0].left) / 900.0;
     struct Case {
-        bool embossed;
+        int grow, outline;  // strokes thickened by grow pixels a side, then outlined; outline 0: solid
         int firstPitch, lastPitch;
         const char* glyphs;
         const char* read;  // the glyphs that must also be read as themselves
+        bool closed;       // the highlights filled (all but a speck or two cut off from them)
     };
-    const Case cases[] = {{true, 20, 28, "0689OQM", "0689OM"}, {true, 22, 28, "Q", "Q"}, {false, 16, 40, "0689OQBDPR", ""}};
+    const Case cases[] = {{1, 1, 20, 28, "0689OQM", "0689OM", false},
+                          {1, 1, 22, 28, "Q", "Q", false},
+                          {0, 1, 22, 25, "0689ABDOPQR", "68", false},
+                          {0, 1, 33, 37, "0689ABDOPQR", "", true},
+                          {0, 0, 16, 40, "0689OQBDPR", "", false}};
     for (const Case& c : cases)
         for (int pitch = c.firstPitch; pitch <= c.lastPitch; ++pitch) {
             render::LineOptions options;
@@ -203,26 +213,32 @@ TEST_F(GrayRecogAccuracy, HollowStrokeFillLeavesCountersOpen) {
             options.ink = 25;
             render::RenderedLine line;
             ASSERT_TRUE(render::RenderLine(*font, render::FromUtf8(c.glyphs), options, line));
-            if (c.embossed) testsupport::HollowStrokes(line.image, 1, 1, 205);
-            const int grow = c.embossed ? 1 : 0;  // the ink box, and the embossed outline round it
+            if (c.outline > 0) testsupport::HollowStrokes(line.image, c.grow, c.outline, 205);
             for (const render::InkBox& box : line.boxes) {
                 const char glyph = static_cast<char>(box.code);
-                const std::string what = std::string(1, glyph) + (c.embossed ? " embossed" : " solid") + " at pitch " + std::to_string(pitch);
-                const tagRECT grown{std::max(box.left - grow, 0), std::max(box.top - grow, 0),
-                                    std::min(box.right + grow, line.image.m_nWidth), std::min(box.bottom + grow, line.image.m_nHeight)};
+                const std::string what = std::string(1, glyph) + (c.outline > 0 ? " embossed" : " solid") +
+                                         (c.grow > 0 ? " thickened" : "") + " at pitch " + std::to_string(pitch);
+                // The ink box, and the embossed outline round it.
+                const tagRECT grown{std::max(box.left - c.grow, 0), std::max(box.top - c.grow, 0),
+                                    std::min(box.right + c.grow, line.image.m_nWidth), std::min(box.bottom + c.grow, line.image.m_nHeight)};
                 std::vector<unsigned char> packed;
                 for (int y = grown.top; y < grown.bottom; ++y)
                     packed.insert(packed.end(), line.image.m_ppRows[y] + grown.left, line.image.m_ppRows[y] + grown.right);
                 const std::vector<unsigned char> drawn = packed;
                 const int filled = libRURuzuKernal::FillHollowStrokes(packed.data(), grown.right - grown.left, grown.bottom - grown.top);
-                if (!c.embossed) {
+                if (c.outline == 0) {
                     EXPECT_EQ(filled, 0) << what;
                     continue;
                 }
                 // A highlight is grey 205 throughout; paper this light inside the glyph is a counter.
-                int paperFilled = 0;
-                for (size_t i = 0; i < packed.size(); ++i) paperFilled += drawn[i] >= 250 && packed[i] != drawn[i];
+                int paperFilled = 0, highlight = 0, highlightOpen = 0;
+                for (size_t i = 0; i < packed.size(); ++i) {
+                    paperFilled += drawn[i] >= 250 && packed[i] != drawn[i];
+                    highlight += drawn[i] == 205;
+                    highlightOpen += drawn[i] == 205 && packed[i] == drawn[i];
+                }
                 EXPECT_EQ(paperFilled, 0) << what;
+                if (c.closed) EXPECT_LE(20 * highlightOpen, highlight) << what;
                 if (!std::strchr(c.read, glyph)) continue;
                 OCR_REGION region = RegionOf(line.image, grown);
                 _OCR_RESULT result;

@@ -634,12 +634,12 @@ TEST(MRZCorrection, ZonesWhoseCheckDigitsAgreeComeBackUnchanged) {
     }
 }
 
-// A letter O or I printed in a document or personal number and read as 0 or 1, about as well as
-// the letter: the letter comes back where the field's check digit then agrees; a digit read
-// surely stays, as does one whose field fails either way.
+// A letter O or I printed in a document or personal number beside a letter and read as 0 or 1,
+// about as well as the letter: the letter comes back where the field's check digit then agrees; a
+// digit read surely stays, as does one whose field fails either way.
 TEST(MRZCorrection, DigitsReadUncertainlyForPrintedLettersOfANumber) {
     CMRZ mrz;
-    const std::string printed = PassportLine2("62OH7QYF1", "UTO", "800101", 'M', "300101", "5X5O1<<<<<<<<<");
+    const std::string printed = PassportLine2("62OH7QYF1", "UTO", "800101", 'M', "300101", "5X5OK<<<<<<<<<");
     const struct {
         const char* what;
         std::vector<int> misread;
@@ -764,6 +764,116 @@ TEST(MRZCorrection, DigitsWhereTheLayoutWantsThemAndTheOneSettlingCandidate) {
     EXPECT_EQ(N(OcrText(line2)), read);
 }
 
+// A letter read surely in a date takes a digit its candidates offer (a date is printed in digits):
+// the one that makes the date agree where one does, else the first; and the date then takes no
+// other change.  A date still failing stays failing, not made to agree by a near rival elsewhere
+// in it (printed 550303, read 550H03, the 5 of the year read about as well as 6: not 650203).  A
+// date whose letter offers no digit takes no change either.
+TEST(MRZCorrection, ADateThatTookADigitForALetterTakesNoOtherChange) {
+    CMRZ mrz;
+    const std::string printed = PassportLine2("KX4177513", "ISL", "550303", 'F', "300817", std::string(14, '<'));
+    const struct {
+        const char* what;
+        std::vector<std::pair<char, int>> offered;  // the H's further candidates and their distances
+        std::string birth;                          // the birth date and its check digit after
+    } cases[] = {
+        {"the printed 3 offered behind a 2", {{'N', 420}, {'2', 450}, {'3', 470}}, "5503034"},
+        {"the printed 3 not offered", {{'N', 420}, {'2', 450}, {'M', 470}}, "5502034"},
+        {"no digit offered", {{'N', 420}, {'M', 450}, {'K', 470}}, "550H034"},
+    };
+    for (const auto& c : cases) {
+        std::string read = printed;
+        read[16] = 'H';
+        auto line1 = OcrLine(W("P<ISLSPECIMEN<<ANNA<<<<<<<<<<<<<<<<<<<<<<<<<"));
+        auto line2 = OcrLine(W(read));
+        _OCR_RESULT& h = line2[16];
+        h.wDistance[0] = 300;
+        for (size_t k = 0; k < c.offered.size(); ++k) {
+            h.wCandidate[k + 1] = static_cast<uint16_t>(c.offered[k].first);
+            h.wDistance[k + 1] = static_cast<uint16_t>(c.offered[k].second);
+        }
+        ReadUncertainly(line2[13], '6');  // 5 read about as well as 6: 650203 agrees
+        mrz.ModifyPPMRZ(line1, line2, false);
+        EXPECT_EQ(N(OcrText(line2)).substr(13, 7), c.birth) << c.what;
+    }
+}
+
+// A failing number settles by one change only: where exactly one of the changes its characters
+// read about as well as another candidate offer makes it agree, that change is its position's
+// nearest candidate, and a 0 or 1 taken for O or I does not then stand alone among digits.
+// Otherwise the number comes back as read, failing: a card's number of zeros printed with a
+// failing check digit (some zeros read about as much an O) is not made 00000O039, a passport
+// number printed with one glyph replaced is not made to agree by an O among its digits, and a 3
+// read T (7 offered nearest, X further) does not become the X that agrees by chance.
+TEST(MRZCorrection, AFailingNumberSettlesByItsOneNearestChangeOnly) {
+    using Offer = std::pair<char, int>;  // a further candidate and its distance
+    struct Read {
+        int at;
+        char as;
+        int distance;
+        std::vector<Offer> offers;
+    };
+    const auto readLine = [](const std::string& text, const std::vector<Read>& reads) {
+        auto line = OcrLine(W(text));
+        for (const Read& r : reads) {
+            _OCR_RESULT& ch = line[static_cast<size_t>(r.at)];
+            ch.wCandidate[0] = static_cast<uint16_t>(r.as);
+            ch.wDistance[0] = static_cast<uint16_t>(r.distance);
+            for (size_t k = 0; k < r.offers.size(); ++k) {
+                ch.wCandidate[k + 1] = static_cast<uint16_t>(r.offers[k].first);
+                ch.wDistance[k + 1] = static_cast<uint16_t>(r.offers[k].second);
+            }
+        }
+        return line;
+    };
+    // A resident card's zone printed with failing check digits: the number 000000039 with 2 for 8.
+    const std::string card1 = "C1USA0000000392SRC0000000039<<", card2 = "2001010F8001022SLV<<<<<<<<<<<0";
+    const Read cardZero6{6, '0', 244, {{'O', 298}}}, cardZero7{7, '0', 244, {{'O', 290}}},
+        cardZero8{8, '0', 193, {{'O', 239}}}, cardZero10{10, '0', 180, {{'O', 222}}}, cardZero11{11, '0', 196, {{'O', 244}}};
+    const struct {
+        const char* what;
+        std::vector<Read> reads;
+    } cards[] = {
+        {"two zeros that each agree as O", {cardZero7, cardZero10}},
+        {"four zeros read about as well as O, one agreeing", {cardZero6, cardZero8, cardZero10, cardZero11}},
+        {"one zero between zeros that agrees as O", {cardZero10}},
+    };
+    for (const auto& c : cards) {
+        auto l1 = readLine(card1, c.reads), l2 = OcrLine(W(card2));
+        libRURuzuKernal::mrz::ModifyTD1MRZ(l1, l2);
+        EXPECT_EQ(N(OcrText(l1)), card1) << c.what;
+    }
+
+    CMRZ mrz;
+    const std::string specimen = N(testsupport::kPassportLine2);
+    std::string replaced = specimen;  // L898902C3 printed with an A for its first 8
+    replaced[1] = 'A';
+    const std::string czech = PassportLine2("99003853<", "CZE", "110101", 'M', "120704", "6110101111<<<<");
+    const struct {
+        const char* what;
+        std::string printed;
+        std::vector<Read> reads;
+    } passports[] = {
+        {"a replaced glyph, a zero between digits agreeing as O", replaced, {{5, '0', 103, {{'O', 125}}}}},
+        {"a 3 read T, 7 offered nearest and an X that agrees further",
+         czech,
+         {{7, 'T', 477, {{'7', 535}, {'X', 543}, {'R', 561}}}}},
+        {"a 3 read T, a zero and an O read about as well as each other",
+         czech,
+         {{2, '0', 252, {{'O', 288}}}, {3, 'O', 189, {{'0', 195}}}, {7, 'T', 513, {{'7', 537}, {'R', 537}, {'X', 538}}}}},
+        {"an O printed between digits, read as 0",
+         PassportLine2("AB1O34567", "UTO", "800101", 'M', "300101", std::string(14, '<')),
+         {{3, '0', 300, {{'O', 310}}}}},
+    };
+    for (const auto& c : passports) {
+        std::string read = c.printed;
+        for (const Read& r : c.reads) read[static_cast<size_t>(r.at)] = r.as;
+        auto line = readLine(c.printed, c.reads);
+        mrz.ModifyPPMRZ2(line, L"UTO");
+        EXPECT_EQ(N(OcrText(line)), read) << c.what;
+    }
+}
+
 TEST(MRZCorrection, NumberRules) {
     CMRZ mrz;
     std::vector<CCharInfo> rules;
@@ -826,7 +936,7 @@ TEST(MRZCorrection, VisaLine2ReadingsUncertainBetweenLetterAndDigitAreSettled) {
     };
     const std::string printed = line2Of("AD0725981", "GBR", "760815", "061116");
     const std::string utopian = line2Of("AD0725981", "UTO", "760815", "061116");
-    const std::string lettered = line2Of("AD0O25981", "GBR", "760815", "061116");
+    const std::string lettered = line2Of("ADO725981", "GBR", "760815", "061116");
     std::string wrongDigit = printed;
     wrongDigit[9] = Digit((printed[9] - '0' + 5) % 10);
     const auto other = [](char c) { return c == '0' ? 'O' : c == '1' ? 'I' : c == 'O' ? '0' : '1'; };
@@ -842,7 +952,7 @@ TEST(MRZCorrection, VisaLine2ReadingsUncertainBetweenLetterAndDigitAreSettled) {
         {"expiry", "VDGBRMUNIR<<", printed, {21, 23, 24}, true, true},
         {"letters read surely", "VDGBRMUNIR<<", printed, {2, 15}, false, false},
         {"a failing printed digit", "VDGBRMUNIR<<", wrongDigit, {2}, true, false},
-        {"a letter printed in the number", "VDGBRMUNIR<<", lettered, {3}, true, true},
+        {"a letter printed in the number", "VDGBRMUNIR<<", lettered, {2}, true, true},
         {"nationality", "VDUTOMUNIR<<", utopian, {12}, true, true},
         {"nationality read surely", "VDUTOMUNIR<<", utopian, {12}, false, false},
         {"the French card's own layout", "IDFRAMARTIN<<", printed, {15}, true, false},
@@ -870,7 +980,7 @@ TEST(MRZCorrection, VisaLine2ReadingsUncertainBetweenLetterAndDigitAreSettled) {
 TEST(MRZCorrection, CardZoneReadingsUncertainBetweenLetterAndDigitAreSettled) {
     const auto withCheck = [](const std::string& field) { return field + Digit(ReferenceDigit(field)); };
     const std::string line1 = "I<UTO" + withCheck("D01125810") + "<<<<<<<<<<<<<<<";
-    const std::string lettered = "I<UTO" + withCheck("D0O125810") + "<<<<<<<<<<<<<<<";
+    const std::string lettered = "I<UTO" + withCheck("DO0125810") + "<<<<<<<<<<<<<<<";
     const std::string line2 = withCheck("700815") + "F" + withCheck("310116") + "UTO<<<<<<<<<<<4";
     std::string wrongDigit = line1;
     wrongDigit[14] = Digit((line1[14] - '0' + 3) % 10);
@@ -887,7 +997,7 @@ TEST(MRZCorrection, CardZoneReadingsUncertainBetweenLetterAndDigitAreSettled) {
         {"birth and expiry dates", line1, line2, 2, {1, 12}, true, true},
         {"digits read surely", line1, line2, 1, {7}, false, false},
         {"a failing printed digit", wrongDigit, line2, 1, {7}, true, false},
-        {"a letter printed in the number", lettered, line2, 1, {7}, true, true},
+        {"a letter printed in the number", lettered, line2, 1, {6}, true, true},
         {"a line of 31", line1 + "<", line2, 1, {7}, true, false},
     };
     for (const auto& c : cases) {

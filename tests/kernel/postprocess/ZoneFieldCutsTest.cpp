@@ -139,6 +139,9 @@ TEST(ZoneFieldCuts, CutFieldsFailingTheirCheckOrFormComeBackEmpty) {
         return l.erase(3, 1);
     }();
 
+    std::vector<Cut> withOtherCut = kCardCuts;
+    withOtherCut.push_back({"other", 3, 6, 11});
+
     ASSERT_NE(nationalLine2.substr(9, 1), Digit(nationalLine2.substr(0, 9))) << "the fixture's number must fail as cut";
     const std::vector<Case> cases = {
         {"an ICAO card of two lines of 36", {td2Line1, td2Line2}, kTwoLineCuts,
@@ -163,6 +166,16 @@ TEST(ZoneFieldCuts, CutFieldsFailingTheirCheckOrFormComeBackEmpty) {
          {{"state", ""}, {"number", ""}, {"nationality", ""}, {"birth", ""}, {"sex", ""}, {"expiry", ""}}},
         {"a card's line 2 read a character long", {longNumber, td1Line2 + "<", td1Line3}, kCardCuts,
          {{"state", ""}, {"number", ""}, {"birth", ""}, {"sex", ""}, {"expiry", ""}, {"nationality", ""}}},
+        // A worn sex cuts line 2 in two and only the piece after it is read: the date of birth
+        // would be cut out of the date of expiry, the nationality out of fillers.
+        {"a card's line 2 read far short", {longNumber, td1Line2.substr(8), td1Line3}, kCardCuts,
+         {{"state", ""}, {"number", ""}, {"birth", ""}, {"sex", ""}, {"expiry", ""}, {"nationality", ""}}},
+        // A whole zone beside a number of eighteen digits that a cut takes from: that is no line of
+        // the zone, and every cut stands.
+        {"a card's zone and another text cut from", {longNumber, td1Line2, td1Line3, "110101197408120015"},
+         withOtherCut,
+         {{"state", "UTO"}, {"number", "D23145890<734"}, {"birth", ""}, {"sex", "M"}, {"expiry", "120415"},
+          {"nationality", "UTO"}, {"other", "197408"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
