@@ -76,6 +76,37 @@ TEST(CaptureModel, ASeedGivesTheSameBytesOnAnyThreadAndSeedsDiffer) {
     EXPECT_FALSE(capture::kLearnSeeds.end > capture::kCheckSeeds.first && capture::kCheckSeeds.end > capture::kLearnSeeds.first);
 }
 
+// FNV-1a over a capture's pixels.
+uint64_t PixelHash(const CRawImage& image) {
+    uint64_t hash = 1469598103934665603ull;
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth * image.m_nBitCount / 8; ++x) hash = (hash ^ image.m_ppRows[y][x]) * 1099511628211ull;
+    return hash;
+}
+
+// A seed's capture is the same whichever compiler built the model: its draws stand in statements
+// of their own (the order in which an expression's operands are evaluated is each compiler's
+// choice, and the content, the labels' dates and the lamp's direction were drawn in other orders
+// by gcc and by clang).  The lines and pixels pinned here are what the release build (gcc) made.
+TEST(CaptureModel, ASeedGivesTheSameCaptureWhateverTheCompiler) {
+    struct Case {
+        uint64_t seed;
+        std::vector<std::string> lines;
+        uint64_t pixels;
+    };
+    const Case cases[] = {
+        {0, {"POECULPRVWQBLD<<LYX<<<<<<<<<<<<<<<<<<<<<<<<<", "4047498570GUF8611116M2702076686524<<<<<<<<70"}, 14462384153476864713ull},
+        {2, {"IPGGYYXLKJKC<<WAPUMYBY<BLER<POBUQATO", "3X21O07A11GGY9409226F7206074<<<<<<<2"}, 13918885673975036771ull},
+        {6, {"ITWLFTKVNUMF<<260938878211<<<<", "2812254M6911258DNK0333196<<<<0", "HUC<<HINOCU<<<<<<<<<<<<<<<<<<<"}, 5048011877491434883ull},
+    };
+    for (const Case& c : cases) {
+        const capture::Capture shot = capture::MakeCapture(capture::kLearnSeeds.first + c.seed);
+        ASSERT_FALSE(shot.image.IsEmpty());
+        EXPECT_EQ(shot.lines, c.lines) << "seed " << c.seed;
+        EXPECT_EQ(PixelHash(shot.image), c.pixels) << "seed " << c.seed;
+    }
+}
+
 // Measures of a capture: the mean of each channel over its brighter half (the paper), the
 // darker pixels' share and the share of them whose eight neighbours are dark too (solid strokes),
 // the mean step between neighbours across (sharpness), how much the light changes across the

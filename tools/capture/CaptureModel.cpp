@@ -191,7 +191,8 @@ void PlanLight(Plan& plan, Random& random, const Chooser& choose) {
     if (coloured) plan.tags.insert("coloured-light");
     const bool lamp = choose("lamp", 0.35);
     const double l = random.Uniform();
-    plan.lampAngle = random.Uniform(-0.7, 0.7) + (random.Chance(0.5) ? kPi : 0.0);
+    const double lampTurn = random.Uniform(-0.7, 0.7);
+    plan.lampAngle = lampTurn + (random.Chance(0.5) ? kPi : 0.0);
     plan.lampLow = lamp ? 0.25 + 0.45 * l : (choose.Free() ? 0.85 + 0.15 * l : 1.0);
     if (lamp) plan.tags.insert("lamp");
     plan.blinds = choose("blinds", 0.2);
@@ -362,7 +363,12 @@ std::string OtherText(Random& random) {
     if (random.Chance(0.5)) {
         text = "";
         for (int i = random.Int(4, 14); i > 0; --i) text += random.Chance(0.2) ? static_cast<char>('0' + random.Int(0, 9)) : static_cast<char>('A' + random.Int(0, 25));
-        if (random.Chance(0.4)) text += " " + std::to_string(random.Int(1, 28)) + " " + std::string(1, static_cast<char>('A' + random.Int(0, 25))) + "EC " + std::to_string(random.Int(1950, 2035));
+        if (random.Chance(0.4)) {  // a date, its year drawn first
+            const int year = random.Int(1950, 2035);
+            const char month = static_cast<char>('A' + random.Int(0, 25));
+            const int day = random.Int(1, 28);
+            text += " " + std::to_string(day) + " " + std::string(1, month) + "EC " + std::to_string(year);
+        }
     }
     return text;
 }

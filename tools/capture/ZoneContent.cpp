@@ -160,7 +160,11 @@ std::vector<std::string> CardZone(Random& random) {
         optional1 = Optional(random, 15);
     }
     const std::string line1 = code + Country(random) + number + optional1;
-    std::string line2 = WithDigit(Date(random)) + Sex(random) + WithDigit(Date(random)) + Country(random) + Optional(random, 11);
+    // Line 2's fields are drawn from its last to its first (see TwoLineZone).
+    const std::string optional2 = Optional(random, 11), nationality = Country(random), expiry = WithDigit(Date(random));
+    const char sex = Sex(random);
+    const std::string birth = WithDigit(Date(random));
+    std::string line2 = birth + sex + expiry + nationality + optional2;
     line2 += ZoneCheckDigit(line1.substr(5) + line2.substr(0, 7) + line2.substr(8, 7) + line2.substr(18, 11));
     return {line1, line2, Names(random, 30)};
 }
@@ -170,9 +174,16 @@ std::vector<std::string> TwoLineZone(Random& random, const Layout& layout) {
     const std::string code = visa ? Code(random, {"V<", "VD", "VS"})
                                   : (wide ? Code(random, {"P<", "PD", "PO", "PS", "PC", "PM"})
                                           : Code(random, {"I<", "ID", "IR", "IP", "AC"}));
-    const std::string line1 = code + Country(random) + Names(random, static_cast<size_t>(layout.length - 5));
-    std::string line2 = WithDigit(Filled(Number(random, 9), 9)) + Country(random) + WithDigit(Date(random)) + Sex(random) +
-                        WithDigit(Date(random));  // 28 characters
+    // Each line's fields are drawn from its last to its first: every draw in a statement of its
+    // own, so that no compiler's order of evaluating an expression's operands moves a draw (the
+    // order is the one the captures were first made in).
+    const std::string names = Names(random, static_cast<size_t>(layout.length - 5));
+    const std::string line1 = code + Country(random) + names;
+    const std::string expiry = WithDigit(Date(random));
+    const char sex = Sex(random);
+    const std::string birth = WithDigit(Date(random)), nationality = Country(random);
+    const std::string number = WithDigit(Filled(Number(random, 9), 9));
+    std::string line2 = number + nationality + birth + sex + expiry;  // 28 characters
     if (visa) return {line1, line2 + Optional(random, layout.length - 28)};
     if (wide) {
         const std::string personal = Optional(random, 14);
