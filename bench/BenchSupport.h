@@ -5,6 +5,12 @@
 
 #include "foundation/image/RawImage.h"
 
+// The environment variable's value, or the fallback where it is unset or empty.
+std::string Env(const char* name, const char* fallback);
+
+// Edits (insertions, deletions, substitutions) that turn a into b.
+size_t EditDistance(const std::string& a, const std::string& b);
+
 // Fills every byte of the image with pseudo-random values.
 void FillNoise(CRawImage& image, unsigned seed = 1);
 

@@ -40,11 +40,6 @@ namespace {
 
 using Doc = sampledata::TruthRecord;
 
-std::string Env(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
-
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 std::string FieldText(int i) {

@@ -26,13 +26,9 @@
 #include "PagePhoto.h"
 #include "cardivex/cardivex.h"
 #include "read_road.h"
+#include "BenchSupport.h"
 
 namespace {
-
-std::string Env(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
 
 struct Scene {
     bool band;        // a band across the zone, else a spot on it

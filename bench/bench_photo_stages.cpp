@@ -27,16 +27,12 @@
 #include "kernel/flow/ImageTool.h"
 #include "kernel/preprocess/RotateImage.h"
 #include "tools/sampledata/Truth.h"
+#include "BenchSupport.h"
 
 namespace {
 
 using Doc = sampledata::TruthRecord;
 using libRURuzuKernal::CDetectMRZ;
-
-std::string Env(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
 
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 

@@ -37,6 +37,7 @@
 #include "cardivex/cardivex.h"
 #include "frontend/Process.h"
 #include "read_road.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -61,11 +62,6 @@ std::vector<std::string> CaptureTags(const std::string& note) {
     return tags;
 }
 
-std::string Env(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
-
 std::vector<Truth> ReadTruth(const std::string& dir) {
     std::vector<Truth> rows;
     std::ifstream in(dir + "/truth.tsv");
@@ -81,21 +77,6 @@ std::vector<Truth> ReadTruth(const std::string& dir) {
                         cells.size() > 6 ? CaptureTags(cells[6]) : std::vector<std::string>()});
     }
     return rows;
-}
-
-size_t EditDistance(const std::string& a, const std::string& b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1] ? 1 : 0)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
 }
 
 // The frame size of a JPEG or PNG file in pixels (from its header), 0 when not found.

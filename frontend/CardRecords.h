@@ -3,6 +3,7 @@
 // with the image set and head image for the cloud queries.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "foundation/image/RawImage.h"
@@ -25,6 +26,11 @@ struct RECOGUNIT {
 struct REGIONPOS {
     int nMainID = 0;
     std::vector<libRURuzuKernal::COutPutResult> vecOutPut;   // the working template's output fields
-    std::vector<libRURuzuKernal::CRawImagePlus> vecImage;    // the image set as recognised
+    // The image set as recognised.  The last card of a whole flow leaves its set loaded, and its
+    // record names that set by its serial (loadedSerial, not 0) rather than keeping a copy of it:
+    // the record takes the set over when the front end lets it go or before it changes it
+    // (CProcess::HandRegionSet), and CProcess::RegionSet reads a record's set either way.
+    std::vector<libRURuzuKernal::CRawImagePlus> vecImage;
+    uint64_t loadedSerial = 0;
     CRawImage imgHead;                                       // the head image, empty when none
 };

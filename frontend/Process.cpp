@@ -29,6 +29,7 @@ void CProcess::FreeRURuzuEx() {
     m_cardClassifier.Free();
     m_mrzClassifier.Free();
     m_vecTemplate.clear();
+    HandRegionSet(true);
     m_vecImage.clear();
     m_bImageLoaded = false;  // no image-side operation may find the flag set over an empty set
     NewImageSerial();

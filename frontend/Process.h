@@ -502,8 +502,9 @@ public:
     //     the whole flows' card crops;
     //   - ResetImageData and FreeRURuzuEx;
     //   - everything that changes the set or its colour images in place: the crops and turns of
-    //     ProcessCrop.cpp, CropBySideLine, the straightening of a camera frame, the automatic
-    //     processing, a recognition's steps and half turns (PrepareImages, preprocessImage,
+    //     ProcessCrop.cpp, CropBySideLine, the grey images SaveGrayImage keeps, the straightening
+    //     of a camera frame, the automatic processing, a recognition's steps and half turns
+    //     (PrepareImages, preprocessImage,
     //     RecogRURuzuEX, RecogActual, RecogRURuzuClass; not where they read a set of a road's own,
     //     such as a zone's cut), the zone entries' cuts (RecogIDNumber and the zone road's Place,
     //     ProcessZoneRoad.cpp);
@@ -533,6 +534,19 @@ public:
         m_nClassifiedLoad = m_nLoadSerial;
     }
     bool ClassifiedOnThisLoad() const { return m_bClassified && m_nClassifiedLoad == m_nLoadSerial; }
+    // A whole flow's last card leaves its set loaded, and its record names the set by its serial
+    // instead of keeping a copy (REGIONPOS::loadedSerial): the record is handed the set, moved where
+    // the front end lets it go (lettingGo: the set is left empty for the caller to replace) or
+    // copied before it changes it.  Every operation that lets the loaded set go or changes it
+    // calls this first (loaders, ResetImageData, the crops and turns, a recognition's steps, the
+    // classifications' work images, the zone entries' cuts); a record whose set changed without
+    // it would read as holding none, never another set.
+    void HandRegionSet(bool lettingGo);
+    // HandRegionSet (not letting go) where `images` is the loaded set.
+    void ImagesChanging(const frontend::ImageSet& images);
+    // A record's image set: its own, or the loaded set it names while that set stands as the card
+    // left it; empty where it stands no more.
+    const frontend::ImageSet& RegionSet(const REGIONPOS& record) const;
     // The set at its fitted resolution, kept under the set's serial.
     frontend::ReducedSetMemo m_fittedSet;
     // The zone candidates the road located in the set's first image, and the set's serial then.

@@ -214,6 +214,7 @@ int CProcess::ClassifyAllCard(int kind, int& mainID, int& subID, int& orientatio
     const int result = ClassifyRURuzuML(kind, mainID, subID);
     if (result == 0) orientation = m_nRotateFlag;
     m_nStepsMainID = -1;
+    HandRegionSet(false);
     for (frontend::ImageSetEntry& entry : m_vecImage)
         if (entry.m_nLightType == 1 || entry.m_nLightType == 2) entry.m_WorkImage.Unload();
     return result;
@@ -230,6 +231,7 @@ int CProcess::ClassifyFittedRURuzu(int kind, int& mainID, int& subID, int& orien
     if ((kind != 2 && kind != 3) || !m_bImageLoaded) return ClassifyRURuzu(kind, mainID, subID, orientation);
     frontend::ImageSet reduced = m_fittedSet.Of(m_vecImage, FittedFactor(), m_nImageSerial);
     if (reduced.empty()) return ClassifyRURuzu(kind, mainID, subID, orientation);
+    HandRegionSet(false);  // its work images are let go below
     // The set as loaded is read through its copy and put back as it was, under its serial.
     const uint64_t loadedSerial = m_nImageSerial;
     frontend::ImageSet loaded = std::move(m_vecImage);

@@ -95,6 +95,7 @@ int CProcess::AutoCropImage(int type) {
     CStaticTime timer(std::string("CProcess::AutoCropImage"));
     const int kind = libRURuzuKernal::CropperKind(type);
     if (kind < 0 || !m_bImageLoaded || m_vecImage.empty()) return 0;
+    HandRegionSet(false);
     NewImageSerial();
     for (frontend::ImageSetEntry& entry : m_vecImage) {
         CRawImage copy = entry.m_ColorImage;
@@ -118,6 +119,7 @@ int CProcess::AutoCropImage(int type) {
 int CProcess::RotateImage() {
     CStaticTime timer(std::string("CProcess::RotateImage"));
     if (!m_bImageLoaded || m_vecImage.empty()) return 0;
+    HandRegionSet(false);
     NewImageSerial();
     libRURuzuKernal::CRotateImage rotator;
     const int code = rotator.AutoRotate(m_vecImage.front().m_ColorImage, 3);
@@ -133,6 +135,7 @@ int CProcess::RotateImage() {
 bool CProcess::AutoRotateImage(int mode) {
     CStaticTime timer(std::string("CProcess::AutoRotateImage"));
     if (!m_bImageLoaded || m_vecImage.empty()) return false;
+    HandRegionSet(false);
     NewImageSerial();
     libRURuzuKernal::CRotateImage rotator;
     const int answer = rotator.AutoRotate(m_vecImage.front().m_ColorImage, mode);
@@ -151,6 +154,7 @@ int CProcess::SpecialAutoCropImage() { return SpecialAutoCropImageEx(0); }
 
 int CProcess::SpecialAutoCropImageEx() {
     if (!m_bImageLoaded || m_vecImage.empty()) return 0;
+    HandRegionSet(false);
     NewImageSerial();
     for (frontend::ImageSetEntry& entry : m_vecImage) {
         CRawImage out;
@@ -163,6 +167,7 @@ int CProcess::SpecialAutoCropImageEx() {
 int CProcess::SpecialAutoCropImageEx(int kind) {
     if (kind != 0 && kind != 3) return 0;
     if (!m_bImageLoaded || m_vecImage.empty()) return 0;
+    HandRegionSet(false);
     NewImageSerial();
     bool plain = false;
     if (kind == 0) {
@@ -462,6 +467,7 @@ int CProcess::CroppingImagePassportReader() {
     };
     if (detect(false) < 1) return 2;
     WidenCorners(c, W, H);
+    HandRegionSet(false);
     NewImageSerial();
 
     if (perspective) {

@@ -58,6 +58,7 @@ bool LightTypeKnown(int lightType) { return lightType == 1 || lightType == 2 || 
 }  // namespace
 
 void CProcess::StoreSingleImage(const CRawImage& image) {
+    HandRegionSet(true);
     m_vecImage.clear();
     frontend::ImageSetEntry entry;
     entry.m_nLightType = 0;
@@ -68,6 +69,7 @@ void CProcess::StoreSingleImage(const CRawImage& image) {
 }
 
 int CProcess::ResetImageData(int keepTemplate) {
+    HandRegionSet(true);
     m_vecImage.clear();
     m_bImageLoaded = false;
     NewImageSerial();
@@ -421,6 +423,7 @@ int CProcess::LoadImageData(const unsigned char* bytes, int width, int height, i
     entry.m_nYResolution = yRes;
     entry.m_nImageFlag = flag;
     image.m_nLightType = lightType;
+    HandRegionSet(false);
     if (lightType == 1) {
         m_vecImage.erase(std::remove_if(m_vecImage.begin(), m_vecImage.end(),
                                         [](const frontend::ImageSetEntry& e) { return e.m_nLightType == 1; }),

@@ -170,6 +170,7 @@ int CProcess::RecogNV21ImageEx(const unsigned char* pixels, int stride, int heig
     if (rotation >= 1 && rotation <= 3)
         entry.m_ColorImage.Rotate(nullptr, static_cast<unsigned long>(4 - rotation), 0);
     entry.m_nLightType = 0;
+    HandRegionSet(true);
     m_vecImage.clear();
     m_vecImage.push_back(std::move(entry));
     m_bImageLoaded = true;
@@ -364,6 +365,7 @@ int CProcess::RecogIDNumber() {
     const tagRECT zone{Scale(std::max<int64_t>(r.left - 5, 0), factor), Scale(std::max<int64_t>(r.top - 5, 0), factor),
                        Scale(std::min<int64_t>(r.right + 5, analysed.m_nWidth - 1), factor),
                        Scale(std::min<int64_t>(r.bottom + 5, analysed.m_nHeight - 1), factor)};
+    HandRegionSet(false);
     for (frontend::ImageSetEntry& entry : m_vecImage) entry.m_ColorImage.Crop(nullptr, zone);
     NewImageSerial();
     return UnlessNothingRead(RecogRURuzuEX(1102, 1), m_workTemplate);

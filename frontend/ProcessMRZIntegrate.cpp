@@ -80,6 +80,7 @@ int CProcess::DetectRecognizeMRZ(int& mainID, int& subID) {
         return integrated != 0 ? -8 : classified;
     }
     m_nStepsMainID = -1;
+    HandRegionSet(false);
     for (frontend::ImageSetEntry& entry : m_vecImage)
         if (entry.m_nLightType == 1 || entry.m_nLightType == 2) entry.m_WorkImage.Unload();
     return -6;

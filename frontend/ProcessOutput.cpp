@@ -68,6 +68,7 @@ int CProcess::NV21toRGB() {
     frontend::ImageSetEntry entry;
     entry.m_nLightType = 0;
     entry.m_ColorImage = colour;
+    HandRegionSet(true);
     m_vecImage.clear();
     m_vecImage.push_back(std::move(entry));
     m_bImageLoaded = true;
@@ -84,6 +85,7 @@ void StraightenFrame(CProcess& p, bool limitCard) {
     if (p.m_vecImage.empty()) return;
     CRawImage& image = p.m_vecImage.front().m_ColorImage;
     if (image.IsEmpty()) return;
+    p.HandRegionSet(false);
     p.NewImageSerial();
     if (p.m_nRotateType >= 1 && p.m_nRotateType <= 3) image.Rotate(nullptr, static_cast<unsigned long>(p.m_nRotateType), 0);
     const int* c = p.m_nCorners;
@@ -117,6 +119,7 @@ int CProcess::NV21toRGBProcess() {
     NV21toRGB();
     StraightenFrame(*this, false);
     if (!m_vecImage.empty()) {
+        HandRegionSet(false);
         frontend::ImageSetEntry& entry = m_vecImage.front();
         entry.m_WorkImage = entry.m_ColorImage;
         if (m_nRotateFlag == 2) {
@@ -157,6 +160,9 @@ int CProcess::SaveImage(int lightType, int depthIndex, const wchar_t* path) {
 
 int CProcess::SaveGrayImage(const wchar_t* path) {
     if (!m_bImageLoaded || m_vecImage.empty() || !UsablePath(path)) return 1;
+    // The set keeps the grey images it saves: it is another set from here on.
+    HandRegionSet(false);
+    NewImageSerial();
     SaveTally tally;
     for (frontend::ImageSetEntry& entry : m_vecImage) {
         CRawImage& image = entry.m_ColorImage;

@@ -98,6 +98,7 @@ int CProcess::RecogRURuzuEX(int mainID, int subID) { return RecogTemplateOver(ma
 
 int CProcess::RecogTemplateOver(int mainID, int subID, frontend::ImageSet& images, Template& tmpl) {
     CStaticTime timer(std::string("CProcess::RecogRURuzuEX"));
+    ImagesChanging(images);
     if (m_nRotateFlag == 1 || m_nRotateFlag == 2) {
         for (frontend::ImageSetEntry& entry : images) TurnHalf(entry);
         ImagesChanged(images);
@@ -128,6 +129,7 @@ int CProcess::RecogFittedRURuzuEX(int mainID, int subID) {
     if (reduced.empty()) return RecogRURuzuEX(mainID, subID);
     // The half turn the classifier asked for is made on the set as loaded too.
     if (m_nRotateFlag == 1 || m_nRotateFlag == 2) {
+        HandRegionSet(false);
         for (frontend::ImageSetEntry& entry : m_vecImage) TurnHalf(entry);
         NewImageSerial();
     }
@@ -186,10 +188,15 @@ void CProcess::ImagesChanged(const frontend::ImageSet& images) {
     if (&images == &m_vecImage) NewImageSerial();
 }
 
+void CProcess::ImagesChanging(const frontend::ImageSet& images) {
+    if (&images == &m_vecImage) HandRegionSet(false);
+}
+
 bool CProcess::PrepareImages() { return PrepareImages(m_vecImage); }
 
 bool CProcess::PrepareImages(frontend::ImageSet& images) {
     if (!FirstImageUsable(images)) return false;
+    ImagesChanging(images);
     ImagesChanged(images);
     for (frontend::ImageSetEntry& entry : images) entry.FillWorkImage();
     prerocessImageGlobal(images, m_nGlobalRatio);
@@ -203,6 +210,7 @@ int CProcess::RecogActual(const std::vector<frontend::RequestedCard>& ids) {
 int CProcess::RecogActualOver(const std::vector<frontend::RequestedCard>& ids, frontend::ImageSet& images,
                               Template& tmpl) {
     CStaticTime timer(std::string("CProcess::RecogActual"));
+    ImagesChanging(images);
     m_imgHead.Unload();
     m_nGlobalRatio = 0;
     m_rcHead = tagRECT{};
@@ -349,6 +357,7 @@ int CProcess::findTemplate(int& mainID, int& subID, Template& tmpl) {
 
 int CProcess::prerocessImageGlobal(frontend::ImageSet& images, int& ratio) {
     CStaticTime timer(std::string("CProcess::prerocessImageGlobal"));
+    ImagesChanging(images);
     if (!images.empty()) RunSteps(m_vecGlobalProcess, images, ratio, true);
     ImagesChanged(images);
     return 1;
@@ -356,6 +365,7 @@ int CProcess::prerocessImageGlobal(frontend::ImageSet& images, int& ratio) {
 
 int CProcess::preprocessImage(const Template& tmpl, frontend::ImageSet& images) {
     CStaticTime timer(std::string("CProcess::preprocessImage"));
+    ImagesChanging(images);
     if (!m_bStepsCopied || m_nStepsMainID != tmpl.nMainDocumentID) m_vecTemplateProcess = tmpl.vecProcessImage;
     int unused = 0;
     if (!images.empty()) RunSteps(m_vecTemplateProcess, images, unused, false);
@@ -370,6 +380,7 @@ int CProcess::AutoProcessImage() { return AutoProcessImage(m_vecImage); }
 int CProcess::AutoProcessImage(frontend::ImageSet& images) {
     CStaticTime timer(std::string("CProcess::AutoProcessImage"));
     if (!m_bInit) return -1;
+    ImagesChanging(images);
     ImagesChanged(images);  // its steps change the set in place
     const bool haveImage = !images.empty();
     const auto prepare = [&](libRURuzuKernal::CAutoProcess& step, int width, int height) {

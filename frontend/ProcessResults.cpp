@@ -188,10 +188,11 @@ int CProcess::SaveRecImg4Cloud(int mainID, const wchar_t* path) {
     const REGIONPOS* last = nullptr;
     for (const REGIONPOS& record : m_vecRegionPos)
         if (record.nMainID == mainID) last = &record;
-    if (!last || last->vecImage.empty() || !path) return 1;
+    if (!last || RegionSet(*last).empty() || !path) return 1;
+    const frontend::ImageSet& images = RegionSet(*last);
     const std::wstring base(path);
-    const bool tagged = last->vecImage.size() > 1;
-    for (const libRURuzuKernal::CRawImagePlus& entry : last->vecImage) {
+    const bool tagged = images.size() > 1;
+    for (const libRURuzuKernal::CRawImagePlus& entry : images) {
         std::wstring name = base;
         const wchar_t* tag = entry.m_nLightType == 4 ? L"UV" : entry.m_nLightType == 2 ? L"IR" : nullptr;
         if (tagged && tag) name.insert(name.size() >= 4 ? name.size() - 4 : name.size(), tag);

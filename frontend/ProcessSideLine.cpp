@@ -88,6 +88,7 @@ int CProcess::SetDetectRURuzuType(int type) {
 
 int CProcess::CropBySideLine() {
     if (!m_bInit || !m_bImageLoaded || m_vecImage.empty()) return -1;
+    HandRegionSet(false);
     m_vecImage.front().m_ColorImage.Crop(nullptr, m_rcCard);
     NewImageSerial();
     return 0;

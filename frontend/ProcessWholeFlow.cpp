@@ -143,6 +143,27 @@ static int FindCards(CProcess& p, bool general, const CRawImage& image, std::vec
     return count;
 }
 
+void CProcess::HandRegionSet(bool lettingGo) {
+    for (REGIONPOS& record : m_vecRegionPos) {
+        if (record.loadedSerial == 0) continue;
+        if (record.loadedSerial == m_nImageSerial) {
+            if (lettingGo) {
+                record.vecImage = std::move(m_vecImage);
+                m_vecImage.clear();
+            } else {
+                record.vecImage = m_vecImage;
+            }
+        }
+        record.loadedSerial = 0;
+    }
+}
+
+const frontend::ImageSet& CProcess::RegionSet(const REGIONPOS& record) const {
+    static const frontend::ImageSet kNone;
+    if (record.loadedSerial == 0) return record.vecImage;
+    return record.loadedSerial == m_nImageSerial ? m_vecImage : kNone;
+}
+
 int CProcess::RecogRURuzuID() { return RecogWholeFlow(true); }
 
 int CProcess::RecogRURuzuIDSFZ() { return RecogWholeFlow(false); }
@@ -283,12 +304,10 @@ int CProcess::RecogWholeFlow(bool general) {
             REGIONPOS region;
             region.nMainID = answer;
             region.vecOutPut = m_workTemplate.vecOutPutResult;
-            // The next crop replaces the set (ResetImageData above): only the last crop's set,
-            // which stays loaded, is copied.
-            if (&crop != &crops.back())
-                region.vecImage = std::move(m_vecImage);
-            else
-                region.vecImage = m_vecImage;
+            // The next crop replaces the set (ResetImageData above), which hands it to this record;
+            // the last crop's set stays loaded, and its record names it until it is let go or
+            // changed (HandRegionSet).
+            region.loadedSerial = m_nImageSerial;
             if (!m_imgHead.IsEmpty()) region.imgHead = m_imgHead;
             m_vecRegionPos.push_back(std::move(region));
         }
@@ -322,6 +341,7 @@ int CProcess::RecogRURuzuIDW() {
     }
     // The card classifier reads work images: with no crop the loaded set gets its own, as every
     // classification fills them from the colour images.
+    HandRegionSet(false);
     for (frontend::ImageSetEntry& entry : m_vecImage) entry.FillWorkImage();
     SetCardSvmModel(1005);
     int mainID = -1, subID = 1;

@@ -21,13 +21,17 @@ namespace {
 // Larger images than this are refused by Init: 1 GiB of pixels is far past any camera frame.
 constexpr size_t kMaxBlockBytes = size_t(1) << 30;
 
-// A block of at least this size (a frame of about 1.4 megapixels at 24 bits) is laid on large
-// pages, and when freed is kept for a next block it fits (Take): the first touch of a fresh block
-// costs a page fault per page (with 4 KiB pages nine thousand for a 12-megapixel frame, on a
-// virtual machine hundreds of milliseconds) and the kernel's clearing of every page, while a
-// reading copies its frame several times over.
+// A block of at least kKeptBlockBytes is kept when freed for a next block it fits (Take): the
+// first touch of a fresh block costs a page fault per page (with 4 KiB pages nine thousand for a
+// 12-megapixel frame, on a virtual machine hundreds of milliseconds) and the kernel's clearing of
+// every page, while a reading copies its frame several times over and crops, turns and binarises
+// regions of it; the C library gives blocks of this size back to the system when freed, so every
+// such crop would be fresh memory again.  Half a megabyte takes in the crops of a frame's regions
+// (a border search's card in a frame reduced to 2592 pixels: 2.8 MB), not a character's.  A block
+// of a large page or more is laid on large pages, a smaller one on pages of 4 KiB.
+constexpr size_t kPage = size_t(4) << 10;
 constexpr size_t kLargePage = size_t(2) << 20;
-constexpr size_t kLargeBlockBytes = 2 * kLargePage;
+constexpr size_t kKeptBlockBytes = size_t(512) << 10;
 // The freed blocks kept: about four 12-megapixel colour frames.
 constexpr size_t kKeptBytes = size_t(160) << 20;
 // A kept block serves a request of at least this share of its size.
@@ -48,7 +52,7 @@ public:
         static FreedBlocks shared;
         return freedBlocksGone.load() ? nullptr : &shared;
     }
-    FreedBlocks() { m_blocks.reserve(kKeptBytes / kLargeBlockBytes + 1); }
+    FreedBlocks() { m_blocks.reserve(kKeptBytes / kKeptBlockBytes + 1); }
     ~FreedBlocks() {
         Release();
         freedBlocksGone = true;
@@ -105,20 +109,21 @@ private:
 // with, which its release hands back.
 unsigned char* AllocateBlock(size_t bytes, bool clear, size_t* allocated) {
     *allocated = bytes;
-    if (bytes < kLargeBlockBytes) {
+    if (bytes < kKeptBlockBytes) {
         void* block = clear ? std::calloc(bytes == 0 ? 1 : bytes, 1) : std::malloc(bytes == 0 ? 1 : bytes);
         return static_cast<unsigned char*>(block);
     }
-    const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    const size_t page = bytes >= kLargePage ? kLargePage : kPage;
+    const size_t rounded = (bytes + page - 1) / page * page;
     *allocated = rounded;
     FreedBlocks* kept = FreedBlocks::Shared();
     void* block = kept ? kept->Take(rounded, allocated) : nullptr;
     if (!block) {
-        block = std::aligned_alloc(kLargePage, rounded);
+        block = std::aligned_alloc(page, rounded);
         if (!block) return nullptr;
 #ifdef MADV_HUGEPAGE
         // Advice only: where large pages are not to be had the block stays on small ones.
-        madvise(block, rounded, MADV_HUGEPAGE);
+        if (page == kLargePage) madvise(block, rounded, MADV_HUGEPAGE);
 #endif
     }
     if (clear) std::memset(block, 0, bytes);
@@ -131,7 +136,7 @@ void foundation::ReleaseKeptPixelBlocks() {
 }
 
 void CDib::FreeBlock::operator()(unsigned char* block) const {
-    FreedBlocks* kept = bytes >= kLargeBlockBytes ? FreedBlocks::Shared() : nullptr;
+    FreedBlocks* kept = bytes >= kKeptBlockBytes ? FreedBlocks::Shared() : nullptr;
     if (kept) {
         kept->Keep(block, bytes);
     } else {

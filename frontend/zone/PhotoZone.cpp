@@ -423,19 +423,30 @@ bool OfZoneLength(const std::vector<Mark>& marks, const Line& x, const Line& y, 
     return false;
 }
 
-// Whether a zone's line runs beside both pieces x and y (x before y along) from the start of the
-// one to the end of the other, within two pitches, as the other line of a zone runs beside a line
-// that something over it broke apart: a finger or a blurred object hiding more characters than
-// the gap JoinBrokenPieces allows.  A zone's lines begin and end together, so the other line (30
-// characters or more) shows that the line runs on there; pieces of other print a wide gap apart
-// have no such line beside them.  The pieces joined make a line of the zone's own, at its pitch
-// and of its length (OfZoneLength): a row of other print in pieces a line spacing beside the
-// zone (a caption at its left end, a date at its right) is joined only where it spans exactly a
-// zone line's characters; one a character longer or shorter stays in pieces, and the zone's
-// lines are not taken for three with it.
-bool Bridged(const std::vector<Mark>& marks, const Line& x, const Line& y, const std::vector<Line>& lines) {
-    for (const Line& z : lines) {
-        if (&z == &x || &z == &y || z.characters < kZoneRoad.bridgeCharacters || z.members.size() < kZoneRoad.longLineMarks) continue;
+// The lines that can bridge a wide gap between two pieces (Bridged): 30 characters or more long,
+// as every zone's line is.
+std::vector<size_t> BridgingLines(const std::vector<Line>& lines) {
+    std::vector<size_t> out;
+    for (size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].characters >= kZoneRoad.bridgeCharacters && lines[k].members.size() >= kZoneRoad.longLineMarks) out.push_back(k);
+    return out;
+}
+
+// Whether a zone's line (one of `bridging`, BridgingLines) runs beside both pieces x and y (x
+// before y along) from the start of the one to the end of the other, within two pitches, as the
+// other line of a zone runs beside a line that something over it broke apart: a finger or a
+// blurred object hiding more characters than the gap JoinBrokenPieces allows.  A zone's lines
+// begin and end together, so the other line shows that the line runs on there; pieces of other
+// print a wide gap apart have no such line beside them.  The pieces joined make a line of the
+// zone's own, at its pitch and of its length (OfZoneLength): a row of other print in pieces a line
+// spacing beside the zone (a caption at its left end, a date at its right) is joined only where it
+// spans exactly a zone line's characters; one a character longer or shorter stays in pieces, and
+// the zone's lines are not taken for three with it.
+bool Bridged(const std::vector<Mark>& marks, const Line& x, const Line& y, const std::vector<Line>& lines,
+             const std::vector<size_t>& bridging) {
+    for (size_t k : bridging) {
+        const Line& z = lines[k];
+        if (&z == &x || &z == &y) continue;
         const double reach = 2 * z.pitch;
         if (z.u0 > x.u0 + reach || z.u1 < y.u1 - reach) continue;
         if (Beside(x, z) && Beside(y, z) && OfZoneLength(marks, x, y, z)) return true;
@@ -443,34 +454,41 @@ bool Bridged(const std::vector<Mark>& marks, const Line& x, const Line& y, const
     return false;
 }
 
-// Pieces of one line that a stamp, a glare spot or a fold broke apart, joined: a piece starting a
-// few characters after another ends, in its line, at its height and pitch; and a run of fillers
-// with the characters it follows or leads to (FillersCarryOn).
+// Whether piece y carries on line x: it starts a few characters after x ends, in x's line, at
+// its height and pitch (over a wider gap where a zone's line beside both bridges it); or it is a
+// run of fillers with the characters it follows or leads to (FillersCarryOn).
+bool CarriesOn(const std::vector<Mark>& marks, const Line& x, const Line& y, const std::vector<Line>& lines,
+               const std::vector<size_t>& bridging) {
+    if (FillersCarryOn(x, y)) return true;
+    const double H = std::max(x.height, y.height), gap = y.u0 - x.u1;
+    if (gap < -0.3 * H || std::fabs(x.height - y.height) > 0.3 * H) return false;
+    if (std::fabs(x.pitch - y.pitch) > 0.25 * std::max(x.pitch, y.pitch)) return false;
+    const double at = (x.u1 + y.u0) / 2;
+    // The shorter piece's mark nearest the gap against the longer line carried on.
+    const bool xLonger = x.members.size() >= y.members.size();
+    const Line& longer = xLonger ? x : y;
+    const Mark& near = marks[xLonger ? y.members.front() : x.members.back()];
+    if (std::fabs(x.AcrossAt(at) - y.AcrossAt(at)) > 0.4 * H && std::fabs(longer.AcrossAt(near.Along()) - near.Across()) > 0.4 * H)
+        return false;
+    // Last, as it looks through the long lines: a wide gap is bridged by a zone line beside both.
+    return gap <= kZoneRoad.joinGap * H || Bridged(marks, x, y, lines, bridging);
+}
+
+// Pieces of one line that a stamp, a glare spot or a fold broke apart, joined (CarriesOn).  Each
+// line in turn, in order along, takes in every piece that carries it on, looked at again after
+// each join; passes over the lines are repeated until one joins nothing (a line grown long can
+// bridge a gap an earlier line could not join over).  A join costs a look along the lines, not a
+// new pass: a page of hundreds of pieces on many rows stays within a few passes.
 void JoinBrokenPieces(const std::vector<Mark>& marks, std::vector<Line>& lines) {
     std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.u0 < b.u0; });
+    std::vector<size_t> bridging = BridgingLines(lines);
     for (bool joined = true; joined;) {
         joined = false;
-        for (size_t a = 0; a < lines.size() && !joined; ++a)
-            for (size_t b = 0; b < lines.size() && !joined; ++b) {
-                if (a == b) continue;
-                Line& x = lines[a];
+        for (size_t a = 0; a < lines.size(); ++a)
+            for (size_t b = 0; b < lines.size(); ++b) {
+                if (a == b || !CarriesOn(marks, lines[a], lines[b], lines, bridging)) continue;
+                const Line& x = lines[a];
                 const Line& y = lines[b];
-                const double H = std::max(x.height, y.height), gap = y.u0 - x.u1;
-                if (!FillersCarryOn(x, y)) {
-                    if (gap < -0.3 * H || std::fabs(x.height - y.height) > 0.3 * H) continue;
-                    if (std::fabs(x.pitch - y.pitch) > 0.25 * std::max(x.pitch, y.pitch)) continue;
-                    const double at = (x.u1 + y.u0) / 2;
-                    // The shorter piece's mark nearest the gap against the longer line carried on.
-                    const bool xLonger = x.members.size() >= y.members.size();
-                    const Line& longer = xLonger ? x : y;
-                    const Mark& near = marks[xLonger ? y.members.front() : x.members.back()];
-                    if (std::fabs(x.AcrossAt(at) - y.AcrossAt(at)) > 0.4 * H &&
-                        std::fabs(longer.AcrossAt(near.Along()) - near.Across()) > 0.4 * H)
-                        continue;
-                    // Last, as it looks through every line: a wide gap is bridged by a zone line
-                    // beside both pieces.
-                    if (gap > kZoneRoad.joinGap * H && !Bridged(marks, x, y, lines)) continue;
-                }
                 Line merged;
                 merged.members = x.members;
                 merged.members.insert(merged.members.end(), y.members.begin(), y.members.end());
@@ -478,9 +496,12 @@ void JoinBrokenPieces(const std::vector<Mark>& marks, std::vector<Line>& lines) 
                 merged.joins = x.joins;
                 merged.joins.push_back(x.members.size());
                 for (size_t j : y.joins) merged.joins.push_back(x.members.size() + j);
-                x = std::move(merged);
+                lines[a] = std::move(merged);
                 lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(b));
+                if (b < a) --a;
+                bridging = BridgingLines(lines);
                 joined = true;
+                b = static_cast<size_t>(-1);  // the grown line against every piece again
             }
     }
 }
@@ -869,12 +890,13 @@ bool Brightened(const Grey& grey, Grey& out) {
 }
 
 // The zones of a grey working copy: a part of the photograph from (left, top), `scale`
-// photograph pixels a working pixel.
-void SearchGrey(const Grey& copy, double scale, double left, double top, std::vector<PhotoZone>& zones) {
+// photograph pixels a working pixel; the marks told against the square `radius` round them.
+void SearchGrey(const Grey& copy, double scale, double left, double top, std::vector<PhotoZone>& zones,
+                int radius = kZoneRoad.markRadius) {
     Grey brightened, cleared;
     const Grey& working = Brightened(copy, brightened) ? brightened : copy;
     const Grey& grey = WithoutRules(working, cleared) ? cleared : working;
-    const std::vector<uint8_t> dark = DarkMarks(grey, kZoneRoad.markRadius);
+    const std::vector<uint8_t> dark = DarkMarks(grey, radius);
     std::vector<int32_t> labels;
     std::vector<Mark> marks = Components(dark, grey.width, grey.height, labels);
     std::vector<size_t> kept;
@@ -929,6 +951,37 @@ PhotoZone LookCloser(const CRawImage& photo, const PhotoZone& zone, int factor) 
     return best ? *best : zone;
 }
 
+// Whether a zone of the list fits a layout the road reads (FitsLayout).
+bool AnyFits(const std::vector<PhotoZone>& zones) {
+    for (const PhotoZone& zone : zones)
+        for (const ZoneLayout& layout : kZoneLayouts)
+            if (FitsLayout(zone, layout)) return true;
+    return false;
+}
+
+// The zones of a photograph whose working copy showed none of any layout, looked for again where
+// its characters may have outgrown the marks' square (kZoneRoad.markRadius, sized for a page's
+// zone some 10 to 20 working pixels high).  An enlarged copy is first searched at the
+// photograph's own size: a small image is a thumbnail of a page, whose characters the enlargement
+// brings up to the marks' smallest, or a picture of the zone alone (a crop round it), whose
+// characters stand 10 to 40 pixels high already and, enlarged, are mostly their own ink within
+// the square.  Then the marks are told against the wider square (kZoneRoad.wideMarkRadius), in
+// that copy or the working one: a zone photographed close.  The first search of these that
+// finds a zone of a layout gives the zones; none, where neither does.
+std::vector<PhotoZone> LookedAgain(const CRawImage& photo, const Grey& working, double scale, bool enlarged) {
+    std::vector<PhotoZone> found;
+    Grey own;
+    if (enlarged) {
+        own = Reduced(photo, 1);
+        SearchGrey(own, 1, 0, 0, found);
+        if (AnyFits(found)) return found;
+        found.clear();
+    }
+    SearchGrey(enlarged ? own : working, enlarged ? 1 : scale, 0, 0, found, kZoneRoad.wideMarkRadius);
+    if (!AnyFits(found)) found.clear();
+    return found;
+}
+
 }  // namespace
 
 std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
@@ -949,6 +1002,8 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
     if (factor > 1)
         for (PhotoZone& zone : zones)
             if (LacksALine(zone)) zone = LookCloser(photo, zone, factor);
+    if (!AnyFits(zones))
+        if (std::vector<PhotoZone> again = LookedAgain(photo, grey, scale, enlarge > 1); !again.empty()) zones = std::move(again);
     std::sort(zones.begin(), zones.end(), [](const PhotoZone& a, const PhotoZone& b) { return a.marks > b.marks; });
     return zones;
 }
@@ -1254,9 +1309,15 @@ bool LevelPhotoZoneCutInShade(CRawImage& cut, int pitch) {
     // sixteenths across, a little smoothed.  Near enough to follow the sharp edge of a blind's
     // shadow, which a wider reach would carry the light side's paper across, darkening a band
     // of characters on the shaded side.
+    // A phone's sharpening leaves a bright rim along every stroke, brighter than the paper beside
+    // it, most of all in a shade: the paper is looked for with each pixel first taken to the
+    // darkest within the rim's reach, so that a rim is no paper and the shaded paper round the
+    // characters becomes white, not a grey halo that binarises as ink and joins the fillers.
     std::vector<int> paper(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) paper[static_cast<size_t>(y) * w + x] = cut.m_ppRows[y][x];
+    const int rim = static_cast<int>(std::lround(pitch * kZoneRoad.sharpeningRimPitches));
+    if (rim > 0) BoxExtreme(paper, w, h, rim, rim, false);
     BoxExtreme(paper, w, h, std::max(1, pitch * 3 / 8), std::max(1, pitch * 3 / 16), true);
     BoxMean(paper, w, h, std::max(1, pitch / 9));
     // A shade scales the ink and the paper under it alike: each grey divided by its paper's grey

@@ -156,6 +156,7 @@ int CProcess::PlaceZoneReading(frontend::ZoneReading&& reading, bool cutAsImageS
     frontend::MapTemplateGeometry(m_workTemplate, reading.cut.toLoaded);
     if (cutAsImageSet) {
         // The set read becomes the image set, as the reading of any template leaves its own.
+        HandRegionSet(true);
         m_vecImage = std::move(reading.cut.set);
         NewImageSerial();
         m_bImageLoaded = true;
@@ -182,7 +183,12 @@ frontend::ZoneReading CProcess::ZoneRoadReading(const std::vector<frontend::Zone
     const std::vector<frontend::ZoneCandidate> candidates = LocatedZones();
     const frontend::TemplateReader reader = ZoneTemplateReader();
     int failed = -10;  // a failed reading's answer; -10 while no candidate fits a layout
-    for (const frontend::ZoneCandidate& candidate : candidates)
+    size_t read = 0;   // candidates read: the first kZoneRoad.readCandidates that fit a layout
+    for (const frontend::ZoneCandidate& candidate : candidates) {
+        const bool fits = std::any_of(layouts.begin(), layouts.end(),
+                                      [&](const frontend::ZoneLayout& layout) { return frontend::FitsLayout(candidate, layout); });
+        if (!fits) continue;
+        if (read++ == frontend::kZoneRoad.readCandidates) break;
         for (const frontend::ZoneLayout& layout : layouts) {
             if (!frontend::FitsLayout(candidate, layout)) continue;
             frontend::ZoneReading reading = ReadZoneCandidate(m_vecImage, candidate, layout, reader);
@@ -196,7 +202,11 @@ frontend::ZoneReading CProcess::ZoneRoadReading(const std::vector<frontend::Zone
                 best = std::move(reading);
                 if (keptLayout) *keptLayout = &layout;
             }
+            // A reading whose every check digit agrees, read surely, is what the road looks for:
+            // no other candidate is read (on the real sets none ever read so besides it).
+            if (best.answer > 0 && best.score.Complete() && frontend::ReadsSurely(best.score)) return best;
         }
+    }
     if (best.answer <= 0) best.answer = failed;
     return best;
 }

@@ -344,6 +344,25 @@ double SpecksBetween(const CRawImage& cut, const std::vector<std::pair<int, int>
     return area > 0 ? 1000.0 * specks / static_cast<double>(area) : 0;
 }
 
+// A dark cut brightened as the camera's exposure would have: every grey scaled so that the
+// paper's level becomes white (a dark room leaves the paper a few tens of levels and the ink a
+// dozen under it, which the recogniser's binarising and glyph distances do not read), a little
+// smoothed (1 2 1 each way) first: the sensor's noise, strong in a dark room, is brightened with
+// the rest and would print specks on the glyphs and the paper.
+void BrightenDarkCut(CRawImage& cut, int paper) {
+    const double gain = 255.0 / std::max(1, paper);
+    const CRawImage before = cut;
+    const int w = cut.m_nWidth, h = cut.m_nHeight;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sum = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    sum += before.m_ppRows[std::clamp(y + dy, 0, h - 1)][std::clamp(x + dx, 0, w - 1)] * (2 - std::abs(dx)) * (2 - std::abs(dy));
+            cut.m_ppRows[y][x] = static_cast<unsigned char>(std::min(255L, std::lround(sum * gain / 16)));
+        }
+}
+
 }  // namespace
 
 void DarkenFaintStrokes(CRawImage& image) {
@@ -386,6 +405,10 @@ ZoneMeasures MeasureZoneCut(const CRawImage& cut) {
 
 std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& m, ZoneLevelling levelling) {
     std::vector<std::string> steps;
+    if (m.paper < kZoneRoad.darkCutBelow && m.paper > m.ink) {
+        BrightenDarkCut(cut, m.paper);
+        steps.push_back(kBrightenStep);
+    }
     if (levelling == ZoneLevelling::kAsMeasured && m.faintInk < kZoneRoad.levelBelowFaintInk)
         levelling = m.faintShare >= kZoneRoad.shadeFromFaintShare ? ZoneLevelling::kShade : ZoneLevelling::kByContrast;
     if (levelling == ZoneLevelling::kShade) {

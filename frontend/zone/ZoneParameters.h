@@ -25,6 +25,15 @@ struct ZoneRoadParameters {
     // A mark is a pixel darker than the mean of the square this many working pixels round it:
     // wide enough to hold a character and the paper beside it at a page's usual sizes.
     int markRadius = 12;
+    // Where the working copy shows no zone of any layout, the marks are looked for once more in a
+    // square this many working pixels round them (LookedAgain, PhotoZone.cpp): a zone photographed
+    // close, its characters 25 to 45 working pixels high, fills the usual square with its own ink,
+    // and a faint or blurred stroke stands no darker than that square's mean by the share below;
+    // twice the usual square holds such a character and the paper beside it.  Measured on the
+    // capture model's check set (3000 captures, with the search again at the photograph's own
+    // size): the captures with no zone of their layout located fall from 282 to 64, none located
+    // before is lost; every real set locates the same zones.
+    int wideMarkRadius = 24;
     // ... by this share of that mean in per cent: a zone's ink stands far under its paper, a
     // shade's or a texture's gentle fall does not.
     int markPercentOfMean = 85;
@@ -93,6 +102,16 @@ struct ZoneRoadParameters {
 
     // ---- Normalise (ZoneNormalise.cpp) ---------------------------------------------------------
 
+    // A cut whose paper (the level 30 % of its pixels reach from the light end) stands under this
+    // grey is dark, and is brightened first, a little smoothed, its paper made white as the
+    // camera's exposure would have made it: the zone templates binarise block by block where a
+    // block's smoothed greys span more than 40 levels, and a dark cut's ink lies less deep than
+    // that under its paper (in a dim room, paper at a few tens of levels; its glyphs then read as
+    // nothing).  Every cut of the phone frames, photographs and scans lit as usual shows its paper
+    // at 121 or more, and of the real sets' cuts only the dark phone frame's is brightened.
+    // MEASURE
+    int darkCutBelow = 100;
+
     // The grey is levelled by the local contrast where the ink's faintest tenth of cells keeps less
     // than this share of its usual contrast: a clean cut's cells stand near their usual contrast,
     // while glare or a shade over part of the zone leaves its characters there with a third of it
@@ -103,6 +122,13 @@ struct ZoneRoadParameters {
     // (faintShare): a shade darkens ink and paper alike and leaves that share as it was, while a
     // glare lifts the ink towards the paper and takes it away.
     double shadeFromFaintShare = 0.65;
+    // The reach, in pitches, of the bright rim a phone's sharpening leaves along strokes, which
+    // the shade's levelling does not take for paper (the darkest within it is, before the paper's
+    // brightest is looked for): two pixels at the cut's pitch, where the phone frames' rims stand
+    // one or two pixels wide and every gap between characters, a third of a pitch or more, keeps
+    // its paper.  On the capture model's check set it gains 31 exact zones of 3000 (blinds' shadows
+    // and a lamp's fall-off, sharpened), a phone frame's fillers under a blind's shadow read again.
+    double sharpeningRimPitches = 0.07;
     // The texture is cleared where the paper between and round the lines holds this many specks
     // a thousand pixels or more: a plain paper's noise leaves fewer, a laminate's speckles or a
     // printed dot pattern more, and the specks would be read as marks of the characters.
@@ -116,6 +142,14 @@ struct ZoneRoadParameters {
     float thinningGamma = 0.5f;
 
     // ---- Read and Settle (ProcessZoneRoad.cpp) -------------------------------------------------
+
+    // The candidates the road reads at most, the most marks first (each in every layout it fits,
+    // each reading settled by at most two more): the phone frames, scans and photographs locate
+    // up to seven candidates, five of them fitting a layout, and the zone kept is always the first
+    // or the second of those that fit; four leave room for two more zone-like lines than any of
+    // them showed, while a page printed with dozens of lines of a zone's shape costs no more than
+    // four readings' worth.
+    size_t readCandidates = 4;
 
     // The mean distance of a reading's characters to their first candidates beyond which they are
     // no zone's characters: a zone's OCR-B, read the right way up under blur, glare or a slant,

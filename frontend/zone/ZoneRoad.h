@@ -9,8 +9,8 @@
 //              one perspective map onto a fixed pitch (turns, enlargement, reduction and slant
 //              are all that one map), with the map back onto the loaded image
 //   Normalise  a cut                    -> ZoneMeasures, and the cut's grey evened by them: each
-//              step (glare and shade levelled, texture cleared, ruled lines erased, spread ink
-//              thinned) only where its measure calls for it
+//              step (a dark cut brightened, glare and shade levelled, texture cleared, ruled
+//              lines erased, spread ink thinned) only where its measure calls for it
 //   Read       a cut and a layout       -> ZoneReading: the zone template of the layout that the
 //              candidate's lines and length give, read once by the reader it is handed
 //              (ReadZoneCut; the front end hands it CProcess::RecogTemplateOver)
@@ -125,7 +125,8 @@ int64_t EraseRules(CRawImage& grey);
 // or one a second reading asks for whatever they say (ZoneSecondReadings.h).
 enum class ZoneLevelling { kAsMeasured, kShade, kByContrast };
 
-// The names of the levelling steps in the steps taken.
+// The names of the brightening and the levelling steps in the steps taken.
+inline constexpr const char* kBrightenStep = "brighten";
 inline constexpr const char* kLevelShadeStep = "level shade";
 inline constexpr const char* kLevelByContrastStep = "level by contrast";
 

@@ -15,9 +15,10 @@ int UnsureCharacters(const libRURuzuKernal::CRURuzuTemplate& reading, size_t lin
     return unsure;
 }
 
+bool ReadsSurely(const ZoneScore& score) { return score.layout && score.characters > 0 && score.unsure == 0; }
+
 bool CallsForOtherLevelling(const ZoneScore& score) {
-    if (!score.layout || ReadsUpsideDown(score)) return false;
-    return score.agreeing < score.checks || score.unsure > 0;
+    return score.layout && !ReadsUpsideDown(score) && !ReadsSurely(score);
 }
 
 ZoneLevelling OtherLevelling(const std::vector<std::string>& steps) {
@@ -33,12 +34,14 @@ bool KeepsSecondReading(const ZoneScore& second, const ZoneScore& first) {
 ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
     ZoneReading reading = read(ZoneCut(rectified), ZoneLevelling::kAsMeasured);
     if (reading.answer <= 0) return reading;
+    // Read surely: nothing a second reading would settle.
+    if (ReadsSurely(reading.score)) return reading;
     // Most check digits failing, or lines of no layout: the zone stood upside down.
     if (ReadsUpsideDown(reading.score)) {
         ZoneReading turned = read(HalfTurned(rectified), ZoneLevelling::kAsMeasured);
         if (turned.answer > 0 && BetterZoneScore(turned.score, reading.score)) reading = std::move(turned);
     }
-    // Some check digits failing, or characters unsure: the levelling not taken.
+    // Characters unsure, most check digits agreeing: the levelling not taken.
     if (CallsForOtherLevelling(reading.score)) {
         ZoneReading levelled =
             read(reading.cut.halfTurned ? HalfTurned(rectified) : ZoneCut(rectified), OtherLevelling(reading.steps));

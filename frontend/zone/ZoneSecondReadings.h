@@ -1,8 +1,9 @@
 // The second readings of a zone candidate in one layout, each called for by a measure of the
 // reading before it (the Settle stage of ZoneRoad.h):
 //
+//   read surely (ReadsSurely)                          -> no second reading
 //   most check digits failing, or lines of no layout  -> the cut read once more turned half round
-//   some check digits failing, or characters unsure   -> the cut read once more with the levelling
+//   characters unsure, most check digits agreeing      -> the cut read once more with the levelling
 //                                                        its Normalise did not take
 //
 // A candidate and layout is read at most three times: the first reading, the half turn, the other
@@ -25,9 +26,18 @@ namespace frontend {
 // edge read W, a filler under a blind's shadow read 2).
 int UnsureCharacters(const libRURuzuKernal::CRURuzuTemplate& reading, size_t lines);
 
-// Whether a reading calls for a second one with the other levelling: its lines are of the layout
-// and some of its check digits fail (fewer than half: more say the zone stood upside down), or
-// some of its characters are unsure (ZoneScore::unsure).
+// Whether a reading scores as sure: lines of the layout, every character read within
+// kZoneRoad.unsureCharDistance of its glyph (ZoneScore::unsure none).  Such a reading calls for no
+// second one: read half turned, a zone's glyphs read dozens of characters far from every glyph (38
+// to 54 of 88 or 90 on the scans, photographs and phone frames), and with every character read
+// surely there is none for another levelling to settle; a check digit failing then fails as
+// printed (a specimen, a void page), which a second reading does not change.  On the real sets no
+// second reading of a sure reading was ever kept.
+bool ReadsSurely(const ZoneScore& score);
+
+// Whether a reading calls for a second one with the other levelling: its lines are of the layout,
+// at least half its check digits agree (fewer say the zone stood upside down), and some of its
+// characters are unsure (not ReadsSurely).
 bool CallsForOtherLevelling(const ZoneScore& score);
 
 // The levelling a second reading takes where a first one's Normalise steps are `steps`: the
@@ -44,10 +54,11 @@ bool KeepsSecondReading(const ZoneScore& second, const ZoneScore& first);
 // as given (turned half round or not) with its levelling.
 using CutReader = std::function<ZoneReading(ZoneCut&& cut, ZoneLevelling levelling)>;
 
-// The readings of a rectified cut by measure: read once as measured; where that reading says the
-// zone stood upside down (ReadsUpsideDown), read again half turned, the better kept; where the
-// reading kept calls for the other levelling, read again with it, the same way round, kept where
-// KeepsSecondReading.  At most three readings through `read`.
+// The readings of a rectified cut by measure: read once as measured, and no more where that
+// reading is sure (ReadsSurely); where it says the zone stood upside down (ReadsUpsideDown), read
+// again half turned, the better kept; where the reading kept calls for the other levelling, read
+// again with it, the same way round, kept where KeepsSecondReading.  At most three readings
+// through `read`.
 ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read);
 
 }  // namespace frontend

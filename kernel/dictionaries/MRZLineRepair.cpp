@@ -50,6 +50,13 @@ constexpr int kUncertainMargin = 20;
 // height; a box under this share (per cent) of the line's glyph height holds a filler's ink.
 constexpr int64_t kFillerHeight = 85;
 
+// A candidate read farther than this from its glyph is no reading of it: the zone's recogniser
+// reads OCR-B under blur, glare or a slant within it (a phone frame's letters about 180 to 370),
+// while a box that holds no one glyph (a filler with a shade's edge across it, 43 pixels tall
+// among glyphs of 30) offers candidates beyond it, each as far as the next (G 575, A 578, 8 587):
+// one of those agreeing with a check digit does so by chance.
+constexpr int kNoGlyphDistance = 500;
+
 // Whether `distance` lies within kUncertainMargin of `best`: a character read at `best` was read
 // about as well as a candidate at `distance`.
 bool WithinMargin(int best, int distance) { return distance > 0 && 100 * (distance - best) < kUncertainMargin * distance; }
@@ -86,7 +93,8 @@ void UncertainLettersToDigits(std::vector<_OCR_RESULT>& line, int first, int las
 // change is made only where exactly one of those changes makes the field agree (`agrees()`, asked
 // of the line as it then stands), that candidate is the nearest its character offers among those
 // the position allows (the recogniser's next choice there), and `takes(p, candidate)` accepts
-// its kind.  True then; otherwise false and the line as it was.  A field that fails through a
+// its kind.  A change agreeing with a candidate beyond kNoGlyphDistance settles nothing.  True
+// then; otherwise false and the line as it was.  A field that fails through a
 // character read surely, or one printed failing, finds a change agreeing by chance one time in
 // ten for each candidate tried, and then mostly more than one, or one the recogniser put behind
 // another it offered nearer (a 3 read T, 7 offered before X: the X that agrees is no settling).
@@ -111,7 +119,7 @@ bool SettleByOneChange(std::vector<_OCR_RESULT>& line, int first, int last, Allo
             const bool settles = agrees();
             SetCode(r, read);
             if (!settles || (settlingAt == p && settlingTo == c)) continue;
-            if (++settling > 1) return false;
+            if (++settling > 1 || r.wDistance[k] > kNoGlyphDistance) return false;
             settlingAt = p;
             settlingTo = c;
             nearest = k == nearestK || r.wDistance[k] == r.wDistance[nearestK];
@@ -165,6 +173,77 @@ void UncertainLettersBetweenDigits(std::vector<_OCR_RESULT>& line, int first, in
             for (int q = p; q < after; ++q) SetCode(line[q], DigitLike(Code(line[q])));
         p = after;
     }
+}
+
+// A field whose check digit agrees, its data at first .. last (`agrees()` asked of the line as it
+// stands): the letters standing between digits (the nearest characters either side within the
+// data, past other such letters, digits) each read uncertainly against a digit (UncertainDigit)
+// become those digits, all together, where the field then still agrees; else the line stays.  A
+// field agrees both with such letters and with their digits only where their changes cancel (two
+// 5s read S, two 0s read O: 4S7S18836 for 457518836), and a number printed in digits has its
+// digits read as letters far more often than one printing letters among its digits has each of
+// them read about as well as a digit.  A single such letter stays: it agrees both ways only where
+// its value differs from its digit's by ten or twenty (a G printed with 6 offered near, a 3 read
+// D), and one letter is as often printed among digits as one digit is read so.
+template <typename Agrees>
+void DigitsForLettersBetweenDigits(std::vector<_OCR_RESULT>& line, int first, int last, Agrees agrees) {
+    last = std::min(last, static_cast<int>(line.size()) - 1);
+    if (first < 0 || first > last || !agrees()) return;
+    const auto confusable = [&line](int p) { return UncertainDigit(line[p]) != 0; };
+    const std::vector<_OCR_RESULT> before(line.begin() + first, line.begin() + last + 1);
+    int changed = 0;
+    for (int p = first; p <= last; ++p) {
+        if (!confusable(p)) continue;
+        int after = p + 1;
+        while (after <= last && confusable(after)) ++after;
+        if (p - 1 >= first && after <= last && IsDigit(Code(line[p - 1])) && IsDigit(Code(line[after]))) {
+            for (int q = p; q < after; ++q) SetCode(line[q], UncertainDigit(line[q]));
+            changed += after - p;
+        }
+        p = after;
+    }
+    if (changed > 0 && (changed < 2 || !agrees())) std::copy(before.begin(), before.end(), line.begin() + first);
+}
+
+// A field's data at first .. last: a character standing among fillers (a filler before it, a
+// filler or the data's end after it) read uncertainly against the filler becomes the filler
+// where the checks `agrees()` asks of then agree as before: fillers pad a number or optional data
+// at its end, and a filler read A, K or U (values 10, 20 and 30 against the filler's 0) leaves
+// every check digit agreeing.
+template <typename Agrees>
+void FillersAmongFillers(std::vector<_OCR_RESULT>& line, int first, int last, Agrees agrees) {
+    last = std::min(last, static_cast<int>(line.size()) - 1);
+    if (first < 0 || first > last || !agrees()) return;
+    for (int p = first + 1; p <= last; ++p) {
+        _OCR_RESULT& r = line[p];
+        const wchar_t read = Code(r);
+        if (read == L'<' || Code(line[p - 1]) != L'<' || (p < last && Code(line[p + 1]) != L'<') ||
+            !UncertainBetween(r, L'<'))
+            continue;
+        SetCode(r, L'<');
+        if (!agrees()) SetCode(r, read);
+    }
+}
+
+// A field's data at first .. last that opens with a filler holds no data (a field's data stands
+// at its start, fillers after it): where each of its other characters stands alone among fillers
+// (a filler before it, a filler or the data's end after it), they are specks and all become
+// fillers together where the checks `agrees()` asks of then agree as before (a filler read K
+// leaves them agreeing, two read Y and S may cancel), however surely they were read.
+template <typename Agrees>
+void SpecksOfAnEmptyField(std::vector<_OCR_RESULT>& line, int first, int last, Agrees agrees) {
+    last = std::min(last, static_cast<int>(line.size()) - 1);
+    if (first < 0 || first >= last || Code(line[first]) != L'<' || !agrees()) return;
+    std::vector<int> specks;
+    for (int p = first + 1; p <= last; ++p) {
+        if (Code(line[p]) == L'<') continue;
+        if (Code(line[p - 1]) != L'<' || (p < last && Code(line[p + 1]) != L'<')) return;
+        specks.push_back(p);
+    }
+    if (specks.empty()) return;
+    const std::vector<_OCR_RESULT> before(line.begin() + first, line.begin() + last + 1);
+    for (int p : specks) SetCode(line[p], L'<');
+    if (!agrees()) std::copy(before.begin(), before.end(), line.begin() + first);
 }
 
 // Whether the '0' or '1' at p of a number (positions first .. last, its check digit not among
@@ -372,7 +451,8 @@ int RepairLine2Date(std::vector<_OCR_RESULT>& line2, int r, bool composite) {
 // agreeing by chance would hand over a number not printed).
 int RepairLine2(std::vector<_OCR_RESULT>& line2, const std::wstring& countryCode, unsigned held) {
     if (line2.size() != 44) return 0;
-    // A line whose check digits all agree is read as printed: no repair changes it.  Every repair
+    // A line whose check digits all agree is read as printed: no repair here changes it (only the
+    // settling of agreeing fields, SettleAgreeingLine2, which keeps them agreeing).  Every repair
     // below changes only characters read uncertainly, and keeps a change only where the check it
     // was made for then agrees.
     if (ScanLine(LineText(line2), PassportLine2Checks()).result == 0) return 1;
@@ -392,6 +472,26 @@ int RepairLine2(std::vector<_OCR_RESULT>& line2, const std::wstring& countryCode
         r = now;
     }
     return r == 0 ? 1 : 0;
+}
+
+// The document number (0-8, its check digit 9) and a passport's personal number (28-41, its
+// check digit 42) of a second line of 44 whose check digits agree: letters between digits read
+// about as well as digits, and characters among fillers read about as well as fillers, settle
+// where the field's check still agrees (DigitsForLettersBetweenDigits, FillersAmongFillers).  A
+// field of `held` (bit 1 the number, bit 4 the personal number) stays.  The composite digit
+// weighs each of those fields' characters as its own check digit does, so it agrees as before.
+void SettleAgreeingLine2(std::vector<_OCR_RESULT>& line2, bool visa, unsigned held) {
+    if (line2.size() != 44) return;
+    const auto numberAgrees = [&line2] { return FieldAgrees(LineText(line2).substr(0, 10), false); };
+    if ((held & (1u << 1)) == 0) {
+        DigitsForLettersBetweenDigits(line2, 0, 8, numberAgrees);
+        FillersAmongFillers(line2, 0, 8, numberAgrees);
+    }
+    if (visa || (held & (1u << 4)) != 0) return;
+    const auto personalAgrees = [&line2] { return PersonalNumberAgrees(line2); };
+    DigitsForLettersBetweenDigits(line2, 28, 41, personalAgrees);
+    FillersAmongFillers(line2, 28, 41, personalAgrees);
+    SpecksOfAnEmptyField(line2, 28, 41, personalAgrees);
 }
 
 }  // namespace
@@ -493,6 +593,7 @@ int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
         for (int p : took) held |= 1u << Line2CheckOf(p);
     }
     if (!country.empty() && !visaZone) RepairLine2(line2, country, held);
+    SettleAgreeingLine2(line2, visaZone, held);
     // A visa's optional data (28-43) is covered by no check digit.
     if (visaZone && line2.size() == 44) UncertainLettersBetweenDigits(line2, 28, 43);
     return 1;
@@ -607,13 +708,24 @@ namespace {
 // become the letter where that is the field's one settling change (SettleByOneChange: a number
 // of zeros printed with a failing check digit, two of whose zeros would each agree as O, comes
 // back as printed).  A field printed with a failing digit, or with a character read surely,
-// comes back as printed.
+// comes back as printed.  A date (without `letters`) whose check digit agrees has its letters
+// read uncertainly against digits take the digits where it still agrees.
 void RepairCheckedField(std::vector<_OCR_RESULT>& line, int first, int last, bool letters) {
     if (first < 0 || last >= static_cast<int>(line.size()) || first >= last) return;
     const auto text = [&] { return LineText(line).substr(first, last - first + 1); };
-    if (FieldAgrees(text(), false)) return;
     const std::vector<_OCR_RESULT> before(line.begin() + first, line.begin() + last + 1);
     bool changed = false;
+    if (FieldAgrees(text(), false)) {
+        // A date agreeing with letters (two 0s read O whose changes cancel): the layout prints
+        // digits there, so its letters read about as well as digits take them where it still agrees.
+        for (int p = first; p <= last && !letters; ++p) {
+            const wchar_t digit = UncertainDigit(line[p]);
+            if (digit != 0) SetCode(line[p], digit);
+            changed |= digit != 0;
+        }
+        if (changed && !FieldAgrees(text(), false)) std::copy(before.begin(), before.end(), line.begin() + first);
+        return;
+    }
     for (int p = first; p <= last; ++p) {
         wchar_t digit = DigitLike(Code(line[p]));
         if (digit != 0 && !UncertainBetween(line[p], digit)) digit = 0;
@@ -643,6 +755,9 @@ void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_O
         if (letter != 0 && UncertainBetween(line2[p], letter)) SetCode(line2[p], letter);
     }
     RepairCheckedField(line2, 0, 9, true);
+    const auto numberAgrees = [&line2] { return FieldAgrees(LineText(line2).substr(0, 10), false); };
+    DigitsForLettersBetweenDigits(line2, 0, 8, numberAgrees);
+    FillersAmongFillers(line2, 0, 8, numberAgrees);
     RepairCheckedField(line2, 13, 19, false);
     RepairCheckedField(line2, 21, 27, false);
     // The optional data (28-35): a visa's is covered by no check digit; a card's (28-34) by the
@@ -656,7 +771,11 @@ void RepairVisaLine2Fields(const std::vector<_OCR_RESULT>& line1, std::vector<_O
         const std::wstring text = LineText(line2);
         return FieldAgrees(text.substr(0, 10) + text.substr(13, 7) + text.substr(21, 15), false);
     };
-    if (compositeAgrees()) return;
+    if (compositeAgrees()) {
+        FillersAmongFillers(line2, 28, 34, compositeAgrees);
+        SpecksOfAnEmptyField(line2, 28, 34, compositeAgrees);
+        return;
+    }
     const std::vector<_OCR_RESULT> before = line2;
     UncertainLettersBetweenDigits(line2, 28, 34);
     if (!compositeAgrees()) line2 = before;
@@ -700,7 +819,12 @@ void UncertainLettersAmongDigits(std::vector<_OCR_RESULT>& line, int first, int 
 int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
     FillersOfAFillersHeight(line1);
     FillersOfAFillersHeight(line2);
-    if (line1.size() == 30) RepairCheckedField(line1, 5, 14, true);
+    if (line1.size() == 30) {
+        RepairCheckedField(line1, 5, 14, true);
+        const auto numberAgrees = [&line1] { return FieldAgrees(LineText(line1).substr(5, 10), false); };
+        DigitsForLettersBetweenDigits(line1, 5, 13, numberAgrees);
+        FillersAmongFillers(line1, 5, 13, numberAgrees);
+    }
     if (line2.size() == 30) {
         RepairCheckedField(line2, 0, 6, false);
         RepairCheckedField(line2, 8, 14, false);
@@ -713,6 +837,14 @@ int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line
         if (!FieldAgrees(text.substr(5, 10), false)) UncertainLettersAmongDigits(line1, 5, 13);
         UncertainLettersAmongDigits(line1, 15, 29);
         UncertainLettersAmongDigits(line2, 18, 28);
+    }
+    // The optional data, which only the composite digit covers: characters among fillers.
+    if (line1.size() == 30 && line2.size() == 30) {
+        const auto compositeAgrees = [&] { return CardCompositeAgrees(line1, line2); };
+        FillersAmongFillers(line1, 15, 29, compositeAgrees);
+        FillersAmongFillers(line2, 18, 28, compositeAgrees);
+        SpecksOfAnEmptyField(line1, 15, 29, compositeAgrees);
+        SpecksOfAnEmptyField(line2, 18, 28, compositeAgrees);
     }
     return 1;
 }

@@ -16,7 +16,12 @@
 //                        it is the date's only letter and one does, else the first), at a check
 //                        digit one read within a fifth of the letter's distance; a field whose
 //                        letter took a digit takes no other change, and a date still holding a
-//                        letter none at all
+//                        letter none at all; then, in a document number (and a passport's
+//                        personal number) whose check digit agrees, letters between digits each
+//                        read about as well as a digit become the digits where the field still
+//                        agrees (their changes cancel: 4S7S18836 for 457518836), and a character
+//                        among the padding's fillers read about as well as a filler becomes one
+//                        where the check still agrees (a filler read K)
 //   ModifyPPMRZ1         the filler run of line 1
 //   CheckPPMRZ2          the check digits of line 2, rewriting a lone wrong composite character
 //                        that was misread (read about as well as the right digit)
@@ -36,7 +41,9 @@
 //   CheckMRZ2CHARNumInfo / CheckMRZCHAR   apply those rules through the candidates
 //   ModifyVSMRZ          visa zone of two lines of 36: trims lines of 37 to 39 entries, settles
 //                        letters and digits read uncertainly in line 2's checked fields and
-//                        nationality
+//                        nationality; an agreeing document number settles as ModifyPPMRZ's, and
+//                        an agreeing date's letters read about as well as digits take the digits
+//                        where it still agrees
 #pragma once
 
 #include <string>
@@ -83,10 +90,13 @@ int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
 // read about as well as '0' or '1' becomes the digit when the check digit then agrees (in the
 // document number a '0' or '1' may so become the letter, where that is the number's one settling
 // change and the letter would not stand alone among digits: a number of zeros printed with a
-// failing check digit comes back as printed).  Where the composite check digit then
-// fails, an 'O' or 'I' read about as well as the digit in a run of digits (between fillers) of
-// the document number (unless its check digit agrees) or the optional data becomes the digit.
-// Lines of another length stay.
+// failing check digit comes back as printed); a number whose check digit agrees settles as
+// ModifyPPMRZ's does, and a date whose check digit agrees has its letters read about as well as
+// digits take the digits where it still agrees.  Where the composite check digit then fails, an 'O' or 'I' read about as
+// well as the digit in a run of digits (between fillers) of the document number (unless its check
+// digit agrees) or the optional data becomes the digit.  Where the composite agrees, a character
+// among the optional data's fillers read about as well as a filler becomes one where it still
+// agrees.  Lines of another length stay.
 int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2);
 
 // Whether a three-character code may stand for an issuing state or a nationality: the country

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <tuple>
@@ -45,6 +46,11 @@ constexpr std::array<unsigned char, 256> MakeBlackCount() {
 bool IsBlack(unsigned char* const* rows, int64_t x, int64_t y) { return (rows[y][x >> 3] & (0x80 >> (x & 7))) != 0; }
 
 bool IsOneBit(const CRawImage& image) { return !image.IsEmpty() && image.m_nBitCount == 1; }
+
+// A run of black pixels in one row of a region: row y, columns x0 to x1 (inclusive).
+struct RowRun {
+    int64_t y, x0, x1;
+};
 
 // Boxes of the 8-connected components of a whole 1-bit image with their pixel counts.
 std::vector<CBlock> AnalyseComponents(CRawImage& image) {
@@ -232,50 +238,67 @@ bool CImageTool::GetConnectedComponent(CLocateInfo& info, const CRawImage& image
     if (w < 1 || h < 1) return false;
     info.vecRect.clear();
     if (!IsOneBit(image)) return true;
-    // Mask with a one-cell empty border; pixels outside the image count as white.
-    const int64_t mw = w + 2, mh = h + 2;
-    std::vector<unsigned char> mask(static_cast<size_t>(mw * mh), 0);
-    size_t black = 0;
+    // The components are put together from the rows' runs of black pixels (pixels outside the
+    // image count as white): a run joins the runs of the row above that it touches (overlapping
+    // for 4-connectivity, overlapping or meeting at a corner for 8).  The memory is the runs', not
+    // the region's: a region of a photograph's full resolution (a page of 12 megapixels) costs no
+    // mask or queue of its pixels.
+    const int64_t reach = connectivity == 2 ? 1 : 0;
+    std::vector<RowRun> runs;
+    std::vector<size_t> parent;
+    const auto find = [&parent](size_t a) {
+        while (parent[a] != a) a = parent[a] = parent[parent[a]];
+        return a;
+    };
+    size_t above = 0, row = 0;  // the runs of the row above: [above, row)
     for (int64_t j = 0; j < h; ++j) {
+        row = runs.size();
         const int64_t y = region.top + j;
-        if (y < 0 || y >= image.m_nHeight) continue;
-        for (int64_t i = 0; i < w; ++i) {
-            const int64_t x = region.left + i;
-            if (x >= 0 && x < image.m_nWidth && IsBlack(image.m_ppRows, x, y)) {
-                mask[(j + 1) * mw + i + 1] = 1;
-                ++black;
-            }
-        }
-    }
-    static const int kDx[8] = {-1, 1, 0, 0, -1, 1, -1, 1};
-    static const int kDy[8] = {0, 0, -1, 1, -1, -1, 1, 1};
-    const int neighbours = connectivity == 2 ? 8 : 4;
-    // A component's cells are queued once each: the black cells bound the queue.
-    std::vector<int64_t> queue(black);
-    for (int64_t y = 1; y <= h; ++y)
-        for (int64_t x = 1; x <= w; ++x) {
-            if (!mask[y * mw + x]) continue;
-            mask[y * mw + x] = 0;
-            size_t head = 0, tail = 0;
-            queue[tail++] = y * mw + x;
-            tagRECT box{x, y, x, y};
-            while (head < tail) {
-                const int64_t cell = queue[head++];
-                const int64_t cx = cell % mw, cy = cell / mw;
-                box.left = std::min(box.left, cx);
-                box.right = std::max(box.right, cx);
-                box.top = std::min(box.top, cy);
-                box.bottom = std::max(box.bottom, cy);
-                for (int k = 0; k < neighbours; ++k) {
-                    const int64_t n = (cy + kDy[k]) * mw + cx + kDx[k];
-                    if (mask[n]) {
-                        mask[n] = 0;
-                        queue[tail++] = n;
-                    }
+        if (y >= 0 && y < image.m_nHeight)
+            for (int64_t i = 0; i < w; ++i) {
+                const int64_t x = region.left + i;
+                if (x < 0 || x >= image.m_nWidth || !IsBlack(image.m_ppRows, x, y)) continue;
+                if (runs.size() > row && runs.back().x1 == i - 1) {
+                    runs.back().x1 = i;
+                } else {
+                    runs.push_back(RowRun{j, i, i});
+                    parent.push_back(runs.size() - 1);
                 }
             }
-            if (tail >= 5) info.vecRect.push_back(box);
+        // Runs of both rows in order along: each new run meets the runs above it in one pass.
+        for (size_t r = row, p = above; r < runs.size(); ++r) {
+            while (p < row && runs[p].x1 + reach < runs[r].x0) ++p;
+            for (size_t q = p; q < row && runs[q].x0 <= runs[r].x1 + reach; ++q) {
+                const size_t a = find(q), b = find(r);
+                if (a != b) parent[std::max(a, b)] = std::min(a, b);
+            }
         }
+        above = row;
+    }
+    // A component's box and pixels, listed by its first run (the earliest in raster order), as a
+    // scan of the region row by row meets its first pixel; boxes in cells of a one-cell border
+    // round the region (the region's first pixel is cell 1, 1).
+    struct Component {
+        tagRECT box;
+        int64_t pixels = 0;
+    };
+    std::vector<Component> components(runs.size());
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const RowRun& run = runs[r];
+        Component& c = components[find(r)];
+        const tagRECT cells{run.x0 + 1, run.y + 1, run.x1 + 1, run.y + 1};
+        if (c.pixels == 0) {
+            c.box = cells;
+        } else {
+            c.box.left = std::min(c.box.left, cells.left);
+            c.box.right = std::max(c.box.right, cells.right);
+            c.box.bottom = std::max(c.box.bottom, cells.bottom);
+        }
+        c.pixels += run.x1 - run.x0 + 1;
+    }
+    // A root is its component's first run: the union keeps the earlier run as the root.
+    for (size_t r = 0; r < runs.size(); ++r)
+        if (find(r) == r && components[r].pixels >= 5) info.vecRect.push_back(components[r].box);
     if (!unsorted) std::stable_sort(info.vecRect.begin(), info.vecRect.end(), CompareCcInfo);
     return true;
 }

@@ -3,16 +3,15 @@
 #ifdef VARISORT_TRAIN_TOOL
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 
 #include "SampleTree.h"
 #include "TestSupport.h"
+#include "ToolRun.h"
 #include "XmlSupport.h"
 #include "classifier/MLTrainer.h"
 
+using testsupport::ToolRun;
 using testsupport::WideFromUtf8;
 using testsupport::WriteBytes;
 namespace fs = std::filesystem;
@@ -24,22 +23,8 @@ void Touch(const std::string& path) {
     ASSERT_TRUE(WriteBytes(path, "x"));
 }
 
-struct ToolRun {
-    int status = -1;
-    std::string output;
-};
-
 // Runs the tool with the arguments (already quoted), standard error folded into the output.
-ToolRun RunTool(const std::string& arguments) {
-    ToolRun run;
-    FILE* pipe = popen((std::string(VARISORT_TRAIN_TOOL) + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+ToolRun RunTool(const std::string& arguments) { return testsupport::RunTool(VARISORT_TRAIN_TOOL, arguments); }
 
 }  // namespace
 

@@ -543,6 +543,8 @@ TEST_F(Intake, TheSetSerialNamesEachLoadAndChange) {
     fresh("a brightness-edge crop");
     ASSERT_TRUE(process->AutoRotateImage(0));
     fresh("a turn");
+    ASSERT_EQ(process->SaveGrayImage(testsupport::Wide(dir + "/grey.bmp").c_str()), 0);
+    fresh("the grey images saved and kept");
     process->ResetImageData(0);
     fresh("a reset");
     fixtures::WriteFile(path, fixtures::MakeBmp(40, 30, 24, [](int x, int y, int c) { return Colour(x, y, c) ^ 1; }));

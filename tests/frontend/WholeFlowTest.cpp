@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,7 +144,8 @@ TEST_F(WholeFlow, TwoCardsOfOneKindKeepTheFullerOne) {
     EXPECT_EQ(process->m_vecRecogResult.front().vecResult.size(), 1u);
     // The kept card's images are its crop (the locator's card size), not the photograph.
     ASSERT_EQ(process->m_vecRegionPos.size(), 1u);
-    EXPECT_EQ(process->m_vecRegionPos.front().vecImage.front().m_ColorImage.m_nWidth, 300);
+    ASSERT_EQ(process->RegionSet(process->m_vecRegionPos.front()).size(), 1u);
+    EXPECT_EQ(process->RegionSet(process->m_vecRegionPos.front()).front().m_ColorImage.m_nWidth, 300);
     EXPECT_EQ(process->m_vecImage.front().m_ColorImage.m_nWidth, 300);
     EXPECT_EQ(process->m_vecImage.front().m_ColorImage.m_nHeight, 190);
 
@@ -157,8 +159,9 @@ TEST_F(WholeFlow, TwoCardsOfOneKindKeepTheFullerOne) {
 }
 
 TEST_F(WholeFlow, EachKeptCardHoldsItsOwnCropAndTheLastStaysLoaded) {
-    // Two cards of two kinds: the first card's set is handed to its record, not copied, before
-    // the second crop is loaded; the second's is copied, as it stays the loaded set.
+    // Two cards of two kinds: the first card's set is handed to its record when the second crop is
+    // loaded; the second's stays loaded, and its record names it (no copy is made for the record
+    // while the set stands as the card left it).
     AddGroup({Card(6, 1)});
     process->m_vecCID = {{5, {1}}, {6, {1}}};
     UseFinderStep(29);
@@ -171,18 +174,62 @@ TEST_F(WholeFlow, EachKeptCardHoldsItsOwnCropAndTheLastStaysLoaded) {
     const REGIONPOS& second = process->m_vecRegionPos[1];
     EXPECT_EQ(first.nMainID, 5);
     EXPECT_EQ(second.nMainID, 6);
-    ASSERT_EQ(first.vecImage.size(), 1u);
-    ASSERT_EQ(second.vecImage.size(), 1u);
     ASSERT_EQ(process->m_vecImage.size(), 1u);
+    EXPECT_TRUE(second.vecImage.empty());
+    EXPECT_EQ(&process->RegionSet(second), &process->m_vecImage);
     const CRawImage& loaded = process->m_vecImage.front().m_ColorImage;
     for (const REGIONPOS* record : {&first, &second}) {
-        const CRawImage& image = record->vecImage.front().m_ColorImage;
-        EXPECT_EQ(image.m_nWidth, 300);
-        EXPECT_EQ(image.m_nHeight, 190);
-        EXPECT_FALSE(record->vecImage.front().m_WorkImage.IsEmpty());
-        EXPECT_NE(image.m_pBits, loaded.m_pBits);  // each record its own pixels
+        const frontend::ImageSet& set = process->RegionSet(*record);
+        ASSERT_EQ(set.size(), 1u);
+        EXPECT_EQ(set.front().m_ColorImage.m_nWidth, 300);
+        EXPECT_EQ(set.front().m_ColorImage.m_nHeight, 190);
+        EXPECT_FALSE(set.front().m_WorkImage.IsEmpty());
     }
-    EXPECT_TRUE(testsupport::SamePixels(second.vecImage.front().m_ColorImage, loaded));
+    EXPECT_NE(process->RegionSet(first).front().m_ColorImage.m_pBits, loaded.m_pBits);  // its own pixels
+}
+
+// Whatever a later call does to the loaded set (changes it in place, adds to it, replaces it), the
+// last card's record keeps the set as the card left it, in pixels of its own, and saves it.
+TEST_F(WholeFlow, TheLastCardsRecordKeepsItsSetWhateverComesAfter) {
+    AddGroup({Card(6, 1)});
+    const CRawImage rows = testsupport::MakeImage(40, 30, 8, [](int x, int y, int) { return x * y; });
+    struct Case {
+        const char* name;
+        std::function<void()> after;
+    };
+    const std::vector<Case> cases = {
+        {"cropped by the side line", [&] {
+             process->m_rcCard = {10, 10, 200, 150};
+             ASSERT_EQ(process->CropBySideLine(), 0);
+         }},
+        {"its grey images saved and kept", [&] { ASSERT_EQ(process->SaveGrayImage(testsupport::Wide(dir + "/grey.jpg").c_str()), 0); }},
+        {"read again", [&] { process->RecogActual({{6, {1}}}); }},
+        {"an infrared image added", [&] { ASSERT_EQ(process->LoadImageData(rows.m_pBits, 40, 30, 8, 2, 300, 300, 0), 0); }},
+        {"let go", [&] { process->ResetImageData(0); }},
+    };
+    for (const Case& c : cases) {
+        process->m_vecCID = {{6, {1}}};
+        UseFinderStep(29);
+        Photograph(1);
+        Answer(6, 1);
+        ASSERT_EQ(process->RecogRURuzuID(), 6) << c.name;
+        ASSERT_EQ(process->m_vecRegionPos.size(), 1u) << c.name;
+        const CRawImage colour = process->m_vecImage.front().m_ColorImage;
+        const CRawImage work = process->m_vecImage.front().m_WorkImage;
+        c.after();
+        const frontend::ImageSet& set = process->RegionSet(process->m_vecRegionPos.front());
+        ASSERT_EQ(set.size(), 1u) << c.name;
+        EXPECT_TRUE(testsupport::SamePixels(set.front().m_ColorImage, colour)) << c.name;
+        EXPECT_TRUE(testsupport::SamePixels(set.front().m_WorkImage, work)) << c.name;
+        for (const frontend::ImageSetEntry& entry : process->m_vecImage)
+            EXPECT_NE(set.front().m_ColorImage.m_pBits, entry.m_ColorImage.m_pBits) << c.name;
+        const std::string saved = dir + "/record.jpg";
+        ASSERT_EQ(process->SaveRecImg4Cloud(6, testsupport::Wide(saved).c_str()), 0) << c.name;
+        CRawImage image;
+        ASSERT_EQ(image.Load(testsupport::Wide(saved).c_str()), 0) << c.name;
+        EXPECT_EQ(image.m_nWidth, 300) << c.name;
+        EXPECT_EQ(image.m_nHeight, 190) << c.name;
+    }
 }
 
 TEST_F(WholeFlow, UnrequestedKind) {

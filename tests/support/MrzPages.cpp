@@ -178,6 +178,39 @@ std::wstring ZoneText(const std::vector<std::string>& lines) {
     return text;
 }
 
+CRawImage MakeZoneLikePairsPage(std::mt19937& random, int width, int height, int pairs, int columns) {
+    const auto ocrb = render::Font::Open(render::OcrBFontPath());
+    CRawImage page;
+    if (!ocrb || pairs < 1 || columns < 1 || !page.Init(width, height, 8, 300)) return CRawImage();
+    FillRect(page, 0, 0, width, height, 255);
+    // Sized as a zone filling 60 % of its column (the columns' lines a score of character heights
+    // apart, too far to be joined), or smaller where the rows need it: a pair and the gap after it
+    // take five line spacings of 1.15 the pixel size.
+    render::RenderedLine probe;
+    if (!RenderText(*ocrb, std::string(44, 'M'), 40, probe)) return CRawImage();
+    const int columnWidth = width / columns, rows = (pairs + columns - 1) / columns;
+    const int size = std::max(8, std::min(static_cast<int>(40.0 * 0.6 * columnWidth / probe.image.m_nWidth),
+                                          static_cast<int>(height / (rows * 5 * 1.15))));
+    const int spacing = size * 115 / 100;
+    std::uniform_int_distribution<int> run(2, 9), gap(1, 2);
+    for (int i = 0; i < pairs; ++i) {
+        const int left = (i % columns) * columnWidth + columnWidth / 20, top = (i / columns) * 5 * spacing + spacing;
+        for (int line = 0; line < 2; ++line) {
+            std::string text;
+            while (text.size() < 44) {
+                std::string word = RandomZoneChars(random, run(random));
+                std::replace(word.begin(), word.end(), '<', 'K');
+                text += word + std::string(static_cast<size_t>(gap(random)), '<');
+            }
+            text.resize(44, '<');
+            render::RenderedLine rendered;
+            if (!RenderText(*ocrb, text, size, rendered)) return CRawImage();
+            Stamp(page, rendered.image, left, top + line * spacing);
+        }
+    }
+    return page;
+}
+
 MrzPageOptions CleanPageOptions() {
     MrzPageOptions options;
     options.width = 880;

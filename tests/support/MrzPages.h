@@ -96,6 +96,13 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const MrzPageOptions& option
 MrzPage MakeFadedStrokesPage(unsigned seed, int kind, const std::vector<std::string>& lines,
                              const std::vector<std::string>& bare, double strength, MrzPageOptions options);
 
+// A white page of `pairs` pairs of lines shaped as a zone's two lines of 44, for the road's
+// bounds: OCR-B letters and digits in runs parted by fillers, of no zone's form (no document
+// code, no check digit meant to agree), in `columns` columns, each pair three line spacings below
+// the one before (no two pairs make one zone).  Drawn clean (no turn, noise or JPEG).  Empty image
+// when the OCR-B face is missing.
+CRawImage MakeZoneLikePairsPage(std::mt19937& random, int width, int height, int pairs, int columns);
+
 // A level page of 880x620 drawn clean (no turn, noise or JPEG), as the photograph fixtures put it
 // in a scene.
 MrzPageOptions CleanPageOptions();

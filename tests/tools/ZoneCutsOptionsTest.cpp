@@ -4,29 +4,16 @@
 #ifdef ZONE_CUTS_TOOL
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
+
+#include "ToolRun.h"
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string output;
-};
+using testsupport::ToolRun;
 
 // Runs the tool with the arguments (already quoted), standard error folded into the output.
-ToolRun RunZoneCuts(const std::string& arguments) {
-    ToolRun run;
-    FILE* pipe = popen((std::string(ZONE_CUTS_TOOL) + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+ToolRun RunZoneCuts(const std::string& arguments) { return testsupport::RunTool(ZONE_CUTS_TOOL, arguments); }
 
 TEST(ZoneCutsTool, RefusesAPitchOrMarginItCannotUse) {
     // An image that does not load is reported and passed over (status 0): the options were taken.

@@ -38,33 +38,40 @@ TEST(DibInit, SameGeometryClearsAndKeepsResolution) {
     EXPECT_EQ(image.m_nLightType, 4);
 }
 
-// Frames of several megapixels: their pixel blocks are kept when freed and handed to the next
-// image of the same size, which must still start cleared (Init) and hold only its own pixels
-// (a copy); several alive at once never share a block; the kept blocks can be released.
+// Frames of several megapixels and crops of regions of them (half a megabyte and more): their
+// pixel blocks are kept when freed and handed to the next image of the same size, which must
+// still start cleared (Init) and hold only its own pixels (a copy); several alive at once never
+// share a block; the kept blocks can be released.
 TEST(DibInit, LargeImagesStartClearedWhateverWasFreedBefore) {
-    constexpr int kWidth = 1600, kHeight = 1200;  // 5.8 MB at 24 bits
-    for (int round = 0; round < 3; ++round) {
-        {
-            CDib dirty[3];
-            for (CDib& d : dirty) {
-                ASSERT_EQ(d.Init(kWidth, kHeight, 24, 300), 1);
-                std::memset(d.m_pBits, 0xA5, static_cast<size_t>(d.m_nRowBytes) * kHeight);
+    struct Size {
+        int width, height, bits;
+    };
+    // 5.8 MB at 24 bits (on large pages); 0.77 MB of grey (a crop's, on small pages).
+    for (const Size& size : {Size{1600, 1200, 24}, Size{1024, 768, 8}}) {
+        const int w = size.width, h = size.height, bits = size.bits;
+        for (int round = 0; round < 3; ++round) {
+            {
+                CDib dirty[3];
+                for (CDib& d : dirty) {
+                    ASSERT_EQ(d.Init(w, h, bits, 300), 1);
+                    std::memset(d.m_pBits, 0xA5, static_cast<size_t>(d.m_nRowBytes) * h);
+                }
+                EXPECT_NE(dirty[0].m_pBits, dirty[1].m_pBits);
+                EXPECT_NE(dirty[1].m_pBits, dirty[2].m_pBits);
             }
-            EXPECT_NE(dirty[0].m_pBits, dirty[1].m_pBits);
-            EXPECT_NE(dirty[1].m_pBits, dirty[2].m_pBits);
+            if (round == 1) foundation::ReleaseKeptPixelBlocks();  // the library's release
+            CDib fresh[2];
+            for (CDib& f : fresh) {
+                ASSERT_EQ(f.Init(w, h, bits, 300), 1);
+                const size_t bytes = static_cast<size_t>(f.m_nRowBytes) * h;
+                EXPECT_EQ(std::count(f.m_pBits, f.m_pBits + bytes, 0), static_cast<std::ptrdiff_t>(bytes)) << w << " " << round;
+            }
+            EXPECT_NE(fresh[0].m_pBits, fresh[1].m_pBits);
+            fresh[0].m_ppRows[h - 1][w * bits / 8 - 1] = 9;
+            CDib copy(fresh[0]);
+            EXPECT_TRUE(testsupport::SamePixels(copy, fresh[0]));
+            EXPECT_EQ(copy.m_ppRows[h - 1][w * bits / 8 - 1], 9);
         }
-        if (round == 1) foundation::ReleaseKeptPixelBlocks();  // the library's release
-        CDib fresh[2];
-        for (CDib& f : fresh) {
-            ASSERT_EQ(f.Init(kWidth, kHeight, 24, 300), 1);
-            const size_t bytes = static_cast<size_t>(f.m_nRowBytes) * kHeight;
-            EXPECT_EQ(std::count(f.m_pBits, f.m_pBits + bytes, 0), static_cast<std::ptrdiff_t>(bytes)) << round;
-        }
-        EXPECT_NE(fresh[0].m_pBits, fresh[1].m_pBits);
-        fresh[0].m_ppRows[kHeight - 1][3 * kWidth - 1] = 9;
-        CDib copy(fresh[0]);
-        EXPECT_TRUE(testsupport::SamePixels(copy, fresh[0]));
-        EXPECT_EQ(copy.m_ppRows[kHeight - 1][3 * kWidth - 1], 9);
     }
 }
 

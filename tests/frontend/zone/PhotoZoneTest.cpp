@@ -3,13 +3,15 @@
 // reduced copy runs a line's characters together, where a blur breaks them into stems and where
 // the search meets a line's fillers before its characters, marks beyond a zone line's ends that
 // are no characters of it (tall marks, a card's edge a few pitches on across paper) leave the
-// zone's lines alike, and a cut's levelling takes a glare band's light back out.
+// zone's lines alike, a page of many short pieces of print is searched within the hostile
+// inputs' guard, and a cut's levelling takes a glare band's light back out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 
+#include "HostileCost.h"
 #include "MrzPages.h"
 #include "PagePhoto.h"
 #include "foundation/image/RawImage.h"
@@ -94,6 +96,23 @@ TEST(PhotoZone, ZoneLinesAreFoundWholeBesideOtherPrint) {
         rows.push_back(c.word);
         EXPECT_EQ(Found(Rows(640, 400, rows, c.degrees)), std::vector<std::string>{"3x30"}) << c.name;
     }
+}
+
+// A page of a thousand and more short pieces of print, row under row (groups of four boxes 5
+// pixels wide, 2 apart): on the left a group every 42 pixels, too far apart to be joined into
+// one line without a long line beside them, on the right every 9 pixels, pieces that do join.
+// Every piece is looked at against every other (a long line beside may bridge a gap), but a
+// join does not start the look over from the first piece: the search stays within the guard of
+// the hostile inputs where looking again from the first piece after each join took seconds.
+TEST(PhotoZone, APageOfManyPiecesIsSearchedWithinItsGuard) {
+    CRawImage page = Filled(1024, 1024, 8, 255);
+    for (int y = 5; y + 5 < 1024; y += 11)
+        for (int x = 5, k = 1; x + 5 < 1024; ++k) {
+            for (int yy = y; yy < y + 5; ++yy)
+                for (int xx = x; xx < x + 5; ++xx) page.m_ppRows[yy][xx] = 20;
+            x += 5 + (k % 4 ? 2 : x < 920 ? 42 : 9);
+        }
+    testsupport::RunBounded("many pieces", testsupport::CostBound{}, [&page] { frontend::FindPhotoZones(page); });
 }
 
 TEST(PhotoZone, ALinesRunOfFillersIsOneWithItsCharactersFollowedEitherWay) {
@@ -378,6 +397,92 @@ TEST(PhotoZone, ARowOfPrintInTwoPiecesBesideTheZoneIsNoLineOfIt) {
     }
 }
 
+// The zone of a clean page alone with a margin round it (a crop round the zone, as a phone's
+// scanning view hands it over), its characters brought to `glyph` pixels high (3 x 3 bilinear
+// samples a pixel), its greys from black on white to `ink` on `paper`, then blurred by `sigma`.
+CRawImage ZoneAlone(const testsupport::MrzPage& page, double glyph, int ink, int paper, double sigma) {
+    const double pitch = (page.zone.right - page.zone.left) / 43.6, scale = glyph * 1.058 / pitch;
+    const double left = page.zone.left - 1.5 * pitch, top = page.zone.top - 2.0 * pitch;
+    const double width = page.zone.right - page.zone.left + 3.0 * pitch, height = page.zone.bottom - page.zone.top + 3.5 * pitch;
+    CRawImage out = Filled(static_cast<int>(width * scale), static_cast<int>(height * scale), 8, 0);
+    const CRawImage& in = page.image;
+    auto at = [&in](double x, double y) {
+        const int x0 = std::clamp(static_cast<int>(x), 0, in.m_nWidth - 2), y0 = std::clamp(static_cast<int>(y), 0, in.m_nHeight - 2);
+        const double fx = std::clamp(x - x0, 0.0, 1.0), fy = std::clamp(y - y0, 0.0, 1.0);
+        return (in.m_ppRows[y0][x0] * (1 - fx) + in.m_ppRows[y0][x0 + 1] * fx) * (1 - fy) +
+               (in.m_ppRows[y0 + 1][x0] * (1 - fx) + in.m_ppRows[y0 + 1][x0 + 1] * fx) * fy;
+    };
+    for (int y = 0; y < out.m_nHeight; ++y)
+        for (int x = 0; x < out.m_nWidth; ++x) {
+            double sum = 0;
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) sum += at(left + (x + (i + 0.5) / 3) / scale, top + (y + (j + 0.5) / 3) / scale);
+            out.m_ppRows[y][x] = static_cast<unsigned char>(std::lround(ink + (paper - ink) * sum / 9 / 255));
+        }
+    if (sigma > 0) testsupport::GaussianBlur(out, sigma, sigma);
+    return out;
+}
+
+// A zone's picture alone, printed light or seen dim and out of focus: small (its characters 12
+// pixels high, the picture under a twentieth of the working size) its copy is enlarged four
+// times, the characters then fill the marks' square with their own ink, and faint strokes stand
+// no darker than its mean by the marks' share; the zone is found at the picture's own size.
+// Photographed close (characters 40 high in a copy not enlarged) it is found against the wider
+// square.
+TEST(PhotoZone, AZonePhotographedAloneSmallOrCloseIsFound) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    std::mt19937 random(13);
+    const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, testsupport::CleanPageOptions());
+    ASSERT_FALSE(page.image.IsEmpty());
+    struct Case {
+        const char* name;
+        double glyph;
+        int ink, paper;
+        double sigma;
+    };
+    for (const Case& c : {Case{"small", 12, 110, 190, 0.85}, Case{"close", 40, 110, 190, 2.9}}) {
+        const CRawImage picture = ZoneAlone(page, c.glyph, c.ink, c.paper, c.sigma);
+        EXPECT_EQ(Found(picture), std::vector<std::string>{"2x44"}) << c.name << " " << picture.m_nWidth << "x" << picture.m_nHeight;
+    }
+}
+
+// The zone of a clean page with two pitches of paper left and right of it and one above and below.
+CRawImage ZoneWithPaper(const testsupport::MrzPage& page, double pitch) {
+    const tagRECT box{page.zone.left - static_cast<int64_t>(2 * pitch), page.zone.top - static_cast<int64_t>(pitch),
+                      page.zone.right + static_cast<int64_t>(2 * pitch), page.zone.bottom + static_cast<int64_t>(pitch)};
+    CRawImage clean;
+    const_cast<CRawImage&>(page.image).Crop(&clean, box);
+    return clean;
+}
+
+// Whether the clean cut has ink (grey under 200) within `r` pixels of (x, y) along either axis.
+bool InkWithin(const CRawImage& clean, int x, int y, int r) {
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            const int xx = std::clamp(x + dx, 0, clean.m_nWidth - 1), yy = std::clamp(y + dy, 0, clean.m_nHeight - 1);
+            if (clean.m_ppRows[yy][xx] < 200) return true;
+        }
+    return false;
+}
+
+// The clean cut printed grey (`ink` on `paper`), sharpened as a phone does (its difference from a
+// blur of 1.5 added, `sharpen` times), then lit by `light(x)` (the share of the light at column x).
+template <typename Light>
+CRawImage SharpenedGreyPrint(const CRawImage& clean, int ink, int paper, double sharpen, Light light) {
+    CRawImage cut = clean;
+    const int w = clean.m_nWidth, h = clean.m_nHeight;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) cut.m_ppRows[y][x] = static_cast<unsigned char>(ink + clean.m_ppRows[y][x] * (paper - ink) / 255);
+    CRawImage blurred = cut;
+    testsupport::GaussianBlur(blurred, 1.5, 1.5);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double v = (cut.m_ppRows[y][x] + sharpen * (cut.m_ppRows[y][x] - blurred.m_ppRows[y][x])) * light(x);
+            cut.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
+        }
+    return cut;
+}
+
 // A zone levelled by its ink's contrast keeps its paper white and its glyphs black where a phone's
 // frame shows what no scan does: a sharpened frame's bright rim along every stroke, brighter than
 // the plain paper round the zone (the paper a half pitch before a line's first glyph, no ink near,
@@ -388,52 +493,74 @@ TEST(PhotoZone, LevellingByContrastKeepsPaperWhiteBesideSharpenedRims) {
     const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, testsupport::CleanPageOptions());
     ASSERT_FALSE(page.image.IsEmpty());
     const double pitch = (page.zone.right - page.zone.left) / 43.6;
-    // The zone with two pitches of paper round it.
-    const tagRECT box{page.zone.left - static_cast<int64_t>(2 * pitch), page.zone.top - static_cast<int64_t>(pitch),
-                      page.zone.right + static_cast<int64_t>(2 * pitch), page.zone.bottom + static_cast<int64_t>(pitch)};
-    CRawImage clean;
-    const_cast<CRawImage&>(page.image).Crop(&clean, box);
+    const CRawImage clean = ZoneWithPaper(page, pitch);
     ASSERT_FALSE(clean.IsEmpty());
     const int w = clean.m_nWidth, h = clean.m_nHeight;
-    // Paper: no ink within three pixels; ink: the glyphs' solid strokes.
-    auto near = [&](int x, int y) {
-        for (int dy = -3; dy <= 3; ++dy)
-            for (int dx = -3; dx <= 3; ++dx) {
-                const int xx = std::clamp(x + dx, 0, w - 1), yy = std::clamp(y + dy, 0, h - 1);
-                if (clean.m_ppRows[yy][xx] < 200) return true;
-            }
-        return false;
-    };
     struct Case {
         const char* name;
         double sharpen;  // the difference from a blur added
-        double shadeAt;  // the shade's edge, a share of the cut's width (the shade right of it); 0 none
     };
-    for (const Case& c : {Case{"sharpened", 1.0, 0}, Case{"sharpened less", 0.6, 0}}) {
-        // Printed grey on grey (ink 60 on paper 190), sharpened, the shade taking 45 % of the light.
-        CRawImage cut = clean;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) cut.m_ppRows[y][x] = static_cast<unsigned char>(60 + clean.m_ppRows[y][x] * 130 / 255);
-        CRawImage blurred = cut;
-        testsupport::GaussianBlur(blurred, 1.5, 1.5);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                double v = cut.m_ppRows[y][x] + c.sharpen * (cut.m_ppRows[y][x] - blurred.m_ppRows[y][x]);
-                if (c.shadeAt > 0 && x >= c.shadeAt * w) v *= 0.55;
-                cut.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
-            }
+    for (const Case& c : {Case{"sharpened", 1.0}, Case{"sharpened less", 0.6}}) {
+        // Printed grey on grey (ink 60 on paper 190), sharpened.
+        CRawImage cut = SharpenedGreyPrint(clean, 60, 190, c.sharpen, [](int) { return 1.0; });
         ASSERT_TRUE(frontend::LevelPhotoZoneCutLocally(cut, static_cast<int>(std::lround(pitch)))) << c.name;
         int darkPaper = 0, ink = 0, blackInk = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const bool dark = cut.m_ppRows[y][x] < 128;
-                if (!near(x, y)) darkPaper += dark;
+                // Paper: no ink within three pixels.
+                if (!InkWithin(clean, x, y, 3)) darkPaper += dark;
                 if (clean.m_ppRows[y][x] < 64) {
                     ++ink;
                     blackInk += dark;
                 }
             }
         EXPECT_EQ(darkPaper, 0) << c.name;
+        EXPECT_GT(blackInk, ink * 9 / 10) << c.name;
+    }
+}
+
+// A zone levelled as under a shade keeps the paper round its glyphs white where a phone's frame
+// sharpened them: the bright rim along every stroke is no paper, or the shaded paper beside the
+// strokes stays a grey halo that binarises as ink and joins the fillers (a phone frame's fillers
+// under a blind's shadow read G, O, B and W).
+TEST(PhotoZone, LevellingInShadeKeepsPaperWhiteBesideSharpenedRims) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    std::mt19937 random(6);
+    const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, testsupport::CleanPageOptions());
+    ASSERT_FALSE(page.image.IsEmpty());
+    const double pitch = (page.zone.right - page.zone.left) / 43.6;
+    const CRawImage clean = ZoneWithPaper(page, pitch);
+    ASSERT_FALSE(clean.IsEmpty());
+    const int w = clean.m_nWidth, h = clean.m_nHeight;
+    // Paper beside a glyph: no ink within two pixels, but some within a third of a pitch.
+    const int reach = static_cast<int>(pitch / 3);
+    struct Case {
+        const char* name;
+        double sharpen;  // the difference from a blur added
+    };
+    for (const Case& c : {Case{"sharpened", 1.0}, Case{"sharpened more", 1.6}, Case{"not sharpened", 0}}) {
+        // Grey print (ink 50 on paper 200) sharpened, bands of a blind's shadow four pitches wide
+        // every nine taking 55 % of the light.
+        auto shaded = [&](int x) { return std::fmod(x, 9 * pitch) < 4 * pitch; };
+        // Inside a band, a pitch from its edges (the light beyond an edge is no paper of it).
+        auto deepInShade = [&](int x) { return shaded(x) && shaded(x - static_cast<int>(pitch)) && shaded(x + static_cast<int>(pitch)); };
+        CRawImage cut = SharpenedGreyPrint(clean, 50, 200, c.sharpen, [&](int x) { return shaded(x) ? 0.45 : 1.0; });
+        ASSERT_TRUE(frontend::LevelPhotoZoneCutInShade(cut, static_cast<int>(std::lround(pitch)))) << c.name;
+        int beside = 0, greyBeside = 0, ink = 0, blackInk = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (deepInShade(x) && !InkWithin(clean, x, y, 2) && InkWithin(clean, x, y, reach)) {
+                    ++beside;
+                    greyBeside += cut.m_ppRows[y][x] < 192;
+                }
+                if (clean.m_ppRows[y][x] < 64) {
+                    ++ink;
+                    blackInk += cut.m_ppRows[y][x] < 128;
+                }
+            }
+        ASSERT_GT(beside, 1000) << c.name;
+        EXPECT_LT(greyBeside, beside / 50) << c.name << ": " << greyBeside << " of " << beside;
         EXPECT_GT(blackInk, ink * 9 / 10) << c.name;
     }
 }

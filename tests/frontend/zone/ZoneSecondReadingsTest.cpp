@@ -1,6 +1,7 @@
-// The second readings of a zone candidate by measure: which reading calls for which re-read, which
-// is kept, that no candidate and layout is read more than three times, and a rendered page whose
-// first reading calls for the other levelling and is read right by it.
+// The second readings of a zone candidate by measure: which reading calls for which re-read (none
+// for a reading that scores as sure), which is kept, that no candidate and layout is read more than
+// three times, that no other candidate is read after one read complete and sure, and a rendered
+// page whose first reading calls for the other levelling and is read right by it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,10 +84,14 @@ TEST(ZoneSecondReadings, EachMeasureCallsForItsReReadAndTheReadingThatSettlesItI
     };
     const std::vector<Case> cases = {
         {"every check digit agrees, every character sure", {kSure, {}, {}, {}, {}, {}}, {{false, kAs}}, 1},
-        {"a check digit fails: levelled in shade, which agrees",
-         {Score(true, 4, 0, 260), {}, kSure, {}, {}, {}}, {{false, kAs}, {false, kShade}}, 2},
+        {"a check digit fails, every character sure: read once", {Score(true, 4, 0, 260), {}, kSure, {}, {}, {}},
+         {{false, kAs}}, 1},
+        {"most check digits fail, every character sure (printed so): read once",
+         {Score(true, 1, 0, 230), kSure, kSure, {}, {}, {}}, {{false, kAs}}, 1},
+        {"a check digit fails, a character unsure: levelled in shade, which agrees",
+         {Score(true, 4, 1, 260), {}, kSure, {}, {}, {}}, {{false, kAs}, {false, kShade}}, 2},
         {"a check digit fails and fails again, read less surely",
-         {Score(true, 4, 0, 260), {}, Score(true, 4, 0, 270), {}, {}, {}}, {{false, kAs}, {false, kShade}}, 1},
+         {Score(true, 4, 1, 260), {}, Score(true, 4, 1, 270), {}, {}, {}}, {{false, kAs}, {false, kShade}}, 1},
         {"levelled in shade first: levelled by the contrast again",
          {Score(true, 3, 2, 290), {}, Score(true, 5, 4, 280), {}, {frontend::kLevelShadeStep}, {}},
          {{false, kAs}, {false, kContrast}}, 2},
@@ -150,6 +155,30 @@ protected:
         return out;
     }
 };
+
+TEST_F(ZoneSecondReadingsPages, NoOtherCandidateIsReadAfterOneReadCompleteAndSure) {
+    testsupport::MrzPageOptions options;
+    options.maxAngleDegrees = 0;
+    std::mt19937 random(1);
+    const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    uint64_t readings = 0;
+    ASSERT_EQ(Read(page.image, readings), page.lines);
+    ASSERT_EQ(readings, 1u);
+    // The zone located twice over (as where other print on the page is taken for a zone too): the
+    // first candidate's reading agrees in every check digit, read surely, and the second is left.
+    std::vector<frontend::ZoneCandidate> twice = MainProcess.m_locatedZones;
+    ASSERT_EQ(twice.size(), 1u);
+    twice.push_back(twice.front());
+    MainProcess.ResetImageData(0);
+    ASSERT_EQ(MainProcess.LoadImageData(page.image.m_pBits, page.image.m_nWidth, page.image.m_nHeight, 8, 1, 300, 300, 0), 0);
+    MainProcess.m_locatedZones = twice;
+    MainProcess.m_bZonesLocated = true;
+    MainProcess.m_nLocatedSerial = MainProcess.m_nImageSerial;
+    const uint64_t before = MainProcess.m_nZoneReadings;
+    EXPECT_EQ(MainProcess.RecogMRZEx(), frontend::kTwoLinesOf44.templateID);
+    EXPECT_EQ(MainProcess.m_nZoneReadings - before, 1u);
+}
 
 // A shade across the page from `from` to `to` (pixels from the left), its edges running down across
 // the zone: the light there falls to `light` of itself, ink and paper alike.

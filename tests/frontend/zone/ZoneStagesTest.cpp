@@ -273,6 +273,12 @@ void AddBlindShadows(CRawImage& cut) {
         }
 }
 
+// A dark room's exposure: every grey a sixth of itself, the paper a few tens of levels.
+void Darken(CRawImage& cut) {
+    for (int y = 0; y < cut.m_nHeight; ++y)
+        for (int x = 0; x < cut.m_nWidth; ++x) cut.m_ppRows[y][x] = static_cast<unsigned char>(cut.m_ppRows[y][x] / 6);
+}
+
 // Specks of a laminate between and round the lines: 2 x 2 dots of grey 150 (lighter than the ink), eight for every
 // thousand pixels of the rows at least three rows away from the lines' ink, within a line's
 // height of the lines.
@@ -338,7 +344,8 @@ TEST_F(ZoneStagesPages, EachDisturbanceCallsForItsOwnStepAndACleanCutForNone) {
         };
         for (const Case& c : {Case{"glare", AddGlare, "level by contrast", true}, Case{"blinds", AddBlindShadows, "level shade", true},
                               Case{"specks", AddSpecks, "texture", true},
-                              Case{"rules", AddRules, "rules", true}, Case{"spread ink", SpreadInk, "thin", false}}) {
+                              Case{"rules", AddRules, "rules", true}, Case{"spread ink", SpreadInk, "thin", false},
+                              Case{"dark", Darken, "brighten", true}}) {
             CRawImage cut = clean;
             ASSERT_NO_FATAL_FAILURE(c.disturb(cut));
             const frontend::ZoneMeasures measured = frontend::MeasureZoneCut(cut);
@@ -479,6 +486,58 @@ TEST_F(ZoneStagesReadings, EachFittingCandidateIsReadOnceAndOnceMoreHalfTurnedWh
             EXPECT_EQ(LinesRead(page.lines.size()), page.lines) << name;
         }
     }
+}
+
+// A page photographed in a dark room (its paper a few tens of levels, the ink a few under it) is
+// read as in even light: the cut is brightened before it is read, and a little smoothed, so that
+// the sensor's noise a dark room leaves, brightened with the rest, prints no specks on the glyphs.
+TEST_F(ZoneStagesReadings, APageInADarkRoomIsReadAsInEvenLight) {
+    struct Case {
+        int kind;
+        int (CProcess::*entry)();
+        int templateID;
+    };
+    for (const Case& c : {Case{3, &CProcess::RecogMRZEx, frontend::kTwoLinesOf44.templateID},
+                          Case{2, &CProcess::RecogTwoLines36MRZ, frontend::kTwoLinesOf36.templateID},
+                          Case{1, &CProcess::RecogThreeLinesMRZ, frontend::kThreeLinesOf30.templateID}}) {
+        for (double noise : {0.0, 9.0}) {
+            const std::string name = std::to_string(c.kind) + (noise > 0 ? ", noised" : "");
+            std::mt19937 random(8);
+            MrzPage page = MakeMrzPage(random, c.kind);
+            ASSERT_FALSE(page.image.IsEmpty()) << name;
+            Darken(page.image);
+            CRawImage& image = page.image;
+            if (noise > 0) {
+                std::normal_distribution<double> sensor(0, noise);
+                for (int y = 0; y < image.m_nHeight; ++y)
+                    for (int x = 0; x < image.m_nWidth; ++x)
+                        image.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(image.m_ppRows[y][x] + sensor(random)), 0L, 255L));
+            }
+            MainProcess.ResetImageData(0);
+            ASSERT_EQ(MainProcess.LoadImageData(image.m_pBits, image.m_nWidth, image.m_nHeight, 8, 1, 300, 300, 0), 0);
+            EXPECT_EQ((MainProcess.*c.entry)(), c.templateID) << name;
+            EXPECT_EQ(LinesRead(page.lines.size()), page.lines) << name;
+        }
+    }
+}
+
+// A page printed with many pairs of lines of a zone's shape: the road reads the first
+// kZoneRoad.readCandidates of the candidates that fit (the most marks first), each at most three
+// times, however many the page holds.
+TEST_F(ZoneStagesReadings, APageOfManyZoneLikePairsIsReadABoundedNumberOfTimes) {
+    std::mt19937 random(114);
+    CRawImage page = testsupport::MakeZoneLikePairsPage(random, 1600, 1200, 12, 2);
+    ASSERT_FALSE(page.IsEmpty());
+    size_t fitting = 0;
+    for (const frontend::ZoneCandidate& zone : frontend::LocateZones(page)) fitting += frontend::FitsLayout(zone, frontend::kTwoLinesOf44);
+    ASSERT_GT(fitting, frontend::kZoneRoad.readCandidates + 4);
+    MainProcess.ResetImageData(0);
+    ASSERT_EQ(MainProcess.LoadImageData(page.m_pBits, page.m_nWidth, page.m_nHeight, 8, 1, 300, 300, 0), 0);
+    const uint64_t before = MainProcess.m_nZoneReadings;
+    MainProcess.RecogMRZEx();
+    const uint64_t readings = MainProcess.m_nZoneReadings - before;
+    EXPECT_GE(readings, frontend::kZoneRoad.readCandidates);
+    EXPECT_LE(readings, 3 * frontend::kZoneRoad.readCandidates);
 }
 
 // The zone classification's reading answers the whole flow's choice for the set it read, and

@@ -864,6 +864,11 @@ TEST(MRZCorrection, AFailingNumberSettlesByItsOneNearestChangeOnly) {
         {"an O printed between digits, read as 0",
          PassportLine2("AB1O34567", "UTO", "800101", 'M', "300101", std::string(14, '<')),
          {{3, '0', 300, {{'O', 310}}}}},
+        // A filler with a shade's edge across it is no glyph: every candidate it offers lies far,
+        // and the A that agrees (worth 10, as a filler is worth 0) agrees by chance.
+        {"a filler of the personal number read as no glyph, an A far off agreeing",
+         PassportLine2("C85157385", "AZE", "721024", 'M', "260803", "3KV88GH<<<<<<<"),
+         {{38, 'G', 575, {{'A', 578}, {'8', 587}, {'E', 590}}}}},
     };
     for (const auto& c : passports) {
         std::string read = c.printed;

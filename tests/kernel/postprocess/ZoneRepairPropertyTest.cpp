@@ -3,7 +3,9 @@
 // not at all), the others read as printed, one in four with a near rival where that leaves the
 // misread to be found (ReadZone).  Whatever the repairs change, they never hand back a zone whose
 // check digits all agree while a character the check digits cover differs from the one printed: a
-// zone they cannot restore comes back failing.  Deterministic (a fixed seed), 4,000 zones.
+// zone they cannot restore comes back failing.  Deterministic (a fixed seed), 4,000 zones.  And
+// misreads no check digit sees (their changes cancel, or a filler read K), where the reader
+// offered the printed characters near or the layout leaves no doubt, come back as printed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -259,4 +261,143 @@ TEST(ZoneRepairProperty, NoZoneMisreadSurelyComesBackAgreeingOnCharactersNotPrin
                     << shown;
         }
     }
+}
+
+namespace {
+
+// Where a layout prints its document number: line and first character (nine characters, its
+// check digit after them).
+struct NumberPlace {
+    int line, first;
+};
+NumberPlace NumberOf(Layout layout) { return layout == Layout::Card30 ? NumberPlace{0, 5} : NumberPlace{1, 0}; }
+
+// The zone with its document number replaced and the number's and the composite's check digits
+// computed again.
+std::vector<std::string> WithNumber(Layout layout, std::vector<std::string> zone, const std::string& number) {
+    const NumberPlace at = NumberOf(layout);
+    zone[at.line].replace(at.first, 9, number);
+    zone[at.line][at.first + 9] = Digit(number);
+    const std::string& a = zone[0];
+    std::string& b = zone[1];
+    if (layout == Layout::Passport) b[43] = Digit(b.substr(0, 10) + b.substr(13, 7) + b.substr(21, 22));
+    if (layout == Layout::Card36) b[35] = Digit(b.substr(0, 10) + b.substr(13, 7) + b.substr(21, 14));
+    if (layout == Layout::Card30) b[29] = Digit(a.substr(5, 25) + b.substr(0, 7) + b.substr(8, 7) + b.substr(18, 11));
+    return zone;
+}
+
+// The value a check digit gives a zone character.
+int Value(char c) { return c == '<' ? 0 : c <= '9' ? c - '0' : c - 'A' + 10; }
+
+// Character at (line, p) read as `as`, the printed character offered second within a tenth.
+void ReadNearly(std::vector<std::vector<_OCR_RESULT>>& lines, int line, int p, char as, char printed) {
+    _OCR_RESULT& r = lines[line][p];
+    r.wCandidate[0] = static_cast<uint16_t>(as);
+    r.wCandidate[1] = static_cast<uint16_t>(printed);
+    r.wDistance[1] = static_cast<uint16_t>(r.wDistance[0] + r.wDistance[0] / 12);
+    for (int k = 2; k < 10; ++k)
+        if (r.wCandidate[k] == static_cast<uint16_t>(as) || r.wCandidate[k] == static_cast<uint16_t>(printed))
+            r.wCandidate[k] = static_cast<uint16_t>('X');
+}
+
+// Where a layout prints an optional field that an empty one fills with fillers (line, first,
+// end), the check digit of a passport's personal number not among them; none for a visa.
+std::vector<Covered> OptionalFields(Layout layout) {
+    switch (layout) {
+        case Layout::Passport: return {{1, 28, 42}};
+        case Layout::Visa44: return {};
+        case Layout::Card36: return {{1, 28, 35}};
+        case Layout::Card30: return {{0, 15, 30}, {1, 18, 29}};
+    }
+    return {};
+}
+
+std::vector<std::string> Texts(const std::vector<std::vector<_OCR_RESULT>>& lines) {
+    std::vector<std::string> out;
+    for (const auto& line : lines) out.push_back(N(OcrText(line)));
+    return out;
+}
+
+}  // namespace
+
+// Misreads that leave every check digit agreeing: two digits of a number of digits read as
+// letters whose changes cancel (4S7S18836 for 457518836, G82O766O5 for G82076605) and a filler of
+// a number's padding read K or U (values 20 and 30 against the filler's 0), each with the printed
+// character offered within a tenth, two digits of a date read so (its own check agreeing), and an
+// A, K or U read surely alone among the fillers of an empty optional field.  The repairs bring them back as printed.  A number printed with one letter
+// among its digits, read so with a digit offered near it, stays: with the digit it would fail.
+TEST(ZoneRepairProperty, MisreadsTheCheckDigitsCannotSeeComeBackAsPrintedWhereTheReaderOfferedThePrinted) {
+    std::mt19937 random(113);
+    const char* const names[] = {"passport", "visa", "card of 36", "card of 30"};
+    const std::string lettersFor = "OIZ<<SG<BQ";  // the letter a digit 0 .. 9 is read as ('<': none)
+    int pairs = 0, fillers = 0, letters = 0, specks = 0, dates = 0;
+    for (Layout layout : {Layout::Passport, Layout::Visa44, Layout::Card36, Layout::Card30}) {
+        const NumberPlace at = NumberOf(layout);
+        for (int n = 0; n < 500; ++n) {
+            std::string number = RandomZoneChars(random, 9, true);
+            // 0 two digits read as letters, 1 a filler read K or U, 2 a letter printed, 3 a speck in an
+            // empty optional field read surely, 4 two digits of a date read as letters
+            const int kind = n % 5;
+            if (kind == 1) number = number.substr(0, 4 + random() % 4) + std::string(9, '<');
+            if (kind == 2) number[1 + random() % 7] = "SOBZQ"[random() % 5];
+            number.resize(9);
+            const std::vector<std::string> zone = WithNumber(layout, RandomZone(random, layout), number);
+            auto lines = ReadZone(random, layout, zone, -1, 0, 0);
+            if (kind == 0 || kind == 4) {
+                // Two positions of the number's 1 .. 7 or of a date whose letters' changes cancel.
+                const int date = layout == Layout::Card30 ? 8 * static_cast<int>(random() % 2) : 13 + 8 * static_cast<int>(random() % 2);
+                const int line = kind == 0 ? at.line : 1, start = kind == 0 ? at.first : date;
+                const std::string digits = kind == 0 ? number : zone[1].substr(date, 6);
+                const int from = kind == 0 ? 1 : 0, to = kind == 0 ? 7 : 5;
+                const int p = from + static_cast<int>(random() % (to - from + 1));
+                int q = -1;
+                for (int c = from; c <= to && q < 0; ++c) {
+                    if (c == p) continue;
+                    const char a = lettersFor[digits[p] - '0'], b = lettersFor[digits[c] - '0'];
+                    if (a == '<' || b == '<') continue;
+                    const int weights[] = {7, 3, 1};
+                    if (((Value(a) - Value(digits[p])) * weights[p % 3] + (Value(b) - Value(digits[c])) * weights[c % 3]) % 10 == 0)
+                        q = c;
+                }
+                if (q < 0) continue;
+                ReadNearly(lines, line, start + p, lettersFor[digits[p] - '0'], digits[p]);
+                ReadNearly(lines, line, start + q, lettersFor[digits[q] - '0'], digits[q]);
+                ++(kind == 0 ? pairs : dates);
+            } else if (kind == 1) {
+                const int p = static_cast<int>(number.find('<')) + 1 + static_cast<int>(random() % 2);
+                ReadNearly(lines, at.line, at.first + std::min(p, 8), random() % 2 ? 'K' : 'U', '<');
+                ++fillers;
+            } else if (kind == 3) {
+                const std::vector<Covered> fields = OptionalFields(layout);
+                if (fields.empty()) continue;
+                const Covered f = fields[random() % fields.size()];
+                if (zone[f.line].substr(f.first, f.end - f.first) != std::string(f.end - f.first, '<')) continue;
+                const int p = f.first + 1 + static_cast<int>(random() % (f.end - f.first - 1));
+                _OCR_RESULT& r = lines[f.line][p];
+                r.wCandidate[0] = static_cast<uint16_t>("AKU"[random() % 3]);
+                for (int k = 1; k < 10; ++k)
+                    if (r.wCandidate[k] == static_cast<uint16_t>('<') || r.wCandidate[k] == r.wCandidate[0])
+                        r.wCandidate[k] = static_cast<uint16_t>('X');
+                ++specks;
+            } else {
+                const int p = static_cast<int>(number.find_first_not_of("0123456789"));
+                ReadNearly(lines, at.line, at.first + p, number[p], "50820"[std::string("SOBZQ").find(number[p])]);
+                ++letters;
+            }
+            const std::vector<std::string> read = Texts(lines);
+            // A date's letters leave its own check agreeing, not the composite's, which weighs them otherwise.
+            if (kind != 4) ASSERT_TRUE(AllAgree(layout, read)) << read[0] << " " << read[1];
+            Repair(layout, lines);
+            const std::vector<std::string> repaired = Texts(lines);
+            for (const Covered& c : CoveredSpans(layout))
+                EXPECT_EQ(repaired[c.line].substr(c.first, c.end - c.first), zone[c.line].substr(c.first, c.end - c.first))
+                    << names[static_cast<int>(layout)] << " zone " << n << "\n printed  " << zone[0] << " " << zone[1]
+                    << "\n read     " << read[0] << " " << read[1];
+        }
+    }
+    EXPECT_GT(pairs, 100);
+    EXPECT_GT(fillers, 200);
+    EXPECT_GT(letters, 200);
+    EXPECT_GT(specks, 100);
+    EXPECT_GT(dates, 50);
 }
