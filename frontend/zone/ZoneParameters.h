@@ -153,26 +153,20 @@ struct ZoneRoadParameters {
 
     // The mean distance of a reading's characters to their first candidates beyond which they are
     // no zone's characters: a zone's OCR-B, read the right way up under blur, glare or a slant,
-    // stays well within it (and within it read half a turn round; the readings of the phone frames,
-    // photographs, scans and sizes read the right way up with the learned dictionaries at 347 at
-    // most), print of other typefaces lies beyond it.
+    // stays well within it (and within it read half a turn round), print of other typefaces lies
+    // beyond it.
     double glyphDistance = 500;
     // A letter read farther than this from its first candidate is read unsurely, and read once
     // more boxed to its strokes where its box takes in more (SettleUnsureLetters): a zone's OCR-B
     // read under blur, glare or a slant reads most of its letters within it (a phone frame's
-    // letters of names and numbers about 180 to 370; with the learned dictionaries 6 of 3,269
-    // letters read right lie beyond it), a glyph boxed with a shade's edge beside it beyond it (a
-    // C read L at 510).
+    // letters of names and numbers about 180 to 370), a glyph boxed with a shade's edge beside it
+    // beyond it (a C read L at 510).
     int unsureGlyph = 400;
     // A character read farther than this from its first candidate is unsure, and calls for a
-    // second reading with the other levelling (ZoneSecondReadings.h): of the characters a first
-    // reading reads right, one in 640 of a phone frame's and one in 1,900 of a photograph's lie
-    // beyond it (one in 290 and one in 1,900 with the dictionaries of clean renderings alone); a
-    // C under a shade's edge read W, a filler under a blind's shadow read 2, lie beyond it too.
-    // The learned dictionaries read camera glyphs nearer: of the 14 characters a phone frame's
-    // first reading reads wrong, 3 lie beyond it (5 of 6 before; the rest from 191 to 448, most in
-    // boxes cut out of place, which the check digits mend).  At 400 one right character in 260
-    // and 8 of the 14 wrong ones lie beyond it, but no set read a zone more: it stays.
+    // second reading with the other levelling (ZoneSecondReadings.h): of the characters of the
+    // zones the road reads exactly, one in two hundred of a phone frame's and one in two thousand
+    // of a photograph's lie beyond it; a C under a shade's edge read W, a filler under a blind's
+    // shadow read 2, lie beyond it too.
     int unsureCharDistance = 450;
 };
 

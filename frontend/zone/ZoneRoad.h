@@ -152,12 +152,10 @@ struct ZoneScore {
 
 // The mean distance of a reading's characters beyond which a reading that fails most of its check
 // digits is garbage, no zone.  Measured on the readings of the development sets and the phone
-// frames with the zone dictionaries that learn from the capture model's glyphs: a zone read the
-// right way up, its check digits failing (a page printed so, a line read with a mark in front),
-// stays at 347 or under; a reading half turned, or of print that is no zone, lies from 371 (a
-// phone frame read half turned) to 496.  (With the dictionaries of clean renderings alone the two
-// lay under 352 and from 379 on, and the bound stood at 375.)
-constexpr double kUnsureZoneDistance = 360;
+// frames: a zone read the right way up, its check digits failing (a page printed so, a line read
+// with a mark in front), stays under 352 (one read half out of place 400); a reading half turned,
+// or of print that is no zone, lies from 382 to 496.
+constexpr double kUnsureZoneDistance = 375;
 
 // Whether zone lines open as every zone does: a document code (P, V, I, A or C), a letter or a
 // filler, and an issuing state of letters or fillers.

@@ -39,11 +39,7 @@ wchar_t LetterLike(wchar_t c) { return c == L'0' ? L'O' : c == L'1' ? L'I' : 0; 
 // A character's reading is uncertain between its code and `other` when the recogniser offered
 // `other` among the first five candidates (those the character-kind rules consult) at a distance
 // within kUncertainMargin per cent of the best one's.  An engine that gives no distances or no
-// alternatives is never uncertain.  Measured with the zone dictionaries that learn from the
-// capture model's glyphs: of the characters a first reading reads right, 447 of 10,828 of the
-// phone frames' and 598 of 7,638 of the photographs' have a rival within it (713 and 628 with the
-// dictionaries of clean renderings alone); of those read wrong, the print lies within it for 18 of
-// the photographs' 20 and 2 of the phone frames' 14 (the rest read in boxes cut out of place).
+// alternatives is never uncertain.
 constexpr int kUncertainMargin = 20;
 
 // A filler stands about two thirds of a glyph's height, every other zone character the full

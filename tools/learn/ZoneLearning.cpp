@@ -93,14 +93,21 @@ private:
     std::vector<std::vector<std::vector<int>>> m_cache;
 };
 
-// Held-out samples not read surely: their nearest prototype is of another character (the
-// earlier class first on a tie, as the recogniser orders them), or another character's comes
-// within a fifth of their own's distance (a near tie, which the road's repairs may turn either
-// way); counted per character, and the wrong ones in `wrong`.
-int Unsure(const HeldOut& heldOut, const std::vector<const std::vector<int>*>& columns, std::vector<int>* unsureOf,
-           int* wrong) {
-    int unsure = 0;
-    if (wrong) *wrong = 0;
+// The held-out samples' readings by a set of prototype columns: those not read surely (their
+// nearest prototype of another character, the earlier class first on a tie as the recogniser orders
+// them, or another character's within a fifth of their own's distance: a near tie the road's
+// repairs may turn either way), those read wrong, and those read wrong within the road's unsure
+// bound (a wrong character the road takes as sure: no second reading looks again); `unsureOf`
+// counts the first per character.
+struct Readings {
+    int unsure = 0, wrong = 0, wrongSure = 0;
+    std::vector<int> wrongAs;  // per character: held-out samples of others read as it
+};
+
+Readings Read(const HeldOut& heldOut, const std::vector<const std::vector<int>*>& columns, int sureBound,
+              std::vector<int>* unsureOf) {
+    Readings out;
+    out.wrongAs.assign(columns.size(), 0);
     for (size_t h = 0; h < heldOut.label.size(); ++h) {
         const size_t label = static_cast<size_t>(heldOut.label[h]);
         int own = INT_MAX, other = INT_MAX, best = -1, bestD = INT_MAX;
@@ -113,40 +120,46 @@ int Unsure(const HeldOut& heldOut, const std::vector<const std::vector<int>*>& c
         }
         const bool isWrong = best != heldOut.label[h];
         if (isWrong || 5 * static_cast<int64_t>(other) < 6 * static_cast<int64_t>(own)) {
-            ++unsure;
+            ++out.unsure;
             if (unsureOf) ++(*unsureOf)[label];
         }
-        if (wrong && isWrong) ++*wrong;
+        out.wrong += isWrong ? 1 : 0;
+        if (isWrong && best >= 0) ++out.wrongAs[static_cast<size_t>(best)];
+        out.wrongSure += isWrong && bestD <= sureBound ? 1 : 0;
     }
-    return unsure;
+    return out;
 }
 
 }  // namespace
 
 PrototypeChoice ChoosePrototypes(const FeatureSet& train, const FeatureSet& heldOutSet, const Projection& projection,
-                                 int firstPrototypes, int cap) {
+                                 const GrowthRule& rule) {
     const HeldOut heldOut = ProjectHeldOut(train, heldOutSet, projection);
-    Columns columns(train, projection, heldOut, firstPrototypes, cap);
+    Columns columns(train, projection, heldOut, rule.firstPrototypes, rule.cap);
     const size_t n = train.chars.size();
     PrototypeChoice out;
     out.prototypes.assign(n, 0);
     std::vector<const std::vector<int>*> in(n, nullptr);
     for (size_t c = 0; c < n; ++c)
         if (!columns.Empty(c)) in[c] = &columns.Of(c, out.prototypes[c] = columns.Least(c));
-    out.firstUnsure = out.unsure = Unsure(heldOut, in, nullptr, &out.firstWrong);
+    Readings now = Read(heldOut, in, rule.sureBound, nullptr);
+    out.firstUnsure = now.unsure, out.firstWrong = now.wrong, out.firstWrongSure = now.wrongSure;
     for (bool grown = true; grown;) {
         grown = false;
         for (size_t c = 0; c < n; ++c) {
             if (!in[c]) continue;
-            // One or two more, where either lowers the errors (the nearer growth first).
+            // One or two more, where either reads enough fewer held-out glyphs wrong, none more
+            // wrong within the unsure bound and no more glyphs of other characters as this one
+            // (the nearer growth first).
             for (int more = 1; more <= 2; ++more) {
                 const int k = out.prototypes[c] + more;
                 if (k > columns.Cap(c)) break;
                 const std::vector<int>* before = in[c];
                 in[c] = &columns.Of(c, k);
-                const int unsure = Unsure(heldOut, in, nullptr, nullptr);
-                if (unsure < out.unsure) {
-                    out.unsure = unsure;
+                const Readings grownReadings = Read(heldOut, in, rule.sureBound, nullptr);
+                if (grownReadings.wrong <= now.wrong - rule.leastGain && grownReadings.wrongSure <= now.wrongSure &&
+                    grownReadings.wrongAs[c] <= now.wrongAs[c]) {
+                    now = grownReadings;
                     out.prototypes[c] = k;
                     grown = true;
                     break;
@@ -158,7 +171,8 @@ PrototypeChoice ChoosePrototypes(const FeatureSet& train, const FeatureSet& held
     out.unsureOf.assign(n, 0);
     out.heldOutOf.assign(n, 0);
     for (int label : heldOut.label) ++out.heldOutOf[static_cast<size_t>(label)];
-    Unsure(heldOut, in, &out.unsureOf, &out.wrong);
+    now = Read(heldOut, in, rule.sureBound, &out.unsureOf);
+    out.unsure = now.unsure, out.wrong = now.wrong, out.wrongSure = now.wrongSure;
     return out;
 }
 

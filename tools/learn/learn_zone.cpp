@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/zone/ZoneParameters.h"
 #include "tools/learn/ZoneHarvest.h"
 #include "tools/learn/ZoneLearning.h"
 #include "tools/libmaker/GrayLibMaker.h"
@@ -68,12 +69,15 @@ int main(int argc, char** argv) {
     FeatureSet heldOut;
     AddHarvest(heldOut, heldGlyphs);
 
-    const learn::PrototypeChoice chosen =
-        learn::ChoosePrototypes(train, heldOut, projection, options.prototypes, kMostPrototypes);
-    std::printf("%zu learning glyphs, %zu held out; rendered prototypes alone: %d not read surely, %d wrong; with the "
-                "harvested ones chosen: %d not read surely, %d wrong\n",
-                learnGlyphs.size(), heldOut.raw.size(), chosen.firstUnsure, chosen.firstWrong, chosen.unsure,
-                chosen.wrong);
+    learn::GrowthRule rule;
+    rule.firstPrototypes = options.prototypes;
+    rule.cap = kMostPrototypes;
+    rule.sureBound = frontend::kZoneRoad.unsureCharDistance;
+    const learn::PrototypeChoice chosen = learn::ChoosePrototypes(train, heldOut, projection, rule);
+    std::printf("%zu learning glyphs, %zu held out; rendered prototypes alone: %d not read surely, %d wrong (%d within "
+                "the sure bound); with the harvested ones chosen: %d not read surely, %d wrong (%d)\n",
+                learnGlyphs.size(), heldOut.raw.size(), chosen.firstUnsure, chosen.firstWrong, chosen.firstWrongSure,
+                chosen.unsure, chosen.wrong, chosen.wrongSure);
     for (size_t c = 0; c < chosen.prototypes.size() && c < train.chars.size(); ++c)
         std::printf("  %c: %d harvested prototypes, %d of %d held out not read surely\n", char(train.chars[c].code),
                     chosen.prototypes[c], chosen.unsureOf[c], chosen.heldOutOf[c]);
