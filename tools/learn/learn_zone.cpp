@@ -7,10 +7,11 @@
 // learned from the clean OCR-B renderings, three prototypes a character of them), so that a scan's
 // crisp glyph and every distance the zone road measures keep their sense; each character then
 // takes as many prototypes of the learning glyphs, in that projection, as the held-out glyphs ask
-// (ChoosePrototypes: growth while fewer held-out glyphs are read unsurely, at most
-// kMostPrototypes).  The dictionaries are made from both parts of the harvest with those counts.
-// It prints the measure: held-out glyphs not read surely and read wrong, before and after, and
-// per character.  The run is deterministic.
+// (ChoosePrototypes: growth where fewer held-out glyphs are read as another character and none
+// more as it or wrongly within the road's unsure bound, at most kMostPrototypes).  The
+// dictionaries are made from both parts of the harvest with those counts.  It prints the
+// measure: held-out glyphs not read surely and read wrong, before and after, and per character.
+// The run is deterministic.
 #include <cstdio>
 #include <string>
 #include <vector>

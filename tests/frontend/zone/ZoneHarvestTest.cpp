@@ -13,6 +13,7 @@
 #include "kernel/engines/GrayChar.h"
 #include "kernel/engines/GrayMatcher.h"
 #include "tools/learn/ZoneHarvest.h"
+#include "tools/learn/ZoneLearning.h"
 
 namespace {
 
@@ -68,6 +69,50 @@ TEST_F(ZoneHarvest, GlyphsMatchAgainAsTheyWereReadAndKeepTheirPrint) {
     for (size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(back[i].code, all[i].code);
         EXPECT_EQ(back[i].pixels, all[i].pixels);
+    }
+}
+
+// Two characters on one line of the projection: A's clean prototype at 0, B's at 40, and A's
+// harvested glyphs worn towards B at 30.  Held out, three of A's worn glyphs (at 28) read B; a
+// harvested prototype of A corrects them, and A takes it, unless it would read a glyph of B (at
+// 32) as A: a growth that trades another character's glyphs for its own is not taken, though it
+// lowers the held-out errors on balance.
+TEST(ZoneLearning, ACharacterGrowsOnlyWhereItTakesNoOtherCharactersGlyphs) {
+    constexpr int kFeatures = 392;
+    const auto add = [](libmaker::FeatureSet& set, int charIndex, int x, int group) {
+        std::vector<int16_t> raw(kFeatures, 0);
+        raw[0] = static_cast<int16_t>(4 * x);  // projected: raw * 16384 >> 16
+        set.raw.push_back(raw);
+        set.sampleChar.push_back(charIndex);
+        set.sampleGroup.push_back(group);
+    };
+    libmaker::Projection projection;
+    projection.u = 2;
+    projection.weights.assign(2 * kFeatures, 0);
+    projection.weights[0] = 16384;
+    learn::GrowthRule rule;
+    rule.firstPrototypes = 1;
+    rule.cap = 2;
+    struct Case {
+        bool glyphOfBNearA;
+        int prototypesOfA;
+    };
+    for (const Case& c : {Case{false, 1}, Case{true, 0}}) {
+        libmaker::FeatureSet train, heldOut;
+        for (libmaker::FeatureSet* set : {&train, &heldOut}) {
+            set->CharIndex({U'A', 0});
+            set->CharIndex({U'B', 0});
+        }
+        add(train, 0, 0, 0);
+        add(train, 1, 40, 0);
+        for (int i = 0; i < 4; ++i) add(train, 0, 30, 1);
+        for (int i = 0; i < 3; ++i) add(heldOut, 0, 28, 0);
+        add(heldOut, 1, c.glyphOfBNearA ? 32 : 44, 0);
+        const learn::PrototypeChoice chosen = learn::ChoosePrototypes(train, heldOut, projection, rule);
+        ASSERT_EQ(chosen.prototypes.size(), 2u);
+        EXPECT_EQ(chosen.prototypes[0], c.prototypesOfA) << c.glyphOfBNearA;
+        EXPECT_EQ(chosen.firstWrong, 3) << c.glyphOfBNearA;
+        EXPECT_EQ(chosen.wrong, c.prototypesOfA ? 0 : 3) << c.glyphOfBNearA;
     }
 }
 
