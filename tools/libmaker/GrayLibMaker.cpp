@@ -81,11 +81,22 @@ double Dist2(const std::vector<double>& a, const std::vector<double>& b, int cou
     return d;
 }
 
+int8_t ToByte(double v) { return int8_t(std::clamp(std::lround(v), -127L, 127L)); }
+
+std::vector<CharEntry> Range(char32_t first, char32_t last, uint16_t mask) {
+    std::vector<CharEntry> out;
+    for (char32_t c = first; c <= last; ++c) out.push_back({c, mask});
+    return out;
+}
+
+}  // namespace
+
 // Deterministic k-means over the first `dims` values (farthest-point start from the mean); the
 // centres keep all values.  Returns the centres of the non-empty groups and each point's group.
 std::vector<std::vector<double>> KMeans(const std::vector<std::vector<double>>& points, int k, int dims,
                                         std::vector<int>& group) {
     const size_t n = points.size(), len = points.empty() ? 0 : points[0].size();
+    if (n == 0) return {};
     std::vector<std::vector<double>> centres;
     std::vector<double> mean(len, 0.0);
     for (const auto& p : points)
@@ -135,16 +146,6 @@ std::vector<std::vector<double>> KMeans(const std::vector<std::vector<double>>& 
     return kept;
 }
 
-int8_t ToByte(double v) { return int8_t(std::clamp(std::lround(v), -127L, 127L)); }
-
-std::vector<CharEntry> Range(char32_t first, char32_t last, uint16_t mask) {
-    std::vector<CharEntry> out;
-    for (char32_t c = first; c <= last; ++c) out.push_back({c, mask});
-    return out;
-}
-
-}  // namespace
-
 bool RenderSample(const render::Font& font, char32_t code, const SampleStyle& style, PackedGlyph& out) {
     render::LineOptions options;
     options.pixelSize = style.pixelSize;
@@ -186,35 +187,55 @@ bool RenderSample(const render::Font& font, char32_t code, const SampleStyle& st
     return true;
 }
 
-GrayLibModel MakeGrayLibModel(const std::vector<FontSource>& fonts, const MakeOptions& options) {
-    GrayLibModel model;
-    // Features of every sample, with the character each shows.
-    std::vector<CharEntry> chars;
-    std::map<char32_t, int> charIndex;
-    std::vector<std::vector<int16_t>> raw;
-    std::vector<int> sampleChar;
+int FeatureSet::CharIndex(const CharEntry& entry) {
+    for (size_t i = 0; i < chars.size(); ++i)
+        if (chars[i].code == entry.code) return int(i);
+    chars.push_back(entry);
+    return int(chars.size()) - 1;
+}
+
+bool FeatureSet::AddGlyph(int charIndex, const unsigned char* pixels, int width, int height, int group) {
+    std::vector<int16_t> features(kRaw);
+    if (libRURuzuKernal::ExtractGrayFeature(pixels, width, height, 39, 13, 7, features.data()) != 0) return false;
+    raw.push_back(std::move(features));
+    sampleChar.push_back(charIndex);
+    sampleGroup.push_back(group);
+    return true;
+}
+
+void AddRendered(FeatureSet& set, const std::vector<FontSource>& fonts, const std::vector<SampleStyle>& styles) {
     for (const FontSource& source : fonts) {
         const std::unique_ptr<render::Font> font = render::Font::Open(source.path, source.face);
         if (!font) continue;
         for (const CharEntry& entry : source.chars) {
             if (entry.code > 0xFFFF || !font->HasGlyph(entry.code)) continue;
-            auto found = charIndex.find(entry.code);
-            const int index = found != charIndex.end() ? found->second : int(chars.size());
-            if (found == charIndex.end()) charIndex[entry.code] = index, chars.push_back(entry);
-            for (const SampleStyle& style : options.styles) {
+            const int index = set.CharIndex(entry);
+            for (const SampleStyle& style : styles) {
                 PackedGlyph glyph;
-                if (!RenderSample(*font, entry.code, style, glyph)) continue;
-                std::vector<int16_t> features(kRaw);
-                if (libRURuzuKernal::ExtractGrayFeature(glyph.pixels.data(), glyph.width, glyph.height, 39, 13, 7,
-                                                        features.data()) != 0)
-                    continue;
-                raw.push_back(std::move(features));
-                sampleChar.push_back(index);
+                if (RenderSample(*font, entry.code, style, glyph)) set.AddGlyph(index, glyph.pixels.data(), glyph.width, glyph.height);
             }
         }
     }
+}
+
+GrayLibModel MakeGrayLibModel(const std::vector<FontSource>& fonts, const MakeOptions& options) {
+    FeatureSet set;
+    AddRendered(set, fonts, options.styles);
+    return MakeGrayLibModel(set, options);
+}
+
+GrayLibModel MakeGrayLibModel(const FeatureSet& set, const MakeOptions& options) {
+    const Projection projection = MakeProjection(set, options);
+    return projection.weights.empty() ? GrayLibModel() : MakeGrayLibModel(set, projection, options);
+}
+
+Projection MakeProjection(const FeatureSet& set, const MakeOptions& options) {
+    Projection out;
+    const std::vector<CharEntry>& chars = set.chars;
+    const std::vector<std::vector<int16_t>>& raw = set.raw;
+    const std::vector<int>& sampleChar = set.sampleChar;
     const int u = std::clamp(options.projected, kGrayCoarseFeatures, kRaw);
-    if (raw.size() < 2) return model;
+    if (raw.size() < 2) return out;
 
     // Discriminant directions orthogonal to the mean feature vector, so that every projection
     // centres on 0 without an offset term: between-class scatter against the (regularised)
@@ -260,9 +281,7 @@ GrayLibModel MakeGrayLibModel(const std::vector<FontSource>& fonts, const MakeOp
     const double gain = 110.0 / (3.0 * sigma);  // projected units per unit along a direction
 
     // Integer weights: v = dot >> (16 + extra); the largest extra whose weights and sums fit.
-    model.mode = kMode;
-    model.t = kRaw;
-    model.u = u;
+    out.u = u;
     for (int extra = 23 - 8; extra >= -8; --extra) {
         const double scale = gain * std::ldexp(1.0, 16 + extra);
         bool fits = true;
@@ -278,47 +297,73 @@ GrayLibModel MakeGrayLibModel(const std::vector<FontSource>& fonts, const MakeOp
             fits = fits && row * 254.0 < 2147483647.0;
         }
         if (fits) {
-            model.weights = std::move(weights);
-            model.extraShift = extra;
+            out.weights = std::move(weights);
+            out.extraShift = extra;
             break;
         }
     }
-    if (model.weights.empty()) return GrayLibModel();
+    return out;
+}
 
-    // Projected values of every sample through the recogniser's own projection.
+std::vector<std::vector<double>> Project(const Projection& projection, const std::vector<std::vector<int16_t>>& raw) {
     libRURuzuKernal::GrayDictionary view;
     view.t = kRaw;
-    view.u = u;
-    view.weights = model.weights;
-    view.nShift = 8 + model.extraShift;
-    std::vector<std::vector<double>> projected(raw.size(), std::vector<double>(size_t(u)));
-    std::vector<uint8_t> bytes(static_cast<size_t>(u));
+    view.u = projection.u;
+    view.weights = projection.weights;
+    view.nShift = 8 + projection.extraShift;
+    std::vector<std::vector<double>> projected(raw.size(), std::vector<double>(size_t(projection.u)));
+    std::vector<uint8_t> bytes(static_cast<size_t>(projection.u));
     for (size_t i = 0; i < raw.size(); ++i) {
         libRURuzuKernal::ProjectGrayFeature(raw[i].data(), view, bytes.data());
-        for (int j = 0; j < u; ++j) projected[i][size_t(j)] = int(bytes[size_t(j)]) - 128;
+        for (int j = 0; j < projection.u; ++j) projected[i][size_t(j)] = int(bytes[size_t(j)]) - 128;
     }
+    return projected;
+}
 
-    // Prototypes per character: each one dictionary class.
-    std::vector<std::vector<size_t>> samplesOf(chars.size());
-    for (size_t i = 0; i < raw.size(); ++i) samplesOf[size_t(sampleChar[i])].push_back(i);
+GrayLibModel MakeGrayLibModel(const FeatureSet& set, const Projection& projection, const MakeOptions& options) {
+    GrayLibModel model;
+    const std::vector<CharEntry>& chars = set.chars;
+    const std::vector<std::vector<int16_t>>& raw = set.raw;
+    const std::vector<int>& sampleChar = set.sampleChar;
+    const int u = projection.u;
+    model.mode = kMode;
+    model.t = kRaw;
+    model.u = u;
+    model.weights = projection.weights;
+    model.extraShift = projection.extraShift;
+    // Projected values of every sample through the recogniser's own projection.
+    const std::vector<std::vector<double>> projected = Project(projection, raw);
+
+    // Prototypes per character: each one dictionary class; the samples of each group apart, the
+    // first group's first.
+    int groups = 1;
+    for (int g : set.sampleGroup) groups = std::max(groups, g + 1);
+    std::vector<std::vector<std::vector<size_t>>> samplesOf(size_t(groups), std::vector<std::vector<size_t>>(chars.size()));
+    for (size_t i = 0; i < raw.size(); ++i)
+        samplesOf[size_t(i < set.sampleGroup.size() ? set.sampleGroup[i] : 0)][size_t(sampleChar[i])].push_back(i);
     std::vector<int> sampleClass(raw.size(), -1);
     std::vector<std::vector<double>> classTemplates;
-    for (size_t c = 0; c < chars.size(); ++c) {
-        if (samplesOf[c].empty()) continue;
-        std::vector<std::vector<double>> points;
-        for (size_t i : samplesOf[c]) points.push_back(projected[i]);
-        std::vector<int> group;
-        const auto centres = KMeans(points, std::max(1, options.prototypes), u, group);
-        const int first = int(classTemplates.size());
-        for (const auto& centre : centres) {
-            classTemplates.push_back(centre);
-            model.codes.push_back(uint16_t(chars[c].code));
-            model.masks.push_back(chars[c].mask);
-            model.biases.push_back(0);
-            for (double v : centre) model.templates.push_back(ToByte(v));
+    for (size_t c = 0; c < chars.size(); ++c)
+        for (int g = 0; g < groups; ++g) {
+            const std::vector<size_t>& of = samplesOf[size_t(g)][c];
+            const int k = g > 0 ? (c < options.laterPrototypesOf.size() ? options.laterPrototypesOf[c] : 0)
+                          : c < options.prototypesOf.size() && options.prototypesOf[c] > 0 ? options.prototypesOf[c]
+                                                                                            : std::max(1, options.prototypes);
+            if (of.empty() || k <= 0) continue;
+            std::vector<std::vector<double>> points;
+            for (size_t i : of) points.push_back(projected[i]);
+            std::vector<int> group;
+            const auto centres = KMeans(points, k, u, group);
+            const int first = int(classTemplates.size());
+            for (const auto& centre : centres) {
+                classTemplates.push_back(centre);
+                model.codes.push_back(uint16_t(chars[c].code));
+                model.masks.push_back(chars[c].mask);
+                model.biases.push_back(0);
+                for (double v : centre) model.templates.push_back(ToByte(v));
+            }
+            for (size_t j = 0; j < of.size(); ++j) sampleClass[of[j]] = first + group[j];
         }
-        for (size_t k = 0; k < samplesOf[c].size(); ++k) sampleClass[samplesOf[c][k]] = first + group[k];
-    }
     const int classes = int(classTemplates.size());
     if (classes == 0 || classes > 65535) return GrayLibModel();
 
@@ -399,6 +444,16 @@ std::vector<SampleStyle> StyleGrid(const std::vector<int>& sizes, const std::vec
                 for (double noise : noises)
                     for (double angle : angles) styles.push_back({size, weight, angle, blur, noise, seed++, Margins{}});
     return styles;
+}
+
+MakeOptions ZoneRenderedOptions() {
+    MakeOptions options;
+    options.styles = WithMargins(
+        StyleGrid({18, 24, 30, 38, 48}, {0.0, 0.5}, {0.0, 0.8, 1.3}, {0.0, 12.0}, {-2.0, 0.0, 2.0}, 101),
+        LocatorMargins());
+    options.projected = 64;
+    options.prototypes = 3;
+    return options;
 }
 
 std::vector<Margins> LocatorMargins() { return {Margins{}, Margins{1, 1, 2, 2}}; }

@@ -3,11 +3,13 @@
 //   RenderSample      one character rendered with FreeType at a size and weight, then turned,
 //                     blurred and noised (fixed seed), cut to its ink box widened by the style's
 //                     margins: the packed grey image the recogniser would be handed for it
-//   MakeGrayLibModel  features of every sample (the recogniser's own extraction, mode 513),
-//                     a projection onto the leading discriminant directions orthogonal to the
-//                     mean feature vector (so that projections centre on 0 without an offset term),
-//                     k-means prototypes per character (one dictionary class each), k-means
-//                     clusters of the classes for the coarse search, and an L1 distance table
+//   FeatureSet        features of samples (the recogniser's own extraction, mode 513) with the
+//                     character each shows: rendered (AddRendered) or cut from images (AddGlyph)
+//   MakeProjection    a projection onto the leading discriminant directions orthogonal to the
+//                     mean feature vector (so that projections centre on 0 without an offset term)
+//   MakeGrayLibModel  the projection, k-means prototypes per character (one dictionary class
+//                     each; as many as MakeOptions asks for each character), k-means clusters of
+//                     the classes for the coarse search, and an L1 distance table
 //
 // Class masks say what kind of character a class is, so that a filter type can narrow a read:
 // bit 0 digits, bit 1 capital letters, bit 2 small letters, bit 3 other symbols, bit 4 Chinese.
@@ -65,6 +67,10 @@ struct MakeOptions {
     std::vector<SampleStyle> styles;  // every character is drawn in every style
     int projected = 64;               // projected features (at least 48)
     int prototypes = 2;               // classes per character at most
+    std::vector<int> prototypesOf;    // per character of the feature set, where above 0: its own
+    // Samples of groups after the first have prototypes of their own, this many per character
+    // (none where 0 or not listed).
+    std::vector<int> laterPrototypesOf;
     int classesPerCluster = 32;       // one cluster when there are at most twice as many classes
     int clusterSpread = 3;            // nearest clusters each class joins
     double regularise = 0.05;         // share of the mean within-class variance added to every direction
@@ -74,8 +80,43 @@ struct MakeOptions {
 // when the font has no ink for it.
 bool RenderSample(const render::Font& font, char32_t code, const SampleStyle& style, PackedGlyph& out);
 
+// Features of samples and the character each shows, in the order they were added.
+struct FeatureSet {
+    std::vector<CharEntry> chars;
+    std::vector<std::vector<int16_t>> raw;  // 392 features a sample
+    std::vector<int> sampleChar;            // the index in chars of each sample's character
+    std::vector<int> sampleGroup;           // each sample's group (0: the first; MakeOptions)
+
+    // The index of a character, added where it is new.
+    int CharIndex(const CharEntry& entry);
+    // A packed grey glyph's features (width bytes a row); false when they cannot be extracted.
+    bool AddGlyph(int charIndex, const unsigned char* pixels, int width, int height, int group = 0);
+};
+
+// Every character of every font drawn in every style.
+void AddRendered(FeatureSet& set, const std::vector<FontSource>& fonts, const std::vector<SampleStyle>& styles);
+
+// The projection of raw features onto options.projected discriminant directions, as integer
+// weights the recogniser applies (v = dot >> (8 + extraShift)); no weights when there are fewer
+// than two samples or they do not fit.
+struct Projection {
+    int u = 0;
+    int extraShift = 0;
+    std::vector<int16_t> weights;  // u x 392
+};
+Projection MakeProjection(const FeatureSet& set, const MakeOptions& options);
+// Projected values (byte - 128) of raw features, through the recogniser's own projection.
+std::vector<std::vector<double>> Project(const Projection& projection, const std::vector<std::vector<int16_t>>& raw);
+
+// Deterministic k-means over the first `dims` values (farthest-point start from the mean); the
+// centres keep all values.  Returns the centres of the non-empty groups and each point's group.
+std::vector<std::vector<double>> KMeans(const std::vector<std::vector<double>>& points, int k, int dims,
+                                        std::vector<int>& group);
+
 // The dictionary model; an empty model (no classes) when nothing could be rendered.
 GrayLibModel MakeGrayLibModel(const std::vector<FontSource>& fonts, const MakeOptions& options);
+GrayLibModel MakeGrayLibModel(const FeatureSet& set, const MakeOptions& options);
+GrayLibModel MakeGrayLibModel(const FeatureSet& set, const Projection& projection, const MakeOptions& options);
 
 // Character sets.
 std::vector<CharEntry> DigitChars();
@@ -94,6 +135,10 @@ std::vector<SampleStyle> StyleGrid(const std::vector<int>& sizes, const std::vec
 // gives it (one pixel of paper left and above, two right and below).  Round characters that differ
 // mostly in their proportions (0 and O) are told apart only when both are learnt.
 std::vector<Margins> LocatorMargins();
+// The zone dictionaries as rendered alone: OCR-B at 18 to 48 pixels, two weights, three blurs,
+// two noise levels, turned by up to 2 degrees, cut to the ink and to a locator's box; 64
+// projected features, three prototypes a character.
+MakeOptions ZoneRenderedOptions();
 // Every style with every set of margins, seeds numbered on from the largest seed of `styles`.
 std::vector<SampleStyle> WithMargins(const std::vector<SampleStyle>& styles, const std::vector<Margins>& margins);
 

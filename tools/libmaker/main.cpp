@@ -33,11 +33,7 @@ struct Recipe {
 std::vector<Recipe> Recipes() {
     std::vector<Recipe> recipes;
     Recipe zone{"zone", {"KAVEL_ocrb.lib", "KAVEL_pspt.lib"}, {{render::OcrBFontPath(), 0, ZoneChars()}}, {}};
-    zone.options.styles = WithMargins(
-        StyleGrid({18, 24, 30, 38, 48}, {0.0, 0.5}, {0.0, 0.8, 1.3}, {0.0, 12.0}, {-2.0, 0.0, 2.0}, 101),
-        LocatorMargins());
-    zone.options.projected = 64;
-    zone.options.prototypes = 3;
+    zone.options = ZoneRenderedOptions();
     recipes.push_back(zone);
 
     const auto latin = Concat(DigitChars(), CapitalChars());

@@ -1,0 +1,119 @@
+// The harvest the zone dictionaries learn from (tools/learn/ZoneHarvest.h): each glyph is the
+// crop the zone recogniser was handed in the road's reading, labelled by its print.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MrzPages.h"
+#include "SampleDataZoneTest.h"
+#include "TestSupport.h"
+#include "kernel/engines/GrayChar.h"
+#include "kernel/engines/GrayMatcher.h"
+#include "tools/learn/ZoneHarvest.h"
+#include "tools/learn/ZoneLearning.h"
+
+namespace {
+
+using ZoneHarvest = SampleDataZoneTest;
+
+// A glyph matched again by the zone recogniser gives exactly the candidates and distances of the
+// reading it was cut from, on clean pages and blurred, noisy ones of every layout; the labels
+// are the print where the glyphs stand, and a sample file gives the glyphs back.
+TEST_F(ZoneHarvest, GlyphsMatchAgainAsTheyWereReadAndKeepTheirPrint) {
+    libRURuzuKernal::CGrayOCRB recogniser((std::string(CARDIVEX_SAMPLE_DATA) + "/KAVEL_ocrb.lib").c_str());
+    ASSERT_EQ(recogniser.Init(), 0);
+    std::vector<learn::HarvestedGlyph> all;
+    for (int kind : {1, 2, 3})
+        for (double blur : {0.0, 1.6}) {
+            std::mt19937 random(40 + kind);
+            testsupport::MrzPageOptions options;
+            options.blur = blur;
+            options.noise = blur > 0 ? 14.0 : 4.0;
+            const testsupport::MrzPage page = testsupport::MakeMrzPage(random, kind, options);
+            ASSERT_FALSE(page.image.IsEmpty());
+            std::vector<learn::HarvestedGlyph> glyphs;
+            learn::HarvestCount count;
+            learn::HarvestZone(page.image, page.lines, glyphs, count);
+            const std::string name = "kind " + std::to_string(kind) + " blur " + std::to_string(blur);
+            EXPECT_EQ(count.zones, 1) << name;
+            EXPECT_EQ(count.linesKept, static_cast<int>(page.lines.size())) << name;
+            std::string printed;
+            for (const std::string& line : page.lines) printed += line;
+            EXPECT_GE(glyphs.size() + 5, printed.size()) << name;
+            for (const learn::HarvestedGlyph& g : glyphs) {
+                ASSERT_LT(g.position, printed.size()) << name;
+                EXPECT_EQ(static_cast<char>(g.code), printed[g.position]) << name;
+            }
+            int misread = 0;
+            for (const learn::HarvestedGlyph& g : glyphs) {
+                uint16_t candidates[10], distances[10];
+                libRURuzuKernal::RecogGrayChar(g.pixels.data(), g.height, g.width, candidates, distances,
+                                               recogniser.Dictionary());
+                for (int k = 0; k < 10; ++k) {
+                    EXPECT_EQ(candidates[k], g.read.wCandidate[k]) << name << " " << char(g.code) << " " << k;
+                    EXPECT_EQ(distances[k], g.read.wDistance[k]) << name << " " << char(g.code) << " " << k;
+                }
+                misread += candidates[0] != g.code;
+            }
+            EXPECT_LT(misread, 5) << name;
+            all.insert(all.end(), glyphs.begin(), glyphs.end());
+        }
+    const std::string path = testsupport::TempDir() + "/harvest.samples";
+    ASSERT_TRUE(learn::AppendSamples(path, all));
+    std::vector<learn::HarvestedGlyph> back;
+    ASSERT_TRUE(learn::ReadSamples(path, back));
+    ASSERT_EQ(back.size(), all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(back[i].code, all[i].code);
+        EXPECT_EQ(back[i].pixels, all[i].pixels);
+    }
+}
+
+// Two characters on one line of the projection: A's clean prototype at 0, B's at 40, and A's
+// harvested glyphs worn towards B at 30.  Held out, three of A's worn glyphs (at 28) read B; a
+// harvested prototype of A corrects them, and A takes it, unless it would read a glyph of B (at
+// 32) as A: a growth that trades another character's glyphs for its own is not taken, though it
+// lowers the held-out errors on balance.
+TEST(ZoneLearning, ACharacterGrowsOnlyWhereItTakesNoOtherCharactersGlyphs) {
+    constexpr int kFeatures = 392;
+    const auto add = [](libmaker::FeatureSet& set, int charIndex, int x, int group) {
+        std::vector<int16_t> raw(kFeatures, 0);
+        raw[0] = static_cast<int16_t>(4 * x);  // projected: raw * 16384 >> 16
+        set.raw.push_back(raw);
+        set.sampleChar.push_back(charIndex);
+        set.sampleGroup.push_back(group);
+    };
+    libmaker::Projection projection;
+    projection.u = 2;
+    projection.weights.assign(2 * kFeatures, 0);
+    projection.weights[0] = 16384;
+    learn::GrowthRule rule;
+    rule.firstPrototypes = 1;
+    rule.cap = 2;
+    struct Case {
+        bool glyphOfBNearA;
+        int prototypesOfA;
+    };
+    for (const Case& c : {Case{false, 1}, Case{true, 0}}) {
+        libmaker::FeatureSet train, heldOut;
+        for (libmaker::FeatureSet* set : {&train, &heldOut}) {
+            set->CharIndex({U'A', 0});
+            set->CharIndex({U'B', 0});
+        }
+        add(train, 0, 0, 0);
+        add(train, 1, 40, 0);
+        for (int i = 0; i < 4; ++i) add(train, 0, 30, 1);
+        for (int i = 0; i < 3; ++i) add(heldOut, 0, 28, 0);
+        add(heldOut, 1, c.glyphOfBNearA ? 32 : 44, 0);
+        const learn::PrototypeChoice chosen = learn::ChoosePrototypes(train, heldOut, projection, rule);
+        ASSERT_EQ(chosen.prototypes.size(), 2u);
+        EXPECT_EQ(chosen.prototypes[0], c.prototypesOfA) << c.glyphOfBNearA;
+        EXPECT_EQ(chosen.firstWrong, 3) << c.glyphOfBNearA;
+        EXPECT_EQ(chosen.wrong, c.prototypesOfA ? 0 : 3) << c.glyphOfBNearA;
+    }
+}
+
+}  // namespace
