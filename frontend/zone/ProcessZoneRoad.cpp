@@ -59,7 +59,8 @@ std::pair<size_t, size_t> NamesPlace(size_t lines) {
 }
 
 // The names of a reading settled: near ties of two letters by a second look at their glyphs
-// with the faint strokes darkened (ZoneNameTies.h), then letters told apart by their glyphs'
+// with the faint strokes darkened, I's boxed narrower than their strokes read again boxed to them
+// (ZoneNameTies.h), then letters told apart by their glyphs'
 // shapes in the grey cut read: a bar at the foot (E for F, L for I), a straight left side (D for
 // O), ... (ZoneFootBars.h, ZoneGlyphShapes.h).  Only letters offered as near rivals change.
 void SettleNames(const CRawImage& cut, CRURuzuTemplate& reading, size_t lines) {
@@ -67,6 +68,7 @@ void SettleNames(const CRawImage& cut, CRURuzuTemplate& reading, size_t lines) {
     if (line >= reading.vecOutPutResult.size()) return;
     COutPutResult& names = reading.vecOutPutResult[line];
     frontend::SettleNameTies(names, first);
+    frontend::SettleNarrowLetters(names, first);
     const std::vector<_OCR_RESULT*> chars = LineReadings(names);
     for (const size_t i : frontend::SettleFootBars(cut, chars, first))
         names.strResult[i] = static_cast<wchar_t>(chars[i]->wCandidate[0]);

@@ -85,7 +85,70 @@ int AgreeingOf(const std::vector<libRURuzuKernal::COutPutResult>& lines, size_t 
     return libRURuzuKernal::mrz::AgreeingChecks(texts);
 }
 
+// The box round a narrow glyph's strokes (StrokeBox) in the grey between its neighbours' boxes,
+// at most nine twentieths of the pitch either side of its centre; the box itself where the
+// strokes reach no farther.
+tagRECT NarrowGlyphStrokes(const CRecogInfo& item, size_t j, int64_t pitch) {
+    const std::vector<tagRECT>& boxes = item.locateInfo.vecRect;
+    const tagRECT& box = boxes[j];
+    const int64_t centre = (box.left + box.right) / 2;
+    tagRECT window{centre - pitch * 9 / 20, box.top, centre + pitch * 9 / 20 + 1, box.bottom};
+    if (j > 0) window.left = std::max<int64_t>(window.left, boxes[j - 1].right);
+    if (j + 1 < boxes.size()) window.right = std::min<int64_t>(window.right, boxes[j + 1].left);
+    if (window.left > box.left || window.right < box.right) return box;
+    const tagRECT strokes = StrokeBox(item.imgWork2, window, pitch);
+    tagRECT out = box;
+    out.left = std::min(box.left, strokes.left);
+    out.right = std::max(box.right, strokes.right);
+    return out;
+}
+
+// The narrow letters of one unit's item, its characters standing from `at` on in the line's text,
+// read again boxed to their strokes (SettleNarrowLetters).
+void SettleUnitNarrowLetters(CRecogInfo& item, size_t at, size_t first, int64_t pitch, CStdStr<wchar_t>& text,
+                             std::vector<size_t>& changed) {
+    if (item.locateInfo.vecRect.size() != item.vecResult.size() || item.imgWork2.IsEmpty()) return;
+    libRURuzuKernal::CRecog recog;
+    for (size_t j = 0; j < item.vecResult.size(); ++j) {
+        _OCR_RESULT& r = item.vecResult[j];
+        const size_t p = at + j;
+        const tagRECT box = item.locateInfo.vecRect[j];
+        if (p < first || r.wCandidate[0] != 'I' || text[p] != L'I' || 2 * (box.right - box.left) >= pitch) continue;
+        const int kernel = GreyKernel(item, j);
+        const tagRECT strokes = NarrowGlyphStrokes(item, j, pitch);
+        const double reach = static_cast<double>((box.left - strokes.left) + (strokes.right - box.right));
+        if (kernel < 0 || reach < kZoneRoad.narrowStrokesReach * static_cast<double>(pitch)) continue;
+        item.locateInfo.vecRect[j] = strokes;
+        int index = static_cast<int>(j), k = kernel;
+        _OCR_RESULT look{};
+        const int read = recog.RecogChar(item, index, k, look);
+        item.locateInfo.vecRect[j] = box;
+        if (read != 0 || !IsZoneLetter(look.wCandidate[0]) || look.wCandidate[0] == 'I' ||
+            look.wDistance[0] > kZoneRoad.unsureGlyph)
+            continue;
+        look.rcChar = r.rcChar;
+        r = look;
+        text[p] = static_cast<wchar_t>(r.wCandidate[0]);
+        changed.push_back(p);
+    }
+}
+
 }  // namespace
+
+std::vector<size_t> SettleNarrowLetters(libRURuzuKernal::COutPutResult& names, size_t first) {
+    std::vector<size_t> changed;
+    size_t characters = 0;
+    for (const libRURuzuKernal::CRecogUnit& unit : names.vecFieldUnit) characters += unit.recogInfo.vecResult.size();
+    if (characters != names.strResult.size()) return changed;
+    const int64_t pitch = BoxPitch(names);
+    if (pitch < 4) return changed;
+    size_t at = 0;
+    for (libRURuzuKernal::CRecogUnit& unit : names.vecFieldUnit) {
+        SettleUnitNarrowLetters(unit.recogInfo, at, first, pitch, names.strResult, changed);
+        at += unit.recogInfo.vecResult.size();
+    }
+    return changed;
+}
 
 tagRECT StrokeBox(const CRawImage& grey, const tagRECT& box, int64_t pitch) {
     if (grey.IsEmpty() || grey.m_nBitCount != 8 || pitch < 4) return box;

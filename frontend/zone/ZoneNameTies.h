@@ -52,6 +52,14 @@ std::vector<size_t> SettleNameTies(libRURuzuKernal::COutPutResult& names, size_t
 // holds none; the end columns whose ink (their darkest pixel's) is under a quarter of the box's
 // strongest are left out.  The box as it was
 // where no column holds ink, or for an image not of 8 bits.
+// The letters of the names (the characters from `first` on) read I in a box narrower than half
+// the line's pitch, whose strokes in the grey between the neighbouring boxes reach past the box by
+// kZoneRoad.narrowStrokesReach of the pitch or more (a faint bar the cut left out: an L whose
+// blurred foot stood under the cut's level, read I), read again boxed to those strokes; that
+// reading is taken where it is another letter read surely (within kZoneRoad.unsureGlyph).  The
+// positions changed are returned.
+std::vector<size_t> SettleNarrowLetters(libRURuzuKernal::COutPutResult& names, size_t first);
+
 tagRECT StrokeBox(const CRawImage& grey, const tagRECT& box, int64_t pitch);
 
 // The letters of a zone's lines (the first `count` of lines, as read: each unit's item holding its

@@ -168,6 +168,12 @@ struct ZoneRoadParameters {
     // of a photograph's lie beyond it; a C under a shade's edge read W, a filler under a blind's
     // shadow read 2, lie beyond it too.
     int unsureCharDistance = 450;
+    // A letter of the names read I in a box narrower than half the pitch is read once more boxed
+    // to its strokes where they reach past its box, between its neighbours' boxes, by at least
+    // this share of the pitch (SettleNarrowLetters): a faint foot or arm the cut left out of the
+    // box.  An L whose blurred foot was left out is boxed 11 pixels wide at a pitch of 28, its
+    // strokes 20 (a third of the pitch more); an I's bars stand within its box.
+    double narrowStrokesReach = 0.2;
 };
 
 // The road's parameters as it reads.

@@ -1,5 +1,6 @@
 // The second look at a near tie of two name letters: when it settles the tie for the other letter;
-// a letter read unsurely in a box that took in a shade's edge, read again boxed to its strokes.
+// a letter read unsurely in a box that took in a shade's edge, read again boxed to its strokes;
+// a letter read I in a box its faint foot or arms were left out of, read again boxed to them.
 #include "frontend/zone/ZoneNameTies.h"
 
 #include <gtest/gtest.h>
@@ -167,4 +168,57 @@ TEST_F(ZoneNameTiesReadings, ALetterReadUnsurelyInABoxTakingInAShadeIsReadAgainB
     EXPECT_LE(5 * item.vecResult.front().wDistance[0], 4 * shaded.wDistance[0]);
     // The box read stays as the reading found it.
     EXPECT_EQ(item.locateInfo.vecRect.front().left, box.left);
+}
+
+// A passport zone whose names hold two L's and two I's, read from a clean page: its I's, boxed
+// narrow, have their bars within their boxes and stay.  Then the L's boxed to their stems alone,
+// as a cut gives them where a blur faded an L's foot below its cut level: read there each is an I;
+// read again boxed to the strokes beside the stem they come back.
+TEST_F(ZoneNameTiesReadings, ALetterReadIInABoxItsBarsWereLeftOutOfIsReadAgainBoxedToThem) {
+    const std::string names = "P<UTOLITT<<ILSE";
+    const std::vector<std::string> lines = {names + std::string(44 - names.size(), '<'),
+                                            "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
+    std::mt19937 random(5);
+    testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, lines, testsupport::CleanPageOptions());
+    ASSERT_FALSE(page.image.IsEmpty());
+    MainProcess.ResetImageData(0);
+    ASSERT_EQ(MainProcess.LoadImageData(page.image.m_pBits, page.image.m_nWidth, page.image.m_nHeight, 8, 1, 300, 300, 0), 0);
+    ASSERT_EQ(MainProcess.RecogMRZEx(), frontend::kTwoLinesOf44.templateID);
+    libRURuzuKernal::COutPutResult read = MainProcess.m_workTemplate.vecOutPutResult.at(0);
+    ASSERT_EQ(std::wstring(read.strResult.c_str()), testsupport::ZoneText({lines[0]}));
+    EXPECT_TRUE(frontend::SettleNarrowLetters(read, 5).empty()) << "a clean reading's I's stay";
+
+    // The item and index of the character at a place of the line.
+    auto glyphAt = [&read](size_t place) {
+        for (libRURuzuKernal::CRecogUnit& unit : read.vecFieldUnit) {
+            libRURuzuKernal::CRecogInfo& item = unit.recogInfo;
+            if (place < item.vecResult.size()) return std::make_pair(&item, place);
+            place -= item.vecResult.size();
+        }
+        return std::make_pair(static_cast<libRURuzuKernal::CRecogInfo*>(nullptr), size_t{0});
+    };
+    libRURuzuKernal::CRecog recog;
+    const struct {
+        size_t place;
+        double from, to;  // the stem's share of the glyph's box
+    } stems[] = {{5, 0.0, 0.3}, {12, 0.0, 0.35}};
+    for (const auto& stem : stems) {
+        auto [item, j] = glyphAt(stem.place);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->locateInfo.vecRect.size(), item->vecResult.size());
+        tagRECT& box = item->locateInfo.vecRect[j];
+        const int64_t width = box.right - box.left;
+        box.left += static_cast<int64_t>(stem.from * static_cast<double>(width));
+        box.right = box.left + static_cast<int64_t>((stem.to - stem.from) * static_cast<double>(width)) + 1;
+        int index = static_cast<int>(j), kernel = item->vecKernalIndex.size() > j ? item->vecKernalIndex[j].nKernal : 0;
+        _OCR_RESULT narrow{};
+        ASSERT_EQ(recog.RecogChar(*item, index, kernel, narrow), 0);
+        ASSERT_EQ(narrow.wCandidate[0], 'I') << "the stem of " << lines[0][stem.place] << " alone";
+        narrow.rcChar = item->vecResult[j].rcChar;
+        item->vecResult[j] = narrow;
+        read.strResult[stem.place] = L'I';
+    }
+    const std::vector<size_t> changed = frontend::SettleNarrowLetters(read, 5);
+    EXPECT_EQ(changed, (std::vector<size_t>{5, 12}));
+    EXPECT_EQ(std::wstring(read.strResult.c_str()), testsupport::ZoneText({lines[0]}));
 }
