@@ -248,6 +248,42 @@ std::vector<bool> InkRows(const CRawImage& cut) {
     return rows;
 }
 
+// A zone whose lines the first cut shows only in part (two characters of every three gone over
+// most of each line: print worn or washed out), located with margins a line's height and a half
+// too wide each way (the height of a shade's band round the marks): the cut is still brought to
+// its lines' rows, so the glyphs stand a sixth of its height or more, the least line the zone
+// templates take.
+TEST_F(ZoneStagesPages, ACutIsBroughtToItsLinesRowsWhereTheyShowOnlyInPart) {
+    MrzPageOptions options;
+    options.maxAngleDegrees = 0;
+    std::mt19937 random(12);
+    MrzPage page = MakeMrzPage(random, 3, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    std::vector<frontend::ZoneCandidate> zones = frontend::LocateZones(page.image);
+    ASSERT_FALSE(zones.empty());
+    frontend::ZoneCandidate candidate = zones.front();
+    ASSERT_TRUE(candidate.upright);
+    const tagRECT& zone = page.zone;
+    const double pitch = static_cast<double>(zone.right - zone.left) / 44;
+    for (int k = 9; k < 44; ++k) {
+        if (k % 3 == 0) continue;
+        for (int y = static_cast<int>(zone.top); y < zone.bottom; ++y)
+            for (int x = static_cast<int>(zone.left + k * pitch); x < zone.left + (k + 1) * pitch; ++x) page.image.m_ppRows[y][x] = 255;
+    }
+    const double wider = 1.5 * candidate.height;
+    for (int i = 0; i < 4; ++i) candidate.corners[i][1] += i < 2 ? -wider : wider;
+    frontend::ImageSet set = SetOf(page.image);
+    frontend::ZoneCut cut;
+    ASSERT_TRUE(frontend::RectifyZone(set, candidate, cut));
+    const CRawImage& image = cut.set.front().m_ColorImage;
+    const std::vector<bool> ink = InkRows(image);
+    const auto first = std::find(ink.begin(), ink.end(), true) - ink.begin();
+    ASSERT_LT(first, static_cast<std::ptrdiff_t>(ink.size()));
+    int glyph = 0;  // the first line's rows
+    for (auto y = first; y < static_cast<std::ptrdiff_t>(ink.size()) && ink[static_cast<size_t>(y)]; ++y) ++glyph;
+    EXPECT_GE(6 * glyph, image.m_nHeight) << glyph << " of " << image.m_nHeight;
+}
+
 // A glare over the cut's right part: from 60 % of its width on, each pixel gains a growing share
 // (up to nine tenths at the end) of the light it lacks.
 void AddGlare(CRawImage& cut) {
@@ -538,6 +574,60 @@ TEST_F(ZoneStagesReadings, APageOfManyZoneLikePairsIsReadABoundedNumberOfTimes) 
     const uint64_t readings = MainProcess.m_nZoneReadings - before;
     EXPECT_GE(readings, frontend::kZoneRoad.readCandidates);
     EXPECT_LE(readings, 3 * frontend::kZoneRoad.readCandidates);
+}
+
+// A row of dark marks between a zone's first two lines (the edges of a blind's shadows, a
+// laminate's specks), spanning the zone's width: the template's line locator finds it as a row
+// of its own between the lines.  The lines are read from the rows that hold them; that row, which
+// holds no line of characters, takes no line's place.
+TEST_F(ZoneStagesReadings, ARowOfMarksBetweenTheLinesTakesNoLinesPlace) {
+    struct Case {
+        int kind;
+        int (CProcess::*entry)();
+        int templateID;
+    };
+    for (const Case& c : {Case{3, &CProcess::RecogMRZEx, frontend::kTwoLinesOf44.templateID},
+                          Case{2, &CProcess::RecogTwoLines36MRZ, frontend::kTwoLinesOf36.templateID},
+                          Case{1, &CProcess::RecogThreeLinesMRZ, frontend::kThreeLinesOf30.templateID}}) {
+        // Lines 6 mm apart: a gap over a glyph's height between them.
+        MrzPageOptions options;
+        options.maxAngleDegrees = 0;
+        options.pageWidthMm = 125;
+        options.zoneLeftMm = 5;
+        options.lineCentresMm = c.kind == 1 ? std::vector<double>{26, 20, 14} : std::vector<double>{20, 14};
+        std::mt19937 random(11);
+        MrzPage page = MakeMrzPage(random, c.kind, options);
+        ASSERT_FALSE(page.image.IsEmpty()) << c.kind;
+        CRawImage& image = page.image;
+        // The zone's first two lines' ink rows, and the gap between them.
+        const tagRECT& zone = page.zone;
+        std::vector<int> inkRows;
+        for (int y = static_cast<int>(zone.top); y < zone.bottom && y < image.m_nHeight; ++y) {
+            int dark = 0;
+            for (int x = static_cast<int>(zone.left); x < zone.right; ++x) dark += image.m_ppRows[y][x] < 128;
+            if (20 * dark >= zone.right - zone.left) inkRows.push_back(y);
+        }
+        ASSERT_FALSE(inkRows.empty()) << c.kind;
+        int gapTop = inkRows.front(), gapBottom = gapTop;
+        for (size_t i = 1; i < inkRows.size() && gapBottom == gapTop; ++i)
+            if (inkRows[i] > inkRows[i - 1] + 1) gapTop = inkRows[i - 1], gapBottom = inkRows[i];
+        ASSERT_GT(gapBottom - gapTop, 10) << c.kind;
+        // Slanted bars over the gap's middle three fifths, a third of a pitch wide, one every one
+        // to three pitches across the zone.
+        const double pitch = static_cast<double>(zone.right - zone.left) / static_cast<double>(page.lines.front().size());
+        const int top = gapTop + (gapBottom - gapTop) / 5, bottom = gapBottom - (gapBottom - gapTop) / 5;
+        std::uniform_real_distribution<double> step(pitch, 3 * pitch);
+        for (double x = static_cast<double>(zone.left); x < static_cast<double>(zone.right); x += step(random))
+            for (int y = top; y < bottom; ++y)
+                for (int dx = 0; dx < pitch / 3; ++dx) {
+                    const int at = static_cast<int>(x + 0.3 * (bottom - y)) + dx;
+                    if (at >= 0 && at < image.m_nWidth) image.m_ppRows[y][at] = 50;
+                }
+        MainProcess.ResetImageData(0);
+        ASSERT_EQ(MainProcess.LoadImageData(image.m_pBits, image.m_nWidth, image.m_nHeight, 8, 1, 300, 300, 0), 0);
+        EXPECT_EQ((MainProcess.*c.entry)(), c.templateID) << c.kind;
+        EXPECT_EQ(LinesRead(page.lines.size()), page.lines) << c.kind;
+    }
 }
 
 // The zone classification's reading answers the whole flow's choice for the set it read, and
