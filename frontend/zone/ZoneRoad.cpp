@@ -85,32 +85,6 @@ std::vector<size_t> AlikeRun(const MeasuredLines& measured, const std::vector<si
                                kept.begin() + static_cast<std::ptrdiff_t>(best + wanted));
 }
 
-// The rows of the zone's lines where the first cut shows them only in part: as many lines as the
-// candidate's, alike and evenly spaced, each holding kZoneRoad.rowsOnlyShare of its characters or
-// more; the zone spans the cut's width between their rows, five pixels more each way.
-bool MeasuredRows(const MeasuredLines& measured, const ZoneCandidate& candidate, const CRawImage& cut, tagRECT& zone) {
-    const size_t wanted = static_cast<size_t>(candidate.lines);
-    const double least = kZoneRoad.rowsOnlyShare * candidate.characters;
-    std::vector<size_t> kept;
-    for (size_t i = 0; i < measured.lines.size(); ++i)
-        if (static_cast<double>(measured.counts[i]) >= least) kept.push_back(i);
-    if (kept.size() < wanted) return false;
-    if (kept.size() > wanted) kept = AlikeRun(measured, kept, wanted);
-    int64_t lowest = INT64_MAX, highest = 0;
-    for (size_t i : kept) {
-        const int64_t height = measured.lines[i].bottom - measured.lines[i].top;
-        lowest = std::min(lowest, height);
-        highest = std::max(highest, height);
-    }
-    // Alike: no line a half again as tall as another, nor two lines more than two heights apart.
-    for (size_t k = 1; k < kept.size(); ++k)
-        if (measured.lines[kept[k]].top - measured.lines[kept[k - 1]].bottom > 2 * highest) return false;
-    if (2 * highest > 3 * lowest) return false;
-    const tagRECT rows = UnionOfLines(measured.lines, kept);
-    zone = tagRECT{0, std::max<int64_t>(rows.top - 5, 0), cut.m_nWidth - 1, std::min<int64_t>(rows.bottom + 5, cut.m_nHeight - 1)};
-    return zone.top < zone.bottom;
-}
-
 // The zone's lines measured on a first cut of the candidate (8 bits, at the cut pitch, its lines
 // level): the union of the text lines that run across most of it with the components of most of
 // a line's characters, five pixels wider each way.  The candidate's corners come from marks found
@@ -129,7 +103,7 @@ bool MeasuredZone(const CRawImage& cut, const ZoneCandidate& candidate, tagRECT&
         const tagRECT& r = measured.lines[i];
         if (measured.counts[i] > minCount && (r.right - r.left) > cut.m_nWidth / 2) kept.push_back(i);
     }
-    if (kept.size() < wanted) return MeasuredRows(measured, candidate, cut, zone);
+    if (kept.size() < wanted) return false;
     if (kept.size() > wanted) kept = AlikeRun(measured, kept, wanted);
     zone = UnionOfLines(measured.lines, kept);
     // The lines measured must hold the ink located, give or take a character at either end: a

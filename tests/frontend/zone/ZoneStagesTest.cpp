@@ -248,42 +248,6 @@ std::vector<bool> InkRows(const CRawImage& cut) {
     return rows;
 }
 
-// A zone whose lines the first cut shows only in part (two characters of every three gone over
-// most of each line: print worn or washed out), located with margins a line's height and a half
-// too wide each way (the height of a shade's band round the marks): the cut is still brought to
-// its lines' rows, so the glyphs stand a sixth of its height or more, the least line the zone
-// templates take.
-TEST_F(ZoneStagesPages, ACutIsBroughtToItsLinesRowsWhereTheyShowOnlyInPart) {
-    MrzPageOptions options;
-    options.maxAngleDegrees = 0;
-    std::mt19937 random(12);
-    MrzPage page = MakeMrzPage(random, 3, options);
-    ASSERT_FALSE(page.image.IsEmpty());
-    std::vector<frontend::ZoneCandidate> zones = frontend::LocateZones(page.image);
-    ASSERT_FALSE(zones.empty());
-    frontend::ZoneCandidate candidate = zones.front();
-    ASSERT_TRUE(candidate.upright);
-    const tagRECT& zone = page.zone;
-    const double pitch = static_cast<double>(zone.right - zone.left) / 44;
-    for (int k = 9; k < 44; ++k) {
-        if (k % 3 == 0) continue;
-        for (int y = static_cast<int>(zone.top); y < zone.bottom; ++y)
-            for (int x = static_cast<int>(zone.left + k * pitch); x < zone.left + (k + 1) * pitch; ++x) page.image.m_ppRows[y][x] = 255;
-    }
-    const double wider = 1.5 * candidate.height;
-    for (int i = 0; i < 4; ++i) candidate.corners[i][1] += i < 2 ? -wider : wider;
-    frontend::ImageSet set = SetOf(page.image);
-    frontend::ZoneCut cut;
-    ASSERT_TRUE(frontend::RectifyZone(set, candidate, cut));
-    const CRawImage& image = cut.set.front().m_ColorImage;
-    const std::vector<bool> ink = InkRows(image);
-    const auto first = std::find(ink.begin(), ink.end(), true) - ink.begin();
-    ASSERT_LT(first, static_cast<std::ptrdiff_t>(ink.size()));
-    int glyph = 0;  // the first line's rows
-    for (auto y = first; y < static_cast<std::ptrdiff_t>(ink.size()) && ink[static_cast<size_t>(y)]; ++y) ++glyph;
-    EXPECT_GE(6 * glyph, image.m_nHeight) << glyph << " of " << image.m_nHeight;
-}
-
 // A glare over the cut's right part: from 60 % of its width on, each pixel gains a growing share
 // (up to nine tenths at the end) of the light it lacks.
 void AddGlare(CRawImage& cut) {
