@@ -642,12 +642,22 @@ int CLocateLineProcess::PostProcessLinePos(CRegion& region, std::vector<CAnchor>
     if ((info.nMaxElementNum != -1 && info.nMaxElementNum < static_cast<int>(F.size())) || info.bPostProcess) {
         CLineProcess lineProcess;
         ShareWith(lineProcess);
-        while (!T.empty() && info.nMinElementNum < static_cast<int>(F.size())) {
-            const bool fromStart = T[0].bStartOffset;
-            const size_t t = fromStart ? 0 : T.size() - 1;
-            const size_t j = fromStart ? 0 : F.size() - 1;
+        // Each template line in turn, from the anchored end, takes the next row that holds a line
+        // of its characters while rows are left over: a row that does not (a band of a shadow's
+        // edges or of noise between two lines) is dropped, so the lines after it are not shifted
+        // onto it.
+        const bool fromStart = !T.empty() && T[0].bStartOffset;
+        for (size_t n = 0; n < T.size() && n < F.size() && info.nMinElementNum < static_cast<int>(F.size());) {
+            const size_t t = fromStart ? n : T.size() - 1 - n;
+            const size_t j = fromStart ? n : F.size() - 1 - n;
             T[t].rcLine = E[j];
-            if (lineProcess.ProcessCharOnly(region, static_cast<int>(t), anchors) == 0) break;
+            if (lineProcess.ProcessCharOnly(region, static_cast<int>(t), anchors) == 0) {
+                // The first line read keeps the rows after it as they were found, unless more rows
+                // are left than the template's lines.
+                if (n == 0 && (info.nMaxElementNum == -1 || static_cast<int>(F.size()) <= info.nMaxElementNum)) break;
+                ++n;
+                continue;
+            }
             F.erase(F.begin() + static_cast<std::ptrdiff_t>(j));
             E.erase(E.begin() + static_cast<std::ptrdiff_t>(j));
         }

@@ -540,6 +540,60 @@ TEST_F(ZoneStagesReadings, APageOfManyZoneLikePairsIsReadABoundedNumberOfTimes) 
     EXPECT_LE(readings, 3 * frontend::kZoneRoad.readCandidates);
 }
 
+// A row of dark marks between a zone's first two lines (the edges of a blind's shadows, a
+// laminate's specks), spanning the zone's width: the template's line locator finds it as a row
+// of its own between the lines.  The lines are read from the rows that hold them; that row, which
+// holds no line of characters, takes no line's place.
+TEST_F(ZoneStagesReadings, ARowOfMarksBetweenTheLinesTakesNoLinesPlace) {
+    struct Case {
+        int kind;
+        int (CProcess::*entry)();
+        int templateID;
+    };
+    for (const Case& c : {Case{3, &CProcess::RecogMRZEx, frontend::kTwoLinesOf44.templateID},
+                          Case{2, &CProcess::RecogTwoLines36MRZ, frontend::kTwoLinesOf36.templateID},
+                          Case{1, &CProcess::RecogThreeLinesMRZ, frontend::kThreeLinesOf30.templateID}}) {
+        // Lines 6 mm apart: a gap over a glyph's height between them.
+        MrzPageOptions options;
+        options.maxAngleDegrees = 0;
+        options.pageWidthMm = 125;
+        options.zoneLeftMm = 5;
+        options.lineCentresMm = c.kind == 1 ? std::vector<double>{26, 20, 14} : std::vector<double>{20, 14};
+        std::mt19937 random(11);
+        MrzPage page = MakeMrzPage(random, c.kind, options);
+        ASSERT_FALSE(page.image.IsEmpty()) << c.kind;
+        CRawImage& image = page.image;
+        // The zone's first two lines' ink rows, and the gap between them.
+        const tagRECT& zone = page.zone;
+        std::vector<int> inkRows;
+        for (int y = static_cast<int>(zone.top); y < zone.bottom && y < image.m_nHeight; ++y) {
+            int dark = 0;
+            for (int x = static_cast<int>(zone.left); x < zone.right; ++x) dark += image.m_ppRows[y][x] < 128;
+            if (20 * dark >= zone.right - zone.left) inkRows.push_back(y);
+        }
+        ASSERT_FALSE(inkRows.empty()) << c.kind;
+        int gapTop = inkRows.front(), gapBottom = gapTop;
+        for (size_t i = 1; i < inkRows.size() && gapBottom == gapTop; ++i)
+            if (inkRows[i] > inkRows[i - 1] + 1) gapTop = inkRows[i - 1], gapBottom = inkRows[i];
+        ASSERT_GT(gapBottom - gapTop, 10) << c.kind;
+        // Slanted bars over the gap's middle three fifths, a third of a pitch wide, one every one
+        // to three pitches across the zone.
+        const double pitch = static_cast<double>(zone.right - zone.left) / static_cast<double>(page.lines.front().size());
+        const int top = gapTop + (gapBottom - gapTop) / 5, bottom = gapBottom - (gapBottom - gapTop) / 5;
+        std::uniform_real_distribution<double> step(pitch, 3 * pitch);
+        for (double x = static_cast<double>(zone.left); x < static_cast<double>(zone.right); x += step(random))
+            for (int y = top; y < bottom; ++y)
+                for (int dx = 0; dx < pitch / 3; ++dx) {
+                    const int at = static_cast<int>(x + 0.3 * (bottom - y)) + dx;
+                    if (at >= 0 && at < image.m_nWidth) image.m_ppRows[y][at] = 50;
+                }
+        MainProcess.ResetImageData(0);
+        ASSERT_EQ(MainProcess.LoadImageData(image.m_pBits, image.m_nWidth, image.m_nHeight, 8, 1, 300, 300, 0), 0);
+        EXPECT_EQ((MainProcess.*c.entry)(), c.templateID) << c.kind;
+        EXPECT_EQ(LinesRead(page.lines.size()), page.lines) << c.kind;
+    }
+}
+
 // The zone classification's reading answers the whole flow's choice for the set it read, and
 // for no other: a page loaded into the set in its place (LoadImageData replaces the image of its
 // light type without resetting the front end) is read anew.
