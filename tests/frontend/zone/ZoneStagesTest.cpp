@@ -488,18 +488,22 @@ TEST_F(ZoneStagesReadings, EachFittingCandidateIsReadOnceAndOnceMoreHalfTurnedWh
     }
 }
 
+// Each zone layout's page kind (as MakeMrzPage draws it), the road's entry that reads it and the
+// template it answers.
+struct LayoutEntry {
+    int kind;
+    int (CProcess::*entry)();
+    int templateID;
+};
+const LayoutEntry kLayoutEntries[] = {{3, &CProcess::RecogMRZEx, frontend::kTwoLinesOf44.templateID},
+                                      {2, &CProcess::RecogTwoLines36MRZ, frontend::kTwoLinesOf36.templateID},
+                                      {1, &CProcess::RecogThreeLinesMRZ, frontend::kThreeLinesOf30.templateID}};
+
 // A page photographed in a dark room (its paper a few tens of levels, the ink a few under it) is
 // read as in even light: the cut is brightened before it is read, and a little smoothed, so that
 // the sensor's noise a dark room leaves, brightened with the rest, prints no specks on the glyphs.
 TEST_F(ZoneStagesReadings, APageInADarkRoomIsReadAsInEvenLight) {
-    struct Case {
-        int kind;
-        int (CProcess::*entry)();
-        int templateID;
-    };
-    for (const Case& c : {Case{3, &CProcess::RecogMRZEx, frontend::kTwoLinesOf44.templateID},
-                          Case{2, &CProcess::RecogTwoLines36MRZ, frontend::kTwoLinesOf36.templateID},
-                          Case{1, &CProcess::RecogThreeLinesMRZ, frontend::kThreeLinesOf30.templateID}}) {
+    for (const LayoutEntry& c : kLayoutEntries) {
         for (double noise : {0.0, 9.0}) {
             const std::string name = std::to_string(c.kind) + (noise > 0 ? ", noised" : "");
             std::mt19937 random(8);
@@ -545,14 +549,7 @@ TEST_F(ZoneStagesReadings, APageOfManyZoneLikePairsIsReadABoundedNumberOfTimes) 
 // of its own between the lines.  The lines are read from the rows that hold them; that row, which
 // holds no line of characters, takes no line's place.
 TEST_F(ZoneStagesReadings, ARowOfMarksBetweenTheLinesTakesNoLinesPlace) {
-    struct Case {
-        int kind;
-        int (CProcess::*entry)();
-        int templateID;
-    };
-    for (const Case& c : {Case{3, &CProcess::RecogMRZEx, frontend::kTwoLinesOf44.templateID},
-                          Case{2, &CProcess::RecogTwoLines36MRZ, frontend::kTwoLinesOf36.templateID},
-                          Case{1, &CProcess::RecogThreeLinesMRZ, frontend::kThreeLinesOf30.templateID}}) {
+    for (const LayoutEntry& c : kLayoutEntries) {
         // Lines 6 mm apart: a gap over a glyph's height between them.
         MrzPageOptions options;
         options.maxAngleDegrees = 0;
