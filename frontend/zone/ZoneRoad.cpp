@@ -85,13 +85,40 @@ std::vector<size_t> AlikeRun(const MeasuredLines& measured, const std::vector<si
                                kept.begin() + static_cast<std::ptrdiff_t>(best + wanted));
 }
 
+// The rows of the zone's lines where the first cut shows them only in part: as many lines as the
+// candidate's, alike and evenly spaced, each holding kZoneRoad.rowsOnlyShare of its characters or
+// more; the zone spans the cut's width between their rows, five pixels more each way.
+bool MeasuredRows(const MeasuredLines& measured, const ZoneCandidate& candidate, const CRawImage& cut, tagRECT& zone) {
+    const size_t wanted = static_cast<size_t>(candidate.lines);
+    const double least = kZoneRoad.rowsOnlyShare * candidate.characters;
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < measured.lines.size(); ++i)
+        if (static_cast<double>(measured.counts[i]) >= least) kept.push_back(i);
+    if (kept.size() < wanted) return false;
+    if (kept.size() > wanted) kept = AlikeRun(measured, kept, wanted);
+    int64_t lowest = INT64_MAX, highest = 0;
+    for (size_t i : kept) {
+        const int64_t height = measured.lines[i].bottom - measured.lines[i].top;
+        lowest = std::min(lowest, height);
+        highest = std::max(highest, height);
+    }
+    // Alike: no line a half again as tall as another, nor two lines more than two heights apart.
+    for (size_t k = 1; k < kept.size(); ++k)
+        if (measured.lines[kept[k]].top - measured.lines[kept[k - 1]].bottom > 2 * highest) return false;
+    if (2 * highest > 3 * lowest) return false;
+    const tagRECT rows = UnionOfLines(measured.lines, kept);
+    zone = tagRECT{0, std::max<int64_t>(rows.top - 5, 0), cut.m_nWidth - 1, std::min<int64_t>(rows.bottom + 5, cut.m_nHeight - 1)};
+    return zone.top < zone.bottom;
+}
+
 // The zone's lines measured on a first cut of the candidate (8 bits, at the cut pitch, its lines
 // level): the union of the text lines that run across most of it with the components of most of
 // a line's characters, five pixels wider each way.  The candidate's corners come from marks found
 // at a working resolution, with a margin; measured at the templates' pitch the lines' ink shows
 // where they begin and end to a pixel, and which of the marks at their ends belong to them.  False
-// when fewer lines than the candidate's are found.
-bool MeasuredZone(const CRawImage& cut, const ZoneCandidate& candidate, tagRECT& zone) {
+// when fewer lines than the candidate's are found.  ZoneFit::kRows measures only where they are:
+// the rows of the lines found in part (MeasuredRows).
+bool MeasuredZone(const CRawImage& cut, const ZoneCandidate& candidate, ZoneFit fit, tagRECT& zone) {
     CRawImage grey = cut, binary;
     TakeImageAttributes(grey, binary);
     if (!grey.GrayToBinary(&binary, 8) || binary.IsEmpty()) return false;
@@ -103,7 +130,8 @@ bool MeasuredZone(const CRawImage& cut, const ZoneCandidate& candidate, tagRECT&
         const tagRECT& r = measured.lines[i];
         if (measured.counts[i] > minCount && (r.right - r.left) > cut.m_nWidth / 2) kept.push_back(i);
     }
-    if (kept.size() < wanted) return false;
+    if (kept.size() < wanted) return fit == ZoneFit::kRows && MeasuredRows(measured, candidate, cut, zone);
+    if (fit == ZoneFit::kRows) return false;
     if (kept.size() > wanted) kept = AlikeRun(measured, kept, wanted);
     zone = UnionOfLines(measured.lines, kept);
     // The lines measured must hold the ink located, give or take a character at either end: a
@@ -117,27 +145,30 @@ bool MeasuredZone(const CRawImage& cut, const ZoneCandidate& candidate, tagRECT&
     return zone.left < zone.right && zone.top < zone.bottom;
 }
 
-// The candidate with its corners brought to the zone measured on a first cut of it, cut out of
-// the region of the image round it.
-ZoneCandidate Refined(const ZoneRegion& region, const ZoneCandidate& candidate) {
+// The candidate with its corners brought to the zone measured (as `fit` asks) on a first cut of
+// it, cut out of the region of the image round it; false, `refined` the candidate, when none is.
+bool Refined(const ZoneRegion& region, const ZoneCandidate& candidate, ZoneFit fit, ZoneCandidate& refined) {
+    refined = candidate;
     CRawImage first;
-    if (!CutZoneFromRegion(region, candidate, kZoneRoad.cutPitch, first)) return candidate;
+    if (!CutZoneFromRegion(region, candidate, kZoneRoad.cutPitch, first)) return false;
     // The lines are measured as they will be read: normalised as their measures call for (ink a
     // glare left faint breaks them apart in a binarisation).
     NormaliseZoneCut(first, MeasureZoneCut(first));
     tagRECT zone;
-    if (!MeasuredZone(first, candidate, zone)) return candidate;
+    if (!MeasuredZone(first, candidate, fit, zone)) return false;
     const ZoneFrame back = ZoneFrame::CutFrom(candidate.corners, first.m_nWidth, first.m_nHeight);
-    ZoneCandidate refined = candidate;
     const double xs[2] = {static_cast<double>(zone.left), static_cast<double>(zone.right)};
     const double ys[2] = {static_cast<double>(zone.top), static_cast<double>(zone.bottom)};
     for (int i = 0; i < 4; ++i) {
         double x = xs[i % 2], y = ys[i / 2];
-        if (!back.Map(x, y)) return candidate;
+        if (!back.Map(x, y)) {
+            refined = candidate;
+            return false;
+        }
         refined.corners[i][0] = x;
         refined.corners[i][1] = y;
     }
-    return refined;
+    return true;
 }
 
 // An entry with the records of `entry` (light type, resolutions, flag) and `cut` as its image; its
@@ -156,13 +187,14 @@ ImageSetEntry CutEntry(const ImageSetEntry& entry, CRawImage&& cut) {
 
 }  // namespace
 
-bool RectifyZone(ImageSet& loaded, const ZoneCandidate& located, ZoneCut& out) {
+bool RectifyZone(ImageSet& loaded, const ZoneCandidate& located, ZoneCut& out, ZoneFit fit) {
     out = ZoneCut();
     if (loaded.empty() || loaded.front().m_ColorImage.IsEmpty()) return false;
     // One grey region of the first image serves the first cut and the cut read.
     ZoneRegion region;
     if (!GreyZoneRegion(loaded.front().m_ColorImage, located, region)) return false;
-    const ZoneCandidate candidate = Refined(region, located);
+    ZoneCandidate candidate;
+    if (!Refined(region, located, fit, candidate) && fit == ZoneFit::kRows) return false;
     out.set.reserve(loaded.size());
     for (size_t i = 0; i < loaded.size(); ++i) {
         const ImageSetEntry& entry = loaded[i];

@@ -91,10 +91,18 @@ struct ZoneCut {
     bool halfTurned = false;
 };
 
+// What a candidate's corners are brought to on a first cut of it: the lines measured whole (the
+// road's cut), or, where only part of them can be (a binarisation keeps light or speckled print in
+// pieces), the rows of the lines measured in part, across the whole cut (the cut read again when
+// the first reads every line empty).
+enum class ZoneFit { kLines, kRows };
+
 // The candidate cut out of every image of `loaded` (read, not changed): its corners brought to
-// the lines measured on a first cut of it, then one perspective map from the image onto the
-// pitch (kZoneRoad.cutPitch).  False when it lies outside the images or cannot be cut.
-bool RectifyZone(ImageSet& loaded, const ZoneCandidate& candidate, ZoneCut& out);
+// the lines measured on a first cut of it (as `fit` asks), then one perspective map from the
+// image onto the pitch (kZoneRoad.cutPitch).  False when it lies outside the images or cannot be
+// cut; with ZoneFit::kRows also when the lines measure whole (the road's cut is that cut already)
+// or their rows cannot be measured.
+bool RectifyZone(ImageSet& loaded, const ZoneCandidate& candidate, ZoneCut& out, ZoneFit fit = ZoneFit::kLines);
 
 // The cut turned half round (the same map, the zone's top taken for its bottom).
 ZoneCut HalfTurned(const ZoneCut& cut);
