@@ -125,21 +125,11 @@ frontend::TemplateReader CProcess::ZoneTemplateReader() {
 frontend::ZoneReading CProcess::ReadZoneCandidate(frontend::ImageSet& loaded, const frontend::ZoneCandidate& candidate,
                                                   const frontend::ZoneLayout& layout,
                                                   const frontend::TemplateReader& reader) {
-    frontend::ZoneCut rectified;
-    if (!frontend::RectifyZone(loaded, candidate, rectified)) return frontend::ZoneReading();
     // Settle: second readings where the first's measures call for them (half turned, the other
-    // levelling).
-    const auto readCut = [&](frontend::ZoneCut&& cut, frontend::ZoneLevelling levelling) {
+    // levelling; a cut read empty cut again to its lines' rows).
+    return frontend::ReadCandidateByMeasure(loaded, candidate, [&](frontend::ZoneCut&& cut, frontend::ZoneLevelling levelling) {
         return ReadRectified(std::move(cut), layout, reader, levelling);
-    };
-    frontend::ZoneReading reading = frontend::ReadCutByMeasure(rectified, readCut);
-    if (reading.answer > 0 && reading.score.characters > 0) return reading;
-    // Every line read empty: the lines measured only in part left the cut with the locator's
-    // margins, under the templates' least line height; the cut brought to their rows is read.
-    frontend::ZoneCut rows;
-    if (!frontend::RectifyZone(loaded, candidate, rows, frontend::ZoneFit::kRows)) return reading;
-    frontend::ZoneReading again = frontend::ReadCutByMeasure(rows, readCut);
-    return again.answer > 0 && again.score.characters > 0 ? again : reading;
+    });
 }
 
 frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout,

@@ -87,7 +87,7 @@ std::vector<size_t> AlikeRun(const MeasuredLines& measured, const std::vector<si
 
 // The rows of the zone's lines where the first cut shows them only in part: as many lines as the
 // candidate's, alike and evenly spaced, each holding kZoneRoad.rowsOnlyShare of its characters or
-// more; the zone spans the cut's width between their rows, five pixels more each way.
+// more; the zone spans their rows, five pixels more each way, and the ink located along them.
 bool MeasuredRows(const MeasuredLines& measured, const ZoneCandidate& candidate, const CRawImage& cut, tagRECT& zone) {
     const size_t wanted = static_cast<size_t>(candidate.lines);
     const double least = kZoneRoad.rowsOnlyShare * candidate.characters;
@@ -107,8 +107,12 @@ bool MeasuredRows(const MeasuredLines& measured, const ZoneCandidate& candidate,
         if (measured.lines[kept[k]].top - measured.lines[kept[k - 1]].bottom > 2 * highest) return false;
     if (2 * highest > 3 * lowest) return false;
     const tagRECT rows = UnionOfLines(measured.lines, kept);
-    zone = tagRECT{0, std::max<int64_t>(rows.top - 5, 0), cut.m_nWidth - 1, std::min<int64_t>(rows.bottom + 5, cut.m_nHeight - 1)};
-    return zone.top < zone.bottom;
+    // Along the lines, the ink located and a pitch each way: marks beside the zone the
+    // locator's margin takes in are left out.
+    const int64_t located = static_cast<int64_t>((kZoneMarginAlong - 1.0) * kZoneRoad.cutPitch);
+    zone = tagRECT{located, std::max<int64_t>(rows.top - 5, 0), cut.m_nWidth - 1 - located,
+                   std::min<int64_t>(rows.bottom + 5, cut.m_nHeight - 1)};
+    return zone.left < zone.right && zone.top < zone.bottom;
 }
 
 // The zone's lines measured on a first cut of the candidate (8 bits, at the cut pitch, its lines

@@ -50,4 +50,18 @@ ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
     return reading;
 }
 
+ZoneReading ReadCandidateByMeasure(ImageSet& loaded, const ZoneCandidate& candidate, const CutReader& read) {
+    ZoneCut rectified;
+    if (!RectifyZone(loaded, candidate, rectified)) return ZoneReading();
+    ZoneReading reading = ReadCutByMeasure(rectified, read);
+    if (reading.answer > 0 && reading.score.characters > 0) return reading;
+    // Every line read empty: the lines measured only in part left the cut with the locator's
+    // margins, its glyphs under the templates' least line height; the cut brought to their rows
+    // is read.
+    ZoneCut rows;
+    if (!RectifyZone(loaded, candidate, rows, ZoneFit::kRows)) return reading;
+    ZoneReading again = ReadCutByMeasure(rows, read);
+    return again.answer > 0 && again.score.characters > 0 ? again : reading;
+}
+
 }  // namespace frontend

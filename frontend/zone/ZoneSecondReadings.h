@@ -61,4 +61,11 @@ using CutReader = std::function<ZoneReading(ZoneCut&& cut, ZoneLevelling levelli
 // through `read`.
 ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read);
 
+// A candidate of `loaded` rectified (RectifyZone) and its cut read by measure; where that reads
+// every line empty (or reads nothing), its cut brought to the rows of its lines measured in part
+// (ZoneFit::kRows), where there is one, read by measure too, kept where it reads characters.  A
+// reading that reads any character never changes.  At most six readings through `read`; an empty
+// cut where the candidate cannot be rectified.
+ZoneReading ReadCandidateByMeasure(ImageSet& loaded, const ZoneCandidate& candidate, const CutReader& read);
+
 }  // namespace frontend

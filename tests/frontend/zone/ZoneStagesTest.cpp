@@ -15,6 +15,7 @@
 #include "cardivex/cardivex.h"
 #include "frontend/Process.h"
 #include "frontend/zone/ZoneRoad.h"
+#include "frontend/zone/ZoneSecondReadings.h"
 #include "kernel/engines/ClassifierVarisort.h"
 #include "tools/render/GlyphRender.h"
 
@@ -619,6 +620,59 @@ TEST_F(ZoneStagesReadings, TheZoneClassificationsReadingAnswersOnlyForTheSetItRe
     EXPECT_EQ(MainProcess.KeepBetterZoneReading(-6, MainProcess.m_nImageSerial), frontend::kTwoLinesOf44.templateID);
     EXPECT_GT(MainProcess.m_nZoneReadings, before);
     EXPECT_EQ(LinesRead(2), second.lines);
+}
+
+// Embossed print (glyphs drawn as outlines round a light inside) breaks into pieces in a
+// binarisation, so the first cut's lines are measured only in part and the cut keeps the
+// locator's margins; grown to two line heights above and below, the template finds no line in
+// it and every line reads empty.  Such a candidate is cut again to the rows of its lines and read
+// from that cut; one whose first cut reads is read once, as before.
+TEST_F(ZoneStagesReadings, ACutReadEmptyIsCutAgainToItsLinesRows) {
+    struct Case {
+        int kind;
+        frontend::ZoneLayout layout;
+        unsigned seed;
+        double grown;  // line heights added above and below the located zone
+        int readings;  // template readings: 2 of the first cut (as measured, half turned), 1 of the second
+    };
+    for (const Case& c : {Case{3, frontend::kTwoLinesOf44, 1, 1.5, 3}, Case{3, frontend::kTwoLinesOf44, 3, 2.0, 3},
+                          Case{3, frontend::kTwoLinesOf44, 1, 0.5, 1}}) {
+        const std::string name = std::to_string(c.kind) + " grown " + std::to_string(c.grown);
+        MrzPageOptions options;
+        options.hollowOutline = 1;
+        std::mt19937 random(c.seed);
+        MrzPage page = MakeMrzPage(random, c.kind, options);
+        ASSERT_FALSE(page.image.IsEmpty()) << name;
+        const std::vector<frontend::ZoneCandidate> zones = frontend::LocateZones(page.image);
+        ASSERT_FALSE(zones.empty()) << name;
+        frontend::ZoneCandidate zone = zones.front();
+        const double grow = (zone.upright ? 1 : -1) * c.grown * zone.height;
+        for (int i = 0; i < 2; ++i) {
+            zone.corners[i][1] -= grow;
+            zone.corners[i + 2][1] += grow;
+        }
+        CRawImage& image = page.image;
+        MainProcess.ResetImageData(0);
+        ASSERT_EQ(MainProcess.LoadImageData(image.m_pBits, image.m_nWidth, image.m_nHeight, 8, 1, 300, 300, 0), 0);
+        int readings = 0;
+        frontend::ImageSet set = SetOf(image);
+        const frontend::ZoneReading reading = frontend::ReadCandidateByMeasure(set, zone, [&](frontend::ZoneCut&& cut, frontend::ZoneLevelling levelling) {
+            const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(cut.set.front().m_ColorImage);
+            for (frontend::ImageSetEntry& entry : cut.set) frontend::NormaliseZoneCut(entry.m_ColorImage, measures, levelling);
+            ++readings;
+            return frontend::ReadZoneCut(std::move(cut), c.layout, [](int id, frontend::ImageSet& images, libRURuzuKernal::CRURuzuTemplate& into) {
+                return MainProcess.RecogTemplateOver(id, 1, images, into);
+            });
+        });
+        EXPECT_EQ(reading.answer, c.layout.templateID) << name;
+        std::vector<std::string> lines;
+        for (size_t i = 0; i < page.lines.size() && i < reading.reading.vecOutPutResult.size(); ++i) {
+            const std::wstring text = reading.reading.vecOutPutResult[i].strResult.c_str();
+            lines.emplace_back(text.begin(), text.end());
+        }
+        EXPECT_EQ(lines, page.lines) << name;
+        EXPECT_EQ(readings, c.readings) << name;
+    }
 }
 
 }  // namespace
