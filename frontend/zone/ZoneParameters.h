@@ -154,8 +154,8 @@ struct ZoneRoadParameters {
     // ---- Read and Settle (ProcessZoneRoad.cpp) -------------------------------------------------
 
     // The candidates the road reads at most, the most marks first (each in every layout it fits,
-    // each reading settled by at most two more): the phone frames, scans and photographs locate
-    // up to seven candidates, five of them fitting a layout, and the zone kept is always the first
+    // each reading settled by at most two more, a cut read empty cut once more and read so again):
+    // the phone frames, scans and photographs locate up to seven candidates, five of them fitting a layout, and the zone kept is always the first
     // or the second of those that fit; four leave room for two more zone-like lines than any of
     // them showed, while a page printed with dozens of lines of a zone's shape costs no more than
     // four readings' worth.
