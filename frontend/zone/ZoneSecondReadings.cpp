@@ -55,9 +55,9 @@ ZoneReading ReadCandidateByMeasure(ImageSet& loaded, const ZoneCandidate& candid
     if (!RectifyZone(loaded, candidate, rectified)) return ZoneReading();
     ZoneReading reading = ReadCutByMeasure(rectified, read);
     if (reading.answer > 0 && reading.score.characters > 0) return reading;
-    // Every line read empty: the lines measured only in part left the cut with the locator's
-    // margins, its glyphs under the templates' least line height; the cut brought to their rows
-    // is read.
+    // A reading that failed or read every line empty: where the lines measured only in part left
+    // the cut with the locator's margins (its glyphs under the templates' least line height), the
+    // cut brought to their rows is read, and kept where it reads characters and an answer.
     ZoneCut rows;
     if (!RectifyZone(loaded, candidate, rows, ZoneFit::kRows)) return reading;
     ZoneReading again = ReadCutByMeasure(rows, read);
