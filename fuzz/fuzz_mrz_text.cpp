@@ -60,7 +60,8 @@ bool AllChecksAgree(const std::vector<_OCR_RESULT>& line2) {
     return false;
 }
 
-// A line whose check digits all agree comes back unchanged from the corrections, but for the
+// A line whose check digits all agree comes back unchanged from the corrections, or settled to
+// its characters' own candidates and still agreeing, but for the
 // nationality (positions 10-12, which no check digit covers and the country-code reconciliation
 // may take from line 1) and, with `optionalData`, positions 28 on (a visa's optional data, which
 // no check digit covers either, and a card's, which the checks compared here do not).
@@ -75,7 +76,17 @@ void ExpectUnchanged(const std::vector<_OCR_RESULT>& before, const std::vector<_
         was.resize(28);
         now.resize(28);
     }
-    if (was != now) abort();
+    if (was == now) return;
+    // A field that agrees may still be settled (a character among fillers taken for the filler,
+    // letters between digits for their digits): only to the reader's own candidates, and the
+    // line still agreeing.
+    if (now.size() != was.size() || !AllChecksAgree(after)) abort();
+    for (size_t i = 0; i < now.size() && i < before.size(); ++i) {
+        if (now[i] == was[i]) continue;
+        bool offered = false;
+        for (uint16_t c : before[i].wCandidate) offered = offered || c == now[i];
+        if (!offered) abort();
+    }
 }
 
 }  // namespace
