@@ -19,7 +19,7 @@ if [ $# -ne 2 ]; then
 fi
 data=$1
 tools=$2
-for tool in make_templates libmaker train_o0_model make_documents crop_pages varisort_train; do
+for tool in make_templates libmaker train_o0_model make_documents crop_pages varisort_train harvest_zones learn_zone; do
   if [ ! -x "$tools/$tool" ]; then
     echo "make-data.sh: $tools/$tool is not built" >&2
     exit 1
@@ -55,5 +55,38 @@ model="$data/IDCDF/Varisort"
 "$tools/varisort_train" "$work/samples" "$model" >/dev/null
 # Only the model stays: the reports name the temporary folder.
 rm -f "$model/TrainSamples.txt" "$model/TrainImageInfo.txt" "$model/HOGMLProcess.txt"
+
+# The zone dictionaries learned from what the zone road cuts out of camera-like images: the
+# rendered-alone dictionaries written above read (harvest_zones, through the road's own stages)
+# the capture model's zones of its learning seeds and rendered specimens in every condition, and
+# learn_zone writes the dictionaries anew with prototypes of the glyphs cut, labelled by their
+# print, as many as the held-out part asks.  The parts are made side by side, each into its own
+# file, and joined in a fixed order: the same files whatever the number of cores.
+harvest() {  # NAME SOURCE...: one part's glyphs into $work/NAME.samples
+  local name=$1
+  shift
+  "$tools/harvest_zones" "$data/" "$work/$name.samples" "$@" >/dev/null
+}
+documents() {  # NAME SEED: rendered specimens in every condition, harvested
+  "$tools/make_documents" "$work/$1" --count 60 --seed "$2" >/dev/null
+  harvest "$1" --documents "$work/$1"
+  rm -rf "${work:?}/$1"
+}
+pids=()
+for part in 0 1 2 3; do
+  harvest "captures-$part" --captures $((part * 150)) 150 &
+  pids+=($!)
+  documents "documents-$part" $((1100 + part)) &
+  pids+=($!)
+done
+# The held-out part: captures of seeds far from the learning ones, other specimens.
+harvest captures-held --captures 1000000000 150 &
+pids+=($!)
+documents documents-held 2100 &
+pids+=($!)
+for pid in "${pids[@]}"; do wait "$pid"; done
+cat "$work"/captures-[0-3].samples "$work"/documents-[0-3].samples >"$work/learn.samples"
+cat "$work/captures-held.samples" "$work/documents-held.samples" >"$work/held.samples"
+"$tools/learn_zone" "$data/" "$work/learn.samples" "$work/held.samples" >"$work/learn_zone.txt"
 touch "$data/.made"
 echo "sample data directory written to $data"

@@ -158,7 +158,8 @@ if ! up_to_date; then
   # first build takes less than half as long, and reads the same.
   stage "configuring the release build (build/release)" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DCARDIVEX_UNITY_BUILD=ON
-  targets=(Cardivex Varisort read_card make_templates libmaker train_o0_model make_documents crop_pages varisort_train)
+  targets=(Cardivex Varisort read_card make_templates libmaker train_o0_model make_documents crop_pages varisort_train
+    harvest_zones learn_zone)
   if [ $node -eq 1 ]; then
     if ! grep -q '^NODE_API_INCLUDE_DIR:PATH=/' "$build/CMakeCache.txt"; then
       echo "read-cards.sh: the Node-API headers were not found (Debian: libnode-dev); see $log" >&2
@@ -173,7 +174,7 @@ if ! up_to_date; then
   # brought up to date never reads with data an older tree wrote.
   makers=("$root/scripts/make-data.sh" "$build/tools/make_templates" "$build/tools/libmaker"
     "$build/tools/train_o0_model" "$build/tools/make_documents" "$build/tools/crop_pages"
-    "$build/tools/varisort_train")
+    "$build/tools/varisort_train" "$build/tools/harvest_zones" "$build/tools/learn_zone")
   if [ ! -f "$data/.made" ] || [ -n "$(find "${makers[@]}" -newer "$data/.made" 2>/dev/null)" ]; then
     stage "writing the sample data directory (data/)" "$root/scripts/make-data.sh" "$data" "$build/tools"
   fi

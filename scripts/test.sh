@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything once with AddressSanitizer and UndefinedBehaviorSanitizer (clang; the same
-# objects serve the tests, the fuzzing targets and the benchmarks), builds every benchmark (not
-# run), runs every test, then runs each fuzzing target briefly.  JOBS bounds the parallelism
-# (default: all cores); BUILD_DIR names the build (default build/sanitize).
+# Builds the sample data's makers optimised (DATA_TOOLS_DIR, default build/data-tools), then
+# everything once with AddressSanitizer and UndefinedBehaviorSanitizer (clang; the same objects
+# serve the tests, the fuzzing targets and the benchmarks), builds every benchmark (not run), runs
+# every test, then runs each fuzzing target briefly.  JOBS bounds the parallelism (default: all
+# cores); BUILD_DIR names the build (default build/sanitize).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${BUILD_DIR:-$root/build/sanitize}"
@@ -49,15 +50,25 @@ show_progress() {
 compile() {
   local what=$1 log=$2
   shift 2
-  if ! cmake --build "$build" -j "$jobs" "$@" 2>&1 | tee "$log" | show_progress "$what"; then
+  if ! cmake --build "${into:-$build}" -j "$jobs" "$@" 2>&1 | tee "$log" | show_progress "$what"; then
     tail -n 40 "$log" >&2
     echo "test.sh: $what failed; the whole compiler output is in $log" >&2
     return 1
   fi
 }
 
+# The sample data's makers, optimised: the zone dictionaries' learning reads a thousand images
+# through the zone road, which takes eight times as long under the sanitizers.  They write the
+# same bytes either way.
+data_tools="${DATA_TOOLS_DIR:-$root/build/data-tools}"
+build_data_tools() {
+  cmake -S "$root" -B "$data_tools" -DCMAKE_BUILD_TYPE=Release -DCARDIVEX_UNITY_BUILD=ON \
+    -DCARDIVEX_BUILD_EXAMPLES=OFF >/dev/null || return
+  into="$data_tools" compile "data makers build" "$data_tools/build.log" --target make_templates libmaker \
+    train_o0_model make_documents crop_pages varisort_train harvest_zones learn_zone Varisort
+}
 build_all() {
-  "$root/scripts/configure-sanitized.sh" "$build" || return
+  CARDIVEX_DATA_TOOLS_DIR="$data_tools/tools" "$root/scripts/configure-sanitized.sh" "$build" || return
   compile "build" "$build/test-build.log"
 }
 
@@ -82,6 +93,7 @@ run_tests() {
 run_fuzzing() { BUILD_DIR="$build" JOBS="$jobs" "$root/scripts/fuzz.sh" 10; }
 
 step "packages" "$root/scripts/install-deps.sh"
+step "data makers build" build_data_tools
 step "build" build_all
 step "benchmarks build" build_benchmarks
 tests_rc=0
