@@ -2,6 +2,7 @@
 #include "frontend/zone/ZoneFootBars.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -107,14 +108,22 @@ tagRECT ZoneCharCell(const tagRECT& box, int64_t pitch) {
 }
 
 std::vector<size_t> SettleFootBars(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first) {
+    // The rival is taken where the measure lies from `low` up to below `high`, and, where `tie`,
+    // only where it was read within a fifth of the letter read.
     static const struct {
         uint16_t rival, read;
         double (*measure)(const CRawImage&, const tagRECT&);
-        double bound;
-    } kPairs[] = {{'E', 'F', FootArmToTopArm, kFootArmOfE}, {'L', 'I', FootToTopInk, 1.6}};
+        double low, high;
+        bool tie;
+    } kPairs[] = {{'E', 'F', FootArmToTopArm, kFootArmOfE, HUGE_VAL, false},
+                  {'L', 'I', FootToTopInk, 1.6, HUGE_VAL, false},
+                  {'E', 'L', FootArmToTopArm, 0, 1 / kFootArmOfE, true}};
     return SettleRivals(image, chars, first, kPairs,
-                        [&image](const auto& pair, const _OCR_RESULT&, int, const tagRECT& cell) {
-                            return !(pair.measure(image, cell) < pair.bound);
+                        [&image](const auto& pair, const _OCR_RESULT& r, int k, const tagRECT& cell) {
+                            if (pair.tie && 5 * static_cast<int>(r.wDistance[k]) > 6 * static_cast<int>(r.wDistance[0]))
+                                return false;
+                            const double measured = pair.measure(image, cell);
+                            return measured >= pair.low && measured < pair.high;
                         });
 }
 

@@ -80,8 +80,14 @@ constexpr double kFootArmOfE = 0.2;
 // changed), letters from `first` on: a letter read as F or I, with E or L among its first five
 // candidates, takes E or L where its cell (its box's height, the line's pitch wide round its
 // centre) holds right of the stem at its foot at least kFootArmOfE of the ink there at its top
-// (E; FootArmToTopArm), or at its foot 1.6 times the ink at its top (L; FootToTopInk).  Only that way round: a blur fades a bar, it never makes one.  A change
-// swaps the two candidates; the positions changed are returned.
+// (E; FootArmToTopArm), or at its foot 1.6 times the ink at its top (L; FootToTopInk).  A letter
+// read as L with E offered within a fifth of its distance takes E where its cell holds right of
+// the stem at its top at least kFootArmOfE of the ink there at its foot (FootArmToTopArm under
+// 1 / kFootArmOfE): an L has no arm at its top, and a blur down the page fades an E's three arms
+// alike until the dictionaries' L learned from camera glyphs reads it nearer.  Held to near ties:
+// taken wherever E is offered, a blind's or a lamp's shade at an L's top makes an E of 16 right
+// L's of the capture model's check set.  Only that way round: a blur fades a bar, it never makes
+// one.  A change swaps the two candidates; the positions changed are returned.
 std::vector<size_t> SettleFootBars(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first);
 
 }  // namespace frontend
