@@ -120,6 +120,24 @@ TEST(ZoneNameTies, StrokeBoxLeavesOutAShadesEdgeAndPaper) {
 // The front end opened on the sample data directory (its zone templates and recogniser).
 using ZoneNameTiesReadings = SampleDataZoneTest;
 
+namespace {
+
+// A clean passport page of `lines` (random draws from `seed`) loaded and its zone read, the
+// reading left in MainProcess's working template.
+testing::AssertionResult ReadCleanPassportPage(const std::vector<std::string>& lines, unsigned seed) {
+    std::mt19937 random(seed);
+    const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, lines, testsupport::CleanPageOptions());
+    if (page.image.IsEmpty()) return testing::AssertionFailure() << "no page rendered";
+    MainProcess.ResetImageData(0);
+    if (MainProcess.LoadImageData(page.image.m_pBits, page.image.m_nWidth, page.image.m_nHeight, 8, 1, 300, 300, 0) != 0)
+        return testing::AssertionFailure() << "the page did not load";
+    const int read = MainProcess.RecogMRZEx();
+    if (read != frontend::kTwoLinesOf44.templateID) return testing::AssertionFailure() << "the zone read as " << read;
+    return testing::AssertionSuccess();
+}
+
+}  // namespace
+
 // A passport zone whose number opens with a C, read from a clean page; then the number's first
 // glyph as a phone frame's cut gave it: a shade's edge falling across the cut's start, taken into
 // the glyph's box.  Read in that box the C is read unsurely as another letter; read again boxed to
@@ -132,12 +150,7 @@ TEST_F(ZoneNameTiesReadings, ALetterReadUnsurelyInABoxTakingInAShadeIsReadAgainB
                               personal + digit(personal);
     const std::string composite = line2.substr(0, 10) + line2.substr(13, 7) + line2.substr(21, 22);
     const std::vector<std::string> lines = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2 + digit(composite)};
-    std::mt19937 random(3);
-    testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, lines, testsupport::CleanPageOptions());
-    ASSERT_FALSE(page.image.IsEmpty());
-    MainProcess.ResetImageData(0);
-    ASSERT_EQ(MainProcess.LoadImageData(page.image.m_pBits, page.image.m_nWidth, page.image.m_nHeight, 8, 1, 300, 300, 0), 0);
-    ASSERT_EQ(MainProcess.RecogMRZEx(), frontend::kTwoLinesOf44.templateID);
+    ASSERT_TRUE(ReadCleanPassportPage(lines, 3));
     std::vector<libRURuzuKernal::COutPutResult> read = MainProcess.m_workTemplate.vecOutPutResult;
     ASSERT_GE(read.size(), 2u);
     ASSERT_EQ(std::wstring(read[1].strResult.c_str()), testsupport::ZoneText({lines[1]}));
@@ -178,12 +191,7 @@ TEST_F(ZoneNameTiesReadings, ALetterReadIInABoxItsBarsWereLeftOutOfIsReadAgainBo
     const std::string names = "P<UTOLITT<<ILSE";
     const std::vector<std::string> lines = {names + std::string(44 - names.size(), '<'),
                                             "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
-    std::mt19937 random(5);
-    testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, lines, testsupport::CleanPageOptions());
-    ASSERT_FALSE(page.image.IsEmpty());
-    MainProcess.ResetImageData(0);
-    ASSERT_EQ(MainProcess.LoadImageData(page.image.m_pBits, page.image.m_nWidth, page.image.m_nHeight, 8, 1, 300, 300, 0), 0);
-    ASSERT_EQ(MainProcess.RecogMRZEx(), frontend::kTwoLinesOf44.templateID);
+    ASSERT_TRUE(ReadCleanPassportPage(lines, 5));
     libRURuzuKernal::COutPutResult read = MainProcess.m_workTemplate.vecOutPutResult.at(0);
     ASSERT_EQ(std::wstring(read.strResult.c_str()), testsupport::ZoneText({lines[0]}));
     EXPECT_TRUE(frontend::SettleNarrowLetters(read, 5).empty()) << "a clean reading's I's stay";
