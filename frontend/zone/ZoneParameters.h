@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace frontend {
 
@@ -153,13 +154,11 @@ struct ZoneRoadParameters {
 
     // ---- Read and Settle (ProcessZoneRoad.cpp) -------------------------------------------------
 
-    // The candidates the road reads at most, the most marks first (each in every layout it fits,
-    // each reading settled by at most two more, a cut read empty cut once more and read so again):
-    // the phone frames, scans and photographs locate up to seven candidates, five of them fitting a layout, and the zone kept is always the first
-    // or the second of those that fit; four leave room for two more zone-like lines than any of
-    // them showed, while a page printed with dozens of lines of a zone's shape costs no more than
-    // four readings' worth.
-    size_t readCandidates = 4;
+    // The road's work on one image, in template readings: no candidate is begun once this many
+    // were made (ZoneCandidateOrder.h orders them, the most zone-like first; each is read in every
+    // layout it fits, each reading settled by at most two more, a cut read empty cut once more and
+    // read so again).  MEASURE
+    uint64_t zoneReadings = 12;
 
     // The mean distance of a reading's characters to their first candidates beyond which they are
     // no zone's characters: a zone's OCR-B, read the right way up under blur, glare or a slant,
