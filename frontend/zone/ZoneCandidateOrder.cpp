@@ -42,6 +42,11 @@ bool FrameOf(const ZoneCandidate& zone, CandidateFrame& out) {
 
 }  // namespace
 
+bool ZoneLike(const ZoneCandidate& candidate) {
+    return candidate.lines > 0 && candidate.characters > 0 &&
+           candidate.marks >= kZoneRoad.zoneLikeMarks * candidate.lines * candidate.characters;
+}
+
 CandidatesAfter CandidatesUnder(const std::vector<ZoneCandidate>& candidates, size_t which) {
     CandidatesAfter out;
     CandidateFrame frame;
@@ -49,7 +54,7 @@ CandidatesAfter CandidatesUnder(const std::vector<ZoneCandidate>& candidates, si
     // Lines of one direction, either way round: their directions' sine within that of 10 degrees.
     const double parallel = std::sin(10.0 * 3.14159265358979323846 / 180.0);
     for (size_t i = 0; i < candidates.size(); ++i) {
-        if (i == which) continue;
+        if (i == which || !ZoneLike(candidates[i])) continue;
         CandidateFrame other;
         if (!FrameOf(candidates[i], other) || std::fabs(frame.ux * other.uy - frame.uy * other.ux) > parallel) continue;
         double across = 0, lowest = 1e300, highest = -1e300;
@@ -75,6 +80,8 @@ std::vector<size_t> ReadingOrder(const std::vector<ZoneCandidate>& candidates, c
     std::vector<CandidatesAfter> after(candidates.size());
     for (const size_t i : order) after[i] = CandidatesUnder(candidates, i);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const bool likeA = ZoneLike(candidates[a]), likeB = ZoneLike(candidates[b]);
+        if (likeA != likeB) return likeA;
         if (after[a].under != after[b].under) return after[a].under < after[b].under;
         if (after[a].beyond != after[b].beyond) return after[a].beyond < after[b].beyond;
         return candidates[a].marks > candidates[b].marks;

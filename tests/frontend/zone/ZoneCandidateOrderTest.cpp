@@ -1,7 +1,8 @@
-// The order the zone road reads its candidates in: the candidates with the fewest others under
-// them in their own reading direction first (a zone at the foot of its page before the lines of
-// a table above it), then the most marks; the page turned by any angle or half round orders them
-// alike, and candidates that fit no layout are not read but count as print under another.
+// The order the zone road reads its candidates in: the zone-like first (a mark at every
+// character's place), then those with the fewest zone-like others under them in their own reading
+// direction (a zone at the foot of its page before the lines of a table above it), then the most
+// marks; the page turned by any angle or half round orders them alike, candidates that fit no
+// layout are not read but count as print under another, and print with blanks counts under none.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,9 +40,10 @@ ZoneCandidate Candidate(double left, double top, double length, double depth, in
 }
 
 // A page of three pairs over a zone, a pair in a column beside them with a candidate of lines of
-// 20 characters under it (no layout's), and a pair across the others (of another direction):
-// read as the locator orders them (the most marks first), the zone would come after every pair
-// of its column.  The page turned by `degrees`.
+// 20 characters under it (no layout's), a pair across the others (of another direction), and a
+// pair of print with blanks between its words (marks at 80 % of its places) under the zone: read
+// as the locator orders them (the most marks first), the zone would come after every pair of its
+// column.  The page turned by `degrees`.
 std::vector<ZoneCandidate> Page(double degrees) {
     std::vector<ZoneCandidate> page;
     for (int i = 0; i < 3; ++i) page.push_back(Candidate(100, 100 + 225.0 * i, 1100, 90, 90 - i, degrees));
@@ -49,6 +51,7 @@ std::vector<ZoneCandidate> Page(double degrees) {
     page.push_back(Candidate(100, 100 + 225.0 * 3, 1100, 90, 86, degrees));   // the zone
     page.push_back(Candidate(1400, 1500, 500, 90, 40, degrees, false, 20));   // fits no layout
     page.push_back(Candidate(2000, 2000, 1100, 90, 95, degrees + 90));        // across the rest
+    page.push_back(Candidate(100, 1100, 1100, 90, 70, degrees));              // print with blanks
     return page;
 }
 
@@ -57,17 +60,20 @@ TEST(ZoneCandidateOrder, TheLastPrintOfItsColumnIsReadFirstAtAnyTurn) {
     for (const double degrees : {0.0, 17.0, 90.0, 180.0, -123.0}) {
         const std::vector<ZoneCandidate> page = Page(degrees);
         // Under each pair of the zone's column: the pairs after it and the zone; under the pair
-        // beside: the candidate of no layout; under the zone, nothing of its direction, past it
-        // only that candidate, which every pair has past it too.
-        const std::vector<std::pair<int, int>> after = {{3, 4}, {2, 3}, {1, 2}, {1, 4}, {0, 1}, {0, 0}, {0, 0}};
+        // beside: the candidate of no layout; under the zone, nothing zone-like of its direction
+        // (the print with blanks is not), past it only that candidate, which every pair has past
+        // it too.
+        const std::vector<std::pair<int, int>> after = {{3, 4}, {2, 3}, {1, 2}, {1, 4}, {0, 1}, {0, 0}, {0, 0}, {0, 1}};
         for (size_t i = 0; i < page.size(); ++i) {
+            EXPECT_EQ(frontend::ZoneLike(page[i]), i != 7) << degrees << " " << i;
             const frontend::CandidatesAfter a = frontend::CandidatesUnder(page, i);
             EXPECT_EQ(std::make_pair(a.under, a.beyond), after[i]) << degrees << " " << i;
         }
-        // The fewest under first, then the fewest past, then the most marks: the pair across (95
-        // marks) and the zone, the column's last pair and the pair beside, then the column's
-        // pairs upwards; the candidate of no layout is not read.
-        EXPECT_EQ(frontend::ReadingOrder(page, layouts), (std::vector<size_t>{6, 4, 2, 3, 1, 0})) << degrees;
+        // The zone-like first; of those, the fewest under, then the fewest past, then the most
+        // marks: the pair across (95 marks) and the zone, the column's last pair and the pair
+        // beside, then the column's pairs upwards; the print with blanks last, and the candidate
+        // of no layout not read.
+        EXPECT_EQ(frontend::ReadingOrder(page, layouts), (std::vector<size_t>{6, 4, 2, 3, 1, 0, 7})) << degrees;
     }
 }
 
