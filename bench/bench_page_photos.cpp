@@ -15,19 +15,19 @@
 //
 // Each photograph is also searched by the locator alone (LocateZones, the road's Locate stage) to
 // tell where a zone not read is lost: "no candidate" when no candidate lies on the zone (its
-// centre within the zone's ink box as the truth's note gives it, a line's height round it);
+// centre within the zone's ink box as the truth's note gives it, grown by 1.4 pitches);
 // "located" when one does, counted besides by whether it has the layout's lines and length
 // (FitsLayout) and whether more than the road reads (readCandidates) rank before it.
 // Printed for all photographs and by condition (the zone's direction in the frame by its nearest
 // quarter turn and how far from it, the page's stored turn, pitch, the pitch in the locator's
 // working copy, keystone, frame, glare, blur against the pitch, dense print, layout), with the
 // two halves of the set (first and second half of the seeds): exact zones, not found (no
-// candidate / located), misread (a zone read, not exact), and the readings agreeing but wrong;
+// candidate / located), misread (a zone read, not exact; "elsewhere" when most of its characters
+// differ: other print read, not the zone), and the readings agreeing but wrong ("abw");
 // then the median and slowest reading (processor time, the making of a photograph not included)
-// and the locator's median and slowest.  With
-// CARDIVEX_CHECK_READINGS=FILE every photograph's row is written to FILE (file, layout, what the
-// locator found, the zone read, the note).  Counters: photos, exact, not_found, no_candidate,
-// misread, agreeing_but_wrong, median_cpu_ms, slowest_cpu_ms.
+// and the locator's median and slowest.  With CARDIVEX_CHECK_READINGS=FILE every photograph's row
+// is written to FILE (file, layout, what the locator found, the zone read, the truth, the note).  Counters: photos, exact, not_found, no_candidate,
+// misread, misread_elsewhere, agreeing_but_wrong, median_cpu_ms, slowest_cpu_ms.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -206,32 +206,9 @@ struct Row {
     bool fits = false;
 };
 
-// The characters a layout's check digits cover (line, first, end), the check digits included.
-struct Covered {
-    int line, first, end;
-};
-std::vector<Covered> CoveredBy(const std::string& kind) {
-    if (kind == "TD3") return {{1, 0, 10}, {1, 13, 20}, {1, 21, 44}};
-    if (kind == "TD2") return {{1, 0, 10}, {1, 13, 20}, {1, 21, 36}};
-    if (kind == "TD1") return {{0, 5, 30}, {1, 0, 7}, {1, 8, 15}, {1, 18, 30}};
-    return {{1, 0, 10}, {1, 13, 20}, {1, 21, 28}};  // visas
-}
-
-bool AgreeingButWrong(const capture::Layout& layout, const std::string& read, const std::vector<std::string>& truth) {
-    if (read.size() != static_cast<size_t>(layout.lines * layout.length)) return false;
-    std::vector<std::string> lines;
-    for (int i = 0; i < layout.lines; ++i) lines.push_back(read.substr(static_cast<size_t>(i * layout.length), static_cast<size_t>(layout.length)));
-    if (lines == truth || !capture::ZoneChecksAgree(layout, lines)) return false;
-    for (const Covered& c : CoveredBy(layout.kind))
-        if (lines[static_cast<size_t>(c.line)].compare(static_cast<size_t>(c.first), static_cast<size_t>(c.end - c.first),
-                                                       truth[static_cast<size_t>(c.line)], static_cast<size_t>(c.first),
-                                                       static_cast<size_t>(c.end - c.first)) != 0)
-            return true;
-    return false;
-}
-
 struct Tally {
-    size_t photos = 0, exact = 0, notFound = 0, noCandidate = 0, locatedFits = 0, locatedBeyond = 0, misread = 0, agreeingWrong = 0;
+    size_t photos = 0, exact = 0, notFound = 0, noCandidate = 0, locatedFits = 0, locatedBeyond = 0, misread = 0, elsewhere = 0,
+           agreeingWrong = 0;
     void Add(const Row& r, size_t readCandidates) {
         ++photos;
         std::string truth;
@@ -248,14 +225,17 @@ struct Tally {
             }
         } else {
             ++misread;
+            // Most of it wrong: other print read (a zone-like pair above it), not the zone misread.
+            elsewhere += 2 * EditDistance(r.zone, truth) > truth.size();
             const capture::Layout* layout = capture::FindLayout(r.item.kind);
-            agreeingWrong += layout != nullptr && AgreeingButWrong(*layout, r.zone, r.item.lines);
+            agreeingWrong += layout != nullptr && capture::AgreeingButWrong(*layout, r.zone, r.item.lines);
         }
     }
     std::string Text() const {
-        char text[200];
-        std::snprintf(text, sizeof text, "%4zu  exact %4zu  not found %4zu (no cand. %4zu, located %4zu: fits %3zu, ranked out %3zu)  misread %3zu (abw %zu)",
-                      photos, exact, notFound, noCandidate, notFound - noCandidate, locatedFits, locatedBeyond, misread, agreeingWrong);
+        char text[220];
+        std::snprintf(text, sizeof text,
+                      "%4zu  exact %4zu  not found %4zu (no cand. %4zu, located %4zu: fits %3zu, ranked out %3zu)  misread %3zu (elsewhere %zu, abw %zu)",
+                      photos, exact, notFound, noCandidate, notFound - noCandidate, locatedFits, locatedBeyond, misread, elsewhere, agreeingWrong);
         return text;
     }
     std::string Short() const {
@@ -393,7 +373,7 @@ void BM_PagePhotos(benchmark::State& state) {
     }
     for (const Row& r : rows) {
         const capture::Layout* layout = capture::FindLayout(r.item.kind);
-        if (layout == nullptr || !AgreeingButWrong(*layout, r.zone, r.item.lines)) continue;
+        if (layout == nullptr || !capture::AgreeingButWrong(*layout, r.zone, r.item.lines)) continue;
         std::string truth;
         for (const std::string& line : r.item.lines) truth += line;
         std::printf("agreeing but wrong: %s read %s\n%*s truth %s\n", r.item.file.c_str(), r.zone.c_str(),
@@ -418,6 +398,7 @@ void BM_PagePhotos(benchmark::State& state) {
     state.counters["not_found"] = static_cast<double>(all.notFound);
     state.counters["no_candidate"] = static_cast<double>(all.noCandidate);
     state.counters["misread"] = static_cast<double>(all.misread);
+    state.counters["misread_elsewhere"] = static_cast<double>(all.elsewhere);
     state.counters["agreeing_but_wrong"] = static_cast<double>(all.agreeingWrong);
     state.counters["median_cpu_ms"] = ms[ms.size() / 2];
     state.counters["slowest_cpu_ms"] = ms.back();

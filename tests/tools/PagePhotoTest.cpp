@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,13 +20,42 @@ namespace {
 
 // Seeds (offsets into the page photographs' range) whose frames are the smallest, so that the
 // suite stays quick: pages stored sideways either way (one under a table), one upright under
-// zone-like lines, one upright turned past a half turn in the photograph.
+// zone-like lines, one upright turned past a half turn in the photograph.  Two of them pin their
+// zone and pixels (FNV-1a over the decoded photograph) as the release build (gcc) made them: a
+// seed's photograph is the same whichever compiler built the maker, its draws standing in
+// statements of their own (the order in which an expression's operands are evaluated is each
+// compiler's choice).
 struct Seed {
     uint64_t offset;
     int stored;
     const char* dense;
+    std::vector<std::string> lines;  // empty: not pinned
+    uint64_t pixels;
 };
-constexpr Seed kSeeds[] = {{3, 270, "table"}, {17, 0, "lines"}, {22, 90, "none"}, {23, 0, "none"}};
+const Seed kSeeds[] = {
+    {3, 270, "table", {}, 0},
+    {17, 0, "lines", {"I<NCLWY<<EQJKQEYKGE<QYCUN<UNEZAJADUH", "1J7RGZ1<<0USA5209233F9809273<<<<<<<8"}, 7314292896870607873ull},
+    {22, 90, "none", {}, 0},
+    {23, 0, "none", {"V<TONGI<XOMY<<MLYNYCOU<<<<<<<<<<<<<<<<<<<<<<", "7101394142XXC4207276F3506215<<<<<<<<<<<<<<<<"}, 4643605189690221652ull},
+};
+
+// FNV-1a over an image's pixels.
+uint64_t PixelHash(const CRawImage& image) {
+    uint64_t hash = 1469598103934665603ull;
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth * image.m_nBitCount / 8; ++x) hash = (hash ^ image.m_ppRows[y][x]) * 1099511628211ull;
+    return hash;
+}
+
+// The photographs of kSeeds, made each on a thread of its own.
+std::vector<capture::PagePhoto> SeedPhotographs() {
+    std::vector<capture::PagePhoto> shots(std::size(kSeeds));
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < shots.size(); ++i)
+        threads.emplace_back([&shots, i] { shots[i] = capture::MakePagePhoto(capture::kPagePhotoSeeds.first + kSeeds[i].offset); });
+    for (std::thread& t : threads) t.join();
+    return shots;
+}
 
 // The value after `key` in a note.
 std::string NoteValue(const std::string& note, const std::string& key) {
@@ -84,61 +115,35 @@ double AxisGap(double a, double b) {
     return std::min(d, 180 - d);
 }
 
+// A seed's photograph is the same made again on another thread after another photograph, and
+// seeds differ.
 TEST(PagePhoto, ASeedGivesTheSamePhotographOnAnyThreadAndSeedsDiffer) {
     const uint64_t seed = capture::kPagePhotoSeeds.first + kSeeds[1].offset;
-    const capture::PagePhoto here = capture::MakePagePhoto(seed);
-    capture::PagePhoto there;
+    capture::PagePhoto other, again;
     std::thread([&] {
-        capture::MakePagePhoto(capture::kPagePhotoSeeds.first + kSeeds[2].offset);  // another photograph first on that thread
-        there = capture::MakePagePhoto(seed);
+        other = capture::MakePagePhoto(capture::kPagePhotoSeeds.first + kSeeds[0].offset);
+        again = capture::MakePagePhoto(seed);
     }).join();
-    ASSERT_FALSE(here.jpeg.empty());
-    EXPECT_EQ(here.jpeg, there.jpeg);
-    EXPECT_EQ(here.lines, there.lines);
-    EXPECT_EQ(here.Note(), there.Note());
-    const capture::PagePhoto other = capture::MakePagePhoto(capture::kPagePhotoSeeds.first + kSeeds[0].offset);
-    EXPECT_NE(here.jpeg, other.jpeg);
-    EXPECT_NE(here.lines, other.lines);
-}
-
-// FNV-1a over an image's pixels.
-uint64_t PixelHash(const CRawImage& image) {
-    uint64_t hash = 1469598103934665603ull;
-    for (int y = 0; y < image.m_nHeight; ++y)
-        for (int x = 0; x < image.m_nWidth * image.m_nBitCount / 8; ++x) hash = (hash ^ image.m_ppRows[y][x]) * 1099511628211ull;
-    return hash;
-}
-
-// A seed's photograph is the same whichever compiler built the maker: its draws stand in
-// statements of their own (the order in which an expression's operands are evaluated is each
-// compiler's choice).  The lines and pixels pinned here are what the release build (gcc) made.
-TEST(PagePhoto, ASeedGivesTheSamePhotographWhateverTheCompiler) {
-    struct Case {
-        uint64_t offset;
-        std::vector<std::string> lines;
-        uint64_t pixels;
-    };
-    const Case cases[] = {
-        {17, {"I<NCLWY<<EQJKQEYKGE<QYCUN<UNEZAJADUH", "1J7RGZ1<<0USA5209233F9809273<<<<<<<8"}, 7314292896870607873ull},
-        {23, {"V<TONGI<XOMY<<MLYNYCOU<<<<<<<<<<<<<<<<<<<<<<", "7101394142XXC4207276F3506215<<<<<<<<<<<<<<<<"}, 4643605189690221652ull},
-    };
-    for (const Case& c : cases) {
-        const capture::PagePhoto shot = capture::MakePagePhoto(capture::kPagePhotoSeeds.first + c.offset);
-        CRawImage image;
-        ASSERT_EQ(image.Load(shot.jpeg.data(), static_cast<int>(shot.jpeg.size()), 0), 0);
-        EXPECT_EQ(shot.lines, c.lines) << "seed " << c.offset;
-        EXPECT_EQ(PixelHash(image), c.pixels) << "seed " << c.offset;
-    }
+    ASSERT_FALSE(again.jpeg.empty());
+    CRawImage image;
+    ASSERT_EQ(image.Load(again.jpeg.data(), static_cast<int>(again.jpeg.size()), 0), 0);
+    EXPECT_EQ(again.lines, kSeeds[1].lines);
+    EXPECT_EQ(PixelHash(image), kSeeds[1].pixels);
+    EXPECT_NE(again.jpeg, other.jpeg);
+    EXPECT_NE(again.lines, other.lines);
 }
 
 // Each photograph of kSeeds: its zone passes its check digits, the frame is the note's, the page
 // was stored and printed as drawn, and the zone lies where the note says, its lines running the
 // way the note says (the ink's long axis within the zone's box, modulo a half turn; the stored
-// turn and the photograph's angle add up to it, up to what the far side's shortening bends).
+// turn and the photograph's angle add up to it, up to what the far side's shortening bends); the
+// pinned ones' zones and pixels are those pinned.
 TEST(PagePhoto, APhotographIsTakenAsItsNoteSays) {
-    for (const Seed& s : kSeeds) {
+    const std::vector<capture::PagePhoto> shots = SeedPhotographs();
+    for (size_t i = 0; i < shots.size(); ++i) {
+        const Seed& s = kSeeds[i];
+        const capture::PagePhoto& shot = shots[i];
         SCOPED_TRACE("seed " + std::to_string(s.offset));
-        const capture::PagePhoto shot = capture::MakePagePhoto(capture::kPagePhotoSeeds.first + s.offset);
         ASSERT_FALSE(shot.jpeg.empty());
         const capture::Layout* layout = capture::FindLayout(shot.kind);
         ASSERT_NE(layout, nullptr);
@@ -149,6 +154,10 @@ TEST(PagePhoto, APhotographIsTakenAsItsNoteSays) {
         ASSERT_EQ(image.Load(shot.jpeg.data(), static_cast<int>(shot.jpeg.size()), 0), 0);
         EXPECT_EQ(image.m_nWidth, shot.width);
         EXPECT_EQ(image.m_nHeight, shot.height);
+        if (!s.lines.empty()) {
+            EXPECT_EQ(shot.lines, s.lines);
+            EXPECT_EQ(PixelHash(image), s.pixels);
+        }
         const std::string note = shot.Note();
         EXPECT_EQ(NoteValue(note, "frame"), std::to_string(shot.width) + "x" + std::to_string(shot.height));
         EXPECT_EQ(NoteValue(note, "stored"), std::to_string(s.stored));

@@ -333,6 +333,9 @@ PagePhoto MakePagePhoto(uint64_t seed) {
     const sampledata::Kind* kind = sampledata::FindKind(KindCode(shot.kind));
     if (fonts == nullptr || kind == nullptr) return shot;
     sampledata::Document doc = sampledata::MakeDocument(*kind, PersonOf(layout, shot.lines));
+    // A field the zone leaves empty (a holder of one name) is not printed.
+    doc.lines.erase(std::remove_if(doc.lines.begin(), doc.lines.end(), [](const sampledata::PrintedLine& line) { return line.text.empty(); }),
+                    doc.lines.end());
     size_t next = 0;
     for (sampledata::PrintedLine& line : doc.lines)
         if (line.face == sampledata::Face::OcrB && line.pitch > 0 && next < shot.lines.size()) line.text = shot.lines[next++];

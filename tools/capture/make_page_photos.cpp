@@ -104,14 +104,13 @@ int main(int argc, char** argv) {
             }
         });
     for (std::thread& t : threads) t.join();
-    std::ofstream truth(out + "/truth.tsv");
-    truth << "file\tkind\tline1\tline2\tline3\tprinted_checks_fail\tnote\n";
-    for (const Made& m : made) {
-        if (!m.ok) {
-            std::fprintf(stderr, "%s: a photograph was not made or written (are the faces installed?)\n", argv[0]);
+    for (unsigned long long n = 0; n < count; ++n)
+        if (!made[n].ok) {
+            std::fprintf(stderr, "%s: the photograph of seed %llu was not made or written (are the faces installed?)\n", argv[0], first + n);
             return 1;
         }
-        truth << m.row << "\n";
-    }
+    std::ofstream truth(out + "/truth.tsv");
+    truth << "file\tkind\tline1\tline2\tline3\tprinted_checks_fail\tnote\n";
+    for (const Made& m : made) truth << m.row << "\n";
     return truth.good() ? 0 : 1;
 }
