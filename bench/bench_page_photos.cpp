@@ -17,7 +17,8 @@
 // tell where a zone not read is lost: "no candidate" when no candidate lies on the zone (its
 // centre within the zone's ink box as the truth's note gives it, grown by 1.4 pitches);
 // "located" when one does, counted besides by whether it has the layout's lines and length
-// (FitsLayout) and whether more than the road reads (readCandidates) rank before it.
+// (FitsLayout) and whether more candidates of a layout than the road reads (readCandidates) rank
+// before it.
 // Printed for all photographs and by condition (the zone's direction in the frame by its nearest
 // quarter turn and how far from it, the page's stored turn, pitch, the pitch in the locator's
 // working copy, keystone, frame, glare, blur against the pitch, dense print, layout), with the
@@ -35,6 +36,7 @@
 #include <ctime>
 #include <cwchar>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -122,7 +124,8 @@ frontend::ZoneLayout RoadLayout(const std::string& kind) {
 }
 
 // What the locator alone finds of the zone: the candidates, the rank of the first on the zone
-// (-1: none) and whether it fits the layout.
+// (-1: none) among the candidates that fit a layout (the road reads the first readCandidates of
+// those), and whether it fits the zone's layout.
 struct Located {
     int candidates = 0, rank = -1;
     bool fits = false;
@@ -144,12 +147,16 @@ Located Locate(const std::string& path, const Item& item) {
     }
     const std::vector<frontend::ZoneCandidate> candidates = frontend::LocateZones(image);
     located.candidates = static_cast<int>(candidates.size());
-    for (size_t k = 0; k < candidates.size(); ++k) {
-        const frontend::ZoneCandidate& c = candidates[k];
+    int fitting = 0;  // candidates before it that fit a layout
+    for (const frontend::ZoneCandidate& c : candidates) {
         const double x = (c.corners[0][0] + c.corners[1][0] + c.corners[2][0] + c.corners[3][0]) / 4;
         const double y = (c.corners[0][1] + c.corners[1][1] + c.corners[2][1] + c.corners[3][1]) / 4;
-        if (!Inside(quad, x, y)) continue;
-        located.rank = static_cast<int>(k);
+        if (!Inside(quad, x, y)) {
+            fitting += std::any_of(std::begin(frontend::kZoneLayouts), std::end(frontend::kZoneLayouts),
+                                   [&](const frontend::ZoneLayout& layout) { return frontend::FitsLayout(c, layout); });
+            continue;
+        }
+        located.rank = fitting;
         located.fits = frontend::FitsLayout(c, RoadLayout(item.kind));
         break;
     }
@@ -221,7 +228,7 @@ struct Tally {
                 ++noCandidate;
             } else {
                 locatedFits += r.fits;
-                locatedBeyond += static_cast<size_t>(r.rank) >= readCandidates;
+                locatedBeyond += r.fits && static_cast<size_t>(r.rank) >= readCandidates;
             }
         } else {
             ++misread;
