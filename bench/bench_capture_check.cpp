@@ -30,7 +30,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -124,18 +123,7 @@ void BM_CaptureCheckSet(benchmark::State& state) {
     std::vector<Row> rows(count);
     std::vector<double> ms;
     for (auto _ : state) {
-        std::vector<pid_t> children;
-        for (int w = 0; w < workers; ++w) {
-            const pid_t pid = fork();
-            if (pid == 0) _exit(Work(w, workers, count, data, tmp));
-            children.push_back(pid);
-        }
-        bool failed = false;
-        for (const pid_t pid : children) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            failed |= !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-        }
+        const bool failed = !RunInProcesses(workers, [&](int w) { return Work(w, workers, count, data, tmp); });
         for (int w = 0; w < workers; ++w) {
             const std::string path = tmp + "/capture-check-" + std::to_string(getpid()) + "-" + std::to_string(w) + ".tsv";
             std::ifstream in(path);

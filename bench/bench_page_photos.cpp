@@ -44,7 +44,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -303,18 +302,7 @@ void BM_PagePhotos(benchmark::State& state) {
     std::vector<Row> rows(count);
     size_t filled = 0;
     for (auto _ : state) {
-        std::vector<pid_t> children;
-        for (int w = 0; w < workers; ++w) {
-            const pid_t pid = fork();
-            if (pid == 0) _exit(Work(w, workers, items, count, data, tmp));
-            children.push_back(pid);
-        }
-        bool failed = false;
-        for (const pid_t pid : children) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            failed |= !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-        }
+        const bool failed = !RunInProcesses(workers, [&](int w) { return Work(w, workers, items, count, data, tmp); });
         for (int w = 0; w < workers; ++w) {
             const std::string path = tmp + "/page-photos-" + std::to_string(getpid()) + "-" + std::to_string(w) + ".tsv";
             std::ifstream in(path);
