@@ -8,7 +8,7 @@
 namespace frontend {
 
 struct ZoneRoadParameters {
-    // ---- Locate (PhotoZone.cpp) ----------------------------------------------------------------
+    // ---- Locate (ZoneMarks.cpp, ZoneLines.cpp, ZoneCandidates.cpp) -----------------------------
 
     // The working copy's pixels at most: a photograph is reduced by the smallest whole factor that
     // brings it within them.  About a megapixel keeps a zone's characters of a page photographed
@@ -27,7 +27,7 @@ struct ZoneRoadParameters {
     // wide enough to hold a character and the paper beside it at a page's usual sizes.
     int markRadius = 12;
     // Where the working copy shows no zone of any layout, the marks are looked for once more in a
-    // square this many working pixels round them (LookedAgain, PhotoZone.cpp): a zone photographed
+    // square this many working pixels round them (LookedAgain): a zone photographed
     // close, its characters 25 to 45 working pixels high, fills the usual square with its own ink,
     // and a faint or blurred stroke stands no darker than that square's mean by the share below;
     // twice the usual square holds such a character and the paper beside it.  Measured on the
@@ -111,7 +111,7 @@ struct ZoneRoadParameters {
     // 17 more zones (10 of them exactly) with no reading already read changed.
     double rowsOnlyShare = 0.25;
 
-    // ---- Normalise (ZoneNormalise.cpp) ---------------------------------------------------------
+    // ---- Normalise (ZoneNormalise.cpp, ZoneLevelling.cpp) --------------------------------------
 
     // A cut whose paper (the level 30 % of its pixels reach from the light end) stands under this
     // grey is dark, and is brightened first, a little smoothed, its paper made white as the
