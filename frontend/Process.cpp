@@ -27,7 +27,16 @@ CProcess::CProcess() = default;
 
 CProcess::~CProcess() { FreeRURuzuEx(); }
 
-void CProcess::FreeRURuzu() { FreeRURuzuEx(); }
+void CProcess::FreeRURuzu() {
+    FreeRURuzuEx();
+#ifdef __GLIBC__
+    // The C library keeps the heap the pictures freed resident for its next allocations (a reading
+    // raises its thresholds to a frame's size): the release hands it back to the system (some
+    // 20 ms after a photograph of 49 megapixels; an initialisation, which releases first, and the
+    // library's unloading do not).
+    malloc_trim(0);
+#endif
+}
 
 void CProcess::FreeRURuzuEx() {
     m_cardClassifier.Free();
@@ -60,11 +69,6 @@ void CProcess::FreeRURuzuEx() {
     m_nClassifierMode = -1;
     // Last: the pixel blocks of every image freed above are kept for reuse until here.
     foundation::ReleaseKeptPixelBlocks();
-#ifdef __GLIBC__
-    // The C library keeps the heap the pictures freed resident for its next allocations (a reading
-    // raises its thresholds to a frame's size): it goes back to the system too.
-    malloc_trim(0);
-#endif
 }
 
 int CProcess::GetVersionInfo(wchar_t* buffer, int length) {
