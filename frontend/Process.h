@@ -540,7 +540,9 @@ public:
     // copied before it changes it.  Every operation that lets the loaded set go or changes it
     // calls this first (loaders, ResetImageData, the crops and turns, a recognition's steps, the
     // classifications' work images, the zone entries' cuts); a record whose set changed without
-    // it would read as holding none, never another set.
+    // it would read as holding none, never another set.  A road that sets the loaded set aside and
+    // reads a copy in its place (RecogFittedRURuzuEX) leaves the record naming it: the set comes
+    // back unchanged under its serial.
     void HandRegionSet(bool lettingGo);
     // HandRegionSet (not letting go) where `images` is the loaded set.
     void ImagesChanging(const frontend::ImageSet& images);

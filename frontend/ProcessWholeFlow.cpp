@@ -145,14 +145,15 @@ static int FindCards(CProcess& p, bool general, const CRawImage& image, std::vec
 
 void CProcess::HandRegionSet(bool lettingGo) {
     for (REGIONPOS& record : m_vecRegionPos) {
-        if (record.loadedSerial == 0) continue;
-        if (record.loadedSerial == m_nImageSerial) {
-            if (lettingGo) {
-                record.vecImage = std::move(m_vecImage);
-                m_vecImage.clear();
-            } else {
-                record.vecImage = m_vecImage;
-            }
+        // A record naming another set than the one loaded keeps its name: that set is set aside
+        // while a copy of it is read in its place, and comes back unchanged under its serial
+        // (RecogFittedRURuzuEX), or it is gone, and no other set is ever given its serial.
+        if (record.loadedSerial == 0 || record.loadedSerial != m_nImageSerial) continue;
+        if (lettingGo) {
+            record.vecImage = std::move(m_vecImage);
+            m_vecImage.clear();
+        } else {
+            record.vecImage = m_vecImage;
         }
         record.loadedSerial = 0;
     }
