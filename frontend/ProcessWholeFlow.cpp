@@ -79,6 +79,12 @@ RECOGRESULT ResultRecord(int mainID, const libRURuzuKernal::CRURuzuTemplate& tmp
 
 }  // namespace
 
+// The steps FindCards runs a corner finder for.
+static bool FinderStep(int type) {
+    return type == kFourCornersStep || type == kDLModelStep || type == kObjectDetectStep || type == kEightCornersStep ||
+           type == kFourPointCornersStep;
+}
+
 // The corner search of one template group's first process mode: the crop count (-1 when no
 // finder ran, 0 no card, negative a finder's failure) and whether a deep-learning step was seen.
 static int FindCards(CProcess& p, bool general, const CRawImage& image, std::vector<CRawImage>& crops, bool& seen) {
@@ -86,10 +92,17 @@ static int FindCards(CProcess& p, bool general, const CRawImage& image, std::vec
     int count = -1;
     CProcess::TemplateGroup* group = p.FindTemplateGroup(p.m_nProcessMainID);
     if (!group || group->empty() || group->front().vecAutoProcess.empty()) return count;
-    CRawImage source = image;
+    // The finders may change the image they search, which stays the loaded set's when they find
+    // nothing: they search a copy, made when the first of them runs.
+    CRawImage source;
+    bool copied = false;
     const std::wstring directory(p.m_strDataDir);
     for (libRURuzuKernal::CAutoProcess& step : group->front().vecAutoProcess.front().m_vecProcess) {
         libRURuzuKernal::CProcessImgBase* object = step.m_pProcess.get();
+        if (!copied && FinderStep(step.m_nProcessType)) {
+            source = image;
+            copied = true;
+        }
         switch (step.m_nProcessType) {
         case kFourCornersStep:
             if (auto* s = dynamic_cast<libRURuzuKernal::CPerspectiveTransformExRURuzu*>(object)) {
