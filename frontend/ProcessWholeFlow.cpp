@@ -79,12 +79,6 @@ RECOGRESULT ResultRecord(int mainID, const libRURuzuKernal::CRURuzuTemplate& tmp
 
 }  // namespace
 
-// The steps FindCards runs a corner finder for.
-static bool FinderStep(int type) {
-    return type == kFourCornersStep || type == kDLModelStep || type == kObjectDetectStep || type == kEightCornersStep ||
-           type == kFourPointCornersStep;
-}
-
 // The corner search of one template group's first process mode: the crop count (-1 when no
 // finder ran, 0 no card, negative a finder's failure) and whether a deep-learning step was seen.
 static int FindCards(CProcess& p, bool general, const CRawImage& image, std::vector<CRawImage>& crops, bool& seen) {
@@ -94,34 +88,35 @@ static int FindCards(CProcess& p, bool general, const CRawImage& image, std::vec
     if (!group || group->empty() || group->front().vecAutoProcess.empty()) return count;
     // The finders may change the image they search, which stays the loaded set's when they find
     // nothing: they search a copy, made when the first of them runs.
-    CRawImage source;
+    CRawImage copy;
     bool copied = false;
+    const auto source = [&]() {
+        if (!copied) copy = image;
+        copied = true;
+        return &copy;
+    };
     const std::wstring directory(p.m_strDataDir);
     for (libRURuzuKernal::CAutoProcess& step : group->front().vecAutoProcess.front().m_vecProcess) {
         libRURuzuKernal::CProcessImgBase* object = step.m_pProcess.get();
-        if (!copied && FinderStep(step.m_nProcessType)) {
-            source = image;
-            copied = true;
-        }
         switch (step.m_nProcessType) {
         case kFourCornersStep:
             if (auto* s = dynamic_cast<libRURuzuKernal::CPerspectiveTransformExRURuzu*>(object)) {
                 seen = true;
-                count = m_gImageProcess.CloudPTFindCorners(crops, &source, s->m_nType, s->m_nWidth, s->m_nHeight);
+                count = m_gImageProcess.CloudPTFindCorners(crops, source(), s->m_nType, s->m_nWidth, s->m_nHeight);
                 m_gImageProcess.GetCropPos(p.m_vecCropPos);
             }
             break;
         case kDLModelStep:
             if (auto* s = dynamic_cast<libRURuzuKernal::CPerspectiveDLModel*>(object)) {
                 seen = true;
-                count = m_gImageProcess.CloudPTFindCornersDL(directory.c_str(), crops, &source, s->m_nType, s->m_nWidth,
+                count = m_gImageProcess.CloudPTFindCornersDL(directory.c_str(), crops, source(), s->m_nType, s->m_nWidth,
                                                              s->m_nHeight);
             }
             break;
         case kObjectDetectStep:
             if (auto* s = dynamic_cast<libRURuzuKernal::CPerspectiveObjDectRURuzu*>(object)) {
                 seen = true;
-                count = m_gImageProcess.CloudPTFindCornersObjDetect(directory.c_str(), crops, &source, s->m_nType,
+                count = m_gImageProcess.CloudPTFindCornersObjDetect(directory.c_str(), crops, source(), s->m_nType,
                                                                     s->m_nWidth, s->m_nHeight);
                 m_gImageProcess.GetCropPos(p.m_vecCropPos);
             }
@@ -132,7 +127,7 @@ static int FindCards(CProcess& p, bool general, const CRawImage& image, std::vec
                 if (s->m_vecDLKernalInfo.empty()) break;
                 const libRURuzuKernal::CDLKernalInfo& k = s->m_vecDLKernalInfo.front();
                 const std::wstring model(k.strModel);
-                count = m_gImageProcess.CloudPTFindEightCornersDL(directory.c_str(), crops, &source, s->m_nType,
+                count = m_gImageProcess.CloudPTFindEightCornersDL(directory.c_str(), crops, source(), s->m_nType,
                                                                   s->m_nWidth, s->m_nHeight, k.nID, k.nIndex,
                                                                   p.m_nGpuID, model.c_str());
             }
@@ -144,7 +139,7 @@ static int FindCards(CProcess& p, bool general, const CRawImage& image, std::vec
                 if (s->m_vecDLKernalInfo.empty()) break;
                 const libRURuzuKernal::CDLKernalInfo& k = s->m_vecDLKernalInfo.front();
                 const std::wstring model(k.strModel);
-                count = m_gImageProcess.CloudPTFindFourCornersDL(directory.c_str(), crops, &source, s->m_nType,
+                count = m_gImageProcess.CloudPTFindFourCornersDL(directory.c_str(), crops, source(), s->m_nType,
                                                                  s->m_nWidth, s->m_nHeight, k.nID, k.nIndex,
                                                                  p.m_nGpuID, model.c_str());
             }
