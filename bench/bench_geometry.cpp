@@ -71,18 +71,21 @@ void QuarterTurn(benchmark::State& state, unsigned long option) {
 void BM_TurnClockwise(benchmark::State& state) { QuarterTurn(state, 1); }
 void BM_TurnHalf(benchmark::State& state) { QuarterTurn(state, 2); }
 
+// The turn by kAngle, bilinear, keeping the size, on a white background.
+int TurnByAngle(CRawImage& source, CRawImage& dst) {
+    CRotateProcessor p(&source);
+    p.SetAngle(kAngle);
+    p.SetInterpolationMethod(1);
+    p.SetKeepOriginalSize(1);
+    p.SetBackGroundColor(1);
+    return p.ProcessTo(&dst);
+}
+
 void BM_TurnByAngleBilinear(benchmark::State& state) {
     CRawImage& source =
         Source(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     CRawImage dst;
-    auto run = [&] {
-        CRotateProcessor p(&source);
-        p.SetAngle(kAngle);
-        p.SetInterpolationMethod(1);
-        p.SetKeepOriginalSize(1);
-        p.SetBackGroundColor(1);
-        return p.ProcessTo(&dst);
-    };
+    auto run = [&] { return TurnByAngle(source, dst); };
     run();
     for (auto _ : state) benchmark::DoNotOptimize(run());
 }
@@ -183,14 +186,7 @@ void BM_TurnAgainstWarpAffinePairs(benchmark::State& state) {
     const cv::Matx23d m(c, s, -c * hx - s * hy + (width - 1) / 2, -s, c, s * hx - c * hy + (height - 1) / 2);
     CRawImage dst;
     cv::Mat theirs;
-    const auto ours = [&] {
-        CRotateProcessor p(&source);
-        p.SetAngle(kAngle);
-        p.SetInterpolationMethod(1);
-        p.SetKeepOriginalSize(1);
-        p.SetBackGroundColor(1);
-        return p.ProcessTo(&dst);
-    };
+    const auto ours = [&] { return TurnByAngle(source, dst); };
     const auto warp = [&] {
         cv::warpAffine(src, theirs, m, src.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
                        cv::Scalar::all(255));
