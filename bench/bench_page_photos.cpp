@@ -17,8 +17,9 @@
 // tell where a zone not read is lost: "no candidate" when no candidate lies on the zone (its
 // centre within the zone's ink box as the truth's note gives it, grown by 1.4 pitches);
 // "located" when one does, counted besides by whether it has the layout's lines and length
-// (FitsLayout) and whether more candidates of a layout than the road reads (readCandidates) rank
-// before it.
+// (FitsLayout) and whether so many candidates of a layout come before it in the road's order
+// (ReadingOrder) that the road's bound of work ends before it: kZoneRoad.zoneReadings / 2, a
+// candidate of other print taking two readings.
 // Printed for all photographs and by condition (the zone's direction in the frame by its nearest
 // quarter turn and how far from it, the page's stored turn, pitch, the pitch in the locator's
 // working copy, keystone, frame, glare, blur against the pitch, dense print, layout), with the
@@ -50,6 +51,7 @@
 
 #include "cardivex/cardivex.h"
 #include "frontend/zone/ZoneParameters.h"
+#include "frontend/zone/ZoneCandidateOrder.h"
 #include "frontend/zone/ZoneRoad.h"
 #include "read_road.h"
 #include "tools/capture/PagePhoto.h"
@@ -123,8 +125,8 @@ frontend::ZoneLayout RoadLayout(const std::string& kind) {
 }
 
 // What the locator alone finds of the zone: the candidates, the rank of the first on the zone
-// (-1: none) among the candidates that fit a layout (the road reads the first readCandidates of
-// those), and whether it fits the zone's layout.
+// (-1: none) in the road's order of the candidates that fit a layout (ReadingOrder; one that fits
+// none after them all), and whether it fits the zone's layout.
 struct Located {
     int candidates = 0, rank = -1;
     bool fits = false;
@@ -146,16 +148,14 @@ Located Locate(const std::string& path, const Item& item) {
     }
     const std::vector<frontend::ZoneCandidate> candidates = frontend::LocateZones(image);
     located.candidates = static_cast<int>(candidates.size());
-    int fitting = 0;  // candidates before it that fit a layout
-    for (const frontend::ZoneCandidate& c : candidates) {
+    const std::vector<frontend::ZoneLayout> layouts(std::begin(frontend::kZoneLayouts), std::end(frontend::kZoneLayouts));
+    const std::vector<size_t> order = frontend::ReadingOrder(candidates, layouts);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const frontend::ZoneCandidate& c = candidates[i];
         const double x = (c.corners[0][0] + c.corners[1][0] + c.corners[2][0] + c.corners[3][0]) / 4;
         const double y = (c.corners[0][1] + c.corners[1][1] + c.corners[2][1] + c.corners[3][1]) / 4;
-        if (!Inside(quad, x, y)) {
-            fitting += std::any_of(std::begin(frontend::kZoneLayouts), std::end(frontend::kZoneLayouts),
-                                   [&](const frontend::ZoneLayout& layout) { return frontend::FitsLayout(c, layout); });
-            continue;
-        }
-        located.rank = fitting;
+        if (!Inside(quad, x, y)) continue;
+        located.rank = static_cast<int>(std::find(order.begin(), order.end(), i) - order.begin());
         located.fits = frontend::FitsLayout(c, RoadLayout(item.kind));
         break;
     }
@@ -337,7 +337,8 @@ void BM_PagePhotos(benchmark::State& state) {
         }
         if (failed || filled != count) return state.SkipWithError("a worker failed (the data directory, the fonts or a file)");
     }
-    const size_t readCandidates = frontend::kZoneRoad.readCandidates;
+    // The candidates the road's bound of work reaches: two readings each of other print.
+    const size_t readCandidates = static_cast<size_t>(frontend::kZoneRoad.zoneReadings / 2);
     Tally all, halves[2];
     std::map<std::pair<std::string, std::string>, Tally> byCondition, byConditionHalf[2];
     std::vector<double> ms, locateMs;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace frontend {
 
@@ -153,13 +154,22 @@ struct ZoneRoadParameters {
 
     // ---- Read and Settle (ProcessZoneRoad.cpp) -------------------------------------------------
 
-    // The candidates the road reads at most, the most marks first (each in every layout it fits,
-    // each reading settled by at most two more, a cut read empty cut once more and read so again):
-    // the phone frames, scans and photographs locate up to seven candidates, five of them fitting a layout, and the zone kept is always the first
-    // or the second of those that fit; four leave room for two more zone-like lines than any of
-    // them showed, while a page printed with dozens of lines of a zone's shape costs no more than
-    // four readings' worth.
-    size_t readCandidates = 4;
+    // A candidate whose marks are at least this share of its lines' character places (lines
+    // times the characters of its longest line) is zone-like, read before the others
+    // (ZoneCandidateOrder.h): a zone's fillers fill its lines, a mark at every place, where other
+    // print leaves blanks between its words.  Of the candidates that fit a layout on every real
+    // set (scans, phone frames, photographs), every zone read stands at 0.93 or more, other print
+    // at 0.66 to 0.96 (the most at 0.75 to 0.9).
+    double zoneLikeMarks = 0.9;
+    // The road's work on one image, in template readings: no candidate is begun once this many
+    // were made (ZoneCandidateOrder.h orders them, the most zone-like first; each is read in every
+    // layout it fits, each reading settled by at most two more, a cut read empty cut once more and
+    // read so again).  A candidate of other print takes two readings (the first, and the half
+    // turn its failing check digits call for), so eight leave room for three such candidates
+    // before the zone, where the real sets show at most one (19 of their images locate more than
+    // one candidate that fits a layout), and a page of dozens of zone-like pairs with no zone
+    // costs what four candidates cost.
+    uint64_t zoneReadings = 8;
 
     // The mean distance of a reading's characters to their first candidates beyond which they are
     // no zone's characters: a zone's OCR-B, read the right way up under blur, glare or a slant,

@@ -902,6 +902,43 @@ TEST_F(ZoneRoad, ZoneEntriesAnswerSuccessOnlyForAReading) {
     }
 }
 
+// A zone drawn under pairs of lines of its length in OCR-B with runs of fillers, as a table or
+// dense print above a zone shows (testsupport::MakeZoneUnderPairsPage: characters 25 pixels
+// apart, the pairs 225 pixels apart), each pair found as a candidate of the zone's layout and
+// most with more marks than the zone: the zone is read exactly through its zone entry and the
+// main command's road (the whole flow); and so where twelve pairs stand in two columns, the zone
+// under the first.
+TEST_F(ZoneRoad, ZonesUnderPairsOfZoneLikeLinesAreRead) {
+    const struct {
+        const char* name;
+        int kind;
+        int pairs, columns, width;
+        int (*entry)();
+    } cases[] = {{"passport_under_4", 3, 4, 1, 2480, RecogMRZEx},
+                 {"passport_under_5", 3, 5, 1, 2480, RecogMRZEx},
+                 {"card36_under_4", 2, 4, 1, 2480, RecogTwoLines36MRZ},
+                 {"passport_under_12_in_columns", 3, 12, 2, 3400, RecogMRZEx}};
+    for (const auto& c : cases) {
+        testsupport::ZoneUnderPairsOptions options;
+        options.pairs = c.pairs;
+        options.columns = c.columns;
+        options.width = c.width;
+        std::mt19937 random(3);
+        MrzPage page = testsupport::MakeZoneUnderPairsPage(random, c.kind, options);
+        ASSERT_FALSE(page.image.IsEmpty()) << c.name;
+        const std::string path = testsupport::TempDir() + "/zone-under-pairs-" + c.name + ".png";
+        ASSERT_EQ(page.image.Save(path.c_str(), 2), 1) << path;
+        ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0) << c.name;
+        EXPECT_GT(c.entry(), 0) << c.name;
+        wchar_t zone[512];
+        int lines = 0;
+        CurrentZone(zone, 512, &lines);
+        EXPECT_EQ(std::string(zone, zone + std::wcslen(zone)), Joined(page.lines)) << c.name << " through the zone entry";
+        ReadZoneOf(testsupport::Wide(path).c_str(), zone, 512);
+        EXPECT_EQ(std::string(zone, zone + std::wcslen(zone)), Joined(page.lines)) << c.name << " through the main road";
+    }
+}
+
 // The value of the output field of that name, or "<none>".
 std::string FieldValue(const std::string& wanted) {
     for (int i = 0;; ++i) {

@@ -526,23 +526,23 @@ TEST_F(ZoneStagesReadings, APageInADarkRoomIsReadAsInEvenLight) {
     }
 }
 
-// A page printed with many pairs of lines of a zone's shape: the road reads the first
-// kZoneRoad.readCandidates of the candidates that fit (the most marks first), each at most three
-// times, however many the page holds.
+// A page printed with many pairs of lines of a zone's shape and no zone: the road reads
+// candidates until its bound of work (kZoneRoad.zoneReadings template readings; a candidate begun
+// is read to its end, at most six readings in one layout), however many the page holds.
 TEST_F(ZoneStagesReadings, APageOfManyZoneLikePairsIsReadABoundedNumberOfTimes) {
     std::mt19937 random(114);
     CRawImage page = testsupport::MakeZoneLikePairsPage(random, 1600, 1200, 12, 2);
     ASSERT_FALSE(page.IsEmpty());
     size_t fitting = 0;
     for (const frontend::ZoneCandidate& zone : frontend::LocateZones(page)) fitting += frontend::FitsLayout(zone, frontend::kTwoLinesOf44);
-    ASSERT_GT(fitting, frontend::kZoneRoad.readCandidates + 4);
+    ASSERT_GT(fitting, frontend::kZoneRoad.zoneReadings / 2);
     MainProcess.ResetImageData(0);
     ASSERT_EQ(MainProcess.LoadImageData(page.m_pBits, page.m_nWidth, page.m_nHeight, 8, 1, 300, 300, 0), 0);
     const uint64_t before = MainProcess.m_nZoneReadings;
     MainProcess.RecogMRZEx();
     const uint64_t readings = MainProcess.m_nZoneReadings - before;
-    EXPECT_GE(readings, frontend::kZoneRoad.readCandidates);
-    EXPECT_LE(readings, 3 * frontend::kZoneRoad.readCandidates);
+    EXPECT_GE(readings, frontend::kZoneRoad.zoneReadings);
+    EXPECT_LT(readings, frontend::kZoneRoad.zoneReadings + 6);
 }
 
 // A row of dark marks between a zone's first two lines (the edges of a blind's shadows, a
