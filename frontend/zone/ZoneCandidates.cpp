@@ -44,7 +44,7 @@ bool HasNearerPartner(const std::vector<Line>& lines, size_t j) {
 // point and much at its open end.  Marks so shaped one way or the other are counted (a 7 or a J
 // leans as a filler does; an L against it, and fillers outnumber them in a zone).
 bool ReadsAlong(const std::vector<Mark>& marks, const std::vector<Line>& lines, const std::vector<size_t>& run,
-                const std::vector<int32_t>& labels, int w, double c, double s) {
+                const Labels& labels, int w, double c, double s) {
     int along = 0, against = 0;
     for (size_t k : run)
         for (size_t i : lines[k].members) {
@@ -106,7 +106,7 @@ void ZoneSpan(const std::vector<Mark>& marks, const std::vector<Line>& lines, co
 }
 
 // The zones of lines found along the direction `angle` (degrees) in the working copy.
-void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
+void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const Labels& labels, int w,
                 double angle, double factor, double originX, double originY, std::vector<PhotoZone>& zones) {
     // factor: photograph pixels a working pixel (below 1 for an enlarged copy); origin: where the
     // working copy's part of the photograph begins.
@@ -193,7 +193,7 @@ void SearchGrey(const Grey& copy, double scale, double left, double top, std::ve
     const Grey& working = Brightened(copy, brightened) ? brightened : copy;
     const Grey& grey = WithoutRules(working, cleared) ? cleared : working;
     const std::vector<uint8_t> dark = DarkMarks(grey, radius);
-    std::vector<int32_t> labels;
+    Labels labels;
     std::vector<Mark> marks = Components(dark, grey.width, grey.height, labels);
     std::vector<size_t> kept;
     for (size_t i = 0; i < marks.size(); ++i) {

@@ -263,7 +263,7 @@ bool Beside(const Line& a, const Line& b) {
 // along it, within `reach` either way: the mark that took in the character whose place u is.
 // Looked for on the line's fit and a quarter of the characters' height either side of it; labels
 // are the marks' (index + 1) in a working copy w pixels wide, the text running along (c, s).
-bool EdgeCrossesAt(const std::vector<Mark>& marks, const std::vector<int32_t>& labels, int w, double c, double s,
+bool EdgeCrossesAt(const std::vector<Mark>& marks, const Labels& labels, int w, double c, double s,
                    const Line& line, double u, double reach) {
     const int h = w > 0 ? static_cast<int>(labels.size() / static_cast<size_t>(w)) : 0;
     const double H = line.height;
@@ -405,7 +405,7 @@ void TrimToNeighbours(const std::vector<Mark>& marks, std::vector<Line>& lines) 
 // a character's size, is no character of it.  A zone's line is at most 44 characters long, so the
 // line stops there: a speck or the page's edge beside a line stands off its pitch and does not
 // take a character's place.
-void CarryOnLines(const std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
+void CarryOnLines(const std::vector<Mark>& marks, const std::vector<size_t>& kept, const Labels& labels, int w,
                   double c, double s, std::vector<Line>& lines) {
     for (Line& line : lines) {
         if (line.characters < kZoneRoad.longLineCharacters || line.members.size() < kZoneRoad.longLineMarks || line.pitch <= 0) continue;

@@ -145,8 +145,8 @@ std::vector<uint8_t> DarkMarks(const Grey& grey, int radius) {
 }
 
 // Connected components (8-neighbours) of the marks: their boxes, and labels (index + 1, 0 paper).
-std::vector<Mark> Components(const std::vector<uint8_t>& marks, int w, int h, std::vector<int32_t>& labels) {
-    labels.assign(static_cast<size_t>(w) * h, 0);
+std::vector<Mark> Components(const std::vector<uint8_t>& marks, int w, int h, Labels& labels) {
+    Labels(static_cast<size_t>(w) * h).swap(labels);  // zeroed (ZeroedAllocator)
     std::vector<int32_t> parent{0};
     auto find = [&parent](int32_t a) {
         while (parent[a] != a) a = parent[a] = parent[parent[a]];
@@ -270,7 +270,7 @@ double TextDirection(const std::vector<Mark>& marks, const std::vector<size_t>& 
 
 // The extents of the kept marks along the direction (c, s) and across it, from their pixels
 // (labels: the marks' index + 1 in a working copy w pixels wide).
-void ProjectMarks(std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
+void ProjectMarks(std::vector<Mark>& marks, const std::vector<size_t>& kept, const Labels& labels, int w,
                   double c, double s) {
     for (size_t i : kept) {
         Mark& m = marks[i];
