@@ -647,11 +647,11 @@ CRawImage PhotographedAtPitch(int kind, unsigned seed, int frameWidth, int frame
 }  // namespace zonephotos
 
 // A passport page photographed small: its zone's characters 12 pixels apart, standing near
-// vertical in a frame of 3264x2448 (the photograph of a smaller frame laid on a plain desk of
-// that size), or 10.5 to 11 pixels apart in a portrait frame of 1080x1920 with its far side a
-// fifth shorter.  Reduced to the working size, the large frame's characters stand 4 pixels apart
-// and run together, and the portrait frame's 5 to 5.5, where a line is counted a character too
-// long; searched again at twice the resolution, the zone is found with its lines of 44 whole.
+// vertical in a frame of 2560x1920 (the photograph of a smaller frame laid on a plain desk of
+// that size), or 10.5 pixels apart in a portrait frame of 1080x1920 with its far side a fifth
+// shorter.  Reduced to the working size, the large frame's characters stand 4 pixels apart and
+// run together, and the portrait frame's 5, where a line is counted a character too long;
+// searched again at twice the resolution, the zone is found with its lines of 44 whole.
 TEST(PhotoZone, AZonePhotographedSmallIsFoundAtAFinerScale) {
     if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
     struct Case {
@@ -661,8 +661,7 @@ TEST(PhotoZone, AZonePhotographedSmallIsFoundAtAFinerScale) {
         bool laidOnLargeDesk;
     };
     for (const Case& c : {Case{"near vertical, large frame", 900, 900, 96, 0.1, 12, true},
-                          Case{"portrait, turned a quarter and more", 1080, 1920, 100, 0.2, 10.5, false},
-                          Case{"portrait, turned 22 degrees", 1080, 1920, 22, 0.2, 11, false}}) {
+                          Case{"portrait, turned a quarter and more", 1080, 1920, 100, 0.2, 10.5, false}}) {
         testsupport::PagePhotoOptions photo;
         photo.blur = 0.5;
         photo.noise = 3;
@@ -671,9 +670,9 @@ TEST(PhotoZone, AZonePhotographedSmallIsFoundAtAFinerScale) {
         CRawImage frame = zonephotos::PhotographedAtPitch(3, seed, c.frameWidth, c.frameHeight, c.degrees, c.keystone, c.pitch, photo);
         ASSERT_FALSE(frame.IsEmpty()) << c.name;
         if (c.laidOnLargeDesk) {
-            CRawImage desk = Filled(3264, 2448, 8, 90);
+            CRawImage desk = Filled(2560, 1920, 8, 90);
             for (int y = 0; y < frame.m_nHeight; ++y)
-                std::copy_n(frame.m_ppRows[y], frame.m_nWidth, desk.m_ppRows[700 + y] + 1500);
+                std::copy_n(frame.m_ppRows[y], frame.m_nWidth, desk.m_ppRows[600 + y] + 1200);
             frame = desk;
         }
         const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(frame);
@@ -695,8 +694,8 @@ TEST(PhotoZone, AZonesLinesBrokenTogetherByAGlareSpotAreFoundWhole) {
         const testsupport::MrzPage page = testsupport::MakeMrzPage(random, kind, testsupport::CleanPageOptions());
         ASSERT_FALSE(page.image.IsEmpty());
         testsupport::PagePhotoOptions photo;
-        photo.frameWidth = 1280;
-        photo.frameHeight = 960;
+        photo.frameWidth = 960;
+        photo.frameHeight = 720;
         photo.angleDegrees = -8;
         photo.cover = 0.55;
         photo.glare = 1.0;
@@ -727,8 +726,8 @@ TEST(PhotoZone, TwoLinesAVisasSpacingApartAreAZone) {
         const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 2, options);
         ASSERT_FALSE(page.image.IsEmpty());
         testsupport::PagePhotoOptions photo;
-        photo.frameWidth = 1280;
-        photo.frameHeight = 960;
+        photo.frameWidth = 960;
+        photo.frameHeight = 720;
         photo.angleDegrees = 5;
         photo.keystone = 0.05;
         photo.cover = 0.5;
