@@ -344,10 +344,12 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
     // in a frame of 8 or 12 megapixels) stands a few working pixels a character in the working
     // copy, its characters run together, and no line of it is found.  Where no zone of a layout
     // was found at a pitch the copy resolves (kZoneRoad.resolvedPitch), the photograph is searched
-    // again at twice the resolution, and again, down to its own pixels: the zones found there
-    // first, those of the coarser copies that lie elsewhere after them.
+    // again at twice the resolution, and again, down to its own pixels or a copy of
+    // kZoneRoad.finestPixels: the zones found there first, those of the coarser copies that lie
+    // elsewhere after them.
     for (int at = factor; at > 1 && !ResolvedZone(zones, at);) {
         at = (at + 1) / 2;
+        if (pixels / (static_cast<double>(at) * at) > kZoneRoad.finestPixels) break;
         std::vector<PhotoZone> closer = SearchAtFactor(photo, at);
         if (AnyFits(closer)) {
             for (const PhotoZone& zone : zones)

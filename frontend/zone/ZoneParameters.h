@@ -98,6 +98,12 @@ struct ZoneRoadParameters {
     // pixels and every one above, 62 in 100 at 5 to 6 and 4 in 100 at 4 to 5; no zone of the real
     // sets stands under 6.
     double resolvedPitch = 6;
+    // ... in copies of at most this many pixels, four working copies' worth: a frame of 2 to 4
+    // megapixels is searched at its own size, one of 8 or 12 at half of it.  A frame of 8
+    // megapixels searched whole at its own size takes some 0.3 s of processor time more than at
+    // half (a phone frame of the real captures whose zone is not found took 1.0 to 1.2 s through
+    // the locator); of the 600 page photographs of the check set 17 more zones are found so.
+    double finestPixels = 4.2e6;
     // A zone of two lines shorter than this is looked for again closer: the lines of two are 36
     // or 44 long, a card's three 30.
     int lacksALineBelow = 33;
