@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "foundation/image/RawImage.h"
@@ -50,6 +53,36 @@ private:
     std::vector<T> integral_;
 };
 
+// Storage whose elements are zero when allocated and left as they are when the storage grows:
+// memory fresh from the system comes zeroed (calloc hands it over without clearing it again), so
+// a label image of a photograph's size costs no pass of clearing before it is written.
+template <typename T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(size_t n) {
+        if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, size_t) { std::free(p); }
+    // Value-initialisation of an element is left to the zeroed memory.
+    template <typename U>
+    void construct(U*) {}
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    bool operator==(const ZeroedAllocator<U>&) const { return true; }
+    template <typename U>
+    bool operator!=(const ZeroedAllocator<U>&) const { return false; }
+};
+
+// The marks' labels, a working copy's pixel each (the mark's index + 1, 0 paper).
+using Labels = std::vector<int32_t, ZeroedAllocator<int32_t>>;
+
 // A dark mark of the working copy (Components): its box, pixels and centre, and once projected
 // (ProjectMarks) its extents along the text direction and across it.
 struct Mark {
@@ -82,9 +115,9 @@ Grey Enlarged(const Grey& grey, int factor);
 bool Brightened(const Grey& grey, Grey& out);
 bool WithoutRules(const Grey& grey, Grey& out);
 std::vector<uint8_t> DarkMarks(const Grey& grey, int radius);
-std::vector<Mark> Components(const std::vector<uint8_t>& marks, int w, int h, std::vector<int32_t>& labels);
+std::vector<Mark> Components(const std::vector<uint8_t>& marks, int w, int h, Labels& labels);
 double TextDirection(const std::vector<Mark>& marks, const std::vector<size_t>& kept, int w, int h, double& second);
-void ProjectMarks(std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
+void ProjectMarks(std::vector<Mark>& marks, const std::vector<size_t>& kept, const Labels& labels, int w,
                   double c, double s);
 
 // ---- Joining them into lines (ZoneLines.cpp) ----
@@ -92,7 +125,7 @@ void ProjectMarks(std::vector<Mark>& marks, const std::vector<size_t>& kept, con
 double FittedPitch(const std::vector<Mark>& marks, const Line& line);
 std::vector<Line> Chain(const std::vector<Mark>& marks, std::vector<size_t> kept);
 void TrimToNeighbours(const std::vector<Mark>& marks, std::vector<Line>& lines);
-void CarryOnLines(const std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
+void CarryOnLines(const std::vector<Mark>& marks, const std::vector<size_t>& kept, const Labels& labels, int w,
                   double c, double s, std::vector<Line>& lines);
 
 }  // namespace photozone

@@ -16,7 +16,9 @@ using namespace photozone;
 
 namespace {
 
-bool Alike(const Line& a, const Line& b) {
+// Whether b, after a across the lines, is a line of a's zone: of its height, pitch and length,
+// parallel, and at most spacingTo of their heights after it.
+bool Alike(const Line& a, const Line& b, double spacingTo = kZoneRoad.alikeSpacingTo) {
     const double H = std::max(a.height, b.height);
     if (std::fabs(a.height - b.height) > 0.3 * H) return false;
     if (std::fabs(a.pitch - b.pitch) > 0.2 * std::max(a.pitch, b.pitch)) return false;
@@ -25,8 +27,16 @@ bool Alike(const Line& a, const Line& b) {
     if (overlap < 0.8 * std::min(a.u1 - a.u0, b.u1 - b.u0)) return false;
     const double mid = (std::max(a.u0, b.u0) + std::min(a.u1, b.u1)) / 2;
     const double spacing = b.AcrossAt(mid) - a.AcrossAt(mid);
-    return spacing > kZoneRoad.lineSpacingFrom * H && spacing < kZoneRoad.alikeSpacingTo * H &&
+    return spacing > kZoneRoad.lineSpacingFrom * H && spacing < spacingTo * H &&
            std::fabs(a.slope - b.slope) < kZoneRoad.parallelSlope;
+}
+
+// Whether a line after lines[j] across the lines is alike it at a zone's usual spacing: j is then
+// that line's neighbour in a zone, not the second of one spaced wider.
+bool HasNearerPartner(const std::vector<Line>& lines, size_t j) {
+    for (size_t k = j + 1; k < lines.size(); ++k)
+        if (Alike(lines[j], lines[k])) return true;
+    return false;
 }
 
 // Whether the zone's lines read along the direction (c, s) rather than against it.  The filler
@@ -34,7 +44,7 @@ bool Alike(const Line& a, const Line& b) {
 // point and much at its open end.  Marks so shaped one way or the other are counted (a 7 or a J
 // leans as a filler does; an L against it, and fillers outnumber them in a zone).
 bool ReadsAlong(const std::vector<Mark>& marks, const std::vector<Line>& lines, const std::vector<size_t>& run,
-                const std::vector<int32_t>& labels, int w, double c, double s) {
+                const Labels& labels, int w, double c, double s) {
     int along = 0, against = 0;
     for (size_t k : run)
         for (size_t i : lines[k].members) {
@@ -96,7 +106,7 @@ void ZoneSpan(const std::vector<Mark>& marks, const std::vector<Line>& lines, co
 }
 
 // The zones of lines found along the direction `angle` (degrees) in the working copy.
-void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
+void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const Labels& labels, int w,
                 double angle, double factor, double originX, double originY, std::vector<PhotoZone>& zones) {
     // factor: photograph pixels a working pixel (below 1 for an enlarged copy); origin: where the
     // working copy's part of the photograph begins.
@@ -118,8 +128,16 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
     for (size_t i = 0; i < lines.size(); ++i) {
         if (used[i]) continue;
         std::vector<size_t> run{i};
-        for (size_t j = i + 1; j < lines.size() && run.size() < 3; ++j)
-            if (!used[j] && Alike(lines[run.back()], lines[j])) run.push_back(j);
+        for (size_t j = i + 1; j < lines.size() && run.size() < 3; ++j) {
+            if (used[j]) continue;
+            if (Alike(lines[run.back()], lines[j])) {
+                run.push_back(j);
+            } else if (run.size() == 1 && Alike(lines[i], lines[j], kZoneRoad.twoLineSpacingTo) && !HasNearerPartner(lines, j)) {
+                // A zone of two lines spaced wider (a visa's): the two alone.
+                run.push_back(j);
+                break;
+            }
+        }
         if (run.size() < 2) continue;
         for (size_t k : run) used[k] = true;
         PhotoZone zone;
@@ -175,7 +193,7 @@ void SearchGrey(const Grey& copy, double scale, double left, double top, std::ve
     const Grey& working = Brightened(copy, brightened) ? brightened : copy;
     const Grey& grey = WithoutRules(working, cleared) ? cleared : working;
     const std::vector<uint8_t> dark = DarkMarks(grey, radius);
-    std::vector<int32_t> labels;
+    Labels labels;
     std::vector<Mark> marks = Components(dark, grey.width, grey.height, labels);
     std::vector<size_t> kept;
     for (size_t i = 0; i < marks.size(); ++i) {
@@ -260,6 +278,46 @@ std::vector<PhotoZone> LookedAgain(const CRawImage& photo, const Grey& working, 
     return found;
 }
 
+// Whether a zone of the list fits a layout at a pitch of at least kZoneRoad.resolvedPitch working
+// pixels in a copy reduced by factor.
+bool ResolvedZone(const std::vector<PhotoZone>& zones, int factor) {
+    for (const PhotoZone& zone : zones)
+        if (zone.pitch >= kZoneRoad.resolvedPitch * factor)
+            for (const ZoneLayout& layout : kZoneLayouts)
+                if (FitsLayout(zone, layout)) return true;
+    return false;
+}
+
+// The zones of the photograph reduced by factor, a zone that lacks a line looked for closer.
+std::vector<PhotoZone> SearchAtFactor(const CRawImage& photo, int factor) {
+    std::vector<PhotoZone> zones;
+    SearchGrey(Reduced(photo, factor), factor, 0, 0, zones);
+    if (factor > 1)
+        for (PhotoZone& zone : zones)
+            if (LacksALine(zone)) zone = LookCloser(photo, zone, factor);
+    return zones;
+}
+
+// Whether the zone's centre lies within a zone of the list (each taken as its corners' box).
+bool Overlaps(const PhotoZone& zone, const std::vector<PhotoZone>& zones) {
+    double cx = 0, cy = 0;
+    for (const auto& corner : zone.corners) {
+        cx += corner[0] / 4;
+        cy += corner[1] / 4;
+    }
+    for (const PhotoZone& other : zones) {
+        double x0 = 1e18, x1 = -1e18, y0 = 1e18, y1 = -1e18;
+        for (const auto& corner : other.corners) {
+            x0 = std::min(x0, corner[0]);
+            x1 = std::max(x1, corner[0]);
+            y0 = std::min(y0, corner[1]);
+            y1 = std::max(y1, corner[1]);
+        }
+        if (cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
@@ -282,6 +340,23 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
             if (LacksALine(zone)) zone = LookCloser(photo, zone, factor);
     if (!AnyFits(zones))
         if (std::vector<PhotoZone> again = LookedAgain(photo, grey, scale, enlarge > 1); !again.empty()) zones = std::move(again);
+    // A zone photographed small in a large frame (a page's zone some 10 to 14 pixels a character
+    // in a frame of 8 or 12 megapixels) stands a few working pixels a character in the working
+    // copy, its characters run together, and no line of it is found.  Where no zone of a layout
+    // was found at a pitch the copy resolves (kZoneRoad.resolvedPitch), the photograph is searched
+    // again at twice the resolution, and again, down to its own pixels or a copy of
+    // kZoneRoad.finestPixels: the zones found there first, those of the coarser copies that lie
+    // elsewhere after them.
+    for (int at = factor; at > 1 && !ResolvedZone(zones, at);) {
+        at = (at + 1) / 2;
+        if (pixels / (static_cast<double>(at) * at) > kZoneRoad.finestPixels) break;
+        std::vector<PhotoZone> closer = SearchAtFactor(photo, at);
+        if (AnyFits(closer)) {
+            for (const PhotoZone& zone : zones)
+                if (!Overlaps(zone, closer)) closer.push_back(zone);
+            zones = std::move(closer);
+        }
+    }
     std::sort(zones.begin(), zones.end(), [](const PhotoZone& a, const PhotoZone& b) { return a.marks > b.marks; });
     return zones;
 }

@@ -158,8 +158,45 @@ bool Bridged(const std::vector<Mark>& marks, const Line& x, const Line& y, const
     return false;
 }
 
+// Whether pieces x and y (x before y along) are one line of a zone broken together with the line
+// beside it: a glare spot or a stamp over the middle of a zone takes out the characters of each
+// of its lines over about the same stretch, and every line falls into a piece before it and one
+// after it, too far apart to be joined and with no whole line beside to bridge them (Bridged).
+// Joined where the pieces beside them (x2 beside x, y2 beside y, on one line) begin and end as
+// x and y do, within three pitches (a zone's lines begin and end together), their gap overlapping
+// x's and y's, and the line from x's first character to y's last holds a zone line's characters
+// at the pieces' pitch.  Pieces of a few characters are no such lines.
+bool BrokenTogether(const std::vector<Mark>& marks, const Line& x, const Line& y, const std::vector<Line>& lines) {
+    if (x.characters < kZoneRoad.brokenPieceCharacters || y.characters < kZoneRoad.brokenPieceCharacters) return false;
+    const double pitch = (FittedPitch(marks, x) + FittedPitch(marks, y)) / 2;
+    if (pitch <= 0) return false;
+    const double first = CharacterCentres(marks, x.members, x.height).front();
+    const double last = CharacterCentres(marks, y.members, y.height).back();
+    const int characters = static_cast<int>(std::lround((last - first) / pitch)) + 1;
+    if (characters < kZoneRoad.fits30From || characters > kZoneRoad.fits44To) return false;
+    const double reach = 3 * pitch, at = (x.u1 + y.u0) / 2;
+    for (const Line& x2 : lines) {
+        if (&x2 == &x || &x2 == &y || x2.characters < kZoneRoad.brokenPieceCharacters || std::fabs(x2.u0 - x.u0) > reach ||
+            std::fabs(x2.u1 - x.u1) > reach || !Beside(x, x2))
+            continue;
+        const double side = x2.AcrossAt(at) - x.AcrossAt(at);
+        for (const Line& y2 : lines) {
+            if (&y2 == &x || &y2 == &y || &y2 == &x2 || y2.characters < kZoneRoad.brokenPieceCharacters ||
+                std::fabs(y2.u0 - y.u0) > reach || std::fabs(y2.u1 - y.u1) > reach || !Beside(y, y2))
+                continue;
+            const double H = std::max(x2.height, y2.height);
+            if (std::max(x.u1, x2.u1) >= std::min(y.u0, y2.u0) || std::fabs(x2.AcrossAt(at) - y2.AcrossAt(at)) > 0.4 * H ||
+                (y2.AcrossAt(at) - y.AcrossAt(at)) * side <= 0)
+                continue;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether piece y carries on line x: it starts a few characters after x ends, in x's line, at
-// its height and pitch (over a wider gap where a zone's line beside both bridges it); or it is a
+// its height and pitch (over a wider gap where a zone's line beside both bridges it, or where the
+// line beside is broken over the same gap, BrokenTogether); or it is a
 // run of fillers with the characters it follows or leads to (FillersCarryOn).
 bool CarriesOn(const std::vector<Mark>& marks, const Line& x, const Line& y, const std::vector<Line>& lines,
                const std::vector<size_t>& bridging) {
@@ -175,7 +212,7 @@ bool CarriesOn(const std::vector<Mark>& marks, const Line& x, const Line& y, con
     if (std::fabs(x.AcrossAt(at) - y.AcrossAt(at)) > 0.4 * H && std::fabs(longer.AcrossAt(near.Along()) - near.Across()) > 0.4 * H)
         return false;
     // Last, as it looks through the long lines: a wide gap is bridged by a zone line beside both.
-    return gap <= kZoneRoad.joinGap * H || Bridged(marks, x, y, lines, bridging);
+    return gap <= kZoneRoad.joinGap * H || Bridged(marks, x, y, lines, bridging) || BrokenTogether(marks, x, y, lines);
 }
 
 // Pieces of one line that a stamp, a glare spot or a fold broke apart, joined (CarriesOn).  Each
@@ -226,7 +263,7 @@ bool Beside(const Line& a, const Line& b) {
 // along it, within `reach` either way: the mark that took in the character whose place u is.
 // Looked for on the line's fit and a quarter of the characters' height either side of it; labels
 // are the marks' (index + 1) in a working copy w pixels wide, the text running along (c, s).
-bool EdgeCrossesAt(const std::vector<Mark>& marks, const std::vector<int32_t>& labels, int w, double c, double s,
+bool EdgeCrossesAt(const std::vector<Mark>& marks, const Labels& labels, int w, double c, double s,
                    const Line& line, double u, double reach) {
     const int h = w > 0 ? static_cast<int>(labels.size() / static_cast<size_t>(w)) : 0;
     const double H = line.height;
@@ -368,7 +405,7 @@ void TrimToNeighbours(const std::vector<Mark>& marks, std::vector<Line>& lines) 
 // a character's size, is no character of it.  A zone's line is at most 44 characters long, so the
 // line stops there: a speck or the page's edge beside a line stands off its pitch and does not
 // take a character's place.
-void CarryOnLines(const std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
+void CarryOnLines(const std::vector<Mark>& marks, const std::vector<size_t>& kept, const Labels& labels, int w,
                   double c, double s, std::vector<Line>& lines) {
     for (Line& line : lines) {
         if (line.characters < kZoneRoad.longLineCharacters || line.members.size() < kZoneRoad.longLineMarks || line.pitch <= 0) continue;

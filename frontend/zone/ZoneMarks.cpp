@@ -113,28 +113,40 @@ bool WithoutRules(const Grey& grey, Grey& out) {
     return true;
 }
 
-// Marks darker than their neighbourhood's mean (a square of 2 * radius + 1) by a share of it:
-// 1 for a mark, 0 for paper.
+// Marks darker than their neighbourhood's mean (a square of 2 * radius + 1, cut short at the
+// copy's edges) by a share of it: 1 for a mark, 0 for paper.  The squares' sums are carried down
+// the copy a row at a time (each column's sum over the rows of the square, and their running sum
+// along the row), so that the work keeps a row's worth of sums and no copy of the image's size.
 std::vector<uint8_t> DarkMarks(const Grey& grey, int radius) {
     const int w = grey.width, h = grey.height;
-    const BoxSums<uint32_t> sums(w, h, [&grey](int x, int y) { return grey.At(x, y); });
     std::vector<uint8_t> marks(static_cast<size_t>(w) * h, 0);
+    std::vector<uint32_t> columns(static_cast<size_t>(w), 0), running(static_cast<size_t>(w) + 1, 0);
+    int rowsIn = 0;  // rows summed into the columns: [top, bottom)
+    int top = 0, bottom = 0;
     for (int y = 0; y < h; ++y) {
+        const int y0 = std::max(0, y - radius), y1 = std::min(h, y + radius + 1);
+        for (; bottom < y1; ++bottom, ++rowsIn)
+            for (int x = 0; x < w; ++x) columns[static_cast<size_t>(x)] += grey.At(x, bottom);
+        for (; top < y0; ++top, --rowsIn)
+            for (int x = 0; x < w; ++x) columns[static_cast<size_t>(x)] -= grey.At(x, top);
+        for (int x = 0; x < w; ++x) running[static_cast<size_t>(x) + 1] = running[static_cast<size_t>(x)] + columns[static_cast<size_t>(x)];
+        uint8_t* out = &marks[static_cast<size_t>(y) * w];
+        const uint8_t* row = &grey.pixels[static_cast<size_t>(y) * w];
         for (int x = 0; x < w; ++x) {
-            int area = 0;
-            const uint32_t sum = sums.Around(x, y, radius, area);
+            const int x0 = std::max(0, x - radius), x1 = std::min(w, x + radius + 1);
+            const int area = (x1 - x0) * rowsIn;
+            const uint32_t sum = running[static_cast<size_t>(x1)] - running[static_cast<size_t>(x0)];
             // g under a share of the mean and at least some levels below it.
-            const int g = grey.At(x, y) * area;
-            marks[static_cast<size_t>(y) * w + x] = 100 * g < kZoneRoad.markPercentOfMean * static_cast<int64_t>(sum) &&
-                                                    g + kZoneRoad.markLevels * area < static_cast<int>(sum);
+            const int g = row[x] * area;
+            out[x] = 100 * g < kZoneRoad.markPercentOfMean * static_cast<int64_t>(sum) && g + kZoneRoad.markLevels * area < static_cast<int>(sum);
         }
     }
     return marks;
 }
 
 // Connected components (8-neighbours) of the marks: their boxes, and labels (index + 1, 0 paper).
-std::vector<Mark> Components(const std::vector<uint8_t>& marks, int w, int h, std::vector<int32_t>& labels) {
-    labels.assign(static_cast<size_t>(w) * h, 0);
+std::vector<Mark> Components(const std::vector<uint8_t>& marks, int w, int h, Labels& labels) {
+    Labels(static_cast<size_t>(w) * h).swap(labels);  // zeroed (ZeroedAllocator)
     std::vector<int32_t> parent{0};
     auto find = [&parent](int32_t a) {
         while (parent[a] != a) a = parent[a] = parent[parent[a]];
@@ -258,7 +270,7 @@ double TextDirection(const std::vector<Mark>& marks, const std::vector<size_t>& 
 
 // The extents of the kept marks along the direction (c, s) and across it, from their pixels
 // (labels: the marks' index + 1 in a working copy w pixels wide).
-void ProjectMarks(std::vector<Mark>& marks, const std::vector<size_t>& kept, const std::vector<int32_t>& labels, int w,
+void ProjectMarks(std::vector<Mark>& marks, const std::vector<size_t>& kept, const Labels& labels, int w,
                   double c, double s) {
     for (size_t i : kept) {
         Mark& m = marks[i];

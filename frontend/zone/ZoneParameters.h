@@ -69,6 +69,10 @@ struct ZoneRoadParameters {
     // The line beside that bridges a wider gap holds at least this many characters: every
     // zone's line does.
     int bridgeCharacters = 30;
+    // Pieces of a zone's lines broken together over a wide gap (a glare spot over the middle of
+    // the zone) hold at least this many characters each: a few characters on either side of a
+    // spot are too few to tell a zone's line from other print.
+    int brokenPieceCharacters = 6;
     // A long line holds this many characters and marks at least: a zone's line holds 30 or more,
     // a few lost to a shade or blur still leave it long.
     int longLineCharacters = 24;
@@ -80,9 +84,27 @@ struct ZoneRoadParameters {
     double besideSpacingTo = 2.6;
     double alikeSpacingTo = 3.0;
     double parallelSlope = 0.06;
+    // A zone of two lines alone may stand wider apart, up to this many line heights: a visa's
+    // lines are printed further apart than a passport's or a card's (the real visa scans' and
+    // their photographs' 3.3 to 4.4 heights, by the taller line's height).  Two lines so far
+    // apart make a zone only where neither has an alike line at the usual spacing.
+    double twoLineSpacingTo = 4.6;
     // A line is carried on to a mark this near (a share of a pitch) a whole number of pitches past
     // its end: a character of the line stands on its pitch, a speck or the page's edge off it.
     double carryOffPitch = 0.2;
+    // A zone found at a pitch of at least this many working pixels is resolved; where none is,
+    // the photograph is searched again at twice the copy's resolution (FindPhotoZones).  Of the
+    // zones of 300 page photographs made for development (make_page_photos, seeds apart from
+    // the check set's), the working copy finds 94 in 100 of those at a pitch of 6 to 7 working
+    // pixels and every one above, 62 in 100 at 5 to 6 and 4 in 100 at 4 to 5; no zone of the real
+    // sets stands under 6.
+    double resolvedPitch = 6;
+    // ... in copies of at most this many pixels, four working copies' worth: a frame of 2 to 4
+    // megapixels is searched at its own size, one of 8 or 12 at half of it.  A frame of 8
+    // megapixels searched whole at its own size takes some 0.3 s of processor time more than at
+    // half (a phone frame of the real captures whose zone is not found took 1.0 to 1.2 s through
+    // the locator); of the 600 page photographs of the check set 17 more zones are found so.
+    double finestPixels = 4.2e6;
     // A zone of two lines shorter than this is looked for again closer: the lines of two are 36
     // or 44 long, a card's three 30.
     int lacksALineBelow = 33;

@@ -200,6 +200,32 @@ TEST_F(ZoneRoad, PhotographedPagesAreReadAtAnyAngleAndSize) {
     }
 }
 
+// A passport page photographed small, its zone standing near vertical with its characters 12
+// pixels apart, in a frame of 2560x1920 (a smaller frame's photograph laid on a plain desk of that
+// size): the working copy runs the characters together, and the zone is found at twice its
+// resolution and read exactly through the road.
+TEST_F(ZoneRoad, AZonePhotographedSmallInALargeFrameIsRead) {
+    std::mt19937 random(11);
+    const MrzPage page = MakeMrzPage(random, 3, testsupport::CleanPageOptions());
+    ASSERT_FALSE(page.image.IsEmpty());
+    const double scale = 12 / ((page.zone.right - page.zone.left) / 43.6);
+    testsupport::PagePhotoOptions photo;
+    photo.frameWidth = 900;
+    photo.frameHeight = 900;
+    photo.angleDegrees = 96;
+    photo.keystone = 0.1;
+    photo.cover = scale * scale * page.image.m_nWidth * page.image.m_nHeight / (900.0 * 900);
+    photo.blur = 0.5;
+    photo.jpegQuality = 85;
+    const CRawImage shot = testsupport::PagePhoto(page.image, photo);
+    ASSERT_FALSE(shot.IsEmpty());
+    CRawImage frame;
+    ASSERT_TRUE(frame.Init(2560, 1920, 8, 300));
+    for (int y = 0; y < frame.m_nHeight; ++y) std::fill_n(frame.m_ppRows[y], frame.m_nWidth, 90);
+    for (int y = 0; y < shot.m_nHeight; ++y) std::copy_n(shot.m_ppRows[y], shot.m_nWidth, frame.m_ppRows[600 + y] + 1200);
+    EXPECT_EQ(Read(frame, "small_near_vertical"), Joined(page.lines));
+}
+
 // An 8-bit image resampled to width x height (each pixel its block's mean; the scales across and
 // down may differ), its greys scaled by gain.
 CRawImage Squashed(const CRawImage& image, int width, int height, double gain) {
