@@ -79,8 +79,9 @@ build_benchmarks() {
 }
 
 run_tests() {
-  # The leak checker can misread the thread-local block of a library that was loaded and closed
-  # again and die after the test passed; its thread-local lookup hook stays off.
+  # The leak checker can misread the thread-local block of a library opened with dlopen (one the
+  # allocator places 16 bytes past a page boundary, tests/CMakeLists.txt says how) and die after
+  # the test passed; its thread-local lookup hook stays off.  The tests that run node set the same.
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   mkdir -p "$build/test-tmp"
