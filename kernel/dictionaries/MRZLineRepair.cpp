@@ -164,15 +164,37 @@ bool CompositePresent(const ZoneLines& lines, const ZoneChecks& checks) {
     return true;
 }
 
+// The check digit over characters added in turn, weighed as FieldAgrees weighs a field's (7, 3,
+// 1 from its first character; one without a value of its own takes the value before it).
+class CheckSum {
+public:
+    void Add(const Line& line, int first, int last) {
+        for (int p = first; p <= last; ++p) {
+            previous_ = CharValue(Code(line[p]), previous_);
+            sum_ += previous_ * (count_ % 3 == 0 ? 7 : count_ % 3 == 1 ? 3 : 1);
+            ++count_;
+        }
+    }
+    // Whether the character c is the digit (a filler standing for 0 where `fillerIsZero`).
+    bool Agrees(wchar_t c, bool fillerIsZero) const {
+        if (fillerIsZero && c == L'<') c = L'0';
+        return IsDigitChar(c, sum_ % 10);
+    }
+
+private:
+    int sum_ = 0, count_ = 0, previous_ = 0;
+};
+
 bool FieldAgreesAsRead(const ZoneLines& lines, const CheckedField& f) {
-    const std::wstring text = LineText(*lines[f.line]);
-    return FieldAgrees(text.substr(f.first, f.last - f.first + 1) + text[f.check], f.fillerCheck);
+    CheckSum sum;
+    sum.Add(*lines[f.line], f.first, f.last);
+    return sum.Agrees(Code((*lines[f.line])[f.check]), f.fillerCheck);
 }
 
 bool CompositeAgrees(const ZoneLines& lines, const ZoneChecks& checks) {
-    std::wstring text;
-    for (const LineSpan& s : checks.compositeData) text += LineText(*lines[s.line]).substr(s.first, s.last - s.first + 1);
-    return FieldAgrees(text + Code((*lines[checks.composite.line])[checks.composite.position]), false);
+    CheckSum sum;
+    for (const LineSpan& s : checks.compositeData) sum.Add(*lines[s.line], s.first, s.last);
+    return sum.Agrees(Code((*lines[checks.composite.line])[checks.composite.position]), false);
 }
 
 // The one change that settles a failing field: each character at `places` may change to a
@@ -330,8 +352,9 @@ wchar_t DigitForLetter(Line& line, int p, const CheckedField* date) {
         if (first == 0) first = c;
         if (!alone) break;
         SetCode(r, c);
-        const std::wstring text = LineText(line);
-        const bool agrees = FieldAgrees(text.substr(date->first, date->last - date->first + 1) + text[date->check], false);
+        CheckSum sum;
+        sum.Add(line, date->first, date->last);
+        const bool agrees = sum.Agrees(Code(line[date->check]), false);
         SetCode(r, letter);
         if (agrees) return c;
     }
@@ -405,15 +428,28 @@ void RepairZone(const ZoneLines& lines, const ZoneChecks& checks, const std::vec
         agrees, [&lines](const Place& place, wchar_t to) { return SettlingTakes(lines, place, to); });
 }
 
-// Characters at positions first .. last of a line that `covered` does not name become fillers
-// where they are of a filler's height and were read uncertainly against the filler
-// (FillersOfAFillersHeight); a character a check digit covers changes only by the rule.
+// The characters of a line that `covered` does not name (no check digit covers them) become
+// fillers where they stand a filler's height and were read uncertainly against the filler (see
+// FillersOfAFillersHeight); a character a check digit covers changes only by the rule.
 template <typename Covered>
 void FillersOfAFillersHeightWhereUncovered(Line& line, Covered covered) {
-    Line uncovered = line;
-    FillersOfAFillersHeight(uncovered);
-    for (size_t p = 0; p < line.size(); ++p)
-        if (!covered(static_cast<int>(p))) line[p] = uncovered[p];
+    if (line.size() < 8) return;
+    std::vector<int64_t> heights;
+    heights.reserve(line.size());
+    for (const _OCR_RESULT& r : line) heights.push_back(r.rcChar.bottom - r.rcChar.top);
+    // The glyphs' height: what one character in eight reaches (a line of names or of empty
+    // fields holds more fillers than glyphs).
+    const size_t kth = heights.size() - 1 - heights.size() / 8;
+    std::nth_element(heights.begin(), heights.begin() + static_cast<std::ptrdiff_t>(kth), heights.end());
+    const int64_t glyph = heights[kth];
+    if (glyph <= 0) return;
+    for (size_t p = 0; p < line.size(); ++p) {
+        _OCR_RESULT& r = line[p];
+        const int64_t height = r.rcChar.bottom - r.rcChar.top;
+        if (Code(r) != L'<' && height > 0 && 100 * height < kFillerHeight * glyph && UncertainBetween(r, L'<') &&
+            !covered(static_cast<int>(p)))
+            SetCode(r, L'<');
+    }
 }
 
 // Whether a check digit of `checks` covers position p of line l.
@@ -475,19 +511,7 @@ int RepairLine2(Line& line2, const std::wstring& countryCode, const std::vector<
 }  // namespace
 
 void FillersOfAFillersHeight(std::vector<_OCR_RESULT>& line) {
-    if (line.size() < 8) return;
-    std::vector<int64_t> heights;
-    for (const _OCR_RESULT& r : line) heights.push_back(r.rcChar.bottom - r.rcChar.top);
-    std::sort(heights.begin(), heights.end());
-    // The glyphs' height: what one character in eight reaches (a line of names or of empty
-    // fields holds more fillers than glyphs).
-    const int64_t glyph = heights[heights.size() - 1 - heights.size() / 8];
-    if (glyph <= 0) return;
-    for (_OCR_RESULT& r : line) {
-        const int64_t height = r.rcChar.bottom - r.rcChar.top;
-        if (Code(r) != L'<' && height > 0 && 100 * height < kFillerHeight * glyph && UncertainBetween(r, L'<'))
-            SetCode(r, L'<');
-    }
+    FillersOfAFillersHeightWhereUncovered(line, [](int) { return false; });
 }
 
 std::wstring LineText(const std::vector<_OCR_RESULT>& line) {

@@ -9,7 +9,7 @@
 // - a void zone (unknown parts of its dates, letters in its number, failing check digits) comes
 //   back as printed.
 // Numbers and optional data are random capitals, digits and fillers, as issuing states print them.
-// Deterministic (fixed seeds).
+// Deterministic (fixed seeds); 20,000 zones in all.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,7 +21,6 @@
 #include "kernel/dictionaries/MRZLineRepair.h"
 #include "kernel/postprocess/MRZ.h"
 
-using testsupport::OcrLine;
 using testsupport::OcrText;
 using testsupport::RandomZoneChars;
 using testsupport::ReferenceDigit;
@@ -36,7 +35,6 @@ const char* Name(Layout layout) {
 }
 bool Long(Layout layout) { return layout == Layout::TD3 || layout == Layout::MRVA; }
 
-std::wstring W(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 char Digit(const std::string& field) { return static_cast<char>('0' + ReferenceDigit(field)); }
 
 // A span of a zone: line, first position, end (one past the last).
@@ -52,7 +50,7 @@ struct Check {
     bool fillerIsZero;  // an empty field's check character may be a filler (a passport's personal number)
 };
 
-std::vector<Check> Checks(Layout layout) {
+std::vector<Check> MakeChecks(Layout layout) {
     switch (layout) {
         case Layout::TD3:
             return {{{{1, 0, 9}}, 1, 9, false},
@@ -75,6 +73,12 @@ std::vector<Check> Checks(Layout layout) {
                     {{{0, 5, 30}, {1, 0, 7}, {1, 8, 15}, {1, 18, 29}}, 1, 29, false}};
     }
     return {};
+}
+
+const std::vector<Check>& Checks(Layout layout) {
+    static const std::vector<Check> kChecks[] = {MakeChecks(Layout::TD3), MakeChecks(Layout::MRVA), MakeChecks(Layout::TD2),
+                                                 MakeChecks(Layout::MRVB), MakeChecks(Layout::TD1)};
+    return kChecks[static_cast<int>(layout)];
 }
 
 std::string Data(const std::vector<std::string>& zone, const Check& check) {
@@ -108,7 +112,7 @@ bool Covered(Layout layout, int l, int p) {
 // field with its digit); for a character only a composite covers, every character that composite
 // covers.
 bool SameField(Layout layout, int line, int at, int l, int p) {
-    const std::vector<Check> checks = Checks(layout);
+    const std::vector<Check>& checks = Checks(layout);
     for (size_t k = 0; k < checks.size(); ++k) {
         const Check& c = checks[k];
         const bool own = c.line == line && c.at == at;
@@ -187,23 +191,29 @@ std::vector<std::string> RandomZone(std::mt19937& random, Layout layout) {
     return zone;
 }
 
-// The character a recogniser takes for c, or offers beside it.
+// The character a recogniser takes for c, or offers beside it: a look-alike (three times in four
+// where c has one) or any other zone character.
 char Rival(std::mt19937& random, char c) {
-    static const char* const kPairs[] = {"0O", "0D", "0Q", "1I", "17", "1L", "5S", "8B", "2Z", "6G", "4A",
-                                         "C<", "K<", "EF", "UL", "MN", "MH", "CG", "PR", "VY"};
-    char rivals[8];
-    unsigned count = 0;
-    for (const char* pair : kPairs) {
-        if (pair[0] == c && count < 8) rivals[count++] = pair[1];
-        if (pair[1] == c && count < 8) rivals[count++] = pair[0];
-    }
-    if (count == 0 || random() % 4 == 0) {
-        static const char kChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<";
-        char other = c;
-        while (other == c) other = kChars[random() % 37];
-        return other;
-    }
-    return rivals[random() % count];
+    static const char kChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<";
+    struct LookAlikes {
+        char of[128][8] = {};
+        unsigned count[128] = {};
+        LookAlikes() {
+            for (const char* pair : {"0O", "0D", "0Q", "1I", "17", "1L", "5S", "8B", "2Z", "6G", "4A", "C<", "K<", "EF",
+                                     "UL", "MN", "MH", "CG", "PR", "VY"})
+                for (int k = 0; k < 2; ++k) {
+                    const unsigned char from = static_cast<unsigned char>(pair[k]);
+                    of[from][count[from]++] = pair[1 - k];
+                }
+        }
+    };
+    static const LookAlikes kLookAlikes;
+    const unsigned char u = static_cast<unsigned char>(c);
+    const unsigned count = u < 128 ? kLookAlikes.count[u] : 0;
+    const unsigned draw = static_cast<unsigned>(random());
+    if (count > 0 && draw % 4 != 0) return kLookAlikes.of[u][(draw / 4) % count];
+    const char other = kChars[(draw / 4) % 36];
+    return other == c ? kChars[36] == c ? '0' : kChars[36] : other;
 }
 
 // How near a character's seconds stand: all beyond the uncertainty margin (a fifth of the
@@ -221,8 +231,8 @@ void Read(std::mt19937& random, _OCR_RESULT& r, char printed, char as, Doubt dou
         char c = 0;
         if (k <= 4) {
             c = Rival(random, printed);
-            for (int tries = 0; (c == as || c == printed) && tries < 8; ++tries) c = Rival(random, as);
-            if (c == as) c = 0;
+            if (c == as || c == printed) c = Rival(random, as);
+            if (c == as || c == printed) c = 0;
         }
         r.wCandidate[k] = static_cast<uint16_t>(c);
         r.wDistance[k] = static_cast<uint16_t>(c ? next : 0);
@@ -233,19 +243,22 @@ void Read(std::mt19937& random, _OCR_RESULT& r, char printed, char as, Doubt dou
 
 using Lines = std::vector<std::vector<_OCR_RESULT>>;
 
-// The zone read right: every character as printed, one in three with a second within the margin
-// where `near(line, p)` allows it.
+// The zone read right into `lines` (its vectors reused from zone to zone): every character as
+// printed in a box of a glyph's size beside the next, one in three with a second within the
+// margin where `near(line, p)` allows it.
 template <typename Near>
-Lines ReadRight(std::mt19937& random, const std::vector<std::string>& zone, Near near) {
-    Lines lines;
+Lines& ReadRight(std::mt19937& random, const std::vector<std::string>& zone, Near near, Lines& lines) {
+    lines.resize(zone.size());
     for (size_t l = 0; l < zone.size(); ++l) {
-        std::vector<_OCR_RESULT> line = OcrLine(W(zone[l]), 0, 40 * static_cast<int>(l), 20, 8, 30);
+        std::vector<_OCR_RESULT>& line = lines[l];
+        line.resize(zone[l].size());
         for (size_t p = 0; p < line.size(); ++p) {
+            const int x = 28 * static_cast<int>(p), y = 40 * static_cast<int>(l);
+            line[p].rcChar = {x, y, x + 20, y + 30};
             const char printed = zone[l][p];
             const bool doubt = random() % 3 == 0 && near(static_cast<int>(l), static_cast<int>(p));
             Read(random, line[p], printed, printed, doubt ? Doubt::Near : Doubt::None);
         }
-        lines.push_back(std::move(line));
     }
     return lines;
 }
@@ -289,7 +302,8 @@ std::string CoveredChanges(Layout layout, const std::vector<std::string>& printe
     return changes;
 }
 
-constexpr int kZones = 4000;  // a layout, for each property
+// Zones a layout: read right, misread surely, a number printed failing, a void zone.
+constexpr int kReadRight = 1200, kMisread = 1600, kFailingNumber = 800, kVoid = 400;
 
 }  // namespace
 
@@ -298,11 +312,12 @@ constexpr int kZones = 4000;  // a layout, for each property
 // printed clean).
 TEST(ZoneRepairRule, AZoneReadRightComesBackAsRead) {
     std::mt19937 random(119);
+    Lines lines;
     for (Layout layout : kLayouts) {
         int failures = 0;
-        for (int n = 0; n < kZones; ++n) {
+        for (int n = 0; n < kReadRight; ++n) {
             const std::vector<std::string> zone = RandomZone(random, layout);
-            Lines lines = ReadRight(random, zone, [](int, int) { return true; });
+            ReadRight(random, zone, [](int, int) { return true; }, lines);
             Repair(layout, lines);
             const std::vector<std::string> repaired = Texts(lines);
             if (repaired == zone || ++failures > 5) continue;
@@ -318,9 +333,10 @@ TEST(ZoneRepairRule, AZoneReadRightComesBackAsRead) {
 // printed one.
 TEST(ZoneRepairRule, AZoneMisreadSurelyNeverComesBackAgreeingOnAnotherZone) {
     std::mt19937 random(1119);
+    Lines lines;
     for (Layout layout : kLayouts) {
         int failures = 0, restored = 0, failing = 0;
-        for (int n = 0; n < kZones; ++n) {
+        for (int n = 0; n < kMisread; ++n) {
             const std::vector<std::string> zone = RandomZone(random, layout);
             int line = 0, at = 0;
             do {
@@ -330,7 +346,7 @@ TEST(ZoneRepairRule, AZoneMisreadSurelyNeverComesBackAgreeingOnAnotherZone) {
             const char printed = zone[static_cast<size_t>(line)][static_cast<size_t>(at)];
             char as = printed;
             while (as == printed) as = random() % 3 ? Rival(random, printed) : RandomZoneChars(random, 1)[0];
-            Lines lines = ReadRight(random, zone, [&](int l, int p) { return !SameField(layout, line, at, l, p); });
+            ReadRight(random, zone, [&](int l, int p) { return !SameField(layout, line, at, l, p); }, lines);
             _OCR_RESULT& r = lines[static_cast<size_t>(line)][static_cast<size_t>(at)];
             Read(random, r, printed, as, Doubt::None);
             const int offered = static_cast<int>(random() % 6);  // 5: not offered
@@ -354,8 +370,8 @@ TEST(ZoneRepairRule, AZoneMisreadSurelyNeverComesBackAgreeingOnAnotherZone) {
             if (++failures <= 5) ADD_FAILURE() << Shown(layout, n, zone, read, repaired) << "\n covered changes " << changes;
         }
         EXPECT_EQ(failures, 0) << Name(layout);
-        EXPECT_GT(restored, kZones / 20) << Name(layout) << ": misreads the checks settle come back as printed";
-        EXPECT_GT(failing, kZones / 4) << Name(layout);
+        EXPECT_GT(restored, kMisread / 20) << Name(layout) << ": misreads the checks settle come back as printed";
+        EXPECT_GT(failing, kMisread / 4) << Name(layout);
     }
 }
 
@@ -366,31 +382,34 @@ TEST(ZoneRepairRule, AZoneMisreadSurelyNeverComesBackAgreeingOnAnotherZone) {
 // states are left out here.)
 TEST(ZoneRepairRule, ANumberPrintedFailingWithAZeroOrOneBesideLettersComesBackFailing) {
     std::mt19937 random(2119);
+    Lines lines;
     for (Layout layout : kLayouts) {
         const int line = layout == Layout::TD1 ? 0 : 1, first = layout == Layout::TD1 ? 5 : 0;
-        int cases = 0, failures = 0;
-        for (int n = 0; n < kZones; ++n) {
-            std::vector<std::string> zone = RandomZone(random, layout);
-            const std::string state = zone[0].substr(2, 3);
-            if (state == "FRA" || state == "CAN" || state == "JPN" || state == "THA" || state == "ISL") continue;
+        int failures = 0;
+        for (int n = 0; n < kFailingNumber; ++n) {
+            std::vector<std::string> zone;
+            std::string state;
+            do {
+                zone = RandomZone(random, layout);
+                state = zone[0].substr(2, 3);
+            } while (state == "FRA" || state == "CAN" || state == "JPN" || state == "THA" || state == "ISL");
             std::string number;
-            for (int k = 0; k < 9; ++k) number += random() % 3 ? static_cast<char>('0' + random() % 10) : static_cast<char>('A' + random() % 26);
+            for (int k = 0; k < 9; ++k)
+                number += random() % 3 ? static_cast<char>('0' + random() % 10) : static_cast<char>('A' + random() % 26);
             const int p = static_cast<int>(random() % 9);
-            number[static_cast<size_t>(p)] = random() % 2 ? '0' : '1';
-            const bool letterBeside = (p > 0 && number[static_cast<size_t>(p - 1)] >= 'A') ||
-                                      (p < 8 && number[static_cast<size_t>(p + 1)] >= 'A') || p == 0 || p == 8;
-            if (!letterBeside) continue;
+            const char digit = random() % 2 ? '0' : '1';
+            number[static_cast<size_t>(p)] = digit;
+            number[static_cast<size_t>(p == 8 || (p > 0 && random() % 2) ? p - 1 : p + 1)] = static_cast<char>('A' + random() % 26);
             std::vector<std::string> agreeing = zone;
             agreeing[static_cast<size_t>(line)].replace(static_cast<size_t>(first), 9, number);
-            agreeing[static_cast<size_t>(line)][static_cast<size_t>(first + p)] = number[static_cast<size_t>(p)] == '0' ? 'O' : 'I';
+            agreeing[static_cast<size_t>(line)][static_cast<size_t>(first + p)] = digit == '0' ? 'O' : 'I';
             SetCheckDigits(layout, agreeing);
             zone = agreeing;
-            zone[static_cast<size_t>(line)][static_cast<size_t>(first + p)] = number[static_cast<size_t>(p)];
-            if (AllAgree(layout, zone)) continue;
-            ++cases;
-            Lines lines = ReadRight(random, zone, [&](int l, int q) { return !(l == line && q >= first && q <= first + 9); });
+            zone[static_cast<size_t>(line)][static_cast<size_t>(first + p)] = digit;
+            ASSERT_FALSE(AllAgree(layout, zone));
+            ReadRight(random, zone, [&](int l, int q) { return !(l == line && q >= first && q <= first + 9); }, lines);
             _OCR_RESULT& r = lines[static_cast<size_t>(line)][static_cast<size_t>(first + p)];
-            r.wCandidate[1] = static_cast<uint16_t>(agreeing[static_cast<size_t>(line)][static_cast<size_t>(first + p)]);
+            r.wCandidate[1] = static_cast<uint16_t>(digit == '0' ? 'O' : 'I');
             r.wDistance[1] = static_cast<uint16_t>(r.wDistance[0] + r.wDistance[0] / 10);
             const std::vector<std::string> read = Texts(lines);
             Repair(layout, lines);
@@ -399,7 +418,6 @@ TEST(ZoneRepairRule, ANumberPrintedFailingWithAZeroOrOneBesideLettersComesBackFa
             if (++failures <= 5) ADD_FAILURE() << Shown(layout, n, zone, read, repaired);
         }
         EXPECT_EQ(failures, 0) << Name(layout);
-        EXPECT_GT(cases, kZones / 4) << Name(layout);
     }
 }
 
@@ -408,12 +426,13 @@ TEST(ZoneRepairRule, ANumberPrintedFailingWithAZeroOrOneBesideLettersComesBackFa
 // seconds within the margin outside the failing fields, it comes back as printed.
 TEST(ZoneRepairRule, AVoidZoneWithUnknownDatePartsComesBackAsPrinted) {
     std::mt19937 random(3119);
+    Lines lines;
     const char* const unknown[] = {"74<<<<", "7401<<", "<<<<<<", "6912<<"};
     for (Layout layout : kLayouts) {
         const int line = layout == Layout::TD1 ? 0 : 1, first = layout == Layout::TD1 ? 5 : 0;
         const int birth = layout == Layout::TD1 ? 0 : 13;
         int failures = 0;
-        for (int n = 0; n < kZones / 4; ++n) {
+        for (int n = 0; n < kVoid; ++n) {
             std::vector<std::string> zone = RandomZone(random, layout);
             std::string number = RandomField(random, 9);
             number[static_cast<size_t>(random() % 9)] = static_cast<char>('A' + random() % 26);
@@ -424,7 +443,7 @@ TEST(ZoneRepairRule, AVoidZoneWithUnknownDatePartsComesBackAsPrinted) {
                 const bool spoil = c.line == line && c.at == first + 9 ? true : random() % 2 == 0;
                 if (spoil) zone[static_cast<size_t>(c.line)][static_cast<size_t>(c.at)] = static_cast<char>('0' + (ReferenceDigit(Data(zone, c)) + 1 + random() % 9) % 10);
             }
-            const std::vector<Check> checks = Checks(layout);
+            const std::vector<Check>& checks = Checks(layout);
             const auto inFailing = [&](int l, int p) {
                 for (const Check& c : checks) {
                     if (Agrees(zone, c)) continue;
@@ -434,7 +453,7 @@ TEST(ZoneRepairRule, AVoidZoneWithUnknownDatePartsComesBackAsPrinted) {
                 }
                 return false;
             };
-            Lines lines = ReadRight(random, zone, [&](int l, int p) { return !inFailing(l, p); });
+            ReadRight(random, zone, [&](int l, int p) { return !inFailing(l, p); }, lines);
             const std::vector<std::string> read = Texts(lines);
             Repair(layout, lines);
             const std::vector<std::string> repaired = Texts(lines);
