@@ -197,31 +197,25 @@ bool CompositeAgrees(const ZoneLines& lines, const ZoneChecks& checks) {
     return sum.Agrees(Code((*lines[checks.composite.line])[checks.composite.position]), false);
 }
 
-// The one reading that settles a failing field.  Each character at `places` may change to a
+// The one change that settles a failing field: each character at `places` may change to a
 // candidate read within kUncertainMargin of it that the place allows (`allows(place, c)`); the
-// readings tried take one such change, or two of different characters (two 5s of a number read S
-// about as well, which agree only together).  A reading is taken only where exactly one of those
-// tried makes the field agree (`agrees()`, asked of the lines as they then stand), each of its
-// changes is to the nearest candidate its character offers among those the place allows (the
-// recogniser's next choice there), and `takes(place, candidate)` accepts each.  A reading
-// agreeing through a candidate beyond kNoGlyphDistance settles nothing.  True then; otherwise
-// false and the lines as they were.  A field that fails through a character read surely, or one
-// printed failing, finds a reading agreeing by chance one time in ten for each tried, and then
-// mostly more than one, or one the recogniser put behind another it offered nearer (a 3 read T,
-// 7 offered before X: the X that agrees is no settling).
+// change is made only where exactly one of those changes makes the field agree (`agrees()`,
+// asked of the lines as they then stand), that candidate is the nearest its character offers
+// among those the place allows (the recogniser's next choice there), and `takes(place,
+// candidate)` accepts its kind.  A change agreeing with a candidate beyond kNoGlyphDistance
+// settles nothing.  True then; otherwise false and the lines as they were.  A field that fails
+// through a character read surely, or one printed failing, finds a change agreeing by chance one
+// time in ten for each candidate tried, and then mostly more than one, or one the recogniser put
+// behind another it offered nearer (a 3 read T, 7 offered before X: the X that agrees is no
+// settling).
 template <typename Allows, typename Agrees, typename Takes>
 bool SettleByOneChange(const ZoneLines& lines, const std::vector<Place>& places, Allows allows, Agrees agrees, Takes takes) {
-    // A change a character may take: its place, the candidate, how far it was read, and whether
-    // it is the nearest the place allows.
-    struct Change {
-        const Place* place;
-        wchar_t to;
-        int distance;
-        bool nearest;
-    };
-    std::vector<Change> changes;
+    const Place* settlingAt = nullptr;
+    wchar_t settlingTo = 0;
+    int settling = 0;
+    bool nearest = false;
     for (const Place& place : places) {
-        const _OCR_RESULT& r = (*lines[place.line])[place.position];
+        _OCR_RESULT& r = (*lines[place.line])[place.position];
         const wchar_t read = Code(r);
         int nearestK = -1;
         for (int k = 1; k < 5; ++k) {
@@ -232,46 +226,18 @@ bool SettleByOneChange(const ZoneLines& lines, const std::vector<Place>& places,
         for (int k = 1; k < 5; ++k) {
             const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
             if (c == 0 || c == read || !allows(place, c) || !WithinMargin(r.wDistance[0], r.wDistance[k])) continue;
-            bool offered = false;  // a candidate offered twice is one change
-            for (const Change& change : changes) offered |= change.place == &place && change.to == c;
-            if (!offered)
-                changes.push_back({&place, c, r.wDistance[k], k == nearestK || r.wDistance[k] == r.wDistance[nearestK]});
+            SetCode(r, c);
+            const bool settles = agrees();
+            SetCode(r, read);
+            if (!settles || (settlingAt == &place && settlingTo == c)) continue;
+            if (++settling > 1 || r.wDistance[k] > kNoGlyphDistance) return false;
+            settlingAt = &place;
+            settlingTo = c;
+            nearest = k == nearestK || r.wDistance[k] == r.wDistance[nearestK];
         }
     }
-    // A field read with many characters in doubt is left failing: the readings its doubts allow are
-    // too many for one agreeing to say which was printed.
-    constexpr size_t kMostChanges = 6;
-    if (changes.empty() || changes.size() > kMostChanges) return false;
-    const auto code = [&lines](const Change& change) -> _OCR_RESULT& {
-        return (*lines[change.place->line])[change.place->position];
-    };
-    const Change* settling[2] = {nullptr, nullptr};
-    int agreeing = 0;
-    // Whether the reading of the changes a and b (b may be null) agrees; false ends the search (a
-    // second agreeing reading, or one through no reading of its glyph).
-    const auto tryReading = [&](const Change& a, const Change* b) {
-        const wchar_t readA = Code(code(a)), readB = b ? Code(code(*b)) : 0;
-        SetCode(code(a), a.to);
-        if (b) SetCode(code(*b), b->to);
-        const bool settles = agrees();
-        SetCode(code(a), readA);
-        if (b) SetCode(code(*b), readB);
-        if (!settles) return true;
-        if (++agreeing > 1 || a.distance > kNoGlyphDistance || (b && b->distance > kNoGlyphDistance)) return false;
-        settling[0] = &a;
-        settling[1] = b;
-        return true;
-    };
-    for (const Change& a : changes)
-        if (!tryReading(a, nullptr)) return false;
-    for (size_t i = 0; i < changes.size(); ++i)
-        for (size_t j = i + 1; j < changes.size(); ++j)
-            if (changes[i].place != changes[j].place && !tryReading(changes[i], &changes[j])) return false;
-    if (agreeing != 1) return false;
-    for (const Change* change : settling)
-        if (change && (!change->nearest || !takes(*change->place, change->to))) return false;
-    for (const Change* change : settling)
-        if (change) SetCode(code(*change), change->to);
+    if (settling != 1 || !nearest || !takes(*settlingAt, settlingTo)) return false;
+    SetCode((*lines[settlingAt->line])[settlingAt->position], settlingTo);
     return true;
 }
 

@@ -716,9 +716,10 @@ TEST(MRZCorrection, CharactersOfAFillersHeightReadAboutAsWellAsAFillerAreFillers
 // Phone frames: a letter read where the layout puts a digit, and a field failing its check digit
 // through one character the recogniser found about as much another.  A date's letter takes the
 // digit offered however far; a check digit's only one offered within a fifth; a failing field
-// takes the one reading that makes it agree (a C read I, a 1 of a date read 0, two 5s of a personal
-// number read S about as well, which agree only together).  A letter with no digit offered stays,
-// and so does a field that two candidates would settle.
+// takes the one candidate that makes it agree (a C read I, a 1 of a date read 0).  Two letters of
+// a personal number read about as well as digits (S and 5), which only together would agree, stay:
+// one change settles a field, and "a number prints digits" decides nothing.  A letter with no digit
+// offered stays, and so does a field that two candidates would settle.
 TEST(MRZCorrection, DigitsWhereTheLayoutWantsThemAndTheOneSettlingCandidate) {
     CMRZ mrz;
     const std::string specimen = PassportLine2("C27732491", "UTO", "890404", 'F', "280619", "KEK2K55<<<<<<<");
@@ -735,7 +736,7 @@ TEST(MRZCorrection, DigitsWhereTheLayoutWantsThemAndTheOneSettlingCandidate) {
         {"a number's C read I, the C offered near", {{0, 'I', 476, 'C', 492}}, true},
         {"an expiry's 1 read 0, the 1 offered near", {{25, '0', 415, '1', 425}}, true},
         {"an expiry's 1 read 0, the 1 offered far", {{25, '0', 300, '1', 450}}, false},
-        {"a personal number's 55 read SS", {{33, 'S', 353, '5', 416}, {34, 'S', 305, '5', 340}}, true},
+        {"a personal number's 55 read SS", {{33, 'S', 353, '5', 416}, {34, 'S', 305, '5', 340}}, false},
     };
     for (const auto& c : cases) {
         std::string read = specimen;
@@ -1022,11 +1023,10 @@ TEST(MRZCorrection, CardZoneReadingsUncertainBetweenLetterAndDigitAreSettled) {
 }
 
 // A zone of three lines of 30 whose own check digits agree and whose composite fails: the one
-// reading of the characters only the composite covers (the optional data) and its own character,
-// read uncertainly, that makes it agree is taken (two Os of the optional data read about as well
-// as the 0s printed, which agree only together, among them).  Where two readings agree, a letter
-// was read surely, the composite agrees as read or the number fails, the zone stays as read: "a
-// number prints digits" decides nothing.
+// change among the characters only the composite covers (the optional data) and its own character,
+// read uncertainly, that makes it agree is taken.  Two changes that only together agree, a letter
+// read surely, a composite that agrees as read and one whose number fails leave the zone as read:
+// "a number prints digits" decides nothing.
 TEST(MRZCorrection, CardZoneCompositeSettlesByItsOneChange) {
     const auto withCheck = [](const std::string& field) { return field + Digit(ReferenceDigit(field)); };
     // Line 2 with its composite check digit right for line 1 and the rest of line 2.
@@ -1055,7 +1055,7 @@ TEST(MRZCorrection, CardZoneCompositeSettlesByItsOneChange) {
         {"an I of line 2's optional data", line1, with(line2, 20, 'I'), {{2, 20}}, line1, line2, true},
         {"the composite's own digit", line1, with(line2, 29, otherDigit), {{2, 29}}, line1, line2, true},
         {"two Os that only together agree", line1, with(with(line2, 21, 'O'), 24, 'O'), {{2, 21}, {2, 24}}, line1,
-         line2, true},
+         line2, false},
         {"a letter read surely", line1, with(line2, 21, 'O'), {}, line1, line2, false},
         {"a composite that agrees as read", lettered1, lettered2, {{1, 16}}, lettered1, lettered2, false},
         {"a document number failing", with(with(line1, 7, '9'), 15, 'O'), line2, {{1, 15}}, with(line1, 7, '9'), line2,
