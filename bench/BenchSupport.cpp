@@ -2,6 +2,7 @@
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,4 +101,23 @@ size_t EditDistance(const std::string& a, const std::string& b) {
         }
     }
     return row[b.size()];
+}
+
+bool RunInProcesses(int workers, const std::function<int(int worker)>& work) {
+    std::vector<pid_t> children;
+    bool failed = false;
+    for (int w = 0; w < workers; ++w) {
+        const pid_t pid = fork();
+        if (pid == 0) _exit(work(w));
+        if (pid < 0) {
+            failed = true;
+            continue;
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        failed |= waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    }
+    return !failed;
 }

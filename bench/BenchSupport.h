@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,10 @@ size_t EditDistance(const std::string& a, const std::string& b);
 
 // Fills every byte of the image with pseudo-random values.
 void FillNoise(CRawImage& image, unsigned seed = 1);
+
+// Runs work(0) .. work(workers - 1) each in a forked process of its own (each with its own library
+// state) and waits for them all; true when every one exited with status 0.
+bool RunInProcesses(int workers, const std::function<int(int worker)>& work);
 
 // Resident set size in kilobytes, from /proc/self/statm.
 long ResidentKilobytes();

@@ -30,7 +30,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -42,31 +41,6 @@
 #include "BenchSupport.h"
 
 namespace {
-
-// The characters a layout's check digits cover (line, first, end), the check digits included.
-struct Covered {
-    int line, first, end;
-};
-std::vector<Covered> CoveredBy(const std::string& kind) {
-    if (kind == "TD3") return {{1, 0, 10}, {1, 13, 20}, {1, 21, 44}};
-    if (kind == "TD2") return {{1, 0, 10}, {1, 13, 20}, {1, 21, 36}};
-    if (kind == "TD1") return {{0, 5, 30}, {1, 0, 7}, {1, 8, 15}, {1, 18, 30}};
-    return {{1, 0, 10}, {1, 13, 20}, {1, 21, 28}};  // visas
-}
-
-// A reading of the layout's shape whose check digits all agree while a covered character differs.
-bool AgreeingButWrong(const capture::Layout& layout, const std::string& read, const std::vector<std::string>& truth) {
-    if (read.size() != static_cast<size_t>(layout.lines * layout.length)) return false;
-    std::vector<std::string> lines;
-    for (int i = 0; i < layout.lines; ++i) lines.push_back(read.substr(static_cast<size_t>(i * layout.length), static_cast<size_t>(layout.length)));
-    if (lines == truth || !capture::ZoneChecksAgree(layout, lines)) return false;
-    for (const Covered& c : CoveredBy(layout.kind))
-        if (lines[static_cast<size_t>(c.line)].compare(static_cast<size_t>(c.first), static_cast<size_t>(c.end - c.first),
-                                                       truth[static_cast<size_t>(c.line)], static_cast<size_t>(c.first),
-                                                       static_cast<size_t>(c.end - c.first)) != 0)
-            return true;
-    return false;
-}
 
 // One worker process: the captures i = worker, worker + workers, ... read through the road, each
 // written as "index<TAB>milliseconds<TAB>kind<TAB>tags<TAB>printed lines<TAB>zone read" (tags
@@ -149,18 +123,7 @@ void BM_CaptureCheckSet(benchmark::State& state) {
     std::vector<Row> rows(count);
     std::vector<double> ms;
     for (auto _ : state) {
-        std::vector<pid_t> children;
-        for (int w = 0; w < workers; ++w) {
-            const pid_t pid = fork();
-            if (pid == 0) _exit(Work(w, workers, count, data, tmp));
-            children.push_back(pid);
-        }
-        bool failed = false;
-        for (const pid_t pid : children) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            failed |= !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-        }
+        const bool failed = !RunInProcesses(workers, [&](int w) { return Work(w, workers, count, data, tmp); });
         for (int w = 0; w < workers; ++w) {
             const std::string path = tmp + "/capture-check-" + std::to_string(getpid()) + "-" + std::to_string(w) + ".tsv";
             std::ifstream in(path);
@@ -203,7 +166,7 @@ void BM_CaptureCheckSet(benchmark::State& state) {
             camera |= std::find(capture::CaptureTags().begin() + 7, capture::CaptureTags().end(), tag) != capture::CaptureTags().end();
         }
         if (!camera) byTag["(no camera tag)"].Add(c.zone, truth);
-        if (AgreeingButWrong(*layout, c.zone, c.lines)) {
+        if (capture::AgreeingButWrong(*layout, c.zone, c.lines)) {
             ++agreeingWrong;
             std::printf("agreeing but wrong: seed %llu %s read  %s\n%*s truth %s\n",
                         static_cast<unsigned long long>(capture::kCheckSeeds.first + i), c.kind.c_str(), c.zone.c_str(),

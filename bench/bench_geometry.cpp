@@ -3,10 +3,13 @@
 // by 3 degrees (bilinear, keep size, white background) is also measured on colour and grey images
 // of 1, 4, 12 and 48 megapixels (arguments width, height, bits per pixel).  After the runs the
 // program prints the ratio of our time to OpenCV's for each pair (fastest repetition of each).
+// BM_TurnAgainstWarpAffinePairs times the grey turn at 12 megapixels and OpenCV's call by call in
+// turn, for a ratio that does not depend on which spell of the machine's load each run met.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <string>
 #include <tuple>
@@ -68,18 +71,21 @@ void QuarterTurn(benchmark::State& state, unsigned long option) {
 void BM_TurnClockwise(benchmark::State& state) { QuarterTurn(state, 1); }
 void BM_TurnHalf(benchmark::State& state) { QuarterTurn(state, 2); }
 
+// The turn by kAngle, bilinear, keeping the size, on a white background.
+int TurnByAngle(CRawImage& source, CRawImage& dst) {
+    CRotateProcessor p(&source);
+    p.SetAngle(kAngle);
+    p.SetInterpolationMethod(1);
+    p.SetKeepOriginalSize(1);
+    p.SetBackGroundColor(1);
+    return p.ProcessTo(&dst);
+}
+
 void BM_TurnByAngleBilinear(benchmark::State& state) {
     CRawImage& source =
         Source(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     CRawImage dst;
-    auto run = [&] {
-        CRotateProcessor p(&source);
-        p.SetAngle(kAngle);
-        p.SetInterpolationMethod(1);
-        p.SetKeepOriginalSize(1);
-        p.SetBackGroundColor(1);
-        return p.ProcessTo(&dst);
-    };
+    auto run = [&] { return TurnByAngle(source, dst); };
     run();
     for (auto _ : state) benchmark::DoNotOptimize(run());
 }
@@ -156,6 +162,60 @@ void BM_OpenCV_WarpAffineBilinear(benchmark::State& state) {
         benchmark::DoNotOptimize(dst.data);
     }
 }
+
+// Processor time of the calling thread, in milliseconds.
+double ThreadMilliseconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
+
+// The turn by 3 degrees of a 12-megapixel grey image and warpAffine's, call by call in turn (no
+// separate runs): the processor time of each call and their ratio, pair by pair.  On a machine
+// shared with other work the time of a call that streams a frame through memory swings with the
+// others' load by up to twice over spells of minutes, ours and OpenCV's alike (an arithmetic loop
+// that stays in the first-level cache does not); a pair meets one spell.  Counters: ours_ms,
+// opencv_ms (medians), ours_fastest_ms, ratio (median of the pairs' ratios) and ratio_p90.
+void BM_TurnAgainstWarpAffinePairs(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const int width = kWidth, height = kHeight;
+    CRawImage& source = Source(width, height, 8);
+    const cv::Mat src(height, width, CV_8UC1, source.m_pBits, static_cast<size_t>(source.m_nRowBytes));
+    const double c = std::cos(kAngle), s = std::sin(kAngle);
+    const double hx = (width - 1) / 2.0, hy = (height - 1) / 2.0;
+    const cv::Matx23d m(c, s, -c * hx - s * hy + (width - 1) / 2, -s, c, s * hx - c * hy + (height - 1) / 2);
+    CRawImage dst;
+    cv::Mat theirs;
+    const auto ours = [&] { return TurnByAngle(source, dst); };
+    const auto warp = [&] {
+        cv::warpAffine(src, theirs, m, src.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
+                       cv::Scalar::all(255));
+    };
+    ours();
+    warp();
+    std::vector<double> ourTimes, theirTimes, ratios;
+    for (auto _ : state) {
+        const double t0 = ThreadMilliseconds();
+        benchmark::DoNotOptimize(ours());
+        const double t1 = ThreadMilliseconds();
+        warp();
+        benchmark::DoNotOptimize(theirs.data);
+        const double t2 = ThreadMilliseconds();
+        ourTimes.push_back(t1 - t0);
+        theirTimes.push_back(t2 - t1);
+        ratios.push_back((t1 - t0) / (t2 - t1));
+    }
+    const auto at = [](std::vector<double> v, double share) {
+        std::sort(v.begin(), v.end());
+        return v[static_cast<size_t>(share * static_cast<double>(v.size() - 1))];
+    };
+    state.counters["ours_ms"] = at(ourTimes, 0.5);
+    state.counters["opencv_ms"] = at(theirTimes, 0.5);
+    state.counters["ours_fastest_ms"] = at(ourTimes, 0.0);
+    state.counters["ratio"] = at(ratios, 0.5);
+    state.counters["ratio_p90"] = at(ratios, 0.9);
+}
+BENCHMARK(BM_TurnAgainstWarpAffinePairs)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 void OpenCvPerspective(benchmark::State& state, int width, int height) {
     cv::setNumThreads(1);

@@ -29,7 +29,8 @@ struct REGIONPOS {
     // The image set as recognised.  The last card of a whole flow leaves its set loaded, and its
     // record names that set by its serial (loadedSerial, not 0) rather than keeping a copy of it:
     // the record takes the set over when the front end lets it go or before it changes it
-    // (CProcess::HandRegionSet), and CProcess::RegionSet reads a record's set either way.
+    // (CProcess::HandRegionSet), keeps naming it while a road reads a copy in its place, and
+    // CProcess::RegionSet reads a record's set either way.
     std::vector<libRURuzuKernal::CRawImagePlus> vecImage;
     uint64_t loadedSerial = 0;
     CRawImage imgHead;                                       // the head image, empty when none

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cwchar>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "cardivex/image_process.h"
 #include "foundation/image/PixelBlocks.h"
 #include "frontend/ProcessSteps.h"
@@ -23,23 +27,36 @@ CProcess::CProcess() = default;
 
 CProcess::~CProcess() { FreeRURuzuEx(); }
 
-void CProcess::FreeRURuzu() { FreeRURuzuEx(); }
+void CProcess::FreeRURuzu() {
+    FreeRURuzuEx();
+#ifdef __GLIBC__
+    // The C library keeps the heap the pictures freed resident for its next allocations (a reading
+    // raises its thresholds to a frame's size): the release hands it back to the system (some
+    // 20 ms after a photograph of 49 megapixels; an initialisation, which releases first, and the
+    // library's unloading do not).
+    malloc_trim(0);
+#endif
+}
 
 void CProcess::FreeRURuzuEx() {
     m_cardClassifier.Free();
     m_mrzClassifier.Free();
     m_vecTemplate.clear();
-    HandRegionSet(true);
     m_vecImage.clear();
     m_bImageLoaded = false;  // no image-side operation may find the flag set over an empty set
     NewImageSerial();
     NewLoad();
+    // Every picture kept of the loads goes with the set: the file decoded and its picture, and the
+    // set's fitted copy.
     ForgetDecodedFile();
-    foundation::ReleaseKeptPixelBlocks();
+    m_imgLoaded.Unload();
+    m_fittedSet.Forget();
     m_vecGlobalProcess.clear();
     m_vecTemplateProcess.clear();
     m_vecCardInfo.clear();
     m_vecCID.clear();
+    // The cards' records go with their image sets (the last card's names the set emptied above).
+    m_vecRegionPos.clear();
     m_vecRecogUnit.clear();
     m_vecCropPos.clear();
     libRURuzuKernal::COcrEngine::FreeKernalAll();
@@ -50,6 +67,8 @@ void CProcess::FreeRURuzuEx() {
     IPResetInit();
     if (m_postProcess) m_postProcess->FreeDicData();
     m_nClassifierMode = -1;
+    // Last: the pixel blocks of every image freed above are kept for reuse until here.
+    foundation::ReleaseKeptPixelBlocks();
 }
 
 int CProcess::GetVersionInfo(wchar_t* buffer, int length) {

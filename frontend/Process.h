@@ -132,6 +132,9 @@ public:
     int LoadImageToMemory(const wchar_t* path, int lightType);
     // Drops the record of the last decoded file (m_imgLoaded is about to hold something else).
     void ForgetDecodedFile();
+    // The picture of the last load as loaded (m_imgLoaded), decoded from the kept bytes of its
+    // file when no copy of it was kept yet; null when there is none.
+    const CRawImage* LoadedPicture();
     int LoadByteStream(const unsigned char* bytes, int length, int lightType);
     // Why the last LoadImageToMemory or LoadByteStream failed ("cannot open the file (No such
     // file or directory)", "empty file", "JPEG not decoded: ..."): 0 copied, 1 capacity not above
@@ -480,12 +483,16 @@ public:
     std::vector<CCardDescripInfo> m_vecCardInfo;
     std::vector<CCountryRegionInfo> m_vecRegionInfo;
     CRawImage m_imgLoaded;
-    // The file whose decoding m_imgLoaded holds (by LoadImageToMemory): its path, the bytes read
-    // from it (the very bytes that were decoded: the file is not opened a second time) and the
-    // serial of the set that load made, so that loading the same unchanged file again copies the
-    // decoded pixels rather than decoding them once more.  Empty bytes: no file is kept.
+    // The file last decoded by LoadImageToMemory: its path, the bytes read from it (the very bytes
+    // that were decoded: the file is not opened a second time), the light type and the serial of
+    // the set that load made.  The first load of a file keeps no copy of its picture (most
+    // callers load a file once, and a copy of a frame is as much fresh memory again); loading the
+    // same unchanged file again decodes the kept bytes once more and keeps that picture in
+    // m_imgLoaded, so that the loads after it copy the pixels rather than decode them.  Empty
+    // bytes: no file is kept.
     WideText m_strDecodedPath;
     std::string m_decodedBytes;
+    int m_nDecodedLightType = 0;
     uint64_t m_nDecodedSerial = 0;
     // For tests: run by LoadImageToMemory right after it read the file's bytes, the moment at
     // which another process may replace the file (empty: nothing is run).
@@ -540,7 +547,9 @@ public:
     // copied before it changes it.  Every operation that lets the loaded set go or changes it
     // calls this first (loaders, ResetImageData, the crops and turns, a recognition's steps, the
     // classifications' work images, the zone entries' cuts); a record whose set changed without
-    // it would read as holding none, never another set.
+    // it would read as holding none, never another set.  A road that sets the loaded set aside and
+    // reads a copy in its place (RecogFittedRURuzuEX) leaves the record naming it: the set comes
+    // back unchanged under its serial.
     void HandRegionSet(bool lettingGo);
     // HandRegionSet (not letting go) where `images` is the loaded set.
     void ImagesChanging(const frontend::ImageSet& images);

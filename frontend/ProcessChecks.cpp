@@ -98,7 +98,8 @@ int CProcess::CompleteDetect(int enable) {
 }
 
 int CProcess::MoirePredict(int) {
-    if (HasPixels(m_imgLoaded)) return m_moirePredictor.Predict(m_imgLoaded, m_strDataDir);
+    if (const CRawImage* loaded = LoadedPicture(); loaded && HasPixels(*loaded))
+        return m_moirePredictor.Predict(*loaded, m_strDataDir);
     const CRawImage* image = CheckedWorkImage();
     if (!image) return -1;
     return m_moirePredictor.Predict(*image, m_strDataDir);

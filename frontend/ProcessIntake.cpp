@@ -211,11 +211,22 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
         std::string bytes;
         const bool readable = ReadFileBytes(path, bytes);
         if (m_afterFileRead) m_afterFileRead();
-        if (readable && file == m_strDecodedPath && bytes == m_decodedBytes && !m_imgLoaded.IsEmpty()) {
+        if (readable && file == m_strDecodedPath && bytes == m_decodedBytes) {
             // The load that decoded these bytes under this light type made this very set: it takes
             // that load's serial, and what was kept of that set holds.
-            const bool sameSet = m_imgLoaded.m_nLightType == lightType;
-            entry.m_ColorImage = m_imgLoaded;
+            const bool sameSet = m_nDecodedLightType == lightType;
+            if (m_imgLoaded.IsEmpty()) {
+                // The second load of the file: the same bytes decode to the same picture, which
+                // is kept from now on.
+                const auto* read = reinterpret_cast<const unsigned char*>(bytes.data());
+                if (entry.m_ColorImage.LoadFileBytes(path, read, bytes.size()) != 0) {
+                    return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());
+                }
+                m_imgLoaded = entry.m_ColorImage;
+                m_imgLoaded.m_nLightType = m_nDecodedLightType;
+            } else {
+                entry.m_ColorImage = m_imgLoaded;
+            }
             entry.m_nLightType = lightType;
             entry.m_ColorImage.m_nLightType = lightType;
             m_bImageLoaded = true;
@@ -246,15 +257,31 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
     entry.m_nLightType = lightType;
     entry.m_ColorImage.m_nLightType = lightType;
     m_bImageLoaded = true;
-    m_imgLoaded = entry.m_ColorImage;
+    // A file whose bytes are kept gives its picture again from them (LoadedPicture); any other
+    // picture is kept as loaded.
+    if (kept.empty()) {
+        m_imgLoaded = entry.m_ColorImage;
+    } else {
+        m_imgLoaded.Unload();
+    }
     m_vecImage.push_back(std::move(entry));
     NewImageSerial();
-    if (!kept.empty() && !m_imgLoaded.IsEmpty()) {
+    if (!kept.empty()) {
         m_strDecodedPath = file;
         m_decodedBytes.swap(kept);
+        m_nDecodedLightType = lightType;
         m_nDecodedSerial = m_nImageSerial;
     }
     return 0;
+}
+
+const CRawImage* CProcess::LoadedPicture() {
+    if (m_imgLoaded.IsEmpty() && !m_decodedBytes.empty()) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_decodedBytes.data());
+        if (m_imgLoaded.LoadFileBytes(m_strDecodedPath.c_str(), bytes, m_decodedBytes.size()) != 0) return nullptr;
+        m_imgLoaded.m_nLightType = m_nDecodedLightType;
+    }
+    return m_imgLoaded.IsEmpty() ? nullptr : &m_imgLoaded;
 }
 
 void CProcess::ForgetDecodedFile() {

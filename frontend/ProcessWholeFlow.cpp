@@ -86,7 +86,15 @@ static int FindCards(CProcess& p, bool general, const CRawImage& image, std::vec
     int count = -1;
     CProcess::TemplateGroup* group = p.FindTemplateGroup(p.m_nProcessMainID);
     if (!group || group->empty() || group->front().vecAutoProcess.empty()) return count;
-    CRawImage source = image;
+    // The finders may change the image they search, which stays the loaded set's when they find
+    // nothing: they search a copy, made when the first of them runs.
+    CRawImage copy;
+    bool copied = false;
+    const auto source = [&]() {
+        if (!copied) copy = image;
+        copied = true;
+        return &copy;
+    };
     const std::wstring directory(p.m_strDataDir);
     for (libRURuzuKernal::CAutoProcess& step : group->front().vecAutoProcess.front().m_vecProcess) {
         libRURuzuKernal::CProcessImgBase* object = step.m_pProcess.get();
@@ -94,21 +102,21 @@ static int FindCards(CProcess& p, bool general, const CRawImage& image, std::vec
         case kFourCornersStep:
             if (auto* s = dynamic_cast<libRURuzuKernal::CPerspectiveTransformExRURuzu*>(object)) {
                 seen = true;
-                count = m_gImageProcess.CloudPTFindCorners(crops, &source, s->m_nType, s->m_nWidth, s->m_nHeight);
+                count = m_gImageProcess.CloudPTFindCorners(crops, source(), s->m_nType, s->m_nWidth, s->m_nHeight);
                 m_gImageProcess.GetCropPos(p.m_vecCropPos);
             }
             break;
         case kDLModelStep:
             if (auto* s = dynamic_cast<libRURuzuKernal::CPerspectiveDLModel*>(object)) {
                 seen = true;
-                count = m_gImageProcess.CloudPTFindCornersDL(directory.c_str(), crops, &source, s->m_nType, s->m_nWidth,
+                count = m_gImageProcess.CloudPTFindCornersDL(directory.c_str(), crops, source(), s->m_nType, s->m_nWidth,
                                                              s->m_nHeight);
             }
             break;
         case kObjectDetectStep:
             if (auto* s = dynamic_cast<libRURuzuKernal::CPerspectiveObjDectRURuzu*>(object)) {
                 seen = true;
-                count = m_gImageProcess.CloudPTFindCornersObjDetect(directory.c_str(), crops, &source, s->m_nType,
+                count = m_gImageProcess.CloudPTFindCornersObjDetect(directory.c_str(), crops, source(), s->m_nType,
                                                                     s->m_nWidth, s->m_nHeight);
                 m_gImageProcess.GetCropPos(p.m_vecCropPos);
             }
@@ -119,7 +127,7 @@ static int FindCards(CProcess& p, bool general, const CRawImage& image, std::vec
                 if (s->m_vecDLKernalInfo.empty()) break;
                 const libRURuzuKernal::CDLKernalInfo& k = s->m_vecDLKernalInfo.front();
                 const std::wstring model(k.strModel);
-                count = m_gImageProcess.CloudPTFindEightCornersDL(directory.c_str(), crops, &source, s->m_nType,
+                count = m_gImageProcess.CloudPTFindEightCornersDL(directory.c_str(), crops, source(), s->m_nType,
                                                                   s->m_nWidth, s->m_nHeight, k.nID, k.nIndex,
                                                                   p.m_nGpuID, model.c_str());
             }
@@ -131,7 +139,7 @@ static int FindCards(CProcess& p, bool general, const CRawImage& image, std::vec
                 if (s->m_vecDLKernalInfo.empty()) break;
                 const libRURuzuKernal::CDLKernalInfo& k = s->m_vecDLKernalInfo.front();
                 const std::wstring model(k.strModel);
-                count = m_gImageProcess.CloudPTFindFourCornersDL(directory.c_str(), crops, &source, s->m_nType,
+                count = m_gImageProcess.CloudPTFindFourCornersDL(directory.c_str(), crops, source(), s->m_nType,
                                                                  s->m_nWidth, s->m_nHeight, k.nID, k.nIndex,
                                                                  p.m_nGpuID, model.c_str());
             }
@@ -145,14 +153,15 @@ static int FindCards(CProcess& p, bool general, const CRawImage& image, std::vec
 
 void CProcess::HandRegionSet(bool lettingGo) {
     for (REGIONPOS& record : m_vecRegionPos) {
-        if (record.loadedSerial == 0) continue;
-        if (record.loadedSerial == m_nImageSerial) {
-            if (lettingGo) {
-                record.vecImage = std::move(m_vecImage);
-                m_vecImage.clear();
-            } else {
-                record.vecImage = m_vecImage;
-            }
+        // A record naming another set than the one loaded keeps its name: that set is set aside
+        // while a copy of it is read in its place, and comes back unchanged under its serial
+        // (RecogFittedRURuzuEX), or it is gone, and no other set is ever given its serial.
+        if (record.loadedSerial == 0 || record.loadedSerial != m_nImageSerial) continue;
+        if (lettingGo) {
+            record.vecImage = std::move(m_vecImage);
+            m_vecImage.clear();
+        } else {
+            record.vecImage = m_vecImage;
         }
         record.loadedSerial = 0;
     }

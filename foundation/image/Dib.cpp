@@ -37,6 +37,9 @@ constexpr size_t kKeptBytes = size_t(160) << 20;
 // A kept block serves a request of at least this share of its size.
 constexpr size_t kMaxSlack = 4;
 
+// The bytes of the pixel blocks images hold (as made, AllocateBlock's *allocated).
+std::atomic<size_t> bytesInUse{0};
+
 // Set once the kept blocks are gone at the program's exit: an image released after that (one made
 // before the first large block was kept) frees its block itself.  Trivially destructible, so it
 // stays readable to the end.
@@ -99,6 +102,11 @@ public:
         m_kept = 0;
     }
 
+    size_t Kept() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_kept;
+    }
+
 private:
     std::mutex m_mutex;
     std::vector<std::pair<void*, size_t>> m_blocks;
@@ -111,6 +119,7 @@ unsigned char* AllocateBlock(size_t bytes, bool clear, size_t* allocated) {
     *allocated = bytes;
     if (bytes < kKeptBlockBytes) {
         void* block = clear ? std::calloc(bytes == 0 ? 1 : bytes, 1) : std::malloc(bytes == 0 ? 1 : bytes);
+        if (block) bytesInUse += bytes;
         return static_cast<unsigned char*>(block);
     }
     const size_t page = bytes >= kLargePage ? kLargePage : kPage;
@@ -127,6 +136,7 @@ unsigned char* AllocateBlock(size_t bytes, bool clear, size_t* allocated) {
 #endif
     }
     if (clear) std::memset(block, 0, bytes);
+    bytesInUse += *allocated;
     return static_cast<unsigned char*>(block);
 }
 }  // namespace
@@ -135,7 +145,15 @@ void foundation::ReleaseKeptPixelBlocks() {
     if (FreedBlocks* kept = FreedBlocks::Shared()) kept->Release();
 }
 
+size_t foundation::PixelBytesInUse() { return bytesInUse.load(); }
+
+size_t foundation::KeptPixelBytes() {
+    FreedBlocks* kept = FreedBlocks::Shared();
+    return kept ? kept->Kept() : 0;
+}
+
 void CDib::FreeBlock::operator()(unsigned char* block) const {
+    bytesInUse -= bytes;
     FreedBlocks* kept = bytes >= kKeptBlockBytes ? FreedBlocks::Shared() : nullptr;
     if (kept) {
         kept->Keep(block, bytes);

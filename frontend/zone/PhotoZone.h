@@ -15,9 +15,14 @@
 //     at about its height; pieces that a stamp or glare broke apart joined where they lie on one
 //     line's run, and cut off again where they reach beyond the neighbouring lines' ends), and a
 //     zone is two or three long lines of alike, evenly spaced marks, parallel, of about one
-//     length, one under the other at the zone's line spacing;
+//     length, one under the other at the zone's line spacing (two lines alone, a visa's, up to
+//     4.6 line heights apart); the lines of a zone broken together over a wide gap (a glare spot
+//     over its middle) joined where their pieces beside each other begin and end alike;
 //   - a zone of two lines too short for a two-line layout (a card's zone one of whose lines ran
-//     together in a reduced copy) is searched for again round it at twice the copy's resolution.
+//     together in a reduced copy) is searched for again round it at twice the copy's resolution;
+//   - where no zone of a layout is found at a pitch the copy resolves (a zone photographed small
+//     in a large frame), the whole photograph is searched again at twice the resolution, and
+//     again, down to its own pixels or a copy of some four megapixels.
 // A zone found is described by its corners in the photograph (its own top first: the half-turn
 // that a direction alone leaves open is guessed from the filler runs, which lie at the ends of
 // the lines) and its pitch fitted over the lines' whole length, and cut out of the photograph at

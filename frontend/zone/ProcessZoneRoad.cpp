@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/Process.h"
+#include "frontend/zone/ZoneCandidateOrder.h"
 #include "frontend/zone/ZoneFootBars.h"
 #include "frontend/zone/ZoneGlyphShapes.h"
 #include "frontend/zone/ZoneNameTies.h"
@@ -183,12 +184,11 @@ frontend::ZoneReading CProcess::ZoneRoadReading(const std::vector<frontend::Zone
     const std::vector<frontend::ZoneCandidate> candidates = LocatedZones();
     const frontend::TemplateReader reader = ZoneTemplateReader();
     int failed = -10;  // a failed reading's answer; -10 while no candidate fits a layout
-    size_t read = 0;   // candidates read: the first kZoneRoad.readCandidates that fit a layout
-    for (const frontend::ZoneCandidate& candidate : candidates) {
-        const bool fits = std::any_of(layouts.begin(), layouts.end(),
-                                      [&](const frontend::ZoneLayout& layout) { return frontend::FitsLayout(candidate, layout); });
-        if (!fits) continue;
-        if (read++ == frontend::kZoneRoad.readCandidates) break;
+    const uint64_t first = m_nZoneReadings;
+    for (const size_t index : frontend::ReadingOrder(candidates, layouts)) {
+        // The bound on the road's work: no candidate is begun once the readings made reach it.
+        if (m_nZoneReadings - first >= frontend::kZoneRoad.zoneReadings) break;
+        const frontend::ZoneCandidate& candidate = candidates[index];
         for (const frontend::ZoneLayout& layout : layouts) {
             if (!frontend::FitsLayout(candidate, layout)) continue;
             frontend::ZoneReading reading = ReadZoneCandidate(m_vecImage, candidate, layout, reader);

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace frontend {
 
 struct ZoneRoadParameters {
-    // ---- Locate (PhotoZone.cpp) ----------------------------------------------------------------
+    // ---- Locate (ZoneMarks.cpp, ZoneLines.cpp, ZoneCandidates.cpp) -----------------------------
 
     // The working copy's pixels at most: a photograph is reduced by the smallest whole factor that
     // brings it within them.  About a megapixel keeps a zone's characters of a page photographed
@@ -26,7 +27,7 @@ struct ZoneRoadParameters {
     // wide enough to hold a character and the paper beside it at a page's usual sizes.
     int markRadius = 12;
     // Where the working copy shows no zone of any layout, the marks are looked for once more in a
-    // square this many working pixels round them (LookedAgain, PhotoZone.cpp): a zone photographed
+    // square this many working pixels round them (LookedAgain): a zone photographed
     // close, its characters 25 to 45 working pixels high, fills the usual square with its own ink,
     // and a faint or blurred stroke stands no darker than that square's mean by the share below;
     // twice the usual square holds such a character and the paper beside it.  Measured on the
@@ -68,6 +69,10 @@ struct ZoneRoadParameters {
     // The line beside that bridges a wider gap holds at least this many characters: every
     // zone's line does.
     int bridgeCharacters = 30;
+    // Pieces of a zone's lines broken together over a wide gap (a glare spot over the middle of
+    // the zone) hold at least this many characters each: a few characters on either side of a
+    // spot are too few to tell a zone's line from other print.
+    int brokenPieceCharacters = 6;
     // A long line holds this many characters and marks at least: a zone's line holds 30 or more,
     // a few lost to a shade or blur still leave it long.
     int longLineCharacters = 24;
@@ -79,9 +84,27 @@ struct ZoneRoadParameters {
     double besideSpacingTo = 2.6;
     double alikeSpacingTo = 3.0;
     double parallelSlope = 0.06;
+    // A zone of two lines alone may stand wider apart, up to this many line heights: a visa's
+    // lines are printed further apart than a passport's or a card's (the real visa scans' and
+    // their photographs' 3.3 to 4.4 heights, by the taller line's height).  Two lines so far
+    // apart make a zone only where neither has an alike line at the usual spacing.
+    double twoLineSpacingTo = 4.6;
     // A line is carried on to a mark this near (a share of a pitch) a whole number of pitches past
     // its end: a character of the line stands on its pitch, a speck or the page's edge off it.
     double carryOffPitch = 0.2;
+    // A zone found at a pitch of at least this many working pixels is resolved; where none is,
+    // the photograph is searched again at twice the copy's resolution (FindPhotoZones).  Of the
+    // zones of 300 page photographs made for development (make_page_photos, seeds apart from
+    // the check set's), the working copy finds 94 in 100 of those at a pitch of 6 to 7 working
+    // pixels and every one above, 62 in 100 at 5 to 6 and 4 in 100 at 4 to 5; no zone of the real
+    // sets stands under 6.
+    double resolvedPitch = 6;
+    // ... in copies of at most this many pixels, four working copies' worth: a frame of 2 to 4
+    // megapixels is searched at its own size, one of 8 or 12 at half of it.  A frame of 8
+    // megapixels searched whole at its own size takes some 0.3 s of processor time more than at
+    // half (a phone frame of the real captures whose zone is not found took 1.0 to 1.2 s through
+    // the locator); of the 600 page photographs of the check set 17 more zones are found so.
+    double finestPixels = 4.2e6;
     // A zone of two lines shorter than this is looked for again closer: the lines of two are 36
     // or 44 long, a card's three 30.
     int lacksALineBelow = 33;
@@ -110,7 +133,7 @@ struct ZoneRoadParameters {
     // 17 more zones (10 of them exactly) with no reading already read changed.
     double rowsOnlyShare = 0.25;
 
-    // ---- Normalise (ZoneNormalise.cpp) ---------------------------------------------------------
+    // ---- Normalise (ZoneNormalise.cpp, ZoneLevelling.cpp) --------------------------------------
 
     // A cut whose paper (the level 30 % of its pixels reach from the light end) stands under this
     // grey is dark, and is brightened first, a little smoothed, its paper made white as the
@@ -153,13 +176,22 @@ struct ZoneRoadParameters {
 
     // ---- Read and Settle (ProcessZoneRoad.cpp) -------------------------------------------------
 
-    // The candidates the road reads at most, the most marks first (each in every layout it fits,
-    // each reading settled by at most two more, a cut read empty cut once more and read so again):
-    // the phone frames, scans and photographs locate up to seven candidates, five of them fitting a layout, and the zone kept is always the first
-    // or the second of those that fit; four leave room for two more zone-like lines than any of
-    // them showed, while a page printed with dozens of lines of a zone's shape costs no more than
-    // four readings' worth.
-    size_t readCandidates = 4;
+    // A candidate whose marks are at least this share of its lines' character places (lines
+    // times the characters of its longest line) is zone-like, read before the others
+    // (ZoneCandidateOrder.h): a zone's fillers fill its lines, a mark at every place, where other
+    // print leaves blanks between its words.  Of the candidates that fit a layout on every real
+    // set (scans, phone frames, photographs), every zone read stands at 0.93 or more, other print
+    // at 0.66 to 0.96 (the most at 0.75 to 0.9).
+    double zoneLikeMarks = 0.9;
+    // The road's work on one image, in template readings: no candidate is begun once this many
+    // were made (ZoneCandidateOrder.h orders them, the most zone-like first; each is read in every
+    // layout it fits, each reading settled by at most two more, a cut read empty cut once more and
+    // read so again).  A candidate of other print takes two readings (the first, and the half
+    // turn its failing check digits call for), so eight leave room for three such candidates
+    // before the zone, where the real sets show at most one (19 of their images locate more than
+    // one candidate that fits a layout), and a page of dozens of zone-like pairs with no zone
+    // costs what four candidates cost.
+    uint64_t zoneReadings = 8;
 
     // The mean distance of a reading's characters to their first candidates beyond which they are
     // no zone's characters: a zone's OCR-B, read the right way up under blur, glare or a slant,

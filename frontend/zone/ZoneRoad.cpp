@@ -235,6 +235,23 @@ bool OpensAsZone(const std::vector<std::wstring>& lines) {
     return true;
 }
 
+namespace {
+
+// The digits of a date printed in a zone, `length` characters of a line from `at` (YYMMDD, or
+// YYMM for a year and month): the parts not known are printed as fillers, from the end by whole
+// pairs (YYMM<<, YY<<<<, <<<<<<).  -1 where the characters are no such date.
+int DateDigits(const std::wstring& line, size_t at, size_t length) {
+    if (line.size() < at + length) return -1;
+    size_t digits = 0;
+    while (digits < length && line[at + digits] >= L'0' && line[at + digits] <= L'9') ++digits;
+    if (digits % 2 != 0) return -1;
+    for (size_t i = digits; i < length; ++i)
+        if (line[at + i] != L'<') return -1;
+    return static_cast<int>(digits);
+}
+
+}  // namespace
+
 bool ReadsAsPrintedZone(const std::vector<std::wstring>& lines) {
     if (lines.size() < 2) return false;
     const auto runsFillers = [](const std::wstring& line) { return line.find(L"<<") != std::wstring::npos; };
@@ -247,18 +264,25 @@ bool ReadsAsPrintedZone(const std::vector<std::wstring>& lines) {
     const auto nameChar = [&letter](wchar_t c) { return letter(c) || c == L'<'; };
     const auto names = nameLine.begin() + static_cast<std::ptrdiff_t>(namesFrom);
     if (!std::all_of(names, nameLine.end(), nameChar) || std::none_of(names, nameLine.end(), letter)) return false;
-    // The dates: runs of six digits or more (each with its check digit in a zone of the layout).
-    int dates = 0;
-    size_t run = 0;
-    for (const wchar_t c : lines[1] + L"<") {
-        if (c >= L'0' && c <= L'9') {
-            ++run;
-            continue;
-        }
-        if (run >= 6) ++dates;
-        run = 0;
+    // The dates where the layout prints them on line 2, the year of one of them at least: the
+    // birth and expiry dates (positions 0 and 8 of three lines, 13 and 21 of two); the French
+    // identity card's own layout of two lines of 36 opens its number with the year and month of
+    // issue and prints the birth date at 27.
+    struct Place {
+        size_t at, length;
+    };
+    static const Place kThreeLines[2] = {{0, 6}, {8, 6}}, kTwoLines[2] = {{13, 6}, {21, 6}};
+    static const Place kFrench[2] = {{0, 4}, {27, 6}};
+    const std::wstring& line2 = lines[1];
+    const bool french = !card && line2.size() == 36 && lines[0].rfind(L"IDFRA", 0) == 0;
+    const Place* places = card ? kThreeLines : french ? kFrench : kTwoLines;
+    int digits = 0;
+    for (int i = 0; i < 2; ++i) {
+        const int read = DateDigits(line2, places[i].at, places[i].length);
+        if (read < 0) return false;
+        digits += read;
     }
-    return dates >= 2;
+    return digits > 0;
 }
 
 bool ReadsNoZone(const ZoneScore& score, const std::vector<std::wstring>& lines) {

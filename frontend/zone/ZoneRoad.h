@@ -173,11 +173,15 @@ bool OpensAsZone(const std::vector<std::wstring>& lines);
 // say: some line runs two fillers (the separator of the names, the padding of a field or a line;
 // prose printed in OCR-B, a notice along a card's edge, has single blanks between its words), the
 // names are names (the first line from position 5 of a zone of two lines, the third line of a
-// card's three: letters and fillers, a letter at least, no digit) and the line of the dates (the
-// second) holds two runs of six digits or more (the dates, each followed by its check digit in
-// the layouts).  A national layout printed in a zone's lines, whose own fields and check digits
-// stand elsewhere, keeps its names and its dates; random characters in a zone's shape, or a
-// notice opening as a zone, read neither.
+// card's three: letters and fillers, a letter at least, no digit) and the second line holds its
+// dates where the layout prints them (the birth and expiry dates at positions 13 and 21 of two
+// lines, 0 and 8 of three): six digits each, the parts not known printed as fillers by whole
+// pairs from the end (74<<<<, 7401<<, <<<<<< for a date not known), the year of one of them at
+// least.  The French identity card's own layout in two lines of 36 ("IDFRA") opens its number
+// with the year and month of issue and prints the birth date at 27.  A void specimen keeps its
+// names, dates and fillers however its check digits fail; random characters in a zone's shape,
+// fillers alone where the dates stand, or a notice opening as a zone with dates among its words
+// read otherwise.
 bool ReadsAsPrintedZone(const std::vector<std::wstring>& lines);
 
 // Whether a reading of a layout's lines is no zone at all: fewer than half of the layout's check

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "foundation/log/StaticTime.h"
 #include "foundation/text/SequenceMatch.h"
@@ -51,16 +52,23 @@ int CLocateLineProcess::LocateLine(CRegion& region, std::vector<CAnchor>& anchor
     for (int k : indices) {
         if (k < 0 || k >= static_cast<int>(m_vecFullImage.size()) || !m_vecFullImage[k]) continue;
         const CRawImage& source = *m_vecFullImage[k];
-        const CRawImage regionImage = source.RegionCopy(region.rcRegion);
+        CRawImage regionImage = source.RegionCopy(region.rcRegion);
         for (CLocateMethod& method : info.vecCLocateMethod) {
-            info.imgLocate = regionImage;
+            // Each method starts from the region as cut; the last one takes the cut itself.
+            if (&method == &info.vecCLocateMethod.back()) {
+                info.imgLocate = std::move(regionImage);
+            } else {
+                info.imgLocate = regionImage;
+            }
+            // The grey the steps leave last, which only the connected-component method reads.
             CRawImage grey;
+            const bool greyRead = method.nLocateMethod == 4;
             {
                 CStaticTime stepTimer(std::string("CLocateLineProcess::LocateLine ProcessImage"));
                 for (CProcessImage& step : method.vecProcessImage) {
                     step.ProcessImage(info.imgLocate);
                     info.imgLocate.m_nLightType = source.m_nLightType;
-                    if (info.imgLocate.m_nBitCount == 8) grey = info.imgLocate;
+                    if (greyRead && info.imgLocate.m_nBitCount == 8) grey = info.imgLocate;
                 }
             }
             if (firstRun) {
@@ -1082,10 +1090,9 @@ int CLocateLineProcess::LocateLineByCc(CRegion& region, CRawImage& grey) {
     const tagRECT& rc = region.rcRegion;
     for (CLine& line : T) {
         const tagRECT r = line.rcLine;
-        CRawImage cut(grey);
-        cut.Crop(&line.recogInfo.imgWork2, r);
-        CRawImage work(info.imgLocate);
-        work.Crop(&line.recogInfo.imgWork3, r);
+        // Given a destination, a crop only reads its source.
+        grey.Crop(&line.recogInfo.imgWork2, r);
+        info.imgLocate.Crop(&line.recogInfo.imgWork3, r);
         const tagRECT moved{r.left + rc.left, r.top + rc.top, r.right + rc.left, r.bottom + rc.top};
         info.vecRect.push_back(moved);
         for (tagRECT& b : line.recogInfo.locateInfo.vecRect) {

@@ -22,6 +22,8 @@
 #include "TestSupport.h"
 #include "cardivex/cardivex.h"
 #include "foundation/image/Dib.h"
+#include "foundation/image/PixelBlocks.h"
+#include "frontend/Process.h"
 #include "kernel/engines/ClassifierVarisort.h"
 #include "XmlSupport.h"
 #include "tools/sampledata/Truth.h"
@@ -186,6 +188,37 @@ INSTANTIATE_TEST_SUITE_P(Specimens, EndToEndClassifying, ::testing::Values("td3-
                              std::string name = info.param;
                              return name.substr(0, name.find('-'));
                          });
+
+// FreeRURuzu releases everything, the pictures with the rest: the image as loaded (and the
+// decoding kept of its file), and the last card's image set, which the whole flow leaves loaded
+// and the card's record names.  No pixel block of theirs outlives it, held by an image or kept
+// for reuse.
+TEST_F(EndToEnd, ReleaseLetsEveryPictureGo) {
+    const std::wstring photo = testsupport::Wide(kSpecimens + "td3-photo.jpg");
+    const size_t initialised = foundation::PixelBytesInUse();
+    ASSERT_EQ(LoadImageToMemory(photo.c_str(), 1), 0);
+    EXPECT_GT(foundation::PixelBytesInUse(), initialised);
+    FreeRURuzu();
+    EXPECT_EQ(foundation::PixelBytesInUse(), initialised) << "after a load";
+    EXPECT_EQ(foundation::KeptPixelBytes(), 0u) << "after a load";
+
+    ASSERT_EQ(InitRURuzuANSI("", 1, CARDIVEX_SAMPLE_DATA), 0);
+    int kinds[] = {13, 2001, 2002, 2003, 2004, 2005};
+    ASSERT_EQ(SetRURuzuRecogID(kinds, 6), 0);
+    ASSERT_EQ(LoadImageToMemory(photo.c_str(), 1), 0);
+    SetParameter(-1, 0);
+    ASSERT_EQ(RecogRURuzuID(), 13);
+    const std::wstring saved = testsupport::Wide(testsupport::TempDir() + "/released-record.jpg");
+    ASSERT_EQ(SaveRecImg4Cloud(13, saved.c_str()), 0);
+    FreeRURuzu();
+    EXPECT_EQ(foundation::KeptPixelBytes(), 0u) << "after a whole flow";
+    EXPECT_EQ(SaveRecImg4Cloud(13, saved.c_str()), 1);  // no card's record is left
+    // The release keeps the last reading's templates, whose results stay readable, with the line
+    // cuts they were read from; no other picture.
+    MainProcess.m_workTemplate = {};
+    MainProcess.m_classTemplate = {};
+    EXPECT_EQ(foundation::PixelBytesInUse(), initialised) << "after a whole flow";
+}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -328,6 +329,52 @@ TEST_F(WholeFlowRoads, WholeFlowKeepsAZonePrintedWithAFailingCheckDigit) {
     ASSERT_FALSE(page.image.IsEmpty());
     EXPECT_EQ(ReadWhole(page.image, "failing-check", 0), 2001);
     ExpectZone(lines, "failing check digit", false);
+}
+
+// The last card's record keeps its image set whatever is read after it: among the readings, those
+// of a large photograph from a copy reduced to fit its zone, which set the loaded set aside
+// meanwhile and put it back as it was.  The record saves the page as the whole flow read it.
+TEST_F(WholeFlowRoads, TheLastCardKeepsItsImagesThroughTheReadingsOfAReducedCopy) {
+    // A card's three lines of 30 on a page of 4.4 megapixels, the characters some 75 pixels
+    // apart: read from a copy at half its resolution.
+    std::mt19937 random(43);
+    MrzPageOptions options;
+    options.width = 2600;
+    options.height = 1700;
+    options.maxAngleDegrees = 0;
+    options.noise = 3;
+    options.jpegQuality = 85;
+    const MrzPage page = MakeMrzPage(random, 1, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    ASSERT_EQ(ReadWhole(page.image, "kept-set", 0), 2001);
+    const std::string saved = testsupport::TempDir() + "/kept-set-record.jpg";
+    ASSERT_EQ(SaveRecImg4Cloud(2001, testsupport::Wide(saved).c_str()), 0);
+    CRawImage first;
+    ASSERT_EQ(first.Load(saved.c_str()), 0);
+    EXPECT_EQ(first.m_nWidth, 2600);
+    EXPECT_EQ(first.m_nHeight, 1700);
+
+    const struct {
+        const char* name;
+        std::function<void()> read;
+    } readings[] = {
+        {"read as a passport", [] { RecogRURuzuEX(13, 1); }},
+        {"read as a zone of two lines of 36", [] { RecogRURuzuEX(1034, 0); }},
+        {"classified", [] {
+             int mainID = 0, subID = 0, orientation = 0;
+             ClassifyRURuzu(2, &mainID, &subID, &orientation);
+         }},
+        {"read as a card", [] { RecogRURuzuEX(2001, 1); }},
+    };
+    for (const auto& reading : readings) {
+        SetParameter(-1, 0);
+        reading.read();
+        std::remove(saved.c_str());
+        ASSERT_EQ(SaveRecImg4Cloud(2001, testsupport::Wide(saved).c_str()), 0) << reading.name;
+        CRawImage again;
+        ASSERT_EQ(again.Load(saved.c_str()), 0) << reading.name;
+        EXPECT_TRUE(testsupport::SamePixels(again, first)) << reading.name;
+    }
 }
 
 // A document number shorter than its field drops its fillers (a passport's, as the names drop

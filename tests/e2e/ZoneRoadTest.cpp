@@ -200,6 +200,32 @@ TEST_F(ZoneRoad, PhotographedPagesAreReadAtAnyAngleAndSize) {
     }
 }
 
+// A passport page photographed small, its zone standing near vertical with its characters 12
+// pixels apart, in a frame of 2560x1920 (a smaller frame's photograph laid on a plain desk of that
+// size): the working copy runs the characters together, and the zone is found at twice its
+// resolution and read exactly through the road.
+TEST_F(ZoneRoad, AZonePhotographedSmallInALargeFrameIsRead) {
+    std::mt19937 random(11);
+    const MrzPage page = MakeMrzPage(random, 3, testsupport::CleanPageOptions());
+    ASSERT_FALSE(page.image.IsEmpty());
+    const double scale = 12 / ((page.zone.right - page.zone.left) / 43.6);
+    testsupport::PagePhotoOptions photo;
+    photo.frameWidth = 900;
+    photo.frameHeight = 900;
+    photo.angleDegrees = 96;
+    photo.keystone = 0.1;
+    photo.cover = scale * scale * page.image.m_nWidth * page.image.m_nHeight / (900.0 * 900);
+    photo.blur = 0.5;
+    photo.jpegQuality = 85;
+    const CRawImage shot = testsupport::PagePhoto(page.image, photo);
+    ASSERT_FALSE(shot.IsEmpty());
+    CRawImage frame;
+    ASSERT_TRUE(frame.Init(2560, 1920, 8, 300));
+    for (int y = 0; y < frame.m_nHeight; ++y) std::fill_n(frame.m_ppRows[y], frame.m_nWidth, 90);
+    for (int y = 0; y < shot.m_nHeight; ++y) std::copy_n(shot.m_ppRows[y], shot.m_nWidth, frame.m_ppRows[600 + y] + 1200);
+    EXPECT_EQ(Read(frame, "small_near_vertical"), Joined(page.lines));
+}
+
 // An 8-bit image resampled to width x height (each pixel its block's mean; the scales across and
 // down may differ), its greys scaled by gain.
 CRawImage Squashed(const CRawImage& image, int width, int height, double gain) {
@@ -899,6 +925,43 @@ TEST_F(ZoneRoad, ZoneEntriesAnswerSuccessOnlyForAReading) {
             EXPECT_TRUE(read) << p.name << " through the entry of kind " << e.kind << " answers " << answer
                               << " with no field read";
         }
+    }
+}
+
+// A zone drawn under pairs of lines of its length in OCR-B with runs of fillers, as a table or
+// dense print above a zone shows (testsupport::MakeZoneUnderPairsPage: characters 25 pixels
+// apart, the pairs 225 pixels apart), each pair found as a candidate of the zone's layout and
+// most with more marks than the zone: the zone is read exactly through its zone entry and the
+// main command's road (the whole flow); and so where twelve pairs stand in two columns, the zone
+// under the first.
+TEST_F(ZoneRoad, ZonesUnderPairsOfZoneLikeLinesAreRead) {
+    const struct {
+        const char* name;
+        int kind;
+        int pairs, columns, width;
+        int (*entry)();
+    } cases[] = {{"passport_under_4", 3, 4, 1, 2480, RecogMRZEx},
+                 {"passport_under_5", 3, 5, 1, 2480, RecogMRZEx},
+                 {"card36_under_4", 2, 4, 1, 2480, RecogTwoLines36MRZ},
+                 {"passport_under_12_in_columns", 3, 12, 2, 3400, RecogMRZEx}};
+    for (const auto& c : cases) {
+        testsupport::ZoneUnderPairsOptions options;
+        options.pairs = c.pairs;
+        options.columns = c.columns;
+        options.width = c.width;
+        std::mt19937 random(3);
+        MrzPage page = testsupport::MakeZoneUnderPairsPage(random, c.kind, options);
+        ASSERT_FALSE(page.image.IsEmpty()) << c.name;
+        const std::string path = testsupport::TempDir() + "/zone-under-pairs-" + c.name + ".png";
+        ASSERT_EQ(page.image.Save(path.c_str(), 2), 1) << path;
+        ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0) << c.name;
+        EXPECT_GT(c.entry(), 0) << c.name;
+        wchar_t zone[512];
+        int lines = 0;
+        CurrentZone(zone, 512, &lines);
+        EXPECT_EQ(std::string(zone, zone + std::wcslen(zone)), Joined(page.lines)) << c.name << " through the zone entry";
+        ReadZoneOf(testsupport::Wide(path).c_str(), zone, 512);
+        EXPECT_EQ(std::string(zone, zone + std::wcslen(zone)), Joined(page.lines)) << c.name << " through the main road";
     }
 }
 

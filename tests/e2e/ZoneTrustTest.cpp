@@ -199,6 +199,108 @@ TEST_F(ZoneTrust, ACardKeepsItsReadingAgainstANoticeOpeningAsAZone) {
     }
 }
 
+// ---- A void zone with unknown parts of its birth date --------------------------------------------
+
+// A digit other than the field's check digit (the next one).
+char FailingDigit(const std::string& field) {
+    return static_cast<char>('0' + (testsupport::ReferenceDigit(field) + 1) % 10);
+}
+
+// A void specimen's zone of two lines of 44 (a passport), two of 36 or three of 30 (cards): a
+// number of letters and digits, a birth date with the unknown parts printed as fillers (`birth`);
+// the number's, the birth date's and the composite check digits fail, the expiry date's agrees.
+std::vector<std::string> VoidZone(size_t length, const std::string& birth) {
+    const std::string number = "X57A209B4", expiry = "320415";
+    const std::string dates =
+        birth + FailingDigit(birth) + "F" + expiry + std::to_string(testsupport::ReferenceDigit(expiry));
+    if (length == 30) {
+        const std::string line1 = "I<UTO" + number + FailingDigit(number) + std::string(15, '<');
+        std::string line2 = dates + "UTO" + std::string(11, '<');
+        line2 += FailingDigit(line1.substr(5) + line2.substr(0, 7) + line2.substr(8, 7) + line2.substr(18));
+        return {line1, line2, "SPECIMEN<<VOID<<<<<<<<<<<<<<<<"};
+    }
+    std::string line2 = number + FailingDigit(number) + "UTO" + dates + std::string(length == 44 ? 15 : 7, '<');
+    line2 += FailingDigit(line2.substr(0, 10) + line2.substr(13, 7) + line2.substr(21));
+    std::string line1 = (length == 44 ? "P<UTO" : "I<UTO") + std::string("SPECIMEN<<VOID");
+    line1.resize(length, '<');
+    return {line1, line2};
+}
+
+// Void specimens whose birth dates print their unknown parts as fillers (the day, the month and
+// day, the whole date), on zones of two lines of 44, two of 36 and three of 30, their number's,
+// birth date's and composite check digits failing: the zone entries read them as printed, the
+// checks failing, and so does the main road.
+TEST_F(ZoneTrust, AVoidZoneWithUnknownDatePartsIsReadAsPrinted) {
+    const struct {
+        size_t length;
+        const char* birth;
+    } cases[] = {{44, "74<<<<"}, {44, "7401<<"}, {44, "<<<<<<"}, {44, "740112"}, {36, "74<<<<"},
+                 {36, "7401<<"}, {36, "<<<<<<"}, {36, "740112"}, {30, "74<<<<"}, {30, "<<<<<<"}};
+    unsigned seed = 5;
+    for (const auto& c : cases) {
+        const std::vector<std::string> lines = VoidZone(c.length, c.birth);
+        std::vector<std::wstring> wide;
+        std::string what;
+        for (const std::string& line : lines) {
+            wide.emplace_back(line.begin(), line.end());
+            what += (what.empty() ? "" : " / ") + line;
+        }
+        // The expiry date's check digit agrees (and a passport's empty personal number's).
+        ASSERT_EQ(libRURuzuKernal::mrz::AgreeingChecks(wide), c.length == 44 ? 2 : 1) << what;
+        const int kind = c.length == 44 ? 3 : c.length == 36 ? 2 : 1;
+        std::mt19937 random(seed++);
+        testsupport::MrzPageOptions o;
+        o.width = kind == 3 ? 900 : kind == 2 ? 740 : 640;
+        o.height = kind == 3 ? 630 : kind == 2 ? 520 : 404;
+        o.maxAngleDegrees = 0;
+        o.noise = 4;
+        o.jpegQuality = 85;
+        const testsupport::MrzPage page = testsupport::MakeMrzPage(random, kind, lines, o);
+        ASSERT_FALSE(page.image.IsEmpty()) << what;
+        Load(page.image, "void-zone");
+        const int entry = kind == 3 ? RecogMRZEx() : kind == 2 ? RecogTwoLines36MRZ() : RecogThreeLinesMRZ();
+        EXPECT_EQ(entry, kind == 3 ? 1034 : kind == 2 ? 1036 : 1033) << what;
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(OutputFieldText("Machine-readable line " + std::to_string(i + 1)), lines[i]) << what;
+        const int whole = ReadWhole(page.image, "void-zone-whole");
+        EXPECT_GT(whole, 0) << what;
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(OutputFieldText("Machine-readable line " + std::to_string(i + 1)), lines[i])
+                << what << ", main road " << whole;
+    }
+}
+
+// ---- A notice with dates over a card --------------------------------------------------------------
+
+// The sample zone-less card under notices of two lines of 36 that open as a zone does, with runs
+// of fillers and names of letters, their second lines holding dates among words (never where a
+// zone prints its dates), none of their check digits agreeing.  The card keeps its reading.
+TEST_F(ZoneTrust, ACardKeepsItsReadingAgainstANoticeWithDates) {
+    const std::vector<std::vector<std::string>> notices = {
+        {"I<UTOVISITOR<PASS<<PARKING<ZONE<<<<<", "ISSUED<240115<<VALID<UNTIL<340115<<<"},
+        {"I<UTOVISITOR<PASS<<PARKING<ZONE<<<<<", "ENTRY<240115<<EXIT<240415<<GATE<<<<<"},
+        {"P<UTOTHIS<CARD<REMAINS<<PROPERTY<<<<", "ISSUED<240115<<VALID<UNTIL<340115<<<"},
+        {"V<UTOGUEST<<ADMIT<ONE<<ONLY<<<<<<<<<", "ENTRY<240115<<EXIT<240415<<GATE<<<<<"},
+        {"I<UTOLIBRARY<CARD<<MEMBER<<<<<<<<<<<", "SINCE<<240115<<RENEW<BY<<260115<<<<<"},
+        {"A<UTOSEASON<TICKET<<ZONE<ONE<<<<<<<<", "FROM<240115<TO<250115<<NOT<VALID<<<<"},
+        {"C<UTOPARKING<PERMIT<<STAFF<<<<<<<<<<", "DATED<<<240115<<<<240415<<<<<<<<<<<<"},
+    };
+    for (const std::vector<std::string>& notice : notices) {
+        const std::string what = notice[0] + " / " + notice[1];
+        ASSERT_EQ(notice[0].size(), 36u) << what;
+        ASSERT_EQ(notice[1].size(), 36u) << what;
+        ASSERT_EQ(libRURuzuKernal::mrz::AgreeingChecks({std::wstring(notice[0].begin(), notice[0].end()),
+                                                        std::wstring(notice[1].begin(), notice[1].end())}),
+                  0)
+            << what;
+        CRawImage page = CardWithNotice(notice, 18, 28, 34);
+        if (page.IsEmpty()) GTEST_SKIP() << "the sample kinds' fonts are not installed";
+        EXPECT_EQ(ReadWhole(page, "notice-dates"), 2005) << what;
+        EXPECT_EQ(OutputFieldText("Name"), "SARA LINDQVIST") << what;
+        EXPECT_EQ(OutputFieldText("Document number"), "K4829157") << what;
+    }
+}
+
 // ---- A zone line read a character short ----------------------------------------------------------
 
 // Paints the glyph `glyph` (counted from the left, by the columns of ink) of zone line `line` of

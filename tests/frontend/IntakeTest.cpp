@@ -154,7 +154,10 @@ TEST_F(Intake, FilesOfEveryFormatLoad) {
         EXPECT_EQ(image.m_nLightType, 2);
         EXPECT_TRUE(process->m_vecImage[0].m_WorkImage.IsEmpty());
         EXPECT_TRUE(process->m_bImageLoaded);
-        EXPECT_TRUE(testsupport::SamePixels(process->m_imgLoaded, image));
+        const CRawImage* asLoaded = process->LoadedPicture();
+        ASSERT_NE(asLoaded, nullptr);
+        EXPECT_TRUE(testsupport::SamePixels(*asLoaded, image));
+        EXPECT_EQ(asLoaded->m_nLightType, 2);
         for (int y = 0; y < c.height; y += 3) {
             for (int x = 0; x < c.width; x += 2) {
                 for (int ch = 0; ch < 3; ++ch) {
@@ -377,6 +380,15 @@ TEST_F(Intake, AFileLoadedAgainComesBackAsItsBytesDecode) {
     const CRawImage first = decoded();
     ASSERT_EQ(LoadFile(path, 2), 0);
     ASSERT_TRUE(testsupport::SamePixels(Loaded(), first));
+    // The first load keeps the file's bytes, not a copy of its picture: the picture as loaded is
+    // decoded from them when asked for, whatever an entry did to the loaded image.
+    EXPECT_TRUE(process->m_imgLoaded.IsEmpty());
+    process->m_vecImage.at(0).m_ColorImage.m_ppRows[0][0] ^= 0xFF;
+    ASSERT_NE(process->LoadedPicture(), nullptr);
+    EXPECT_TRUE(testsupport::SamePixels(*process->LoadedPicture(), first));
+    EXPECT_EQ(process->LoadedPicture()->m_nLightType, 2);
+    process->m_imgLoaded.Unload();
+    process->m_vecImage.at(0).m_ColorImage.m_ppRows[0][0] ^= 0xFF;
     const int xDpi = Loaded().m_nXDpi, yDpi = Loaded().m_nYDpi, fromFile = Loaded().m_bResolutionFromFile;
     for (int lightType : {4, 1}) {
         // An entry turns and marks the loaded image.
@@ -401,7 +413,8 @@ TEST_F(Intake, AFileLoadedAgainComesBackAsItsBytesDecode) {
     ASSERT_EQ(process->LoadBufferImageAndroidEx(rgba.data(), 30, 24, 30 * 4), 0);
     ASSERT_EQ(LoadFile(path), 0);
     EXPECT_TRUE(testsupport::SamePixels(Loaded(), second));
-    EXPECT_TRUE(testsupport::SamePixels(process->m_imgLoaded, second));
+    ASSERT_NE(process->LoadedPicture(), nullptr);
+    EXPECT_TRUE(testsupport::SamePixels(*process->LoadedPicture(), second));
     // A file of the same bytes under another name is its own; a failed load in between leaves
     // the kept decoding as it was.
     const std::string copy = WriteBytes("copy.bmp", fixtures::MakeBmp(30, 24, 24, ramp, 11811, 11811));
@@ -449,7 +462,8 @@ TEST_F(Intake, AFileReplacedWhileLoadingLoadsAsTheBytesRead) {
         ASSERT_EQ(LoadFile(path), 0);
         process->m_afterFileRead = nullptr;
         EXPECT_TRUE(testsupport::SamePixels(Loaded(), first));
-        EXPECT_TRUE(testsupport::SamePixels(process->m_imgLoaded, first));
+        ASSERT_NE(process->LoadedPicture(), nullptr);
+        EXPECT_TRUE(testsupport::SamePixels(*process->LoadedPicture(), first));
         // The first picture's bytes again, from the cache; then the second picture's.
         fixtures::WriteFile(path, c.first);
         ASSERT_EQ(LoadFile(path), 0);

@@ -178,6 +178,43 @@ std::wstring ZoneText(const std::vector<std::string>& lines) {
     return text;
 }
 
+namespace {
+
+// Zone-like pairs of lines `length` characters long in OCR-B of pixel size `size`, stamped on the
+// page in `columns` columns from the top, pair i's first line at `period` * (i / columns) +
+// `spacing` and its second a line spacing under it: runs of letters and digits parted by one or
+// two fillers, the line padded with fillers.  False when a line cannot be drawn.
+bool StampZoneLikePairs(std::mt19937& random, const render::Font& ocrb, CRawImage& page, int size, int spacing,
+                        int period, int pairs, int columns, size_t length) {
+    const int columnWidth = page.m_nWidth / columns;
+    std::uniform_int_distribution<int> run(2, 9), gap(1, 2);
+    for (int i = 0; i < pairs; ++i) {
+        const int left = (i % columns) * columnWidth + columnWidth / 20, top = (i / columns) * period + spacing;
+        for (int line = 0; line < 2; ++line) {
+            std::string text;
+            while (text.size() < length) {
+                std::string word = RandomZoneChars(random, run(random));
+                std::replace(word.begin(), word.end(), '<', 'K');
+                text += word + std::string(static_cast<size_t>(gap(random)), '<');
+            }
+            text.resize(length, '<');
+            render::RenderedLine rendered;
+            if (!RenderText(ocrb, text, size, rendered)) return false;
+            Stamp(page, rendered.image, left, top + line * spacing);
+        }
+    }
+    return true;
+}
+
+// The OCR-B pixel size whose characters stand `pitch` pixels apart; 0 when the face cannot draw.
+int SizeForPitch(const render::Font& ocrb, double pitch) {
+    render::RenderedLine probe;
+    if (!RenderText(ocrb, std::string(44, 'M'), 40, probe)) return 0;
+    return std::max(8, static_cast<int>(std::lround(40.0 * pitch * 44 / (probe.image.m_nWidth - 4))));
+}
+
+}  // namespace
+
 CRawImage MakeZoneLikePairsPage(std::mt19937& random, int width, int height, int pairs, int columns) {
     const auto ocrb = render::Font::Open(render::OcrBFontPath());
     CRawImage page;
@@ -192,23 +229,41 @@ CRawImage MakeZoneLikePairsPage(std::mt19937& random, int width, int height, int
     const int size = std::max(8, std::min(static_cast<int>(40.0 * 0.6 * columnWidth / probe.image.m_nWidth),
                                           static_cast<int>(height / (rows * 5 * 1.15))));
     const int spacing = size * 115 / 100;
-    std::uniform_int_distribution<int> run(2, 9), gap(1, 2);
-    for (int i = 0; i < pairs; ++i) {
-        const int left = (i % columns) * columnWidth + columnWidth / 20, top = (i / columns) * 5 * spacing + spacing;
-        for (int line = 0; line < 2; ++line) {
-            std::string text;
-            while (text.size() < 44) {
-                std::string word = RandomZoneChars(random, run(random));
-                std::replace(word.begin(), word.end(), '<', 'K');
-                text += word + std::string(static_cast<size_t>(gap(random)), '<');
-            }
-            text.resize(44, '<');
-            render::RenderedLine rendered;
-            if (!RenderText(*ocrb, text, size, rendered)) return CRawImage();
-            Stamp(page, rendered.image, left, top + line * spacing);
-        }
-    }
+    if (!StampZoneLikePairs(random, *ocrb, page, size, spacing, 5 * spacing, pairs, columns, 44)) return CRawImage();
     return page;
+}
+
+MrzPage MakeZoneUnderPairsPage(std::mt19937& random, int kind, const ZoneUnderPairsOptions& options) {
+    MrzPage result;
+    result.kind = kind;
+    const auto ocrb = render::Font::Open(render::OcrBFontPath());
+    const int columns = std::max(1, options.columns);
+    if (!ocrb || options.pairs < 0) return result;
+    const int size = SizeForPitch(*ocrb, options.pitch);
+    if (size <= 0) return result;
+    const int spacing = size * 115 / 100, rows = (options.pairs + columns - 1) / columns;
+    const int period = options.period > 0 ? options.period : 5 * spacing;
+    // The zone a pair's place after the last pair's row, in the first column; the page as tall as
+    // that takes with a margin under the zone.
+    const int zoneTop = rows * period + spacing;
+    const int height = std::max(options.height, zoneTop + 3 * spacing + 2 * size);
+    CRawImage page;
+    if (!page.Init(options.width, height, 8, 300)) return result;
+    FillRect(page, 0, 0, options.width, height, 255);
+    result.lines = RandomZoneLines(random, kind);
+    if (!StampZoneLikePairs(random, *ocrb, page, size, spacing, period, options.pairs, columns, result.lines.front().size()))
+        return result;
+    const int left = options.width / columns / 20;
+    int right = left;
+    for (size_t i = 0; i < result.lines.size(); ++i) {
+        render::RenderedLine rendered;
+        if (!RenderText(*ocrb, result.lines[i], size, rendered)) return result;
+        Stamp(page, rendered.image, left, zoneTop + static_cast<int>(i) * spacing);
+        right = left + rendered.image.m_nWidth;
+    }
+    result.zone = {left, zoneTop, right, zoneTop + static_cast<int>(result.lines.size()) * spacing};
+    result.image = page;
+    return result;
 }
 
 MrzPageOptions CleanPageOptions() {

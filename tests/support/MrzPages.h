@@ -103,6 +103,23 @@ MrzPage MakeFadedStrokesPage(unsigned seed, int kind, const std::vector<std::str
 // when the OCR-B face is missing.
 CRawImage MakeZoneLikePairsPage(std::mt19937& random, int width, int height, int pairs, int columns);
 
+// A zone drawn clean under pairs of zone-like lines (as MakeZoneLikePairsPage draws them, of the
+// zone's length), as a page of dense print or a table printed above its zone shows: the pairs in
+// `columns` columns, one every `period` pixels down each (0: five line spacings), the zone in the
+// first column a period under the last row of pairs, its characters and the pairs' `pitch` pixels
+// apart, its lines a spacing of 1.15 the glyphs' pixel size apart as the pairs' are.  The page is
+// `width` wide and at least `height` tall (taller where the pairs and the zone need it).  Empty
+// image when the OCR-B face is missing.
+struct ZoneUnderPairsOptions {
+    int width = 2480;
+    int height = 0;
+    int pairs = 5;
+    int columns = 1;
+    double pitch = 25;
+    int period = 225;
+};
+MrzPage MakeZoneUnderPairsPage(std::mt19937& random, int kind, const ZoneUnderPairsOptions& options);
+
 // A level page of 880x620 drawn clean (no turn, noise or JPEG), as the photograph fixtures put it
 // in a scene.
 MrzPageOptions CleanPageOptions();

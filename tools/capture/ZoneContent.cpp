@@ -227,4 +227,32 @@ bool ZoneChecksAgree(const Layout& layout, const std::vector<std::string>& lines
     return agrees(l2.substr(0, 10) + l2.substr(13, 7) + l2.substr(21, last - 21), l2[last]);
 }
 
+namespace {
+
+// The characters a layout's check digits cover (line, first, end), the check digits included.
+struct Covered {
+    int line, first, end;
+};
+std::vector<Covered> CoveredBy(const std::string& kind) {
+    if (kind == "TD3") return {{1, 0, 10}, {1, 13, 20}, {1, 21, 44}};
+    if (kind == "TD2") return {{1, 0, 10}, {1, 13, 20}, {1, 21, 36}};
+    if (kind == "TD1") return {{0, 5, 30}, {1, 0, 7}, {1, 8, 15}, {1, 18, 30}};
+    return {{1, 0, 10}, {1, 13, 20}, {1, 21, 28}};  // visas
+}
+
+}  // namespace
+
+bool AgreeingButWrong(const Layout& layout, const std::string& read, const std::vector<std::string>& printed) {
+    if (read.size() != static_cast<size_t>(layout.lines * layout.length)) return false;
+    std::vector<std::string> lines;
+    for (int i = 0; i < layout.lines; ++i) lines.push_back(read.substr(static_cast<size_t>(i * layout.length), static_cast<size_t>(layout.length)));
+    if (lines == printed || !ZoneChecksAgree(layout, lines)) return false;
+    for (const Covered& c : CoveredBy(layout.kind))
+        if (lines[static_cast<size_t>(c.line)].compare(static_cast<size_t>(c.first), static_cast<size_t>(c.end - c.first),
+                                                       printed[static_cast<size_t>(c.line)], static_cast<size_t>(c.first),
+                                                       static_cast<size_t>(c.end - c.first)) != 0)
+            return true;
+    return false;
+}
+
 }  // namespace capture

@@ -50,4 +50,9 @@ std::vector<std::string> RandomZone(Random& random, const Layout& layout);
 // characters is checked with its continuation in the optional data).
 bool ZoneChecksAgree(const Layout& layout, const std::vector<std::string>& lines);
 
+// True when a reading (the zone's lines joined) has the layout's shape and every check digit
+// agrees while a character the check digits cover (the check digits included) differs from the
+// printed zone: a wrong identity handed over as checked.
+bool AgreeingButWrong(const Layout& layout, const std::string& read, const std::vector<std::string>& printed);
+
 }  // namespace capture

@@ -15,7 +15,9 @@ void Darken(CRawImage& img, int x, int y, int value) {
     p = static_cast<unsigned char>(std::min<int>(p, value));
 }
 
-bool DrawLine(CRawImage& page, const PrintedLine& line, const Fonts& fonts) {
+}  // namespace
+
+bool DrawPrintedLine(CRawImage& page, const PrintedLine& line, const Fonts& fonts) {
     const render::Font* font = fonts.Get(line.face);
     if (font == nullptr) return false;
     render::LineOptions options;
@@ -48,8 +50,6 @@ bool DrawLine(CRawImage& page, const PrintedLine& line, const Fonts& fonts) {
     }
     return true;
 }
-
-}  // namespace
 
 const render::Font* Fonts::Get(Face face) const {
     switch (face) {
@@ -87,7 +87,7 @@ bool RenderPage(const Document& doc, const Fonts& fonts, CRawImage& page) {
             page.m_ppRows[y][x] = silhouette ? 118 : 206;
         }
     for (const PrintedLine& line : doc.lines)
-        if (!DrawLine(page, line, fonts)) return false;
+        if (!DrawPrintedLine(page, line, fonts)) return false;
     return true;
 }
 

@@ -18,6 +18,10 @@ struct Fonts {
     bool Open();
 };
 
+// Prints a line onto an 8-bit grey page (its position in template units of the page's size, darkest
+// wins); false when it does not render (its font missing).
+bool DrawPrintedLine(CRawImage& page, const PrintedLine& line, const Fonts& fonts);
+
 // The 8-bit grey page; false when a line does not render (its font missing).
 bool RenderPage(const Document& doc, const Fonts& fonts, CRawImage& page);
 

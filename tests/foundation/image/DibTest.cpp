@@ -110,6 +110,35 @@ TEST(DibInit, KeptBlocksServeSmallerImagesAndComeBackWhole) {
     foundation::ReleaseKeptPixelBlocks();
 }
 
+// The pixel bytes images hold and the freed blocks kept are counted as they come and go: a copy
+// holds its own block, a move hands it over, a large freed block is kept until the release.
+TEST(DibInit, PixelBytesAreCountedWhileHeldAndWhileKept) {
+    foundation::ReleaseKeptPixelBlocks();
+    const size_t before = foundation::PixelBytesInUse();
+    constexpr size_t kSmall = 40 * 30, kLarge = 1024 * 768;  // 8 bits, rows a multiple of 4
+    {
+        CDib small, large;
+        ASSERT_EQ(small.Init(40, 30, 8, 300), 1);
+        ASSERT_EQ(large.Init(1024, 768, 8, 300), 1);
+        EXPECT_EQ(foundation::PixelBytesInUse(), before + kSmall + kLarge);
+        CDib copy(large);
+        EXPECT_EQ(foundation::PixelBytesInUse(), before + kSmall + 2 * kLarge);
+        CDib moved(std::move(copy));
+        EXPECT_EQ(foundation::PixelBytesInUse(), before + kSmall + 2 * kLarge);
+        moved.Unload();
+        EXPECT_EQ(foundation::PixelBytesInUse(), before + kSmall + kLarge);
+        EXPECT_EQ(foundation::KeptPixelBytes(), kLarge);
+    }
+    EXPECT_EQ(foundation::PixelBytesInUse(), before);
+    EXPECT_EQ(foundation::KeptPixelBytes(), 2 * kLarge);
+    CDib again;
+    ASSERT_EQ(again.Init(1024, 768, 8, 300), 1);  // a kept block serves it
+    EXPECT_EQ(foundation::PixelBytesInUse(), before + kLarge);
+    EXPECT_EQ(foundation::KeptPixelBytes(), kLarge);
+    foundation::ReleaseKeptPixelBlocks();
+    EXPECT_EQ(foundation::KeptPixelBytes(), 0u);
+}
+
 TEST(DibInit, RefusedDepthsAndGeometriesLeaveNoPixels) {
     CDib image;
     EXPECT_EQ(image.Init(10, 10, 32, 300), 0);

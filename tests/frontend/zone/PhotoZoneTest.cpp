@@ -624,3 +624,114 @@ TEST(PhotoZone, CopiesOfAnySizeGiveOneZoneCut) {
 }
 
 }  // namespace
+
+namespace zonephotos {
+
+// A clean passport page (or a card's, kind 1) photographed on a desk in a frame of the given size,
+// turned by `degrees`, its far side `keystone` shorter, its zone's characters `pitch` pixels apart
+// in the frame.
+CRawImage PhotographedAtPitch(int kind, unsigned seed, int frameWidth, int frameHeight, double degrees, double keystone,
+                              double pitch, testsupport::PagePhotoOptions photo = {}) {
+    std::mt19937 random(seed);
+    const testsupport::MrzPage page = testsupport::MakeMrzPage(random, kind, testsupport::CleanPageOptions());
+    if (page.image.IsEmpty()) return CRawImage();
+    const double pagePitch = (page.zone.right - page.zone.left) / (kind == 1 ? 29.6 : 43.6), scale = pitch / pagePitch;
+    photo.frameWidth = frameWidth;
+    photo.frameHeight = frameHeight;
+    photo.angleDegrees = degrees;
+    photo.keystone = keystone;
+    photo.cover = scale * scale * page.image.m_nWidth * page.image.m_nHeight / (static_cast<double>(frameWidth) * frameHeight);
+    return testsupport::PagePhoto(page.image, photo);
+}
+
+}  // namespace zonephotos
+
+// A passport page photographed small: its zone's characters 12 pixels apart, standing near
+// vertical in a frame of 2560x1920 (the photograph of a smaller frame laid on a plain desk of
+// that size), or 10.5 pixels apart in a portrait frame of 1080x1920 with its far side a fifth
+// shorter.  Reduced to the working size, the large frame's characters stand 4 pixels apart and
+// run together, and the portrait frame's 5, where a line is counted a character too long;
+// searched again at twice the resolution, the zone is found with its lines of 44 whole.
+TEST(PhotoZone, AZonePhotographedSmallIsFoundAtAFinerScale) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    struct Case {
+        const char* name;
+        int frameWidth, frameHeight;
+        double degrees, keystone, pitch;
+        bool laidOnLargeDesk;
+    };
+    for (const Case& c : {Case{"near vertical, large frame", 900, 900, 96, 0.1, 12, true},
+                          Case{"portrait, turned a quarter and more", 1080, 1920, 100, 0.2, 10.5, false}}) {
+        testsupport::PagePhotoOptions photo;
+        photo.blur = 0.5;
+        photo.noise = 3;
+        photo.jpegQuality = 85;
+        const unsigned seed = c.laidOnLargeDesk ? 11 : 12;
+        CRawImage frame = zonephotos::PhotographedAtPitch(3, seed, c.frameWidth, c.frameHeight, c.degrees, c.keystone, c.pitch, photo);
+        ASSERT_FALSE(frame.IsEmpty()) << c.name;
+        if (c.laidOnLargeDesk) {
+            CRawImage desk = Filled(2560, 1920, 8, 90);
+            for (int y = 0; y < frame.m_nHeight; ++y)
+                std::copy_n(frame.m_ppRows[y], frame.m_nWidth, desk.m_ppRows[600 + y] + 1200);
+            frame = desk;
+        }
+        const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(frame);
+        ASSERT_FALSE(zones.empty()) << c.name;
+        EXPECT_EQ(zones.front().lines, 2) << c.name;
+        EXPECT_EQ(zones.front().characters, 44) << c.name;
+        EXPECT_NEAR(zones.front().pitch, c.pitch, 0.1 * c.pitch) << c.name;
+    }
+}
+
+// A strong glare spot over the middle of a zone takes out some ten characters of each of its
+// lines, which falls into a piece before the spot and one after it, too far apart to be joined as
+// one line's pieces are and with no whole line beside to bridge them.  The lines beside each
+// other broken over the same stretch are joined: the zone is found with its lines whole.
+TEST(PhotoZone, AZonesLinesBrokenTogetherByAGlareSpotAreFoundWhole) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    for (const int kind : {3, 1}) {
+        std::mt19937 random(13);
+        const testsupport::MrzPage page = testsupport::MakeMrzPage(random, kind, testsupport::CleanPageOptions());
+        ASSERT_FALSE(page.image.IsEmpty());
+        testsupport::PagePhotoOptions photo;
+        photo.frameWidth = 960;
+        photo.frameHeight = 720;
+        photo.angleDegrees = -8;
+        photo.cover = 0.55;
+        photo.glare = 1.0;
+        photo.glareX = 0.5;
+        photo.glareY = (page.zone.top + page.zone.bottom) / 2.0 / page.image.m_nHeight;
+        photo.glareRadius = 0.3;
+        photo.jpegQuality = 85;
+        const std::vector<std::string> want{kind == 3 ? "2x44" : "3x30"};
+        EXPECT_EQ(Found(testsupport::PagePhoto(page.image, photo)), want) << "kind " << kind;
+    }
+}
+
+// A visa's two lines of 36 printed further apart than a passport's: 4 and 4.5 of its characters'
+// heights (2.6 mm as the page prints them) are a zone's two lines; 6 heights apart they are two
+// lines of other print.
+TEST(PhotoZone, TwoLinesAVisasSpacingApartAreAZone) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    struct Case {
+        double heights;
+        std::vector<std::string> found;
+    };
+    for (const Case& c : {Case{4.0, {"2x36"}}, Case{4.5, {"2x36"}}, Case{6.0, {}}}) {
+        std::mt19937 random(14);
+        testsupport::MrzPageOptions options = testsupport::CleanPageOptions();
+        options.pageWidthMm = 120;
+        options.zoneLeftMm = 14;
+        options.lineCentresMm = {7.5 + 2.6 * c.heights, 7.5};
+        const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 2, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        testsupport::PagePhotoOptions photo;
+        photo.frameWidth = 960;
+        photo.frameHeight = 720;
+        photo.angleDegrees = 5;
+        photo.keystone = 0.05;
+        photo.cover = 0.5;
+        photo.jpegQuality = 85;
+        EXPECT_EQ(Found(testsupport::PagePhoto(page.image, photo)), c.found) << c.heights << " heights apart";
+    }
+}

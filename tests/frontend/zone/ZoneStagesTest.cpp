@@ -110,10 +110,13 @@ TEST(ZoneStages, ReadingsOfGarbageAreToldByFailingChecksAndUnsureCharacters) {
 }
 
 // Lines of a layout read surely that fail most of their check digits are no zone unless they read
-// as a zone is printed: runs of fillers, names of letters, the dates' runs of digits.  Zones
-// printed with failing check digits (a national layout in a zone's lines, void specimens) keep
-// them; random characters with runs of fillers, a notice opening as a zone, prose without fillers
-// do not.  A reading agreeing at half its check digits or more is a zone whatever it shows.
+// as a zone is printed: runs of fillers, names of letters, the dates where the layout prints them
+// (digits, the parts not known as fillers by whole pairs, one date's year known at least).  Zones
+// printed with failing check digits (a national layout in a zone's lines, void specimens with
+// unknown parts of their birth dates) keep them; random characters with runs of fillers, fillers
+// alone where the dates stand, a notice opening as a zone, dates among a notice's words, prose
+// without fillers do not.  A reading agreeing at half its check digits or more is a zone whatever
+// it shows.
 TEST(ZoneStages, LinesThatFailTheirChecksAreNoZoneUnlessTheyReadAsAPrintedZone) {
     const struct {
         const char* what;
@@ -143,6 +146,34 @@ TEST(ZoneStages, LinesThatFailTheirChecksAreNoZoneUnlessTheyReadAsAPrintedZone) 
         {"prose without runs of fillers",
          {L"THIS CARD REMAINS THE PROPERTY", L"OF THE ISSUER 1974 0812 123456", L"BACK TO ANY OFFICE OF THE CITY"}, 0, 4,
          false, true},
+        {"a void passport, the birth date's month and day unknown",
+         {L"P<UTOSPECIMEN<<VOID<<<<<<<<<<<<<<<<<<<<<<<<<", L"X57A209B40UTO74<<<<2F3204153<<<<<<<<<<<<<<<7"}, 2, 5,
+         true, false},
+        {"a void card of two lines of 36, the birth date's day unknown",
+         {L"I<UTOSPECIMEN<<VOID<<<<<<<<<<<<<<<<<", L"X57A209B40UTO7401<<9F3204153<<<<<<<1"}, 1, 4, true, false},
+        {"a void card of three lines, the birth date unknown",
+         {L"I<UTOX57A209B40<<<<<<<<<<<<<<<", L"<<<<<<1F3204153UTO<<<<<<<<<<<9", L"SPECIMEN<<VOID<<<<<<<<<<<<<<<<"}, 1, 4,
+         true, false},
+        {"a notice with dates among its words",
+         {L"I<UTOVISITOR<PASS<<PARKING<ZONE<<<<<", L"ISSUED<240115<<VALID<UNTIL<340115<<<"}, 0, 4, false, true},
+        {"a notice with dates out of a zone's places",
+         {L"I<UTOVISITOR<PASS<<PARKING<ZONE<<<<<", L"ENTRY<240115<<EXIT<240415<<GATE<<<<<"}, 0, 4, false, true},
+        {"a card of three lines with dates out of a zone's places",
+         {L"I<UTOD231458907<<<<<<<<<<<<<<<", L"F<740812<120415<<UTO<<<<<<<<<6", L"ERIKSSON<<ANNA<MARIA<<<<<<<<<<"}, 0, 4,
+         false, true},
+        {"fillers alone where a zone prints its dates",
+         {L"P<UTOKJIHRT<<AIAB<<<TU<<<BTDWXH<<<UYTRTD<<<<", L"9S<<7FXXHA7<<<<<<<<<<<<<<<<<J70P1<<GZSC6VQ<<"}, 0, 5,
+         false, true},
+        {"both dates not known",
+         {L"I<UTOSPECIMEN<<VOID<<<<<<<<<<<<<<<<<", L"X57A209B40UTO<<<<<<1F<<<<<<0<<<<<<<1"}, 1, 4, false, true},
+        {"a date of an odd count of digits",
+         {L"I<UTOSPECIMEN<<VOID<<<<<<<<<<<<<<<<<", L"X57A209B40UTO74012<9F3204153<<<<<<<1"}, 1, 4, false, true},
+        {"a date opening with fillers",
+         {L"I<UTOSPECIMEN<<VOID<<<<<<<<<<<<<<<<<", L"X57A209B40UTO<<01129F3204153<<<<<<<1"}, 1, 4, false, true},
+        {"a date with a letter",
+         {L"I<UTOSPECIMEN<<VOID<<<<<<<<<<<<<<<<<", L"X57A209B40UTO7401I29F3204153<<<<<<<1"}, 1, 4, false, true},
+        {"the French card's layout with its birth date out of place",
+         {L"IDFRABERTHIER<<<<<<<<<<<<<<<<<<<<<<<", L"9409923102854CORINNE<<<<<<<<<651206F"}, 0, 4, false, true},
         {"random characters agreeing at half their checks",
          {L"KJ3IHRT<<AI<<<<A5B<<<TU<<<BTDW9XH<<<UYTRTD<<", L"9S<<7FXXHA7<<<G7J<<<0NFS5C<<5VJ70P1<<GZSC6VQ"}, 2, 4,
          false, false},
@@ -526,23 +557,23 @@ TEST_F(ZoneStagesReadings, APageInADarkRoomIsReadAsInEvenLight) {
     }
 }
 
-// A page printed with many pairs of lines of a zone's shape: the road reads the first
-// kZoneRoad.readCandidates of the candidates that fit (the most marks first), each at most three
-// times, however many the page holds.
+// A page printed with many pairs of lines of a zone's shape and no zone: the road reads
+// candidates until its bound of work (kZoneRoad.zoneReadings template readings; a candidate begun
+// is read to its end, at most six readings in one layout), however many the page holds.
 TEST_F(ZoneStagesReadings, APageOfManyZoneLikePairsIsReadABoundedNumberOfTimes) {
     std::mt19937 random(114);
     CRawImage page = testsupport::MakeZoneLikePairsPage(random, 1600, 1200, 12, 2);
     ASSERT_FALSE(page.IsEmpty());
     size_t fitting = 0;
     for (const frontend::ZoneCandidate& zone : frontend::LocateZones(page)) fitting += frontend::FitsLayout(zone, frontend::kTwoLinesOf44);
-    ASSERT_GT(fitting, frontend::kZoneRoad.readCandidates + 4);
+    ASSERT_GT(fitting, frontend::kZoneRoad.zoneReadings / 2);
     MainProcess.ResetImageData(0);
     ASSERT_EQ(MainProcess.LoadImageData(page.m_pBits, page.m_nWidth, page.m_nHeight, 8, 1, 300, 300, 0), 0);
     const uint64_t before = MainProcess.m_nZoneReadings;
     MainProcess.RecogMRZEx();
     const uint64_t readings = MainProcess.m_nZoneReadings - before;
-    EXPECT_GE(readings, frontend::kZoneRoad.readCandidates);
-    EXPECT_LE(readings, 3 * frontend::kZoneRoad.readCandidates);
+    EXPECT_GE(readings, frontend::kZoneRoad.zoneReadings);
+    EXPECT_LT(readings, frontend::kZoneRoad.zoneReadings + 6);
 }
 
 // A row of dark marks between a zone's first two lines (the edges of a blind's shadows, a

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "FlowFixture.h"
+#include "FlowSteps.h"
 #include "LineCard.h"
 #include "LocateCharFixture.h"
+#include "TestSupport.h"
 #include "tools/render/GlyphRender.h"
 #include "kernel/flow/LocateLineProcess.h"
 
@@ -152,6 +154,40 @@ TEST_F(LocateLineTest, RejectedOrUnknownMethodsPassOnToTheNext) {
     locator.answer = 1;  // the assignment rejects every attempt
     EXPECT_EQ(Run(card.image, region), 1);
     EXPECT_EQ(locator.handed.size(), 2u);  // both method-0 attempts reached the assignment
+}
+
+// The connected-component method cuts each line it places from the grey its steps left last and
+// from the image they ended with; every method starts from the region as cut, whatever the
+// methods before it did to their image.
+TEST_F(LocateLineTest, ConnectedComponentLinesAreCutFromTheRegionsGreyAndItsBinaryImage) {
+    testsupport::LineCard card;
+    ASSERT_TRUE(testsupport::MakeLineCard(kLines, {}, card));
+    ASSERT_EQ(card.image.m_nBitCount, 8);
+    CRegion region = WholeCardRegion(card.image, {0, 4});
+    CLocateInfo& info = region.locateLine.locateInfo;
+    info.nMaxWidth = card.image.m_nWidth;
+    info.nMaxElementNum = -1;
+    info.vecCLocateMethod[0].vecProcessImage.push_back(testsupport::BinariseStep());
+    info.vecCLocateMethod[1].vecProcessImage.push_back(testsupport::GreyStep());
+    info.vecCLocateMethod[1].vecProcessImage.push_back(testsupport::BinariseStep());
+    region.vecLine.resize(kLines.size());
+    for (CLine& line : region.vecLine) {
+        line.recogInfo.locateInfo.nMinElementNum = 1;
+        line.recogInfo.locateInfo.nMaxElementNum = 100;
+    }
+    locator.answer = 1;  // the first method's lines are refused
+    ASSERT_EQ(Run(card.image, region), 0);
+    ASSERT_EQ(region.vecLine.size(), kLines.size());
+    for (const CLine& line : region.vecLine) {
+        SCOPED_TRACE(line.rcLine.top);
+        const CRawImage& grey = line.recogInfo.imgWork2;
+        const CRawImage& binary = line.recogInfo.imgWork3;
+        ASSERT_EQ(grey.m_nBitCount, 8);
+        ASSERT_EQ(binary.m_nBitCount, 1);
+        EXPECT_EQ(binary.m_nWidth, grey.m_nWidth);
+        EXPECT_EQ(binary.m_nHeight, grey.m_nHeight);
+        EXPECT_TRUE(testsupport::SamePixels(grey, card.image.RegionCopy(line.rcLine)));
+    }
 }
 
 TEST_F(LocateLineTest, GreyMethodOnColourImageLeavesNoLines) {

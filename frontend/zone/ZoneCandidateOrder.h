@@ -1,0 +1,49 @@
+// The order in which the zone road reads its candidates (the Choose stage of ZoneRoad.h), and
+// the bound on its work.
+//
+// A page can hold many candidates of a zone's shape: a table or dense print in OCR-B, lines of
+// a zone's length with runs of fillers, each found as two alike lines.  The road reads them one
+// by one until a reading is complete and sure, within a bound on its template readings
+// (kZoneRoad.zoneReadings); which candidate is read first decides whether the zone is read
+// within it.  Before anything is read, a zone tells itself from other print by two measures of
+// the locator's own marks:
+//   - its lines are full: a mark at every character's place (fillers fill a zone's fields and
+//     lines), where other print leaves blanks between its words (ZoneLike);
+//   - it is printed at the foot of its page (a passport's data page, a card's back, a visa), and
+//     no zone-like print of its direction stands under it; a table of zone-like pairs above it
+//     has the zone under every pair of its column.
+// Candidates are read the zone-like first, then the fewest zone-like candidates under them in
+// their own reading direction (their top as the locator guessed it) and across their span along,
+// then the fewest past them anywhere along, then the most marks (the locator's order).  It is an
+// order, never a filter: a zone with print under it (a card's two sides scanned one under the
+// other) or lines blurred into fewer marks is read all the same, after the others.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "frontend/zone/ZoneRoad.h"
+
+namespace frontend {
+
+// Whether a candidate's lines are full: its marks at least kZoneRoad.zoneLikeMarks of its lines'
+// character places.
+bool ZoneLike(const ZoneCandidate& candidate);
+
+// The zone-like candidates of `candidates` that stand after candidate `which` in its reading
+// direction: of its lines' direction (within 10 degrees either way round), their centre past its bottom edge
+// (beyond), and of those the ones whose span along overlaps its own (under).  None for a
+// candidate that spans nothing or an index past the list.
+struct CandidatesAfter {
+    int under = 0;
+    int beyond = 0;
+};
+CandidatesAfter CandidatesUnder(const std::vector<ZoneCandidate>& candidates, size_t which);
+
+// The candidates that fit one of `layouts` (FitsLayout), as indices into `candidates`, in the
+// order the road reads them: the zone-like first (ZoneLike), then the fewest zone-like candidates
+// under them, then the fewest beyond them anywhere along (a zone under one column of a table of several stands past the last row of
+// every column), then the most marks, then as located.
+std::vector<size_t> ReadingOrder(const std::vector<ZoneCandidate>& candidates, const std::vector<ZoneLayout>& layouts);
+
+}  // namespace frontend

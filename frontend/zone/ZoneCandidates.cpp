@@ -1,0 +1,364 @@
+// The photograph zone search: lines grouped into zones, and the search looked again where it
+// found none (PhotoZone.h).
+#include "frontend/zone/PhotoZone.h"
+
+#include "frontend/zone/PhotoZoneParts.h"
+#include "frontend/zone/ZoneRoad.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace frontend {
+
+using namespace photozone;
+
+namespace {
+
+// Whether b, after a across the lines, is a line of a's zone: of its height, pitch and length,
+// parallel, and at most spacingTo of their heights after it.
+bool Alike(const Line& a, const Line& b, double spacingTo = kZoneRoad.alikeSpacingTo) {
+    const double H = std::max(a.height, b.height);
+    if (std::fabs(a.height - b.height) > 0.3 * H) return false;
+    if (std::fabs(a.pitch - b.pitch) > 0.2 * std::max(a.pitch, b.pitch)) return false;
+    if (std::abs(a.characters - b.characters) > std::max(3, std::max(a.characters, b.characters) / 8)) return false;
+    const double overlap = std::min(a.u1, b.u1) - std::max(a.u0, b.u0);
+    if (overlap < 0.8 * std::min(a.u1 - a.u0, b.u1 - b.u0)) return false;
+    const double mid = (std::max(a.u0, b.u0) + std::min(a.u1, b.u1)) / 2;
+    const double spacing = b.AcrossAt(mid) - a.AcrossAt(mid);
+    return spacing > kZoneRoad.lineSpacingFrom * H && spacing < spacingTo * H &&
+           std::fabs(a.slope - b.slope) < kZoneRoad.parallelSlope;
+}
+
+// Whether a line after lines[j] across the lines is alike it at a zone's usual spacing: j is then
+// that line's neighbour in a zone, not the second of one spaced wider.
+bool HasNearerPartner(const std::vector<Line>& lines, size_t j) {
+    for (size_t k = j + 1; k < lines.size(); ++k)
+        if (Alike(lines[j], lines[k])) return true;
+    return false;
+}
+
+// Whether the zone's lines read along the direction (c, s) rather than against it.  The filler
+// '<' opens towards the line's reading direction: its ink spans little across the line at its
+// point and much at its open end.  Marks so shaped one way or the other are counted (a 7 or a J
+// leans as a filler does; an L against it, and fillers outnumber them in a zone).
+bool ReadsAlong(const std::vector<Mark>& marks, const std::vector<Line>& lines, const std::vector<size_t>& run,
+                const Labels& labels, int w, double c, double s) {
+    int along = 0, against = 0;
+    for (size_t k : run)
+        for (size_t i : lines[k].members) {
+            const Mark& m = marks[i];
+            const double length = m.u1 - m.u0;
+            if (length < 3) continue;
+            double low[2] = {1e18, 1e18}, high[2] = {-1e18, -1e18};  // across-extents of the first and last quarter
+            for (int y = m.top; y <= m.bottom; ++y)
+                for (int x = m.left; x <= m.right; ++x) {
+                    if (labels[static_cast<size_t>(y) * w + x] != static_cast<int32_t>(i + 1)) continue;
+                    const double u = x * c + y * s, v = -x * s + y * c;
+                    const int end = u <= m.u0 + length / 4 ? 0 : u >= m.u1 - length / 4 ? 1 : -1;
+                    if (end < 0) continue;
+                    low[end] = std::min(low[end], v);
+                    high[end] = std::max(high[end], v);
+                }
+            if (high[0] < low[0] || high[1] < low[1]) continue;
+            const double first = high[0] - low[0] + 1, last = high[1] - low[1] + 1;
+            if (first < 0.45 * last) ++along;
+            if (last < 0.45 * first) ++against;
+        }
+    return along >= against;
+}
+
+// The span along the lines that a zone of the run's lines covers: from the first ink to the last
+// of the marks within the zone's length.  A zone is as long as its layout's lines (30 characters
+// in three lines, 36 or 44 in two), all lines beginning and ending together; marks chained to a
+// line beyond that length (the stripes of a desk past a card's edge, lined up with a line) lie
+// outside the run of that length holding the most marks of all the lines, and are left out.
+// Where the marks span less than that length, every one is kept.
+void ZoneSpan(const std::vector<Mark>& marks, const std::vector<Line>& lines, const std::vector<size_t>& run,
+              double pitch, double& u0, double& u1) {
+    int characters = 0;
+    std::vector<const Mark*> members;
+    for (size_t k : run) {
+        characters = std::max(characters, lines[k].characters);
+        for (size_t i : lines[k].members) members.push_back(&marks[i]);
+    }
+    const int length = run.size() == 3 ? 30 : characters <= 40 ? 36 : 44;
+    if (characters <= length || pitch <= 0) return;
+    std::sort(members.begin(), members.end(), [](const Mark* a, const Mark* b) { return a->Along() < b->Along(); });
+    // The run of the zone's length (first centre to last, and a third of a pitch either way)
+    // holding the most marks, the earliest of those.
+    const double reach = (length - 1 + 0.66) * pitch;
+    size_t bestFirst = 0, bestCount = 0;
+    for (size_t a = 0, b = 0; a < members.size(); ++a) {
+        while (b < members.size() && members[b]->Along() <= members[a]->Along() + reach) ++b;
+        if (b - a > bestCount) {
+            bestCount = b - a;
+            bestFirst = a;
+        }
+    }
+    u0 = 1e18;
+    u1 = -1e18;
+    for (size_t i = bestFirst; i < bestFirst + bestCount; ++i) {
+        u0 = std::min(u0, members[i]->u0);
+        u1 = std::max(u1, members[i]->u1);
+    }
+}
+
+// The zones of lines found along the direction `angle` (degrees) in the working copy.
+void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const Labels& labels, int w,
+                double angle, double factor, double originX, double originY, std::vector<PhotoZone>& zones) {
+    // factor: photograph pixels a working pixel (below 1 for an enlarged copy); origin: where the
+    // working copy's part of the photograph begins.
+    const double t = angle * kPi / 180, c = std::cos(t), s = std::sin(t);
+    ProjectMarks(marks, kept, labels, w, c, s);
+    std::vector<Line> lines = Chain(marks, kept);
+    TrimToNeighbours(marks, lines);
+    CarryOnLines(marks, kept, labels, w, c, s, lines);
+    // Long lines only: a zone line holds 30 characters or more.
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const Line& l) {
+                                   return l.characters < kZoneRoad.longLineCharacters || l.members.size() < kZoneRoad.longLineMarks;
+                               }),
+                lines.end());
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        return a.AcrossAt((a.u0 + a.u1) / 2) < b.AcrossAt((b.u0 + b.u1) / 2);
+    });
+    std::vector<bool> used(lines.size(), false);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (used[i]) continue;
+        std::vector<size_t> run{i};
+        for (size_t j = i + 1; j < lines.size() && run.size() < 3; ++j) {
+            if (used[j]) continue;
+            if (Alike(lines[run.back()], lines[j])) {
+                run.push_back(j);
+            } else if (run.size() == 1 && Alike(lines[i], lines[j], kZoneRoad.twoLineSpacingTo) && !HasNearerPartner(lines, j)) {
+                // A zone of two lines spaced wider (a visa's): the two alone.
+                run.push_back(j);
+                break;
+            }
+        }
+        if (run.size() < 2) continue;
+        for (size_t k : run) used[k] = true;
+        PhotoZone zone;
+        zone.lines = static_cast<int>(run.size());
+        double u0 = 1e18, u1 = -1e18, height = 0, pitch = 0;
+        for (size_t k : run) {
+            const Line& l = lines[k];
+            u0 = std::min(u0, l.u0);
+            u1 = std::max(u1, l.u1);
+            height += l.height / static_cast<double>(run.size());
+            pitch += FittedPitch(marks, l) / static_cast<double>(run.size());
+            zone.characters = std::max(zone.characters, l.characters);
+            zone.marks += static_cast<int>(l.members.size());
+        }
+        zone.upright = ReadsAlong(marks, lines, run, labels, w, c, s);
+        ZoneSpan(marks, lines, run, pitch, u0, u1);
+        const Line& first = lines[run.front()];
+        const Line& last = lines[run.back()];
+        const double mu = kZoneMarginAlong * pitch, mv = 0.9 * height;
+        const double a0 = u0 - mu, a1 = u1 + mu;
+        double top[2][2] = {{a0, first.AcrossAt(a0) - height / 2 - mv}, {a1, first.AcrossAt(a1) - height / 2 - mv}};
+        double bottom[2][2] = {{a0, last.AcrossAt(a0) + height / 2 + mv}, {a1, last.AcrossAt(a1) + height / 2 + mv}};
+        // Back to the photograph: x = u c - v s, y = u s + v c, in working pixels, then scaled
+        // (a working pixel's centre stands in the middle of its block).
+        auto photo = [&](const double p[2], double out[2]) {
+            out[0] = originX + (p[0] * c - p[1] * s + 0.5) * factor - 0.5;
+            out[1] = originY + (p[0] * s + p[1] * c + 0.5) * factor - 0.5;
+        };
+        if (zone.upright) {
+            photo(top[0], zone.corners[0]);
+            photo(top[1], zone.corners[1]);
+            photo(bottom[0], zone.corners[2]);
+            photo(bottom[1], zone.corners[3]);
+            zone.angle = -angle;
+        } else {
+            photo(bottom[1], zone.corners[0]);
+            photo(bottom[0], zone.corners[1]);
+            photo(top[1], zone.corners[2]);
+            photo(top[0], zone.corners[3]);
+            zone.angle = 180 - angle;
+        }
+        zone.height = height * factor;
+        zone.pitch = pitch * factor;
+        zones.push_back(zone);
+    }
+}
+
+// The zones of a grey working copy: a part of the photograph from (left, top), `scale`
+// photograph pixels a working pixel; the marks told against the square `radius` round them.
+void SearchGrey(const Grey& copy, double scale, double left, double top, std::vector<PhotoZone>& zones,
+                int radius = kZoneRoad.markRadius) {
+    Grey brightened, cleared;
+    const Grey& working = Brightened(copy, brightened) ? brightened : copy;
+    const Grey& grey = WithoutRules(working, cleared) ? cleared : working;
+    const std::vector<uint8_t> dark = DarkMarks(grey, radius);
+    Labels labels;
+    std::vector<Mark> marks = Components(dark, grey.width, grey.height, labels);
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const Mark& m = marks[i];
+        const int size = m.Size();
+        if (size >= kZoneRoad.markSmallest && size <= kZoneRoad.markLargest && m.count >= kZoneRoad.markPixels) kept.push_back(i);
+    }
+    if (kept.size() < kZoneRoad.leastMarks) return;
+    double second = -1;
+    const double direction = TextDirection(marks, kept, grey.width, grey.height, second);
+    if (direction < 0) return;
+    const size_t before = zones.size();
+    ZonesAlong(marks, kept, labels, grey.width, direction, scale, left, top, zones);
+    if (zones.size() == before && second >= 0) ZonesAlong(marks, kept, labels, grey.width, second, scale, left, top, zones);
+}
+
+// A zone of two lines too short for any two-line layout (the lines of two are 36 or 44 long):
+// a card's zone of three, one of whose lines the search missed (its characters ran together
+// in the reduced copy, under blur or glare).
+bool LacksALine(const PhotoZone& zone) { return zone.lines == 2 && zone.characters < kZoneRoad.lacksALineBelow; }
+
+// The zone searched for again in its neighbourhood (a line's spacing and more round it) at twice
+// the working copy's resolution; the zone found there where it holds more lines, else the zone.
+PhotoZone LookCloser(const CRawImage& photo, const PhotoZone& zone, int factor) {
+    const double(&q)[4][2] = zone.corners;
+    const double alongX = q[1][0] - q[0][0], alongY = q[1][1] - q[0][1];
+    const double acrossX = q[2][0] - q[0][0], acrossY = q[2][1] - q[0][1];
+    const double length = std::hypot(alongX, alongY), depth = std::hypot(acrossX, acrossY);
+    if (length <= 0 || depth <= 0) return zone;
+    // Out by three characters along and two and a half lines across, each way.
+    const double ea = 3 * zone.pitch / length, ec = 2.5 * zone.height / depth;
+    double x0 = 1e18, x1 = -1e18, y0 = 1e18, y1 = -1e18;
+    for (int i = 0; i < 4; ++i) {
+        const double sa = (i % 2 ? 1 + ea : -ea), sc = (i / 2 ? 1 + ec : -ec);
+        const double x = q[0][0] + sa * alongX + sc * acrossX, y = q[0][1] + sa * alongY + sc * acrossY;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    const int left = std::max(0, static_cast<int>(x0)), top = std::max(0, static_cast<int>(y0));
+    const int right = std::min(photo.m_nWidth, static_cast<int>(std::ceil(x1)) + 1);
+    const int bottom = std::min(photo.m_nHeight, static_cast<int>(std::ceil(y1)) + 1);
+    const int closer = std::max(1, factor / 2);
+    if ((right - left) / closer < 64 || (bottom - top) / closer < 32) return zone;
+    std::vector<PhotoZone> found;
+    SearchGrey(Reduced(photo, closer, left, top, right - left, bottom - top), closer, left, top, found);
+    const PhotoZone* best = nullptr;
+    for (const PhotoZone& z : found)
+        if (z.lines > zone.lines && (!best || z.marks > best->marks)) best = &z;
+    return best ? *best : zone;
+}
+
+// Whether a zone of the list fits a layout the road reads (FitsLayout).
+bool AnyFits(const std::vector<PhotoZone>& zones) {
+    for (const PhotoZone& zone : zones)
+        for (const ZoneLayout& layout : kZoneLayouts)
+            if (FitsLayout(zone, layout)) return true;
+    return false;
+}
+
+// The zones of a photograph whose working copy showed none of any layout, looked for again where
+// its characters may have outgrown the marks' square (kZoneRoad.markRadius, sized for a page's
+// zone some 10 to 20 working pixels high).  An enlarged copy is first searched at the
+// photograph's own size: a small image is a thumbnail of a page, whose characters the enlargement
+// brings up to the marks' smallest, or a picture of the zone alone (a crop round it), whose
+// characters stand 10 to 40 pixels high already and, enlarged, are mostly their own ink within
+// the square.  Then the marks are told against the wider square (kZoneRoad.wideMarkRadius), in
+// that copy or the working one: a zone photographed close.  The first search of these that
+// finds a zone of a layout gives the zones; none, where neither does.
+std::vector<PhotoZone> LookedAgain(const CRawImage& photo, const Grey& working, double scale, bool enlarged) {
+    std::vector<PhotoZone> found;
+    Grey own;
+    if (enlarged) {
+        own = Reduced(photo, 1);
+        SearchGrey(own, 1, 0, 0, found);
+        if (AnyFits(found)) return found;
+        found.clear();
+    }
+    SearchGrey(enlarged ? own : working, enlarged ? 1 : scale, 0, 0, found, kZoneRoad.wideMarkRadius);
+    if (!AnyFits(found)) found.clear();
+    return found;
+}
+
+// Whether a zone of the list fits a layout at a pitch of at least kZoneRoad.resolvedPitch working
+// pixels in a copy reduced by factor.
+bool ResolvedZone(const std::vector<PhotoZone>& zones, int factor) {
+    for (const PhotoZone& zone : zones)
+        if (zone.pitch >= kZoneRoad.resolvedPitch * factor)
+            for (const ZoneLayout& layout : kZoneLayouts)
+                if (FitsLayout(zone, layout)) return true;
+    return false;
+}
+
+// The zones of the photograph reduced by factor, a zone that lacks a line looked for closer.
+std::vector<PhotoZone> SearchAtFactor(const CRawImage& photo, int factor) {
+    std::vector<PhotoZone> zones;
+    SearchGrey(Reduced(photo, factor), factor, 0, 0, zones);
+    if (factor > 1)
+        for (PhotoZone& zone : zones)
+            if (LacksALine(zone)) zone = LookCloser(photo, zone, factor);
+    return zones;
+}
+
+// Whether the zone's centre lies within a zone of the list (each taken as its corners' box).
+bool Overlaps(const PhotoZone& zone, const std::vector<PhotoZone>& zones) {
+    double cx = 0, cy = 0;
+    for (const auto& corner : zone.corners) {
+        cx += corner[0] / 4;
+        cy += corner[1] / 4;
+    }
+    for (const PhotoZone& other : zones) {
+        double x0 = 1e18, x1 = -1e18, y0 = 1e18, y1 = -1e18;
+        for (const auto& corner : other.corners) {
+            x0 = std::min(x0, corner[0]);
+            x1 = std::max(x1, corner[0]);
+            y0 = std::min(y0, corner[1]);
+            y1 = std::max(y1, corner[1]);
+        }
+        if (cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
+    std::vector<PhotoZone> zones;
+    if (photo.IsEmpty() || (photo.m_nBitCount != 8 && photo.m_nBitCount != 24)) return zones;
+    const double pixels = static_cast<double>(photo.m_nWidth) * photo.m_nHeight;
+    const int factor = std::max(1, static_cast<int>(std::ceil(std::sqrt(pixels / kZoneRoad.workingPixels))));
+    if (photo.m_nWidth / factor < 64 || photo.m_nHeight / factor < 32) return zones;
+    // A small photograph (a thumbnail, a frame squeezed for sending) prints its characters a few
+    // pixels high, below the marks' smallest size: its copy is enlarged by the whole factor that
+    // keeps it within the working size, up to four.
+    const int enlarge = factor > 1 ? 1 : std::min(kZoneRoad.maxEnlargement, static_cast<int>(std::sqrt(kZoneRoad.workingPixels / pixels)));
+    const Grey grey = enlarge > 1 ? Enlarged(Reduced(photo, 1), enlarge) : Reduced(photo, factor);
+    const double scale = enlarge > 1 ? 1.0 / enlarge : factor;
+    SearchGrey(grey, scale, 0, 0, zones);
+    // A reduced copy can run a blurred line's characters together: a zone that lacks a line is
+    // looked for again closer.
+    if (factor > 1)
+        for (PhotoZone& zone : zones)
+            if (LacksALine(zone)) zone = LookCloser(photo, zone, factor);
+    if (!AnyFits(zones))
+        if (std::vector<PhotoZone> again = LookedAgain(photo, grey, scale, enlarge > 1); !again.empty()) zones = std::move(again);
+    // A zone photographed small in a large frame (a page's zone some 10 to 14 pixels a character
+    // in a frame of 8 or 12 megapixels) stands a few working pixels a character in the working
+    // copy, its characters run together, and no line of it is found.  Where no zone of a layout
+    // was found at a pitch the copy resolves (kZoneRoad.resolvedPitch), the photograph is searched
+    // again at twice the resolution, and again, down to its own pixels or a copy of
+    // kZoneRoad.finestPixels: the zones found there first, those of the coarser copies that lie
+    // elsewhere after them.
+    for (int at = factor; at > 1 && !ResolvedZone(zones, at);) {
+        at = (at + 1) / 2;
+        if (pixels / (static_cast<double>(at) * at) > kZoneRoad.finestPixels) break;
+        std::vector<PhotoZone> closer = SearchAtFactor(photo, at);
+        if (AnyFits(closer)) {
+            for (const PhotoZone& zone : zones)
+                if (!Overlaps(zone, closer)) closer.push_back(zone);
+            zones = std::move(closer);
+        }
+    }
+    std::sort(zones.begin(), zones.end(), [](const PhotoZone& a, const PhotoZone& b) { return a.marks > b.marks; });
+    return zones;
+}
+
+}  // namespace frontend

@@ -1,0 +1,292 @@
+// Finding the marks of a photograph's grey working copy and the text's direction among them
+// (PhotoZoneParts.h).
+#include "frontend/zone/PhotoZoneParts.h"
+
+#include "frontend/zone/ZoneRoad.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace frontend {
+namespace photozone {
+
+// A grey copy of image reduced by a whole factor (each pixel its block's mean); a colour pixel's
+// grey is its brightest channel (the zone is printed black: coloured print over it, a stamp or
+// an annotation, is taken for paper).
+Grey Reduced(const CRawImage& image, int factor, int left, int top, int width, int height) {
+    Grey out;
+    out.width = (width < 0 ? image.m_nWidth : width) / factor;
+    out.height = (height < 0 ? image.m_nHeight : height) / factor;
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+    const int bytes = image.m_nBitCount / 8;
+    std::vector<uint32_t> sums(static_cast<size_t>(out.width));
+    for (int y = 0; y < out.height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int j = 0; j < factor; ++j) {
+            const unsigned char* row = image.m_ppRows[top + y * factor + j] + left * bytes;
+            if (bytes == 3) {
+                for (int x = 0; x < out.width; ++x) {
+                    const unsigned char* p = row + 3 * x * factor;
+                    uint32_t s = 0;
+                    for (int i = 0; i < factor; ++i, p += 3) s += std::max({p[0], p[1], p[2]});
+                    sums[x] += s;
+                }
+            } else {
+                for (int x = 0; x < out.width; ++x) {
+                    const unsigned char* p = row + x * factor;
+                    uint32_t s = 0;
+                    for (int i = 0; i < factor; ++i) s += p[i];
+                    sums[x] += s;
+                }
+            }
+        }
+        const uint32_t n = static_cast<uint32_t>(factor * factor);
+        uint8_t* out_row = &out.pixels[static_cast<size_t>(y) * out.width];
+        for (int x = 0; x < out.width; ++x) out_row[x] = static_cast<uint8_t>(sums[x] / n);
+    }
+    return out;
+}
+
+// A grey copy enlarged by a whole factor (bilinear, pixel centres kept in place): a small
+// photograph's characters brought up to the size the marks are told at.
+Grey Enlarged(const Grey& grey, int factor) {
+    Grey out;
+    out.width = grey.width * factor;
+    out.height = grey.height * factor;
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+    auto source = [factor](int at, int size, int& i, double& f) {
+        const double x = std::min(std::max((at + 0.5) / factor - 0.5, 0.0), size - 1.0);
+        i = std::min(static_cast<int>(x), size - 2 < 0 ? 0 : size - 2);
+        f = x - i;
+        if (size < 2) f = 0;
+    };
+    for (int y = 0; y < out.height; ++y) {
+        int sy = 0;
+        double fy = 0;
+        source(y, grey.height, sy, fy);
+        const int sy1 = std::min(sy + 1, grey.height - 1);
+        for (int x = 0; x < out.width; ++x) {
+            int sx = 0;
+            double fx = 0;
+            source(x, grey.width, sx, fx);
+            const int sx1 = std::min(sx + 1, grey.width - 1);
+            const double top = grey.At(sx, sy) * (1 - fx) + grey.At(sx1, sy) * fx;
+            const double bottom = grey.At(sx, sy1) * (1 - fx) + grey.At(sx1, sy1) * fx;
+            out.pixels[static_cast<size_t>(y) * out.width + x] = static_cast<uint8_t>(std::lround(top * (1 - fy) + bottom * fy));
+        }
+    }
+    return out;
+}
+
+// A dark frame's working copy brightened; false, and out left alone, where the frame is lit as
+// usual.  A frame is dark where the brightest hundredth of its copy stays under
+// kZoneRoad.darkFrameBelow: its paper is then a few tens of levels and its ink a dozen under it,
+// which the marks' least darkness (ten levels under their neighbourhood) does not reach.  Its
+// greys are scaled so that the brightest hundredth is white, as the camera's exposure would have
+// made them: the marks are then told at the same shares of their neighbourhood as in any frame.
+bool Brightened(const Grey& grey, Grey& out) {
+    std::vector<size_t> histogram(256, 0);
+    for (uint8_t v : grey.pixels) ++histogram[v];
+    int bright = 255;
+    for (size_t seen = 0; bright > 0 && (seen += histogram[static_cast<size_t>(bright)]) < grey.pixels.size() / 100;) --bright;
+    if (bright >= kZoneRoad.darkFrameBelow) return false;
+    out = grey;
+    const double gain = 255.0 / std::max(1, bright);
+    for (uint8_t& v : out.pixels) v = static_cast<uint8_t>(std::min(255L, std::lround(v * gain)));
+    return true;
+}
+
+// The working copy with the rules of a form's background erased (EraseRules: ruled paper, a
+// table's lines crossing the text); false, and out left alone, where it shows none.  Dark against
+// the paper round them, rules would join the glyphs they cross into marks a line long.
+bool WithoutRules(const Grey& grey, Grey& out) {
+    CRawImage image;
+    if (!image.Init(grey.width, grey.height, 8, 300) || image.IsEmpty()) return false;
+    for (int y = 0; y < grey.height; ++y) std::copy_n(&grey.pixels[static_cast<size_t>(y) * grey.width], grey.width, image.m_ppRows[y]);
+    if (EraseRules(image) == 0) return false;
+    out.width = grey.width;
+    out.height = grey.height;
+    out.pixels.resize(grey.pixels.size());
+    for (int y = 0; y < grey.height; ++y) std::copy_n(image.m_ppRows[y], grey.width, &out.pixels[static_cast<size_t>(y) * grey.width]);
+    return true;
+}
+
+// Marks darker than their neighbourhood's mean (a square of 2 * radius + 1, cut short at the
+// copy's edges) by a share of it: 1 for a mark, 0 for paper.  The squares' sums are carried down
+// the copy a row at a time (each column's sum over the rows of the square, and their running sum
+// along the row), so that the work keeps a row's worth of sums and no copy of the image's size.
+std::vector<uint8_t> DarkMarks(const Grey& grey, int radius) {
+    const int w = grey.width, h = grey.height;
+    std::vector<uint8_t> marks(static_cast<size_t>(w) * h, 0);
+    std::vector<uint32_t> columns(static_cast<size_t>(w), 0), running(static_cast<size_t>(w) + 1, 0);
+    int rowsIn = 0;  // rows summed into the columns: [top, bottom)
+    int top = 0, bottom = 0;
+    for (int y = 0; y < h; ++y) {
+        const int y0 = std::max(0, y - radius), y1 = std::min(h, y + radius + 1);
+        for (; bottom < y1; ++bottom, ++rowsIn)
+            for (int x = 0; x < w; ++x) columns[static_cast<size_t>(x)] += grey.At(x, bottom);
+        for (; top < y0; ++top, --rowsIn)
+            for (int x = 0; x < w; ++x) columns[static_cast<size_t>(x)] -= grey.At(x, top);
+        for (int x = 0; x < w; ++x) running[static_cast<size_t>(x) + 1] = running[static_cast<size_t>(x)] + columns[static_cast<size_t>(x)];
+        uint8_t* out = &marks[static_cast<size_t>(y) * w];
+        const uint8_t* row = &grey.pixels[static_cast<size_t>(y) * w];
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::max(0, x - radius), x1 = std::min(w, x + radius + 1);
+            const int area = (x1 - x0) * rowsIn;
+            const uint32_t sum = running[static_cast<size_t>(x1)] - running[static_cast<size_t>(x0)];
+            // g under a share of the mean and at least some levels below it.
+            const int g = row[x] * area;
+            out[x] = 100 * g < kZoneRoad.markPercentOfMean * static_cast<int64_t>(sum) && g + kZoneRoad.markLevels * area < static_cast<int>(sum);
+        }
+    }
+    return marks;
+}
+
+// Connected components (8-neighbours) of the marks: their boxes, and labels (index + 1, 0 paper).
+std::vector<Mark> Components(const std::vector<uint8_t>& marks, int w, int h, Labels& labels) {
+    Labels(static_cast<size_t>(w) * h).swap(labels);  // zeroed (ZeroedAllocator)
+    std::vector<int32_t> parent{0};
+    auto find = [&parent](int32_t a) {
+        while (parent[a] != a) a = parent[a] = parent[parent[a]];
+        return a;
+    };
+    auto unite = [&](int32_t a, int32_t b) {
+        a = find(a);
+        b = find(b);
+        if (a != b) parent[std::max(a, b)] = std::min(a, b);
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t at = static_cast<size_t>(y) * w + x;
+            if (!marks[at]) continue;
+            int32_t label = 0;
+            const int32_t neighbours[4] = {x > 0 ? labels[at - 1] : 0, y > 0 && x > 0 ? labels[at - w - 1] : 0,
+                                           y > 0 ? labels[at - w] : 0, y > 0 && x + 1 < w ? labels[at - w + 1] : 0};
+            for (int32_t n : neighbours) {
+                if (!n) continue;
+                if (!label)
+                    label = n;
+                else
+                    unite(label, n);
+            }
+            if (!label) {
+                label = static_cast<int32_t>(parent.size());
+                parent.push_back(label);
+            }
+            labels[at] = label;
+        }
+    std::vector<int32_t> index(parent.size(), -1);
+    std::vector<Mark> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int32_t& l = labels[static_cast<size_t>(y) * w + x];
+            if (!l) continue;
+            const int32_t root = find(l);
+            if (index[root] < 0) {
+                index[root] = static_cast<int32_t>(out.size());
+                out.push_back(Mark{x, y, x, y, 0, 0, 0});
+            }
+            Mark& m = out[index[root]];
+            m.left = std::min(m.left, x);
+            m.right = std::max(m.right, x);
+            m.top = std::min(m.top, y);
+            m.bottom = std::max(m.bottom, y);
+            ++m.count;
+            l = index[root] + 1;
+        }
+    for (Mark& m : out) {
+        m.cx = (m.left + m.right) / 2.0;
+        m.cy = (m.top + m.bottom) / 2.0;
+    }
+    return out;
+}
+
+// The commonest direction (degrees, 0 .. 180) from a mark to its nearest mark of about its size;
+// the second commonest apart from it by more than 15 degrees in second; -1 when none.
+double TextDirection(const std::vector<Mark>& marks, const std::vector<size_t>& kept, int w, int h, double& second) {
+    constexpr int kCell = 24;
+    const int cw = w / kCell + 1, ch = h / kCell + 1;
+    std::vector<std::vector<size_t>> grid(static_cast<size_t>(cw) * ch);
+    for (size_t i : kept)
+        grid[static_cast<size_t>(marks[i].cy / kCell) * cw + static_cast<size_t>(marks[i].cx / kCell)].push_back(i);
+    std::vector<double> histogram(180, 0);
+    for (size_t i : kept) {
+        const Mark& a = marks[i];
+        const double reach = 2.5 * a.Size();
+        const int r = static_cast<int>(reach / kCell) + 1;
+        const int gx = static_cast<int>(a.cx / kCell), gy = static_cast<int>(a.cy / kCell);
+        double best = reach * reach;
+        double dx = 0, dy = 0;
+        for (int y = std::max(0, gy - r); y <= std::min(ch - 1, gy + r); ++y)
+            for (int x = std::max(0, gx - r); x <= std::min(cw - 1, gx + r); ++x)
+                for (size_t j : grid[static_cast<size_t>(y) * cw + x]) {
+                    if (j == i) continue;
+                    const Mark& b = marks[j];
+                    const int sa = a.Size(), sb = b.Size();
+                    if (3 * sa > 5 * sb || 3 * sb > 5 * sa) continue;
+                    const double ex = b.cx - a.cx, ey = b.cy - a.cy, d = ex * ex + ey * ey;
+                    if (d < best && d > 0.09 * sa * sa) {
+                        best = d;
+                        dx = ex;
+                        dy = ey;
+                    }
+                }
+        if (dx == 0 && dy == 0) continue;
+        double angle = std::atan2(dy, dx) * 180 / kPi;
+        if (angle < 0) angle += 180;
+        if (angle >= 180) angle -= 180;
+        histogram[static_cast<size_t>(angle) % 180] += 1;
+    }
+    std::vector<double> smooth(180, 0);
+    for (int a = 0; a < 180; ++a)
+        for (int d = -2; d <= 2; ++d) smooth[a] += histogram[(a + d + 180) % 180] * (3 - std::abs(d));
+    const int peak = static_cast<int>(std::max_element(smooth.begin(), smooth.end()) - smooth.begin());
+    if (smooth[peak] <= 0) return -1;
+    second = -1;
+    double secondValue = 0;
+    for (int a = 0; a < 180; ++a) {
+        const int apart = std::min(std::abs(a - peak), 180 - std::abs(a - peak));
+        if (apart > kZoneRoad.secondDirectionApart && smooth[a] > secondValue && smooth[a] >= smooth[(a + 179) % 180] && smooth[a] >= smooth[(a + 1) % 180]) {
+            secondValue = smooth[a];
+            second = a;
+        }
+    }
+    if (secondValue < kZoneRoad.secondDirectionShare * smooth[peak]) second = -1;
+    // Refined: the mean of the directions within 3 degrees of the peak.
+    double sum = 0, weight = 0;
+    for (int d = -3; d <= 3; ++d) {
+        const double v = histogram[(peak + d + 180) % 180];
+        sum += v * (peak + d + 0.5);
+        weight += v;
+    }
+    double refined = weight > 0 ? sum / weight : peak + 0.5;
+    if (refined < 0) refined += 180;
+    if (refined >= 180) refined -= 180;
+    if (second >= 0) second += 0.5;
+    return refined;
+}
+
+// The extents of the kept marks along the direction (c, s) and across it, from their pixels
+// (labels: the marks' index + 1 in a working copy w pixels wide).
+void ProjectMarks(std::vector<Mark>& marks, const std::vector<size_t>& kept, const Labels& labels, int w,
+                  double c, double s) {
+    for (size_t i : kept) {
+        Mark& m = marks[i];
+        m.u0 = m.v0 = 1e18;
+        m.u1 = m.v1 = -1e18;
+        for (int y = m.top; y <= m.bottom; ++y)
+            for (int x = m.left; x <= m.right; ++x) {
+                if (labels[static_cast<size_t>(y) * w + x] != static_cast<int32_t>(i + 1)) continue;
+                const double u = x * c + y * s, v = -x * s + y * c;
+                m.u0 = std::min(m.u0, u);
+                m.u1 = std::max(m.u1, u);
+                m.v0 = std::min(m.v0, v);
+                m.v1 = std::max(m.v1, v);
+            }
+    }
+}
+
+}  // namespace photozone
+}  // namespace frontend

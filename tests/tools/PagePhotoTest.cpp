@@ -1,0 +1,174 @@
+// The page photographs: a seed gives the same photograph on any thread, its zone is right to the
+// check digit, and the photograph is taken as its note says (the frame, where the zone lies and
+// which way its lines run).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/image/RawImage.h"
+#include "tools/capture/PagePhoto.h"
+#include "tools/capture/ZoneContent.h"
+
+namespace {
+
+// Seeds (offsets into the page photographs' range) whose frames are the smallest, so that the
+// suite stays quick: pages stored sideways either way (one under a table), one upright under
+// zone-like lines, one upright turned past a half turn in the photograph.  Two of them pin their
+// zone and pixels (FNV-1a over the decoded photograph) as the release build (gcc) made them: a
+// seed's photograph is the same whichever compiler built the maker, its draws standing in
+// statements of their own (the order in which an expression's operands are evaluated is each
+// compiler's choice).
+struct Seed {
+    uint64_t offset;
+    int stored;
+    const char* dense;
+    std::vector<std::string> lines;  // empty: not pinned
+    uint64_t pixels;
+};
+const Seed kSeeds[] = {
+    {3, 270, "table", {}, 0},
+    {17, 0, "lines", {"I<NCLWY<<EQJKQEYKGE<QYCUN<UNEZAJADUH", "1J7RGZ1<<0USA5209233F9809273<<<<<<<8"}, 7314292896870607873ull},
+    {22, 90, "none", {}, 0},
+    {23, 0, "none", {"V<TONGI<XOMY<<MLYNYCOU<<<<<<<<<<<<<<<<<<<<<<", "7101394142XXC4207276F3506215<<<<<<<<<<<<<<<<"}, 4643605189690221652ull},
+};
+
+// FNV-1a over an image's pixels.
+uint64_t PixelHash(const CRawImage& image) {
+    uint64_t hash = 1469598103934665603ull;
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth * image.m_nBitCount / 8; ++x) hash = (hash ^ image.m_ppRows[y][x]) * 1099511628211ull;
+    return hash;
+}
+
+// The photographs of kSeeds, made each on a thread of its own.
+std::vector<capture::PagePhoto> SeedPhotographs() {
+    std::vector<capture::PagePhoto> shots(std::size(kSeeds));
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < shots.size(); ++i)
+        threads.emplace_back([&shots, i] { shots[i] = capture::MakePagePhoto(capture::kPagePhotoSeeds.first + kSeeds[i].offset); });
+    for (std::thread& t : threads) t.join();
+    return shots;
+}
+
+// The value after `key` in a note.
+std::string NoteValue(const std::string& note, const std::string& key) {
+    std::stringstream words(note);
+    for (std::string word; words >> word;)
+        if (word == key && words >> word) return word;
+    return {};
+}
+
+// The grey (mean of the channels) of a 24-bit image at a point, 255 outside.
+int Grey(const CRawImage& image, double x, double y) {
+    const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+    if (ix < 0 || iy < 0 || ix >= image.m_nWidth || iy >= image.m_nHeight) return 255;
+    const unsigned char* p = image.m_ppRows[iy] + 3 * ix;
+    return (p[0] + p[1] + p[2]) / 3;
+}
+
+// Points of the zone's box: along its lines and across them.
+template <typename Visit>
+void EachPointOfZone(const double zone[4][2], Visit visit) {
+    const int along = 200, across = 25;
+    for (int i = 0; i <= along; ++i)
+        for (int j = 0; j <= across; ++j) {
+            const double u = static_cast<double>(i) / along, v = static_cast<double>(j) / across;
+            const double tx = zone[0][0] + u * (zone[1][0] - zone[0][0]), ty = zone[0][1] + u * (zone[1][1] - zone[0][1]);
+            const double bx = zone[3][0] + u * (zone[2][0] - zone[3][0]), by = zone[3][1] + u * (zone[2][1] - zone[3][1]);
+            visit(tx + v * (bx - tx), ty + v * (by - ty));
+        }
+}
+
+// The direction (degrees, modulo 180) of the ink's long axis within the zone's box (ink: darker
+// than 0.6 of the grey the box's lightest tenth reaches), and the ink's share of the box.
+void InkAxis(const CRawImage& image, const double zone[4][2], double& degrees, double& share) {
+    std::vector<int> greys;
+    EachPointOfZone(zone, [&](double x, double y) { greys.push_back(Grey(image, x, y)); });
+    std::vector<int> sorted = greys;
+    std::sort(sorted.begin(), sorted.end());
+    const double ink = 0.6 * sorted[sorted.size() * 9 / 10];
+    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    size_t k = 0;
+    EachPointOfZone(zone, [&](double x, double y) {
+        if (greys[k++] >= ink) return;
+        ++n, sx += x, sy += y, sxx += x * x, syy += y * y, sxy += x * y;
+    });
+    share = n / static_cast<double>(greys.size());
+    if (n < 2) {
+        degrees = 0;
+        return;
+    }
+    const double cxx = sxx / n - sx / n * sx / n, cyy = syy / n - sy / n * sy / n, cxy = sxy / n - sx / n * sy / n;
+    degrees = 0.5 * std::atan2(2 * cxy, cxx - cyy) * 180 / 3.14159265358979323846;
+}
+
+// The distance between two directions modulo 180 degrees.
+double AxisGap(double a, double b) {
+    double d = std::fmod(std::fabs(a - b), 180.0);
+    return std::min(d, 180 - d);
+}
+
+// A seed's photograph is the same made again on another thread after another photograph, and
+// seeds differ.
+TEST(PagePhoto, ASeedGivesTheSamePhotographOnAnyThreadAndSeedsDiffer) {
+    const uint64_t seed = capture::kPagePhotoSeeds.first + kSeeds[1].offset;
+    capture::PagePhoto other, again;
+    std::thread([&] {
+        other = capture::MakePagePhoto(capture::kPagePhotoSeeds.first + kSeeds[0].offset);
+        again = capture::MakePagePhoto(seed);
+    }).join();
+    ASSERT_FALSE(again.jpeg.empty());
+    CRawImage image;
+    ASSERT_EQ(image.Load(again.jpeg.data(), static_cast<int>(again.jpeg.size()), 0), 0);
+    EXPECT_EQ(again.lines, kSeeds[1].lines);
+    EXPECT_EQ(PixelHash(image), kSeeds[1].pixels);
+    EXPECT_NE(again.jpeg, other.jpeg);
+    EXPECT_NE(again.lines, other.lines);
+}
+
+// Each photograph of kSeeds: its zone passes its check digits, the frame is the note's, the page
+// was stored and printed as drawn, and the zone lies where the note says, its lines running the
+// way the note says (the ink's long axis within the zone's box, modulo a half turn; the stored
+// turn and the photograph's angle add up to it, up to what the far side's shortening bends); the
+// pinned ones' zones and pixels are those pinned.
+TEST(PagePhoto, APhotographIsTakenAsItsNoteSays) {
+    const std::vector<capture::PagePhoto> shots = SeedPhotographs();
+    for (size_t i = 0; i < shots.size(); ++i) {
+        const Seed& s = kSeeds[i];
+        const capture::PagePhoto& shot = shots[i];
+        SCOPED_TRACE("seed " + std::to_string(s.offset));
+        ASSERT_FALSE(shot.jpeg.empty());
+        const capture::Layout* layout = capture::FindLayout(shot.kind);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_TRUE(capture::ZoneChecksAgree(*layout, shot.lines)) << shot.lines[0];
+        EXPECT_EQ(shot.stored, s.stored);
+        EXPECT_EQ(shot.dense, s.dense);
+        CRawImage image;
+        ASSERT_EQ(image.Load(shot.jpeg.data(), static_cast<int>(shot.jpeg.size()), 0), 0);
+        EXPECT_EQ(image.m_nWidth, shot.width);
+        EXPECT_EQ(image.m_nHeight, shot.height);
+        if (!s.lines.empty()) {
+            EXPECT_EQ(shot.lines, s.lines);
+            EXPECT_EQ(PixelHash(image), s.pixels);
+        }
+        const std::string note = shot.Note();
+        EXPECT_EQ(NoteValue(note, "frame"), std::to_string(shot.width) + "x" + std::to_string(shot.height));
+        EXPECT_EQ(NoteValue(note, "stored"), std::to_string(s.stored));
+        EXPECT_GE(shot.pitch, 8.0);
+        EXPECT_LE(shot.pitch, 40.5);
+        EXPECT_LT(AxisGap(shot.text, shot.stored + shot.angle), 10.0) << note;
+        double axis = 0, share = 0;
+        InkAxis(image, shot.zone, axis, share);
+        EXPECT_GT(share, 0.08) << note;
+        EXPECT_LT(AxisGap(axis, shot.text), 4.0) << "ink axis " << axis << ", " << note;
+    }
+}
+
+}  // namespace
