@@ -1,6 +1,8 @@
 // Check-digit arithmetic of machine-readable zones; see MRZCheckDigit.h.
 #include "kernel/dictionaries/MRZCheckDigit.h"
 
+#include <algorithm>
+
 namespace libRURuzuKernal {
 namespace mrz {
 
@@ -165,6 +167,22 @@ std::vector<ZoneCheck> ZoneChecksOf(const std::vector<std::wstring>& lines) {
     return checks;
 }
 
+// Whether a check of the zone agrees over the lines joined (all) and their running values.
+bool CheckAgrees(const ZoneCheck& check, const std::wstring& all, const std::vector<int>& values) {
+    // A filler stands for 0 (an empty optional field may print its check digit so).
+    const wchar_t c = all[static_cast<size_t>(check.at)];
+    const int digit = CheckDigit(values, check.data);
+    return IsDigitChar(c, digit) || (c == L'<' && digit == 0);
+}
+
+// Whether the check covers position `at` of the lines joined: its data or its check character.
+bool Covers(const ZoneCheck& check, int at) {
+    if (check.at == at) return true;
+    for (const Span& span : check.data)
+        if (at >= span.first && at <= span.last) return true;
+    return false;
+}
+
 }  // namespace
 
 int AgreeingChecks(const std::vector<std::wstring>& lines, int* checks) {
@@ -174,12 +192,7 @@ int AgreeingChecks(const std::vector<std::wstring>& lines, int* checks) {
     for (const std::wstring& line : lines) all += line;
     const std::vector<int> values = RunningValues(all);
     int count = 0;
-    for (const ZoneCheck& check : zone) {
-        // A filler stands for 0 (an empty optional field may print its check digit so).
-        const wchar_t c = all[static_cast<size_t>(check.at)];
-        const int digit = CheckDigit(values, check.data);
-        count += IsDigitChar(c, digit) || (c == L'<' && digit == 0);
-    }
+    for (const ZoneCheck& check : zone) count += CheckAgrees(check, all, values);
     if (checks) *checks = static_cast<int>(zone.size());
     return count;
 }
@@ -188,12 +201,33 @@ bool CheckDigitsCover(const std::vector<std::wstring>& lines, size_t line, size_
     const std::vector<ZoneCheck> zone = ZoneChecksOf(lines);
     if (zone.empty() || line >= lines.size() || position >= lines[line].size()) return false;
     const int at = static_cast<int>(line * lines[0].size() + position);
-    for (const ZoneCheck& check : zone) {
-        if (check.at == at) return true;
-        for (const Span& span : check.data)
-            if (at >= span.first && at <= span.last) return true;
-    }
-    return false;
+    return std::any_of(zone.begin(), zone.end(), [at](const ZoneCheck& check) { return Covers(check, at); });
+}
+
+bool AgreeingCheckCovers(const std::vector<std::wstring>& lines, size_t line, size_t position) {
+    const std::vector<ZoneCheck> zone = ZoneChecksOf(lines);
+    if (zone.empty() || line >= lines.size() || position >= lines[line].size()) return false;
+    const int at = static_cast<int>(line * lines[0].size() + position);
+    std::wstring all;
+    for (const std::wstring& text : lines) all += text;
+    const std::vector<int> values = RunningValues(all);
+    return std::any_of(zone.begin(), zone.end(),
+                       [&](const ZoneCheck& check) { return Covers(check, at) && CheckAgrees(check, all, values); });
+}
+
+bool PrintsLettersAndDigits(const std::vector<std::wstring>& lines, size_t line, size_t position) {
+    const size_t n = lines.size(), length = n ? lines[0].size() : 0;
+    for (const std::wstring& text : lines)
+        if (text.size() != length) return false;
+    if (line >= n || position >= length) return false;
+    const int p = static_cast<int>(position);
+    if (n == 3 && length == 30) return line == 0 ? (p >= 5 && p <= 13) || p >= 15 : line == 1 && p >= 18 && p <= 28;
+    if (n != 2 || (length != 44 && length != 36) || line != 1) return false;
+    // The number, then the optional data up to its check digit (a visa's, which has none, up to
+    // the line's end).
+    const bool visa = !lines[0].empty() && lines[0][0] == L'V';
+    const int last = visa ? static_cast<int>(length) - 1 : length == 44 ? 41 : 34;
+    return p <= 8 || (p >= 28 && p <= last);
 }
 
 }  // namespace mrz
