@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <utility>
@@ -109,42 +108,21 @@ bool ZoneHeights::Fits(size_t line) const { return ok && line < letters.size() &
 
 double ZoneHeights::LettersAt(size_t line, double x) const { return letters[line] + slopes[line] * (x - centre); }
 
-ZoneHeights FitZoneHeights(const CRawImage& image, const std::vector<std::vector<_OCR_RESULT*>>& lines) {
+namespace {
+
+struct Glyph {
+    size_t line;
+    double x, height;
+    bool digit;
+};
+
+// One fit of the glyphs of n lines: each line's letters' level, their slope along the lines (one
+// for every line, or each line's own), one gap of the digits, by least squares about `centre`;
+// the glyphs far off it left out and the fit made again.  `level` is the glyphs' mean height.
+ZoneHeights FitGlyphs(std::vector<Glyph> glyphs, size_t n, double centre, double level, bool ownSlopes) {
     ZoneHeights fit;
-    struct Glyph {
-        size_t line;
-        double x, height;
-        bool digit;
-    };
-    std::vector<Glyph> glyphs;
-    double left = HUGE_VAL, right = -HUGE_VAL;
-    for (size_t l = 0; l < lines.size(); ++l)
-        for (const _OCR_RESULT* r : lines[l]) {
-            const wchar_t c = static_cast<wchar_t>(r->wCandidate[0]);
-            if (!(IsLetter(c) || IsDigit(c)) || c == L'O' || c == L'0' || c == L'A' || c == L'1' || c == L'4') continue;
-            if (r->wDistance[0] > kZoneRoad.unsureGlyph) continue;
-            // Read as near one of the other kind (S or 5, B or 8): its kind is in doubt.
-            bool doubt = false;
-            for (int k = 1; k < 5 && !doubt; ++k) {
-                const wchar_t other = static_cast<wchar_t>(r->wCandidate[k]);
-                doubt = (IsDigit(c) ? IsLetter(other) : IsDigit(other)) && Within(r->wDistance[0], r->wDistance[k]);
-            }
-            if (doubt) continue;
-            const double height = InkHeight(image, r->rcChar);
-            if (height <= 0) continue;
-            const double x = static_cast<double>(r->rcChar.left + r->rcChar.right) / 2;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            glyphs.push_back({l, x, height, IsDigit(c)});
-        }
-    if (glyphs.empty()) return fit;
-    fit.centre = (left + right) / 2;
-    double level = 0;
-    for (const Glyph& g : glyphs) level += g.height;
-    level /= static_cast<double>(glyphs.size());
-    const size_t n = lines.size();
+    fit.centre = centre;
     for (int round = 0; round < 4; ++round) {
-        // Every line's letters' level and slope along it, one gap of the digits.
         std::vector<size_t> perLine(n, 0);
         size_t digits = 0;
         for (const Glyph& g : glyphs) ++perLine[g.line], digits += g.digit;
@@ -152,13 +130,14 @@ ZoneHeights FitZoneHeights(const CRawImage& image, const std::vector<std::vector
         std::vector<size_t> column(n, 0);
         size_t columns = 0;
         for (size_t l = 0; l < n; ++l) column[l] = perLine[l] ? columns++ : n;
+        const size_t slopes = ownSlopes ? columns : 1;
         std::vector<std::vector<double>> rows;
         std::vector<double> y;
         for (const Glyph& g : glyphs) {
-            std::vector<double> row(2 * columns + 1, 0.0);
+            std::vector<double> row(columns + slopes + 1, 0.0);
             row[column[g.line]] = 1;
-            row[columns + column[g.line]] = g.x - fit.centre;
-            row[2 * columns] = g.digit ? 1 : 0;
+            row[columns + (ownSlopes ? column[g.line] : 0)] = g.x - centre;
+            row[columns + slopes] = g.digit ? 1 : 0;
             rows.push_back(std::move(row));
             y.push_back(g.height);
         }
@@ -167,8 +146,8 @@ ZoneHeights FitZoneHeights(const CRawImage& image, const std::vector<std::vector
         fit.letters.assign(n, std::nan(""));
         fit.slopes.assign(n, 0.0);
         for (size_t l = 0; l < n; ++l)
-            if (column[l] < n) fit.letters[l] = x[column[l]], fit.slopes[l] = x[columns + column[l]];
-        fit.gap = x[2 * columns];
+            if (column[l] < n) fit.letters[l] = x[column[l]], fit.slopes[l] = x[columns + (ownSlopes ? column[l] : 0)];
+        fit.gap = x[columns + slopes];
         std::vector<double> residuals;
         for (size_t i = 0; i < glyphs.size(); ++i) {
             double predicted = 0;
@@ -192,6 +171,45 @@ ZoneHeights FitZoneHeights(const CRawImage& image, const std::vector<std::vector
     return fit;
 }
 
+}  // namespace
+
+ZoneHeights FitZoneHeights(const CRawImage& image, const std::vector<std::vector<_OCR_RESULT*>>& lines) {
+    std::vector<Glyph> glyphs;
+    double left = HUGE_VAL, right = -HUGE_VAL;
+    for (size_t l = 0; l < lines.size(); ++l)
+        for (const _OCR_RESULT* r : lines[l]) {
+            const wchar_t c = static_cast<wchar_t>(r->wCandidate[0]);
+            if (!(IsLetter(c) || IsDigit(c)) || c == L'O' || c == L'0' || c == L'A' || c == L'1' || c == L'4') continue;
+            if (r->wDistance[0] > kZoneRoad.unsureGlyph) continue;
+            // Read as near one of the other kind (S or 5, B or 8): its kind is in doubt.
+            bool doubt = false;
+            for (int k = 1; k < 5 && !doubt; ++k) {
+                const wchar_t other = static_cast<wchar_t>(r->wCandidate[k]);
+                doubt = (IsDigit(c) ? IsLetter(other) : IsDigit(other)) && Within(r->wDistance[0], r->wDistance[k]);
+            }
+            if (doubt) continue;
+            const double height = InkHeight(image, r->rcChar);
+            if (height <= 0) continue;
+            const double x = static_cast<double>(r->rcChar.left + r->rcChar.right) / 2;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            glyphs.push_back({l, x, height, IsDigit(c)});
+        }
+    if (glyphs.empty()) return ZoneHeights{};
+    double level = 0;
+    for (const Glyph& g : glyphs) level += g.height;
+    level /= static_cast<double>(glyphs.size());
+    const double centre = (left + right) / 2;
+    // One slope for every line, unless each line's own fits the glyphs markedly closer
+    // (kOwnSlopesScatter): a line whose letters stand at one end and its digits at the other
+    // confuses its own slope with the digits' step, so a slope of its own is taken only where the
+    // lines plainly lean apart (a photographed card's second line, 4 % off at its end with one
+    // slope).
+    const ZoneHeights one = FitGlyphs(glyphs, lines.size(), centre, level, false);
+    const ZoneHeights own = FitGlyphs(glyphs, lines.size(), centre, level, true);
+    return own.ok && (!one.ok || own.scatter <= kOwnSlopesScatter * one.scatter) ? own : one;
+}
+
 namespace {
 
 std::vector<_OCR_RESULT*> Readings(libRURuzuKernal::COutPutResult& line) {
@@ -203,6 +221,8 @@ std::vector<_OCR_RESULT*> Readings(libRURuzuKernal::COutPutResult& line) {
 }
 
 }  // namespace
+
+bool RisesAsAZero(double rise, double scatter) { return rise >= kZeroRise && rise - kORise >= 3 * scatter; }
 
 std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
                                                       std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count) {
@@ -227,27 +247,23 @@ std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
         if (!fit.Fits(l) || chars[l].empty()) continue;
         for (size_t p = 0; p < chars[l].size(); ++p) {
             _OCR_RESULT& r = *chars[l][p];
-            const wchar_t read = static_cast<wchar_t>(texts[l][p]);
-            if ((read != L'O' && read != L'0') || r.wCandidate[0] != read) continue;
-            const wchar_t other = read == L'O' ? L'0' : L'O';
+            if (texts[l][p] != L'O' || r.wCandidate[0] != 'O') continue;
             int k = 1;
-            while (k < 5 && r.wCandidate[k] != other) ++k;
+            while (k < 5 && r.wCandidate[k] != '0') ++k;
             if (k == 5 || !Within(r.wDistance[0], r.wDistance[k])) continue;
             const double height = InkHeight(image, r.rcChar);
             if (height <= 0) continue;
             const double letters = fit.LettersAt(l, static_cast<double>(r.rcChar.left + r.rcChar.right) / 2);
             if (!(letters > 0)) continue;
-            const double rise = height / letters - 1, taller = fit.gap / letters;
+            const double taller = fit.gap / letters;
             if (taller < kDigitsTallerFrom || taller > kDigitsTallerTo) continue;
             if (!libRURuzuKernal::mrz::PrintsLettersAndDigits(texts, l, p) ||
                 libRURuzuKernal::mrz::AgreeingCheckCovers(texts, l, p))
                 continue;
-            const bool take = read == L'O' ? rise >= kZeroRise && rise - kORise >= 3 * scatter
-                                           : scatter <= kScatterAtMost && rise >= kLowestRise && rise <= kOAtMost;
-            if (!take) continue;
+            if (!RisesAsAZero(height / letters - 1, scatter)) continue;
             std::swap(r.wCandidate[0], r.wCandidate[k]);
             std::swap(r.wDistance[0], r.wDistance[k]);
-            zone[l].strResult[p] = other;
+            zone[l].strResult[p] = L'0';
             changed.emplace_back(l, p);
         }
     }

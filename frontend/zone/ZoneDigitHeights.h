@@ -1,4 +1,4 @@
-// Zone O's and 0's told apart by their height.  In OCR-B the digits stand taller than the
+// Zone 0's read as O's told by their height.  In OCR-B the digits stand taller than the
 // capitals: rendered at 200 pixels the capitals are 140 (B, D, E, F, I, P, R, T, Z) to 147 (O)
 // high, the digits 154 (7) to 158 (0, 8), so an O stands about 1.4 % above the capitals' mean and a
 // 0 about 9 %, while their shapes are otherwise alike (both 99 to 100 wide) and the recogniser,
@@ -45,9 +45,10 @@ double InkHeight(const CRawImage& image, const tagRECT& box);
 
 // The heights of a zone's glyphs, fitted over its letters and digits read surely (within
 // kZoneRoad.unsureGlyph, with no candidate of the other kind within a fifth of the first's
-// distance): each line's letters' height and its slope along the line (a cut's rectification
-// leaves the far end of a photographed zone a little smaller, and a page photographed curved or
-// turned not each line alike) and one step of the digits over the letters, by least squares, the glyphs more than three times the median distance off the fit left
+// distance): each line's letters' height, their slope along the lines (a cut's rectification
+// leaves the far end of a photographed zone a little smaller), one for every line or, where that
+// fits the glyphs markedly closer (kOwnSlopesScatter), each line's own (a card photographed
+// curved does not leave each line alike), and one step of the digits over the letters, by least squares, the glyphs more than three times the median distance off the fit left
 // out and the fit made again.  O's and 0's (the glyphs in question) are left out, and so are A's,
 // 1's and 4's, whose pointed tops a blur lowers (by 4 to 8 % of the height on the real sets, as
 // much as the step of the digits).
@@ -66,39 +67,35 @@ struct ZoneHeights {
 };
 ZoneHeights FitZoneHeights(const CRawImage& image, const std::vector<std::vector<_OCR_RESULT*>>& lines);
 
-// The zone's glyphs' heights fitted and measured decide an O or 0 only where they show OCR-B's
-// taller digits: the digits stand between these shares taller than the letters.  A 0 read O is
-// told by a rise beyond the O's by three times the scatter (below), so it needs no bound on the
-// scatter; an O read 0 is told by a rise no higher than a letter's, which a loose fit would
-// find by chance, so it is taken only where the glyphs' scatter stays within kScatterAtMost.
+// The zone's glyphs' heights fitted and measured decide an O only where they show OCR-B's taller
+// digits: the digits stand between these shares taller than the letters.
 // With one slope for every line a photographed card's second line, holding four letters among
 // its digits, left the fit 4 % off at its end (its 0's read O rising 17 to 25 % over its letters,
 // the scatter 3.6 to 4.1 %); each line's own slope brings the scatter to 2.3 to 3.6 % there.
 constexpr double kDigitsTallerFrom = 0.045;
 constexpr double kDigitsTallerTo = 0.2;
-constexpr double kScatterAtMost = 0.035;
+// Each line's own slope is taken where its fit's scatter is at most this share of one slope's.
+constexpr double kOwnSlopesScatter = 0.75;
 // A glyph read O, with 0 offered, is a 0 where it rises at least kZeroRise over the letters, and
-// by at least three times the zone's scatter more than an O rises (kORise): of the real sets' 406
-// O's, none in a number or optional data and one of the names does; of the 263 O's of the check
-// set's numbers and optional data, three; of the 0's read O, 30 of the real sets' 31 and 26 of the
-// check set's 37.
+// by at least three times the zone's scatter (a share of the letters' height) more than an O
+// rises (kORise): of the real sets' 406 O's, none in a number or optional data and one of the
+// names does; of the 263 O's of the check set's numbers and optional data, three; of the 0's read
+// O, 30 of the real sets' 31 and 26 of the check set's 37.
 constexpr double kZeroRise = 0.085;
 constexpr double kORise = 0.02;
-// A glyph read 0, with O offered, is an O where it rises from kLowestRise to kOAtMost over the
-// letters: as high as a letter, not a digit.  Below, the box cut the glyph.  Of the real sets'
-// 1021 0's in numbers and optional data none, of the check set's 2673, four (0.15 %); of the O's
-// read 0 there, 3 of the check set's 23.
-constexpr double kLowestRise = -0.04;
-constexpr double kOAtMost = 0.01;
+bool RisesAsAZero(double rise, double scatter);
+// A 0 read with an O offered stays: an O stands 2 to 9 % over the letters' level as rendered (the
+// face's round letters stand taller than its flat ones, and a blur lifts a round top more), as high
+// as a 0 of a card that prints its digits little taller, so its height does not tell it.
 
-// The O's and 0's of a zone's lines (the first `count` of zone, as read; their characters boxed in
-// image, the cut read, 8 bits) read with the other within a fifth of the first's distance, in a
-// place where the layout prints letters and digits alike (a document number or optional data,
+// The O's of a zone's lines (the first `count` of zone, as read; their characters boxed in image,
+// the cut read, 8 bits) read with a 0 within a fifth of the O's distance, in a place where the
+// layout prints letters and digits alike (a document number or optional data,
 // mrz::PrintsLettersAndDigits) that no check digit agreeing as read covers (mrz::AgreeingCheckCovers:
-// a field that agrees keeps every character as read), take the other where their height says so
-// (kZeroRise, kOAtMost).  A change swaps the two candidates and their distances and takes the
-// character into the line's text; the (line, position) pairs changed are returned.  Nothing changes
-// in lines whose characters and text do not match one for one.
+// a field that agrees keeps every character as read), take the 0 where their height says so
+// (RisesAsAZero).  A change swaps the two candidates and their distances and takes the character
+// into the line's text; the (line, position) pairs changed are returned.  Nothing changes in lines
+// whose characters and text do not match one for one.
 std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
                                                       std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count);
 

@@ -267,11 +267,13 @@ bool FieldAllows(const CheckedField& f, const Place& place, wchar_t c) {
 }
 
 // A country's character-kind rule (CheckMRZCHAR) applied only where the character was read
-// uncertainly against the candidate the rule takes.
+// uncertainly against the candidate the rule takes.  A filler stays where the rule asks for a
+// digit: a date's unknown part, an empty field.
 void ApplyRuleWhereUncertain(Line& line, const CCharInfo& rule) {
     if (rule.nFirst < 0 || rule.nFirst > rule.nLast || rule.nLast >= static_cast<int>(line.size())) return;
     for (int p = rule.nFirst; p <= rule.nLast; ++p) {
         _OCR_RESULT& r = line[p];
+        if (rule.nKind == 0 && Code(r) == L'<') continue;
         for (int k = 0; k < 5; ++k) {
             const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
             const bool fits = rule.nKind == 0 ? IsDigit(c) : rule.nKind == 1 ? IsCapital(c) : c == L'<';
@@ -361,10 +363,20 @@ wchar_t DigitForLetter(Line& line, int p, const CheckedField* date) {
     return first;
 }
 
+// How many letters the field's data holds as read.
+int LettersIn(const Line& line, const CheckedField& f) {
+    int letters = 0;
+    for (int p = f.first; p <= f.last; ++p) letters += IsCapital(Code(line[p]));
+    return letters;
+}
+
 // A letter read where the layout prints only a digit takes a digit among its candidates
-// (DigitForLetter): in a date however far it was read (a date is printed in digits), at a check
-// character only where read within kUncertainMargin of the letter (a card laid out otherwise, its
-// fields shifted, may print a letter where the layout puts a check digit).  A filler stays (a
+// (DigitForLetter): in a date however far it was read where it is the date's one letter (a date
+// is printed in digits), where the date holds more letters and at a check character only where
+// read within kUncertainMargin of the letter (a card laid out otherwise, its fields shifted, may
+// print a letter where the layout puts a check digit; and a zone read turned half round reads
+// letters in its dates' places: made digits however far, its checks would agree by chance as
+// often as a zone read the right way round, and it would not be read turned).  A filler stays (a
 // part of a date not known, an empty field's check digit), and so does a letter with no digit
 // among its candidates.  Returns, for each field (its index among the layout's, the composite
 // after them), whether a letter of it took a digit: such a field takes no other change (the
@@ -379,7 +391,7 @@ std::vector<bool> DigitsWhereTheLayoutWantsThem(const ZoneLines& lines, const Zo
         const wchar_t digit = DigitForLetter(line, place.position, date);
         for (int k = 1; k < 10 && r.wCandidate[k] != 0 && digit != 0; ++k) {
             if (static_cast<wchar_t>(r.wCandidate[k]) != digit) continue;
-            if (date || UncertainBetween(r, digit)) {
+            if ((date && LettersIn(line, *date) == 1) || UncertainBetween(r, digit)) {
                 std::swap(r.wCandidate[0], r.wCandidate[k]);
                 std::swap(r.wDistance[0], r.wDistance[k]);
                 held[field] = true;
@@ -428,11 +440,12 @@ void RepairZone(const ZoneLines& lines, const ZoneChecks& checks, const std::vec
         agrees, [&lines](const Place& place, wchar_t to) { return SettlingTakes(lines, place, to); });
 }
 
-// The characters of a line that `covered` does not name (no check digit covers them) become
-// fillers where they stand a filler's height and were read uncertainly against the filler (see
-// FillersOfAFillersHeight); a character a check digit covers changes only by the rule.
-template <typename Covered>
-void FillersOfAFillersHeightWhereUncovered(Line& line, Covered covered) {
+// The characters of a line that `held` does not name (no check digit agreeing as read covers
+// them) become fillers where they stand a filler's height and were read uncertainly against the
+// filler (see FillersOfAFillersHeight): a field that agrees keeps every character as read, while
+// a failing date's unknown parts printed as fillers and read about as much a digit come back.
+template <typename Held>
+void FillersOfAFillersHeightWhereFree(Line& line, Held held) {
     if (line.size() < 8) return;
     std::vector<int64_t> heights;
     heights.reserve(line.size());
@@ -447,18 +460,33 @@ void FillersOfAFillersHeightWhereUncovered(Line& line, Covered covered) {
         _OCR_RESULT& r = line[p];
         const int64_t height = r.rcChar.bottom - r.rcChar.top;
         if (Code(r) != L'<' && height > 0 && 100 * height < kFillerHeight * glyph && UncertainBetween(r, L'<') &&
-            !covered(static_cast<int>(p)))
+            !held(static_cast<int>(p)))
             SetCode(r, L'<');
     }
 }
 
-// Whether a check digit of `checks` covers position p of line l.
-bool CoveredBy(const ZoneChecks& checks, int l, int p) {
-    for (const CheckedField& f : checks.fields)
-        if (f.line == l && ((p >= f.first && p <= f.last) || p == f.check)) return true;
+// The positions of line l that a check digit agreeing as read covers: a field's data and its
+// check character where the field agrees, the composite's where it agrees.  A check over a line
+// not read to the layout's length cannot be weighed, and holds what it covers as agreeing.
+std::vector<bool> HeldByAgreeingChecks(const ZoneLines& lines, const ZoneChecks& checks, int l) {
+    std::vector<bool> held(checks.length, false);
+    const auto readWhole = [&lines, &checks](int line) {
+        return line < static_cast<int>(lines.size()) && lines[line] && lines[line]->size() == checks.length;
+    };
+    for (const CheckedField& f : checks.fields) {
+        if (f.line != l || (readWhole(f.line) && !FieldAgreesAsRead(lines, f))) continue;
+        for (int p = f.first; p <= f.last; ++p) held[p] = true;
+        held[f.check] = true;
+    }
+    if (checks.composite.line < 0) return held;
+    bool whole = readWhole(checks.composite.line);
+    for (const LineSpan& s : checks.compositeData) whole = whole && readWhole(s.line);
+    if (whole && !CompositeAgrees(lines, checks)) return held;
     for (const LineSpan& s : checks.compositeData)
-        if (s.line == l && p >= s.first && p <= s.last) return true;
-    return checks.composite.line == l && checks.composite.position == p;
+        if (s.line == l)
+            for (int p = s.first; p <= s.last; ++p) held[p] = true;
+    if (checks.composite.line == l) held[checks.composite.position] = true;
+    return held;
 }
 
 // Whether every character of the code at `at` that differs from the one at `by` was read
@@ -511,7 +539,7 @@ int RepairLine2(Line& line2, const std::wstring& countryCode, const std::vector<
 }  // namespace
 
 void FillersOfAFillersHeight(std::vector<_OCR_RESULT>& line) {
-    FillersOfAFillersHeightWhereUncovered(line, [](int) { return false; });
+    FillersOfAFillersHeightWhereFree(line, [](int) { return false; });
 }
 
 std::wstring LineText(const std::vector<_OCR_RESULT>& line) {
@@ -565,7 +593,10 @@ int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
     const bool visaZone = visa || (!line1.empty() && Code(line1.front()) == L'V');
     const ZoneChecks& checks = visaZone ? Visa44Checks() : PassportChecks();
     FillersOfAFillersHeight(line1);
-    if (line2.size() == 44) FillersOfAFillersHeightWhereUncovered(line2, [&checks](int p) { return CoveredBy(checks, 1, p); });
+    if (line2.size() == 44) {
+        const std::vector<bool> held = HeldByAgreeingChecks({&line1, &line2}, checks, 1);
+        FillersOfAFillersHeightWhereFree(line2, [&held](int p) { return held[p]; });
+    }
 
     // A gap wider than two characters means the line was not read as one line.
     if (line2.size() == 44) {
@@ -695,8 +726,10 @@ void CheckMRZCHAR(std::vector<_OCR_RESULT>& line, const CCharInfo& rule) {
 int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
     const ZoneChecks& checks = Card30Checks();
     const ZoneLines lines{line1.size() == 30 ? &line1 : nullptr, line2.size() == 30 ? &line2 : nullptr};
+    std::vector<std::vector<bool>> held;
+    for (int l = 0; l < 2; ++l) held.push_back(HeldByAgreeingChecks(lines, checks, l));
     for (int l = 0; l < 2; ++l)
-        if (lines[l]) FillersOfAFillersHeightWhereUncovered(*lines[l], [&checks, l](int p) { return CoveredBy(checks, l, p); });
+        if (lines[l]) FillersOfAFillersHeightWhereFree(*lines[l], [&held, l](int p) { return held[l][p]; });
     RepairZone(lines, checks, DigitsWhereTheLayoutWantsThem(lines, checks), std::wstring());
     return 1;
 }
@@ -790,7 +823,8 @@ int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
     if (line2.size() != 36 || LineText(line1).rfind(L"IDFRA", 0) == 0) return 1;
     const bool visa = !line1.empty() && Code(line1.front()) == L'V';
     const ZoneChecks& checks = visa ? Visa36Checks() : Card36Checks();
-    FillersOfAFillersHeightWhereUncovered(line2, [&checks](int p) { return CoveredBy(checks, 1, p); });
+    const std::vector<bool> held = HeldByAgreeingChecks({&line1, &line2}, checks, 1);
+    FillersOfAFillersHeightWhereFree(line2, [&held](int p) { return held[p]; });
     // The nationality (10-12) prints letters or fillers: a '0' or '1' read uncertainly against
     // 'O' or 'I' there is the letter.
     for (int p = 10; p <= 12; ++p) {

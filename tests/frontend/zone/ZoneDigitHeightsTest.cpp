@@ -152,8 +152,9 @@ TEST(ZoneDigitHeights, AVisasOptionalDataReadWithAnOComesBack) {
 }
 
 // A passport number printed with an O among its digits and a failing check digit, read with the O
-// as a 0 (a near tie): the O comes back, and the 0's printed beside it stay.
-TEST(ZoneDigitHeights, AnOReadAsAZeroInAFailingNumberComesBack) {
+// as a 0 (a near tie): the 0 stays as read (an O's height does not tell it), and no 0 printed
+// beside it becomes an O.
+TEST(ZoneDigitHeights, AZeroReadForAnOStays) {
     if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
     const std::string number = "L80O902C3", birth = "740812", expiry = "120415", personal = "ZE184226B<<<<<";
     std::string line2 = number + Wrong(Digit(number)) + "UTO" + birth + Digit(birth) + "F" + expiry + Digit(expiry) +
@@ -164,8 +165,8 @@ TEST(ZoneDigitHeights, AnOReadAsAZeroInAFailingNumberComesBack) {
     for (const Look& look : kLooks) {
         ReadZone zone = Read(printed, read, look);
         ASSERT_FALSE(zone.image.IsEmpty());
-        frontend::SettleOandZero(zone.image, zone.lines, 2);
-        EXPECT_EQ(Texts(zone.lines), printed) << Describe(look);
+        EXPECT_TRUE(frontend::SettleOandZero(zone.image, zone.lines, 2).empty()) << Describe(look);
+        EXPECT_EQ(Texts(zone.lines), read) << Describe(look);
     }
 }
 
@@ -193,7 +194,7 @@ TEST(ZoneDigitHeights, AFieldThatAgreesAsReadKeepsItsCharacters) {
 
 // The measure itself: in every look the zone's digits stand taller than its letters by about
 // OCR-B's step, the O's rise over the letters stays under what takes a 0 and the 0's rise over
-// it; an O as low as kOAtMost is a letter's height.
+// it.
 TEST(ZoneDigitHeights, OsAndZerosStandApartByTheirHeight) {
     if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
     const std::vector<std::string> printed = FailingCard();
@@ -216,10 +217,9 @@ TEST(ZoneDigitHeights, OsAndZerosStandApartByTheirHeight) {
                 if (r->wCandidate[0] != 'O' && r->wCandidate[0] != '0') continue;
                 const double x = static_cast<double>(r->rcChar.left + r->rcChar.right) / 2;
                 const double rise = frontend::InkHeight(zone.image, r->rcChar) / fit.LettersAt(l, x) - 1;
-                if (r->wCandidate[0] == '0')
-                    EXPECT_GE(rise, frontend::kZeroRise) << Describe(look) << " line " << l;
-                else
-                    EXPECT_LE(rise, frontend::kOAtMost) << Describe(look) << " line " << l;
+                const double scatter = fit.scatter / fit.LettersAt(l, x);
+                EXPECT_EQ(frontend::RisesAsAZero(rise, scatter), r->wCandidate[0] == '0')
+                    << Describe(look) << " line " << l << " rise " << rise << " scatter " << scatter;
             }
         }
     }
