@@ -10,6 +10,7 @@
 
 #include "frontend/Process.h"
 #include "frontend/zone/ZoneCandidateOrder.h"
+#include "frontend/zone/ZoneDigitHeights.h"
 #include "frontend/zone/ZoneFootBars.h"
 #include "frontend/zone/ZoneGlyphShapes.h"
 #include "frontend/zone/ZoneNameTies.h"
@@ -149,6 +150,7 @@ frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const fro
     if (out.answer <= 0) return out;
     frontend::SettleUnsureLetters(out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
     SettleNames(out.cut.set.front().m_ColorImage, out.reading, static_cast<size_t>(layout.lines));
+    frontend::SettleOandZero(out.cut.set.front().m_ColorImage, out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
     return out;
 }
 

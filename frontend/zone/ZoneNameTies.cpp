@@ -77,12 +77,21 @@ int64_t BoxPitch(const libRURuzuKernal::COutPutResult& line) {
     return steps[steps.size() / 2];
 }
 
-// How many of the check digits of the zone lines (the first `count` of lines) agree; -1 for lines
-// of no layout.
-int AgreeingOf(const std::vector<libRURuzuKernal::COutPutResult>& lines, size_t count) {
+// The texts of the zone lines (the first `count` of lines).
+std::vector<std::wstring> ZoneTexts(const std::vector<libRURuzuKernal::COutPutResult>& lines, size_t count) {
     std::vector<std::wstring> texts;
     for (size_t i = 0; i < count && i < lines.size(); ++i) texts.emplace_back(lines[i].strResult.c_str());
-    return libRURuzuKernal::mrz::AgreeingChecks(texts);
+    return texts;
+}
+
+// How many of the check digits of the zone lines agree; -1 for lines of no layout.
+int AgreeingOf(const std::vector<libRURuzuKernal::COutPutResult>& lines, size_t count) {
+    return libRURuzuKernal::mrz::AgreeingChecks(ZoneTexts(lines, count));
+}
+
+// Whether a check digit covers position p of line l of the zone's lines.
+bool CoveredByChecks(const std::vector<libRURuzuKernal::COutPutResult>& lines, size_t count, size_t l, size_t p) {
+    return libRURuzuKernal::mrz::CheckDigitsCover(ZoneTexts(lines, count), l, p);
 }
 
 // The box round a narrow glyph's strokes (StrokeBox) in the grey between its neighbours' boxes,
@@ -225,11 +234,13 @@ std::vector<std::pair<size_t, size_t>> SettleUnsureLetters(std::vector<libRURuzu
                     look.wCandidate[0] == r.wCandidate[0] ||
                     5 * static_cast<int>(look.wDistance[0]) > 4 * static_cast<int>(r.wDistance[0]))
                     continue;
-                // The letter read again stands where the zone's check digits agree as often.
+                // The letter read again stands where the zone's check digits agree as often; one
+                // a check digit covers only where more of them then agree (a field that agrees as
+                // read keeps its characters, and one that fails changes only where it then agrees).
                 const wchar_t before = line.strResult[p];
                 line.strResult[p] = static_cast<wchar_t>(look.wCandidate[0]);
                 const int now = AgreeingOf(lines, count);
-                if (now < agreeing) {
+                if (now < agreeing || (now == agreeing && CoveredByChecks(lines, count, l, p))) {
                     line.strResult[p] = before;
                     continue;
                 }

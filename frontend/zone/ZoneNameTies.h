@@ -68,7 +68,8 @@ tagRECT StrokeBox(const CRawImage& grey, const tagRECT& box, int64_t pitch);
 // page's at a line's end, which the recogniser reads as part of the glyph), read again by the
 // kernel that read them, boxed to their strokes.  A letter read again at least a fifth nearer than
 // it first was, and no digit, takes the first reading's place where the zone's check digits agree
-// at least as often with it.  The (line, position) pairs changed are returned.
+// at least as often with it, and where a check digit covers it, more often (a field that agrees as
+// read keeps its characters).  The (line, position) pairs changed are returned.
 std::vector<std::pair<size_t, size_t>> SettleUnsureLetters(std::vector<libRURuzuKernal::COutPutResult>& lines,
                                                            size_t count);
 

@@ -1,6 +1,8 @@
 // Check-digit arithmetic of machine-readable zones; see MRZCheckDigit.h.
 #include "kernel/dictionaries/MRZCheckDigit.h"
 
+#include <algorithm>
+
 namespace libRURuzuKernal {
 namespace mrz {
 
@@ -139,38 +141,93 @@ const std::vector<std::wstring>& ExtraCountryCodes() {
     return codes;
 }
 
-int AgreeingChecks(const std::vector<std::wstring>& lines, int* checks) {
+namespace {
+
+// The checks of a zone's layout over its lines joined (positions counted across them): each
+// check's data spans and the position of its check character.  Empty for lines of no layout.
+struct ZoneCheck {
+    std::vector<Span> data;
+    int at;
+};
+std::vector<ZoneCheck> ZoneChecksOf(const std::vector<std::wstring>& lines) {
     const size_t n = lines.size(), length = n ? lines[0].size() : 0;
     for (const std::wstring& line : lines)
-        if (line.size() != length) return -1;
-    // A check over the spans (positions in the lines joined) against the character at `at`.
-    const std::wstring all = n == 3 ? lines[0] + lines[1] + lines[2] : n == 2 ? lines[0] + lines[1] : std::wstring();
-    const std::vector<int> values = RunningValues(all);
-    // A filler stands for 0 (an empty optional field may print its check digit so).
-    auto agrees = [&all, &values](const std::vector<Span>& spans, int at) {
-        const wchar_t c = all[static_cast<size_t>(at)];
-        const int digit = CheckDigit(values, spans);
-        return IsDigitChar(c, digit) || (c == L'<' && digit == 0);
-    };
-    int count = 0;
-    if (n == 3 && length == 30) {
-        count += agrees({{5, 13}}, 14) + agrees({{30, 35}}, 36) + agrees({{38, 43}}, 44);
-        count += agrees({{5, 29}, {30, 36}, {38, 44}, {48, 58}}, 59);
-        if (checks) *checks = 4;
-        return count;
-    }
-    if (n != 2 || (length != 44 && length != 36)) return -1;
+        if (line.size() != length) return {};
+    if (n == 3 && length == 30) return {{{{5, 13}}, 14}, {{{30, 35}}, 36}, {{{38, 43}}, 44}, {{{5, 29}, {30, 36}, {38, 44}, {48, 58}}, 59}};
+    if (n != 2 || (length != 44 && length != 36)) return {};
     const int b = static_cast<int>(length);  // the second line's first position
-    count += agrees({{b, b + 8}}, b + 9) + agrees({{b + 13, b + 18}}, b + 19) + agrees({{b + 21, b + 26}}, b + 27);
-    if (checks) *checks = all[0] == L'V' ? 3 : length == 44 ? 5 : 4;
-    if (all[0] == L'V') return count;
+    std::vector<ZoneCheck> checks{{{{b, b + 8}}, b + 9}, {{{b + 13, b + 18}}, b + 19}, {{{b + 21, b + 26}}, b + 27}};
+    if (lines[0].empty() || lines[0][0] == L'V') return checks;  // a visa's: no personal number, no composite
     if (length == 44) {
-        count += agrees({{b + 28, b + 41}}, b + 42);
-        count += agrees({{b, b + 9}, {b + 13, b + 19}, {b + 21, b + 42}}, b + 43);
+        checks.push_back({{{b + 28, b + 41}}, b + 42});
+        checks.push_back({{{b, b + 9}, {b + 13, b + 19}, {b + 21, b + 42}}, b + 43});
     } else {
-        count += agrees({{b, b + 9}, {b + 13, b + 19}, {b + 21, b + 34}}, b + 35);
+        checks.push_back({{{b, b + 9}, {b + 13, b + 19}, {b + 21, b + 34}}, b + 35});
     }
+    return checks;
+}
+
+// Whether a check of the zone agrees over the lines joined (all) and their running values.
+bool CheckAgrees(const ZoneCheck& check, const std::wstring& all, const std::vector<int>& values) {
+    // A filler stands for 0 (an empty optional field may print its check digit so).
+    const wchar_t c = all[static_cast<size_t>(check.at)];
+    const int digit = CheckDigit(values, check.data);
+    return IsDigitChar(c, digit) || (c == L'<' && digit == 0);
+}
+
+// Whether the check covers position `at` of the lines joined: its data or its check character.
+bool Covers(const ZoneCheck& check, int at) {
+    if (check.at == at) return true;
+    for (const Span& span : check.data)
+        if (at >= span.first && at <= span.last) return true;
+    return false;
+}
+
+}  // namespace
+
+int AgreeingChecks(const std::vector<std::wstring>& lines, int* checks) {
+    const std::vector<ZoneCheck> zone = ZoneChecksOf(lines);
+    if (zone.empty()) return -1;
+    std::wstring all;
+    for (const std::wstring& line : lines) all += line;
+    const std::vector<int> values = RunningValues(all);
+    int count = 0;
+    for (const ZoneCheck& check : zone) count += CheckAgrees(check, all, values);
+    if (checks) *checks = static_cast<int>(zone.size());
     return count;
+}
+
+bool CheckDigitsCover(const std::vector<std::wstring>& lines, size_t line, size_t position) {
+    const std::vector<ZoneCheck> zone = ZoneChecksOf(lines);
+    if (zone.empty() || line >= lines.size() || position >= lines[line].size()) return false;
+    const int at = static_cast<int>(line * lines[0].size() + position);
+    return std::any_of(zone.begin(), zone.end(), [at](const ZoneCheck& check) { return Covers(check, at); });
+}
+
+bool AgreeingCheckCovers(const std::vector<std::wstring>& lines, size_t line, size_t position) {
+    const std::vector<ZoneCheck> zone = ZoneChecksOf(lines);
+    if (zone.empty() || line >= lines.size() || position >= lines[line].size()) return false;
+    const int at = static_cast<int>(line * lines[0].size() + position);
+    std::wstring all;
+    for (const std::wstring& text : lines) all += text;
+    const std::vector<int> values = RunningValues(all);
+    return std::any_of(zone.begin(), zone.end(),
+                       [&](const ZoneCheck& check) { return Covers(check, at) && CheckAgrees(check, all, values); });
+}
+
+bool PrintsLettersAndDigits(const std::vector<std::wstring>& lines, size_t line, size_t position) {
+    const size_t n = lines.size(), length = n ? lines[0].size() : 0;
+    for (const std::wstring& text : lines)
+        if (text.size() != length) return false;
+    if (line >= n || position >= length) return false;
+    const int p = static_cast<int>(position);
+    if (n == 3 && length == 30) return line == 0 ? (p >= 5 && p <= 13) || p >= 15 : line == 1 && p >= 18 && p <= 28;
+    if (n != 2 || (length != 44 && length != 36) || line != 1) return false;
+    // The number, then the optional data up to its check digit (a visa's, which has none, up to
+    // the line's end).
+    const bool visa = !lines[0].empty() && lines[0][0] == L'V';
+    const int last = visa ? static_cast<int>(length) - 1 : length == 44 ? 41 : 34;
+    return p <= 8 || (p >= 28 && p <= last);
 }
 
 }  // namespace mrz

@@ -51,6 +51,17 @@ bool FieldAgrees(const std::wstring& field, bool lastFillerIsZero);
 // number of a 44-character line and the composite as well); -1 for lines of no zone layout.
 // checks, when given, receives how many check digits the layout has.
 int AgreeingChecks(const std::vector<std::wstring>& lines, int* checks = nullptr);
+// Whether a check digit of the zone's layout covers the character at `position` of line `line`
+// (its data or the check character itself); false for lines of no layout.
+bool CheckDigitsCover(const std::vector<std::wstring>& lines, size_t line, size_t position);
+// Whether a check digit of the zone's layout that covers the character at `position` of line
+// `line` (its data or the check character itself) agrees as read (a filler standing for 0 at the
+// check as AgreeingChecks takes it); false for lines of no layout.
+bool AgreeingCheckCovers(const std::vector<std::wstring>& lines, size_t line, size_t position);
+// Whether the zone's layout prints letters and digits alike at `position` of line `line`: a
+// document number (its nine characters before its check digit) and the optional data (a card's two
+// fields, a passport's personal number, a visa's optional data); false for lines of no layout.
+bool PrintsLettersAndDigits(const std::vector<std::wstring>& lines, size_t line, size_t position);
 
 // One check of a zone line: the data spans, the position of the check character, how the check
 // character is compared (false: it must be the digit character; true: its value must equal the

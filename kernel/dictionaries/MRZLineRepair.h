@@ -6,44 +6,33 @@
 // is its first candidate code and a repair overwrites only that code (or drops and copies whole
 // entries).  Positions count from 0.
 //
+// One rule decides every change to a character a check digit covers.  A field whose check digit
+// agrees as read keeps every character as read.  A field that fails changes only where a letter
+// stands where the layout prints only a digit (a date, a check character: it takes a digit the
+// recogniser offered, and the field then takes no other change); where the correction's own steps,
+// applied only to characters read uncertainly (the other character offered within a fifth of the
+// distance), make it agree (a number's O and I taken for 0 and 1, the issuing state's kinds of its
+// number's characters, an empty personal number's specks); or where exactly one change among its
+// characters read uncertainly makes it agree (a digit is never so taken for a letter: a number
+// printed failing, a void specimen's, comes back failing).  A card's composite, once its fields
+// agree, settles so over the optional data it alone covers and its own character.  Characters no
+// check digit covers change only by the correction's steps and the layout's rules.
+//
 //   CheckCountryCode     reconciles issuing state (line 1, 2-4) and nationality (line 2, 10-12):
 //                        an unknown code takes the known one only where each character that
 //                        changes was read uncertainly between the two
 //   ModifyPPMRZ          passport or visa zone of two lines of 44: drops stray entries, cleans
-//                        the filler run of line 1, repairs line 2 until its digits agree; a
-//                        letter of line 2 read where the layout puts a digit takes a digit among
-//                        its candidates: in a date any (the one that makes the date agree where
-//                        it is the date's only letter and one does, else the first), at a check
-//                        digit one read within a fifth of the letter's distance; a field whose
-//                        letter took a digit takes no other change, and a date still holding a
-//                        letter none at all; then, in a document number (and a passport's
-//                        personal number) whose check digit agrees, letters between digits each
-//                        read about as well as a digit become the digits where the field still
-//                        agrees (their changes cancel: 4S7S18836 for 457518836), and a character
-//                        among the padding's fillers read about as well as a filler becomes one
-//                        where the check still agrees (a filler read K)
+//                        the filler run of line 1, then line 2 by the rule (a passport's by
+//                        ModifyPPMRZ2's steps)
 //   ModifyPPMRZ1         the filler run of line 1
 //   CheckPPMRZ2          the check digits of line 2, rewriting a lone wrong composite character
 //                        that was misread (read about as well as the right digit)
-//   ModifyPPMRZ2         repairs of line 2 steered by CheckPPMRZ2's answer; a line whose check
-//                        digits all agree is left as read, and a repair changes only characters
-//                        read uncertainly (the other character offered within a fifth of the
-//                        distance) and stays only where the check it was made for then agrees
-//                        (letters read about as well as digits take the digits, a number's
-//                        characters the country's kinds); a field still failing settles by one
-//                        change only: where exactly one of the candidates its characters offer
-//                        within a fifth makes it agree, that candidate is its character's
-//                        nearest, and it is of the field's kind (a 0 or 1 of a number taken for
-//                        O or I, except where that letter would stand alone among digits; a
-//                        letter for a number's letter: a C read I; a digit for a date's digit:
-//                        a 1 read 0), else the field stays failing
+//   ModifyPPMRZ2         a passport's line 2 by the rule; a line whose check digits all agree is
+//                        left as read
 //   GetMRZ2NumCharInfo   the per-country character-class rules of the number fields
 //   CheckMRZ2CHARNumInfo / CheckMRZCHAR   apply those rules through the candidates
-//   ModifyVSMRZ          visa zone of two lines of 36: trims lines of 37 to 39 entries, settles
-//                        letters and digits read uncertainly in line 2's checked fields and
-//                        nationality; an agreeing document number settles as ModifyPPMRZ's, and
-//                        an agreeing date's letters read about as well as digits take the digits
-//                        where it still agrees
+//   ModifyVSMRZ          zone of two lines of 36: trims lines of 37 to 39 entries, settles a
+//                        nationality's 0 or 1 read about as well as O or I, then line 2 by the rule
 #pragma once
 
 #include <string>
@@ -73,7 +62,8 @@ std::wstring LineText(const std::vector<_OCR_RESULT>& line);
 // one box in eight reaches) and that were read uncertainly against the filler (it offered within
 // a fifth of the distance) become fillers: every zone character but the filler stands the full
 // height, and a filler darkened by a shade or specks reads as a 0, a 2, an 8 or a C by a hair.
-// ModifyPPMRZ, ModifyTD1MRZ and ModifyVSMRZ take this first; lines of fewer than 8 stay.
+// ModifyPPMRZ, ModifyTD1MRZ and ModifyVSMRZ take this for the characters no check digit covers;
+// lines of fewer than 8 stay.
 void FillersOfAFillersHeight(std::vector<_OCR_RESULT>& line);
 
 void CheckCountryCode(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2, CountryLookup known);
@@ -85,18 +75,8 @@ void CheckMRZ2CHARNumInfo(std::vector<_OCR_RESULT>& line2, const std::wstring& c
 int GetMRZ2NumCharInfo(std::vector<CCharInfo>& rules, const std::wstring& countryCode, int mode);
 void CheckMRZCHAR(std::vector<_OCR_RESULT>& line, const CCharInfo& rule);
 int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2);
-// The first two lines of a zone of three lines of 30: where the document number (line 1, 5-13),
-// the birth date or the expiry date (line 2, 0-5 and 8-13) fails its check digit, an 'O' or 'I'
-// read about as well as '0' or '1' becomes the digit when the check digit then agrees (in the
-// document number a '0' or '1' may so become the letter, where that is the number's one settling
-// change and the letter would not stand alone among digits: a number of zeros printed with a
-// failing check digit comes back as printed); a number whose check digit agrees settles as
-// ModifyPPMRZ's does, and a date whose check digit agrees has its letters read about as well as
-// digits take the digits where it still agrees.  Where the composite check digit then fails, an 'O' or 'I' read about as
-// well as the digit in a run of digits (between fillers) of the document number (unless its check
-// digit agrees) or the optional data becomes the digit.  Where the composite agrees, a character
-// among the optional data's fillers read about as well as a filler becomes one where it still
-// agrees.  Lines of another length stay.
+// The first two lines of a zone of three lines of 30 by the rule (the document number on line 1,
+// the dates on line 2, the composite over both); lines of another length stay.
 int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2);
 
 // Whether a three-character code may stand for an issuing state or a nationality: the country

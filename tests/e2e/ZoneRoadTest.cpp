@@ -541,13 +541,18 @@ TEST_F(ZoneRoad, LettersAndZerosOfABoldBlurredVisaZoneComeBackAsPrinted) {
 }
 
 // Small passport pages (glyphs about 11 pixels high) whose document or personal numbers print
-// the letter O: read as 0 about as well as O, it comes back as the letter the check digit asks.
-TEST_F(ZoneRoad, LettersOfNumbersOnSmallPagesComeBackAsPrinted) {
+// the letter O: read as 0 about as well as O, it is not taken for the letter the check digit
+// asks (a number printed with a 0 there and its check digit failing reads alike, and must come
+// back failing): the zone comes back as printed, or with the 0 and its checks failing.
+TEST_F(ZoneRoad, LettersOfNumbersOnSmallPagesAreNotMadeToAgree) {
     for (const auto& [seed, angle] : {std::pair{9u, 0.0}, {11u, 0.0}, {1u, 1.0}}) {
         std::mt19937 random(seed);
         const MrzPage page = MakeMrzPage(random, 3, PhotoOptions(500, 350, angle));
         ASSERT_FALSE(page.image.IsEmpty());
-        EXPECT_EQ(Read(page.image, "small_letters" + std::to_string(seed)), Joined(page.lines)) << "seed " << seed;
+        const std::string got = Read(page.image, "small_letters" + std::to_string(seed));
+        ASSERT_EQ(got.size(), 88u) << "seed " << seed;
+        EXPECT_TRUE(testsupport::AsPrintedOrFailingWithZerosForOs({got.substr(0, 44), got.substr(44)}, page.lines))
+            << "seed " << seed << ": " << got;
     }
 }
 

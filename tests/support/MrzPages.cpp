@@ -161,6 +161,45 @@ void Speckle(std::mt19937& random, CRawImage& page, int perThousand, int left, i
 
 void GaussianBlur(CRawImage& image, double sigmaX, double sigmaY) { render::GaussianBlur(image, sigmaX, sigmaY); }
 
+ZoneLinesImage RenderZoneLines(const std::vector<std::string>& lines, int pixelSize, double sigma, double noise,
+                               unsigned seed) {
+    ZoneLinesImage out;
+    const auto ocrb = render::Font::Open(render::OcrBFontPath());
+    if (!ocrb || lines.empty()) return out;
+    std::vector<render::RenderedLine> rendered(lines.size());
+    int width = 0, height = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!RenderText(*ocrb, lines[i], pixelSize, rendered[i])) return out;
+        width = std::max(width, rendered[i].image.m_nWidth);
+        height += rendered[i].image.m_nHeight;
+    }
+    // Paper of half an em round the lines, as a cut leaves round them.
+    const int pad = pixelSize / 2;
+    width += 2 * pad;
+    height += 2 * pad;
+    if (out.image.Init(width, height, 8, 300) != 1) return out;
+    for (int y = 0; y < height; ++y) std::fill(out.image.m_ppRows[y], out.image.m_ppRows[y] + width, uint8_t{255});
+    int top = pad;
+    for (const render::RenderedLine& line : rendered) {
+        for (int y = 0; y < line.image.m_nHeight; ++y)
+            std::copy(line.image.m_ppRows[y], line.image.m_ppRows[y] + line.image.m_nWidth, out.image.m_ppRows[top + y] + pad);
+        std::vector<tagRECT> boxes;
+        for (const render::InkBox& box : line.boxes)
+            boxes.push_back({pad + box.left, top + box.top, pad + box.right, top + box.bottom});
+        out.boxes.push_back(std::move(boxes));
+        top += line.image.m_nHeight;
+    }
+    if (sigma > 0) GaussianBlur(out.image, sigma, sigma);
+    std::mt19937 random(seed);
+    std::normal_distribution<double> grain(0.0, std::max(noise, 0.0));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double v = out.image.m_ppRows[y][x] * 0.77 + 32 + (noise > 0 ? grain(random) : 0.0);
+            out.image.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(v, 0.0, 255.0));
+        }
+    return out;
+}
+
 std::vector<std::string> RandomZoneLines(std::mt19937& random, int kind) {
     GeneratedZone zone = GenerateZone(random, kind, false);
     if (kind == 3) zone.lines[0] = "P<UTO" + RandomNames(random, 39);

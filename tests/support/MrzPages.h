@@ -124,6 +124,19 @@ MrzPage MakeZoneUnderPairsPage(std::mt19937& random, int kind, const ZoneUnderPa
 // in a scene.
 MrzPageOptions CleanPageOptions();
 
+// A zone's lines alone, as the road's cut shows them: each line rendered in OCR-B at pixelSize
+// (an em; the capitals stand 0.72 of it), the lines one under another a line's rendering apart
+// with half an em of paper round them, blurred by sigma (0: sharp) and given Gaussian noise of
+// `noise` grey levels drawn from seed (0: none), paper about 228 and ink about 51.  boxes holds each
+// line's characters' ink boxes in the image (a filler's too).  Empty image when the OCR-B face is
+// missing.
+struct ZoneLinesImage {
+    CRawImage image;  // 8-bit grey
+    std::vector<std::vector<tagRECT>> boxes;
+};
+ZoneLinesImage RenderZoneLines(const std::vector<std::string>& lines, int pixelSize, double sigma = 0,
+                               double noise = 0, unsigned seed = 1);
+
 // A separable Gaussian blur of an 8-bit image in place (edges repeated), sigmaX across, sigmaY
 // down.
 void GaussianBlur(CRawImage& image, double sigmaX, double sigmaY);

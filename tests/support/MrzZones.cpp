@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/dictionaries/MRZCheckDigit.h"
+
 namespace testsupport {
 
 const wchar_t* const kPassportLine1 = L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<";
@@ -39,6 +41,21 @@ int ReferenceDigit(const std::string& field) {
         sum += static_cast<long>(place == std::string::npos ? 0 : place) * kWeights[i % 3];
     }
     return static_cast<int>(sum % 10);
+}
+
+bool AsPrintedOrFailingWithZerosForOs(const std::vector<std::string>& read, const std::vector<std::string>& printed) {
+    if (read == printed) return true;
+    if (read.size() != printed.size()) return false;
+    std::vector<std::wstring> wide;
+    for (size_t l = 0; l < read.size(); ++l) {
+        if (read[l].size() != printed[l].size()) return false;
+        for (size_t p = 0; p < read[l].size(); ++p)
+            if (read[l][p] != printed[l][p] && !(printed[l][p] == 'O' && read[l][p] == '0')) return false;
+        wide.emplace_back(read[l].begin(), read[l].end());
+    }
+    int checks = 0;
+    const int agreeing = libRURuzuKernal::mrz::AgreeingChecks(wide, &checks);
+    return agreeing < checks;
 }
 
 std::string RandomZoneChars(std::mt19937& random, int count, bool digitsOnly) {

@@ -31,6 +31,12 @@ std::wstring OcrText(const std::vector<_OCR_RESULT>& line);
 // place in the alphabet, '<' zero).
 int ReferenceDigit(const std::string& field);
 
+// Whether `read` is the printed zone, or the printed zone but for letters O read as 0 with the
+// zone's check digits then failing: a 0 read about as much an O is not taken for the letter (a
+// number printed with a 0 there, its check digit failing, reads alike), so such a reading fails
+// its checks rather than agree on a zone not printed.
+bool AsPrintedOrFailingWithZerosForOs(const std::vector<std::string>& read, const std::vector<std::string>& printed);
+
 // Random zone parts: count characters drawn from the digits, the capital letters and '<'.
 std::string RandomZoneChars(std::mt19937& random, int count, bool digitsOnly = false);
 

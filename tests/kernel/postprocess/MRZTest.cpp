@@ -529,16 +529,16 @@ TEST(MRZCorrection, Line2RepairsReachAgreement) {
     EXPECT_EQ(OcrText(line)[43], L'0');
 
     // A document number whose check digit fails either way keeps its letters (turning 'O' and
-    // 'I' into digits settles nothing), as does a personal number.
+    // 'I' into digits, one or both, settles nothing), as does a personal number.
     std::string printed = PassportLine2("AB1O3I567", "UTO", "800101", 'M', "300101", std::string(14, '<'));
-    printed[9] = static_cast<char>('0' + (printed[9] - '0' + 2) % 10);
+    printed[9] = static_cast<char>('0' + (printed[9] - '0' + 4) % 10);
     line = OcrLine(W(printed));
     ReadUncertainly(line[3], '0');
     ReadUncertainly(line[5], '1');
     EXPECT_EQ(mrz.ModifyPPMRZ2(line, L"UTO"), 0);
     EXPECT_EQ(N(OcrText(line)), printed);
     printed = PassportLine2("AB1234567", "UTO", "800101", 'M', "300101", "OI12<<<<<<<<<<");
-    printed[42] = static_cast<char>('0' + (printed[42] - '0' + 2) % 10);
+    printed[42] = static_cast<char>('0' + (printed[42] - '0' + 4) % 10);
     line = OcrLine(W(printed));
     ReadUncertainly(line[28], '0');
     ReadUncertainly(line[29], '1');
@@ -635,9 +635,10 @@ TEST(MRZCorrection, ZonesWhoseCheckDigitsAgreeComeBackUnchanged) {
 }
 
 // A letter O or I printed in a document or personal number beside a letter and read as 0 or 1,
-// about as well as the letter: the letter comes back where the field's check digit then agrees; a
-// digit read surely stays, as does one whose field fails either way.
-TEST(MRZCorrection, DigitsReadUncertainlyForPrintedLettersOfANumber) {
+// about as well as the letter: the digit stays and the field fails.  A number printed with that
+// digit and a check digit computed for the letter (a void specimen's) is read the same, and it
+// must come back failing: a digit read first is never settled into a letter.
+TEST(MRZCorrection, DigitsReadUncertainlyForPrintedLettersOfANumberStay) {
     CMRZ mrz;
     const std::string printed = PassportLine2("62OH7QYF1", "UTO", "800101", 'M', "300101", "5X5OK<<<<<<<<<");
     const struct {
@@ -647,9 +648,9 @@ TEST(MRZCorrection, DigitsReadUncertainlyForPrintedLettersOfANumber) {
         int failingCheck;  // -1 none; else the check digit printed wrong
         bool settled;
     } cases[] = {
-        {"document number", {2}, true, -1, true},
-        {"personal number", {31}, true, -1, true},
-        {"both", {2, 31}, true, -1, true},
+        {"document number", {2}, true, -1, false},
+        {"personal number", {31}, true, -1, false},
+        {"both", {2, 31}, true, -1, false},
         {"read surely", {2}, false, -1, false},
         {"a failing printed digit", {2}, true, 9, false},
     };
@@ -715,9 +716,10 @@ TEST(MRZCorrection, CharactersOfAFillersHeightReadAboutAsWellAsAFillerAreFillers
 // Phone frames: a letter read where the layout puts a digit, and a field failing its check digit
 // through one character the recogniser found about as much another.  A date's letter takes the
 // digit offered however far; a check digit's only one offered within a fifth; a failing field
-// takes the one candidate that makes it agree (a C read I, a 1 of a date read 0), and two
-// letters of a personal number read about as well as digits (S and 5) take them together.  A
-// letter with no digit offered stays, and so does a field that two candidates would settle.
+// takes the one candidate that makes it agree (a C read I, a 1 of a date read 0).  Two letters of
+// a personal number read about as well as digits (S and 5), which only together would agree, stay:
+// one change settles a field, and "a number prints digits" decides nothing.  A letter with no digit
+// offered stays, and so does a field that two candidates would settle.
 TEST(MRZCorrection, DigitsWhereTheLayoutWantsThemAndTheOneSettlingCandidate) {
     CMRZ mrz;
     const std::string specimen = PassportLine2("C27732491", "UTO", "890404", 'F', "280619", "KEK2K55<<<<<<<");
@@ -734,7 +736,7 @@ TEST(MRZCorrection, DigitsWhereTheLayoutWantsThemAndTheOneSettlingCandidate) {
         {"a number's C read I, the C offered near", {{0, 'I', 476, 'C', 492}}, true},
         {"an expiry's 1 read 0, the 1 offered near", {{25, '0', 415, '1', 425}}, true},
         {"an expiry's 1 read 0, the 1 offered far", {{25, '0', 300, '1', 450}}, false},
-        {"a personal number's 55 read SS", {{33, 'S', 353, '5', 416}, {34, 'S', 305, '5', 340}}, true},
+        {"a personal number's 55 read SS", {{33, 'S', 353, '5', 416}, {34, 'S', 305, '5', 340}}, false},
     };
     for (const auto& c : cases) {
         std::string read = specimen;
@@ -930,8 +932,10 @@ TEST(MRZCorrection, VisaLinesOf37To39AreTrimmed) {
 
 // Line 2 of a zone of 36 whose document number and dates were read with O or I for 0 or 1: a
 // letter read uncertainly against the digit becomes the digit where the field's check digit then
-// agrees; a letter read surely, or a field printed with a failing digit, stays as read.  In the
-// nationality the other way round: a 0 read uncertainly against O becomes the letter.
+// agrees (in a date, where it is printed in digits, whatever the check digit says); a letter read
+// surely, a number printed with a failing digit and a digit read for a letter printed in the number
+// stay as read.  In the nationality the other way round: a 0 read uncertainly against O becomes
+// the letter.
 TEST(MRZCorrection, VisaLine2ReadingsUncertainBetweenLetterAndDigitAreSettled) {
     CMRZ mrz;
     auto line2Of = [](const std::string& doc, const std::string& nationality, const std::string& birth,
@@ -957,7 +961,7 @@ TEST(MRZCorrection, VisaLine2ReadingsUncertainBetweenLetterAndDigitAreSettled) {
         {"expiry", "VDGBRMUNIR<<", printed, {21, 23, 24}, true, true},
         {"letters read surely", "VDGBRMUNIR<<", printed, {2, 15}, false, false},
         {"a failing printed digit", "VDGBRMUNIR<<", wrongDigit, {2}, true, false},
-        {"a letter printed in the number", "VDGBRMUNIR<<", lettered, {2}, true, true},
+        {"a letter printed in the number", "VDGBRMUNIR<<", lettered, {2}, true, false},
         {"nationality", "VDUTOMUNIR<<", utopian, {12}, true, true},
         {"nationality read surely", "VDUTOMUNIR<<", utopian, {12}, false, false},
         {"the French card's own layout", "IDFRAMARTIN<<", printed, {15}, true, false},
@@ -980,8 +984,8 @@ TEST(MRZCorrection, VisaLine2ReadingsUncertainBetweenLetterAndDigitAreSettled) {
 
 // The first two lines of a zone of three lines of 30: a document number, birth date or expiry
 // date whose check digit fails is settled where an O or I was read about as well as the digit
-// printed (or, in the document number, a 0 or 1 as well as the letter printed); what was read
-// surely, a field printed with a failing digit and lines of another length stay as read.
+// printed; a 0 or 1 read for a letter printed in the number, what was read surely, a field printed
+// with a failing digit and lines of another length stay as read.
 TEST(MRZCorrection, CardZoneReadingsUncertainBetweenLetterAndDigitAreSettled) {
     const auto withCheck = [](const std::string& field) { return field + Digit(ReferenceDigit(field)); };
     const std::string line1 = "I<UTO" + withCheck("D01125810") + "<<<<<<<<<<<<<<<";
@@ -1002,7 +1006,7 @@ TEST(MRZCorrection, CardZoneReadingsUncertainBetweenLetterAndDigitAreSettled) {
         {"birth and expiry dates", line1, line2, 2, {1, 12}, true, true},
         {"digits read surely", line1, line2, 1, {7}, false, false},
         {"a failing printed digit", wrongDigit, line2, 1, {7}, true, false},
-        {"a letter printed in the number", lettered, line2, 1, {6}, true, true},
+        {"a letter printed in the number", lettered, line2, 1, {6}, true, false},
         {"a line of 31", line1 + "<", line2, 1, {7}, true, false},
     };
     for (const auto& c : cases) {
@@ -1018,63 +1022,63 @@ TEST(MRZCorrection, CardZoneReadingsUncertainBetweenLetterAndDigitAreSettled) {
     }
 }
 
-// A zone of three lines of 30 whose composite check digit fails: in the document number (unless
-// its own check digit agrees) and the optional data, an O or I read about as well as 0 or 1 in a
-// run of digits between fillers becomes the digit, whatever the printed check digits say (a card
-// may print them wrong).  A run holding another letter, a letter read surely, a composite that
-// agrees and a document number whose check digit agrees keep what was read.
-TEST(MRZCorrection, CardZoneLettersReadUncertainlyAmongDigitsAreSettled) {
+// A zone of three lines of 30 whose own check digits agree and whose composite fails: the one
+// change among the characters only the composite covers (the optional data) and its own character,
+// read uncertainly, that makes it agree is taken.  Two changes that only together agree, a letter
+// read surely, a composite that agrees as read and one whose number fails leave the zone as read:
+// "a number prints digits" decides nothing.
+TEST(MRZCorrection, CardZoneCompositeSettlesByItsOneChange) {
     const auto withCheck = [](const std::string& field) { return field + Digit(ReferenceDigit(field)); };
     // Line 2 with its composite check digit right for line 1 and the rest of line 2.
     const auto composite = [](const std::string& l1, std::string l2) {
         l2[29] = Digit(ReferenceDigit(l1.substr(5, 25) + l2.substr(0, 7) + l2.substr(8, 7) + l2.substr(18, 11)));
         return l2;
     };
-    // A document number printed with a filler for its check digit, optional data of digit runs and
-    // a composite digit that agrees with them.
-    const std::string line1 = "A3UTO085043401<01<9108<<<<<<<<";
+    const auto with = [](std::string line, int at, char c) {
+        line[static_cast<size_t>(at)] = c;
+        return line;
+    };
+    const std::string line1 = "I<UTO" + withCheck("D01125810") + "01<9108<<<<<<<<";
     const std::string line2 = composite(line1, withCheck("700617") + "F" + withCheck("010816") + "UTO0310240<<<<0");
-    // A letter O printed in a document number that its check digit agrees with.
-    const std::string lettered = "I<UTO" + withCheck("1234O6789") + "<<<<<<<<<<<<<<<";
+    // Optional data printing an O that the composite agrees with.
+    const std::string lettered1 = with(line1, 16, 'O');
+    const std::string lettered2 = composite(lettered1, line2);
+    const char otherDigit = Digit((line2[29] - '0' + 3) % 10);
     const struct {
         const char* what;
-        std::string read1, read2;                 // as read
-        std::vector<std::pair<int, int>> close;   // (line, position) read with the digit a close second
-        std::string printed1, printed2;           // what should come back
+        std::string read1, read2;                // as read
+        std::vector<std::pair<int, int>> close;  // (line, position) read with the printed character a close second
+        std::string printed1, printed2;
+        bool settled;  // comes back as printed, else as read
     } cases[] = {
-        {"document number and line 1's optional data", "A3UTO0850434O1<O1<9108<<<<<<<<", line2, {{1, 12}, {1, 15}},
-         line1, line2},
-        {"line 2's optional data", line1, line2.substr(0, 18) + "031O24O<<<<" + line2[29], {{2, 21}, {2, 24}}, line1,
-         line2},
-        {"a one read as I", "A3UTO085043401<0I<9108<<<<<<<<", line2.substr(0, 18) + "03I0240<<<<" + line2[29],
-         {{1, 16}, {2, 20}}, line1, line2},
-        {"letters read surely", "A3UTO0850434O1<01<9108<<<<<<<<", line2.substr(0, 18) + "031O240<<<<" + line2[29],
-         {}, "A3UTO0850434O1<01<9108<<<<<<<<", line2.substr(0, 18) + "031O240<<<<" + line2[29]},
-        {"a run holding a letter", "IRUTOK682T8YLO0<1105040043<<<<", line2, {{1, 13}}, "IRUTOK682T8YLO0<1105040043<<<<",
-         line2},
-        {"a composite that agrees", "A3UTO085043401<O1<9108<<<<<<<<",
-         composite("A3UTO085043401<O1<9108<<<<<<<<", line2), {{1, 15}}, "A3UTO085043401<O1<9108<<<<<<<<",
-         composite("A3UTO085043401<O1<9108<<<<<<<<", line2)},
-        {"a document number whose check digit agrees", lettered, line2, {{1, 9}}, lettered, line2},
+        {"an O of line 1's optional data", with(line1, 15, 'O'), line2, {{1, 15}}, line1, line2, true},
+        {"an I of line 2's optional data", line1, with(line2, 20, 'I'), {{2, 20}}, line1, line2, true},
+        {"the composite's own digit", line1, with(line2, 29, otherDigit), {{2, 29}}, line1, line2, true},
+        {"two Os that only together agree", line1, with(with(line2, 21, 'O'), 24, 'O'), {{2, 21}, {2, 24}}, line1,
+         line2, false},
+        {"a letter read surely", line1, with(line2, 21, 'O'), {}, line1, line2, false},
+        {"a composite that agrees as read", lettered1, lettered2, {{1, 16}}, lettered1, lettered2, false},
+        {"a document number failing", with(with(line1, 7, '9'), 15, 'O'), line2, {{1, 15}}, with(line1, 7, '9'), line2,
+         false},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(c.read1.size(), 30u) << c.what;
         ASSERT_EQ(c.read2.size(), 30u) << c.what;
         auto l1 = OcrLine(W(c.read1)), l2 = OcrLine(W(c.read2));
-        for (const auto& [line, p] : c.close) {
-            const char letter = (line == 1 ? c.read1 : c.read2)[p];
-            ReadUncertainly((line == 1 ? l1 : l2)[p], letter == 'O' ? '0' : '1');
-        }
+        for (const auto& [line, p] : c.close)
+            ReadUncertainly((line == 1 ? l1 : l2)[p], (line == 1 ? c.printed1 : c.printed2)[p]);
         EXPECT_EQ(libRURuzuKernal::mrz::ModifyTD1MRZ(l1, l2), 1);
-        EXPECT_EQ(N(OcrText(l1)) + "/" + N(OcrText(l2)), c.printed1 + "/" + c.printed2) << c.what;
+        const std::string want = c.settled ? c.printed1 + "/" + c.printed2 : c.read1 + "/" + c.read2;
+        EXPECT_EQ(N(OcrText(l1)) + "/" + N(OcrText(l2)), want) << c.what;
     }
 }
 
-// The optional data of a visa's second line (no check digit covers it) and of a card's zone of two
-// lines of 36 (covered by the composite digit): an O or I read about as well as 0 or 1 with digits
-// either side becomes the digit; beside a letter, a filler or the field's end, read surely, or on a
-// card whose composite digit the change does not make agree, it stays as read.
-TEST(MRZCorrection, OptionalDataLettersReadUncertainlyBetweenDigitsAreSettled) {
+// The optional data of a visa's second line, which no check digit covers, stays as read whatever
+// the recogniser doubted (an O between digits may be printed so).  A card's of two lines of 36,
+// covered by the composite digit, settles by the composite's one change: an O read about as well
+// as the 0 printed comes back where the composite then agrees; one the composite agrees with as
+// read stays.
+TEST(MRZCorrection, OptionalDataSettlesOnlyByItsCompositeDigit) {
     const auto withCheck = [](const std::string& field) { return field + Digit(ReferenceDigit(field)); };
     // A second line of 36: document number, nationality, dates and optional data; on a card the
     // optional data's last place holds the composite digit.
@@ -1092,18 +1096,14 @@ TEST(MRZCorrection, OptionalDataLettersReadUncertainlyBetweenDigitsAreSettled) {
         const char* what;
         std::string line1, printed, read;
         std::vector<int> close;  // positions of an O or I read with 0 or 1 a close second
+        bool settled;            // comes back as printed, else as read
     } cases[] = {
-        {"a visa's O between digits", visa1, line2Of("<M300703", false), line2Of("<M30O703", false), {32}},
-        {"a visa's I and two Os", visa1, line2Of("<3100713", false), line2Of("<3IOO7I3", false), {30, 31, 32, 34}},
-        {"read surely", visa1, line2Of("<M30O703", false), line2Of("<M30O703", false), {}},
-        {"beside a letter", visa1, line2Of("<MO00703", false), line2Of("<MO00703", false), {30}},
-        {"beside a filler", visa1, line2Of("<O300703", false), line2Of("<O300703", false), {29}},
-        {"at the field's end", visa1, line2Of("<M300700", false).substr(0, 35) + "O",
-         line2Of("<M300700", false).substr(0, 35) + "O", {35}},
+        {"a visa's O between digits", visa1, line2Of("<M300703", false), line2Of("<M30O703", false), {32}, false},
+        {"a visa's I and two Os", visa1, line2Of("<3100713", false), line2Of("<3IOO7I3", false), {30, 31, 32, 34}, false},
         {"a card's composite then agrees", card1, line2Of("<M30070", true),
-         line2Of("<M30070", true).substr(0, 32) + "O" + line2Of("<M30070", true).substr(33), {32}},
-        {"a card printing the letter", card1, printedO, printedO, {32}},
-        {"a visa of 44", visaA1, visaA2, visaA2.substr(0, 35) + "O" + visaA2.substr(36), {35}},
+         line2Of("<M30070", true).substr(0, 32) + "O" + line2Of("<M30070", true).substr(33), {32}, true},
+        {"a card printing the letter", card1, printedO, printedO, {32}, true},
+        {"a visa of 44", visaA1, visaA2, visaA2.substr(0, 35) + "O" + visaA2.substr(36), {35}, false},
     };
     for (const auto& c : cases) {
         auto l1 = OcrLine(W(c.line1)), l2 = OcrLine(W(c.read));
@@ -1113,23 +1113,23 @@ TEST(MRZCorrection, OptionalDataLettersReadUncertainlyBetweenDigitsAreSettled) {
             EXPECT_EQ(mrz.ModifyPPMRZ(l1, l2, false), 1);
         else
             EXPECT_EQ(mrz.ModifyVSMRZ(l1, l2, false), 1);
-        EXPECT_EQ(N(OcrText(l2)), c.printed) << c.what;
+        EXPECT_EQ(N(OcrText(l2)), c.settled ? c.printed : c.read) << c.what;
     }
 }
 
 // Dates and check digits hold digits only: a letter there read about as well as a digit (S and 5,
-// B and 8 under a blur) becomes the digit where the field's check digit then agrees.  A letter
-// read surely and a field printed with a failing digit stay.  The card's repairs run in order: an
-// expiry check digit read S, settled, leaves the composite failing where it agreed by chance, and
-// the optional data's O among digits is settled after it.
+// B and 8 under a blur) becomes the digit (a date's whatever its check digit says, it is printed
+// in digits; a check digit's where it was read about as well).  A check digit's letter read surely
+// stays.  A card printing a failing composite keeps it failing: its expiry check digit read S takes
+// the 5, and an O of its optional data, which the composite agrees with neither way, stays.
 TEST(MRZCorrection, LettersReadUncertainlyInDigitFieldsAreSettled) {
     const auto withCheck = [](const std::string& field) { return field + Digit(ReferenceDigit(field)); };
     const std::string line1 = "I<UTO" + withCheck("D01125810") + "<<<<<<<<<<<<<<<";
     const std::string line2 = withCheck("730925") + "F" + withCheck("081024") + "UTO<<<<<<<<<<<4";
     std::string wrongDigit = line2;
     wrongDigit[14] = Digit((line2[14] - '0' + 3) % 10);
-    // A card printing a failing composite digit (4 is computed, 5 printed) that its misread
-    // expiry check digit (S) and optional data (O) make agree by chance.
+    // A card printing a failing composite digit (4 is computed, 5 printed), read with its expiry
+    // check digit S and an O in its optional data.
     const std::string malta1 = "IDMLT9999999<<3<9999999M<999<<", malta2 = "7309258F0810245MLT0310240<<<<5";
     const std::string malta2Read = "7309258F081024SMLT031024O<<<<5";
     const struct {
@@ -1138,6 +1138,7 @@ TEST(MRZCorrection, LettersReadUncertainlyInDigitFieldsAreSettled) {
         std::string read1, read2;        // as read
         std::vector<std::pair<int, int>> close;  // (line, position) read with the printed character a close second
         bool settled;                    // comes back as printed
+        std::string settledTo2 = {};     // else line 2 as it comes back, where not as printed
     } cases[] = {
         {"an expiry check digit read S", line1, line2, line1, line2.substr(0, 14) + "S" + line2.substr(15), {{2, 14}},
          true},
@@ -1146,15 +1147,17 @@ TEST(MRZCorrection, LettersReadUncertainlyInDigitFieldsAreSettled) {
          {{1, 14}}, true},
         {"read surely", line1, line2, line1, line2.substr(0, 14) + "S" + line2.substr(15), {}, false},
         {"a failing printed digit", line1, wrongDigit, line1, wrongDigit.substr(0, 9) + "B" + wrongDigit.substr(10),
-         {{2, 9}}, false},
-        {"a composite agreeing by chance", malta1, malta2, malta1, malta2Read, {{2, 14}, {2, 24}}, true},
+         {{2, 9}}, true},
+        {"a composite printed failing", malta1, malta2, malta1, malta2Read, {{2, 14}, {2, 24}}, true,
+         malta2.substr(0, 24) + "O" + malta2.substr(25)},
     };
     for (const auto& c : cases) {
         auto l1 = OcrLine(W(c.read1)), l2 = OcrLine(W(c.read2));
         for (const auto& [line, p] : c.close)
             ReadUncertainly((line == 1 ? l1 : l2)[p], (line == 1 ? c.printed1 : c.printed2)[p]);
         EXPECT_EQ(libRURuzuKernal::mrz::ModifyTD1MRZ(l1, l2), 1);
-        const std::string want = c.settled ? c.printed1 + "/" + c.printed2 : c.read1 + "/" + c.read2;
+        const std::string want = c.settled ? c.printed1 + "/" + (c.settledTo2.empty() ? c.printed2 : c.settledTo2)
+                                           : c.read1 + "/" + c.read2;
         EXPECT_EQ(N(OcrText(l1)) + "/" + N(OcrText(l2)), want) << c.what;
     }
 }

@@ -87,13 +87,12 @@ TEST_F(ZoneLayoutTest, TheBestLayoutsGeneralLine2PatternRechecksLine2) {
 TEST_F(ZoneLayoutTest, AFailedRecheckOrAShortLine2ChangesNothing) {
     // A second wrong character without a digit candidate: the re-check fixes position 13 in its
     // copy but fails, and line 2 keeps the X as read.  Position 13 opens the date of birth, where
-    // the layout puts a digit: it takes its digit candidate whatever the re-check gives.
+    // the layout puts a digit, but the date holds two letters read far from any digit (a zone read
+    // turned reads so): its letters stay as read.
     std::wstring twoWrong = kLine2;
     twoWrong[14] = L'X';
     CRURuzuTemplate tpl = Run(kLine1, twoWrong);
-    std::wstring twoWrongDated = twoWrong;
-    twoWrongDated[13] = L'8';
-    EXPECT_EQ(Line2(tpl), twoWrongDated);
+    EXPECT_EQ(Line2(tpl), twoWrong);
     // Line 2 shorter than its unit's least number of characters is not re-checked (the date's
     // digit taken all the same).
     tpl = Run(kLine1, kLine2, 45);

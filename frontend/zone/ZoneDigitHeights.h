@@ -1,0 +1,102 @@
+// Zone 0's read as O's told by their height.  In OCR-B the digits stand taller than the
+// capitals: rendered at 200 pixels the capitals are 140 (B, D, E, F, I, P, R, T, Z) to 147 (O)
+// high, the digits 154 (7) to 158 (0, 8), so an O stands about 1.4 % above the capitals' mean and a
+// 0 about 9 %, while their shapes are otherwise alike (both 99 to 100 wide) and the recogniser,
+// which matches the glyph scaled to its box, finds them about as near (of the O's and 0's of the
+// real sets' zones, three in four are read with the other within a fifth of the first's distance).
+// A zone's letters and digits read surely give the height a letter and a digit stand at in each
+// line (ZoneHeights): a glyph read O or 0 is measured against them.
+//
+// Measured with the zone road's cuts (rectified to a pitch of 28 pixels; the glyph's rise is its
+// ink height over the letters' height at its place, less one), on the zones read in their layout:
+//   the real sets (realdocs, realcaptures, photos1, photos7, sizes): the digits stand 4.8 to 14.5 %
+//   taller than the letters (5th and 99th percentiles; median 7.9 %); an O rises +1.6 % (median
+//   of 406; 99 % under +7.4 %, the most +9.4 %, an O of a card's names printed taller than its
+//   neighbours), a 0 in a number or optional data +10.7 % (median of 1021; 1 % under +1.9 %, all of
+//   them on a card whose face prints its digits no taller than its letters); the 0's read O there
+//   rise +9.5 to +16.5 % (30 of 31; the 31st on a page whose digits stand 1.9 % taller).
+//   the capture model's check set (3000 captures of random zones, bench_capture_check): an O in a
+//   number or optional data rises +2.8 % (median of 263; 95 % under +6.8 %), a 0 +10.1 % (median of
+//   2673; 1 % under +3.4 %), the 0's read O +12 % (median of 37).
+// The scatter of a zone's glyphs about their levels (the median distance, against the letters'
+// height) is 1.0 to 1.2 % (median), under 3.5 % for 99 % of them; a glyph measured off by that
+// much more than the scatter is a box that took in a speck or a glyph a glare cut.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "foundation/image/Geometry.h"
+#include "foundation/image/RawImage.h"
+#include "kernel/template/OutPutResult.h"
+#include "kernel/template/RecogResult.h"
+
+namespace frontend {
+
+// The ink height of the glyph boxed by `box` in an 8-bit image, to a fraction of a pixel: each
+// row's ink is its darkest pixel's darkness below the paper (the level a fifth of the pixels
+// reach from the light end, over the box's columns and a quarter of its height above and below),
+// and the glyph runs from the box's middle row up and down to where that falls under half its
+// median over the box's rows.  Negative for an image not of 8 bits, a box shorter than 8 pixels or
+// narrower than 2, not inside the image with that quarter round it, without ink at its middle row,
+// or whose ink runs on to the quarter's end (another line's glyph or a rule touching it).
+double InkHeight(const CRawImage& image, const tagRECT& box);
+
+// The heights of a zone's glyphs, fitted over its letters and digits read surely (within
+// kZoneRoad.unsureGlyph, with no candidate of the other kind within a fifth of the first's
+// distance): each line's letters' height, their slope along the lines (a cut's rectification
+// leaves the far end of a photographed zone a little smaller), one for every line or, where that
+// fits the glyphs markedly closer (kOwnSlopesScatter), each line's own (a card photographed
+// curved does not leave each line alike), and one step of the digits over the letters, by least squares, the glyphs more than three times the median distance off the fit left
+// out and the fit made again.  O's and 0's (the glyphs in question) are left out, and so are A's,
+// 1's and 4's, whose pointed tops a blur lowers (by 4 to 8 % of the height on the real sets, as
+// much as the step of the digits).
+struct ZoneHeights {
+    bool ok = false;              // false: fewer than three letters or three digits measured
+    std::vector<double> letters;  // each line's letters' height at column `centre` (NaN: none measured)
+    double centre = 0;
+    std::vector<double> slopes;   // each line's letters' height's change a pixel along it
+    double gap = 0;               // how much taller the digits stand than the letters (pixels)
+    double scatter = 0;           // the glyphs' median distance from the fit (pixels)
+
+    // Whether line's letters' height was fitted.
+    bool Fits(size_t line) const;
+    // The letters' height in line at column x.
+    double LettersAt(size_t line, double x) const;
+};
+ZoneHeights FitZoneHeights(const CRawImage& image, const std::vector<std::vector<_OCR_RESULT*>>& lines);
+
+// The zone's glyphs' heights fitted and measured decide an O only where they show OCR-B's taller
+// digits: the digits stand between these shares taller than the letters.
+// With one slope for every line a photographed card's second line, holding four letters among
+// its digits, left the fit 4 % off at its end (its 0's read O rising 17 to 25 % over its letters,
+// the scatter 3.6 to 4.1 %); each line's own slope brings the scatter to 2.3 to 3.6 % there.
+constexpr double kDigitsTallerFrom = 0.045;
+constexpr double kDigitsTallerTo = 0.2;
+// Each line's own slope is taken where its fit's scatter is at most this share of one slope's.
+constexpr double kOwnSlopesScatter = 0.75;
+// A glyph read O, with 0 offered, is a 0 where it rises at least kZeroRise over the letters, and
+// by at least three times the zone's scatter (a share of the letters' height) more than an O
+// rises (kORise): of the real sets' 406 O's, none in a number or optional data and one of the
+// names does; of the 263 O's of the check set's numbers and optional data, three; of the 0's read
+// O, 30 of the real sets' 31 and 26 of the check set's 37.
+constexpr double kZeroRise = 0.085;
+constexpr double kORise = 0.02;
+bool RisesAsAZero(double rise, double scatter);
+// A 0 read with an O offered stays: an O stands 2 to 9 % over the letters' level as rendered (the
+// face's round letters stand taller than its flat ones, and a blur lifts a round top more), as high
+// as a 0 of a card that prints its digits little taller, so its height does not tell it.
+
+// The O's of a zone's lines (the first `count` of zone, as read; their characters boxed in image,
+// the cut read, 8 bits) read with a 0 within a fifth of the O's distance, in a place where the
+// layout prints letters and digits alike (a document number or optional data,
+// mrz::PrintsLettersAndDigits) that no check digit agreeing as read covers (mrz::AgreeingCheckCovers:
+// a field that agrees keeps every character as read), take the 0 where their height says so
+// (RisesAsAZero).  A change swaps the two candidates and their distances and takes the character
+// into the line's text; the (line, position) pairs changed are returned.  Nothing changes in lines
+// whose characters and text do not match one for one.
+std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
+                                                      std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count);
+
+}  // namespace frontend

@@ -1,0 +1,252 @@
+// Zone O's and 0's told apart by their height: zones rendered in OCR-B, sharp, blurred, noised
+// and at several sizes, read with an O or a 0 as a near tie of the other.
+#include "frontend/zone/ZoneDigitHeights.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MrzPages.h"
+#include "MrzZones.h"
+#include "kernel/dictionaries/MRZCheckDigit.h"
+#include "tools/render/GlyphRender.h"
+
+namespace {
+
+using libRURuzuKernal::COutPutResult;
+
+char Digit(const std::string& field) { return static_cast<char>('0' + testsupport::ReferenceDigit(field)); }
+// The digit after `digit`: a check digit printed failing.
+char Wrong(char digit) { return static_cast<char>('0' + (digit - '0' + 1) % 10); }
+// A digit that is neither a nor b.
+char Neither(char a, char b) {
+    char c = '0';
+    while (c == a || c == b) ++c;
+    return c;
+}
+
+// Rendering conditions: the em in pixels (the capitals stand 0.72 of it: the road cuts a zone
+// to a pitch of 28 pixels, about a 40-pixel em), a blur's sigma, noise in grey levels.
+struct Look {
+    int pixelSize;
+    double sigma, noise;
+};
+const Look kLooks[] = {{40, 0, 0}, {40, 1.2, 6}, {40, 2, 10}, {32, 1, 8}, {56, 1.5, 8}, {56, 3, 4}};
+
+std::string Describe(const Look& look) {
+    return "em " + std::to_string(look.pixelSize) + " blur " + std::to_string(look.sigma) + " noise " +
+           std::to_string(look.noise);
+}
+
+// A zone rendered as printed and read as `read` (as many lines of the same lengths): each
+// character read as its `read` character, an O or a 0 with the other offered a few per cent
+// further (a near tie), any other surely, with a letter far behind.
+struct ReadZone {
+    CRawImage image;
+    std::vector<COutPutResult> lines;
+};
+ReadZone Read(const std::vector<std::string>& printed, const std::vector<std::string>& read, const Look& look) {
+    ReadZone zone;
+    testsupport::ZoneLinesImage cut =
+        testsupport::RenderZoneLines(printed, look.pixelSize, look.sigma, look.noise, 7);
+    if (cut.image.IsEmpty()) return zone;
+    zone.image = std::move(cut.image);
+    for (size_t l = 0; l < read.size(); ++l) {
+        COutPutResult line;
+        line.strResult = std::wstring(read[l].begin(), read[l].end()).c_str();
+        libRURuzuKernal::CRecogUnit unit;
+        for (size_t i = 0; i < read[l].size(); ++i) {
+            _OCR_RESULT r{};
+            r.rcChar = cut.boxes[l][i];
+            const char c = read[l][i];
+            r.wCandidate[0] = static_cast<uint16_t>(c);
+            if (c == 'O' || c == '0') {
+                r.wDistance[0] = 240;
+                r.wCandidate[1] = c == 'O' ? '0' : 'O';
+                r.wDistance[1] = 252;
+                r.wCandidate[2] = 'D';
+                r.wDistance[2] = 340;
+            } else {
+                r.wDistance[0] = 200;
+                r.wCandidate[1] = c == 'X' ? 'K' : 'X';
+                r.wDistance[1] = 420;
+            }
+            unit.recogInfo.vecResult.push_back(r);
+        }
+        line.vecFieldUnit.push_back(std::move(unit));
+        zone.lines.push_back(std::move(line));
+    }
+    return zone;
+}
+
+std::vector<std::string> Texts(const std::vector<COutPutResult>& lines) {
+    std::vector<std::string> out;
+    for (const COutPutResult& line : lines) {
+        const std::wstring text(line.strResult.c_str());
+        out.emplace_back(text.begin(), text.end());
+    }
+    return out;
+}
+
+// A card of three lines of 30 whose optional data (line 1 from 15, line 2 from 18) hold 0's, its
+// composite check digit printed failing (a specimen's); its numbers' and dates' own check digits
+// agree.
+std::vector<std::string> FailingCard() {
+    const std::string number = "D23145890", opt1 = "0310240<<<<<<<<", birth = "740812", expiry = "120415",
+                      opt2 = "00O7<<<<<<<";
+    const std::string line1 = "I<UTO" + number + Digit(number) + opt1;
+    std::string line2 = birth + Digit(birth) + "F" + expiry + Digit(expiry) + "UTO" + opt2;
+    const std::string composite = line1.substr(5, 25) + line2.substr(0, 7) + line2.substr(8, 7) + line2.substr(18, 11);
+    line2 += Wrong(Digit(composite));
+    return {line1, line2, "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
+}
+
+// `text` with the characters at `places` read as `as`.
+std::string ReadAs(std::string text, std::initializer_list<size_t> places, char as) {
+    for (const size_t at : places) text[at] = as;
+    return text;
+}
+
+}  // namespace
+
+// A card printed with a failing composite, its optional data's 0's read as O's (near ties): the
+// composite cannot settle them, their height does; the 0's come back and the O printed among them
+// stays, in every look.
+TEST(ZoneDigitHeights, ZerosReadAsOsInAFailingFieldComeBack) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const std::vector<std::string> printed = FailingCard();
+    const std::vector<std::string> read = {ReadAs(printed[0], {15, 18, 21}, 'O'), ReadAs(printed[1], {18, 19}, 'O'),
+                                           printed[2]};
+    for (const Look& look : kLooks) {
+        ReadZone zone = Read(printed, read, look);
+        ASSERT_FALSE(zone.image.IsEmpty());
+        const auto changed = frontend::SettleOandZero(zone.image, zone.lines, 3);
+        EXPECT_EQ(Texts(zone.lines), printed) << Describe(look);
+        EXPECT_EQ(changed.size(), 5u) << Describe(look);
+        // The candidates swapped with their distances.
+        const _OCR_RESULT& r = zone.lines[1].vecFieldUnit.front().recogInfo.vecResult[18];
+        EXPECT_EQ(r.wCandidate[0], '0');
+        EXPECT_EQ(r.wCandidate[1], 'O');
+        EXPECT_EQ(r.wDistance[0], 252);
+    }
+}
+
+// A visa's optional data, which no check digit covers, read with its 0 as an O comes back.
+TEST(ZoneDigitHeights, AVisasOptionalDataReadWithAnOComesBack) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const std::string number = "F00000000", birth = "031106", expiry = "140114";
+    const std::vector<std::string> printed = {
+        "VCUTODUPONT<<MARIE<<<<<<<<<<<<<<<<<<",
+        number + Digit(number) + "UTO" + birth + Digit(birth) + "M" + expiry + Digit(expiry) + "<M300703"};
+    const std::vector<std::string> read = {printed[0], ReadAs(printed[1], {32}, 'O')};
+    for (const Look& look : kLooks) {
+        ReadZone zone = Read(printed, read, look);
+        ASSERT_FALSE(zone.image.IsEmpty());
+        frontend::SettleOandZero(zone.image, zone.lines, 2);
+        EXPECT_EQ(Texts(zone.lines), printed) << Describe(look);
+    }
+}
+
+// A passport number printed with an O among its digits and a failing check digit, read with the O
+// as a 0 (a near tie): the 0 stays as read (an O's height does not tell it), and no 0 printed
+// beside it becomes an O.
+TEST(ZoneDigitHeights, AZeroReadForAnOStays) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const std::string number = "L80O902C3", birth = "740812", expiry = "120415", personal = "ZE184226B<<<<<";
+    std::string line2 = number + Wrong(Digit(number)) + "UTO" + birth + Digit(birth) + "F" + expiry + Digit(expiry) +
+                        personal + Digit(personal);
+    line2 += Digit(line2.substr(0, 10) + line2.substr(13, 7) + line2.substr(21, 22));
+    const std::vector<std::string> printed = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2};
+    const std::vector<std::string> read = {printed[0], ReadAs(printed[1], {3}, '0')};
+    for (const Look& look : kLooks) {
+        ReadZone zone = Read(printed, read, look);
+        ASSERT_FALSE(zone.image.IsEmpty());
+        EXPECT_TRUE(frontend::SettleOandZero(zone.image, zone.lines, 2).empty()) << Describe(look);
+        EXPECT_EQ(Texts(zone.lines), read) << Describe(look);
+    }
+}
+
+// A field whose check digit agrees as read keeps every character as read: a passport number
+// printed with a 0 whose check digit was computed for an O (as an issuer's misprint would be) is
+// read with an O and agrees, and stays so though the glyph stands a digit's height.  Printed with
+// a failing check digit for both, the same glyph comes back a 0.
+TEST(ZoneDigitHeights, AFieldThatAgreesAsReadKeepsItsCharacters) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const std::string printedNumber = "XA0712345", readNumber = "XAO712345", rest = "UTO7408122F1204159<<<<<<<<<<<<<<0";
+    for (const bool agrees : {true, false}) {
+        const char check = agrees ? Digit(readNumber) : Neither(Digit(readNumber), Digit(printedNumber));
+        std::string line2 = printedNumber + check + rest;
+        line2 += Digit(line2.substr(0, 10) + line2.substr(13, 7) + line2.substr(21, 22));
+        const std::vector<std::string> printed = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2};
+        const std::vector<std::string> read = {printed[0], ReadAs(printed[1], {2}, 'O')};
+        for (const Look& look : kLooks) {
+            ReadZone zone = Read(printed, read, look);
+            ASSERT_FALSE(zone.image.IsEmpty());
+            frontend::SettleOandZero(zone.image, zone.lines, 2);
+            EXPECT_EQ(Texts(zone.lines), agrees ? read : printed) << Describe(look) << (agrees ? " agreeing" : " failing");
+        }
+    }
+}
+
+// The measure itself: in every look the zone's digits stand taller than its letters by about
+// OCR-B's step, the O's rise over the letters stays under what takes a 0 and the 0's rise over
+// it.
+TEST(ZoneDigitHeights, OsAndZerosStandApartByTheirHeight) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const std::vector<std::string> printed = FailingCard();
+    for (const Look& look : kLooks) {
+        ReadZone zone = Read(printed, printed, look);
+        ASSERT_FALSE(zone.image.IsEmpty());
+        std::vector<std::vector<_OCR_RESULT*>> chars;
+        for (COutPutResult& line : zone.lines) {
+            chars.emplace_back();
+            for (_OCR_RESULT& r : line.vecFieldUnit.front().recogInfo.vecResult) chars.back().push_back(&r);
+        }
+        const frontend::ZoneHeights fit = frontend::FitZoneHeights(zone.image, chars);
+        ASSERT_TRUE(fit.ok) << Describe(look);
+        for (size_t l = 0; l < chars.size(); ++l) {
+            ASSERT_TRUE(fit.Fits(l)) << Describe(look);
+            const double letters = fit.LettersAt(l, static_cast<double>(zone.image.m_nWidth) / 2);
+            EXPECT_GE(fit.gap / letters, frontend::kDigitsTallerFrom) << Describe(look);
+            EXPECT_LE(fit.gap / letters, frontend::kDigitsTallerTo) << Describe(look);
+            for (const _OCR_RESULT* r : chars[l]) {
+                if (r->wCandidate[0] != 'O' && r->wCandidate[0] != '0') continue;
+                const double x = static_cast<double>(r->rcChar.left + r->rcChar.right) / 2;
+                const double rise = frontend::InkHeight(zone.image, r->rcChar) / fit.LettersAt(l, x) - 1;
+                const double scatter = fit.scatter / fit.LettersAt(l, x);
+                EXPECT_EQ(frontend::RisesAsAZero(rise, scatter), r->wCandidate[0] == '0')
+                    << Describe(look) << " line " << l << " rise " << rise << " scatter " << scatter;
+            }
+        }
+    }
+}
+
+// Nothing to measure, nothing changed: a colour image, a blank one, lines whose characters and
+// text do not match one for one.
+TEST(ZoneDigitHeights, NothingChangesWithoutAMeasure) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const std::vector<std::string> printed = FailingCard();
+    const std::vector<std::string> read = {printed[0], ReadAs(printed[1], {18, 19}, 'O'), printed[2]};
+    ReadZone zone = Read(printed, read, kLooks[0]);
+    ASSERT_FALSE(zone.image.IsEmpty());
+    CRawImage colour, blank;
+    ASSERT_EQ(colour.Init(zone.image.m_nWidth, zone.image.m_nHeight, 24, 300), 1);
+    ASSERT_EQ(blank.Init(zone.image.m_nWidth, zone.image.m_nHeight, 8, 300), 1);
+    for (int y = 0; y < blank.m_nHeight; ++y)
+        for (int x = 0; x < blank.m_nWidth; ++x) blank.m_ppRows[y][x] = 230;
+    EXPECT_TRUE(frontend::SettleOandZero(colour, zone.lines, 3).empty());
+    EXPECT_TRUE(frontend::SettleOandZero(blank, zone.lines, 3).empty());
+    EXPECT_LT(frontend::InkHeight(blank, zone.lines[1].vecFieldUnit.front().recogInfo.vecResult[18].rcChar), 0);
+    EXPECT_TRUE(frontend::SettleOandZero(zone.image, zone.lines, 0).empty());
+    std::vector<_OCR_RESULT>& line2 = zone.lines[1].vecFieldUnit.front().recogInfo.vecResult;
+    const _OCR_RESULT last = line2.back();
+    line2.pop_back();
+    EXPECT_TRUE(frontend::SettleOandZero(zone.image, zone.lines, 3).empty());
+    EXPECT_EQ(Texts(zone.lines), read);
+    line2.push_back(last);
+    EXPECT_EQ(frontend::SettleOandZero(zone.image, zone.lines, 3).size(), 2u);
+}
