@@ -719,9 +719,19 @@ TEST(PhotoZone, TwoLinesAVisasSpacingApartAreAZone) {
     };
     for (const Case& c : {Case{4.0, {"2x36"}}, Case{4.5, {"2x36"}}, Case{6.0, {}}}) {
         std::mt19937 random(14);
-        const testsupport::MrzPage page = testsupport::MakeVisaPage(random, c.heights);
+        testsupport::MrzPageOptions options = testsupport::CleanPageOptions();
+        options.pageWidthMm = 120;
+        options.zoneLeftMm = 14;
+        options.lineCentresMm = {7.5 + 2.6 * c.heights, 7.5};
+        const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 2, options);
         ASSERT_FALSE(page.image.IsEmpty());
-        EXPECT_EQ(Found(testsupport::PagePhoto(page.image, testsupport::TurnedHalfFramePhoto())), c.found)
-            << c.heights << " heights apart";
+        testsupport::PagePhotoOptions photo;
+        photo.frameWidth = 960;
+        photo.frameHeight = 720;
+        photo.angleDegrees = 5;
+        photo.keystone = 0.05;
+        photo.cover = 0.5;
+        photo.jpegQuality = 85;
+        EXPECT_EQ(Found(testsupport::PagePhoto(page.image, photo)), c.found) << c.heights << " heights apart";
     }
 }
