@@ -151,6 +151,7 @@ frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const fro
     frontend::SettleUnsureLetters(out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
     SettleNames(out.cut.set.front().m_ColorImage, out.reading, static_cast<size_t>(layout.lines));
     frontend::SettleOandZero(out.cut.set.front().m_ColorImage, out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
+    frontend::SettleSAndFive(out.cut.set.front().m_ColorImage, out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
     return out;
 }
 

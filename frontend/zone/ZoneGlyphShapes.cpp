@@ -2,8 +2,11 @@
 #include "frontend/zone/ZoneGlyphShapes.h"
 
 #include "frontend/zone/ZoneFootBars.h"
+#include "kernel/dictionaries/MRZCheckDigit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <cstdint>
 #include <utility>
 
@@ -174,6 +177,63 @@ std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<
                             if (3 * static_cast<int>(r.wDistance[k]) > 4 * static_cast<int>(r.wDistance[0])) return false;
                             return !(pair.measure(image, cell, r.rcChar) < pair.bound);
                         });
+}
+
+double FiveBowlOverSArc(const CRawImage& image, const tagRECT& box) {
+    const double none = std::nan("");
+    if (image.IsEmpty() || image.m_nBitCount != 8) return none;
+    const int64_t w = box.right - box.left, h = box.bottom - box.top;
+    if (w < 6 || h < 6 || box.left < 0 || box.top < 0 || box.right > image.m_nWidth || box.bottom > image.m_nHeight)
+        return none;
+    std::vector<int> histogram(256, 0);
+    for (int64_t y = box.top; y < box.bottom; ++y)
+        for (int64_t x = box.left; x < box.right; ++x) ++histogram[image.m_ppRows[y][x]];
+    const int64_t pixels = w * h;
+    int paper = 255;
+    for (int64_t seen = 0; paper > 0 && (seen += histogram[paper]) < pixels / 5;) --paper;
+    double total = 0, upper = 0, lower = 0;
+    for (int64_t y = box.top; y < box.bottom; ++y) {
+        const int64_t row = (y - box.top) * 6 / h;
+        for (int64_t x = box.left; x < box.right; ++x) {
+            const double ink = std::max(0, paper - static_cast<int>(image.m_ppRows[y][x]));
+            total += ink;
+            if ((x - box.left) * 6 / w != 4) continue;
+            if (row == 1) upper += ink;
+            if (row == 2) lower += ink;
+        }
+    }
+    return total > 0 ? (lower - upper) / total : none;
+}
+
+std::vector<std::pair<size_t, size_t>> SettleSAndFive(const CRawImage& image,
+                                                      std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count) {
+    std::vector<std::pair<size_t, size_t>> changed;
+    count = std::min(count, zone.size());
+    std::vector<std::wstring> texts;
+    for (size_t l = 0; l < count; ++l) texts.emplace_back(zone[l].strResult.c_str());
+    for (size_t l = 0; l < count; ++l) {
+        std::vector<_OCR_RESULT*> chars;
+        for (libRURuzuKernal::CRecogUnit& unit : zone[l].vecFieldUnit)
+            for (_OCR_RESULT& r : unit.recogInfo.vecResult) chars.push_back(&r);
+        if (chars.size() != texts[l].size()) continue;
+        for (size_t p = 0; p < chars.size(); ++p) {
+            _OCR_RESULT& r = *chars[p];
+            if (texts[l][p] != L'S' || r.wCandidate[0] != 'S') continue;
+            int k = 1;
+            while (k < 5 && r.wCandidate[k] != '5') ++k;
+            // Offered within a fifth of the first's distance.
+            if (k == 5 || r.wDistance[k] == 0 || 5 * (r.wDistance[k] - r.wDistance[0]) >= r.wDistance[k]) continue;
+            if (!libRURuzuKernal::mrz::PrintsLettersAndDigits(texts, l, p) ||
+                libRURuzuKernal::mrz::AgreeingCheckCovers(texts, l, p))
+                continue;
+            if (!(FiveBowlOverSArc(image, r.rcChar) >= kFiveBowl)) continue;
+            std::swap(r.wCandidate[0], r.wCandidate[k]);
+            std::swap(r.wDistance[0], r.wDistance[k]);
+            zone[l].strResult[p] = L'5';
+            changed.emplace_back(l, p);
+        }
+    }
+    return changed;
 }
 
 }  // namespace frontend

@@ -19,10 +19,12 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "foundation/image/Geometry.h"
 #include "foundation/image/RawImage.h"
+#include "kernel/template/OutPutResult.h"
 #include "kernel/template/RecogResult.h"
 
 namespace frontend {
@@ -63,5 +65,32 @@ double LeftStemShare(const CRawImage& image, const tagRECT& cell, const tagRECT&
 // U's right stem away.  A change swaps the two
 // candidates; the positions changed are returned.
 std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first);
+
+// A 5 and an S of a number or optional data.  A 5's bowl opens to the right under its flat top
+// arm, so the ink of the box's column from 4/6 to 5/6 of its width lies in the rows from 2/6 to
+// 3/6 of its height, where an S's spine has already crossed to the left; an S's upper arc holds
+// that column in the rows from 1/6 to 2/6, where a 5 has only its stem at the left.  The share of
+// the box's ink in the lower of those two cells less the share in the upper (each pixel's ink its
+// darkness below the box's paper, the level a fifth of its pixels reach from the light end): of
+// the real sets' glyphs read surely (499 S's, 623 5's of the scans, photographs and phone frames),
+// every S at most +0.011 (99 % under +0.008, median -0.019), every 5 at least -0.002 (99 % over
+// +0.009, median +0.033).  NaN for a box narrower than 6 pixels, shorter than 6, outside the image
+// or without ink, or an image not of 8 bits.
+double FiveBowlOverSArc(const CRawImage& image, const tagRECT& box);
+// An S read with a 5 offered within a fifth of its distance is a 5 where FiveBowlOverSArc reaches
+// kFiveBowl, past every S read surely.  Not the other way round: a blur lifts an S's measure into
+// the 5's lowest (a rendered S at an em of 56 under a blur of 1.5 pixels measures as a blurred 5
+// may), so a 5 read with an S offered stays.
+constexpr double kFiveBowl = 0.016;
+
+// The S's of a zone's lines (the first `count` of zone, as read; their characters boxed in image,
+// the cut read) read with a 5 within a fifth of the S's distance, in a place where the layout
+// prints letters and digits alike (mrz::PrintsLettersAndDigits) that no check digit agreeing as
+// read covers (mrz::AgreeingCheckCovers), take the 5 where their shape says so (kFiveBowl).  A
+// change swaps the two candidates and their distances and takes the character into the line's
+// text; the (line, position) pairs changed are returned.  Nothing changes in lines whose
+// characters and text do not match one for one.
+std::vector<std::pair<size_t, size_t>> SettleSAndFive(const CRawImage& image,
+                                                      std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count);
 
 }  // namespace frontend

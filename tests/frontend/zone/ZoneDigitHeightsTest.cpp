@@ -1,6 +1,8 @@
-// Zone O's and 0's told apart by their height: zones rendered in OCR-B, sharp, blurred, noised
-// and at several sizes, read with an O or a 0 as a near tie of the other.
+// Zone O's and 0's told apart by their height, S's and 5's by their shape: zones rendered in
+// OCR-B, sharp, blurred, noised and at several sizes, read with an O or a 0 (an S or a 5) as a
+// near tie of the other.
 #include "frontend/zone/ZoneDigitHeights.h"
+#include "frontend/zone/ZoneGlyphShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +45,8 @@ std::string Describe(const Look& look) {
 }
 
 // A zone rendered as printed and read as `read` (as many lines of the same lengths): each
-// character read as its `read` character, an O or a 0 with the other offered a few per cent
-// further (a near tie), any other surely, with a letter far behind.
+// character read as its `read` character, an O or a 0 (an S or a 5) with the other offered a few
+// per cent further (a near tie), any other surely, with a letter far behind.
 struct ReadZone {
     CRawImage image;
     std::vector<COutPutResult> lines;
@@ -64,9 +66,9 @@ ReadZone Read(const std::vector<std::string>& printed, const std::vector<std::st
             r.rcChar = cut.boxes[l][i];
             const char c = read[l][i];
             r.wCandidate[0] = static_cast<uint16_t>(c);
-            if (c == 'O' || c == '0') {
+            if (c == 'O' || c == '0' || c == 'S' || c == '5') {
                 r.wDistance[0] = 240;
-                r.wCandidate[1] = c == 'O' ? '0' : 'O';
+                r.wCandidate[1] = c == 'O' ? '0' : c == '0' ? 'O' : c == 'S' ? '5' : 'S';
                 r.wDistance[1] = 252;
                 r.wCandidate[2] = 'D';
                 r.wDistance[2] = 340;
@@ -249,4 +251,29 @@ TEST(ZoneDigitHeights, NothingChangesWithoutAMeasure) {
     EXPECT_EQ(Texts(zone.lines), read);
     line2.push_back(last);
     EXPECT_EQ(frontend::SettleOandZero(zone.image, zone.lines, 3).size(), 2u);
+}
+
+// A passport's personal number printed KEK2K55 (its check digit agreeing) read KEK2KSS, both S's
+// about as much 5's: two changes are needed and another pair of candidates could agree, but the
+// glyphs' shape gives the 5's back.  Its number printed with an S and read 5 stays as read,
+// failing (a blurred S measures as a 5 may); a field that agrees as read keeps its characters.
+TEST(ZoneSAndFive, EssReadForFivesComeBackByTheirShape) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const std::string number = "XS7120934", birth = "740812", expiry = "120415", personal = "KEK2K55<<<<<<<";
+    std::string line2 = number + Digit(number) + "UTO" + birth + Digit(birth) + "F" + expiry + Digit(expiry) + personal +
+                        Digit(personal);
+    line2 += Digit(line2.substr(0, 10) + line2.substr(13, 7) + line2.substr(21, 22));
+    const std::vector<std::string> printed = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2};
+    const std::string numberRead5 = ReadAs(printed[1], {1}, '5');
+    const std::vector<std::string> misread = {printed[0], ReadAs(numberRead5, {33, 34}, 'S')};
+    for (const Look& look : kLooks) {
+        ReadZone zone = Read(printed, misread, look);
+        ASSERT_FALSE(zone.image.IsEmpty());
+        EXPECT_EQ(frontend::SettleSAndFive(zone.image, zone.lines, 2).size(), 2u) << Describe(look);
+        EXPECT_EQ(Texts(zone.lines), (std::vector<std::string>{printed[0], numberRead5})) << Describe(look);
+        // The same zone read right: nothing to change.
+        ReadZone right = Read(printed, printed, look);
+        EXPECT_TRUE(frontend::SettleSAndFive(right.image, right.lines, 2).empty()) << Describe(look);
+        EXPECT_EQ(Texts(right.lines), printed) << Describe(look);
+    }
 }
