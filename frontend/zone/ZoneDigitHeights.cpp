@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/zone/ZoneGlyphShapes.h"
 #include "frontend/zone/ZoneParameters.h"
-#include "kernel/dictionaries/MRZCheckDigit.h"
 
 namespace frontend {
 
@@ -226,48 +226,26 @@ bool RisesAsAZero(double rise, double scatter) { return rise >= kZeroRise && ris
 
 std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
                                                       std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count) {
-    std::vector<std::pair<size_t, size_t>> changed;
     count = std::min(count, zone.size());
-    std::vector<std::wstring> texts;
     std::vector<std::vector<_OCR_RESULT*>> chars;
-    for (size_t l = 0; l < count; ++l) {
-        texts.emplace_back(zone[l].strResult.c_str());
-        chars.push_back(Readings(zone[l]));
-    }
+    for (size_t l = 0; l < count; ++l) chars.push_back(Readings(zone[l]));
     const ZoneHeights fit = FitZoneHeights(image, chars);
-    if (!fit.ok) return changed;
+    if (!fit.ok) return {};
     double mean = 0;
     size_t fitted = 0;
     for (size_t l = 0; l < count; ++l)
         if (fit.Fits(l)) mean += fit.letters[l], ++fitted;
-    if (!fitted || !(mean > 0)) return changed;
+    if (!fitted || !(mean > 0)) return {};
     mean /= static_cast<double>(fitted);
     const double scatter = fit.scatter / mean;
-    for (size_t l = 0; l < count; ++l) {
-        if (!fit.Fits(l) || chars[l].empty()) continue;
-        for (size_t p = 0; p < chars[l].size(); ++p) {
-            _OCR_RESULT& r = *chars[l][p];
-            if (texts[l][p] != L'O' || r.wCandidate[0] != 'O') continue;
-            int k = 1;
-            while (k < 5 && r.wCandidate[k] != '0') ++k;
-            if (k == 5 || !Within(r.wDistance[0], r.wDistance[k])) continue;
-            const double height = InkHeight(image, r.rcChar);
-            if (height <= 0) continue;
-            const double letters = fit.LettersAt(l, static_cast<double>(r.rcChar.left + r.rcChar.right) / 2);
-            if (!(letters > 0)) continue;
-            const double taller = fit.gap / letters;
-            if (taller < kDigitsTallerFrom || taller > kDigitsTallerTo) continue;
-            if (!libRURuzuKernal::mrz::PrintsLettersAndDigits(texts, l, p) ||
-                libRURuzuKernal::mrz::AgreeingCheckCovers(texts, l, p))
-                continue;
-            if (!RisesAsAZero(height / letters - 1, scatter)) continue;
-            std::swap(r.wCandidate[0], r.wCandidate[k]);
-            std::swap(r.wDistance[0], r.wDistance[k]);
-            zone[l].strResult[p] = L'0';
-            changed.emplace_back(l, p);
-        }
-    }
-    return changed;
+    return SettleMixedFieldTies(zone, count, L'O', L'0', [&](size_t line, const _OCR_RESULT& r) {
+        if (!fit.Fits(line)) return false;
+        const double height = InkHeight(image, r.rcChar);
+        const double letters = fit.LettersAt(line, static_cast<double>(r.rcChar.left + r.rcChar.right) / 2);
+        if (height <= 0 || !(letters > 0)) return false;
+        const double taller = fit.gap / letters;
+        return taller >= kDigitsTallerFrom && taller <= kDigitsTallerTo && RisesAsAZero(height / letters - 1, scatter);
+    });
 }
 
 }  // namespace frontend

@@ -205,8 +205,9 @@ double FiveBowlOverSArc(const CRawImage& image, const tagRECT& box) {
     return total > 0 ? (lower - upper) / total : none;
 }
 
-std::vector<std::pair<size_t, size_t>> SettleSAndFive(const CRawImage& image,
-                                                      std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count) {
+std::vector<std::pair<size_t, size_t>> SettleMixedFieldTies(
+    std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count, wchar_t read, wchar_t rival,
+    const std::function<bool(size_t, const _OCR_RESULT&)>& takes) {
     std::vector<std::pair<size_t, size_t>> changed;
     count = std::min(count, zone.size());
     std::vector<std::wstring> texts;
@@ -218,22 +219,28 @@ std::vector<std::pair<size_t, size_t>> SettleSAndFive(const CRawImage& image,
         if (chars.size() != texts[l].size()) continue;
         for (size_t p = 0; p < chars.size(); ++p) {
             _OCR_RESULT& r = *chars[p];
-            if (texts[l][p] != L'S' || r.wCandidate[0] != 'S') continue;
+            if (texts[l][p] != read || r.wCandidate[0] != static_cast<uint16_t>(read)) continue;
             int k = 1;
-            while (k < 5 && r.wCandidate[k] != '5') ++k;
+            while (k < 5 && r.wCandidate[k] != static_cast<uint16_t>(rival)) ++k;
             // Offered within a fifth of the first's distance.
             if (k == 5 || r.wDistance[k] == 0 || 5 * (r.wDistance[k] - r.wDistance[0]) >= r.wDistance[k]) continue;
             if (!libRURuzuKernal::mrz::PrintsLettersAndDigits(texts, l, p) ||
-                libRURuzuKernal::mrz::AgreeingCheckCovers(texts, l, p))
+                libRURuzuKernal::mrz::AgreeingCheckCovers(texts, l, p) || !takes(l, r))
                 continue;
-            if (!(FiveBowlOverSArc(image, r.rcChar) >= kFiveBowl)) continue;
             std::swap(r.wCandidate[0], r.wCandidate[k]);
             std::swap(r.wDistance[0], r.wDistance[k]);
-            zone[l].strResult[p] = L'5';
+            zone[l].strResult[p] = rival;
             changed.emplace_back(l, p);
         }
     }
     return changed;
+}
+
+std::vector<std::pair<size_t, size_t>> SettleSAndFive(const CRawImage& image,
+                                                      std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count) {
+    return SettleMixedFieldTies(zone, count, L'S', L'5', [&image](size_t, const _OCR_RESULT& r) {
+        return FiveBowlOverSArc(image, r.rcChar) >= kFiveBowl;
+    });
 }
 
 }  // namespace frontend

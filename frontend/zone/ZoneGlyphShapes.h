@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -92,5 +93,15 @@ constexpr double kFiveBowl = 0.016;
 // characters and text do not match one for one.
 std::vector<std::pair<size_t, size_t>> SettleSAndFive(const CRawImage& image,
                                                       std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count);
+
+// The characters of a zone's lines (the first `count` of zone, as read) read `read` with `rival`
+// offered within a fifth of their distance, in a place where the layout prints letters and digits
+// alike (mrz::PrintsLettersAndDigits) that no check digit agreeing as read covers
+// (mrz::AgreeingCheckCovers), take the rival where takes(line, reading) says so: the two
+// candidates and their distances swap and the line's text takes it.  The (line, position) pairs
+// changed are returned; lines whose characters and text do not match one for one change nothing.
+std::vector<std::pair<size_t, size_t>> SettleMixedFieldTies(
+    std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count, wchar_t read, wchar_t rival,
+    const std::function<bool(size_t, const _OCR_RESULT&)>& takes);
 
 }  // namespace frontend
