@@ -3,7 +3,9 @@
 // One rule decides every change to a character a check digit covers.  A field whose check digit
 // agrees as read keeps every character as read.  A field that fails changes only where
 //  - a letter stands where the layout prints only a digit (a date, a check digit): it takes a
-//    digit the recogniser offered for it, and the field then takes no other change;
+//    digit the recogniser offered for it (however far, where it is its date's one letter; else
+//    only one offered within the margin), and the field then takes no other change;
+//  - a character read about as well as a filler stands a filler's height (FillersOfAFillersHeight);
 //  - the zone correction's own steps settle it, applied only to characters read uncertainly and
 //    kept only where the field then agrees (a number's O and I read about as well as 0 and 1,
 //    the issuing state's kinds of a number's characters, an empty personal number's specks);
@@ -11,7 +13,7 @@
 //    (SettleByOneChange).
 // Characters no check digit covers change only by the correction's own steps and the layout's
 // rules (the names' filler run, the sex, a nationality's letters, a code that is no issuing code
-// made one).  Neither "numbers print digits" nor "an empty field holds only fillers" decides a
+// made one) and by fillers of a filler's height.  Neither "numbers print digits" nor "an empty field holds only fillers" decides a
 // change: both readings of such a character agree with the check digits alike, and a number may
 // print letters among its digits, an optional field a character among fillers.
 #include "kernel/dictionaries/MRZLineRepair.h"

@@ -9,7 +9,9 @@
 // One rule decides every change to a character a check digit covers.  A field whose check digit
 // agrees as read keeps every character as read.  A field that fails changes only where a letter
 // stands where the layout prints only a digit (a date, a check character: it takes a digit the
-// recogniser offered, and the field then takes no other change); where the correction's own steps,
+// recogniser offered, however far where it is its date's one letter, else only within a fifth,
+// and the field then takes no other change); where a character read about as well as a filler
+// stands a filler's height (FillersOfAFillersHeight); where the correction's own steps,
 // applied only to characters read uncertainly (the other character offered within a fifth of the
 // distance), make it agree (a number's O and I taken for 0 and 1, the issuing state's kinds of its
 // number's characters, an empty personal number's specks); or where exactly one change among its
@@ -62,8 +64,8 @@ std::wstring LineText(const std::vector<_OCR_RESULT>& line);
 // one box in eight reaches) and that were read uncertainly against the filler (it offered within
 // a fifth of the distance) become fillers: every zone character but the filler stands the full
 // height, and a filler darkened by a shade or specks reads as a 0, a 2, an 8 or a C by a hair.
-// ModifyPPMRZ, ModifyTD1MRZ and ModifyVSMRZ take this for the characters no check digit covers;
-// lines of fewer than 8 stay.
+// ModifyPPMRZ, ModifyTD1MRZ and ModifyVSMRZ take this for the characters no check digit agreeing
+// as read covers; lines of fewer than 8 stay.
 void FillersOfAFillersHeight(std::vector<_OCR_RESULT>& line);
 
 void CheckCountryCode(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2, CountryLookup known);
