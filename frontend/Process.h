@@ -693,10 +693,12 @@ private:
     // (cutAsImageSet) its cut the image set; its answer.  The one stage that changes the front
     // end's state.
     int PlaceZoneReading(frontend::ZoneReading&& reading, bool cutAsImageSet = true);
-    // Normalise (the levelling as asked), Read and the names' Settle of one rectified cut.
+    // Normalise (the levelling and the texture as asked), Read and the names' Settle of one
+    // rectified cut.
     frontend::ZoneReading ReadRectified(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout,
                                         const frontend::TemplateReader& reader,
-                                        frontend::ZoneLevelling levelling = frontend::ZoneLevelling::kAsMeasured);
+                                        frontend::ZoneLevelling levelling = frontend::ZoneLevelling::kAsMeasured,
+                                        frontend::ZoneTexture texture = frontend::ZoneTexture::kAsMeasured);
     // The road over every candidate located in the image set that fits one of the layouts, each
     // read once per layout it fits: the best reading, not placed (the image set and the working
     // template stay as they are).  Its answer is -10 when no candidate fits, a failed reading's

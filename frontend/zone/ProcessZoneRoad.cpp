@@ -128,21 +128,23 @@ frontend::ZoneReading CProcess::ReadZoneCandidate(frontend::ImageSet& loaded, co
                                                   const frontend::ZoneLayout& layout,
                                                   const frontend::TemplateReader& reader) {
     // Settle: second readings where the first's measures call for them (half turned, the other
-    // levelling; a cut read empty cut again to its lines' rows).
-    return frontend::ReadCandidateByMeasure(loaded, candidate, [&](frontend::ZoneCut&& cut, frontend::ZoneLevelling levelling) {
-        return ReadRectified(std::move(cut), layout, reader, levelling);
-    });
+    // levelling, the texture left; a cut read empty cut again to its lines' rows).
+    return frontend::ReadCandidateByMeasure(
+        loaded, candidate, [&](frontend::ZoneCut&& cut, frontend::ZoneLevelling levelling, frontend::ZoneTexture texture) {
+            return ReadRectified(std::move(cut), layout, reader, levelling, texture);
+        });
 }
 
 frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout,
-                                              const frontend::TemplateReader& reader, frontend::ZoneLevelling levelling) {
+                                              const frontend::TemplateReader& reader, frontend::ZoneLevelling levelling,
+                                              frontend::ZoneTexture texture) {
     // Normalise: the steps the first image's measures call for, on every image of the set.
     // The steps taken on the first image are kept with the reading.
     std::vector<std::string> steps;
     const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(cut.set.front().m_ColorImage);
     for (frontend::ImageSetEntry& entry : cut.set) {
         if (entry.m_ColorImage.IsEmpty()) continue;
-        std::vector<std::string> taken = frontend::NormaliseZoneCut(entry.m_ColorImage, measures, levelling);
+        std::vector<std::string> taken = frontend::NormaliseZoneCut(entry.m_ColorImage, measures, levelling, texture);
         if (&entry == &cut.set.front()) steps = std::move(taken);
     }
     frontend::ZoneReading out = frontend::ReadZoneCut(std::move(cut), layout, reader);

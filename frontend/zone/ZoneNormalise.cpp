@@ -403,7 +403,8 @@ ZoneMeasures MeasureZoneCut(const CRawImage& cut) {
     return m;
 }
 
-std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& m, ZoneLevelling levelling) {
+std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& m, ZoneLevelling levelling,
+                                          ZoneTexture texture) {
     std::vector<std::string> steps;
     if (m.paper < kZoneRoad.darkCutBelow && m.paper > m.ink) {
         BrightenDarkCut(cut, m.paper);
@@ -418,9 +419,9 @@ std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& m,
         LevelPhotoZoneCutLocally(cut, kZoneRoad.cutPitch);
         steps.push_back(kLevelByContrastStep);
     }
-    if (m.texture >= kZoneRoad.clearFromTexture) {
+    if (texture == ZoneTexture::kAsMeasured && m.texture >= kZoneRoad.clearFromTexture) {
         ClearTexture(cut);
-        steps.push_back("texture");
+        steps.push_back(kClearTextureStep);
     }
     if (EraseRules(cut) > 0) steps.push_back("rules");
     if (m.inkShare > kZoneRoad.thinAboveInkShare) {

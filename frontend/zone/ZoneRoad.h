@@ -133,15 +133,23 @@ int64_t EraseRules(CRawImage& grey);
 // or one a second reading asks for whatever they say (ZoneSecondReadings.h).
 enum class ZoneLevelling { kAsMeasured, kShade, kByContrast };
 
+// Whether a cut's texture is cleared where its measures call for it, or left as it is: on faint,
+// blurred or broken print the clearing takes the strokes' lighter parts with the texture (a
+// reading that comes back unsure is read again with the texture left, ZoneSecondReadings.h).
+enum class ZoneTexture { kAsMeasured, kLeft };
+
 // The names of the brightening and the levelling steps in the steps taken.
 inline constexpr const char* kBrightenStep = "brighten";
 inline constexpr const char* kLevelShadeStep = "level shade";
 inline constexpr const char* kLevelByContrastStep = "level by contrast";
+// The name of the texture's clearing in the steps taken.
+inline constexpr const char* kClearTextureStep = "texture";
 
-// The steps the measures call for, applied to a cut (8 bits) in place, the levelling as asked;
-// the names of the steps taken, for the road's log.
+// The steps the measures call for, applied to a cut (8 bits) in place, the levelling and the
+// texture as asked; the names of the steps taken, for the road's log.
 std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& measures,
-                                          ZoneLevelling levelling = ZoneLevelling::kAsMeasured);
+                                          ZoneLevelling levelling = ZoneLevelling::kAsMeasured,
+                                          ZoneTexture texture = ZoneTexture::kAsMeasured);
 
 // ---- Read and Settle ---------------------------------------------------------------------------
 

@@ -31,21 +31,39 @@ bool KeepsSecondReading(const ZoneScore& second, const ZoneScore& first) {
     return second.agreeing > first.agreeing || second.unsure < first.unsure;
 }
 
+bool CallsForTextureLeft(const ZoneReading& reading) {
+    return (!ReadsSurely(reading.score) || !reading.score.Complete()) &&
+           std::find(reading.steps.begin(), reading.steps.end(), kClearTextureStep) != reading.steps.end();
+}
+
 ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
-    ZoneReading reading = read(ZoneCut(rectified), ZoneLevelling::kAsMeasured);
+    ZoneReading reading = read(ZoneCut(rectified), ZoneLevelling::kAsMeasured, ZoneTexture::kAsMeasured);
     if (reading.answer <= 0) return reading;
-    // Read surely: nothing a second reading would settle.
-    if (ReadsSurely(reading.score)) return reading;
+    // Read surely: nothing a second reading would settle, but for what the texture's clearing took.
+    if (ReadsSurely(reading.score) && !CallsForTextureLeft(reading)) return reading;
+    // The way round and the levelling of the reading kept.
+    const auto cutOf = [&rectified](const ZoneReading& kept) {
+        return kept.cut.halfTurned ? HalfTurned(rectified) : ZoneCut(rectified);
+    };
+    ZoneLevelling levelling = ZoneLevelling::kAsMeasured;
     // Most check digits failing, or lines of no layout: the zone stood upside down.
     if (ReadsUpsideDown(reading.score)) {
-        ZoneReading turned = read(HalfTurned(rectified), ZoneLevelling::kAsMeasured);
+        ZoneReading turned = read(HalfTurned(rectified), ZoneLevelling::kAsMeasured, ZoneTexture::kAsMeasured);
         if (turned.answer > 0 && BetterZoneScore(turned.score, reading.score)) reading = std::move(turned);
     }
     // Characters unsure, most check digits agreeing: the levelling not taken.
     if (CallsForOtherLevelling(reading.score)) {
-        ZoneReading levelled =
-            read(reading.cut.halfTurned ? HalfTurned(rectified) : ZoneCut(rectified), OtherLevelling(reading.steps));
-        if (levelled.answer > 0 && KeepsSecondReading(levelled.score, reading.score)) reading = std::move(levelled);
+        const ZoneLevelling other = OtherLevelling(reading.steps);
+        ZoneReading levelled = read(cutOf(reading), other, ZoneTexture::kAsMeasured);
+        if (levelled.answer > 0 && KeepsSecondReading(levelled.score, reading.score)) {
+            reading = std::move(levelled);
+            levelling = other;
+        }
+    }
+    // Still unsure where the texture was cleared: the clearing took strokes with it.
+    if (CallsForTextureLeft(reading)) {
+        ZoneReading left = read(cutOf(reading), levelling, ZoneTexture::kLeft);
+        if (left.answer > 0 && KeepsSecondReading(left.score, reading.score)) reading = std::move(left);
     }
     return reading;
 }

@@ -5,9 +5,11 @@
 //   most check digits failing, or lines of no layout  -> the cut read once more turned half round
 //   characters unsure, most check digits agreeing      -> the cut read once more with the levelling
 //                                                        its Normalise did not take
+//   the texture cleared, still unsure or a check       -> the cut read once more with its texture left
+//   digit failing
 //
-// A candidate and layout is read at most three times: the first reading, the half turn, the other
-// levelling.  A second reading is kept only where it scores better (BetterZoneScore) and settles
+// A candidate and layout is read at most four times: the first reading, the half turn, the other
+// levelling, the texture left.  A second reading is kept only where it scores better (BetterZoneScore) and settles
 // what called for it; nothing is tried and compared beyond that, and nothing is kept between calls.
 #pragma once
 
@@ -32,7 +34,8 @@ int UnsureCharacters(const libRURuzuKernal::CRURuzuTemplate& reading, size_t lin
 // to 54 of 88 or 90 on the scans, photographs and phone frames), and with every character read
 // surely there is none for another levelling to settle; a check digit failing then fails as
 // printed (a specimen, a void page), which a second reading does not change.  On the real sets no
-// second reading of a sure reading was ever kept.
+// second reading of a sure reading was ever kept.  The one exception is a cut whose texture was
+// cleared (CallsForTextureLeft): the clearing can leave a glyph read surely as another.
 bool ReadsSurely(const ZoneScore& score);
 
 // Whether a reading calls for a second one with the other levelling: its lines are of the layout,
@@ -46,25 +49,34 @@ bool CallsForOtherLevelling(const ZoneScore& score);
 // took the shade's.
 ZoneLevelling OtherLevelling(const std::vector<std::string>& steps);
 
+// Whether a reading calls for one more with the cut's texture left: its Normalise cleared the
+// texture (kClearTextureStep) and it is not read surely (lines of no layout included) or a check
+// digit fails.  The clearing turns to paper whatever is lighter than half the ink's contrast, and
+// with the texture it takes the lighter parts of faint, blurred or broken strokes: a 3's top read
+// T, a visa's faint print read as empty lines, and an 8 whose left strokes printed faint read as
+// a clean 3, surely, its check digit failing.
+bool CallsForTextureLeft(const ZoneReading& reading);
+
 // Whether the second reading of a candidate is kept over the first: it scores better and settles
 // what called for it: more check digits agree, or fewer characters are unsure.
 bool KeepsSecondReading(const ZoneScore& second, const ZoneScore& first);
 
 // How a candidate's rectified cut is read once (Normalise, Read and the names' Settle): the cut
-// as given (turned half round or not) with its levelling.
-using CutReader = std::function<ZoneReading(ZoneCut&& cut, ZoneLevelling levelling)>;
+// as given (turned half round or not) with its levelling and its texture as asked.
+using CutReader = std::function<ZoneReading(ZoneCut&& cut, ZoneLevelling levelling, ZoneTexture texture)>;
 
 // The readings of a rectified cut by measure: read once as measured, and no more where that
-// reading is sure (ReadsSurely); where it says the zone stood upside down (ReadsUpsideDown), read
+// reading is sure (ReadsSurely) and calls for no reading with the texture left; where it says the zone stood upside down (ReadsUpsideDown), read
 // again half turned, the better kept; where the reading kept calls for the other levelling, read
-// again with it, the same way round, kept where KeepsSecondReading.  At most three readings
-// through `read`.
+// again with it, the same way round, kept where KeepsSecondReading; where the reading kept then
+// calls for its texture left (CallsForTextureLeft), read again so, the same way round and with the
+// same levelling, kept where KeepsSecondReading.  At most four readings through `read`.
 ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read);
 
 // A candidate of `loaded` rectified (RectifyZone) and its cut read by measure; where that reads
 // every line empty (or reads nothing), its cut brought to the rows of its lines measured in part
 // (ZoneFit::kRows), where there is one, read by measure too, kept where it reads characters.  A
-// reading that reads any character never changes.  At most six readings through `read`; an empty
+// reading that reads any character never changes.  At most eight readings through `read`; an empty
 // cut where the candidate cannot be rectified.
 ZoneReading ReadCandidateByMeasure(ImageSet& loaded, const ZoneCandidate& candidate, const CutReader& read);
 

@@ -22,10 +22,10 @@ constexpr int kOcrBSubType = 23, kPassportSubType = 6;
 // Normalise and Read of a rectified cut as the road's reader does them, without the Settle
 // stage's mends (SettleUnsureLetters, SettleNames), which change what the kernel read.
 frontend::ZoneReading ReadUnsettled(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout,
-                                    frontend::ZoneLevelling levelling) {
+                                    frontend::ZoneLevelling levelling, frontend::ZoneTexture texture) {
     const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(cut.set.front().m_ColorImage);
     for (frontend::ImageSetEntry& entry : cut.set)
-        if (!entry.m_ColorImage.IsEmpty()) frontend::NormaliseZoneCut(entry.m_ColorImage, measures, levelling);
+        if (!entry.m_ColorImage.IsEmpty()) frontend::NormaliseZoneCut(entry.m_ColorImage, measures, levelling, texture);
     // The reader the road hands its Read stage (CProcess::ZoneTemplateReader).
     return frontend::ReadZoneCut(std::move(cut), layout, [](int templateID, frontend::ImageSet& set, libRURuzuKernal::CRURuzuTemplate& into) {
         return MainProcess.RecogTemplateOver(templateID, 1, set, into);
@@ -41,8 +41,9 @@ frontend::ZoneReading BestReading(const frontend::ZoneLayout& layout) {
         frontend::ZoneCut rectified;
         if (!frontend::RectifyZone(MainProcess.m_vecImage, candidate, rectified)) continue;
         frontend::ZoneReading reading =
-            frontend::ReadCutByMeasure(rectified, [&](frontend::ZoneCut&& cut, frontend::ZoneLevelling levelling) {
-                return ReadUnsettled(std::move(cut), layout, levelling);
+            frontend::ReadCutByMeasure(rectified, [&](frontend::ZoneCut&& cut, frontend::ZoneLevelling levelling,
+                                                      frontend::ZoneTexture texture) {
+                return ReadUnsettled(std::move(cut), layout, levelling, texture);
             });
         if (reading.answer <= 0) continue;
         if (best.answer <= 0 || frontend::BetterZoneScore(reading.score, best.score)) best = std::move(reading);

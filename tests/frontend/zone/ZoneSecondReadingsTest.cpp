@@ -24,6 +24,7 @@ namespace {
 
 using frontend::ZoneLevelling;
 using frontend::ZoneScore;
+using frontend::ZoneTexture;
 
 ZoneScore Score(bool layout, int agreeing, int unsure, double distance) {
     ZoneScore s;
@@ -38,23 +39,28 @@ ZoneScore Score(bool layout, int agreeing, int unsure, double distance) {
 
 const ZoneScore kSure = Score(true, 5, 0, 250);
 
-// One call of the cut reader: the cut turned or not, the levelling asked.
+// One call of the cut reader: the cut turned or not, the levelling and the texture asked.
 struct Call {
     bool turned;
     ZoneLevelling levelling;
-    bool operator==(const Call& o) const { return turned == o.turned && levelling == o.levelling; }
+    ZoneTexture texture = ZoneTexture::kAsMeasured;
+    bool operator==(const Call& o) const {
+        return turned == o.turned && levelling == o.levelling && texture == o.texture;
+    }
 };
 
 // A cut reader that gives each way of reading a score and records the calls; a reading answers the
 // number of the call that made it.  The first reading's Normalise steps are `firstSteps`, a
-// levelling asked for names its own.
+// levelling asked for names its own; where the first cleared the texture, every reading with the
+// texture as measured clears it too.  A reading with the texture left scores `textureLeft`.
 struct FakeReader {
     ZoneScore first, turned, levelled, turnedLevelled;
     std::vector<std::string> firstSteps;
     std::vector<Call> calls;
+    ZoneScore textureLeft{};
 
-    frontend::ZoneReading operator()(frontend::ZoneCut&& cut, ZoneLevelling levelling) {
-        calls.push_back(Call{cut.halfTurned, levelling});
+    frontend::ZoneReading operator()(frontend::ZoneCut&& cut, ZoneLevelling levelling, ZoneTexture texture) {
+        calls.push_back(Call{cut.halfTurned, levelling, texture});
         frontend::ZoneReading out;
         out.answer = static_cast<int>(calls.size());  // which call made it
         const bool asMeasured = levelling == ZoneLevelling::kAsMeasured;
@@ -62,20 +68,30 @@ struct FakeReader {
         if (asMeasured && !cut.halfTurned) out.steps = firstSteps;
         if (levelling == ZoneLevelling::kShade) out.steps = {frontend::kLevelShadeStep};
         if (levelling == ZoneLevelling::kByContrast) out.steps = {frontend::kLevelByContrastStep};
+        const bool cleared = std::count(firstSteps.begin(), firstSteps.end(), frontend::kClearTextureStep) > 0;
+        if (texture == ZoneTexture::kLeft) {
+            out.score = textureLeft;
+            out.steps.erase(std::remove(out.steps.begin(), out.steps.end(), frontend::kClearTextureStep), out.steps.end());
+        } else if (cleared && std::count(out.steps.begin(), out.steps.end(), frontend::kClearTextureStep) == 0) {
+            out.steps.push_back(frontend::kClearTextureStep);
+        }
         out.cut = std::move(cut);
         return out;
     }
 };
 
 frontend::ZoneReading ReadByMeasure(FakeReader& fake) {
-    return frontend::ReadCutByMeasure(frontend::ZoneCut(), [&fake](frontend::ZoneCut&& cut, ZoneLevelling levelling) {
-        return fake(std::move(cut), levelling);
-    });
+    return frontend::ReadCutByMeasure(frontend::ZoneCut(),
+                                      [&fake](frontend::ZoneCut&& cut, ZoneLevelling levelling, ZoneTexture texture) {
+                                          return fake(std::move(cut), levelling, texture);
+                                      });
 }
 
 TEST(ZoneSecondReadings, EachMeasureCallsForItsReReadAndTheReadingThatSettlesItIsKept) {
     constexpr ZoneLevelling kAs = ZoneLevelling::kAsMeasured, kShade = ZoneLevelling::kShade,
                             kContrast = ZoneLevelling::kByContrast;
+    constexpr ZoneTexture kLeft = ZoneTexture::kLeft;
+    const std::string kTexture = frontend::kClearTextureStep;
     struct Case {
         const char* name;
         FakeReader fake;
@@ -106,6 +122,29 @@ TEST(ZoneSecondReadings, EachMeasureCallsForItsReReadAndTheReadingThatSettlesItI
          {{false, kAs}, {true, kAs}, {true, kShade}}, 3},
         {"lines of no layout either way round: no levelling",
          {Score(false, 0, 3, 300), Score(false, 0, 3, 400), {}, {}, {}, {}}, {{false, kAs}, {true, kAs}}, 1},
+        // The texture cleared: a reading still unsure is read with the texture left.
+        {"texture cleared, every character sure: read once", {kSure, {}, {}, {}, {kTexture}, {}, kSure}, {{false, kAs}}, 1},
+        {"texture cleared, every character sure, a check digit failing: the texture left, which agrees",
+         {Score(true, 4, 0, 250), {}, {}, {}, {kTexture}, {}, kSure}, {{false, kAs}, {false, kAs, kLeft}}, 2},
+        {"texture cleared, every character sure, a check digit failing as printed: the first kept",
+         {Score(true, 4, 0, 250), {}, {}, {}, {kTexture}, {}, Score(true, 4, 0, 260)}, {{false, kAs}, {false, kAs, kLeft}}, 1},
+        {"texture cleared, a character unsure, levelling no help: the texture left, which agrees",
+         {Score(true, 4, 1, 260), {}, Score(true, 4, 1, 270), {}, {kTexture}, {}, kSure},
+         {{false, kAs}, {false, kShade}, {false, kAs, kLeft}}, 3},
+        {"texture cleared, levelled in shade and kept, still unsure: the texture left, levelled in shade",
+         {Score(true, 3, 2, 290), {}, Score(true, 4, 1, 270), {}, {kTexture}, {}, Score(true, 5, 0, 250)},
+         {{false, kAs}, {false, kShade}, {false, kShade, kLeft}}, 3},
+        {"texture cleared, lines of no layout either way round (the print cleared away): the texture left",
+         {Score(false, 0, 3, 300), Score(false, 0, 3, 400), {}, {}, {kTexture}, {}, Score(true, 3, 2, 300)},
+         {{false, kAs}, {true, kAs}, {false, kAs, kLeft}}, 3},
+        {"half turned and kept, the texture cleared: the texture left, half turned",
+         {Score(true, 1, 9, 420), Score(true, 3, 2, 300), {}, Score(true, 3, 3, 310), {kTexture}, {}, kSure},
+         {{false, kAs}, {true, kAs}, {true, kShade}, {true, kAs, kLeft}}, 4},
+        {"the texture left reads no better: the first kept",
+         {Score(true, 4, 1, 260), {}, Score(true, 4, 1, 270), {}, {kTexture}, {}, Score(true, 4, 2, 280)},
+         {{false, kAs}, {false, kShade}, {false, kAs, kLeft}}, 1},
+        {"no texture cleared: never read with it left",
+         {Score(true, 4, 1, 260), {}, Score(true, 4, 1, 270), {}, {}, {}, kSure}, {{false, kAs}, {false, kShade}}, 1},
     };
     for (const Case& c : cases) {
         FakeReader fake = c.fake;
@@ -115,21 +154,22 @@ TEST(ZoneSecondReadings, EachMeasureCallsForItsReReadAndTheReadingThatSettlesItI
     }
 }
 
-TEST(ZoneSecondReadings, NoCandidateAndLayoutIsReadMoreThanThreeTimes) {
+TEST(ZoneSecondReadings, NoCandidateAndLayoutIsReadMoreThanFourTimes) {
     // Every way a reading can stand: of no layout; most, some or no check digits failing; sure or not.
     const std::vector<ZoneScore> scores = {Score(false, 0, 0, 300), Score(false, 0, 4, 450), Score(true, 0, 9, 450),
                                            Score(true, 2, 3, 380),  Score(true, 3, 0, 300),  Score(true, 4, 1, 280),
                                            Score(true, 5, 2, 260),  kSure};
     for (const std::vector<std::string>& steps :
          {std::vector<std::string>{}, std::vector<std::string>{frontend::kLevelShadeStep},
-          std::vector<std::string>{frontend::kLevelByContrastStep}})
+          std::vector<std::string>{frontend::kLevelByContrastStep}, std::vector<std::string>{frontend::kClearTextureStep},
+          std::vector<std::string>{frontend::kLevelShadeStep, frontend::kClearTextureStep}})
         for (const ZoneScore& first : scores)
             for (const ZoneScore& turned : scores)
                 for (const ZoneScore& levelled : scores)
                     for (const ZoneScore& turnedLevelled : scores) {
-                        FakeReader fake{first, turned, levelled, turnedLevelled, steps, {}};
+                        FakeReader fake{first, turned, levelled, turnedLevelled, steps, {}, first};
                         ReadByMeasure(fake);
-                        ASSERT_LE(fake.calls.size(), 3u);
+                        ASSERT_LE(fake.calls.size(), 4u);
                         // No way of reading is taken twice.
                         for (size_t i = 0; i < fake.calls.size(); ++i)
                             for (size_t j = i + 1; j < fake.calls.size(); ++j) ASSERT_FALSE(fake.calls[i] == fake.calls[j]);
@@ -209,6 +249,63 @@ TEST_F(ZoneSecondReadingsPages, AShadeFailingSomeCheckDigitsCallsForTheShadesLev
     ShadeBand(shaded, page.zone.left + 34.5 * pitch, page.zone.left + 36.5 * pitch, 0.45);
     EXPECT_EQ(Read(shaded, readings), page.lines);
     EXPECT_EQ(readings, 2u) << "the reading whose check digits partly fail is read once more levelled";
+}
+
+// The lines read from the first candidate located on a page, its cut read by measure (Normalise
+// and Read, without the Settle stage's mends) with the texture as each reading asks, or
+// (textureAsAsked false) cleared wherever the measures call for it.
+std::vector<std::string> ReadFirstCandidate(const CRawImage& image, bool textureAsAsked) {
+    std::vector<std::string> out;
+    const std::vector<frontend::ZoneCandidate> zones = frontend::LocateZones(image);
+    if (zones.empty()) return out;
+    MainProcess.ResetImageData(0);
+    if (MainProcess.LoadImageData(image.m_pBits, image.m_nWidth, image.m_nHeight, 8, 1, 300, 300, 0) != 0) return out;
+    frontend::ImageSet set = MainProcess.m_vecImage;
+    const frontend::ZoneReading reading = frontend::ReadCandidateByMeasure(
+        set, zones.front(), [&](frontend::ZoneCut&& cut, frontend::ZoneLevelling levelling, frontend::ZoneTexture texture) {
+            if (!textureAsAsked) texture = frontend::ZoneTexture::kAsMeasured;
+            const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(cut.set.front().m_ColorImage);
+            std::vector<std::string> steps;
+            for (frontend::ImageSetEntry& entry : cut.set)
+                steps = frontend::NormaliseZoneCut(entry.m_ColorImage, measures, levelling, texture);
+            frontend::ZoneReading read = frontend::ReadZoneCut(
+                std::move(cut), frontend::kTwoLinesOf44, [](int id, frontend::ImageSet& images, libRURuzuKernal::CRURuzuTemplate& into) {
+                    return MainProcess.RecogTemplateOver(id, 1, images, into);
+                });
+            read.steps = std::move(steps);
+            return read;
+        });
+    for (size_t i = 0; i < 2 && i < reading.reading.vecOutPutResult.size(); ++i) {
+        const std::wstring text = reading.reading.vecOutPutResult[i].strResult.c_str();
+        out.emplace_back(text.begin(), text.end());
+    }
+    return out;
+}
+
+TEST_F(ZoneSecondReadingsPages, StrokesPrintedFaintOverSpecklesAreReadAgainWithTheTextureLeft) {
+    // Speckles behind the zone call for the texture's clearing, which turns to paper whatever is
+    // lighter than half the ink's contrast: an 8 of the numbers whose left strokes printed at 0.4
+    // of the ink's contrast is left a clean 3, read surely, and its check digits fail.
+    for (const unsigned seed : {1u, 3u, 5u}) {
+        std::mt19937 random(seed);
+        const std::vector<std::string> lines = testsupport::RandomZoneLines(random, 3);
+        std::vector<std::string> bare = lines;
+        for (size_t i = 0; i < 28; ++i)
+            if (bare[1][i] == '8') bare[1][i] = '3';
+        ASSERT_NE(bare, lines) << seed;
+        testsupport::MrzPageOptions options;
+        options.speckles = 30;
+        options.maxAngleDegrees = 0;
+        const testsupport::MrzPage page = testsupport::MakeFadedStrokesPage(seed, 3, lines, bare, 0.4, options);
+        ASSERT_FALSE(page.image.IsEmpty()) << seed;
+        const std::vector<std::string> cleared = ReadFirstCandidate(page.image, false);
+        ASSERT_EQ(cleared.size(), 2u) << seed;
+        EXPECT_NE(cleared[1], lines[1]) << seed << ": the texture cleared takes the faint strokes";
+        EXPECT_EQ(ReadFirstCandidate(page.image, true), page.lines) << seed;
+        uint64_t readings = 0;
+        EXPECT_EQ(Read(page.image, readings), page.lines) << seed;
+        EXPECT_EQ(readings, 2u) << seed << ": read as measured, then with the texture left";
+    }
 }
 
 }  // namespace

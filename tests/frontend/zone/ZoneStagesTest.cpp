@@ -687,9 +687,9 @@ TEST_F(ZoneStagesReadings, ACutReadEmptyIsCutAgainToItsLinesRows) {
         ASSERT_EQ(MainProcess.LoadImageData(image.m_pBits, image.m_nWidth, image.m_nHeight, 8, 1, 300, 300, 0), 0);
         int readings = 0;
         frontend::ImageSet set = SetOf(image);
-        const frontend::ZoneReading reading = frontend::ReadCandidateByMeasure(set, zone, [&](frontend::ZoneCut&& cut, frontend::ZoneLevelling levelling) {
+        const frontend::ZoneReading reading = frontend::ReadCandidateByMeasure(set, zone, [&](frontend::ZoneCut&& cut, frontend::ZoneLevelling levelling, frontend::ZoneTexture texture) {
             const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(cut.set.front().m_ColorImage);
-            for (frontend::ImageSetEntry& entry : cut.set) frontend::NormaliseZoneCut(entry.m_ColorImage, measures, levelling);
+            for (frontend::ImageSetEntry& entry : cut.set) frontend::NormaliseZoneCut(entry.m_ColorImage, measures, levelling, texture);
             ++readings;
             return frontend::ReadZoneCut(std::move(cut), c.layout, [](int id, frontend::ImageSet& images, libRURuzuKernal::CRURuzuTemplate& into) {
                 return MainProcess.RecogTemplateOver(id, 1, images, into);
