@@ -42,6 +42,7 @@ struct PhotoZone {
     int characters = 0;     // characters a line, as counted along the longest line
     double height = 0;      // a character's height in the photograph's pixels
     double pitch = 0;       // characters' spacing along the lines, in the photograph's pixels
+    double spacing = 0;     // from one line's centre line to the next one's, in the photograph's pixels
     double angle = 0;       // the lines' direction, degrees anticlockwise from the photograph's x axis
     bool upright = true;    // the guess of the half-turn (the corners follow it)
     int marks = 0;          // the marks chained into the zone's lines

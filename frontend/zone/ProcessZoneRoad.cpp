@@ -159,7 +159,8 @@ frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const fro
 
 int CProcess::PlaceZoneReading(frontend::ZoneReading&& reading, bool cutAsImageSet) {
     m_workTemplate = std::move(reading.reading);
-    frontend::MapTemplateGeometry(m_workTemplate, reading.cut.toLoaded);
+    const frontend::ZoneCut& cut = reading.cut;
+    frontend::MapTemplateGeometry(m_workTemplate, [&cut](double& x, double& y) { return cut.ToLoaded(x, y); });
     if (cutAsImageSet) {
         // The set read becomes the image set, as the reading of any template leaves its own.
         HandRegionSet(true);

@@ -181,6 +181,8 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
         }
         zone.height = height * factor;
         zone.pitch = pitch * factor;
+        const double middle = (u0 + u1) / 2;
+        zone.spacing = (last.AcrossAt(middle) - first.AcrossAt(middle)) / static_cast<double>(run.size() - 1) * factor;
         zones.push_back(zone);
     }
 }

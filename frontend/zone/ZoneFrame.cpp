@@ -103,6 +103,10 @@ bool ZoneFrame::Map(double& x, double& y) const {
 }
 
 tagRECT ZoneFrame::MapRect(const tagRECT& rect) const {
+    return MapRectBy(rect, [this](double& x, double& y) { return Map(x, y); });
+}
+
+tagRECT MapRectBy(const tagRECT& rect, const PointMap& map) {
     if (rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0) return rect;
     const double xs[2] = {static_cast<double>(rect.left), static_cast<double>(rect.right)};
     const double ys[2] = {static_cast<double>(rect.top), static_cast<double>(rect.bottom)};
@@ -111,7 +115,7 @@ tagRECT ZoneFrame::MapRect(const tagRECT& rect) const {
     for (double x : xs)
         for (double y : ys) {
             double mx = x, my = y;
-            if (!Map(mx, my)) return rect;
+            if (!map(mx, my)) return rect;
             x0 = first ? mx : std::min(x0, mx);
             x1 = first ? mx : std::max(x1, mx);
             y0 = first ? my : std::min(y0, my);
@@ -128,56 +132,60 @@ tagRECT ZoneFrame::MapRect(const tagRECT& rect) const {
 
 namespace {
 
-void MapPoints(std::vector<tagPOINT>& points, const ZoneFrame& frame) {
+void MapPoints(std::vector<tagPOINT>& points, const PointMap& map) {
     for (tagPOINT& p : points) {
         double x = static_cast<double>(p.x), y = static_cast<double>(p.y);
-        if (!frame.Map(x, y)) continue;
+        if (!map(x, y)) continue;
         p.x = std::llround(x);
         p.y = std::llround(y);
     }
 }
 
-void MapCharacters(libRURuzuKernal::CRecogBase& item, const ZoneFrame& frame) {
-    for (_OCR_RESULT& r : item.vecResult) r.rcChar = frame.MapRect(r.rcChar);
-    for (_OCR_RESULT& r : item.vecRawResult) r.rcChar = frame.MapRect(r.rcChar);
+void MapCharacters(libRURuzuKernal::CRecogBase& item, const PointMap& map) {
+    for (_OCR_RESULT& r : item.vecResult) r.rcChar = MapRectBy(r.rcChar, map);
+    for (_OCR_RESULT& r : item.vecRawResult) r.rcChar = MapRectBy(r.rcChar, map);
 }
 
-void MapRecogInfo(libRURuzuKernal::CRecogInfo& info, const ZoneFrame& frame) {
-    info.rcItem = frame.MapRect(info.rcItem);
-    MapCharacters(info, frame);
+void MapRecogInfo(libRURuzuKernal::CRecogInfo& info, const PointMap& map) {
+    info.rcItem = MapRectBy(info.rcItem, map);
+    MapCharacters(info, map);
 }
 
-void MapUnit(libRURuzuKernal::CRecogUnit& unit, const ZoneFrame& frame) {
-    unit.rcUnit = frame.MapRect(unit.rcUnit);
-    MapCharacters(unit, frame);
-    MapRecogInfo(unit.recogInfo, frame);
+void MapUnit(libRURuzuKernal::CRecogUnit& unit, const PointMap& map) {
+    unit.rcUnit = MapRectBy(unit.rcUnit, map);
+    MapCharacters(unit, map);
+    MapRecogInfo(unit.recogInfo, map);
     for (libRURuzuKernal::CRegionRecogInfo& item : unit.vecRegionRecogInfo) {
-        item.rcItem = frame.MapRect(item.rcItem);
-        MapCharacters(item, frame);
-        MapPoints(item.vecLinePoints, frame);
+        item.rcItem = MapRectBy(item.rcItem, map);
+        MapCharacters(item, map);
+        MapPoints(item.vecLinePoints, map);
     }
-    MapPoints(unit.vecLinePoints, frame);
+    MapPoints(unit.vecLinePoints, map);
 }
 
 }  // namespace
 
 void MapTemplateGeometry(libRURuzuKernal::CRURuzuTemplate& tmpl, const ZoneFrame& frame) {
     if (frame.IsIdentity()) return;
+    MapTemplateGeometry(tmpl, [&frame](double& x, double& y) { return frame.Map(x, y); });
+}
+
+void MapTemplateGeometry(libRURuzuKernal::CRURuzuTemplate& tmpl, const PointMap& map) {
     for (libRURuzuKernal::CRegion& region : tmpl.vecRegion) {
-        region.rcRegion = frame.MapRect(region.rcRegion);
-        for (tagRECT& r : region.locateLine.locateInfo.vecRect) r = frame.MapRect(r);
+        region.rcRegion = MapRectBy(region.rcRegion, map);
+        for (tagRECT& r : region.locateLine.locateInfo.vecRect) r = MapRectBy(r, map);
         for (libRURuzuKernal::CLine& line : region.vecLine) {
-            line.rcLine = frame.MapRect(line.rcLine);
-            MapRecogInfo(line.recogInfo, frame);
-            MapPoints(line.vecLinePoints, frame);
-            for (libRURuzuKernal::CRecogUnit& unit : line.vecRecogUnit) MapUnit(unit, frame);
+            line.rcLine = MapRectBy(line.rcLine, map);
+            MapRecogInfo(line.recogInfo, map);
+            MapPoints(line.vecLinePoints, map);
+            for (libRURuzuKernal::CRecogUnit& unit : line.vecRecogUnit) MapUnit(unit, map);
         }
     }
     for (libRURuzuKernal::COutPutResult& field : tmpl.vecOutPutResult) {
-        field.rcField = frame.MapRect(field.rcField);
-        for (libRURuzuKernal::CRecogUnit& unit : field.vecFieldUnit) MapUnit(unit, frame);
+        field.rcField = MapRectBy(field.rcField, map);
+        for (libRURuzuKernal::CRecogUnit& unit : field.vecFieldUnit) MapUnit(unit, map);
     }
-    for (libRURuzuKernal::CRecogUnit& unit : tmpl.m_vecAllRecogUnit) MapUnit(unit, frame);
+    for (libRURuzuKernal::CRecogUnit& unit : tmpl.m_vecAllRecogUnit) MapUnit(unit, map);
 }
 
 }  // namespace frontend

@@ -6,6 +6,8 @@
 // that the zone's fields stand where every other field of the image stands.
 #pragma once
 
+#include <functional>
+
 #include "foundation/image/Geometry.h"
 
 namespace libRURuzuKernal {
@@ -49,8 +51,17 @@ private:
     double m_[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
 
+// A map of points: moves the point, false (the point left) where it cannot.
+using PointMap = std::function<bool(double& x, double& y)>;
+
+// The smallest rectangle holding the images of the rectangle's corners under `map`; an empty
+// rectangle (0 x 0 at the origin: nothing located), or one a corner of which the map cannot
+// move, is left as it is.
+tagRECT MapRectBy(const tagRECT& rect, const PointMap& map);
+
 // Moves every position a reading of `tmpl` holds (regions, lines, located lines, recognition
-// units and their characters, output fields) through `frame`.
+// units and their characters, output fields) through `frame`, or through `map`.
 void MapTemplateGeometry(libRURuzuKernal::CRURuzuTemplate& tmpl, const ZoneFrame& frame);
+void MapTemplateGeometry(libRURuzuKernal::CRURuzuTemplate& tmpl, const PointMap& map);
 
 }  // namespace frontend

@@ -122,6 +122,15 @@ struct ZoneRoadParameters {
     // The pitch the zone is cut at, in pixels: a little under the 2.54 mm of a 300 dpi scan's 30
     // pixels, at which the zone templates read.
     int cutPitch = 28;
+    // A zone whose lines the locator found more than stackFromSpacing line heights apart (a visa's
+    // two lines, up to twoLineSpacingTo) is cut with its lines laid stackedSpacing heights apart,
+    // the rows between them beyond that left out: the templates take a line for a row of ink a
+    // sixth of the cut's height or more, and a cut of two lines 4 to 4.6 heights apart is 6 line
+    // heights tall and more, where a line whose rows a texture's clearing thinned, or the
+    // locator's margins kept, falls short of it and every line reads empty.  Zones at the usual
+    // spacing (up to alikeSpacingTo) are cut as they stand.
+    double stackFromSpacing = 3.0;
+    double stackedSpacing = 2.0;
     // Where the first cut's lines cannot be measured whole (a binarisation keeps light print, a
     // faint or speckled cut in pieces) and the cut reads every line empty, it is cut again to the
     // rows of as many alike lines as the zone's, each holding at least this share of a line's

@@ -175,6 +175,74 @@ bool Refined(const ZoneRegion& region, const ZoneCandidate& candidate, ZoneFit f
     return true;
 }
 
+// The bands that lay the lines of a zone cut straight (8 bits) stackedSpacing line heights apart,
+// where the locator found them wider apart than stackFromSpacing; none where it did not, or where
+// the cut is too short for them.  The lines' centre rows are those of the locator's spacing that
+// hold the most ink (each line's a character's height of rows); the rows left out lie midway
+// between two lines.  The rows each band leaves out before it into `dropped` (first row, count).
+std::vector<CutBand> StackedBands(const CRawImage& cut, const ZoneCandidate& candidate,
+                                  std::vector<std::pair<int, int>>& dropped) {
+    dropped.clear();
+    if (candidate.lines < 2 || candidate.pitch <= 0 || candidate.height <= 0) return {};
+    if (candidate.spacing <= kZoneRoad.stackFromSpacing * candidate.height) return {};
+    const double scale = kZoneRoad.cutPitch / candidate.pitch;
+    const double height = candidate.height * scale, spacing = candidate.spacing * scale;
+    const int h = cut.m_nHeight, window = std::max(1, static_cast<int>(std::lround(height)));
+    const int span = static_cast<int>(std::lround((candidate.lines - 1) * spacing));
+    if (cut.IsEmpty() || cut.m_nBitCount != 8 || span + window > h) return {};
+    // Each row's ink: its darkness summed across; rows[y] the sum over the rows above y.
+    std::vector<int64_t> rows(static_cast<size_t>(h) + 1, 0);
+    for (int y = 0; y < h; ++y) {
+        int64_t dark = 0;
+        for (int x = 0; x < cut.m_nWidth; ++x) dark += 255 - cut.m_ppRows[y][x];
+        rows[static_cast<size_t>(y) + 1] = rows[static_cast<size_t>(y)] + dark;
+    }
+    const auto ink = [&](double top) {
+        const int from = std::clamp(static_cast<int>(std::lround(top)), 0, h - window);
+        return rows[static_cast<size_t>(from + window)] - rows[static_cast<size_t>(from)];
+    };
+    int best = 0;
+    int64_t most = -1;
+    for (int top = 0; top + span + window <= h; ++top) {
+        int64_t sum = 0;
+        for (int k = 0; k < candidate.lines; ++k) sum += ink(top + k * spacing);
+        if (sum > most) {
+            most = sum;
+            best = top;
+        }
+    }
+    const int drop = static_cast<int>(std::lround(spacing - kZoneRoad.stackedSpacing * height));
+    if (drop <= 0) return {};
+    std::vector<CutBand> bands(1);
+    for (int k = 0; k + 1 < candidate.lines; ++k) {
+        // Midway between line k's centre row and the next one's.
+        const double middle = best + window / 2.0 + (k + 0.5) * spacing;
+        const int first = static_cast<int>(std::lround(middle - drop / 2.0));
+        dropped.emplace_back(first, drop);
+        bands.push_back(CutBand{first - bands.back().shift, bands.back().shift + drop});
+    }
+    return bands;
+}
+
+// A cut with the rows `dropped` (first row, count; top first) left out.
+CRawImage WithoutRows(const CRawImage& cut, const std::vector<std::pair<int, int>>& dropped) {
+    int left = 0;
+    for (const auto& d : dropped) left += d.second;
+    CRawImage out;
+    if (!out.Init(cut.m_nWidth, cut.m_nHeight - left, cut.m_nBitCount, cut.m_nXDpi) || out.IsEmpty()) return CRawImage();
+    out.m_nYDpi = cut.m_nYDpi;
+    const size_t bytes = static_cast<size_t>(cut.m_nWidth) * (cut.m_nBitCount / 8);
+    size_t next = 0;
+    for (int y = 0, to = 0; y < cut.m_nHeight; ++y) {
+        if (next < dropped.size() && y >= dropped[next].first) {
+            if (y < dropped[next].first + dropped[next].second) continue;
+            ++next;
+        }
+        std::copy_n(cut.m_ppRows[y], bytes, out.m_ppRows[to++]);
+    }
+    return out;
+}
+
 // An entry with the records of `entry` (light type, resolutions, flag) and `cut` as its image; its
 // work image is made again from the cut by the reading.
 ImageSetEntry CutEntry(const ImageSetEntry& entry, CRawImage&& cut) {
@@ -210,6 +278,27 @@ bool RectifyZone(ImageSet& loaded, const ZoneCandidate& located, ZoneCut& out, Z
     if (out.set.empty() || out.set.front().m_ColorImage.IsEmpty()) return false;
     const CRawImage& first = out.set.front().m_ColorImage;
     out.toLoaded = ZoneFrame::CutFrom(candidate.corners, first.m_nWidth, first.m_nHeight);
+    // Lines printed wider apart than a zone's usually are laid at the usual spacing.
+    std::vector<std::pair<int, int>> dropped;
+    out.bands = StackedBands(first, candidate, dropped);
+    if (out.bands.empty()) return true;
+    for (ImageSetEntry& entry : out.set) {
+        if (entry.m_ColorImage.IsEmpty()) continue;
+        CRawImage stacked = WithoutRows(entry.m_ColorImage, dropped);
+        if (stacked.IsEmpty()) return false;
+        entry.m_ColorImage = std::move(stacked);
+    }
+    return true;
+}
+
+bool ZoneCut::ToLoaded(double& x, double& y) const {
+    // A row's pixels reach half a row above its centre.
+    double shift = 0;
+    for (const CutBand& band : bands)
+        if (y >= band.from - 0.5) shift = band.shift;
+    double moved = y + shift;
+    if (!toLoaded.Map(x, moved)) return false;
+    y = moved;
     return true;
 }
 
@@ -219,8 +308,16 @@ ZoneCut HalfTurned(const ZoneCut& cut) {
     for (ImageSetEntry& entry : out.set)
         if (!entry.m_ColorImage.IsEmpty()) entry.m_ColorImage.Rotate(nullptr, 2, 0);
     if (!out.set.empty()) {
+        // The zone cut straight, turned: as tall as the cut and the rows its bands leave out.
         const CRawImage& first = out.set.front().m_ColorImage;
-        out.toLoaded = cut.toLoaded.After(ZoneFrame::Turned(2, first.m_nWidth, first.m_nHeight));
+        const int height = first.m_nHeight, straight = height + static_cast<int>(cut.bands.empty() ? 0 : cut.bands.back().shift);
+        out.toLoaded = cut.toLoaded.After(ZoneFrame::Turned(2, first.m_nWidth, straight));
+        // Band i's rows from..end of the cut are the turned cut's rows height - end..height - from.
+        out.bands.clear();
+        for (size_t i = cut.bands.size(); i-- > 0;) {
+            const double end = i + 1 < cut.bands.size() ? cut.bands[i + 1].from : height;
+            out.bands.push_back(CutBand{height - end, straight - height - cut.bands[i].shift});
+        }
     }
     return out;
 }

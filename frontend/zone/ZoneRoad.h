@@ -84,11 +84,25 @@ MeasuredLines MeasureLines(CRawImage& binary, bool accurate = false);
 
 // ---- Rectify -----------------------------------------------------------------------------------
 
+// The rows of a cut from `from` down, which show the rows `shift` further down of the zone cut
+// straight (a band of its lines laid nearer the one before than they are printed).
+struct CutBand {
+    double from = 0, shift = 0;
+};
+
 // A zone cut out of every image of a set.
 struct ZoneCut {
     ImageSet set;        // one entry a loaded entry: its records, the cut (8 bits) as colour image
-    ZoneFrame toLoaded;  // a point of the cut to the point of the loaded first image
+    ZoneFrame toLoaded;  // a point of the zone cut straight to the point of the loaded first image
     bool halfTurned = false;
+    // Where the zone's lines stand wider apart than a zone's usually do, the cut lays them at the
+    // usual spacing: its bands, the first line's first (from 0, no shift); empty where the cut is
+    // the zone cut straight.
+    std::vector<CutBand> bands;
+
+    // A point of the cut to the point of the loaded first image; false where the map sends it to
+    // infinity (the point left).
+    bool ToLoaded(double& x, double& y) const;
 };
 
 // What a candidate's corners are brought to on a first cut of it: the lines measured whole (the
@@ -99,7 +113,8 @@ enum class ZoneFit { kLines, kRows };
 
 // The candidate cut out of every image of `loaded` (read, not changed): its corners brought to
 // the lines measured on a first cut of it (as `fit` asks), then one perspective map from the
-// image onto the pitch (kZoneRoad.cutPitch).  False when it lies outside the images or cannot be
+// image onto the pitch (kZoneRoad.cutPitch); lines the locator found wider apart than
+// kZoneRoad.stackFromSpacing laid kZoneRoad.stackedSpacing line heights apart (the cut's bands).  False when it lies outside the images or cannot be
 // cut; with ZoneFit::kRows also when the lines measure whole (the road's cut is that cut already)
 // or their rows cannot be measured.
 bool RectifyZone(ImageSet& loaded, const ZoneCandidate& candidate, ZoneCut& out, ZoneFit fit = ZoneFit::kLines);

@@ -305,6 +305,24 @@ MrzPage MakeZoneUnderPairsPage(std::mt19937& random, int kind, const ZoneUnderPa
     return result;
 }
 
+namespace {
+constexpr double kVisaPageMm = 120, kVisaCharacterMm = 2.6, kVisaFootMm = 7.5;
+}  // namespace
+
+MrzPage MakeVisaPage(std::mt19937& random, double heights, int speckles) {
+    MrzPageOptions options = CleanPageOptions();
+    options.pageWidthMm = kVisaPageMm;
+    options.zoneLeftMm = 14;
+    options.lineCentresMm = {kVisaFootMm + kVisaCharacterMm * heights, kVisaFootMm};
+    options.speckles = speckles;
+    return MakeMrzPage(random, 2, options);
+}
+
+double VisaLineCentre(const MrzPage& page, double heights, int line) {
+    const double mm = kVisaFootMm + (line == 0 ? kVisaCharacterMm * heights : 0);
+    return page.image.m_nHeight - mm * page.image.m_nWidth / kVisaPageMm;
+}
+
 MrzPageOptions CleanPageOptions() {
     MrzPageOptions options;
     options.width = 880;

@@ -136,6 +136,12 @@ struct ZoneLinesImage {
 };
 ZoneLinesImage RenderZoneLines(const std::vector<std::string>& lines, int pixelSize, double sigma = 0,
                                double noise = 0, unsigned seed = 1);
+// A visa's page drawn clean (CleanPageOptions, 120 mm across, the zone 14 mm in): its two lines
+// of 36 printed `heights` of their characters' height (2.6 mm) apart, the lower one's centre
+// line 7.5 mm above the page's foot; `speckles` as MrzPageOptions::speckles.
+MrzPage MakeVisaPage(std::mt19937& random, double heights, int speckles = 0);
+// The row of a visa page's line centre (line 0 or 1) on its page, as MakeVisaPage prints it.
+double VisaLineCentre(const MrzPage& page, double heights, int line);
 
 // A separable Gaussian blur of an 8-bit image in place (edges repeated), sigmaX across, sigmaY
 // down.

@@ -103,4 +103,15 @@ CRawImage PagePhoto(const CRawImage& page, const PagePhotoOptions& o) {
     return decoded;
 }
 
+PagePhotoOptions TurnedHalfFramePhoto() {
+    PagePhotoOptions photo;
+    photo.frameWidth = 960;
+    photo.frameHeight = 720;
+    photo.angleDegrees = 5;
+    photo.keystone = 0.05;
+    photo.cover = 0.5;
+    photo.jpegQuality = 85;
+    return photo;
+}
+
 }  // namespace testsupport

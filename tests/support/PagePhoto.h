@@ -31,4 +31,7 @@ struct PagePhotoOptions {
 // The 8-bit photograph of the 8-bit page; empty when the page is empty or not 8-bit.
 CRawImage PagePhoto(const CRawImage& page, const PagePhotoOptions& options);
 
+// A page over half of a frame of 960x720, turned 5 degrees and seen at a slant (keystone 0.05).
+PagePhotoOptions TurnedHalfFramePhoto();
+
 }  // namespace testsupport

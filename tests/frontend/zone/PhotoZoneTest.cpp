@@ -719,19 +719,9 @@ TEST(PhotoZone, TwoLinesAVisasSpacingApartAreAZone) {
     };
     for (const Case& c : {Case{4.0, {"2x36"}}, Case{4.5, {"2x36"}}, Case{6.0, {}}}) {
         std::mt19937 random(14);
-        testsupport::MrzPageOptions options = testsupport::CleanPageOptions();
-        options.pageWidthMm = 120;
-        options.zoneLeftMm = 14;
-        options.lineCentresMm = {7.5 + 2.6 * c.heights, 7.5};
-        const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 2, options);
+        const testsupport::MrzPage page = testsupport::MakeVisaPage(random, c.heights);
         ASSERT_FALSE(page.image.IsEmpty());
-        testsupport::PagePhotoOptions photo;
-        photo.frameWidth = 960;
-        photo.frameHeight = 720;
-        photo.angleDegrees = 5;
-        photo.keystone = 0.05;
-        photo.cover = 0.5;
-        photo.jpegQuality = 85;
-        EXPECT_EQ(Found(testsupport::PagePhoto(page.image, photo)), c.found) << c.heights << " heights apart";
+        EXPECT_EQ(Found(testsupport::PagePhoto(page.image, testsupport::TurnedHalfFramePhoto())), c.found)
+            << c.heights << " heights apart";
     }
 }

@@ -12,6 +12,7 @@
 
 #include "MrzPages.h"
 #include "MrzZones.h"
+#include "PagePhoto.h"
 #include "cardivex/cardivex.h"
 #include "frontend/Process.h"
 #include "frontend/zone/ZoneRoad.h"
@@ -224,12 +225,72 @@ protected:
         std::mt19937 random(seed);
         return MakeMrzPage(random, kind);
     }
+    // A visa's page (testsupport::MakeVisaPage) of the seed.
+    static MrzPage VisaPage(double heights, unsigned seed, int speckles = 0) {
+        std::mt19937 random(seed);
+        return testsupport::MakeVisaPage(random, heights, speckles);
+    }
     static frontend::ImageSet SetOf(const CRawImage& image, int lightType = 1) {
         frontend::ImageSet set(1);
         set[0].m_nLightType = lightType;
         set[0].m_nXResolution = set[0].m_nYResolution = 300;
         set[0].m_ColorImage = image;
         return set;
+    }
+    // The cut of the page's zone (as the road rectifies it: with bands where `stacked`) and of its
+    // negative, turned half round and back: each pixel shows where the map sends it.
+    static void HalfTurnedCutMapsAsItsPixels(const MrzPage& page, bool stacked) {
+        frontend::ZoneCut cut;
+        {
+            const std::vector<frontend::ZoneCandidate> zones = frontend::LocateZones(page.image);
+            ASSERT_FALSE(zones.empty());
+            // Two images of the set, the second the first in negative: each is turned.
+            frontend::ImageSet set = SetOf(page.image);
+            CRawImage negative = page.image;
+            for (int y = 0; y < negative.m_nHeight; ++y)
+                for (int x = 0; x < negative.m_nWidth; ++x) negative.m_ppRows[y][x] = static_cast<unsigned char>(255 - negative.m_ppRows[y][x]);
+            set.push_back(SetOf(negative, 2).front());
+            ASSERT_TRUE(frontend::RectifyZone(set, zones.front(), cut));
+            ASSERT_EQ(cut.set.size(), 2u);
+            ASSERT_EQ(cut.bands.empty(), !stacked);
+        }
+        const frontend::ZoneCut turned = frontend::HalfTurned(cut);
+        const frontend::ZoneCut back = frontend::HalfTurned(turned);
+        EXPECT_TRUE(turned.halfTurned);
+        EXPECT_FALSE(back.halfTurned);
+        const int w = cut.set[0].m_ColorImage.m_nWidth, h = cut.set[0].m_ColorImage.m_nHeight;
+        for (size_t i = 0; i < cut.set.size(); ++i) {
+            const CRawImage &a = cut.set[i].m_ColorImage, &t = turned.set[i].m_ColorImage, &b = back.set[i].m_ColorImage;
+            ASSERT_EQ(t.m_nWidth, w);
+            ASSERT_EQ(t.m_nHeight, h);
+            ASSERT_EQ(b.m_nWidth, w);
+            ASSERT_EQ(b.m_nHeight, h);
+            int turnedWrong = 0, backWrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    turnedWrong += t.m_ppRows[y][x] != a.m_ppRows[h - 1 - y][w - 1 - x];
+                    backWrong += b.m_ppRows[y][x] != a.m_ppRows[y][x];
+                }
+            EXPECT_EQ(turnedWrong, 0) << i;
+            EXPECT_EQ(backWrong, 0) << i;
+        }
+        // A pixel of the turned cut maps onto the loaded image where the pixel it shows maps from the
+        // cut; the corners onto the opposite corners; turned twice, every point maps as before.
+        struct Point {
+            double x, y;
+        };
+        for (const Point& p : {Point{0, 0}, Point{w - 1.0, 0}, Point{0, h - 1.0}, Point{w - 1.0, h - 1.0}, Point{17, 9},
+                               Point{w / 2.0, h / 3.0}}) {
+            double tx = p.x, ty = p.y, ox = w - 1 - p.x, oy = h - 1 - p.y, bx = p.x, by = p.y, cx = p.x, cy = p.y;
+            ASSERT_TRUE(turned.ToLoaded(tx, ty));
+            ASSERT_TRUE(cut.ToLoaded(ox, oy));
+            ASSERT_TRUE(back.ToLoaded(bx, by));
+            ASSERT_TRUE(cut.ToLoaded(cx, cy));
+            EXPECT_NEAR(tx, ox, 1e-6) << p.x << "," << p.y;
+            EXPECT_NEAR(ty, oy, 1e-6) << p.x << "," << p.y;
+            EXPECT_NEAR(bx, cx, 1e-6) << p.x << "," << p.y;
+            EXPECT_NEAR(by, cy, 1e-6) << p.x << "," << p.y;
+        }
     }
     // The zone of a page located and cut at the templates' pitch; asserts there is one.
     static void CutOf(const MrzPage& page, frontend::ZoneCut& cut) {
@@ -391,57 +452,12 @@ TEST_F(ZoneStagesPages, EachDisturbanceCallsForItsOwnStepAndACleanCutForNone) {
     }
 }
 
+// A cut turned half round shows each pixel where its map sends it: a zone cut straight, and a
+// visa's whose lines printed 4.3 heights apart the cut lays nearer (its bands turn with it).
 TEST_F(ZoneStagesPages, AHalfTurnedCutShowsEachPixelWhereItsMapSendsIt) {
-    frontend::ZoneCut cut;
-    {
-        const MrzPage page = Page(3, 5);
-        const std::vector<frontend::ZoneCandidate> zones = frontend::LocateZones(page.image);
-        ASSERT_FALSE(zones.empty());
-        // Two images of the set, the second the first in negative: each is turned.
-        frontend::ImageSet set = SetOf(page.image);
-        CRawImage negative = page.image;
-        for (int y = 0; y < negative.m_nHeight; ++y)
-            for (int x = 0; x < negative.m_nWidth; ++x) negative.m_ppRows[y][x] = static_cast<unsigned char>(255 - negative.m_ppRows[y][x]);
-        set.push_back(SetOf(negative, 2).front());
-        ASSERT_TRUE(frontend::RectifyZone(set, zones.front(), cut));
-        ASSERT_EQ(cut.set.size(), 2u);
-    }
-    const frontend::ZoneCut turned = frontend::HalfTurned(cut);
-    const frontend::ZoneCut back = frontend::HalfTurned(turned);
-    EXPECT_TRUE(turned.halfTurned);
-    EXPECT_FALSE(back.halfTurned);
-    const int w = cut.set[0].m_ColorImage.m_nWidth, h = cut.set[0].m_ColorImage.m_nHeight;
-    for (size_t i = 0; i < cut.set.size(); ++i) {
-        const CRawImage &a = cut.set[i].m_ColorImage, &t = turned.set[i].m_ColorImage, &b = back.set[i].m_ColorImage;
-        ASSERT_EQ(t.m_nWidth, w);
-        ASSERT_EQ(t.m_nHeight, h);
-        ASSERT_EQ(b.m_nWidth, w);
-        ASSERT_EQ(b.m_nHeight, h);
-        int turnedWrong = 0, backWrong = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                turnedWrong += t.m_ppRows[y][x] != a.m_ppRows[h - 1 - y][w - 1 - x];
-                backWrong += b.m_ppRows[y][x] != a.m_ppRows[y][x];
-            }
-        EXPECT_EQ(turnedWrong, 0) << i;
-        EXPECT_EQ(backWrong, 0) << i;
-    }
-    // A pixel of the turned cut maps onto the loaded image where the pixel it shows maps from the
-    // cut; the corners onto the opposite corners; turned twice, every point maps as before.
-    struct Point {
-        double x, y;
-    };
-    for (const Point& p : {Point{0, 0}, Point{w - 1.0, 0}, Point{0, h - 1.0}, Point{w - 1.0, h - 1.0}, Point{17, 9},
-                           Point{w / 2.0, h / 3.0}}) {
-        double tx = p.x, ty = p.y, ox = w - 1 - p.x, oy = h - 1 - p.y, bx = p.x, by = p.y, cx = p.x, cy = p.y;
-        ASSERT_TRUE(turned.toLoaded.Map(tx, ty));
-        ASSERT_TRUE(cut.toLoaded.Map(ox, oy));
-        ASSERT_TRUE(back.toLoaded.Map(bx, by));
-        ASSERT_TRUE(cut.toLoaded.Map(cx, cy));
-        EXPECT_NEAR(tx, ox, 1e-6) << p.x << "," << p.y;
-        EXPECT_NEAR(ty, oy, 1e-6) << p.x << "," << p.y;
-        EXPECT_NEAR(bx, cx, 1e-6) << p.x << "," << p.y;
-        EXPECT_NEAR(by, cy, 1e-6) << p.x << "," << p.y;
+    for (const bool visa : {false, true}) {
+        SCOPED_TRACE(visa ? "a visa's lines wide apart" : "a passport's zone");
+        HalfTurnedCutMapsAsItsPixels(visa ? VisaPage(4.3, 14) : Page(3, 5), visa);
     }
 }
 
@@ -620,6 +636,41 @@ TEST_F(ZoneStagesReadings, ARowOfMarksBetweenTheLinesTakesNoLinesPlace) {
         ASSERT_EQ(MainProcess.LoadImageData(image.m_pBits, image.m_nWidth, image.m_nHeight, 8, 1, 300, 300, 0), 0);
         EXPECT_EQ((MainProcess.*c.entry)(), c.templateID) << c.kind;
         EXPECT_EQ(LinesRead(page.lines.size()), page.lines) << c.kind;
+    }
+}
+
+// A visa's two lines printed 4.3 of their heights apart over a speckled print, on a page and
+// photographed: the templates take a line for a row of ink a sixth of the cut's height or more,
+// and in a cut of the lines as printed (6 line heights tall) the glyphs whose speckles the
+// Normalise stage cleared fall short of it: every line would read empty.  The cut lays the lines
+// at the usual spacing; the reading's characters are placed on the page where each line is
+// printed.
+TEST_F(ZoneStagesReadings, AVisasLinesPrintedWideApartAreReadAndPlacedWhereEachIsPrinted) {
+    const MrzPage page = VisaPage(4.3, 14, 20);
+    ASSERT_FALSE(page.image.IsEmpty());
+    for (const bool photographed : {false, true}) {
+        SCOPED_TRACE(photographed ? "photographed" : "the page");
+        const CRawImage image = photographed ? testsupport::PagePhoto(page.image, testsupport::TurnedHalfFramePhoto()) : page.image;
+        ASSERT_FALSE(image.IsEmpty());
+        MainProcess.ResetImageData(0);
+        ASSERT_EQ(MainProcess.LoadImageData(image.m_pBits, image.m_nWidth, image.m_nHeight, 8, 1, 300, 300, 0), 0);
+        EXPECT_EQ(MainProcess.RecogTwoLines36MRZ(), frontend::kTwoLinesOf36.templateID);
+        EXPECT_EQ(LinesRead(2), page.lines);
+        if (photographed) continue;
+        // Each line's characters stand on its printed centre line, within half a character's
+        // height, not in the rows between the lines.
+        const double centres[2] = {testsupport::VisaLineCentre(page, 4.3, 0), testsupport::VisaLineCentre(page, 4.3, 1)};
+        const double height = (centres[1] - centres[0]) / 4.3;
+        ASSERT_GE(MainProcess.m_workTemplate.vecOutPutResult.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            int placed = 0;
+            for (const libRURuzuKernal::CRecogUnit& unit : MainProcess.m_workTemplate.vecOutPutResult[i].vecFieldUnit)
+                for (const _OCR_RESULT& r : unit.recogInfo.vecResult) {
+                    EXPECT_NEAR((r.rcChar.top + r.rcChar.bottom) / 2.0, centres[i], height / 2) << "line " << i + 1;
+                    ++placed;
+                }
+            EXPECT_EQ(placed, 36) << "line " << i + 1;
+        }
     }
 }
 
