@@ -112,6 +112,25 @@ double StraightLeftSide(const CRawImage& image, const tagRECT& cell, const tagRE
     return std::max(0.0, (rightIn - leftIn) / static_cast<double>(ink.Right() - ink.Left()));
 }
 
+double RightSideOut(const CRawImage& image, const tagRECT& cell, const tagRECT& box) {
+    const CellInk ink(image, cell, box);
+    if (ink.Empty()) return -1;
+    const int h = ink.Height();
+    // The last column of the box whose ink over rows y0 .. y1 - 1 reaches half the most of any;
+    // -1 for rows without a stroke.
+    const auto rightSide = [&ink](int y0, int y1) {
+        int64_t most = 0;
+        for (int x = ink.Left(); x < ink.Right(); ++x) most = std::max(most, ink.Sum(x, x + 1, y0, y1));
+        if (ink.Faint(most, 1, y1 - y0)) return -1;
+        int x = ink.Right() - 1;
+        while (x > ink.Left() && 2 * ink.Sum(x, x + 1, y0, y1) < most) --x;
+        return x;
+    };
+    const int upper = rightSide(h * 3 / 20, h * 3 / 10), lower = rightSide(h * 13 / 20, h * 4 / 5);
+    if (upper < 0 || lower < 0) return -1;
+    return static_cast<double>(lower - upper) / static_cast<double>(ink.Right() - ink.Left());
+}
+
 double UpperToLowerInk(const CRawImage& image, const tagRECT& cell, const tagRECT& box) {
     const CellInk ink(image, cell, box);
     if (ink.Empty()) return -1;
@@ -170,6 +189,7 @@ std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<
         {'H', 'E', BarOverMiddle, 0.2},
         {'I', 'L', FootRightOfStem, 2.0},
         {'U', 'L', LeftStemShare, 0.75},
+        {'R', 'A', RightSideOut, 0.15},
     };
     return SettleRivals(image, chars, first, kPairs,
                         [&image](const auto& pair, const _OCR_RESULT& r, int k, const tagRECT& cell) {

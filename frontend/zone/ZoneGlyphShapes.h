@@ -15,6 +15,8 @@
 //   L and U   an L's right side stands open above its foot; a U's right stem is as dark as its
 //             left.  On a phone frame's sharp glyphs the specks and sharpening rims right of an
 //             L's stem make the recogniser read a U, but leave that side next to paper.
+//   A and R   an A's right side runs out steadily from its top to its foot; an R's bowl stands
+//             out in its upper rows as far as its leg below it.
 // Each measure spreads with a blur but the glyphs stay apart until their strokes run together.
 #pragma once
 
@@ -57,13 +59,21 @@ double FootRightOfStem(const CRawImage& image, const tagRECT& cell, const tagREC
 // its right side open; a U about 0.5, its right stem as dark as its left).
 double LeftStemShare(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
 
+// How far further right the glyph's right side stands in the rows from 13/20 to 4/5 of the cell's
+// height than in those from 3/20 to 3/10, over the box's width; each side the last column of the
+// box whose summed ink reaches half its most.  Of the real sets' glyphs read surely (the scans,
+// photographs and phone frames), every R at most +0.083 (421 of them, median -0.05: its leg
+// starts under its bowl), every A at least +0.087 (997, median +0.18).  Negative where the lower
+// rows stand further in; -1 where either rows hold no stroke.
+double RightSideOut(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
+
 // The readings of a zone line's characters (their boxes in image, 8 bits; image read, not
-// changed), letters from `first` on: a letter read as Y, O, H, I or U whose first five candidates
-// offer T, D, M (or E), L or L at a distance no more than a third over the first's takes that
-// letter where its measure says so (at least 0.34, 0.11, 1.35 (BarOverMiddle 0.2 for E), 2 and
-// 0.75).  Only that way round: a blur fills in the open parts of a Y, an O or an H, it does not
-// open a T's bar, a D's corners or an M's middle, nor lays a bar over an H's top, nor takes a
-// U's right stem away.  A change swaps the two
+// changed), letters from `first` on: a letter read as Y, O, H, I, U or R whose first five
+// candidates offer T, D, M (or E), L, L or A at a distance no more than a third over the first's
+// takes that letter where its measure says so (at least 0.34, 0.11, 1.35 (BarOverMiddle 0.2 for
+// E), 2, 0.75 and 0.15).  Only that way round: a blur fills in the open parts of a Y, an O or an
+// H, it does not open a T's bar, a D's corners or an M's middle, nor lays a bar over an H's top,
+// nor takes a U's right stem away, nor draws an R's leg out past its bowl.  A change swaps the two
 // candidates; the positions changed are returned.
 std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first);
 

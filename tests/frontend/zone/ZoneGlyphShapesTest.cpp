@@ -116,13 +116,15 @@ TEST(ZoneGlyphShapes, MeasuresPartThePairs) {
         char shaped, open;
         double (*measure)(const CRawImage&, const tagRECT&, const tagRECT&);
         double bound;
+        double least;  // the open letter's least measure (an R's middle stands further in than its bowl)
     } pairs[] = {
-        {'T', 'Y', frontend::BarOverMiddle, 0.34},
-        {'D', 'O', frontend::StraightLeftSide, 0.11},
-        {'M', 'H', frontend::UpperToLowerInk, 1.35},
-        {'E', 'H', frontend::BarOverMiddle, 0.2},
-        {'L', 'I', frontend::FootRightOfStem, 2.0},
-        {'L', 'U', frontend::LeftStemShare, 0.75},
+        {'T', 'Y', frontend::BarOverMiddle, 0.34, 0.0},
+        {'D', 'O', frontend::StraightLeftSide, 0.11, 0.0},
+        {'M', 'H', frontend::UpperToLowerInk, 1.35, 0.0},
+        {'E', 'H', frontend::BarOverMiddle, 0.2, 0.0},
+        {'L', 'I', frontend::FootRightOfStem, 2.0, 0.5},
+        {'L', 'U', frontend::LeftStemShare, 0.75, 0.0},
+        {'A', 'R', frontend::RightSideOut, 0.15, -0.5},
     };
     for (const double sigma : {0.0, 2.0, 4.0}) {
         for (const auto& pair : pairs) {
@@ -137,7 +139,7 @@ TEST(ZoneGlyphShapes, MeasuresPartThePairs) {
             EXPECT_GE(pair.measure(line.image, cellOf(shaped), shaped), pair.bound) << pair.shaped << " blur " << sigma;
             const double openMeasure = pair.measure(line.image, cellOf(open), open);
             EXPECT_LT(openMeasure, pair.bound) << pair.open << " blur " << sigma;
-            EXPECT_GE(openMeasure, pair.open == 'I' ? 0.5 : 0.0) << pair.open << " blur " << sigma;
+            EXPECT_GE(openMeasure, pair.least) << pair.open << " blur " << sigma;
         }
     }
     ReadLine line = Render("OOO", 1);
@@ -203,5 +205,37 @@ TEST(ZoneGlyphShapes, UsReadForLsWithTheirRightSideOpenAreLs) {
         const std::vector<size_t> changed = frontend::SettleGlyphShapes(line.image, Pointers(line.readings), 0);
         EXPECT_EQ(Text(line.readings), c.expected) << "blur " << c.sigma << " streaks " << c.streaks;
         for (size_t i : changed) EXPECT_EQ(line.readings[i].wCandidate[1], 'U') << "blur " << c.sigma << " at " << i;
+    }
+}
+
+// A passport's name photographed small and blurred was read with an R for an A, the A close
+// behind: an A's right side runs out steadily from its top to its foot, where an R's bowl stands
+// out above its middle and its right side draws back in to the stem.  Rendered As and Rs, sharp
+// and blurred, all read R with A second: the As come back, the Rs stay; an A offered further than
+// a third behind is not taken.
+TEST(ZoneGlyphShapes, RsReadForAsWithTheirRightSideRunningOutAreAs) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const std::string letters = "ARAARRAR";
+    const struct {
+        double sigma;
+        int second;
+        std::string expected;
+    } cases[] = {
+        {0, 340, letters},
+        {1.5, 340, letters},
+        {3, 340, letters},
+        {1.5, 420, "RRRRRRRR"},
+    };
+    for (const auto& c : cases) {
+        ReadLine line = Render(letters, c.sigma);
+        ASSERT_EQ(line.readings.size(), letters.size());
+        for (_OCR_RESULT& r : line.readings) {
+            r.wCandidate[0] = 'R';
+            r.wCandidate[1] = 'A';
+            r.wDistance[1] = static_cast<uint16_t>(c.second);
+        }
+        const std::vector<size_t> changed = frontend::SettleGlyphShapes(line.image, Pointers(line.readings), 0);
+        EXPECT_EQ(Text(line.readings), c.expected) << "blur " << c.sigma;
+        for (size_t i : changed) EXPECT_EQ(line.readings[i].wCandidate[1], 'R') << "blur " << c.sigma << " at " << i;
     }
 }
