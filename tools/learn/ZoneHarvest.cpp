@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "frontend/Process.h"
 #include "frontend/zone/ZoneRoad.h"
@@ -24,12 +26,21 @@ constexpr int kOcrBSubType = 23, kPassportSubType = 6;
 frontend::ZoneReading ReadUnsettled(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout,
                                     frontend::ZoneLevelling levelling, frontend::ZoneTexture texture) {
     const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(cut.set.front().m_ColorImage);
-    for (frontend::ImageSetEntry& entry : cut.set)
-        if (!entry.m_ColorImage.IsEmpty()) frontend::NormaliseZoneCut(entry.m_ColorImage, measures, levelling, texture);
+    // The steps taken on the first image are kept with the reading, as the road keeps them: its
+    // second readings choose by them (the other levelling, the texture left).
+    std::vector<std::string> steps;
+    for (frontend::ImageSetEntry& entry : cut.set) {
+        if (entry.m_ColorImage.IsEmpty()) continue;
+        std::vector<std::string> taken = frontend::NormaliseZoneCut(entry.m_ColorImage, measures, levelling, texture);
+        if (&entry == &cut.set.front()) steps = std::move(taken);
+    }
     // The reader the road hands its Read stage (CProcess::ZoneTemplateReader).
-    return frontend::ReadZoneCut(std::move(cut), layout, [](int templateID, frontend::ImageSet& set, libRURuzuKernal::CRURuzuTemplate& into) {
-        return MainProcess.RecogTemplateOver(templateID, 1, set, into);
-    });
+    frontend::ZoneReading out =
+        frontend::ReadZoneCut(std::move(cut), layout, [](int templateID, frontend::ImageSet& set, libRURuzuKernal::CRURuzuTemplate& into) {
+            return MainProcess.RecogTemplateOver(templateID, 1, set, into);
+        });
+    out.steps = std::move(steps);
+    return out;
 }
 
 // The best reading of the loaded set's zone in a layout, as the road chooses among its candidates.

@@ -72,6 +72,34 @@ TEST_F(ZoneHarvest, GlyphsMatchAgainAsTheyWereReadAndKeepTheirPrint) {
     }
 }
 
+// The harvest reads a cut as the road does, second readings included: an 8 whose left strokes
+// printed faint over speckles is left a clean 3 where the speckles' texture is cleared, and is
+// read 8 with the texture left.  The glyphs harvested are those the road keeps: each 8 read 8.
+TEST_F(ZoneHarvest, GlyphsComeFromTheReadingTheRoadKeeps) {
+    std::mt19937 random(1);
+    const std::vector<std::string> lines = testsupport::RandomZoneLines(random, 3);
+    std::vector<std::string> bare = lines;
+    for (size_t i = 0; i < 28; ++i)
+        if (bare[1][i] == '8') bare[1][i] = '3';
+    ASSERT_NE(bare, lines);
+    testsupport::MrzPageOptions options;
+    options.speckles = 30;
+    options.maxAngleDegrees = 0;
+    const testsupport::MrzPage page = testsupport::MakeFadedStrokesPage(1, 3, lines, bare, 0.4, options);
+    ASSERT_FALSE(page.image.IsEmpty());
+    std::vector<learn::HarvestedGlyph> glyphs;
+    learn::HarvestCount count;
+    learn::HarvestZone(page.image, page.lines, glyphs, count);
+    EXPECT_EQ(count.zones, 1);
+    int eights = 0;
+    for (const learn::HarvestedGlyph& g : glyphs) {
+        if (g.code != U'8' || g.position < 44 || g.position >= 44 + 28) continue;
+        ++eights;
+        EXPECT_EQ(g.read.wCandidate[0], '8') << "at " << g.position;
+    }
+    EXPECT_GT(eights, 0);
+}
+
 // Two characters on one line of the projection: A's clean prototype at 0, B's at 40, and A's
 // harvested glyphs worn towards B at 30.  Held out, three of A's worn glyphs (at 28) read B; a
 // harvested prototype of A corrects them, and A takes it, unless it would read a glyph of B (at
