@@ -140,13 +140,7 @@ frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const fro
                                               frontend::ZoneTexture texture) {
     // Normalise: the steps the first image's measures call for, on every image of the set.
     // The steps taken on the first image are kept with the reading.
-    std::vector<std::string> steps;
-    const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(cut.set.front().m_ColorImage);
-    for (frontend::ImageSetEntry& entry : cut.set) {
-        if (entry.m_ColorImage.IsEmpty()) continue;
-        std::vector<std::string> taken = frontend::NormaliseZoneCut(entry.m_ColorImage, measures, levelling, texture);
-        if (&entry == &cut.set.front()) steps = std::move(taken);
-    }
+    std::vector<std::string> steps = frontend::NormaliseZoneSet(cut.set, levelling, texture);
     frontend::ZoneReading out = frontend::ReadZoneCut(std::move(cut), layout, reader);
     out.steps = std::move(steps);
     if (out.answer <= 0) return out;

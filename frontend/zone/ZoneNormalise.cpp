@@ -431,4 +431,16 @@ std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& m,
     return steps;
 }
 
+std::vector<std::string> NormaliseZoneSet(ImageSet& set, ZoneLevelling levelling, ZoneTexture texture) {
+    std::vector<std::string> steps;
+    if (set.empty()) return steps;
+    const ZoneMeasures measures = MeasureZoneCut(set.front().m_ColorImage);
+    for (ImageSetEntry& entry : set) {
+        if (entry.m_ColorImage.IsEmpty()) continue;
+        std::vector<std::string> taken = NormaliseZoneCut(entry.m_ColorImage, measures, levelling, texture);
+        if (&entry == &set.front()) steps = std::move(taken);
+    }
+    return steps;
+}
+
 }  // namespace frontend

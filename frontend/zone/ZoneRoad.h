@@ -114,9 +114,9 @@ enum class ZoneFit { kLines, kRows };
 // The candidate cut out of every image of `loaded` (read, not changed): its corners brought to
 // the lines measured on a first cut of it (as `fit` asks), then one perspective map from the
 // image onto the pitch (kZoneRoad.cutPitch); lines the locator found wider apart than
-// kZoneRoad.stackFromSpacing laid kZoneRoad.stackedSpacing line heights apart (the cut's bands).  False when it lies outside the images or cannot be
-// cut; with ZoneFit::kRows also when the lines measure whole (the road's cut is that cut already)
-// or their rows cannot be measured.
+// kZoneRoad.stackFromSpacing laid kZoneRoad.stackedSpacing line heights apart (the cut's bands).
+// False when it lies outside the images or cannot be cut; with ZoneFit::kRows also when the lines
+// measure whole (the road's cut is that cut already) or their rows cannot be measured.
 bool RectifyZone(ImageSet& loaded, const ZoneCandidate& candidate, ZoneCut& out, ZoneFit fit = ZoneFit::kLines);
 
 // The cut turned half round (the same map, the zone's top taken for its bottom).
@@ -164,6 +164,12 @@ inline constexpr const char* kClearTextureStep = "texture";
 // texture as asked; the names of the steps taken, for the road's log.
 std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& measures,
                                           ZoneLevelling levelling = ZoneLevelling::kAsMeasured,
+                                          ZoneTexture texture = ZoneTexture::kAsMeasured);
+
+// Every image of a cut's set (empty ones left) normalised by the steps the first image's measures
+// call for, the levelling and the texture as asked; the names of the steps taken on the first
+// image, which the second readings choose by (ZoneSecondReadings.h).  None for an empty set.
+std::vector<std::string> NormaliseZoneSet(ImageSet& set, ZoneLevelling levelling = ZoneLevelling::kAsMeasured,
                                           ZoneTexture texture = ZoneTexture::kAsMeasured);
 
 // ---- Read and Settle ---------------------------------------------------------------------------

@@ -25,15 +25,9 @@ constexpr int kOcrBSubType = 23, kPassportSubType = 6;
 // stage's mends (SettleUnsureLetters, SettleNames), which change what the kernel read.
 frontend::ZoneReading ReadUnsettled(frontend::ZoneCut&& cut, const frontend::ZoneLayout& layout,
                                     frontend::ZoneLevelling levelling, frontend::ZoneTexture texture) {
-    const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(cut.set.front().m_ColorImage);
     // The steps taken on the first image are kept with the reading, as the road keeps them: its
     // second readings choose by them (the other levelling, the texture left).
-    std::vector<std::string> steps;
-    for (frontend::ImageSetEntry& entry : cut.set) {
-        if (entry.m_ColorImage.IsEmpty()) continue;
-        std::vector<std::string> taken = frontend::NormaliseZoneCut(entry.m_ColorImage, measures, levelling, texture);
-        if (&entry == &cut.set.front()) steps = std::move(taken);
-    }
+    std::vector<std::string> steps = frontend::NormaliseZoneSet(cut.set, levelling, texture);
     // The reader the road hands its Read stage (CProcess::ZoneTemplateReader).
     frontend::ZoneReading out =
         frontend::ReadZoneCut(std::move(cut), layout, [](int templateID, frontend::ImageSet& set, libRURuzuKernal::CRURuzuTemplate& into) {

@@ -264,10 +264,7 @@ std::vector<std::string> ReadFirstCandidate(const CRawImage& image, bool texture
     const frontend::ZoneReading reading = frontend::ReadCandidateByMeasure(
         set, zones.front(), [&](frontend::ZoneCut&& cut, frontend::ZoneLevelling levelling, frontend::ZoneTexture texture) {
             if (!textureAsAsked) texture = frontend::ZoneTexture::kAsMeasured;
-            const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(cut.set.front().m_ColorImage);
-            std::vector<std::string> steps;
-            for (frontend::ImageSetEntry& entry : cut.set)
-                steps = frontend::NormaliseZoneCut(entry.m_ColorImage, measures, levelling, texture);
+            std::vector<std::string> steps = frontend::NormaliseZoneSet(cut.set, levelling, texture);
             frontend::ZoneReading read = frontend::ReadZoneCut(
                 std::move(cut), frontend::kTwoLinesOf44, [](int id, frontend::ImageSet& images, libRURuzuKernal::CRURuzuTemplate& into) {
                     return MainProcess.RecogTemplateOver(id, 1, images, into);

@@ -739,8 +739,7 @@ TEST_F(ZoneStagesReadings, ACutReadEmptyIsCutAgainToItsLinesRows) {
         int readings = 0;
         frontend::ImageSet set = SetOf(image);
         const frontend::ZoneReading reading = frontend::ReadCandidateByMeasure(set, zone, [&](frontend::ZoneCut&& cut, frontend::ZoneLevelling levelling, frontend::ZoneTexture texture) {
-            const frontend::ZoneMeasures measures = frontend::MeasureZoneCut(cut.set.front().m_ColorImage);
-            for (frontend::ImageSetEntry& entry : cut.set) frontend::NormaliseZoneCut(entry.m_ColorImage, measures, levelling, texture);
+            frontend::NormaliseZoneSet(cut.set, levelling, texture);
             ++readings;
             return frontend::ReadZoneCut(std::move(cut), c.layout, [](int id, frontend::ImageSet& images, libRURuzuKernal::CRURuzuTemplate& into) {
                 return MainProcess.RecogTemplateOver(id, 1, images, into);
