@@ -445,7 +445,7 @@ bool DropSpecksOffGlyphs(const CRawImage& binary, std::vector<tagRECT>& boxes) {
     return changed;
 }
 
-bool DropBandCrossingEnds(const CRawImage& binary, std::vector<tagRECT>& boxes) {
+bool DropBandCrossingEnds(const CRawImage& binary, int count, std::vector<tagRECT>& boxes) {
     if (binary.IsEmpty() || boxes.size() < 5) return false;
     std::vector<double> heights, widths;
     for (const tagRECT& b : boxes) {
@@ -454,16 +454,23 @@ bool DropBandCrossingEnds(const CRawImage& binary, std::vector<tagRECT>& boxes) 
     }
     const double height = Median(heights), width = Median(widths);
     const int64_t last = binary.m_nHeight - 1;
-    auto crosses = [&](const tagRECT& b) {
-        return b.top <= 1 && b.bottom >= last - 1 && static_cast<double>(b.bottom - b.top) > 4 * height / 3 &&
-               static_cast<double>(W(b)) <= 1.15 * width;
+    auto spans = [&](const tagRECT& b) {
+        return b.top <= 1 && b.bottom >= last - 1 && static_cast<double>(W(b)) <= 1.15 * width;
+    };
+    // A mark that crosses the band at the image's own side is cut off by it: no whole glyph of
+    // the line, which stands inside the cut's margin.  Where the line holds more boxes than
+    // characters one of its ends must go, and such a mark goes rather than the last glyph.
+    auto surplus = [&] { return count > 0 && boxes.size() > static_cast<size_t>(count); };
+    auto crosses = [&](const tagRECT& b, bool atSide) {
+        if (!spans(b)) return false;
+        return static_cast<double>(b.bottom - b.top) > 4 * height / 3 || (atSide && surplus());
     };
     bool dropped = false;
-    while (boxes.size() >= 5 && crosses(boxes.front())) {
+    while (boxes.size() >= 5 && crosses(boxes.front(), TrimmedToInk(binary, boxes.front()).left <= 1)) {
         boxes.erase(boxes.begin());
         dropped = true;
     }
-    while (boxes.size() >= 5 && crosses(boxes.back())) {
+    while (boxes.size() >= 5 && crosses(boxes.back(), TrimmedToInk(binary, boxes.back()).right >= binary.m_nWidth - 1)) {
         boxes.pop_back();
         dropped = true;
     }

@@ -73,8 +73,12 @@ bool DropSpecksOffGlyphs(const CRawImage& binary, std::vector<tagRECT>& boxes);
 // line's glyphs are alike in height, and kept to the line's rows none reaches across the whole
 // band its image holds; a shade's or the page's edge crossing the band beside the first or last
 // glyph does, and read as a character it would stand before the first (an I, a V, a W before a P)
-// and push the line's last character out.  Answers whether a box was dropped.
-bool DropBandCrossingEnds(const CRawImage& binary, std::vector<tagRECT>& boxes);
+// and push the line's last character out.  Where the line holds more boxes than its `count`
+// characters (count 0 or less: unknown), such a box whose ink also reaches the image's own side
+// is dropped however tall: a mark cut off by the image's side is no whole glyph (a band only a
+// third taller than the glyphs leaves a mark along its whole height no taller than that), and one
+// box too many must go from one end or the other.  Answers whether a box was dropped.
+bool DropBandCrossingEnds(const CRawImage& binary, int count, std::vector<tagRECT>& boxes);
 
 }  // namespace fixedpitch
 }  // namespace libRURuzuKernal

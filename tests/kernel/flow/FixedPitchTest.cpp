@@ -226,6 +226,55 @@ TEST_F(FixedPitchLines, ABarAcrossTheLinesBandBesideItsEndsIsNoCharacter) {
     }
 }
 
+// A line cut close to its glyphs, its band a fifth taller than they are, with a dark mark along
+// the image's own side beside its first or last glyph (the paper's print or a card's edge that
+// the cut's margin took in): the mark spans the band, as tall as the band allows, and is no
+// glyph.  One box too many must go, and it is the mark, not the character at the other end.
+TEST_F(FixedPitchLines, AMarkAcrossATightBandAtTheImagesSideIsNoCharacter) {
+    auto ocrb = render::Font::Open(render::OcrBFontPath());
+    ASSERT_TRUE(ocrb);
+    std::mt19937 random(7);
+    const std::u32string text = ZoneLine(random, 0);
+    render::LineOptions options;
+    options.pixelSize = 26;
+    render::RenderedLine rendered;
+    ASSERT_TRUE(render::RenderLine(*ocrb, text, options, rendered));
+    int top = rendered.image.m_nHeight, bottom = 0;
+    for (const render::InkBox& b : rendered.boxes) {
+        if (b.Empty()) continue;
+        top = std::min(top, b.top);
+        bottom = std::max(bottom, b.bottom);
+    }
+    const int glyphs = bottom - top, margin = std::max(1, glyphs / 10);
+    ASSERT_LT(glyphs + 2 * margin, 4 * glyphs / 3);
+    const render::InkBox& first = rendered.boxes.front();
+    const render::InkBox& last = rendered.boxes.back();
+    const double pitch = static_cast<double>(last.left - first.left) / (text.size() - 1);
+    const int gap = static_cast<int>(0.4 * pitch), bar = 5;
+    for (const bool before : {true, false}) {
+        // The glyphs' rows and a tenth of their height above and below; the mark's columns and
+        // paper either side of the line, the mark at one side of the image.
+        const int side = bar + gap, width = 2 * side + (last.right - first.left), shift = side - first.left;
+        CRawImage image = locatechartest::Paper(width, glyphs + 2 * margin);
+        for (int y = 0; y < image.m_nHeight; ++y) {
+            for (int x = first.left; x < last.right; ++x)
+                image.m_ppRows[y][x + shift] = rendered.image.m_ppRows[y + top - margin][x];
+            for (int x = 0; x < bar; ++x) image.m_ppRows[y][before ? x : width - 1 - x] = 20;
+        }
+        CLocateChar locator;
+        locator.SetFullImage(image);
+        CRecogInfo item = ZoneLineItem(image);
+        locator.LocateChar(item, false, false);
+        const std::vector<tagRECT>& boxes = item.locateInfo.vecRect;
+        const char* name = before ? "mark before" : "mark after";
+        ASSERT_EQ(boxes.size(), text.size()) << name;
+        EXPECT_GT((boxes.front().left + boxes.front().right) / 2, shift + first.left) << name;
+        EXPECT_LT((boxes.front().left + boxes.front().right) / 2, shift + first.right) << name;
+        EXPECT_GT((boxes.back().left + boxes.back().right) / 2, shift + last.left) << name;
+        EXPECT_LT((boxes.back().left + boxes.back().right) / 2, shift + last.right) << name;
+    }
+}
+
 // The boxes the locator gives a rendered zone line of `count` characters, none wider than a
 // twentieth of the line.
 std::vector<tagRECT> BoxesOfZoneLine(const CRawImage& image, size_t count) {
