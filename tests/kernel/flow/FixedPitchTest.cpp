@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/engines/GeneralRecog.h"
@@ -188,6 +189,35 @@ TEST_F(FixedPitchLines, BoxesOfALineAslantHoldNoInkOfTheNeighbouringLines) {
     }
 }
 
+// The card zone's names line rendered at 26 pixels an em, with its pitch.
+struct NamesLine {
+    std::u32string text;
+    render::RenderedLine rendered;
+    double pitch = 0;
+};
+
+bool RenderNamesLine(const render::Font& font, NamesLine& out) {
+    std::mt19937 random(7);
+    out.text = ZoneLine(random, 0);
+    render::LineOptions options;
+    options.pixelSize = 26;
+    if (!render::RenderLine(font, out.text, options, out.rendered)) return false;
+    const render::InkBox& first = out.rendered.boxes.front();
+    const render::InkBox& last = out.rendered.boxes.back();
+    out.pitch = static_cast<double>(last.left - first.left) / static_cast<double>(out.text.size() - 1);
+    return true;
+}
+
+// The boxes `item` (by default the card zone's line item) locates in `image`.
+std::vector<tagRECT> LocatedZoneLine(const CRawImage& image, CRecogInfo item) {
+    CLocateChar locator;
+    locator.SetFullImage(image);
+    locator.LocateChar(item, false, false);
+    return item.locateInfo.vecRect;
+}
+
+std::vector<tagRECT> LocatedZoneLine(const CRawImage& image) { return LocatedZoneLine(image, ZoneLineItem(image)); }
+
 // A zone line cut out of a phone's frame with a shade's or the page's edge crossing its band a
 // pitch before its first glyph or after its last: a dark bar, a stem's width, from the line
 // image's top to its foot.  It is no character: the line comes back with one box per character,
@@ -196,31 +226,23 @@ TEST_F(FixedPitchLines, BoxesOfALineAslantHoldNoInkOfTheNeighbouringLines) {
 TEST_F(FixedPitchLines, ABarAcrossTheLinesBandBesideItsEndsIsNoCharacter) {
     auto ocrb = render::Font::Open(render::OcrBFontPath());
     ASSERT_TRUE(ocrb);
-    std::mt19937 random(7);
-    const std::u32string text = ZoneLine(random, 0);
-    render::LineOptions options;
-    options.pixelSize = 26;
-    render::RenderedLine rendered;
-    ASSERT_TRUE(render::RenderLine(*ocrb, text, options, rendered));
+    NamesLine line;
+    ASSERT_TRUE(RenderNamesLine(*ocrb, line));
+    const render::RenderedLine& rendered = line.rendered;
     const render::InkBox& first = rendered.boxes.front();
     const render::InkBox& last = rendered.boxes.back();
-    const double pitch = static_cast<double>(last.left - first.left) / (text.size() - 1);
     constexpr int kPad = 40;
     for (const bool before : {true, false}) {
         // The line with paper either side and three rows above and below its glyphs.
         CRawImage image = locatechartest::Paper(rendered.image.m_nWidth + 2 * kPad, rendered.image.m_nHeight);
         for (int y = 0; y < rendered.image.m_nHeight; ++y)
             for (int x = 0; x < rendered.image.m_nWidth; ++x) image.m_ppRows[y][x + kPad] = rendered.image.m_ppRows[y][x];
-        const int at = static_cast<int>(before ? kPad + first.left - 0.8 * pitch : kPad + last.right + 0.5 * pitch);
+        const int at = static_cast<int>(before ? kPad + first.left - 0.8 * line.pitch : kPad + last.right + 0.5 * line.pitch);
         for (int y = 0; y < image.m_nHeight; ++y)
             for (int x = at; x < at + 5; ++x) image.m_ppRows[y][x] = 20;
-        CLocateChar locator;
-        locator.SetFullImage(image);
-        CRecogInfo item = ZoneLineItem(image);
-        locator.LocateChar(item, false, false);
-        const std::vector<tagRECT>& boxes = item.locateInfo.vecRect;
+        const std::vector<tagRECT> boxes = LocatedZoneLine(image);
         const char* name = before ? "bar before" : "bar after";
-        ASSERT_EQ(boxes.size(), text.size()) << name;
+        ASSERT_EQ(boxes.size(), line.text.size()) << name;
         EXPECT_GT((boxes.front().left + boxes.front().right) / 2, kPad + first.left) << name;
         EXPECT_LT((boxes.back().left + boxes.back().right) / 2, kPad + last.right) << name;
     }
@@ -233,12 +255,9 @@ TEST_F(FixedPitchLines, ABarAcrossTheLinesBandBesideItsEndsIsNoCharacter) {
 TEST_F(FixedPitchLines, AMarkAcrossATightBandAtTheImagesSideIsNoCharacter) {
     auto ocrb = render::Font::Open(render::OcrBFontPath());
     ASSERT_TRUE(ocrb);
-    std::mt19937 random(7);
-    const std::u32string text = ZoneLine(random, 0);
-    render::LineOptions options;
-    options.pixelSize = 26;
-    render::RenderedLine rendered;
-    ASSERT_TRUE(render::RenderLine(*ocrb, text, options, rendered));
+    NamesLine line;
+    ASSERT_TRUE(RenderNamesLine(*ocrb, line));
+    const render::RenderedLine& rendered = line.rendered;
     int top = rendered.image.m_nHeight, bottom = 0;
     for (const render::InkBox& b : rendered.boxes) {
         if (b.Empty()) continue;
@@ -249,8 +268,7 @@ TEST_F(FixedPitchLines, AMarkAcrossATightBandAtTheImagesSideIsNoCharacter) {
     ASSERT_LT(glyphs + 2 * margin, 4 * glyphs / 3);
     const render::InkBox& first = rendered.boxes.front();
     const render::InkBox& last = rendered.boxes.back();
-    const double pitch = static_cast<double>(last.left - first.left) / (text.size() - 1);
-    const int gap = static_cast<int>(0.4 * pitch), bar = 5;
+    const int gap = static_cast<int>(0.4 * line.pitch), bar = 5;
     for (const bool before : {true, false}) {
         // The glyphs' rows and a tenth of their height above and below; the mark's columns and
         // paper either side of the line, the mark at one side of the image.
@@ -261,13 +279,9 @@ TEST_F(FixedPitchLines, AMarkAcrossATightBandAtTheImagesSideIsNoCharacter) {
                 image.m_ppRows[y][x + shift] = rendered.image.m_ppRows[y + top - margin][x];
             for (int x = 0; x < bar; ++x) image.m_ppRows[y][before ? x : width - 1 - x] = 20;
         }
-        CLocateChar locator;
-        locator.SetFullImage(image);
-        CRecogInfo item = ZoneLineItem(image);
-        locator.LocateChar(item, false, false);
-        const std::vector<tagRECT>& boxes = item.locateInfo.vecRect;
+        const std::vector<tagRECT> boxes = LocatedZoneLine(image);
         const char* name = before ? "mark before" : "mark after";
-        ASSERT_EQ(boxes.size(), text.size()) << name;
+        ASSERT_EQ(boxes.size(), line.text.size()) << name;
         EXPECT_GT((boxes.front().left + boxes.front().right) / 2, shift + first.left) << name;
         EXPECT_LT((boxes.front().left + boxes.front().right) / 2, shift + first.right) << name;
         EXPECT_GT((boxes.back().left + boxes.back().right) / 2, shift + last.left) << name;
@@ -278,13 +292,10 @@ TEST_F(FixedPitchLines, AMarkAcrossATightBandAtTheImagesSideIsNoCharacter) {
 // The boxes the locator gives a rendered zone line of `count` characters, none wider than a
 // twentieth of the line.
 std::vector<tagRECT> BoxesOfZoneLine(const CRawImage& image, size_t count) {
-    CLocateChar locator;
-    locator.SetFullImage(image);
     CRecogInfo item = ZoneLineItem(image);
     item.locateInfo.nMaxElementNum = static_cast<int>(count);
     item.locateInfo.nMaxWidth = image.m_nWidth / 20;
-    locator.LocateChar(item, false, false);
-    return item.locateInfo.vecRect;
+    return LocatedZoneLine(image, std::move(item));
 }
 
 // A zone line under a shade's edge: specks a few pixels across (the paper's grain the edge
