@@ -111,6 +111,7 @@ struct Line {
 // ---- Finding the marks (ZoneMarks.cpp) ----
 
 Grey Reduced(const CRawImage& image, int factor, int left = 0, int top = 0, int width = -1, int height = -1);
+Grey ReducedBy(const CRawImage& image, double factor);
 Grey Enlarged(const Grey& grey, int factor);
 bool Brightened(const Grey& grey, Grey& out);
 bool WithoutRules(const Grey& grey, Grey& out);

@@ -346,13 +346,27 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
     // in a frame of 8 or 12 megapixels) stands a few working pixels a character in the working
     // copy, its characters run together, and no line of it is found.  Where no zone of a layout
     // was found at a pitch the copy resolves (kZoneRoad.resolvedPitch), the photograph is searched
-    // again at twice the resolution, and again, down to its own pixels or a copy of
-    // kZoneRoad.finestPixels: the zones found there first, those of the coarser copies that lie
-    // elsewhere after them.
+    // again at twice the resolution, and again, down to its own pixels; where the next copy would
+    // hold more than kZoneRoad.finestPixels, the last is the copy of that many pixels instead (a
+    // frame of 8 or 12 megapixels some 1.4 or 1.7 times smaller than its own size, where half its
+    // size stands a zone of 10 pixels a character at 5, run together).  The zones found there
+    // first, those of the coarser copies that lie elsewhere after them.
     for (int at = factor; at > 1 && !ResolvedZone(zones, at);) {
-        at = (at + 1) / 2;
-        if (pixels / (static_cast<double>(at) * at) > kZoneRoad.finestPixels) break;
-        std::vector<PhotoZone> closer = SearchAtFactor(photo, at);
+        const int next = (at + 1) / 2;
+        std::vector<PhotoZone> closer;
+        if (pixels / (static_cast<double>(next) * next) <= kZoneRoad.finestPixels) {
+            closer = SearchAtFactor(photo, next);
+            at = next;
+        } else {
+            // A copy hardly finer than the last shows nothing the last did not.
+            const double finest = std::sqrt(pixels / kZoneRoad.finestPixels);
+            if (finest > kZoneRoad.finerCopyAtMost * at) break;
+            SearchGrey(ReducedBy(photo, finest), finest, 0, 0, closer);
+            // A zone that lacks a line is looked for again in the photograph's own pixels.
+            for (PhotoZone& zone : closer)
+                if (LacksALine(zone)) zone = LookCloser(photo, zone, 2);
+            at = 1;
+        }
         if (AnyFits(closer)) {
             for (const PhotoZone& zone : zones)
                 if (!Overlaps(zone, closer)) closer.push_back(zone);

@@ -49,6 +49,46 @@ Grey Reduced(const CRawImage& image, int factor, int left, int top, int width, i
     return out;
 }
 
+// A grey copy of the whole image reduced by a factor of 1 or more that need not be whole (each
+// pixel the mean of the source pixels whose centres fall in its box, at least one); a colour
+// pixel's grey is its brightest channel, as in Reduced.
+Grey ReducedBy(const CRawImage& image, double factor) {
+    Grey out;
+    out.width = static_cast<int>(image.m_nWidth / factor);
+    out.height = static_cast<int>(image.m_nHeight / factor);
+    if (out.width < 1 || out.height < 1) return Grey{};
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+    const int bytes = image.m_nBitCount / 8;
+    // Source pixel i's centre i + 0.5 falls in the box [x * factor, (x + 1) * factor).
+    auto first = [factor](int x) { return static_cast<int>(std::ceil(x * factor - 0.5)); };
+    std::vector<int> x0(static_cast<size_t>(out.width) + 1);
+    for (int x = 0; x <= out.width; ++x) x0[static_cast<size_t>(x)] = std::min(first(x), image.m_nWidth);
+    std::vector<uint32_t> sums(static_cast<size_t>(out.width));
+    std::vector<uint8_t> grey(static_cast<size_t>(image.m_nWidth));
+    for (int y = 0; y < out.height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int ya = std::min(first(y), image.m_nHeight - 1);
+        const int yb = std::max(ya + 1, std::min(first(y + 1), image.m_nHeight));
+        for (int j = ya; j < yb; ++j) {
+            const unsigned char* row = image.m_ppRows[j];
+            if (bytes == 3)
+                for (int i = 0; i < image.m_nWidth; ++i)
+                    grey[static_cast<size_t>(i)] = std::max({row[3 * i], row[3 * i + 1], row[3 * i + 2]});
+            else
+                std::copy_n(row, image.m_nWidth, grey.begin());
+            for (int x = 0; x < out.width; ++x)
+                for (int i = x0[static_cast<size_t>(x)]; i < std::max(x0[static_cast<size_t>(x)] + 1, x0[static_cast<size_t>(x) + 1]); ++i)
+                    sums[static_cast<size_t>(x)] += grey[static_cast<size_t>(std::min(i, image.m_nWidth - 1))];
+        }
+        uint8_t* out_row = &out.pixels[static_cast<size_t>(y) * out.width];
+        for (int x = 0; x < out.width; ++x) {
+            const int columns = std::max(1, x0[static_cast<size_t>(x) + 1] - x0[static_cast<size_t>(x)]);
+            out_row[x] = static_cast<uint8_t>(sums[static_cast<size_t>(x)] / static_cast<uint32_t>(columns * (yb - ya)));
+        }
+    }
+    return out;
+}
+
 // A grey copy enlarged by a whole factor (bilinear, pixel centres kept in place): a small
 // photograph's characters brought up to the size the marks are told at.
 Grey Enlarged(const Grey& grey, int factor) {

@@ -100,11 +100,16 @@ struct ZoneRoadParameters {
     // sets stands under 6.
     double resolvedPitch = 6;
     // ... in copies of at most this many pixels, four working copies' worth: a frame of 2 to 4
-    // megapixels is searched at its own size, one of 8 or 12 at half of it.  A frame of 8
-    // megapixels searched whole at its own size takes some 0.3 s of processor time more than at
-    // half (a phone frame of the real captures whose zone is not found took 1.0 to 1.2 s through
-    // the locator); of the 600 page photographs of the check set 17 more zones are found so.
+    // megapixels is searched at its own size, one of 8 or 12 at half of it and then, where no
+    // zone is resolved there, in the copy of this many pixels (some 1.4 and 1.7 times smaller
+    // than its own size).  A frame of 8 megapixels searched whole at its own size takes some
+    // 0.3 s of processor time more than at half (a phone frame of the real captures whose zone is
+    // not found took 1.0 to 1.2 s through the locator); the copy of this many pixels takes 0.1 to
+    // 0.2 s more, and finds 18 of the 600 page photographs' zones that half the size does not.
     double finestPixels = 4.2e6;
+    // The last copy is searched only where it is finer than the one before by more than this
+    // share: a copy a few percent finer shows no zone the last did not.
+    double finerCopyAtMost = 0.9;
     // A zone of two lines shorter than this is looked for again closer: the lines of two are 36
     // or 44 long, a card's three 30.
     int lacksALineBelow = 33;

@@ -683,6 +683,35 @@ TEST(PhotoZone, AZonePhotographedSmallIsFoundAtAFinerScale) {
     }
 }
 
+// A passport page photographed small in a frame of 8 or 12 megapixels: its zone's characters 10
+// or 11 pixels apart.  The copies searched by halves stand them 5 to 5.5 pixels apart at the
+// finest, where they run together, and the next half, the frame's own pixels, is more than the
+// search may take; the copy of the most pixels it may take (some 1.4 and 1.7 times smaller)
+// stands them 6.5 to 7 apart, and the zone is found there with its lines of 44 whole.
+TEST(PhotoZone, AZonePhotographedSmallInALargeFrameIsFoundInTheFinestCopyAllowed) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    struct Case {
+        int deskWidth, deskHeight;
+        double pitch;
+    };
+    for (const Case& c : {Case{3264, 2448, 10}, Case{4032, 3024, 11}}) {
+        testsupport::PagePhotoOptions photo;
+        photo.blur = 0.5;
+        photo.noise = 3;
+        photo.jpegQuality = 85;
+        const CRawImage frame = zonephotos::PhotographedAtPitch(3, 11, 900, 900, 14, 0.1, c.pitch, photo);
+        ASSERT_FALSE(frame.IsEmpty()) << c.deskWidth;
+        CRawImage desk = Filled(c.deskWidth, c.deskHeight, 8, 90);
+        for (int y = 0; y < frame.m_nHeight; ++y)
+            std::copy_n(frame.m_ppRows[y], frame.m_nWidth, desk.m_ppRows[c.deskHeight / 3 + y] + c.deskWidth / 3);
+        const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(desk);
+        ASSERT_FALSE(zones.empty()) << c.deskWidth;
+        EXPECT_EQ(zones.front().lines, 2) << c.deskWidth;
+        EXPECT_EQ(zones.front().characters, 44) << c.deskWidth;
+        EXPECT_NEAR(zones.front().pitch, c.pitch, 0.1 * c.pitch) << c.deskWidth;
+    }
+}
+
 // A strong glare spot over the middle of a zone takes out some ten characters of each of its
 // lines, which falls into a piece before the spot and one after it, too far apart to be joined as
 // one line's pieces are and with no whole line beside to bridge them.  The lines beside each
