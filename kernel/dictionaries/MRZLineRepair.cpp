@@ -1,7 +1,10 @@
 // Repairs of recognised machine-readable-zone lines; see MRZLineRepair.h.
 //
 // One rule decides every change to a character a check digit covers.  A field whose check digit
-// agrees as read keeps every character as read.  A field that fails changes only where
+// agrees as read keeps every character as read, but for a character of a filler's height read
+// about as well as a filler whose value the checks weigh as a filler's (0, A, K, U: alike modulo
+// 10, so that the agreement says nothing of which was printed), which becomes the filler
+// (FillersOfAFillersHeight).  A field that fails changes only where
 //  - a letter stands where the layout prints only a digit (a date, a check digit): it takes a
 //    digit the recogniser offered for it (however far, where it is its date's one letter; else
 //    only one offered within the margin), and the field then takes no other change;
@@ -80,6 +83,13 @@ bool UncertainBetween(const _OCR_RESULT& r, wchar_t other) {
     for (int k = 1; k < 5; ++k)
         if (static_cast<wchar_t>(r.wCandidate[k]) == other) return WithinMargin(r.wDistance[0], r.wDistance[k]);
     return false;
+}
+
+// Whether two characters weigh alike in every check digit (their values alike modulo 10: a
+// filler, 0, A, K and U): a check that agrees with one agrees with the other, and says nothing
+// of which was printed.
+bool AlikeToChecks(wchar_t a, wchar_t b) {
+    return IsZoneChar(a) && IsZoneChar(b) && CharValue(a, 0) % 10 == CharValue(b, 0) % 10;
 }
 
 // The lines of a zone as the repairs address them: line 0 the first; a line not given (a second
@@ -462,7 +472,7 @@ void FillersOfAFillersHeightWhereFree(Line& line, Held held) {
         _OCR_RESULT& r = line[p];
         const int64_t height = r.rcChar.bottom - r.rcChar.top;
         if (Code(r) != L'<' && height > 0 && 100 * height < kFillerHeight * glyph && UncertainBetween(r, L'<') &&
-            !held(static_cast<int>(p)))
+            (!held(static_cast<int>(p)) || AlikeToChecks(Code(r), L'<')))
             SetCode(r, L'<');
     }
 }

@@ -7,7 +7,9 @@
 // entries).  Positions count from 0.
 //
 // One rule decides every change to a character a check digit covers.  A field whose check digit
-// agrees as read keeps every character as read.  A field that fails changes only where a letter
+// agrees as read keeps every character as read, but for one of a filler's height read about as
+// well as a filler and weighed by the checks as a filler is (0, A, K, U), which becomes the
+// filler: the agreement holds either way.  A field that fails changes only where a letter
 // stands where the layout prints only a digit (a date, a check character: it takes a digit the
 // recogniser offered, however far where it is its date's one letter, else only within a fifth,
 // and the field then takes no other change); where a character read about as well as a filler
@@ -65,7 +67,8 @@ std::wstring LineText(const std::vector<_OCR_RESULT>& line);
 // a fifth of the distance) become fillers: every zone character but the filler stands the full
 // height, and a filler darkened by a shade or specks reads as a 0, a 2, an 8 or a C by a hair.
 // ModifyPPMRZ, ModifyTD1MRZ and ModifyVSMRZ take this for the characters no check digit agreeing
-// as read covers; lines of fewer than 8 stay.
+// as read covers, and for those read as a character the checks weigh as a filler (0, A, K, U:
+// the agreement holds either way); lines of fewer than 8 stay.
 void FillersOfAFillersHeight(std::vector<_OCR_RESULT>& line);
 
 void CheckCountryCode(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2, CountryLookup known);

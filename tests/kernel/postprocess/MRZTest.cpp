@@ -674,7 +674,9 @@ TEST(MRZCorrection, DigitsReadUncertainlyForPrintedLettersOfANumberStay) {
 // Phone frames under a shade: a filler darkened by specks read as a letter or a digit by a hair,
 // the filler offered next.  Its box stands a filler's height (two thirds of the glyphs'), and it
 // becomes a filler, in the names as in the optional data; a character of the glyphs' height, or
-// of a filler's height with no filler offered near, stays as read.
+// of a filler's height with no filler offered near, stays as read.  A field whose check digit
+// agrees keeps its characters, but for one the checks weigh as a filler (a broken filler read K:
+// K, A, U and 0 count as a filler does, modulo 10), whose agreement says nothing of which it is.
 TEST(MRZCorrection, CharactersOfAFillersHeightReadAboutAsWellAsAFillerAreFillers) {
     CMRZ mrz;
     const std::wstring names = L"PCUTOAGHAYEV<<AFIL<<<<<<<<<<<<<<<<<<<<<<<<<<";
@@ -692,6 +694,8 @@ TEST(MRZCorrection, CharactersOfAFillersHeightReadAboutAsWellAsAFillerAreFillers
         {"a filler read 2, the filler not offered near", 1, 36, L'2', 20, false, false},
         {"a letter of the glyphs' height", 0, 17, L'L', 30, true, false},
         {"a digit of nearly the glyphs' height", 1, 31, L'3', 26, true, false},
+        {"an agreeing optional data's filler read K", 1, 40, L'K', 20, true, true},
+        {"an agreeing optional data's D of a filler's height", 1, 33, L'D', 20, true, false},
     };
     for (const auto& c : cases) {
         std::vector<_OCR_RESULT> lines[2] = {OcrLine(names, 0, 0, 20, 8, 30), OcrLine(second, 0, 60, 20, 8, 30)};
