@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace frontend {
 namespace photozone {
@@ -58,32 +60,39 @@ Grey ReducedBy(const CRawImage& image, double factor) {
     out.height = static_cast<int>(image.m_nHeight / factor);
     if (out.width < 1 || out.height < 1) return Grey{};
     out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+    // The source pixels [begin, end) of each of the copy's n pixels along a side of `size`: those
+    // whose centre k + 0.5 falls in the pixel's box [i * factor, (i + 1) * factor), at least one.
+    const auto spans = [factor](int n, int size) {
+        const auto first = [factor](int i) { return static_cast<int>(std::ceil(i * factor - 0.5)); };
+        std::vector<std::pair<int, int>> span(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const int begin = std::min(first(i), size - 1);
+            span[static_cast<size_t>(i)] = {begin, std::max(begin + 1, std::min(first(i + 1), size))};
+        }
+        return span;
+    };
+    const std::vector<std::pair<int, int>> columns = spans(out.width, image.m_nWidth);
+    const std::vector<std::pair<int, int>> rows = spans(out.height, image.m_nHeight);
     const int bytes = image.m_nBitCount / 8;
-    // Source pixel i's centre i + 0.5 falls in the box [x * factor, (x + 1) * factor).
-    auto first = [factor](int x) { return static_cast<int>(std::ceil(x * factor - 0.5)); };
-    std::vector<int> x0(static_cast<size_t>(out.width) + 1);
-    for (int x = 0; x <= out.width; ++x) x0[static_cast<size_t>(x)] = std::min(first(x), image.m_nWidth);
     std::vector<uint32_t> sums(static_cast<size_t>(out.width));
     std::vector<uint8_t> grey(static_cast<size_t>(image.m_nWidth));
     for (int y = 0; y < out.height; ++y) {
         std::fill(sums.begin(), sums.end(), 0);
-        const int ya = std::min(first(y), image.m_nHeight - 1);
-        const int yb = std::max(ya + 1, std::min(first(y + 1), image.m_nHeight));
-        for (int j = ya; j < yb; ++j) {
+        const auto [top, bottom] = rows[static_cast<size_t>(y)];
+        for (int j = top; j < bottom; ++j) {
             const unsigned char* row = image.m_ppRows[j];
             if (bytes == 3)
                 for (int i = 0; i < image.m_nWidth; ++i)
                     grey[static_cast<size_t>(i)] = std::max({row[3 * i], row[3 * i + 1], row[3 * i + 2]});
             else
                 std::copy_n(row, image.m_nWidth, grey.begin());
-            for (int x = 0; x < out.width; ++x)
-                for (int i = x0[static_cast<size_t>(x)]; i < std::max(x0[static_cast<size_t>(x)] + 1, x0[static_cast<size_t>(x) + 1]); ++i)
-                    sums[static_cast<size_t>(x)] += grey[static_cast<size_t>(std::min(i, image.m_nWidth - 1))];
+            for (size_t x = 0; x < sums.size(); ++x)
+                for (int i = columns[x].first; i < columns[x].second; ++i) sums[x] += grey[static_cast<size_t>(i)];
         }
-        uint8_t* out_row = &out.pixels[static_cast<size_t>(y) * out.width];
-        for (int x = 0; x < out.width; ++x) {
-            const int columns = std::max(1, x0[static_cast<size_t>(x) + 1] - x0[static_cast<size_t>(x)]);
-            out_row[x] = static_cast<uint8_t>(sums[static_cast<size_t>(x)] / static_cast<uint32_t>(columns * (yb - ya)));
+        uint8_t* outRow = &out.pixels[static_cast<size_t>(y) * out.width];
+        for (size_t x = 0; x < sums.size(); ++x) {
+            const auto count = static_cast<uint32_t>((columns[x].second - columns[x].first) * (bottom - top));
+            outRow[x] = static_cast<uint8_t>(sums[x] / count);
         }
     }
     return out;

@@ -9,8 +9,9 @@
 //   digit failing
 //
 // A candidate and layout is read at most four times: the first reading, the half turn, the other
-// levelling, the texture left.  A second reading is kept only where it scores better (BetterZoneScore) and settles
-// what called for it; nothing is tried and compared beyond that, and nothing is kept between calls.
+// levelling, the texture left.  A second reading is kept only where it scores better
+// (BetterZoneScore) and settles what called for it; nothing is tried and compared beyond that,
+// and nothing is kept between calls.
 #pragma once
 
 #include <cstddef>
@@ -66,8 +67,9 @@ bool KeepsSecondReading(const ZoneScore& second, const ZoneScore& first);
 using CutReader = std::function<ZoneReading(ZoneCut&& cut, ZoneLevelling levelling, ZoneTexture texture)>;
 
 // The readings of a rectified cut by measure: read once as measured, and no more where that
-// reading is sure (ReadsSurely) and calls for no reading with the texture left; where it says the zone stood upside down (ReadsUpsideDown), read
-// again half turned, the better kept; where the reading kept calls for the other levelling, read
+// reading is sure (ReadsSurely) and calls for no reading with the texture left; where it says the
+// zone stood upside down (ReadsUpsideDown), read again half turned, the better kept; where the
+// reading kept calls for the other levelling, read
 // again with it, the same way round, kept where KeepsSecondReading; where the reading kept then
 // calls for its texture left (CallsForTextureLeft), read again so, the same way round and with the
 // same levelling, kept where KeepsSecondReading.  At most four readings through `read`.

@@ -466,11 +466,13 @@ bool DropBandCrossingEnds(const CRawImage& binary, int count, std::vector<tagREC
         return static_cast<double>(b.bottom - b.top) > 4 * height / 3 || (atSide && surplus());
     };
     bool dropped = false;
-    while (boxes.size() >= 5 && crosses(boxes.front(), TrimmedToInk(binary, boxes.front()).left <= 1)) {
+    const auto atLeftSide = [&](const tagRECT& b) { return TrimmedToInk(binary, b).left <= 1; };
+    const auto atRightSide = [&](const tagRECT& b) { return TrimmedToInk(binary, b).right >= binary.m_nWidth - 1; };
+    while (boxes.size() >= 5 && crosses(boxes.front(), atLeftSide(boxes.front()))) {
         boxes.erase(boxes.begin());
         dropped = true;
     }
-    while (boxes.size() >= 5 && crosses(boxes.back(), TrimmedToInk(binary, boxes.back()).right >= binary.m_nWidth - 1)) {
+    while (boxes.size() >= 5 && crosses(boxes.back(), atRightSide(boxes.back()))) {
         boxes.pop_back();
         dropped = true;
     }

@@ -152,7 +152,8 @@ int CLocateChar::LocateChar(CRecogInfo& item, bool, bool deleteFirst) {
             if (kind != 0 && FixedPitchLine(item)) {
                 fixedpitch::KeepToLineRows(info.imgLocate, info.vecRect);
                 fixedpitch::DropSpecksOffGlyphs(info.imgLocate, info.vecRect);
-                if (fixedpitch::DropBandCrossingEnds(info.imgLocate, info.nMaxElementNum, info.vecRect)) item.vecKernalIndex.clear();
+                if (fixedpitch::DropBandCrossingEnds(info.imgLocate, info.nMaxElementNum, info.vecRect))
+                    item.vecKernalIndex.clear();
                 if (fixedpitch::FitBoxesToPitch(info.imgLocate, info.nMaxElementNum, info.vecRect))
                     item.vecKernalIndex.clear();
             }

@@ -196,12 +196,15 @@ struct NamesLine {
     double pitch = 0;
 };
 
-bool RenderNamesLine(const render::Font& font, NamesLine& out) {
+// Renders it in OCR-B; false where the face does not open or the line does not render.
+bool RenderNamesLine(NamesLine& out) {
+    auto ocrb = render::Font::Open(render::OcrBFontPath());
+    if (!ocrb) return false;
     std::mt19937 random(7);
     out.text = ZoneLine(random, 0);
     render::LineOptions options;
     options.pixelSize = 26;
-    if (!render::RenderLine(font, out.text, options, out.rendered)) return false;
+    if (!render::RenderLine(*ocrb, out.text, options, out.rendered)) return false;
     const render::InkBox& first = out.rendered.boxes.front();
     const render::InkBox& last = out.rendered.boxes.back();
     out.pitch = static_cast<double>(last.left - first.left) / static_cast<double>(out.text.size() - 1);
@@ -224,10 +227,8 @@ std::vector<tagRECT> LocatedZoneLine(const CRawImage& image) { return LocatedZon
 // the first on the first glyph (read as one, the bar stood before the P as an I and pushed the
 // last character out).
 TEST_F(FixedPitchLines, ABarAcrossTheLinesBandBesideItsEndsIsNoCharacter) {
-    auto ocrb = render::Font::Open(render::OcrBFontPath());
-    ASSERT_TRUE(ocrb);
     NamesLine line;
-    ASSERT_TRUE(RenderNamesLine(*ocrb, line));
+    ASSERT_TRUE(RenderNamesLine(line));
     const render::RenderedLine& rendered = line.rendered;
     const render::InkBox& first = rendered.boxes.front();
     const render::InkBox& last = rendered.boxes.back();
@@ -237,7 +238,8 @@ TEST_F(FixedPitchLines, ABarAcrossTheLinesBandBesideItsEndsIsNoCharacter) {
         CRawImage image = locatechartest::Paper(rendered.image.m_nWidth + 2 * kPad, rendered.image.m_nHeight);
         for (int y = 0; y < rendered.image.m_nHeight; ++y)
             for (int x = 0; x < rendered.image.m_nWidth; ++x) image.m_ppRows[y][x + kPad] = rendered.image.m_ppRows[y][x];
-        const int at = static_cast<int>(before ? kPad + first.left - 0.8 * line.pitch : kPad + last.right + 0.5 * line.pitch);
+        const int at =
+            static_cast<int>(before ? kPad + first.left - 0.8 * line.pitch : kPad + last.right + 0.5 * line.pitch);
         for (int y = 0; y < image.m_nHeight; ++y)
             for (int x = at; x < at + 5; ++x) image.m_ppRows[y][x] = 20;
         const std::vector<tagRECT> boxes = LocatedZoneLine(image);
@@ -253,10 +255,8 @@ TEST_F(FixedPitchLines, ABarAcrossTheLinesBandBesideItsEndsIsNoCharacter) {
 // the cut's margin took in): the mark spans the band, as tall as the band allows, and is no
 // glyph.  One box too many must go, and it is the mark, not the character at the other end.
 TEST_F(FixedPitchLines, AMarkAcrossATightBandAtTheImagesSideIsNoCharacter) {
-    auto ocrb = render::Font::Open(render::OcrBFontPath());
-    ASSERT_TRUE(ocrb);
     NamesLine line;
-    ASSERT_TRUE(RenderNamesLine(*ocrb, line));
+    ASSERT_TRUE(RenderNamesLine(line));
     const render::RenderedLine& rendered = line.rendered;
     int top = rendered.image.m_nHeight, bottom = 0;
     for (const render::InkBox& b : rendered.boxes) {
