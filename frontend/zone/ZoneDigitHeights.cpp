@@ -224,6 +224,35 @@ std::vector<_OCR_RESULT*> Readings(libRURuzuKernal::COutPutResult& line) {
 
 bool RisesAsAZero(double rise, double scatter) { return rise >= kZeroRise && rise - kORise >= 3 * scatter; }
 
+namespace {
+
+// Whether r was read surely as its code: within kZoneRoad.unsureGlyph, no candidate of the other
+// kind (a letter for a digit, a digit for a letter) within a fifth of its distance.
+bool ReadSurelyAsItsKind(const _OCR_RESULT& r) {
+    const wchar_t c = static_cast<wchar_t>(r.wCandidate[0]);
+    if (r.wDistance[0] > kZoneRoad.unsureGlyph) return false;
+    for (int k = 1; k < 5; ++k) {
+        const wchar_t other = static_cast<wchar_t>(r.wCandidate[k]);
+        if ((IsDigit(c) ? IsLetter(other) : IsDigit(other)) && Within(r.wDistance[0], r.wDistance[k])) return false;
+    }
+    return true;
+}
+
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter) {
+    if (rises.zeros.size() < kLeastRoundGlyphs) return false;
+    const double zero = Median(rises.zeros);
+    if (rises.letters.size() < kLeastRoundGlyphs) return rise >= zero - std::min(2 * scatter, kHalfZeroOverO);
+    const double letter = Median(rises.letters);
+    return zero - letter >= kRoundRisesApart && 2 * rise >= letter + zero;
+}
+
 std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
                                                       std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count) {
     count = std::min(count, zone.size());
@@ -238,13 +267,33 @@ std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
     if (!fitted || !(mean > 0)) return {};
     mean /= static_cast<double>(fitted);
     const double scatter = fit.scatter / mean;
-    return SettleMixedFieldTies(zone, count, L'O', L'0', [&](size_t line, const _OCR_RESULT& r) {
-        if (!fit.Fits(line)) return false;
+    // How far a glyph rises over its line's letters (NaN where it is not measured).
+    const auto riseOf = [&](size_t line, const _OCR_RESULT& r) {
+        if (!fit.Fits(line)) return std::nan("");
         const double height = InkHeight(image, r.rcChar);
         const double letters = fit.LettersAt(line, static_cast<double>(r.rcChar.left + r.rcChar.right) / 2);
-        if (height <= 0 || !(letters > 0)) return false;
-        const double taller = fit.gap / letters;
-        return taller >= kDigitsTallerFrom && taller <= kDigitsTallerTo && RisesAsAZero(height / letters - 1, scatter);
+        if (height <= 0 || !(letters > 0)) return std::nan("");
+        return height / letters - 1;
+    };
+    // The zone's own round letters and its glyphs read 0, under its own blur and pitch.
+    RoundRises rises;
+    for (size_t l = 0; l < count; ++l)
+        for (const _OCR_RESULT* r : chars[l]) {
+            const wchar_t c = static_cast<wchar_t>(r->wCandidate[0]);
+            const bool letter = c != 0 && std::wcschr(kRoundLetters, c) != nullptr;
+            // A round letter read with a digit offered near may be a digit, taller: it lifts the
+            // letters' level, and takes fewer O's for 0's.  An O read so is in question itself.
+            const bool sure = c == L'O' ? ReadSurelyAsItsKind(*r) : r->wDistance[0] <= kZoneRoad.unsureGlyph;
+            if (!sure || !(letter || c == L'0')) continue;
+            const double rise = riseOf(l, *r);
+            if (!std::isnan(rise)) (letter ? rises.letters : rises.zeros).push_back(rise);
+        }
+    return SettleMixedFieldTies(zone, count, L'O', L'0', [&](size_t line, const _OCR_RESULT& r) {
+        const double rise = riseOf(line, r);
+        if (std::isnan(rise)) return false;
+        const double taller = fit.gap / fit.LettersAt(line, static_cast<double>(r.rcChar.left + r.rcChar.right) / 2);
+        return taller >= kDigitsTallerFrom && taller <= kDigitsTallerTo && RisesAsAZero(rise, scatter) &&
+               RoundRisesTellAZero(rises, rise, scatter);
     });
 }
 

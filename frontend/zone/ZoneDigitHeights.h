@@ -84,6 +84,27 @@ constexpr double kOwnSlopesScatter = 0.75;
 constexpr double kZeroRise = 0.085;
 constexpr double kORise = 0.02;
 bool RisesAsAZero(double rise, double scatter);
+// A blur lifts the round tops and feet more than the flat ones, an O's with them: rendered at a
+// 40-pixel em (the road's cut) under a blur of 2.5 to 4.5 pixels (a page's 1.2 to 2 at a pitch of
+// 10 to 14), a printed O rises 9 to 26 % over the letters, as high as kZeroRise and a sharp 0,
+// while it keeps standing some 9 % under the zone's 0's.  So a glyph's rise tells a 0 only
+// measured against the same zone's round letters (C, G, S and the O's read surely, whose tops and
+// feet are arcs as an O's are) and its glyphs read 0 (RoundRises).  Either may hold a glyph of
+// the other kind (an S that is a 5, a 0 that is a printed O): that lifts the letters' level or
+// lowers the 0's, and takes fewer O's for 0's.  A glyph is a 0 where the zone's 0's stand over its
+// round letters (by kRoundRisesApart at least) and it rises at least midway between them (and as
+// RisesAsAZero asks); in a zone with fewer than kLeastRoundGlyphs round letters, where
+// it stands as high as the zone's 0's, less twice the scatter and at most kHalfZeroOverO (half
+// the step a 0 stands over an O in the face, 158 against 147).  A zone with fewer 0's cannot
+// tell (one glyph is no level: a blurred O measured as high as a lone 0), and its O's stay.
+inline constexpr wchar_t kRoundLetters[] = L"CGOS";
+constexpr double kRoundRisesApart = 0.02;
+constexpr double kHalfZeroOverO = 0.035;
+constexpr size_t kLeastRoundGlyphs = 2;
+struct RoundRises {
+    std::vector<double> letters, zeros;  // each glyph's rise over its line's letters
+};
+bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter);
 // A 0 read with an O offered stays: an O stands 2 to 9 % over the letters' level as rendered (the
 // face's round letters stand taller than its flat ones, and a blur lifts a round top more), as high
 // as a 0 of a card that prints its digits little taller, so its height does not tell it.
@@ -93,7 +114,8 @@ bool RisesAsAZero(double rise, double scatter);
 // layout prints letters and digits alike (a document number or optional data,
 // mrz::PrintsLettersAndDigits) that no check digit agreeing as read covers (mrz::AgreeingCheckCovers:
 // a field that agrees keeps every character as read), take the 0 where their height says so
-// (RisesAsAZero).  A change swaps the two candidates and their distances and takes the character
+// (RisesAsAZero), measured against the zone's own round letters and 0's (RoundRisesTellAZero).  A
+// change swaps the two candidates and their distances and takes the character
 // into the line's text; the (line, position) pairs changed are returned.  Nothing changes in lines
 // whose characters and text do not match one for one.
 std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,

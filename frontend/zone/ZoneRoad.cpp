@@ -359,8 +359,14 @@ bool ReadsAsPrintedZone(const std::vector<std::wstring>& lines) {
     if (nameLine.size() <= namesFrom) return false;
     const auto letter = [](wchar_t c) { return c >= L'A' && c <= L'Z'; };
     const auto nameChar = [&letter](wchar_t c) { return letter(c) || c == L'<'; };
+    // The French identity card's own layout of two lines of 36 ends its first line with the
+    // department's and the office's six digits (or fillers), after names of 25.
+    const bool french = !card && nameLine.size() == 36 && lines[1].size() == 36 && nameLine.rfind(L"IDFRA", 0) == 0;
     const auto names = nameLine.begin() + static_cast<std::ptrdiff_t>(namesFrom);
-    if (!std::all_of(names, nameLine.end(), nameChar) || std::none_of(names, nameLine.end(), letter)) return false;
+    const auto namesEnd = french ? nameLine.begin() + 30 : nameLine.end();
+    if (!std::all_of(names, namesEnd, nameChar) || std::none_of(names, namesEnd, letter)) return false;
+    if (french && !std::all_of(namesEnd, nameLine.end(), [](wchar_t c) { return (c >= L'0' && c <= L'9') || c == L'<'; }))
+        return false;
     // The dates where the layout prints them on line 2, the year of one of them at least: the
     // birth and expiry dates (positions 0 and 8 of three lines, 13 and 21 of two); the French
     // identity card's own layout of two lines of 36 opens its number with the year and month of
@@ -371,7 +377,6 @@ bool ReadsAsPrintedZone(const std::vector<std::wstring>& lines) {
     static const Place kThreeLines[2] = {{0, 6}, {8, 6}}, kTwoLines[2] = {{13, 6}, {21, 6}};
     static const Place kFrench[2] = {{0, 4}, {27, 6}};
     const std::wstring& line2 = lines[1];
-    const bool french = !card && line2.size() == 36 && lines[0].rfind(L"IDFRA", 0) == 0;
     const Place* places = card ? kThreeLines : french ? kFrench : kTwoLines;
     int digits = 0;
     for (int i = 0; i < 2; ++i) {

@@ -206,8 +206,9 @@ bool OpensAsZone(const std::vector<std::wstring>& lines);
 // dates where the layout prints them (the birth and expiry dates at positions 13 and 21 of two
 // lines, 0 and 8 of three): six digits each, the parts not known printed as fillers by whole
 // pairs from the end (74<<<<, 7401<<, <<<<<< for a date not known), the year of one of them at
-// least.  The French identity card's own layout in two lines of 36 ("IDFRA") opens its number
-// with the year and month of issue and prints the birth date at 27.  A void specimen keeps its
+// least.  The French identity card's own layout in two lines of 36 ("IDFRA") ends its line 1 with
+// names of 25 and six digits (the department and the office, or fillers), opens its number with
+// the year and month of issue and prints the birth date at 27.  A void specimen keeps its
 // names, dates and fillers however its check digits fail; random characters in a zone's shape,
 // fillers alone where the dates stand, or a notice opening as a zone with dates among its words
 // read otherwise.

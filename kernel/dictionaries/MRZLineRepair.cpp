@@ -1,10 +1,11 @@
 // Repairs of recognised machine-readable-zone lines; see MRZLineRepair.h.
 //
 // One rule decides every change to a character a check digit covers.  A field whose check digit
-// agrees as read keeps every character as read, but for a character of a filler's height read
-// about as well as a filler whose value the checks weigh as a filler's (0, A, K, U: alike modulo
-// 10, so that the agreement says nothing of which was printed), which becomes the filler
-// (FillersOfAFillersHeight).  A field that fails changes only where
+// agrees as read keeps every character as read, but for a character read about as well as a
+// filler whose value the checks weigh as a filler's (0, A, K, U: alike modulo 10, so that the
+// agreement says nothing of which was printed), which becomes the filler where the zone's own
+// sure glyphs show it a filler's height (FillersOfAFillersHeight).  A field that fails changes
+// only where
 //  - a letter stands where the layout prints only a digit (a date, a check digit): it takes a
 //    digit the recogniser offered for it (however far, where it is its date's one letter; else
 //    only one offered within the margin), and the field then takes no other change;
@@ -16,7 +17,7 @@
 //    (SettleByOneChange).
 // Characters no check digit covers change only by the correction's own steps and the layout's
 // rules (the names' filler run, the sex, a nationality's letters, a code that is no issuing code
-// made one) and by fillers of a filler's height.  Neither "numbers print digits" nor "an empty
+// made one) and by fillers of a filler's height by the zone's own glyphs.  Neither "numbers print digits" nor "an empty
 // field holds only fillers" decides a change: both readings of such a character agree with the
 // check digits alike, and a number may print letters among its digits, an optional field a
 // character among fillers.
@@ -24,7 +25,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <initializer_list>
+#include <map>
 #include <utility>
 
 #include "kernel/dictionaries/MRZCheckDigit.h"
@@ -453,12 +456,105 @@ void RepairZone(const ZoneLines& lines, const ZoneChecks& checks, const std::vec
         agrees, [&lines](const Place& place, wchar_t to) { return SettlingTakes(lines, place, to); });
 }
 
-// The characters of a line that `held` does not name (no check digit agreeing as read covers
-// them) become fillers where they stand a filler's height and were read uncertainly against the
-// filler (see FillersOfAFillersHeight): a field that agrees keeps every character as read, while
-// a failing date's unknown parts printed as fillers and read about as much a digit come back.
-template <typename Held>
-void FillersOfAFillersHeightWhereFree(Line& line, Held held) {
+// Whether a check digit of `checks` weighs position p of line l: a field's data or check
+// character, the composite's data or its character.
+bool ChecksWeigh(const ZoneChecks& checks, int l, int p) {
+    for (const CheckedField& f : checks.fields)
+        if (f.line == l && ((p >= f.first && p <= f.last) || p == f.check)) return true;
+    for (const LineSpan& s : checks.compositeData)
+        if (s.line == l && p >= s.first && p <= s.last) return true;
+    return checks.composite.line == l && checks.composite.position == p;
+}
+
+// Whether r was read surely: no other candidate offered within the margin, and near enough to
+// be a reading of its glyph at all.
+bool ReadSurely(const _OCR_RESULT& r) {
+    if (r.wDistance[0] > kNoGlyphDistance) return false;
+    for (int k = 1; k < 5; ++k)
+        if (r.wCandidate[k] != 0 && WithinMargin(r.wDistance[0], r.wDistance[k])) return false;
+    return true;
+}
+
+// The glyphs whose strokes reach the top and the foot of the face's height with a bar or an arc
+// (a blur shortens their box little), unlike a K's or an X's thin arm ends, an A's apex or a U's
+// stems, which a blur fades to a filler's height.
+bool ReachesTheFacesHeight(wchar_t c) { return c != 0 && std::wcschr(L"BCDEGISTZ235689", c) != nullptr; }
+
+// The value a share q of `values` (not empty) lies at or under.
+double Quantile(std::vector<int64_t> values, double q) {
+    const size_t k = static_cast<size_t>(q * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return static_cast<double>(values[k]);
+}
+
+// The box heights a zone's own characters read surely stand at, under the zone's own blur and
+// pitch: its fillers', each other character's, and those of the glyphs that reach the face's
+// height.  A character's box tells a filler from it only where the zone's sure fillers stand
+// apart from the zone's sure glyphs of that character (or, for a glyph that reaches the face's
+// height, from those glyphs): a sharp filler stands two thirds of a glyph's height, while under a
+// blur of 2 pixels at a pitch of 12 a K's box shrinks with its arms to the fillers' (both 24 to
+// 27 pixels among glyphs of 33 to 36), and no height tells the two apart.
+class ZoneBoxHeights {
+public:
+    explicit ZoneBoxHeights(const std::vector<const Line*>& lines) {
+        for (const Line* line : lines) {
+            if (!line) continue;
+            for (const _OCR_RESULT& r : *line) {
+                const int64_t height = r.rcChar.bottom - r.rcChar.top;
+                const wchar_t c = Code(r);
+                if (height <= 0 || !IsZoneChar(c) || !ReadSurely(r)) continue;
+                if (c == L'<') {
+                    fillers_.push_back(height);
+                    continue;
+                }
+                same_[c].push_back(height);
+                if (ReachesTheFacesHeight(c)) reaching_.push_back(height);
+            }
+        }
+    }
+
+    // Whether r, read as its code, stands at the zone's fillers' height by this measure: the
+    // zone's sure fillers (three in four of them) stand under every sure glyph it was read as (or
+    // under three in four of the sure glyphs that reach the face's height) by a sixth of that
+    // glyph's height and kApart pixels at least (half the third a sharp filler stands under, well
+    // over a box's pixel either way), and r's box stands nearer the fillers' side of that gap,
+    // kApart pixels under the glyph.  False where the zone holds too few of either to measure, or
+    // where the two overlap: a blur that shortens a K as much as a filler leaves every K as read.
+    bool StandsAsAFiller(const _OCR_RESULT& r) const {
+        const int64_t height = r.rcChar.bottom - r.rcChar.top;
+        if (height <= 0 || fillers_.size() < kLeastFillers) return false;
+        const auto same = same_.find(Code(r));
+        double glyph = 0;
+        if (same != same_.end() && same->second.size() >= kLeastSame)
+            glyph = Quantile(same->second, 0);
+        else if (ReachesTheFacesHeight(Code(r)) && reaching_.size() >= kLeastFillers)
+            glyph = Quantile(reaching_, 0.25);
+        else
+            return false;
+        const double filler = Quantile(fillers_, 0.75);
+        const double h = static_cast<double>(height);
+        return glyph - filler >= std::max(kApart, glyph / 6) && 2 * h < glyph + filler && h <= glyph - kApart;
+    }
+
+private:
+    static constexpr size_t kLeastFillers = 3, kLeastSame = 2;
+    static constexpr double kApart = 3;
+    std::vector<int64_t> fillers_, reaching_;
+    std::map<wchar_t, std::vector<int64_t>> same_;
+};
+
+// The characters of a line read about as well as a filler (offered within the margin) that stand
+// a filler's height become fillers.  Where the checks see the change (a character they weigh
+// otherwise than a filler, in a field that fails as read), a box under kFillerHeight of the
+// line's glyph height is a filler's, as before: the checks judge the field after.  Everywhere
+// else the change is one no check digit can judge (a field that agrees as read, whose 0, A, K or
+// U the checks weigh as a filler; the names, the codes, a visa's optional data), and the
+// character becomes a filler only where the zone's own sure glyphs say so (ZoneBoxHeights): a
+// character read as printed stays, however short a blur leaves its box, wherever the zone cannot
+// tell it from a filler.  `held` names the positions a check digit agreeing as read covers,
+// `weighed` those a check digit weighs at all.
+template <typename Held, typename Weighed>
+void FillersOfAFillersHeightWhereFree(Line& line, const ZoneBoxHeights& zone, Held held, Weighed weighed) {
     if (line.size() < 8) return;
     std::vector<int64_t> heights;
     heights.reserve(line.size());
@@ -472,9 +568,14 @@ void FillersOfAFillersHeightWhereFree(Line& line, Held held) {
     for (size_t p = 0; p < line.size(); ++p) {
         _OCR_RESULT& r = line[p];
         const int64_t height = r.rcChar.bottom - r.rcChar.top;
-        if (Code(r) != L'<' && height > 0 && 100 * height < kFillerHeight * glyph && UncertainBetween(r, L'<') &&
-            (!held(static_cast<int>(p)) || AlikeToChecks(Code(r), L'<')))
+        const wchar_t c = Code(r);
+        if (c == L'<' || height <= 0 || !UncertainBetween(r, L'<')) continue;
+        const int at = static_cast<int>(p);
+        if (weighed(at) && !AlikeToChecks(c, L'<')) {
+            if (!held(at) && 100 * height < kFillerHeight * glyph) SetCode(r, L'<');
+        } else if (zone.StandsAsAFiller(r)) {
             SetCode(r, L'<');
+        }
     }
 }
 
@@ -552,7 +653,8 @@ int RepairLine2(Line& line2, const std::wstring& countryCode, const std::vector<
 }  // namespace
 
 void FillersOfAFillersHeight(std::vector<_OCR_RESULT>& line) {
-    FillersOfAFillersHeightWhereFree(line, [](int) { return false; });
+    const auto none = [](int) { return false; };
+    FillersOfAFillersHeightWhereFree(line, ZoneBoxHeights({&line}), none, none);
 }
 
 std::wstring LineText(const std::vector<_OCR_RESULT>& line) {
@@ -605,10 +707,13 @@ int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
     // passport's prints the personal number's and the composite check digits.
     const bool visaZone = visa || (!line1.empty() && Code(line1.front()) == L'V');
     const ZoneChecks& checks = visaZone ? Visa44Checks() : PassportChecks();
-    FillersOfAFillersHeight(line1);
+    const ZoneBoxHeights heights({&line1, &line2});
+    const auto none = [](int) { return false; };
+    FillersOfAFillersHeightWhereFree(line1, heights, none, none);
     if (line2.size() == 44) {
         const std::vector<bool> held = HeldByAgreeingChecks({&line1, &line2}, checks, 1);
-        FillersOfAFillersHeightWhereFree(line2, [&held](int p) { return held[p]; });
+        FillersOfAFillersHeightWhereFree(
+            line2, heights, [&held](int p) { return held[p]; }, [&checks](int p) { return ChecksWeigh(checks, 1, p); });
     }
 
     // A gap wider than two characters means the line was not read as one line.
@@ -741,8 +846,12 @@ int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line
     const ZoneLines lines{line1.size() == 30 ? &line1 : nullptr, line2.size() == 30 ? &line2 : nullptr};
     std::vector<std::vector<bool>> held;
     for (int l = 0; l < 2; ++l) held.push_back(HeldByAgreeingChecks(lines, checks, l));
+    const ZoneBoxHeights heights({lines[0], lines[1]});
     for (int l = 0; l < 2; ++l)
-        if (lines[l]) FillersOfAFillersHeightWhereFree(*lines[l], [&held, l](int p) { return held[l][p]; });
+        if (lines[l])
+            FillersOfAFillersHeightWhereFree(
+                *lines[l], heights, [&held, l](int p) { return held[l][p]; },
+                [&checks, l](int p) { return ChecksWeigh(checks, l, p); });
     RepairZone(lines, checks, DigitsWhereTheLayoutWantsThem(lines, checks), std::wstring());
     return 1;
 }
@@ -812,9 +921,34 @@ int SettleCountryCodes(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>
     return changed;
 }
 
+namespace {
+
+// The French identity card's department and office (line 1, 30-35) as digits.  A zone's template
+// reads line 1 as names, taking for a digit the letter it stands for (2 Z, 3 S, 9 Q, 0 O, 1 I) at
+// the digit's own distance: each of the six takes the digit offered at its letter's distance, or
+// else the first digit offered among the first five candidates; one with no digit offered stays,
+// and so do digits and fillers (a card printed without a department).
+void DepartmentDigits(Line& line1) {
+    for (int p = 30; p <= 35; ++p) {
+        _OCR_RESULT& r = line1[p];
+        if (!IsCapital(Code(r))) continue;
+        wchar_t digit = 0;
+        for (int k = 1; k < 5 && !digit; ++k) {
+            const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
+            if (IsDigit(c) && r.wDistance[k] == r.wDistance[0]) digit = c;
+        }
+        for (int k = 1; k < 5 && !digit; ++k) {
+            const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
+            if (IsDigit(c)) digit = c;
+        }
+        if (digit) SetCode(r, digit);
+    }
+}
+
+}  // namespace
+
 int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2) {
     if (line1.size() >= 37 && line1.size() <= 39) line1.resize(36);
-    FillersOfAFillersHeight(line1);
     const size_t n = line2.size();
     if (n >= 37 && n <= 39) {
         std::vector<int64_t> gaps;
@@ -831,13 +965,20 @@ int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
             break;
         }
     }
-    // The French identity card ("IDFRA" on line 1) lays its line 2 out otherwise: its check
-    // digits stand elsewhere, and its line stays as read.
+    const ZoneBoxHeights heights({&line1, &line2});
+    const auto none = [](int) { return false; };
+    FillersOfAFillersHeightWhereFree(line1, heights, none, none);
+    // The French identity card ("IDFRA" on line 1) lays its lines out otherwise: line 1 ends in
+    // the department's and the office's six digits, which a zone's template reads as the names'
+    // letters (DepartmentDigits), and line 2's check digits stand elsewhere, so that it stays as
+    // read.
+    if (line1.size() == 36 && LineText(line1).rfind(L"IDFRA", 0) == 0) DepartmentDigits(line1);
     if (line2.size() != 36 || LineText(line1).rfind(L"IDFRA", 0) == 0) return 1;
     const bool visa = !line1.empty() && Code(line1.front()) == L'V';
     const ZoneChecks& checks = visa ? Visa36Checks() : Card36Checks();
     const std::vector<bool> held = HeldByAgreeingChecks({&line1, &line2}, checks, 1);
-    FillersOfAFillersHeightWhereFree(line2, [&held](int p) { return held[p]; });
+    FillersOfAFillersHeightWhereFree(
+        line2, heights, [&held](int p) { return held[p]; }, [&checks](int p) { return ChecksWeigh(checks, 1, p); });
     // The nationality (10-12) prints letters or fillers: a '0' or '1' read uncertainly against
     // 'O' or 'I' there is the letter.
     for (int p = 10; p <= 12; ++p) {

@@ -7,9 +7,9 @@
 // entries).  Positions count from 0.
 //
 // One rule decides every change to a character a check digit covers.  A field whose check digit
-// agrees as read keeps every character as read, but for one of a filler's height read about as
-// well as a filler and weighed by the checks as a filler is (0, A, K, U), which becomes the
-// filler: the agreement holds either way.  A field that fails changes only where a letter
+// agrees as read keeps every character as read, but for one read about as well as a filler and
+// weighed by the checks as a filler is (0, A, K, U), which becomes the filler where the zone's own
+// glyphs show it a filler's height: the agreement holds either way.  A field that fails changes only where a letter
 // stands where the layout prints only a digit (a date, a check character: it takes a digit the
 // recogniser offered, however far where it is its date's one letter, else only within a fifth,
 // and the field then takes no other change); where a character read about as well as a filler
@@ -62,13 +62,18 @@ using CountryLookup = bool (*)(const std::wstring& code);
 // The text of the first candidate codes of line.
 std::wstring LineText(const std::vector<_OCR_RESULT>& line);
 
-// Characters of a zone line whose box stands under 0.85 of the line's glyph height (the height
-// one box in eight reaches) and that were read uncertainly against the filler (it offered within
-// a fifth of the distance) become fillers: every zone character but the filler stands the full
-// height, and a filler darkened by a shade or specks reads as a 0, a 2, an 8 or a C by a hair.
-// ModifyPPMRZ, ModifyTD1MRZ and ModifyVSMRZ take this for the characters no check digit agreeing
-// as read covers, and for those read as a character the checks weigh as a filler (0, A, K, U:
-// the agreement holds either way); lines of fewer than 8 stay.
+// Characters of a zone line read uncertainly against the filler (it offered within a fifth of the
+// distance) that stand a filler's height by the line's own glyphs read surely become fillers: its
+// sure fillers stand clearly under its sure glyphs of the character read (or, for a glyph that
+// reaches the face's height with a bar or an arc, C, S, 8 and the like, under those), and the
+// box nearer the fillers.  A sharp filler stands two thirds of a glyph's height, and one darkened
+// by a shade or specks reads as a 0, a 2, an 8 or a C by a hair; a blur shortens a K's box to a
+// filler's, and a line that cannot tell the two apart keeps its K's.  ModifyPPMRZ, ModifyTD1MRZ
+// and ModifyVSMRZ take this over the whole zone's glyphs for the characters no check digit
+// weighs, and for those read as a character the checks weigh as a filler (0, A, K, U: the
+// agreement holds either way); in a field that fails as read, a character the checks weigh
+// otherwise becomes a filler where its box stands under 0.85 of the line's glyph height (the
+// height one box in eight reaches).  Lines of fewer than 8 stay.
 void FillersOfAFillersHeight(std::vector<_OCR_RESULT>& line);
 
 void CheckCountryCode(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2, CountryLookup known);

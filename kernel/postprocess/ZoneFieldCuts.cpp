@@ -217,12 +217,16 @@ void CheckZoneFieldCuts(CRURuzuTemplate& tpl) {
         for (COutPutResult& field : tpl.vecOutPutResult)
             if (zone.count(field.nIndex) && !IsLayoutLength(field.strResult.size())) field.nConfidence = 0;
 
+    // The French identity card's own layout of two lines of 36 ("IDFRA") prints its number, given
+    // names, birth date and sex on line 2 where ICAO prints other fields: every cut out of that
+    // line comes back empty (a filler where ICAO prints the sex is no sex).
+    const bool french = layout && lines.size() == 2 && length == 36 && lines[0].rfind(L"IDFRA", 0) == 0;
     for (const auto& [index, unit] : holding) {
         const auto line = lineOf.find(unit->nSrcRecogUnitIndex);
         if (unit->strContent.empty() || line == lineOf.end()) continue;
         const std::wstring cut = unit->strContent.c_str();
         std::wstring kept;
-        if (layout) {
+        if (layout && !(french && line->second == 1)) {
             if (CutPasses(places, lines, line->second, unit->nStartCharIndex, unit->nEndCharIndex, cut)) continue;
             // A long number of a two-line zone of 36 comes whole, its continuation joined.
             if (lines.size() == 2 && length == 36 && line->second == 1 && unit->nStartCharIndex == 0 &&

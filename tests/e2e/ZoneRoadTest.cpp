@@ -1065,3 +1065,130 @@ TEST(ZoneRoadChecks, CountsAgreeingCheckDigitsByLayout) {
 }
 
 }  // namespace
+
+// Passports whose names and personal number hold K's among digits and fillers, every check digit
+// agreeing, photographed under a blur that shortens a K's box to a filler's (characters 13 and 14
+// pixels apart, Gaussian blur of 1.6 and 1.8 pixels, no noise): no printed K comes back a filler.
+// The checks weigh a K as they weigh a filler, so only the zone's own glyphs could tell the two
+// apart, and under such a blur its K's stand as short as its fillers.  (A K the recogniser itself
+// reads as another letter is a misread of its own, not counted here.)
+TEST_F(ZoneRoad, KsOfABlurredZoneComeBackAsKs) {
+    int zones = 0, lost = 0;
+    for (const int pitch : {13, 14})
+        for (const double blur : {1.6, 1.8})
+            for (unsigned seed = 1; seed <= 8; ++seed) {
+                std::mt19937 random(seed);
+                std::vector<std::string> lines = testsupport::RandomZoneLines(random, 3);
+                lines[0] = "P<UTOERIKSSON<<KARL<KENNETH<<<<<<<<<<<<<<<<<";
+                std::string personal;
+                for (int i = 0; i < 14; ++i) personal += "K0K<7K1"[random() % 7];
+                lines[1].replace(28, 14, personal);
+                lines[1][42] = static_cast<char>('0' + testsupport::ReferenceDigit(personal));
+                lines[1][43] = static_cast<char>(
+                    '0' + testsupport::ReferenceDigit(lines[1].substr(0, 10) + lines[1].substr(13, 7) + lines[1].substr(21, 22)));
+                MrzPageOptions options = PageOptions(static_cast<int>(44 * pitch / 0.88), 0);
+                options.height = options.width * 7 / 10;
+                options.blur = blur;
+                options.noise = 0;
+                options.jpegQuality = 0;
+                const MrzPage page = MakeMrzPage(random, 3, lines, options);
+                ASSERT_FALSE(page.image.IsEmpty());
+                const std::string want = Joined(lines);
+                const std::string got = Read(page.image, "blurred_ks");
+                ++zones;
+                ASSERT_EQ(got.size(), want.size()) << "pitch " << pitch << " blur " << blur << " seed " << seed;
+                for (size_t k = 0; k < want.size(); ++k)
+                    if (want[k] == 'K' && got[k] == '<') {
+                        ++lost;
+                        ADD_FAILURE() << "pitch " << pitch << " blur " << blur << " seed " << seed << ": the K at " << k
+                                      << "\n printed " << want << "\n read    " << got;
+                        break;
+                    }
+            }
+    EXPECT_EQ(lost, 0) << "of " << zones;
+}
+
+// The French identity card's own layout in two lines of 36 ("IDFRA", every check digit of that
+// layout agreeing): line 1 ends in the department's and the office's six digits, which come back
+// as digits, not as the letters a line of names would make of them (923013 as QZSOIS), at every
+// size; the fields ICAO puts on line 2, where this layout prints others, come back empty rather
+// than invented, and the surname as printed.
+TEST_F(ZoneRoad, FrenchIdentityCardZonesAreReadWhole) {
+    std::vector<std::string> lines = {"IDFRABERTHIER<<<<<<<<<<<<<<<<<923013", "9409923102854CORINNE<<<<<<<6512068F0"};
+    lines[1][12] = static_cast<char>('0' + testsupport::ReferenceDigit(lines[1].substr(0, 12)));
+    lines[1][33] = static_cast<char>('0' + testsupport::ReferenceDigit(lines[1].substr(27, 6)));
+    lines[1][35] = static_cast<char>('0' + testsupport::ReferenceDigit(lines[0] + lines[1].substr(0, 35)));
+    for (const int pitch : {25, 18, 14}) {
+        std::mt19937 random(5);
+        MrzPageOptions options = PageOptions(static_cast<int>(36 * pitch / 0.88), 0);
+        options.height = options.width * 7 / 10;
+        options.noise = 3;
+        const MrzPage page = MakeMrzPage(random, 2, lines, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        EXPECT_EQ(Read(page.image, "french_card"), Joined(lines)) << "pitch " << pitch;
+        EXPECT_EQ(FieldValue("Surname"), "BERTHIER") << "pitch " << pitch;
+        for (const char* field : {"Given names", "Document number", "Date of birth", "Date of expiry", "Sex"})
+            EXPECT_EQ(FieldValue(field), "") << field << ", pitch " << pitch;
+    }
+}
+
+// Passports and cards whose document number holds two O's among its digits, printed with a check
+// digit that fails for every reading of them as O or 0 (no one change settles it), photographed at
+// a pitch of 10 to 14 pixels under a blur of 1.2 to 2 pixels: where the recogniser reads the rest
+// of the zone right, no printed O comes back a 0.  Under such a blur an O rises over the letters
+// as high as a sharp 0; only the zone's own 0's tell it.
+TEST_F(ZoneRoad, OsOfABlurredNumberComeBackAsOs) {
+    const auto settles = [](const std::string& number, char check) {
+        for (unsigned mask = 0; mask < 4; ++mask) {
+            std::string reading = number;
+            unsigned seen = 0;
+            for (char& c : reading)
+                if (c == 'O' && (mask >> seen++ & 1)) c = '0';
+            if (static_cast<char>('0' + testsupport::ReferenceDigit(reading)) == check) return true;
+        }
+        return false;
+    };
+    int zones = 0, readRight = 0, changed = 0;
+    for (const int kind : {3, 1})
+        for (const int pitch : {10, 12, 14})
+            for (const double blur : {1.2, 1.6, 2.0})
+                for (unsigned seed = 1; seed <= 4; ++seed) {
+                    std::mt19937 random(seed * 7 + static_cast<unsigned>(pitch));
+                    std::vector<std::string> lines = testsupport::RandomZoneLines(random, kind);
+                    std::string number = "AB" + std::to_string(1000000 + random() % 8999999);
+                    number[2 + random() % 3] = 'O';
+                    number[5 + random() % 4] = 'O';
+                    const size_t line = kind == 3 ? 1 : 0, at = kind == 3 ? 0 : 5;
+                    char check = '0';
+                    while (settles(number, check)) ++check;
+                    lines[line].replace(at, 9, number);
+                    lines[line][at + 9] = check;
+                    const int length = static_cast<int>(lines[0].size());
+                    MrzPageOptions options = PageOptions(static_cast<int>(length * pitch / 0.88), 0);
+                    options.height = options.width * 7 / 10;
+                    options.blur = blur;
+                    options.noise = 0;
+                    options.jpegQuality = 0;
+                    const MrzPage page = MakeMrzPage(random, kind, lines, options);
+                    ASSERT_FALSE(page.image.IsEmpty());
+                    const std::string want = Joined(lines), got = Read(page.image, "blurred_os");
+                    ++zones;
+                    // A zone the recogniser misread elsewhere (a 5 read S beside the O's) is repaired by
+                    // its own steps, which may settle the number on another reading: not counted.
+                    bool elsewhere = got.size() != want.size();
+                    for (size_t k = 0; k < want.size() && !elsewhere; ++k)
+                        elsewhere = got[k] != want[k] && !((want[k] == 'O' || want[k] == '0') && (got[k] == 'O' || got[k] == '0'));
+                    if (elsewhere) continue;
+                    ++readRight;
+                    const size_t from = line * static_cast<size_t>(length) + at;
+                    for (size_t k = from; k < from + 9; ++k)
+                        if (want[k] == 'O' && got[k] == '0') {
+                            ++changed;
+                            ADD_FAILURE() << "kind " << kind << " pitch " << pitch << " blur " << blur << " seed " << seed
+                                          << "\n printed " << want << "\n read    " << got;
+                            break;
+                        }
+                }
+    EXPECT_EQ(changed, 0) << "of " << readRight << " zones read right but for their O's and 0's, of " << zones;
+    EXPECT_GE(3 * readRight, zones);
+}

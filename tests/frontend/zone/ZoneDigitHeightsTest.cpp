@@ -277,3 +277,50 @@ TEST(ZoneSAndFive, EssReadForFivesComeBackByTheirShape) {
         EXPECT_EQ(Texts(right.lines), printed) << Describe(look);
     }
 }
+
+// Numbers printed with two O's among their digits, a check digit that fails for every reading of
+// them as O or 0 (no change settles it), read with each O about as much a 0, under the blur of a
+// page photographed at a pitch of 10 to 14 pixels with a blur of 1.2 to 2 (the road's cut at a
+// 40-pixel em: a blur of 2.5 to 4.5).  There a printed O rises 9 to 26 % over the letters, as high
+// as a sharp 0, while it stays under the zone's own 0's: every O stays an O.
+TEST(ZoneDigitHeights, OsOfABlurredNumberStayOs) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    // Whether some reading of the number's O's as O or 0 agrees with `check`.
+    const auto settles = [](const std::string& number, char check) {
+        std::vector<size_t> os;
+        for (size_t i = 0; i < number.size(); ++i)
+            if (number[i] == 'O') os.push_back(i);
+        for (unsigned mask = 0; mask < (1u << os.size()); ++mask) {
+            std::string reading = number;
+            for (size_t k = 0; k < os.size(); ++k)
+                if (mask >> k & 1) reading[os[k]] = '0';
+            if (Digit(reading) == check) return true;
+        }
+        return false;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> zone;  // the number at line `line` from `at`
+        size_t line, at;
+    } zones[] = {
+        {"a passport", {"P<UTOKERNJQ<<OUPPSPDQ<<<<<<<<<<<<<<<<<<<<<<<", "AB2O28O19?UTO6006185F0996628VKKK18Q49IM5WJ96"}, 1, 0},
+        {"a passport, its names without round letters",
+         {"P<UTOMJHAH<<NKBU<KDHDR<<<<<<<<<<<<<<<<<<<<<<", "AB4O5981O?UTO4616250F6083090R2LV1W71I0AK4M06"}, 1, 0},
+        {"a card", {"I<UTOABO251O3?68EZ2HD36R<ZW3I6", "7160891M8604895UTOEDGUQS97N950", "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"}, 0, 5},
+    };
+    for (const auto& z : zones) {
+        std::vector<std::string> printed = z.zone;
+        std::string& line = printed[z.line];
+        const std::string number = line.substr(z.at, 9);
+        char check = '0';
+        while (settles(number, check)) ++check;
+        ASSERT_LE(check, '9') << z.what;
+        line[z.at + 9] = check;
+        for (const Look& look : {Look{40, 2.5, 4}, Look{40, 3.5, 4}, Look{40, 4.5, 4}, Look{32, 3, 4}}) {
+            ReadZone zone = Read(printed, printed, look);
+            ASSERT_FALSE(zone.image.IsEmpty());
+            frontend::SettleOandZero(zone.image, zone.lines, printed.size());
+            EXPECT_EQ(Texts(zone.lines), printed) << z.what << ", " << Describe(look);
+        }
+    }
+}

@@ -671,40 +671,52 @@ TEST(MRZCorrection, DigitsReadUncertainlyForPrintedLettersOfANumberStay) {
     }
 }
 
-// Phone frames under a shade: a filler darkened by specks read as a letter or a digit by a hair,
-// the filler offered next.  Its box stands a filler's height (two thirds of the glyphs'), and it
-// becomes a filler, in the names as in the optional data; a character of the glyphs' height, or
-// of a filler's height with no filler offered near, stays as read.  A field whose check digit
-// agrees keeps its characters, but for one the checks weigh as a filler (a broken filler read K:
-// K, A, U and 0 count as a filler does, modulo 10), whose agreement says nothing of which it is.
+// Characters of a filler's height read about as well as a filler, measured against the zone's own
+// glyphs read surely.  Where the checks would see the change (an 8 in a failing field) a box well
+// under the glyphs' height is a filler's.  Where they cannot (an agreeing field's K, whose value
+// they weigh as a filler's; a name's letter), the zone's sure fillers must stand clearly apart
+// from its sure glyphs of that character (or, for a C, from its glyphs that reach the face's
+// height): a K whose box a blur shortened to the fillers' height, as it shortened the zone's other
+// K's, stays K, and so does one with no other K read surely to measure it by.
 TEST(MRZCorrection, CharactersOfAFillersHeightReadAboutAsWellAsAFillerAreFillers) {
     CMRZ mrz;
     const std::wstring names = L"PCUTOAGHAYEV<<AFIL<<<<<<<<<<<<<<<<<<<<<<<<<<";
     const std::wstring second = W(PassportLine2("C74713798", "UTO", "820807", 'M', "280102", "B1L32D<<<<<<<<"));
+    // The real frame's personal number: K's read surely beside the broken filler read K.
+    const std::wstring withKs = W(PassportLine2("C27732491", "UTO", "890404", 'F', "280619", "KEK2K55<<<<<<<"));
     const struct {
         const char* what;
+        const std::wstring* line2;
         int line, at;
         wchar_t read;
         int height;        // of the box, the glyphs' being 30
         bool fillerNear;   // the filler offered second within a fifth
+        int kHeight;       // the box of the zone's other K's (30: sharp)
         bool filler;
     } cases[] = {
-        {"a name's filler read C", 0, 18, L'C', 17, true, true},
-        {"an optional data's filler read 8", 1, 40, L'8', 25, true, true},
-        {"a filler read 2, the filler not offered near", 1, 36, L'2', 20, false, false},
-        {"a letter of the glyphs' height", 0, 17, L'L', 30, true, false},
-        {"a digit of nearly the glyphs' height", 1, 31, L'3', 26, true, false},
-        {"an agreeing optional data's filler read K", 1, 40, L'K', 20, true, true},
-        {"an agreeing optional data's D of a filler's height", 1, 33, L'D', 20, true, false},
+        {"a name's filler read C", &second, 0, 18, L'C', 17, true, 30, true},
+        {"an optional data's filler read 8", &second, 1, 40, L'8', 25, true, 30, true},
+        {"a filler read 2, the filler not offered near", &second, 1, 36, L'2', 20, false, 30, false},
+        {"a letter of the glyphs' height", &second, 0, 17, L'L', 30, true, 30, false},
+        {"a digit of nearly the glyphs' height", &second, 1, 31, L'3', 26, true, 30, false},
+        {"an agreeing personal number's filler read K beside K's of the glyphs' height", &withKs, 1, 40, L'K', 20, true, 30,
+         true},
+        {"an agreeing personal number's K of a filler's height beside K's as short (a blur)", &withKs, 1, 32, L'K', 20, true,
+         20, false},
+        {"an agreeing optional data's filler read K with no K read surely", &second, 1, 40, L'K', 20, true, 30, false},
+        {"an agreeing optional data's D of a filler's height", &second, 1, 33, L'D', 20, true, 30, false},
     };
     for (const auto& c : cases) {
-        std::vector<_OCR_RESULT> lines[2] = {OcrLine(names, 0, 0, 20, 8, 30), OcrLine(second, 0, 60, 20, 8, 30)};
+        std::vector<_OCR_RESULT> lines[2] = {OcrLine(names, 0, 0, 20, 8, 30), OcrLine(*c.line2, 0, 60, 20, 8, 30)};
         for (auto& line : lines)
-            for (size_t i = 0; i < line.size(); ++i)
-                if (line[i].wCandidate[0] == L'<') {  // fillers stand two thirds of the height, centred
-                    line[i].rcChar.top += 5;
-                    line[i].rcChar.bottom -= 5;
-                }
+            for (size_t i = 0; i < line.size(); ++i) {
+                _OCR_RESULT& r = line[i];
+                const int middle = static_cast<int>((r.rcChar.top + r.rcChar.bottom) / 2);
+                // Fillers stand two thirds of the height, centred; K's as tall as the case has them.
+                const int height = r.wCandidate[0] == L'<' ? 20 : r.wCandidate[0] == L'K' ? c.kHeight : 30;
+                r.rcChar.top = middle - height / 2;
+                r.rcChar.bottom = r.rcChar.top + height;
+            }
         const std::wstring want(1, c.filler ? L'<' : c.read);
         _OCR_RESULT& r = lines[c.line][c.at];
         r.wCandidate[0] = static_cast<uint16_t>(c.read);

@@ -102,7 +102,8 @@ TEST(ZoneFieldCuts, CutFieldsFailingTheirCheckOrFormComeBackEmpty) {
     const std::string td2Line1 = Fill("I<UTOERIKSSON<<ANNA<MARIA", 36);
     // A national layout printed in two lines of 36: a number of twelve characters and its digit,
     // the given names, the date of birth and its digit, the sex; cut where ICAO places fields,
-    // nothing but the issuing state and the sex is a field.
+    // nothing but the issuing state is a field (the filler of its given names where ICAO prints
+    // the sex is no sex).
     const std::string nationalNumber = "880412345678";
     const std::string nationalLine2 = [&] {
         std::string l = nationalNumber + Digit(nationalNumber) + "SOPHIE<<<<<<<<850317" + Digit("850317") + "F";
@@ -148,7 +149,7 @@ TEST(ZoneFieldCuts, CutFieldsFailingTheirCheckOrFormComeBackEmpty) {
          {{"state", "UTO"}, {"number", "D23145890"}, {"nationality", "UTO"}, {"birth", "740812"}, {"sex", "F"},
           {"expiry", "120415"}}},
         {"a national layout in two lines of 36", {nationalLine1, nationalLine2}, kTwoLineCuts,
-         {{"state", "FRA"}, {"number", ""}, {"nationality", ""}, {"birth", ""}, {"sex", "<"}, {"expiry", ""}}},
+         {{"state", "FRA"}, {"number", ""}, {"nationality", ""}, {"birth", ""}, {"sex", ""}, {"expiry", ""}}},
         {"a card's long number, a birth date in month 13", {longNumber, td1Line2, td1Line3}, kCardCuts,
          {{"state", "UTO"}, {"number", "D23145890<734"}, {"birth", ""}, {"sex", "M"}, {"expiry", "120415"},
           {"nationality", "UTO"}}},

@@ -8,8 +8,10 @@
 //   comes back failing, as printed;
 // - a void zone (unknown parts of its dates, letters in its number, failing check digits) comes
 //   back as printed.
-// Numbers and optional data are random capitals, digits and fillers, as issuing states print them.
-// Deterministic (fixed seeds); 20,000 zones in all.
+// Numbers and optional data are random capitals, digits and fillers, as issuing states print them;
+// the names hold K's, A's and U's.  Each zone's boxes are sharp or blurred as rendered glyphs give
+// them (RandomLook: a blurred K's box as short as a filler's).  Deterministic (fixed seeds); 20,000
+// zones in all.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -166,7 +168,9 @@ std::string RandomDate(std::mt19937& random) {
 std::vector<std::string> RandomZone(std::mt19937& random, Layout layout) {
     const std::string country = kCountries[random() % (sizeof kCountries / sizeof *kCountries)];
     const std::string nationality = random() % 4 ? country : kCountries[random() % (sizeof kCountries / sizeof *kCountries)];
-    const std::string names = "SPECIMEN<<ANNA<MARIA";
+    // Names holding the K's, A's and U's the checks weigh as fillers (no check digit covers names).
+    const char* const kNames[] = {"SPECIMEN<<ANNA<MARIA", "ERIKSSON<<KARL<KENNETH", "KUKK<<AKU<UKKO", "OKAFOR<<KUNLE"};
+    const std::string names = kNames[random() % 4];
     const std::string sex(1, "MFX<"[random() % 4]);
     const std::string number = RandomField(random, 9), birth = RandomDate(random), expiry = RandomDate(random);
     std::vector<std::string> zone;
@@ -243,19 +247,44 @@ void Read(std::mt19937& random, _OCR_RESULT& r, char printed, char as, Doubt dou
 
 using Lines = std::vector<std::vector<_OCR_RESULT>>;
 
+// The boxes a zone's characters stand in, as rendered OCR-B gives them at a glyph height of 30:
+// sharp, every glyph 30 high and a filler two thirds of it; or under a blur of 1 to 2.5 pixels at
+// a pitch of 10 to 14, the glyphs 29 to 31, a filler about two thirds, and a K, whose arms and
+// stem's foot fade, at one share of the glyphs' height for the zone (65 to 85 %), a pixel either
+// way.  Boxes are centred on the line.
+struct Look {
+    bool blurred = false;
+    double kShare = 1;
+};
+Look RandomLook(std::mt19937& random) {
+    Look look;
+    look.blurred = random() % 3 != 0;
+    if (look.blurred) look.kShare = 0.65 + 0.2 * static_cast<double>(random() % 1001) / 1000;
+    return look;
+}
+int BoxHeight(std::mt19937& random, const Look& look, char printed) {
+    if (!look.blurred) return printed == '<' ? 20 : 30;
+    const int jitter = static_cast<int>(random() % 3) - 1;
+    if (printed == '<') return 20 + jitter;
+    if (printed == 'K') return static_cast<int>(30 * look.kShare + 0.5) + jitter;
+    return 30 + jitter;
+}
+
 // The zone read right into `lines` (its vectors reused from zone to zone): every character as
-// printed in a box of a glyph's size beside the next, one in three with a second within the
-// margin where `near(line, p)` allows it.
+// printed in a box of the zone's look (RandomLook) beside the next, one in three with a second
+// within the margin where `near(line, p)` allows it.
 template <typename Near>
 Lines& ReadRight(std::mt19937& random, const std::vector<std::string>& zone, Near near, Lines& lines) {
     lines.resize(zone.size());
+    const Look look = RandomLook(random);
     for (size_t l = 0; l < zone.size(); ++l) {
         std::vector<_OCR_RESULT>& line = lines[l];
         line.resize(zone[l].size());
         for (size_t p = 0; p < line.size(); ++p) {
-            const int x = 28 * static_cast<int>(p), y = 40 * static_cast<int>(l);
-            line[p].rcChar = {x, y, x + 20, y + 30};
             const char printed = zone[l][p];
+            const int x = 28 * static_cast<int>(p), y = 40 * static_cast<int>(l);
+            const int height = BoxHeight(random, look, printed), top = y + (30 - height) / 2;
+            line[p].rcChar = {x, top, x + 20, top + height};
             const bool doubt = random() % 3 == 0 && near(static_cast<int>(l), static_cast<int>(p));
             Read(random, line[p], printed, printed, doubt ? Doubt::Near : Doubt::None);
         }
