@@ -13,6 +13,7 @@
 
 #include "classifier/ClassifierPaths.h"
 #include "foundation/file/RegularFile.h"
+#include "foundation/math/EigenBlocking.h"
 
 namespace {
 
@@ -213,6 +214,7 @@ bool WriteRaw(std::FILE* file, const Value* values, size_t count) {
 }  // namespace
 
 Eigen::MatrixXd Mmul(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b) {
+    foundation::FixEigenBlocking();
     if (a.cols() != b.rows()) return Eigen::MatrixXd();
     Eigen::MatrixXd product(a.rows(), b.cols());
     const Eigen::Index n = a.cols();
@@ -239,6 +241,7 @@ Eigen::MatrixXd Mmul(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b) {
 }
 
 Eigen::MatrixXd PrincipalDirectionsReference(const Eigen::MatrixXd& centred, double retained) {
+    foundation::FixEigenBlocking();
     const Eigen::MatrixXd covariance = (centred.transpose() * centred) / static_cast<double>(centred.cols());
     const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(covariance, Eigen::ComputeEigenvectors);
     Eigen::MatrixXd directions = solver.eigenvectors().rightCols(KeptDirections(solver.eigenvalues(), retained));
@@ -247,6 +250,7 @@ Eigen::MatrixXd PrincipalDirectionsReference(const Eigen::MatrixXd& centred, dou
 }
 
 Eigen::MatrixXd PrincipalDirections(const Eigen::MatrixXd& centred, double retained) {
+    foundation::FixEigenBlocking();
     const Eigen::Index n = centred.rows(), d = centred.cols();
     Eigen::MatrixXd directions, leading;
     Eigen::VectorXd values;
@@ -498,6 +502,7 @@ int PCAML<T>::variance(const std::vector<T>& a, const std::vector<T>& b, double&
 
 template <typename T>
 void PCAML<T>::ComComputeCov(const Eigen::MatrixXd& m, Eigen::MatrixXd& c) const {
+    foundation::FixEigenBlocking();
     c = m.transpose() * m / static_cast<double>(m.cols());
 }
 

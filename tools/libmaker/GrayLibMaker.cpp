@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 
+#include "foundation/math/EigenBlocking.h"
 #include "foundation/text/Gb2unicode.h"
 #include "kernel/engines/GrayDictionary.h"
 #include "kernel/engines/GrayFeature.h"
@@ -240,6 +241,7 @@ Projection MakeProjection(const FeatureSet& set, const MakeOptions& options) {
     // Discriminant directions orthogonal to the mean feature vector, so that every projection
     // centres on 0 without an offset term: between-class scatter against the (regularised)
     // within-class scatter of the features with their component along the mean removed.
+    foundation::FixEigenBlocking();
     const Eigen::Index n = Eigen::Index(raw.size());
     Eigen::MatrixXd X(n, kRaw);
     for (Eigen::Index i = 0; i < n; ++i)
