@@ -476,9 +476,16 @@ bool ReadSurely(const _OCR_RESULT& r) {
 }
 
 // The glyphs whose strokes reach the top and the foot of the face's height with a bar or an arc
-// (a blur shortens their box little), unlike a K's or an X's thin arm ends, an A's apex or a U's
-// stems, which a blur fades to a filler's height.
-bool ReachesTheFacesHeight(wchar_t c) { return c != 0 && std::wcschr(L"BCDEGISTZ235689", c) != nullptr; }
+// (a blur shortens their box little), unlike a K's thin arm ends or an A's apex, which a blur
+// fades to a filler's height.
+bool ReachesTheFacesHeight(wchar_t c) { return c != 0 && std::wcschr(L"BCDEGIOSTZ0235689", c) != nullptr; }
+
+// The glyphs a blur shortens alike: a K's arms and foot fade as an A's apex does (rendered at a
+// pitch of 12 under a blur of 2, both boxes 24 to 25 pixels among glyphs of 30 to 31).
+bool ShortenedAlike(wchar_t a, wchar_t b) {
+    const auto pointed = [](wchar_t c) { return c == L'A' || c == L'K'; };
+    return a == b || (pointed(a) && pointed(b));
+}
 
 // The value a share q of `values` (not empty) lies at or under.
 double Quantile(std::vector<int64_t> values, double q) {
@@ -514,8 +521,9 @@ public:
     }
 
     // Whether r, read as its code, stands at the zone's fillers' height by this measure: the
-    // zone's sure fillers (three in four of them) stand under every sure glyph it was read as (or
-    // under three in four of the sure glyphs that reach the face's height) by a sixth of that
+    // zone's sure fillers (three in four of them) stand under every sure glyph it was read as or a
+    // blur shortens alike (an A for a K; or under three in four of the sure glyphs that reach the
+    // face's height, for one of those) by a sixth of that
     // glyph's height and kApart pixels at least (half the third a sharp filler stands under, well
     // over a box's pixel either way), and r's box stands nearer the fillers' side of that gap,
     // kApart pixels under the glyph.  False where the zone holds too few of either to measure, or
@@ -523,10 +531,12 @@ public:
     bool StandsAsAFiller(const _OCR_RESULT& r) const {
         const int64_t height = r.rcChar.bottom - r.rcChar.top;
         if (height <= 0 || fillers_.size() < kLeastFillers) return false;
-        const auto same = same_.find(Code(r));
+        std::vector<int64_t> alike;
+        for (const auto& [c, heights] : same_)
+            if (ShortenedAlike(c, Code(r))) alike.insert(alike.end(), heights.begin(), heights.end());
         double glyph = 0;
-        if (same != same_.end() && same->second.size() >= kLeastSame)
-            glyph = Quantile(same->second, 0);
+        if (alike.size() >= kLeastSame)
+            glyph = Quantile(alike, 0);
         else if (ReachesTheFacesHeight(Code(r)) && reaching_.size() >= kLeastFillers)
             glyph = Quantile(reaching_, 0.25);
         else

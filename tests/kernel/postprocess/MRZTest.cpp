@@ -675,45 +675,55 @@ TEST(MRZCorrection, DigitsReadUncertainlyForPrintedLettersOfANumberStay) {
 // glyphs read surely.  Where the checks would see the change (an 8 in a failing field) a box well
 // under the glyphs' height is a filler's.  Where they cannot (an agreeing field's K, whose value
 // they weigh as a filler's; a name's letter), the zone's sure fillers must stand clearly apart
-// from its sure glyphs of that character (or, for a C, from its glyphs that reach the face's
-// height): a K whose box a blur shortened to the fillers' height, as it shortened the zone's other
-// K's, stays K, and so does one with no other K read surely to measure it by.
+// from its sure glyphs of that character or of one a blur shortens alike (an A for a K; for a C,
+// the glyphs that reach the face's height): a K whose box a blur shortened to the fillers' height,
+// as it shortened the zone's other K's and A's, stays K, and so does one with no K or A read
+// surely to measure it by.
 TEST(MRZCorrection, CharactersOfAFillersHeightReadAboutAsWellAsAFillerAreFillers) {
     CMRZ mrz;
     const std::wstring names = L"PCUTOAGHAYEV<<AFIL<<<<<<<<<<<<<<<<<<<<<<<<<<";
+    const std::wstring noPointed = L"PCUTOBERG<<ELI<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<";
     const std::wstring second = W(PassportLine2("C74713798", "UTO", "820807", 'M', "280102", "B1L32D<<<<<<<<"));
     // The real frame's personal number: K's read surely beside the broken filler read K.
     const std::wstring withKs = W(PassportLine2("C27732491", "UTO", "890404", 'F', "280619", "KEK2K55<<<<<<<"));
     const struct {
         const char* what;
+        const std::wstring* line1;
         const std::wstring* line2;
         int line, at;
         wchar_t read;
         int height;        // of the box, the glyphs' being 30
         bool fillerNear;   // the filler offered second within a fifth
-        int kHeight;       // the box of the zone's other K's (30: sharp)
+        int pointed;       // the box of the zone's other K's and A's (30: sharp)
         bool filler;
     } cases[] = {
-        {"a name's filler read C", &second, 0, 18, L'C', 17, true, 30, true},
-        {"an optional data's filler read 8", &second, 1, 40, L'8', 25, true, 30, true},
-        {"a filler read 2, the filler not offered near", &second, 1, 36, L'2', 20, false, 30, false},
-        {"a letter of the glyphs' height", &second, 0, 17, L'L', 30, true, 30, false},
-        {"a digit of nearly the glyphs' height", &second, 1, 31, L'3', 26, true, 30, false},
-        {"an agreeing personal number's filler read K beside K's of the glyphs' height", &withKs, 1, 40, L'K', 20, true, 30,
-         true},
-        {"an agreeing personal number's K of a filler's height beside K's as short (a blur)", &withKs, 1, 32, L'K', 20, true,
-         20, false},
-        {"an agreeing optional data's filler read K with no K read surely", &second, 1, 40, L'K', 20, true, 30, false},
-        {"an agreeing optional data's D of a filler's height", &second, 1, 33, L'D', 20, true, 30, false},
+        {"a name's filler read C", &names, &second, 0, 18, L'C', 17, true, 30, true},
+        {"an optional data's filler read 8", &names, &second, 1, 40, L'8', 25, true, 30, true},
+        {"a filler read 2, the filler not offered near", &names, &second, 1, 36, L'2', 20, false, 30, false},
+        {"a letter of the glyphs' height", &names, &second, 0, 17, L'L', 30, true, 30, false},
+        {"a digit of nearly the glyphs' height", &names, &second, 1, 31, L'3', 26, true, 30, false},
+        {"an agreeing personal number's filler read K beside K's of the glyphs' height", &names, &withKs, 1, 40, L'K', 20,
+         true, 30, true},
+        {"an agreeing personal number's K of a filler's height beside K's as short (a blur)", &names, &withKs, 1, 32, L'K',
+         20, true, 20, false},
+        {"an agreeing optional data's filler read K, the names' A's of the glyphs' height", &names, &second, 1, 40, L'K',
+         20, true, 30, true},
+        {"an agreeing optional data's K of a filler's height, the names' A's as short (a blur)", &names, &second, 1, 40,
+         L'K', 20, true, 20, false},
+        {"an agreeing optional data's filler read K with no K or A read surely", &noPointed, &second, 1, 40, L'K', 20, true,
+         30, false},
+        {"an agreeing optional data's D of a filler's height", &names, &second, 1, 33, L'D', 20, true, 30, false},
     };
     for (const auto& c : cases) {
-        std::vector<_OCR_RESULT> lines[2] = {OcrLine(names, 0, 0, 20, 8, 30), OcrLine(*c.line2, 0, 60, 20, 8, 30)};
+        std::vector<_OCR_RESULT> lines[2] = {OcrLine(*c.line1, 0, 0, 20, 8, 30), OcrLine(*c.line2, 0, 60, 20, 8, 30)};
         for (auto& line : lines)
             for (size_t i = 0; i < line.size(); ++i) {
                 _OCR_RESULT& r = line[i];
                 const int middle = static_cast<int>((r.rcChar.top + r.rcChar.bottom) / 2);
-                // Fillers stand two thirds of the height, centred; K's as tall as the case has them.
-                const int height = r.wCandidate[0] == L'<' ? 20 : r.wCandidate[0] == L'K' ? c.kHeight : 30;
+                // Fillers stand two thirds of the height, centred; K's and A's as tall as the case
+                // has them.
+                const wchar_t code = static_cast<wchar_t>(r.wCandidate[0]);
+                const int height = code == L'<' ? 20 : code == L'K' || code == L'A' ? c.pointed : 30;
                 r.rcChar.top = middle - height / 2;
                 r.rcChar.bottom = r.rcChar.top + height;
             }

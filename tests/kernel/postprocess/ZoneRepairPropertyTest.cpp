@@ -250,8 +250,8 @@ using Lines = std::vector<std::vector<_OCR_RESULT>>;
 // The boxes a zone's characters stand in, as rendered OCR-B gives them at a glyph height of 30:
 // sharp, every glyph 30 high and a filler two thirds of it; or under a blur of 1 to 2.5 pixels at
 // a pitch of 10 to 14, the glyphs 29 to 31, a filler about two thirds, and a K, whose arms and
-// stem's foot fade, at one share of the glyphs' height for the zone (65 to 85 %), a pixel either
-// way.  Boxes are centred on the line.
+// stem's foot fade, and an A, whose apex fades, at one share of the glyphs' height for the zone
+// (65 to 85 %), a pixel either way.  Boxes are centred on the line.
 struct Look {
     bool blurred = false;
     double kShare = 1;
@@ -266,7 +266,7 @@ int BoxHeight(std::mt19937& random, const Look& look, char printed) {
     if (!look.blurred) return printed == '<' ? 20 : 30;
     const int jitter = static_cast<int>(random() % 3) - 1;
     if (printed == '<') return 20 + jitter;
-    if (printed == 'K') return static_cast<int>(30 * look.kShare + 0.5) + jitter;
+    if (printed == 'K' || printed == 'A') return static_cast<int>(30 * look.kShare + 0.5) + jitter;
     return 30 + jitter;
 }
 
