@@ -934,23 +934,29 @@ int SettleCountryCodes(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>
 namespace {
 
 // The French identity card's department and office (line 1, 30-35) as digits.  A zone's template
-// reads line 1 as names, taking for a digit the letter it stands for (2 Z, 3 S, 9 Q, 0 O, 1 I) at
-// the digit's own distance: each of the six takes the digit offered at its letter's distance, or
-// else the first digit offered among the first five candidates; one with no digit offered stays,
-// and so do digits and fillers (a card printed without a department).
+// reads line 1 as names, taking for a digit the letter it stands for (0 O, 1 I, 2 Z, 3 and 5 S,
+// 6 G, 8 B, 9 Q) at the digit's own distance: each of the six takes the digit offered at its
+// letter's distance that stands for that letter (of an S at 513 with 8, 3 and 0 offered at 513,
+// 513 and 512, the 3), else one offered at that distance, else the first digit offered among the
+// first five candidates; one with no digit offered stays, and so do digits and fillers (a card
+// printed without a department).
+wchar_t LetterForDigit(wchar_t digit) {
+    static const wchar_t kLetters[] = L"OIZSASGTBQ";  // 0 to 9, with 4 A and 7 T
+    return IsDigit(digit) ? kLetters[digit - L'0'] : 0;
+}
+
 void DepartmentDigits(Line& line1) {
     for (int p = 30; p <= 35; ++p) {
         _OCR_RESULT& r = line1[p];
-        if (!IsCapital(Code(r))) continue;
+        const wchar_t letter = Code(r);
+        if (!IsCapital(letter)) continue;
         wchar_t digit = 0;
-        for (int k = 1; k < 5 && !digit; ++k) {
-            const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
-            if (IsDigit(c) && r.wDistance[k] == r.wDistance[0]) digit = c;
-        }
-        for (int k = 1; k < 5 && !digit; ++k) {
-            const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
-            if (IsDigit(c)) digit = c;
-        }
+        for (int pass = 0; pass < 3 && !digit; ++pass)
+            for (int k = 1; k < 5 && !digit; ++k) {
+                const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
+                const bool atItsDistance = r.wDistance[k] == r.wDistance[0];
+                if (IsDigit(c) && (pass == 2 || (atItsDistance && (pass == 1 || LetterForDigit(c) == letter)))) digit = c;
+            }
         if (digit) SetCode(r, digit);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -36,12 +37,36 @@ char Neither(char a, char b) {
 struct Look {
     int pixelSize;
     double sigma, noise;
+    double scale = 1;  // the rendering enlarged so (bilinear), as the road rectifies a small zone's cut
 };
 const Look kLooks[] = {{40, 0, 0}, {40, 1.2, 6}, {40, 2, 10}, {32, 1, 8}, {56, 1.5, 8}, {56, 3, 4}};
 
 std::string Describe(const Look& look) {
     return "em " + std::to_string(look.pixelSize) + " blur " + std::to_string(look.sigma) + " noise " +
-           std::to_string(look.noise);
+           std::to_string(look.noise) + (look.scale != 1 ? " enlarged " + std::to_string(look.scale) : "");
+}
+
+// The rendering enlarged `scale` times by bilinear interpolation, its boxes with it.
+void Enlarge(testsupport::ZoneLinesImage& cut, double scale) {
+    const CRawImage& from = cut.image;
+    CRawImage to;
+    const int w = static_cast<int>(from.m_nWidth * scale), h = static_cast<int>(from.m_nHeight * scale);
+    ASSERT_EQ(to.Init(w, h, 8, 300), 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double sx = std::min((x + 0.5) / scale - 0.5, from.m_nWidth - 1.0), sy = std::min((y + 0.5) / scale - 0.5, from.m_nHeight - 1.0);
+            const int x0 = std::max(0, static_cast<int>(sx)), y0 = std::max(0, static_cast<int>(sy));
+            const int x1 = std::min(x0 + 1, from.m_nWidth - 1), y1 = std::min(y0 + 1, from.m_nHeight - 1);
+            const double fx = std::max(0.0, sx - x0), fy = std::max(0.0, sy - y0);
+            const double top = from.m_ppRows[y0][x0] * (1 - fx) + from.m_ppRows[y0][x1] * fx;
+            const double foot = from.m_ppRows[y1][x0] * (1 - fx) + from.m_ppRows[y1][x1] * fx;
+            to.m_ppRows[y][x] = static_cast<unsigned char>(top * (1 - fy) + foot * fy + 0.5);
+        }
+    for (auto& line : cut.boxes)
+        for (tagRECT& box : line)
+            box = {static_cast<long>(box.left * scale), static_cast<long>(box.top * scale),
+                   static_cast<long>(box.right * scale), static_cast<long>(box.bottom * scale)};
+    cut.image = std::move(to);
 }
 
 // A zone rendered as printed and read as `read` (as many lines of the same lengths): each
@@ -56,6 +81,7 @@ ReadZone Read(const std::vector<std::string>& printed, const std::vector<std::st
     testsupport::ZoneLinesImage cut =
         testsupport::RenderZoneLines(printed, look.pixelSize, look.sigma, look.noise, 7);
     if (cut.image.IsEmpty()) return zone;
+    if (look.scale != 1) Enlarge(cut, look.scale);
     zone.image = std::move(cut.image);
     for (size_t l = 0; l < read.size(); ++l) {
         COutPutResult line;
@@ -281,8 +307,9 @@ TEST(ZoneSAndFive, EssReadForFivesComeBackByTheirShape) {
 // Numbers printed with two O's among their digits, a check digit that fails for every reading of
 // them as O or 0 (no change settles it), read with each O about as much a 0, under the blur of a
 // page photographed at a pitch of 10 to 14 pixels with a blur of 1.2 to 2 (the road's cut at a
-// 40-pixel em: a blur of 2.5 to 4.5).  There a printed O rises 9 to 26 % over the letters, as high
-// as a sharp 0, while it stays under the zone's own 0's: every O stays an O.
+// 40-pixel em: a blur of 2.5 to 4.5; or drawn at the page's size, 17 to 23 pixels an em, and
+// enlarged to the cut's as the road rectifies it).  There a printed O rises 9 to 26 % over the
+// letters, as high as a sharp 0, while it stays under the zone's own 0's: every O stays an O.
 TEST(ZoneDigitHeights, OsOfABlurredNumberStayOs) {
     if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
     // Whether some reading of the number's O's as O or 0 agrees with `check`.
@@ -316,7 +343,8 @@ TEST(ZoneDigitHeights, OsOfABlurredNumberStayOs) {
         while (settles(number, check)) ++check;
         ASSERT_LE(check, '9') << z.what;
         line[z.at + 9] = check;
-        for (const Look& look : {Look{40, 2.5, 4}, Look{40, 3.5, 4}, Look{40, 4.5, 4}, Look{32, 3, 4}}) {
+        for (const Look& look : {Look{40, 2.5, 4}, Look{40, 3.5, 4}, Look{40, 4.5, 4}, Look{32, 3, 4}, Look{17, 1.2, 2, 2.35},
+                                 Look{17, 1.6, 2, 2.35}, Look{20, 2, 2, 2}, Look{23, 1.6, 2, 1.75}}) {
             ReadZone zone = Read(printed, printed, look);
             ASSERT_FALSE(zone.image.IsEmpty());
             frontend::SettleOandZero(zone.image, zone.lines, printed.size());
