@@ -66,6 +66,12 @@ struct ZoneRoadParameters {
     // Pieces of one line are joined over at most this many heights (a stamp or a glare spot over
     // a few characters); a wider gap only where a zone's line runs beside both pieces.
     double joinGap = 8;
+    // ... and where the gap holds more than this many pitches of paper (blank places: a character
+    // lost to blur or a faint stroke leaves about one), only where the pieces joined count no
+    // more characters than a zone's line may (fits44To): two zones side by side (two cards on a
+    // scanner) or zone-like print on a zone's baselines a few blank places past its end stay
+    // lines of their own.
+    double blankPlaces = 2;
     // The line beside that bridges a wider gap holds at least this many characters: every
     // zone's line does.
     int bridgeCharacters = 30;
