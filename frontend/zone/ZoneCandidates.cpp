@@ -124,22 +124,8 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
     std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
         return a.AcrossAt((a.u0 + a.u1) / 2) < b.AcrossAt((b.u0 + b.u1) / 2);
     });
-    std::vector<bool> used(lines.size(), false);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (used[i]) continue;
-        std::vector<size_t> run{i};
-        for (size_t j = i + 1; j < lines.size() && run.size() < 3; ++j) {
-            if (used[j]) continue;
-            if (Alike(lines[run.back()], lines[j])) {
-                run.push_back(j);
-            } else if (run.size() == 1 && Alike(lines[i], lines[j], kZoneRoad.twoLineSpacingTo) && !HasNearerPartner(lines, j)) {
-                // A zone of two lines spaced wider (a visa's): the two alone.
-                run.push_back(j);
-                break;
-            }
-        }
-        if (run.size() < 2) continue;
-        for (size_t k : run) used[k] = true;
+    // The zone of a run of lines (in order across).
+    const auto addZone = [&](const std::vector<size_t>& run) {
         PhotoZone zone;
         zone.lines = static_cast<int>(run.size());
         double u0 = 1e18, u1 = -1e18, height = 0, pitch = 0;
@@ -184,7 +170,45 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
         const double middle = (u0 + u1) / 2;
         zone.spacing = (last.AcrossAt(middle) - first.AcrossAt(middle)) / static_cast<double>(run.size() - 1) * factor;
         zones.push_back(zone);
+    };
+    // The run each line went into (its first line), -1 for a line of none.
+    std::vector<std::ptrdiff_t> runOf(lines.size(), -1);
+    std::vector<size_t> runSize(lines.size(), 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (runOf[i] >= 0) continue;
+        std::vector<size_t> run{i};
+        for (size_t j = i + 1; j < lines.size() && run.size() < 3; ++j) {
+            if (runOf[j] >= 0) continue;
+            if (Alike(lines[run.back()], lines[j])) {
+                run.push_back(j);
+            } else if (run.size() == 1 && Alike(lines[i], lines[j], kZoneRoad.twoLineSpacingTo) && !HasNearerPartner(lines, j)) {
+                // A zone of two lines spaced wider (a visa's): the two alone.
+                run.push_back(j);
+                break;
+            }
+        }
+        if (run.size() < 2) continue;
+        for (size_t k : run) {
+            runOf[k] = static_cast<std::ptrdiff_t>(i);
+            runSize[k] = run.size();
+        }
+        addZone(run);
     }
+    // A line of a pair at the usual spacing may be a visa's line with a stray line of other print
+    // in OCR-B beside it, the visa's other line standing alone a visa's spacing away on the other
+    // side: that wider pair is a zone too, read after or before the nearer one as the road orders
+    // them, and the one that reads as a zone is kept.  Only a pair's line and a line of no zone
+    // are so paired, with no line alike either of them at the usual spacing between them (the
+    // first and last lines of a card's three stand as far apart; rows of zone-like pairs leave
+    // no line alone).
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (size_t j = i + 1; j < lines.size(); ++j) {
+            const bool pairAndAlone = (runSize[i] == 2 && runOf[j] < 0) || (runOf[i] < 0 && runSize[j] == 2);
+            if (!pairAndAlone || Alike(lines[i], lines[j]) || !Alike(lines[i], lines[j], kZoneRoad.twoLineSpacingTo)) continue;
+            bool between = false;
+            for (size_t k = i + 1; k < j && !between; ++k) between = Alike(lines[i], lines[k]) || Alike(lines[k], lines[j]);
+            if (!between) addZone({i, j});
+        }
 }
 
 // The zones of a grey working copy: a part of the photograph from (left, top), `scale`

@@ -1036,6 +1036,37 @@ TEST_F(ZoneRoad, ZonesSideBySideAreReadAsTwo) {
     }
 }
 
+// A visa's zone of two lines of 44 printed 4.3 of its characters' heights apart, with a line of
+// OCR-B of a zone's length 1.8 places over its first line or under its second (a name printed
+// in the zone's face): the stray line and the visa's line at the usual spacing read as no zone
+// (their number and dates fail; the fields that agree are fillers alone with a filler for their
+// check, and a composite by chance), and the visa's two lines are read as the zone.
+TEST_F(ZoneRoad, AVisasZoneBesideAStrayLineIsReadAsTheVisa) {
+    const std::vector<std::string> visa = {"V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+                                           "L8988901C4XXX4009078F96121096ZE184226B<<<<<<"};
+    const struct {
+        const char* name;
+        bool below;
+    } cases[] = {{"over_line_1", false}, {"under_line_2", true}};
+    for (const auto& c : cases) {
+        std::mt19937 random(29);
+        MrzPageOptions options = testsupport::CleanPageOptions();
+        options.pageWidthMm = 125;
+        options.zoneLeftMm = 6;
+        options.lineCentresMm = {7.5 + 4.3 * 2.6, 7.5};
+        options.otherRow = "SILVA<JOAO<PEDRO" + std::string(28, '<');
+        options.otherRowBelow = c.below;
+        options.otherRowPlaces = 1.8;
+        const MrzPage page = MakeMrzPage(random, 3, visa, options);
+        ASSERT_FALSE(page.image.IsEmpty()) << c.name;
+        int answer = 0;
+        const auto [entryZone, roadZone] = ReadBothRoads(page.image, std::string("visa-stray-") + c.name, RecogMRZEx, answer);
+        EXPECT_GT(answer, 0) << c.name;
+        EXPECT_EQ(entryZone, Joined(visa)) << c.name << " through the zone entry";
+        EXPECT_EQ(roadZone, Joined(visa)) << c.name << " through the main road";
+    }
+}
+
 // The value of the output field of that name, or "<none>".
 std::string FieldValue(const std::string& wanted) {
     for (int i = 0;; ++i) {

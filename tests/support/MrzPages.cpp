@@ -392,7 +392,8 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
             !RenderText(*ocrb, options.otherRow, size, row))
             return result;
         const int advance = two.image.m_nWidth - one.image.m_nWidth;
-        const int rowTop = options.otherRowBelow ? zoneTop + pitch * static_cast<int>(lines.size()) : zoneTop - pitch;
+        const int rowPitch = options.otherRowPlaces > 0 ? static_cast<int>(std::lround(options.otherRowPlaces * advance)) : pitch;
+        const int rowTop = options.otherRowBelow ? zoneTop + pitch * static_cast<int>(lines.size() - 1) + rowPitch : zoneTop - rowPitch;
         Stamp(page, row.image, zoneLeft + options.otherRowAt * advance, rowTop);
     }
     result.zone = {zoneLeft, zoneTop, zoneLeft + rendered[0].image.m_nWidth, zoneTop + zoneHeight};

@@ -69,6 +69,9 @@ struct MrzPageOptions {
     std::string otherRow;
     bool otherRowBelow = false;
     int otherRowAt = 0;
+    // The row this many character places (the face's advance) above the first line or below the
+    // last, centre line to centre line, in place of the zone's own line spacing (0: that spacing).
+    double otherRowPlaces = 0;
 };
 
 struct MrzPage {
