@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 
 namespace frontend {
 
@@ -344,6 +346,135 @@ bool Overlaps(const PhotoZone& zone, const std::vector<PhotoZone>& zones) {
     return false;
 }
 
+// A photograph's grey at (x, y), 255 outside it: a colour pixel's brightest channel.
+int GreyAt(const CRawImage& photo, int x, int y) {
+    if (x < 0 || y < 0 || x >= photo.m_nWidth || y >= photo.m_nHeight) return 255;
+    const unsigned char* row = photo.m_ppRows[y];
+    if (photo.m_nBitCount == 8) return row[x];
+    const unsigned char* p = row + 3 * static_cast<size_t>(x);
+    return std::max(p[0], std::max(p[1], p[2]));
+}
+
+// Whether the zone's line of dates (the second of two lines, the middle of three, from the
+// zone's own top as its corners give it) holds no filler where its layout prints the birth and
+// expiry dates and their check digits: places 13 to 19 and 21 to 27 of two lines (a French
+// card's two lines of 36 print its birth date and check digit at 27 to 33 and its number's year
+// and month at 0 to 3), 0 to 6 and 8 to 14 of three.  Told in the photograph's own pixels (the
+// working copy's few pixels a character do not tell them apart): a filler is a chevron, its ink
+// (kZoneRoad.fillerInkOnChevron of it at least) along the two strokes from its box's top right
+// to its left middle and on to its bottom right, the whole way; no digit is drawn so.  The places
+// are cells of the line's pitch from its first ink to its last (a zone's fillers are ink: its
+// lines run their whole length), the line the second run of inked rows across the zone.  True
+// where the zone is too small in the photograph to tell, or its lines are not told apart.
+bool DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
+    const int length = zone.lines == 3 ? 30 : zone.characters <= kZoneRoad.fits36To ? 36 : 44;
+    const double(&q)[4][2] = zone.corners;
+    const double ax = q[1][0] - q[0][0], ay = q[1][1] - q[0][1], span = std::hypot(ax, ay);
+    if (zone.height < kZoneRoad.fillerRows || !(span > 0)) return true;
+    const double ux = ax / span, uy = ay / span, vx = -uy, vy = ux;
+    const double sign = (q[2][0] - q[0][0]) * vx + (q[2][1] - q[0][1]) * vy >= 0 ? 1 : -1;
+    const double depth = std::fabs((q[2][0] - q[0][0]) * vx + (q[2][1] - q[0][1]) * vy);
+    const int along = static_cast<int>(std::lround(span)), across = static_cast<int>(std::lround(depth));
+    if (along <= 0 || across <= 0) return true;
+    // The zone's greys, a row across each pixel from its top edge, along its whole span.
+    std::vector<uint8_t> zoneGreys(static_cast<size_t>(across) * along);
+    for (int r = 0; r < across; ++r) {
+        const double t = sign * r;
+        for (int a = 0; a < along; ++a)
+            zoneGreys[static_cast<size_t>(r) * along + a] =
+                static_cast<uint8_t>(GreyAt(photo, static_cast<int>(std::lround(q[0][0] + a * ux + t * vx)),
+                                            static_cast<int>(std::lround(q[0][1] + a * uy + t * vy))));
+    }
+    std::vector<uint8_t> sorted = zoneGreys;
+    std::sort(sorted.begin(), sorted.end());
+    const int ink = sorted[sorted.size() / 50], paper = sorted[sorted.size() * 7 / 10];
+    if (paper - ink < 40) return true;
+    const int threshold = (ink + paper) / 2;
+    // The lines: runs of rows holding ink in a tenth of the most inked row's pixels or more.
+    std::vector<int> inkInRow(static_cast<size_t>(across), 0);
+    for (int r = 0; r < across; ++r)
+        for (int a = 0; a < along; ++a)
+            inkInRow[static_cast<size_t>(r)] += zoneGreys[static_cast<size_t>(r) * along + a] < threshold;
+    const int most = *std::max_element(inkInRow.begin(), inkInRow.end());
+    std::vector<std::pair<int, int>> runs;
+    for (int r = 0; r < across; ++r) {
+        if (10 * inkInRow[static_cast<size_t>(r)] < most) continue;
+        if (!runs.empty() && r <= runs.back().second + 2) {
+            runs.back().second = r;
+        } else {
+            runs.emplace_back(r, r);
+        }
+    }
+    // Runs a line tall (spans of a speck or a rule's edge left out).
+    runs.erase(std::remove_if(runs.begin(), runs.end(),
+                              [&](const std::pair<int, int>& run) { return run.second - run.first + 1 < 0.5 * zone.height; }),
+               runs.end());
+    if (runs.size() != static_cast<size_t>(zone.lines)) return true;
+    const int from = runs[1].first, rows = runs[1].second + 1 - from;
+    const std::vector<uint8_t> band(zoneGreys.begin() + static_cast<std::ptrdiff_t>(from) * along,
+                                    zoneGreys.begin() + static_cast<std::ptrdiff_t>(from + rows) * along);
+    // The line's first ink and its last.
+    std::vector<bool> inkColumn(static_cast<size_t>(along), false);
+    for (int r = 0; r < rows; ++r)
+        for (int a = 0; a < along; ++a)
+            if (band[static_cast<size_t>(r) * along + a] < threshold) inkColumn[static_cast<size_t>(a)] = true;
+    int first = 0, last = along - 1;
+    while (first < along && !inkColumn[static_cast<size_t>(first)]) ++first;
+    while (last > first && !inkColumn[static_cast<size_t>(last)]) --last;
+    if (last <= first) return true;
+    // Each glyph some seven tenths of a pitch wide: the first ink to the last spans the line's
+    // places but three tenths of one.
+    const double pitch = (last - first) / (length - 0.3);
+    const auto isFiller = [&](int k) {
+        const int a0 = std::max(0, static_cast<int>(first + (k - 0.1) * pitch));
+        const int a1 = std::min(along - 1, static_cast<int>(first + (k + 0.8) * pitch));
+        std::vector<std::pair<int, int>> inkAt;
+        int left = along, right = -1, top = rows, bottom = -1;
+        for (int r = 0; r < rows; ++r)
+            for (int a = a0; a <= a1; ++a)
+                if (band[static_cast<size_t>(r) * along + a] < threshold) {
+                    inkAt.emplace_back(a, r);
+                    left = std::min(left, a);
+                    right = std::max(right, a);
+                    top = std::min(top, r);
+                    bottom = std::max(bottom, r);
+                }
+        if (bottom - top + 1 < 0.5 * rows || right - left + 1 < 0.3 * pitch) return false;
+        // The chevron from the box's top right to its left middle to its bottom right.
+        const double tx = right, ty = top, mx = left, my = (top + bottom) / 2.0, bx = right, by = bottom;
+        const double reach = std::max(1.5, 0.12 * (bottom - top + 1));
+        const auto distance = [](double px, double py, double x0, double y0, double x1, double y1) {
+            const double dx = x1 - x0, dy = y1 - y0;
+            const double t = std::clamp(((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            return std::hypot(px - x0 - t * dx, py - y0 - t * dy);
+        };
+        size_t near = 0;
+        for (const auto& [x, y] : inkAt)
+            near += std::min(distance(x, y, tx, ty, mx, my), distance(x, y, mx, my, bx, by)) <= reach;
+        if (near < kZoneRoad.fillerInkOnChevron * static_cast<double>(inkAt.size())) return false;
+        // ... and ink along the whole chevron.
+        int covered = 0;
+        for (int i = 0; i <= 20; ++i) {
+            const double t = i / 20.0;
+            const double px = i <= 10 ? tx + (mx - tx) * 2 * t : mx + (bx - mx) * (2 * t - 1);
+            const double py = i <= 10 ? ty + (my - ty) * 2 * t : my + (by - my) * (2 * t - 1);
+            bool hit = false;
+            for (size_t j = 0; j < inkAt.size() && !hit; ++j)
+                hit = std::hypot(inkAt[j].first - px, inkAt[j].second - py) <= reach;
+            covered += hit;
+        }
+        return covered >= 18;
+    };
+    const auto noFiller = [&](std::initializer_list<std::pair<int, int>> spans) {
+        for (const auto& places : spans)
+            for (int k = places.first; k <= places.second; ++k)
+                if (isFiller(k)) return false;
+        return true;
+    };
+    if (length == 30) return noFiller({{0, 6}, {8, 14}});
+    return noFiller({{13, 19}, {21, 27}}) || (length == 36 && noFiller({{0, 3}, {27, 33}}));
+}
+
 }  // namespace
 
 std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
@@ -397,6 +528,7 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
             zones = std::move(closer);
         }
     }
+    for (PhotoZone& zone : zones) zone.datesPrinted = DatesPrintedIn(photo, zone);
     std::sort(zones.begin(), zones.end(), [](const PhotoZone& a, const PhotoZone& b) { return a.marks > b.marks; });
     return zones;
 }

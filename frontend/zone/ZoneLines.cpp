@@ -19,6 +19,8 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+}  // namespace
+
 // The centres along of a chain's characters (its members in order along): marks that together
 // span no more along than three quarters of the characters' height are taken as pieces of one
 // character.  A blur down the page fades the bars of an H or an M into the paper and leaves
@@ -42,6 +44,8 @@ std::vector<double> CharacterCentres(const std::vector<Mark>& marks, const std::
     if (!members.empty()) centres.push_back((u0 + u1) / 2);
     return centres;
 }
+
+namespace {
 
 // A chain's fit, height, pitch, extent and characters from its members (in order along);
 // false when it has no pitch.

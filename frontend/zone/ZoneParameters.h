@@ -95,6 +95,14 @@ struct ZoneRoadParameters {
     // their photographs' 3.3 to 4.4 heights, by the taller line's height).  Two lines so far
     // apart make a zone only where neither has an alike line at the usual spacing.
     double twoLineSpacingTo = 4.6;
+    // A character place of a zone's line holds a filler where this share of its ink at least lies
+    // along a chevron from its box's top right to its left middle and on to its bottom right
+    // (within an eighth of its height), ink running the chevron's whole way: a filler's two
+    // strokes; a K's stem, a digit's bowls or bars lie off it.
+    double fillerInkOnChevron = 0.85;
+    // ... told only where the zone's characters stand at least this many pixels high in the
+    // photograph: a few pixels a stroke do not draw the chevron.
+    double fillerRows = 12;
     // A line is carried on to a mark this near (a share of a pitch) a whole number of pitches past
     // its end: a character of the line stands on its pitch, a speck or the page's edge off it.
     double carryOffPitch = 0.2;

@@ -986,6 +986,39 @@ std::pair<std::string, std::string> ReadBothRoads(const CRawImage& page, const s
     return {entryZone, std::string(zone, zone + std::wcslen(zone))};
 }
 
+// The mirror of the pages above: the zone at the top of the page, pairs of lines of its length in
+// OCR-B with runs of fillers under it (5 or 8 pairs), or the zone in the first row of a grid of
+// such pairs in two columns.  Every pair stands above fewer pairs than the zone, and the pairs
+// outnumber what the road's bound on its readings leaves room for; the zone's dates are digits
+// where the pairs mostly show fillers, and it is read exactly through its zone entry and the
+// main road.
+TEST_F(ZoneRoad, ZonesAbovePairsOfZoneLikeLinesAreRead) {
+    const struct {
+        const char* name;
+        int kind;
+        int pairs, columns, width;
+        int (*entry)();
+    } cases[] = {{"passport_over_5", 3, 5, 1, 2480, RecogMRZEx},
+                 {"passport_over_8", 3, 8, 1, 2480, RecogMRZEx},
+                 {"card36_over_8", 2, 8, 1, 2480, RecogTwoLines36MRZ},
+                 {"passport_first_of_15_in_columns", 3, 15, 2, 4000, RecogMRZEx}};
+    for (const auto& c : cases) {
+        testsupport::ZoneUnderPairsOptions options;
+        options.pairs = c.pairs;
+        options.columns = c.columns;
+        options.width = c.width;
+        options.zoneAbove = true;
+        std::mt19937 random(3);
+        MrzPage page = testsupport::MakeZoneUnderPairsPage(random, c.kind, options);
+        ASSERT_FALSE(page.image.IsEmpty()) << c.name;
+        int answer = 0;
+        const auto [entryZone, roadZone] = ReadBothRoads(page.image, std::string("zone-above-pairs-") + c.name, c.entry, answer);
+        EXPECT_GT(answer, 0) << c.name;
+        EXPECT_EQ(entryZone, Joined(page.lines)) << c.name << " through the zone entry";
+        EXPECT_EQ(roadZone, Joined(page.lines)) << c.name << " through the main road";
+    }
+}
+
 // Two zones on their baselines a few blank places apart: two cards' zones of three lines of 30
 // (the second beginning 3, 5 or 7 blank places after the first ends, two cards on a scanner),
 // and a passport's zone with two lines of 44 in OCR-B of no zone's form 6 places past its end.

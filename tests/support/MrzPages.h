@@ -120,6 +120,9 @@ struct ZoneUnderPairsOptions {
     int columns = 1;
     double pitch = 25;
     int period = 225;
+    // The zone in the first pair's place instead (the first row of the first column), the pairs
+    // after it: a zone above a table of such pairs, or in the first row of a grid of them.
+    bool zoneAbove = false;
 };
 MrzPage MakeZoneUnderPairsPage(std::mt19937& random, int kind, const ZoneUnderPairsOptions& options);
 
