@@ -374,20 +374,29 @@ bool DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
     const double ux = ax / span, uy = ay / span, vx = -uy, vy = ux;
     const double sign = (q[2][0] - q[0][0]) * vx + (q[2][1] - q[0][1]) * vy >= 0 ? 1 : -1;
     const double depth = std::fabs((q[2][0] - q[0][0]) * vx + (q[2][1] - q[0][1]) * vy);
-    const int along = static_cast<int>(std::lround(span)), across = static_cast<int>(std::lround(depth));
+    // Sampled every `step` pixels, the characters some kZoneRoad.fillerSamples samples high.
+    const double step = std::max(1.0, zone.height / kZoneRoad.fillerSamples);
+    const int along = static_cast<int>(span / step), across = static_cast<int>(depth / step);
+    const double height = zone.height / step;
     if (along <= 0 || across <= 0) return true;
-    // The zone's greys, a row across each pixel from its top edge, along its whole span.
+    // The zone's greys, a row across each step from its top edge, along its whole span.
     std::vector<uint8_t> zoneGreys(static_cast<size_t>(across) * along);
     for (int r = 0; r < across; ++r) {
-        const double t = sign * r;
+        const double t = sign * r * step;
         for (int a = 0; a < along; ++a)
             zoneGreys[static_cast<size_t>(r) * along + a] =
-                static_cast<uint8_t>(GreyAt(photo, static_cast<int>(std::lround(q[0][0] + a * ux + t * vx)),
-                                            static_cast<int>(std::lround(q[0][1] + a * uy + t * vy))));
+                static_cast<uint8_t>(GreyAt(photo, static_cast<int>(q[0][0] + a * step * ux + t * vx + 0.5),
+                                            static_cast<int>(q[0][1] + a * step * uy + t * vy + 0.5)));
     }
-    std::vector<uint8_t> sorted = zoneGreys;
-    std::sort(sorted.begin(), sorted.end());
-    const int ink = sorted[sorted.size() / 50], paper = sorted[sorted.size() * 7 / 10];
+    // The ink's grey (the darkest fiftieth) and the paper's (seven tenths from the dark end).
+    size_t histogram[256] = {};
+    for (const uint8_t grey : zoneGreys) ++histogram[grey];
+    const auto level = [&](size_t rank) {
+        int g = 0;
+        for (size_t seen = histogram[0]; seen <= rank && g < 255;) seen += histogram[++g];
+        return g;
+    };
+    const int ink = level(zoneGreys.size() / 50), paper = level(zoneGreys.size() * 7 / 10);
     if (paper - ink < 40) return true;
     const int threshold = (ink + paper) / 2;
     // The lines: runs of rows holding ink in a tenth of the most inked row's pixels or more.
@@ -407,7 +416,7 @@ bool DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
     }
     // Runs a line tall (spans of a speck or a rule's edge left out).
     runs.erase(std::remove_if(runs.begin(), runs.end(),
-                              [&](const std::pair<int, int>& run) { return run.second - run.first + 1 < 0.5 * zone.height; }),
+                              [&](const std::pair<int, int>& run) { return run.second - run.first + 1 < 0.5 * height; }),
                runs.end());
     if (runs.size() != static_cast<size_t>(zone.lines)) return true;
     const int from = runs[1].first, rows = runs[1].second + 1 - from;

@@ -103,6 +103,9 @@ struct ZoneRoadParameters {
     // ... told only where the zone's characters stand at least this many pixels high in the
     // photograph: a few pixels a stroke do not draw the chevron.
     double fillerRows = 12;
+    // ... and looked at in samples that leave them about this many high: a zone photographed large
+    // is sampled every few pixels, and a page of dozens of candidates costs little more.
+    double fillerSamples = 16;
     // A line is carried on to a mark this near (a share of a pitch) a whole number of pitches past
     // its end: a character of the line stands on its pitch, a speck or the page's edge off it.
     double carryOffPitch = 0.2;
