@@ -364,8 +364,10 @@ int GreyAt(const CRawImage& photo, int x, int y) {
 // (kZoneRoad.fillerInkOnChevron of it at least) along the two strokes from its box's top right
 // to its left middle and on to its bottom right, the whole way; no digit is drawn so.  The places
 // are cells of the line's pitch from its first ink to its last (a zone's fillers are ink: its
-// lines run their whole length), the line the second run of inked rows across the zone.  True
-// where the zone is too small in the photograph to tell, or its lines are not told apart.
+// lines run their whole length), the line the second run of inked rows across the zone, or, where
+// the zone's fillers point the other way (its top guessed wrong), the one before its last, its
+// places counted from the other end.  True where the zone is too small in the photograph to
+// tell, or its lines are not told apart.
 bool DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
     const int length = zone.lines == 3 ? 30 : zone.characters <= kZoneRoad.fits36To ? 36 : 44;
     const double(&q)[4][2] = zone.corners;
@@ -419,38 +421,46 @@ bool DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
                               [&](const std::pair<int, int>& run) { return run.second - run.first + 1 < 0.5 * height; }),
                runs.end());
     if (runs.size() != static_cast<size_t>(zone.lines)) return true;
-    const int from = runs[1].first, rows = runs[1].second + 1 - from;
-    const std::vector<uint8_t> band(zoneGreys.begin() + static_cast<std::ptrdiff_t>(from) * along,
-                                    zoneGreys.begin() + static_cast<std::ptrdiff_t>(from + rows) * along);
-    // The line's first ink and its last.
-    std::vector<bool> inkColumn(static_cast<size_t>(along), false);
-    for (int r = 0; r < rows; ++r)
-        for (int a = 0; a < along; ++a)
-            if (band[static_cast<size_t>(r) * along + a] < threshold) inkColumn[static_cast<size_t>(a)] = true;
-    int first = 0, last = along - 1;
-    while (first < along && !inkColumn[static_cast<size_t>(first)]) ++first;
-    while (last > first && !inkColumn[static_cast<size_t>(last)]) --last;
-    if (last <= first) return true;
-    // Each glyph some seven tenths of a pitch wide: the first ink to the last spans the line's
-    // places but three tenths of one.
-    const double pitch = (last - first) / (length - 0.3);
-    const auto isFiller = [&](int k) {
-        const int a0 = std::max(0, static_cast<int>(first + (k - 0.1) * pitch));
-        const int a1 = std::min(along - 1, static_cast<int>(first + (k + 0.8) * pitch));
+    // A line's cells: each a pitch from the line's first ink (each glyph some seven tenths of a
+    // pitch wide, the first ink to the last spans the line's places but three tenths of one).
+    struct Cells {
+        int from = 0, rows = 0, first = 0;
+        double pitch = 0;
+    };
+    const auto cellsOf = [&](const std::pair<int, int>& run) {
+        Cells cells;
+        cells.from = run.first;
+        cells.rows = run.second + 1 - run.first;
+        std::vector<bool> inkColumn(static_cast<size_t>(along), false);
+        for (int r = cells.from; r < cells.from + cells.rows; ++r)
+            for (int a = 0; a < along; ++a)
+                if (zoneGreys[static_cast<size_t>(r) * along + a] < threshold) inkColumn[static_cast<size_t>(a)] = true;
+        int last = along - 1;
+        while (cells.first < along && !inkColumn[static_cast<size_t>(cells.first)]) ++cells.first;
+        while (last > cells.first && !inkColumn[static_cast<size_t>(last)]) --last;
+        cells.pitch = last > cells.first ? (last - cells.first) / (length - 0.3) : 0;
+        return cells;
+    };
+    // Whether cell k holds a filler: a chevron from its box's top right to its left middle and on
+    // to its bottom right, or mirrored (pointing right: a filler seen half a turn round).
+    const auto isFiller = [&](const Cells& cells, int k, bool mirrored) {
+        if (cells.pitch <= 0) return false;
+        const int a0 = std::max(0, static_cast<int>(cells.first + (k - 0.1) * cells.pitch));
+        const int a1 = std::min(along - 1, static_cast<int>(cells.first + (k + 0.8) * cells.pitch));
         std::vector<std::pair<int, int>> inkAt;
-        int left = along, right = -1, top = rows, bottom = -1;
-        for (int r = 0; r < rows; ++r)
+        int left = along, right = -1, top = cells.rows, bottom = -1;
+        for (int r = 0; r < cells.rows; ++r)
             for (int a = a0; a <= a1; ++a)
-                if (band[static_cast<size_t>(r) * along + a] < threshold) {
+                if (zoneGreys[static_cast<size_t>(cells.from + r) * along + a] < threshold) {
                     inkAt.emplace_back(a, r);
                     left = std::min(left, a);
                     right = std::max(right, a);
                     top = std::min(top, r);
                     bottom = std::max(bottom, r);
                 }
-        if (bottom - top + 1 < 0.5 * rows || right - left + 1 < 0.3 * pitch) return false;
-        // The chevron from the box's top right to its left middle to its bottom right.
-        const double tx = right, ty = top, mx = left, my = (top + bottom) / 2.0, bx = right, by = bottom;
+        if (bottom - top + 1 < 0.5 * cells.rows || right - left + 1 < 0.3 * cells.pitch) return false;
+        const double open = mirrored ? left : right, point = mirrored ? right : left;
+        const double tx = open, ty = top, mx = point, my = (top + bottom) / 2.0, bx = open, by = bottom;
         const double reach = std::max(1.5, 0.12 * (bottom - top + 1));
         const auto distance = [](double px, double py, double x0, double y0, double x1, double y1) {
             const double dx = x1 - x0, dy = y1 - y0;
@@ -474,10 +484,23 @@ bool DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
         }
         return covered >= 18;
     };
+    // Which way round the zone stands as sampled: its fillers point left read upright, right seen
+    // half a turn round (the locator's guess of the zone's top may be wrong); where they point
+    // right, its line of dates is the other one of two, its places counted from the right.
+    std::vector<Cells> lines;
+    for (const auto& run : runs) lines.push_back(cellsOf(run));
+    int pointLeft = 0, pointRight = 0;
+    for (const Cells& cells : lines)
+        for (int k = 0; k < length; ++k) {
+            pointLeft += isFiller(cells, k, false);
+            pointRight += isFiller(cells, k, true);
+        }
+    const bool turned = pointRight > pointLeft;
+    const Cells& dates = lines[turned ? lines.size() - 2 : 1];
     const auto noFiller = [&](std::initializer_list<std::pair<int, int>> spans) {
         for (const auto& places : spans)
             for (int k = places.first; k <= places.second; ++k)
-                if (isFiller(k)) return false;
+                if (isFiller(dates, turned ? length - 1 - k : k, turned)) return false;
         return true;
     };
     if (length == 30) return noFiller({{0, 6}, {8, 14}});
