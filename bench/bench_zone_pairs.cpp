@@ -12,7 +12,10 @@
 // pairs of 36 (2480 pixels wide, characters 25 pixels apart, pairs 225 pixels apart), and a
 // passport's zone under 96 pairs on a page of 48 megapixels (8000 x 6000, four columns, characters
 // 36 pixels apart).  Counter exact: 1 where the road answers the zone as drawn.  Goal: the zone
-// read, at most 1 s at 48 megapixels.
+// read, at most 1 s at 48 megapixels.  Pages 3 to 6 are their mirror, the zone in the first
+// pair's place and the pairs under it: a passport's zone over 8 pairs of 44, a card's two lines
+// of 36 over 8 pairs of 36, a passport's zone first of 51 pairs at 48 megapixels, and first of
+// 123 pairs in four columns at 48 megapixels (characters 30 pixels apart).
 //
 //   CARDIVEX_BENCH_DATA=DATA build/<dir>/bench/bench_zone_pairs
 //
@@ -108,22 +111,35 @@ BENCHMARK(BM_ZoneLikePairs)->ArgName("megapixels")->Arg(12)->Arg(48)->Iterations
 
 // The pages of a zone under pairs: 0 a passport's zone under 5 pairs of 44, 1 a card's two lines
 // of 36 under 4 pairs of 36 (2480 pixels wide), 2 a passport's zone under 96 pairs at 48
-// megapixels.
+// megapixels; 3 to 6 the zone over the pairs: a passport's zone over 8 pairs, a card's two lines
+// of 36 over 8, a passport's zone first of 51 pairs at 48 megapixels, and first of 123 pairs in
+// four columns there.
 void BM_ZoneUnderPairs(benchmark::State& state) {
     const int page = static_cast<int>(state.range(0));
     testsupport::ZoneUnderPairsOptions options;
     int kind = 3;
-    if (page == 1) {
+    options.zoneAbove = page >= 3;
+    if (page == 3 || page == 4) options.pairs = 8;
+    if (page == 1 || page == 4) {
         kind = 2;
-        options.pairs = 4;
+        options.pairs = page == 1 ? 4 : 8;
     }
-    if (page == 2) {
+    if (page == 2 || page == 5) {
         options.width = 8000;
         options.height = 6000;
         options.columns = 3;
         options.pitch = 48;
         options.period = 312;
         options.pairs = 51;
+    }
+    if (page == 6) {
+        options.width = 8000;
+        options.height = 6000;
+        options.columns = 4;
+        options.pitch = 30;
+        options.period = 190;
+        options.pairs = 123;
+        options.zoneAbove = true;
     }
     std::mt19937 random(120);
     testsupport::MrzPage drawn = testsupport::MakeZoneUnderPairsPage(random, kind, options);
@@ -151,7 +167,7 @@ void BM_ZoneUnderPairs(benchmark::State& state) {
     state.counters["megapixels"] = static_cast<double>(drawn.image.m_nWidth) * drawn.image.m_nHeight / 1e6;
 }
 
-BENCHMARK(BM_ZoneUnderPairs)->ArgName("page")->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoneUnderPairs)->ArgName("page")->DenseRange(0, 6)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -46,6 +46,9 @@ struct PhotoZone {
     double angle = 0;       // the lines' direction, degrees anticlockwise from the photograph's x axis
     bool upright = true;    // the guess of the half-turn (the corners follow it)
     int marks = 0;          // the marks chained into the zone's lines
+    // Whether its line of dates holds no filler where its layout prints the dates and their
+    // check digits, as far as the photograph's pixels there tell (true where they do not).
+    bool datesPrinted = true;
     // The zone with a margin round it: its top-left, top-right, bottom-left and bottom-right in the
     // photograph's pixels (top: the side of its first line).
     double corners[4][2] = {};

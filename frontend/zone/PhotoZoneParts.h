@@ -124,6 +124,7 @@ void ProjectMarks(std::vector<Mark>& marks, const std::vector<size_t>& kept, con
 // ---- Joining them into lines (ZoneLines.cpp) ----
 
 double FittedPitch(const std::vector<Mark>& marks, const Line& line);
+std::vector<double> CharacterCentres(const std::vector<Mark>& marks, const std::vector<size_t>& members, double height);
 std::vector<Line> Chain(const std::vector<Mark>& marks, std::vector<size_t> kept);
 void TrimToNeighbours(const std::vector<Mark>& marks, std::vector<Line>& lines);
 void CarryOnLines(const std::vector<Mark>& marks, const std::vector<size_t>& kept, const Labels& labels, int w,

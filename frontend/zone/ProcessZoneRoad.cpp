@@ -86,6 +86,7 @@ frontend::ZoneScore ScoreOf(const std::vector<std::wstring>& lines, const fronte
     score.layout = agreeing >= 0 && static_cast<int>(lines.size()) == layout.lines &&
                    static_cast<int>(lines.front().size()) == layout.length && distance <= frontend::kZoneRoad.glyphDistance;
     score.agreeing = score.layout ? agreeing : 0;
+    if (score.layout) score.empty = libRURuzuKernal::mrz::EmptyAgreeingChecks(lines, &score.numberOrDates);
     score.distance = distance;
     return score;
 }

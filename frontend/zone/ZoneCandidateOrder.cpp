@@ -82,6 +82,7 @@ std::vector<size_t> ReadingOrder(const std::vector<ZoneCandidate>& candidates, c
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         const bool likeA = ZoneLike(candidates[a]), likeB = ZoneLike(candidates[b]);
         if (likeA != likeB) return likeA;
+        if (candidates[a].datesPrinted != candidates[b].datesPrinted) return candidates[a].datesPrinted;
         if (after[a].under != after[b].under) return after[a].under < after[b].under;
         if (after[a].beyond != after[b].beyond) return after[a].beyond < after[b].beyond;
         return candidates[a].marks > candidates[b].marks;

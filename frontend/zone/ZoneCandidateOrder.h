@@ -5,16 +5,22 @@
 // a zone's length with runs of fillers, each found as two alike lines.  The road reads them one
 // by one until a reading is complete and sure, within a bound on its template readings
 // (kZoneRoad.zoneReadings); which candidate is read first decides whether the zone is read
-// within it.  Before anything is read, a zone tells itself from other print by two measures of
+// within it.  Before anything is read, a zone tells itself from other print by three measures of
 // the locator's own marks:
 //   - its lines are full: a mark at every character's place (fillers fill a zone's fields and
 //     lines), where other print leaves blanks between its words (ZoneLike);
+//   - its line of dates holds digits where its layout prints the dates and their check digits,
+//     no filler (PhotoZone::datesPrinted, told by the fillers' chevrons in the photograph's own
+//     pixels): lines of other print in OCR-B with runs of fillers hold fillers there more often
+//     than not, so a zone above a table of such pairs is read before the pairs that the next
+//     measure would put first;
 //   - it is printed at the foot of its page (a passport's data page, a card's back, a visa), and
 //     no zone-like print of its direction stands under it; a table of zone-like pairs above it
 //     has the zone under every pair of its column.
-// Candidates are read the zone-like first, then the fewest zone-like candidates under them in
-// their own reading direction (their top as the locator guessed it) and across their span along,
-// then the fewest past them anywhere along, then the most marks (the locator's order).  It is an
+// Candidates are read the zone-like first, then those whose dates hold no filler, then the
+// fewest zone-like candidates under them in their own reading direction (their top as the
+// locator guessed it) and across their span along, then the fewest past them anywhere along,
+// then the most marks (the locator's order).  It is an
 // order, never a filter: a zone with print under it (a card's two sides scanned one under the
 // other) or lines blurred into fewer marks is read all the same, after the others.
 #pragma once
@@ -41,9 +47,10 @@ struct CandidatesAfter {
 CandidatesAfter CandidatesUnder(const std::vector<ZoneCandidate>& candidates, size_t which);
 
 // The candidates that fit one of `layouts` (FitsLayout), as indices into `candidates`, in the
-// order the road reads them: the zone-like first (ZoneLike), then the fewest zone-like candidates
-// under them, then the fewest beyond them anywhere along (a zone under one column of a table of several stands past the last row of
-// every column), then the most marks, then as located.
+// order the road reads them: the zone-like first (ZoneLike), then those whose dates hold no
+// filler (PhotoZone::datesPrinted), then the fewest zone-like candidates under them, then the
+// fewest beyond them anywhere along (a zone under one column of a table of several stands past
+// the last row of every column), then the most marks, then as located.
 std::vector<size_t> ReadingOrder(const std::vector<ZoneCandidate>& candidates, const std::vector<ZoneLayout>& layouts);
 
 }  // namespace frontend

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 
 namespace frontend {
 
@@ -124,22 +126,8 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
     std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
         return a.AcrossAt((a.u0 + a.u1) / 2) < b.AcrossAt((b.u0 + b.u1) / 2);
     });
-    std::vector<bool> used(lines.size(), false);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (used[i]) continue;
-        std::vector<size_t> run{i};
-        for (size_t j = i + 1; j < lines.size() && run.size() < 3; ++j) {
-            if (used[j]) continue;
-            if (Alike(lines[run.back()], lines[j])) {
-                run.push_back(j);
-            } else if (run.size() == 1 && Alike(lines[i], lines[j], kZoneRoad.twoLineSpacingTo) && !HasNearerPartner(lines, j)) {
-                // A zone of two lines spaced wider (a visa's): the two alone.
-                run.push_back(j);
-                break;
-            }
-        }
-        if (run.size() < 2) continue;
-        for (size_t k : run) used[k] = true;
+    // The zone of a run of lines (in order across).
+    const auto addZone = [&](const std::vector<size_t>& run) {
         PhotoZone zone;
         zone.lines = static_cast<int>(run.size());
         double u0 = 1e18, u1 = -1e18, height = 0, pitch = 0;
@@ -184,7 +172,45 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
         const double middle = (u0 + u1) / 2;
         zone.spacing = (last.AcrossAt(middle) - first.AcrossAt(middle)) / static_cast<double>(run.size() - 1) * factor;
         zones.push_back(zone);
+    };
+    // The run each line went into (its first line), -1 for a line of none.
+    std::vector<std::ptrdiff_t> runOf(lines.size(), -1);
+    std::vector<size_t> runSize(lines.size(), 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (runOf[i] >= 0) continue;
+        std::vector<size_t> run{i};
+        for (size_t j = i + 1; j < lines.size() && run.size() < 3; ++j) {
+            if (runOf[j] >= 0) continue;
+            if (Alike(lines[run.back()], lines[j])) {
+                run.push_back(j);
+            } else if (run.size() == 1 && Alike(lines[i], lines[j], kZoneRoad.twoLineSpacingTo) && !HasNearerPartner(lines, j)) {
+                // A zone of two lines spaced wider (a visa's): the two alone.
+                run.push_back(j);
+                break;
+            }
+        }
+        if (run.size() < 2) continue;
+        for (size_t k : run) {
+            runOf[k] = static_cast<std::ptrdiff_t>(i);
+            runSize[k] = run.size();
+        }
+        addZone(run);
     }
+    // A line of a pair at the usual spacing may be a visa's line with a stray line of other print
+    // in OCR-B beside it, the visa's other line standing alone a visa's spacing away on the other
+    // side: that wider pair is a zone too, read after or before the nearer one as the road orders
+    // them, and the one that reads as a zone is kept.  Only a pair's line and a line of no zone
+    // are so paired, with no line alike either of them at the usual spacing between them (the
+    // first and last lines of a card's three stand as far apart; rows of zone-like pairs leave
+    // no line alone).
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (size_t j = i + 1; j < lines.size(); ++j) {
+            const bool pairAndAlone = (runSize[i] == 2 && runOf[j] < 0) || (runOf[i] < 0 && runSize[j] == 2);
+            if (!pairAndAlone || Alike(lines[i], lines[j]) || !Alike(lines[i], lines[j], kZoneRoad.twoLineSpacingTo)) continue;
+            bool between = false;
+            for (size_t k = i + 1; k < j && !between; ++k) between = Alike(lines[i], lines[k]) || Alike(lines[k], lines[j]);
+            if (!between) addZone({i, j});
+        }
 }
 
 // The zones of a grey working copy: a part of the photograph from (left, top), `scale`
@@ -320,6 +346,167 @@ bool Overlaps(const PhotoZone& zone, const std::vector<PhotoZone>& zones) {
     return false;
 }
 
+// A photograph's grey at (x, y), 255 outside it: a colour pixel's brightest channel.
+int GreyAt(const CRawImage& photo, int x, int y) {
+    if (x < 0 || y < 0 || x >= photo.m_nWidth || y >= photo.m_nHeight) return 255;
+    const unsigned char* row = photo.m_ppRows[y];
+    if (photo.m_nBitCount == 8) return row[x];
+    const unsigned char* p = row + 3 * static_cast<size_t>(x);
+    return std::max(p[0], std::max(p[1], p[2]));
+}
+
+// Whether the zone's line of dates (the second of two lines, the middle of three, from the
+// zone's own top as its corners give it) holds no filler where its layout prints the birth and
+// expiry dates and their check digits: places 13 to 19 and 21 to 27 of two lines (a French
+// card's two lines of 36 print its birth date and check digit at 27 to 33 and its number's year
+// and month at 0 to 3), 0 to 6 and 8 to 14 of three.  Told in the photograph's own pixels (the
+// working copy's few pixels a character do not tell them apart): a filler is a chevron, its ink
+// (kZoneRoad.fillerInkOnChevron of it at least) along the two strokes from its box's top right
+// to its left middle and on to its bottom right, the whole way; no digit is drawn so.  The places
+// are cells of the line's pitch from its first ink to its last (a zone's fillers are ink: its
+// lines run their whole length), the line the second run of inked rows across the zone, or, where
+// the zone's fillers point the other way (its top guessed wrong), the one before its last, its
+// places counted from the other end.  True where the zone is too small in the photograph to
+// tell, or its lines are not told apart.
+bool DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
+    const int length = zone.lines == 3 ? 30 : zone.characters <= kZoneRoad.fits36To ? 36 : 44;
+    const double(&q)[4][2] = zone.corners;
+    const double ax = q[1][0] - q[0][0], ay = q[1][1] - q[0][1], span = std::hypot(ax, ay);
+    if (zone.height < kZoneRoad.fillerRows || !(span > 0)) return true;
+    const double ux = ax / span, uy = ay / span, vx = -uy, vy = ux;
+    const double sign = (q[2][0] - q[0][0]) * vx + (q[2][1] - q[0][1]) * vy >= 0 ? 1 : -1;
+    const double depth = std::fabs((q[2][0] - q[0][0]) * vx + (q[2][1] - q[0][1]) * vy);
+    // Sampled every `step` pixels, the characters some kZoneRoad.fillerSamples samples high.
+    const double step = std::max(1.0, zone.height / kZoneRoad.fillerSamples);
+    const int along = static_cast<int>(span / step), across = static_cast<int>(depth / step);
+    const double height = zone.height / step;
+    if (along <= 0 || across <= 0) return true;
+    // The zone's greys, a row across each step from its top edge, along its whole span.
+    std::vector<uint8_t> zoneGreys(static_cast<size_t>(across) * along);
+    for (int r = 0; r < across; ++r) {
+        const double t = sign * r * step;
+        for (int a = 0; a < along; ++a)
+            zoneGreys[static_cast<size_t>(r) * along + a] =
+                static_cast<uint8_t>(GreyAt(photo, static_cast<int>(q[0][0] + a * step * ux + t * vx + 0.5),
+                                            static_cast<int>(q[0][1] + a * step * uy + t * vy + 0.5)));
+    }
+    // The ink's grey (the darkest fiftieth) and the paper's (seven tenths from the dark end).
+    size_t histogram[256] = {};
+    for (const uint8_t grey : zoneGreys) ++histogram[grey];
+    const auto level = [&](size_t rank) {
+        int g = 0;
+        for (size_t seen = histogram[0]; seen <= rank && g < 255;) seen += histogram[++g];
+        return g;
+    };
+    const int ink = level(zoneGreys.size() / 50), paper = level(zoneGreys.size() * 7 / 10);
+    if (paper - ink < 40) return true;
+    const int threshold = (ink + paper) / 2;
+    // The lines: runs of rows holding ink in a tenth of the most inked row's pixels or more.
+    std::vector<int> inkInRow(static_cast<size_t>(across), 0);
+    for (int r = 0; r < across; ++r)
+        for (int a = 0; a < along; ++a)
+            inkInRow[static_cast<size_t>(r)] += zoneGreys[static_cast<size_t>(r) * along + a] < threshold;
+    const int most = *std::max_element(inkInRow.begin(), inkInRow.end());
+    std::vector<std::pair<int, int>> runs;
+    for (int r = 0; r < across; ++r) {
+        if (10 * inkInRow[static_cast<size_t>(r)] < most) continue;
+        if (!runs.empty() && r <= runs.back().second + 2) {
+            runs.back().second = r;
+        } else {
+            runs.emplace_back(r, r);
+        }
+    }
+    // Runs a line tall (spans of a speck or a rule's edge left out).
+    runs.erase(std::remove_if(runs.begin(), runs.end(),
+                              [&](const std::pair<int, int>& run) { return run.second - run.first + 1 < 0.5 * height; }),
+               runs.end());
+    if (runs.size() != static_cast<size_t>(zone.lines)) return true;
+    // A line's cells: each a pitch from the line's first ink (each glyph some seven tenths of a
+    // pitch wide, the first ink to the last spans the line's places but three tenths of one).
+    struct Cells {
+        int from = 0, rows = 0, first = 0;
+        double pitch = 0;
+    };
+    const auto cellsOf = [&](const std::pair<int, int>& run) {
+        Cells cells;
+        cells.from = run.first;
+        cells.rows = run.second + 1 - run.first;
+        std::vector<bool> inkColumn(static_cast<size_t>(along), false);
+        for (int r = cells.from; r < cells.from + cells.rows; ++r)
+            for (int a = 0; a < along; ++a)
+                if (zoneGreys[static_cast<size_t>(r) * along + a] < threshold) inkColumn[static_cast<size_t>(a)] = true;
+        int last = along - 1;
+        while (cells.first < along && !inkColumn[static_cast<size_t>(cells.first)]) ++cells.first;
+        while (last > cells.first && !inkColumn[static_cast<size_t>(last)]) --last;
+        cells.pitch = last > cells.first ? (last - cells.first) / (length - 0.3) : 0;
+        return cells;
+    };
+    // Whether cell k holds a filler: a chevron from its box's top right to its left middle and on
+    // to its bottom right, or mirrored (pointing right: a filler seen half a turn round).
+    const auto isFiller = [&](const Cells& cells, int k, bool mirrored) {
+        if (cells.pitch <= 0) return false;
+        const int a0 = std::max(0, static_cast<int>(cells.first + (k - 0.1) * cells.pitch));
+        const int a1 = std::min(along - 1, static_cast<int>(cells.first + (k + 0.8) * cells.pitch));
+        std::vector<std::pair<int, int>> inkAt;
+        int left = along, right = -1, top = cells.rows, bottom = -1;
+        for (int r = 0; r < cells.rows; ++r)
+            for (int a = a0; a <= a1; ++a)
+                if (zoneGreys[static_cast<size_t>(cells.from + r) * along + a] < threshold) {
+                    inkAt.emplace_back(a, r);
+                    left = std::min(left, a);
+                    right = std::max(right, a);
+                    top = std::min(top, r);
+                    bottom = std::max(bottom, r);
+                }
+        if (bottom - top + 1 < 0.5 * cells.rows || right - left + 1 < 0.3 * cells.pitch) return false;
+        const double open = mirrored ? left : right, point = mirrored ? right : left;
+        const double tx = open, ty = top, mx = point, my = (top + bottom) / 2.0, bx = open, by = bottom;
+        const double reach = std::max(1.5, 0.12 * (bottom - top + 1));
+        const auto distance = [](double px, double py, double x0, double y0, double x1, double y1) {
+            const double dx = x1 - x0, dy = y1 - y0;
+            const double t = std::clamp(((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            return std::hypot(px - x0 - t * dx, py - y0 - t * dy);
+        };
+        size_t near = 0;
+        for (const auto& [x, y] : inkAt)
+            near += std::min(distance(x, y, tx, ty, mx, my), distance(x, y, mx, my, bx, by)) <= reach;
+        if (near < kZoneRoad.fillerInkOnChevron * static_cast<double>(inkAt.size())) return false;
+        // ... and ink along the whole chevron.
+        int covered = 0;
+        for (int i = 0; i <= 20; ++i) {
+            const double t = i / 20.0;
+            const double px = i <= 10 ? tx + (mx - tx) * 2 * t : mx + (bx - mx) * (2 * t - 1);
+            const double py = i <= 10 ? ty + (my - ty) * 2 * t : my + (by - my) * (2 * t - 1);
+            bool hit = false;
+            for (size_t j = 0; j < inkAt.size() && !hit; ++j)
+                hit = std::hypot(inkAt[j].first - px, inkAt[j].second - py) <= reach;
+            covered += hit;
+        }
+        return covered >= 18;
+    };
+    // Which way round the zone stands as sampled: its fillers point left read upright, right seen
+    // half a turn round (the locator's guess of the zone's top may be wrong); where they point
+    // right, its line of dates is the other one of two, its places counted from the right.
+    std::vector<Cells> lines;
+    for (const auto& run : runs) lines.push_back(cellsOf(run));
+    int pointLeft = 0, pointRight = 0;
+    for (const Cells& cells : lines)
+        for (int k = 0; k < length; ++k) {
+            pointLeft += isFiller(cells, k, false);
+            pointRight += isFiller(cells, k, true);
+        }
+    const bool turned = pointRight > pointLeft;
+    const Cells& dates = lines[turned ? lines.size() - 2 : 1];
+    const auto noFiller = [&](std::initializer_list<std::pair<int, int>> spans) {
+        for (const auto& places : spans)
+            for (int k = places.first; k <= places.second; ++k)
+                if (isFiller(dates, turned ? length - 1 - k : k, turned)) return false;
+        return true;
+    };
+    if (length == 30) return noFiller({{0, 6}, {8, 14}});
+    return noFiller({{13, 19}, {21, 27}}) || (length == 36 && noFiller({{0, 3}, {27, 33}}));
+}
+
 }  // namespace
 
 std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
@@ -373,6 +560,7 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
             zones = std::move(closer);
         }
     }
+    for (PhotoZone& zone : zones) zone.datesPrinted = DatesPrintedIn(photo, zone);
     std::sort(zones.begin(), zones.end(), [](const PhotoZone& a, const PhotoZone& b) { return a.marks > b.marks; });
     return zones;
 }

@@ -19,6 +19,8 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+}  // namespace
+
 // The centres along of a chain's characters (its members in order along): marks that together
 // span no more along than three quarters of the characters' height are taken as pieces of one
 // character.  A blur down the page fades the bars of an H or an M into the paper and leaves
@@ -42,6 +44,8 @@ std::vector<double> CharacterCentres(const std::vector<Mark>& marks, const std::
     if (!members.empty()) centres.push_back((u0 + u1) / 2);
     return centres;
 }
+
+namespace {
 
 // A chain's fit, height, pitch, extent and characters from its members (in order along);
 // false when it has no pitch.
@@ -194,6 +198,27 @@ bool BrokenTogether(const std::vector<Mark>& marks, const Line& x, const Line& y
     return false;
 }
 
+// Whether the gap from piece x to piece y (x before y along) holds blank places: more than
+// kZoneRoad.blankPlaces pitches of paper, where a character lost to blur or a faint stroke
+// leaves about one.
+bool BlankPlaces(const Line& x, const Line& y) {
+    const double pitch = std::max(x.pitch, y.pitch);
+    return pitch > 0 && y.u0 - x.u1 > kZoneRoad.blankPlaces * pitch;
+}
+
+// Whether x and y joined (x before y along) span no more characters than a zone's longest line
+// may count (kZoneRoad.fits44To), at the pitch of the piece of more characters: a stamp or a
+// glare spot over a few characters of a line leaves pieces that make one line of a zone's length
+// at most, while two zones side by side, or a zone and a zone-like line beside it on its
+// baselines, make a line far longer.
+bool WithinZoneLength(const std::vector<Mark>& marks, const Line& x, const Line& y) {
+    const double pitch = FittedPitch(marks, x.characters >= y.characters ? x : y);
+    if (pitch <= 0) return false;
+    const double first = CharacterCentres(marks, x.members, x.height).front();
+    const double last = CharacterCentres(marks, y.members, y.height).back();
+    return std::lround((last - first) / pitch) + 1 <= kZoneRoad.fits44To;
+}
+
 // Whether piece y carries on line x: it starts a few characters after x ends, in x's line, at
 // its height and pitch (over a wider gap where a zone's line beside both bridges it, or where the
 // line beside is broken over the same gap, BrokenTogether); or it is a
@@ -212,7 +237,8 @@ bool CarriesOn(const std::vector<Mark>& marks, const Line& x, const Line& y, con
     if (std::fabs(x.AcrossAt(at) - y.AcrossAt(at)) > 0.4 * H && std::fabs(longer.AcrossAt(near.Along()) - near.Across()) > 0.4 * H)
         return false;
     // Last, as it looks through the long lines: a wide gap is bridged by a zone line beside both.
-    return gap <= kZoneRoad.joinGap * H || Bridged(marks, x, y, lines, bridging) || BrokenTogether(marks, x, y, lines);
+    return (gap <= kZoneRoad.joinGap * H && (!BlankPlaces(x, y) || WithinZoneLength(marks, x, y))) ||
+           Bridged(marks, x, y, lines, bridging) || BrokenTogether(marks, x, y, lines);
 }
 
 // Pieces of one line that a stamp, a glare spot or a fold broke apart, joined (CarriesOn).  Each

@@ -66,6 +66,12 @@ struct ZoneRoadParameters {
     // Pieces of one line are joined over at most this many heights (a stamp or a glare spot over
     // a few characters); a wider gap only where a zone's line runs beside both pieces.
     double joinGap = 8;
+    // ... and where the gap holds more than this many pitches of paper (blank places: a character
+    // lost to blur or a faint stroke leaves about one), only where the pieces joined count no
+    // more characters than a zone's line may (fits44To): two zones side by side (two cards on a
+    // scanner) or zone-like print on a zone's baselines a few blank places past its end stay
+    // lines of their own.
+    double blankPlaces = 2;
     // The line beside that bridges a wider gap holds at least this many characters: every
     // zone's line does.
     int bridgeCharacters = 30;
@@ -89,6 +95,17 @@ struct ZoneRoadParameters {
     // their photographs' 3.3 to 4.4 heights, by the taller line's height).  Two lines so far
     // apart make a zone only where neither has an alike line at the usual spacing.
     double twoLineSpacingTo = 4.6;
+    // A character place of a zone's line holds a filler where this share of its ink at least lies
+    // along a chevron from its box's top right to its left middle and on to its bottom right
+    // (within an eighth of its height), ink running the chevron's whole way: a filler's two
+    // strokes; a K's stem, a digit's bowls or bars lie off it.
+    double fillerInkOnChevron = 0.85;
+    // ... told only where the zone's characters stand at least this many pixels high in the
+    // photograph: a few pixels a stroke do not draw the chevron.
+    double fillerRows = 12;
+    // ... and looked at in samples that leave them about this many high: a zone photographed large
+    // is sampled every few pixels, and a page of dozens of candidates costs little more.
+    double fillerSamples = 16;
     // A line is carried on to a mark this near (a share of a pitch) a whole number of pitches past
     // its end: a character of the line stands on its pitch, a speck or the page's edge off it.
     double carryOffPitch = 0.2;

@@ -388,7 +388,10 @@ bool ReadsAsPrintedZone(const std::vector<std::wstring>& lines) {
 }
 
 bool ReadsNoZone(const ZoneScore& score, const std::vector<std::wstring>& lines) {
-    return score.layout && score.checks > 0 && 2 * score.agreeing < score.checks && !ReadsAsPrintedZone(lines);
+    if (!score.layout || score.checks <= 0) return false;
+    const int evidence = score.agreeing - score.empty, weighed = score.checks - score.empty;
+    const bool fails = 2 * evidence < std::max(1, weighed) || (score.empty > 0 && !score.numberOrDates);
+    return fails && !ReadsAsPrintedZone(lines);
 }
 
 bool ReadsGarbage(const ZoneScore& score, const std::vector<std::wstring>& lines) {

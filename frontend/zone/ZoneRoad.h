@@ -183,6 +183,11 @@ struct ZoneScore {
     int characters = 0;    // characters read (orders readings of no layout: the longer first)
     double distance = 0;   // the characters' mean distance to their first candidate (lower: surer)
     int unsure = 0;        // characters read far from their glyph (ZoneSecondReadings.h); not compared
+    // Of the agreeing check digits, those over a field of fillers alone whose check character is a
+    // filler (EmptyAgreeingChecks): no evidence the reading is a zone.  Whether the document
+    // number's or a date's check agrees over printed characters.  Not compared.
+    int empty = 0;
+    bool numberOrDates = true;
 
     bool Complete() const { return layout && agreeing == checks; }
 };
@@ -215,9 +220,12 @@ bool OpensAsZone(const std::vector<std::wstring>& lines);
 bool ReadsAsPrintedZone(const std::vector<std::wstring>& lines);
 
 // Whether a reading of a layout's lines is no zone at all: fewer than half of the layout's check
-// digits agree and the lines do not read as a zone is printed (ReadsAsPrintedZone).  A zone
-// printed with failing check digits (a void specimen, a national layout in a zone's lines) keeps
-// its names, dates and fillers.
+// digits agree, those over fields of fillers alone with a filler for their check character
+// weighed as neither agreeing nor failing (they agree whatever was printed), or such a field
+// agrees beside a failing number and dates; and the lines do not read as a zone is printed
+// (ReadsAsPrintedZone).  A stray line of OCR-B paired with a visa's line agrees so in its empty
+// fields and by chance in a composite.  A zone printed with failing check digits (a void
+// specimen, a national layout in a zone's lines) keeps its names, dates and fillers.
 bool ReadsNoZone(const ZoneScore& score, const std::vector<std::wstring>& lines);
 
 // Whether a reading (its score and its lines) is garbage: of the layout's lengths, but failing

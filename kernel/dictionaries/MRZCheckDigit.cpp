@@ -197,6 +197,46 @@ int AgreeingChecks(const std::vector<std::wstring>& lines, int* checks) {
     return count;
 }
 
+namespace {
+
+// Whether the span holds a date as a zone prints one: digits from its first character, by whole
+// pairs, the parts not known fillers to its end (740812, 7408<<).
+bool IsDate(const std::wstring& all, const Span& span) {
+    int at = span.first;
+    while (at <= span.last && all[static_cast<size_t>(at)] >= L'0' && all[static_cast<size_t>(at)] <= L'9') ++at;
+    const int digits = at - span.first;
+    if (digits == 0 || digits % 2 != 0) return false;
+    for (; at <= span.last; ++at)
+        if (all[static_cast<size_t>(at)] != L'<') return false;
+    return true;
+}
+
+}  // namespace
+
+int EmptyAgreeingChecks(const std::vector<std::wstring>& lines, bool* numberOrDates) {
+    if (numberOrDates) *numberOrDates = false;
+    const std::vector<ZoneCheck> zone = ZoneChecksOf(lines);
+    if (zone.empty()) return 0;
+    std::wstring all;
+    for (const std::wstring& line : lines) all += line;
+    const std::vector<int> values = RunningValues(all);
+    int count = 0;
+    for (size_t i = 0; i < zone.size(); ++i) {
+        const ZoneCheck& check = zone[i];
+        if (!CheckAgrees(check, all, values)) continue;
+        bool fillers = all[static_cast<size_t>(check.at)] == L'<';
+        for (const Span& span : check.data)
+            for (int at = span.first; fillers && at <= span.last; ++at) fillers = all[static_cast<size_t>(at)] == L'<';
+        if (fillers) {
+            ++count;
+        } else if (numberOrDates && i < 3 && (i == 0 || IsDate(all, check.data.front()))) {
+            // Every layout's first three checks: the document number, the birth and expiry dates.
+            *numberOrDates = true;
+        }
+    }
+    return count;
+}
+
 bool CheckDigitsCover(const std::vector<std::wstring>& lines, size_t line, size_t position) {
     const std::vector<ZoneCheck> zone = ZoneChecksOf(lines);
     if (zone.empty() || line >= lines.size() || position >= lines[line].size()) return false;

@@ -51,6 +51,13 @@ bool FieldAgrees(const std::wstring& field, bool lastFillerIsZero);
 // number of a 44-character line and the composite as well); -1 for lines of no zone layout.
 // checks, when given, receives how many check digits the layout has.
 int AgreeingChecks(const std::vector<std::wstring>& lines, int* checks = nullptr);
+// How many of a whole zone's check digits, of those AgreeingChecks counts as agreeing, check a
+// field of fillers alone with a filler for its check character (an empty personal number, a date
+// not known): they agree whatever was printed, and are no evidence that the lines are a zone
+// read as printed.  numberOrDates, when given, receives whether the document number's check
+// agrees over a field that is not fillers alone, or a date's over a date (digits from its first
+// character by whole pairs, fillers after them).  0 (and false) for lines of no layout.
+int EmptyAgreeingChecks(const std::vector<std::wstring>& lines, bool* numberOrDates = nullptr);
 // Whether a check digit of the zone's layout covers the character at `position` of line `line`
 // (its data or the check character itself); false for lines of no layout.
 bool CheckDigitsCover(const std::vector<std::wstring>& lines, size_t line, size_t position);

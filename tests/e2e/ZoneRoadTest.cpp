@@ -970,6 +970,136 @@ TEST_F(ZoneRoad, ZonesUnderPairsOfZoneLikeLinesAreRead) {
     }
 }
 
+// The zone entry's zone and the main road's of the page, written as PNG and loaded anew.
+std::pair<std::string, std::string> ReadBothRoads(const CRawImage& page, const std::string& name, int (*entry)(),
+                                                  int& answer) {
+    const std::string path = testsupport::TempDir() + "/zone-road-" + name + ".png";
+    CRawImage copy(page);
+    EXPECT_EQ(copy.Save(path.c_str(), 2), 1) << path;
+    EXPECT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0) << name;
+    answer = entry();
+    wchar_t zone[512];
+    int lines = 0;
+    CurrentZone(zone, 512, &lines);
+    std::string entryZone(zone, zone + std::wcslen(zone));
+    ReadZoneOf(testsupport::Wide(path).c_str(), zone, 512);
+    return {entryZone, std::string(zone, zone + std::wcslen(zone))};
+}
+
+// The mirror of the pages above: the zone at the top of the page, pairs of lines of its length in
+// OCR-B with runs of fillers under it (5 or 8 pairs), or the zone in the first row of a grid of
+// such pairs in two columns.  Every pair stands above fewer pairs than the zone, and the pairs
+// outnumber what the road's bound on its readings leaves room for; the zone's dates are digits
+// where the pairs mostly show fillers, and it is read exactly through its zone entry and the
+// main road.
+TEST_F(ZoneRoad, ZonesAbovePairsOfZoneLikeLinesAreRead) {
+    const struct {
+        const char* name;
+        int kind;
+        int pairs, columns, width;
+        int (*entry)();
+    } cases[] = {{"passport_over_5", 3, 5, 1, 2480, RecogMRZEx},
+                 {"passport_over_8", 3, 8, 1, 2480, RecogMRZEx},
+                 {"card36_over_8", 2, 8, 1, 2480, RecogTwoLines36MRZ},
+                 {"passport_first_of_15_in_columns", 3, 15, 2, 4000, RecogMRZEx}};
+    for (const auto& c : cases) {
+        testsupport::ZoneUnderPairsOptions options;
+        options.pairs = c.pairs;
+        options.columns = c.columns;
+        options.width = c.width;
+        options.zoneAbove = true;
+        std::mt19937 random(3);
+        MrzPage page = testsupport::MakeZoneUnderPairsPage(random, c.kind, options);
+        ASSERT_FALSE(page.image.IsEmpty()) << c.name;
+        int answer = 0;
+        const auto [entryZone, roadZone] = ReadBothRoads(page.image, std::string("zone-above-pairs-") + c.name, c.entry, answer);
+        EXPECT_GT(answer, 0) << c.name;
+        EXPECT_EQ(entryZone, Joined(page.lines)) << c.name << " through the zone entry";
+        EXPECT_EQ(roadZone, Joined(page.lines)) << c.name << " through the main road";
+    }
+}
+
+// Two zones on their baselines a few blank places apart: two cards' zones of three lines of 30
+// (the second beginning 3, 5 or 7 blank places after the first ends, two cards on a scanner),
+// and a passport's zone with two lines of 44 in OCR-B of no zone's form 6 places past its end.
+// Each is a zone of its own: a card's zone is read as printed, either of the two, and the
+// passport's.
+TEST_F(ZoneRoad, ZonesSideBySideAreReadAsTwo) {
+    const std::vector<std::string> zoneLike = {"KJ3IHRT<<AI<<<<A5B<<<TU<<<BTDW9XH<<<UYTRTD<<",
+                                               "9S<<7FXXHA7<<<G7J<<<0NFS5C<<5VJ70P1<<GZSC6VQ"};
+    const struct {
+        const char* name;
+        int kind, blanks;
+        bool secondZoneLike;
+        int (*entry)();
+    } cases[] = {{"cards_3_apart", 1, 3, false, RecogThreeLinesMRZ},
+                 {"cards_5_apart", 1, 5, false, RecogThreeLinesMRZ},
+                 {"cards_7_apart", 1, 7, false, RecogThreeLinesMRZ},
+                 {"passport_zone_like_lines_6_past", 3, 6, true, RecogMRZEx}};
+    for (const auto& c : cases) {
+        std::mt19937 random(23);
+        MrzPageOptions options = testsupport::CleanPageOptions();
+        options.otherText = false;
+        const MrzPage first = MakeMrzPage(random, c.kind, options);
+        const MrzPage second =
+            c.secondZoneLike ? MakeMrzPage(random, c.kind, zoneLike, options) : MakeMrzPage(random, c.kind, options);
+        ASSERT_FALSE(first.image.IsEmpty() || second.image.IsEmpty()) << c.name;
+        // The second page laid over the first (the darker of the two) shifted by the first
+        // zone's characters and the blank places.
+        const int characters = static_cast<int>(first.lines.front().size());
+        const double advance = static_cast<double>(first.zone.right - first.zone.left) / characters;
+        const int shift = static_cast<int>(std::lround((characters + c.blanks) * advance));
+        CRawImage page;
+        page.Init(first.image.m_nWidth + shift, first.image.m_nHeight, 8, 300);
+        for (int y = 0; y < page.m_nHeight; ++y)
+            for (int x = 0; x < page.m_nWidth; ++x) {
+                const int a = x < first.image.m_nWidth ? first.image.m_ppRows[y][x] : 255;
+                const int b = x >= shift ? second.image.m_ppRows[y][x - shift] : 255;
+                page.m_ppRows[y][x] = static_cast<unsigned char>(std::min(a, b));
+            }
+        int answer = 0;
+        const auto [entryZone, roadZone] = ReadBothRoads(page, std::string("side-by-side-") + c.name, c.entry, answer);
+        EXPECT_GT(answer, 0) << c.name;
+        std::vector<std::string> printed{Joined(first.lines)};
+        if (!c.secondZoneLike) printed.push_back(Joined(second.lines));
+        EXPECT_TRUE(std::find(printed.begin(), printed.end(), entryZone) != printed.end())
+            << c.name << " through the zone entry: " << entryZone;
+        EXPECT_TRUE(std::find(printed.begin(), printed.end(), roadZone) != printed.end())
+            << c.name << " through the main road: " << roadZone;
+    }
+}
+
+// A visa's zone of two lines of 44 printed 4.3 of its characters' heights apart, with a line of
+// OCR-B of a zone's length 1.8 places over its first line or under its second (a name printed
+// in the zone's face): the stray line and the visa's line at the usual spacing read as no zone
+// (their number and dates fail; the fields that agree are fillers alone with a filler for their
+// check, and a composite by chance), and the visa's two lines are read as the zone.
+TEST_F(ZoneRoad, AVisasZoneBesideAStrayLineIsReadAsTheVisa) {
+    const std::vector<std::string> visa = {"V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+                                           "L8988901C4XXX4009078F96121096ZE184226B<<<<<<"};
+    const struct {
+        const char* name;
+        bool below;
+    } cases[] = {{"over_line_1", false}, {"under_line_2", true}};
+    for (const auto& c : cases) {
+        std::mt19937 random(29);
+        MrzPageOptions options = testsupport::CleanPageOptions();
+        options.pageWidthMm = 125;
+        options.zoneLeftMm = 6;
+        options.lineCentresMm = {7.5 + 4.3 * 2.6, 7.5};
+        options.otherRow = "SILVA<JOAO<PEDRO" + std::string(28, '<');
+        options.otherRowBelow = c.below;
+        options.otherRowPlaces = 1.8;
+        const MrzPage page = MakeMrzPage(random, 3, visa, options);
+        ASSERT_FALSE(page.image.IsEmpty()) << c.name;
+        int answer = 0;
+        const auto [entryZone, roadZone] = ReadBothRoads(page.image, std::string("visa-stray-") + c.name, RecogMRZEx, answer);
+        EXPECT_GT(answer, 0) << c.name;
+        EXPECT_EQ(entryZone, Joined(visa)) << c.name << " through the zone entry";
+        EXPECT_EQ(roadZone, Joined(visa)) << c.name << " through the main road";
+    }
+}
+
 // The value of the output field of that name, or "<none>".
 std::string FieldValue(const std::string& wanted) {
     for (int i = 0;; ++i) {

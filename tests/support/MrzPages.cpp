@@ -220,14 +220,15 @@ std::wstring ZoneText(const std::vector<std::string>& lines) {
 namespace {
 
 // Zone-like pairs of lines `length` characters long in OCR-B of pixel size `size`, stamped on the
-// page in `columns` columns from the top, pair i's first line at `period` * (i / columns) +
-// `spacing` and its second a line spacing under it: runs of letters and digits parted by one or
-// two fillers, the line padded with fillers.  False when a line cannot be drawn.
+// page in `columns` columns from the top, at the places from `firstPlace` on (place i in column
+// i % columns, its first line at `period` * (i / columns) + `spacing`, its second a line spacing
+// under it): runs of letters and digits parted by one or two fillers, the line padded with
+// fillers.  False when a line cannot be drawn.
 bool StampZoneLikePairs(std::mt19937& random, const render::Font& ocrb, CRawImage& page, int size, int spacing,
-                        int period, int pairs, int columns, size_t length) {
+                        int period, int pairs, int columns, size_t length, int firstPlace) {
     const int columnWidth = page.m_nWidth / columns;
     std::uniform_int_distribution<int> run(2, 9), gap(1, 2);
-    for (int i = 0; i < pairs; ++i) {
+    for (int i = firstPlace; i < firstPlace + pairs; ++i) {
         const int left = (i % columns) * columnWidth + columnWidth / 20, top = (i / columns) * period + spacing;
         for (int line = 0; line < 2; ++line) {
             std::string text;
@@ -268,7 +269,7 @@ CRawImage MakeZoneLikePairsPage(std::mt19937& random, int width, int height, int
     const int size = std::max(8, std::min(static_cast<int>(40.0 * 0.6 * columnWidth / probe.image.m_nWidth),
                                           static_cast<int>(height / (rows * 5 * 1.15))));
     const int spacing = size * 115 / 100;
-    if (!StampZoneLikePairs(random, *ocrb, page, size, spacing, 5 * spacing, pairs, columns, 44)) return CRawImage();
+    if (!StampZoneLikePairs(random, *ocrb, page, size, spacing, 5 * spacing, pairs, columns, 44, 0)) return CRawImage();
     return page;
 }
 
@@ -282,15 +283,19 @@ MrzPage MakeZoneUnderPairsPage(std::mt19937& random, int kind, const ZoneUnderPa
     if (size <= 0) return result;
     const int spacing = size * 115 / 100, rows = (options.pairs + columns - 1) / columns;
     const int period = options.period > 0 ? options.period : 5 * spacing;
-    // The zone a pair's place after the last pair's row, in the first column; the page as tall as
-    // that takes with a margin under the zone.
-    const int zoneTop = rows * period + spacing;
-    const int height = std::max(options.height, zoneTop + 3 * spacing + 2 * size);
+    // The zone a pair's place after the last pair's row, in the first column (or in the first
+    // pair's place, the pairs after it); the page as tall as that takes with a margin under the
+    // zone or the last row.
+    const int firstPlace = options.zoneAbove ? 1 : 0;
+    const int zoneTop = options.zoneAbove ? spacing : rows * period + spacing;
+    const int lastRowTop = (options.pairs + firstPlace - 1) / columns * period + spacing;
+    const int height = std::max(options.height, std::max(zoneTop, lastRowTop) + 3 * spacing + 2 * size);
     CRawImage page;
     if (!page.Init(options.width, height, 8, 300)) return result;
     FillRect(page, 0, 0, options.width, height, 255);
     result.lines = RandomZoneLines(random, kind);
-    if (!StampZoneLikePairs(random, *ocrb, page, size, spacing, period, options.pairs, columns, result.lines.front().size()))
+    if (!StampZoneLikePairs(random, *ocrb, page, size, spacing, period, options.pairs, columns, result.lines.front().size(),
+                            firstPlace))
         return result;
     const int left = options.width / columns / 20;
     int right = left;
@@ -392,7 +397,8 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
             !RenderText(*ocrb, options.otherRow, size, row))
             return result;
         const int advance = two.image.m_nWidth - one.image.m_nWidth;
-        const int rowTop = options.otherRowBelow ? zoneTop + pitch * static_cast<int>(lines.size()) : zoneTop - pitch;
+        const int rowPitch = options.otherRowPlaces > 0 ? static_cast<int>(std::lround(options.otherRowPlaces * advance)) : pitch;
+        const int rowTop = options.otherRowBelow ? zoneTop + pitch * static_cast<int>(lines.size() - 1) + rowPitch : zoneTop - rowPitch;
         Stamp(page, row.image, zoneLeft + options.otherRowAt * advance, rowTop);
     }
     result.zone = {zoneLeft, zoneTop, zoneLeft + rendered[0].image.m_nWidth, zoneTop + zoneHeight};

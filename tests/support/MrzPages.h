@@ -69,6 +69,9 @@ struct MrzPageOptions {
     std::string otherRow;
     bool otherRowBelow = false;
     int otherRowAt = 0;
+    // The row this many character places (the face's advance) above the first line or below the
+    // last, centre line to centre line, in place of the zone's own line spacing (0: that spacing).
+    double otherRowPlaces = 0;
 };
 
 struct MrzPage {
@@ -117,6 +120,9 @@ struct ZoneUnderPairsOptions {
     int columns = 1;
     double pitch = 25;
     int period = 225;
+    // The zone in the first pair's place instead (the first row of the first column), the pairs
+    // after it: a zone above a table of such pairs, or in the first row of a grid of them.
+    bool zoneAbove = false;
 };
 MrzPage MakeZoneUnderPairsPage(std::mt19937& random, int kind, const ZoneUnderPairsOptions& options);
 

@@ -98,6 +98,39 @@ TEST(PhotoZone, ZoneLinesAreFoundWholeBesideOtherPrint) {
     }
 }
 
+// Two zones side by side on their baselines a few blank places apart (two cards on a scanner;
+// a passport's zone with two zone-like lines of 44 past its end) are two zones, not one of lines
+// of 63 characters and more; a line of a zone with a few characters lost in its middle (a stamp
+// over them) stays one line of it.
+TEST(PhotoZone, ZonesSideBySideAFewBlankPlacesApartAreTwo) {
+    const double pitch = 12, x = 40;
+    // Lines of `count` boxes from place `at`, at the zone's three line spacings.
+    const auto zone = [&](int lines, int at, int count) {
+        std::vector<Row> rows;
+        for (int i = 0; i < lines; ++i) rows.push_back({x + at * pitch, 200.0 + 24 * i, count, pitch, 9, 14});
+        return rows;
+    };
+    struct Case {
+        const char* name;
+        int lines, characters, second;  // the second zone's first place, 0: none
+        std::vector<std::string> found;
+    };
+    for (const Case& c : {Case{"cards 3 blank places apart", 3, 30, 33, {"3x30", "3x30"}},
+                          Case{"cards 5 blank places apart", 3, 30, 35, {"3x30", "3x30"}},
+                          Case{"cards 7 blank places apart", 3, 30, 37, {"3x30", "3x30"}},
+                          Case{"a passport's zone, lines of 44 6 places past it", 2, 44, 50, {"2x44", "2x44"}}}) {
+        std::vector<Row> rows = zone(c.lines, 0, c.characters);
+        for (const Row& row : zone(c.lines, c.second, c.characters)) rows.push_back(row);
+        const std::vector<std::string> found = Found(Rows(static_cast<int>(2 * x + (c.second + c.characters) * pitch), 400, rows, 0));
+        EXPECT_EQ(found, c.found) << c.name;
+    }
+    // A card's second line with five characters from its eleventh gone: one zone of three lines.
+    std::vector<Row> stamped = zone(3, 0, 30);
+    stamped[1].count = 10;
+    stamped.push_back({x + 15 * pitch, 224, 15, pitch, 9, 14});
+    EXPECT_EQ(Found(Rows(480, 400, stamped, 0)), std::vector<std::string>{"3x30"}) << "a stamp over a line";
+}
+
 // A page of a thousand and more short pieces of print, row under row (groups of four boxes 5
 // pixels wide, 2 apart): on the left a group every 42 pixels, too far apart to be joined into
 // one line without a long line beside them, on the right every 9 pixels, pieces that do join.

@@ -17,6 +17,7 @@
 #include "frontend/Process.h"
 #include "frontend/zone/ZoneRoad.h"
 #include "frontend/zone/ZoneSecondReadings.h"
+#include "kernel/dictionaries/MRZCheckDigit.h"
 #include "kernel/engines/ClassifierVarisort.h"
 #include "tools/render/GlyphRender.h"
 
@@ -199,6 +200,38 @@ std::string Fitting(int lines, int characters) {
     for (const frontend::ZoneLayout& layout : frontend::kZoneLayouts)
         if (frontend::FitsLayout(candidate, layout)) out += (out.empty() ? "" : " ") + std::to_string(layout.length);
     return out;
+}
+
+// A check over a field of fillers alone whose check character is a filler (an empty personal
+// number, a date not known) agrees whatever was printed: it is no evidence that lines are a
+// zone.  A stray OCR-B line paired with a visa's names line, read as a passport's zone, agrees in
+// such fields and by chance elsewhere, its number and dates failing: no zone.  A passport whose
+// personal number is empty stays a zone whether every check agrees or its number fails beside
+// its agreeing dates, and a void specimen printed with failing checks reads as a printed zone.
+TEST(ZoneStages, FieldsOfFillersAloneAreNoEvidenceOfAZone) {
+    const struct {
+        const char* what;
+        std::vector<std::wstring> lines;
+        bool noZone;
+    } cases[] = {
+        {"a stray line over a visa's names, a date by chance and the composite agreeing",
+         {L"SILVA<JOAO<PEDRO<<<<<<<<<<<<<<<<<<<<<<<<<<<<", L"V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<"}, true},
+        {"a stray line over a visa's short names, three fields of fillers agreeing",
+         {L"SILVA<JOAO<PEDRO<<<<<<<<<<<<<<<<<<<<<<<<<<<<", L"V<UTOLI<<AN<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<"}, true},
+        {"a passport with an empty personal number",
+         {L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", L"L898902C36UTO7408122F1204159<<<<<<<<<<<<<<<8"}, false},
+        {"its number misread beside its agreeing dates",
+         {L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", L"L898902C46UTO7408122F1204159<<<<<<<<<<<<<<<<"}, false},
+        {"a void specimen, its number and dates failing",
+         {L"P<UTOSPECIMEN<<VOID<<<<<<<<<<<<<<<<<<<<<<<<<", L"X57A209B41UTO7408123F3204154<<<<<<<<<<<<<<<7"}, false},
+    };
+    for (const auto& c : cases) {
+        ZoneScore score = Score(true, 0, 0, 88, 99);
+        score.agreeing = libRURuzuKernal::mrz::AgreeingChecks(c.lines, &score.checks);
+        score.empty = libRURuzuKernal::mrz::EmptyAgreeingChecks(c.lines, &score.numberOrDates);
+        EXPECT_EQ(frontend::ReadsNoZone(score, c.lines), c.noZone) << c.what;
+        EXPECT_EQ(frontend::ReadsGarbage(score, c.lines), c.noZone) << c.what;
+    }
 }
 
 TEST(ZoneStages, CandidatesFitTheLayoutsOfTheirLinesAndLength) {
