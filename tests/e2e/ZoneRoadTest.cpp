@@ -933,43 +933,6 @@ TEST_F(ZoneRoad, ZoneEntriesAnswerSuccessOnlyForAReading) {
     }
 }
 
-// A zone drawn under pairs of lines of its length in OCR-B with runs of fillers, as a table or
-// dense print above a zone shows (testsupport::MakeZoneUnderPairsPage: characters 25 pixels
-// apart, the pairs 225 pixels apart), each pair found as a candidate of the zone's layout and
-// most with more marks than the zone: the zone is read exactly through its zone entry and the
-// main command's road (the whole flow); and so where twelve pairs stand in two columns, the zone
-// under the first.
-TEST_F(ZoneRoad, ZonesUnderPairsOfZoneLikeLinesAreRead) {
-    const struct {
-        const char* name;
-        int kind;
-        int pairs, columns, width;
-        int (*entry)();
-    } cases[] = {{"passport_under_4", 3, 4, 1, 2480, RecogMRZEx},
-                 {"passport_under_5", 3, 5, 1, 2480, RecogMRZEx},
-                 {"card36_under_4", 2, 4, 1, 2480, RecogTwoLines36MRZ},
-                 {"passport_under_12_in_columns", 3, 12, 2, 3400, RecogMRZEx}};
-    for (const auto& c : cases) {
-        testsupport::ZoneUnderPairsOptions options;
-        options.pairs = c.pairs;
-        options.columns = c.columns;
-        options.width = c.width;
-        std::mt19937 random(3);
-        MrzPage page = testsupport::MakeZoneUnderPairsPage(random, c.kind, options);
-        ASSERT_FALSE(page.image.IsEmpty()) << c.name;
-        const std::string path = testsupport::TempDir() + "/zone-under-pairs-" + c.name + ".png";
-        ASSERT_EQ(page.image.Save(path.c_str(), 2), 1) << path;
-        ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0) << c.name;
-        EXPECT_GT(c.entry(), 0) << c.name;
-        wchar_t zone[512];
-        int lines = 0;
-        CurrentZone(zone, 512, &lines);
-        EXPECT_EQ(std::string(zone, zone + std::wcslen(zone)), Joined(page.lines)) << c.name << " through the zone entry";
-        ReadZoneOf(testsupport::Wide(path).c_str(), zone, 512);
-        EXPECT_EQ(std::string(zone, zone + std::wcslen(zone)), Joined(page.lines)) << c.name << " through the main road";
-    }
-}
-
 // The zone entry's zone and the main road's of the page, written as PNG and loaded anew.
 std::pair<std::string, std::string> ReadBothRoads(const CRawImage& page, const std::string& name, int (*entry)(),
                                                   int& answer) {
@@ -986,33 +949,44 @@ std::pair<std::string, std::string> ReadBothRoads(const CRawImage& page, const s
     return {entryZone, std::string(zone, zone + std::wcslen(zone))};
 }
 
-// The mirror of the pages above: the zone at the top of the page, pairs of lines of its length in
+// A zone drawn under pairs of lines of its length in OCR-B with runs of fillers, as a table or
+// dense print above a zone shows (testsupport::MakeZoneUnderPairsPage: characters 25 pixels
+// apart, the pairs 225 pixels apart), each pair found as a candidate of the zone's layout and
+// most with more marks than the zone: the zone is read exactly through its zone entry and the
+// main command's road (the whole flow); and so where twelve pairs stand in two columns, the zone
+// under the first.
+// And the mirror of those pages: the zone at the top of the page, pairs of lines of its length in
 // OCR-B with runs of fillers under it (5 or 8 pairs), or the zone in the first row of a grid of
 // such pairs in two columns.  Every pair stands above fewer pairs than the zone, and the pairs
 // outnumber what the road's bound on its readings leaves room for; the zone's dates are digits
 // where the pairs mostly show fillers, and it is read exactly through its zone entry and the
 // main road.
-TEST_F(ZoneRoad, ZonesAbovePairsOfZoneLikeLinesAreRead) {
+TEST_F(ZoneRoad, ZonesUnderAndAbovePairsOfZoneLikeLinesAreRead) {
     const struct {
         const char* name;
         int kind;
         int pairs, columns, width;
+        bool above;
         int (*entry)();
-    } cases[] = {{"passport_over_5", 3, 5, 1, 2480, RecogMRZEx},
-                 {"passport_over_8", 3, 8, 1, 2480, RecogMRZEx},
-                 {"card36_over_8", 2, 8, 1, 2480, RecogTwoLines36MRZ},
-                 {"passport_first_of_15_in_columns", 3, 15, 2, 4000, RecogMRZEx}};
+    } cases[] = {{"passport_under_4", 3, 4, 1, 2480, false, RecogMRZEx},
+                 {"passport_under_5", 3, 5, 1, 2480, false, RecogMRZEx},
+                 {"card36_under_4", 2, 4, 1, 2480, false, RecogTwoLines36MRZ},
+                 {"passport_under_12_in_columns", 3, 12, 2, 3400, false, RecogMRZEx},
+                 {"passport_over_5", 3, 5, 1, 2480, true, RecogMRZEx},
+                 {"passport_over_8", 3, 8, 1, 2480, true, RecogMRZEx},
+                 {"card36_over_8", 2, 8, 1, 2480, true, RecogTwoLines36MRZ},
+                 {"passport_first_of_15_in_columns", 3, 15, 2, 4000, true, RecogMRZEx}};
     for (const auto& c : cases) {
         testsupport::ZoneUnderPairsOptions options;
         options.pairs = c.pairs;
         options.columns = c.columns;
         options.width = c.width;
-        options.zoneAbove = true;
+        options.zoneAbove = c.above;
         std::mt19937 random(3);
         MrzPage page = testsupport::MakeZoneUnderPairsPage(random, c.kind, options);
         ASSERT_FALSE(page.image.IsEmpty()) << c.name;
         int answer = 0;
-        const auto [entryZone, roadZone] = ReadBothRoads(page.image, std::string("zone-above-pairs-") + c.name, c.entry, answer);
+        const auto [entryZone, roadZone] = ReadBothRoads(page.image, std::string("zone-pairs-") + c.name, c.entry, answer);
         EXPECT_GT(answer, 0) << c.name;
         EXPECT_EQ(entryZone, Joined(page.lines)) << c.name << " through the zone entry";
         EXPECT_EQ(roadZone, Joined(page.lines)) << c.name << " through the main road";
