@@ -365,8 +365,8 @@ bool ReadsAsPrintedZone(const std::vector<std::wstring>& lines) {
     const auto names = nameLine.begin() + static_cast<std::ptrdiff_t>(namesFrom);
     const auto namesEnd = french ? nameLine.begin() + 30 : nameLine.end();
     if (!std::all_of(names, namesEnd, nameChar) || std::none_of(names, namesEnd, letter)) return false;
-    if (french && !std::all_of(namesEnd, nameLine.end(), [](wchar_t c) { return (c >= L'0' && c <= L'9') || c == L'<'; }))
-        return false;
+    const auto departmentChar = [](wchar_t c) { return (c >= L'0' && c <= L'9') || c == L'<'; };
+    if (french && !std::all_of(namesEnd, nameLine.end(), departmentChar)) return false;
     // The dates where the layout prints them on line 2, the year of one of them at least: the
     // birth and expiry dates (positions 0 and 8 of three lines, 13 and 21 of two); the French
     // identity card's own layout of two lines of 36 opens its number with the year and month of

@@ -955,7 +955,8 @@ void DepartmentDigits(Line& line1) {
             for (int k = 1; k < 5 && !digit; ++k) {
                 const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
                 const bool atItsDistance = r.wDistance[k] == r.wDistance[0];
-                if (IsDigit(c) && (pass == 2 || (atItsDistance && (pass == 1 || LetterForDigit(c) == letter)))) digit = c;
+                const bool standsForIt = pass == 1 || LetterForDigit(c) == letter;
+                if (IsDigit(c) && (pass == 2 || (atItsDistance && standsForIt))) digit = c;
             }
         if (digit) SetCode(r, digit);
     }

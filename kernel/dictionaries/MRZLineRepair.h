@@ -9,11 +9,11 @@
 // One rule decides every change to a character a check digit covers.  A field whose check digit
 // agrees as read keeps every character as read, but for one read about as well as a filler and
 // weighed by the checks as a filler is (0, A, K, U), which becomes the filler where the zone's own
-// glyphs show it a filler's height: the agreement holds either way.  A field that fails changes only where a letter
-// stands where the layout prints only a digit (a date, a check character: it takes a digit the
-// recogniser offered, however far where it is its date's one letter, else only within a fifth,
-// and the field then takes no other change); where a character read about as well as a filler
-// stands a filler's height (FillersOfAFillersHeight); where the correction's own steps,
+// glyphs show it a filler's height: the agreement holds either way.  A field that fails changes
+// only where a letter stands where the layout prints only a digit (a date, a check character: it
+// takes a digit the recogniser offered, however far where it is its date's one letter, else only
+// within a fifth, and the field then takes no other change); where a character read about as well
+// as a filler stands a filler's height (FillersOfAFillersHeight); where the correction's own steps,
 // applied only to characters read uncertainly (the other character offered within a fifth of the
 // distance), make it agree (a number's O and I taken for 0 and 1, the issuing state's kinds of its
 // number's characters, an empty personal number's specks); or where exactly one change among its
