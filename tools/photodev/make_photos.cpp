@@ -3,7 +3,7 @@
 // seen at a slant, lit unevenly (sometimes with a glare spot), defocused, given sensor noise and
 // written as JPEG, at a phone's frame size.
 //
-//   make_photos SCANDIR OUTDIR [--count N] [--seed S] [--sizes]
+//   make_photos SCANDIR OUTDIR [--count N] [--seed S] [--sizes] [--hard]
 //
 // SCANDIR holds images/ and truth.tsv (tab-separated: file, kind, the zone lines, ...; a header
 // line first).  OUTDIR receives images/NNN-NAME.jpg and truth.tsv in the same format, each row the
@@ -17,7 +17,12 @@
 // turned by a further quarter or half turn; the far side is up to 25% shorter; a third carry a
 // glare spot on the document's upper half (away from a zone printed at the foot).  With --sizes
 // every photograph is also written as copies of 0.5, 1, 2, 4, 8 and 12 megapixels
-// (images/NNN-NAME-s12.jpg, ...; listed in truth.tsv too).  The same arguments give the same files.
+// (images/NNN-NAME-s12.jpg, ...; listed in truth.tsv too).  With --hard the photographs are taken
+// in turn under three harder conditions users' cameras give: a 4032x3024 frame with the document a
+// quarter turn round (within 10 degrees) under a defocus of 1.9 to 2.7 pixels; a 1920x1080 frame
+// turned 28 to 35 degrees with a glare spot and the far side 15 to 20% shorter; a 3024x4032 frame
+// turned 25 to 35 degrees with a glare spot and the far side 20 to 25% shorter.  The same
+// arguments give the same files.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -102,6 +107,26 @@ Planes Resized(const Planes& img, double pixels) {
     return out;
 }
 
+// The harder conditions of --hard, `which` 0 to 2 (see the header), over the ordinary draws.
+void HardConditions(Conditions& c, int which, std::mt19937& random) {
+    std::uniform_real_distribution<double> u(0, 1);
+    const double side = u(random) < 0.5 ? -1 : 1;
+    if (which == 0) {
+        c.frameW = 4032;
+        c.frameH = 3024;
+        if (u(random) < 0.5) std::swap(c.frameW, c.frameH);
+        c.angle = (side < 0 ? 270 : 90) + (-10 + 20 * u(random));
+        c.blur = 1.9 + 0.8 * u(random);
+        return;
+    }
+    c.frameW = which == 1 ? 1920 : 3024;
+    c.frameH = which == 1 ? 1080 : 4032;
+    c.angle = side * (which == 1 ? 28 + 7 * u(random) : 25 + 10 * u(random));
+    c.glare = 0.6 + 0.35 * u(random);
+    c.blur = (which == 1 ? 1.0 : 2.1) * 1.3 * u(random);
+    c.keystone = which == 1 ? 0.15 + 0.05 * u(random) : 0.2 + 0.05 * u(random);
+}
+
 std::string Describe(const Conditions& c) {
     char text[256];
     std::snprintf(text, sizeof text, "frame %dx%d cover %.2f angle %.1f key %.2f light %.2f glare %.2f blur %.2f noise %.1f q %d",
@@ -113,13 +138,13 @@ std::string Describe(const Conditions& c) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s SCANDIR OUTDIR [--count N] [--seed S] [--sizes]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s SCANDIR OUTDIR [--count N] [--seed S] [--sizes] [--hard]\n", argv[0]);
         return 2;
     }
     const std::string scans = argv[1], out = argv[2];
     int count = 90;
     unsigned seed = 1;
-    bool sizes = false;
+    bool sizes = false, hard = false;
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--count" && i + 1 < argc) {
@@ -128,6 +153,8 @@ int main(int argc, char** argv) {
             seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         } else if (arg == "--sizes") {
             sizes = true;
+        } else if (arg == "--hard") {
+            hard = true;
         } else {
             std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
             return 2;
@@ -170,6 +197,7 @@ int main(int argc, char** argv) {
         c.blur = (big ? 2.1 : 1.0) * 1.3 * u(random);
         c.noise = 2 + 6 * u(random);
         c.quality = 70 + static_cast<int>(u(random) * 23);
+        if (hard) HardConditions(c, n % 3, random);
         MtDraws draws(random);
         const Planes photo = photo::Photograph(FromImage(image), c, draws);
         const std::string stem = std::filesystem::path(row.cells[0]).stem().string();
