@@ -142,9 +142,40 @@ bool MeasuredZone(const CRawImage& cut, const ZoneCandidate& candidate, ZoneFit 
     // binarisation that lost part of the lines (a dark ground over half of them) measures nothing.
     const int located = static_cast<int>(kZoneMarginAlong * kZoneRoad.cutPitch);
     if (zone.left > located + kZoneRoad.cutPitch || zone.right < cut.m_nWidth - located - kZoneRoad.cutPitch) return false;
-    zone.left = std::max<int64_t>(zone.left - 5, 0);
+    // A line measured short of the others' reach at an end (more than a pitch: a glare or a
+    // faint stretch broke its piece there off, too short to be measured as a line) may reach past
+    // them, as a slant the locator's corners left over lays the lines' ends unevenly: its ink
+    // within a pitch past their reach, in its own rows, is kept too.
+    int64_t left = zone.left, right = zone.right;
+    for (size_t i : kept) {
+        const tagRECT& line = measured.lines[i];
+        const auto inkAt = [&](int64_t x) {
+            int black = 0;
+            for (int64_t y = line.top; y <= line.bottom && y < binary.m_nHeight; ++y) {
+                bool b = false;
+                binary.GetBincolor(static_cast<int>(x), static_cast<int>(y), &b);
+                black += b;
+            }
+            return black >= 2;
+        };
+        // The first column of paper past the line's ink, outwards from the others' reach (up to
+        // a pitch, until a quarter of a pitch of paper).
+        const auto reach = [&](int64_t from, int step) {
+            int64_t last = from - step;
+            for (int64_t x = from; std::abs(x - from) < kZoneRoad.cutPitch && x >= 0 && x < binary.m_nWidth &&
+                               std::abs(x - last) <= kZoneRoad.cutPitch / 4;
+                 x += step)
+                if (inkAt(x)) last = x;
+            return last + step;
+        };
+        if (line.left - zone.left > kZoneRoad.cutPitch) left = std::min(left, reach(zone.left - 1, -1));
+        if (zone.right - line.right > kZoneRoad.cutPitch) right = std::max(right, reach(zone.right + 1, 1));
+    }
+    // The margin of 5 pixels is taken past that column where it lies more than 3 pixels past
+    // the others' reach; nearer, the others' margin leaves that ink paper enough.
+    zone.left = std::max<int64_t>((left < zone.left - 3 ? left : zone.left) - 5, 0);
     zone.top = std::max<int64_t>(zone.top - 5, 0);
-    zone.right = std::min<int64_t>(zone.right + 5, cut.m_nWidth - 1);
+    zone.right = std::min<int64_t>((right > zone.right + 3 ? right : zone.right) + 5, cut.m_nWidth - 1);
     zone.bottom = std::min<int64_t>(zone.bottom + 5, cut.m_nHeight - 1);
     return zone.left < zone.right && zone.top < zone.bottom;
 }

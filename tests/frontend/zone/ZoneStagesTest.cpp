@@ -494,6 +494,45 @@ TEST_F(ZoneStagesPages, AHalfTurnedCutShowsEachPixelWhereItsMapSendsIt) {
     }
 }
 
+// A zone whose second line a photograph's slant leaves starting a little left of the first, and
+// which a glare breaks into pieces (three character places blank after its ninth): the line's
+// first piece is too short to be measured as a line, yet its first glyph stays whole in the cut.
+TEST_F(ZoneStagesPages, ALineMeasuredInPartKeepsItsFirstGlyphInTheCut) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        MrzPageOptions options = testsupport::CleanPageOptions();
+        options.width = 1400;
+        options.height = 700;
+        MrzPage page = MakeMrzPage(random, 3, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        CRawImage& image = page.image;
+        const double pitch = static_cast<double>(page.zone.right - page.zone.left) / 44;
+        const int middle = static_cast<int>((page.zone.top + page.zone.bottom) / 2);
+        const int shift = static_cast<int>(std::lround(0.4 * pitch));
+        const unsigned char paper = image.m_ppRows[middle][2];
+        for (int y = middle; y < image.m_nHeight; ++y) {
+            unsigned char* row = image.m_ppRows[y];
+            std::copy(row + shift, row + image.m_nWidth, row);
+            std::fill(row + image.m_nWidth - shift, row + image.m_nWidth, paper);
+            const int from = static_cast<int>(page.zone.left - shift + 9 * pitch), to = static_cast<int>(from + 3 * pitch);
+            std::fill(row + from, row + to, paper);
+        }
+        frontend::ZoneCut cut;
+        CutOf(page, cut);
+        const CRawImage& c = cut.set.front().m_ColorImage;
+        // The cut's leftmost ink in each half of its rows: each line's first glyph stands clear of
+        // the cut's left side.
+        for (const bool lower : {false, true}) {
+            int left = c.m_nWidth;
+            for (int y = lower ? c.m_nHeight / 2 : 0; y < (lower ? c.m_nHeight : c.m_nHeight / 2); ++y)
+                for (int x = 0; x < left; ++x)
+                    if (c.m_ppRows[y][x] < 128) left = x;
+            EXPECT_GE(left, 2) << (lower ? "line 2" : "line 1");
+        }
+    }
+}
+
 // The front end opened on the sample data directory (its zone templates and recogniser).
 class ZoneStagesReadings : public ZoneStagesPages {
 protected:
