@@ -1077,12 +1077,12 @@ TEST_F(ZoneRoad, AVisasZoneBesideAStrayLineIsReadAsTheVisa) {
 // A zone at its own line spacing (where the document prints it: a passport's lines 6.3 mm apart,
 // a card of two lines' 4.9 mm, a card of three lines' 4.3 mm) with a name in OCR-B of the zone's
 // length 1.8 places (centre line to centre line) over its first line or under its last: the
-// zone's lines are read as the zone, through the zone entry and the main road.
-// Disabled: today the locator takes the stray line and the zone's lines as one candidate of one
-// line more than the layout (3 lines of 44, 3 of 36, 4 of 30: the spacings differ by less than it
-// tells apart) and no reading of the layout's lines within it is made, so the zone is not found
-// (the page photographs' "stray" condition, most of them not found).
-TEST_F(ZoneRoad, DISABLED_AZoneBesideAStrayLineAtItsOwnSpacingIsRead) {
+// zone's lines are read as the zone, through the zone entry and the main road.  The stray line
+// and the zone's make a block of one line more than the layout at spacings too near to tell
+// apart (three lines of 44 or of 36, which fit no layout; a card's four lines of 30, of which the
+// locator's run takes the first three): the runs of the layout's lines within the block are
+// candidates too.
+TEST_F(ZoneRoad, AZoneBesideAStrayLineAtItsOwnSpacingIsRead) {
     const struct {
         const char* name;
         int kind;
