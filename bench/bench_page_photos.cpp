@@ -1,7 +1,11 @@
 // The check set of whole page photographs (tools/capture/PagePhoto.h): pages of every zone layout,
-// some under dense print, stored turned, photographed in whole frames at any angle, read through
-// the main command's road (examples/read_road.c) as read_card reads them.  Nothing learns from
-// these seeds, and nothing is tuned on them.
+// some under dense print, stored turned, photographed in whole frames at any angle, and the added
+// conditions (zone-like pairs near the zone above, below or beside it; two cards' zones side by
+// side; two zone-like lines past a passport's zone; a stray OCR-B line 1.8 places over or under a
+// zone at its own spacing or a visa's at a visa's; blur of 2 to 3 pixels in 12-megapixel frames;
+// glare with turns of 25 to 35 degrees and keystone 0.2 to 0.25), read through the main command's
+// road (examples/read_road.c) as read_card reads them.  Nothing learns from these seeds, and
+// nothing is tuned on them.
 //
 //   CARDIVEX_DATA=DATA [CARDIVEX_PAGE_PHOTOS=DIR] [CARDIVEX_CHECK_COUNT=600] [CARDIVEX_CHECK_JOBS=2]
 //       build/<dir>/bench/bench_page_photos
@@ -22,14 +26,17 @@
 // candidate of other print taking two readings.
 // Printed for all photographs and by condition (the zone's direction in the frame by its nearest
 // quarter turn and how far from it, the page's stored turn, pitch, the pitch in the locator's
-// working copy, keystone, frame, glare, blur against the pitch, dense print, layout), with the
-// two halves of the set (first and second half of the seeds): exact zones, not found (no
+// working copy, keystone, frame, glare, blur against the pitch, dense print, layout, the added
+// condition and, where it has one, its side), with the two halves of the set (first and second
+// half of the seeds; not found, no candidate, misread and abw of each): exact zones, not found (no
 // candidate / located), misread (a zone read, not exact; "elsewhere" when most of its characters
-// differ: other print read, not the zone), and the readings agreeing but wrong ("abw");
+// differ: other print read, not the zone), and the readings agreeing but wrong ("abw"); of two
+// cards side by side the truth is the photograph's own card, and a reading of the other card's
+// whole zone (the note's "other") is counted apart ("other card's zone"), neither misread nor abw;
 // then the median and slowest reading (processor time, the making of a photograph not included)
 // and the locator's median and slowest.  With CARDIVEX_CHECK_READINGS=FILE every photograph's row
 // is written to FILE (file, layout, what the locator found, the zone read, the truth, the note).  Counters: photos, exact, not_found, no_candidate,
-// misread, misread_elsewhere, agreeing_but_wrong, median_cpu_ms, slowest_cpu_ms.
+// misread, misread_elsewhere, agreeing_but_wrong, other_card, median_cpu_ms, slowest_cpu_ms.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -212,15 +219,27 @@ struct Row {
     bool fits = false;
 };
 
+// The other card's zone a photograph of two cards side by side shows ("other" in its note, its
+// lines joined by '|'), joined; empty for the rest.
+std::string OtherZone(const std::string& note) {
+    std::string other = NoteValue(note, "other");
+    other.erase(std::remove(other.begin(), other.end(), '|'), other.end());
+    return other;
+}
+
 struct Tally {
     size_t photos = 0, exact = 0, notFound = 0, noCandidate = 0, locatedFits = 0, locatedBeyond = 0, misread = 0, elsewhere = 0,
-           agreeingWrong = 0;
+           agreeingWrong = 0, otherCard = 0;
     void Add(const Row& r, size_t readCandidates) {
         ++photos;
         std::string truth;
         for (const std::string& line : r.item.lines) truth += line;
+        const std::string other = OtherZone(r.item.note);
         if (r.zone == truth) {
             ++exact;
+        } else if (!other.empty() && r.zone == other) {
+            // The other card's zone read whole: a zone as printed, only not the truth's card's.
+            ++otherCard;
         } else if (r.zone.empty()) {
             ++notFound;
             if (r.rank < 0) {
@@ -238,15 +257,17 @@ struct Tally {
         }
     }
     std::string Text() const {
-        char text[220];
+        char text[260];
         std::snprintf(text, sizeof text,
                       "%4zu  exact %4zu  not found %4zu (no cand. %4zu, located %4zu: fits %3zu, ranked out %3zu)  misread %3zu (elsewhere %zu, abw %zu)",
                       photos, exact, notFound, noCandidate, notFound - noCandidate, locatedFits, locatedBeyond, misread, elsewhere, agreeingWrong);
-        return text;
+        std::string out = text;
+        if (otherCard > 0) out += "  other card's zone " + std::to_string(otherCard);
+        return out;
     }
     std::string Short() const {
-        char text[64];
-        std::snprintf(text, sizeof text, "%3zu: nf %3zu (nc %3zu)", photos, notFound, noCandidate);
+        char text[96];
+        std::snprintf(text, sizeof text, "%3zu: nf %3zu (nc %3zu) mr %3zu abw %zu", photos, notFound, noCandidate, misread, agreeingWrong);
         return text;
     }
 };
@@ -280,6 +301,10 @@ std::vector<std::pair<std::string, std::string>> Conditions(const Row& r) {
     out.push_back({"blur/pitch", blur < 0.03 ? "0-0.03" : (blur < 0.06 ? "0.03-0.06" : "0.06-0.09")});
     out.push_back({"dense", NoteValue(note, "dense")});
     out.push_back({"layout", r.item.kind});
+    // The added conditions (PagePhoto.h), and by side where they have one.
+    const std::string added = NoteValue(note, "added");
+    out.push_back({"added", added.empty() ? "none" : added});
+    if (const std::string side = NoteValue(note, "side"); !added.empty() && !side.empty()) out.push_back({"added by side", added + " " + side});
     return out;
 }
 
@@ -357,19 +382,20 @@ void BM_PagePhotos(benchmark::State& state) {
     std::printf("page photographs: %zu (%s), data %s; located: a candidate of LocateZones on the zone (fits: of its layout; "
                 "ranked out: after the %zu the road reads)\n",
                 count, dir.empty() ? "made from the first seeds" : dir.c_str(), data.c_str(), readCandidates);
-    std::printf("%-24s %s\n", "all", all.Text().c_str());
-    std::printf("%-24s %s\n", "first half", halves[0].Text().c_str());
-    std::printf("%-24s %s\n", "second half", halves[1].Text().c_str());
+    std::printf("%-32s %s\n", "all", all.Text().c_str());
+    std::printf("%-32s %s\n", "first half", halves[0].Text().c_str());
+    std::printf("%-32s %s\n", "second half", halves[1].Text().c_str());
     std::string group;
     for (const auto& [condition, t] : byCondition) {
         if (condition.first != group) std::printf("-- %s\n", (group = condition.first).c_str());
         const std::string name = condition.first + " " + condition.second;
-        std::printf("%-24s %s | %s | %s\n", name.c_str(), t.Text().c_str(), byConditionHalf[0][condition].Short().c_str(),
+        std::printf("%-32s %s | %s | %s\n", name.c_str(), t.Text().c_str(), byConditionHalf[0][condition].Short().c_str(),
                     byConditionHalf[1][condition].Short().c_str());
     }
     for (const Row& r : rows) {
         const capture::Layout* layout = capture::FindLayout(r.item.kind);
         if (layout == nullptr || !capture::AgreeingButWrong(*layout, r.zone, r.item.lines)) continue;
+        if (const std::string other = OtherZone(r.item.note); !other.empty() && r.zone == other) continue;
         std::string truth;
         for (const std::string& line : r.item.lines) truth += line;
         std::printf("agreeing but wrong: %s read %s\n%*s truth %s\n", r.item.file.c_str(), r.zone.c_str(),
@@ -396,6 +422,7 @@ void BM_PagePhotos(benchmark::State& state) {
     state.counters["misread"] = static_cast<double>(all.misread);
     state.counters["misread_elsewhere"] = static_cast<double>(all.elsewhere);
     state.counters["agreeing_but_wrong"] = static_cast<double>(all.agreeingWrong);
+    state.counters["other_card"] = static_cast<double>(all.otherCard);
     state.counters["median_cpu_ms"] = ms[ms.size() / 2];
     state.counters["slowest_cpu_ms"] = ms.back();
 }

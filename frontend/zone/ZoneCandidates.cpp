@@ -195,6 +195,35 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
             runSize[k] = run.size();
         }
         addZone(run);
+        if (run.size() < 3) continue;
+        // A zone with a line of other print in OCR-B of its length at its own spacing over or
+        // under it (a name printed in the zone's face) is a block of one line more than its
+        // layout: three lines longer than a card's, or a card's three and a fourth alike line
+        // after them (the run the first three).  The runs of the layout's lines within the block
+        // are zones too (the first two and the last two; the last three), read as the road orders
+        // them, the one that reads as a zone kept.  Only a block of so many lines, no line alike
+        // before or after it: rows of text evenly spaced are no zone.
+        const auto alikeBefore = [&](size_t k) {
+            for (size_t b = 0; b < k; ++b)
+                if (Alike(lines[b], lines[k])) return true;
+            return false;
+        };
+        const auto alikeAfter = [&](size_t k) {
+            for (size_t a = k + 1; a < lines.size(); ++a)
+                if (Alike(lines[k], lines[a])) return a;
+            return lines.size();
+        };
+        if (alikeBefore(run.front())) continue;
+        int characters = 0;
+        for (size_t k : run) characters = std::max(characters, lines[k].characters);
+        const size_t fourth = alikeAfter(run.back());
+        if (characters > kZoneRoad.fits30To && fourth == lines.size()) {
+            addZone({run[0], run[1]});
+            addZone({run[1], run[2]});
+        } else if (characters <= kZoneRoad.fits30To && fourth < lines.size() && runOf[fourth] < 0 &&
+                   alikeAfter(fourth) == lines.size()) {
+            addZone({run[1], run[2], fourth});
+        }
     }
     // A line of a pair at the usual spacing may be a visa's line with a stray line of other print
     // in OCR-B beside it, the visa's other line standing alone a visa's spacing away on the other

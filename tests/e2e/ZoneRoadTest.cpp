@@ -1074,6 +1074,49 @@ TEST_F(ZoneRoad, AVisasZoneBesideAStrayLineIsReadAsTheVisa) {
     }
 }
 
+// A zone at its own line spacing (where the document prints it: a passport's lines 6.3 mm apart,
+// a card of two lines' 4.9 mm, a card of three lines' 4.3 mm) with a name in OCR-B of the zone's
+// length 1.8 places (centre line to centre line) over its first line or under its last: the
+// zone's lines are read as the zone, through the zone entry and the main road.  The stray line
+// and the zone's make a block of one line more than the layout at spacings too near to tell
+// apart (three lines of 44 or of 36, which fit no layout; a card's four lines of 30, of which the
+// locator's run takes the first three): the runs of the layout's lines within the block are
+// candidates too.
+TEST_F(ZoneRoad, AZoneBesideAStrayLineAtItsOwnSpacingIsRead) {
+    const struct {
+        const char* name;
+        int kind;
+        double pageMm, leftMm;
+        std::vector<double> centresMm;
+        bool below;
+        int (*entry)();
+    } cases[] = {{"passport_over_line_1", 3, 125, 6, {15.8, 9.5}, false, RecogMRZEx},
+                 {"passport_under_line_2", 3, 125, 6, {15.8, 9.5}, true, RecogMRZEx},
+                 {"card36_over_line_1", 2, 105, 7, {12.8, 7.9}, false, RecogTwoLines36MRZ},
+                 {"card36_under_line_2", 2, 105, 7, {12.8, 7.9}, true, RecogTwoLines36MRZ},
+                 {"card30_over_line_1", 1, 85.6, 4.5, {13.8, 9.5, 5.2}, false, RecogThreeLinesMRZ},
+                 {"card30_under_line_3", 1, 85.6, 4.5, {13.8, 9.5, 5.2}, true, RecogThreeLinesMRZ}};
+    for (const auto& c : cases) {
+        std::mt19937 random(31);
+        MrzPageOptions options = testsupport::CleanPageOptions();
+        options.pageWidthMm = c.pageMm;
+        options.zoneLeftMm = c.leftMm;
+        options.lineCentresMm = c.centresMm;
+        const std::vector<std::string> lines = testsupport::RandomZoneLines(random, c.kind);
+        const std::string name = "SILVA<JOAO<PEDRO";
+        options.otherRow = name + std::string(lines.front().size() - name.size(), '<');
+        options.otherRowBelow = c.below;
+        options.otherRowPlaces = 1.8;
+        const MrzPage page = MakeMrzPage(random, c.kind, lines, options);
+        ASSERT_FALSE(page.image.IsEmpty()) << c.name;
+        int answer = 0;
+        const auto [entryZone, roadZone] = ReadBothRoads(page.image, std::string("own-spacing-stray-") + c.name, c.entry, answer);
+        EXPECT_GT(answer, 0) << c.name;
+        EXPECT_EQ(entryZone, Joined(lines)) << c.name << " through the zone entry";
+        EXPECT_EQ(roadZone, Joined(lines)) << c.name << " through the main road";
+    }
+}
+
 // The value of the output field of that name, or "<none>".
 std::string FieldValue(const std::string& wanted) {
     for (int i = 0;; ++i) {

@@ -115,6 +115,28 @@ double AxisGap(double a, double b) {
     return std::min(d, 180 - d);
 }
 
+// A photograph (decoded) taken as its note says: its zone passes its check digits, the frame is
+// the note's, the zone's pitch within the set's, and the zone lies where the note says, its lines
+// running the way the note says (the ink's long axis within the zone's box, modulo a half turn;
+// the stored turn and the photograph's angle add up to it, up to what the far side's shortening
+// bends).
+void ExpectTakenAsNoted(const capture::PagePhoto& shot, const CRawImage& image) {
+    const capture::Layout* layout = capture::FindLayout(shot.kind);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_TRUE(capture::ZoneChecksAgree(*layout, shot.lines)) << shot.lines[0];
+    EXPECT_EQ(image.m_nWidth, shot.width);
+    EXPECT_EQ(image.m_nHeight, shot.height);
+    const std::string note = shot.Note();
+    EXPECT_EQ(NoteValue(note, "frame"), std::to_string(shot.width) + "x" + std::to_string(shot.height));
+    EXPECT_GE(shot.pitch, 8.0);
+    EXPECT_LE(shot.pitch, 40.5);
+    EXPECT_LT(AxisGap(shot.text, shot.stored + shot.angle), 10.0) << note;
+    double axis = 0, share = 0;
+    InkAxis(image, shot.zone, axis, share);
+    EXPECT_GT(share, 0.08) << note;
+    EXPECT_LT(AxisGap(axis, shot.text), 4.0) << "ink axis " << axis << ", " << note;
+}
+
 // A seed's photograph is the same made again on another thread after another photograph, and
 // seeds differ.
 TEST(PagePhoto, ASeedGivesTheSamePhotographOnAnyThreadAndSeedsDiffer) {
@@ -145,29 +167,69 @@ TEST(PagePhoto, APhotographIsTakenAsItsNoteSays) {
         const capture::PagePhoto& shot = shots[i];
         SCOPED_TRACE("seed " + std::to_string(s.offset));
         ASSERT_FALSE(shot.jpeg.empty());
-        const capture::Layout* layout = capture::FindLayout(shot.kind);
-        ASSERT_NE(layout, nullptr);
-        EXPECT_TRUE(capture::ZoneChecksAgree(*layout, shot.lines)) << shot.lines[0];
         EXPECT_EQ(shot.stored, s.stored);
         EXPECT_EQ(shot.dense, s.dense);
         CRawImage image;
         ASSERT_EQ(image.Load(shot.jpeg.data(), static_cast<int>(shot.jpeg.size()), 0), 0);
-        EXPECT_EQ(image.m_nWidth, shot.width);
-        EXPECT_EQ(image.m_nHeight, shot.height);
         if (!s.lines.empty()) {
             EXPECT_EQ(shot.lines, s.lines);
             EXPECT_EQ(PixelHash(image), s.pixels);
         }
+        EXPECT_EQ(NoteValue(shot.Note(), "stored"), std::to_string(s.stored));
+        ExpectTakenAsNoted(shot, image);
+    }
+}
+
+// Seeds of the added conditions (offsets; small frames but for the twin cards'): pairs of
+// zone-like lines over a zone and beside it, two cards side by side, a stray line under a zone,
+// a stray line over a visa's zone at a visa's spacing.  Each is taken as its note says, as above,
+// with the zone's layout the condition asks for; the other card's zone passes its check digits
+// too and is another zone; the first pins its zone and pixels as the release build made them.
+TEST(PagePhoto, TheAddedConditionsAreTakenAsTheirNotesSay) {
+    const struct {
+        uint64_t offset;
+        const char* added;
+        const char* side;  // "": none noted
+        const char* kind;  // nullptr: any
+        std::vector<std::string> lines;
+        uint64_t pixels;
+    } seeds[] = {
+        {36, "stray", "under", nullptr, {"VSIMNHZVQL<<BRGVDPMRKO<<<<<<<<<<<<<<", "8837509619KNA0610124M2705066<<<<<<<<"}, 5722640854077711956ull},
+        {8, "near-above", "", nullptr, {}, 0},
+        {20, "near-beside", "right", nullptr, {}, 0},
+        {31, "twin-cards", "right", "TD1", {}, 0},
+        {112, "stray-visa", "over", "MRV-A", {}, 0},
+    };
+    std::vector<capture::PagePhoto> shots(std::size(seeds));
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < shots.size(); ++i)
+        threads.emplace_back([&shots, &seeds, i] { shots[i] = capture::MakePagePhoto(capture::kPagePhotoSeeds.first + seeds[i].offset); });
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < shots.size(); ++i) {
+        const auto& s = seeds[i];
+        const capture::PagePhoto& shot = shots[i];
+        SCOPED_TRACE(std::string("seed ") + std::to_string(s.offset) + ", " + s.added);
+        ASSERT_FALSE(shot.jpeg.empty());
         const std::string note = shot.Note();
-        EXPECT_EQ(NoteValue(note, "frame"), std::to_string(shot.width) + "x" + std::to_string(shot.height));
-        EXPECT_EQ(NoteValue(note, "stored"), std::to_string(s.stored));
-        EXPECT_GE(shot.pitch, 8.0);
-        EXPECT_LE(shot.pitch, 40.5);
-        EXPECT_LT(AxisGap(shot.text, shot.stored + shot.angle), 10.0) << note;
-        double axis = 0, share = 0;
-        InkAxis(image, shot.zone, axis, share);
-        EXPECT_GT(share, 0.08) << note;
-        EXPECT_LT(AxisGap(axis, shot.text), 4.0) << "ink axis " << axis << ", " << note;
+        EXPECT_EQ(NoteValue(note, "added"), s.added) << note;
+        EXPECT_EQ(NoteValue(note, "side"), s.side) << note;
+        EXPECT_EQ(shot.dense, "none");
+        if (s.kind != nullptr) {
+            EXPECT_EQ(shot.kind, s.kind);
+        }
+        if (shot.added == "twin-cards") {
+            const capture::Layout* layout = capture::FindLayout(shot.kind);
+            ASSERT_NE(layout, nullptr);
+            EXPECT_TRUE(capture::ZoneChecksAgree(*layout, shot.other)) << note;
+            EXPECT_NE(shot.other, shot.lines);
+        }
+        CRawImage image;
+        ASSERT_EQ(image.Load(shot.jpeg.data(), static_cast<int>(shot.jpeg.size()), 0), 0);
+        if (!s.lines.empty()) {
+            EXPECT_EQ(shot.lines, s.lines);
+            EXPECT_EQ(PixelHash(image), s.pixels);
+        }
+        ExpectTakenAsNoted(shot, image);
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 #include "tools/capture/ZoneContent.h"
 #include "tools/photodev/PhotoScene.h"
@@ -20,7 +22,16 @@ constexpr int kZoneFontSize = 34;   // the OCR-B size that prints them
 constexpr unsigned char kSheetPaper = 240;
 
 // The streams of a seed: each part of a photograph draws from its own.
-enum Stream : uint64_t { kContent = 1, kPage = 2, kDense = 3, kCamera = 4, kScene = 5 };
+enum Stream : uint64_t { kContent = 1, kPage = 2, kDense = 3, kCamera = 4, kScene = 5, kAdded = 6 };
+
+// The added conditions, each on kAddedShare of the seeds (drawn from the stream kAdded, which no
+// other condition draws from, so that the photographs of the seeds outside their share are those
+// made before they were added).
+constexpr const char* kAddedConditions[] = {"near-above", "near-below", "near-beside", "twin-cards", "beside-lines",
+                                            "stray",      "stray-visa", "blur-12mp",   "glare-turned"};
+constexpr double kAddedShare = 0.05;
+constexpr int kStrayPlaces10 = 18;       // a stray line's distance from the zone's line, tenths of a place
+constexpr int kVisaSpacing10 = 43;       // a visa's lines' distance, tenths of their capitals' height
 
 Random StreamOf(uint64_t seed, Stream stream) {
     Random mix(seed ^ (static_cast<uint64_t>(stream) * 0x9E3779B97F4A7C15ull));
@@ -127,6 +138,17 @@ sampledata::PrintedLine Printed(sampledata::Face face, int x, int y, int size, c
     return line;
 }
 
+// Two zone-like lines whose check digits fail (not a zone of any layout).
+std::vector<std::string> ZoneLikePair(Random& random, size_t length) {
+    std::vector<std::string> pair(2);
+    pair[0] = ZoneLikeLine(random, length);
+    pair[1] = ZoneLikeLine(random, length);
+    for (const Layout& layout : Layouts())
+        if (layout.lines == 2 && static_cast<size_t>(layout.length) == length && ZoneChecksAgree(layout, pair))
+            pair[1].back() = pair[1].back() == '1' ? '2' : '1';
+    return pair;
+}
+
 // Pairs of zone-like lines whose check digits fail (not a zone of any layout).
 void DenseLines(DensePrint& dense, Random& random, int width, int pairs) {
     const size_t length = random.Chance(0.5) ? 44 : 36;
@@ -134,12 +156,7 @@ void DenseLines(DensePrint& dense, Random& random, int width, int pairs) {
     const int spacing = random.Int(58, 66), step = random.Int(190, 240);
     int y = random.Int(40, 90);
     for (int p = 0; p < pairs; ++p, y += step) {
-        std::vector<std::string> pair(2);
-        pair[0] = ZoneLikeLine(random, length);
-        pair[1] = ZoneLikeLine(random, length);
-        for (const Layout& layout : Layouts())
-            if (layout.lines == 2 && static_cast<size_t>(layout.length) == length && ZoneChecksAgree(layout, pair))
-                pair[1].back() = pair[1].back() == '1' ? '2' : '1';
+        const std::vector<std::string> pair = ZoneLikePair(random, length);
         dense.lines.push_back(Printed(sampledata::Face::OcrB, left, y, kZoneFontSize, pair[0], kZonePitch));
         dense.lines.push_back(Printed(sampledata::Face::OcrB, left, y + spacing, kZoneFontSize, pair[1], kZonePitch));
     }
@@ -183,8 +200,167 @@ struct Sheet {
     double zone[4][2] = {};
 };
 
+// A condition of the added share as PrintSheet prints it (the draws of where and what come from
+// its own stream as it prints).
+struct Addition {
+    std::string name = "none";
+    std::string side;                              // near-beside: "left", "right"; twin-cards: the
+                                                   // other card's side; stray: "over", "under"
+    int count = 0;                                 // near: pairs; twin-cards: blank places between
+    const sampledata::Document* other = nullptr;   // twin-cards: the other card
+};
+
+// A name in OCR-B of a zone's length: two or three words of capitals, then fillers.
+std::string StrayLine(Random& random, size_t length) {
+    const int words = random.Int(2, 3);
+    std::string line;
+    for (int w = 0; w < words; ++w) {
+        const int letters = random.Int(3, 9);
+        if (!line.empty()) line += '<';
+        for (int i = 0; i < letters; ++i) {
+            const int c = random.Int(0, 25);
+            line += static_cast<char>('A' + c);
+        }
+    }
+    line.resize(length, '<');
+    return line;
+}
+
+// A line in pixels drawn on an image (pixels to the image's template units rounded up, so that
+// they come back to the pixel).
+bool DrawPixelLine(CRawImage& image, sampledata::PrintedLine line, const sampledata::Fonts& fonts) {
+    line.x = static_cast<int>((static_cast<long long>(line.x) * 10000 + image.m_nWidth - 1) / image.m_nWidth);
+    line.y = static_cast<int>((static_cast<long long>(line.y) * 10000 + image.m_nHeight - 1) / image.m_nHeight);
+    return sampledata::DrawPrintedLine(image, line, fonts);
+}
+
+// The page's commonest grey: its paper.
+unsigned char PaperOf(const CRawImage& page) {
+    std::vector<long> counts(256, 0);
+    for (int y = 0; y < page.m_nHeight; ++y)
+        for (int x = 0; x < page.m_nWidth; ++x) ++counts[page.m_ppRows[y][x]];
+    return static_cast<unsigned char>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+}
+
+// The page with an added condition's print (page pixels: the zone's ink box left, top, right,
+// bottom and its lines' tops): zone-like pairs near the zone, another card beside it, two
+// zone-like lines past its end or a stray line over or under it, on a sheet grown to hold them.
+bool AddedSheet(const CRawImage& page, const std::vector<const sampledata::PrintedLine*>& zone, const int box[4],
+                const std::vector<int>& tops, const sampledata::Fonts& fonts, Addition& addition, Random& random, Sheet& sheet) {
+    const int W = page.m_nWidth, H = page.m_nHeight;
+    const int zl = box[0], zt = box[1], zr = box[2], zb = box[3];
+    std::vector<sampledata::PrintedLine> lines;  // page pixels
+    std::vector<Rule> clear;                     // page pixels, cleared to the page's paper first
+    CRawImage second;
+    int secondX = 0;
+    const auto inkBox = [](const std::vector<sampledata::PrintedLine>& printed, int grow) {
+        Rule r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (const sampledata::PrintedLine& line : printed) {
+            r.left = std::min(r.left, line.x - grow);
+            r.top = std::min(r.top, line.y - grow);
+            r.right = std::max(r.right, line.x + static_cast<int>(line.text.size()) * kZonePitch + grow);
+            r.bottom = std::max(r.bottom, line.y + kZoneInkHeight + grow);
+        }
+        return r;
+    };
+    if (addition.name.rfind("near-", 0) == 0) {
+        // Pairs of zone-like lines above, below or level with the zone beside it.
+        const size_t length = random.Chance(0.5) ? 44 : 36;
+        const int lengthPx = static_cast<int>(length) * kZonePitch;
+        const int pairs = random.Int(2, 4);
+        const int spacing = random.Int(58, 66);
+        const int step = random.Int(190, 240);
+        const int gap = random.Int(60, 200);
+        const bool right = random.Chance(0.5);
+        const int lowX = std::min(0, W - lengthPx), highX = std::max(0, W - lengthPx);
+        const int anyX = random.Int(lowX, highX);
+        const int level = random.Int(0, (pairs - 1) * step + spacing);
+        const int besideGap = kZonePitch * random.Int(4, 12);
+        addition.count = pairs;
+        int x = anyX, y = 0;
+        if (addition.name == "near-above") y = zt - gap - spacing - kZoneInkHeight - (pairs - 1) * step;
+        if (addition.name == "near-below") y = zb + gap;
+        if (addition.name == "near-beside") {
+            addition.side = right ? "right" : "left";
+            x = right ? zr + besideGap : zl - besideGap - lengthPx;
+            y = zt - level;
+        }
+        for (int p = 0; p < pairs; ++p) {
+            const std::vector<std::string> pair = ZoneLikePair(random, length);
+            lines.push_back(Printed(sampledata::Face::OcrB, x, y + p * step, kZoneFontSize, pair[0], kZonePitch));
+            lines.push_back(Printed(sampledata::Face::OcrB, x, y + p * step + spacing, kZoneFontSize, pair[1], kZonePitch));
+        }
+        clear.push_back(inkBox(lines, 12));
+    } else if (addition.name == "twin-cards") {
+        // The other card's zone the blank places past this one's end or before its start.
+        const int blanks = random.Int(3, 7);
+        const bool right = random.Chance(0.5);
+        addition.count = blanks;
+        addition.side = right ? "right" : "left";
+        if (addition.other == nullptr || !sampledata::RenderPage(*addition.other, fonts, second)) return false;
+        const int shift = (static_cast<int>(zone.front()->text.size()) + blanks) * kZonePitch;
+        secondX = right ? shift : -shift;
+    } else if (addition.name == "beside-lines") {
+        // Two zone-like lines of the zone's length six places past its end, on its lines.
+        const std::vector<std::string> pair = ZoneLikePair(random, zone.front()->text.size());
+        for (size_t i = 0; i < 2 && i < tops.size(); ++i)
+            lines.push_back(Printed(sampledata::Face::OcrB, zr + 6 * kZonePitch, tops[i], kZoneFontSize, pair[i], kZonePitch));
+        clear.push_back(inkBox(lines, 12));
+    } else if (addition.name == "stray" || addition.name == "stray-visa") {
+        // A name in OCR-B of the zone's length 1.8 places over its first line or under its last
+        // (the zone's lines drawn anew on the cleared band).
+        const bool under = random.Chance(0.5);
+        const std::string text = StrayLine(random, zone.front()->text.size());
+        addition.side = under ? "under" : "over";
+        const int distance = (kStrayPlaces10 * kZonePitch + 5) / 10;
+        const int y = under ? tops.back() + distance : tops.front() - distance;
+        lines.push_back(Printed(sampledata::Face::OcrB, zl, y, kZoneFontSize, text, kZonePitch));
+        for (size_t i = 0; i < zone.size(); ++i) {
+            sampledata::PrintedLine line = *zone[i];
+            line.x = zl;
+            line.y = tops[i];
+            lines.push_back(line);
+        }
+        clear.push_back(inkBox(lines, 10));
+    }
+    // The sheet: the page and all that is added, with a margin where it reaches past the page.
+    int minX = 0, minY = 0, maxX = W, maxY = H;
+    if (secondX != 0) minX = std::min(minX, secondX), maxX = std::max(maxX, secondX + second.m_nWidth);
+    for (const Rule& r : clear) minX = std::min(minX, r.left), minY = std::min(minY, r.top), maxX = std::max(maxX, r.right), maxY = std::max(maxY, r.bottom);
+    const int margin = 30;
+    if (minX < 0) minX -= margin;
+    if (minY < 0) minY -= margin;
+    if (maxX > W) maxX += margin;
+    if (maxY > H) maxY += margin;
+    const int width = maxX - minX, height = maxY - minY, ox = -minX, oy = -minY;
+    if (!sheet.grey.Init(width, height, 8, 300)) return false;
+    for (int y = 0; y < height; ++y) std::fill(sheet.grey.m_ppRows[y], sheet.grey.m_ppRows[y] + width, kSheetPaper);
+    for (int y = 0; y < H; ++y) std::copy(page.m_ppRows[y], page.m_ppRows[y] + W, sheet.grey.m_ppRows[oy + y] + ox);
+    if (secondX != 0)
+        for (int y = 0; y < second.m_nHeight && oy + y < height; ++y)
+            for (int x = 0; x < second.m_nWidth; ++x) {
+                unsigned char& v = sheet.grey.m_ppRows[oy + y][ox + secondX + x];
+                v = std::min(v, second.m_ppRows[y][x]);
+            }
+    const unsigned char paper = PaperOf(page);
+    for (const Rule& r : clear)
+        for (int y = std::max(0, oy + r.top); y < std::min(height, oy + r.bottom); ++y)
+            for (int x = std::max(0, ox + r.left); x < std::min(width, ox + r.right); ++x) sheet.grey.m_ppRows[y][x] = paper;
+    for (sampledata::PrintedLine line : lines) {
+        line.x += ox;
+        line.y += oy;
+        if (!DrawPixelLine(sheet.grey, line, fonts)) return false;
+    }
+    const double corners[4][2] = {{static_cast<double>(zl + ox), static_cast<double>(zt + oy)},
+                                  {static_cast<double>(zr + ox), static_cast<double>(zt + oy)},
+                                  {static_cast<double>(zr + ox), static_cast<double>(zb + oy)},
+                                  {static_cast<double>(zl + ox), static_cast<double>(zb + oy)}};
+    std::copy(&corners[0][0], &corners[0][0] + 8, &sheet.zone[0][0]);
+    return true;
+}
+
 bool PrintSheet(const sampledata::Document& doc, const sampledata::Fonts& fonts, const std::string& dense, int pairs,
-                Random& random, Sheet& sheet) {
+                Random& random, Addition& addition, Random& added, Sheet& sheet) {
     CRawImage page;
     if (!sampledata::RenderPage(doc, fonts, page)) return false;
     const int W = page.m_nWidth, H = page.m_nHeight;
@@ -195,6 +371,12 @@ bool PrintSheet(const sampledata::Document& doc, const sampledata::Fonts& fonts,
     const double top = static_cast<double>(static_cast<long long>(zone.front()->y) * H / 10000);
     const double bottom = static_cast<double>(static_cast<long long>(zone.back()->y) * H / 10000 + kZoneInkHeight);
     const double right = left + static_cast<double>(zone.front()->text.size() * kZonePitch);
+    if (addition.name != "none") {
+        std::vector<int> tops;
+        for (const sampledata::PrintedLine* line : zone) tops.push_back(static_cast<int>(static_cast<long long>(line->y) * H / 10000));
+        const int box[4] = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
+        return AddedSheet(page, zone, box, tops, fonts, addition, added, sheet);
+    }
     if (dense == "none") {
         sheet.grey = page;
         const double corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
@@ -270,6 +452,18 @@ void TurnPoint(double w, double h, int quarters, double& x, double& y) {
     if (quarters == 3) x = py, y = w - px;
 }
 
+// The document of a kind whose zone is the lines given, its printed fields the zone's.
+sampledata::Document DocumentOf(const sampledata::Kind& kind, const Layout& layout, const std::vector<std::string>& lines) {
+    sampledata::Document doc = sampledata::MakeDocument(kind, PersonOf(layout, lines));
+    // A field the zone leaves empty (a holder of one name) is not printed.
+    doc.lines.erase(std::remove_if(doc.lines.begin(), doc.lines.end(), [](const sampledata::PrintedLine& line) { return line.text.empty(); }),
+                    doc.lines.end());
+    size_t next = 0;
+    for (sampledata::PrintedLine& line : doc.lines)
+        if (line.face == sampledata::Face::OcrB && line.pitch > 0 && next < lines.size()) line.text = lines[next++];
+    return doc;
+}
+
 }  // namespace
 
 const std::vector<FrameSize>& PagePhotoFrames() {
@@ -284,6 +478,17 @@ std::string PagePhoto::Note() const {
                   width, height, stored, angle, text, pitch, keystone, light, glare, blur, noise, quality, dense.c_str());
     std::string note = buffer;
     if (dense == "lines") note += " pairs " + std::to_string(densePairs);
+    if (added != "none") {
+        note += " added " + added;
+        if (!addedSide.empty()) note += " side " + addedSide;
+        if (added.rfind("near-", 0) == 0) note += " near-pairs " + std::to_string(addedCount);
+        if (added == "twin-cards") note += " blanks " + std::to_string(addedCount);
+        if (added == "stray" || added == "stray-visa") note += " places 1.8";
+        if (!other.empty()) {
+            note += " other ";
+            for (size_t i = 0; i < other.size(); ++i) note += (i ? "|" : "") + other[i];
+        }
+    }
     note += " zone";
     for (const auto& corner : zone) {
         std::snprintf(buffer, sizeof buffer, " %.0f,%.0f", corner[0], corner[1]);
@@ -295,17 +500,37 @@ std::string PagePhoto::Note() const {
 PagePhoto MakePagePhoto(uint64_t seed) {
     PagePhoto shot;
     // The zone and the page.
+    // The added condition, if any (its own stream: the other draws are those of a seed without it).
+    Random added = StreamOf(seed, kAdded);
+    const double addedDraw = added.Uniform();
+    const size_t addedIndex = static_cast<size_t>(addedDraw / kAddedShare);
+    Addition addition;
+    if (addedIndex < std::size(kAddedConditions)) addition.name = kAddedConditions[addedIndex];
+    shot.added = addition.name;
+    // Two cards side by side are cards of three lines; two zone-like lines past a zone's end stand
+    // beside a passport's; a stray line at a visa's spacing beside a visa's zone.
+    const Layout* forced = addition.name == "twin-cards" ? FindLayout("TD1")
+                           : addition.name == "beside-lines" ? FindLayout("TD3")
+                           : addition.name == "stray-visa" ? FindLayout("MRV-A")
+                                                            : nullptr;
     Random content = StreamOf(seed, kContent);
     const std::vector<Layout>& layouts = Layouts();
-    const Layout& layout = layouts[static_cast<size_t>(content.Int(0, static_cast<int>(layouts.size()) - 1))];
+    const Layout& drawn = layouts[static_cast<size_t>(content.Int(0, static_cast<int>(layouts.size()) - 1))];
+    const Layout& layout = forced != nullptr ? *forced : drawn;
     shot.kind = layout.kind;
     shot.lines = RandomZone(content, layout);
+    if (addition.name == "twin-cards") shot.other = RandomZone(added, layout);
+    const double addedBlur = addition.name == "blur-12mp" ? added.Uniform(2, 3) : 0.0;
+    const bool addedClockwise = addition.name == "glare-turned" && added.Chance(0.5);
+    const double addedTurn = addition.name == "glare-turned" ? added.Uniform(25, 35) : 0.0;
+    const double addedKeystone = addition.name == "glare-turned" ? added.Uniform(0.2, 0.25) : 0.0;
     Random pageRandom = StreamOf(seed, kPage);
     const double storedDraw = pageRandom.Uniform();
     shot.stored = storedDraw < 0.6 ? 0 : (storedDraw < 0.75 ? 90 : (storedDraw < 0.9 ? 270 : 180));
     const double denseDraw = pageRandom.Uniform();
     shot.dense = denseDraw < 0.12 ? "lines" : (denseDraw < 0.2 ? "table" : (denseDraw < 0.28 ? "text" : "none"));
     const int pairs = pageRandom.Int(2, 5);
+    if (addition.name != "none") shot.dense = "none";  // the added condition alone
     if (shot.dense == "lines") shot.densePairs = pairs;
     // The camera.
     Random camera = StreamOf(seed, kCamera);
@@ -328,20 +553,41 @@ PagePhoto MakePagePhoto(uint64_t seed) {
     const double blurDraw = camera.Uniform();
     shot.noise = camera.Uniform(2, 8);
     shot.quality = 70 + camera.Int(0, 22);
+    if (addition.name == "blur-12mp") {
+        shot.width = portrait ? 3024 : 4032;
+        shot.height = portrait ? 4032 : 3024;
+    }
+    if (addition.name == "glare-turned") {
+        shot.angle = (addedClockwise ? addedTurn : -addedTurn) + (quarter ? 90.0 * quarters : 0.0);
+        if (shot.angle > 180) shot.angle -= 360;
+        shot.keystone = addedKeystone;
+        shot.glare = glareStrength;
+    }
 
     const sampledata::Fonts* fonts = ThreadFonts();
     const sampledata::Kind* kind = sampledata::FindKind(KindCode(shot.kind));
     if (fonts == nullptr || kind == nullptr) return shot;
-    sampledata::Document doc = sampledata::MakeDocument(*kind, PersonOf(layout, shot.lines));
-    // A field the zone leaves empty (a holder of one name) is not printed.
-    doc.lines.erase(std::remove_if(doc.lines.begin(), doc.lines.end(), [](const sampledata::PrintedLine& line) { return line.text.empty(); }),
-                    doc.lines.end());
-    size_t next = 0;
-    for (sampledata::PrintedLine& line : doc.lines)
-        if (line.face == sampledata::Face::OcrB && line.pitch > 0 && next < shot.lines.size()) line.text = shot.lines[next++];
+    sampledata::Document doc = DocumentOf(*kind, layout, shot.lines);
+    if (addition.name == "stray-visa") {
+        // The visa's lines kVisaSpacing10 tenths of their capitals' height apart: the first moved up.
+        std::vector<sampledata::PrintedLine*> zone;
+        for (sampledata::PrintedLine& line : doc.lines)
+            if (line.face == sampledata::Face::OcrB && line.pitch > 0) zone.push_back(&line);
+        const int H = kind->height;
+        const int secondTop = static_cast<int>(static_cast<long long>(zone.back()->y) * H / 10000);
+        const int firstTop = secondTop - (kVisaSpacing10 * kZoneInkHeight + 5) / 10;
+        zone.front()->y = static_cast<int>((static_cast<long long>(firstTop) * 10000 + H - 1) / H);
+    }
+    sampledata::Document other;
+    if (addition.name == "twin-cards") {
+        other = DocumentOf(*kind, layout, shot.other);
+        addition.other = &other;
+    }
     Random dense = StreamOf(seed, kDense);
     Sheet sheet;
-    if (!PrintSheet(doc, *fonts, shot.dense, pairs, dense, sheet)) return shot;
+    if (!PrintSheet(doc, *fonts, shot.dense, pairs, dense, addition, added, sheet)) return shot;
+    shot.addedSide = addition.side;
+    shot.addedCount = addition.count;
     const int quarterTurns = shot.stored / 90;
     const photo::Planes stored = TurnedPlanes(Colour(sheet.grey, pageRandom), quarterTurns);
     const double sw = sheet.grey.m_nWidth, sh = sheet.grey.m_nHeight;
@@ -359,7 +605,7 @@ PagePhoto MakePagePhoto(uint64_t seed) {
     c.scale = low * std::pow(high / low, pitchDraw) / kZonePitch;
     c.light = shot.light;
     c.glare = shot.glare;
-    c.blur = c.scale * kZonePitch * 0.09 * blurDraw;
+    c.blur = addition.name == "blur-12mp" ? addedBlur : c.scale * kZonePitch * 0.09 * blurDraw;
     c.noise = shot.noise;
     c.quality = shot.quality;
     Random sceneRandom = StreamOf(seed, kScene);

@@ -14,7 +14,26 @@
 //             angle (most within 35 degrees, some by a further quarter or half turn), the zone's
 //             pitch 10 to 40 pixels (as far as the page fits the frame), the far side up to 25%
 //             shorter, a textured desk, uneven light, glare on a third, defocus, noise and JPEG
-//             (the steps of tools/photodev/PhotoScene.h).
+//             (the steps of tools/photodev/PhotoScene.h);
+//   added     on 45% of the seeds, 5% each, one condition more (drawn from a stream of its own,
+//             so that every other seed's photograph is the one made before they were added; the
+//             seed's dense print is then none):
+//     near-above, near-below, near-beside   2 to 4 pairs of zone-like lines (44 or 36, check
+//             digits failing) 60 to 200 pixels over the zone's first line or under its last
+//             (cleared of the page's print where they cover it, the sheet grown where they pass
+//             its edge), or level with the zone 4 to 12 places left or right of it;
+//     twin-cards   a card of three lines of 30 with another such card beside it, their zones on
+//             the same lines 3 to 7 blank places apart, left or right (the truth the photograph's
+//             own card, the other's zone in the note);
+//     beside-lines   a passport's zone with two zone-like lines of 44 on its lines 6 places past
+//             its end;
+//     stray   a name in OCR-B of the zone's length 1.8 places (top to top) over its first line or
+//             under its last, the zone at its own spacing;
+//     stray-visa   the same beside a visa's zone (MRV-A) whose lines stand 4.3 capitals' heights
+//             apart;
+//     blur-12mp   a 4032x3024 frame (either way) with defocus of 2 to 3 pixels;
+//     glare-turned   glare, a turn of 25 to 35 degrees either way (and the quarter or half turn
+//             drawn) and the far side 20 to 25% shorter.
 // The seeds are kPagePhotoSeeds: neither the capture model's learning nor its check set, nor any
 // seed the sample data learns from.
 #pragma once
@@ -54,12 +73,20 @@ struct PagePhoto {
     int quality = 0;
     std::string dense = "none";  // print above the page: "none", "lines", "table" or "text"
     int densePairs = 0;          // pairs of OCR-B lines ("lines")
+    // The added condition: "none" or one of those the header names ("near-above", "twin-cards",
+    // "stray", ...), on which side ("left", "right"; "over", "under"), how many pairs ("near-...")
+    // or blank places ("twin-cards"), and the other card's zone ("twin-cards").
+    std::string added = "none";
+    std::string addedSide;
+    int addedCount = 0;
+    std::vector<std::string> other;
     // The zone's ink box in the frame: its top-left, top-right, bottom-right, bottom-left (top:
     // its first line's side).
     double zone[4][2] = {};
 
     // The conditions as a truth row's note: "frame WxH stored S angle A text T pitch P key K
-    // light L glare G blur B noise N q Q dense D[ pairs N] zone x,y x,y x,y x,y".
+    // light L glare G blur B noise N q Q dense D[ pairs N][ added C[ side S][ near-pairs N]
+    // [ blanks N][ places 1.8][ other L1|L2|L3]] zone x,y x,y x,y x,y".
     std::string Note() const;
 };
 
