@@ -601,7 +601,11 @@ PagePhoto MakePagePhoto(uint64_t seed) {
     c.angle = shot.angle;
     c.keystone = shot.keystone;
     const double most = kZonePitch * photo::LargestScale(stored.width, stored.height, c.angle, c.frameW, c.frameH);
-    const double high = std::min(40.0, most), low = std::min(10.0, 0.85 * high);
+    // A frame of 12 megapixels blurred by 2 to 3 pixels shows the zone at a pitch of 20 or more
+    // (a page filling a good part of the frame, as the users' photographs so blurred show it): at
+    // a pitch of 10 that blur runs the capitals together, illegible to the eye.
+    const double least = addition.name == "blur-12mp" ? 20.0 : 10.0;
+    const double high = std::min(40.0, most), low = std::min(least, 0.85 * high);
     c.scale = low * std::pow(high / low, pitchDraw) / kZonePitch;
     c.light = shot.light;
     c.glare = shot.glare;

@@ -31,7 +31,8 @@
 //             under its last, the zone at its own spacing;
 //     stray-visa   the same beside a visa's zone (MRV-A) whose lines stand 4.3 capitals' heights
 //             apart;
-//     blur-12mp   a 4032x3024 frame (either way) with defocus of 2 to 3 pixels;
+//     blur-12mp   a 4032x3024 frame (either way) with defocus of 2 to 3 pixels, the zone's pitch 20
+//                 or more;
 //     glare-turned   glare, a turn of 25 to 35 degrees either way (and the quarter or half turn
 //             drawn) and the far side 20 to 25% shorter.
 // The seeds are kPagePhotoSeeds: neither the capture model's learning nor its check set, nor any
