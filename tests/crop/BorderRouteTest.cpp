@@ -665,7 +665,9 @@ TEST_F(BorderFixture, FourLineSearchesPairTheLongestLinesWithinTheirBound) {
             int shortestKept = std::numeric_limits<int>::max();
             for (size_t i = 0; i < kept->size(); ++i) {
                 shortestKept = std::min(shortestKept, (*kept)[i].nLength);
-                if (i > 0) EXPECT_LT(across((*kept)[i - 1]), across((*kept)[i])) << "in position order";
+                if (i > 0) {
+                    EXPECT_LT(across((*kept)[i - 1]), across((*kept)[i])) << "in position order";
+                }
             }
             size_t longer = 0;
             for (const LIINE_INFO& l : all) longer += l.nLength > shortestKept ? 1 : 0;

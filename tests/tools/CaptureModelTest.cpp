@@ -16,7 +16,9 @@ namespace {
 void ExpectChecksAgree(const std::string& kind, const std::vector<std::string>& z) {
     auto digit = [](const std::string& field) { return static_cast<char>('0' + testsupport::ReferenceDigit(field)); };
     if (kind == "TD1") {
-        if (z[0][14] != '<') EXPECT_EQ(z[0][14], digit(z[0].substr(5, 9)));
+        if (z[0][14] != '<') {
+            EXPECT_EQ(z[0][14], digit(z[0].substr(5, 9)));
+        }
         EXPECT_EQ(z[1][6], digit(z[1].substr(0, 6)));
         EXPECT_EQ(z[1][14], digit(z[1].substr(8, 6)));
         EXPECT_EQ(z[1][29], digit(z[0].substr(5) + z[1].substr(0, 7) + z[1].substr(8, 7) + z[1].substr(18, 11)));
@@ -26,10 +28,14 @@ void ExpectChecksAgree(const std::string& kind, const std::vector<std::string>& 
     EXPECT_EQ(z[1][19], digit(z[1].substr(13, 6)));
     EXPECT_EQ(z[1][27], digit(z[1].substr(21, 6)));
     if (kind == "TD3") {
-        if (z[1][42] != '<') EXPECT_EQ(z[1][42], digit(z[1].substr(28, 14)));
+        if (z[1][42] != '<') {
+            EXPECT_EQ(z[1][42], digit(z[1].substr(28, 14)));
+        }
         EXPECT_EQ(z[1][43], digit(z[1].substr(0, 10) + z[1].substr(13, 7) + z[1].substr(21, 22)));
     }
-    if (kind == "TD2") EXPECT_EQ(z[1][35], digit(z[1].substr(0, 10) + z[1].substr(13, 7) + z[1].substr(21, 14)));
+    if (kind == "TD2") {
+        EXPECT_EQ(z[1][35], digit(z[1].substr(0, 10) + z[1].substr(13, 7) + z[1].substr(21, 14)));
+    }
 }
 
 TEST(CaptureModel, ZonesOfEveryLayoutHaveTheirLengthsAndRightCheckDigits) {

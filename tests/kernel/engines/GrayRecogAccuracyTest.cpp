@@ -238,7 +238,9 @@ TEST_F(GrayRecogAccuracy, HollowStrokeFillLeavesCountersOpen) {
                     highlightOpen += drawn[i] == 205 && packed[i] == drawn[i];
                 }
                 EXPECT_EQ(paperFilled, 0) << what;
-                if (c.closed) EXPECT_LE(20 * highlightOpen, highlight) << what;
+                if (c.closed) {
+                    EXPECT_LE(20 * highlightOpen, highlight) << what;
+                }
                 if (!std::strchr(c.read, glyph)) continue;
                 OCR_REGION region = RegionOf(line.image, grown);
                 _OCR_RESULT result;
