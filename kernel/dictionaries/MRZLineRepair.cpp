@@ -319,10 +319,37 @@ void ClearSpecksOfAnEmptyPersonalNumber(Line& line2) {
     if (check != L'<') SetCode(line2[42], L'0');
 }
 
+// Whether field f, its O's and I's read about as well as 0 and 1 taken for the digits (`asRead`
+// before), also agrees with one of its 0's or 1's read about as well as O or I taken for the
+// letter instead: the same tie resolved the other way round settles it as well, and the checks
+// cannot tell which of the number's characters are letters (a number printed with two O's read O
+// and 0, each about as well as the other: both 0 agree as both O's do, 24 in a weight of 7 and one
+// of 3 cancelling).
+bool TheOtherTieAgrees(const ZoneLines& lines, const CheckedField& f, const Line& asRead) {
+    Line& line = *lines[f.line];
+    const Line taken = line;
+    line = asRead;
+    bool another = false;
+    for (const Place& place : PlacesOf(f)) {
+        if (place.position == f.check) continue;
+        _OCR_RESULT& r = line[place.position];
+        const wchar_t read = Code(r), letter = LetterLike(read);
+        if (letter == 0 || !UncertainBetween(r, letter)) continue;
+        SetCode(r, letter);
+        another = FieldAgreesAsRead(lines, f);
+        SetCode(r, read);
+        if (another) break;
+    }
+    line = taken;
+    return another;
+}
+
 // A failing field (its data and check character) repaired by the rule: an empty personal
 // number's specks cleared (ClearSpecksOfAnEmptyPersonalNumber); in a number, its O and I read
-// about as well as 0 and 1 taken for the digits, then the issuing state's kinds of the number's
-// characters (`country`, a passport's), each kept only where the field then agrees; else the
+// about as well as 0 and 1 taken for the digits where the field then agrees and the tie taken the
+// other way round at one of its 0's or 1's does not (TheOtherTieAgrees: the O's of a number
+// printed with letters, one read O and one 0), then the issuing state's kinds
+// of the number's characters (`country`, a passport's) where the field then agrees; else the
 // field's one settling change (SettleByOneChange).  A field that agrees stays as read.
 void RepairFailingField(const ZoneLines& lines, const CheckedField& f, const std::wstring& country) {
     Line& line = *lines[f.line];
@@ -339,7 +366,7 @@ void RepairFailingField(const ZoneLines& lines, const CheckedField& f, const std
             const wchar_t digit = DigitLike(Code(r));
             if (digit != 0 && UncertainBetween(r, digit)) SetCode(r, digit);
         }
-        if (agrees()) return;
+        if (agrees() && !TheOtherTieAgrees(lines, f, before)) return;
         line = before;
         if (!country.empty()) {
             std::vector<CCharInfo> rules;

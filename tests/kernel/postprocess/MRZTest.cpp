@@ -669,6 +669,20 @@ TEST(MRZCorrection, DigitsReadUncertainlyForPrintedLettersOfANumberStay) {
         mrz.ModifyPPMRZ2(line, L"UTO");
         EXPECT_EQ(N(OcrText(line)), c.settled ? want : read) << c.what;
     }
+    // A number printed with two O's whose values cancel in its checks (24 in a weight of 3 and one
+    // of 7), one read 0 and one O, each with the other offered about as well: the O taken for a 0
+    // agrees as the 0 taken for an O does, and the checks cannot say which the number prints.
+    const std::string twoOs = PassportLine2("6O2O7QYF1", "UTO", "800101", 'M', "300101", "5X5OK<<<<<<<<<");
+    std::string read = twoOs;
+    read[1] = '0';
+    auto line = OcrLine(W(read));
+    for (const int p : {1, 3}) {
+        line[p].wCandidate[1] = p == 1 ? L'O' : L'0';
+        line[p].wDistance[0] = 300;
+        line[p].wDistance[1] = 310;
+    }
+    mrz.ModifyPPMRZ2(line, L"UTO");
+    EXPECT_EQ(N(OcrText(line)), read) << "two O's, one read 0";
 }
 
 // Characters of a filler's height read about as well as a filler, measured against the zone's own
