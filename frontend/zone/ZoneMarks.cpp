@@ -141,9 +141,13 @@ bool Brightened(const Grey& grey, Grey& out) {
     int bright = 255;
     for (size_t seen = 0; bright > 0 && (seen += histogram[static_cast<size_t>(bright)]) < grey.pixels.size() / 100;) --bright;
     if (bright >= kZoneRoad.darkFrameBelow) return false;
-    out = grey;
     const double gain = 255.0 / std::max(1, bright);
-    for (uint8_t& v : out.pixels) v = static_cast<uint8_t>(std::min(255L, std::lround(v * gain)));
+    uint8_t scaled[256];
+    for (int v = 0; v < 256; ++v) scaled[v] = static_cast<uint8_t>(std::min(255L, std::lround(v * gain)));
+    out.width = grey.width;
+    out.height = grey.height;
+    out.pixels.resize(grey.pixels.size());
+    std::transform(grey.pixels.begin(), grey.pixels.end(), out.pixels.begin(), [&scaled](uint8_t v) { return scaled[v]; });
     return true;
 }
 

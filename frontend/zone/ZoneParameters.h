@@ -127,6 +127,22 @@ struct ZoneRoadParameters {
     // The last copy is searched only where it is finer than the one before by more than this
     // share: a copy a few percent finer shows no zone the last did not.
     double finerCopyAtMost = 0.9;
+    // The finer copies are searched only where the working copy found a zone it does not resolve
+    // or shows a row of small print (ShowsSmallPrint): marks of at most smallPrintMark working
+    // pixels across (a character of a zone under resolvedPitch, or two run together) and of
+    // smallPrintPixels at least (a speck of one pixel is noise), chained along every
+    // smallPrintDirections degrees, a chain of smallPrintChain marks or more at a pitch under
+    // resolvedPitch.  Measured on the check set's 300 page photographs (make_page_photos, seeds
+    // apart from the bench's default): 122 take a finer copy, and the rows of small print lie on
+    // every zone that only a finer copy finds (with chains of 8, or along the small marks' own one
+    // or two directions, a zone or two lies where none is seen); the real sets' frames take a finer
+    // copy only where no zone is resolved, the dark phone frame whose zone is not found among them,
+    // whose print stands at 12 working pixels a character and whose noise does not chain: its
+    // finer copies, three quarters of its search, are no longer made.
+    int smallPrintMark = 12;
+    int smallPrintPixels = 2;
+    int smallPrintDirections = 15;
+    int smallPrintChain = 5;
     // A zone of two lines shorter than this is looked for again closer: the lines of two are 36
     // or 44 long, a card's three 30.
     int lacksALineBelow = 33;
