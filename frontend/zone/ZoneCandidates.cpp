@@ -227,12 +227,10 @@ struct CopyMarks {
 // along every kZoneRoad.smallPrintDirections degrees (a chain follows its line up to some 25
 // degrees off the direction it is made along: a mark a pitch after the last stands within
 // kZoneRoad.chainAcross of a height across), a chain of at least kZoneRoad.smallPrintChain marks
-// at a pitch the copy does not resolve spanning kZoneRoad.smallPrintCharacters places or more.  A
-// zone too small for the copy to tell its characters leaves some of them apart (its fillers, its
-// narrow letters) and runs others together: its pieces chain along its lines, some a dozen places
-// long and more, while a frame's noise chains seldom, a page's labels and words in small print
-// span fewer places, and print that the copy resolves (at a pitch of kZoneRoad.resolvedPitch and
-// more) none.
+// at a pitch the copy does not resolve.  A zone too small for the copy to tell its characters
+// leaves some of them apart (its fillers, its narrow letters) and runs others together: its pieces
+// chain along its lines, while a frame's noise chains seldom, and print that the copy resolves (at
+// a pitch of kZoneRoad.resolvedPitch and more) not at all.
 bool ShowsSmallPrint(CopyMarks& copy) {
     std::vector<Mark>& marks = copy.marks;
     std::vector<size_t> fine;
@@ -243,9 +241,7 @@ bool ShowsSmallPrint(CopyMarks& copy) {
         const double t = angle * kPi / 180;
         ProjectMarks(marks, fine, copy.labels, copy.width, std::cos(t), std::sin(t));
         for (const Line& line : Chain(marks, fine))
-            if (line.members.size() >= static_cast<size_t>(kZoneRoad.smallPrintChain) && line.pitch < kZoneRoad.resolvedPitch &&
-                line.characters >= kZoneRoad.smallPrintCharacters)
-                return true;
+            if (line.members.size() >= static_cast<size_t>(kZoneRoad.smallPrintChain) && line.pitch < kZoneRoad.resolvedPitch) return true;
     }
     return false;
 }

@@ -132,20 +132,17 @@ struct ZoneRoadParameters {
     // pixels across (a character of a zone under resolvedPitch, or two run together) and of
     // smallPrintPixels at least (a speck of one pixel is noise), chained along every
     // smallPrintDirections degrees, a chain of smallPrintChain marks or more at a pitch under
-    // resolvedPitch that spans smallPrintCharacters places or more.  Measured on the check set's
-    // 300 page photographs (make_page_photos, seeds apart from the bench's default): 122 take a
-    // finer copy, and every zone that the finer copies find there lies in a frame that shows such
-    // a row (with chains of 8 marks, or spanning 16 places, or along the small marks' own one or
-    // two directions, one zone or two are lost).  The real sets' frames take a finer copy only
-    // where no zone is resolved: the dark phone frame whose zone is not found, whose print stands
-    // at 12 working pixels a character and whose small marks make no such row, no longer takes
-    // them (three quarters of its search); so a document photographed close in a dark room
-    // (bench_no_zone_frames).
+    // resolvedPitch.  Measured on the check set's 300 page photographs (make_page_photos, seeds
+    // apart from the bench's default): 122 take a finer copy, and the rows of small print lie on
+    // every zone that only a finer copy finds (with chains of 8, or along the small marks' own one
+    // or two directions, a zone or two lies where none is seen); the real sets' frames take a finer
+    // copy only where no zone is resolved, the dark phone frame whose zone is not found among them,
+    // whose print stands at 12 working pixels a character and whose noise does not chain: its
+    // finer copies, three quarters of its search, are no longer made.
     int smallPrintMark = 12;
     int smallPrintPixels = 2;
     int smallPrintDirections = 15;
     int smallPrintChain = 5;
-    int smallPrintCharacters = 12;
     // A zone of two lines shorter than this is looked for again closer: the lines of two are 36
     // or 44 long, a card's three 30.
     int lacksALineBelow = 33;
