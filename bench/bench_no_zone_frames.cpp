@@ -5,12 +5,13 @@
 // frame whose zone is read.
 //
 // BM_NoZoneDarkFrame: a document page photographed close in a dark room, synthesised: a rendered
-// passport data page (testsupport::MakeMrzPage, its portrait box and field text) with its zone
-// painted over with paper, filling a frame of 8 megapixels (2160 x 3840, the phone frames of the
-// real captures) or 12 (3024 x 4032), its greys brought down to a dark room's few tens of levels
-// (paper at some 45) with sensor noise.  Its print stands at a size the locator's working copy
-// resolves, and no zone is there to find.  And the same page photographed from further, half the
-// frame wide.
+// passport data page (testsupport::MakeMrzPage) with its zone painted over with paper, half again
+// as wide as the frame (its middle in it), in a frame of 8 megapixels (2160 x 3840, the phone frames
+// of the real captures) or 12 (3024 x 4032), its greys brought down to a dark room's few tens of
+// levels (paper at some 45) with sensor noise.  No zone is there to find.  Frames 0 and 1 (8 and
+// 12 megapixels) show the page without its other print (portrait box and field text): the working
+// copy sees no small print and makes no finer copy.  Frame 2 (8 megapixels) shows the page's field
+// text, whose labels in small print chain as a zone's pieces might: the finer copies are searched.
 //
 // BM_RealNoZoneFrame: the real captures' dark frame of 8 megapixels whose zone is not found
 // (aze_passport-07 frame 000241); skipped where the folder is absent.
@@ -45,9 +46,10 @@ std::string EnvOr(const char* name, const char* fallback) {
 }
 
 // The dark frame of the given size: the page without its zone in the frame's middle, `share` of
-// the frame's narrower side wide (cut by the frame's sides where wider), every grey scaled to a dark room's, with Gaussian noise; empty
-// where the OCR-B face is missing.
-CRawImage DarkFrame(int width, int height, double share) {
+// the frame's narrower side wide (cut by the frame's sides where wider), with its portrait box and
+// field text or without, every grey scaled to a dark room's, with Gaussian noise; empty where the
+// OCR-B face is missing.
+CRawImage DarkFrame(int width, int height, double share, bool otherText) {
     std::mt19937 random(241);
     testsupport::MrzPageOptions options;
     options.width = static_cast<int>(std::min(width, height) * share);
@@ -55,6 +57,7 @@ CRawImage DarkFrame(int width, int height, double share) {
     options.maxAngleDegrees = 0;
     options.noise = 0;
     options.jpegQuality = 0;
+    options.otherText = otherText;
     testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, options);
     CRawImage frame;
     if (page.image.IsEmpty() || page.image.m_nBitCount != 8 || frame.Init(width, height, 8, 300) != 1) return CRawImage();
@@ -112,13 +115,11 @@ bool TimedReadings(benchmark::State& state, const std::string& path, const CRawI
     return true;
 }
 
-// Arg 0: a frame of 2160 x 3840 close over the page (half again its width, the page's middle in
-// it), its print large enough in the working copy to be told there; 1: of 3024 x 4032 alike; 2:
-// of 2160 x 3840, the page half its width, its field text some 4 working pixels a character in
-// words and labels (no row of it long enough to be a zone's: the finer copies are not searched).
+// Arg 0: a frame of 2160 x 3840 over the page without its other print; 1: of 3024 x 4032 alike;
+// 2: of 2160 x 3840 over the page with its portrait box and field text.
 void BM_NoZoneDarkFrame(benchmark::State& state) {
     const int frameKind = static_cast<int>(state.range(0));
-    const CRawImage frame = frameKind == 1 ? DarkFrame(3024, 4032, 1.5) : DarkFrame(2160, 3840, frameKind == 2 ? 0.5 : 1.5);
+    const CRawImage frame = frameKind == 1 ? DarkFrame(3024, 4032, 1.5, false) : DarkFrame(2160, 3840, 1.5, frameKind == 2);
     if (frame.IsEmpty()) return state.SkipWithError("OCR-B face missing");
     const std::string dir = EnvOr("CARDIVEX_TMP", "/tmp") + "/bench-no-zone-frames";
     std::filesystem::create_directories(dir);

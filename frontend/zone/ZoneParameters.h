@@ -132,13 +132,15 @@ struct ZoneRoadParameters {
     // pixels across (a character of a zone under resolvedPitch, or two run together) and of
     // smallPrintPixels at least (a speck of one pixel is noise), chained along every
     // smallPrintDirections degrees, a chain of smallPrintChain marks or more at a pitch under
-    // resolvedPitch.  Measured on the check set's 300 page photographs (make_page_photos, seeds
-    // apart from the bench's default): 122 take a finer copy, and the rows of small print lie on
-    // every zone that only a finer copy finds (with chains of 8, or along the small marks' own one
-    // or two directions, a zone or two lies where none is seen); the real sets' frames take a finer
-    // copy only where no zone is resolved, the dark phone frame whose zone is not found among them,
-    // whose print stands at 12 working pixels a character and whose noise does not chain: its
-    // finer copies, three quarters of its search, are no longer made.
+    // resolvedPitch.  Of 300 page photographs (make_page_photos, offsets 1000 to 1299, apart from
+    // the check set's), every zone that the finer copies find lies in a frame that shows such a
+    // row, and so on the check set's first 300 (122 take a finer copy); chains of 8 marks, or along
+    // the small marks' own one or two directions, or spanning a dozen places at least, lose one
+    // zone or two of either.  The real sets' frames take a finer copy only where no zone is
+    // resolved: the dark phone frame whose zone is not found, whose print stands at 12 working
+    // pixels a character and whose small marks make no such row, no longer takes them (three
+    // quarters of its search).  A page whose labels or words in small print chain so still does
+    // (bench_no_zone_frames).
     int smallPrintMark = 12;
     int smallPrintPixels = 2;
     int smallPrintDirections = 15;
