@@ -242,10 +242,56 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
         }
 }
 
+// A working copy's marks and their labels (each pixel its mark's index + 1), kept from its search
+// for a look at its small print (ShowsSmallPrint).
+struct CopyMarks {
+    std::vector<Mark> marks;
+    Labels labels;
+    int width = 0;
+};
+
+// Whether a working copy holds a row of marks small enough to be the characters of a zone it does
+// not resolve (its pitch under kZoneRoad.resolvedPitch working pixels): marks of
+// kZoneRoad.smallPrintPixels pixels and more, at most kZoneRoad.smallPrintMark across, chained
+// along every kZoneRoad.smallPrintDirections degrees (a chain follows its line up to some 25
+// degrees off the direction it is made along: a mark a pitch after the last stands within
+// kZoneRoad.chainAcross of a height across), a chain of at least kZoneRoad.smallPrintChain marks
+// at a pitch the copy does not resolve.  A zone too small for the copy to tell its characters
+// leaves some of them apart (its fillers, its narrow letters) and runs others together: its pieces
+// chain along its lines, while a frame's noise chains seldom, and print that the copy resolves (at
+// a pitch of kZoneRoad.resolvedPitch and more) not at all.
+bool ShowsSmallPrint(CopyMarks& copy) {
+    std::vector<Mark>& marks = copy.marks;
+    std::vector<size_t> fine;
+    for (size_t i = 0; i < marks.size(); ++i)
+        if (marks[i].Size() <= kZoneRoad.smallPrintMark && marks[i].count >= kZoneRoad.smallPrintPixels) fine.push_back(i);
+    if (fine.size() < static_cast<size_t>(kZoneRoad.smallPrintChain)) return false;
+    for (int angle = 0; angle < 180; angle += kZoneRoad.smallPrintDirections) {
+        const double t = angle * kPi / 180;
+        ProjectMarks(marks, fine, copy.labels, copy.width, std::cos(t), std::sin(t));
+        for (const Line& line : Chain(marks, fine))
+            if (line.members.size() >= static_cast<size_t>(kZoneRoad.smallPrintChain) && line.pitch < kZoneRoad.resolvedPitch) return true;
+    }
+    return false;
+}
+
+// The zones among the marks of a grey working copy w x h (kept: those of a character's size).
+void ZonesOfMarks(std::vector<Mark>& marks, const std::vector<size_t>& kept, const Labels& labels, int w, int h,
+                  double scale, double left, double top, std::vector<PhotoZone>& zones) {
+    if (kept.size() < kZoneRoad.leastMarks) return;
+    double second = -1;
+    const double direction = TextDirection(marks, kept, w, h, second);
+    if (direction < 0) return;
+    const size_t before = zones.size();
+    ZonesAlong(marks, kept, labels, w, direction, scale, left, top, zones);
+    if (zones.size() == before && second >= 0) ZonesAlong(marks, kept, labels, w, second, scale, left, top, zones);
+}
+
 // The zones of a grey working copy: a part of the photograph from (left, top), `scale`
-// photograph pixels a working pixel; the marks told against the square `radius` round them.
+// photograph pixels a working pixel; the marks told against the square `radius` round them.  Where
+// `keep` is given, the copy's marks are left in it.
 void SearchGrey(const Grey& copy, double scale, double left, double top, std::vector<PhotoZone>& zones,
-                int radius = kZoneRoad.markRadius) {
+                int radius = kZoneRoad.markRadius, CopyMarks* keep = nullptr) {
     Grey brightened, cleared;
     const Grey& working = Brightened(copy, brightened) ? brightened : copy;
     const Grey& grey = WithoutRules(working, cleared) ? cleared : working;
@@ -258,13 +304,12 @@ void SearchGrey(const Grey& copy, double scale, double left, double top, std::ve
         const int size = m.Size();
         if (size >= kZoneRoad.markSmallest && size <= kZoneRoad.markLargest && m.count >= kZoneRoad.markPixels) kept.push_back(i);
     }
-    if (kept.size() < kZoneRoad.leastMarks) return;
-    double second = -1;
-    const double direction = TextDirection(marks, kept, grey.width, grey.height, second);
-    if (direction < 0) return;
-    const size_t before = zones.size();
-    ZonesAlong(marks, kept, labels, grey.width, direction, scale, left, top, zones);
-    if (zones.size() == before && second >= 0) ZonesAlong(marks, kept, labels, grey.width, second, scale, left, top, zones);
+    ZonesOfMarks(marks, kept, labels, grey.width, grey.height, scale, left, top, zones);
+    if (keep) {
+        keep->marks = std::move(marks);
+        keep->labels = std::move(labels);
+        keep->width = grey.width;
+    }
 }
 
 // A zone of two lines too short for any two-line layout (the lines of two are 36 or 44 long):
@@ -550,7 +595,8 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
     const int enlarge = factor > 1 ? 1 : std::min(kZoneRoad.maxEnlargement, static_cast<int>(std::sqrt(kZoneRoad.workingPixels / pixels)));
     const Grey grey = enlarge > 1 ? Enlarged(Reduced(photo, 1), enlarge) : Reduced(photo, factor);
     const double scale = enlarge > 1 ? 1.0 / enlarge : factor;
-    SearchGrey(grey, scale, 0, 0, zones);
+    CopyMarks working;
+    SearchGrey(grey, scale, 0, 0, zones, kZoneRoad.markRadius, &working);
     // A reduced copy can run a blurred line's characters together: a zone that lacks a line is
     // looked for again closer.
     if (factor > 1)
@@ -567,7 +613,13 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
     // frame of 8 or 12 megapixels some 1.4 or 1.7 times smaller than its own size, where half its
     // size stands a zone of 10 pixels a character at 5, run together).  The zones found there
     // first, those of the coarser copies that lie elsewhere after them.
-    for (int at = factor; at > 1 && !ResolvedZone(zones, at);) {
+    // The finer copies are searched only where the working copy shows a zone it does not resolve
+    // or a row of small print that may be one (ShowsSmallPrint): a frame whose print it resolves
+    // throughout (a document photographed close, its zone not found for other reasons: a dark
+    // phone frame's) takes no finer copy.
+    const bool smallPrint = factor > 1 && !ResolvedZone(zones, factor) && (!zones.empty() || ShowsSmallPrint(working));
+    working = CopyMarks{};
+    for (int at = factor; smallPrint && at > 1 && !ResolvedZone(zones, at);) {
         const int next = (at + 1) / 2;
         std::vector<PhotoZone> closer;
         if (pixels / (static_cast<double>(next) * next) <= kZoneRoad.finestPixels) {

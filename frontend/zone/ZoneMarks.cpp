@@ -23,30 +23,28 @@ Grey Reduced(const CRawImage& image, int factor, int left, int top, int width, i
     out.height = (height < 0 ? image.m_nHeight : height) / factor;
     out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
     const int bytes = image.m_nBitCount / 8;
-    std::vector<uint32_t> sums(static_cast<size_t>(out.width));
+    // Each source column's sum over a block's rows first (a pass along each row), then the
+    // blocks' columns summed.
+    const size_t columns = static_cast<size_t>(out.width) * factor;
+    std::vector<uint32_t> columnSums(columns);
     for (int y = 0; y < out.height; ++y) {
-        std::fill(sums.begin(), sums.end(), 0);
+        std::fill(columnSums.begin(), columnSums.end(), 0);
         for (int j = 0; j < factor; ++j) {
             const unsigned char* row = image.m_ppRows[top + y * factor + j] + left * bytes;
             if (bytes == 3) {
-                for (int x = 0; x < out.width; ++x) {
-                    const unsigned char* p = row + 3 * x * factor;
-                    uint32_t s = 0;
-                    for (int i = 0; i < factor; ++i, p += 3) s += std::max({p[0], p[1], p[2]});
-                    sums[x] += s;
-                }
+                for (size_t i = 0; i < columns; ++i, row += 3) columnSums[i] += std::max({row[0], row[1], row[2]});
             } else {
-                for (int x = 0; x < out.width; ++x) {
-                    const unsigned char* p = row + x * factor;
-                    uint32_t s = 0;
-                    for (int i = 0; i < factor; ++i) s += p[i];
-                    sums[x] += s;
-                }
+                for (size_t i = 0; i < columns; ++i) columnSums[i] += row[i];
             }
         }
         const uint32_t n = static_cast<uint32_t>(factor * factor);
         uint8_t* out_row = &out.pixels[static_cast<size_t>(y) * out.width];
-        for (int x = 0; x < out.width; ++x) out_row[x] = static_cast<uint8_t>(sums[x] / n);
+        const uint32_t* sums = columnSums.data();
+        for (int x = 0; x < out.width; ++x, sums += factor) {
+            uint32_t sum = 0;
+            for (int i = 0; i < factor; ++i) sum += sums[i];
+            out_row[x] = static_cast<uint8_t>(sum / n);
+        }
     }
     return out;
 }
@@ -141,9 +139,13 @@ bool Brightened(const Grey& grey, Grey& out) {
     int bright = 255;
     for (size_t seen = 0; bright > 0 && (seen += histogram[static_cast<size_t>(bright)]) < grey.pixels.size() / 100;) --bright;
     if (bright >= kZoneRoad.darkFrameBelow) return false;
-    out = grey;
     const double gain = 255.0 / std::max(1, bright);
-    for (uint8_t& v : out.pixels) v = static_cast<uint8_t>(std::min(255L, std::lround(v * gain)));
+    uint8_t scaled[256];
+    for (int v = 0; v < 256; ++v) scaled[v] = static_cast<uint8_t>(std::min(255L, std::lround(v * gain)));
+    out.width = grey.width;
+    out.height = grey.height;
+    out.pixels.resize(grey.pixels.size());
+    std::transform(grey.pixels.begin(), grey.pixels.end(), out.pixels.begin(), [&scaled](uint8_t v) { return scaled[v]; });
     return true;
 }
 

@@ -127,6 +127,24 @@ struct ZoneRoadParameters {
     // The last copy is searched only where it is finer than the one before by more than this
     // share: a copy a few percent finer shows no zone the last did not.
     double finerCopyAtMost = 0.9;
+    // The finer copies are searched only where the working copy found a zone it does not resolve
+    // or shows a row of small print (ShowsSmallPrint): marks of at most smallPrintMark working
+    // pixels across (a character of a zone under resolvedPitch, or two run together) and of
+    // smallPrintPixels at least (a speck of one pixel is noise), chained along every
+    // smallPrintDirections degrees, a chain of smallPrintChain marks or more at a pitch under
+    // resolvedPitch.  Of 300 page photographs (make_page_photos, offsets 1000 to 1299, apart from
+    // the check set's), every zone that the finer copies find lies in a frame that shows such a
+    // row, and so on the check set's first 300 (122 take a finer copy); chains of 8 marks, or along
+    // the small marks' own one or two directions, or spanning a dozen places at least, lose one
+    // zone or two of either.  The real sets' frames take a finer copy only where no zone is
+    // resolved: the dark phone frame whose zone is not found, whose print stands at 12 working
+    // pixels a character and whose small marks make no such row, no longer takes them (three
+    // quarters of its search).  A page whose labels or words in small print chain so still does
+    // (bench_no_zone_frames).
+    int smallPrintMark = 12;
+    int smallPrintPixels = 2;
+    int smallPrintDirections = 15;
+    int smallPrintChain = 5;
     // A zone of two lines shorter than this is looked for again closer: the lines of two are 36
     // or 44 long, a card's three 30.
     int lacksALineBelow = 33;
