@@ -269,8 +269,11 @@ bool ShowsSmallPrint(CopyMarks& copy) {
     for (int angle = 0; angle < 180; angle += kZoneRoad.smallPrintDirections) {
         const double t = angle * kPi / 180;
         ProjectMarks(marks, fine, copy.labels, copy.width, std::cos(t), std::sin(t));
-        for (const Line& line : Chain(marks, fine))
-            if (line.members.size() >= static_cast<size_t>(kZoneRoad.smallPrintChain) && line.pitch < kZoneRoad.resolvedPitch) return true;
+        for (const Line& line : Chain(marks, fine)) {
+            const size_t n = line.members.size();
+            if (n >= static_cast<size_t>(kZoneRoad.smallPrintChain) && line.pitch < kZoneRoad.resolvedPitch) return true;
+            if (n >= static_cast<size_t>(kZoneRoad.fits30From) && line.pitch < kZoneRoad.partlyResolvedPitch) return true;
+        }
     }
     return false;
 }

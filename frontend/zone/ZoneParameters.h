@@ -145,6 +145,12 @@ struct ZoneRoadParameters {
     int smallPrintPixels = 2;
     int smallPrintDirections = 15;
     int smallPrintChain = 5;
+    // ... or a row of such marks as long as a zone's line (fits30From marks) at a pitch under
+    // this many working pixels, where the working copy still misses some zones (6 in 100 of those
+    // at 6 to 7 working pixels, resolvedPitch): a passport page's zone at a pitch of 27 in a
+    // 12-megapixel frame under a blur of 2.6 pixels, 6.8 working pixels a character, its lines
+    // chained whole and found in the finer copy alone.  The dark phone frame's lines stand at 11.
+    double partlyResolvedPitch = 7;
     // A zone of two lines shorter than this is looked for again closer: the lines of two are 36
     // or 44 long, a card's three 30.
     int lacksALineBelow = 33;
