@@ -33,17 +33,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
 #include "MrzPages.h"
 #include "cardivex/cardivex.h"
 #include "frontend/zone/PhotoZone.h"
 #include "read_road.h"
 
 namespace {
-
-std::string EnvOr(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
 
 // The dark frame of the given size: the page without its zone in the frame's middle, `share` of
 // the frame's narrower side wide (cut by the frame's sides where wider), with its portrait box and
@@ -83,7 +79,7 @@ CRawImage DarkFrame(int width, int height, double share, bool otherText) {
 // reading untimed (the process's first loads the recognisers' tables), and times the locator alone
 // on `frame`; false, the state skipped, without the data directory.
 bool TimedReadings(benchmark::State& state, const std::string& path, const CRawImage& frame) {
-    const std::string data = EnvOr("CARDIVEX_BENCH_DATA", "data");
+    const std::string data = Env("CARDIVEX_BENCH_DATA", "data");
     static std::string reason;
     if (!std::filesystem::is_regular_file(data + "/IDCDF/RURUZUS.xml")) {
         reason = "no data directory at " + data + " (set CARDIVEX_BENCH_DATA; scripts/make-data.sh writes one)";
@@ -121,7 +117,7 @@ void BM_NoZoneDarkFrame(benchmark::State& state) {
     const int frameKind = static_cast<int>(state.range(0));
     const CRawImage frame = frameKind == 1 ? DarkFrame(3024, 4032, 1.5, false) : DarkFrame(2160, 3840, 1.5, frameKind == 2);
     if (frame.IsEmpty()) return state.SkipWithError("OCR-B face missing");
-    const std::string dir = EnvOr("CARDIVEX_TMP", "/tmp") + "/bench-no-zone-frames";
+    const std::string dir = Env("CARDIVEX_TMP", "/tmp") + "/bench-no-zone-frames";
     std::filesystem::create_directories(dir);
     const std::string path = dir + "/dark-" + std::to_string(frameKind) + ".png";
     CRawImage written = frame;
@@ -132,7 +128,7 @@ void BM_NoZoneDarkFrame(benchmark::State& state) {
 BENCHMARK(BM_NoZoneDarkFrame)->ArgName("frame")->DenseRange(0, 2)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_RealNoZoneFrame(benchmark::State& state) {
-    const std::string path = EnvOr("CARDIVEX_REALCAPTURES", "../shared/realcaptures") + "/images/aze_passport-07.cg0004-000241.jpg";
+    const std::string path = Env("CARDIVEX_REALCAPTURES", "../shared/realcaptures") + "/images/aze_passport-07.cg0004-000241.jpg";
     CRawImage frame;
     if (!std::filesystem::is_regular_file(path) || frame.Load(path.c_str()) != 0)
         return state.SkipWithError("the real captures' dark frame is absent (set CARDIVEX_REALCAPTURES)");
