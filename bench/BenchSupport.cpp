@@ -9,11 +9,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+std::string BenchDataDirectory(benchmark::State& state) {
+    const std::string data = Env("CARDIVEX_BENCH_DATA", "data");
+    if (std::filesystem::is_regular_file(data + "/IDCDF/RURUZUS.xml")) return data;
+    static std::string reason;
+    reason = "no data directory at " + data + " (set CARDIVEX_BENCH_DATA; scripts/make-data.sh writes one)";
+    state.SkipWithError(reason.c_str());
+    return std::string();
+}
 
 void FillNoise(CRawImage& image, unsigned seed) {
     std::mt19937 rng(seed);

@@ -6,8 +6,16 @@
 
 #include "foundation/image/RawImage.h"
 
+namespace benchmark {
+class State;
+}
+
 // The environment variable's value, or the fallback where it is unset or empty.
 std::string Env(const char* name, const char* fallback);
+
+// The sample data directory the road's benchmarks read with (CARDIVEX_BENCH_DATA, default data/);
+// empty, the state skipped with the reason, where it holds no sample data.
+std::string BenchDataDirectory(benchmark::State& state);
 
 // Edits (insertions, deletions, substitutions) that turn a into b.
 size_t EditDistance(const std::string& a, const std::string& b);

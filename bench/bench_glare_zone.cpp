@@ -67,12 +67,9 @@ CRawImage Photograph(const Scene& s, std::string& truth) {
 }
 
 void BM_GlareOverTheZone(benchmark::State& state) {
-    const std::string data = Env("CARDIVEX_BENCH_DATA", "data");
+    const std::string data = BenchDataDirectory(state);
+    if (data.empty()) return;
     static std::string reason;
-    if (!std::filesystem::is_regular_file(data + "/IDCDF/RURUZUS.xml")) {
-        reason = "no data directory at " + data + " (set CARDIVEX_BENCH_DATA; scripts/make-data.sh writes one)";
-        return state.SkipWithError(reason.c_str());
-    }
     if (const int answer = InitRURuzuANSI("", 1, data.c_str()); answer != 0) {
         reason = "initialisation with " + data + " answered " + std::to_string(answer);
         return state.SkipWithError(reason.c_str());

@@ -79,13 +79,9 @@ CRawImage DarkFrame(int width, int height, double share, bool otherText) {
 // reading untimed (the process's first loads the recognisers' tables), and times the locator alone
 // on `frame`; false, the state skipped, without the data directory.
 bool TimedReadings(benchmark::State& state, const std::string& path, const CRawImage& frame) {
-    const std::string data = Env("CARDIVEX_BENCH_DATA", "data");
+    const std::string data = BenchDataDirectory(state);
+    if (data.empty()) return false;
     static std::string reason;
-    if (!std::filesystem::is_regular_file(data + "/IDCDF/RURUZUS.xml")) {
-        reason = "no data directory at " + data + " (set CARDIVEX_BENCH_DATA; scripts/make-data.sh writes one)";
-        state.SkipWithError(reason.c_str());
-        return false;
-    }
     if (const int answer = InitRURuzuANSI("", 1, data.c_str()); answer != 0) {
         reason = "initialisation with " + data + " answered " + std::to_string(answer);
         state.SkipWithError(reason.c_str());

@@ -34,6 +34,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
 #include "MrzPages.h"
 #include "cardivex/cardivex.h"
 #include "frontend/Process.h"
@@ -42,11 +43,6 @@
 #include "read_road.h"
 
 namespace {
-
-std::string Env(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
 
 // The page written as a PNG to the benchmarks' folder under `name`; its path, empty when it could
 // not be written.
@@ -61,13 +57,9 @@ std::string WrittenPage(CRawImage& page, const std::string& name) {
 // reading untimed (the process's first loads the recognisers' tables); the counters of the last
 // reading set, the zone it left in `zone`.  False, the state skipped, without the data directory.
 bool TimedReadings(benchmark::State& state, const std::string& path, const CRawImage& page, std::wstring& zone) {
-    const std::string data = Env("CARDIVEX_BENCH_DATA", "data");
+    const std::string data = BenchDataDirectory(state);
+    if (data.empty()) return false;
     static std::string reason;
-    if (!std::filesystem::is_regular_file(data + "/IDCDF/RURUZUS.xml")) {
-        reason = "no data directory at " + data + " (set CARDIVEX_BENCH_DATA; scripts/make-data.sh writes one)";
-        state.SkipWithError(reason.c_str());
-        return false;
-    }
     const std::wstring wide(path.begin(), path.end());
     if (const int answer = InitRURuzuANSI("", 1, data.c_str()); answer != 0) {
         reason = "initialisation with " + data + " answered " + std::to_string(answer);
