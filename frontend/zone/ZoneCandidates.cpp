@@ -256,10 +256,12 @@ struct CopyMarks {
 // along every kZoneRoad.smallPrintDirections degrees (a chain follows its line up to some 25
 // degrees off the direction it is made along: a mark a pitch after the last stands within
 // kZoneRoad.chainAcross of a height across), a chain of at least kZoneRoad.smallPrintChain marks
-// at a pitch the copy does not resolve.  A zone too small for the copy to tell its characters
-// leaves some of them apart (its fillers, its narrow letters) and runs others together: its pieces
-// chain along its lines, while a frame's noise chains seldom, and print that the copy resolves (at
-// a pitch of kZoneRoad.resolvedPitch and more) not at all.
+// at a pitch the copy does not resolve, or one as long as a zone's line (kZoneRoad.fits30From
+// marks) under kZoneRoad.partlyResolvedPitch, where the copy still misses some zones.  A zone
+// too small for the copy to tell its characters leaves some of them apart (its fillers, its
+// narrow letters) and runs others together: its pieces chain along its lines, while a frame's
+// noise chains seldom, and print that the copy resolves (at a pitch of kZoneRoad.resolvedPitch and
+// more) not at all.
 bool ShowsSmallPrint(CopyMarks& copy) {
     std::vector<Mark>& marks = copy.marks;
     std::vector<size_t> fine;

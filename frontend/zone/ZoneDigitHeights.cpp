@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/math/Median.h"
 #include "frontend/zone/ZoneGlyphShapes.h"
 #include "frontend/zone/ZoneParameters.h"
 
@@ -154,9 +155,7 @@ ZoneHeights FitGlyphs(std::vector<Glyph> glyphs, size_t n, double centre, double
             for (size_t j = 0; j < x.size(); ++j) predicted += rows[i][j] * x[j];
             residuals.push_back(std::fabs(glyphs[i].height - predicted));
         }
-        std::vector<double> sorted = residuals;
-        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-        fit.scatter = sorted[sorted.size() / 2];
+        fit.scatter = foundation::Median(residuals);
         // Glyphs measured far off the fit (a box that took in a speck, a glyph a glare cut) are
         // left out, and the fit made again; not those off by less than the face's own heights
         // part the glyphs of one kind (OCR-B's round S stands 4 % taller than its flat E).
@@ -238,18 +237,13 @@ bool ReadSurelyAsItsKind(const _OCR_RESULT& r) {
     return true;
 }
 
-double Median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter) {
     if (rises.zeros.size() < kLeastRoundGlyphs) return false;
-    const double zero = Median(rises.zeros);
+    const double zero = foundation::Median(rises.zeros);
     if (rises.letters.size() < kLeastRoundGlyphs) return rise >= zero - std::min(2 * scatter, kHalfZeroOverO);
-    const double letter = Median(rises.letters);
+    const double letter = foundation::Median(rises.letters);
     return zero - letter >= kRoundRisesApart && 2 * rise >= letter + zero;
 }
 

@@ -1,6 +1,7 @@
 // Joining the marks of a photograph's working copy into lines (PhotoZoneParts.h).
 #include "frontend/zone/PhotoZoneParts.h"
 
+#include "foundation/math/Median.h"
 #include "frontend/zone/ZoneRoad.h"
 
 #include <algorithm>
@@ -11,15 +12,7 @@
 namespace frontend {
 namespace photozone {
 
-namespace {
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
-    return values[values.size() / 2];
-}
-
-}  // namespace
+using foundation::Median;
 
 // The centres along of a chain's characters (its members in order along): marks that together
 // span no more along than three quarters of the characters' height are taken as pieces of one

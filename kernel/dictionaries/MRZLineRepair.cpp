@@ -17,10 +17,10 @@
 //    (SettleByOneChange).
 // Characters no check digit covers change only by the correction's own steps and the layout's
 // rules (the names' filler run, the sex, a nationality's letters, a code that is no issuing code
-// made one) and by fillers of a filler's height by the zone's own glyphs.  Neither "numbers print digits" nor "an empty
-// field holds only fillers" decides a change: both readings of such a character agree with the
-// check digits alike, and a number may print letters among its digits, an optional field a
-// character among fillers.
+// made one) and by fillers of a filler's height by the zone's own glyphs.  Neither "numbers print
+// digits" nor "an empty field holds only fillers" decides a change: both readings of such a
+// character agree with the check digits alike, and a number may print letters among its digits,
+// an optional field a character among fillers.
 #include "kernel/dictionaries/MRZLineRepair.h"
 
 #include <algorithm>

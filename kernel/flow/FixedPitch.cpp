@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "foundation/math/Median.h"
 #include "kernel/flow/CharBoxes.h"
 #include "kernel/flow/ImageTool.h"
 #include "kernel/template/LocateInfo.h"
@@ -18,12 +19,7 @@ using charbox::W;
 
 namespace {
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    const size_t mid = values.size() / 2;
-    std::nth_element(values.begin(), values.begin() + static_cast<long>(mid), values.end());
-    return values[mid];
-}
+using foundation::Median;
 
 double Centre(const tagRECT& r) { return (static_cast<double>(r.left) + static_cast<double>(r.right)) / 2; }
 
