@@ -112,12 +112,13 @@ bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter);
 // The O's of a zone's lines (the first `count` of zone, as read; their characters boxed in image,
 // the cut read, 8 bits) read with a 0 within a fifth of the O's distance, in a place where the
 // layout prints letters and digits alike (a document number or optional data,
-// mrz::PrintsLettersAndDigits) that no check digit agreeing as read covers (mrz::AgreeingCheckCovers:
-// a field that agrees keeps every character as read), take the 0 where their height says so
-// (RisesAsAZero), measured against the zone's own round letters and 0's (RoundRisesTellAZero).  A
-// change swaps the two candidates and their distances and takes the character
-// into the line's text; the (line, position) pairs changed are returned.  Nothing changes in lines
-// whose characters and text do not match one for one.
+// mrz::PrintsLettersAndDigits), take the 0 where their height says so (RisesAsAZero), measured
+// against the zone's own round letters and 0's (RoundRisesTellAZero).  A field that agrees as read
+// keeps every character as read, unless its O's in question all measure as 0's and its check
+// digits agree with them changed too (SettleMixedFieldTies).  A change swaps the two candidates
+// and their distances and takes the character into the line's text; the (line, position) pairs
+// changed are returned.  Nothing changes in lines whose characters and text do not match one for
+// one.
 std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
                                                       std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count);
 

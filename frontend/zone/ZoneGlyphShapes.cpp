@@ -232,6 +232,20 @@ std::vector<std::pair<size_t, size_t>> SettleMixedFieldTies(
     count = std::min(count, zone.size());
     std::vector<std::wstring> texts;
     for (size_t l = 0; l < count; ++l) texts.emplace_back(zone[l].strResult.c_str());
+    struct Tie {
+        size_t line, position;
+        _OCR_RESULT* reading;
+        int rank;  // the rival's place among the candidates
+    };
+    // A tie the measure takes is taken at once in a field no agreeing check digit covers; under
+    // agreeing check digits only with every other such tie the measure takes (below).
+    std::vector<Tie> agreeing;
+    const auto take = [&](const Tie& tie) {
+        std::swap(tie.reading->wCandidate[0], tie.reading->wCandidate[tie.rank]);
+        std::swap(tie.reading->wDistance[0], tie.reading->wDistance[tie.rank]);
+        zone[tie.line].strResult[tie.position] = rival;
+        changed.emplace_back(tie.line, tie.position);
+    };
     for (size_t l = 0; l < count; ++l) {
         std::vector<_OCR_RESULT*> chars;
         for (libRURuzuKernal::CRecogUnit& unit : zone[l].vecFieldUnit)
@@ -244,14 +258,29 @@ std::vector<std::pair<size_t, size_t>> SettleMixedFieldTies(
             while (k < 5 && r.wCandidate[k] != static_cast<uint16_t>(rival)) ++k;
             // Offered within a fifth of the first's distance.
             if (k == 5 || r.wDistance[k] == 0 || 5 * (r.wDistance[k] - r.wDistance[0]) >= r.wDistance[k]) continue;
-            if (!libRURuzuKernal::mrz::PrintsLettersAndDigits(texts, l, p) ||
-                libRURuzuKernal::mrz::AgreeingCheckCovers(texts, l, p) || !takes(l, r))
-                continue;
-            std::swap(r.wCandidate[0], r.wCandidate[k]);
-            std::swap(r.wDistance[0], r.wDistance[k]);
-            zone[l].strResult[p] = rival;
-            changed.emplace_back(l, p);
+            if (!libRURuzuKernal::mrz::PrintsLettersAndDigits(texts, l, p) || !takes(l, r)) continue;
+            const Tie tie{l, p, &r, k};
+            if (libRURuzuKernal::mrz::AgreeingCheckCovers(texts, l, p))
+                agreeing.push_back(tie);
+            else
+                take(tie);
         }
+    }
+    // A field that agrees as read keeps its characters, unless the measure takes its ties and the
+    // check digits agree as well with them taken: no one change of an O for a 0 or an S for a 5
+    // keeps a check digit agreeing (their values differ by 24 and 23, times a weight of 7, 3 or
+    // 1), so that is two glyphs or more measured as the rival, in a field whose check digits
+    // agree either way (two 0's read O at weights 7 and 3 cancel).  Every check digit agreeing as
+    // read must still agree.
+    if (!agreeing.empty()) {
+        std::vector<std::wstring> after = texts;
+        for (const Tie& tie : agreeing) after[tie.line][tie.position] = rival;
+        const std::vector<bool> before = libRURuzuKernal::mrz::ChecksAgreeing(texts);
+        const std::vector<bool> now = libRURuzuKernal::mrz::ChecksAgreeing(after);
+        bool keeps = before.size() == now.size();
+        for (size_t i = 0; keeps && i < before.size(); ++i) keeps = !before[i] || now[i];
+        if (keeps)
+            for (const Tie& tie : agreeing) take(tie);
     }
     return changed;
 }

@@ -96,8 +96,8 @@ constexpr double kFiveBowl = 0.016;
 
 // The S's of a zone's lines (the first `count` of zone, as read; their characters boxed in image,
 // the cut read) read with a 5 within a fifth of the S's distance, in a place where the layout
-// prints letters and digits alike (mrz::PrintsLettersAndDigits) that no check digit agreeing as
-// read covers (mrz::AgreeingCheckCovers), take the 5 where their shape says so (kFiveBowl).  A
+// prints letters and digits alike (mrz::PrintsLettersAndDigits), take the 5 where their shape says
+// so (kFiveBowl), under check digits agreeing as read only as SettleMixedFieldTies allows.  A
 // change swaps the two candidates and their distances and takes the character into the line's
 // text; the (line, position) pairs changed are returned.  Nothing changes in lines whose
 // characters and text do not match one for one.
@@ -106,9 +106,12 @@ std::vector<std::pair<size_t, size_t>> SettleSAndFive(const CRawImage& image,
 
 // The characters of a zone's lines (the first `count` of zone, as read) read `read` with `rival`
 // offered within a fifth of their distance, in a place where the layout prints letters and digits
-// alike (mrz::PrintsLettersAndDigits) that no check digit agreeing as read covers
-// (mrz::AgreeingCheckCovers), take the rival where takes(line, reading) says so: the two
-// candidates and their distances swap and the line's text takes it.  The (line, position) pairs
+// alike (mrz::PrintsLettersAndDigits), take the rival where takes(line, reading) says so: the two
+// candidates and their distances swap and the line's text takes it.  Where a check digit agreeing
+// as read covers the place (mrz::AgreeingCheckCovers), the field keeps its characters unless
+// every such tie of the zone is taken by the measure and every check digit agreeing as read still
+// agrees with all of them changed: two glyphs or more of a field that agrees either way (two 0's
+// read O at weights 7 and 3 cancel), each measured as the rival.  The (line, position) pairs
 // changed are returned; lines whose characters and text do not match one for one change nothing.
 std::vector<std::pair<size_t, size_t>> SettleMixedFieldTies(
     std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count, wchar_t read, wchar_t rival,

@@ -185,6 +185,16 @@ bool Covers(const ZoneCheck& check, int at) {
 
 }  // namespace
 
+std::vector<bool> ChecksAgreeing(const std::vector<std::wstring>& lines) {
+    const std::vector<ZoneCheck> zone = ZoneChecksOf(lines);
+    std::wstring all;
+    for (const std::wstring& line : lines) all += line;
+    const std::vector<int> values = RunningValues(all);
+    std::vector<bool> agreeing;
+    for (const ZoneCheck& check : zone) agreeing.push_back(CheckAgrees(check, all, values));
+    return agreeing;
+}
+
 int AgreeingChecks(const std::vector<std::wstring>& lines, int* checks) {
     const std::vector<ZoneCheck> zone = ZoneChecksOf(lines);
     if (zone.empty()) return -1;

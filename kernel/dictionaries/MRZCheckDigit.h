@@ -51,6 +51,9 @@ bool FieldAgrees(const std::wstring& field, bool lastFillerIsZero);
 // number of a 44-character line and the composite as well); -1 for lines of no zone layout.
 // checks, when given, receives how many check digits the layout has.
 int AgreeingChecks(const std::vector<std::wstring>& lines, int* checks = nullptr);
+// Which of a whole zone's check digits agree, in the order AgreeingChecks counts them; empty for
+// lines of no layout.
+std::vector<bool> ChecksAgreeing(const std::vector<std::wstring>& lines);
 // How many of a whole zone's check digits, of those AgreeingChecks counts as agreeing, check a
 // field of fillers alone with a filler for its check character (an empty personal number, a date
 // not known): they agree whatever was printed, and are no evidence that the lines are a zone

@@ -352,3 +352,53 @@ TEST(ZoneDigitHeights, OsOfABlurredNumberStayOs) {
         }
     }
 }
+
+// A passport number whose check digit agrees both ways: two 0's (or two 5's) at weights 7 and 3,
+// whose change to O's (S's) cancels.  Read with both as the letter, near ties, the field agrees as
+// read; the glyphs' measures, each taking its digit, give the number back.  Printed with the
+// letters, the same reading stays as read, sharp and under a page's blur, and so does a number
+// printed with a 0 beside an O, its check digit computed for two O's (an issuer's misprint), where
+// the one change the measure takes would fail it.
+TEST(ZoneMixedFieldTies, AnAgreeingFieldChangesOnlyWhereEveryTieMeasuresAsTheRival) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    // The zone printed with `number` and the check digit of `checked`.
+    const auto zoneOf = [](const std::string& number, const std::string& checked) {
+        std::string line2 = number + Digit(checked) + "UTO7408122F1204159<<<<<<<<<<<<<<0";
+        line2 += Digit(line2.substr(0, 10) + line2.substr(13, 7) + line2.substr(21, 22));
+        return std::vector<std::string>{"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2};
+    };
+    const struct {
+        const char* what;
+        std::string printed, read;  // the number
+        bool zeros;                 // O's and 0's (else S's and 5's)
+        bool comesBack;
+    } cases[] = {
+        {"two 0's read O", "L8A009193", "L8AOO9193", true, true},
+        {"two O's", "L8AOO9193", "L8AOO9193", true, false},
+        {"a 0 read O beside an O", "L8AO09193", "L8AOO9193", true, false},
+        {"two 5's read S", "L8A559193", "L8ASS9193", false, true},
+        {"two S's", "L8ASS9193", "L8ASS9193", false, false},
+    };
+    std::vector<Look> looks(std::begin(kLooks), std::end(kLooks));
+    for (const Look& blurred : {Look{40, 2.5, 4}, Look{40, 3.5, 4}, Look{17, 1.6, 2, 2.35}, Look{20, 2, 2, 2}})
+        looks.push_back(blurred);
+    for (const auto& c : cases) {
+        const std::vector<std::string> printed = zoneOf(c.printed, c.read);
+        std::vector<std::string> read = printed;
+        read[1].replace(0, 9, c.read);
+        ASSERT_TRUE(libRURuzuKernal::mrz::AgreeingCheckCovers(
+            {std::wstring(read[0].begin(), read[0].end()), std::wstring(read[1].begin(), read[1].end())}, 1, 3))
+            << c.what;
+        // Every look keeps a printed letter; the digits come back in the cut's own looks (under a
+        // page's blur the measure may not tell them, and they stay as read).
+        for (const Look& look : c.comesBack ? std::vector<Look>(std::begin(kLooks), std::end(kLooks)) : looks) {
+            ReadZone zone = Read(printed, read, look);
+            ASSERT_FALSE(zone.image.IsEmpty());
+            if (c.zeros)
+                frontend::SettleOandZero(zone.image, zone.lines, 2);
+            else
+                frontend::SettleSAndFive(zone.image, zone.lines, 2);
+            EXPECT_EQ(Texts(zone.lines), c.comesBack ? printed : read) << c.what << ", " << Describe(look);
+        }
+    }
+}
