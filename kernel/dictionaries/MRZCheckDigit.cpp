@@ -196,15 +196,10 @@ std::vector<bool> ChecksAgreeing(const std::vector<std::wstring>& lines) {
 }
 
 int AgreeingChecks(const std::vector<std::wstring>& lines, int* checks) {
-    const std::vector<ZoneCheck> zone = ZoneChecksOf(lines);
-    if (zone.empty()) return -1;
-    std::wstring all;
-    for (const std::wstring& line : lines) all += line;
-    const std::vector<int> values = RunningValues(all);
-    int count = 0;
-    for (const ZoneCheck& check : zone) count += CheckAgrees(check, all, values);
-    if (checks) *checks = static_cast<int>(zone.size());
-    return count;
+    const std::vector<bool> agreeing = ChecksAgreeing(lines);
+    if (agreeing.empty()) return -1;
+    if (checks) *checks = static_cast<int>(agreeing.size());
+    return static_cast<int>(std::count(agreeing.begin(), agreeing.end(), true));
 }
 
 namespace {
