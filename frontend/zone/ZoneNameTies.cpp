@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "frontend/zone/ZoneFootBars.h"
 #include "frontend/zone/ZoneParameters.h"
@@ -159,13 +160,27 @@ std::vector<size_t> SettleNarrowLetters(libRURuzuKernal::COutPutResult& names, s
     return changed;
 }
 
-tagRECT StrokeBox(const CRawImage& grey, const tagRECT& box, int64_t pitch) {
-    if (grey.IsEmpty() || grey.m_nBitCount != 8 || pitch < 4) return box;
+namespace {
+
+// The ink of a glyph's box (StrokeBox) summed into its columns' and its rows' strongest: each
+// pixel's darkness below the paper beside it.  False where the box cannot be measured (an image
+// not of 8 bits, a pitch under 4, a box narrower than 4 pixels or of no rows in the image) or
+// holds no ink; x0 and y0 the first column and row measured.
+struct BoxInk {
+    int64_t x0 = 0, y0 = 0;
+    std::vector<int> columns, rows;
+    int strongest = 0;
+};
+bool InkOfBox(const CRawImage& grey, const tagRECT& box, int64_t pitch, BoxInk& out) {
+    if (grey.IsEmpty() || grey.m_nBitCount != 8 || pitch < 4) return false;
     const int64_t x0 = std::max<int64_t>(0, box.left), x1 = std::min<int64_t>(grey.m_nWidth, box.right);
     const int64_t y0 = std::max<int64_t>(0, box.top), y1 = std::min<int64_t>(grey.m_nHeight, box.bottom);
-    if (x1 - x0 < 4 || y1 <= y0) return box;
+    if (x1 - x0 < 4 || y1 <= y0) return false;
     const int64_t reach = std::max<int64_t>(2, pitch / 3);
-    std::vector<int> ink(static_cast<size_t>(x1 - x0), 0);
+    out.x0 = x0;
+    out.y0 = y0;
+    out.columns.assign(static_cast<size_t>(x1 - x0), 0);
+    out.rows.assign(static_cast<size_t>(y1 - y0), 0);
     for (int64_t y = y0; y < y1; ++y) {
         const unsigned char* row = grey.m_ppRows[y];
         for (int64_t x = x0; x < x1; ++x) {
@@ -178,19 +193,45 @@ tagRECT StrokeBox(const CRawImage& grey, const tagRECT& box, int64_t pitch) {
             for (int64_t v = std::max<int64_t>(0, y - reach); v < y; ++v) above = std::max<int>(above, grey.m_ppRows[v][x]);
             for (int64_t v = y + 1; v <= std::min<int64_t>(grey.m_nHeight - 1, y + reach); ++v)
                 below = std::max<int>(below, grey.m_ppRows[v][x]);
-            const int paper = std::max(std::min(before, after), std::min(above, below));
-            int& column = ink[static_cast<size_t>(x - x0)];
-            column = std::max(column, paper - static_cast<int>(row[x]));
+            const int ink = std::max(std::min(before, after), std::min(above, below)) - static_cast<int>(row[x]);
+            int& column = out.columns[static_cast<size_t>(x - x0)];
+            column = std::max(column, ink);
+            int& across = out.rows[static_cast<size_t>(y - y0)];
+            across = std::max(across, ink);
         }
     }
-    const int strongest = *std::max_element(ink.begin(), ink.end());
-    if (strongest <= 0) return box;
-    size_t left = 0, right = ink.size();
-    while (left + 1 < right && 4 * ink[left] < strongest) ++left;
-    while (right > left + 1 && 4 * ink[right - 1] < strongest) --right;
+    out.strongest = *std::max_element(out.columns.begin(), out.columns.end());
+    return out.strongest > 0;
+}
+
+// The first and one past the last of `ink`'s entries from which on, and up to which, an entry holds
+// a quarter of `strongest` at least (at least one entry kept).
+std::pair<size_t, size_t> HoldingInk(const std::vector<int>& ink, int strongest) {
+    size_t first = 0, end = ink.size();
+    while (first + 1 < end && 4 * ink[first] < strongest) ++first;
+    while (end > first + 1 && 4 * ink[end - 1] < strongest) --end;
+    return {first, end};
+}
+
+}  // namespace
+
+tagRECT StrokeBox(const CRawImage& grey, const tagRECT& box, int64_t pitch) {
+    BoxInk ink;
+    if (!InkOfBox(grey, box, pitch, ink)) return box;
+    const auto [first, end] = HoldingInk(ink.columns, ink.strongest);
     tagRECT out = box;
-    out.left = x0 + static_cast<int64_t>(left);
-    out.right = x0 + static_cast<int64_t>(right);
+    out.left = ink.x0 + static_cast<int64_t>(first);
+    out.right = ink.x0 + static_cast<int64_t>(end);
+    return out;
+}
+
+tagRECT StrokeRows(const CRawImage& grey, const tagRECT& box, int64_t pitch) {
+    BoxInk ink;
+    if (!InkOfBox(grey, box, pitch, ink)) return box;
+    const auto [first, end] = HoldingInk(ink.rows, ink.strongest);
+    tagRECT out = box;
+    out.top = ink.y0 + static_cast<int64_t>(first);
+    out.bottom = ink.y0 + static_cast<int64_t>(end);
     return out;
 }
 
@@ -221,32 +262,44 @@ std::vector<std::pair<size_t, size_t>> SettleUnsureLetters(std::vector<libRURuzu
                     r.wDistance[0] <= kZoneRoad.unsureGlyph)
                     continue;
                 const int kernel = GreyKernel(item, j);
+                if (kernel < 0) continue;
                 const tagRECT box = item.locateInfo.vecRect[j];
-                const tagRECT strokes = StrokeBox(item.imgWork2, box, pitch);
-                if (kernel < 0 || (strokes.left - box.left) + (box.right - strokes.right) < 2) continue;
-                // Read in the item itself, its box brought in for the look alone.
-                item.locateInfo.vecRect[j] = strokes;
-                int index = static_cast<int>(j), k = kernel;
-                _OCR_RESULT look{};
-                const int read = recog.RecogChar(item, index, k, look);
-                item.locateInfo.vecRect[j] = box;
-                if (read != 0 || !IsZoneLetter(look.wCandidate[0]) ||
-                    look.wCandidate[0] == r.wCandidate[0] ||
-                    5 * static_cast<int>(look.wDistance[0]) > 4 * static_cast<int>(r.wDistance[0]))
-                    continue;
-                // The letter read again stands where the zone's check digits agree as often; one
-                // a check digit covers only where more of them then agree (a field that agrees as
-                // read keeps its characters, and one that fails changes only where it then agrees).
-                const wchar_t before = line.strResult[p];
-                line.strResult[p] = static_cast<wchar_t>(look.wCandidate[0]);
-                const int now = AgreeingOf(lines, count);
-                if (now < agreeing || (now == agreeing && CoveredByChecks(lines, count, l, p))) {
-                    line.strResult[p] = before;
-                    continue;
-                }
-                agreeing = now;
-                look.rcChar = r.rcChar;
-                r = look;
+                // The glyph read again in `strokes`, taken where it reads a letter (or, with
+                // `filler`, a filler) other than the first reading, a fifth nearer, and the zone's
+                // check digits agree as often; one a check digit covers only where more of them
+                // then agree (a field that agrees as read keeps its characters, and one that fails
+                // changes only where it then agrees).
+                const auto takes = [&](const tagRECT& strokes, bool filler) {
+                    // Read in the item itself, its box brought in for the look alone.
+                    item.locateInfo.vecRect[j] = strokes;
+                    int index = static_cast<int>(j), k = kernel;
+                    _OCR_RESULT look{};
+                    const int read = recog.RecogChar(item, index, k, look);
+                    item.locateInfo.vecRect[j] = box;
+                    if (read != 0 || !(filler ? look.wCandidate[0] == '<' : IsZoneLetter(look.wCandidate[0])) ||
+                        look.wCandidate[0] == r.wCandidate[0] ||
+                        5 * static_cast<int>(look.wDistance[0]) > 4 * static_cast<int>(r.wDistance[0]))
+                        return false;
+                    const wchar_t before = line.strResult[p];
+                    line.strResult[p] = static_cast<wchar_t>(look.wCandidate[0]);
+                    const int now = AgreeingOf(lines, count);
+                    if (now < agreeing || (now == agreeing && CoveredByChecks(lines, count, l, p))) {
+                        line.strResult[p] = before;
+                        return false;
+                    }
+                    agreeing = now;
+                    look.rcChar = r.rcChar;
+                    r = look;
+                    return true;
+                };
+                // Brought in along the line, the look may read a letter; brought in at its top
+                // and foot, only a filler.
+                const tagRECT along = StrokeBox(item.imgWork2, box, pitch);
+                const tagRECT across = StrokeRows(item.imgWork2, box, pitch);
+                const bool settled =
+                    ((along.left - box.left) + (box.right - along.right) >= 2 && takes(along, false)) ||
+                    ((across.top - box.top) + (box.bottom - across.bottom) >= 2 && takes(across, true));
+                if (!settled) continue;
                 changed.emplace_back(l, p);
             }
             at += n;

@@ -7,7 +7,7 @@
 // letter takes it.  Characters read
 // surely, and every character outside the names, stay as they were read.
 // A letter of any zone line read unsurely in a box that took in more than its strokes (a shade's
-// edge at a line's start) is read once more boxed to them (SettleUnsureLetters).
+// edge at a line's start, or over a filler) is read once more boxed to them (SettleUnsureLetters).
 #pragma once
 
 #include <cstddef>
@@ -45,13 +45,6 @@ bool SecondLookSettles(const _OCR_RESULT& tie, const _OCR_RESULT& again);
 // and text do not match one for one or whose kernel reads no grey.
 std::vector<size_t> SettleNameTies(libRURuzuKernal::COutPutResult& names, size_t first);
 
-// A glyph's box (in grey, 8 bits) brought in at either end to the columns that hold a stroke: each
-// pixel's ink is its darkness below the darker of the brightest greys within a third of the pitch
-// before and after it (or above and below it, for a bar along the line), so that a shade's or the
-// page edge's smooth fall across the box, darker than the paper but not darker than its side,
-// holds none; the end columns whose ink (their darkest pixel's) is under a quarter of the box's
-// strongest are left out.  The box as it was
-// where no column holds ink, or for an image not of 8 bits.
 // The letters of the names (the characters from `first` on) read I in a box narrower than half
 // the line's pitch, whose strokes in the grey between the neighbouring boxes reach past the box by
 // kZoneRoad.narrowStrokesReach of the pitch or more (a faint bar the cut left out: an L whose
@@ -60,16 +53,34 @@ std::vector<size_t> SettleNameTies(libRURuzuKernal::COutPutResult& names, size_t
 // positions changed are returned.
 std::vector<size_t> SettleNarrowLetters(libRURuzuKernal::COutPutResult& names, size_t first);
 
+// A glyph's box (in grey, 8 bits) brought in at either end to the columns that hold a stroke: each
+// pixel's ink is its darkness below the darker of the brightest greys within a third of the pitch
+// before and after it (or above and below it, for a bar along the line), so that a shade's or the
+// page edge's smooth fall across the box, darker than the paper but not darker than its side,
+// holds none; the end columns whose ink (their darkest pixel's) is under a quarter of the box's
+// strongest are left out.  The box as it was
+// where no column holds ink, or for an image not of 8 bits.
 tagRECT StrokeBox(const CRawImage& grey, const tagRECT& box, int64_t pitch);
+// The same box brought in at its top and foot to the rows that hold a stroke, by the same ink: the
+// end rows whose ink (their darkest pixel's) is under a quarter of the box's strongest are left
+// out, as a shade's edge above or under a glyph that its box took in.
+tagRECT StrokeRows(const CRawImage& grey, const tagRECT& box, int64_t pitch);
 
 // The letters of a zone's lines (the first `count` of lines, as read: each unit's item holding its
 // line's grey, its characters' boxes and its kernels) read unsurely (kZoneRoad.unsureGlyph) in a box that
-// takes in more than their strokes (StrokeBox trims two pixels or more: a shade's edge or the
-// page's at a line's end, which the recogniser reads as part of the glyph), read again by the
-// kernel that read them, boxed to their strokes.  A letter read again at least a fifth nearer than
-// it first was, and no digit, takes the first reading's place where the zone's check digits agree
-// at least as often with it, and where a check digit covers it, more often (a field that agrees as
-// read keeps its characters).  The (line, position) pairs changed are returned.
+// takes in more than their strokes, read again by the kernel that read them, boxed to their
+// strokes:
+//   - a box that StrokeBox brings in by two pixels or more (a shade's edge or the page's at a
+//     line's end, which the recogniser reads as part of the glyph) is read again so, and takes a
+//     letter, no digit;
+//   - where that takes nothing, a box that StrokeRows brings in by two pixels or more (a shade's
+//     edge across a filler's box, 43 pixels tall among glyphs of 30, read as a G far from every
+//     glyph) is read again so, and takes only a filler: a letter's faint top or foot left out
+//     reads as another letter (a P read D).
+// The reading again, at least a fifth nearer than the first, takes the first reading's place where
+// the zone's check digits agree at least as often with it, and where a check digit covers it,
+// more often (a field that agrees as read keeps its characters).  The (line, position) pairs
+// changed are returned.
 std::vector<std::pair<size_t, size_t>> SettleUnsureLetters(std::vector<libRURuzuKernal::COutPutResult>& lines,
                                                            size_t count);
 

@@ -75,6 +75,16 @@ void ShadeEdge(CRawImage& image, int64_t x0, int64_t x1, double darkest) {
         }
 }
 
+// The same edge falling across rows y0 .. y1 - 1 (every column), darkest at y0.
+void ShadeEdgeAcross(CRawImage& image, int64_t y0, int64_t y1, double darkest) {
+    for (int64_t y = std::max<int64_t>(0, y0); y < std::min<int64_t>(y1, image.m_nHeight); ++y)
+        for (int64_t x = 0; x < image.m_nWidth; ++x) {
+            const double scale = darkest + (1 - darkest) * static_cast<double>(y - y0) / static_cast<double>(y1 - y0);
+            uint8_t& v = image.m_ppRows[y][x];
+            v = static_cast<uint8_t>(v * scale);
+        }
+}
+
 }  // namespace
 
 // A glyph's box brought in to its strokes: a box widened over a shade's smooth edge (at the
@@ -115,6 +125,35 @@ TEST(ZoneNameTies, StrokeBoxLeavesOutAShadesEdgeAndPaper) {
         EXPECT_EQ(same.left, box.left);
         EXPECT_EQ(same.right, box.right);
     }
+}
+
+// A glyph's box brought in at its top and foot: a box taken up over a shade's smooth edge above
+// the glyph, or down over plain paper, comes back to the glyph's rows, sharp or blurred, its
+// columns as they were; a box round the ink alone stays.
+TEST(ZoneNameTies, StrokeRowsLeavesOutAShadesEdgeAcrossTheBox) {
+    const std::unique_ptr<render::Font> font = render::Font::Open(render::OcrBFontPath());
+    if (!font) GTEST_SKIP() << "OCR-B face not installed";
+    render::LineOptions options;
+    options.pixelSize = 40;
+    options.margin = 24;
+    for (const char* text : {"<27", "C27"})
+        for (const double sigma : {0.0, 1.2}) {
+            render::RenderedLine line;
+            ASSERT_TRUE(render::RenderLine(*font, render::FromUtf8(text), options, line));
+            const render::InkBox& ink = line.boxes.front();
+            const int64_t pitch = line.boxes[1].left - ink.left;
+            ShadeEdgeAcross(line.image, 0, ink.top - 1, 0.45);
+            if (sigma > 0) testsupport::GaussianBlur(line.image, sigma, sigma);
+            const tagRECT glyph{ink.left, ink.top, ink.right, ink.bottom};
+            for (const tagRECT& box : {tagRECT{ink.left, 0, ink.right, ink.bottom}, tagRECT{ink.left, ink.top - 8, ink.right, ink.bottom},
+                                       tagRECT{ink.left, ink.top, ink.right, ink.bottom + 8}, glyph}) {
+                const tagRECT strokes = frontend::StrokeRows(line.image, box, pitch);
+                EXPECT_NEAR(strokes.top, ink.top, sigma > 0 ? 2 : 1) << text << " blur " << sigma << " from " << box.top;
+                EXPECT_NEAR(strokes.bottom, ink.bottom, sigma > 0 ? 2 : 1) << text << " blur " << sigma << " to " << box.bottom;
+                EXPECT_EQ(strokes.left, box.left);
+                EXPECT_EQ(strokes.right, box.right);
+            }
+        }
 }
 
 // The front end opened on the sample data directory (its zone templates and recogniser).
@@ -229,4 +268,51 @@ TEST_F(ZoneNameTiesReadings, ALetterReadIInABoxItsBarsWereLeftOutOfIsReadAgainBo
     const std::vector<size_t> changed = frontend::SettleNarrowLetters(read, 5);
     EXPECT_EQ(changed, (std::vector<size_t>{5, 12}));
     EXPECT_EQ(std::wstring(read.strResult.c_str()), testsupport::ZoneText({lines[0]}));
+}
+
+// The same passport zone, a filler of its names as a phone frame's cut gave one: a shade's edge
+// falling over its foot and the rows under it, taken into its box.  Read in that box the filler is
+// read unsurely as an S; read again boxed to its strokes' rows it is a filler again.  Boxed so, a
+// letter is not taken: its faint top or foot left out reads as another letter.
+TEST_F(ZoneNameTiesReadings, AFillerReadAsALetterInABoxTakingInAShadeUnderItIsReadAgainBoxedToItsRows) {
+    const std::vector<std::string> lines = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+                                            "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
+    ASSERT_TRUE(ReadCleanPassportPage(lines, 3));
+    std::vector<libRURuzuKernal::COutPutResult> read = MainProcess.m_workTemplate.vecOutPutResult;
+    ASSERT_GE(read.size(), 2u);
+    ASSERT_EQ(std::wstring(read[0].strResult.c_str()), testsupport::ZoneText({lines[0]}));
+    EXPECT_TRUE(frontend::SettleUnsureLetters(read, 2).empty()) << "a clean reading stays";
+
+    libRURuzuKernal::CRecogInfo& item = read[0].vecFieldUnit.front().recogInfo;
+    constexpr size_t kPlace = 27;
+    ASSERT_GT(item.vecResult.size(), kPlace);
+    ASSERT_EQ(item.locateInfo.vecRect.size(), item.vecResult.size());
+    tagRECT& box = item.locateInfo.vecRect[kPlace];
+    const tagRECT glyph = box;
+    CRawImage& grey = item.imgWork2;
+    const int64_t from = glyph.bottom - 6, last = grey.m_nHeight - 1;
+    ASSERT_GT(last, glyph.bottom);
+    // The edge darkest at the item's last row, fading to nothing 6 rows over the filler's foot.
+    for (int64_t y = from; y <= last; ++y)
+        for (int64_t x = 0; x < grey.m_nWidth; ++x) {
+            const double scale = 0.3 + 0.7 * static_cast<double>(last - y) / static_cast<double>(last - from);
+            grey.m_ppRows[y][x] = static_cast<uint8_t>(grey.m_ppRows[y][x] * scale);
+        }
+    box.bottom = last + 1;
+    int index = static_cast<int>(kPlace), kernel = item.vecKernalIndex.size() > kPlace ? item.vecKernalIndex[kPlace].nKernal : 0;
+    _OCR_RESULT shaded{};
+    libRURuzuKernal::CRecog recog;
+    ASSERT_EQ(recog.RecogChar(item, index, kernel, shaded), 0);
+    ASSERT_EQ(shaded.wCandidate[0], 'S') << "the shade's edge leaves the filler read as it is";
+    ASSERT_GT(shaded.wDistance[0], frontend::kZoneRoad.unsureGlyph);
+    shaded.rcChar = item.vecResult[kPlace].rcChar;
+    item.vecResult[kPlace] = shaded;
+    read[0].strResult[kPlace] = L'S';
+
+    const std::vector<std::pair<size_t, size_t>> changed = frontend::SettleUnsureLetters(read, 2);
+    EXPECT_EQ(changed, (std::vector<std::pair<size_t, size_t>>{{0, kPlace}}));
+    EXPECT_EQ(std::wstring(read[0].strResult.c_str()), testsupport::ZoneText({lines[0]}));
+    EXPECT_EQ(item.vecResult[kPlace].wCandidate[0], '<');
+    EXPECT_LE(5 * item.vecResult[kPlace].wDistance[0], 4 * shaded.wDistance[0]);
+    EXPECT_EQ(item.locateInfo.vecRect[kPlace].bottom, last + 1) << "the box read stays as the reading found it";
 }
