@@ -32,7 +32,10 @@ struct Conditions {
     double keystone = 0;    // how much shorter the far side is (0.25: a quarter)
     double light = 1;       // the darkest corner's share of the brightest
     double glare = 0;       // the spot's strength (0 none)
+    bool glareBand = false; // the glare a band across the frame through the spot (one draw more)
     double blur = 0;        // defocus, the Gaussian's deviation in frame pixels
+    double tone = 1;        // the greys' distance from toneAbout times this after the blur (a
+    double toneAbout = 0;   // dark room: 0.22 about 0; a flat light: 0.4 about 150), before the noise
     double noise = 0;       // standard deviation in grey levels
     int quality = 85;
     // Where the document's top-left, top-right, bottom-right and bottom-left corners fell in the
