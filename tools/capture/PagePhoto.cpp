@@ -396,6 +396,15 @@ void MarkBefore(CRawImage& page, const ZoneBox& z, Random& random, Addition& add
     }
 }
 
+// The zone's corners on a sheet that holds the page at ox, oy.
+void PlaceZone(const ZoneBox& z, int ox, int oy, Sheet& sheet) {
+    const double corners[4][2] = {{static_cast<double>(z.left + ox), static_cast<double>(z.top + oy)},
+                                  {static_cast<double>(z.right + ox), static_cast<double>(z.top + oy)},
+                                  {static_cast<double>(z.right + ox), static_cast<double>(z.bottom + oy)},
+                                  {static_cast<double>(z.left + ox), static_cast<double>(z.bottom + oy)}};
+    std::copy(&corners[0][0], &corners[0][0] + 8, &sheet.zone[0][0]);
+}
+
 // The sheet: the page and all that an added condition prints, with a margin where it reaches
 // past the page; the zone's corners on it.
 bool ComposeSheet(const CRawImage& page, const ZoneBox& z, const AddedPrint& print, const sampledata::Fonts& fonts, Sheet& sheet) {
@@ -427,11 +436,7 @@ bool ComposeSheet(const CRawImage& page, const ZoneBox& z, const AddedPrint& pri
         line.y += oy;
         if (!DrawPixelLine(sheet.grey, line, fonts)) return false;
     }
-    const double corners[4][2] = {{static_cast<double>(z.left + ox), static_cast<double>(z.top + oy)},
-                                  {static_cast<double>(z.right + ox), static_cast<double>(z.top + oy)},
-                                  {static_cast<double>(z.right + ox), static_cast<double>(z.bottom + oy)},
-                                  {static_cast<double>(z.left + ox), static_cast<double>(z.bottom + oy)}};
-    std::copy(&corners[0][0], &corners[0][0] + 8, &sheet.zone[0][0]);
+    PlaceZone(z, ox, oy, sheet);
     return true;
 }
 
@@ -501,11 +506,7 @@ bool OnPrintSheet(const CRawImage& page, const ZoneBox& z, const sampledata::Fon
             sheet.grey.m_ppRows[y][x] = static_cast<unsigned char>(std::lround(v * news / 255));
         }
     for (int y = 0; y < H; ++y) std::copy(page.m_ppRows[y], page.m_ppRows[y] + W, sheet.grey.m_ppRows[my + y] + mx);
-    const double corners[4][2] = {{static_cast<double>(z.left + mx), static_cast<double>(z.top + my)},
-                                  {static_cast<double>(z.right + mx), static_cast<double>(z.top + my)},
-                                  {static_cast<double>(z.right + mx), static_cast<double>(z.bottom + my)},
-                                  {static_cast<double>(z.left + mx), static_cast<double>(z.bottom + my)}};
-    std::copy(&corners[0][0], &corners[0][0] + 8, &sheet.zone[0][0]);
+    PlaceZone(z, mx, my, sheet);
     return true;
 }
 
