@@ -8,7 +8,7 @@
 // nothing is tuned on them.
 //
 //   CARDIVEX_DATA=DATA [CARDIVEX_PAGE_PHOTOS=DIR] [CARDIVEX_CHECK_COUNT=600] [CARDIVEX_CHECK_JOBS=2]
-//       build/<dir>/bench/bench_page_photos
+//       [CARDIVEX_CHECK_READINGS=FILE] [CARDIVEX_CHECK_AGAINST=EARLIER] build/<dir>/bench/bench_page_photos
 //
 // DIR is a folder that make_page_photos wrote (its truth.tsv and images/): its first
 // CARDIVEX_CHECK_COUNT photographs are read (all of them without a count).  Without DIR the
@@ -35,8 +35,12 @@
 // whole zone (the note's "other") is counted apart ("other card's zone"), neither misread nor abw;
 // then the median and slowest reading (processor time, the making of a photograph not included)
 // and the locator's median and slowest.  With CARDIVEX_CHECK_READINGS=FILE every photograph's row
-// is written to FILE (file, layout, what the locator found, the zone read, the truth, the note).  Counters: photos, exact, not_found, no_candidate,
-// misread, misread_elsewhere, agreeing_but_wrong, other_card, median_cpu_ms, slowest_cpu_ms.
+// is written to FILE (file, layout, what the locator found, the zone read, the truth, the note);
+// with CARDIVEX_CHECK_AGAINST=FILE, a list an earlier run so wrote (another build, the same set or
+// one made again), every zone lost and gained against it is printed with their counts, beside the
+// time (a photograph is compared where its file name, truth and added condition are the same).
+// Counters: photos, exact, not_found, no_candidate, misread, misread_elsewhere, agreeing_but_wrong,
+// other_card, median_cpu_ms, slowest_cpu_ms.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -305,7 +309,57 @@ std::vector<std::pair<std::string, std::string>> Conditions(const Row& r) {
     const std::string added = NoteValue(note, "added");
     out.push_back({"added", added.empty() ? "none" : added});
     if (const std::string side = NoteValue(note, "side"); !added.empty() && !side.empty()) out.push_back({"added by side", added + " " + side});
+    if (const std::string look = NoteValue(note, "look"); !added.empty() && !look.empty()) out.push_back({"added by look", added + " " + look});
     return out;
+}
+
+// A row's key against an earlier build's readings: the photograph's file name (its folder left
+// out), its truth and its added condition, so that a seed whose photograph changed with the set
+// is not compared.
+std::string AgainstKey(const std::string& file, const std::string& truth, const std::string& note) {
+    const std::string name = file.substr(file.find_last_of('/') + 1);
+    const std::string added = NoteValue(note, "added");
+    return name + "\t" + truth + "\t" + (added.empty() ? "none" : added);
+}
+
+// The zones lost and gained against an earlier build's readings (CARDIVEX_CHECK_READINGS of that
+// run): each photograph of both lists whose zone one of them read exactly and the other not, then
+// the counts and how many readings changed otherwise.
+void PrintAgainst(const std::string& file, const std::vector<Row>& rows) {
+    std::ifstream in(file);
+    std::map<std::string, std::string> before;  // key -> zone read
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> cells;
+        std::stringstream split(line);
+        for (std::string cell; std::getline(split, cell, '\t');) cells.push_back(cell);
+        if (cells.size() < 8) continue;
+        before[AgainstKey(cells[0], cells[6], cells[7])] = cells[5];
+    }
+    if (before.empty()) {
+        std::printf("against %s: no readings\n", file.c_str());
+        return;
+    }
+    size_t compared = 0, lost = 0, gained = 0, changed = 0;
+    for (const Row& r : rows) {
+        std::string truth;
+        for (const std::string& l : r.item.lines) truth += l;
+        const auto it = before.find(AgainstKey(r.item.file, truth, r.item.note));
+        if (it == before.end()) continue;
+        ++compared;
+        const bool was = it->second == truth, is = r.zone == truth;
+        if (was == is) {
+            changed += it->second != r.zone;
+            continue;
+        }
+        (was ? lost : gained) += 1;
+        const std::string added = NoteValue(r.item.note, "added");
+        std::printf("%s %s (%s): read %s, before %s\n", was ? "lost  " : "gained", r.item.file.c_str(), added.empty() ? "none" : added.c_str(),
+                    r.zone.empty() ? "nothing" : r.zone.c_str(), it->second.empty() ? "nothing" : it->second.c_str());
+    }
+    std::printf("against %s: %zu photographs in both, zones lost %zu, gained %zu, other readings changed %zu\n", file.c_str(), compared, lost,
+                gained, changed);
 }
 
 void BM_PagePhotos(benchmark::State& state) {
@@ -413,6 +467,7 @@ void BM_PagePhotos(benchmark::State& state) {
     }
     std::sort(ms.begin(), ms.end());
     std::sort(locateMs.begin(), locateMs.end());
+    if (const std::string against = Env("CARDIVEX_CHECK_AGAINST", ""); !against.empty()) PrintAgainst(against, rows);
     std::printf("reading: median %.0f ms, slowest %.0f ms (processor time); the locator alone: median %.0f ms, slowest %.0f ms\n",
                 ms[ms.size() / 2], ms.back(), locateMs[locateMs.size() / 2], locateMs.back());
     state.counters["photos"] = static_cast<double>(count);

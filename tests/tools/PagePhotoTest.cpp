@@ -18,13 +18,14 @@
 
 namespace {
 
-// Seeds (offsets into the page photographs' range) whose frames are the smallest, so that the
-// suite stays quick: pages stored sideways either way (one under a table), one upright under
-// zone-like lines, one upright turned past a half turn in the photograph.  Two of them pin their
-// zone and pixels (FNV-1a over the decoded photograph) as the release build (gcc) made them: a
-// seed's photograph is the same whichever compiler built the maker, its draws standing in
-// statements of their own (the order in which an expression's operands are evaluated is each
-// compiler's choice).
+// Seeds (offsets into the page photographs' range) without an added condition, most of them of
+// the smallest frames, so that the suite stays quick: pages stored sideways either way (one under
+// a table), two upright under zone-like lines, one upright turned past a half turn in the
+// photograph.  Three of them pin their zone and pixels (FNV-1a over the decoded photograph) as
+// the release build (gcc) made them: a seed's photograph is the same whichever compiler built the
+// maker, its draws standing in statements of their own (the order in which an expression's
+// operands are evaluated is each compiler's choice), and the same whatever conditions are added
+// on the seeds outside the added share.
 struct Seed {
     uint64_t offset;
     int stored;
@@ -33,9 +34,9 @@ struct Seed {
     uint64_t pixels;
 };
 const Seed kSeeds[] = {
-    {3, 270, "table", {}, 0},
-    {17, 0, "lines", {"I<NCLWY<<EQJKQEYKGE<QYCUN<UNEZAJADUH", "1J7RGZ1<<0USA5209233F9809273<<<<<<<8"}, 7314292896870607873ull},
-    {22, 90, "none", {}, 0},
+    {2, 270, "table", {}, 0},
+    {145, 0, "lines", {"PCFSMXFGN<<WIGEGYM<QLB<<<<<<<<<<<<<<<<<<<<<<", "42UDNA0RS3SYR4207265F9709052<<<<<<<<<<<<<<02"}, 7957374164613918070ull},
+    {267, 90, "none", {}, 0},
     {23, 0, "none", {"V<TONGI<XOMY<<MLYNYCOU<<<<<<<<<<<<<<<<<<<<<<", "7101394142XXC4207276F3506215<<<<<<<<<<<<<<<<"}, 4643605189690221652ull},
 };
 
@@ -87,13 +88,15 @@ void EachPointOfZone(const double zone[4][2], Visit visit) {
 }
 
 // The direction (degrees, modulo 180) of the ink's long axis within the zone's box (ink: darker
-// than 0.6 of the grey the box's lightest tenth reaches), and the ink's share of the box.
+// than the grey 0.4 of the way from the box's lightest tenth to its darkest fiftieth, as well in
+// a flat light as in a dark room), and the ink's share of the box.
 void InkAxis(const CRawImage& image, const double zone[4][2], double& degrees, double& share) {
     std::vector<int> greys;
     EachPointOfZone(zone, [&](double x, double y) { greys.push_back(Grey(image, x, y)); });
     std::vector<int> sorted = greys;
     std::sort(sorted.begin(), sorted.end());
-    const double ink = 0.6 * sorted[sorted.size() * 9 / 10];
+    const double light = sorted[sorted.size() * 9 / 10], darkest = sorted[sorted.size() / 50];
+    const double ink = light - 0.4 * (light - darkest);
     double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
     size_t k = 0;
     EachPointOfZone(zone, [&](double x, double y) {
@@ -180,25 +183,97 @@ TEST(PagePhoto, APhotographIsTakenAsItsNoteSays) {
     }
 }
 
-// Seeds of the added conditions (offsets; small frames but for the twin cards'): pairs of
-// zone-like lines over a zone and beside it, two cards side by side, a stray line under a zone,
-// a stray line over a visa's zone at a visa's spacing.  Each is taken as its note says, as above,
-// with the zone's layout the condition asks for; the other card's zone passes its check digits
-// too and is another zone; the first pins its zone and pixels as the release build made them.
+// The greys of the zone's box at its tenth and ninetieth percentile.
+void BoxGreys(const CRawImage& image, const double zone[4][2], int& darkTenth, int& lightTenth) {
+    std::vector<int> greys;
+    EachPointOfZone(zone, [&](double x, double y) { greys.push_back(Grey(image, x, y)); });
+    std::sort(greys.begin(), greys.end());
+    darkTenth = greys[greys.size() / 10];
+    lightTenth = greys[greys.size() * 9 / 10];
+}
+
+// What each of the conditions added last asks, as the photograph's note and pixels show it: a
+// small zone in a large frame, dark or flat; the mark's gap and the pitch it is drawn at; glare
+// on a page lying on print; the birth date's unknown parts as the look says, among 3 to 6 pairs;
+// two or three stray lines.
+void ExpectAddedAsAsked(const capture::PagePhoto& shot, const CRawImage& image) {
+    const std::string note = shot.Note();
+    if (shot.added == "dim-small") {
+        const std::string frame = std::to_string(std::max(shot.width, shot.height)) + "x" + std::to_string(std::min(shot.width, shot.height));
+        EXPECT_TRUE(frame == "3840x2160" || frame == "3264x2448" || frame == "4000x3000" || frame == "4032x3024") << note;
+        EXPECT_GE(shot.pitch, 9.0) << note;
+        EXPECT_LE(shot.pitch, 13.0) << note;
+        EXPECT_GE(shot.blur, 0.8);
+        EXPECT_LE(shot.blur, 1.0);
+        EXPECT_EQ(shot.noise, 2.0);
+        EXPECT_EQ(shot.glare, 0.0);
+        int dark = 0, light = 0;
+        BoxGreys(image, shot.zone, dark, light);
+        if (shot.addedLook == "dim") {
+            EXPECT_LT(light, 70) << note;  // the paper under 0.22 of white
+        } else {
+            EXPECT_EQ(shot.addedLook, "flat");
+            EXPECT_GT(dark, 75) << note;  // the ink no darker than 150 - 0.4 x 150
+            EXPECT_LT(light, 215) << note;
+        }
+    }
+    if (shot.added == "mark-before") {
+        EXPECT_GE(shot.addedGap, 0.12);
+        EXPECT_LE(shot.addedGap, 0.3);
+        EXPECT_NE(note.find("faint 10-12"), std::string::npos) << note;
+    }
+    if (shot.added == "on-print") {
+        EXPECT_GT(shot.glare, 0.0) << note;
+    }
+    if (shot.added == "unknown-dates") {
+        const size_t birth = shot.kind == "TD1" ? 0 : 13;
+        EXPECT_EQ(shot.lines[1].substr(birth + 2, 2), "<<") << note;
+        EXPECT_EQ(shot.lines[1].substr(birth + 4, 2) == "<<", shot.addedLook == "month-day") << note;
+        EXPECT_NE(shot.lines[1].substr(birth, 2).find_first_of("0123456789"), std::string::npos);
+        EXPECT_GE(shot.addedCount, 3);
+        EXPECT_LE(shot.addedCount, 6);
+    }
+    if (shot.added == "stray-lines") {
+        EXPECT_GE(shot.addedCount, 2);
+        EXPECT_LE(shot.addedCount, 3);
+        EXPECT_EQ(NoteValue(note, "lines"), std::to_string(shot.addedCount));
+    }
+}
+
+// Seeds of the added conditions (offsets; small frames but for the twin cards', the dim and flat
+// frames' and a page on print): pairs of zone-like lines over a zone and beside it, two cards side
+// by side, a stray line under a zone, a stray line over a visa's zone at a visa's spacing; a small
+// zone in a dark room and in a flat light; a speck, a stroke and a rule before a line measured
+// short; a page lying on print; unknown birth months and days over and under zone-like pairs; two
+// and three stray lines.  Each is taken as its note says, as above, with the zone's layout the
+// condition asks for, and as its condition asks (ExpectAddedAsAsked); the other card's zone passes
+// its check digits too and is another zone; the first pins its zone and pixels as the release
+// build made them.
 TEST(PagePhoto, TheAddedConditionsAreTakenAsTheirNotesSay) {
     const struct {
         uint64_t offset;
         const char* added;
         const char* side;  // "": none noted
+        const char* look;  // "": none noted
         const char* kind;  // nullptr: any
         std::vector<std::string> lines;
         uint64_t pixels;
     } seeds[] = {
-        {36, "stray", "under", nullptr, {"VSIMNHZVQL<<BRGVDPMRKO<<<<<<<<<<<<<<", "8837509619KNA0610124M2705066<<<<<<<<"}, 5722640854077711956ull},
-        {8, "near-above", "", nullptr, {}, 0},
-        {20, "near-beside", "right", nullptr, {}, 0},
-        {31, "twin-cards", "right", "TD1", {}, 0},
-        {112, "stray-visa", "over", "MRV-A", {}, 0},
+        {36, "stray", "under", "", nullptr, {"VSIMNHZVQL<<BRGVDPMRKO<<<<<<<<<<<<<<", "8837509619KNA0610124M2705066<<<<<<<<"}, 5722640854077711956ull},
+        {8, "near-above", "", "", nullptr, {}, 0},
+        {20, "near-beside", "right", "", nullptr, {}, 0},
+        {31, "twin-cards", "right", "", "TD1", {}, 0},
+        {112, "stray-visa", "over", "", "MRV-A", {}, 0},
+        {166, "dim-small", "", "dim", nullptr, {}, 0},
+        {67, "dim-small", "", "flat", nullptr, {}, 0},
+        {3, "mark-before", "", "speck", nullptr, {}, 0},
+        {29, "mark-before", "", "stroke", nullptr, {}, 0},
+        {76, "mark-before", "", "rule", nullptr, {}, 0},
+        {34, "on-print", "", "", nullptr, {}, 0},
+        {174, "unknown-dates", "above", "month-day", "TD3", {}, 0},
+        {109, "unknown-dates", "below", "month", "MRV-B", {}, 0},
+        {327, "stray-lines", "under", "", nullptr, {}, 0},
+        {22, "stray-lines", "both", "", nullptr, {}, 0},
     };
     std::vector<capture::PagePhoto> shots(std::size(seeds));
     std::vector<std::thread> threads;
@@ -213,6 +288,7 @@ TEST(PagePhoto, TheAddedConditionsAreTakenAsTheirNotesSay) {
         const std::string note = shot.Note();
         EXPECT_EQ(NoteValue(note, "added"), s.added) << note;
         EXPECT_EQ(NoteValue(note, "side"), s.side) << note;
+        EXPECT_EQ(NoteValue(note, "look"), s.look) << note;
         EXPECT_EQ(shot.dense, "none");
         if (s.kind != nullptr) {
             EXPECT_EQ(shot.kind, s.kind);
@@ -230,6 +306,7 @@ TEST(PagePhoto, TheAddedConditionsAreTakenAsTheirNotesSay) {
             EXPECT_EQ(PixelHash(image), s.pixels);
         }
         ExpectTakenAsNoted(shot, image);
+        ExpectAddedAsAsked(shot, image);
     }
 }
 

@@ -15,7 +15,7 @@
 //             pitch 10 to 40 pixels (as far as the page fits the frame), the far side up to 25%
 //             shorter, a textured desk, uneven light, glare on a third, defocus, noise and JPEG
 //             (the steps of tools/photodev/PhotoScene.h);
-//   added     on 45% of the seeds, 5% each, one condition more (drawn from a stream of its own,
+//   added     on 70% of the seeds, 5% each, one condition more (drawn from a stream of its own,
 //             so that every other seed's photograph is the one made before they were added; the
 //             seed's dense print is then none):
 //     near-above, near-below, near-beside   2 to 4 pairs of zone-like lines (44 or 36, check
@@ -34,7 +34,24 @@
 //     blur-12mp   a 4032x3024 frame (either way) with defocus of 2 to 3 pixels, the zone's pitch 20
 //                 or more;
 //     glare-turned   glare, a turn of 25 to 35 degrees either way (and the quarter or half turn
-//             drawn) and the far side 20 to 25% shorter.
+//             drawn) and the far side 20 to 25% shorter;
+//     dim-small   the zone at a pitch of 10 to 12 in a frame of 3840x2160, 3264x2448, 4000x3000 or
+//             4032x3024 (either way up) at any turn, blur 0.8 to 1 pixel, noise 2, no glare, in a
+//             dark room (look dim: greys times 0.22) or a flat light (look flat: contrast times
+//             0.4 about grey 150);
+//     mark-before   the zone's last line measured short (its 10th to 12th places printed faint,
+//             grey about 175) and a mark 0.12 to 0.3 of a pitch before its first glyph's ink
+//             (look speck: a tenth of a pitch across; stroke: slanted, a capital's height, grey
+//             80; rule: a short dash at mid-height, grey 80), the pitch 14 to 24;
+//     on-print   the page lying on printed paper: columns of ordinary text (Latin, Greek,
+//             Cyrillic, Chinese) turned 20 to 340 degrees from the page all round it, and a glare
+//             band across the frame;
+//     unknown-dates   the holder's birth month and day (look month-day: 83<<<<) or month alone
+//             (look month: 74<<12) unknown, the check digits computed over the fillers, with 3 to
+//             6 pairs of zone-like lines (as near-above and near-below) over or under the zone
+//             (side above, below);
+//     stray-lines   two or three names in OCR-B of the zone's length at the zone's own spacing,
+//             all over it, all under it or both (side over, under, both).
 // The seeds are kPagePhotoSeeds: neither the capture model's learning nor its check set, nor any
 // seed the sample data learns from.
 #pragma once
@@ -75,19 +92,23 @@ struct PagePhoto {
     std::string dense = "none";  // print above the page: "none", "lines", "table" or "text"
     int densePairs = 0;          // pairs of OCR-B lines ("lines")
     // The added condition: "none" or one of those the header names ("near-above", "twin-cards",
-    // "stray", ...), on which side ("left", "right"; "over", "under"), how many pairs ("near-...")
-    // or blank places ("twin-cards"), and the other card's zone ("twin-cards").
+    // "stray", ...), on which side ("left", "right"; "over", "under", "both"; "above", "below"),
+    // its look ("dim", "flat"; "speck", "stroke", "rule"; "month-day", "month"), how many pairs
+    // ("near-...", "unknown-dates"), blank places ("twin-cards") or lines ("stray-lines"), the
+    // mark's gap in pitches ("mark-before"), and the other card's zone ("twin-cards").
     std::string added = "none";
     std::string addedSide;
+    std::string addedLook;
     int addedCount = 0;
+    double addedGap = 0;
     std::vector<std::string> other;
     // The zone's ink box in the frame: its top-left, top-right, bottom-right, bottom-left (top:
     // its first line's side).
     double zone[4][2] = {};
 
     // The conditions as a truth row's note: "frame WxH stored S angle A text T pitch P key K
-    // light L glare G blur B noise N q Q dense D[ pairs N][ added C[ side S][ near-pairs N]
-    // [ blanks N][ places 1.8][ other L1|L2|L3]] zone x,y x,y x,y x,y".
+    // light L glare G blur B noise N q Q dense D[ pairs N][ added C[ side S][ look K][ near-pairs N]
+    // [ blanks N][ places 1.8][ lines N][ gap G faint 10-12][ other L1|L2|L3]] zone x,y x,y x,y x,y".
     std::string Note() const;
 };
 

@@ -120,13 +120,22 @@ Planes Photograph(const Planes& scan, Conditions& c, Draws& draws) {
         Map(toFrame, sw * spotAcross, sh * spotDown, spotX, spotY);
         spotR = (0.06 + 0.1 * draws.Uniform()) * std::sqrt(c.cover * c.frameW * c.frameH);
     }
+    // A band: the distance from the line through the spot at a drawn direction.
+    const double band = c.glare > 0 && c.glareBand ? draws.Uniform() * kPi : 0.0;
+    const double bandX = -std::sin(band), bandY = std::cos(band);
     for (int y = 0; y < c.frameH; ++y)
         for (int x = 0; x < c.frameW; ++x) {
             const double along = ((x - c.frameW / 2.0) * dx + (y - c.frameH / 2.0) * dy) / reach + 0.5;  // 0..1
             const double gain = 1.0 - (1.0 - c.light) * std::clamp(along, 0.0, 1.0);
             double spot = 0;
             if (c.glare > 0) {
-                const double r2 = ((x - spotX) * (x - spotX) + (y - spotY) * (y - spotY)) / (spotR * spotR);
+                double r2 = 0;
+                if (c.glareBand) {
+                    const double across = (x - spotX) * bandX + (y - spotY) * bandY;
+                    r2 = across * across / (spotR * spotR);
+                } else {
+                    r2 = ((x - spotX) * (x - spotX) + (y - spotY) * (y - spotY)) / (spotR * spotR);
+                }
                 if (r2 < 9) spot = c.glare * std::exp(-r2 / 2);
             }
             for (int k2 = 0; k2 < 3; ++k2) {
@@ -136,6 +145,9 @@ Planes Photograph(const Planes& scan, Conditions& c, Draws& draws) {
             }
         }
     Blur(frame, c.blur);
+    if (c.tone != 1)
+        for (auto& plane : frame.c)
+            for (float& v : plane) v = static_cast<float>(c.toneAbout + (v - c.toneAbout) * c.tone);
     const float sigma = static_cast<float>(c.noise);
     for (auto& plane : frame.c)
         for (float& v : plane) v += draws.Normal(sigma);

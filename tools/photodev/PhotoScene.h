@@ -1,6 +1,7 @@
 // A document photographed on a desk, as a phone gives it: the document (a scan or a rendered page,
 // as colour planes) laid on a textured desk, its far side shortened, turned in the plane and placed
-// in the frame, lit unevenly (sometimes with a glare spot), defocused and given sensor noise.
+// in the frame, lit unevenly (sometimes with a glare spot or band), defocused, dimmed or flattened
+// where asked and given sensor noise.
 // Shared by make_photos (photographs of scanned documents) and the page photographs of the capture
 // model's tools (tools/capture/PagePhoto.h); JPEG is the caller's (PhotoPlanes.h).
 //
@@ -32,7 +33,11 @@ struct Conditions {
     double keystone = 0;    // how much shorter the far side is (0.25: a quarter)
     double light = 1;       // the darkest corner's share of the brightest
     double glare = 0;       // the spot's strength (0 none)
+    bool glareBand = false; // the glare a band through the spot across the frame (one draw more)
     double blur = 0;        // defocus, the Gaussian's deviation in frame pixels
+    // After the blur, before the noise, every grey's distance from toneAbout times tone (a dark
+    // room: 0.22 about 0; a flat light: 0.4 about 150).
+    double tone = 1, toneAbout = 0;
     double noise = 0;       // standard deviation in grey levels
     int quality = 85;
     // Where the document's top-left, top-right, bottom-right and bottom-left corners fell in the
@@ -45,8 +50,9 @@ struct Conditions {
 double LargestScale(double w, double h, double angle, int frameW, int frameH);
 
 // The photograph of the document under the conditions: the desk, the document (reduced first
-// where it shrinks), the light and glare over the frame, the blur and the noise.  The glare spot
-// lies on the upper half of the document as given (the quarter turns move it with the document).
+// where it shrinks), the light and glare over the frame, the blur, the tone and the noise.  The
+// glare spot (a band's point) lies on the upper half of the document as given (the quarter turns
+// move it with the document).
 Planes Photograph(const Planes& document, Conditions& c, Draws& draws);
 
 }  // namespace photo
