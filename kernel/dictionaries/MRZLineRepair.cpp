@@ -344,11 +344,32 @@ bool TheOtherTieAgrees(const ZoneLines& lines, const CheckedField& f, const Line
     return another;
 }
 
+// Whether field f, its O's and I's read about as well as 0 and 1 taken for the digits (`asRead`
+// before), agrees as well with a part of those changes alone: two O's at weights 7 and 3 cancel
+// (24 times 10), so a number printed with two O's and a 0, all read O, agrees with the 0 alone
+// taken as with all three, and the checks cannot tell the O's from 0's.
+bool APartOfTheChangesAgrees(const ZoneLines& lines, const CheckedField& f, const Line& asRead) {
+    Line& line = *lines[f.line];
+    const Line taken = line;
+    std::vector<int> changed;
+    for (int p = f.first; p <= f.last; ++p)
+        if (Code(line[p]) != Code(asRead[p])) changed.push_back(p);
+    bool part = false;
+    for (uint32_t some = 1; changed.size() < 16 && some + 1 < (1u << changed.size()) && !part; ++some) {
+        for (size_t i = 0; i < changed.size(); ++i)
+            line[changed[i]] = (some >> i & 1u) ? taken[changed[i]] : asRead[changed[i]];
+        part = FieldAgreesAsRead(lines, f);
+    }
+    line = taken;
+    return part;
+}
+
 // A failing field (its data and check character) repaired by the rule: an empty personal
 // number's specks cleared (ClearSpecksOfAnEmptyPersonalNumber); in a number, its O and I read
-// about as well as 0 and 1 taken for the digits where the field then agrees and the tie taken the
-// other way round at one of its 0's or 1's does not (TheOtherTieAgrees: the O's of a number
-// printed with letters, one read O and one 0), then the issuing state's kinds
+// about as well as 0 and 1 taken for the digits where the field then agrees, no part of those
+// changes alone agrees as well (APartOfTheChangesAgrees: else the field stays as read) and the tie
+// taken the other way round at one of its 0's or 1's does not (TheOtherTieAgrees: the O's of a
+// number printed with letters, one read O and one 0), then the issuing state's kinds
 // of the number's characters (`country`, a passport's) where the field then agrees; else the
 // field's one settling change (SettleByOneChange).  A field that agrees stays as read.
 void RepairFailingField(const ZoneLines& lines, const CheckedField& f, const std::wstring& country) {
@@ -366,7 +387,12 @@ void RepairFailingField(const ZoneLines& lines, const CheckedField& f, const std
             const wchar_t digit = DigitLike(Code(r));
             if (digit != 0 && UncertainBetween(r, digit)) SetCode(r, digit);
         }
-        if (agrees() && !TheOtherTieAgrees(lines, f, before)) return;
+        const bool taken = agrees();
+        if (taken && APartOfTheChangesAgrees(lines, f, before)) {
+            line = before;  // the checks cannot tell the number's letters: it stays as read
+            return;
+        }
+        if (taken && !TheOtherTieAgrees(lines, f, before)) return;
         line = before;
         if (!country.empty()) {
             std::vector<CCharInfo> rules;

@@ -15,8 +15,10 @@
 // within a fifth, and the field then takes no other change); where a character read about as well
 // as a filler stands a filler's height (FillersOfAFillersHeight); where the correction's own steps,
 // applied only to characters read uncertainly (the other character offered within a fifth of the
-// distance), make it agree (a number's O and I taken for 0 and 1, unless one of its 0's or 1's
-// taken for O or I agrees as well; the issuing state's kinds of its number's characters; an empty
+// distance), make it agree (a number's O and I taken for 0 and 1, unless a part of those changes
+// agrees as well, two O's at weights 7 and 3 cancelling as two 0's do, where the field stays as
+// read, or one of its 0's or 1's taken for O or I agrees as well; the issuing state's kinds of its
+// number's characters; an empty
 // personal number's specks); or where exactly one change among its
 // characters read uncertainly makes it agree (a digit is never so taken for a letter: a number
 // printed failing, a void specimen's, comes back failing).  A card's composite, once its fields

@@ -1,6 +1,13 @@
 // Credibility checks: whether the main fields of a recognised card can be trusted, and the text
 // tests they use (identity number, three-line zone, second line of a two-line zone).
 //
+// A zone whose lines the checks judge (a passport's, a zone-alone template's) is not credible
+// where its issuing state and its nationality differ and neither is an issuing code
+// (mrz::IsIssuingCode: the country codes, D and the organisations'): of the real zones
+// transcribed none prints so, while a garbage reading of a page the system does not hold can agree
+// in its check digits and read two codes that are none.  Two codes alike stay credible (a state
+// or order outside the list issuing to its own).
+//
 // A second zone line of 36 characters carries the composite check digit at position 35 (over
 // positions 0-9, 13-19 and 21-34); such a line is judged by its document-number, birth-date,
 // expiry-date and composite digits and answers 0 when all agree.  An identity number of 15
@@ -9,6 +16,7 @@
 
 #include "foundation/log/StaticTime.h"
 #include "foundation/text/CommanfuncRURuzu.h"
+#include "kernel/dictionaries/MRZLineRepair.h"
 #include "kernel/postprocess/PostProcess.h"
 #include "kernel/postprocess/ZoneCheckDigits.h"
 
@@ -58,6 +66,27 @@ void FieldTexts(const COutPutResult& field, CStdStr<wchar_t>& mainText, CStdStr<
 
 bool IsDigitChar(const std::wstring& s, size_t at, int digit) { return s[at] == static_cast<wchar_t>(L'0' + digit); }
 
+// The line of a zone whose check a field of this recognition type carries (1 or 2); 0 for
+// another field.
+int JudgedZoneLine(int recogType) {
+    switch (recogType) {
+        case 8: case 10: case 25: case 32: return 1;
+        case 9: case 26: case 33: return 2;
+        default: return 0;
+    }
+}
+
+// Whether a zone's first line and the line that holds its nationality (of a zone of 30, 36 or 44
+// characters a line) read an issuing state and a nationality that differ where neither is an
+// issuing code.  Lines of other lengths read none.
+bool CodesAreNone(const std::wstring& line1, const std::wstring& line2) {
+    const size_t length = line1.size();
+    if (line2.size() != length || (length != 30 && length != 36 && length != 44)) return false;
+    const std::wstring issuing = line1.substr(2, 3);
+    const std::wstring nationality = line2.substr(length == 30 ? 15 : 10, 3);
+    return issuing != nationality && !mrz::IsIssuingCode(issuing) && !mrz::IsIssuingCode(nationality);
+}
+
 }  // namespace
 
 int CPostProcess::CheckRecogResult(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath, int mainId) {
@@ -72,6 +101,7 @@ int CPostProcess::CheckFields(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath, i
     m_strDataPath = dataPath;
     CStaticTime timer(std::string("CPostProcess::CheckRecogResult"));
     CStdStr<wchar_t> zone;  // first lines of a three-line zone, accumulated
+    std::wstring line1, line2;  // the zone's lines the checks judge, as read
     int count = 0;
     for (const COutPutResult& field : tpl.vecOutPutResult) {
         if (!field.bMainField) continue;
@@ -83,6 +113,8 @@ int CPostProcess::CheckFields(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath, i
         CStdStr<wchar_t> mainText, firstText;
         FieldTexts(field, mainText, firstText);
         const CStdStr<wchar_t>& text = field.strResult;
+        std::wstring& line = JudgedZoneLine(field.cellRecogType) == 1 ? line1 : line2;
+        if (JudgedZoneLine(field.cellRecogType) != 0 && line.empty()) line = text.c_str();
         switch (field.cellRecogType) {
             case 7:
                 if (CheckSecondIDNumber(text) != 0 || (full && StartsWithAny(text, {L"81", L"82", L"83"}))) return -2;
@@ -121,6 +153,7 @@ int CPostProcess::CheckFields(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath, i
                 break;
         }
     }
+    if (full && CodesAreNone(line1, line2)) return -4;
     return count > 0 ? -1 : 0;
 }
 

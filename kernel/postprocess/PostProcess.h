@@ -93,7 +93,8 @@ public:
     // ---- Credibility ----
 
     // Verdicts: 0 credible, -1 a main field empty or rejected, -2 identity number, -3 zone
-    // document letter, -4 zone or permit check digits.  The template is not changed.
+    // document letter, -4 zone or permit check digits, or a zone's issuing state and nationality
+    // that differ where neither is an issuing code.  The template is not changed.
     int CheckRecogResult(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath, int mainId);
     // The reduced test: 0, -1, -2 or -3.
     int CheckRecogResultHigherConfidence(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath, int mainId);

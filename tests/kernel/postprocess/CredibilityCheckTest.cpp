@@ -1,6 +1,7 @@
 // Credibility checks: the text tests on ICAO specimen zones (three-line 30, two-line 36, two-line
 // 44 characters) and their check-digit mutations, the identity-number test, and the verdicts of
 // CheckRecogResult and CheckRecogResultHigherConfidence.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ const std::wstring kTD2Line2 = L"D231458907UTO7408122F1204159<<<<<<<6";
 const std::wstring kTD1Line1 = L"I<UTOD231458907<<<<<<<<<<<<<<<";
 const std::wstring kTD1Line2 = L"7408122F1204159UTO<<<<<<<<<<<6";
 const std::wstring kID18 = L"11010519491231002X";
+
+std::wstring Padded(std::wstring text, size_t length) {
+    text.resize(length, L'<');
+    return text;
+}
 
 std::wstring WithDigit(std::wstring text, size_t at) {
     text[at] = text[at] == L'9' ? L'0' : static_cast<wchar_t>(text[at] + 1);
@@ -164,4 +170,59 @@ TEST(ZoneTextTests, CharactersWithoutValueTakeThePreviousOne) {
     line[14] = L'a';  // birth date "0a0812": same values as "000812"
     const std::wstring same = line.substr(0, 14) + L"0" + line.substr(15);
     EXPECT_EQ(CPostProcess::CheckMRZ2(line.c_str()) == 2, CPostProcess::CheckMRZ2(same.c_str()) == 2);
+}
+
+// A zone whose issuing state and nationality differ where neither is an issuing code (a garbage
+// reading of a page the system does not hold, its check digits agreeing) is not credible, in each
+// layout the checks judge; a known code on either side, Germany's D, an organisation's code, or
+// two codes alike (a state outside the list issuing to its own) stay credible.  The reduced test
+// judges no check and no code.
+TEST(CredibilityVerdicts, IssuingStateAndNationalityThatAreNoCodesAndDifferAreNotCredible) {
+    const auto passport = [](const std::wstring& issuing, const std::wstring& nationality) {
+        std::wstring line2 = kTD3Line2;
+        line2.replace(10, 3, nationality);
+        return std::vector<COutPutResult>{FilledField(0, 8, Padded(L"P<" + issuing + L"ERIKSSON<<ANNA", 44)),
+                                          FilledField(1, 9, line2)};
+    };
+    const auto card = [](const std::wstring& issuing, const std::wstring& nationality) {
+        std::wstring line1 = kTD1Line1, line2 = kTD1Line2;
+        line1.replace(2, 3, issuing);
+        line2.replace(15, 3, nationality);
+        return std::vector<COutPutResult>{FilledField(0, 32, line1), FilledField(1, 33, line2),
+                                          FilledField(2, 20, Padded(L"ERIKSSON<<ANNA", 30))};
+    };
+    const auto twoLines36 = [](const std::wstring& issuing, const std::wstring& nationality) {
+        std::wstring line2 = kTD2Line2;
+        line2.replace(10, 3, nationality);
+        return std::vector<COutPutResult>{FilledField(0, 25, Padded(L"I<" + issuing + L"ERIKSSON<<ANNA", 36)),
+                                          FilledField(1, 26, line2)};
+    };
+    struct Case {
+        const char* issuing;
+        const char* nationality;
+        bool credible;
+    };
+    const Case cases[] = {
+        {"OOR", "GBQ", false},  // neither a code, and they differ
+        {"UTO", "UTO", true},   {"GBR", "GBQ", true},  {"OOR", "GBR", true}, {"D<<", "GBQ", true},
+        {"OOR", "D<<", true},   {"OOR", "OOR", true},  // alike: stays as it is judged today
+        {"XOM", "QQQ", true},   // an organisation's code
+        {"GBR", "FRA", true},   // two known codes that differ (a visa for a foreigner)
+        {"Q<<", "GBQ", false},
+    };
+    using Maker = std::function<std::vector<COutPutResult>(const std::wstring&, const std::wstring&)>;
+    const struct {
+        const char* what;
+        Maker zone;
+        int mainId;  // the zone-alone template's
+    } layouts[] = {{"two lines of 44", passport, 1034}, {"three lines of 30", card, 1033}, {"two lines of 36", twoLines36, 1036}};
+    for (const auto& layout : layouts)
+        for (const Case& c : cases) {
+            const std::wstring issuing(c.issuing, c.issuing + 3), nationality(c.nationality, c.nationality + 3);
+            CPostProcess post;
+            CRURuzuTemplate tpl = Template(layout.zone(issuing, nationality));
+            const std::string what = std::string(layout.what) + ", " + c.issuing + " and " + c.nationality;
+            EXPECT_EQ(post.CheckRecogResult(tpl, L"/d/", layout.mainId), c.credible ? 0 : -4) << what;
+            EXPECT_EQ(post.CheckRecogResultHigherConfidence(tpl, L"/d/", layout.mainId), 0) << what;
+        }
 }

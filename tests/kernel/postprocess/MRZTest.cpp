@@ -685,6 +685,61 @@ TEST(MRZCorrection, DigitsReadUncertainlyForPrintedLettersOfANumberStay) {
     EXPECT_EQ(N(OcrText(line)), read) << "two O's, one read 0";
 }
 
+// A document number whose O's and 0's were read about as well as each other (the other offered
+// within a fifth), in each layout's number field.  Where the check digit agrees with the ties read
+// more than one way (two O's at weights 7 and 3 cancel, as two 0's do) it cannot tell them, and
+// the number stays as read, failing; where one way alone agrees it settles them.
+TEST(MRZCorrection, TiesTheCheckDigitCannotTellStayAsRead) {
+    CMRZ mrz;
+    const struct {
+        const char* what;
+        std::string printed, read;
+        bool settled;
+    } cases[] = {
+        {"two O's at weights 7 and 3 and a 0, all read O", "OO0594106", "OOO594106", false},
+        {"three 0's, all read O", "000594106", "OOO594106", false},
+        {"two O's and a 0 at weight 7 read O", "OO2059410", "OO2O59410", false},
+        {"two O's at weights 3 and 7, one read 0", "6O2O7QYF1", "602O7QYF1", false},
+        {"an all-digit number with one 0 read O beside 0's read so", "F000130<<", "F00O130<<", false},
+        {"one 0 read O", "L898902C3", "L8989O2C3", true},
+        {"a 0 read O beside an O read so at another weight", "LO98902C3", "LO989O2C3", true},
+    };
+    const auto digit = [](const std::string& field) { return Digit(ReferenceDigit(field)); };
+    for (const auto& c : cases)
+        for (const int length : {44, 36, 30}) {
+            // The zone's lines with the number printed, and its line and first place.
+            std::vector<std::string> printed;
+            if (length == 44) {
+                printed = {"", PassportLine2(c.printed, "UTO", "740812", 'F', "120415", std::string(14, '<'))};
+            } else if (length == 36) {
+                std::string line2 = c.printed + digit(c.printed) + "UTO7408122F1204159<<<<<<<";
+                std::string line1 = "I<UTOERIKSSON<<ANNA";
+                line1.resize(36, '<');
+                printed = {line1, line2 + digit(line2.substr(0, 10) + line2.substr(13, 7) + line2.substr(21, 14))};
+            } else {
+                const std::string line1 = "I<UTO" + c.printed + digit(c.printed) + std::string(15, '<');
+                std::string line2 = "7408122F1204159UTO<<<<<<<<<<<";
+                printed = {line1, line2 + digit(line1.substr(5) + line2.substr(0, 7) + line2.substr(8, 7) +
+                                                line2.substr(18, 11))};
+            }
+            const size_t line = length == 30 ? 0 : 1, first = length == 30 ? 5 : 0;
+            std::vector<std::string> read = printed;
+            read[line].replace(first, c.read.size(), c.read);
+            std::vector<std::vector<_OCR_RESULT>> ocr;
+            for (const std::string& text : read) ocr.push_back(OcrLine(W(text)));
+            for (size_t p = 0; p < c.read.size(); ++p)
+                if (c.read[p] == 'O' || c.read[p] == '0') ReadUncertainly(ocr[line][first + p], c.read[p] == 'O' ? '0' : 'O');
+            if (length == 44)
+                mrz.ModifyPPMRZ2(ocr[1], L"UTO");
+            else if (length == 36)
+                mrz.ModifyVSMRZ(ocr[0], ocr[1], false);
+            else
+                libRURuzuKernal::mrz::ModifyTD1MRZ(ocr[0], ocr[1]);
+            EXPECT_EQ(N(OcrText(ocr[line])).substr(first, c.read.size()), c.settled ? c.printed : c.read)
+                << c.what << ", lines of " << length;
+        }
+}
+
 // Characters of a filler's height read about as well as a filler, measured against the zone's own
 // glyphs read surely.  Where the checks would see the change (an 8 in a failing field) a box well
 // under the glyphs' height is a filler's.  Where they cannot (an agreeing field's K, whose value

@@ -7,10 +7,13 @@
 // - a number printed failing, with a 0 or 1 beside its letters whose O or I would make it agree,
 //   comes back failing, as printed;
 // - a void zone (unknown parts of its dates, letters in its number, failing check digits) comes
-//   back as printed.
+//   back as printed;
+// - a number printed with two O's at weights 7 and 3 (whose change to 0's cancels in the checks)
+//   and 0's, its O's read O and its 0's either way, each about as well as the other, never comes
+//   back agreeing on anything but the printed zone.
 // Numbers and optional data are random capitals, digits and fillers, as issuing states print them;
 // the names hold K's, A's and U's.  Each zone's boxes are sharp or blurred as rendered glyphs give
-// them (RandomLook: a blurred K's box as short as a filler's).  Deterministic (fixed seeds); 20,000
+// them (RandomLook: a blurred K's box as short as a filler's).  Deterministic (fixed seeds); 22,000
 // zones in all.
 #include <gtest/gtest.h>
 
@@ -332,7 +335,7 @@ std::string CoveredChanges(Layout layout, const std::vector<std::string>& printe
 }
 
 // Zones a layout: read right, misread surely, a number printed failing, a void zone.
-constexpr int kReadRight = 1200, kMisread = 1600, kFailingNumber = 800, kVoid = 400;
+constexpr int kReadRight = 1200, kMisread = 1600, kFailingNumber = 800, kVoid = 400, kOPairs = 400;
 
 }  // namespace
 
@@ -487,6 +490,50 @@ TEST(ZoneRepairRule, AVoidZoneWithUnknownDatePartsComesBackAsPrinted) {
             Repair(layout, lines);
             const std::vector<std::string> repaired = Texts(lines);
             if (CoveredChanges(layout, zone, repaired).empty()) continue;
+            if (++failures <= 5) ADD_FAILURE() << Shown(layout, n, zone, read, repaired);
+        }
+        EXPECT_EQ(failures, 0) << Name(layout);
+    }
+}
+
+// (e) A number printed with two O's at weights 7 and 3 (two 0's in their places weigh the same in
+// every check) and two 0's, the rest digits; each of its O's and 0's read as printed or as the
+// other, with the other offered within the margin.  The checks cannot tell the O pair from 0's:
+// whatever the repairs change, an agreeing zone is the printed one, unless it agreed as read and
+// nothing the checks cover changed.
+TEST(ZoneRepairRule, OPairsAtCancellingWeightsAreNotTakenForZeros) {
+    std::mt19937 random(4119);
+    Lines lines;
+    for (Layout layout : kLayouts) {
+        const int line = layout == Layout::TD1 ? 0 : 1, first = layout == Layout::TD1 ? 5 : 0;
+        int failures = 0;
+        for (int n = 0; n < kOPairs; ++n) {
+            std::vector<std::string> zone = RandomZone(random, layout);
+            std::string number;
+            for (int k = 0; k < 9; ++k) number += static_cast<char>('1' + random() % 9);
+            const int seven = 3 * static_cast<int>(random() % 3), three = 3 * static_cast<int>(random() % 3) + 1;
+            number[static_cast<size_t>(seven)] = number[static_cast<size_t>(three)] = 'O';
+            for (int zeros = 0; zeros < 2;) {
+                const size_t p = random() % 9;
+                if (number[p] != 'O' && number[p] != '0') number[p] = '0', ++zeros;
+            }
+            zone[static_cast<size_t>(line)].replace(static_cast<size_t>(first), 9, number);
+            SetCheckDigits(layout, zone);
+            ReadRight(random, zone, [&](int l, int q) { return !(l == line && q >= first && q <= first + 9); }, lines);
+            for (int k = 0; k < 9; ++k) {
+                const char printed = number[static_cast<size_t>(k)];
+                if (printed != 'O' && printed != '0') continue;
+                const char other = printed == 'O' ? '0' : 'O';
+                _OCR_RESULT& r = lines[static_cast<size_t>(line)][static_cast<size_t>(first + k)];
+                if (printed == '0' && random() % 2) r.wCandidate[0] = static_cast<uint16_t>(other);
+                r.wCandidate[1] = static_cast<uint16_t>(r.wCandidate[0] == 'O' ? '0' : 'O');
+                r.wDistance[1] = static_cast<uint16_t>(r.wDistance[0] + r.wDistance[0] / 10);
+            }
+            const std::vector<std::string> read = Texts(lines);
+            Repair(layout, lines);
+            const std::vector<std::string> repaired = Texts(lines);
+            if (!AllAgree(layout, repaired) || CoveredChanges(layout, zone, repaired).empty()) continue;
+            if (AllAgree(layout, read) && CoveredChanges(layout, read, repaired).empty()) continue;  // no check sees it
             if (++failures <= 5) ADD_FAILURE() << Shown(layout, n, zone, read, repaired);
         }
         EXPECT_EQ(failures, 0) << Name(layout);
