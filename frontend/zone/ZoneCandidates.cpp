@@ -297,9 +297,11 @@ void ZonesOfMarks(std::vector<Mark>& marks, const std::vector<size_t>& kept, con
     ZonesAlong(marks, kept, labels, w, direction, scale, left, top, zones);
     const bool secondSearched = zones.size() == before && second >= 0;
     if (secondSearched) ZonesAlong(marks, kept, labels, w, second, scale, left, top, zones);
-    for (const double other : others)
-        if (!secondSearched || std::fabs(other - second) > kZoneRoad.secondDirectionApart)
+    for (const double other : others) {
+        const double apart = std::fabs(other - second);
+        if (!secondSearched || std::min(apart, 180 - apart) > kZoneRoad.secondDirectionApart)
             ZonesAlong(marks, kept, labels, w, other, scale, left, top, zones);
+    }
 }
 
 // The zones of a grey working copy: a part of the photograph from (left, top), `scale`
