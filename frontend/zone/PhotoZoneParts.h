@@ -117,7 +117,8 @@ bool Brightened(const Grey& grey, Grey& out);
 bool WithoutRules(const Grey& grey, Grey& out);
 std::vector<uint8_t> DarkMarks(const Grey& grey, int radius);
 std::vector<Mark> Components(const std::vector<uint8_t>& marks, int w, int h, Labels& labels);
-double TextDirection(const std::vector<Mark>& marks, const std::vector<size_t>& kept, int w, int h, double& second);
+double TextDirection(const std::vector<Mark>& marks, const std::vector<size_t>& kept, int w, int h, double& second,
+                     std::vector<double>* others = nullptr);
 void ProjectMarks(std::vector<Mark>& marks, const std::vector<size_t>& kept, const Labels& labels, int w,
                   double c, double s);
 

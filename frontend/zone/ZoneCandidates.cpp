@@ -280,16 +280,28 @@ bool ShowsSmallPrint(CopyMarks& copy) {
     return false;
 }
 
-// The zones among the marks of a grey working copy w x h (kept: those of a character's size).
+// The zones among the marks of a grey working copy w x h (kept: those of a character's size):
+// along the commonest direction of text, the second where that finds none, and along every
+// further direction that may hold a zone's lines (TextDirection).  Other print stronger than the
+// zone's page (a newspaper it lies on, its columns at other angles) finds candidates of its own
+// along its directions; the zone along its own is a candidate all the same, and the road's order
+// ranks them.
 void ZonesOfMarks(std::vector<Mark>& marks, const std::vector<size_t>& kept, const Labels& labels, int w, int h,
                   double scale, double left, double top, std::vector<PhotoZone>& zones) {
     if (kept.size() < kZoneRoad.leastMarks) return;
     double second = -1;
-    const double direction = TextDirection(marks, kept, w, h, second);
+    std::vector<double> others;
+    const double direction = TextDirection(marks, kept, w, h, second, &others);
     if (direction < 0) return;
     const size_t before = zones.size();
     ZonesAlong(marks, kept, labels, w, direction, scale, left, top, zones);
-    if (zones.size() == before && second >= 0) ZonesAlong(marks, kept, labels, w, second, scale, left, top, zones);
+    const bool secondSearched = zones.size() == before && second >= 0;
+    if (secondSearched) ZonesAlong(marks, kept, labels, w, second, scale, left, top, zones);
+    for (const double other : others) {
+        const double apart = std::fabs(other - second);
+        if (!secondSearched || std::min(apart, 180 - apart) > kZoneRoad.secondDirectionApart)
+            ZonesAlong(marks, kept, labels, w, other, scale, left, top, zones);
+    }
 }
 
 // The zones of a grey working copy: a part of the photograph from (left, top), `scale`

@@ -254,9 +254,11 @@ std::vector<Mark> Components(const std::vector<uint8_t>& marks, int w, int h, La
     return out;
 }
 
-// The commonest direction (degrees, 0 .. 180) from a mark to its nearest mark of about its size;
-// the second commonest apart from it by more than 15 degrees in second; -1 when none.
-double TextDirection(const std::vector<Mark>& marks, const std::vector<size_t>& kept, int w, int h, double& second) {
+namespace {
+
+// How many kept marks point to their nearest mark of about their size in each whole degree
+// (0 .. 180).
+std::vector<double> NearestMarkDirections(const std::vector<Mark>& marks, const std::vector<size_t>& kept, int w, int h) {
     constexpr int kCell = 24;
     const int cw = w / kCell + 1, ch = h / kCell + 1;
     std::vector<std::vector<size_t>> grid(static_cast<size_t>(cw) * ch);
@@ -290,33 +292,69 @@ double TextDirection(const std::vector<Mark>& marks, const std::vector<size_t>& 
         if (angle >= 180) angle -= 180;
         histogram[static_cast<size_t>(angle) % 180] += 1;
     }
+    return histogram;
+}
+
+}  // namespace
+
+// The commonest direction (degrees, 0 .. 180) from a mark to its nearest mark of about its size;
+// the second commonest apart from it by more than 15 degrees in second; -1 when none.  Where
+// `others` is given, it takes every further direction that may hold a zone's lines, strongest
+// first: each peak of the directions apart by more than kZoneRoad.secondDirectionApart from the
+// commonest and from every stronger one taken, whatever its share of the commonest, where at least
+// kZoneRoad.leastMarks marks point within 3 degrees of it (two zone lines' characters are more).
+// A page lying on printed paper (a newspaper's columns turned to other angles all round it) shows
+// the paper's directions far stronger than the page's own, its zone's among the weaker ones.
+double TextDirection(const std::vector<Mark>& marks, const std::vector<size_t>& kept, int w, int h, double& second,
+                     std::vector<double>* others) {
+    const std::vector<double> histogram = NearestMarkDirections(marks, kept, w, h);
     std::vector<double> smooth(180, 0);
     for (int a = 0; a < 180; ++a)
         for (int d = -2; d <= 2; ++d) smooth[a] += histogram[(a + d + 180) % 180] * (3 - std::abs(d));
     const int peak = static_cast<int>(std::max_element(smooth.begin(), smooth.end()) - smooth.begin());
     if (smooth[peak] <= 0) return -1;
+    const auto apart = [](int a, int b) { return std::min(std::abs(a - b), 180 - std::abs(a - b)); };
+    const auto isPeak = [&](int a) { return smooth[a] >= smooth[(a + 179) % 180] && smooth[a] >= smooth[(a + 1) % 180]; };
     second = -1;
     double secondValue = 0;
     for (int a = 0; a < 180; ++a) {
-        const int apart = std::min(std::abs(a - peak), 180 - std::abs(a - peak));
-        if (apart > kZoneRoad.secondDirectionApart && smooth[a] > secondValue && smooth[a] >= smooth[(a + 179) % 180] && smooth[a] >= smooth[(a + 1) % 180]) {
+        if (apart(a, peak) > kZoneRoad.secondDirectionApart && smooth[a] > secondValue && isPeak(a)) {
             secondValue = smooth[a];
             second = a;
         }
     }
     if (secondValue < kZoneRoad.secondDirectionShare * smooth[peak]) second = -1;
-    // Refined: the mean of the directions within 3 degrees of the peak.
-    double sum = 0, weight = 0;
-    for (int d = -3; d <= 3; ++d) {
-        const double v = histogram[(peak + d + 180) % 180];
-        sum += v * (peak + d + 0.5);
-        weight += v;
+    // Refined: the mean of the directions within 3 degrees of a peak.
+    const auto refined = [&](int at) {
+        double sum = 0, weight = 0;
+        for (int d = -3; d <= 3; ++d) {
+            const double v = histogram[(at + d + 180) % 180];
+            sum += v * (at + d + 0.5);
+            weight += v;
+        }
+        double out = weight > 0 ? sum / weight : at + 0.5;
+        if (out < 0) out += 180;
+        if (out >= 180) out -= 180;
+        return out;
+    };
+    if (others) {
+        others->clear();
+        std::vector<int> peaks, taken{peak};
+        for (int a = 0; a < 180; ++a)
+            if (a != peak && isPeak(a) && smooth[a] > smooth[(a + 179) % 180]) peaks.push_back(a);
+        std::stable_sort(peaks.begin(), peaks.end(), [&](int a, int b) { return smooth[a] > smooth[b]; });
+        for (const int a : peaks) {
+            double votes = 0;
+            for (int d = -3; d <= 3; ++d) votes += histogram[(a + d + 180) % 180];
+            if (votes < static_cast<double>(kZoneRoad.leastMarks) ||
+                std::any_of(taken.begin(), taken.end(), [&](int t) { return apart(a, t) <= kZoneRoad.secondDirectionApart; }))
+                continue;
+            taken.push_back(a);
+            others->push_back(refined(a));
+        }
     }
-    double refined = weight > 0 ? sum / weight : peak + 0.5;
-    if (refined < 0) refined += 180;
-    if (refined >= 180) refined -= 180;
     if (second >= 0) second += 0.5;
-    return refined;
+    return refined(peak);
 }
 
 // The extents of the kept marks along the direction (c, s) and across it, from their pixels

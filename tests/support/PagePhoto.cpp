@@ -57,7 +57,8 @@ CRawImage PagePhoto(const CRawImage& page, const PagePhotoOptions& o) {
             MapPoint(toPage, x + 0.5, y + 0.5, u, v);
             u -= 0.5;
             v -= 0.5;
-            double value = o.desk * (1 + 0.12 * std::sin(0.09 * y + 3 * std::sin(0.004 * x)));
+            const bool printed = o.deskPrint && x < o.deskPrint->m_nWidth && y < o.deskPrint->m_nHeight && o.deskPrint->m_nBitCount == 8;
+            double value = printed ? o.deskPrint->m_ppRows[y][x] : o.desk * (1 + 0.12 * std::sin(0.09 * y + 3 * std::sin(0.004 * x)));
             if (u >= 0 && v >= 0 && u <= W - 1 && v <= H - 1) {
                 const int iu = std::min(static_cast<int>(u), page.m_nWidth - 2), iv = std::min(static_cast<int>(v), page.m_nHeight - 2);
                 const double fu = u - iu, fv = v - iv;

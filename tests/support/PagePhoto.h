@@ -26,6 +26,9 @@ struct PagePhotoOptions {
     double noise = 3;          // sensor noise, sigma in grey levels
     int jpegQuality = 85;      // 0: no JPEG pass
     int desk = 90;             // the desk's grey
+    // The print the page lies on (an 8-bit sheet of the frame's size, e.g. PrintedPaper.h's),
+    // seen round the page in place of the desk; null: the desk.
+    const CRawImage* deskPrint = nullptr;
 };
 
 // The 8-bit photograph of the 8-bit page; empty when the page is empty or not 8-bit.
