@@ -17,6 +17,7 @@
 #include "frontend/zone/ZoneRoad.h"
 #include "frontend/zone/ZoneSecondReadings.h"
 #include "kernel/dictionaries/MRZCheckDigit.h"
+#include "kernel/dictionaries/MRZLineRepair.h"
 
 namespace {
 
@@ -269,7 +270,12 @@ int CProcess::KeepBetterZoneReading(int cardAnswer, uint64_t cropSerial) {
     std::vector<std::wstring> roadLines;
     for (const frontend::ZoneLayout& layout : frontend::kZoneLayouts)
         if (layout.templateID == m_nZoneClassAnswer) roadLines = ZoneLines(m_classTemplate, static_cast<size_t>(layout.lines));
-    if (frontend::ReadsNoZone(road, roadLines)) return cardAnswer;
+    // Lines that read as no zone, or whose issuing state and nationality are two codes that are
+    // none (a page the system does not hold read as a zone whose check digits agree by chance),
+    // are no reading to hand over: the card's answer stands.
+    if (frontend::ReadsNoZone(road, roadLines) ||
+        (roadLines.size() >= 2 && mrz::CodesAreNone(roadLines[0], roadLines[1])))
+        return cardAnswer;
     // The card's reading stays where its zone agrees better than the zone road's: more of its
     // check digits agreeing, or as many read as surely; a credible reading of a card with no zone
     // fields gives way only to a zone whose check digits all agree, or that reads as a zone is

@@ -929,6 +929,14 @@ bool IsIssuingCode(const std::wstring& code) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
+bool CodesAreNone(const std::wstring& line1, const std::wstring& line2) {
+    const size_t length = line1.size();
+    if (line2.size() != length || (length != 30 && length != 36 && length != 44)) return false;
+    const std::wstring issuing = line1.substr(2, 3);
+    const std::wstring nationality = line2.substr(length == 30 ? 15 : 10, 3);
+    return issuing != nationality && !IsIssuingCode(issuing) && !IsIssuingCode(nationality);
+}
+
 namespace {
 
 // The code at `at` of line made an issuing code by one character read uncertainly (see

@@ -96,6 +96,12 @@ int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line
 // codes (CountryCodes) and the further codes of states and organisations that issue travel
 // documents ("D<<" for Germany, EUE, the organisations' X.. codes).
 bool IsIssuingCode(const std::wstring& code);
+// Whether a zone's first line and the line that holds its nationality (lines of 30, 36 or 44
+// characters alike) read an issuing state and a nationality that differ where neither is an
+// issuing code: of the real zones transcribed none prints so, while a garbage reading of a page
+// can agree in its check digits and read two codes that are none.  Lines of other lengths, and
+// two codes alike (a state outside the list issuing to its own), read false.
+bool CodesAreNone(const std::wstring& line1, const std::wstring& line2);
 // The issuing state (line 1, positions 2-4) and the nationality (line 2, positions 10-12 of a
 // line of 36 or 44, 15-17 of a line of 30) of a zone whose lines are of one of those lengths,
 // which no check digit covers: a code that is no issuing code becomes one where a single character

@@ -76,17 +76,6 @@ int JudgedZoneLine(int recogType) {
     }
 }
 
-// Whether a zone's first line and the line that holds its nationality (of a zone of 30, 36 or 44
-// characters a line) read an issuing state and a nationality that differ where neither is an
-// issuing code.  Lines of other lengths read none.
-bool CodesAreNone(const std::wstring& line1, const std::wstring& line2) {
-    const size_t length = line1.size();
-    if (line2.size() != length || (length != 30 && length != 36 && length != 44)) return false;
-    const std::wstring issuing = line1.substr(2, 3);
-    const std::wstring nationality = line2.substr(length == 30 ? 15 : 10, 3);
-    return issuing != nationality && !mrz::IsIssuingCode(issuing) && !mrz::IsIssuingCode(nationality);
-}
-
 }  // namespace
 
 int CPostProcess::CheckRecogResult(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath, int mainId) {
@@ -153,7 +142,7 @@ int CPostProcess::CheckFields(CRURuzuTemplate& tpl, CStdStr<wchar_t> dataPath, i
                 break;
         }
     }
-    if (full && CodesAreNone(line1, line2)) return -4;
+    if (full && mrz::CodesAreNone(line1, line2)) return -4;
     return count > 0 ? -1 : 0;
 }
 

@@ -789,6 +789,33 @@ TEST_F(ZoneRoad, IssuingStateOutsideTheCountryListComesBackAsPrinted) {
     EXPECT_EQ(Read(page.image, "issuer_outside_list"), Joined(lines));
 }
 
+// A zone whose issuing state and nationality differ where neither is an issuing code is no reading
+// to hand over, whatever its check digits say (a page the system does not hold, read as a zone
+// agreeing by chance): the main road answers it as not credible, in each layout, while the same
+// zone with one code listed reads.
+TEST_F(ZoneRoad, AZoneWhoseIssuingStateAndNationalityAreNoCodesIsNotCredible) {
+    for (const int kind : {3, 2, 1}) {
+        std::mt19937 random(40 + kind);
+        std::vector<std::string> lines = testsupport::RandomZoneLines(random, kind);
+        const size_t nationality = kind == 1 ? 15 : 10;
+        for (const char* code : {"GBQ", "ITA"}) {
+            lines[0].replace(2, 3, "OOR");
+            lines[1].replace(nationality, 3, code);
+            const MrzPage page = MakeMrzPage(random, kind, lines, PageOptions(700, 500));
+            ASSERT_FALSE(page.image.IsEmpty());
+            const std::string path = testsupport::TempDir() + "/zone-road-no-codes-" + std::to_string(kind) + code + ".jpg";
+            CRawImage copy(page.image);
+            ASSERT_EQ(copy.Save(path.c_str(), 0), 1) << path;
+            const int answer = ReadMainRoad(testsupport::Wide(path).c_str());
+            if (std::string(code) == "GBQ") {
+                EXPECT_EQ(answer, -6) << "kind " << kind;
+            } else {
+                EXPECT_GT(answer, 0) << "kind " << kind;
+            }
+        }
+    }
+}
+
 // Passport zones that the line repairs must hand back as printed: the specimen with two glyphs of
 // its birth date swapped (the date's check digit fails; the composite is printed for the swapped
 // date), whose 7 is read surely and is no 1; and the specimen with a personal number of two
