@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,32 @@ double FootArmToTopArm(const CRawImage& image, const tagRECT& cell) {
     // Less than a fiftieth of the band's darkest ink: no arm at the top.
     const double least = 0.02 * (paper + 1) * (x1 - from) * band;
     return top < least ? -1 : foot / top;
+}
+
+void LevelGlyphRows(CRawImage& image, const std::vector<tagRECT>& boxes, int64_t pitch) {
+    if (image.IsEmpty() || image.m_nBitCount != 8 || pitch < 4) return;
+    const CRawImage source = image;
+    std::vector<int> row, paper;
+    for (const tagRECT& box : boxes) {
+        const int64_t y0 = std::max<int64_t>(0, box.top), y1 = std::min<int64_t>(image.m_nHeight, box.bottom);
+        const int64_t centre = (box.left + box.right) / 2;
+        const int64_t x0 = std::max<int64_t>(0, centre - pitch * 3 / 2), x1 = std::min<int64_t>(image.m_nWidth, centre + pitch * 3 / 2 + 1);
+        if (y1 <= y0 || x1 - x0 < 4) continue;
+        paper.clear();
+        for (int64_t y = y0; y < y1; ++y) {
+            row.assign(source.m_ppRows[y] + x0, source.m_ppRows[y] + x1);
+            const auto tenth = row.begin() + static_cast<std::ptrdiff_t>(row.size() / 10);
+            std::nth_element(row.begin(), tenth, row.end(), std::greater<int>());
+            paper.push_back(*tenth);
+        }
+        const int brightest = *std::max_element(paper.begin(), paper.end());
+        const tagRECT cell = ZoneCharCell(box, pitch);
+        for (int64_t y = y0; y < y1; ++y)
+            for (int64_t x = std::max<int64_t>(0, cell.left); x < std::min<int64_t>(image.m_nWidth, cell.right); ++x) {
+                const int lifted = source.m_ppRows[y][x] + brightest - paper[static_cast<size_t>(y - y0)];
+                image.m_ppRows[y][x] = static_cast<unsigned char>(std::min(255, lifted));
+            }
+    }
 }
 
 int64_t ZoneCharPitch(const std::vector<_OCR_RESULT*>& chars, size_t first) {

@@ -1278,3 +1278,54 @@ TEST_F(ZoneRoad, FrenchIdentityCardZonesAreReadWhole) {
             EXPECT_EQ(FieldValue(field), "") << field << ", pitch " << pitch;
     }
 }
+
+// A zone of `kind` (3 a passport, 1 a card of three lines) whose names are `names`, printed at
+// `pitch` pixels a character under a blur of sigma `blur` and noise of 2 levels (no JPEG pass),
+// the page `shade` levels darker under a level line through the names' glyphs half way up (a
+// shade's edge along the names line): the page of seed.
+MrzPage ShadedNamesPage(unsigned seed, int kind, const std::string& names, int pitch, double blur, double shade) {
+    std::mt19937 random(seed);
+    std::vector<std::string> lines = testsupport::RandomZoneLines(random, kind);
+    const size_t line = kind == 1 ? 2 : 0, first = kind == 1 ? 0 : 5;
+    lines[line] = lines[line].substr(0, first) + names;
+    lines[line].resize(kind == 1 ? 30 : 44, '<');
+    MrzPageOptions options = PageOptions(static_cast<int>(lines[0].size() * pitch / 0.88), 0);
+    options.height = options.width * 7 / 10;
+    options.blur = blur;
+    options.noise = 2;
+    options.jpegQuality = 0;
+    options.shadeLevels = shade;
+    options.shadeLine = static_cast<int>(line);
+    return MakeMrzPage(random, kind, lines, options);
+}
+
+// Names printed with F's and P's on a page that a shade's edge crosses along the names line, half
+// way up its glyphs (the paper under it 30 to 70 levels darker), at 12 to 18 pixels a character
+// under a blur of 0.8 and 1.3 and noise of 2 levels, on passports and cards of three lines.  The
+// shaded paper at an F's foot is no foot arm, nor that at a P's lower right an R's leg: no F
+// comes back an E, no P an R.  (A letter the recogniser itself reads as another is a misread of
+// its own, not counted here.)
+TEST_F(ZoneRoad, NamesAcrossAShadesEdgeKeepTheirFsAndPs) {
+    const char* const kNames[] = {"PFAFF<<FRIEDA", "FISCHER<<PAUL", "KOPF<<FILIP<PETER", "HOPF<<PIA<FELIX"};
+    int zones = 0, changed = 0;
+    for (const int kind : {3, 1})
+        for (const int pitch : {12, 14, 16, 18})
+            for (const double blur : {0.8, 1.3})
+                for (const double shade : {30.0, 50.0, 70.0}) {
+                    const unsigned seed = 1 + static_cast<unsigned>(zones % 2);
+                    const std::string names = kNames[(seed + static_cast<unsigned>(pitch)) % 4];
+                    const MrzPage page = ShadedNamesPage(seed, kind, names, pitch, blur, shade);
+                    ASSERT_FALSE(page.image.IsEmpty());
+                    const std::string want = Joined(page.lines), got = Read(page.image, "shaded_names");
+                    ++zones;
+                    ASSERT_EQ(got.size(), want.size()) << "kind " << kind << " pitch " << pitch << " blur " << blur << " shade " << shade;
+                    for (size_t k = 0; k < want.size(); ++k)
+                        if ((want[k] == 'F' && got[k] == 'E') || (want[k] == 'P' && got[k] == 'R')) {
+                            ++changed;
+                            ADD_FAILURE() << "kind " << kind << " pitch " << pitch << " blur " << blur << " shade " << shade
+                                          << ": the " << want[k] << " at " << k << "\n printed " << want << "\n read    " << got;
+                            break;
+                        }
+                }
+    EXPECT_EQ(changed, 0) << "of " << zones;
+}
