@@ -1329,3 +1329,51 @@ TEST_F(ZoneRoad, NamesAcrossAShadesEdgeKeepTheirFsAndPs) {
                 }
     EXPECT_EQ(changed, 0) << "of " << zones;
 }
+
+// Zones whose numbers are rich in K, A, U and 0 at 12 pixels a character, under a blur of 1.8 or
+// one rising from 0.4 at the zone's start to 2 at its end (no noise): the recogniser misreads some
+// of their characters.  A field whose other characters are misread is not made to agree by one
+// settling change: each comes back as printed or with a check digit failing, none agreeing on
+// characters not printed.  (Zones whose two misreads cancel in the checks by themselves are left
+// out: no settling step made them agree.)
+TEST_F(ZoneRoad, FieldsWithOtherMisreadsAreNotMadeToAgreeByOneChange) {
+    const struct {
+        int kind;
+        bool gradient;
+        unsigned seed;
+    } looks[] = {{2, true, 12}, {1, false, 2}, {3, false, 1}, {3, false, 2}, {2, false, 1}, {1, true, 1}};
+    for (const auto& look : looks) {
+        std::mt19937 random(look.seed * 7 + static_cast<unsigned>(look.kind));
+        std::vector<std::string> lines = testsupport::RandomZoneLines(random, look.kind);
+        std::string number;
+        for (int i = 0; i < 9; ++i) number += "KAU0KAU0123456789R"[random() % 18];
+        const auto digit = [](const std::string& field) { return static_cast<char>('0' + testsupport::ReferenceDigit(field)); };
+        if (look.kind == 1) {
+            lines[0].replace(5, 9, number);
+            lines[0][14] = digit(number);
+            lines[1][29] = digit(lines[0].substr(5, 25) + lines[1].substr(0, 7) + lines[1].substr(8, 7) + lines[1].substr(18, 11));
+        } else {
+            const size_t end = lines[1].size() - 1;
+            lines[1].replace(0, 9, number);
+            lines[1][9] = digit(number);
+            lines[1][end] = digit(lines[1].substr(0, 10) + lines[1].substr(13, 7) + lines[1].substr(21, end - 21));
+        }
+        MrzPageOptions options = PageOptions(static_cast<int>(lines[0].size() * 12 / 0.88), 0);
+        options.height = options.width * 7 / 10;
+        options.blur = look.gradient ? 0.4 : 1.8;
+        if (look.gradient) options.blurAtZoneEnd = 2;
+        options.noise = 0;
+        options.jpegQuality = 0;
+        const MrzPage page = MakeMrzPage(random, look.kind, lines, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        const std::string want = Joined(page.lines), got = Read(page.image, "misread_fields");
+        if (got == want || got.size() != want.size()) continue;
+        std::vector<std::wstring> read;
+        for (size_t at = 0; at < got.size(); at += lines[0].size()) read.emplace_back(got.begin() + static_cast<long>(at), got.begin() + static_cast<long>(at + lines[0].size()));
+        int checks = 0;
+        const int agreeing = libRURuzuKernal::mrz::AgreeingChecks(read, &checks);
+        EXPECT_FALSE(agreeing >= 0 && agreeing == checks)
+            << "kind " << look.kind << (look.gradient ? " blur 0.4 to 2" : " blur 1.8") << " seed " << look.seed
+            << ": every check digit agrees\n printed " << want << "\n read    " << got;
+    }
+}
