@@ -92,22 +92,35 @@ double FootArmToTopArm(const CRawImage& image, const tagRECT& cell) {
     return top < least ? -1 : foot / top;
 }
 
+namespace {
+
+// The paper of each row of a glyph's box (in image, 8 bits): the grey a tenth of the row's pixels
+// reach from the light end a pitch and a half either side of the box's centre; empty where the box
+// holds no rows of the image or the window is narrower than 4 pixels.
+std::vector<int> RowPaper(const CRawImage& image, const tagRECT& box, int64_t pitch) {
+    std::vector<int> paper, row;
+    const int64_t y0 = std::max<int64_t>(0, box.top), y1 = std::min<int64_t>(image.m_nHeight, box.bottom);
+    const int64_t centre = (box.left + box.right) / 2;
+    const int64_t x0 = std::max<int64_t>(0, centre - pitch * 3 / 2), x1 = std::min<int64_t>(image.m_nWidth, centre + pitch * 3 / 2 + 1);
+    if (y1 <= y0 || x1 - x0 < 4) return paper;
+    for (int64_t y = y0; y < y1; ++y) {
+        row.assign(image.m_ppRows[y] + x0, image.m_ppRows[y] + x1);
+        const auto tenth = row.begin() + static_cast<std::ptrdiff_t>(row.size() / 10);
+        std::nth_element(row.begin(), tenth, row.end(), std::greater<int>());
+        paper.push_back(*tenth);
+    }
+    return paper;
+}
+
+}  // namespace
+
 void LevelGlyphRows(CRawImage& image, const std::vector<tagRECT>& boxes, int64_t pitch) {
     if (image.IsEmpty() || image.m_nBitCount != 8 || pitch < 4) return;
     const CRawImage source = image;
-    std::vector<int> row, paper;
     for (const tagRECT& box : boxes) {
-        const int64_t y0 = std::max<int64_t>(0, box.top), y1 = std::min<int64_t>(image.m_nHeight, box.bottom);
-        const int64_t centre = (box.left + box.right) / 2;
-        const int64_t x0 = std::max<int64_t>(0, centre - pitch * 3 / 2), x1 = std::min<int64_t>(image.m_nWidth, centre + pitch * 3 / 2 + 1);
-        if (y1 <= y0 || x1 - x0 < 4) continue;
-        paper.clear();
-        for (int64_t y = y0; y < y1; ++y) {
-            row.assign(source.m_ppRows[y] + x0, source.m_ppRows[y] + x1);
-            const auto tenth = row.begin() + static_cast<std::ptrdiff_t>(row.size() / 10);
-            std::nth_element(row.begin(), tenth, row.end(), std::greater<int>());
-            paper.push_back(*tenth);
-        }
+        const std::vector<int> paper = RowPaper(source, box, pitch);
+        if (paper.empty()) continue;
+        const int64_t y0 = std::max<int64_t>(0, box.top), y1 = y0 + static_cast<int64_t>(paper.size());
         const int brightest = *std::max_element(paper.begin(), paper.end());
         const tagRECT cell = ZoneCharCell(box, pitch);
         for (int64_t y = y0; y < y1; ++y)

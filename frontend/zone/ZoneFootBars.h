@@ -29,8 +29,8 @@ tagRECT ZoneCharCell(const tagRECT& box, int64_t pitch);
 // between the glyphs beside it hold paper in every row), and each row of the cell is lifted by
 // what its paper lies under the brightest row's.  A shade's edge along the line through the
 // glyphs (the paper under it darker than over it) no longer reads as ink at one end of a glyph
-// (an F's foot over the shade as an E's foot arm, a P's lower right as an R's leg), while a
-// stroke keeps its darkness below its own row's paper.  Nothing changes on an image not of 8
+// (an F's foot over the shade as an E's foot arm), while a stroke keeps its darkness below its own
+// row's paper.  Nothing changes on an image not of 8
 // bits or for a pitch under 4.
 void LevelGlyphRows(CRawImage& image, const std::vector<tagRECT>& boxes, int64_t pitch);
 

@@ -51,10 +51,7 @@ void SettleUnitTies(CRecogInfo& item, size_t at, size_t first, int64_t pitch, CS
         int kernel = GreyKernel(item, j);
         if (kernel < 0 || 2 * (box.right - box.left) < pitch) continue;
         if (!darkened) {
-            // Levelled row by row first: darkened, a shade's edge along the line would show the
-            // shaded paper as strokes (an R's leg under a P, an E's foot arm under an F).
             darkened.emplace(item);
-            LevelGlyphRows(darkened->imgWork2, item.locateInfo.vecRect, pitch);
             DarkenFaintStrokes(darkened->imgWork2);
         }
         int index = static_cast<int>(j);

@@ -1,11 +1,11 @@
 // Letters of a zone's names read as near ties.  No check digit covers the names, so a letter the
 // recogniser found about as much one letter as another (an E whose thin arms a blur faded, about
 // as much an F or an H; an M whose middle strokes it faded, about as much an H) is the
-// recogniser's alone to settle.  Such a glyph is read once more, alone, from its line's grey
-// levelled row by row (LevelGlyphRows, ZoneFootBars.h) with the faint strokes darkened
-// (DarkenFaintStrokes, zone/ZoneRoad.h), by the kernel that read it; where that reading puts the
-// other letter of the tie first, decisively (SecondLookSettles), the letter takes it.  Characters
-// read surely, and every character outside the names, stay as they were read.
+// recogniser's alone to settle.  Such a glyph is read once more, alone, from its line's grey with
+// the faint strokes darkened (DarkenFaintStrokes, zone/ZoneRoad.h), by the kernel that read it;
+// where that reading puts the other letter of the tie first, decisively (SecondLookSettles), the
+// letter takes it.  Characters read
+// surely, and every character outside the names, stay as they were read.
 // A letter of any zone line read unsurely in a box that took in more than its strokes (a shade's
 // edge at a line's start, or over a filler) is read once more boxed to them (SettleUnsureLetters).
 #pragma once
