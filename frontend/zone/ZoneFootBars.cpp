@@ -122,6 +122,18 @@ void LevelGlyphRows(CRawImage& image, const std::vector<tagRECT>& boxes, int64_t
         if (paper.empty()) continue;
         const int64_t y0 = std::max<int64_t>(0, box.top), y1 = y0 + static_cast<int64_t>(paper.size());
         const int brightest = *std::max_element(paper.begin(), paper.end());
+        // Only a box across a level step: the mean paper of its top third of rows and of its foot
+        // third a twelfth of its contrast apart or more.
+        int darkest = 255;
+        for (int64_t y = y0; y < y1; ++y)
+            for (int64_t x = std::max<int64_t>(0, box.left); x < std::min<int64_t>(image.m_nWidth, box.right); ++x)
+                darkest = std::min<int>(darkest, source.m_ppRows[y][x]);
+        const size_t third = paper.size() / 3;
+        double top = 0, foot = 0;
+        for (size_t i = 0; i < third; ++i) top += paper[i], foot += paper[paper.size() - 1 - i];
+        if (third == 0 || brightest <= darkest ||
+            12 * std::fabs(top - foot) < static_cast<double>(brightest - darkest) * static_cast<double>(third))
+            continue;
         const tagRECT cell = ZoneCharCell(box, pitch);
         for (int64_t y = y0; y < y1; ++y)
             for (int64_t x = std::max<int64_t>(0, cell.left); x < std::min<int64_t>(image.m_nWidth, cell.right); ++x) {
