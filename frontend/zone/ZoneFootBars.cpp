@@ -122,8 +122,8 @@ void LevelGlyphRows(CRawImage& image, const std::vector<tagRECT>& boxes, int64_t
         if (paper.empty()) continue;
         const int64_t y0 = std::max<int64_t>(0, box.top), y1 = y0 + static_cast<int64_t>(paper.size());
         const int brightest = *std::max_element(paper.begin(), paper.end());
-        // Only a box across a level step: the mean paper of its top third of rows and of its foot
-        // third a twelfth of its contrast apart or more.
+        // Only a box across a level step darker under it: the mean paper of its foot third of rows
+        // under that of its top third by a twelfth of its contrast or more.
         int darkest = 255;
         for (int64_t y = y0; y < y1; ++y)
             for (int64_t x = std::max<int64_t>(0, box.left); x < std::min<int64_t>(image.m_nWidth, box.right); ++x)
@@ -132,7 +132,7 @@ void LevelGlyphRows(CRawImage& image, const std::vector<tagRECT>& boxes, int64_t
         double top = 0, foot = 0;
         for (size_t i = 0; i < third; ++i) top += paper[i], foot += paper[paper.size() - 1 - i];
         if (third == 0 || brightest <= darkest ||
-            12 * std::fabs(top - foot) < static_cast<double>(brightest - darkest) * static_cast<double>(third))
+            12 * (top - foot) < static_cast<double>(brightest - darkest) * static_cast<double>(third))
             continue;
         const tagRECT cell = ZoneCharCell(box, pitch);
         for (int64_t y = y0; y < y1; ++y)

@@ -25,15 +25,16 @@ tagRECT ZoneCharCell(const tagRECT& box, int64_t pitch);
 
 // The grey of glyphs' cells (in image, 8 bits: each box's rows, nine tenths of the pitch about
 // its centre; ZoneCharCell) levelled row by row where the box stands across a level step of the
-// paper.  Each row's paper is the grey a tenth of its pixels reach from the light end a pitch and a
-// half either side of the box's centre (the gaps between the glyphs beside it hold paper in every
-// row); a step is the mean paper of the box's top third of rows and of its foot third a twelfth of
-// its contrast (its brightest row's paper over its darkest pixel) apart or more, and each row of
-// such a cell is lifted by what its paper lies under the brightest row's.  A shade's edge along
+// paper, darker under it than over it.  Each row's paper is the grey a tenth of its pixels reach
+// from the light end a pitch and a half either side of the box's centre (the gaps between the
+// glyphs beside it hold paper in every row); a step is the mean paper of the box's foot third of
+// rows under that of its top third by a twelfth of its contrast (its brightest row's paper over its
+// darkest pixel) or more, and each row of such a cell is lifted by what its paper lies under the
+// brightest row's.  A shade's edge along
 // the line through the glyphs (the paper under it darker than over it) no longer reads as ink at
 // one end of a glyph (an F's foot over the shade as an E's foot arm), while a stroke keeps its
-// darkness below its own row's paper; a box with no step stays as it was (lifted for the paper's
-// grain or a page's print behind the glyphs, Fs of the capture model's check set read E).  Nothing
+// darkness below its own row's paper.  A box with no such step stays as it was: lifted for the
+// paper's grain, or for a shade over the glyph's top, Fs of the capture model's check set read E.  Nothing
 // changes on an image not of 8 bits or for a pitch under 4.
 void LevelGlyphRows(CRawImage& image, const std::vector<tagRECT>& boxes, int64_t pitch);
 
