@@ -73,9 +73,15 @@ void SettleNames(const CRawImage& cut, CRURuzuTemplate& reading, size_t lines) {
     frontend::SettleNameTies(names, first);
     frontend::SettleNarrowLetters(names, first);
     const std::vector<_OCR_RESULT*> chars = LineReadings(names);
-    for (const size_t i : frontend::SettleFootBars(cut, chars, first))
+    // The glyphs' shapes measured in the grey levelled row by row: a shade's edge along the line
+    // is no stroke.
+    CRawImage levelled = cut;
+    std::vector<tagRECT> boxes;
+    for (size_t i = first; i < chars.size(); ++i) boxes.push_back(chars[i]->rcChar);
+    frontend::LevelGlyphRows(levelled, boxes, frontend::ZoneCharPitch(chars, first));
+    for (const size_t i : frontend::SettleFootBars(levelled, chars, first))
         names.strResult[i] = static_cast<wchar_t>(chars[i]->wCandidate[0]);
-    for (const size_t i : frontend::SettleGlyphShapes(cut, chars, first))
+    for (const size_t i : frontend::SettleGlyphShapes(levelled, chars, first))
         names.strResult[i] = static_cast<wchar_t>(chars[i]->wCandidate[0]);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,57 @@ double FootArmToTopArm(const CRawImage& image, const tagRECT& cell) {
     // Less than a fiftieth of the band's darkest ink: no arm at the top.
     const double least = 0.02 * (paper + 1) * (x1 - from) * band;
     return top < least ? -1 : foot / top;
+}
+
+namespace {
+
+// The paper of each row of a glyph's box (in image, 8 bits): the grey a tenth of the row's pixels
+// reach from the light end a pitch and a half either side of the box's centre; empty where the box
+// holds no rows of the image or the window is narrower than 4 pixels.
+std::vector<int> RowPaper(const CRawImage& image, const tagRECT& box, int64_t pitch) {
+    std::vector<int> paper, row;
+    const int64_t y0 = std::max<int64_t>(0, box.top), y1 = std::min<int64_t>(image.m_nHeight, box.bottom);
+    const int64_t centre = (box.left + box.right) / 2;
+    const int64_t x0 = std::max<int64_t>(0, centre - pitch * 3 / 2), x1 = std::min<int64_t>(image.m_nWidth, centre + pitch * 3 / 2 + 1);
+    if (y1 <= y0 || x1 - x0 < 4) return paper;
+    for (int64_t y = y0; y < y1; ++y) {
+        row.assign(image.m_ppRows[y] + x0, image.m_ppRows[y] + x1);
+        const auto tenth = row.begin() + static_cast<std::ptrdiff_t>(row.size() / 10);
+        std::nth_element(row.begin(), tenth, row.end(), std::greater<int>());
+        paper.push_back(*tenth);
+    }
+    return paper;
+}
+
+}  // namespace
+
+void LevelGlyphRows(CRawImage& image, const std::vector<tagRECT>& boxes, int64_t pitch) {
+    if (image.IsEmpty() || image.m_nBitCount != 8 || pitch < 4) return;
+    const CRawImage source = image;
+    for (const tagRECT& box : boxes) {
+        const std::vector<int> paper = RowPaper(source, box, pitch);
+        if (paper.empty()) continue;
+        const int64_t y0 = std::max<int64_t>(0, box.top), y1 = y0 + static_cast<int64_t>(paper.size());
+        const int brightest = *std::max_element(paper.begin(), paper.end());
+        // Only a box across a level step darker under it: the mean paper of its foot third of rows
+        // under that of its top third by a twelfth of its contrast or more.
+        int darkest = 255;
+        for (int64_t y = y0; y < y1; ++y)
+            for (int64_t x = std::max<int64_t>(0, box.left); x < std::min<int64_t>(image.m_nWidth, box.right); ++x)
+                darkest = std::min<int>(darkest, source.m_ppRows[y][x]);
+        const size_t third = paper.size() / 3;
+        double top = 0, foot = 0;
+        for (size_t i = 0; i < third; ++i) top += paper[i], foot += paper[paper.size() - 1 - i];
+        if (third == 0 || brightest <= darkest ||
+            12 * (top - foot) < static_cast<double>(brightest - darkest) * static_cast<double>(third))
+            continue;
+        const tagRECT cell = ZoneCharCell(box, pitch);
+        for (int64_t y = y0; y < y1; ++y)
+            for (int64_t x = std::max<int64_t>(0, cell.left); x < std::min<int64_t>(image.m_nWidth, cell.right); ++x) {
+                const int lifted = source.m_ppRows[y][x] + brightest - paper[static_cast<size_t>(y - y0)];
+                image.m_ppRows[y][x] = static_cast<unsigned char>(std::min(255, lifted));
+            }
+    }
 }
 
 int64_t ZoneCharPitch(const std::vector<_OCR_RESULT*>& chars, size_t first) {

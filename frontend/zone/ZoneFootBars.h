@@ -23,6 +23,21 @@ int64_t ZoneCharPitch(const std::vector<_OCR_RESULT*>& chars, size_t first);
 // A character's cell: nine tenths of the pitch about the centre of its box, the box's rows.
 tagRECT ZoneCharCell(const tagRECT& box, int64_t pitch);
 
+// The grey of glyphs' cells (in image, 8 bits: each box's rows, nine tenths of the pitch about
+// its centre; ZoneCharCell) levelled row by row where the box stands across a level step of the
+// paper, darker under it than over it.  Each row's paper is the grey a tenth of its pixels reach
+// from the light end a pitch and a half either side of the box's centre (the gaps between the
+// glyphs beside it hold paper in every row); a step is the mean paper of the box's foot third of
+// rows under that of its top third by a twelfth of its contrast (its brightest row's paper over its
+// darkest pixel) or more, and each row of such a cell is lifted by what its paper lies under the
+// brightest row's.  A shade's edge along
+// the line through the glyphs (the paper under it darker than over it) no longer reads as ink at
+// one end of a glyph (an F's foot over the shade as an E's foot arm), while a stroke keeps its
+// darkness below its own row's paper.  A box with no such step stays as it was: lifted for the
+// paper's grain, or for a shade over the glyph's top, Fs of the capture model's check set read E.  Nothing
+// changes on an image not of 8 bits or for a pitch under 4.
+void LevelGlyphRows(CRawImage& image, const std::vector<tagRECT>& boxes, int64_t pitch);
+
 // The settling of a zone line's characters by their glyphs (in image, 8 bits), letters from
 // `first` on: a character read as a pair's `read` letter, with the pair's `rival` among its first
 // five candidates (at place k), takes the rival where takes(pair, character, k, cell) holds, cell

@@ -213,13 +213,34 @@ bool CompositeAgrees(const ZoneLines& lines, const ZoneChecks& checks) {
     return sum.Agrees(Code((*lines[checks.composite.line])[checks.composite.position]), false);
 }
 
+// Whether the characters at `places` other than `settlingAt` were all read surely for a field's
+// one settling change: each near enough to be a reading of its glyph, no candidate the place
+// allows (`allows(place, c)`) offered within kUncertainMargin.
+template <typename Allows>
+bool OthersReadSurely(const ZoneLines& lines, const std::vector<Place>& places, const Place* settlingAt, Allows allows) {
+    for (const Place& place : places) {
+        const _OCR_RESULT& r = (*lines[place.line])[place.position];
+        if (&place == settlingAt) continue;
+        if (r.wDistance[0] > kNoGlyphDistance) return false;
+        for (int k = 1; k < 5; ++k) {
+            const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
+            if (c != 0 && allows(place, c) && WithinMargin(r.wDistance[0], r.wDistance[k])) return false;
+        }
+    }
+    return true;
+}
+
 // The one change that settles a failing field: each character at `places` may change to a
 // candidate read within kUncertainMargin of it that the place allows (`allows(place, c)`); the
 // change is made only where exactly one of those changes makes the field agree (`agrees()`,
 // asked of the lines as they then stand), that candidate is the nearest its character offers
 // among those the place allows (the recogniser's next choice there), and `takes(place,
 // candidate)` accepts its kind.  A change agreeing with a candidate beyond kNoGlyphDistance
-// settles nothing.  True then; otherwise false and the lines as they were.  A field that fails
+// settles nothing, and neither does one in a field whose other characters are not all read surely
+// (OthersReadSurely: a date's 0 offered about as much an O is read surely, a number's K read W
+// about as much a Q is not): one of them may be misread as well, and the one change then agrees
+// by chance with characters not printed.  True then; otherwise false and the lines as they were.
+// A field that fails
 // through a character read surely, or one printed failing, finds a change agreeing by chance one
 // time in ten for each candidate tried, and then mostly more than one, or one the recogniser put
 // behind another it offered nearer (a 3 read T, 7 offered before X: the X that agrees is no
@@ -253,6 +274,7 @@ bool SettleByOneChange(const ZoneLines& lines, const std::vector<Place>& places,
         }
     }
     if (settling != 1 || !nearest || !takes(*settlingAt, settlingTo)) return false;
+    if (!OthersReadSurely(lines, places, settlingAt, allows)) return false;
     SetCode((*lines[settlingAt->line])[settlingAt->position], settlingTo);
     return true;
 }

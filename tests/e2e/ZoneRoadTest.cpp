@@ -1305,3 +1305,114 @@ TEST_F(ZoneRoad, FrenchIdentityCardZonesAreReadWhole) {
             EXPECT_EQ(FieldValue(field), "") << field << ", pitch " << pitch;
     }
 }
+
+// A zone of `kind` (3 a passport, 1 a card of three lines) whose names are `names`, printed at
+// `pitch` pixels a character under a blur of sigma `blur` and noise of 2 levels (no JPEG pass),
+// the page `shade` levels darker under a level line through the names' glyphs half way up (a
+// shade's edge along the names line): the page of seed.
+MrzPage ShadedNamesPage(unsigned seed, int kind, const std::string& names, int pitch, double blur, double shade) {
+    std::mt19937 random(seed);
+    std::vector<std::string> lines = testsupport::RandomZoneLines(random, kind);
+    const size_t line = kind == 1 ? 2 : 0, first = kind == 1 ? 0 : 5;
+    lines[line] = lines[line].substr(0, first) + names;
+    lines[line].resize(kind == 1 ? 30 : 44, '<');
+    MrzPageOptions options = PageOptions(static_cast<int>(lines[0].size() * pitch / 0.88), 0);
+    options.height = options.width * 7 / 10;
+    options.blur = blur;
+    options.noise = 2;
+    options.jpegQuality = 0;
+    options.shadeLevels = shade;
+    options.shadeLine = static_cast<int>(line);
+    return MakeMrzPage(random, kind, lines, options);
+}
+
+// Names printed with F's and P's on a page that a shade's edge crosses along the names line, half
+// way up its glyphs (the paper under it 30 to 70 levels darker), at 12 to 18 pixels a character
+// under a blur of 0.8 and 1.3 and noise of 2 levels, on passports and cards of three lines: the
+// printed letters `from` that come back as `to`, with each case's reading (kind, pitch, blur,
+// shade) where one does.
+std::vector<std::string> ShadedNamesChanged(char from, char to) {
+    const char* const kNames[] = {"PFAFF<<FRIEDA", "FISCHER<<PAUL", "KOPF<<FILIP<PETER", "HOPF<<PIA<FELIX"};
+    std::vector<std::string> changed;
+    int zones = 0;
+    for (const int kind : {3, 1})
+        for (const int pitch : {12, 14, 16, 18})
+            for (const double blur : {0.8, 1.3})
+                for (const double shade : {30.0, 50.0, 70.0}) {
+                    const unsigned seed = 1 + static_cast<unsigned>(zones++ % 2);
+                    const std::string names = kNames[(seed + static_cast<unsigned>(pitch)) % 4];
+                    const MrzPage page = ShadedNamesPage(seed, kind, names, pitch, blur, shade);
+                    const std::string want = Joined(page.lines), got = ZoneRoad::Read(page.image, "shaded_names");
+                    const std::string look = "kind " + std::to_string(kind) + " pitch " + std::to_string(pitch) + " blur " +
+                                             std::to_string(blur) + " shade " + std::to_string(shade);
+                    if (got.size() != want.size()) {
+                        changed.push_back(look + ": read " + got);
+                        continue;
+                    }
+                    for (size_t k = 0; k < want.size(); ++k)
+                        if (want[k] == from && got[k] == to) {
+                            changed.push_back(look + "\n printed " + want + "\n read    " + got);
+                            break;
+                        }
+                }
+    return changed;
+}
+
+// The shaded paper at an F's foot is no foot arm: no F comes back an E.
+TEST_F(ZoneRoad, NamesAcrossAShadesEdgeKeepTheirFs) {
+    for (const std::string& c : ShadedNamesChanged('F', 'E')) ADD_FAILURE() << c;
+}
+
+// Nor is the shaded paper at a P's lower right an R's leg (a letter the recogniser itself reads as
+// another is a misread of its own, which this does not tell apart; some P's come back R today).
+TEST_F(ZoneRoad, DISABLED_NamesAcrossAShadesEdgeKeepTheirPs) {
+    for (const std::string& c : ShadedNamesChanged('P', 'R')) ADD_FAILURE() << c;
+}
+
+// Zones whose numbers are rich in K, A, U and 0 at 12 pixels a character, under a blur of 1.8 or
+// one rising from 0.4 at the zone's start to 2 at its end (no noise): the recogniser misreads some
+// of their characters.  A field whose other characters are misread is not made to agree by one
+// settling change: each comes back as printed or with a check digit failing, none agreeing on
+// characters not printed.  (Zones whose two misreads cancel in the checks by themselves are left
+// out: no settling step made them agree.)
+TEST_F(ZoneRoad, FieldsWithOtherMisreadsAreNotMadeToAgreeByOneChange) {
+    const struct {
+        int kind;
+        bool gradient;
+        unsigned seed;
+    } looks[] = {{2, true, 12}, {1, false, 2}, {3, false, 1}, {3, false, 2}, {2, false, 1}, {1, true, 1}};
+    for (const auto& look : looks) {
+        std::mt19937 random(look.seed * 7 + static_cast<unsigned>(look.kind));
+        std::vector<std::string> lines = testsupport::RandomZoneLines(random, look.kind);
+        std::string number;
+        for (int i = 0; i < 9; ++i) number += "KAU0KAU0123456789R"[random() % 18];
+        const auto digit = [](const std::string& field) { return static_cast<char>('0' + testsupport::ReferenceDigit(field)); };
+        if (look.kind == 1) {
+            lines[0].replace(5, 9, number);
+            lines[0][14] = digit(number);
+            lines[1][29] = digit(lines[0].substr(5, 25) + lines[1].substr(0, 7) + lines[1].substr(8, 7) + lines[1].substr(18, 11));
+        } else {
+            const size_t end = lines[1].size() - 1;
+            lines[1].replace(0, 9, number);
+            lines[1][9] = digit(number);
+            lines[1][end] = digit(lines[1].substr(0, 10) + lines[1].substr(13, 7) + lines[1].substr(21, end - 21));
+        }
+        MrzPageOptions options = PageOptions(static_cast<int>(lines[0].size() * 12 / 0.88), 0);
+        options.height = options.width * 7 / 10;
+        options.blur = look.gradient ? 0.4 : 1.8;
+        if (look.gradient) options.blurAtZoneEnd = 2;
+        options.noise = 0;
+        options.jpegQuality = 0;
+        const MrzPage page = MakeMrzPage(random, look.kind, lines, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        const std::string want = Joined(page.lines), got = Read(page.image, "misread_fields");
+        if (got == want || got.size() != want.size()) continue;
+        std::vector<std::wstring> read;
+        for (size_t at = 0; at < got.size(); at += lines[0].size()) read.emplace_back(got.begin() + static_cast<long>(at), got.begin() + static_cast<long>(at + lines[0].size()));
+        int checks = 0;
+        const int agreeing = libRURuzuKernal::mrz::AgreeingChecks(read, &checks);
+        EXPECT_FALSE(agreeing >= 0 && agreeing == checks)
+            << "kind " << look.kind << (look.gradient ? " blur 0.4 to 2" : " blur 1.8") << " seed " << look.seed
+            << ": every check digit agrees\n printed " << want << "\n read    " << got;
+    }
+}

@@ -157,6 +157,53 @@ void Speckle(std::mt19937& random, CRawImage& page, int perThousand, int left, i
     }
 }
 
+// Taps of a Gaussian of sigma (to three sigmas; one tap of 1 for a sigma under 0.05), summing to 1.
+std::vector<double> GaussianTaps(double sigma) {
+    if (sigma < 0.05) return {1.0};
+    const int reach = static_cast<int>(std::ceil(3 * sigma));
+    std::vector<double> taps(static_cast<size_t>(2 * reach + 1));
+    double sum = 0;
+    for (int k = -reach; k <= reach; ++k) sum += taps[static_cast<size_t>(k + reach)] = std::exp(-0.5 * k * k / (sigma * sigma));
+    for (double& t : taps) t /= sum;
+    return taps;
+}
+
+// A Gaussian blur of an 8-bit image in place whose sigma varies along the rows: sigmaAt(x) at
+// column x, across and down alike (edges repeated).
+template <typename SigmaAt>
+void BlurAlong(CRawImage& image, SigmaAt sigmaAt) {
+    const int W = image.m_nWidth, H = image.m_nHeight;
+    std::vector<std::vector<double>> taps(static_cast<size_t>(W));
+    for (int x = 0; x < W; ++x) taps[static_cast<size_t>(x)] = GaussianTaps(sigmaAt(x));
+    std::vector<double> down(static_cast<size_t>(W) * H);
+    for (int x = 0; x < W; ++x) {
+        const std::vector<double>& t = taps[static_cast<size_t>(x)];
+        const int reach = static_cast<int>(t.size() / 2);
+        for (int y = 0; y < H; ++y) {
+            double v = 0;
+            for (int k = -reach; k <= reach; ++k)
+                v += t[static_cast<size_t>(k + reach)] * image.m_ppRows[std::clamp(y + k, 0, H - 1)][x];
+            down[static_cast<size_t>(y) * W + x] = v;
+        }
+    }
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const std::vector<double>& t = taps[static_cast<size_t>(x)];
+            const int reach = static_cast<int>(t.size() / 2);
+            double v = 0;
+            for (int k = -reach; k <= reach; ++k)
+                v += t[static_cast<size_t>(k + reach)] * down[static_cast<size_t>(y) * W + std::clamp(x + k, 0, W - 1)];
+            image.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
+        }
+}
+
+// The page `levels` darker under row `row` (every column).
+void ShadeBelow(CRawImage& page, int row, double levels) {
+    for (int y = std::max(0, row); y < page.m_nHeight; ++y)
+        for (int x = 0; x < page.m_nWidth; ++x)
+            page.m_ppRows[y][x] = static_cast<unsigned char>(std::max(0L, page.m_ppRows[y][x] - std::lround(levels)));
+}
+
 }  // namespace
 
 void GaussianBlur(CRawImage& image, double sigmaX, double sigmaY) { render::GaussianBlur(image, sigmaX, sigmaY); }
@@ -412,6 +459,13 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
         DrawFields(random, *sans, page, portraitRight + W / 25, H / 6, zoneTop - H / 20);
     }
 
+    if (options.shadeLevels > 0 && options.shadeLine >= 0 && static_cast<size_t>(options.shadeLine) < rendered.size()) {
+        const std::pair<int, int> ink = InkRows(rendered[static_cast<size_t>(options.shadeLine)].image);
+        const int row = zoneTop + pitch * options.shadeLine + ink.first +
+                        static_cast<int>(std::lround(options.shadeAt * (ink.second - ink.first)));
+        ShadeBelow(page, row, options.shadeLevels);
+    }
+
     if (options.ruledPitch > 0)
         for (int y = options.ruledPitch / 2; y < H; y += options.ruledPitch)
             for (int x = 0; x < W; ++x) page.m_ppRows[y][x] = std::min(page.m_ppRows[y][x], options.ruledGrey);
@@ -422,7 +476,12 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
     result.angleDegrees = degrees;
     if (std::fabs(degrees) > 1e-9) page.RotateEx(nullptr, 0, degrees * kPi / 180.0, 1, 1, 1);
 
-    if (options.blur > 0 || options.blurDown > 0) GaussianBlur(page, options.blur, std::max(options.blur, options.blurDown));
+    if (options.blurAtZoneEnd >= 0) {
+        const double from = options.blur, to = options.blurAtZoneEnd, left = result.zone.left, right = result.zone.right;
+        BlurAlong(page, [&](int x) { return from + (to - from) * std::clamp((x - left) / std::max(1.0, right - left), 0.0, 1.0); });
+    } else if (options.blur > 0 || options.blurDown > 0) {
+        GaussianBlur(page, options.blur, std::max(options.blur, options.blurDown));
+    }
 
     if (options.noise > 0) {
         std::normal_distribution<double> noise(0.0, options.noise);

@@ -23,6 +23,9 @@ struct MrzPageOptions {
     double noise = 6.0;            // Gaussian noise sigma in grey levels (0: none)
     double blur = 0.0;             // Gaussian blur sigma in pixels before the noise (0: none)
     double blurDown = 0.0;         // a larger sigma down the page than across (motion blur)
+    // A focus gradient: the blur's sigma rising (or falling) from `blur` at the zone's first column
+    // to this at its last, held at either end beyond them (negative: the one blur everywhere).
+    double blurAtZoneEnd = -1.0;
     int jpegQuality = 70;          // 0: no JPEG pass
     bool otherText = true;         // portrait box and field text above the zone
     int colour = 0;                // 1: a 24-bit page (tinted paper), 0: 8-bit grey
@@ -44,6 +47,12 @@ struct MrzPageOptions {
     // one row of grey ruledGrey every ruledPitch rows, 0 none.
     int ruledPitch = 0;
     unsigned char ruledGrey = 120;
+    // A shade's edge along a zone line: the page `shadeLevels` grey levels darker under a level
+    // line through zone line `shadeLine`'s glyphs, `shadeAt` of their height down from their top
+    // (before the turn, the blur and the noise; 0 levels: none).
+    double shadeLevels = 0;
+    int shadeLine = 0;
+    double shadeAt = 0.5;
     // Speckles behind the zone (a laminate's or security print's texture): this many grey dots a
     // thousand pixels of the zone's band, each one to two pixels across, between 90 and 200 grey.
     int speckles = 0;

@@ -1256,3 +1256,40 @@ TEST(MRZCorrection, LettersReadUncertainlyInDigitFieldsAreSettled) {
         EXPECT_EQ(N(OcrText(l1)) + "/" + N(OcrText(l2)), want) << c.what;
     }
 }
+
+// A passport number failing through one character read about as well as the printed one (a U
+// read V): the one change that makes it agree is taken where its other characters are read surely,
+// and not where one of them is read about as much another character, or far from every glyph: a
+// field with another character misread agrees after one change by chance.
+TEST(MRZCorrection, OneSettlingChangeOnlyAmongCharactersReadSurely) {
+    const std::string printed = PassportLine2("R3A1U9K2U", "UTO", "740812", 'F', "320415", "ZE184226B<<<<<");
+    std::string read = printed;
+    read[8] = 'V';
+    const struct {
+        const char* what;
+        int at;          // another character of the number, or -1
+        int distance;    // read at this distance
+        char rival;      // offered within a fifth of it (0: none)
+        bool settles;
+    } cases[] = {
+        {"every other character read surely", -1, 0, 0, true},
+        {"the R read about as much a P", 0, 300, 'P', false},
+        {"the K read far from every glyph", 6, 520, 0, false},
+        {"the A read about as much a 4", 2, 280, '4', false},
+    };
+    CMRZ mrz;
+    for (const auto& c : cases) {
+        auto line = OcrLine(W(read));
+        ReadUncertainly(line[8], 'U');
+        if (c.at >= 0) {
+            _OCR_RESULT& r = line[static_cast<size_t>(c.at)];
+            r.wDistance[0] = static_cast<uint16_t>(c.distance);
+            if (c.rival) {
+                r.wCandidate[1] = static_cast<uint16_t>(c.rival);
+                r.wDistance[1] = static_cast<uint16_t>(c.distance + c.distance / 20);
+            }
+        }
+        mrz.ModifyPPMRZ2(line, L"UTO");
+        EXPECT_EQ(N(OcrText(line)), c.settles ? printed : read) << c.what;
+    }
+}
