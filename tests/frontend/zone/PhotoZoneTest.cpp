@@ -745,6 +745,50 @@ TEST(PhotoZone, AZonePhotographedSmallInALargeFrameIsFoundInTheFinestCopyAllowed
     }
 }
 
+// A passport page photographed small in a frame of 12 megapixels under a flat light: its zone's
+// characters 10 to 11 pixels apart, blurred by about a pixel, then the frame's contrast taken down
+// to 0.4 of itself about grey 150 (ink at some 100, paper at 190), with noise.  The working copy
+// (a quarter of the frame's size) shows no mark of the zone, and the finer copies the search may
+// take (half the size, then some 1.7 times smaller than the frame) show its blurred ink no darker
+// than the marks' share of its neighbourhood: the zone is found in none of them, where a crop of
+// the frame round the page, searched at its own pixels, finds it.  Disabled: lost today, and lost
+// too with the finer copies made wherever the working copy resolves no zone.
+TEST(PhotoZone, DISABLED_ASmallZoneUnderAFlatLightInALargeFrameIsFound) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    struct Case {
+        int frameWidth, frameHeight;
+        double pitch, degrees, blur;
+        int desk;
+        unsigned seed;
+    };
+    for (const Case& c : {Case{4032, 3024, 10.2, 134, 1.0, 120, 23}, Case{3024, 4032, 10.3, 74, 0.8, 150, 27},
+                          Case{4032, 3024, 11.2, 60, 1.0, 138, 39}}) {
+        testsupport::PagePhotoOptions photo;
+        photo.blur = c.blur;
+        photo.noise = 0;
+        photo.jpegQuality = 0;
+        photo.desk = c.desk;
+        photo.light = 0.85;
+        const CRawImage shot = zonephotos::PhotographedAtPitch(3, c.seed, 900, 900, c.degrees, 0, c.pitch, photo);
+        ASSERT_FALSE(shot.IsEmpty()) << c.seed;
+        CRawImage frame = Filled(c.frameWidth, c.frameHeight, 8, static_cast<unsigned char>(c.desk));
+        for (int y = 0; y < shot.m_nHeight; ++y)
+            std::copy_n(shot.m_ppRows[y], shot.m_nWidth, frame.m_ppRows[c.frameHeight / 3 + y] + c.frameWidth / 3);
+        std::mt19937 random(c.seed);
+        std::normal_distribution<double> noise(0, 2);
+        for (int y = 0; y < frame.m_nHeight; ++y)
+            for (int x = 0; x < frame.m_nWidth; ++x) {
+                const double flat = 150 + (frame.m_ppRows[y][x] - 150) * 0.4 + noise(random);
+                frame.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(flat), 0L, 255L));
+            }
+        const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(frame);
+        EXPECT_FALSE(zones.empty()) << c.seed;
+        if (zones.empty()) continue;
+        EXPECT_EQ(zones.front().lines, 2) << c.seed;
+        EXPECT_EQ(zones.front().characters, 44) << c.seed;
+    }
+}
+
 // A strong glare spot over the middle of a zone takes out some ten characters of each of its
 // lines, which falls into a piece before the spot and one after it, too far apart to be joined as
 // one line's pieces are and with no whole line beside to bridge them.  The lines beside each
