@@ -107,6 +107,42 @@ void ZoneSpan(const std::vector<Mark>& marks, const std::vector<Line>& lines, co
     }
 }
 
+// A zone with lines of other print in OCR-B of its length at its own spacing over or under it (a
+// name printed in the zone's face, words of a caption) stands in a block of more lines than its
+// layout, each alike the next at the usual spacing: three lines longer than a card's, or four or
+// more of either length, of which the locator's runs take three at a time.  Every run of the
+// layout's lines within the block (two of lines longer than a card's, else three) is a zone too,
+// read as the road orders them (ZoneCandidateOrder.h), the one that reads as a zone kept: the
+// block's first kZoneRoad.blockRuns / 2 runs and its last as many, the runs the locator made
+// left out.  `run` is the block's first run of three, the lines sorted across; none but for a
+// block with no line alike before it, its lines in no other run (runOf).
+std::vector<std::vector<size_t>> RunsOfBlock(const std::vector<Line>& lines, const std::vector<size_t>& run,
+                                             const std::vector<std::ptrdiff_t>& runOf) {
+    std::vector<std::vector<size_t>> runs;
+    const auto alikeAfter = [&](size_t k) {
+        for (size_t a = k + 1; a < lines.size(); ++a)
+            if (Alike(lines[k], lines[a])) return a;
+        return lines.size();
+    };
+    for (size_t b = 0; b < run.front(); ++b)
+        if (Alike(lines[b], lines[run.front()])) return runs;
+    std::vector<size_t> block = run;
+    for (size_t next = alikeAfter(block.back()); next < lines.size() && runOf[next] < 0; next = alikeAfter(block.back()))
+        block.push_back(next);
+    int characters = 0;
+    for (size_t k : block) characters = std::max(characters, lines[k].characters);
+    const size_t wanted = characters > kZoneRoad.fits30To ? 2 : 3;
+    if (block.size() <= wanted) return runs;
+    const size_t count = block.size() + 1 - wanted, half = static_cast<size_t>(kZoneRoad.blockRuns) / 2;
+    for (size_t first = 0; first < count; ++first) {
+        if (count > 2 * half && first >= half && first < count - half) continue;
+        // The locator's own runs: three lines from every third, the last two where two are left.
+        if (first % 3 == 0 && (wanted == 3 || first + 2 == block.size())) continue;
+        runs.emplace_back(block.begin() + static_cast<std::ptrdiff_t>(first), block.begin() + static_cast<std::ptrdiff_t>(first + wanted));
+    }
+    return runs;
+}
+
 // The zones of lines found along the direction `angle` (degrees) in the working copy.
 void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const Labels& labels, int w,
                 double angle, double factor, double originX, double originY, std::vector<PhotoZone>& zones) {
@@ -195,35 +231,8 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
             runSize[k] = run.size();
         }
         addZone(run);
-        if (run.size() < 3) continue;
-        // A zone with a line of other print in OCR-B of its length at its own spacing over or
-        // under it (a name printed in the zone's face) is a block of one line more than its
-        // layout: three lines longer than a card's, or a card's three and a fourth alike line
-        // after them (the run the first three).  The runs of the layout's lines within the block
-        // are zones too (the first two and the last two; the last three), read as the road orders
-        // them, the one that reads as a zone kept.  Only a block of so many lines, no line alike
-        // before or after it: rows of text evenly spaced are no zone.
-        const auto alikeBefore = [&](size_t k) {
-            for (size_t b = 0; b < k; ++b)
-                if (Alike(lines[b], lines[k])) return true;
-            return false;
-        };
-        const auto alikeAfter = [&](size_t k) {
-            for (size_t a = k + 1; a < lines.size(); ++a)
-                if (Alike(lines[k], lines[a])) return a;
-            return lines.size();
-        };
-        if (alikeBefore(run.front())) continue;
-        int characters = 0;
-        for (size_t k : run) characters = std::max(characters, lines[k].characters);
-        const size_t fourth = alikeAfter(run.back());
-        if (characters > kZoneRoad.fits30To && fourth == lines.size()) {
-            addZone({run[0], run[1]});
-            addZone({run[1], run[2]});
-        } else if (characters <= kZoneRoad.fits30To && fourth < lines.size() && runOf[fourth] < 0 &&
-                   alikeAfter(fourth) == lines.size()) {
-            addZone({run[1], run[2], fourth});
-        }
+        if (run.size() == 3)
+            for (const std::vector<size_t>& within : RunsOfBlock(lines, run, runOf)) addZone(within);
     }
     // A line of a pair at the usual spacing may be a visa's line with a stray line of other print
     // in OCR-B beside it, the visa's other line standing alone a visa's spacing away on the other
@@ -447,11 +456,18 @@ int GreyAt(const CRawImage& photo, int x, int y) {
 // the zone's fillers point the other way (its top guessed wrong), the one before its last, its
 // places counted from the other end.  True where the zone is too small in the photograph to
 // tell, or its lines are not told apart.
-bool DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
+// What a zone's line of dates holds where its layout prints them (PhotoZone::datesPrinted and
+// oneDatePrinted); both true where the photograph does not tell.
+struct DatesSeen {
+    bool printed = true;
+    bool onePrinted = true;
+};
+
+DatesSeen DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
     const int length = zone.lines == 3 ? 30 : zone.characters <= kZoneRoad.fits36To ? 36 : 44;
     const double(&q)[4][2] = zone.corners;
     const double ax = q[1][0] - q[0][0], ay = q[1][1] - q[0][1], span = std::hypot(ax, ay);
-    if (zone.height < kZoneRoad.fillerRows || !(span > 0)) return true;
+    if (zone.height < kZoneRoad.fillerRows || !(span > 0)) return DatesSeen{};
     const double ux = ax / span, uy = ay / span, vx = -uy, vy = ux;
     const double sign = (q[2][0] - q[0][0]) * vx + (q[2][1] - q[0][1]) * vy >= 0 ? 1 : -1;
     const double depth = std::fabs((q[2][0] - q[0][0]) * vx + (q[2][1] - q[0][1]) * vy);
@@ -459,7 +475,7 @@ bool DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
     const double step = std::max(1.0, zone.height / kZoneRoad.fillerSamples);
     const int along = static_cast<int>(span / step), across = static_cast<int>(depth / step);
     const double height = zone.height / step;
-    if (along <= 0 || across <= 0) return true;
+    if (along <= 0 || across <= 0) return DatesSeen{};
     // The zone's greys, a row across each step from its top edge, along its whole span.
     std::vector<uint8_t> zoneGreys(static_cast<size_t>(across) * along);
     for (int r = 0; r < across; ++r) {
@@ -478,7 +494,7 @@ bool DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
         return g;
     };
     const int ink = level(zoneGreys.size() / 50), paper = level(zoneGreys.size() * 7 / 10);
-    if (paper - ink < 40) return true;
+    if (paper - ink < 40) return DatesSeen{};
     const int threshold = (ink + paper) / 2;
     // The lines: runs of rows holding ink in a tenth of the most inked row's pixels or more.
     std::vector<int> inkInRow(static_cast<size_t>(across), 0);
@@ -499,7 +515,7 @@ bool DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
     runs.erase(std::remove_if(runs.begin(), runs.end(),
                               [&](const std::pair<int, int>& run) { return run.second - run.first + 1 < 0.5 * height; }),
                runs.end());
-    if (runs.size() != static_cast<size_t>(zone.lines)) return true;
+    if (runs.size() != static_cast<size_t>(zone.lines)) return DatesSeen{};
     // A line's cells: each a pitch from the line's first ink (each glyph some seven tenths of a
     // pitch wide, the first ink to the last spans the line's places but three tenths of one).
     struct Cells {
@@ -582,8 +598,15 @@ bool DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
                 if (isFiller(dates, turned ? length - 1 - k : k, turned)) return false;
         return true;
     };
-    if (length == 30) return noFiller({{0, 6}, {8, 14}});
-    return noFiller({{13, 19}, {21, 27}}) || (length == 36 && noFiller({{0, 3}, {27, 33}}));
+    // The birth date's six places and its check digit's after them, the expiry date's likewise.
+    const int birth = length == 30 ? 0 : 13, expiry = length == 30 ? 8 : 21;
+    const bool checks = noFiller({{birth + 6, birth + 6}, {expiry + 6, expiry + 6}});
+    const bool birthDigits = checks && noFiller({{birth, birth + 5}});
+    const bool expiryDigits = checks && noFiller({{expiry, expiry + 5}});
+    DatesSeen seen;
+    seen.printed = (birthDigits && expiryDigits) || (length == 36 && noFiller({{0, 3}, {27, 33}}));
+    seen.onePrinted = seen.printed || birthDigits || expiryDigits;
+    return seen;
 }
 
 }  // namespace
@@ -646,7 +669,11 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
             zones = std::move(closer);
         }
     }
-    for (PhotoZone& zone : zones) zone.datesPrinted = DatesPrintedIn(photo, zone);
+    for (PhotoZone& zone : zones) {
+        const DatesSeen seen = DatesPrintedIn(photo, zone);
+        zone.datesPrinted = seen.printed;
+        zone.oneDatePrinted = seen.onePrinted;
+    }
     std::sort(zones.begin(), zones.end(), [](const PhotoZone& a, const PhotoZone& b) { return a.marks > b.marks; });
     return zones;
 }
