@@ -49,6 +49,10 @@ struct PhotoZone {
     // Whether its line of dates holds no filler where its layout prints the dates and their
     // check digits, as far as the photograph's pixels there tell (true where they do not).
     bool datesPrinted = true;
+    // Whether its check digits of the dates and one of its dates hold no filler there at least
+    // (true where datesPrinted is): a zone whose other date prints its unknown parts as fillers
+    // (a birth date printed 83<<<< or 74<<12, its check digit computed over them).
+    bool oneDatePrinted = true;
     // The zone with a margin round it: its top-left, top-right, bottom-left and bottom-right in the
     // photograph's pixels (top: the side of its first line).
     double corners[4][2] = {};

@@ -83,6 +83,7 @@ std::vector<size_t> ReadingOrder(const std::vector<ZoneCandidate>& candidates, c
         const bool likeA = ZoneLike(candidates[a]), likeB = ZoneLike(candidates[b]);
         if (likeA != likeB) return likeA;
         if (candidates[a].datesPrinted != candidates[b].datesPrinted) return candidates[a].datesPrinted;
+        if (candidates[a].oneDatePrinted != candidates[b].oneDatePrinted) return candidates[a].oneDatePrinted;
         if (after[a].under != after[b].under) return after[a].under < after[b].under;
         if (after[a].beyond != after[b].beyond) return after[a].beyond < after[b].beyond;
         return candidates[a].marks > candidates[b].marks;

@@ -13,11 +13,14 @@
 //     no filler (PhotoZone::datesPrinted, told by the fillers' chevrons in the photograph's own
 //     pixels): lines of other print in OCR-B with runs of fillers hold fillers there more often
 //     than not, so a zone above a table of such pairs is read before the pairs that the next
-//     measure would put first;
+//     measure would put first; and where a date prints its unknown parts as fillers (a birth
+//     date 83<<<<), the zone's check digits and its other date are digits still
+//     (PhotoZone::oneDatePrinted), where such print seldom runs nine places without a filler;
 //   - it is printed at the foot of its page (a passport's data page, a card's back, a visa), and
 //     no zone-like print of its direction stands under it; a table of zone-like pairs above it
 //     has the zone under every pair of its column.
-// Candidates are read the zone-like first, then those whose dates hold no filler, then the
+// Candidates are read the zone-like first, then those whose dates hold no filler, then those
+// whose check digits and one date hold none, then the
 // fewest zone-like candidates under them in their own reading direction (their top as the
 // locator guessed it) and across their span along, then the fewest past them anywhere along,
 // then the most marks (the locator's order).  It is an
@@ -48,7 +51,8 @@ CandidatesAfter CandidatesUnder(const std::vector<ZoneCandidate>& candidates, si
 
 // The candidates that fit one of `layouts` (FitsLayout), as indices into `candidates`, in the
 // order the road reads them: the zone-like first (ZoneLike), then those whose dates hold no
-// filler (PhotoZone::datesPrinted), then the fewest zone-like candidates under them, then the
+// filler (PhotoZone::datesPrinted), then those whose check digits and one date hold none
+// (PhotoZone::oneDatePrinted), then the fewest zone-like candidates under them, then the
 // fewest beyond them anywhere along (a zone under one column of a table of several stands past
 // the last row of every column), then the most marks, then as located.
 std::vector<size_t> ReadingOrder(const std::vector<ZoneCandidate>& candidates, const std::vector<ZoneLayout>& layouts);

@@ -107,6 +107,98 @@ void ZoneSpan(const std::vector<Mark>& marks, const std::vector<Line>& lines, co
     }
 }
 
+// A zone with lines of other print in OCR-B of its length at its own spacing over or under it (a
+// name printed in the zone's face, words of a caption) stands in a block of more lines than its
+// layout, each alike the next at the usual spacing: three lines longer than a card's, or four or
+// more of either length, of which the locator's runs take three at a time.  Every run of the
+// layout's lines within the block (two of lines longer than a card's, else three) is a zone too,
+// read as the road orders them (ZoneCandidateOrder.h), the one that reads as a zone kept: the
+// block's first kZoneRoad.blockRuns / 2 runs and its last as many, the runs the locator made
+// left out.  `run` is the block's first run of three, the lines sorted across; none but for a
+// block with no line alike before it, its lines in no other run (runOf).
+std::vector<std::vector<size_t>> RunsOfBlock(const std::vector<Line>& lines, const std::vector<size_t>& run,
+                                             const std::vector<std::ptrdiff_t>& runOf) {
+    std::vector<std::vector<size_t>> runs;
+    const auto alikeAfter = [&](size_t k) {
+        for (size_t a = k + 1; a < lines.size(); ++a)
+            if (Alike(lines[k], lines[a])) return a;
+        return lines.size();
+    };
+    for (size_t b = 0; b < run.front(); ++b)
+        if (Alike(lines[b], lines[run.front()])) return runs;
+    std::vector<size_t> block = run;
+    for (size_t next = alikeAfter(block.back()); next < lines.size() && runOf[next] < 0; next = alikeAfter(block.back()))
+        block.push_back(next);
+    int characters = 0;
+    for (size_t k : block) characters = std::max(characters, lines[k].characters);
+    const size_t wanted = characters > kZoneRoad.fits30To ? 2 : 3;
+    if (block.size() <= wanted) return runs;
+    const size_t count = block.size() + 1 - wanted, half = static_cast<size_t>(kZoneRoad.blockRuns) / 2;
+    for (size_t first = 0; first < count; ++first) {
+        if (count > 2 * half && first >= half && first < count - half) continue;
+        // The locator's own runs: three lines from every third, the last two where two are left.
+        if (first % 3 == 0 && (wanted == 3 || first + 2 == block.size())) continue;
+        runs.emplace_back(block.begin() + static_cast<std::ptrdiff_t>(first), block.begin() + static_cast<std::ptrdiff_t>(first + wanted));
+    }
+    return runs;
+}
+
+// The direction lines are found along in a working copy: `angle` degrees, its cosine and sine;
+// `factor` photograph pixels a working pixel (below 1 for an enlarged copy), the working copy's
+// part of the photograph beginning at (originX, originY).
+struct Direction {
+    double angle, c, s, factor, originX, originY;
+};
+
+// The zone of a run of lines (in order across) found along `at`, its corners in the photograph.
+PhotoZone ZoneOfRun(const std::vector<Mark>& marks, const std::vector<Line>& lines, const std::vector<size_t>& run,
+                    const Labels& labels, int w, const Direction& at) {
+    PhotoZone zone;
+    zone.lines = static_cast<int>(run.size());
+    double u0 = 1e18, u1 = -1e18, height = 0, pitch = 0;
+    for (size_t k : run) {
+        const Line& l = lines[k];
+        u0 = std::min(u0, l.u0);
+        u1 = std::max(u1, l.u1);
+        height += l.height / static_cast<double>(run.size());
+        pitch += FittedPitch(marks, l) / static_cast<double>(run.size());
+        zone.characters = std::max(zone.characters, l.characters);
+        zone.marks += static_cast<int>(l.members.size());
+    }
+    zone.upright = ReadsAlong(marks, lines, run, labels, w, at.c, at.s);
+    ZoneSpan(marks, lines, run, pitch, u0, u1);
+    const Line& first = lines[run.front()];
+    const Line& last = lines[run.back()];
+    const double mu = kZoneMarginAlong * pitch, mv = 0.9 * height;
+    const double a0 = u0 - mu, a1 = u1 + mu;
+    double top[2][2] = {{a0, first.AcrossAt(a0) - height / 2 - mv}, {a1, first.AcrossAt(a1) - height / 2 - mv}};
+    double bottom[2][2] = {{a0, last.AcrossAt(a0) + height / 2 + mv}, {a1, last.AcrossAt(a1) + height / 2 + mv}};
+    // Back to the photograph: x = u c - v s, y = u s + v c, in working pixels, then scaled
+    // (a working pixel's centre stands in the middle of its block).
+    auto photo = [&](const double p[2], double out[2]) {
+        out[0] = at.originX + (p[0] * at.c - p[1] * at.s + 0.5) * at.factor - 0.5;
+        out[1] = at.originY + (p[0] * at.s + p[1] * at.c + 0.5) * at.factor - 0.5;
+    };
+    if (zone.upright) {
+        photo(top[0], zone.corners[0]);
+        photo(top[1], zone.corners[1]);
+        photo(bottom[0], zone.corners[2]);
+        photo(bottom[1], zone.corners[3]);
+        zone.angle = -at.angle;
+    } else {
+        photo(bottom[1], zone.corners[0]);
+        photo(bottom[0], zone.corners[1]);
+        photo(top[1], zone.corners[2]);
+        photo(top[0], zone.corners[3]);
+        zone.angle = 180 - at.angle;
+    }
+    zone.height = height * at.factor;
+    zone.pitch = pitch * at.factor;
+    const double middle = (u0 + u1) / 2;
+    zone.spacing = (last.AcrossAt(middle) - first.AcrossAt(middle)) / static_cast<double>(run.size() - 1) * at.factor;
+    return zone;
+}
+
 // The zones of lines found along the direction `angle` (degrees) in the working copy.
 void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const Labels& labels, int w,
                 double angle, double factor, double originX, double originY, std::vector<PhotoZone>& zones) {
@@ -127,52 +219,8 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
         return a.AcrossAt((a.u0 + a.u1) / 2) < b.AcrossAt((b.u0 + b.u1) / 2);
     });
     // The zone of a run of lines (in order across).
-    const auto addZone = [&](const std::vector<size_t>& run) {
-        PhotoZone zone;
-        zone.lines = static_cast<int>(run.size());
-        double u0 = 1e18, u1 = -1e18, height = 0, pitch = 0;
-        for (size_t k : run) {
-            const Line& l = lines[k];
-            u0 = std::min(u0, l.u0);
-            u1 = std::max(u1, l.u1);
-            height += l.height / static_cast<double>(run.size());
-            pitch += FittedPitch(marks, l) / static_cast<double>(run.size());
-            zone.characters = std::max(zone.characters, l.characters);
-            zone.marks += static_cast<int>(l.members.size());
-        }
-        zone.upright = ReadsAlong(marks, lines, run, labels, w, c, s);
-        ZoneSpan(marks, lines, run, pitch, u0, u1);
-        const Line& first = lines[run.front()];
-        const Line& last = lines[run.back()];
-        const double mu = kZoneMarginAlong * pitch, mv = 0.9 * height;
-        const double a0 = u0 - mu, a1 = u1 + mu;
-        double top[2][2] = {{a0, first.AcrossAt(a0) - height / 2 - mv}, {a1, first.AcrossAt(a1) - height / 2 - mv}};
-        double bottom[2][2] = {{a0, last.AcrossAt(a0) + height / 2 + mv}, {a1, last.AcrossAt(a1) + height / 2 + mv}};
-        // Back to the photograph: x = u c - v s, y = u s + v c, in working pixels, then scaled
-        // (a working pixel's centre stands in the middle of its block).
-        auto photo = [&](const double p[2], double out[2]) {
-            out[0] = originX + (p[0] * c - p[1] * s + 0.5) * factor - 0.5;
-            out[1] = originY + (p[0] * s + p[1] * c + 0.5) * factor - 0.5;
-        };
-        if (zone.upright) {
-            photo(top[0], zone.corners[0]);
-            photo(top[1], zone.corners[1]);
-            photo(bottom[0], zone.corners[2]);
-            photo(bottom[1], zone.corners[3]);
-            zone.angle = -angle;
-        } else {
-            photo(bottom[1], zone.corners[0]);
-            photo(bottom[0], zone.corners[1]);
-            photo(top[1], zone.corners[2]);
-            photo(top[0], zone.corners[3]);
-            zone.angle = 180 - angle;
-        }
-        zone.height = height * factor;
-        zone.pitch = pitch * factor;
-        const double middle = (u0 + u1) / 2;
-        zone.spacing = (last.AcrossAt(middle) - first.AcrossAt(middle)) / static_cast<double>(run.size() - 1) * factor;
-        zones.push_back(zone);
-    };
+    const Direction direction{angle, c, s, factor, originX, originY};
+    const auto addZone = [&](const std::vector<size_t>& run) { zones.push_back(ZoneOfRun(marks, lines, run, labels, w, direction)); };
     // The run each line went into (its first line), -1 for a line of none.
     std::vector<std::ptrdiff_t> runOf(lines.size(), -1);
     std::vector<size_t> runSize(lines.size(), 0);
@@ -195,35 +243,8 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
             runSize[k] = run.size();
         }
         addZone(run);
-        if (run.size() < 3) continue;
-        // A zone with a line of other print in OCR-B of its length at its own spacing over or
-        // under it (a name printed in the zone's face) is a block of one line more than its
-        // layout: three lines longer than a card's, or a card's three and a fourth alike line
-        // after them (the run the first three).  The runs of the layout's lines within the block
-        // are zones too (the first two and the last two; the last three), read as the road orders
-        // them, the one that reads as a zone kept.  Only a block of so many lines, no line alike
-        // before or after it: rows of text evenly spaced are no zone.
-        const auto alikeBefore = [&](size_t k) {
-            for (size_t b = 0; b < k; ++b)
-                if (Alike(lines[b], lines[k])) return true;
-            return false;
-        };
-        const auto alikeAfter = [&](size_t k) {
-            for (size_t a = k + 1; a < lines.size(); ++a)
-                if (Alike(lines[k], lines[a])) return a;
-            return lines.size();
-        };
-        if (alikeBefore(run.front())) continue;
-        int characters = 0;
-        for (size_t k : run) characters = std::max(characters, lines[k].characters);
-        const size_t fourth = alikeAfter(run.back());
-        if (characters > kZoneRoad.fits30To && fourth == lines.size()) {
-            addZone({run[0], run[1]});
-            addZone({run[1], run[2]});
-        } else if (characters <= kZoneRoad.fits30To && fourth < lines.size() && runOf[fourth] < 0 &&
-                   alikeAfter(fourth) == lines.size()) {
-            addZone({run[1], run[2], fourth});
-        }
+        if (run.size() == 3)
+            for (const std::vector<size_t>& within : RunsOfBlock(lines, run, runOf)) addZone(within);
     }
     // A line of a pair at the usual spacing may be a visa's line with a stray line of other print
     // in OCR-B beside it, the visa's other line standing alone a visa's spacing away on the other
@@ -446,6 +467,149 @@ int GreyAt(const CRawImage& photo, int x, int y) {
     return std::max(p[0], std::max(p[1], p[2]));
 }
 
+// What a zone's line of dates holds where its layout prints them (PhotoZone::datesPrinted and
+// oneDatePrinted); both true where the photograph does not tell.
+struct DatesSeen {
+    bool printed = true;
+    bool onePrinted = true;
+};
+
+// A zone's greys as DatesPrintedIn looks at them: a row across each `step` pixels from its top
+// edge, along its whole span, the characters some kZoneRoad.fillerSamples samples high; the
+// grey between its ink's (the darkest fiftieth) and its paper's (seven tenths from the dark end).
+struct ZoneSamples {
+    std::vector<uint8_t> greys;
+    int along = 0, across = 0;
+    double height = 0;  // a character's height in samples
+    int threshold = 0;
+    bool Ink(int row, int a) const { return greys[static_cast<size_t>(row) * along + a] < threshold; }
+};
+
+// False where the zone is too small in the photograph to tell, spans nothing, or shows no
+// contrast.
+bool SampleZone(const CRawImage& photo, const PhotoZone& zone, ZoneSamples& out) {
+    const double(&q)[4][2] = zone.corners;
+    const double ax = q[1][0] - q[0][0], ay = q[1][1] - q[0][1], span = std::hypot(ax, ay);
+    if (zone.height < kZoneRoad.fillerRows || !(span > 0)) return false;
+    const double ux = ax / span, uy = ay / span, vx = -uy, vy = ux;
+    const double sign = (q[2][0] - q[0][0]) * vx + (q[2][1] - q[0][1]) * vy >= 0 ? 1 : -1;
+    const double depth = std::fabs((q[2][0] - q[0][0]) * vx + (q[2][1] - q[0][1]) * vy);
+    const double step = std::max(1.0, zone.height / kZoneRoad.fillerSamples);
+    out.along = static_cast<int>(span / step);
+    out.across = static_cast<int>(depth / step);
+    out.height = zone.height / step;
+    if (out.along <= 0 || out.across <= 0) return false;
+    const int along = out.along;
+    out.greys.assign(static_cast<size_t>(out.across) * along, 0);
+    for (int r = 0; r < out.across; ++r) {
+        const double t = sign * r * step;
+        for (int a = 0; a < along; ++a)
+            out.greys[static_cast<size_t>(r) * along + a] =
+                static_cast<uint8_t>(GreyAt(photo, static_cast<int>(q[0][0] + a * step * ux + t * vx + 0.5),
+                                            static_cast<int>(q[0][1] + a * step * uy + t * vy + 0.5)));
+    }
+    size_t histogram[256] = {};
+    for (const uint8_t grey : out.greys) ++histogram[grey];
+    const auto level = [&](size_t rank) {
+        int g = 0;
+        for (size_t seen = histogram[0]; seen <= rank && g < 255;) seen += histogram[++g];
+        return g;
+    };
+    const int ink = level(out.greys.size() / 50), paper = level(out.greys.size() * 7 / 10);
+    if (paper - ink < 40) return false;
+    out.threshold = (ink + paper) / 2;
+    return true;
+}
+
+// The zone's lines in its samples: runs of rows holding ink in a tenth of the most inked row's
+// pixels or more, a line tall (spans of a speck or a rule's edge left out).
+std::vector<std::pair<int, int>> LinesAcross(const ZoneSamples& zone) {
+    std::vector<int> inkInRow(static_cast<size_t>(zone.across), 0);
+    for (int r = 0; r < zone.across; ++r)
+        for (int a = 0; a < zone.along; ++a) inkInRow[static_cast<size_t>(r)] += zone.Ink(r, a);
+    const int most = *std::max_element(inkInRow.begin(), inkInRow.end());
+    std::vector<std::pair<int, int>> runs;
+    for (int r = 0; r < zone.across; ++r) {
+        if (10 * inkInRow[static_cast<size_t>(r)] < most) continue;
+        if (!runs.empty() && r <= runs.back().second + 2) {
+            runs.back().second = r;
+        } else {
+            runs.emplace_back(r, r);
+        }
+    }
+    runs.erase(std::remove_if(runs.begin(), runs.end(),
+                              [&](const std::pair<int, int>& run) { return run.second - run.first + 1 < 0.5 * zone.height; }),
+               runs.end());
+    return runs;
+}
+
+// A line's cells: each a pitch from the line's first ink (each glyph some seven tenths of a
+// pitch wide, the first ink to the last spans the line's places but three tenths of one).
+struct Cells {
+    int from = 0, rows = 0, first = 0;
+    double pitch = 0;
+};
+
+Cells CellsOf(const ZoneSamples& zone, const std::pair<int, int>& run, int length) {
+    Cells cells;
+    cells.from = run.first;
+    cells.rows = run.second + 1 - run.first;
+    const int along = zone.along;
+    std::vector<bool> inkColumn(static_cast<size_t>(along), false);
+    for (int r = cells.from; r < cells.from + cells.rows; ++r)
+        for (int a = 0; a < along; ++a)
+            if (zone.Ink(r, a)) inkColumn[static_cast<size_t>(a)] = true;
+    int last = along - 1;
+    while (cells.first < along && !inkColumn[static_cast<size_t>(cells.first)]) ++cells.first;
+    while (last > cells.first && !inkColumn[static_cast<size_t>(last)]) --last;
+    cells.pitch = last > cells.first ? (last - cells.first) / (length - 0.3) : 0;
+    return cells;
+}
+
+// Whether cell k of a line holds a filler: a chevron from its box's top right to its left middle
+// and on to its bottom right, or mirrored (pointing right: a filler seen half a turn round), its
+// ink (kZoneRoad.fillerInkOnChevron of it at least) along the two strokes, the whole way.
+bool IsFillerCell(const ZoneSamples& zone, const Cells& cells, int k, bool mirrored) {
+    if (cells.pitch <= 0) return false;
+    const int along = zone.along;
+    const int a0 = std::max(0, static_cast<int>(cells.first + (k - 0.1) * cells.pitch));
+    const int a1 = std::min(along - 1, static_cast<int>(cells.first + (k + 0.8) * cells.pitch));
+    std::vector<std::pair<int, int>> inkAt;
+    int left = along, right = -1, top = cells.rows, bottom = -1;
+    for (int r = 0; r < cells.rows; ++r)
+        for (int a = a0; a <= a1; ++a)
+            if (zone.Ink(cells.from + r, a)) {
+                inkAt.emplace_back(a, r);
+                left = std::min(left, a);
+                right = std::max(right, a);
+                top = std::min(top, r);
+                bottom = std::max(bottom, r);
+            }
+    if (bottom - top + 1 < 0.5 * cells.rows || right - left + 1 < 0.3 * cells.pitch) return false;
+    const double open = mirrored ? left : right, point = mirrored ? right : left;
+    const double tx = open, ty = top, mx = point, my = (top + bottom) / 2.0, bx = open, by = bottom;
+    const double reach = std::max(1.5, 0.12 * (bottom - top + 1));
+    const auto distance = [](double px, double py, double x0, double y0, double x1, double y1) {
+        const double dx = x1 - x0, dy = y1 - y0;
+        const double t = std::clamp(((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        return std::hypot(px - x0 - t * dx, py - y0 - t * dy);
+    };
+    size_t near = 0;
+    for (const auto& [x, y] : inkAt) near += std::min(distance(x, y, tx, ty, mx, my), distance(x, y, mx, my, bx, by)) <= reach;
+    if (near < kZoneRoad.fillerInkOnChevron * static_cast<double>(inkAt.size())) return false;
+    // ... and ink along the whole chevron.
+    int covered = 0;
+    for (int i = 0; i <= 20; ++i) {
+        const double t = i / 20.0;
+        const double px = i <= 10 ? tx + (mx - tx) * 2 * t : mx + (bx - mx) * (2 * t - 1);
+        const double py = i <= 10 ? ty + (my - ty) * 2 * t : my + (by - my) * (2 * t - 1);
+        bool hit = false;
+        for (size_t j = 0; j < inkAt.size() && !hit; ++j) hit = std::hypot(inkAt[j].first - px, inkAt[j].second - py) <= reach;
+        covered += hit;
+    }
+    return covered >= 18;
+}
+
 // Whether the zone's line of dates (the second of two lines, the middle of three, from the
 // zone's own top as its corners give it) holds no filler where its layout prints the birth and
 // expiry dates and their check digits: places 13 to 19 and 21 to 27 of two lines (a French
@@ -457,145 +621,43 @@ int GreyAt(const CRawImage& photo, int x, int y) {
 // are cells of the line's pitch from its first ink to its last (a zone's fillers are ink: its
 // lines run their whole length), the line the second run of inked rows across the zone, or, where
 // the zone's fillers point the other way (its top guessed wrong), the one before its last, its
-// places counted from the other end.  True where the zone is too small in the photograph to
-// tell, or its lines are not told apart.
-bool DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
+// places counted from the other end; and whether its dates' check digits and one of its dates
+// hold none there (the other date's unknown parts printed as fillers).  True where the zone is
+// too small in the photograph to tell, or its lines are not told apart.
+DatesSeen DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
     const int length = zone.lines == 3 ? 30 : zone.characters <= kZoneRoad.fits36To ? 36 : 44;
-    const double(&q)[4][2] = zone.corners;
-    const double ax = q[1][0] - q[0][0], ay = q[1][1] - q[0][1], span = std::hypot(ax, ay);
-    if (zone.height < kZoneRoad.fillerRows || !(span > 0)) return true;
-    const double ux = ax / span, uy = ay / span, vx = -uy, vy = ux;
-    const double sign = (q[2][0] - q[0][0]) * vx + (q[2][1] - q[0][1]) * vy >= 0 ? 1 : -1;
-    const double depth = std::fabs((q[2][0] - q[0][0]) * vx + (q[2][1] - q[0][1]) * vy);
-    // Sampled every `step` pixels, the characters some kZoneRoad.fillerSamples samples high.
-    const double step = std::max(1.0, zone.height / kZoneRoad.fillerSamples);
-    const int along = static_cast<int>(span / step), across = static_cast<int>(depth / step);
-    const double height = zone.height / step;
-    if (along <= 0 || across <= 0) return true;
-    // The zone's greys, a row across each step from its top edge, along its whole span.
-    std::vector<uint8_t> zoneGreys(static_cast<size_t>(across) * along);
-    for (int r = 0; r < across; ++r) {
-        const double t = sign * r * step;
-        for (int a = 0; a < along; ++a)
-            zoneGreys[static_cast<size_t>(r) * along + a] =
-                static_cast<uint8_t>(GreyAt(photo, static_cast<int>(q[0][0] + a * step * ux + t * vx + 0.5),
-                                            static_cast<int>(q[0][1] + a * step * uy + t * vy + 0.5)));
-    }
-    // The ink's grey (the darkest fiftieth) and the paper's (seven tenths from the dark end).
-    size_t histogram[256] = {};
-    for (const uint8_t grey : zoneGreys) ++histogram[grey];
-    const auto level = [&](size_t rank) {
-        int g = 0;
-        for (size_t seen = histogram[0]; seen <= rank && g < 255;) seen += histogram[++g];
-        return g;
-    };
-    const int ink = level(zoneGreys.size() / 50), paper = level(zoneGreys.size() * 7 / 10);
-    if (paper - ink < 40) return true;
-    const int threshold = (ink + paper) / 2;
-    // The lines: runs of rows holding ink in a tenth of the most inked row's pixels or more.
-    std::vector<int> inkInRow(static_cast<size_t>(across), 0);
-    for (int r = 0; r < across; ++r)
-        for (int a = 0; a < along; ++a)
-            inkInRow[static_cast<size_t>(r)] += zoneGreys[static_cast<size_t>(r) * along + a] < threshold;
-    const int most = *std::max_element(inkInRow.begin(), inkInRow.end());
-    std::vector<std::pair<int, int>> runs;
-    for (int r = 0; r < across; ++r) {
-        if (10 * inkInRow[static_cast<size_t>(r)] < most) continue;
-        if (!runs.empty() && r <= runs.back().second + 2) {
-            runs.back().second = r;
-        } else {
-            runs.emplace_back(r, r);
-        }
-    }
-    // Runs a line tall (spans of a speck or a rule's edge left out).
-    runs.erase(std::remove_if(runs.begin(), runs.end(),
-                              [&](const std::pair<int, int>& run) { return run.second - run.first + 1 < 0.5 * height; }),
-               runs.end());
-    if (runs.size() != static_cast<size_t>(zone.lines)) return true;
-    // A line's cells: each a pitch from the line's first ink (each glyph some seven tenths of a
-    // pitch wide, the first ink to the last spans the line's places but three tenths of one).
-    struct Cells {
-        int from = 0, rows = 0, first = 0;
-        double pitch = 0;
-    };
-    const auto cellsOf = [&](const std::pair<int, int>& run) {
-        Cells cells;
-        cells.from = run.first;
-        cells.rows = run.second + 1 - run.first;
-        std::vector<bool> inkColumn(static_cast<size_t>(along), false);
-        for (int r = cells.from; r < cells.from + cells.rows; ++r)
-            for (int a = 0; a < along; ++a)
-                if (zoneGreys[static_cast<size_t>(r) * along + a] < threshold) inkColumn[static_cast<size_t>(a)] = true;
-        int last = along - 1;
-        while (cells.first < along && !inkColumn[static_cast<size_t>(cells.first)]) ++cells.first;
-        while (last > cells.first && !inkColumn[static_cast<size_t>(last)]) --last;
-        cells.pitch = last > cells.first ? (last - cells.first) / (length - 0.3) : 0;
-        return cells;
-    };
-    // Whether cell k holds a filler: a chevron from its box's top right to its left middle and on
-    // to its bottom right, or mirrored (pointing right: a filler seen half a turn round).
-    const auto isFiller = [&](const Cells& cells, int k, bool mirrored) {
-        if (cells.pitch <= 0) return false;
-        const int a0 = std::max(0, static_cast<int>(cells.first + (k - 0.1) * cells.pitch));
-        const int a1 = std::min(along - 1, static_cast<int>(cells.first + (k + 0.8) * cells.pitch));
-        std::vector<std::pair<int, int>> inkAt;
-        int left = along, right = -1, top = cells.rows, bottom = -1;
-        for (int r = 0; r < cells.rows; ++r)
-            for (int a = a0; a <= a1; ++a)
-                if (zoneGreys[static_cast<size_t>(cells.from + r) * along + a] < threshold) {
-                    inkAt.emplace_back(a, r);
-                    left = std::min(left, a);
-                    right = std::max(right, a);
-                    top = std::min(top, r);
-                    bottom = std::max(bottom, r);
-                }
-        if (bottom - top + 1 < 0.5 * cells.rows || right - left + 1 < 0.3 * cells.pitch) return false;
-        const double open = mirrored ? left : right, point = mirrored ? right : left;
-        const double tx = open, ty = top, mx = point, my = (top + bottom) / 2.0, bx = open, by = bottom;
-        const double reach = std::max(1.5, 0.12 * (bottom - top + 1));
-        const auto distance = [](double px, double py, double x0, double y0, double x1, double y1) {
-            const double dx = x1 - x0, dy = y1 - y0;
-            const double t = std::clamp(((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-            return std::hypot(px - x0 - t * dx, py - y0 - t * dy);
-        };
-        size_t near = 0;
-        for (const auto& [x, y] : inkAt)
-            near += std::min(distance(x, y, tx, ty, mx, my), distance(x, y, mx, my, bx, by)) <= reach;
-        if (near < kZoneRoad.fillerInkOnChevron * static_cast<double>(inkAt.size())) return false;
-        // ... and ink along the whole chevron.
-        int covered = 0;
-        for (int i = 0; i <= 20; ++i) {
-            const double t = i / 20.0;
-            const double px = i <= 10 ? tx + (mx - tx) * 2 * t : mx + (bx - mx) * (2 * t - 1);
-            const double py = i <= 10 ? ty + (my - ty) * 2 * t : my + (by - my) * (2 * t - 1);
-            bool hit = false;
-            for (size_t j = 0; j < inkAt.size() && !hit; ++j)
-                hit = std::hypot(inkAt[j].first - px, inkAt[j].second - py) <= reach;
-            covered += hit;
-        }
-        return covered >= 18;
-    };
+    ZoneSamples samples;
+    if (!SampleZone(photo, zone, samples)) return DatesSeen{};
+    const std::vector<std::pair<int, int>> runs = LinesAcross(samples);
+    if (runs.size() != static_cast<size_t>(zone.lines)) return DatesSeen{};
     // Which way round the zone stands as sampled: its fillers point left read upright, right seen
     // half a turn round (the locator's guess of the zone's top may be wrong); where they point
     // right, its line of dates is the other one of two, its places counted from the right.
     std::vector<Cells> lines;
-    for (const auto& run : runs) lines.push_back(cellsOf(run));
+    for (const auto& run : runs) lines.push_back(CellsOf(samples, run, length));
     int pointLeft = 0, pointRight = 0;
     for (const Cells& cells : lines)
         for (int k = 0; k < length; ++k) {
-            pointLeft += isFiller(cells, k, false);
-            pointRight += isFiller(cells, k, true);
+            pointLeft += IsFillerCell(samples, cells, k, false);
+            pointRight += IsFillerCell(samples, cells, k, true);
         }
     const bool turned = pointRight > pointLeft;
     const Cells& dates = lines[turned ? lines.size() - 2 : 1];
     const auto noFiller = [&](std::initializer_list<std::pair<int, int>> spans) {
         for (const auto& places : spans)
             for (int k = places.first; k <= places.second; ++k)
-                if (isFiller(dates, turned ? length - 1 - k : k, turned)) return false;
+                if (IsFillerCell(samples, dates, turned ? length - 1 - k : k, turned)) return false;
         return true;
     };
-    if (length == 30) return noFiller({{0, 6}, {8, 14}});
-    return noFiller({{13, 19}, {21, 27}}) || (length == 36 && noFiller({{0, 3}, {27, 33}}));
+    // The birth date's six places and its check digit's after them, the expiry date's likewise.
+    const int birth = length == 30 ? 0 : 13, expiry = length == 30 ? 8 : 21;
+    const bool checks = noFiller({{birth + 6, birth + 6}, {expiry + 6, expiry + 6}});
+    const bool birthDigits = checks && noFiller({{birth, birth + 5}});
+    const bool expiryDigits = checks && noFiller({{expiry, expiry + 5}});
+    DatesSeen seen;
+    seen.printed = (birthDigits && expiryDigits) || (length == 36 && noFiller({{0, 3}, {27, 33}}));
+    seen.onePrinted = seen.printed || birthDigits || expiryDigits;
+    return seen;
 }
 
 }  // namespace
@@ -658,7 +720,11 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
             zones = std::move(closer);
         }
     }
-    for (PhotoZone& zone : zones) zone.datesPrinted = DatesPrintedIn(photo, zone);
+    for (PhotoZone& zone : zones) {
+        const DatesSeen seen = DatesPrintedIn(photo, zone);
+        zone.datesPrinted = seen.printed;
+        zone.oneDatePrinted = seen.onePrinted;
+    }
     std::sort(zones.begin(), zones.end(), [](const PhotoZone& a, const PhotoZone& b) { return a.marks > b.marks; });
     return zones;
 }

@@ -162,6 +162,10 @@ struct ZoneRoadParameters {
     int fits36To = 41;
     int fits30From = 25;
     int fits30To = 35;
+    // A block of more alike lines than a layout (a zone with lines of other print at its own
+    // spacing over or under it) gives at most this many runs of the layout's lines within it as
+    // zones: half from its start, half from its end (a zone heads or ends such a block).
+    int blockRuns = 8;
 
     // ---- Rectify (ZoneRoad.cpp) ----------------------------------------------------------------
 

@@ -1020,6 +1020,39 @@ TEST_F(ZoneRoad, ZonesUnderAndAbovePairsOfZoneLikeLinesAreRead) {
     }
 }
 
+// A zone whose birth date prints its unknown parts as fillers (83<<<<, 74<<12; its check digits
+// computed over them) at the top of a page, 5 or 8 pairs of lines of its length in OCR-B with
+// runs of fillers under it: its line of dates holds fillers where a zone's digits stand, as the
+// pairs' lines do, and every pair stands above fewer pairs than the zone.  The zone is read
+// exactly through its zone entry and the main road all the same: the pairs do not spend the
+// road's bound on its readings before it.
+TEST_F(ZoneRoad, AZoneWithUnknownDatePartsAbovePairsOfZoneLikeLinesIsRead) {
+    const struct {
+        const char* name;
+        int kind;
+        const char* birth;
+        int pairs;
+        int (*entry)();
+    } cases[] = {{"passport_83_over_5", 3, "83<<<<", 5, RecogMRZEx},   {"passport_83_over_8", 3, "83<<<<", 8, RecogMRZEx},
+                 {"passport_74_12_over_5", 3, "74<<12", 5, RecogMRZEx}, {"passport_74_12_over_8", 3, "74<<12", 8, RecogMRZEx},
+                 {"card30_83_over_5", 1, "83<<<<", 5, RecogThreeLinesMRZ}, {"card30_83_over_8", 1, "83<<<<", 8, RecogThreeLinesMRZ}};
+    for (const auto& c : cases) {
+        testsupport::ZoneUnderPairsOptions options;
+        options.pairs = c.pairs;
+        options.zoneAbove = true;
+        options.birth = c.birth;
+        std::mt19937 random(3);
+        MrzPage page = testsupport::MakeZoneUnderPairsPage(random, c.kind, options);
+        ASSERT_FALSE(page.image.IsEmpty()) << c.name;
+        ASSERT_NE(page.lines[1].find(c.birth), std::string::npos) << c.name;
+        int answer = 0;
+        const auto [entryZone, roadZone] = ReadBothRoads(page.image, std::string("unknown-dates-pairs-") + c.name, c.entry, answer);
+        EXPECT_GT(answer, 0) << c.name;
+        EXPECT_EQ(entryZone, Joined(page.lines)) << c.name << " through the zone entry";
+        EXPECT_EQ(roadZone, Joined(page.lines)) << c.name << " through the main road";
+    }
+}
+
 // Two zones on their baselines a few blank places apart: two cards' zones of three lines of 30
 // (the second beginning 3, 5 or 7 blank places after the first ends, two cards on a scanner),
 // and a passport's zone with two lines of 44 in OCR-B of no zone's form 6 places past its end.
@@ -1142,6 +1175,62 @@ TEST_F(ZoneRoad, AZoneBesideAStrayLineAtItsOwnSpacingIsRead) {
         EXPECT_EQ(entryZone, Joined(lines)) << c.name << " through the zone entry";
         EXPECT_EQ(roadZone, Joined(lines)) << c.name << " through the main road";
     }
+}
+
+// A zone at its own line spacing between lines of other print in OCR-B of its length at that
+// spacing (a name, the words of a heading, parted by fillers): one over its first line and one
+// under its last, or two over its first; passports, cards of two lines of 36 and of three of 30, their
+// characters 18 and 24 pixels apart, blurred (0.8) and noised (2).  The zone's lines and the
+// stray ones make a block of two lines more than the layout: the zone's run within it is read,
+// through the zone entry and the main road.
+TEST_F(ZoneRoad, AZoneBetweenStrayLinesAtItsOwnSpacingIsRead) {
+    const struct {
+        int kind;
+        double pageMm, leftMm;
+        std::vector<double> centresMm;
+        int (*entry)();
+    } documents[] = {{3, 125, 6, {18.8, 12.5}, RecogMRZEx},
+                     {2, 105, 7, {15.8, 10.9}, RecogTwoLines36MRZ},
+                     {1, 85.6, 4.5, {17.3, 13.0, 8.7}, RecogThreeLinesMRZ}};
+    const char* const name = "SILVA<JOAO<PEDRO<<MARIA";
+    const char* const words = "REPUBLIC<OF<UTOPIA<<PASSPORT<PASSEPORT<REISEPASS";
+    for (const auto& d : documents)
+        for (const double pitch : {18.0, 24.0})
+            for (const bool bothSides : {true, false}) {
+                const std::string what = "kind " + std::to_string(d.kind) + ", pitch " + std::to_string(static_cast<int>(pitch)) +
+                                         (bothSides ? ", one over and one under" : ", two over");
+                std::mt19937 random(37);
+                MrzPageOptions options = testsupport::CleanPageOptions();
+                options.width = static_cast<int>(std::lround(pitch * d.pageMm / 2.54));
+                options.height = options.width * 7 / 10;
+                options.pageWidthMm = d.pageMm;
+                options.zoneLeftMm = d.leftMm;
+                options.lineCentresMm = d.centresMm;
+                options.otherText = false;
+                options.blur = 0.8;
+                options.noise = 2;
+                const std::vector<std::string> lines = testsupport::RandomZoneLines(random, d.kind);
+                const size_t length = lines.front().size();
+                std::string nameRow = name, wordsRow = words;
+                nameRow.resize(length, '<');
+                wordsRow.resize(length, '<');
+                options.rowsOver = {nameRow};
+                if (bothSides) {
+                    options.rowsUnder = {wordsRow};
+                } else {
+                    options.rowsOver.push_back(wordsRow);
+                }
+                const MrzPage page = MakeMrzPage(random, d.kind, lines, options);
+                ASSERT_FALSE(page.image.IsEmpty()) << what;
+                int answer = 0;
+                const auto [entryZone, roadZone] =
+                    ReadBothRoads(page.image, "between-stray-" + std::to_string(d.kind) + "-" + std::to_string(static_cast<int>(pitch)) +
+                                                  (bothSides ? "-over-under" : "-two-over"),
+                                  d.entry, answer);
+                EXPECT_GT(answer, 0) << what;
+                EXPECT_EQ(entryZone, Joined(lines)) << what << " through the zone entry";
+                EXPECT_EQ(roadZone, Joined(lines)) << what << " through the main road";
+            }
 }
 
 // The value of the output field of that name, or "<none>".

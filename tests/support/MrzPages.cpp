@@ -341,6 +341,7 @@ MrzPage MakeZoneUnderPairsPage(std::mt19937& random, int kind, const ZoneUnderPa
     if (!page.Init(options.width, height, 8, 300)) return result;
     FillRect(page, 0, 0, options.width, height, 255);
     result.lines = RandomZoneLines(random, kind);
+    if (!options.birth.empty()) SetBirthDate(result.lines, kind, options.birth);
     if (!StampZoneLikePairs(random, *ocrb, page, size, spacing, period, options.pairs, columns, result.lines.front().size(),
                             firstPlace))
         return result;
@@ -437,16 +438,27 @@ MrzPage MakeMrzPage(std::mt19937& random, int kind, const std::vector<std::strin
         Speckle(random, page, options.speckles, zoneLeft - size, zoneTop - size / 2, zoneLeft + rendered[0].image.m_nWidth + size,
                 zoneTop + zoneHeight + size / 2);
     for (size_t i = 0; i < rendered.size(); ++i) Stamp(page, rendered[i].image, zoneLeft, zoneTop + pitch * static_cast<int>(i));
-    if (!options.otherRow.empty()) {
+    if (!options.otherRow.empty() || !options.rowsOver.empty() || !options.rowsUnder.empty()) {
         // The face's advance: two fillers against one.
-        render::RenderedLine one, two, row;
-        if (!RenderText(*ocrb, "<", size, one) || !RenderText(*ocrb, "<<", size, two) ||
-            !RenderText(*ocrb, options.otherRow, size, row))
-            return result;
+        render::RenderedLine one, two;
+        if (!RenderText(*ocrb, "<", size, one) || !RenderText(*ocrb, "<<", size, two)) return result;
         const int advance = two.image.m_nWidth - one.image.m_nWidth;
         const int rowPitch = options.otherRowPlaces > 0 ? static_cast<int>(std::lround(options.otherRowPlaces * advance)) : pitch;
-        const int rowTop = options.otherRowBelow ? zoneTop + pitch * static_cast<int>(lines.size() - 1) + rowPitch : zoneTop - rowPitch;
-        Stamp(page, row.image, zoneLeft + options.otherRowAt * advance, rowTop);
+        const int lastTop = zoneTop + pitch * static_cast<int>(lines.size() - 1);
+        // Row `text` the `out`th row's spacing over the first line (or under the last).
+        const auto stampRow = [&](const std::string& text, bool below, int out) {
+            render::RenderedLine row;
+            if (!RenderText(*ocrb, text, size, row)) return false;
+            Stamp(page, row.image, zoneLeft + options.otherRowAt * advance, below ? lastTop + out * rowPitch : zoneTop - out * rowPitch);
+            return true;
+        };
+        if (!options.otherRow.empty() && !stampRow(options.otherRow, options.otherRowBelow, 1)) return result;
+        const int overFrom = !options.otherRow.empty() && !options.otherRowBelow ? 2 : 1;
+        const int underFrom = !options.otherRow.empty() && options.otherRowBelow ? 2 : 1;
+        for (size_t i = 0; i < options.rowsOver.size(); ++i)
+            if (!stampRow(options.rowsOver[i], false, overFrom + static_cast<int>(i))) return result;
+        for (size_t i = 0; i < options.rowsUnder.size(); ++i)
+            if (!stampRow(options.rowsUnder[i], true, underFrom + static_cast<int>(i))) return result;
     }
     result.zone = {zoneLeft, zoneTop, zoneLeft + rendered[0].image.m_nWidth, zoneTop + zoneHeight};
     const std::pair<int, int> lastInk = InkRows(rendered.back().image);

@@ -81,6 +81,10 @@ struct MrzPageOptions {
     // The row this many character places (the face's advance) above the first line or below the
     // last, centre line to centre line, in place of the zone's own line spacing (0: that spacing).
     double otherRowPlaces = 0;
+    // More rows of other print in the zone's face and size, each one the row's spacing
+    // (otherRowPlaces, or the zone's own) further out than the last: over the zone's first line
+    // (the nearest first; above otherRow where that stands over it too) and under its last.
+    std::vector<std::string> rowsOver, rowsUnder;
 };
 
 struct MrzPage {
@@ -132,6 +136,9 @@ struct ZoneUnderPairsOptions {
     // The zone in the first pair's place instead (the first row of the first column), the pairs
     // after it: a zone above a table of such pairs, or in the first row of a grid of them.
     bool zoneAbove = false;
+    // The zone's birth date printed so (six characters, its unknown parts as fillers: 83<<<<,
+    // 74<<12), its check digits computed over it (SetBirthDate); empty: a date of digits.
+    std::string birth;
 };
 MrzPage MakeZoneUnderPairsPage(std::mt19937& random, int kind, const ZoneUnderPairsOptions& options);
 

@@ -105,6 +105,24 @@ GeneratedZone GenerateZone(std::mt19937& random, int kind, bool changeOne) {
     return zone;
 }
 
+void SetBirthDate(std::vector<std::string>& lines, int kind, const std::string& birth) {
+    if (birth.size() != 6) return;
+    if (kind == 1 && lines.size() == 3 && lines[0].size() == 30 && lines[1].size() == 30) {
+        std::string& l2 = lines[1];
+        l2.replace(0, 6, birth);
+        l2[6] = DigitOf(birth);
+        l2[29] = DigitOf(lines[0].substr(5, 25) + l2.substr(0, 7) + l2.substr(8, 7) + l2.substr(18, 11));
+        return;
+    }
+    if ((kind != 3 && kind != 2) || lines.size() != 2) return;
+    std::string& l2 = lines[1];
+    const size_t length = kind == 3 ? 44 : 36;
+    if (l2.size() != length) return;
+    l2.replace(13, 6, birth);
+    l2[19] = DigitOf(birth);
+    l2[length - 1] = DigitOf(l2.substr(0, 10) + l2.substr(13, 7) + l2.substr(21, length - 22));
+}
+
 void ExpectCountryRepairs(const std::vector<CountryCase>& cases, const LineRepair& repair) {
     for (const CountryCase& c : cases) {
         std::wstring l1 = kPassportLine1, l2 = kPassportLine2;

@@ -49,6 +49,11 @@ struct GeneratedZone {
 };
 GeneratedZone GenerateZone(std::mt19937& random, int kind, bool changeOne);
 
+// The zone's birth date (kind 3, 2 or 1, as GenerateZone lays it out) printed as `birth` (six
+// characters: unknown parts as fillers, as 83<<<< or 74<<12), its check digit and the composite
+// computed over it, fillers counted as zero.  Lines of another shape are left as they are.
+void SetBirthDate(std::vector<std::string>& lines, int kind, const std::string& birth);
+
 // Country-code repair cases over the specimen passport lines: the issuing state (line 1,
 // positions 2-4) and the nationality (line 2, positions 10-12) before and after the repair.
 // misread: each code's characters were read uncertainly, the other code's character a close
