@@ -141,7 +141,8 @@ struct LineInk {
         int64_t last = from - step;
         for (size_t i = RunFrom(from, step); i < runs.size(); i = step > 0 ? i + 1 : i - 1) {
             const InkRun& run = runs[i];
-            const int64_t nearSide = step > 0 ? run.left : run.right, farSide = step > 0 ? run.right : run.left;
+            const int64_t nearSide = step > 0 ? std::max(run.left, from) : std::min(run.right, from);
+            const int64_t farSide = step > 0 ? run.right : run.left;
             if (std::abs(nearSide - last) > kZoneRoad.cutPitch / 4 + 1 || std::abs(nearSide - from) >= kZoneRoad.cutPitch) break;
             if (!GlyphAt(i, step)) break;
             last = step > 0 ? std::min(farSide, from + kZoneRoad.cutPitch - 1) : std::max(farSide, from - kZoneRoad.cutPitch + 1);
