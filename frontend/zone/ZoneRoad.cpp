@@ -85,6 +85,128 @@ std::vector<size_t> AlikeRun(const MeasuredLines& measured, const std::vector<si
                                kept.begin() + static_cast<std::ptrdiff_t>(best + wanted));
 }
 
+// A line's ink seen down its rows in a binary cut: the runs of columns holding ink (two pixels or
+// more of its rows), left to right, each with the rows its ink spans; and the line's glyphs
+// measured on them (the median distance of neighbouring runs' centres within three tenths of the
+// cut's pitch, the median height and width of runs a glyph wide).
+struct InkRun {
+    int64_t left = 0, right = 0, top = 0, bottom = 0;
+    double Centre() const { return 0.5 * static_cast<double>(left + right); }
+    double Width() const { return static_cast<double>(right - left + 1); }
+    double Height() const { return static_cast<double>(bottom - top + 1); }
+};
+
+double Median(std::vector<double> values, double none) {
+    if (values.empty()) return none;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+struct LineInk {
+    tagRECT line{0, 0, 0, 0};  // the line measured, its ends brought to its glyphs
+    std::vector<InkRun> runs;
+    double pitch = 0, height = 0, width = 0;
+
+    // Whether runs[at], at the line's end on the side `step` leads away from (-1 its left, 1 its
+    // right), is a glyph of the line against the run next to it inwards: no speck (a third of the
+    // glyphs' height), and either a piece of the next run's glyph (the two together no wider than a
+    // glyph) or a glyph of its own, its centre a pitch from that glyph's (the next run's first
+    // glyph where the run holds glyphs run together) within a fifth of a pitch.  A run wider than
+    // a glyph by three tenths holds glyphs run together: no lone mark.
+    bool GlyphAt(size_t at, int step) const {
+        const InkRun& outer = runs[at];
+        if (outer.Width() > 1.3 * width) return true;
+        if (outer.Height() < height / 3) return false;
+        const size_t in = step < 0 ? at + 1 : at - 1;
+        if (in >= runs.size()) return true;
+        const InkRun& next = runs[in];
+        if (std::max(outer.right, next.right) - std::min(outer.left, next.left) + 1 <= 1.15 * width) return true;
+        const double centre = next.Width() <= 1.3 * width ? next.Centre()
+                              : step < 0                 ? static_cast<double>(next.left) + width / 2
+                                                         : static_cast<double>(next.right) - width / 2;
+        return std::fabs(std::fabs(centre - outer.Centre()) - pitch) <= pitch / 5;
+    }
+    // The run holding column x, or the first past it the way `step` leads; runs.size() for none.
+    size_t RunFrom(int64_t x, int step) const {
+        for (size_t k = 0; k < runs.size(); ++k) {
+            const size_t i = step > 0 ? k : runs.size() - 1 - k;
+            if (step > 0 ? runs[i].right >= x : runs[i].left <= x) return i;
+        }
+        return runs.size();
+    }
+    // From the others' reach at column `from` outwards (`step`): the first column of paper past
+    // the line's glyphs there (up to a pitch, until a quarter of a pitch of paper); `from` less a
+    // step where none lies there.
+    int64_t Reach(int64_t from, int step) const {
+        int64_t last = from - step;
+        for (size_t i = RunFrom(from, step); i < runs.size(); i = step > 0 ? i + 1 : i - 1) {
+            const InkRun& run = runs[i];
+            const int64_t nearSide = step > 0 ? std::max(run.left, from) : std::min(run.right, from);
+            const int64_t farSide = step > 0 ? run.right : run.left;
+            if (std::abs(nearSide - last) > kZoneRoad.cutPitch / 4 + 1 || std::abs(nearSide - from) >= kZoneRoad.cutPitch) break;
+            if (!GlyphAt(i, step)) break;
+            last = step > 0 ? std::min(farSide, from + kZoneRoad.cutPitch - 1) : std::max(farSide, from - kZoneRoad.cutPitch + 1);
+        }
+        return last + step;
+    }
+};
+
+// The line's ink runs and glyphs; its measured ends brought in past runs at either end that are
+// no glyph of it (each end's runs within a pitch of it).
+LineInk LineInkOf(const CRawImage& binary, const tagRECT& line) {
+    LineInk ink;
+    ink.line = line;
+    const int64_t bottom = std::min<int64_t>(line.bottom, binary.m_nHeight - 1);
+    bool open = false;
+    for (int64_t x = 0; x < binary.m_nWidth; ++x) {
+        int black = 0;
+        int64_t top = -1, low = -1;
+        for (int64_t y = std::max<int64_t>(line.top, 0); y <= bottom; ++y) {
+            bool b = false;
+            binary.GetBincolor(static_cast<int>(x), static_cast<int>(y), &b);
+            if (!b) continue;
+            ++black;
+            if (top < 0) top = y;
+            low = y;
+        }
+        if (black < 2) {
+            open = false;
+            continue;
+        }
+        if (!open) ink.runs.push_back(InkRun{x, x, top, low});
+        InkRun& run = ink.runs.back();
+        run.right = x;
+        run.top = std::min(run.top, top);
+        run.bottom = std::max(run.bottom, low);
+        open = true;
+    }
+    const double p = kZoneRoad.cutPitch;
+    std::vector<double> steps, heights, widths;
+    for (size_t i = 0; i < ink.runs.size(); ++i) {
+        const InkRun& run = ink.runs[i];
+        if (run.Width() >= 0.25 * p && run.Width() <= 1.2 * p) {
+            heights.push_back(run.Height());
+            widths.push_back(run.Width());
+        }
+        const double step = i > 0 ? run.Centre() - ink.runs[i - 1].Centre() : 0;
+        if (step >= 0.7 * p && step <= 1.3 * p) steps.push_back(step);
+    }
+    ink.pitch = Median(steps, p);
+    ink.height = Median(heights, 0);
+    ink.width = Median(widths, 0.6 * p);
+    for (const int step : {1, -1}) {
+        const int64_t end = step > 0 ? line.left : line.right;
+        for (size_t i = ink.RunFrom(end, step); i < ink.runs.size(); i = step > 0 ? i + 1 : i - 1) {
+            const int64_t nearSide = step > 0 ? ink.runs[i].left : ink.runs[i].right;
+            if (std::abs(nearSide - end) > ink.pitch || ink.GlyphAt(i, -step)) break;
+            const size_t in = step > 0 ? i + 1 : i - 1;
+            if (in >= ink.runs.size()) break;
+            (step > 0 ? ink.line.left : ink.line.right) = step > 0 ? ink.runs[in].left : ink.runs[in].right;
+        }
+    }
+    return ink;
+}
+
 // The rows of the zone's lines where the first cut shows them only in part: as many lines as the
 // candidate's, alike and evenly spaced, each holding kZoneRoad.rowsOnlyShare of its characters or
 // more; the zone spans their rows, five pixels more each way, and the ink located along them.
@@ -142,34 +264,21 @@ bool MeasuredZone(const CRawImage& cut, const ZoneCandidate& candidate, ZoneFit 
     // binarisation that lost part of the lines (a dark ground over half of them) measures nothing.
     const int located = static_cast<int>(kZoneMarginAlong * kZoneRoad.cutPitch);
     if (zone.left > located + kZoneRoad.cutPitch || zone.right < cut.m_nWidth - located - kZoneRoad.cutPitch) return false;
+    // Each line's ends are glyphs of it: a mark printed beside its first or last glyph that its
+    // measure took in (a speck, a stroke off its pitch) is left out of it.
+    std::vector<LineInk> inks;
+    for (size_t i : kept) inks.push_back(LineInkOf(binary, measured.lines[i]));
+    zone = inks.front().line;
+    for (const LineInk& ink : inks) zone = tagRECT{std::min(zone.left, ink.line.left), std::min(zone.top, ink.line.top),
+                                                   std::max(zone.right, ink.line.right), std::max(zone.bottom, ink.line.bottom)};
     // A line measured short of the others' reach at an end (more than a pitch: a glare or a
     // faint stretch broke its piece there off, too short to be measured as a line) may reach past
-    // them, as a slant the locator's corners left over lays the lines' ends unevenly: its ink
-    // within a pitch past their reach, in its own rows, is kept too.
+    // them, as a slant the locator's corners left over lays the lines' ends unevenly: its glyphs
+    // within a pitch past their reach, in its own rows, are kept too.
     int64_t left = zone.left, right = zone.right;
-    for (size_t i : kept) {
-        const tagRECT& line = measured.lines[i];
-        const auto inkAt = [&](int64_t x) {
-            int black = 0;
-            for (int64_t y = line.top; y <= line.bottom && y < binary.m_nHeight; ++y) {
-                bool b = false;
-                binary.GetBincolor(static_cast<int>(x), static_cast<int>(y), &b);
-                black += b;
-            }
-            return black >= 2;
-        };
-        // The first column of paper past the line's ink, outwards from the others' reach (up to
-        // a pitch, until a quarter of a pitch of paper).
-        const auto reach = [&](int64_t from, int step) {
-            int64_t last = from - step;
-            for (int64_t x = from; std::abs(x - from) < kZoneRoad.cutPitch && x >= 0 && x < binary.m_nWidth &&
-                               std::abs(x - last) <= kZoneRoad.cutPitch / 4;
-                 x += step)
-                if (inkAt(x)) last = x;
-            return last + step;
-        };
-        if (line.left - zone.left > kZoneRoad.cutPitch) left = std::min(left, reach(zone.left - 1, -1));
-        if (zone.right - line.right > kZoneRoad.cutPitch) right = std::max(right, reach(zone.right + 1, 1));
+    for (const LineInk& ink : inks) {
+        if (ink.line.left - zone.left > kZoneRoad.cutPitch) left = std::min(left, ink.Reach(zone.left - 1, -1));
+        if (zone.right - ink.line.right > kZoneRoad.cutPitch) right = std::max(right, ink.Reach(zone.right + 1, 1));
     }
     // The margin of 5 pixels is taken past that column where it lies more than 3 pixels past
     // the others' reach; nearer, the others' margin leaves that ink paper enough.

@@ -1504,4 +1504,120 @@ TEST_F(ZoneRoad, FieldsWithOtherMisreadsAreNotMadeToAgreeByOneChange) {
             << "kind " << look.kind << (look.gradient ? " blur 0.4 to 2" : " blur 1.8") << " seed " << look.seed
             << ": every check digit agrees\n printed " << want << "\n read    " << got;
     }
+namespace {
+
+// A mark printed before a zone line's first glyph: a speck a tenth of a pitch square on the line's
+// middle, or a stroke slanting as a '/' over the glyphs' height, a tenth of a pitch thick, in
+// grey 80; its right side `gap` pitches left of the glyph's ink.
+struct MarkLook {
+    const char* name;
+    bool stroke;
+    double gap;
+};
+
+// The page of seed (two lines of 44 kind 3, of 36 kind 2, three of 30 kind 1) with its characters
+// `pitch` pixels apart, the mark before line `line`'s first glyph; where `faint`, that line's
+// 10th to 12th places printed in grey 175 (legible, but too faint to join the line's first
+// piece to the rest where it is measured).  Blurred by 0.6 pixels and noised (2 grey levels).
+MrzPage MarkedPage(unsigned seed, int kind, double pitch, size_t line, const MarkLook& mark, bool faint) {
+    std::mt19937 random(seed);
+    const size_t chars = kind == 3 ? 44 : kind == 2 ? 36 : 30;
+    MrzPageOptions options = PageOptions(static_cast<int>(chars * pitch / 0.88), 0);
+    options.height = options.width * 7 / 10;
+    options.noise = 0;
+    options.jpegQuality = 0;
+    MrzPage page = MakeMrzPage(random, kind, options);
+    if (page.image.IsEmpty() || line >= page.lines.size()) return page;
+    CRawImage& image = page.image;
+    // The line's band (the zone's height shared among its lines) and its ink there.
+    const int64_t spacing = (page.zone.bottom - page.zone.top) / static_cast<int64_t>(page.lines.size());
+    const int bandTop = static_cast<int>(page.zone.top + spacing * static_cast<int64_t>(line));
+    int top = image.m_nHeight, bottom = -1, left = image.m_nWidth;
+    for (int y = bandTop; y < bandTop + spacing && y < image.m_nHeight; ++y)
+        for (int x = static_cast<int>(page.zone.left); x < page.zone.right; ++x)
+            if (image.m_ppRows[y][x] < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+            }
+    if (bottom < top) return MrzPage();
+    const double advance = static_cast<double>(page.zone.right - page.zone.left - 4) / static_cast<double>(chars);
+    if (faint) {
+        const int from = static_cast<int>(page.zone.left + 2 + 9 * advance), to = static_cast<int>(page.zone.left + 2 + 12 * advance);
+        for (int y = bandTop; y < bandTop + spacing; ++y)
+            for (int x = from; x < to; ++x) {
+                unsigned char& p = image.m_ppRows[y][x];
+                p = static_cast<unsigned char>(255 - (255 - p) * (255 - 175) / 255);
+            }
+    }
+    const int thick = std::max(2, static_cast<int>(std::lround(0.1 * advance)));
+    const int right = left - static_cast<int>(std::lround(mark.gap * advance));  // one past the mark
+    const int middle = (top + bottom) / 2;
+    for (int y = mark.stroke ? top : middle - thick / 2; y <= (mark.stroke ? bottom : middle - thick / 2 + thick - 1); ++y) {
+        // A stroke leans a quarter of a pitch over the glyphs' height, its top to the right.
+        const int lean = mark.stroke ? static_cast<int>(std::lround(0.25 * advance * (bottom - y) / std::max(1, bottom - top))) : 0;
+        for (int x = right - thick - lean; x < right - lean; ++x)
+            if (x >= 0) image.m_ppRows[y][x] = std::min<unsigned char>(image.m_ppRows[y][x], 80);
+    }
+    testsupport::GaussianBlur(image, 0.6, 0.6);
+    std::normal_distribution<double> noise(0.0, 2.0);
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x)
+            image.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(image.m_ppRows[y][x] * 0.86 + 10 + noise(random), 0.0, 255.0));
+    return page;
+}
+
+const MarkLook kSpeckNear{"a speck 0.12 pitch before", false, 0.12}, kSpeckFar{"a speck 0.22 pitch before", false, 0.22},
+    kStrokeNear{"a stroke 0.12 pitch before", true, 0.12}, kStrokeFar{"a stroke 0.22 pitch before", true, 0.22};
+
+}  // namespace
+
+// Passports and cards of two lines of 36 whose last line the cut measures short (its 10th to 12th
+// places printed faint: its first nine places are no line of their own to the measure), with a
+// speck or a slanted stroke a little before its first glyph.  The line's own ink past the other
+// line's reach is kept in the cut, the mark is not: it is no glyph of the line, and the line comes
+// back as printed, not shifted by a place with its last character lost.
+TEST_F(ZoneRoad, AMarkBeforeALineMeasuredShortIsNoGlyphOfIt) {
+    for (const int kind : {3, 2})
+        for (const double pitch : {14.0, 18.0, 24.0})
+            for (const MarkLook& mark : {kSpeckNear, kSpeckFar, kStrokeNear, kStrokeFar}) {
+                const MrzPage page = MarkedPage(static_cast<unsigned>(3 * kind + pitch), kind, pitch, 1, mark, true);
+                ASSERT_FALSE(page.image.IsEmpty());
+                const std::string name = "marked_short_line_" + std::to_string(kind) + "_" + std::to_string(static_cast<int>(pitch)) +
+                                         (mark.stroke ? "_stroke_" : "_speck_") + std::to_string(std::lround(100 * mark.gap));
+                EXPECT_EQ(Read(page.image, name), Joined(page.lines))
+                    << "kind " << kind << ", pitch " << pitch << ", " << mark.name;
+            }
+}
+
+// Cards of three lines of 30 with a slanted stroke or a speck before the names' first glyph: the
+// names come back as printed, neither shifted by a place with a letter made of the mark
+// (XWOIAPSL for WOIAPSL, the last filler lost) nor with their first letter taken into it.
+namespace {
+
+void ExpectNamesAsPrintedBeside(const std::vector<MarkLook>& marks) {
+    for (const double pitch : {18.0, 24.0})
+        for (const MarkLook& mark : marks)
+            for (const unsigned seed : {1u, 2u}) {
+                const MrzPage page = MarkedPage(seed + static_cast<unsigned>(pitch), 1, pitch, 2, mark, false);
+                ASSERT_FALSE(page.image.IsEmpty());
+                const std::string name = "marked_names_" + std::to_string(static_cast<int>(pitch)) + (mark.stroke ? "_stroke_" : "_speck_") +
+                                         std::to_string(std::lround(100 * mark.gap)) + "_" + std::to_string(seed);
+                EXPECT_EQ(ZoneRoad::Read(page.image, name), Joined(page.lines))
+                    << "pitch " << pitch << ", " << mark.name << ", seed " << seed;
+            }
+}
+
+}  // namespace
+
+TEST_F(ZoneRoad, AMarkBeforeTheNamesIsNoLetter) {
+    ExpectNamesAsPrintedBeside({kStrokeNear, kStrokeFar, {"a speck 0.32 pitch before", false, 0.32}});
+}
+
+// Not read yet: a stroke a third of a pitch before the names' first glyph stands 0.84 of a pitch
+// from that glyph's centre, within what an OCR-B glyph's own offset in its place (a 1, a J, an F:
+// up to 0.085 of a pitch) and the cut leave of a pitch; the cut keeps it, and the line's one box
+// too many is dropped from its end.
+TEST_F(ZoneRoad, DISABLED_AStrokeAThirdOfAPitchBeforeTheNamesIsNoLetter) {
+    ExpectNamesAsPrintedBeside({{"a stroke 0.32 pitch before", true, 0.32}});
 }
