@@ -1504,6 +1504,8 @@ TEST_F(ZoneRoad, FieldsWithOtherMisreadsAreNotMadeToAgreeByOneChange) {
             << "kind " << look.kind << (look.gradient ? " blur 0.4 to 2" : " blur 1.8") << " seed " << look.seed
             << ": every check digit agrees\n printed " << want << "\n read    " << got;
     }
+}
+
 namespace {
 
 // A mark printed before a zone line's first glyph: a speck a tenth of a pitch square on the line's
