@@ -254,14 +254,24 @@ bool CProcess::CardZoneScore(const Template& reading, frontend::ZoneScore& score
     return found;
 }
 
+namespace {
+
+// Whether a zone's lines read an issuing state and a nationality that are two codes that are none.
+bool CodesAreNone(const std::vector<std::wstring>& lines) {
+    return lines.size() >= 2 && libRURuzuKernal::mrz::CodesAreNone(lines[0], lines[1]);
+}
+
+}  // namespace
+
 int CProcess::KeepBetterZoneReading(int cardAnswer, uint64_t cropSerial) {
     frontend::ZoneScore card;
     std::vector<std::wstring> cardLines;
     const bool cardZone = cardAnswer > 0 && CardZoneScore(m_workTemplate, card, &cardLines);
-    // A kind decided by a zone that reads as no zone (a notice in OCR-B along a card's edge):
-    // not credible.
-    if (cardZone && card.Complete()) return cardAnswer;
-    if (cardZone && frontend::ReadsNoZone(card, cardLines)) cardAnswer = -6;
+    // A kind decided by a zone that reads as no zone (a notice in OCR-B along a card's edge), or
+    // whose issuing state and nationality are two codes that are none: not credible.
+    const bool cardCodesNone = cardZone && CodesAreNone(cardLines);
+    if (cardZone && card.Complete() && !cardCodesNone) return cardAnswer;
+    if (cardZone && (cardCodesNone || frontend::ReadsNoZone(card, cardLines))) cardAnswer = -6;
     // The zone road's reading of the crop: the zone classification's, where it read the crop the
     // card's reading began from (kept under that set's serial), else the road's now, of the crop
     // as the card's reading left it (turned half round where the classifier found it so); the
@@ -279,9 +289,7 @@ int CProcess::KeepBetterZoneReading(int cardAnswer, uint64_t cropSerial) {
     // Lines that read as no zone, or whose issuing state and nationality are two codes that are
     // none (a page the system does not hold read as a zone whose check digits agree by chance),
     // are no reading to hand over: the card's answer stands.
-    if (frontend::ReadsNoZone(road, roadLines) ||
-        (roadLines.size() >= 2 && mrz::CodesAreNone(roadLines[0], roadLines[1])))
-        return cardAnswer;
+    if (frontend::ReadsNoZone(road, roadLines) || CodesAreNone(roadLines)) return cardAnswer;
     // The card's reading stays where its zone agrees better than the zone road's: more of its
     // check digits agreeing, or as many read as surely; a credible reading of a card with no zone
     // fields gives way only to a zone whose check digits all agree, or that reads as a zone is

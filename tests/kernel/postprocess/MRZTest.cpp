@@ -702,7 +702,10 @@ TEST(MRZCorrection, TiesTheCheckDigitCannotTellStayAsRead) {
         {"two O's at weights 3 and 7, one read 0", "6O2O7QYF1", "602O7QYF1", false},
         {"an all-digit number with one 0 read O beside 0's read so", "F000130<<", "F00O130<<", false},
         {"one 0 read O", "L898902C3", "L8989O2C3", true},
-        {"a 0 read O beside an O read so at another weight", "LO98902C3", "LO989O2C3", true},
+        // The one change that agrees is not taken where another character of the number was read
+        // unsurely (the printed O offered 0 as well): a field with a character in doubt is not made
+        // to agree by one settling change.
+        {"a 0 read O beside an O read unsurely at another weight", "LO98902C3", "LO989O2C3", false},
     };
     const auto digit = [](const std::string& field) { return Digit(ReferenceDigit(field)); };
     for (const auto& c : cases)
