@@ -114,6 +114,12 @@ Grey Reduced(const CRawImage& image, int factor, int left = 0, int top = 0, int 
 Grey ReducedBy(const CRawImage& image, double factor);
 Grey Enlarged(const Grey& grey, int factor);
 bool Brightened(const Grey& grey, Grey& out);
+struct GreySpan {
+    int black = 0, bright = 255;
+};
+GreySpan SpanOf(const Grey& grey);
+bool LitFlat(const GreySpan& span);
+bool Stretched(const Grey& grey, Grey& out);
 bool WithoutRules(const Grey& grey, Grey& out);
 std::vector<uint8_t> DarkMarks(const Grey& grey, int radius);
 std::vector<Mark> Components(const std::vector<uint8_t>& marks, int w, int h, Labels& labels);

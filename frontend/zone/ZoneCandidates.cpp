@@ -264,12 +264,17 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
 }
 
 // A working copy's marks and their labels (each pixel its mark's index + 1), kept from its search
-// for a look at its small print (ShowsSmallPrint).
+// for a look at its small print (ShowsSmallPrint), and whether its frame is lit flat (LitFlat).
 struct CopyMarks {
     std::vector<Mark> marks;
     Labels labels;
     int width = 0;
+    bool flat = false;
 };
+
+// How a search takes a copy's greys: as they stand, or, where the frame is lit flat, stretched to
+// its own span (Stretched).
+enum class Levels { kAsTaken, kStretched };
 
 // Whether a working copy holds a row of marks small enough to be the characters of a zone it does
 // not resolve (its pitch under kZoneRoad.resolvedPitch working pixels): marks of
@@ -326,12 +331,13 @@ void ZonesOfMarks(std::vector<Mark>& marks, const std::vector<size_t>& kept, con
 }
 
 // The zones of a grey working copy: a part of the photograph from (left, top), `scale`
-// photograph pixels a working pixel; the marks told against the square `radius` round them.  Where
-// `keep` is given, the copy's marks are left in it.
+// photograph pixels a working pixel, its greys taken as `levels` asks; the marks told against the
+// square `radius` round them.  Where `keep` is given, the copy's marks are left in it.
 void SearchGrey(const Grey& copy, double scale, double left, double top, std::vector<PhotoZone>& zones,
-                int radius = kZoneRoad.markRadius, CopyMarks* keep = nullptr) {
+                Levels levels = Levels::kAsTaken, int radius = kZoneRoad.markRadius, CopyMarks* keep = nullptr) {
     Grey brightened, cleared;
-    const Grey& working = Brightened(copy, brightened) ? brightened : copy;
+    const Grey& working =
+        Brightened(copy, brightened) || (levels == Levels::kStretched && Stretched(copy, brightened)) ? brightened : copy;
     const Grey& grey = WithoutRules(working, cleared) ? cleared : working;
     const std::vector<uint8_t> dark = DarkMarks(grey, radius);
     Labels labels;
@@ -347,6 +353,7 @@ void SearchGrey(const Grey& copy, double scale, double left, double top, std::ve
         keep->marks = std::move(marks);
         keep->labels = std::move(labels);
         keep->width = grey.width;
+        keep->flat = LitFlat(SpanOf(copy));
     }
 }
 
@@ -357,7 +364,7 @@ bool LacksALine(const PhotoZone& zone) { return zone.lines == 2 && zone.characte
 
 // The zone searched for again in its neighbourhood (a line's spacing and more round it) at twice
 // the working copy's resolution; the zone found there where it holds more lines, else the zone.
-PhotoZone LookCloser(const CRawImage& photo, const PhotoZone& zone, int factor) {
+PhotoZone LookCloser(const CRawImage& photo, const PhotoZone& zone, int factor, Levels levels) {
     const double(&q)[4][2] = zone.corners;
     const double alongX = q[1][0] - q[0][0], alongY = q[1][1] - q[0][1];
     const double acrossX = q[2][0] - q[0][0], acrossY = q[2][1] - q[0][1];
@@ -380,7 +387,7 @@ PhotoZone LookCloser(const CRawImage& photo, const PhotoZone& zone, int factor) 
     const int closer = std::max(1, factor / 2);
     if ((right - left) / closer < 64 || (bottom - top) / closer < 32) return zone;
     std::vector<PhotoZone> found;
-    SearchGrey(Reduced(photo, closer, left, top, right - left, bottom - top), closer, left, top, found);
+    SearchGrey(Reduced(photo, closer, left, top, right - left, bottom - top), closer, left, top, found, levels);
     const PhotoZone* best = nullptr;
     for (const PhotoZone& z : found)
         if (z.lines > zone.lines && (!best || z.marks > best->marks)) best = &z;
@@ -404,16 +411,16 @@ bool AnyFits(const std::vector<PhotoZone>& zones) {
 // the square.  Then the marks are told against the wider square (kZoneRoad.wideMarkRadius), in
 // that copy or the working one: a zone photographed close.  The first search of these that
 // finds a zone of a layout gives the zones; none, where neither does.
-std::vector<PhotoZone> LookedAgain(const CRawImage& photo, const Grey& working, double scale, bool enlarged) {
+std::vector<PhotoZone> LookedAgain(const CRawImage& photo, const Grey& working, double scale, bool enlarged, Levels levels) {
     std::vector<PhotoZone> found;
     Grey own;
     if (enlarged) {
         own = Reduced(photo, 1);
-        SearchGrey(own, 1, 0, 0, found);
+        SearchGrey(own, 1, 0, 0, found, levels);
         if (AnyFits(found)) return found;
         found.clear();
     }
-    SearchGrey(enlarged ? own : working, enlarged ? 1 : scale, 0, 0, found, kZoneRoad.wideMarkRadius);
+    SearchGrey(enlarged ? own : working, enlarged ? 1 : scale, 0, 0, found, levels, kZoneRoad.wideMarkRadius);
     if (!AnyFits(found)) found.clear();
     return found;
 }
@@ -428,13 +435,14 @@ bool ResolvedZone(const std::vector<PhotoZone>& zones, int factor) {
     return false;
 }
 
-// The zones of the photograph reduced by factor, a zone that lacks a line looked for closer.
-std::vector<PhotoZone> SearchAtFactor(const CRawImage& photo, int factor) {
+// The zones of the photograph reduced by factor, its greys taken as `levels` asks, a zone that
+// lacks a line looked for closer.
+std::vector<PhotoZone> SearchAtFactor(const CRawImage& photo, int factor, Levels levels) {
     std::vector<PhotoZone> zones;
-    SearchGrey(Reduced(photo, factor), factor, 0, 0, zones);
+    SearchGrey(Reduced(photo, factor), factor, 0, 0, zones, levels);
     if (factor > 1)
         for (PhotoZone& zone : zones)
-            if (LacksALine(zone)) zone = LookCloser(photo, zone, factor);
+            if (LacksALine(zone)) zone = LookCloser(photo, zone, factor, levels);
     return zones;
 }
 
@@ -660,14 +668,11 @@ DatesSeen DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
     return seen;
 }
 
-}  // namespace
-
-std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
+// The zones of a photograph (8 or 24 bits, of a size the search takes), its copies' greys taken as
+// `levels` asks; flat tells whether its working copy is of a frame lit flat (LitFlat).
+std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Levels levels, bool& flat) {
     std::vector<PhotoZone> zones;
-    if (photo.IsEmpty() || (photo.m_nBitCount != 8 && photo.m_nBitCount != 24)) return zones;
     const double pixels = static_cast<double>(photo.m_nWidth) * photo.m_nHeight;
-    const int factor = std::max(1, static_cast<int>(std::ceil(std::sqrt(pixels / kZoneRoad.workingPixels))));
-    if (photo.m_nWidth / factor < 64 || photo.m_nHeight / factor < 32) return zones;
     // A small photograph (a thumbnail, a frame squeezed for sending) prints its characters a few
     // pixels high, below the marks' smallest size: its copy is enlarged by the whole factor that
     // keeps it within the working size, up to four.
@@ -675,14 +680,15 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
     const Grey grey = enlarge > 1 ? Enlarged(Reduced(photo, 1), enlarge) : Reduced(photo, factor);
     const double scale = enlarge > 1 ? 1.0 / enlarge : factor;
     CopyMarks working;
-    SearchGrey(grey, scale, 0, 0, zones, kZoneRoad.markRadius, &working);
+    SearchGrey(grey, scale, 0, 0, zones, levels, kZoneRoad.markRadius, &working);
+    flat = working.flat;
     // A reduced copy can run a blurred line's characters together: a zone that lacks a line is
     // looked for again closer.
     if (factor > 1)
         for (PhotoZone& zone : zones)
-            if (LacksALine(zone)) zone = LookCloser(photo, zone, factor);
+            if (LacksALine(zone)) zone = LookCloser(photo, zone, factor, levels);
     if (!AnyFits(zones))
-        if (std::vector<PhotoZone> again = LookedAgain(photo, grey, scale, enlarge > 1); !again.empty()) zones = std::move(again);
+        if (std::vector<PhotoZone> again = LookedAgain(photo, grey, scale, enlarge > 1, levels); !again.empty()) zones = std::move(again);
     // A zone photographed small in a large frame (a page's zone some 10 to 14 pixels a character
     // in a frame of 8 or 12 megapixels) stands a few working pixels a character in the working
     // copy, its characters run together, and no line of it is found.  Where no zone of a layout
@@ -695,23 +701,27 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
     // The finer copies are searched only where the working copy shows a zone it does not resolve
     // or a row of small print that may be one (ShowsSmallPrint): a frame whose print it resolves
     // throughout (a document photographed close, its zone not found for other reasons: a dark
-    // phone frame's) takes no finer copy.
-    const bool smallPrint = factor > 1 && !ResolvedZone(zones, factor) && (!zones.empty() || ShowsSmallPrint(working));
+    // phone frame's) takes no finer copy.  A frame lit flat searched with its copies stretched takes
+    // them wherever no zone is resolved: its working copy stretched to its few levels shows a zone
+    // too small to resolve as a frame of full contrast does, its characters run together into marks
+    // a line long, with no row of small marks to tell it by.
+    const bool smallPrint =
+        factor > 1 && !ResolvedZone(zones, factor) && (!zones.empty() || (levels == Levels::kStretched && flat) || ShowsSmallPrint(working));
     working = CopyMarks{};
     for (int at = factor; smallPrint && at > 1 && !ResolvedZone(zones, at);) {
         const int next = (at + 1) / 2;
         std::vector<PhotoZone> closer;
         if (pixels / (static_cast<double>(next) * next) <= kZoneRoad.finestPixels) {
-            closer = SearchAtFactor(photo, next);
+            closer = SearchAtFactor(photo, next, levels);
             at = next;
         } else {
             // A copy hardly finer than the last shows nothing the last did not.
             const double finest = std::sqrt(pixels / kZoneRoad.finestPixels);
             if (finest > kZoneRoad.finerCopyAtMost * at) break;
-            SearchGrey(ReducedBy(photo, finest), finest, 0, 0, closer);
+            SearchGrey(ReducedBy(photo, finest), finest, 0, 0, closer, levels);
             // A zone that lacks a line is looked for again in the photograph's own pixels.
             for (PhotoZone& zone : closer)
-                if (LacksALine(zone)) zone = LookCloser(photo, zone, 2);
+                if (LacksALine(zone)) zone = LookCloser(photo, zone, 2, levels);
             at = 1;
         }
         if (AnyFits(closer)) {
@@ -720,6 +730,26 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
             zones = std::move(closer);
         }
     }
+    return zones;
+}
+
+}  // namespace
+
+std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
+    std::vector<PhotoZone> zones;
+    if (photo.IsEmpty() || (photo.m_nBitCount != 8 && photo.m_nBitCount != 24)) return zones;
+    const double pixels = static_cast<double>(photo.m_nWidth) * photo.m_nHeight;
+    const int factor = std::max(1, static_cast<int>(std::ceil(std::sqrt(pixels / kZoneRoad.workingPixels))));
+    if (photo.m_nWidth / factor < 64 || photo.m_nHeight / factor < 32) return zones;
+    bool flat = false;
+    zones = ZonesOfPhotograph(photo, factor, Levels::kAsTaken, flat);
+    // A frame lit flat (LitFlat: a flat light, its whole frame within a few tens of levels) whose
+    // copies show no zone of a layout as they stand is searched again with each copy stretched to
+    // its own span (Stretched): a small zone's ink, blurred into its paper in a reduced copy, then
+    // stands under its neighbourhood by its share of the frame's contrast, as under a usual light.
+    if (flat && !AnyFits(zones))
+        if (std::vector<PhotoZone> stretched = ZonesOfPhotograph(photo, factor, Levels::kStretched, flat); AnyFits(stretched))
+            zones = std::move(stretched);
     for (PhotoZone& zone : zones) {
         const DatesSeen seen = DatesPrintedIn(photo, zone);
         zone.datesPrinted = seen.printed;

@@ -127,6 +127,18 @@ Grey Enlarged(const Grey& grey, int factor) {
     return out;
 }
 
+namespace {
+
+// A copy's greys mapped through `levels`.
+void Mapped(const Grey& grey, const uint8_t (&levels)[256], Grey& out) {
+    out.width = grey.width;
+    out.height = grey.height;
+    out.pixels.resize(grey.pixels.size());
+    std::transform(grey.pixels.begin(), grey.pixels.end(), out.pixels.begin(), [&levels](uint8_t v) { return levels[v]; });
+}
+
+}  // namespace
+
 // A dark frame's working copy brightened; false, and out left alone, where the frame is lit as
 // usual.  A frame is dark where the brightest hundredth of its copy stays under
 // kZoneRoad.darkFrameBelow: its paper is then a few tens of levels and its ink a dozen under it,
@@ -142,10 +154,45 @@ bool Brightened(const Grey& grey, Grey& out) {
     const double gain = 255.0 / std::max(1, bright);
     uint8_t scaled[256];
     for (int v = 0; v < 256; ++v) scaled[v] = static_cast<uint8_t>(std::min(255L, std::lround(v * gain)));
-    out.width = grey.width;
-    out.height = grey.height;
-    out.pixels.resize(grey.pixels.size());
-    std::transform(grey.pixels.begin(), grey.pixels.end(), out.pixels.begin(), [&scaled](uint8_t v) { return scaled[v]; });
+    Mapped(grey, scaled, out);
+    return true;
+}
+
+// The span of a copy's greys: from its darkest thousandth (black) to its brightest hundredth
+// (bright).
+GreySpan SpanOf(const Grey& grey) {
+    std::vector<size_t> histogram(256, 0);
+    for (uint8_t v : grey.pixels) ++histogram[v];
+    GreySpan span;
+    for (size_t seen = histogram[0]; seen <= grey.pixels.size() / 1000 && span.black < 255;)
+        seen += histogram[static_cast<size_t>(++span.black)];
+    for (size_t seen = 0; span.bright > 0 && (seen += histogram[static_cast<size_t>(span.bright)]) < grey.pixels.size() / 100;)
+        --span.bright;
+    return span;
+}
+
+// Whether a copy is of a frame lit flat: lit as usual (not dark, Brightened), its greys from the
+// darkest thousandth to the brightest hundredth spanning less than kZoneRoad.flatFrameSpan.  A
+// flat light (a veil of light over the whole scene, a camera's contrast taken down) lifts the ink
+// towards the paper: a page photograph's ink some tens of levels under its paper where that stands
+// near 150, while a mark must stand a share of its neighbourhood's grey under it, more than the
+// whole depth of a small zone's blurred ink in a reduced copy.
+bool LitFlat(const GreySpan& span) {
+    return span.bright >= kZoneRoad.darkFrameBelow && span.bright - span.black < kZoneRoad.flatFrameSpan;
+}
+
+// A flat-lit frame's copy (LitFlat) stretched so that its darkest thousandth is black and its
+// brightest hundredth white, as under a light of full contrast: its ink then stands under its paper
+// by its share of the frame's own contrast, and the marks are told at the same shares of their
+// neighbourhood as in any frame.  False, and out left alone, where the frame is not lit flat.
+bool Stretched(const Grey& grey, Grey& out) {
+    const GreySpan span = SpanOf(grey);
+    if (!LitFlat(span)) return false;
+    const double gain = 255.0 / std::max(1, span.bright - span.black);
+    uint8_t stretched[256];
+    for (int v = 0; v < 256; ++v)
+        stretched[v] = static_cast<uint8_t>(std::clamp(std::lround((v - span.black) * gain), 0L, 255L));
+    Mapped(grey, stretched, out);
     return true;
 }
 

@@ -23,6 +23,12 @@ struct ZoneRoadParameters {
     // 130 and more (every set's frames, photographs and scans), while in a dark room it stays at a
     // few tens of levels, its ink within the marks' least darkness of it.
     int darkFrameBelow = 64;
+    // A frame whose working copy's greys from the darkest thousandth to the brightest hundredth
+    // span less than this is lit flat, and its copy is stretched to that span before marks are
+    // looked for: a flat light (contrast taken to 0.4 of itself about grey 150) leaves a page
+    // photograph's whole frame within 25 to 35 levels, while every frame of the real sets, the
+    // phone frames, photographs and scans alike, spans 93 levels and more.
+    int flatFrameSpan = 64;
     // A mark is a pixel darker than the mean of the square this many working pixels round it:
     // wide enough to hold a character and the paper beside it at a page's usual sizes.
     int markRadius = 12;
