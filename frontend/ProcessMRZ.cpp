@@ -217,6 +217,7 @@ frontend::ZoneCandidate PlacedZone(const tagRECT& r) {
     frontend::ZoneCandidate zone;
     zone.lines = 2;
     zone.characters = 44;
+    zone.layouts = frontend::LayoutsFitting(zone.lines, zone.characters);
     zone.pitch = frontend::kZoneRoad.cutPitch;
     zone.height = static_cast<double>(r.bottom - r.top) / 4;
     const double corners[4][2] = {{static_cast<double>(r.left), static_cast<double>(r.top)},

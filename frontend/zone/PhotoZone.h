@@ -49,6 +49,9 @@ struct PhotoZone {
     // Whether its line of dates holds no filler where its layout prints the dates and their
     // check digits, as far as the photograph's pixels there tell (true where they do not).
     bool datesPrinted = true;
+    // The layouts its lines and length fit (LayoutsFitting), measured once where the zone is made
+    // and carried: the search, its order and the road read them from here.
+    unsigned layouts = 0;
     // Whether its check digits of the dates and one of its dates hold no filler there at least
     // (true where datesPrinted is): a zone whose other date prints its unknown parts as fillers
     // (a birth date printed 83<<<< or 74<<12, its check digit computed over them).
@@ -57,6 +60,15 @@ struct PhotoZone {
     // photograph's pixels (top: the side of its first line).
     double corners[4][2] = {};
 };
+
+// The layouts a zone may fit, a bit each: three lines of 30, two of 44, two of 36.
+constexpr unsigned kFitsThreeOf30 = 1, kFitsTwoOf44 = 2, kFitsTwoOf36 = 4;
+
+// The layouts that a zone of `lines` lines, `characters` a line as counted, fits: a few characters
+// lost or gained at a line's ends leave a layout its own (kZoneRoad.fits44From and the rest: a
+// line of 36 counted as 40 or more is taken for one of 44, and one of 44 counted as 40 or 41 could
+// be either).
+unsigned LayoutsFitting(int lines, int characters);
 
 // The margin a zone's corners keep along its lines beyond the first and the last ink, in pitches.
 constexpr double kZoneMarginAlong = 1.2;

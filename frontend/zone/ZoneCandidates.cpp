@@ -3,7 +3,7 @@
 #include "frontend/zone/PhotoZone.h"
 
 #include "frontend/zone/PhotoZoneParts.h"
-#include "frontend/zone/ZoneRoad.h"
+#include "frontend/zone/ZoneParameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,6 +194,7 @@ PhotoZone ZoneOfRun(const std::vector<Mark>& marks, const std::vector<Line>& lin
     }
     zone.height = height * at.factor;
     zone.pitch = pitch * at.factor;
+    zone.layouts = LayoutsFitting(zone.lines, zone.characters);
     const double middle = (u0 + u1) / 2;
     zone.spacing = (last.AcrossAt(middle) - first.AcrossAt(middle)) / static_cast<double>(run.size() - 1) * at.factor;
     return zone;
@@ -394,12 +395,9 @@ PhotoZone LookCloser(const CRawImage& photo, const PhotoZone& zone, int factor, 
     return best ? *best : zone;
 }
 
-// Whether a zone of the list fits a layout the road reads (FitsLayout).
+// Whether a zone of the list fits a layout the road reads (PhotoZone::layouts).
 bool AnyFits(const std::vector<PhotoZone>& zones) {
-    for (const PhotoZone& zone : zones)
-        for (const ZoneLayout& layout : kZoneLayouts)
-            if (FitsLayout(zone, layout)) return true;
-    return false;
+    return std::any_of(zones.begin(), zones.end(), [](const PhotoZone& zone) { return zone.layouts != 0; });
 }
 
 // The zones of a photograph whose working copy showed none of any layout, looked for again where
@@ -428,11 +426,9 @@ std::vector<PhotoZone> LookedAgain(const CRawImage& photo, const Grey& working, 
 // Whether a zone of the list fits a layout at a pitch of at least kZoneRoad.resolvedPitch working
 // pixels in a copy reduced by factor.
 bool ResolvedZone(const std::vector<PhotoZone>& zones, int factor) {
-    for (const PhotoZone& zone : zones)
-        if (zone.pitch >= kZoneRoad.resolvedPitch * factor)
-            for (const ZoneLayout& layout : kZoneLayouts)
-                if (FitsLayout(zone, layout)) return true;
-    return false;
+    return std::any_of(zones.begin(), zones.end(), [factor](const PhotoZone& zone) {
+        return zone.layouts != 0 && zone.pitch >= kZoneRoad.resolvedPitch * factor;
+    });
 }
 
 // The zones of the photograph reduced by factor, its greys taken as `levels` asks, a zone that
@@ -734,6 +730,14 @@ std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Lev
 }
 
 }  // namespace
+
+unsigned LayoutsFitting(int lines, int characters) {
+    const auto within = [characters](int from, int to) { return characters >= from && characters <= to; };
+    if (lines == 3) return within(kZoneRoad.fits30From, kZoneRoad.fits30To) ? kFitsThreeOf30 : 0;
+    if (lines != 2) return 0;
+    return (within(kZoneRoad.fits44From, kZoneRoad.fits44To) ? kFitsTwoOf44 : 0u) |
+           (within(kZoneRoad.fits36From, kZoneRoad.fits36To) ? kFitsTwoOf36 : 0u);
+}
 
 std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
     std::vector<PhotoZone> zones;

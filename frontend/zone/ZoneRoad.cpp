@@ -44,11 +44,10 @@ std::vector<ZoneCandidate> LocateZones(const CRawImage& image) { return FindPhot
 
 bool FitsLayout(const ZoneCandidate& candidate, const ZoneLayout& layout) {
     if (candidate.lines != layout.lines) return false;
-    const int n = candidate.characters;
     switch (layout.length) {
-        case 44: return n >= kZoneRoad.fits44From && n <= kZoneRoad.fits44To;
-        case 36: return n >= kZoneRoad.fits36From && n <= kZoneRoad.fits36To;
-        default: return n >= kZoneRoad.fits30From && n <= kZoneRoad.fits30To;
+        case 44: return (candidate.layouts & kFitsTwoOf44) != 0;
+        case 36: return (candidate.layouts & kFitsTwoOf36) != 0;
+        default: return (candidate.layouts & kFitsThreeOf30) != 0;
     }
 }
 

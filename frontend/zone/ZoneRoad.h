@@ -67,8 +67,8 @@ using ZoneCandidate = PhotoZone;
 // The zones of an image (8 or 24 bits; read, not changed), the most marks first.
 std::vector<ZoneCandidate> LocateZones(const CRawImage& image);
 
-// Whether a candidate's lines and length fit a layout (a line of 36 counted as 40 or more is
-// taken for one of 44, and one of 44 counted as 40 or 41 could be either).
+// Whether a candidate fits a layout, as its layouts measured where it was made tell
+// (PhotoZone::layouts, LayoutsFitting).
 bool FitsLayout(const ZoneCandidate& candidate, const ZoneLayout& layout);
 
 // The union of the rectangles of lines listed in `which` (not empty).

@@ -26,6 +26,7 @@ ZoneCandidate Candidate(double left, double top, double length, double depth, in
     ZoneCandidate zone;
     zone.lines = 2;
     zone.characters = characters;
+    zone.layouts = frontend::LayoutsFitting(zone.lines, zone.characters);
     zone.marks = marks;
     zone.pitch = length / characters;
     zone.height = depth / 3;

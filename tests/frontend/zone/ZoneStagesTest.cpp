@@ -196,6 +196,7 @@ std::string Fitting(int lines, int characters) {
     frontend::ZoneCandidate candidate;
     candidate.lines = lines;
     candidate.characters = characters;
+    candidate.layouts = frontend::LayoutsFitting(lines, characters);
     std::string out;
     for (const frontend::ZoneLayout& layout : frontend::kZoneLayouts)
         if (frontend::FitsLayout(candidate, layout)) out += (out.empty() ? "" : " ") + std::to_string(layout.length);
