@@ -22,7 +22,11 @@
 //     together in a reduced copy) is searched for again round it at twice the copy's resolution;
 //   - where no zone of a layout is found at a pitch the copy resolves (a zone photographed small
 //     in a large frame), the whole photograph is searched again at twice the resolution, and
-//     again, down to its own pixels or a copy of some four megapixels.
+//     again, down to its own pixels or a copy of some four megapixels;
+//   - a frame lit flat (its whole working copy within a few tens of grey levels: a flat light
+//     lifts the ink towards the paper) whose copies show no zone of a layout is searched again
+//     with each copy stretched to its own span of greys, its ink then standing under its paper by
+//     its share of the frame's contrast.
 // A zone found is described by its corners in the photograph (its own top first: the half-turn
 // that a direction alone leaves open is guessed from the filler runs, which lie at the ends of
 // the lines) and its pitch fitted over the lines' whole length, and cut out of the photograph at
