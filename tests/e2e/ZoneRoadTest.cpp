@@ -1452,9 +1452,9 @@ TEST_F(ZoneRoad, NamesAcrossAShadesEdgeKeepTheirFs) {
     for (const std::string& c : ShadedNamesChanged('F', 'E')) ADD_FAILURE() << c;
 }
 
-// Nor is the shaded paper at a P's lower right an R's leg (a letter the recogniser itself reads as
-// another is a misread of its own, which this does not tell apart; some P's come back R today).
-TEST_F(ZoneRoad, DISABLED_NamesAcrossAShadesEdgeKeepTheirPs) {
+// Nor is the shaded paper at a P's lower right an R's leg: the second look at a P read as a near
+// tie with an R (its faint strokes darkened) does not darken the shaded paper into one.
+TEST_F(ZoneRoad, NamesAcrossAShadesEdgeKeepTheirPs) {
     for (const std::string& c : ShadedNamesChanged('P', 'R')) ADD_FAILURE() << c;
 }
 
