@@ -30,10 +30,10 @@ tagRECT ZoneCharCell(const tagRECT& box, int64_t pitch);
 // glyphs beside it hold paper in every row); a step is the mean paper of the box's foot third of
 // rows under that of its top third by a twelfth of its contrast (its brightest row's paper over its
 // darkest pixel) or more, and each row of such a cell is lifted by what its paper lies under the
-// brightest row's.  A shade's edge along
-// the line through the glyphs (the paper under it darker than over it) no longer reads as ink at
-// one end of a glyph (an F's foot over the shade as an E's foot arm), while a stroke keeps its
-// darkness below its own row's paper.  A box with no such step stays as it was: lifted for the
+// brightest row's.  A shade's edge along the line through the glyphs (the paper under it darker
+// than over it) no longer reads as ink at one end of a glyph (an F's foot over the shade as an E's
+// foot arm, a P's lower right as an R's leg), while a stroke keeps its darkness below its own
+// row's paper.  A box with no such step stays as it was: lifted for the
 // paper's grain, or for a shade over the glyph's top, Fs of the capture model's check set read E.  Nothing
 // changes on an image not of 8 bits or for a pitch under 4.
 void LevelGlyphRows(CRawImage& image, const std::vector<tagRECT>& boxes, int64_t pitch);

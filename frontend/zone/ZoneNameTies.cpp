@@ -51,7 +51,10 @@ void SettleUnitTies(CRecogInfo& item, size_t at, size_t first, int64_t pitch, CS
         int kernel = GreyKernel(item, j);
         if (kernel < 0 || 2 * (box.right - box.left) < pitch) continue;
         if (!darkened) {
+            // Levelled first where a glyph stands across a shade's edge: darkened, the shaded
+            // paper would read as strokes (an R's leg under a P).
             darkened.emplace(item);
+            LevelGlyphRows(darkened->imgWork2, item.locateInfo.vecRect, pitch);
             DarkenFaintStrokes(darkened->imgWork2);
         }
         int index = static_cast<int>(j);

@@ -4,8 +4,10 @@
 // recogniser's alone to settle.  Such a glyph is read once more, alone, from its line's grey with
 // the faint strokes darkened (DarkenFaintStrokes, zone/ZoneRoad.h), by the kernel that read it;
 // where that reading puts the other letter of the tie first, decisively (SecondLookSettles), the
-// letter takes it.  Characters read
-// surely, and every character outside the names, stay as they were read.
+// letter takes it.  A glyph standing across a shade's edge along the line is levelled row by row
+// first (LevelGlyphRows, ZoneFootBars.h): darkened, the shaded paper under the edge would read as
+// strokes (a P's lower right as an R's leg).  Characters read surely, and every character outside
+// the names, stay as they were read.
 // A letter of any zone line read unsurely in a box that took in more than its strokes (a shade's
 // edge at a line's start, or over a filler) is read once more boxed to them (SettleUnsureLetters).
 #pragma once

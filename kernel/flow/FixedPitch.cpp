@@ -475,5 +475,36 @@ bool DropBandCrossingEnds(const CRawImage& binary, int count, std::vector<tagREC
     return dropped;
 }
 
+bool DropOffPitchStart(int count, std::vector<tagRECT>& boxes) {
+    if (count < 5 || boxes.size() != static_cast<size_t>(count) + 1) return false;
+    const std::vector<tagRECT> rest(boxes.begin() + 1, boxes.end());
+    const LinePitch line = MeasurePitch(rest);
+    if (line.pitch <= 0 || line.glyph <= 0) return false;
+    // The rest's glyphs one to a box: their centres' straight line over their places (least
+    // squares), at the pitch measured between them.
+    double sx = 0, sy = 0, sxx = 0, sxy = 0, n = 0;
+    for (size_t k = 0; k < rest.size(); ++k) {
+        if (W(rest[k]) > 1.3 * line.glyph) return false;
+        const double x = static_cast<double>(k), y = Centre(rest[k]);
+        sx += x, sy += y, sxx += x * x, sxy += x * y, n += 1;
+    }
+    const double d = n * sxx - sx * sx;
+    if (d <= 0) return false;
+    const double pitch = (n * sxy - sx * sy) / d, at0 = (sy - pitch * sx) / n;
+    if (std::fabs(pitch - line.pitch) > 0.05 * line.pitch) return false;
+    // The furthest any of them stands off its place: what the glyphs' own offsets in their places
+    // and the cut leave.  The first box stands off its place (one pitch before the rest's first)
+    // twice as far as that and more (a glyph of the line stands as its neighbours do, the line
+    // carried a place past them; a box's centre takes up to a pixel from either side): no glyph
+    // of the line.
+    double spread = 0;
+    for (size_t k = 0; k < rest.size(); ++k)
+        spread = std::max(spread, std::fabs(Centre(rest[k]) - (at0 + pitch * static_cast<double>(k))));
+    const double off = std::fabs(Centre(boxes.front()) - (at0 - pitch));
+    if (spread >= pitch / 4 || off <= 2 * std::max(spread, 1.0)) return false;
+    boxes.erase(boxes.begin());
+    return true;
+}
+
 }  // namespace fixedpitch
 }  // namespace libRURuzuKernal

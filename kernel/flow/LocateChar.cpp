@@ -148,7 +148,9 @@ int CLocateChar::LocateChar(CRecogInfo& item, bool, bool deleteFirst) {
             // A zone line's boxes keep to the line's own rows (a line aslant in its image meets
             // its neighbours' ink at its ends) and off the specks round a filler; glyphs that
             // blur or bold print joined, or that a thin stroke broke, are cut again at the line's
-            // pitch when the boxes disagree with the line's count.
+            // pitch when the boxes disagree with the line's count; a mark off the pitch before
+            // the first glyph of a line then one box too long is dropped (rather than the line's
+            // last character).
             if (kind != 0 && FixedPitchLine(item)) {
                 fixedpitch::KeepToLineRows(info.imgLocate, info.vecRect);
                 fixedpitch::DropSpecksOffGlyphs(info.imgLocate, info.vecRect);
@@ -156,6 +158,7 @@ int CLocateChar::LocateChar(CRecogInfo& item, bool, bool deleteFirst) {
                     item.vecKernalIndex.clear();
                 if (fixedpitch::FitBoxesToPitch(info.imgLocate, info.nMaxElementNum, info.vecRect))
                     item.vecKernalIndex.clear();
+                if (fixedpitch::DropOffPitchStart(info.nMaxElementNum, info.vecRect)) item.vecKernalIndex.clear();
             }
             if (fits()) {
                 result = 0;

@@ -1452,9 +1452,9 @@ TEST_F(ZoneRoad, NamesAcrossAShadesEdgeKeepTheirFs) {
     for (const std::string& c : ShadedNamesChanged('F', 'E')) ADD_FAILURE() << c;
 }
 
-// Nor is the shaded paper at a P's lower right an R's leg (a letter the recogniser itself reads as
-// another is a misread of its own, which this does not tell apart; some P's come back R today).
-TEST_F(ZoneRoad, DISABLED_NamesAcrossAShadesEdgeKeepTheirPs) {
+// Nor is the shaded paper at a P's lower right an R's leg: the second look at a P read as a near
+// tie with an R (its faint strokes darkened) does not darken the shaded paper into one.
+TEST_F(ZoneRoad, NamesAcrossAShadesEdgeKeepTheirPs) {
     for (const std::string& c : ShadedNamesChanged('P', 'R')) ADD_FAILURE() << c;
 }
 
@@ -1616,10 +1616,11 @@ TEST_F(ZoneRoad, AMarkBeforeTheNamesIsNoLetter) {
     ExpectNamesAsPrintedBeside({kStrokeNear, kStrokeFar, {"a speck 0.32 pitch before", false, 0.32}});
 }
 
-// Not read yet: a stroke a third of a pitch before the names' first glyph stands 0.84 of a pitch
-// from that glyph's centre, within what an OCR-B glyph's own offset in its place (a 1, a J, an F:
-// up to 0.085 of a pitch) and the cut leave of a pitch; the cut keeps it, and the line's one box
-// too many is dropped from its end.
-TEST_F(ZoneRoad, DISABLED_AStrokeAThirdOfAPitchBeforeTheNamesIsNoLetter) {
+// A stroke a third of a pitch before the names' first glyph stands 0.84 of a pitch from that
+// glyph's centre, within what an OCR-B glyph's own offset in its place (a 1, a J, an F: up to 0.085
+// of a pitch) and the cut leave of a pitch: the zone's measure keeps it, and the line holds one box
+// too many.  Against the line's own glyphs (each within a twentieth of a pitch of its place) it
+// stands off the pitch, and it goes, not the line's last filler.
+TEST_F(ZoneRoad, AStrokeAThirdOfAPitchBeforeTheNamesIsNoLetter) {
     ExpectNamesAsPrintedBeside({{"a stroke 0.32 pitch before", true, 0.32}});
 }

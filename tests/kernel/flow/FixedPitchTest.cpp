@@ -396,6 +396,43 @@ TEST(FixedPitch, BoxesThatAgreeWithTheCountOrGiveNoPitchStayAsTheyAre) {
     EXPECT_EQ(merged[4].left, 4 + 4 * 20);
 }
 
+// Lines of 30 characters holding 31 boxes (a pitch of 20, glyphs 14 wide; the rest's glyphs a
+// pixel off their places here and there): the first is dropped only where it stands off the
+// pitch before the rest, and the rest hold a glyph each on it.
+TEST(FixedPitch, OnlyAMarkOffThePitchBeforeALineOneBoxTooLongIsDropped) {
+    const tagRECT stroke{-9, 2, -2, 30}, glyphBefore{-16, 2, -2, 30}, wide{4, 2, 4 + 34, 30};
+    const struct {
+        const char* look;
+        tagRECT first;
+        int moved;     // a box of the rest moved by `by` pixels (-1 none)
+        int by;
+        bool widened;  // the rest's first box two glyphs run together
+        bool dropped;
+    } cases[] = {
+        {"a stroke 0.84 of a pitch before the first glyph", stroke, 7, 1, false, true},
+        {"a glyph a pitch before the first", glyphBefore, 7, 1, false, false},
+        {"a stroke, the rest a glyph off its place by 0.1 pitch, half the stroke's", stroke, 12, 2, false, false},
+        {"a stroke, the rest a glyph off the pitch by 0.3", stroke, 12, 6, false, false},
+        {"a stroke, the rest's first glyphs run together", stroke, -1, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<tagRECT> boxes = Glyphs(30);
+        if (c.moved >= 0) boxes[static_cast<size_t>(c.moved)].left += c.by, boxes[static_cast<size_t>(c.moved)].right += c.by;
+        if (c.widened) boxes[0] = wide;
+        boxes.insert(boxes.begin(), c.first);
+        const std::vector<tagRECT> before = boxes;
+        EXPECT_EQ(fixedpitch::DropOffPitchStart(30, boxes), c.dropped) << c.look;
+        EXPECT_EQ(boxes.size(), c.dropped ? 30u : 31u) << c.look;
+        EXPECT_EQ(boxes.back().left, before.back().left) << c.look;
+    }
+    // A line holding as many boxes as characters, or two too many, is left as it is.
+    std::vector<tagRECT> boxes = Glyphs(30);
+    EXPECT_FALSE(fixedpitch::DropOffPitchStart(30, boxes));
+    boxes.insert(boxes.begin(), stroke);
+    EXPECT_FALSE(fixedpitch::DropOffPitchStart(29, boxes));
+    EXPECT_EQ(boxes.size(), 31u);
+}
+
 TEST(FixedPitch, PitchIsMeasuredOnBoxesOfOneGlyph) {
     std::vector<tagRECT> boxes = Glyphs(20);
     boxes[5].right = boxes[7].right;  // three glyphs in one box
