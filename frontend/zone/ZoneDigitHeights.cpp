@@ -12,6 +12,7 @@
 #include "foundation/math/Median.h"
 #include "frontend/zone/ZoneGlyphShapes.h"
 #include "frontend/zone/ZoneParameters.h"
+#include "kernel/dictionaries/MRZCheckDigit.h"
 
 namespace frontend {
 
@@ -247,6 +248,85 @@ bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter) {
     return zero - letter >= kRoundRisesApart && 2 * rise >= letter + zero;
 }
 
+NearTell NeighboursTellAZero(const RoundRises& near, double rise) {
+    if (near.zeros.size() < kLeastRoundGlyphs) return NearTell::Cannot;
+    const double zero = foundation::Median(near.zeros);
+    if (near.letters.size() < kLeastRoundGlyphs) {
+        std::vector<double> off;
+        for (const double z : near.zeros) off.push_back(std::fabs(z - zero));
+        return rise >= zero - std::min(2 * foundation::Median(off), kHalfZeroOverO) ? NearTell::Zero : NearTell::Not;
+    }
+    const double letter = foundation::Median(near.letters);
+    // How far the glyphs of each kind lie from their kind's level: the measure's own spread there.
+    std::vector<double> off;
+    for (const double z : near.zeros) off.push_back(std::fabs(z - zero));
+    for (const double o : near.letters) off.push_back(std::fabs(o - letter));
+    const double spread = foundation::Median(off);
+    if (zero - letter < std::max(kRoundRisesApart, kNearLevelsApart * spread)) return NearTell::Cannot;
+    return rise - (letter + zero) / 2 >= kNearMargin * spread ? NearTell::Zero : NearTell::Not;
+}
+
+namespace {
+
+// What the layout prints at a place: letters and digits alike (a number, optional data; or lines
+// of no layout), only digits (a date, a check digit) or only letters (a code, the names, the sex).
+enum class PlaceKind { Mixed, Letters, Digits };
+PlaceKind KindOfPlace(const std::vector<std::wstring>& texts, size_t line, size_t position) {
+    const size_t n = texts.size(), length = n ? texts[0].size() : 0;
+    if (!((n == 3 && length == 30) || (n == 2 && (length == 44 || length == 36)))) return PlaceKind::Mixed;
+    for (const std::wstring& text : texts)
+        if (text.size() != length) return PlaceKind::Mixed;
+    if (libRURuzuKernal::mrz::PrintsLettersAndDigits(texts, line, position)) return PlaceKind::Mixed;
+    return libRURuzuKernal::mrz::CheckDigitsCover(texts, line, position) ? PlaceKind::Digits : PlaceKind::Letters;
+}
+
+// How dark a glyph's strokes stand on its paper: the paper (the level a fifth of the box's pixels
+// reach from the light end) less its ink (the level a fiftieth reach from the dark end); 0 for a
+// box not inside the image.
+int StrokeContrast(const CRawImage& image, const tagRECT& box) {
+    if (box.left < 0 || box.top < 0 || box.right > image.m_nWidth || box.bottom > image.m_nHeight || box.right <= box.left ||
+        box.bottom <= box.top)
+        return 0;
+    std::vector<int64_t> histogram(256, 0);
+    for (int64_t y = box.top; y < box.bottom; ++y)
+        for (int64_t x = box.left; x < box.right; ++x) ++histogram[image.m_ppRows[y][x]];
+    const int64_t pixels = (box.right - box.left) * (box.bottom - box.top);
+    int paper = 255, ink = 0;
+    for (int64_t seen = 0; paper > 0 && (seen += histogram[paper]) < pixels / 5;) --paper;
+    for (int64_t seen = 0; ink < 255 && (seen += histogram[ink]) < pixels / 50;) ++ink;
+    return std::max(0, paper - ink);
+}
+
+// A glyph of the zone that shows where its kind stands: a round letter (an O among them) or a 0,
+// each read surely as its kind or where the layout prints only its kind; its line, its rise over
+// its line's letters and its strokes' contrast (StrokeContrast).
+struct Neighbour {
+    size_t line;
+    double rise;
+    int contrast;
+    bool zero;
+};
+
+// The neighbours of each kind under the same blur as a glyph of line `line` whose strokes stand
+// `contrast` on its paper (a blur spreads a stroke's ink and lightens it): those whose contrast
+// lies within kSameBlur of it, along its own line, or, where that holds fewer than
+// kLeastRoundGlyphs of a kind, along the zone.
+RoundRises SameBlurNeighbours(const std::vector<Neighbour>& all, size_t line, int contrast) {
+    RoundRises near;
+    for (const bool zero : {false, true}) {
+        std::vector<double> own, any;
+        for (const Neighbour& g : all) {
+            if (g.zero != zero || std::abs(g.contrast - contrast) > kSameBlur * contrast) continue;
+            any.push_back(g.rise);
+            if (g.line == line) own.push_back(g.rise);
+        }
+        (zero ? near.zeros : near.letters) = own.size() >= kLeastRoundGlyphs ? own : any;
+    }
+    return near;
+}
+
+}  // namespace
+
 std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
                                                       std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count) {
     count = std::min(count, zone.size());
@@ -254,13 +334,6 @@ std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
     for (size_t l = 0; l < count; ++l) chars.push_back(Readings(zone[l]));
     const ZoneHeights fit = FitZoneHeights(image, chars);
     if (!fit.ok) return {};
-    double mean = 0;
-    size_t fitted = 0;
-    for (size_t l = 0; l < count; ++l)
-        if (fit.Fits(l)) mean += fit.letters[l], ++fitted;
-    if (!fitted || !(mean > 0)) return {};
-    mean /= static_cast<double>(fitted);
-    const double scatter = fit.scatter / mean;
     // How far a glyph rises over its line's letters (NaN where it is not measured).
     const auto riseOf = [&](size_t line, const _OCR_RESULT& r) {
         if (!fit.Fits(line)) return std::nan("");
@@ -269,25 +342,39 @@ std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
         if (height <= 0 || !(letters > 0)) return std::nan("");
         return height / letters - 1;
     };
-    // The zone's own round letters and its glyphs read 0, under its own blur and pitch.
-    RoundRises rises;
+    // The zone's own round letters and 0's that show where their kind stands.
+    std::vector<std::wstring> texts;
+    for (size_t l = 0; l < count; ++l) texts.emplace_back(zone[l].strResult.c_str());
+    std::vector<Neighbour> neighbours;
+    RoundRises zoneRises;  // every round letter and 0 of the zone, for a glyph its neighbours cannot tell
     for (size_t l = 0; l < count; ++l)
-        for (const _OCR_RESULT* r : chars[l]) {
-            const wchar_t c = static_cast<wchar_t>(r->wCandidate[0]);
-            const bool letter = c != 0 && std::wcschr(kRoundLetters, c) != nullptr;
+        for (size_t p = 0; p < chars[l].size(); ++p) {
+            const _OCR_RESULT& r = *chars[l][p];
+            const wchar_t c = static_cast<wchar_t>(r.wCandidate[0]);
+            if (r.wDistance[0] > kZoneRoad.unsureGlyph || !(c == L'0' || (c != 0 && std::wcschr(kRoundLetters, c)))) continue;
             // A round letter read with a digit offered near may be a digit, taller: it lifts the
             // letters' level, and takes fewer O's for 0's.  An O read so is in question itself.
-            const bool sure = c == L'O' ? ReadSurelyAsItsKind(*r) : r->wDistance[0] <= kZoneRoad.unsureGlyph;
-            if (!sure || !(letter || c == L'0')) continue;
-            const double rise = riseOf(l, *r);
-            if (!std::isnan(rise)) (letter ? rises.letters : rises.zeros).push_back(rise);
+            if ((c != L'O' || ReadSurelyAsItsKind(r)) && !std::isnan(riseOf(l, r)))
+                (c == L'0' ? zoneRises.zeros : zoneRises.letters).push_back(riseOf(l, r));
+            const PlaceKind only = c == L'0' ? PlaceKind::Digits : PlaceKind::Letters;
+            if (!ReadSurelyAsItsKind(r) && KindOfPlace(texts, l, p) != only) continue;
+            const double rise = riseOf(l, r);
+            if (!std::isnan(rise)) neighbours.push_back({l, rise, StrokeContrast(image, r.rcChar), c == L'0'});
         }
+    double mean = 0;
+    size_t fitted = 0;
+    for (size_t l = 0; l < count; ++l)
+        if (fit.Fits(l)) mean += fit.letters[l], ++fitted;
+    const double scatter = fitted && mean > 0 ? fit.scatter * static_cast<double>(fitted) / mean : HUGE_VAL;
     return SettleMixedFieldTies(zone, count, L'O', L'0', [&](size_t line, const _OCR_RESULT& r) {
         const double rise = riseOf(line, r);
         if (std::isnan(rise)) return false;
+        if (NeighboursTellAZero(SameBlurNeighbours(neighbours, line, StrokeContrast(image, r.rcChar)), rise) == NearTell::Zero)
+            return true;
+        // Else the zone's glyphs, where its digits stand taller than its letters as the face's do.
         const double taller = fit.gap / fit.LettersAt(line, static_cast<double>(r.rcChar.left + r.rcChar.right) / 2);
         return taller >= kDigitsTallerFrom && taller <= kDigitsTallerTo && RisesAsAZero(rise, scatter) &&
-               RoundRisesTellAZero(rises, rise, scatter);
+               RoundRisesTellAZero(zoneRises, rise, scatter);
     });
 }
 

@@ -87,23 +87,44 @@ bool RisesAsAZero(double rise, double scatter);
 // A blur lifts the round tops and feet more than the flat ones, an O's with them: rendered at a
 // 40-pixel em (the road's cut) under a blur of 2.5 to 4.5 pixels (a page's 1.2 to 2 at a pitch of
 // 10 to 14), a printed O rises 9 to 26 % over the letters, as high as kZeroRise and a sharp 0,
-// while it keeps standing some 9 % under the zone's 0's.  So a glyph's rise tells a 0 only
-// measured against the same zone's round letters (C, G, S and the O's read surely, whose tops and
-// feet are arcs as an O's are) and its glyphs read 0 (RoundRises).  Either may hold a glyph of
-// the other kind (an S that is a 5, a 0 that is a printed O): that lifts the letters' level or
-// lowers the 0's, and takes fewer O's for 0's.  A glyph is a 0 where the zone's 0's stand over its
-// round letters (by kRoundRisesApart at least) and it rises at least midway between them (and as
-// RisesAsAZero asks); in a zone with fewer than kLeastRoundGlyphs round letters, where
-// it stands as high as the zone's 0's, less twice the scatter and at most kHalfZeroOverO (half
-// the step a 0 stands over an O in the face, 158 against 147).  A zone with fewer 0's cannot
-// tell (one glyph is no level: a blurred O measured as high as a lone 0), and its O's stay.
+// while it keeps standing some 9 % under 0's under the same blur.  And under a focus gradient the
+// blur changes along the zone: an O at its blurred end stands as high over the letters as the 0's
+// of its sharp end (a pitch of 14, the blur 2.2 pixels at the zone's start and 0.4 at its end).
+// So a glyph's rise tells a 0 best measured against its neighbours under the same blur, of each
+// kind: round letters (C, G, S and O, whose tops and feet are arcs as an O's are) and 0's, each
+// read surely as its kind (ReadSurelyAsItsKind) or where the layout prints only its kind (a code
+// or the names; a date or a check digit).  Under the same blur: whose strokes stand as dark on
+// their paper as the glyph's, within kSameBlur of it (a blur spreads a stroke's ink and lightens
+// it), in the glyph's own line, or, where that holds fewer than kLeastRoundGlyphs of a kind, in
+// the zone.  An O tied with a 0 is a 0 where it rises over the midpoint of the two kinds' levels
+// (their medians) by kNearMargin times their spread (the median distance of each glyph from its
+// kind's level) (a photographed visa's S02833O85 and a passport's 4565O8077, their 0's read in
+// ties beside 0's and O's of other fields, whose checks cannot say which of the number's ties is
+// the 0), and not where it rises less; the neighbours cannot tell where fewer than kLeastRoundGlyphs 0's are measured or the two levels stand less than
+// kRoundRisesApart, or kNearLevelsApart times the spread, apart.  With fewer than
+// kLeastRoundGlyphs round letters it is a 0 where it stands as high as the 0's, less twice their
+// spread and at most kHalfZeroOverO (half the step a 0 stands over an O in the face, 158 against
+// 147).  One glyph is no level (a blurred O measured as high as a lone 0).
 inline constexpr wchar_t kRoundLetters[] = L"CGOS";
 constexpr double kRoundRisesApart = 0.02;
-constexpr double kHalfZeroOverO = 0.035;
 constexpr size_t kLeastRoundGlyphs = 2;
+constexpr double kHalfZeroOverO = 0.035;
+constexpr double kSameBlur = 0.15;
+constexpr double kNearMargin = 1;
+constexpr double kNearLevelsApart = 4;
 struct RoundRises {
     std::vector<double> letters, zeros;  // each glyph's rise over its line's letters
 };
+enum class NearTell { Cannot, Not, Zero };
+NearTell NeighboursTellAZero(const RoundRises& near, double rise);
+// Where its neighbours do not take it for a 0, a glyph is measured against the zone's round
+// letters and 0's (every such glyph read within kZoneRoad.unsureGlyph, an O only read surely), as
+// before the neighbours were measured: their "not a 0" alone lost 0's of real zones (a visa's
+// F000000005, a card's optional 0310240) whose neighbours' levels stand close.  A 0 where the
+// zone's 0's stand over its round letters by kRoundRisesApart at least and it rises at least
+// midway between them (and as RisesAsAZero asks); in a zone with fewer than kLeastRoundGlyphs
+// round letters, where it stands as high as the zone's 0's, less twice the scatter and at most
+// kHalfZeroOverO.  A zone with fewer 0's cannot tell, and its O's stay.
 bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter);
 // A 0 read with an O offered stays: an O stands 2 to 9 % over the letters' level as rendered (the
 // face's round letters stand taller than its flat ones, and a blur lifts a round top more), as high
@@ -112,8 +133,10 @@ bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter);
 // The O's of a zone's lines (the first `count` of zone, as read; their characters boxed in image,
 // the cut read, 8 bits) read with a 0 within a fifth of the O's distance, in a place where the
 // layout prints letters and digits alike (a document number or optional data,
-// mrz::PrintsLettersAndDigits), take the 0 where their height says so (RisesAsAZero), measured
-// against the zone's own round letters and 0's (RoundRisesTellAZero).  A field that agrees as read
+// mrz::PrintsLettersAndDigits), take the 0 where their height says so, measured against their
+// neighbours under the same blur (NeighboursTellAZero), or against the zone's glyphs
+// (RoundRisesTellAZero, RisesAsAZero) where its digits stand taller than its letters as the face's
+// do (kDigitsTallerFrom to kDigitsTallerTo).  A field that agrees as read
 // keeps every character as read, unless its O's in question all measure as 0's and its check
 // digits agree with them changed too (SettleMixedFieldTies).  A change swaps the two candidates
 // and their distances and takes the character into the line's text; the (line, position) pairs

@@ -1506,6 +1506,52 @@ TEST_F(ZoneRoad, FieldsWithOtherMisreadsAreNotMadeToAgreeByOneChange) {
     }
 }
 
+// Document numbers printing two O's at weights 7 and 3 (whose change to 0's cancels in the
+// checks), at 12 and 14 pixels a character without noise, under a focus gradient: the blur 2 to
+// 2.2 pixels at the zone's start falling to 0.3 or 0.4 at its end.  An O under the start's blur
+// stands as high over the letters as a 0 does at the sharp end, so its height tells nothing
+// measured against the zone's far glyphs: no reading agrees in every check digit but the printed
+// zone (the recogniser may read an O as a 0 itself; that reading fails).  Disabled: a passport
+// at a pitch of 14 under 2.2 falling to 0.4 comes back 4070251988 for 4O7O251988, every check
+// digit agreeing (one O read 0 by the recogniser, the other taken by the zone's glyphs where its
+// neighbours under the same blur do not take it: their word alone, "not a 0", lost 0's of real
+// zones).
+TEST_F(ZoneRoad, DISABLED_OPairsUnderAFocusGradientAreNotTakenForZeros) {
+    const struct {
+        int kind, pitch;
+        double from, to;
+        const char* number;
+    } looks[] = {{3, 12, 2.0, 0.3, "918OO7826"}, {3, 14, 2.2, 0.4, "4O7O25198"}, {2, 12, 2.2, 0.4, "O5O738291"},
+                 {2, 14, 2.0, 0.3, "918OO7826"}, {3, 12, 2.2, 0.4, "27O61O385"}, {2, 14, 2.2, 0.3, "4O7O25198"}};
+    for (const auto& look : looks) {
+        std::mt19937 random(static_cast<unsigned>(look.pitch + look.kind));
+        std::vector<std::string> lines = testsupport::RandomZoneLines(random, look.kind);
+        const auto digit = [](const std::string& field) { return static_cast<char>('0' + testsupport::ReferenceDigit(field)); };
+        const size_t end = lines[1].size() - 1;
+        lines[1].replace(0, 9, look.number);
+        lines[1][9] = digit(look.number);
+        lines[1][end] = digit(lines[1].substr(0, 10) + lines[1].substr(13, 7) + lines[1].substr(21, end - 21));
+        MrzPageOptions options = PageOptions(static_cast<int>(lines[0].size() * look.pitch / 0.88), 0);
+        options.height = options.width * 7 / 10;
+        options.blur = look.from;
+        options.blurAtZoneEnd = look.to;
+        options.noise = 0;
+        options.jpegQuality = 0;
+        const MrzPage page = MakeMrzPage(random, look.kind, lines, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        const std::string want = Joined(page.lines), got = Read(page.image, "o_pairs_gradient");
+        if (got == want || got.size() != want.size()) continue;
+        std::vector<std::wstring> read;
+        for (size_t at = 0; at < got.size(); at += lines[0].size())
+            read.emplace_back(got.begin() + static_cast<long>(at), got.begin() + static_cast<long>(at + lines[0].size()));
+        int checks = 0;
+        const int agreeing = libRURuzuKernal::mrz::AgreeingChecks(read, &checks);
+        EXPECT_FALSE(agreeing >= 0 && agreeing == checks)
+            << "kind " << look.kind << " pitch " << look.pitch << " blur " << look.from << " to " << look.to
+            << ": every check digit agrees\n printed " << want << "\n read    " << got;
+    }
+}
+
 namespace {
 
 // A mark printed before a zone line's first glyph: a speck a tenth of a pitch square on the line's

@@ -402,3 +402,29 @@ TEST(ZoneMixedFieldTies, AnAgreeingFieldChangesOnlyWhereEveryTieMeasuresAsTheRiv
         }
     }
 }
+
+// Numbers of the page photographs whose one 0 was read O in a tie beside 0's read 0 as well, a
+// visa's S02833085 (read S02833O85) and a passport's 456508077 (read 4565O8077): the number's
+// check digit fails as read and agrees with the O taken for a 0 as with a 0 of it taken for an O
+// (24 at weights 7 and 3 cancel), so the checks cannot tell which tie is the 0.  The zone's own
+// 0's (its dates and check digits) and round letters (its codes and names) under the same blur
+// tell it: the 0 comes back, sharp and under a page's blur.
+TEST(ZoneDigitHeights, ATieTheZonesGlyphsTellIsSettled) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const struct {
+        const char* what;
+        std::vector<std::string> printed;
+        size_t at;  // the 0 read O, in line 1
+    } zones[] = {
+        {"a visa", {"V<GBNLMMNC<QORIH<<SAPGJPELY<VXSCUTM<", "S028330855IOT0106050<8412069305472<<"}, 6},
+        {"a passport", {"PDMDGIKIPYBYF<<OCOLEXO<<<<<<<<<<<<<<<<<<<<<<", "4565080770SSD6911281<8003074<<<<<<<<<<<<<<04"}, 4},
+    };
+    for (const auto& z : zones)
+        for (const Look& look : {Look{40, 1.2, 6}, Look{40, 2, 10}, Look{56, 1.5, 8}, Look{40, 2.5, 4}, Look{20, 2, 2, 2}}) {
+            const std::vector<std::string> read = {z.printed[0], ReadAs(z.printed[1], {z.at}, 'O')};
+            ReadZone zone = Read(z.printed, read, look);
+            ASSERT_FALSE(zone.image.IsEmpty());
+            frontend::SettleOandZero(zone.image, zone.lines, 2);
+            EXPECT_EQ(Texts(zone.lines), z.printed) << z.what << ", " << Describe(look);
+        }
+}
