@@ -244,6 +244,7 @@ LearnedZone LearnZone(const FeatureSet& train, const FeatureSet& heldOut, const 
     if (options.learnProjection) {
         libmaker::MakeOptions make = options.make;
         make.groupWeights = GroupWeights(train, options.harvestShare);
+        make.betweenOfFirstGroup = options.harvestWithinOnly;
         const libmaker::ProjectionBasis basis = libmaker::MakeProjectionBasis(train, make);
         for (int round = 0; round < 3; ++round) {
             if (round > 0 && out.learnedQuantile > 0) out.scale *= out.renderedQuantile / out.learnedQuantile;

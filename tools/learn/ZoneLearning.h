@@ -63,6 +63,9 @@ struct ZoneLearningOptions {
     libmaker::MakeOptions make;  // the renderings' projection and prototypes and the clusters
     GrowthRule rule;
     bool learnProjection = true;
+    // The learned projection's between-class scatter the renderings' alone (the harvest only in
+    // the within-class scatter, about the renderings' class means).
+    bool harvestWithinOnly = false;
     double harvestShare = 0.25;
     double scaleQuantile = 0.5;
 };

@@ -1,7 +1,7 @@
 // learn_zone: writes the zone dictionaries ("KAVEL_ocrb.lib", "KAVEL_pspt.lib") that learn from
 // the glyphs the zone road cut out of camera-like images (harvest_zones), labelled by their print.
 //
-//   learn_zone [--learn-projection] OUTDIR LEARN.samples HELDOUT.samples
+//   learn_zone [--learn-projection | --learn-within] [--share=S] OUTDIR LEARN.samples HELDOUT.samples
 //
 // The dictionaries keep what the rendered-alone ones hold (libmaker's zone set: the projection
 // learned from the clean OCR-B renderings, three prototypes a character of them), so that a scan's
@@ -21,8 +21,17 @@
 // 123; 2349 zones of the check set exact where 2278), but misreads single glyphs of crisp print
 // that the renderings' projection reads right (an I read T or Z, a P read D, an L read I, an O read
 // 0 in the development photographs and the scans), whatever the harvest's share.
+//
+// --learn-within learns the projection with the harvest in its within-class scatter alone (about
+// the renderings' class means, whose spread stays the renderings': LearnZone's harvestWithinOnly).
+// It is not the sample data's either: crisp glyphs of the development photographs read wrong again
+// (a P read N or D, an I read T or Z, an L read I, a 5 read S, a 9 read Q), at a share of 0.05 to
+// 0.5 alike (a quarter: 2340 zones of the check set exact where 2278, but 87 and 85 of 90 in the
+// development photographs where 88 and 88).
+// --share=S gives the harvest's share of the scatters (0.25 where not given).
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -88,10 +97,19 @@ void PrintConfusions(const FeatureSet& train, const char* title, const std::vect
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool learnProjection = argc == 5 && std::string(argv[1]) == "--learn-projection";
-    if (learnProjection) --argc, ++argv;
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s [--learn-projection] OUTDIR LEARN.samples HELDOUT.samples\n", argv[0]);
+    bool learnProjection = false, withinOnly = false, usage = false;
+    double share = 0.25;
+    const char* program = argv[0];
+    for (; argc > 4 && std::string(argv[1]).rfind("--", 0) == 0; --argc, ++argv) {
+        const std::string flag = argv[1];
+        if (flag == "--learn-projection") learnProjection = true;
+        else if (flag == "--learn-within") learnProjection = withinOnly = true;
+        else if (flag.rfind("--share=", 0) == 0) share = std::atof(flag.c_str() + 8), usage = usage || !(share > 0 && share < 1);
+        else usage = true;
+    }
+    if (usage || argc != 4) {
+        std::fprintf(stderr, "usage: %s [--learn-projection | --learn-within] [--share=S] OUTDIR LEARN.samples HELDOUT.samples\n",
+                     program);
         return 2;
     }
     std::string dir = argv[1];
@@ -113,6 +131,8 @@ int main(int argc, char** argv) {
     options.rule.cap = kMostPrototypes;
     options.rule.sureBound = frontend::kZoneRoad.unsureCharDistance;
     options.learnProjection = learnProjection;
+    options.harvestWithinOnly = withinOnly;
+    options.harvestShare = share;
     FeatureSet train;
     AddRendered(train, {{render::OcrBFontPath(), 0, ZoneChars()}}, options.make.styles);
     AddHarvest(train, learnGlyphs);

@@ -234,6 +234,30 @@ Projection MakeProjection(const FeatureSet& set, const MakeOptions& options) {
     return QuantiseProjection(MakeProjectionBasis(set, options));
 }
 
+namespace {
+
+// Each sample's weight in the within-class scatter and the spread (its group's), and in the means
+// and the between-class scatter (the same, or 0 outside the first group where asked).
+struct SampleWeights {
+    Eigen::VectorXd scatter, means;
+};
+
+SampleWeights WeighSamples(const FeatureSet& set, const MakeOptions& options) {
+    const Eigen::Index n = Eigen::Index(set.raw.size());
+    SampleWeights out{Eigen::VectorXd::Ones(n), Eigen::VectorXd()};
+    for (Eigen::Index i = 0; i < n && !options.groupWeights.empty(); ++i) {
+        const int g = size_t(i) < set.sampleGroup.size() ? set.sampleGroup[size_t(i)] : 0;
+        if (g >= 0 && size_t(g) < options.groupWeights.size())
+            out.scatter(i) = std::max(0.0, options.groupWeights[size_t(g)]);
+    }
+    out.means = out.scatter;
+    for (Eigen::Index i = 0; i < n && options.betweenOfFirstGroup; ++i)
+        if (size_t(i) < set.sampleGroup.size() && set.sampleGroup[size_t(i)] != 0) out.means(i) = 0;
+    return out;
+}
+
+}  // namespace
+
 ProjectionBasis MakeProjectionBasis(const FeatureSet& set, const MakeOptions& options) {
     ProjectionBasis out;
     const std::vector<CharEntry>& chars = set.chars;
@@ -249,25 +273,24 @@ ProjectionBasis MakeProjectionBasis(const FeatureSet& set, const MakeOptions& op
     foundation::FixEigenBlocking();
     const Eigen::Index n = Eigen::Index(raw.size());
     const bool weighted = !options.groupWeights.empty();
-    Eigen::VectorXd w = Eigen::VectorXd::Ones(n);
-    for (Eigen::Index i = 0; i < n && weighted; ++i) {
-        const int g = size_t(i) < set.sampleGroup.size() ? set.sampleGroup[size_t(i)] : 0;
-        if (g >= 0 && size_t(g) < options.groupWeights.size()) w(i) = std::max(0.0, options.groupWeights[size_t(g)]);
-    }
+    const SampleWeights weights = WeighSamples(set, options);
+    const Eigen::VectorXd& w = weights.scatter;
+    const Eigen::VectorXd& m = weights.means;
     const double total = weighted ? w.sum() : double(n);
-    if (!(total > 0)) return out;
+    const double meanTotal = m.sum();
+    if (!(total > 0) || !(meanTotal > 0)) return out;
     Eigen::MatrixXd X(n, kRaw);
     for (Eigen::Index i = 0; i < n; ++i)
         for (int j = 0; j < kRaw; ++j) X(i, j) = raw[size_t(i)][size_t(j)];
-    const Eigen::VectorXd mean =
-        weighted ? Eigen::VectorXd(X.transpose() * w / total) : Eigen::VectorXd(X.colwise().mean().transpose());
+    const Eigen::VectorXd mean = weighted || options.betweenOfFirstGroup ? Eigen::VectorXd(X.transpose() * m / meanTotal)
+                                                                         : Eigen::VectorXd(X.colwise().mean().transpose());
     const Eigen::VectorXd unit = mean.norm() > 0 ? Eigen::VectorXd(mean / mean.norm()) : mean;
     const Eigen::MatrixXd Y = X - (X * unit) * unit.transpose();
     Eigen::MatrixXd classMeans = Eigen::MatrixXd::Zero(Eigen::Index(chars.size()), kRaw);
     std::vector<double> counts(chars.size(), 0.0);
     for (Eigen::Index i = 0; i < n; ++i) {
-        classMeans.row(sampleChar[size_t(i)]) += w(i) * Y.row(i);
-        counts[size_t(sampleChar[size_t(i)])] += w(i);
+        classMeans.row(sampleChar[size_t(i)]) += m(i) * Y.row(i);
+        counts[size_t(sampleChar[size_t(i)])] += m(i);
     }
     for (size_t c = 0; c < chars.size(); ++c)
         if (counts[c] > 0) classMeans.row(Eigen::Index(c)) /= counts[c];
@@ -280,7 +303,7 @@ ProjectionBasis MakeProjectionBasis(const FeatureSet& set, const MakeOptions& op
         }
         within = centred.transpose() * centred / total;
         Eigen::MatrixXd weightedMeans = classMeans;
-        for (size_t c = 0; c < chars.size(); ++c) weightedMeans.row(Eigen::Index(c)) *= std::sqrt(counts[c] / total);
+        for (size_t c = 0; c < chars.size(); ++c) weightedMeans.row(Eigen::Index(c)) *= std::sqrt(counts[c] / meanTotal);
         between = weightedMeans.transpose() * weightedMeans;
     }
     within += Eigen::MatrixXd::Identity(kRaw, kRaw) * (options.regularise * within.trace() / kRaw + 1e-6);

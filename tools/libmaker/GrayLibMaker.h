@@ -77,6 +77,11 @@ struct MakeOptions {
     // Per sample group, the weight of each of its samples in the projection's scatters and spread
     // (1 where not listed): a group of many samples may be given the share of the few.
     std::vector<double> groupWeights;
+    // The class means and the mean vector from the first group's samples alone (the clean
+    // renderings: the between-class scatter as theirs), every sample's deviation from its class's
+    // mean (weighted) in the within-class scatter: the directions keep telling the characters apart
+    // as crisp print does, against what the later groups (cameras) do to each character.
+    bool betweenOfFirstGroup = false;
 };
 
 // The character's ink box with the style's margins cut out after the style is applied; false

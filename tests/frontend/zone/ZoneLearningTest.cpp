@@ -170,4 +170,30 @@ TEST(ZoneLearning, TheLearnedProjectionTellsApartThePairsCamerasBlurTogether) {
     EXPECT_NEAR(learned.learnedQuantile, learned.renderedQuantile, 0.05 * learned.renderedQuantile);
 }
 
+// The harvest may teach the learned projection what cameras do to each character alone (its
+// within-class scatter about the renderings' class means), the renderings' class means keeping
+// their spread: another projection than the one learned from both scatters, which still reads
+// the pairs better than the renderings' dictionary, at the renderings' scale.
+TEST(ZoneLearning, TheHarvestMayTeachTheWithinClassScatterAlone) {
+    ASSERT_FALSE(render::OcrBFontPath().empty());
+    const Sets& sets = PairSets();
+    FeatureSet rendered;
+    libmaker::AddRendered(rendered, {{render::OcrBFontPath(), 0, PairChars()}}, sets.options.styles);
+    learn::ZoneLearningOptions options = PairOptions(true);
+    options.harvestWithinOnly = true;
+    const learn::LearnedZone within = learn::LearnZone(sets.train, sets.heldOut, options);
+    const learn::LearnedZone both = learn::LearnZone(sets.train, sets.heldOut, PairOptions(true));
+    const std::vector<unsigned char> bytes = libmaker::WriteGrayLib(within.model);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_NE(bytes, libmaker::WriteGrayLib(both.model));
+    EXPECT_EQ(bytes, libmaker::WriteGrayLib(learn::LearnZone(sets.train, sets.heldOut, options).model));
+    const int renderedMisread = Misread(libmaker::MakeGrayLibModel(rendered, sets.options), "rendered-within");
+    const int withinMisread = Misread(within.model, "within");
+    std::printf("of %zu test glyphs misread: rendered %d, within-class scatter learned %d\n", sets.testGlyphs.size(),
+                renderedMisread, withinMisread);
+    EXPECT_LT(withinMisread, renderedMisread);
+    EXPECT_LT(within.learned.wrong, within.rendered.wrong);
+    EXPECT_NEAR(within.learnedQuantile, within.renderedQuantile, 0.05 * within.renderedQuantile);
+}
+
 }  // namespace
