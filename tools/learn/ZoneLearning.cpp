@@ -12,6 +12,7 @@ namespace {
 
 using libmaker::FeatureSet;
 using libmaker::Projection;
+using libmaker::CharEntry;
 
 // The held-out samples projected, with their character's index in the training set.
 struct HeldOut {
@@ -104,8 +105,16 @@ struct Readings {
     std::vector<int> wrongAs;  // per character: held-out samples of others read as it
 };
 
+// What the final readings tell beyond the counts: each held-out sample's distance to its own
+// character's nearest prototype and what it was read as.
+struct ReadingDetail {
+    std::vector<int>* unsureOf = nullptr;
+    std::vector<int>* ownDistance = nullptr;
+    std::vector<std::vector<int>>* confusion = nullptr;
+};
+
 Readings Read(const HeldOut& heldOut, const std::vector<const std::vector<int>*>& columns, int sureBound,
-              std::vector<int>* unsureOf) {
+              const ReadingDetail& detail = ReadingDetail()) {
     Readings out;
     out.wrongAs.assign(columns.size(), 0);
     for (size_t h = 0; h < heldOut.label.size(); ++h) {
@@ -121,8 +130,10 @@ Readings Read(const HeldOut& heldOut, const std::vector<const std::vector<int>*>
         const bool isWrong = best != heldOut.label[h];
         if (isWrong || 5 * static_cast<int64_t>(other) < 6 * static_cast<int64_t>(own)) {
             ++out.unsure;
-            if (unsureOf) ++(*unsureOf)[label];
+            if (detail.unsureOf) ++(*detail.unsureOf)[label];
         }
+        if (detail.ownDistance) detail.ownDistance->push_back(own);
+        if (detail.confusion && isWrong && best >= 0) ++(*detail.confusion)[label][static_cast<size_t>(best)];
         out.wrong += isWrong ? 1 : 0;
         if (isWrong && best >= 0) ++out.wrongAs[static_cast<size_t>(best)];
         out.wrongSure += isWrong && bestD <= sureBound ? 1 : 0;
@@ -142,7 +153,8 @@ PrototypeChoice ChoosePrototypes(const FeatureSet& train, const FeatureSet& held
     std::vector<const std::vector<int>*> in(n, nullptr);
     for (size_t c = 0; c < n; ++c)
         if (!columns.Empty(c)) in[c] = &columns.Of(c, out.prototypes[c] = columns.Least(c));
-    Readings now = Read(heldOut, in, rule.sureBound, nullptr);
+    out.firstConfusion.assign(n, std::vector<int>(n, 0));
+    Readings now = Read(heldOut, in, rule.sureBound, ReadingDetail{nullptr, nullptr, &out.firstConfusion});
     out.firstUnsure = now.unsure, out.firstWrong = now.wrong, out.firstWrongSure = now.wrongSure;
     for (bool grown = true; grown;) {
         grown = false;
@@ -156,7 +168,7 @@ PrototypeChoice ChoosePrototypes(const FeatureSet& train, const FeatureSet& held
                 if (k > columns.Cap(c)) break;
                 const std::vector<int>* before = in[c];
                 in[c] = &columns.Of(c, k);
-                const Readings grownReadings = Read(heldOut, in, rule.sureBound, nullptr);
+                const Readings grownReadings = Read(heldOut, in, rule.sureBound);
                 if (grownReadings.wrong <= now.wrong - rule.leastGain && grownReadings.wrongSure <= now.wrongSure &&
                     grownReadings.wrongAs[c] <= now.wrongAs[c]) {
                     now = grownReadings;
@@ -171,9 +183,105 @@ PrototypeChoice ChoosePrototypes(const FeatureSet& train, const FeatureSet& held
     out.unsureOf.assign(n, 0);
     out.heldOutOf.assign(n, 0);
     for (int label : heldOut.label) ++out.heldOutOf[static_cast<size_t>(label)];
-    now = Read(heldOut, in, rule.sureBound, &out.unsureOf);
+    out.confusion.assign(n, std::vector<int>(n, 0));
+    now = Read(heldOut, in, rule.sureBound, ReadingDetail{&out.unsureOf, &out.ownDistance, &out.confusion});
     out.unsure = now.unsure, out.wrong = now.wrong, out.wrongSure = now.wrongSure;
     return out;
+}
+
+namespace {
+
+// The quantile q of the held-out samples' own distances (those with a prototype of their own).
+double OwnQuantile(const PrototypeChoice& choice, double q) {
+    std::vector<int> d;
+    for (int v : choice.ownDistance)
+        if (v != INT_MAX) d.push_back(v);
+    if (d.empty()) return 0;
+    const size_t at = std::min(d.size() - 1, static_cast<size_t>(std::clamp(q, 0.0, 1.0) * static_cast<double>(d.size())));
+    std::nth_element(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(at), d.end());
+    return d[at];
+}
+
+// The samples of the training set's first group alone.
+FeatureSet FirstGroup(const FeatureSet& set) {
+    FeatureSet out;
+    out.chars = set.chars;
+    for (size_t i = 0; i < set.raw.size(); ++i)
+        if (i >= set.sampleGroup.size() || set.sampleGroup[i] == 0) {
+            out.raw.push_back(set.raw[i]);
+            out.sampleChar.push_back(set.sampleChar[i]);
+            out.sampleGroup.push_back(0);
+        }
+    return out;
+}
+
+// Per group, each sample's weight, so that the later groups hold `share` of the total.
+std::vector<double> GroupWeights(const FeatureSet& set, double share) {
+    double first = 0, later = 0;
+    int groups = 1;
+    for (size_t i = 0; i < set.raw.size(); ++i) {
+        const int g = i < set.sampleGroup.size() ? set.sampleGroup[i] : 0;
+        (g > 0 ? later : first) += 1;
+        groups = std::max(groups, g + 1);
+    }
+    std::vector<double> weights(static_cast<size_t>(groups), 1.0);
+    share = std::clamp(share, 0.0, 1.0);
+    if (first > 0 && later > 0 && share < 1)
+        for (size_t g = 1; g < weights.size(); ++g) weights[g] = share / (1 - share) * first / later;
+    return weights;
+}
+
+}  // namespace
+
+LearnedZone LearnZone(const FeatureSet& train, const FeatureSet& heldOut, const ZoneLearningOptions& options) {
+    LearnedZone out;
+    const Projection rendered = libmaker::MakeProjection(FirstGroup(train), options.make);
+    if (rendered.weights.empty()) return out;
+    out.rendered = ChoosePrototypes(train, heldOut, rendered, options.rule);
+    out.renderedQuantile = OwnQuantile(out.rendered, options.scaleQuantile);
+    Projection projection = rendered;
+    const PrototypeChoice* chosen = &out.rendered;
+    if (options.learnProjection) {
+        libmaker::MakeOptions make = options.make;
+        make.groupWeights = GroupWeights(train, options.harvestShare);
+        make.betweenOfFirstGroup = options.harvestWithinOnly;
+        const libmaker::ProjectionBasis basis = libmaker::MakeProjectionBasis(train, make);
+        for (int round = 0; round < 3; ++round) {
+            if (round > 0 && out.learnedQuantile > 0) out.scale *= out.renderedQuantile / out.learnedQuantile;
+            projection = libmaker::QuantiseProjection(basis, out.scale);
+            if (projection.weights.empty()) return LearnedZone();
+            out.learned = ChoosePrototypes(train, heldOut, projection, options.rule);
+            out.learnedQuantile = OwnQuantile(out.learned, options.scaleQuantile);
+        }
+        chosen = &out.learned;
+    }
+    // The dictionary: the held-out samples join the harvest, each character with as many
+    // prototypes of it as chosen.
+    FeatureSet all = train;
+    for (size_t i = 0; i < heldOut.raw.size(); ++i) {
+        const CharEntry& entry = heldOut.chars[static_cast<size_t>(heldOut.sampleChar[i])];
+        bool known = false;
+        for (const CharEntry& c : all.chars) known = known || c.code == entry.code;
+        if (!known) continue;
+        all.raw.push_back(heldOut.raw[i]);
+        all.sampleChar.push_back(all.CharIndex(entry));
+        all.sampleGroup.push_back(1);
+    }
+    libmaker::MakeOptions make = options.make;
+    make.laterPrototypesOf = chosen->prototypes;
+    out.model = libmaker::MakeGrayLibModel(all, projection, make);
+    return out;
+}
+
+std::vector<Confusion> TopConfusions(const FeatureSet& train, const std::vector<std::vector<int>>& confusion,
+                                     size_t count) {
+    std::vector<Confusion> all;
+    for (size_t t = 0; t < confusion.size() && t < train.chars.size(); ++t)
+        for (size_t r = 0; r < confusion[t].size() && r < train.chars.size(); ++r)
+            if (confusion[t][r] > 0) all.push_back({train.chars[t].code, train.chars[r].code, confusion[t][r]});
+    std::stable_sort(all.begin(), all.end(), [](const Confusion& a, const Confusion& b) { return a.count > b.count; });
+    if (all.size() > count) all.resize(count);
+    return all;
 }
 
 }  // namespace learn

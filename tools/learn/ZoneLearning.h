@@ -31,6 +31,9 @@ struct PrototypeChoice {
     int unsure = 0, wrong = 0;    // held-out samples not read surely, and read as another character
     int wrongSure = 0;            // those read as another character within the sure bound
     int firstUnsure = 0, firstWrong = 0, firstWrongSure = 0;  // the same before any character grew
+    std::vector<int> ownDistance;  // per held-out sample kept: to its own character's nearest prototype
+    std::vector<std::vector<int>> confusion;  // [its character][read as]: held-out samples read wrong
+    std::vector<std::vector<int>> firstConfusion;  // the same before any character grew
 };
 
 struct GrowthRule {
@@ -44,5 +47,48 @@ struct GrowthRule {
 // lacks are left out.
 PrototypeChoice ChoosePrototypes(const libmaker::FeatureSet& train, const libmaker::FeatureSet& heldOut,
                                  const libmaker::Projection& projection, const GrowthRule& rule);
+
+// A zone dictionary learned from the clean renderings (the training set's first group) and the
+// harvest (its later groups), its prototypes chosen on the held-out samples (ChoosePrototypes),
+// and made from the training set with the held-out samples added to the harvest.
+//
+// The projection is the renderings' alone, or (learnProjection) the discriminant directions of
+// both, each harvested sample weighted so that the harvest holds harvestShare of the scatters.  A
+// learned projection's gain is scaled so that the held-out samples' distances to their own
+// character's nearest prototype keep the scale they have with the renderings' projection and its
+// prototypes: the same quantile `scaleQuantile` (the median by default, where the bulk of a
+// camera's glyphs lie, which the road's sure and unsure bounds are set against), matched twice
+// over, since the prototypes chosen move with the scale.  Every step is deterministic.
+struct ZoneLearningOptions {
+    libmaker::MakeOptions make;  // the renderings' projection and prototypes and the clusters
+    GrowthRule rule;
+    bool learnProjection = true;
+    // The learned projection's between-class scatter the renderings' alone (the harvest only in
+    // the within-class scatter, about the renderings' class means).
+    bool harvestWithinOnly = false;
+    double harvestShare = 0.25;
+    double scaleQuantile = 0.5;
+};
+
+struct LearnedZone {
+    libmaker::GrayLibModel model;  // empty when no projection could be made
+    PrototypeChoice rendered;      // with the renderings' projection
+    PrototypeChoice learned;       // with the learned projection (where learned)
+    double renderedQuantile = 0;   // the held-out samples' own distances' quantile with each
+    double learnedQuantile = 0;
+    double scale = 1;              // the learned projection's gain, times its unscaled one
+};
+
+LearnedZone LearnZone(const libmaker::FeatureSet& train, const libmaker::FeatureSet& heldOut,
+                      const ZoneLearningOptions& options);
+
+// Held-out confusions (PrototypeChoice::confusion), the most frequent first (then in character
+// order): at most `count` pairs of a character and what it was read as, with their counts.
+struct Confusion {
+    char32_t truth = 0, read = 0;
+    int count = 0;
+};
+std::vector<Confusion> TopConfusions(const libmaker::FeatureSet& train, const std::vector<std::vector<int>>& confusion,
+                                     size_t count);
 
 }  // namespace learn

@@ -231,7 +231,35 @@ GrayLibModel MakeGrayLibModel(const FeatureSet& set, const MakeOptions& options)
 }
 
 Projection MakeProjection(const FeatureSet& set, const MakeOptions& options) {
-    Projection out;
+    return QuantiseProjection(MakeProjectionBasis(set, options));
+}
+
+namespace {
+
+// Each sample's weight in the within-class scatter and the spread (its group's), and in the means
+// and the between-class scatter (the same, or 0 outside the first group where asked).
+struct SampleWeights {
+    Eigen::VectorXd scatter, means;
+};
+
+SampleWeights WeighSamples(const FeatureSet& set, const MakeOptions& options) {
+    const Eigen::Index n = Eigen::Index(set.raw.size());
+    SampleWeights out{Eigen::VectorXd::Ones(n), Eigen::VectorXd()};
+    for (Eigen::Index i = 0; i < n && !options.groupWeights.empty(); ++i) {
+        const int g = size_t(i) < set.sampleGroup.size() ? set.sampleGroup[size_t(i)] : 0;
+        if (g >= 0 && size_t(g) < options.groupWeights.size())
+            out.scatter(i) = std::max(0.0, options.groupWeights[size_t(g)]);
+    }
+    out.means = out.scatter;
+    for (Eigen::Index i = 0; i < n && options.betweenOfFirstGroup; ++i)
+        if (size_t(i) < set.sampleGroup.size() && set.sampleGroup[size_t(i)] != 0) out.means(i) = 0;
+    return out;
+}
+
+}  // namespace
+
+ProjectionBasis MakeProjectionBasis(const FeatureSet& set, const MakeOptions& options) {
+    ProjectionBasis out;
     const std::vector<CharEntry>& chars = set.chars;
     const std::vector<std::vector<int16_t>>& raw = set.raw;
     const std::vector<int>& sampleChar = set.sampleChar;
@@ -240,31 +268,43 @@ Projection MakeProjection(const FeatureSet& set, const MakeOptions& options) {
 
     // Discriminant directions orthogonal to the mean feature vector, so that every projection
     // centres on 0 without an offset term: between-class scatter against the (regularised)
-    // within-class scatter of the features with their component along the mean removed.
+    // within-class scatter of the features with their component along the mean removed.  Each
+    // sample counts with its group's weight (every one once where no weights are given).
     foundation::FixEigenBlocking();
     const Eigen::Index n = Eigen::Index(raw.size());
+    const bool weighted = !options.groupWeights.empty();
+    const SampleWeights weights = WeighSamples(set, options);
+    const Eigen::VectorXd& w = weights.scatter;
+    const Eigen::VectorXd& m = weights.means;
+    const double total = weighted ? w.sum() : double(n);
+    const double meanTotal = m.sum();
+    if (!(total > 0) || !(meanTotal > 0)) return out;
     Eigen::MatrixXd X(n, kRaw);
     for (Eigen::Index i = 0; i < n; ++i)
         for (int j = 0; j < kRaw; ++j) X(i, j) = raw[size_t(i)][size_t(j)];
-    const Eigen::VectorXd mean = X.colwise().mean().transpose();
+    const Eigen::VectorXd mean = weighted || options.betweenOfFirstGroup ? Eigen::VectorXd(X.transpose() * m / meanTotal)
+                                                                         : Eigen::VectorXd(X.colwise().mean().transpose());
     const Eigen::VectorXd unit = mean.norm() > 0 ? Eigen::VectorXd(mean / mean.norm()) : mean;
     const Eigen::MatrixXd Y = X - (X * unit) * unit.transpose();
     Eigen::MatrixXd classMeans = Eigen::MatrixXd::Zero(Eigen::Index(chars.size()), kRaw);
-    std::vector<int> counts(chars.size(), 0);
+    std::vector<double> counts(chars.size(), 0.0);
     for (Eigen::Index i = 0; i < n; ++i) {
-        classMeans.row(sampleChar[size_t(i)]) += Y.row(i);
-        ++counts[size_t(sampleChar[size_t(i)])];
+        classMeans.row(sampleChar[size_t(i)]) += m(i) * Y.row(i);
+        counts[size_t(sampleChar[size_t(i)])] += m(i);
     }
     for (size_t c = 0; c < chars.size(); ++c)
-        if (counts[c]) classMeans.row(Eigen::Index(c)) /= counts[c];
+        if (counts[c] > 0) classMeans.row(Eigen::Index(c)) /= counts[c];
     Eigen::MatrixXd within = Eigen::MatrixXd::Zero(kRaw, kRaw), between = Eigen::MatrixXd::Zero(kRaw, kRaw);
     {
         Eigen::MatrixXd centred = Y;
-        for (Eigen::Index i = 0; i < n; ++i) centred.row(i) -= classMeans.row(sampleChar[size_t(i)]);
-        within = centred.transpose() * centred / double(n);
-        Eigen::MatrixXd weighted = classMeans;
-        for (size_t c = 0; c < chars.size(); ++c) weighted.row(Eigen::Index(c)) *= std::sqrt(double(counts[c]) / n);
-        between = weighted.transpose() * weighted;
+        for (Eigen::Index i = 0; i < n; ++i) {
+            centred.row(i) -= classMeans.row(sampleChar[size_t(i)]);
+            if (weighted) centred.row(i) *= std::sqrt(w(i));
+        }
+        within = centred.transpose() * centred / total;
+        Eigen::MatrixXd weightedMeans = classMeans;
+        for (size_t c = 0; c < chars.size(); ++c) weightedMeans.row(Eigen::Index(c)) *= std::sqrt(counts[c] / meanTotal);
+        between = weightedMeans.transpose() * weightedMeans;
     }
     within += Eigen::MatrixXd::Identity(kRaw, kRaw) * (options.regularise * within.trace() / kRaw + 1e-6);
     Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> solver(between, within);
@@ -279,19 +319,34 @@ Projection MakeProjection(const FeatureSet& set, const MakeOptions& options) {
     }
     const Eigen::MatrixXd spread = X * basis.transpose();
     double sigma = 1e-9;
-    for (int i = 0; i < u; ++i) sigma = std::max(sigma, std::sqrt(spread.col(i).squaredNorm() / double(n)));
-    const double gain = 110.0 / (3.0 * sigma);  // projected units per unit along a direction
+    for (int i = 0; i < u; ++i) {
+        const double square = weighted ? spread.col(i).cwiseAbs2().dot(w) / total : spread.col(i).squaredNorm() / double(n);
+        sigma = std::max(sigma, std::sqrt(square));
+    }
+    out.u = u;
+    out.gain = 110.0 / (3.0 * sigma);
+    out.directions.resize(size_t(u) * kRaw);
+    for (int i = 0; i < u; ++i)
+        for (int j = 0; j < kRaw; ++j) out.directions[size_t(i) * kRaw + size_t(j)] = basis(i, j);
+    return out;
+}
+
+Projection QuantiseProjection(const ProjectionBasis& basis, double scale) {
+    Projection out;
+    const int u = basis.u;
+    if (u <= 0 || basis.directions.size() != size_t(u) * kRaw || !(scale > 0)) return out;
+    const double gain = basis.gain * scale;  // projected units per unit along a direction
 
     // Integer weights: v = dot >> (16 + extra); the largest extra whose weights and sums fit.
     out.u = u;
     for (int extra = 23 - 8; extra >= -8; --extra) {
-        const double scale = gain * std::ldexp(1.0, 16 + extra);
+        const double factor = gain * std::ldexp(1.0, 16 + extra);
         bool fits = true;
         std::vector<int16_t> weights(size_t(u) * kRaw);
         for (int i = 0; i < u && fits; ++i) {
             double row = 0;
             for (int j = 0; j < kRaw && fits; ++j) {
-                const long w = std::lround(basis(i, j) * scale);
+                const long w = std::lround(basis.directions[size_t(i) * kRaw + size_t(j)] * factor);
                 fits = std::labs(w) <= 32767;
                 weights[size_t(i) * kRaw + j] = int16_t(w);
                 row += std::labs(w);

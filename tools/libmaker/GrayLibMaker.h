@@ -74,6 +74,14 @@ struct MakeOptions {
     int classesPerCluster = 32;       // one cluster when there are at most twice as many classes
     int clusterSpread = 3;            // nearest clusters each class joins
     double regularise = 0.05;         // share of the mean within-class variance added to every direction
+    // Per sample group, the weight of each of its samples in the projection's scatters and spread
+    // (1 where not listed): a group of many samples may be given the share of the few.
+    std::vector<double> groupWeights;
+    // The class means and the mean vector from the first group's samples alone (the clean
+    // renderings: the between-class scatter as theirs), every sample's deviation from its class's
+    // mean (weighted) in the within-class scatter: the directions keep telling the characters apart
+    // as crisp print does, against what the later groups (cameras) do to each character.
+    bool betweenOfFirstGroup = false;
 };
 
 // The character's ink box with the style's margins cut out after the style is applied; false
@@ -105,6 +113,16 @@ struct Projection {
     std::vector<int16_t> weights;  // u x 392
 };
 Projection MakeProjection(const FeatureSet& set, const MakeOptions& options);
+// The same in two steps: the discriminant directions with their gain (projected units per unit
+// along a direction: the samples' largest spread along one of them reaches 110 / 3), then the
+// integer weights for the gain times `scale` (a larger scale, larger distances).
+struct ProjectionBasis {
+    int u = 0;
+    double gain = 0;
+    std::vector<double> directions;  // u x 392
+};
+ProjectionBasis MakeProjectionBasis(const FeatureSet& set, const MakeOptions& options);
+Projection QuantiseProjection(const ProjectionBasis& basis, double scale = 1.0);
 // Projected values (byte - 128) of raw features, through the recogniser's own projection.
 std::vector<std::vector<double>> Project(const Projection& projection, const std::vector<std::vector<int16_t>>& raw);
 
