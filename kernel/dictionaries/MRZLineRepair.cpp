@@ -332,9 +332,6 @@ void ApplyRuleWhereUncertain(Line& line, const CCharInfo& rule) {
     }
 }
 
-// The personal-number check alone (positions 28-41 against 42, a filler counting 0).
-bool PersonalNumberAgrees(const Line& line2) { return ScanLine(LineText(line2), {PassportLine2Checks()[3]}).result == 0; }
-
 // A personal number of more than ten fillers whose check fails: its few other characters are
 // specks among the fillers where each was read uncertainly against the filler (and its check
 // digit, unless a filler, against '0'); they become fillers and the check digit '0', so the
@@ -342,7 +339,8 @@ bool PersonalNumberAgrees(const Line& line2) { return ScanLine(LineText(line2), 
 void ClearSpecksOfAnEmptyPersonalNumber(Line& line2) {
     int fillers = 0;
     for (int p = 28; p <= 41; ++p) fillers += Code(line2[p]) == L'<';
-    if (fillers <= 10 || PersonalNumberAgrees(line2)) return;
+    // The personal number's check alone (28-41 against 42, a filler counting 0).
+    if (fillers <= 10 || ScanLine(LineText(line2), {PassportLine2Checks()[3]}).result == 0) return;
     for (int p = 28; p <= 41; ++p)
         if (Code(line2[p]) != L'<' && !UncertainBetween(line2[p], L'<')) return;
     const wchar_t check = Code(line2[42]);
@@ -576,11 +574,8 @@ public:
                 const int64_t height = r.rcChar.bottom - r.rcChar.top;
                 const wchar_t c = Code(r);
                 if (height <= 0 || !IsZoneChar(c) || !ReadSurely(r)) continue;
-                if (c == L'<') {
-                    fillers_.push_back(height);
-                    continue;
-                }
-                same_[c].push_back(height);
+                if (c == L'<') fillers_.push_back(height);
+                else same_[c].push_back(height);
                 if (ReachesTheFacesHeight(c)) reaching_.push_back(height);
             }
         }
@@ -798,9 +793,7 @@ int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
             if (line2[i + 1].rcChar.left - line2[i].rcChar.right > 2 * mean) line2.clear();
     }
 
-    std::wstring country;
-    if (line1.size() >= 40) country = CodeAt(line1, 2);
-    else if (line2.size() == 44) country = CodeAt(line2, 10);
+    const std::wstring country = line1.size() >= 40 ? CodeAt(line1, 2) : line2.size() == 44 ? CodeAt(line2, 10) : L"";
 
     ModifyPPMRZ1(line1, visa);
     if (line2.size() != 44) return 1;
@@ -824,14 +817,9 @@ int ModifyPPMRZ1(std::vector<_OCR_RESULT>& line1, bool visa) {
         return 1;
     }
 
-    int i = -1;
-    for (int k = 12; k < n - 1; ++k) {
-        if (at(k - 1) == L'<' && at(k) == L'<' && at(k + 1) == L'<') {
-            i = k;
-            break;
-        }
-    }
-    if (i < 0) return 1;
+    int i = 12;
+    while (i < n - 1 && !(at(i - 1) == L'<' && at(i) == L'<' && at(i + 1) == L'<')) ++i;
+    if (i >= n - 1) return 1;
 
     // The names end at the run of three fillers, unless a run of capitals follows it directly:
     // that run and the one character after it stay.
@@ -1032,8 +1020,7 @@ int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
     // read.
     if (line1.size() == 36 && LineText(line1).rfind(L"IDFRA", 0) == 0) DepartmentDigits(line1);
     if (line2.size() != 36 || LineText(line1).rfind(L"IDFRA", 0) == 0) return 1;
-    const bool visa = !line1.empty() && Code(line1.front()) == L'V';
-    const ZoneChecks& checks = visa ? Visa36Checks() : Card36Checks();
+    const ZoneChecks& checks = !line1.empty() && Code(line1.front()) == L'V' ? Visa36Checks() : Card36Checks();
     FillersOfAFillersHeightOnLine(line2, heights, HeldByAgreeingChecks({&line1, &line2}, checks, 1), checks, 1);
     // The nationality (10-12) prints letters or fillers: a '0' or '1' read uncertainly against
     // 'O' or 'I' there is the letter.
