@@ -43,12 +43,10 @@ inline wchar_t Code(const _OCR_RESULT& r) { return static_cast<wchar_t>(r.wCandi
 inline void SetCode(_OCR_RESULT& r, wchar_t c) { r.wCandidate[0] = static_cast<uint16_t>(c); }
 inline bool IsCapital(wchar_t c) { return c >= L'A' && c <= L'Z'; }
 inline bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
-bool SameCodes(const Line& a, size_t ia, const Line& b, size_t ib) {
-    for (size_t k = 0; k < 3; ++k) {
-        if (Code(a[ia + k]) != Code(b[ib + k])) return false;
-    }
-    return true;
+// r takes its k-th candidate for its reading, the one read before in its place.
+inline void TakeCandidate(_OCR_RESULT& r, int k) {
+    std::swap(r.wCandidate[0], r.wCandidate[k]);
+    std::swap(r.wDistance[0], r.wDistance[k]);
 }
 
 std::wstring CodeAt(const Line& line, size_t pos) {
@@ -128,11 +126,12 @@ struct ZoneChecks {
     size_t length = 0;  // the lines' length
 };
 
+// The document number, the birth date and the expiry date of a second line of 36 or 44.
+constexpr CheckedField kNumber{1, 0, 8, 9, false, false}, kBirth{1, 13, 18, 19, true, false},
+                       kExpiry{1, 21, 26, 27, true, false};
+
 const ZoneChecks& PassportChecks() {
-    static const ZoneChecks checks{{{1, 0, 8, 9, false, false},
-                                    {1, 13, 18, 19, true, false},
-                                    {1, 21, 26, 27, true, false},
-                                    {1, 28, 41, 42, false, true}},
+    static const ZoneChecks checks{{kNumber, kBirth, kExpiry, {1, 28, 41, 42, false, true}},
                                    {{1, 0, 9}, {1, 13, 19}, {1, 21, 42}},
                                    {1, 43},
                                    {},
@@ -140,22 +139,16 @@ const ZoneChecks& PassportChecks() {
     return checks;
 }
 const ZoneChecks& Visa44Checks() {
-    static const ZoneChecks checks{
-        {{1, 0, 8, 9, false, false}, {1, 13, 18, 19, true, false}, {1, 21, 26, 27, true, false}}, {}, {-1, -1}, {}, 44};
+    static const ZoneChecks checks{{kNumber, kBirth, kExpiry}, {}, {-1, -1}, {}, 44};
     return checks;
 }
 const ZoneChecks& Card36Checks() {
     static const ZoneChecks checks{
-        {{1, 0, 8, 9, false, false}, {1, 13, 18, 19, true, false}, {1, 21, 26, 27, true, false}},
-        {{1, 0, 9}, {1, 13, 19}, {1, 21, 34}},
-        {1, 35},
-        {{1, 28, 34}},
-        36};
+        {kNumber, kBirth, kExpiry}, {{1, 0, 9}, {1, 13, 19}, {1, 21, 34}}, {1, 35}, {{1, 28, 34}}, 36};
     return checks;
 }
 const ZoneChecks& Visa36Checks() {
-    static const ZoneChecks checks{
-        {{1, 0, 8, 9, false, false}, {1, 13, 18, 19, true, false}, {1, 21, 26, 27, true, false}}, {}, {-1, -1}, {}, 36};
+    static const ZoneChecks checks{{kNumber, kBirth, kExpiry}, {}, {-1, -1}, {}, 36};
     return checks;
 }
 const ZoneChecks& Card30Checks() {
@@ -201,11 +194,12 @@ private:
     int sum_ = 0, count_ = 0, previous_ = 0;
 };
 
-bool FieldAgreesAsRead(const ZoneLines& lines, const CheckedField& f) {
+bool FieldAgrees(const Line& line, const CheckedField& f) {
     CheckSum sum;
-    sum.Add(*lines[f.line], f.first, f.last);
-    return sum.Agrees(Code((*lines[f.line])[f.check]), f.fillerCheck);
+    sum.Add(line, f.first, f.last);
+    return sum.Agrees(Code(line[f.check]), f.fillerCheck);
 }
+bool FieldAgreesAsRead(const ZoneLines& lines, const CheckedField& f) { return FieldAgrees(*lines[f.line], f); }
 
 bool CompositeAgrees(const ZoneLines& lines, const ZoneChecks& checks) {
     CheckSum sum;
@@ -213,40 +207,58 @@ bool CompositeAgrees(const ZoneLines& lines, const ZoneChecks& checks) {
     return sum.Agrees(Code((*lines[checks.composite.line])[checks.composite.position]), false);
 }
 
+// Whether r was read surely against the candidates `allows(c)` admits: near enough to be a
+// reading of its glyph at all, none of them offered within kUncertainMargin.
+template <typename Allows>
+bool ReadSurelyAgainst(const _OCR_RESULT& r, Allows allows) {
+    if (r.wDistance[0] > kNoGlyphDistance) return false;
+    for (int k = 1; k < 5; ++k) {
+        const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
+        if (c != 0 && allows(c) && WithinMargin(r.wDistance[0], r.wDistance[k])) return false;
+    }
+    return true;
+}
+bool ReadSurely(const _OCR_RESULT& r) {
+    return ReadSurelyAgainst(r, [](wchar_t) { return true; });
+}
+
 // Whether the characters at `places` other than `settlingAt` were all read surely for a field's
-// one settling change: each near enough to be a reading of its glyph, no candidate the place
-// allows (`allows(place, c)`) offered within kUncertainMargin.
+// one settling change, against the candidates the place allows (`allows(place, c)`).
 template <typename Allows>
 bool OthersReadSurely(const ZoneLines& lines, const std::vector<Place>& places, const Place* settlingAt, Allows allows) {
     for (const Place& place : places) {
-        const _OCR_RESULT& r = (*lines[place.line])[place.position];
-        if (&place == settlingAt) continue;
-        if (r.wDistance[0] > kNoGlyphDistance) return false;
-        for (int k = 1; k < 5; ++k) {
-            const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
-            if (c != 0 && allows(place, c) && WithinMargin(r.wDistance[0], r.wDistance[k])) return false;
-        }
+        const auto allowed = [&](wchar_t c) { return allows(place, c); };
+        if (&place != settlingAt && !ReadSurelyAgainst((*lines[place.line])[place.position], allowed)) return false;
     }
     return true;
+}
+
+// A settling change takes a character to another of the place's kind, a letter to a digit, but
+// never a digit to a letter: a number printed with a failing check digit (a void specimen's)
+// whose 0 beside a letter would agree as O comes back as printed, failing.  A letter printed
+// among a number's digits and read as the digit it looks like stays a digit, failing: the
+// reading does not say which of the two was printed, and only one of them is read.
+bool SettlingTakes(const ZoneLines& lines, const Place& place, wchar_t to) {
+    const wchar_t read = Code((*lines[place.line])[place.position]);
+    return !(IsDigit(read) && IsCapital(to));
 }
 
 // The one change that settles a failing field: each character at `places` may change to a
 // candidate read within kUncertainMargin of it that the place allows (`allows(place, c)`); the
 // change is made only where exactly one of those changes makes the field agree (`agrees()`,
 // asked of the lines as they then stand), that candidate is the nearest its character offers
-// among those the place allows (the recogniser's next choice there), and `takes(place,
-// candidate)` accepts its kind.  A change agreeing with a candidate beyond kNoGlyphDistance
-// settles nothing, and neither does one in a field whose other characters are not all read surely
-// (OthersReadSurely: a date's 0 offered about as much an O is read surely, a number's K read W
-// about as much a Q is not): one of them may be misread as well, and the one change then agrees
-// by chance with characters not printed.  True then; otherwise false and the lines as they were.
-// A field that fails
-// through a character read surely, or one printed failing, finds a change agreeing by chance one
-// time in ten for each candidate tried, and then mostly more than one, or one the recogniser put
-// behind another it offered nearer (a 3 read T, 7 offered before X: the X that agrees is no
-// settling).
-template <typename Allows, typename Agrees, typename Takes>
-bool SettleByOneChange(const ZoneLines& lines, const std::vector<Place>& places, Allows allows, Agrees agrees, Takes takes) {
+// among those the place allows (the recogniser's next choice there), and SettlingTakes accepts
+// its kind.  A change agreeing with a candidate beyond kNoGlyphDistance settles nothing, and
+// neither does one in a field whose other characters are not all read surely (OthersReadSurely:
+// a date's 0 offered about as much an O is read surely, a number's K read W about as much a Q is
+// not): one of them may be misread as well, and the one change then agrees by chance with
+// characters not printed.  True then; otherwise false and the lines as they were.  A field that
+// fails through a character read surely, or one printed failing, finds a change agreeing by
+// chance one time in ten for each candidate tried, and then mostly more than one, or one the
+// recogniser put behind another it offered nearer (a 3 read T, 7 offered before X: the X that
+// agrees is no settling).
+template <typename Allows, typename Agrees>
+bool SettleByOneChange(const ZoneLines& lines, const std::vector<Place>& places, Allows allows, Agrees agrees) {
     const Place* settlingAt = nullptr;
     wchar_t settlingTo = 0;
     int settling = 0;
@@ -273,20 +285,10 @@ bool SettleByOneChange(const ZoneLines& lines, const std::vector<Place>& places,
             nearest = k == nearestK || r.wDistance[k] == r.wDistance[nearestK];
         }
     }
-    if (settling != 1 || !nearest || !takes(*settlingAt, settlingTo)) return false;
+    if (settling != 1 || !nearest || !SettlingTakes(lines, *settlingAt, settlingTo)) return false;
     if (!OthersReadSurely(lines, places, settlingAt, allows)) return false;
     SetCode((*lines[settlingAt->line])[settlingAt->position], settlingTo);
     return true;
-}
-
-// A settling change takes a character to another of the place's kind, a letter to a digit, but
-// never a digit to a letter: a number printed with a failing check digit (a void specimen's)
-// whose 0 beside a letter would agree as O comes back as printed, failing.  A letter printed
-// among a number's digits and read as the digit it looks like stays a digit, failing: the
-// reading does not say which of the two was printed, and only one of them is read.
-bool SettlingTakes(const ZoneLines& lines, const Place& place, wchar_t to) {
-    const wchar_t read = Code((*lines[place.line])[place.position]);
-    return !(IsDigit(read) && IsCapital(to));
 }
 
 // The places of a field, its check character last.
@@ -304,26 +306,31 @@ bool FieldAllows(const CheckedField& f, const Place& place, wchar_t c) {
     return f.date ? IsDigit(c) : IsZoneChar(c);
 }
 
+// Whether a character-kind rule lies within the line, and whether c is of the kind it asks for
+// (0 a digit, 1 a capital, 2 a filler).
+bool RuleWithin(const Line& line, const CCharInfo& rule) {
+    return rule.nFirst >= 0 && rule.nFirst <= rule.nLast && rule.nLast < static_cast<int>(line.size());
+}
+bool OfRulesKind(const CCharInfo& rule, wchar_t c) {
+    return rule.nKind == 0 ? IsDigit(c) : rule.nKind == 1 ? IsCapital(c) : rule.nKind == 2 && c == L'<';
+}
+
 // A country's character-kind rule (CheckMRZCHAR) applied only where the character was read
 // uncertainly against the candidate the rule takes.  A filler stays where the rule asks for a
 // digit: a date's unknown part, an empty field.
 void ApplyRuleWhereUncertain(Line& line, const CCharInfo& rule) {
-    if (rule.nFirst < 0 || rule.nFirst > rule.nLast || rule.nLast >= static_cast<int>(line.size())) return;
+    if (!RuleWithin(line, rule)) return;
     for (int p = rule.nFirst; p <= rule.nLast; ++p) {
         _OCR_RESULT& r = line[p];
         if (rule.nKind == 0 && Code(r) == L'<') continue;
         for (int k = 0; k < 5; ++k) {
             const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
-            const bool fits = rule.nKind == 0 ? IsDigit(c) : rule.nKind == 1 ? IsCapital(c) : c == L'<';
-            if (!fits) continue;
+            if (!OfRulesKind(rule, c)) continue;
             if (k > 0 && UncertainBetween(r, c)) SetCode(r, c);
             break;
         }
     }
 }
-
-// The personal-number check alone (positions 28-41 against 42, a filler counting 0).
-bool PersonalNumberAgrees(const Line& line2) { return ScanLine(LineText(line2), {PassportLine2Checks()[3]}).result == 0; }
 
 // A personal number of more than ten fillers whose check fails: its few other characters are
 // specks among the fillers where each was read uncertainly against the filler (and its check
@@ -332,7 +339,8 @@ bool PersonalNumberAgrees(const Line& line2) { return ScanLine(LineText(line2), 
 void ClearSpecksOfAnEmptyPersonalNumber(Line& line2) {
     int fillers = 0;
     for (int p = 28; p <= 41; ++p) fillers += Code(line2[p]) == L'<';
-    if (fillers <= 10 || PersonalNumberAgrees(line2)) return;
+    // The personal number's check alone (28-41 against 42, a filler counting 0).
+    if (fillers <= 10 || ScanLine(LineText(line2), {PassportLine2Checks()[3]}).result == 0) return;
     for (int p = 28; p <= 41; ++p)
         if (Code(line2[p]) != L'<' && !UncertainBetween(line2[p], L'<')) return;
     const wchar_t check = Code(line2[42]);
@@ -352,15 +360,13 @@ bool TheOtherTieAgrees(const ZoneLines& lines, const CheckedField& f, const Line
     const Line taken = line;
     line = asRead;
     bool another = false;
-    for (const Place& place : PlacesOf(f)) {
-        if (place.position == f.check) continue;
-        _OCR_RESULT& r = line[place.position];
+    for (int p = f.first; p <= f.last && !another; ++p) {
+        _OCR_RESULT& r = line[p];
         const wchar_t read = Code(r), letter = LetterLike(read);
         if (letter == 0 || !UncertainBetween(r, letter)) continue;
         SetCode(r, letter);
         another = FieldAgreesAsRead(lines, f);
         SetCode(r, read);
-        if (another) break;
     }
     line = taken;
     return another;
@@ -391,9 +397,9 @@ bool APartOfTheChangesAgrees(const ZoneLines& lines, const CheckedField& f, cons
 // about as well as 0 and 1 taken for the digits where the field then agrees, no part of those
 // changes alone agrees as well (APartOfTheChangesAgrees: else the field stays as read) and the tie
 // taken the other way round at one of its 0's or 1's does not (TheOtherTieAgrees: the O's of a
-// number printed with letters, one read O and one 0), then the issuing state's kinds
-// of the number's characters (`country`, a passport's) where the field then agrees; else the
-// field's one settling change (SettleByOneChange).  A field that agrees stays as read.
+// number printed with letters, one read O and one 0), then the issuing state's kinds of the
+// number's characters (`country`, a passport's) where the field then agrees; else the field's one
+// settling change (SettleByOneChange).  A field that agrees stays as read.
 void RepairFailingField(const ZoneLines& lines, const CheckedField& f, const std::wstring& country) {
     Line& line = *lines[f.line];
     const auto agrees = [&] { return FieldAgreesAsRead(lines, f); };
@@ -424,30 +430,24 @@ void RepairFailingField(const ZoneLines& lines, const CheckedField& f, const std
             line = before;
         }
     }
-    SettleByOneChange(
-        lines, PlacesOf(f), [&f](const Place& place, wchar_t c) { return FieldAllows(f, place, c); }, agrees,
-        [&lines](const Place& place, wchar_t to) { return SettlingTakes(lines, place, to); });
+    SettleByOneChange(lines, PlacesOf(f), [&f](const Place& place, wchar_t c) { return FieldAllows(f, place, c); }, agrees);
 }
 
 // The digit a letter read where the layout puts one takes: the first digit among its candidates,
-// or, in a date whose only letter it is, the one among them that makes the date agree with its
-// check digit where one does (the date's misread is that letter, and one digit value there
-// agrees); 0 for a letter offering no digit.
-wchar_t DigitForLetter(Line& line, int p, const CheckedField* date) {
+// or, in a date whose only letter it is (`aloneIn`), the one among them that makes the date agree
+// with its check digit where one does (the date's misread is that letter, and one digit value
+// there agrees); 0 for a letter offering no digit.
+wchar_t DigitForLetter(Line& line, int p, const CheckedField* aloneIn) {
     _OCR_RESULT& r = line[p];
     wchar_t first = 0;
     const wchar_t letter = Code(r);
-    bool alone = date != nullptr;
-    for (int q = date ? date->first : 0; date && q <= date->last && alone; ++q) alone = q == p || !IsCapital(Code(line[q]));
     for (int k = 1; k < 10 && r.wCandidate[k] != 0; ++k) {
         const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
         if (!IsDigit(c)) continue;
         if (first == 0) first = c;
-        if (!alone) break;
+        if (!aloneIn) break;
         SetCode(r, c);
-        CheckSum sum;
-        sum.Add(line, date->first, date->last);
-        const bool agrees = sum.Agrees(Code(line[date->check]), false);
+        const bool agrees = FieldAgrees(line, *aloneIn);
         SetCode(r, letter);
         if (agrees) return c;
     }
@@ -479,12 +479,12 @@ std::vector<bool> DigitsWhereTheLayoutWantsThem(const ZoneLines& lines, const Zo
         Line& line = *lines[place.line];
         _OCR_RESULT& r = line[place.position];
         if (!IsCapital(Code(r))) return;
-        const wchar_t digit = DigitForLetter(line, place.position, date);
+        const CheckedField* aloneIn = date && LettersIn(line, *date) == 1 ? date : nullptr;
+        const wchar_t digit = DigitForLetter(line, place.position, aloneIn);
         for (int k = 1; k < 10 && r.wCandidate[k] != 0 && digit != 0; ++k) {
             if (static_cast<wchar_t>(r.wCandidate[k]) != digit) continue;
-            if ((date && LettersIn(line, *date) == 1) || UncertainBetween(r, digit)) {
-                std::swap(r.wCandidate[0], r.wCandidate[k]);
-                std::swap(r.wDistance[0], r.wDistance[k]);
+            if (aloneIn || UncertainBetween(r, digit)) {
+                TakeCandidate(r, k);
                 held[field] = true;
             }
             break;
@@ -522,13 +522,11 @@ void RepairZone(const ZoneLines& lines, const ZoneChecks& checks, const std::vec
     for (const LineSpan& s : checks.compositeOnly)
         for (int p = s.first; p <= s.last; ++p) places.push_back({s.line, p});
     places.push_back(checks.composite);
-    const Place composite = checks.composite;
-    SettleByOneChange(
-        lines, places,
-        [composite](const Place& place, wchar_t c) {
-            return place.line == composite.line && place.position == composite.position ? IsDigit(c) : IsZoneChar(c);
-        },
-        agrees, [&lines](const Place& place, wchar_t to) { return SettlingTakes(lines, place, to); });
+    const Place at = checks.composite;
+    const auto allows = [at](const Place& place, wchar_t c) {
+        return place.line == at.line && place.position == at.position ? IsDigit(c) : IsZoneChar(c);
+    };
+    SettleByOneChange(lines, places, allows, agrees);
 }
 
 // Whether a check digit of `checks` weighs position p of line l: a field's data or check
@@ -539,15 +537,6 @@ bool ChecksWeigh(const ZoneChecks& checks, int l, int p) {
     for (const LineSpan& s : checks.compositeData)
         if (s.line == l && p >= s.first && p <= s.last) return true;
     return checks.composite.line == l && checks.composite.position == p;
-}
-
-// Whether r was read surely: no other candidate offered within the margin, and near enough to
-// be a reading of its glyph at all.
-bool ReadSurely(const _OCR_RESULT& r) {
-    if (r.wDistance[0] > kNoGlyphDistance) return false;
-    for (int k = 1; k < 5; ++k)
-        if (r.wCandidate[k] != 0 && WithinMargin(r.wDistance[0], r.wDistance[k])) return false;
-    return true;
 }
 
 // The glyphs whose strokes reach the top and the foot of the face's height with a bar or an arc
@@ -585,11 +574,8 @@ public:
                 const int64_t height = r.rcChar.bottom - r.rcChar.top;
                 const wchar_t c = Code(r);
                 if (height <= 0 || !IsZoneChar(c) || !ReadSurely(r)) continue;
-                if (c == L'<') {
-                    fillers_.push_back(height);
-                    continue;
-                }
-                same_[c].push_back(height);
+                if (c == L'<') fillers_.push_back(height);
+                else same_[c].push_back(height);
                 if (ReachesTheFacesHeight(c)) reaching_.push_back(height);
             }
         }
@@ -669,24 +655,29 @@ void FillersOfAFillersHeightWhereFree(Line& line, const ZoneBoxHeights& zone, He
 // not read to the layout's length cannot be weighed, and holds what it covers as agreeing.
 std::vector<bool> HeldByAgreeingChecks(const ZoneLines& lines, const ZoneChecks& checks, int l) {
     std::vector<bool> held(checks.length, false);
-    const auto readWhole = [&lines, &checks](int line) {
-        return line < static_cast<int>(lines.size()) && lines[line] && lines[line]->size() == checks.length;
-    };
     for (const CheckedField& f : checks.fields) {
-        if (f.line != l || (readWhole(f.line) && !FieldAgreesAsRead(lines, f))) continue;
+        if (f.line != l || (Present(lines, checks, f.line) && !FieldAgreesAsRead(lines, f))) continue;
         for (int p = f.first; p <= f.last; ++p) held[p] = true;
         held[f.check] = true;
     }
-    if (checks.composite.line < 0) return held;
-    bool whole = readWhole(checks.composite.line);
-    for (const LineSpan& s : checks.compositeData) whole = whole && readWhole(s.line);
-    if (whole && !CompositeAgrees(lines, checks)) return held;
+    if (checks.composite.line < 0 || (CompositePresent(lines, checks) && !CompositeAgrees(lines, checks))) return held;
     for (const LineSpan& s : checks.compositeData)
         if (s.line == l)
             for (int p = s.first; p <= s.last; ++p) held[p] = true;
     if (checks.composite.line == l) held[checks.composite.position] = true;
     return held;
 }
+
+// Fillers of a filler's height on line l of a zone laid out as `checks`, the positions of `held`
+// (HeldByAgreeingChecks) left as read where the checks weigh them.
+void FillersOfAFillersHeightOnLine(Line& line, const ZoneBoxHeights& zone, const std::vector<bool>& held,
+                                   const ZoneChecks& checks, int l) {
+    FillersOfAFillersHeightWhereFree(
+        line, zone, [&held](int p) { return held[p]; }, [&checks, l](int p) { return ChecksWeigh(checks, l, p); });
+}
+
+// No position of a line: for one no check digit weighs (a passport's or a visa's first).
+bool Nowhere(int) { return false; }
 
 // Whether every character of the code at `at` that differs from the one at `by` was read
 // uncertainly between the two: only then may the code be overwritten (a code printed as it is,
@@ -738,8 +729,7 @@ int RepairLine2(Line& line2, const std::wstring& countryCode, const std::vector<
 }  // namespace
 
 void FillersOfAFillersHeight(std::vector<_OCR_RESULT>& line) {
-    const auto none = [](int) { return false; };
-    FillersOfAFillersHeightWhereFree(line, ZoneBoxHeights({&line}), none, none);
+    FillersOfAFillersHeightWhereFree(line, ZoneBoxHeights({&line}), Nowhere, Nowhere);
 }
 
 std::wstring LineText(const std::vector<_OCR_RESULT>& line) {
@@ -750,7 +740,7 @@ std::wstring LineText(const std::vector<_OCR_RESULT>& line) {
 }
 
 void CheckCountryCode(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2, CountryLookup known) {
-    if (line1.size() < 36 || line2.size() < 36 || SameCodes(line1, 2, line2, 10)) return;
+    if (line1.size() < 36 || line2.size() < 36 || CodeAt(line1, 2) == CodeAt(line2, 10)) return;
     for (size_t k = 0; k < 3; ++k) {
         if (Code(line1[2 + k]) == L'6') SetCode(line1[2 + k], L'G');
         if (Code(line2[10 + k]) == L'6') SetCode(line2[10 + k], L'G');
@@ -776,16 +766,13 @@ int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
         int64_t sum = 0;
         for (const _OCR_RESULT& r : line2) sum += (r.rcChar.top + r.rcChar.bottom) / 2;
         const int64_t mean = sum / count;
-        std::vector<int64_t> low;
+        int64_t front = 0, back = 0;
         for (int64_t i = 0; i < count; ++i) {
             const tagRECT& rc = line2[i].rcChar;
-            if ((rc.top + rc.bottom) / 2 - mean > 20) low.push_back(i);
+            if ((rc.top + rc.bottom) / 2 - mean > 20) ++(i > count / 2 ? back : front);
         }
-        for (int64_t index : low) {
-            if (line2.empty()) break;
-            if (index > count / 2) line2.pop_back();
-            else line2.erase(line2.begin());
-        }
+        line2.erase(line2.end() - back, line2.end());
+        line2.erase(line2.begin(), line2.begin() + front);
     }
 
     // A visa's line 2 (line 1 opens with the visa's document code V) prints optional data where a
@@ -793,30 +780,20 @@ int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
     const bool visaZone = visa || (!line1.empty() && Code(line1.front()) == L'V');
     const ZoneChecks& checks = visaZone ? Visa44Checks() : PassportChecks();
     const ZoneBoxHeights heights({&line1, &line2});
-    const auto none = [](int) { return false; };
-    FillersOfAFillersHeightWhereFree(line1, heights, none, none);
-    if (line2.size() == 44) {
-        const std::vector<bool> held = HeldByAgreeingChecks({&line1, &line2}, checks, 1);
-        FillersOfAFillersHeightWhereFree(
-            line2, heights, [&held](int p) { return held[p]; }, [&checks](int p) { return ChecksWeigh(checks, 1, p); });
-    }
+    FillersOfAFillersHeightWhereFree(line1, heights, Nowhere, Nowhere);
+    if (line2.size() == 44)
+        FillersOfAFillersHeightOnLine(line2, heights, HeldByAgreeingChecks({&line1, &line2}, checks, 1), checks, 1);
 
     // A gap wider than two characters means the line was not read as one line.
     if (line2.size() == 44) {
         int64_t widths = 0;
         for (const _OCR_RESULT& r : line2) widths += r.rcChar.right - r.rcChar.left;
         const int64_t mean = widths / 44;
-        for (size_t i = 0; i + 1 < line2.size(); ++i) {
-            if (line2[i + 1].rcChar.left - line2[i].rcChar.right > 2 * mean) {
-                line2.clear();
-                break;
-            }
-        }
+        for (size_t i = 0; i + 1 < line2.size(); ++i)
+            if (line2[i + 1].rcChar.left - line2[i].rcChar.right > 2 * mean) line2.clear();
     }
 
-    std::wstring country;
-    if (line1.size() >= 40) country = CodeAt(line1, 2);
-    else if (line2.size() == 44) country = CodeAt(line2, 10);
+    const std::wstring country = line1.size() >= 40 ? CodeAt(line1, 2) : line2.size() == 44 ? CodeAt(line2, 10) : L"";
 
     ModifyPPMRZ1(line1, visa);
     if (line2.size() != 44) return 1;
@@ -834,21 +811,15 @@ int ModifyPPMRZ1(std::vector<_OCR_RESULT>& line1, bool visa) {
     auto at = [&line1](int p) { return Code(line1[p]); };
 
     if (CodeAt(line1, 2) == L"LBN") {
-        for (int k = 13; k < n; ++k) {
+        for (int k = 13; k < n; ++k)
             if (at(k - 2) == L'<' && at(k) == L'<' && at(k - 1) != L'<') SetCode(line1[k - 1], L'<');
-        }
         if (n == 44 && at(41) == L'<' && at(42) == L'<' && at(43) != L'<') SetCode(line1[43], L'<');
         return 1;
     }
 
-    int i = -1;
-    for (int k = 12; k < n - 1; ++k) {
-        if (at(k - 1) == L'<' && at(k) == L'<' && at(k + 1) == L'<') {
-            i = k;
-            break;
-        }
-    }
-    if (i < 0) return 1;
+    int i = 12;
+    while (i < n - 1 && !(at(i - 1) == L'<' && at(i) == L'<' && at(i + 1) == L'<')) ++i;
+    if (i >= n - 1) return 1;
 
     // The names end at the run of three fillers, unless a run of capitals follows it directly:
     // that run and the one character after it stay.
@@ -883,46 +854,28 @@ void CheckMRZ2CHARNumInfo(std::vector<_OCR_RESULT>& line2, const std::wstring& c
 }
 
 int GetMRZ2NumCharInfo(std::vector<CCharInfo>& rules, const std::wstring& code, int mode) {
+    // The issuing states whose document numbers print characters of one kind at given places.
+    static const std::map<std::wstring, std::vector<CCharInfo>> kNumbers{
+        {L"CHN", {{1, 8, 0}}}, {L"FRA", {{0, 1, 0}, {2, 3, 1}, {4, 8, 0}}}, {L"CAN", {{2, 7, 0}, {0, 1, 1}}},
+        {L"JPN", {{2, 7, 0}, {0, 1, 1}}}, {L"RUS", {{0, 8, 0}}}, {L"ESP", {{2, 6, 0}}},
+        {L"THA", {{0, 0, 1}}}, {L"ISL", {{0, 0, 1}}}};
     rules.clear();
-    const bool number = mode == 1 || mode == 3;
-    const bool personal = mode == 2 || mode == 3;
-    if (number) {
-        if (code == L"CHN") {
-            rules.push_back({1, 8, 0});
-        } else if (code == L"FRA") {
-            rules.push_back({0, 1, 0});
-            rules.push_back({2, 3, 1});
-            rules.push_back({4, 8, 0});
-        } else if (code == L"CAN" || code == L"JPN") {
-            rules.push_back({2, 7, 0});
-            rules.push_back({0, 1, 1});
-        } else if (code == L"RUS") {
-            rules.push_back({0, 8, 0});
-        } else if (code == L"ESP") {
-            rules.push_back({2, 6, 0});
-        } else if (code == L"THA" || code == L"ISL") {
-            rules.push_back({0, 0, 1});
-        }
-    }
-    if (personal && code == L"ESP") rules.push_back({28, 28, 1});
+    const auto number = kNumbers.find(code);
+    if ((mode == 1 || mode == 3) && number != kNumbers.end()) rules = number->second;
+    if ((mode == 2 || mode == 3) && code == L"ESP") rules.push_back({28, 28, 1});
     return 0;
 }
 
 void CheckMRZCHAR(std::vector<_OCR_RESULT>& line, const CCharInfo& rule) {
-    if (rule.nFirst < 0 || rule.nFirst > rule.nLast || rule.nLast >= static_cast<int>(line.size())) return;
+    if (!RuleWithin(line, rule)) return;
     for (int p = rule.nFirst; p <= rule.nLast; ++p) {
         _OCR_RESULT& r = line[p];
-        if (rule.nKind == 2) {
-            SetCode(r, L'<');
-            continue;
-        }
-        for (int k = 0; k < 5; ++k) {
-            const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
-            if ((rule.nKind == 0 && IsDigit(c)) || (rule.nKind == 1 && IsCapital(c))) {
-                SetCode(r, c);
+        for (int k = 0; k < 5 && rule.nKind != 2; ++k)
+            if (OfRulesKind(rule, static_cast<wchar_t>(r.wCandidate[k]))) {
+                SetCode(r, static_cast<wchar_t>(r.wCandidate[k]));
                 break;
             }
-        }
+        if (rule.nKind == 2) SetCode(r, L'<');
     }
 }
 
@@ -933,10 +886,7 @@ int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line
     for (int l = 0; l < 2; ++l) held.push_back(HeldByAgreeingChecks(lines, checks, l));
     const ZoneBoxHeights heights({lines[0], lines[1]});
     for (int l = 0; l < 2; ++l)
-        if (lines[l])
-            FillersOfAFillersHeightWhereFree(
-                *lines[l], heights, [&held, l](int p) { return held[l][p]; },
-                [&checks, l](int p) { return ChecksWeigh(checks, l, p); });
+        if (lines[l]) FillersOfAFillersHeightOnLine(*lines[l], heights, held[l], checks, l);
     RepairZone(lines, checks, DigitsWhereTheLayoutWantsThem(lines, checks), std::wstring());
     return 1;
 }
@@ -969,8 +919,7 @@ bool SettleCountryCode(std::vector<_OCR_RESULT>& line, size_t at, const std::wst
     // the character read it was read (per thousand of its distance).
     struct Change {
         size_t position;
-        int candidate;
-        int gap;
+        int candidate, gap;
         std::wstring code;
     };
     std::vector<Change> changes;
@@ -987,8 +936,8 @@ bool SettleCountryCode(std::vector<_OCR_RESULT>& line, size_t at, const std::wst
         }
     }
     if (changes.empty()) return false;
-    int nearest = changes.front().gap;
-    for (const Change& change : changes) nearest = std::min(nearest, change.gap);
+    const auto byGap = [](const Change& a, const Change& b) { return a.gap < b.gap; };
+    const int nearest = std::min_element(changes.begin(), changes.end(), byGap)->gap;
     const Change* taken = nullptr;
     bool alike = true;  // every nearest change makes one code
     for (const Change& change : changes) {
@@ -997,9 +946,7 @@ bool SettleCountryCode(std::vector<_OCR_RESULT>& line, size_t at, const std::wst
         if (!taken || change.code == other) taken = &change;
     }
     if (!alike && taken->code != other) return false;
-    _OCR_RESULT& r = line[at + taken->position];
-    std::swap(r.wCandidate[0], r.wCandidate[taken->candidate]);
-    std::swap(r.wDistance[0], r.wDistance[taken->candidate]);
+    TakeCandidate(line[at + taken->position], taken->candidate);
     return true;
 }
 
@@ -1066,19 +1013,15 @@ int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
         }
     }
     const ZoneBoxHeights heights({&line1, &line2});
-    const auto none = [](int) { return false; };
-    FillersOfAFillersHeightWhereFree(line1, heights, none, none);
+    FillersOfAFillersHeightWhereFree(line1, heights, Nowhere, Nowhere);
     // The French identity card ("IDFRA" on line 1) lays its lines out otherwise: line 1 ends in
     // the department's and the office's six digits, which a zone's template reads as the names'
     // letters (DepartmentDigits), and line 2's check digits stand elsewhere, so that it stays as
     // read.
     if (line1.size() == 36 && LineText(line1).rfind(L"IDFRA", 0) == 0) DepartmentDigits(line1);
     if (line2.size() != 36 || LineText(line1).rfind(L"IDFRA", 0) == 0) return 1;
-    const bool visa = !line1.empty() && Code(line1.front()) == L'V';
-    const ZoneChecks& checks = visa ? Visa36Checks() : Card36Checks();
-    const std::vector<bool> held = HeldByAgreeingChecks({&line1, &line2}, checks, 1);
-    FillersOfAFillersHeightWhereFree(
-        line2, heights, [&held](int p) { return held[p]; }, [&checks](int p) { return ChecksWeigh(checks, 1, p); });
+    const ZoneChecks& checks = !line1.empty() && Code(line1.front()) == L'V' ? Visa36Checks() : Card36Checks();
+    FillersOfAFillersHeightOnLine(line2, heights, HeldByAgreeingChecks({&line1, &line2}, checks, 1), checks, 1);
     // The nationality (10-12) prints letters or fillers: a '0' or '1' read uncertainly against
     // 'O' or 'I' there is the letter.
     for (int p = 10; p <= 12; ++p) {
