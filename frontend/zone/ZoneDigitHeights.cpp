@@ -251,15 +251,12 @@ bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter) {
 NearTell NeighboursTellAZero(const RoundRises& near, double rise) {
     if (near.zeros.size() < kLeastRoundGlyphs) return NearTell::Cannot;
     const double zero = foundation::Median(near.zeros);
-    if (near.letters.size() < kLeastRoundGlyphs) {
-        std::vector<double> off;
-        for (const double z : near.zeros) off.push_back(std::fabs(z - zero));
-        return rise >= zero - std::min(2 * foundation::Median(off), kHalfZeroOverO) ? NearTell::Zero : NearTell::Not;
-    }
-    const double letter = foundation::Median(near.letters);
     // How far the glyphs of each kind lie from their kind's level: the measure's own spread there.
     std::vector<double> off;
     for (const double z : near.zeros) off.push_back(std::fabs(z - zero));
+    if (near.letters.size() < kLeastRoundGlyphs)
+        return rise >= zero - std::min(2 * foundation::Median(off), kHalfZeroOverO) ? NearTell::Zero : NearTell::Not;
+    const double letter = foundation::Median(near.letters);
     for (const double o : near.letters) off.push_back(std::fabs(o - letter));
     const double spread = foundation::Median(off);
     if (zero - letter < std::max(kRoundRisesApart, kNearLevelsApart * spread)) return NearTell::Cannot;
@@ -352,14 +349,14 @@ std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
             const _OCR_RESULT& r = *chars[l][p];
             const wchar_t c = static_cast<wchar_t>(r.wCandidate[0]);
             if (r.wDistance[0] > kZoneRoad.unsureGlyph || !(c == L'0' || (c != 0 && std::wcschr(kRoundLetters, c)))) continue;
+            const double rise = riseOf(l, r);
+            if (std::isnan(rise)) continue;
             // A round letter read with a digit offered near may be a digit, taller: it lifts the
             // letters' level, and takes fewer O's for 0's.  An O read so is in question itself.
-            if ((c != L'O' || ReadSurelyAsItsKind(r)) && !std::isnan(riseOf(l, r)))
-                (c == L'0' ? zoneRises.zeros : zoneRises.letters).push_back(riseOf(l, r));
+            if (c != L'O' || ReadSurelyAsItsKind(r)) (c == L'0' ? zoneRises.zeros : zoneRises.letters).push_back(rise);
             const PlaceKind only = c == L'0' ? PlaceKind::Digits : PlaceKind::Letters;
-            if (!ReadSurelyAsItsKind(r) && KindOfPlace(texts, l, p) != only) continue;
-            const double rise = riseOf(l, r);
-            if (!std::isnan(rise)) neighbours.push_back({l, rise, StrokeContrast(image, r.rcChar), c == L'0'});
+            if (ReadSurelyAsItsKind(r) || KindOfPlace(texts, l, p) == only)
+                neighbours.push_back({l, rise, StrokeContrast(image, r.rcChar), c == L'0'});
         }
     double mean = 0;
     size_t fitted = 0;

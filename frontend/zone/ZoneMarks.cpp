@@ -146,10 +146,7 @@ void Mapped(const Grey& grey, const uint8_t (&levels)[256], Grey& out) {
 // greys are scaled so that the brightest hundredth is white, as the camera's exposure would have
 // made them: the marks are then told at the same shares of their neighbourhood as in any frame.
 bool Brightened(const Grey& grey, Grey& out) {
-    std::vector<size_t> histogram(256, 0);
-    for (uint8_t v : grey.pixels) ++histogram[v];
-    int bright = 255;
-    for (size_t seen = 0; bright > 0 && (seen += histogram[static_cast<size_t>(bright)]) < grey.pixels.size() / 100;) --bright;
+    const int bright = SpanOf(grey).bright;
     if (bright >= kZoneRoad.darkFrameBelow) return false;
     const double gain = 255.0 / std::max(1, bright);
     uint8_t scaled[256];

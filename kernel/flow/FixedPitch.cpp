@@ -259,6 +259,23 @@ std::vector<std::pair<int64_t, int64_t>> InkRuns(const CRawImage& image, const t
     return runs;
 }
 
+// The straight line at0 + slope * x through the points `use` of (xs, ys) by least squares; the
+// determinant of its normal equations is returned (0 where the x's do not vary: the slope 0 then).
+double FitStraightLine(const std::vector<double>& xs, const std::vector<double>& ys, const std::vector<size_t>& use,
+                       double& slope, double& at0) {
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t i : use) {
+        sx += xs[i];
+        sy += ys[i];
+        sxx += xs[i] * xs[i];
+        sxy += xs[i] * ys[i];
+    }
+    const double n = static_cast<double>(use.size()), d = n * sxx - sx * sx;
+    slope = d != 0 ? (n * sxy - sx * sy) / d : 0;
+    at0 = (sy - slope * sx) / n;
+    return d;
+}
+
 }  // namespace
 
 bool KeepToLineRows(const CRawImage& binary, std::vector<tagRECT>& boxes) {
@@ -280,27 +297,15 @@ bool KeepToLineRows(const CRawImage& binary, std::vector<tagRECT>& boxes) {
     if (height <= 0) return false;
     // The centres' straight line by least squares, fitted again without the fifth that lies
     // furthest from the first fit (a box of a lower-case speck or of a tall bracket).
-    auto fit = [&](const std::vector<size_t>& use, double& slope, double& at0) {
-        double sx = 0, sy = 0, sxx = 0, sxy = 0;
-        for (size_t i : use) {
-            sx += xs[i];
-            sy += ys[i];
-            sxx += xs[i] * xs[i];
-            sxy += xs[i] * ys[i];
-        }
-        const double n = static_cast<double>(use.size()), d = n * sxx - sx * sx;
-        slope = d != 0 ? (n * sxy - sx * sy) / d : 0;
-        at0 = (sy - slope * sx) / n;
-    };
     std::vector<size_t> use(xs.size());
     for (size_t i = 0; i < use.size(); ++i) use[i] = i;
     double slope = 0, at0 = 0;
-    fit(use, slope, at0);
+    FitStraightLine(xs, ys, use, slope, at0);
     std::sort(use.begin(), use.end(), [&](size_t a, size_t b) {
         return std::fabs(ys[a] - (at0 + slope * xs[a])) < std::fabs(ys[b] - (at0 + slope * xs[b]));
     });
     use.resize(use.size() - use.size() / 5);
-    fit(use, slope, at0);
+    FitStraightLine(xs, ys, use, slope, at0);
     const double marginAbove = Median(above), marginBelow = Median(below);
     bool changed = false;
     for (size_t k = 0; k < boxes.size(); ++k) {
@@ -482,15 +487,16 @@ bool DropOffPitchStart(int count, std::vector<tagRECT>& boxes) {
     if (line.pitch <= 0 || line.glyph <= 0) return false;
     // The rest's glyphs one to a box: their centres' straight line over their places (least
     // squares), at the pitch measured between them.
-    double sx = 0, sy = 0, sxx = 0, sxy = 0, n = 0;
+    std::vector<double> places, centres;
+    std::vector<size_t> all;
     for (size_t k = 0; k < rest.size(); ++k) {
         if (W(rest[k]) > 1.3 * line.glyph) return false;
-        const double x = static_cast<double>(k), y = Centre(rest[k]);
-        sx += x, sy += y, sxx += x * x, sxy += x * y, n += 1;
+        places.push_back(static_cast<double>(k));
+        centres.push_back(Centre(rest[k]));
+        all.push_back(k);
     }
-    const double d = n * sxx - sx * sx;
-    if (d <= 0) return false;
-    const double pitch = (n * sxy - sx * sy) / d, at0 = (sy - pitch * sx) / n;
+    double pitch = 0, at0 = 0;
+    if (FitStraightLine(places, centres, all, pitch, at0) <= 0) return false;
     if (std::fabs(pitch - line.pitch) > 0.05 * line.pitch) return false;
     // The furthest any of them stands off its place: what the glyphs' own offsets in their places
     // and the cut leave.  The first box stands off its place (one pitch before the rest's first)
