@@ -436,9 +436,11 @@ void RepairFailingField(const ZoneLines& lines, const CheckedField& f, const std
 // The digit a letter read where the layout puts one takes: the first digit among its candidates,
 // or, in a date whose only letter it is (`aloneIn`), the one among them that makes the date agree
 // with its check digit where one does (the date's misread is that letter, and one digit value
-// there agrees); 0 for a letter offering no digit.
+// there agrees); 0 for a letter offering no digit, and for a letter of a date that agrees as read
+// where no digit among its candidates keeps it agreeing (a change would make it fail).
 wchar_t DigitForLetter(Line& line, int p, const CheckedField* aloneIn) {
     _OCR_RESULT& r = line[p];
+    const bool agreesAsRead = aloneIn && FieldAgrees(line, *aloneIn);
     wchar_t first = 0;
     const wchar_t letter = Code(r);
     for (int k = 1; k < 10 && r.wCandidate[k] != 0; ++k) {
@@ -451,7 +453,7 @@ wchar_t DigitForLetter(Line& line, int p, const CheckedField* aloneIn) {
         SetCode(r, letter);
         if (agrees) return c;
     }
-    return first;
+    return agreesAsRead ? 0 : first;
 }
 
 // How many letters the field's data holds as read.
