@@ -814,7 +814,9 @@ TEST(MRZCorrection, CharactersOfAFillersHeightReadAboutAsWellAsAFillerAreFillers
 // Phone frames: a letter read where the layout puts a digit, and a field failing its check digit
 // through one character the recogniser found about as much another.  A date's letter takes the
 // digit offered however far; a check digit's only one offered within a fifth; a failing field
-// takes the one candidate that makes it agree (a C read I, a 1 of a date read 0).  Two letters of
+// takes the one candidate that makes it agree (a C read I, a 1 of a date read 0).  A date that
+// agrees as read with a letter in it (a K where a 0 is printed: both count 0) keeps its letter
+// where no digit offered keeps it agreeing.  Two letters of
 // a personal number read about as well as digits (S and 5), which only together would agree, stay:
 // one change settles a field, and "a number prints digits" decides nothing.  A letter with no digit
 // offered stays, and so does a field that two candidates would settle.
@@ -835,6 +837,9 @@ TEST(MRZCorrection, DigitsWhereTheLayoutWantsThemAndTheOneSettlingCandidate) {
         {"an expiry's 1 read 0, the 1 offered near", {{25, '0', 415, '1', 425}}, true},
         {"an expiry's 1 read 0, the 1 offered far", {{25, '0', 300, '1', 450}}, false},
         {"a personal number's 55 read SS", {{33, 'S', 353, '5', 416}, {34, 'S', 305, '5', 340}}, false},
+        {"a date's 0 read K (agreeing as read), only an 8 offered", {{15, 'K', 300, '8', 450}}, false},
+        {"a date's last 0 read K (agreeing as read), only an 8 offered", {{17, 'K', 300, '8', 450}}, false},
+        {"a date's last 0 read K (agreeing as read), the 0 offered far", {{17, 'K', 300, '0', 450}}, true},
     };
     for (const auto& c : cases) {
         std::string read = specimen;
