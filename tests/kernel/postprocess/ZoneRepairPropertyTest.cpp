@@ -10,10 +10,12 @@
 //   back as printed;
 // - a number printed with two O's at weights 7 and 3 (whose change to 0's cancels in the checks)
 //   and 0's, its O's read O and its 0's either way, each about as well as the other, never comes
-//   back agreeing on anything but the printed zone.
+//   back agreeing on anything but the printed zone;
+// - a line shifted one place by a mark before its first glyph read as a character never comes
+//   back agreeing on another zone.
 // Numbers and optional data are random capitals, digits and fillers, as issuing states print them;
 // the names hold K's, A's and U's.  Each zone's boxes are sharp or blurred as rendered glyphs give
-// them (RandomLook: a blurred K's box as short as a filler's).  Deterministic (fixed seeds); 22,000
+// them (RandomLook: a blurred K's box as short as a filler's).  Deterministic (fixed seeds); 24,000
 // zones in all.
 #include <gtest/gtest.h>
 
@@ -336,6 +338,7 @@ std::string CoveredChanges(Layout layout, const std::vector<std::string>& printe
 
 // Zones a layout: read right, misread surely, a number printed failing, a void zone.
 constexpr int kReadRight = 1200, kMisread = 1600, kFailingNumber = 800, kVoid = 400, kOPairs = 400;
+constexpr int kMarked = 400;
 
 }  // namespace
 
@@ -529,6 +532,44 @@ TEST(ZoneRepairRule, OPairsAtCancellingWeightsAreNotTakenForZeros) {
                 r.wCandidate[1] = static_cast<uint16_t>(r.wCandidate[0] == 'O' ? '0' : 'O');
                 r.wDistance[1] = static_cast<uint16_t>(r.wDistance[0] + r.wDistance[0] / 10);
             }
+            const std::vector<std::string> read = Texts(lines);
+            Repair(layout, lines);
+            const std::vector<std::string> repaired = Texts(lines);
+            if (!AllAgree(layout, repaired) || CoveredChanges(layout, zone, repaired).empty()) continue;
+            if (AllAgree(layout, read) && CoveredChanges(layout, read, repaired).empty()) continue;  // no check sees it
+            if (++failures <= 5) ADD_FAILURE() << Shown(layout, n, zone, read, repaired);
+        }
+        EXPECT_EQ(failures, 0) << Name(layout);
+    }
+}
+
+// (f) A mark before a line's first glyph taken as a character: the line comes to the repairs
+// shifted one place (the mark read I, 1, L, J, Z or 7 in a narrow box just before the first
+// glyph, the line's last character lost).  Whatever the repairs change, an agreeing zone is the
+// printed one, unless it agreed as read and nothing the checks cover changed.
+TEST(ZoneRepairRule, ALineShiftedByAMarkBeforeItNeverComesBackAgreeingOnAnotherZone) {
+    std::mt19937 random(6119);
+    Lines lines;
+    for (Layout layout : kLayouts) {
+        int failures = 0;
+        for (int n = 0; n < kMarked; ++n) {
+            const std::vector<std::string> zone = RandomZone(random, layout);
+            ReadRight(random, zone, [](int, int) { return true; }, lines);
+            std::vector<_OCR_RESULT>& line = lines[random() % zone.size()];
+            _OCR_RESULT mark = line.front();
+            const int gap = 4 + static_cast<int>(random() % 5);
+            mark.rcChar.right = line.front().rcChar.left - gap;
+            mark.rcChar.left = mark.rcChar.right - 3 - static_cast<int>(random() % 4);
+            if (random() % 2) {  // a speck on the line's middle
+                const int64_t middle = (line.front().rcChar.top + line.front().rcChar.bottom) / 2;
+                mark.rcChar.top = middle - 2;
+                mark.rcChar.bottom = middle + 2;
+            }
+            const char kMarks[] = "I1LJZ7";
+            const char as = kMarks[random() % 6];
+            Read(random, mark, as, as, random() % 2 ? Doubt::Near : Doubt::None);
+            line.insert(line.begin(), mark);
+            line.pop_back();
             const std::vector<std::string> read = Texts(lines);
             Repair(layout, lines);
             const std::vector<std::string> repaired = Texts(lines);
