@@ -483,6 +483,17 @@ bool DropBandCrossingEnds(const CRawImage& binary, int count, std::vector<tagREC
 bool DropOffPitchStart(int count, std::vector<tagRECT>& boxes) {
     if (count < 5 || boxes.size() != static_cast<size_t>(count) + 1) return false;
     const std::vector<tagRECT> rest(boxes.begin() + 1, boxes.end());
+    // A first box flatter than any character of the zone stands (a filler, the shortest, two
+    // thirds of the glyphs' height, which one box in eight reaches): a rule or a speck before the
+    // line, whatever the pitch says.
+    std::vector<int64_t> heights;
+    for (const tagRECT& r : rest) heights.push_back(r.bottom - r.top);
+    const size_t kth = heights.size() - 1 - heights.size() / 8;
+    std::nth_element(heights.begin(), heights.begin() + static_cast<std::ptrdiff_t>(kth), heights.end());
+    if (5 * (boxes.front().bottom - boxes.front().top) < 2 * heights[kth]) {
+        boxes.erase(boxes.begin());
+        return true;
+    }
     const LinePitch line = MeasurePitch(rest);
     if (line.pitch <= 0 || line.glyph <= 0) return false;
     // The rest's glyphs one to a box: their centres' straight line over their places (least

@@ -80,16 +80,18 @@ bool DropSpecksOffGlyphs(const CRawImage& binary, std::vector<tagRECT>& boxes);
 // box too many must go from one end or the other.  Answers whether a box was dropped.
 bool DropBandCrossingEnds(const CRawImage& binary, int count, std::vector<tagRECT>& boxes);
 
-// Boxes of a line of `count` characters holding one box more (left to right): without its first
-// box where that stands off the line's pitch and the rest hold a glyph each on it.  The rest's
+// Boxes of a line of `count` characters holding one box more (left to right): without its first box
+// where that stands under two fifths of the glyphs' height (the height one box in eight of the rest
+// reaches; a filler, the flattest character, stands two thirds of it: a rule or a speck before the
+// line), or where it stands off the line's pitch and the rest hold a glyph each on it.  The rest's
 // centres are fitted by a straight line over their places (least squares), whose pitch must be the
 // one measured between them (MeasurePitch) within a twentieth, none of them wider than a glyph by
 // three tenths; the furthest any of them stands off its place (under a quarter of the pitch) is
 // what the glyphs' own offsets and the cut leave.  A first box standing off its place (a pitch
 // before the rest's first) twice as far and more, and more than two pixels, is a mark before the
-// line (a stroke a third of a pitch before its first glyph stands 0.84 of a pitch from that
-// glyph's centre, where the glyphs stand within a twentieth of their places), not a character
-// pushing the line's last character out.  Answers whether the box was dropped.
+// line (a stroke a third of a pitch before its first glyph stands 0.84 of a pitch from that glyph's
+// centre, where the glyphs stand within a twentieth of their places), not a character pushing the
+// line's last character out.  Answers whether the box was dropped.
 bool DropOffPitchStart(int count, std::vector<tagRECT>& boxes);
 
 }  // namespace fixedpitch

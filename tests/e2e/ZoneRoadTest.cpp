@@ -1555,12 +1555,14 @@ TEST_F(ZoneRoad, DISABLED_OPairsUnderAFocusGradientAreNotTakenForZeros) {
 namespace {
 
 // A mark printed before a zone line's first glyph: a speck a tenth of a pitch square on the line's
-// middle, or a stroke slanting as a '/' over the glyphs' height, a tenth of a pitch thick, in
-// grey 80; its right side `gap` pitches left of the glyph's ink.
+// middle, or a stroke slanting as a '/' over the glyphs' height, a tenth of a pitch thick, or
+// (`rule` pitches long) a rule as thick on the line's middle, in grey 80; its right side `gap`
+// pitches left of the glyph's ink.
 struct MarkLook {
     const char* name;
     bool stroke;
     double gap;
+    double rule = 0;
 };
 
 // The page of seed (two lines of 44 kind 3, of 36 kind 2, three of 30 kind 1) with its characters
@@ -1604,7 +1606,8 @@ MrzPage MarkedPage(unsigned seed, int kind, double pitch, size_t line, const Mar
     for (int y = mark.stroke ? top : middle - thick / 2; y <= (mark.stroke ? bottom : middle - thick / 2 + thick - 1); ++y) {
         // A stroke leans a quarter of a pitch over the glyphs' height, its top to the right.
         const int lean = mark.stroke ? static_cast<int>(std::lround(0.25 * advance * (bottom - y) / std::max(1, bottom - top))) : 0;
-        for (int x = right - thick - lean; x < right - lean; ++x)
+        const int length = mark.rule > 0 ? static_cast<int>(std::lround(mark.rule * advance)) : thick;
+        for (int x = right - length - lean; x < right - lean; ++x)
             if (x >= 0) image.m_ppRows[y][x] = std::min<unsigned char>(image.m_ppRows[y][x], 80);
     }
     testsupport::GaussianBlur(image, 0.6, 0.6);
@@ -1643,13 +1646,33 @@ TEST_F(ZoneRoad, AMarkBeforeALineMeasuredShortIsNoGlyphOfIt) {
 // (XWOIAPSL for WOIAPSL, the last filler lost) nor with their first letter taken into it.
 namespace {
 
-void ExpectNamesAsPrintedBeside(const std::vector<MarkLook>& marks) {
+// The page seen at a slant about an upright axis: the pitch `gain` wider at its right side than
+// at its left, rising evenly along the lines (each row resampled, linearly).
+void SlantAlongLines(CRawImage& image, double gain) {
+    const double width = image.m_nWidth;
+    std::vector<unsigned char> row(static_cast<size_t>(image.m_nWidth));
+    for (int y = 0; y < image.m_nHeight; ++y) {
+        unsigned char* out = image.m_ppRows[y];
+        std::copy(out, out + image.m_nWidth, row.begin());
+        for (int x = 0; x < image.m_nWidth; ++x) {
+            // The source of x: its local scale 1 + gain/2 at the left falling to 1 - gain/2.
+            const double s = x + gain * x * (width - x) / (2 * width);
+            const int i = std::min(static_cast<int>(s), image.m_nWidth - 2);
+            const double f = std::clamp(s - i, 0.0, 1.0);
+            out[x] = static_cast<unsigned char>(std::lround(row[static_cast<size_t>(i)] * (1 - f) + row[static_cast<size_t>(i + 1)] * f));
+        }
+    }
+}
+
+void ExpectNamesAsPrintedBeside(const std::vector<MarkLook>& marks, bool faint = false, double slant = 0) {
     for (const double pitch : {18.0, 24.0})
         for (const MarkLook& mark : marks)
             for (const unsigned seed : {1u, 2u}) {
-                const MrzPage page = MarkedPage(seed + static_cast<unsigned>(pitch), 1, pitch, 2, mark, false);
+                MrzPage page = MarkedPage(seed + static_cast<unsigned>(pitch), 1, pitch, 2, mark, faint);
                 ASSERT_FALSE(page.image.IsEmpty());
-                const std::string name = "marked_names_" + std::to_string(static_cast<int>(pitch)) + (mark.stroke ? "_stroke_" : "_speck_") +
+                if (slant > 0) SlantAlongLines(page.image, slant);
+                const std::string name = "marked_names_" + std::to_string(static_cast<int>(pitch)) +
+                                         (mark.stroke ? "_stroke_" : mark.rule > 0 ? "_rule_" : "_speck_") +
                                          std::to_string(std::lround(100 * mark.gap)) + "_" + std::to_string(seed);
                 EXPECT_EQ(ZoneRoad::Read(page.image, name), Joined(page.lines))
                     << "pitch " << pitch << ", " << mark.name << ", seed " << seed;
@@ -1660,6 +1683,15 @@ void ExpectNamesAsPrintedBeside(const std::vector<MarkLook>& marks) {
 
 TEST_F(ZoneRoad, AMarkBeforeTheNamesIsNoLetter) {
     ExpectNamesAsPrintedBeside({kStrokeNear, kStrokeFar, {"a speck 0.32 pitch before", false, 0.32}});
+}
+
+// A rule half a pitch long on the line's middle a little before the names' first glyph, kept in
+// the line by the zone's measure (the line one box too long): flatter than any character of the
+// zone (a filler stands two thirds of the glyphs' height), it goes, not the line's last filler
+// (read as a filler or an H before the names, `<GJ<<KERIF` for `GJ<<KERIF`).
+TEST_F(ZoneRoad, ARuleBeforeTheNamesIsNoLetter) {
+    ExpectNamesAsPrintedBeside({{"a rule 0.16 pitch before", false, 0.16, 0.4}, {"a rule 0.27 pitch before", false, 0.27, 0.4}}, true,
+                               0.14);
 }
 
 // A stroke a third of a pitch before the names' first glyph stands 0.84 of a pitch from that

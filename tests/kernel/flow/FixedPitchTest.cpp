@@ -401,6 +401,7 @@ TEST(FixedPitch, BoxesThatAgreeWithTheCountOrGiveNoPitchStayAsTheyAre) {
 // pitch before the rest, and the rest hold a glyph each on it.
 TEST(FixedPitch, OnlyAMarkOffThePitchBeforeALineOneBoxTooLongIsDropped) {
     const tagRECT stroke{-9, 2, -2, 30}, glyphBefore{-16, 2, -2, 30}, wide{4, 2, 4 + 34, 30};
+    const tagRECT rule{-12, 14, -2, 18}, fillerBefore{-16, 7, -2, 25};
     const struct {
         const char* look;
         tagRECT first;
@@ -414,6 +415,9 @@ TEST(FixedPitch, OnlyAMarkOffThePitchBeforeALineOneBoxTooLongIsDropped) {
         {"a stroke, the rest a glyph off its place by 0.1 pitch, half the stroke's", stroke, 12, 2, false, false},
         {"a stroke, the rest a glyph off the pitch by 0.3", stroke, 12, 6, false, false},
         {"a stroke, the rest's first glyphs run together", stroke, -1, 0, true, false},
+        {"a rule flatter than a filler, the rest a glyph off the pitch by 0.3", rule, 12, 6, false, true},
+        {"a box of a filler's height a pitch before, the rest a glyph off the pitch by 0.3", fillerBefore, 12, 6, false,
+         false},
     };
     for (const auto& c : cases) {
         std::vector<tagRECT> boxes = Glyphs(30);
