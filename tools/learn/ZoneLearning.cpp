@@ -101,7 +101,7 @@ private:
 // bound (a wrong character the road takes as sure: no second reading looks again); `unsureOf`
 // counts the first per character.
 struct Readings {
-    int unsure = 0, wrong = 0, wrongSure = 0;
+    int unsure = 0, wrong = 0, wrongSure = 0, withinBound = 0;
     std::vector<int> wrongAs;  // per character: held-out samples of others read as it
 };
 
@@ -110,6 +110,7 @@ struct Readings {
 struct ReadingDetail {
     std::vector<int>* unsureOf = nullptr;
     std::vector<int>* ownDistance = nullptr;
+    std::vector<int>* readDistance = nullptr;
     std::vector<std::vector<int>>* confusion = nullptr;
 };
 
@@ -133,10 +134,12 @@ Readings Read(const HeldOut& heldOut, const std::vector<const std::vector<int>*>
             if (detail.unsureOf) ++(*detail.unsureOf)[label];
         }
         if (detail.ownDistance) detail.ownDistance->push_back(own);
+        if (detail.readDistance) detail.readDistance->push_back(bestD);
         if (detail.confusion && isWrong && best >= 0) ++(*detail.confusion)[label][static_cast<size_t>(best)];
         out.wrong += isWrong ? 1 : 0;
         if (isWrong && best >= 0) ++out.wrongAs[static_cast<size_t>(best)];
         out.wrongSure += isWrong && bestD <= sureBound ? 1 : 0;
+        out.withinBound += bestD <= sureBound ? 1 : 0;
     }
     return out;
 }
@@ -154,7 +157,7 @@ PrototypeChoice ChoosePrototypes(const FeatureSet& train, const FeatureSet& held
     for (size_t c = 0; c < n; ++c)
         if (!columns.Empty(c)) in[c] = &columns.Of(c, out.prototypes[c] = columns.Least(c));
     out.firstConfusion.assign(n, std::vector<int>(n, 0));
-    Readings now = Read(heldOut, in, rule.sureBound, ReadingDetail{nullptr, nullptr, &out.firstConfusion});
+    Readings now = Read(heldOut, in, rule.sureBound, ReadingDetail{nullptr, nullptr, nullptr, &out.firstConfusion});
     out.firstUnsure = now.unsure, out.firstWrong = now.wrong, out.firstWrongSure = now.wrongSure;
     for (bool grown = true; grown;) {
         grown = false;
@@ -184,22 +187,38 @@ PrototypeChoice ChoosePrototypes(const FeatureSet& train, const FeatureSet& held
     out.heldOutOf.assign(n, 0);
     for (int label : heldOut.label) ++out.heldOutOf[static_cast<size_t>(label)];
     out.confusion.assign(n, std::vector<int>(n, 0));
-    now = Read(heldOut, in, rule.sureBound, ReadingDetail{&out.unsureOf, &out.ownDistance, &out.confusion});
-    out.unsure = now.unsure, out.wrong = now.wrong, out.wrongSure = now.wrongSure;
+    now = Read(heldOut, in, rule.sureBound,
+               ReadingDetail{&out.unsureOf, &out.ownDistance, &out.readDistance, &out.confusion});
+    out.unsure = now.unsure, out.wrong = now.wrong, out.wrongSure = now.wrongSure, out.withinBound = now.withinBound;
     return out;
 }
 
 namespace {
 
-// The quantile q of the held-out samples' own distances (those with a prototype of their own).
-double OwnQuantile(const PrototypeChoice& choice, double q) {
+// The distance of rank `at` (from 0, the least first) among `distances` that are known.
+double DistanceOfRank(const std::vector<int>& distances, size_t at) {
     std::vector<int> d;
-    for (int v : choice.ownDistance)
+    for (int v : distances)
         if (v != INT_MAX) d.push_back(v);
     if (d.empty()) return 0;
-    const size_t at = std::min(d.size() - 1, static_cast<size_t>(std::clamp(q, 0.0, 1.0) * static_cast<double>(d.size())));
+    at = std::min(at, d.size() - 1);
     std::nth_element(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(at), d.end());
     return d[at];
+}
+
+// The quantile q of the held-out samples' own distances (those with a prototype of their own).
+double OwnQuantile(const PrototypeChoice& choice, double q) {
+    const size_t known = static_cast<size_t>(std::count_if(choice.ownDistance.begin(), choice.ownDistance.end(),
+                                                           [](int v) { return v != INT_MAX; }));
+    return DistanceOfRank(choice.ownDistance, static_cast<size_t>(std::clamp(q, 0.0, 1.0) * static_cast<double>(known)));
+}
+
+// The distance matched between the projections: the own distances' quantile, or the read distance
+// of the last held-out sample the renderings' projection reads within the sure bound (`within` of
+// them).
+double MatchedDistance(const PrototypeChoice& choice, const ZoneLearningOptions& options, int within) {
+    if (!options.scaleAtSureBound) return OwnQuantile(choice, options.scaleQuantile);
+    return DistanceOfRank(choice.readDistance, static_cast<size_t>(std::max(within, 1) - 1));
 }
 
 // The samples of the training set's first group alone.
@@ -238,7 +257,7 @@ LearnedZone LearnZone(const FeatureSet& train, const FeatureSet& heldOut, const 
     const Projection rendered = libmaker::MakeProjection(FirstGroup(train), options.make);
     if (rendered.weights.empty()) return out;
     out.rendered = ChoosePrototypes(train, heldOut, rendered, options.rule);
-    out.renderedQuantile = OwnQuantile(out.rendered, options.scaleQuantile);
+    out.renderedQuantile = MatchedDistance(out.rendered, options, out.rendered.withinBound);
     Projection projection = rendered;
     const PrototypeChoice* chosen = &out.rendered;
     if (options.learnProjection) {
@@ -251,7 +270,7 @@ LearnedZone LearnZone(const FeatureSet& train, const FeatureSet& heldOut, const 
             projection = libmaker::QuantiseProjection(basis, out.scale);
             if (projection.weights.empty()) return LearnedZone();
             out.learned = ChoosePrototypes(train, heldOut, projection, options.rule);
-            out.learnedQuantile = OwnQuantile(out.learned, options.scaleQuantile);
+            out.learnedQuantile = MatchedDistance(out.learned, options, out.rendered.withinBound);
         }
         chosen = &out.learned;
     }

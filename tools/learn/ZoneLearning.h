@@ -30,8 +30,10 @@ struct PrototypeChoice {
     std::vector<int> heldOutOf;   // held-out samples of each character
     int unsure = 0, wrong = 0;    // held-out samples not read surely, and read as another character
     int wrongSure = 0;            // those read as another character within the sure bound
+    int withinBound = 0;          // held-out samples read (right or wrong) within the sure bound
     int firstUnsure = 0, firstWrong = 0, firstWrongSure = 0;  // the same before any character grew
     std::vector<int> ownDistance;  // per held-out sample kept: to its own character's nearest prototype
+    std::vector<int> readDistance;  // ... and to the nearest prototype of any character (the one read)
     std::vector<std::vector<int>> confusion;  // [its character][read as]: held-out samples read wrong
     std::vector<std::vector<int>> firstConfusion;  // the same before any character grew
 };
@@ -58,7 +60,11 @@ PrototypeChoice ChoosePrototypes(const libmaker::FeatureSet& train, const libmak
 // character's nearest prototype keep the scale they have with the renderings' projection and its
 // prototypes: the same quantile `scaleQuantile` (the median by default, where the bulk of a
 // camera's glyphs lie, which the road's sure and unsure bounds are set against), matched twice
-// over, since the prototypes chosen move with the scale.  Every step is deterministic.
+// over, since the prototypes chosen move with the scale.  Or (scaleAtSureBound) the scale is set
+// where the road's bound means what it means with the renderings' projection: the held-out
+// samples read within the sure bound (the distance to the nearest prototype of any character, the
+// one the road compares with its bound) are as many as with the renderings' projection, the
+// distance of the last of them matched to the renderings' one.  Every step is deterministic.
 struct ZoneLearningOptions {
     libmaker::MakeOptions make;  // the renderings' projection and prototypes and the clusters
     GrowthRule rule;
@@ -68,13 +74,14 @@ struct ZoneLearningOptions {
     bool harvestWithinOnly = false;
     double harvestShare = 0.25;
     double scaleQuantile = 0.5;
+    bool scaleAtSureBound = false;
 };
 
 struct LearnedZone {
     libmaker::GrayLibModel model;  // empty when no projection could be made
     PrototypeChoice rendered;      // with the renderings' projection
     PrototypeChoice learned;       // with the learned projection (where learned)
-    double renderedQuantile = 0;   // the held-out samples' own distances' quantile with each
+    double renderedQuantile = 0;   // the held-out samples' distances' quantile matched, with each
     double learnedQuantile = 0;
     double scale = 1;              // the learned projection's gain, times its unscaled one
 };

@@ -16,18 +16,26 @@
 //
 // --learn-projection writes the dictionaries with the projection learned from the renderings and
 // the harvest (LearnZone) in place of the renderings' alone, and prints the confusion table of
-// both.  It is not the sample data's: it reads the capture model's glyphs better (a quarter of the
-// scatters the harvest's: 111 held-out glyphs read wrong where the renderings' projection reads
-// 123; 2349 zones of the check set exact where 2278), but misreads single glyphs of crisp print
-// that the renderings' projection reads right (an I read T or Z, a P read D, an L read I, an O read
-// 0 in the development photographs and the scans), whatever the harvest's share.
+// both.  Its gain is set where the road's bounds keep their sense (scaleAtSureBound): as many
+// held-out glyphs read within the road's unsure bound as with the renderings' projection (14869
+// and 14867 of 14931), and so within a few at the road's other bounds (beyond 375: 209 and 239;
+// beyond 400: 140 and 146; beyond 500: 26 and 24), with fewer read wrong within each (87 and 92
+// within the unsure bound).  It is not the sample data's: it reads the capture model's glyphs
+// better (120 held-out glyphs read wrong where the renderings' projection reads 125; 2343 zones
+// of the check set exact where 2279, 9 agreeing but wrong where 15), but reads the page
+// photographs worse (505 of 600 where 513, 19 agreeing but wrong where 11) and
+// misreads single glyphs of real print that the renderings' projection reads right, at any gain
+// (a half-cut M read Y at 395 where the renderings' projection reads V at 408, past the bound
+// at which a letter is boxed again; a P cut short read D; an L read Z), glyphs no held-out glyph
+// is like: the capture model's print is the renderings' own.
 //
 // --learn-within learns the projection with the harvest in its within-class scatter alone (about
 // the renderings' class means, whose spread stays the renderings': LearnZone's harvestWithinOnly).
 // It is not the sample data's either: crisp glyphs of the development photographs read wrong again
 // (a P read N or D, an I read T or Z, an L read I, a 5 read S, a 9 read Q), at a share of 0.05 to
-// 0.5 alike (a quarter: 2340 zones of the check set exact where 2278, but 87 and 85 of 90 in the
-// development photographs where 88 and 88).
+// 0.5 alike (a quarter, its gain set at the held-out glyphs' median distance: 2340 zones of the
+// check set exact where 2278, but 87 and 85 of 90 in the development photographs where 88 and 88;
+// set at the unsure bound: 86 and 84).
 // --share=S gives the harvest's share of the scatters (0.25 where not given).
 #include <cstdint>
 #include <cstdio>
@@ -65,9 +73,9 @@ void AddHarvest(FeatureSet& set, const std::vector<learn::HarvestedGlyph>& glyph
 // The choice's measure on the held-out glyphs, in all and per character.
 void Report(const FeatureSet& train, const char* name, const learn::PrototypeChoice& chosen) {
     std::printf("with %s: rendered prototypes alone: %d not read surely, %d wrong (%d within the sure bound); with "
-                "the harvested ones chosen: %d not read surely, %d wrong (%d)\n",
+                "the harvested ones chosen: %d not read surely, %d wrong (%d); %d read within the sure bound\n",
                 name, chosen.firstUnsure, chosen.firstWrong, chosen.firstWrongSure, chosen.unsure, chosen.wrong,
-                chosen.wrongSure);
+                chosen.wrongSure, chosen.withinBound);
     for (size_t c = 0; c < chosen.prototypes.size() && c < train.chars.size(); ++c)
         std::printf("  %c: %d harvested prototypes, %d of %d held out not read surely\n", char(train.chars[c].code),
                     chosen.prototypes[c], chosen.unsureOf[c], chosen.heldOutOf[c]);
@@ -133,6 +141,7 @@ int main(int argc, char** argv) {
     options.learnProjection = learnProjection;
     options.harvestWithinOnly = withinOnly;
     options.harvestShare = share;
+    options.scaleAtSureBound = true;
     FeatureSet train;
     AddRendered(train, {{render::OcrBFontPath(), 0, ZoneChars()}}, options.make.styles);
     AddHarvest(train, learnGlyphs);
@@ -143,8 +152,8 @@ int main(int argc, char** argv) {
     Report(train, "the renderings' projection", learned.rendered);
     if (options.learnProjection) {
         Report(train, "the learned projection", learned.learned);
-        std::printf("the learned projection's gain scaled by %.4f: the held-out glyphs' median distance to their own "
-                    "character's nearest prototype %.0f (%.0f with the renderings' projection)\n",
+        std::printf("the learned projection's gain scaled by %.4f: as many held-out glyphs read within the sure bound "
+                    "as with the renderings' projection, the last of them at %.0f (%.0f with the renderings' projection)\n",
                     learned.scale, learned.learnedQuantile, learned.renderedQuantile);
         PrintConfusions(train, "the renderings' projection and its prototypes, then the learned projection and its",
                         learned.rendered.confusion, learned.learned.confusion);

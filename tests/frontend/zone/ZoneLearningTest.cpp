@@ -118,23 +118,31 @@ learn::ZoneLearningOptions PairOptions(bool learnProjection) {
     return options;
 }
 
-// The test glyphs the dictionary reads as another character (its first candidate).
-int Misread(const libmaker::GrayLibModel& model, const std::string& name) {
+// The test glyphs the dictionary reads as another character (its first candidate), and those it
+// reads within `bound` of their first candidate.
+struct TestReadings {
+    int misread = 0, withinBound = 0;
+};
+
+TestReadings ReadTestGlyphs(const libmaker::GrayLibModel& model, const std::string& name, int bound = 0) {
     const std::string path = testsupport::TempDir() + "/" + name + ".lib";
     EXPECT_TRUE(libmaker::SaveGrayLib(model, path));
     libRURuzuKernal::CGrayOCRB recogniser(path.c_str());
     EXPECT_EQ(recogniser.Init(), 0);
     const Sets& sets = PairSets();
-    int misread = 0;
+    TestReadings out;
     for (size_t i = 0; i < sets.testGlyphs.size(); ++i) {
         libmaker::PackedGlyph glyph = sets.testGlyphs[i];
         uint16_t candidates[10] = {}, distances[10] = {};
         libRURuzuKernal::RecogGrayChar(glyph.pixels.data(), glyph.height, glyph.width, candidates, distances,
                                        recogniser.Dictionary());
-        misread += candidates[0] != sets.testLabels[i];
+        out.misread += candidates[0] != sets.testLabels[i];
+        out.withinBound += distances[0] <= bound;
     }
-    return misread;
+    return out;
 }
+
+int Misread(const libmaker::GrayLibModel& model, const std::string& name) { return ReadTestGlyphs(model, name).misread; }
 
 TEST(ZoneLearning, LearningTwiceGivesTheSameBytes) {
     ASSERT_FALSE(render::OcrBFontPath().empty());
@@ -194,6 +202,35 @@ TEST(ZoneLearning, TheHarvestMayTeachTheWithinClassScatterAlone) {
     EXPECT_LT(withinMisread, renderedMisread);
     EXPECT_LT(within.learned.wrong, within.rendered.wrong);
     EXPECT_NEAR(within.learnedQuantile, within.renderedQuantile, 0.05 * within.renderedQuantile);
+}
+
+// Scaled at the road's sure bound, the learned projection reads as many held-out glyphs within
+// the bound as the renderings' projection does, the last of them at the same distance.  Glyphs of
+// other sizes and blurs than the held-out ones (the test glyphs, read by the recogniser through
+// the written dictionaries) need not follow: they are printed, not asked.
+TEST(ZoneLearning, TheLearnedDistancesKeepTheSureBoundsShare) {
+    ASSERT_FALSE(render::OcrBFontPath().empty());
+    const Sets& sets = PairSets();
+    learn::ZoneLearningOptions options = PairOptions(true);
+    options.rule.sureBound = 300;
+    options.scaleAtSureBound = true;
+    const learn::LearnedZone atBound = learn::LearnZone(sets.train, sets.heldOut, options);
+    learn::ZoneLearningOptions renderedOptions = PairOptions(false);
+    renderedOptions.rule.sureBound = options.rule.sureBound;
+    const learn::LearnedZone prototypes = learn::LearnZone(sets.train, sets.heldOut, renderedOptions);
+    const TestReadings rendered = ReadTestGlyphs(prototypes.model, "bound-rendered", options.rule.sureBound);
+    const TestReadings learned = ReadTestGlyphs(atBound.model, "bound-learned", options.rule.sureBound);
+    std::printf("held out within the bound: rendered %d, learned %d of %zu (scale %.3f, last %.0f, %.0f); test glyphs "
+                "%d, %d of %zu\n",
+                atBound.rendered.withinBound, atBound.learned.withinBound, atBound.rendered.readDistance.size(),
+                atBound.scale, atBound.renderedQuantile, atBound.learnedQuantile, rendered.withinBound,
+                learned.withinBound, sets.testGlyphs.size());
+    const double heldOut = static_cast<double>(atBound.rendered.readDistance.size());
+    ASSERT_GT(atBound.rendered.withinBound, 0.5 * heldOut);  // the bound splits the held-out glyphs
+    ASSERT_LT(atBound.rendered.withinBound, 0.95 * heldOut);
+    EXPECT_NEAR(atBound.learned.withinBound, atBound.rendered.withinBound, 0.02 * heldOut);
+    EXPECT_NEAR(atBound.learnedQuantile, atBound.renderedQuantile, 0.02 * atBound.renderedQuantile);
+    EXPECT_NE(atBound.scale, learn::LearnZone(sets.train, sets.heldOut, PairOptions(true)).scale);
 }
 
 }  // namespace
