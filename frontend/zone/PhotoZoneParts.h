@@ -113,9 +113,14 @@ struct Line {
 Grey Reduced(const CRawImage& image, int factor, int left = 0, int top = 0, int width = -1, int height = -1);
 Grey ReducedBy(const CRawImage& image, double factor);
 Grey Enlarged(const Grey& grey, int factor);
-bool Brightened(const Grey& grey, Grey& out);
+// Which of a dark copy's brightest greys Brightened takes for its paper: the brightest hundredth
+// (a page filling a good part of the frame) or the brightest thousandth (a document small in the
+// frame, whose paper covers less than a hundredth of it).
+enum class DarkPaper { kBrightHundredth, kBrightThousandth };
+bool Brightened(const Grey& grey, Grey& out, DarkPaper paper = DarkPaper::kBrightHundredth);
+// A copy's greys: its darkest thousandth, its brightest hundredth and its brightest thousandth.
 struct GreySpan {
-    int black = 0, bright = 255;
+    int black = 0, bright = 255, brightest = 255;
 };
 GreySpan SpanOf(const Grey& grey);
 bool LitFlat(const GreySpan& span);

@@ -332,13 +332,15 @@ void ZonesOfMarks(std::vector<Mark>& marks, const std::vector<size_t>& kept, con
 }
 
 // The zones of a grey working copy: a part of the photograph from (left, top), `scale`
-// photograph pixels a working pixel, its greys taken as `levels` asks; the marks told against the
-// square `radius` round them.  Where `keep` is given, the copy's marks are left in it.
+// photograph pixels a working pixel, its greys taken as `levels` asks and, where the frame is dark,
+// brightened to the paper `paper` names (Brightened); the marks told against the square `radius`
+// round them.  Where `keep` is given, the copy's marks are left in it.
 void SearchGrey(const Grey& copy, double scale, double left, double top, std::vector<PhotoZone>& zones,
-                Levels levels = Levels::kAsTaken, int radius = kZoneRoad.markRadius, CopyMarks* keep = nullptr) {
+                Levels levels = Levels::kAsTaken, int radius = kZoneRoad.markRadius, CopyMarks* keep = nullptr,
+                DarkPaper paper = DarkPaper::kBrightHundredth) {
     Grey brightened, cleared;
     const Grey& working =
-        Brightened(copy, brightened) || (levels == Levels::kStretched && Stretched(copy, brightened)) ? brightened : copy;
+        Brightened(copy, brightened, paper) || (levels == Levels::kStretched && Stretched(copy, brightened)) ? brightened : copy;
     const Grey& grey = WithoutRules(working, cleared) ? cleared : working;
     const std::vector<uint8_t> dark = DarkMarks(grey, radius);
     Labels labels;
@@ -431,11 +433,11 @@ bool ResolvedZone(const std::vector<PhotoZone>& zones, int factor) {
     });
 }
 
-// The zones of the photograph reduced by factor, its greys taken as `levels` asks, a zone that
-// lacks a line looked for closer.
-std::vector<PhotoZone> SearchAtFactor(const CRawImage& photo, int factor, Levels levels) {
+// The zones of the photograph reduced by factor, its greys taken as `levels` asks and a dark
+// frame's brightened to `paper`, a zone that lacks a line looked for closer.
+std::vector<PhotoZone> SearchAtFactor(const CRawImage& photo, int factor, Levels levels, DarkPaper paper) {
     std::vector<PhotoZone> zones;
-    SearchGrey(Reduced(photo, factor), factor, 0, 0, zones, levels);
+    SearchGrey(Reduced(photo, factor), factor, 0, 0, zones, levels, kZoneRoad.markRadius, nullptr, paper);
     if (factor > 1)
         for (PhotoZone& zone : zones)
             if (LacksALine(zone)) zone = LookCloser(photo, zone, factor, levels);
@@ -700,7 +702,12 @@ std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Lev
     // phone frame's) takes no finer copy.  A frame lit flat searched with its copies stretched takes
     // them wherever no zone is resolved: its working copy stretched to its few levels shows a zone
     // too small to resolve as a frame of full contrast does, its characters run together into marks
-    // a line long, with no row of small marks to tell it by.
+    // a line long, with no row of small marks to tell it by.  A dark frame's finer copies are
+    // brightened to its brightest thousandth (DarkPaper): the small document they look for (a card
+    // whose zone stands at a pitch of 10 or 11 in a 12-megapixel frame covers some seven thousandths
+    // of it, on a darker table) has its paper over the frame's brightest hundredth, and brightened
+    // to that would lose it and its ink's lighter part, all of a small zone's blurred strokes, to
+    // white.
     const bool smallPrint =
         factor > 1 && !ResolvedZone(zones, factor) && (!zones.empty() || (levels == Levels::kStretched && flat) || ShowsSmallPrint(working));
     working = CopyMarks{};
@@ -708,13 +715,14 @@ std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Lev
         const int next = (at + 1) / 2;
         std::vector<PhotoZone> closer;
         if (pixels / (static_cast<double>(next) * next) <= kZoneRoad.finestPixels) {
-            closer = SearchAtFactor(photo, next, levels);
+            closer = SearchAtFactor(photo, next, levels, DarkPaper::kBrightThousandth);
             at = next;
         } else {
             // A copy hardly finer than the last shows nothing the last did not.
             const double finest = std::sqrt(pixels / kZoneRoad.finestPixels);
             if (finest > kZoneRoad.finerCopyAtMost * at) break;
-            SearchGrey(ReducedBy(photo, finest), finest, 0, 0, closer, levels);
+            SearchGrey(ReducedBy(photo, finest), finest, 0, 0, closer, levels, kZoneRoad.markRadius, nullptr,
+                       DarkPaper::kBrightThousandth);
             // A zone that lacks a line is looked for again in the photograph's own pixels.
             for (PhotoZone& zone : closer)
                 if (LacksALine(zone)) zone = LookCloser(photo, zone, 2, levels);

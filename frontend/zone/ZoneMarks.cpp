@@ -143,12 +143,14 @@ void Mapped(const Grey& grey, const uint8_t (&levels)[256], Grey& out) {
 // usual.  A frame is dark where the brightest hundredth of its copy stays under
 // kZoneRoad.darkFrameBelow: its paper is then a few tens of levels and its ink a dozen under it,
 // which the marks' least darkness (ten levels under their neighbourhood) does not reach.  Its
-// greys are scaled so that the brightest hundredth is white, as the camera's exposure would have
-// made them: the marks are then told at the same shares of their neighbourhood as in any frame.
-bool Brightened(const Grey& grey, Grey& out) {
-    const int bright = SpanOf(grey).bright;
-    if (bright >= kZoneRoad.darkFrameBelow) return false;
-    const double gain = 255.0 / std::max(1, bright);
+// greys are scaled so that its paper (the brightest hundredth or thousandth, as `paper` asks) is
+// white, as the camera's exposure would have made them: the marks are then told at the same
+// shares of their neighbourhood as in any frame.  Greys over the paper's are white: a document
+// whose paper stands over the grey taken for it loses its ink's lighter part with its paper.
+bool Brightened(const Grey& grey, Grey& out, DarkPaper paper) {
+    const GreySpan span = SpanOf(grey);
+    if (span.bright >= kZoneRoad.darkFrameBelow) return false;
+    const double gain = 255.0 / std::max(1, paper == DarkPaper::kBrightThousandth ? span.brightest : span.bright);
     uint8_t scaled[256];
     for (int v = 0; v < 256; ++v) scaled[v] = static_cast<uint8_t>(std::min(255L, std::lround(v * gain)));
     Mapped(grey, scaled, out);
@@ -156,7 +158,7 @@ bool Brightened(const Grey& grey, Grey& out) {
 }
 
 // The span of a copy's greys: from its darkest thousandth (black) to its brightest hundredth
-// (bright).
+// (bright), and its brightest thousandth (brightest).
 GreySpan SpanOf(const Grey& grey) {
     std::vector<size_t> histogram(256, 0);
     for (uint8_t v : grey.pixels) ++histogram[v];
@@ -165,6 +167,8 @@ GreySpan SpanOf(const Grey& grey) {
         seen += histogram[static_cast<size_t>(++span.black)];
     for (size_t seen = 0; span.bright > 0 && (seen += histogram[static_cast<size_t>(span.bright)]) < grey.pixels.size() / 100;)
         --span.bright;
+    for (size_t seen = 0; span.brightest > 0 && (seen += histogram[static_cast<size_t>(span.brightest)]) < grey.pixels.size() / 1000;)
+        --span.brightest;
     return span;
 }
 

@@ -791,6 +791,49 @@ TEST(PhotoZone, ASmallZoneUnderAFlatLightInALargeFrameIsFound) {
     }
 }
 
+// A card photographed small in a dark room, in a frame of 8 or 12 megapixels: its zone's
+// characters 10 to 11 pixels apart, blurred by about a pixel, the card's paper bright on a darker
+// desk, then every grey taken to 0.22 of itself (paper at some 50, the desk at some 20) with noise.
+// The card covers under a hundredth of the frame, so the frame's brightest hundredth lies on the
+// desk: a copy brightened to make that white makes the card's paper white with its ink's lighter
+// part, all of a small zone's blurred strokes in a reduced copy.  The finer copies, brightened to
+// the frame's brightest thousandth (the card's paper), show the zone with its three lines whole.
+TEST(PhotoZone, ASmallCardInADarkRoomInALargeFrameIsFound) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    struct Case {
+        int frameWidth, frameHeight;
+        double pitch, degrees, blur;
+        unsigned seed;
+    };
+    for (const Case& c : {Case{4032, 3024, 10.6, 108, 0.8, 41}, Case{3024, 4032, 10.8, 75, 0.85, 43},
+                          Case{2160, 3840, 10.4, 54, 0.9, 47}}) {
+        testsupport::PagePhotoOptions photo;
+        photo.blur = c.blur;
+        photo.noise = 0;
+        photo.jpegQuality = 0;
+        photo.desk = 90;
+        photo.light = 0.85;
+        const CRawImage shot = zonephotos::PhotographedAtPitch(1, c.seed, 600, 600, c.degrees, 0, c.pitch, photo);
+        ASSERT_FALSE(shot.IsEmpty()) << c.seed;
+        CRawImage frame = Filled(c.frameWidth, c.frameHeight, 8, static_cast<unsigned char>(photo.desk));
+        for (int y = 0; y < shot.m_nHeight; ++y)
+            std::copy_n(shot.m_ppRows[y], shot.m_nWidth, frame.m_ppRows[c.frameHeight / 3 + y] + c.frameWidth / 3);
+        std::mt19937 random(c.seed);
+        std::normal_distribution<double> noise(0, 2);
+        for (int y = 0; y < frame.m_nHeight; ++y)
+            for (int x = 0; x < frame.m_nWidth; ++x) {
+                const double dark = frame.m_ppRows[y][x] * 0.22 + noise(random);
+                frame.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(dark), 0L, 255L));
+            }
+        const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(frame);
+        EXPECT_FALSE(zones.empty()) << c.seed;
+        if (zones.empty()) continue;
+        EXPECT_EQ(zones.front().lines, 3) << c.seed;
+        EXPECT_EQ(zones.front().characters, 30) << c.seed;
+        EXPECT_NEAR(zones.front().pitch, c.pitch, 0.05 * c.pitch) << c.seed;
+    }
+}
+
 // A strong glare spot over the middle of a zone takes out some ten characters of each of its
 // lines, which falls into a piece before the spot and one after it, too far apart to be joined as
 // one line's pieces are and with no whole line beside to bridge them.  The lines beside each
