@@ -240,9 +240,12 @@ bool ReadSurelyAsItsKind(const _OCR_RESULT& r) {
 
 }  // namespace
 
-bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter) {
+bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter, double sameBlurLetters) {
     if (rises.zeros.size() < kLeastRoundGlyphs) return false;
     const double zero = foundation::Median(rises.zeros);
+    // The round letters under the glyph's own blur, where measured: the level an O stands at there.
+    const double near = sameBlurLetters;
+    if (!std::isnan(near) && (zero - near < kRoundRisesApart || 2 * rise < near + zero)) return false;
     if (rises.letters.size() < kLeastRoundGlyphs) return rise >= zero - std::min(2 * scatter, kHalfZeroOverO);
     const double letter = foundation::Median(rises.letters);
     return zero - letter >= kRoundRisesApart && 2 * rise >= letter + zero;
@@ -366,12 +369,14 @@ std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
     return SettleMixedFieldTies(zone, count, L'O', L'0', [&](size_t line, const _OCR_RESULT& r) {
         const double rise = riseOf(line, r);
         if (std::isnan(rise)) return false;
-        if (NeighboursTellAZero(SameBlurNeighbours(neighbours, line, StrokeContrast(image, r.rcChar)), rise) == NearTell::Zero)
-            return true;
-        // Else the zone's glyphs, where its digits stand taller than its letters as the face's do.
+        const RoundRises near = SameBlurNeighbours(neighbours, line, StrokeContrast(image, r.rcChar));
+        if (NeighboursTellAZero(near, rise) == NearTell::Zero) return true;
+        // Else the zone's glyphs, where its digits stand taller than its letters as the face's do,
+        // and the round letters under the glyph's own blur, where measured, do not stand as high.
         const double taller = fit.gap / fit.LettersAt(line, static_cast<double>(r.rcChar.left + r.rcChar.right) / 2);
+        const double nearLetters = near.letters.empty() ? std::nan("") : foundation::Median(near.letters);
         return taller >= kDigitsTallerFrom && taller <= kDigitsTallerTo && RisesAsAZero(rise, scatter) &&
-               RoundRisesTellAZero(zoneRises, rise, scatter);
+               RoundRisesTellAZero(zoneRises, rise, scatter, nearLetters);
     });
 }
 

@@ -23,6 +23,7 @@
 // much more than the scatter is a box that took in a speck or a glyph a glare cut.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -124,8 +125,15 @@ NearTell NeighboursTellAZero(const RoundRises& near, double rise);
 // zone's 0's stand over its round letters by kRoundRisesApart at least and it rises at least
 // midway between them (and as RisesAsAZero asks); in a zone with fewer than kLeastRoundGlyphs
 // round letters, where it stands as high as the zone's 0's, less twice the scatter and at most
-// kHalfZeroOverO.  A zone with fewer 0's cannot tell, and its O's stay.
-bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter);
+// kHalfZeroOverO.  A zone with fewer 0's cannot tell, and its O's stay.  Nor can it where the
+// round letters under the glyph's own blur (sameBlurLetters, their level among its neighbours,
+// SameBlurNeighbours; NaN where none is measured) stand less than kRoundRisesApart under the
+// zone's 0's, or the glyph rises under the midpoint of the two: under a focus gradient the zone's
+// 0's may all stand at its sharp end, while an O at its blurred end rises as high as its round
+// letters there, over the midpoint of the zone's (a passport at a pitch of 14, the blur 2.2 at the
+// zone's start and 0.4 at its end, came back with its two O's as 0's, every check digit agreeing).
+bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter,
+                         double sameBlurLetters = std::nan(""));
 // A 0 read with an O offered stays: an O stands 2 to 9 % over the letters' level as rendered (the
 // face's round letters stand taller than its flat ones, and a blur lifts a round top more), as high
 // as a 0 of a card that prints its digits little taller, so its height does not tell it.

@@ -31,6 +31,7 @@
 #include <utility>
 
 #include "kernel/dictionaries/MRZCheckDigit.h"
+#include "kernel/dictionaries/ZoneBoxHeights.h"
 
 namespace libRURuzuKernal {
 namespace mrz {
@@ -541,81 +542,6 @@ bool ChecksWeigh(const ZoneChecks& checks, int l, int p) {
     return checks.composite.line == l && checks.composite.position == p;
 }
 
-// The glyphs whose strokes reach the top and the foot of the face's height with a bar or an arc
-// (a blur shortens their box little), unlike a K's thin arm ends or an A's apex, which a blur
-// fades to a filler's height.
-bool ReachesTheFacesHeight(wchar_t c) { return c != 0 && std::wcschr(L"BCDEGIOSTZ0235689", c) != nullptr; }
-
-// The glyphs a blur shortens alike: a K's arms and foot fade as an A's apex does (rendered at a
-// pitch of 12 under a blur of 2, both boxes 24 to 25 pixels among glyphs of 30 to 31).
-bool ShortenedAlike(wchar_t a, wchar_t b) {
-    const auto pointed = [](wchar_t c) { return c == L'A' || c == L'K'; };
-    return a == b || (pointed(a) && pointed(b));
-}
-
-// The value a share q of `values` (not empty) lies at or under.
-double Quantile(std::vector<int64_t> values, double q) {
-    const size_t k = static_cast<size_t>(q * static_cast<double>(values.size() - 1));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
-    return static_cast<double>(values[k]);
-}
-
-// The box heights a zone's own characters read surely stand at, under the zone's own blur and
-// pitch: its fillers', each other character's, and those of the glyphs that reach the face's
-// height.  A character's box tells a filler from it only where the zone's sure fillers stand
-// apart from the zone's sure glyphs of that character (or, for a glyph that reaches the face's
-// height, from those glyphs): a sharp filler stands two thirds of a glyph's height, while under a
-// blur of 2 pixels at a pitch of 12 a K's box shrinks with its arms to the fillers' (both 24 to
-// 27 pixels among glyphs of 33 to 36), and no height tells the two apart.
-class ZoneBoxHeights {
-public:
-    explicit ZoneBoxHeights(const std::vector<const Line*>& lines) {
-        for (const Line* line : lines) {
-            if (!line) continue;
-            for (const _OCR_RESULT& r : *line) {
-                const int64_t height = r.rcChar.bottom - r.rcChar.top;
-                const wchar_t c = Code(r);
-                if (height <= 0 || !IsZoneChar(c) || !ReadSurely(r)) continue;
-                if (c == L'<') fillers_.push_back(height);
-                else same_[c].push_back(height);
-                if (ReachesTheFacesHeight(c)) reaching_.push_back(height);
-            }
-        }
-    }
-
-    // Whether r, read as its code, stands at the zone's fillers' height by this measure: the
-    // zone's sure fillers (three in four of them) stand under every sure glyph it was read as or a
-    // blur shortens alike (an A for a K; or under three in four of the sure glyphs that reach the
-    // face's height, for one of those) by a sixth of that
-    // glyph's height and kApart pixels at least (half the third a sharp filler stands under, well
-    // over a box's pixel either way), and r's box stands nearer the fillers' side of that gap,
-    // kApart pixels under the glyph.  False where the zone holds too few of either to measure, or
-    // where the two overlap: a blur that shortens a K as much as a filler leaves every K as read.
-    bool StandsAsAFiller(const _OCR_RESULT& r) const {
-        const int64_t height = r.rcChar.bottom - r.rcChar.top;
-        if (height <= 0 || fillers_.size() < kLeastFillers) return false;
-        std::vector<int64_t> alike;
-        for (const auto& [c, heights] : same_)
-            if (ShortenedAlike(c, Code(r))) alike.insert(alike.end(), heights.begin(), heights.end());
-        double glyph = 0;
-        if (alike.size() >= kLeastSame)
-            glyph = Quantile(alike, 0);
-        else if (ReachesTheFacesHeight(Code(r)) && reaching_.size() >= kLeastFillers)
-            glyph = Quantile(reaching_, 0.25);
-        else
-            return false;
-        const double filler = Quantile(fillers_, 0.75);
-        const double h = static_cast<double>(height);
-        return glyph - filler >= std::max(kApart, glyph / 6) && 2 * h < glyph + filler && h <= glyph - kApart;
-    }
-
-private:
-    static constexpr size_t kLeastFillers = 3, kLeastSame = 2;
-    static constexpr double kApart = 3;
-    std::vector<int64_t> fillers_, reaching_;
-    std::map<wchar_t, std::vector<int64_t>> same_;
-};
-
 // The characters of a line read about as well as a filler (offered within the margin) that stand
 // a filler's height become fillers.  Where the checks see the change (a character they weigh
 // otherwise than a filler, in a field that fails as read), a box under kFillerHeight of the
@@ -646,7 +572,7 @@ void FillersOfAFillersHeightWhereFree(Line& line, const ZoneBoxHeights& zone, He
         const int at = static_cast<int>(p);
         if (weighed(at) && !AlikeToChecks(c, L'<')) {
             if (!held(at) && 100 * height < kFillerHeight * glyph) SetCode(r, L'<');
-        } else if (zone.StandsAsAFiller(r)) {
+        } else if (zone.StandsAsAFiller(line, p)) {
             SetCode(r, L'<');
         }
     }
@@ -731,7 +657,7 @@ int RepairLine2(Line& line2, const std::wstring& countryCode, const std::vector<
 }  // namespace
 
 void FillersOfAFillersHeight(std::vector<_OCR_RESULT>& line) {
-    FillersOfAFillersHeightWhereFree(line, ZoneBoxHeights({&line}), Nowhere, Nowhere);
+    FillersOfAFillersHeightWhereFree(line, ZoneBoxHeights({&line}, ReadSurely), Nowhere, Nowhere);
 }
 
 std::wstring LineText(const std::vector<_OCR_RESULT>& line) {
@@ -781,7 +707,7 @@ int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
     // passport's prints the personal number's and the composite check digits.
     const bool visaZone = visa || (!line1.empty() && Code(line1.front()) == L'V');
     const ZoneChecks& checks = visaZone ? Visa44Checks() : PassportChecks();
-    const ZoneBoxHeights heights({&line1, &line2});
+    const ZoneBoxHeights heights({&line1, &line2}, ReadSurely);
     FillersOfAFillersHeightWhereFree(line1, heights, Nowhere, Nowhere);
     if (line2.size() == 44)
         FillersOfAFillersHeightOnLine(line2, heights, HeldByAgreeingChecks({&line1, &line2}, checks, 1), checks, 1);
@@ -886,7 +812,7 @@ int ModifyTD1MRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line
     const ZoneLines lines{line1.size() == 30 ? &line1 : nullptr, line2.size() == 30 ? &line2 : nullptr};
     std::vector<std::vector<bool>> held;
     for (int l = 0; l < 2; ++l) held.push_back(HeldByAgreeingChecks(lines, checks, l));
-    const ZoneBoxHeights heights({lines[0], lines[1]});
+    const ZoneBoxHeights heights({lines[0], lines[1]}, ReadSurely);
     for (int l = 0; l < 2; ++l)
         if (lines[l]) FillersOfAFillersHeightOnLine(*lines[l], heights, held[l], checks, l);
     RepairZone(lines, checks, DigitsWhereTheLayoutWantsThem(lines, checks), std::wstring());
@@ -1014,7 +940,7 @@ int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
             break;
         }
     }
-    const ZoneBoxHeights heights({&line1, &line2});
+    const ZoneBoxHeights heights({&line1, &line2}, ReadSurely);
     FillersOfAFillersHeightWhereFree(line1, heights, Nowhere, Nowhere);
     // The French identity card ("IDFRA" on line 1) lays its lines out otherwise: line 1 ends in
     // the department's and the office's six digits, which a zone's template reads as the names'

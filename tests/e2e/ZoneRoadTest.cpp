@@ -1511,12 +1511,11 @@ TEST_F(ZoneRoad, FieldsWithOtherMisreadsAreNotMadeToAgreeByOneChange) {
 // 2.2 pixels at the zone's start falling to 0.3 or 0.4 at its end.  An O under the start's blur
 // stands as high over the letters as a 0 does at the sharp end, so its height tells nothing
 // measured against the zone's far glyphs: no reading agrees in every check digit but the printed
-// zone (the recogniser may read an O as a 0 itself; that reading fails).  Disabled: a passport
-// at a pitch of 14 under 2.2 falling to 0.4 comes back 4070251988 for 4O7O251988, every check
-// digit agreeing (one O read 0 by the recogniser, the other taken by the zone's glyphs where its
-// neighbours under the same blur do not take it: their word alone, "not a 0", lost 0's of real
-// zones).
-TEST_F(ZoneRoad, DISABLED_OPairsUnderAFocusGradientAreNotTakenForZeros) {
+// zone (the recogniser may read an O as a 0 itself; that reading fails).  A passport at a pitch
+// of 14 under 2.2 falling to 0.4 came back 4070251988 for 4O7O251988, every check digit agreeing:
+// both O's, tied with 0's, stood over the midpoint of the zone's round letters and 0's, the 0's
+// all at the zone's sharp end, while a round letter under their own blur stood as high as they.
+TEST_F(ZoneRoad, OPairsUnderAFocusGradientAreNotTakenForZeros) {
     const struct {
         int kind, pitch;
         double from, to;

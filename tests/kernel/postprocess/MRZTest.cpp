@@ -750,7 +750,7 @@ TEST(MRZCorrection, TiesTheCheckDigitCannotTellStayAsRead) {
 // from its sure glyphs of that character or of one a blur shortens alike (an A for a K; for a C,
 // the glyphs that reach the face's height): a K whose box a blur shortened to the fillers' height,
 // as it shortened the zone's other K's and A's, stays K, and so does one with no K or A read
-// surely to measure it by.
+// surely to measure it by under its own blur (near it in its line).
 TEST(MRZCorrection, CharactersOfAFillersHeightReadAboutAsWellAsAFillerAreFillers) {
     CMRZ mrz;
     const std::wstring names = L"PCUTOAGHAYEV<<AFIL<<<<<<<<<<<<<<<<<<<<<<<<<<";
@@ -778,8 +778,8 @@ TEST(MRZCorrection, CharactersOfAFillersHeightReadAboutAsWellAsAFillerAreFillers
          true, 30, true},
         {"an agreeing personal number's K of a filler's height beside K's as short (a blur)", &names, &withKs, 1, 32, L'K',
          20, true, 20, false},
-        {"an agreeing optional data's filler read K, the names' A's of the glyphs' height", &names, &second, 1, 40, L'K',
-         20, true, 30, true},
+        {"an agreeing optional data's K of a filler's height, the names' A's of the glyphs' height far from it (under a "
+         "focus gradient they may stand under another blur)", &names, &second, 1, 40, L'K', 20, true, 30, false},
         {"an agreeing optional data's K of a filler's height, the names' A's as short (a blur)", &names, &second, 1, 40,
          L'K', 20, true, 20, false},
         {"an agreeing optional data's filler read K with no K or A read surely", &noPointed, &second, 1, 40, L'K', 20, true,

@@ -15,11 +15,12 @@
 //   back agreeing on another zone.
 // Numbers and optional data are random capitals, digits and fillers, as issuing states print them;
 // the names hold K's, A's and U's.  Each zone's boxes are sharp or blurred as rendered glyphs give
-// them (RandomLook: a blurred K's box as short as a filler's).  Deterministic (fixed seeds); 24,000
-// zones in all.
+// them (RandomLook: a blurred K's box as short as a filler's), the blur the same along the zone or
+// changing along it as under a focus gradient.  Deterministic (fixed seeds); 24,000 zones in all.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -256,22 +257,38 @@ using Lines = std::vector<std::vector<_OCR_RESULT>>;
 // sharp, every glyph 30 high and a filler two thirds of it; or under a blur of 1 to 2.5 pixels at
 // a pitch of 10 to 14, the glyphs 29 to 31, a filler about two thirds, and a K, whose arms and
 // stem's foot fade, and an A, whose apex fades, at one share of the glyphs' height for the zone
-// (65 to 85 %), a pixel either way.  Boxes are centred on the line.
+// (65 to 85 %), a pixel either way; or under a focus gradient, one in three of the blurred looks,
+// the blur falling along the lines from that at one end to none at the other, a K's and an A's
+// share rising with it from the zone's share to the whole height, and a round glyph's (an O, a 0,
+// a C, a G, an S), whose arcs a blur spreads, a pixel taller at the blurred end.  Boxes are
+// centred on the line.
 struct Look {
     bool blurred = false;
     double kShare = 1;
+    bool gradient = false, blurredFirst = false;
 };
 Look RandomLook(std::mt19937& random) {
     Look look;
     look.blurred = random() % 3 != 0;
-    if (look.blurred) look.kShare = 0.65 + 0.2 * static_cast<double>(random() % 1001) / 1000;
+    if (!look.blurred) return look;
+    look.kShare = 0.65 + 0.2 * static_cast<double>(random() % 1001) / 1000;
+    look.gradient = random() % 3 == 0;
+    look.blurredFirst = random() % 2 == 0;
     return look;
 }
-int BoxHeight(std::mt19937& random, const Look& look, char printed) {
+// The box height of `printed` at place p of a line of n.
+int BoxHeight(std::mt19937& random, const Look& look, char printed, size_t p, size_t n) {
     if (!look.blurred) return printed == '<' ? 20 : 30;
     const int jitter = static_cast<int>(random() % 3) - 1;
     if (printed == '<') return 20 + jitter;
-    if (printed == 'K' || printed == 'A') return static_cast<int>(30 * look.kShare + 0.5) + jitter;
+    // How much of the zone's blur stands at p: all of it, or under a gradient its share there.
+    double blur = 1;
+    if (look.gradient && n > 1) {
+        blur = static_cast<double>(p) / static_cast<double>(n - 1);
+        if (look.blurredFirst) blur = 1 - blur;
+    }
+    if (printed == 'K' || printed == 'A') return static_cast<int>(30 * (1 - blur * (1 - look.kShare)) + 0.5) + jitter;
+    if (look.gradient && std::strchr("O0CGS", printed) != nullptr) return 30 + static_cast<int>(blur + 0.5) + jitter;
     return 30 + jitter;
 }
 
@@ -288,7 +305,7 @@ Lines& ReadRight(std::mt19937& random, const std::vector<std::string>& zone, Nea
         for (size_t p = 0; p < line.size(); ++p) {
             const char printed = zone[l][p];
             const int x = 28 * static_cast<int>(p), y = 40 * static_cast<int>(l);
-            const int height = BoxHeight(random, look, printed), top = y + (30 - height) / 2;
+            const int height = BoxHeight(random, look, printed, p, line.size()), top = y + (30 - height) / 2;
             line[p].rcChar = {x, top, x + 20, top + height};
             const bool doubt = random() % 3 == 0 && near(static_cast<int>(l), static_cast<int>(p));
             Read(random, line[p], printed, printed, doubt ? Doubt::Near : Doubt::None);

@@ -1,0 +1,85 @@
+// The box heights of a zone's sure characters (see ZoneBoxHeights.h).
+#include "kernel/dictionaries/ZoneBoxHeights.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <utility>
+
+#include "kernel/dictionaries/MRZCheckDigit.h"
+
+namespace libRURuzuKernal {
+namespace mrz {
+
+namespace {
+
+wchar_t Code(const _OCR_RESULT& r) { return static_cast<wchar_t>(r.wCandidate[0]); }
+int64_t Height(const _OCR_RESULT& r) { return r.rcChar.bottom - r.rcChar.top; }
+
+// The glyphs whose strokes reach the top and the foot of the face's height with a bar or an arc
+// (a blur shortens their box little), unlike a K's thin arm ends or an A's apex, which a blur
+// fades to a filler's height.
+bool ReachesTheFacesHeight(wchar_t c) { return c != 0 && std::wcschr(L"BCDEGIOSTZ0235689", c) != nullptr; }
+
+// The glyphs a blur shortens alike: a K's arms and foot fade as an A's apex does (rendered at a
+// pitch of 12 under a blur of 2, both boxes 24 to 25 pixels among glyphs of 30 to 31).
+bool Pointed(wchar_t c) { return c == L'A' || c == L'K'; }
+bool ShortenedAlike(wchar_t a, wchar_t b) { return a == b || (Pointed(a) && Pointed(b)); }
+
+// The value a share q of `values` (not empty) lies at or under.
+double Quantile(std::vector<int64_t> values, double q) {
+    const size_t k = static_cast<size_t>(q * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+    return static_cast<double>(values[k]);
+}
+
+}  // namespace
+
+ZoneBoxHeights::ZoneBoxHeights(const std::vector<const Line*>& lines, std::function<bool(const _OCR_RESULT&)> readSurely)
+    : readSurely_(std::move(readSurely)) {
+    for (const Line* line : lines) {
+        if (!line) continue;
+        for (const _OCR_RESULT& r : *line) {
+            const int64_t height = Height(r);
+            const wchar_t c = Code(r);
+            if (height <= 0 || !IsZoneChar(c) || !readSurely_(r)) continue;
+            if (c == L'<') fillers_.push_back(height);
+            else same_[c].push_back(height);
+            if (ReachesTheFacesHeight(c)) reaching_.push_back(height);
+        }
+    }
+}
+
+bool ZoneBoxHeights::StandsAsAFiller(const Line& line, size_t p) const {
+    if (p >= line.size()) return false;
+    const _OCR_RESULT& r = line[p];
+    const double h = static_cast<double>(Height(r));
+    if (h <= 0 || fillers_.size() < kLeastFillers) return false;
+    // Under the glyph's own blur: a sure glyph alike within kSameBlurPlaces of it, or the sure
+    // fillers there standing kApart over it.
+    if (Pointed(Code(r))) {
+        bool near = false;
+        std::vector<int64_t> beside;
+        const size_t from = p > kSameBlurPlaces ? p - kSameBlurPlaces : 0;
+        for (size_t q = from; q <= p + kSameBlurPlaces && q < line.size(); ++q) {
+            if (q == p || !readSurely_(line[q])) continue;
+            near = near || Pointed(Code(line[q]));
+            if (Code(line[q]) == L'<' && Height(line[q]) > 0) beside.push_back(Height(line[q]));
+        }
+        if (!near && !(beside.size() >= kLeastSame && h <= Quantile(beside, 0) - kApart)) return false;
+    }
+    std::vector<int64_t> alike;
+    for (const auto& [c, heights] : same_)
+        if (ShortenedAlike(c, Code(r))) alike.insert(alike.end(), heights.begin(), heights.end());
+    double glyph = 0;
+    if (alike.size() >= kLeastSame)
+        glyph = Quantile(alike, 0);
+    else if (ReachesTheFacesHeight(Code(r)) && reaching_.size() >= kLeastFillers)
+        glyph = Quantile(reaching_, 0.25);
+    else
+        return false;
+    const double filler = Quantile(fillers_, 0.75);
+    return glyph - filler >= std::max(kApart, glyph / 6) && 2 * h < glyph + filler && h <= glyph - kApart;
+}
+
+}  // namespace mrz
+}  // namespace libRURuzuKernal
