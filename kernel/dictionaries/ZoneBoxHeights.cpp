@@ -56,16 +56,20 @@ bool ZoneBoxHeights::StandsAsAFiller(const Line& line, size_t p) const {
     if (h <= 0 || fillers_.size() < kLeastFillers) return false;
     // Under the glyph's own blur: a sure glyph alike within kSameBlurPlaces of it, or the sure
     // fillers there standing kApart over it.
-    if (Pointed(Code(r))) {
+    {
         bool near = false;
         std::vector<int64_t> beside;
         const size_t from = p > kSameBlurPlaces ? p - kSameBlurPlaces : 0;
         for (size_t q = from; q <= p + kSameBlurPlaces && q < line.size(); ++q) {
             if (q == p || !readSurely_(line[q])) continue;
-            near = near || Pointed(Code(line[q]));
+            near = near || ShortenedAlike(Code(line[q]), Code(r));
             if (Code(line[q]) == L'<' && Height(line[q]) > 0) beside.push_back(Height(line[q]));
         }
-        if (!near && !(beside.size() >= kLeastSame && h <= Quantile(beside, 0) - kApart)) return false;
+        // Any other character: a sure one alike near it, or the sure fillers there standing as
+        // high as it (a shade's edge or a gradient sets the zone's other glyphs apart from both).
+        const bool fillersTellIt = beside.size() >= kLeastSame &&
+                                   (Pointed(Code(r)) ? h <= Quantile(beside, 0) - kApart : h <= Quantile(beside, 1) + 1);
+        if (!near && !fillersTellIt) return false;
     }
     std::vector<int64_t> alike;
     for (const auto& [c, heights] : same_)
