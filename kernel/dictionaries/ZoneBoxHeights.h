@@ -36,10 +36,12 @@ public:
     // K as read.
     // Under a focus gradient the blur changes along the line, and the zone's sure K's at its sharp
     // end stand a filler's height over a K at its blurred end (the K of a names line or of
-    // optional data, which no check digit tells from a filler, was taken for one): a K or an A is
-    // measured so only where a sure K or A stands within kSameBlurPlaces of it in its line, under
-    // its blur, or where it stands kApart under every sure filler there (no glyph stands shorter
-    // than a filler under the same blur; kLeastSame of them at least).  Else it stays as read.
+    // optional data, which no check digit tells from a filler, was taken for one): a character is
+    // measured so only where a sure one alike (a K or an A for either) stands within
+    // kSameBlurPlaces of it in its line, under its blur, or where the sure fillers there
+    // (kLeastSame of them at least) tell it: a K or an A standing kApart under every one of them
+    // (no glyph stands shorter than a filler under the same blur), any other character standing
+    // no higher than they do.  Else it stays as read.
     bool StandsAsAFiller(const Line& line, size_t p) const;
 
 private:
