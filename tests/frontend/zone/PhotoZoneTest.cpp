@@ -745,6 +745,23 @@ TEST(PhotoZone, AZonePhotographedSmallInALargeFrameIsFoundInTheFinestCopyAllowed
     }
 }
 
+// A shot laid in a frame of the desk's grey (its top left a third of the way in), then every grey
+// taken through `light` (a dark room's or a flat light's) with noise of 2 levels drawn from `seed`.
+template <typename Light>
+CRawImage InALitFrame(const CRawImage& shot, int width, int height, int desk, unsigned seed, Light light) {
+    CRawImage frame = Filled(width, height, 8, static_cast<unsigned char>(desk));
+    for (int y = 0; y < shot.m_nHeight; ++y)
+        std::copy_n(shot.m_ppRows[y], shot.m_nWidth, frame.m_ppRows[height / 3 + y] + width / 3);
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0, 2);
+    for (int y = 0; y < frame.m_nHeight; ++y)
+        for (int x = 0; x < frame.m_nWidth; ++x) {
+            const double grey = light(static_cast<double>(frame.m_ppRows[y][x])) + noise(random);
+            frame.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(grey), 0L, 255L));
+        }
+    return frame;
+}
+
 // A passport page photographed small in a frame of 12 megapixels under a flat light: its zone's
 // characters 10 to 11 pixels apart, blurred by about a pixel, then the frame's contrast taken down
 // to 0.4 of itself about grey 150 (ink at some 100, paper at 190), with noise.  The whole frame
@@ -772,16 +789,8 @@ TEST(PhotoZone, ASmallZoneUnderAFlatLightInALargeFrameIsFound) {
         photo.light = 0.85;
         const CRawImage shot = zonephotos::PhotographedAtPitch(3, c.seed, 900, 900, c.degrees, 0, c.pitch, photo);
         ASSERT_FALSE(shot.IsEmpty()) << c.seed;
-        CRawImage frame = Filled(c.frameWidth, c.frameHeight, 8, static_cast<unsigned char>(c.desk));
-        for (int y = 0; y < shot.m_nHeight; ++y)
-            std::copy_n(shot.m_ppRows[y], shot.m_nWidth, frame.m_ppRows[c.frameHeight / 3 + y] + c.frameWidth / 3);
-        std::mt19937 random(c.seed);
-        std::normal_distribution<double> noise(0, 2);
-        for (int y = 0; y < frame.m_nHeight; ++y)
-            for (int x = 0; x < frame.m_nWidth; ++x) {
-                const double flat = 150 + (frame.m_ppRows[y][x] - 150) * 0.4 + noise(random);
-                frame.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(flat), 0L, 255L));
-            }
+        const CRawImage frame = InALitFrame(shot, c.frameWidth, c.frameHeight, c.desk, c.seed,
+                                            [](double grey) { return 150 + (grey - 150) * 0.4; });
         const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(frame);
         EXPECT_FALSE(zones.empty()) << c.seed;
         if (zones.empty()) continue;
@@ -815,16 +824,8 @@ TEST(PhotoZone, ASmallCardInADarkRoomInALargeFrameIsFound) {
         photo.light = 0.85;
         const CRawImage shot = zonephotos::PhotographedAtPitch(1, c.seed, 600, 600, c.degrees, 0, c.pitch, photo);
         ASSERT_FALSE(shot.IsEmpty()) << c.seed;
-        CRawImage frame = Filled(c.frameWidth, c.frameHeight, 8, static_cast<unsigned char>(photo.desk));
-        for (int y = 0; y < shot.m_nHeight; ++y)
-            std::copy_n(shot.m_ppRows[y], shot.m_nWidth, frame.m_ppRows[c.frameHeight / 3 + y] + c.frameWidth / 3);
-        std::mt19937 random(c.seed);
-        std::normal_distribution<double> noise(0, 2);
-        for (int y = 0; y < frame.m_nHeight; ++y)
-            for (int x = 0; x < frame.m_nWidth; ++x) {
-                const double dark = frame.m_ppRows[y][x] * 0.22 + noise(random);
-                frame.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(dark), 0L, 255L));
-            }
+        const CRawImage frame = InALitFrame(shot, c.frameWidth, c.frameHeight, photo.desk, c.seed,
+                                            [](double grey) { return grey * 0.22; });
         const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(frame);
         EXPECT_FALSE(zones.empty()) << c.seed;
         if (zones.empty()) continue;
