@@ -244,8 +244,8 @@ bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter, d
     if (rises.zeros.size() < kLeastRoundGlyphs) return false;
     const double zero = foundation::Median(rises.zeros);
     // The round letters under the glyph's own blur, where measured: the level an O stands at there.
-    const double near = sameBlurLetters;
-    if (!std::isnan(near) && (zero - near < kRoundRisesApart || 2 * rise < near + zero)) return false;
+    if (!std::isnan(sameBlurLetters) && (zero - sameBlurLetters < kRoundRisesApart || 2 * rise < sameBlurLetters + zero))
+        return false;
     if (rises.letters.size() < kLeastRoundGlyphs) return rise >= zero - std::min(2 * scatter, kHalfZeroOverO);
     const double letter = foundation::Median(rises.letters);
     return zero - letter >= kRoundRisesApart && 2 * rise >= letter + zero;

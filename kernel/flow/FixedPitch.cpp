@@ -384,6 +384,15 @@ std::vector<InkPiece> InkPieces(const CRawImage& image, const tagRECT& box) {
     return pieces;
 }
 
+// The glyphs' height among a line's box heights: what one box in eight reaches (a line of names
+// or of an empty field holds more fillers than glyphs, and a filler stands two thirds of a
+// glyph's height).  `heights` is not empty.
+double GlyphsHeight(std::vector<double> heights) {
+    const size_t kth = heights.size() - 1 - heights.size() / 8;
+    std::nth_element(heights.begin(), heights.begin() + static_cast<std::ptrdiff_t>(kth), heights.end());
+    return heights[kth];
+}
+
 }  // namespace
 
 bool DropSpecksOffGlyphs(const CRawImage& binary, std::vector<tagRECT>& boxes) {
@@ -396,11 +405,7 @@ bool DropSpecksOffGlyphs(const CRawImage& binary, std::vector<tagRECT>& boxes) {
         heights.push_back(most ? most->Height() : 0);
         centres.push_back(most ? (most->box.top + most->box.bottom) / 2.0 : -1);
     }
-    // The glyphs' height: what one box in eight reaches (a line of names or of an empty field
-    // holds more fillers than glyphs, and a filler stands two thirds of a glyph's height).
-    std::vector<double> sorted = heights;
-    std::sort(sorted.begin(), sorted.end());
-    const double glyph = sorted[sorted.size() - 1 - sorted.size() / 8];
+    const double glyph = GlyphsHeight(heights);
     if (glyph <= 0) return false;
     bool changed = false;
     for (size_t k = 0; k < boxes.size(); ++k) {
@@ -484,13 +489,10 @@ bool DropOffPitchStart(int count, std::vector<tagRECT>& boxes) {
     if (count < 5 || boxes.size() != static_cast<size_t>(count) + 1) return false;
     const std::vector<tagRECT> rest(boxes.begin() + 1, boxes.end());
     // A first box flatter than any character of the zone stands (a filler, the shortest, two
-    // thirds of the glyphs' height, which one box in eight reaches): a rule or a speck before the
-    // line, whatever the pitch says.
-    std::vector<int64_t> heights;
-    for (const tagRECT& r : rest) heights.push_back(r.bottom - r.top);
-    const size_t kth = heights.size() - 1 - heights.size() / 8;
-    std::nth_element(heights.begin(), heights.begin() + static_cast<std::ptrdiff_t>(kth), heights.end());
-    if (5 * (boxes.front().bottom - boxes.front().top) < 2 * heights[kth]) {
+    // thirds of the glyphs' height): a rule or a speck before the line, whatever the pitch says.
+    std::vector<double> heights;
+    for (const tagRECT& r : rest) heights.push_back(static_cast<double>(r.bottom - r.top));
+    if (5.0 * static_cast<double>(boxes.front().bottom - boxes.front().top) < 2 * GlyphsHeight(heights)) {
         boxes.erase(boxes.begin());
         return true;
     }

@@ -144,6 +144,14 @@ TestReadings ReadTestGlyphs(const libmaker::GrayLibModel& model, const std::stri
 
 int Misread(const libmaker::GrayLibModel& model, const std::string& name) { return ReadTestGlyphs(model, name).misread; }
 
+// The test glyphs the renderings' dictionary of the pairs misreads.
+int RenderedMisread(const std::string& name) {
+    const Sets& sets = PairSets();
+    FeatureSet rendered;
+    libmaker::AddRendered(rendered, {{render::OcrBFontPath(), 0, PairChars()}}, sets.options.styles);
+    return Misread(libmaker::MakeGrayLibModel(rendered, sets.options), name);
+}
+
 TEST(ZoneLearning, LearningTwiceGivesTheSameBytes) {
     ASSERT_FALSE(render::OcrBFontPath().empty());
     const Sets& sets = PairSets();
@@ -162,9 +170,7 @@ TEST(ZoneLearning, LearningTwiceGivesTheSameBytes) {
 TEST(ZoneLearning, TheLearnedProjectionTellsApartThePairsCamerasBlurTogether) {
     ASSERT_FALSE(render::OcrBFontPath().empty());
     const Sets& sets = PairSets();
-    FeatureSet rendered;
-    libmaker::AddRendered(rendered, {{render::OcrBFontPath(), 0, PairChars()}}, sets.options.styles);
-    const int renderedMisread = Misread(libmaker::MakeGrayLibModel(rendered, sets.options), "rendered");
+    const int renderedMisread = RenderedMisread("rendered");
     const learn::LearnedZone prototypes = learn::LearnZone(sets.train, sets.heldOut, PairOptions(false));
     const learn::LearnedZone learned = learn::LearnZone(sets.train, sets.heldOut, PairOptions(true));
     const int prototypesMisread = Misread(prototypes.model, "prototypes");
@@ -185,8 +191,6 @@ TEST(ZoneLearning, TheLearnedProjectionTellsApartThePairsCamerasBlurTogether) {
 TEST(ZoneLearning, TheHarvestMayTeachTheWithinClassScatterAlone) {
     ASSERT_FALSE(render::OcrBFontPath().empty());
     const Sets& sets = PairSets();
-    FeatureSet rendered;
-    libmaker::AddRendered(rendered, {{render::OcrBFontPath(), 0, PairChars()}}, sets.options.styles);
     learn::ZoneLearningOptions options = PairOptions(true);
     options.harvestWithinOnly = true;
     const learn::LearnedZone within = learn::LearnZone(sets.train, sets.heldOut, options);
@@ -195,7 +199,7 @@ TEST(ZoneLearning, TheHarvestMayTeachTheWithinClassScatterAlone) {
     ASSERT_FALSE(bytes.empty());
     EXPECT_NE(bytes, libmaker::WriteGrayLib(both.model));
     EXPECT_EQ(bytes, libmaker::WriteGrayLib(learn::LearnZone(sets.train, sets.heldOut, options).model));
-    const int renderedMisread = Misread(libmaker::MakeGrayLibModel(rendered, sets.options), "rendered-within");
+    const int renderedMisread = RenderedMisread("rendered-within");
     const int withinMisread = Misread(within.model, "within");
     std::printf("of %zu test glyphs misread: rendered %d, within-class scatter learned %d\n", sets.testGlyphs.size(),
                 renderedMisread, withinMisread);
