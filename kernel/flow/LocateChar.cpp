@@ -8,6 +8,7 @@
 #include "foundation/log/StaticTime.h"
 #include "kernel/engines/GeneralRecog.h"
 #include "kernel/flow/CharBoxes.h"
+#include "kernel/flow/FaintGlyphs.h"
 #include "kernel/flow/FixedPitch.h"
 #include "kernel/preprocess/lines/Inpaint.h"
 
@@ -148,15 +149,18 @@ int CLocateChar::LocateChar(CRecogInfo& item, bool, bool deleteFirst) {
             // A zone line's boxes keep to the line's own rows (a line aslant in its image meets
             // its neighbours' ink at its ends) and off the specks round a filler; glyphs that
             // blur or bold print joined, or that a thin stroke broke, are cut again at the line's
-            // pitch when the boxes disagree with the line's count; a mark off the pitch before
-            // the first glyph of a line then one box too long is dropped (rather than the line's
-            // last character).
+            // pitch when the boxes disagree with the line's count; glyphs printed too faint for
+            // the line's binarisation are cut where its pitch leaves a place empty; a mark off the
+            // pitch before the first glyph of a line then one box too long is dropped (rather than
+            // the line's last character).
             if (kind != 0 && FixedPitchLine(item)) {
                 fixedpitch::KeepToLineRows(info.imgLocate, info.vecRect);
                 fixedpitch::DropSpecksOffGlyphs(info.imgLocate, info.vecRect);
                 if (fixedpitch::DropBandCrossingEnds(info.imgLocate, info.nMaxElementNum, info.vecRect))
                     item.vecKernalIndex.clear();
                 if (fixedpitch::FitBoxesToPitch(info.imgLocate, info.nMaxElementNum, info.vecRect))
+                    item.vecKernalIndex.clear();
+                if (fixedpitch::CutFaintGlyphs(item.imgWork2, info.imgLocate, info.nMaxElementNum, info.vecRect))
                     item.vecKernalIndex.clear();
                 if (fixedpitch::DropOffPitchStart(info.nMaxElementNum, info.vecRect)) item.vecKernalIndex.clear();
             }

@@ -1556,7 +1556,7 @@ namespace {
 // A mark printed before a zone line's first glyph: a speck a tenth of a pitch square on the line's
 // middle, or a stroke slanting as a '/' over the glyphs' height, a tenth of a pitch thick, or
 // (`rule` pitches long) a rule as thick on the line's middle, in grey 80; its right side `gap`
-// pitches left of the glyph's ink.
+// pitches left of the glyph's ink (none where gap is negative).
 struct MarkLook {
     const char* name;
     bool stroke;
@@ -1599,7 +1599,7 @@ MrzPage MarkedPage(unsigned seed, int kind, double pitch, size_t line, const Mar
                 p = static_cast<unsigned char>(255 - (255 - p) * (255 - 175) / 255);
             }
     }
-    const int thick = std::max(2, static_cast<int>(std::lround(0.1 * advance)));
+    const int thick = mark.gap < 0 ? 0 : std::max(2, static_cast<int>(std::lround(0.1 * advance)));
     const int right = left - static_cast<int>(std::lround(mark.gap * advance));  // one past the mark
     const int middle = (top + bottom) / 2;
     for (int y = mark.stroke ? top : middle - thick / 2; y <= (mark.stroke ? bottom : middle - thick / 2 + thick - 1); ++y) {
@@ -1638,6 +1638,53 @@ TEST_F(ZoneRoad, AMarkBeforeALineMeasuredShortIsNoGlyphOfIt) {
                 EXPECT_EQ(Read(page.image, name), Joined(page.lines))
                     << "kind " << kind << ", pitch " << pitch << ", " << mark.name;
             }
+}
+
+// Passports and cards whose last line's 10th to 12th places are printed faint (grey 175: legible,
+// as the rest of the line is), photographed: a lower contrast (a flat light or a dim one, the
+// paper grey, the ink lifted), a defocus of a pixel, noise and JPEG, the page turned a little and
+// seen at a slant.  The line's binarisation takes one threshold for the whole line and the faint
+// places fall under it, or leave crumbs; the pitch shows them empty, and each is cut at a
+// threshold of its own against the paper round it.  The line comes back as printed, not one to
+// three characters short (its later characters shifted a place, a filler lost, `FVOOYFRCC<ACQSE`
+// for `FVOOYFRCC<<ACQSE`), with a speck or a stroke before it or none.  (A line whose crumbs and
+// mark already make up its count is no line short of glyphs, and is left as the locator cut it.)
+TEST_F(ZoneRoad, FaintPlacesOfAPhotographedLineAreRead) {
+    struct Look {
+        const char* name;
+        double light, blur;
+        int jpegQuality;
+    };
+    const Look flat{"flat", 0.75, 1.0, 80}, dim{"dim", 0.55, 1.1, 70};
+    const MarkLook none{"no mark", false, -1};
+    struct Case {
+        const Look& look;
+        const MarkLook& mark;
+    };
+    for (const int kind : {3, 2, 1})
+        for (const Case& c : {Case{flat, none}, Case{flat, kSpeckFar}, Case{flat, kStrokeFar}, Case{dim, none},
+                              Case{dim, kSpeckFar}}) {
+            const double pitch = kind == 1 ? 22.0 : 18.0;
+            const size_t line = kind == 1 ? 2 : 1;
+            const MrzPage page = MarkedPage(static_cast<unsigned>(7 * kind + 3), kind, pitch, line, c.mark, true);
+            ASSERT_FALSE(page.image.IsEmpty());
+            testsupport::PagePhotoOptions photo;
+            photo.frameWidth = page.image.m_nWidth * 5 / 4;
+            photo.frameHeight = page.image.m_nHeight * 5 / 4;
+            photo.cover = 0.75;
+            photo.angleDegrees = 4;
+            photo.keystone = 0.03;
+            photo.light = c.look.light;
+            photo.blur = c.look.blur;
+            photo.noise = 3;
+            photo.jpegQuality = c.look.jpegQuality;
+            photo.desk = 60;
+            const CRawImage image = testsupport::PagePhoto(page.image, photo);
+            ASSERT_FALSE(image.IsEmpty());
+            const std::string name = std::string("faint_places_") + std::to_string(kind) + "_" + c.look.name + "_" +
+                                     (c.mark.gap < 0 ? "none" : c.mark.stroke ? "stroke" : "speck");
+            EXPECT_EQ(Read(image, name), Joined(page.lines)) << "kind " << kind << ", " << c.look.name << ", " << c.mark.name;
+        }
 }
 
 // Cards of three lines of 30 with a slanted stroke or a speck before the names' first glyph: the

@@ -19,6 +19,7 @@
 #include "tests/kernel/flow/LocateCharFixture.h"
 #include "tests/support/GreyCharKernel.h"
 #include "tools/render/GlyphRender.h"
+#include "tools/render/PrintEffects.h"
 
 namespace {
 
@@ -220,6 +221,85 @@ std::vector<tagRECT> LocatedZoneLine(const CRawImage& image, CRecogInfo item) {
 }
 
 std::vector<tagRECT> LocatedZoneLine(const CRawImage& image) { return LocatedZoneLine(image, ZoneLineItem(image)); }
+
+// What the 10th to 12th places of a photographed names line hold: their glyphs printed faint
+// (grey 175), or bare paper, plain or under a guilloche's waves, with faint specks, or with a
+// shadow's edge across it.
+enum class Stretch { Faint, BarePaper, Guilloche, Specks, ShadowEdge };
+
+// The names line photographed: its 10th to 12th places as `stretch` says, then the contrast
+// lowered (paper 213, ink 60), defocused by a pixel and noised (3 grey levels).  `from` and `to`
+// get the columns of those places (midway to the neighbouring glyphs).
+CRawImage PhotographedNamesLine(const NamesLine& line, Stretch stretch, int& from, int& to) {
+    CRawImage image = line.rendered.image;
+    const std::vector<render::InkBox>& ink = line.rendered.boxes;
+    from = (ink[8].right + ink[9].left) / 2;
+    to = (ink[11].right + ink[12].left) / 2;
+    std::mt19937 random(11);
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x) {
+            unsigned char& p = image.m_ppRows[y][x];
+            const bool inside = x >= from && x < to;
+            if (inside && stretch == Stretch::Faint) p = static_cast<unsigned char>(255 - (255 - p) * (255 - 175) / 255);
+            if (inside && stretch != Stretch::Faint) p = 255;
+            if (stretch == Stretch::Guilloche) {
+                const double wave = std::sin(0.35 * x + 3.0 * std::sin(0.05 * y)) * std::sin(0.21 * y + 2.0 * std::sin(0.04 * x));
+                p = std::min<unsigned char>(p, static_cast<unsigned char>(255 - 40 * (0.5 + 0.5 * wave)));
+            }
+            if (stretch == Stretch::ShadowEdge && x >= (from + to) / 2) p = static_cast<unsigned char>(p * 3 / 4);
+        }
+    if (stretch == Stretch::Specks) {
+        std::uniform_int_distribution<int> across(from, to - 3), down(0, image.m_nHeight - 3);
+        for (int k = 0; k < 8; ++k) {
+            const int x = across(random), y = down(random);
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) image.m_ppRows[y + dy][x + dx] = 150;
+        }
+    }
+    std::normal_distribution<double> noise(0.0, 3.0);
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x)
+            image.m_ppRows[y][x] = static_cast<unsigned char>(std::lround(60 + image.m_ppRows[y][x] * 0.6));
+    render::GaussianBlur(image, 1.0, 1.0);
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x)
+            image.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(image.m_ppRows[y][x] + noise(random), 0.0, 255.0));
+    return image;
+}
+
+// A stretch printed faint falls under the line's one threshold, and the line comes out three
+// boxes short, its later characters read a place early.  Each place the pitch leaves empty is
+// read at a threshold of its own against the paper round it: faint glyphs are cut, one box each
+// on its glyph.  Bare paper stays empty, whatever lies on it: a guilloche's waves, faint specks,
+// a shadow's edge crossing the places (a cell darker on one side than the other).
+TEST_F(FixedPitchLines, FaintGlyphsInEmptyPlacesAreCutAndBarePaperStaysEmpty) {
+    NamesLine line;
+    ASSERT_TRUE(RenderNamesLine(line));
+    struct Case {
+        const char* name;
+        Stretch stretch;
+    };
+    for (const Case& c : {Case{"faint glyphs", Stretch::Faint}, Case{"bare paper", Stretch::BarePaper},
+                          Case{"a guilloche", Stretch::Guilloche}, Case{"faint specks", Stretch::Specks},
+                          Case{"a shadow's edge", Stretch::ShadowEdge}}) {
+        int from = 0, to = 0;
+        const CRawImage image = PhotographedNamesLine(line, c.stretch, from, to);
+        const std::vector<tagRECT> boxes = LocatedZoneLine(image);
+        if (c.stretch == Stretch::Faint) {
+            ASSERT_EQ(boxes.size(), line.text.size()) << c.name;
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                const render::InkBox& ink = line.rendered.boxes[i];
+                const int64_t centre = (boxes[i].left + boxes[i].right) / 2;
+                EXPECT_TRUE(centre > ink.left && centre < ink.right) << c.name << ", character " << i;
+            }
+            continue;
+        }
+        EXPECT_EQ(boxes.size(), line.text.size() - 3) << c.name;
+        for (const tagRECT& b : boxes)
+            EXPECT_FALSE((b.left + b.right) / 2 >= from && (b.left + b.right) / 2 < to)
+                << c.name << ": a box at " << b.left << ".." << b.right << " on the bare places " << from << ".." << to;
+    }
+}
 
 // A zone line cut out of a phone's frame with a shade's or the page's edge crossing its band a
 // pitch before its first glyph or after its last: a dark bar, a stem's width, from the line
