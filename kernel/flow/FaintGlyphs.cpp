@@ -295,7 +295,15 @@ std::vector<std::pair<int64_t, int64_t>> FaintInk(const CRawImage& grey, const t
 
 }  // namespace
 
+namespace {
+thread_local int t_ordinaryCutScopes = 0;
+}  // namespace
+
+OrdinaryCutOnly::OrdinaryCutOnly() { ++t_ordinaryCutScopes; }
+OrdinaryCutOnly::~OrdinaryCutOnly() { --t_ordinaryCutScopes; }
+
 bool CutFaintGlyphs(const CRawImage& grey, CRawImage& binary, int count, std::vector<tagRECT>& boxes) {
+    if (t_ordinaryCutScopes > 0) return false;
     if (count < 5 || boxes.size() < 5 || boxes.size() >= static_cast<size_t>(count)) return false;
     if (grey.IsEmpty() || binary.IsEmpty() || grey.m_nBitCount != 8 || binary.m_nBitCount != 1 ||
         grey.m_nWidth != binary.m_nWidth || grey.m_nHeight != binary.m_nHeight)

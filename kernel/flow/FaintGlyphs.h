@@ -37,5 +37,16 @@ namespace fixedpitch {
 // is unknown, are left alone.  Answers whether a box was added.
 bool CutFaintGlyphs(const CRawImage& grey, CRawImage& binary, int count, std::vector<tagRECT>& boxes);
 
+// While one lives on a thread, CutFaintGlyphs adds no box there.  The harvest of the glyphs the
+// zone dictionaries learn from keeps to lines the binarisation cuts whole: a faint place's box is
+// cut from its own threshold, and the dictionaries learned from such lines read worse.
+class OrdinaryCutOnly {
+public:
+    OrdinaryCutOnly();
+    ~OrdinaryCutOnly();
+    OrdinaryCutOnly(const OrdinaryCutOnly&) = delete;
+    OrdinaryCutOnly& operator=(const OrdinaryCutOnly&) = delete;
+};
+
 }  // namespace fixedpitch
 }  // namespace libRURuzuKernal

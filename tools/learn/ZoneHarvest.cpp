@@ -12,6 +12,7 @@
 #include "frontend/zone/ZoneRoad.h"
 #include "frontend/zone/ZoneSecondReadings.h"
 #include "kernel/engines/GrayChar.h"
+#include "kernel/flow/FaintGlyphs.h"
 
 namespace learn {
 namespace {
@@ -137,6 +138,7 @@ void HarvestZone(const CRawImage& image, const std::vector<std::string>& lines, 
     for (const frontend::ZoneLayout& l : frontend::kZoneLayouts)
         if (static_cast<size_t>(l.lines) == lines.size() && static_cast<size_t>(l.length) == lines.front().size()) layout = &l;
     if (!layout || image.IsEmpty()) return;
+    const libRURuzuKernal::fixedpitch::OrdinaryCutOnly ordinaryCut;
     MainProcess.ResetImageData(0);
     if (MainProcess.LoadImageData(image.m_pBits, image.m_nWidth, image.m_nHeight, image.m_nBitCount, 1, 300, 300, 0) != 0)
         return;

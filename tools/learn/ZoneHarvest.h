@@ -7,11 +7,13 @@
 //                 stage's mends; each character of a line whose boxes number its printed length is
 //                 cut from the work image its kernel read, packed and prepared as the zone
 //                 recogniser is handed it (CGrayChar::RecogChar, CGrayOCRB::PrepareChar), and
-//                 labelled by the printed character.  A line whose count is off gives nothing, nor
-//                 does one whose reading shares fewer than half its characters with the print (its
-//                 boxes cut out of place: a zone read turned half round, a line of another zone),
-//                 nor a glyph whose ten candidates do not offer its printed character (a box cut
-//                 out of place: half a glyph and half its neighbour, a speck).
+//                 labelled by the printed character.  The line's boxes are the binarisation's
+//                 own (no faint place is cut: fixedpitch::OrdinaryCutOnly).  A line whose count
+//                 is off gives nothing, nor does one whose reading shares fewer than half its
+//                 characters with the print (its boxes cut out of place: a zone read turned half
+//                 round, a line of another zone), nor a glyph whose ten candidates do not offer
+//                 its printed character (a box cut out of place: half a glyph and half its
+//                 neighbour, a speck).
 //   Sample files  records as CGrayChar::SavePnt writes them (u16 length, u16 code, height, width,
 //                 grey rows), read back by ReadSamples.
 #pragma once

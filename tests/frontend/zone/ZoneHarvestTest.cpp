@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "MrzPages.h"
 #include "SampleDataZoneTest.h"
+#include "PagePhoto.h"
 #include "TestSupport.h"
 #include "kernel/engines/GrayChar.h"
 #include "kernel/engines/GrayMatcher.h"
@@ -98,6 +100,52 @@ TEST_F(ZoneHarvest, GlyphsComeFromTheReadingTheRoadKeeps) {
         EXPECT_EQ(g.read.wCandidate[0], '8') << "at " << g.position;
     }
     EXPECT_GT(eights, 0);
+}
+
+// Zones whose last line prints its 10th to 12th places faint (grey 175, legible), photographed in a
+// dim light: the line's binarisation leaves the faint places empty and the road cuts them at
+// thresholds of their own, but the harvest keeps to the binarisation's own cut.  The other line
+// is harvested; the faint one, short of its count there, gives no glyph.
+TEST_F(ZoneHarvest, LinesCutWholeOnlyByTheirFaintPlacesGiveNoGlyph) {
+    for (const auto& [seed, kind] : {std::pair<unsigned, int>{1, 2}, {21, 3}}) {
+        std::mt19937 random(seed);
+        const int length = kind == 3 ? 44 : 36;
+        testsupport::MrzPageOptions options;
+        options.width = length * 18 * 100 / 88;
+        options.height = options.width * 7 / 10;
+        options.maxAngleDegrees = 0;
+        options.noise = 0;
+        options.jpegQuality = 0;
+        testsupport::MrzPage page = testsupport::MakeMrzPage(random, kind, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        const int64_t spacing = (page.zone.bottom - page.zone.top) / 2;
+        const double advance = static_cast<double>(page.zone.right - page.zone.left - 4) / length;
+        for (int64_t y = page.zone.top + spacing; y < page.zone.top + 2 * spacing; ++y)
+            for (int x = static_cast<int>(page.zone.left + 2 + 9 * advance); x < page.zone.left + 2 + 12 * advance; ++x) {
+                unsigned char& p = page.image.m_ppRows[y][x];
+                p = static_cast<unsigned char>(255 - (255 - p) * (255 - 175) / 255);
+            }
+        testsupport::PagePhotoOptions photo;
+        photo.frameWidth = page.image.m_nWidth * 5 / 4;
+        photo.frameHeight = page.image.m_nHeight * 5 / 4;
+        photo.cover = 0.75;
+        photo.angleDegrees = 4;
+        photo.keystone = 0.03;
+        photo.light = 0.55;
+        photo.blur = 1.1;
+        photo.jpegQuality = 70;
+        photo.desk = 60;
+        const CRawImage image = testsupport::PagePhoto(page.image, photo);
+        ASSERT_FALSE(image.IsEmpty());
+        std::vector<learn::HarvestedGlyph> glyphs;
+        learn::HarvestCount count;
+        learn::HarvestZone(image, page.lines, glyphs, count);
+        EXPECT_EQ(count.zones, 1) << "kind " << kind;
+        EXPECT_EQ(count.linesKept, 1) << "kind " << kind;
+        EXPECT_FALSE(glyphs.empty()) << "kind " << kind;
+        for (const learn::HarvestedGlyph& g : glyphs)
+            EXPECT_LT(g.position, static_cast<size_t>(length)) << "kind " << kind;
+    }
 }
 
 // Two characters on one line of the projection: A's clean prototype at 0, B's at 40, and A's
