@@ -1,26 +1,13 @@
 // Repairs of recognised machine-readable-zone lines; see MRZLineRepair.h.
 //
-// One rule decides every change to a character a check digit covers.  A field whose check digit
-// agrees as read keeps every character as read, but for a character read about as well as a
-// filler whose value the checks weigh as a filler's (0, A, K, U: alike modulo 10, so that the
-// agreement says nothing of which was printed), which becomes the filler where the zone's own
-// sure glyphs show it a filler's height (FillersOfAFillersHeight).  A field that fails changes
-// only where
-//  - a letter stands where the layout prints only a digit (a date, a check digit): it takes a
-//    digit the recogniser offered for it (however far, where it is its date's one letter; else
-//    only one offered within the margin), and the field then takes no other change;
-//  - a character read about as well as a filler stands a filler's height (FillersOfAFillersHeight);
-//  - the zone correction's own steps settle it, applied only to characters read uncertainly and
-//    kept only where the field then agrees (a number's O and I read about as well as 0 and 1,
-//    the issuing state's kinds of a number's characters, an empty personal number's specks);
-//  - exactly one change among its characters read uncertainly makes it agree
-//    (SettleByOneChange).
-// Characters no check digit covers change only by the correction's own steps and the layout's
-// rules (the names' filler run, the sex, a nationality's letters, a code that is no issuing code
-// made one) and by fillers of a filler's height by the zone's own glyphs.  Neither "numbers print
-// digits" nor "an empty field holds only fillers" decides a change: both readings of such a
-// character agree with the check digits alike, and a number may print letters among its digits,
-// an optional field a character among fillers.
+// The one rule that decides every change to a character a check digit covers, as MRZLineRepair.h
+// states it, is applied by FillersOfAFillersHeightWhereFree (a character read about as well as a
+// filler that stands a filler's height), FillersOfAnUnknownPart and DigitsWhereTheLayoutWantsThem
+// (what a date and a check character print), RepairFailingField (the correction's own steps,
+// applied only to characters read uncertainly and kept only where the field then agrees) and
+// SettleByOneChange.  Neither "numbers print digits" nor "an empty field holds only fillers"
+// decides a change: both readings of such a character agree with the check digits alike, and a
+// number may print letters among its digits, an optional field a character among fillers.
 #include "kernel/dictionaries/MRZLineRepair.h"
 
 #include <algorithm>
@@ -464,6 +451,18 @@ int LettersIn(const Line& line, const CheckedField& f) {
     return letters;
 }
 
+// A date's month or day (a pair from its third character) read as a 0 and a filler, either way
+// round, is no date part (two digits, or two fillers not known).  Its checks weigh the filler as
+// the 0: 00, 0<, <0 and << agree alike, and only << is a month or a day (a year 0< may be 00).
+// Where the date agrees as read and the 0 was read about as well as a filler, it is the filler.
+void FillersOfAnUnknownPart(Line& line, const CheckedField& date) {
+    for (int p = date.first + 2; p < date.last && FieldAgrees(line, date); p += 2) {
+        const wchar_t a = Code(line[p]), b = Code(line[p + 1]);
+        _OCR_RESULT& zero = line[a == L'0' ? p : p + 1];
+        if (((a == L'0' && b == L'<') || (a == L'<' && b == L'0')) && UncertainBetween(zero, L'<')) SetCode(zero, L'<');
+    }
+}
+
 // A letter read where the layout prints only a digit takes a digit among its candidates
 // (DigitForLetter): in a date however far it was read where it is the date's one letter (a date
 // is printed in digits), where the date holds more letters and at a check character only where
@@ -496,6 +495,7 @@ std::vector<bool> DigitsWhereTheLayoutWantsThem(const ZoneLines& lines, const Zo
     for (size_t i = 0; i < checks.fields.size(); ++i) {
         const CheckedField& f = checks.fields[i];
         if (!Present(lines, checks, f.line)) continue;
+        if (f.date) FillersOfAnUnknownPart(*lines[f.line], f);
         if (f.date)
             for (int p = f.first; p <= f.last; ++p) take({f.line, p}, &f, i);
         take({f.line, f.check}, nullptr, i);

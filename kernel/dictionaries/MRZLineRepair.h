@@ -9,7 +9,9 @@
 // One rule decides every change to a character a check digit covers.  A field whose check digit
 // agrees as read keeps every character as read, but for one read about as well as a filler and
 // weighed by the checks as a filler is (0, A, K, U), which becomes the filler where the zone's own
-// glyphs show it a filler's height: the agreement holds either way.  A field that fails changes
+// glyphs show it a filler's height, or where it is the 0 of a date's month or day read 0< or <0:
+// of the readings the checks weigh alike there (00, 0<, <0, <<) only << is a month or a day (a
+// year 0< may be 00 and stays).  The agreement holds either way.  A field that fails changes
 // only where a letter stands where the layout prints only a digit (a date, a check character: it
 // takes a digit the recogniser offered, however far where it is its date's one letter, else only
 // within a fifth, and the field then takes no other change); where a character read about as well

@@ -903,6 +903,71 @@ TEST(MRZCorrection, ADateThatTookADigitForALetterTakesNoOtherChange) {
     }
 }
 
+// A date part printed not known (its month or day two fillers) read with a 0 for one of its
+// fillers: the check digits weigh the filler as the 0, so the date, the composite and every other
+// check agree as read, and of 00, 0<, <0 and << only << is a month or a day.  Read so, the 0
+// offered about as well as a filler, the part comes back as printed, on each layout (a passport's
+// and a visa's two lines of 44, a card's and a visa's two of 36, a card's three of 30) and in
+// either date.  A year read 0< may be printed 00 and stays, and so do a month 01 whose 0 was
+// offered a filler, a 0 the recogniser offered no filler for, a part read 00, and a date that
+// fails as read (its filler may be a misread digit).
+TEST(MRZCorrection, AnUnknownMonthOrDayReadWithAZeroForAFillerComesBackAsFillers) {
+    enum Layout { kPassport, kVisa44, kCard36, kVisa36, kCard30 };
+    // The zone's birth or expiry date printed as `date`, its check digit and the composite after it.
+    const auto setDate = [](std::vector<std::string>& zone, bool birth, const std::string& date) {
+        const bool card = zone.size() == 3;
+        std::string& l2 = zone[1];
+        const size_t at = card ? (birth ? 0 : 8) : (birth ? 13 : 21), n = l2.size();
+        l2.replace(at, 6, date);
+        l2[at + 6] = Digit(ReferenceDigit(date));
+        l2[n - 1] = Digit(ReferenceDigit(card ? zone[0].substr(5) + l2.substr(0, 7) + l2.substr(8, 7) + l2.substr(18, 11)
+                                              : l2.substr(0, 10) + l2.substr(13, 7) + l2.substr(21, n - 22)));
+    };
+    const struct {
+        const char* what;
+        Layout layout;
+        bool birth;
+        std::string printed, read;
+        bool fillerOffered;  // the 0 read offered the filler within a fifth
+        bool asPrinted;      // comes back as printed (else as read)
+    } cases[] = {
+        {"a passport's birth month 0<", kPassport, true, "24<<28", "240<28", true, true},
+        {"a passport's birth month <0", kPassport, true, "24<<28", "24<028", true, true},
+        {"a passport's birth day 0<", kPassport, true, "7401<<", "74010<", true, true},
+        {"a passport's expiry day <0", kPassport, false, "3105<<", "3105<0", true, true},
+        {"a visa's birth month 0< (44)", kVisa44, true, "24<<28", "240<28", true, true},
+        {"a card's birth month 0< (36)", kCard36, true, "59<<06", "590<06", true, true},
+        {"a visa's birth month <0 (36)", kVisa36, true, "74<<<<", "74<0<<", true, true},
+        {"a card's birth month 0< (30)", kCard30, true, "59<<06", "590<06", true, true},
+        {"a card's expiry day 0< (30)", kCard30, false, "8307<<", "83070<", true, true},
+        {"a passport's birth year 0<", kPassport, true, "<<<<<<", "0<<<<<", true, false},
+        {"a card's birth year <0 (30)", kCard30, true, "<<<<<<", "<0<<<<", true, false},
+        {"a passport's birth month 01, its 0 offered a filler", kPassport, true, "740112", "740112", true, false},
+        {"a passport's birth month 0<, no filler offered", kPassport, true, "24<<28", "240<28", false, false},
+        {"a passport's birth month 00", kPassport, true, "24<<28", "240028", true, false},
+        {"a passport's birth month 06 read 0<, failing", kPassport, true, "240628", "240<28", true, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> zone;
+        if (c.layout == kCard30) zone = {N(testsupport::kTD1Line1), N(testsupport::kTD1Line2), N(testsupport::kTD1Line3)};
+        else if (c.layout == kCard36 || c.layout == kVisa36) zone = {N(testsupport::kTD2Line1), N(testsupport::kTD2Line2)};
+        else zone = {N(testsupport::kPassportLine1), N(testsupport::kPassportLine2)};
+        if (c.layout == kVisa44 || c.layout == kVisa36) zone[0][0] = 'V';
+        setDate(zone, c.birth, c.printed);
+        std::string read = zone[1];
+        const size_t at = c.layout == kCard30 ? (c.birth ? 0 : 8) : (c.birth ? 13 : 21);
+        read.replace(at, 6, c.read);
+        auto line1 = OcrLine(W(zone[0])), line2 = OcrLine(W(read));
+        for (size_t p = at; p < at + 6; ++p)
+            if (read[p] == '0' && c.fillerOffered) ReadUncertainly(line2[p], '<');
+        CMRZ mrz;
+        if (c.layout == kCard30) libRURuzuKernal::mrz::ModifyTD1MRZ(line1, line2);
+        else if (c.layout == kCard36 || c.layout == kVisa36) mrz.ModifyVSMRZ(line1, line2, false);
+        else mrz.ModifyPPMRZ(line1, line2, c.layout == kVisa44);
+        EXPECT_EQ(N(OcrText(line2)), c.asPrinted ? zone[1] : read) << c.what;
+    }
+}
+
 // A failing number settles by one change only: where exactly one of the changes its characters
 // read about as well as another candidate offer makes it agree, that change is its position's
 // nearest candidate, and a 0 or 1 taken for O or I does not then stand alone among digits.
