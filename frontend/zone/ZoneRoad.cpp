@@ -474,16 +474,19 @@ bool OpensAsZone(const std::vector<std::wstring>& lines) {
 namespace {
 
 // The digits of a date printed in a zone, `length` characters of a line from `at` (YYMMDD, or
-// YYMM for a year and month): the parts not known are printed as fillers, from the end by whole
-// pairs (YYMM<<, YY<<<<, <<<<<<).  -1 where the characters are no such date.
+// YYMM for a year and month): a part not known is printed as two fillers, a month or a day
+// (YYMM<<, YY<<DD, YY<<<<), or the whole date (<<<<<<).  -1 where the characters are no such date.
 int DateDigits(const std::wstring& line, size_t at, size_t length) {
-    if (line.size() < at + length) return -1;
-    size_t digits = 0;
-    while (digits < length && line[at + digits] >= L'0' && line[at + digits] <= L'9') ++digits;
-    if (digits % 2 != 0) return -1;
-    for (size_t i = digits; i < length; ++i)
-        if (line[at + i] != L'<') return -1;
-    return static_cast<int>(digits);
+    if (line.size() < at + length || length % 2 != 0) return -1;
+    const auto digit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+    int digits = 0;
+    for (size_t i = at; i < at + length; i += 2) {
+        if (digit(line[i]) && digit(line[i + 1]))
+            digits += 2;
+        else if (line[i] != L'<' || line[i + 1] != L'<' || (i == at && line.compare(at, length, std::wstring(length, L'<')) != 0))
+            return -1;  // neither two digits nor two fillers, or a year not known beside a known part
+    }
+    return digits;
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ bool IsZoneLine(const CStdStr<wchar_t>& text) {
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-// YYMMDD of a day that exists (February has 29 days: the century is not known); an unknown day,
-// or month and day, printed as fillers.
+// YYMMDD of a day that exists (February has 29 days: the century is not known); a month or a day
+// not known printed as two fillers (YYMM<<, YY<<DD, YY<<<<).
 bool IsDate(const std::wstring& text) {
     if (text.size() != 6 || !IsDigit(text[0]) || !IsDigit(text[1])) return false;
     const auto number = [&text](size_t at) {
@@ -58,9 +58,8 @@ bool IsDate(const std::wstring& text) {
     const auto unknown = [&text](size_t at) { return text[at] == L'<' && text[at + 1] == L'<'; };
     const int month = number(2), day = number(4);
     static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (unknown(2)) return unknown(4);
-    if (month < 1 || month > 12) return false;
-    return unknown(4) || (day >= 1 && day <= kDays[month - 1]);
+    if (!unknown(2) && (month < 1 || month > 12)) return false;
+    return unknown(4) || (day >= 1 && day <= (unknown(2) ? 31 : kDays[month - 1]));
 }
 
 // One to three capitals, then fillers.

@@ -100,6 +100,13 @@ TEST(ZoneFieldCuts, CutFieldsFailingTheirCheckOrFormComeBackEmpty) {
         return l + Digit(l.substr(0, 10) + l.substr(13, 7) + l.substr(21, 14));
     }();
     const std::string td2Line1 = Fill("I<UTOERIKSSON<<ANNA<MARIA", 36);
+    // The same card with the birth date printed otherwise (its digit and the composite digit
+    // agreeing): a month not known, before a day.
+    const auto td2Born = [](const std::string& birth) {
+        std::string l = "D23145890" + Digit("D23145890") + "UTO" + birth + Digit(birth) + "F120415" + Digit("120415");
+        l = Fill(l, 35);
+        return l + Digit(l.substr(0, 10) + l.substr(13, 7) + l.substr(21, 14));
+    };
     // A national layout printed in two lines of 36: a number of twelve characters and its digit,
     // the given names, the date of birth and its digit, the sex; cut where ICAO places fields,
     // nothing but the issuing state is a field (the filler of its given names where ICAO prints
@@ -147,6 +154,15 @@ TEST(ZoneFieldCuts, CutFieldsFailingTheirCheckOrFormComeBackEmpty) {
     const std::vector<Case> cases = {
         {"an ICAO card of two lines of 36", {td2Line1, td2Line2}, kTwoLineCuts,
          {{"state", "UTO"}, {"number", "D23145890"}, {"nationality", "UTO"}, {"birth", "740812"}, {"sex", "F"},
+          {"expiry", "120415"}}},
+        {"a card whose birth month is not known", {td2Line1, td2Born("74<<12")}, kTwoLineCuts,
+         {{"state", "UTO"}, {"number", "D23145890"}, {"nationality", "UTO"}, {"birth", "74<<12"}, {"sex", "F"},
+          {"expiry", "120415"}}},
+        {"a card whose birth month is not known, its day no day", {td2Line1, td2Born("74<<32")}, kTwoLineCuts,
+         {{"state", "UTO"}, {"number", "D23145890"}, {"nationality", "UTO"}, {"birth", ""}, {"sex", "F"},
+          {"expiry", "120415"}}},
+        {"a card whose birth month is half fillers", {td2Line1, td2Born("740<12")}, kTwoLineCuts,
+         {{"state", "UTO"}, {"number", "D23145890"}, {"nationality", "UTO"}, {"birth", ""}, {"sex", "F"},
           {"expiry", "120415"}}},
         {"a national layout in two lines of 36", {nationalLine1, nationalLine2}, kTwoLineCuts,
          {{"state", "FRA"}, {"number", ""}, {"nationality", ""}, {"birth", ""}, {"sex", ""}, {"expiry", ""}}},
