@@ -276,6 +276,28 @@ double FitStraightLine(const std::vector<double>& xs, const std::vector<double>&
     return d;
 }
 
+// The parabola q[0] + q[1] x + q[2] x^2 through the points (xs, ys) by least squares; false where
+// its normal equations have no single solution (fewer than three distinct x's).
+bool FitParabola(const std::vector<double>& xs, const std::vector<double>& ys, double q[3]) {
+    double s[5] = {0, 0, 0, 0, 0}, t[3] = {0, 0, 0};
+    for (size_t i = 0; i < xs.size(); ++i) {
+        double power = 1;
+        for (int k = 0; k < 5; ++k, power *= xs[i]) {
+            s[k] += power;
+            if (k < 3) t[k] += power * ys[i];
+        }
+    }
+    const auto det = [](double a, double b, double c, double d, double e, double f, double g, double h, double i) {
+        return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    };
+    const double d = det(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
+    if (std::fabs(d) < 1e-9) return false;
+    q[0] = det(t[0], s[1], s[2], t[1], s[2], s[3], t[2], s[3], s[4]) / d;
+    q[1] = det(s[0], t[0], s[2], s[1], t[1], s[3], s[2], t[2], s[4]) / d;
+    q[2] = det(s[0], s[1], t[0], s[1], s[2], t[1], s[2], s[3], t[2]) / d;
+    return true;
+}
+
 }  // namespace
 
 bool KeepToLineRows(const CRawImage& binary, std::vector<tagRECT>& boxes) {
@@ -498,19 +520,22 @@ bool DropOffPitchStart(int count, std::vector<tagRECT>& boxes) {
     }
     const LinePitch line = MeasurePitch(rest);
     if (line.pitch <= 0 || line.glyph <= 0) return false;
-    // The rest's glyphs one to a box: their centres' straight line over their places (least
-    // squares), at the pitch measured between them.
+    // The rest's glyphs one to a box: their centres over their places by least squares, a
+    // parabola (a line photographed at a slant along its length, its perspective not quite
+    // undone, changes its pitch steadily along it: 25 pixels at its start, 31 at its end), its
+    // mean pitch the one measured between them and its pitch changing by a quarter at most.
     std::vector<double> places, centres;
-    std::vector<size_t> all;
     for (size_t k = 0; k < rest.size(); ++k) {
         if (W(rest[k]) > 1.3 * line.glyph) return false;
         places.push_back(static_cast<double>(k));
         centres.push_back(Centre(rest[k]));
-        all.push_back(k);
     }
-    double pitch = 0, at0 = 0;
-    if (FitStraightLine(places, centres, all, pitch, at0) <= 0) return false;
-    if (std::fabs(pitch - line.pitch) > 0.05 * line.pitch) return false;
+    double q[3];
+    if (!FitParabola(places, centres, q)) return false;
+    const auto placed = [&q](double k) { return q[0] + (q[1] + q[2] * k) * k; };
+    const double last = static_cast<double>(rest.size() - 1), pitch = (placed(last) - placed(0)) / last;
+    const double firstPitch = q[1] - q[2], lastPitch = q[1] + q[2] * (2 * last + 1);
+    if (std::fabs(pitch - line.pitch) > 0.05 * line.pitch || std::fabs(lastPitch - firstPitch) > pitch / 4) return false;
     // The furthest any of them stands off its place: what the glyphs' own offsets in their places
     // and the cut leave.  The first box stands off its place (one pitch before the rest's first)
     // twice as far as that and more (a glyph of the line stands as its neighbours do, the line
@@ -518,8 +543,8 @@ bool DropOffPitchStart(int count, std::vector<tagRECT>& boxes) {
     // of the line.
     double spread = 0;
     for (size_t k = 0; k < rest.size(); ++k)
-        spread = std::max(spread, std::fabs(Centre(rest[k]) - (at0 + pitch * static_cast<double>(k))));
-    const double off = std::fabs(Centre(boxes.front()) - (at0 - pitch));
+        spread = std::max(spread, std::fabs(Centre(rest[k]) - placed(static_cast<double>(k))));
+    const double off = std::fabs(Centre(boxes.front()) - placed(-1));
     if (spread >= pitch / 4 || off <= 2 * std::max(spread, 1.0)) return false;
     boxes.erase(boxes.begin());
     return true;

@@ -84,9 +84,11 @@ bool DropBandCrossingEnds(const CRawImage& binary, int count, std::vector<tagREC
 // where that stands under two fifths of the glyphs' height (the height one box in eight of the rest
 // reaches; a filler, the flattest character, stands two thirds of it: a rule or a speck before the
 // line), or where it stands off the line's pitch and the rest hold a glyph each on it.  The rest's
-// centres are fitted by a straight line over their places (least squares), whose pitch must be the
-// one measured between them (MeasurePitch) within a twentieth, none of them wider than a glyph by
-// three tenths; the furthest any of them stands off its place (under a quarter of the pitch) is
+// centres are fitted by a parabola over their places (least squares: a line seen at a slant along
+// its length changes its pitch steadily), whose mean pitch must be the one measured between them
+// (MeasurePitch) within a twentieth and whose pitch changes by a quarter at most along them, none
+// of them wider than a glyph by three tenths; the furthest any of them stands off its place (under
+// a quarter of the pitch) is
 // what the glyphs' own offsets and the cut leave.  A first box standing off its place (a pitch
 // before the rest's first) twice as far and more, and more than two pixels, is a mark before the
 // line (a stroke a third of a pitch before its first glyph stands 0.84 of a pitch from that glyph's

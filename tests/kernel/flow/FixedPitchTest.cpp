@@ -477,11 +477,15 @@ TEST(FixedPitch, BoxesThatAgreeWithTheCountOrGiveNoPitchStayAsTheyAre) {
 }
 
 // Lines of 30 characters holding 31 boxes (a pitch of 20, glyphs 14 wide; the rest's glyphs a
-// pixel off their places here and there): the first is dropped only where it stands off the
-// pitch before the rest, and the rest hold a glyph each on it.
+// pixel off their places here and there; or seen at a slant along the line, the pitch growing
+// steadily from 18 to 22): the first is dropped only where it stands off the pitch before the
+// rest, and the rest hold a glyph each on it.
 TEST(FixedPitch, OnlyAMarkOffThePitchBeforeALineOneBoxTooLongIsDropped) {
     const tagRECT stroke{-9, 2, -2, 30}, glyphBefore{-16, 2, -2, 30}, wide{4, 2, 4 + 34, 30};
     const tagRECT rule{-12, 14, -2, 18}, fillerBefore{-16, 7, -2, 25};
+    // Before a line seen at a slant (its pitch 18 at its start): a stroke 0.78 of that pitch before
+    // the first glyph, and a glyph a pitch before it.
+    const tagRECT strokeNear{-6, 2, 0, 30}, glyphBeforeNear{-14, 2, 0, 30};
     const struct {
         const char* look;
         tagRECT first;
@@ -489,6 +493,7 @@ TEST(FixedPitch, OnlyAMarkOffThePitchBeforeALineOneBoxTooLongIsDropped) {
         int by;
         bool widened;  // the rest's first box two glyphs run together
         bool dropped;
+        bool growing = false;  // the pitch growing from 18 to 22 along the line
     } cases[] = {
         {"a stroke 0.84 of a pitch before the first glyph", stroke, 7, 1, false, true},
         {"a glyph a pitch before the first", glyphBefore, 7, 1, false, false},
@@ -498,9 +503,16 @@ TEST(FixedPitch, OnlyAMarkOffThePitchBeforeALineOneBoxTooLongIsDropped) {
         {"a rule flatter than a filler, the rest a glyph off the pitch by 0.3", rule, 12, 6, false, true},
         {"a box of a filler's height a pitch before, the rest a glyph off the pitch by 0.3", fillerBefore, 12, 6, false,
          false},
+        {"a stroke before a line seen at a slant", strokeNear, -1, 0, false, true, true},
+        {"a glyph a pitch before a line seen at a slant", glyphBeforeNear, -1, 0, false, false, true},
+        {"a stroke before a line seen at a slant, a glyph off the pitch by 0.3", strokeNear, 12, 6, false, false, true},
     };
     for (const auto& c : cases) {
         std::vector<tagRECT> boxes = Glyphs(30);
+        for (int k = 0; c.growing && k < 30; ++k) {
+            const int64_t shift = std::lround(2.0 * k * k / 29 - 2.0 * k);
+            boxes[static_cast<size_t>(k)].left += shift, boxes[static_cast<size_t>(k)].right += shift;
+        }
         if (c.moved >= 0) boxes[static_cast<size_t>(c.moved)].left += c.by, boxes[static_cast<size_t>(c.moved)].right += c.by;
         if (c.widened) boxes[0] = wide;
         boxes.insert(boxes.begin(), c.first);
