@@ -52,24 +52,6 @@ int Quantile(std::vector<int> values, double share) {
     return *at;
 }
 
-// A box shrunk to its ink's columns and rows, right and bottom one past the last (empty where
-// the box holds no ink).
-tagRECT InkOf(const CRawImage& binary, const tagRECT& box) {
-    const int64_t left = std::max<int64_t>(box.left, 0), right = std::min<int64_t>(box.right, binary.m_nWidth);
-    const int64_t top = std::max<int64_t>(box.top, 0), bottom = std::min<int64_t>(box.bottom, binary.m_nHeight);
-    int64_t x0 = right, x1 = left - 1, y0 = bottom, y1 = top - 1;
-    for (int64_t y = top; y < bottom; ++y)
-        for (int64_t x = left; x < right; ++x)
-            if (Black(binary, x, y)) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-    if (x1 < x0) return tagRECT{0, 0, 0, 0};
-    return tagRECT{x0, y0, x1 + 1, y1 + 1};
-}
-
 // What the line's sure glyphs show: their rows, their ink's grey, and the grey of the paper
 // between them with how far it darkens of itself.
 struct LineLevels {

@@ -39,19 +39,8 @@ std::vector<int> ColumnInk(const CRawImage& image, const tagRECT& box) {
 
 // The box shrunk to the columns and rows of its ink (unchanged when it holds none).
 tagRECT TrimmedToInk(const CRawImage& image, const tagRECT& box) {
-    const int64_t left = std::max<int64_t>(box.left, 0), right = std::min<int64_t>(box.right, image.m_nWidth);
-    const int64_t top = std::max<int64_t>(box.top, 0), bottom = std::min<int64_t>(box.bottom, image.m_nHeight);
-    int64_t x0 = right, x1 = left - 1, y0 = bottom, y1 = top - 1;
-    for (int64_t y = top; y < bottom; ++y)
-        for (int64_t x = left; x < right; ++x)
-            if (Black(image, x, y)) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-    if (x1 < x0) return box;
-    return tagRECT{x0, y0, x1 + 1, y1 + 1};
+    const tagRECT ink = InkOf(image, box);
+    return W(ink) > 0 ? ink : box;
 }
 
 // Divides a box wider than one glyph into glyphs at the pitch (the box itself when it is one).
@@ -166,6 +155,22 @@ std::vector<tagRECT> OnGrid(const CRawImage& image, int count, const LinePitch& 
 }
 
 }  // namespace
+
+tagRECT InkOf(const CRawImage& binary, const tagRECT& box) {
+    const int64_t left = std::max<int64_t>(box.left, 0), right = std::min<int64_t>(box.right, binary.m_nWidth);
+    const int64_t top = std::max<int64_t>(box.top, 0), bottom = std::min<int64_t>(box.bottom, binary.m_nHeight);
+    int64_t x0 = right, x1 = left - 1, y0 = bottom, y1 = top - 1;
+    for (int64_t y = top; y < bottom; ++y)
+        for (int64_t x = left; x < right; ++x)
+            if ((binary.m_ppRows[y][x >> 3] & (0x80 >> (x & 7))) != 0) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < x0) return tagRECT{0, 0, 0, 0};
+    return tagRECT{x0, y0, x1 + 1, y1 + 1};
+}
 
 LinePitch MeasurePitch(const std::vector<tagRECT>& boxes) {
     LinePitch line;

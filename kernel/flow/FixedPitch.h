@@ -66,6 +66,10 @@ bool KeepToLineRows(const CRawImage& binary, std::vector<tagRECT>& boxes);
 // whether a box changed.
 bool DropSpecksOffGlyphs(const CRawImage& binary, std::vector<tagRECT>& boxes);
 
+// The box shrunk to the columns and rows of the 1-bit image's ink within it (clipped to the image;
+// right and bottom one past the last); empty where it holds none.
+tagRECT InkOf(const CRawImage& binary, const tagRECT& box);
+
 // Boxes of a line (left to right, in pixels of the 1-bit line image `binary`) without the marks at
 // its ends that no character makes: a box at either end, no wider than a glyph (1.15 times the
 // boxes' median width: glyphs run together are wider), that runs from the image's top row to its

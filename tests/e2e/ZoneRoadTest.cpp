@@ -1668,18 +1668,8 @@ TEST_F(ZoneRoad, FaintPlacesOfAPhotographedLineAreRead) {
             const size_t line = kind == 1 ? 2 : 1;
             const MrzPage page = MarkedPage(static_cast<unsigned>(7 * kind + 3), kind, pitch, line, c.mark, true);
             ASSERT_FALSE(page.image.IsEmpty());
-            testsupport::PagePhotoOptions photo;
-            photo.frameWidth = page.image.m_nWidth * 5 / 4;
-            photo.frameHeight = page.image.m_nHeight * 5 / 4;
-            photo.cover = 0.75;
-            photo.angleDegrees = 4;
-            photo.keystone = 0.03;
-            photo.light = c.look.light;
-            photo.blur = c.look.blur;
-            photo.noise = 3;
-            photo.jpegQuality = c.look.jpegQuality;
-            photo.desk = 60;
-            const CRawImage image = testsupport::PagePhoto(page.image, photo);
+            const CRawImage image = testsupport::PagePhoto(
+                page.image, testsupport::LowContrastPhoto(page.image, c.look.light, c.look.blur, c.look.jpegQuality));
             ASSERT_FALSE(image.IsEmpty());
             const std::string name = std::string("faint_places_") + std::to_string(kind) + "_" + c.look.name + "_" +
                                      (c.mark.gap < 0 ? "none" : c.mark.stroke ? "stroke" : "speck");

@@ -115,4 +115,19 @@ PagePhotoOptions TurnedHalfFramePhoto() {
     return photo;
 }
 
+PagePhotoOptions LowContrastPhoto(const CRawImage& page, double light, double blur, int jpegQuality) {
+    PagePhotoOptions photo;
+    photo.frameWidth = page.m_nWidth * 5 / 4;
+    photo.frameHeight = page.m_nHeight * 5 / 4;
+    photo.cover = 0.75;
+    photo.angleDegrees = 4;
+    photo.keystone = 0.03;
+    photo.light = light;
+    photo.blur = blur;
+    photo.noise = 3;
+    photo.jpegQuality = jpegQuality;
+    photo.desk = 60;
+    return photo;
+}
+
 }  // namespace testsupport

@@ -37,4 +37,10 @@ CRawImage PagePhoto(const CRawImage& page, const PagePhotoOptions& options);
 // A page over half of a frame of 960x720, turned 5 degrees and seen at a slant (keystone 0.05).
 PagePhotoOptions TurnedHalfFramePhoto();
 
+// A close photograph at a low contrast: the page over three quarters of a frame a quarter larger
+// than it, turned 4 degrees and seen at a slant (keystone 0.03) on a dark desk (grey 60), its
+// darkest side `light` of the brightest, defocused by `blur`, noised (3) and passed through JPEG
+// of `jpegQuality`.
+PagePhotoOptions LowContrastPhoto(const CRawImage& page, double light, double blur, int jpegQuality);
+
 }  // namespace testsupport

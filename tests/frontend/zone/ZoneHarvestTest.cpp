@@ -125,17 +125,7 @@ TEST_F(ZoneHarvest, LinesCutWholeOnlyByTheirFaintPlacesGiveNoGlyph) {
                 unsigned char& p = page.image.m_ppRows[y][x];
                 p = static_cast<unsigned char>(255 - (255 - p) * (255 - 175) / 255);
             }
-        testsupport::PagePhotoOptions photo;
-        photo.frameWidth = page.image.m_nWidth * 5 / 4;
-        photo.frameHeight = page.image.m_nHeight * 5 / 4;
-        photo.cover = 0.75;
-        photo.angleDegrees = 4;
-        photo.keystone = 0.03;
-        photo.light = 0.55;
-        photo.blur = 1.1;
-        photo.jpegQuality = 70;
-        photo.desk = 60;
-        const CRawImage image = testsupport::PagePhoto(page.image, photo);
+        const CRawImage image = testsupport::PagePhoto(page.image, testsupport::LowContrastPhoto(page.image, 0.55, 1.1, 70));
         ASSERT_FALSE(image.IsEmpty());
         std::vector<learn::HarvestedGlyph> glyphs;
         learn::HarvestCount count;
