@@ -20,6 +20,12 @@
 //     over its middle) joined where their pieces beside each other begin and end alike;
 //   - a zone of two lines too short for a two-line layout (a card's zone one of whose lines ran
 //     together in a reduced copy) is searched for again round it at twice the copy's resolution;
+//   - a zone of two full lines (a mark at every place) too short for the longer layout may be a
+//     part of a zone whose other characters a glare band faded into the paper: the places past
+//     its ends are looked at in the photograph's own pixels, each holding ink where its darkest
+//     grey lies under the paper round it by more than the paper between the lines varies, and
+//     where the places that do on both lines, counted with the part's, make one layout's length,
+//     the zone is reached over that length besides (PhotoZone::reached);
 //   - where no zone of a layout is found at a pitch the copy resolves (a zone photographed small
 //     in a large frame), the whole photograph is searched again at twice the resolution, and
 //     again, down to its own pixels or a copy of some four megapixels;
@@ -60,6 +66,9 @@ struct PhotoZone {
     // (true where datesPrinted is): a zone whose other date prints its unknown parts as fillers
     // (a birth date printed 83<<<< or 74<<12, its check digit computed over them).
     bool oneDatePrinted = true;
+    // Whether the zone's corners reach over a layout's length where the search found only a part
+    // of its lines (PartOfAZone, ZoneCandidates.cpp): read after the zones found whole.
+    bool reached = false;
     // The zone with a margin round it: its top-left, top-right, bottom-left and bottom-right in the
     // photograph's pixels (top: the side of its first line).
     double corners[4][2] = {};

@@ -200,9 +200,12 @@ frontend::ZoneReading CProcess::ZoneRoadReading(const std::vector<frontend::Zone
         for (const frontend::ZoneLayout& layout : layouts) {
             if (!frontend::FitsLayout(candidate, layout)) continue;
             frontend::ZoneReading reading = ReadZoneCandidate(m_vecImage, candidate, layout, reader);
-            // A reading of garbage is no zone read.
+            // A reading of garbage is no zone read, nor one of a zone reached over characters the
+            // search did not find (PhotoZone::reached) unless every check digit agrees: where its
+            // lines run and which layout they are, the reading alone tells.
             if (reading.answer <= 0 ||
-                frontend::ReadsGarbage(reading.score, ZoneLines(reading.reading, static_cast<size_t>(layout.lines)))) {
+                frontend::ReadsGarbage(reading.score, ZoneLines(reading.reading, static_cast<size_t>(layout.lines))) ||
+                (candidate.reached && !reading.score.Complete())) {
                 failed = reading.answer <= 0 ? reading.answer : -10;
                 continue;
             }

@@ -80,8 +80,10 @@ std::vector<size_t> ReadingOrder(const std::vector<ZoneCandidate>& candidates, c
     std::vector<CandidatesAfter> after(candidates.size());
     for (const size_t i : order) after[i] = CandidatesUnder(candidates, i);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const bool likeA = ZoneLike(candidates[a]), likeB = ZoneLike(candidates[b]);
-        if (likeA != likeB) return likeA;
+        // A zone reached over its layout's length from a zone-like part of it (PhotoZone::reached)
+        // after the zone-like candidates found whole, before the others.
+        const auto rank = [&](size_t i) { return candidates[i].reached ? 1 : ZoneLike(candidates[i]) ? 0 : 2; };
+        if (rank(a) != rank(b)) return rank(a) < rank(b);
         if (candidates[a].datesPrinted != candidates[b].datesPrinted) return candidates[a].datesPrinted;
         if (candidates[a].oneDatePrinted != candidates[b].oneDatePrinted) return candidates[a].oneDatePrinted;
         if (after[a].under != after[b].under) return after[a].under < after[b].under;

@@ -23,7 +23,9 @@
 // whose check digits and one date hold none, then the
 // fewest zone-like candidates under them in their own reading direction (their top as the
 // locator guessed it) and across their span along, then the fewest past them anywhere along,
-// then the most marks (the locator's order).  It is an
+// then the most marks (the locator's order); a zone reached over its layout's length from a
+// zone-like part of its lines (PhotoZone::reached) after the zone-like candidates found whole and
+// before the others.  It is an
 // order, never a filter: a zone with print under it (a card's two sides scanned one under the
 // other) or lines blurred into fewer marks is read all the same, after the others.
 #pragma once
@@ -50,7 +52,8 @@ struct CandidatesAfter {
 CandidatesAfter CandidatesUnder(const std::vector<ZoneCandidate>& candidates, size_t which);
 
 // The candidates that fit one of `layouts` (FitsLayout), as indices into `candidates`, in the
-// order the road reads them: the zone-like first (ZoneLike), then those whose dates hold no
+// order the road reads them: the zone-like first (ZoneLike), those reached over their layout's
+// length after the others of them, then those whose dates hold no
 // filler (PhotoZone::datesPrinted), then those whose check digits and one date hold none
 // (PhotoZone::oneDatePrinted), then the fewest zone-like candidates under them, then the
 // fewest beyond them anywhere along (a zone under one column of a table of several stands past

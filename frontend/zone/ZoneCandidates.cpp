@@ -200,6 +200,17 @@ PhotoZone ZoneOfRun(const std::vector<Mark>& marks, const std::vector<Line>& lin
     return zone;
 }
 
+// Whether a zone of two lines may be a part of a zone whose other characters the search missed:
+// a glare band across the lines fades the characters under it into the paper, and the lines
+// found end where it begins (or begin where it ends), too short for the longer layout of two
+// lines (a passport's or a visa's part may count a card's length, or none).  Its lines are full,
+// a mark at every character's place (a zone's fields and lines are filled with fillers; other
+// print leaves blanks between its words).
+bool PartOfAZone(const PhotoZone& zone) {
+    return zone.lines == 2 && zone.characters < kZoneRoad.fits44From &&
+           zone.marks >= kZoneRoad.zoneLikeMarks * zone.lines * zone.characters;
+}
+
 // The zones of lines found along the direction `angle` (degrees) in the working copy.
 void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const Labels& labels, int w,
                 double angle, double factor, double originX, double originY, std::vector<PhotoZone>& zones) {
@@ -221,7 +232,12 @@ void ZonesAlong(std::vector<Mark>& marks, const std::vector<size_t>& kept, const
     });
     // The zone of a run of lines (in order across).
     const Direction direction{angle, c, s, factor, originX, originY};
-    const auto addZone = [&](const std::vector<size_t>& run) { zones.push_back(ZoneOfRun(marks, lines, run, labels, w, direction)); };
+    const auto addZone = [&](const std::vector<size_t>& run) {
+        zones.push_back(ZoneOfRun(marks, lines, run, labels, w, direction));
+        if (!PartOfAZone(zones.back())) return;
+        zones.push_back(zones.back());
+        zones.back().reached = true;
+    };
     // The run each line went into (its first line), -1 for a line of none.
     std::vector<std::ptrdiff_t> runOf(lines.size(), -1);
     std::vector<size_t> runSize(lines.size(), 0);
@@ -399,7 +415,20 @@ PhotoZone LookCloser(const CRawImage& photo, const PhotoZone& zone, int factor, 
 
 // Whether a zone of the list fits a layout the road reads (PhotoZone::layouts).
 bool AnyFits(const std::vector<PhotoZone>& zones) {
-    return std::any_of(zones.begin(), zones.end(), [](const PhotoZone& zone) { return zone.layouts != 0; });
+    return std::any_of(zones.begin(), zones.end(), [](const PhotoZone& zone) { return zone.layouts != 0 && !zone.reached; });
+}
+
+// The zones reached over a layout's length (PhotoZone::reached) moved out of `from` to the end of
+// `to`: the search goes on as the zones found whole direct it, and they are read after those.
+void MoveReached(std::vector<PhotoZone>& from, std::vector<PhotoZone>& to) {
+    for (PhotoZone& zone : from)
+        if (zone.reached) to.push_back(zone);
+    from.erase(std::remove_if(from.begin(), from.end(), [](const PhotoZone& zone) { return zone.reached; }), from.end());
+}
+
+// The zones of a list found whole dropped, those reached over a layout's length kept.
+void DropWhole(std::vector<PhotoZone>& zones) {
+    zones.erase(std::remove_if(zones.begin(), zones.end(), [](const PhotoZone& zone) { return !zone.reached; }), zones.end());
 }
 
 // The zones of a photograph whose working copy showed none of any layout, looked for again where
@@ -418,10 +447,10 @@ std::vector<PhotoZone> LookedAgain(const CRawImage& photo, const Grey& working, 
         own = Reduced(photo, 1);
         SearchGrey(own, 1, 0, 0, found, levels);
         if (AnyFits(found)) return found;
-        found.clear();
+        DropWhole(found);
     }
     SearchGrey(enlarged ? own : working, enlarged ? 1 : scale, 0, 0, found, levels, kZoneRoad.wideMarkRadius);
-    if (!AnyFits(found)) found.clear();
+    if (!AnyFits(found)) DropWhole(found);
     return found;
 }
 
@@ -429,7 +458,7 @@ std::vector<PhotoZone> LookedAgain(const CRawImage& photo, const Grey& working, 
 // pixels in a copy reduced by factor.
 bool ResolvedZone(const std::vector<PhotoZone>& zones, int factor) {
     return std::any_of(zones.begin(), zones.end(), [factor](const PhotoZone& zone) {
-        return zone.layouts != 0 && zone.pitch >= kZoneRoad.resolvedPitch * factor;
+        return zone.layouts != 0 && !zone.reached && zone.pitch >= kZoneRoad.resolvedPitch * factor;
     });
 }
 
@@ -462,6 +491,44 @@ bool Overlaps(const PhotoZone& zone, const std::vector<PhotoZone>& zones) {
         if (cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1) return true;
     }
     return false;
+}
+
+// The zones reached over a layout's length (PhotoZone::reached) added to the zones found whole,
+// each once: not where a zone of their direction found whole with more lines holds their centre
+// (a card's zone whose third line a closer look found), nor where one added before of their
+// length and direction stands within a pitch of them (the same part found in two copies).
+void AddReached(std::vector<PhotoZone>& zones, const std::vector<PhotoZone>& reached) {
+    const auto centre = [](const PhotoZone& zone, double& x, double& y) {
+        x = y = 0;
+        for (const auto& corner : zone.corners) {
+            x += corner[0] / 4;
+            y += corner[1] / 4;
+        }
+    };
+    const auto alongOneDirection = [](const PhotoZone& a, const PhotoZone& b) {
+        const double apart = std::fmod(std::fabs(a.angle - b.angle), 180.0);
+        return std::min(apart, 180 - apart) <= kZoneRoad.secondDirectionApart;
+    };
+    std::vector<PhotoZone> whole;
+    for (const PhotoZone& zone : zones)
+        if (zone.layouts != 0 && zone.lines > 2) whole.push_back(zone);
+    const size_t found = zones.size();
+    for (const PhotoZone& zone : reached) {
+        std::vector<PhotoZone> along;
+        for (const PhotoZone& other : whole)
+            if (alongOneDirection(zone, other)) along.push_back(other);
+        if (Overlaps(zone, along)) continue;
+        double x = 0, y = 0;
+        centre(zone, x, y);
+        bool again = false;
+        for (size_t k = found; k < zones.size() && !again; ++k) {
+            double ox = 0, oy = 0;
+            centre(zones[k], ox, oy);
+            again = zones[k].characters == zone.characters && alongOneDirection(zone, zones[k]) &&
+                    std::hypot(x - ox, y - oy) <= std::max(zone.pitch, zones[k].pitch);
+        }
+        if (!again) zones.push_back(zone);
+    }
 }
 
 // A photograph's grey at (x, y), 255 outside it: a colour pixel's brightest channel.
@@ -666,6 +733,125 @@ DatesSeen DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
     return seen;
 }
 
+// A part of a zone's lines as the photograph shows it past the part's ends: its frame (the
+// corners' top edge along, across towards its bottom) and its lines' centres across.
+struct PartFrame {
+    double x = 0, y = 0;    // the top-left corner
+    double ux = 0, uy = 0;  // along, a unit
+    double vx = 0, vy = 0;  // across, a unit
+    double length = 0;      // the top edge's length
+    double lines[2] = {};   // the lines' centres across from the top edge
+};
+
+bool FrameOfPart(const PhotoZone& zone, PartFrame& out) {
+    const double(&q)[4][2] = zone.corners;
+    out.length = std::hypot(q[1][0] - q[0][0], q[1][1] - q[0][1]);
+    if (!(out.length > 0) || !(zone.pitch > 0) || !(zone.height > 0)) return false;
+    out.x = q[0][0];
+    out.y = q[0][1];
+    out.ux = (q[1][0] - q[0][0]) / out.length;
+    out.uy = (q[1][1] - q[0][1]) / out.length;
+    out.vx = -out.uy;
+    out.vy = out.ux;
+    if ((q[2][0] - q[0][0]) * out.vx + (q[2][1] - q[0][1]) * out.vy < 0) {
+        out.vx = -out.vx;
+        out.vy = -out.vy;
+    }
+    // The corners stand 0.9 of a height out from the first line's top (ZoneOfRun).
+    out.lines[0] = 1.4 * zone.height;
+    out.lines[1] = out.lines[0] + zone.spacing;
+    return true;
+}
+
+// The grey at (along, across) of a part's frame, the mean of the 3 x 3 pixels round it (the
+// sensor's noise and a JPEG's blocks a third as deep).
+int FrameGrey(const CRawImage& photo, const PartFrame& f, double along, double across) {
+    const int x = static_cast<int>(std::lround(f.x + along * f.ux + across * f.vx));
+    const int y = static_cast<int>(std::lround(f.y + along * f.uy + across * f.vy));
+    int sum = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) sum += GreyAt(photo, x + dx, y + dy);
+    return (sum + 4) / 9;
+}
+
+// Whether a character's place of a line (its centre at `along`, the line's centre `across`) holds
+// ink: its darkest grey under the paper round it (the brightest grey a pitch either way along
+// the line) by more than twice as much as the paper between the two lines at that place varies
+// (its brightest less its darkest there, the same width along): a glare band that faded the
+// characters into the paper lifts their ink and its paper alike and leaves the noise as it is.
+bool InkAtPlace(const CRawImage& photo, const PartFrame& f, double along, double across, double pitch, double height,
+                double between) {
+    int ink = 255, paper = 0, blankLow = 255, blankHigh = 0;
+    for (double a = along - pitch; a <= along + pitch; a += 1)
+        for (double v = across - 0.45 * height; v <= across + 0.45 * height; v += 1) {
+            const int g = FrameGrey(photo, f, a, v);
+            paper = std::max(paper, g);
+            if (std::fabs(a - along) <= 0.35 * pitch) ink = std::min(ink, g);
+        }
+    for (double a = along - 0.35 * pitch; a <= along + 0.35 * pitch; a += 1)
+        for (double v = between - 0.2 * height; v <= between + 0.2 * height; v += 1) {
+            const int g = FrameGrey(photo, f, a, v);
+            blankLow = std::min(blankLow, g);
+            blankHigh = std::max(blankHigh, g);
+        }
+    return paper - ink > 2 * std::max(1, blankHigh - blankLow);
+}
+
+// How many characters' places past one end of a part of a zone's two lines (forward: past its
+// last character) hold ink, one after the other; at most `most`.  A place holds ink where both
+// lines show it there, or, after such a place, where one does and both show it at the next place
+// on (the character under the middle of a glare band faded the most, its other line's seen).
+int PlacesRunOn(const CRawImage& photo, const PartFrame& f, const PhotoZone& part, bool forward, int most) {
+    const double p = part.pitch, h = part.height;
+    // The end characters' centres: the corners stand kZoneMarginAlong pitches out from the ink,
+    // a glyph some seven tenths of a pitch wide.
+    const double first = kZoneMarginAlong * p + 0.35 * p, last = f.length - first;
+    const double between = (f.lines[0] + f.lines[1]) / 2;
+    // The lines that show ink at place k past the end (1: the first line, 2: the second).
+    const auto inked = [&](int k) {
+        const double at = forward ? last + k * p : first - k * p;
+        return (InkAtPlace(photo, f, at, f.lines[0], p, h, between) ? 1 : 0) |
+               (InkAtPlace(photo, f, at, f.lines[1], p, h, between) ? 2 : 0);
+    };
+    int run = 0;
+    for (int next = inked(1); run < most; ++run) {
+        const int here = next;
+        next = run + 2 <= most ? inked(run + 2) : 0;
+        if (here != 3 && (here == 0 || next != 3 || run == 0)) break;
+    }
+    return run;
+}
+
+// A part of a zone's two lines (PartOfAZone) reached over its layout's length: the characters'
+// places past its ends that hold ink on both lines (PlacesRunOn) counted with its own, the
+// corners carried out over them where the count fits one layout of two lines, and the zone left
+// without a layout where it fits none or both (the lines' length is then not told), or where the
+// part as found fits that layout already (it is a candidate of that layout itself).
+void ReachOver(const CRawImage& photo, PhotoZone& part) {
+    const unsigned own = part.layouts;
+    part.layouts = 0;
+    PartFrame f;
+    if (!FrameOfPart(part, f)) return;
+    const int most = kZoneRoad.fits44To - part.characters;
+    const int after = PlacesRunOn(photo, f, part, true, most), before = PlacesRunOn(photo, f, part, false, most - after);
+    const int characters = part.characters + after + before;
+    const unsigned layouts = LayoutsFitting(2, characters);
+    if ((layouts != kFitsTwoOf36 && layouts != kFitsTwoOf44) || (layouts & own) != 0) return;
+    const int length = layouts == kFitsTwoOf36 ? 36 : 44;
+    // The layout's length laid from the places counted past the end that ran on less, out past
+    // the other (its count may stop short, or run a place past the zone's end onto other print).
+    const int from = after >= before ? before : after, to = length - part.characters - from;
+    const double forward = (after >= before ? to : from) * part.pitch;
+    const double backward = (after >= before ? from : to) * part.pitch;
+    for (int i = 0; i < 4; ++i) {
+        const double by = i % 2 ? forward : -backward;
+        part.corners[i][0] += by * f.ux;
+        part.corners[i][1] += by * f.uy;
+    }
+    part.characters = length;
+    part.layouts = layouts;
+}
+
 // The zones of a photograph (8 or 24 bits, of a size the search takes), its copies' greys taken as
 // `levels` asks; flat tells whether its working copy is of a frame lit flat (LitFlat).
 std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Levels levels, bool& flat) {
@@ -680,13 +866,18 @@ std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Lev
     CopyMarks working;
     SearchGrey(grey, scale, 0, 0, zones, levels, kZoneRoad.markRadius, &working);
     flat = working.flat;
+    std::vector<PhotoZone> reached;
+    MoveReached(zones, reached);
     // A reduced copy can run a blurred line's characters together: a zone that lacks a line is
     // looked for again closer.
     if (factor > 1)
         for (PhotoZone& zone : zones)
             if (LacksALine(zone)) zone = LookCloser(photo, zone, factor, levels);
-    if (!AnyFits(zones))
-        if (std::vector<PhotoZone> again = LookedAgain(photo, grey, scale, enlarge > 1, levels); !again.empty()) zones = std::move(again);
+    if (!AnyFits(zones)) {
+        std::vector<PhotoZone> again = LookedAgain(photo, grey, scale, enlarge > 1, levels);
+        MoveReached(again, reached);
+        if (!again.empty()) zones = std::move(again);
+    }
     // A zone photographed small in a large frame (a page's zone some 10 to 14 pixels a character
     // in a frame of 8 or 12 megapixels) stands a few working pixels a character in the working
     // copy, its characters run together, and no line of it is found.  Where no zone of a layout
@@ -728,12 +919,14 @@ std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Lev
                 if (LacksALine(zone)) zone = LookCloser(photo, zone, 2, levels);
             at = 1;
         }
+        MoveReached(closer, reached);
         if (AnyFits(closer)) {
             for (const PhotoZone& zone : zones)
                 if (!Overlaps(zone, closer)) closer.push_back(zone);
             zones = std::move(closer);
         }
     }
+    AddReached(zones, reached);
     return zones;
 }
 
@@ -762,6 +955,10 @@ std::vector<PhotoZone> FindPhotoZones(const CRawImage& photo) {
     if (flat && !AnyFits(zones))
         if (std::vector<PhotoZone> stretched = ZonesOfPhotograph(photo, factor, Levels::kStretched, flat); AnyFits(stretched))
             zones = std::move(stretched);
+    for (PhotoZone& zone : zones)
+        if (zone.reached) ReachOver(photo, zone);
+    zones.erase(std::remove_if(zones.begin(), zones.end(), [](const PhotoZone& zone) { return zone.reached && zone.layouts == 0; }),
+                zones.end());
     for (PhotoZone& zone : zones) {
         const DatesSeen seen = DatesPrintedIn(photo, zone);
         zone.datesPrinted = seen.printed;

@@ -299,6 +299,14 @@ bool Refined(const ZoneRegion& region, const ZoneCandidate& candidate, ZoneFit f
     NormaliseZoneCut(first, MeasureZoneCut(first));
     tagRECT zone;
     if (!MeasuredZone(first, candidate, fit, zone)) return false;
+    if (candidate.reached) {
+        // A zone reached over its layout's length (PhotoZone::reached): its lines measured on
+        // the cut end where the search lost them, and the cut keeps the length it was reached
+        // over (its corners kZoneMarginAlong pitches out from the ink), within a few pixels.
+        const int reach = static_cast<int>(std::lround((kZoneMarginAlong - 0.4) * kZoneRoad.cutPitch));
+        zone.left = std::min<int64_t>(zone.left, reach);
+        zone.right = std::max<int64_t>(zone.right, first.m_nWidth - 1 - reach);
+    }
     const ZoneFrame back = ZoneFrame::CutFrom(candidate.corners, first.m_nWidth, first.m_nHeight);
     const double xs[2] = {static_cast<double>(zone.left), static_cast<double>(zone.right)};
     const double ys[2] = {static_cast<double>(zone.top), static_cast<double>(zone.bottom)};

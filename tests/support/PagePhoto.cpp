@@ -43,14 +43,14 @@ CRawImage PagePhoto(const CRawImage& page, const PagePhotoOptions& o) {
     double spotX = 0, spotY = 0;
     MapPoint(toPhoto, W * o.glareX, H * o.glareY, spotX, spotY);
     const double spotR = o.glareRadius * scale * std::min(W, H);
-    // The band: a line through the page's lower third at 60 degrees to its rows, 6 % of the
-    // page's height wide on either side of it (its strength falls off as a Gaussian).
+    // The band: a line through the page's lower third at 60 degrees to its rows, glareBandWidth of
+    // the page's height wide on either side of it (its strength falls off as a Gaussian).
     double bandX = 0, bandY = 0, bandEndX = 0, bandEndY = 0;
-    MapPoint(toPhoto, W * 0.55, H * 0.8, bandX, bandY);
-    MapPoint(toPhoto, W * 0.55 + 0.5 * H, H * 0.8 - 0.866 * H, bandEndX, bandEndY);
+    MapPoint(toPhoto, W * o.glareBandX, H * 0.8, bandX, bandY);
+    MapPoint(toPhoto, W * o.glareBandX + 0.5 * H, H * 0.8 - 0.866 * H, bandEndX, bandEndY);
     const double bandLength = std::hypot(bandEndX - bandX, bandEndY - bandY);
     const double bandNx = -(bandEndY - bandY) / bandLength, bandNy = (bandEndX - bandX) / bandLength;
-    const double bandR = 0.06 * scale * H;
+    const double bandR = o.glareBandWidth * scale * H;
     for (int y = 0; y < o.frameHeight; ++y)
         for (int x = 0; x < o.frameWidth; ++x) {
             double u = 0, v = 0;

@@ -21,6 +21,8 @@ struct PagePhotoOptions {
     double glareRadius = 0.12; // the spot's radius (its Gaussian's sigma), a share of the page's smaller side
     double glareBand = 0;      // a glare band's strength, 0 .. 1 (0: none): a bright streak (a lamp's
                                // reflection) crossing the page's lower third obliquely
+    double glareBandX = 0.55;  // where the band crosses the page's lower third, a share of its width
+    double glareBandWidth = 0.06;  // the band's half-width (its Gaussian's sigma), a share of the page's height
     bool hand = false;         // a hand holding the page: a thumb over its left edge, the palm beside it
     double blur = 0;           // defocus, Gaussian sigma in frame pixels
     double noise = 3;          // sensor noise, sigma in grey levels
