@@ -65,9 +65,14 @@ CandidatesAfter CandidatesUnder(const std::vector<ZoneCandidate>& candidates, si
             lowest = std::min(lowest, along);
             highest = std::max(highest, along);
         }
+        const bool alongside = highest > 0 && lowest < frame.length;
+        // Next to it: its centre within two of its depths past its edge, a row up to two and a
+        // half depths on (the tables of zone-like pairs seen stand theirs 1.2 to 1.9 apart).
+        if (alongside && across < 0 && across >= -2 * frame.depth) ++out.nextOver;
+        if (alongside && across > frame.depth && across <= 3 * frame.depth) ++out.nextUnder;
         if (across <= frame.depth) continue;
         ++out.beyond;
-        if (highest > 0 && lowest < frame.length) ++out.under;
+        if (alongside) ++out.under;
     }
     return out;
 }
@@ -79,7 +84,11 @@ std::vector<size_t> ReadingOrder(const std::vector<ZoneCandidate>& candidates, c
             order.push_back(i);
     std::vector<CandidatesAfter> after(candidates.size());
     for (const size_t i : order) after[i] = CandidatesUnder(candidates, i);
+    // The zone-like candidates next to a candidate on the side of its column that holds fewer:
+    // none at either end.
+    const auto fromEnd = [&after](size_t i) { return std::min(after[i].nextUnder, after[i].nextOver); };
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (fromEnd(a) != fromEnd(b)) return fromEnd(a) < fromEnd(b);
         // A zone reached over its layout's length from a zone-like part of it (PhotoZone::reached)
         // after the zone-like candidates found whole, before the others.
         const auto rank = [&](size_t i) { return candidates[i].reached ? 1 : ZoneLike(candidates[i]) ? 0 : 2; };

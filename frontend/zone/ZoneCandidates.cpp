@@ -376,21 +376,58 @@ void SearchGrey(const Grey& copy, double scale, double left, double top, std::ve
     }
 }
 
+// Whether the zone's centre lies within a zone of the list (each taken as its corners' box).
+bool Overlaps(const PhotoZone& zone, const std::vector<PhotoZone>& zones) {
+    double cx = 0, cy = 0;
+    for (const auto& corner : zone.corners) {
+        cx += corner[0] / 4;
+        cy += corner[1] / 4;
+    }
+    for (const PhotoZone& other : zones) {
+        double x0 = 1e18, x1 = -1e18, y0 = 1e18, y1 = -1e18;
+        for (const auto& corner : other.corners) {
+            x0 = std::min(x0, corner[0]);
+            x1 = std::max(x1, corner[0]);
+            y0 = std::min(y0, corner[1]);
+            y1 = std::max(y1, corner[1]);
+        }
+        if (cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1) return true;
+    }
+    return false;
+}
+
+// Whether zone a stands on the lines of zone b: its centre within b's box, and across b's lines
+// within a quarter of their spacing of b's centre (a zone of one of b's lines and a line beside
+// them stands half a spacing off or more).
+bool LinesOver(const PhotoZone& a, const PhotoZone& b) {
+    if (!Overlaps(a, {b})) return false;
+    const double(&q)[4][2] = b.corners;
+    const double ax = q[1][0] - q[0][0], ay = q[1][1] - q[0][1], length = std::hypot(ax, ay);
+    if (!(length > 0)) return false;
+    double dx = 0, dy = 0;
+    for (int i = 0; i < 4; ++i) {
+        dx += (a.corners[i][0] - q[i][0]) / 4;
+        dy += (a.corners[i][1] - q[i][1]) / 4;
+    }
+    return std::fabs((-dx * ay + dy * ax) / length) <= b.spacing / 4;
+}
+
 // A zone of two lines too short for any two-line layout (the lines of two are 36 or 44 long):
 // a card's zone of three, one of whose lines the search missed (its characters ran together
-// in the reduced copy, under blur or glare).
+// in the reduced copy, under blur or glare), or two lines of 36 or 44 the reduced copy counted
+// short.
 bool LacksALine(const PhotoZone& zone) { return zone.lines == 2 && zone.characters < kZoneRoad.lacksALineBelow; }
 
-// The zone searched for again in its neighbourhood (a line's spacing and more round it) at twice
-// the working copy's resolution; the zone found there where it holds more lines, else the zone.
-PhotoZone LookCloser(const CRawImage& photo, const PhotoZone& zone, int factor, Levels levels) {
+// The zones found round a zone at twice the working copy's resolution: in the box of its corners
+// out by `along` characters along its lines and two and a half lines across, each way.
+std::vector<PhotoZone> FoundAround(const CRawImage& photo, const PhotoZone& zone, int factor, Levels levels, double along) {
+    std::vector<PhotoZone> found;
     const double(&q)[4][2] = zone.corners;
     const double alongX = q[1][0] - q[0][0], alongY = q[1][1] - q[0][1];
     const double acrossX = q[2][0] - q[0][0], acrossY = q[2][1] - q[0][1];
     const double length = std::hypot(alongX, alongY), depth = std::hypot(acrossX, acrossY);
-    if (length <= 0 || depth <= 0) return zone;
-    // Out by three characters along and two and a half lines across, each way.
-    const double ea = 3 * zone.pitch / length, ec = 2.5 * zone.height / depth;
+    if (length <= 0 || depth <= 0) return found;
+    const double ea = along * zone.pitch / length, ec = 2.5 * zone.height / depth;
     double x0 = 1e18, x1 = -1e18, y0 = 1e18, y1 = -1e18;
     for (int i = 0; i < 4; ++i) {
         const double sa = (i % 2 ? 1 + ea : -ea), sc = (i / 2 ? 1 + ec : -ec);
@@ -404,12 +441,31 @@ PhotoZone LookCloser(const CRawImage& photo, const PhotoZone& zone, int factor, 
     const int right = std::min(photo.m_nWidth, static_cast<int>(std::ceil(x1)) + 1);
     const int bottom = std::min(photo.m_nHeight, static_cast<int>(std::ceil(y1)) + 1);
     const int closer = std::max(1, factor / 2);
-    if ((right - left) / closer < 64 || (bottom - top) / closer < 32) return zone;
-    std::vector<PhotoZone> found;
+    if ((right - left) / closer < 64 || (bottom - top) / closer < 32) return found;
     SearchGrey(Reduced(photo, closer, left, top, right - left, bottom - top), closer, left, top, found, levels);
+    return found;
+}
+
+// The zone searched for again in its neighbourhood at twice the working copy's resolution: three
+// characters along and two and a half lines across round it, the zone found there where it holds
+// more lines (a card's line the reduced copy missed).  Else, where the zone found there on its
+// lines (LinesOver) runs longer, the reduced copy counted its two lines short (a run of fillers at
+// a line's end too small there to be marks, the other line trimmed to it; a visa's two lines of 36
+// counted 29): searched again out along as far as a line of 44 may run past either of its ends,
+// the zone found there on its lines that fits a layout with more characters.  Else the zone.
+PhotoZone LookCloser(const CRawImage& photo, const PhotoZone& zone, int factor, Levels levels) {
     const PhotoZone* best = nullptr;
+    std::vector<PhotoZone> found = FoundAround(photo, zone, factor, levels, 3);
     for (const PhotoZone& z : found)
         if (z.lines > zone.lines && (!best || z.marks > best->marks)) best = &z;
+    if (best) return *best;
+    const auto longer = [&zone](const PhotoZone& z) {
+        return z.lines == zone.lines && z.characters > zone.characters && LinesOver(z, zone);
+    };
+    if (std::none_of(found.begin(), found.end(), longer)) return zone;
+    found = FoundAround(photo, zone, factor, levels, std::max(3, 44 - zone.characters));
+    for (const PhotoZone& z : found)
+        if (longer(z) && z.layouts != 0 && (!best || z.marks > best->marks)) best = &z;
     return best ? *best : zone;
 }
 
@@ -471,26 +527,6 @@ std::vector<PhotoZone> SearchAtFactor(const CRawImage& photo, int factor, Levels
         for (PhotoZone& zone : zones)
             if (LacksALine(zone)) zone = LookCloser(photo, zone, factor, levels);
     return zones;
-}
-
-// Whether the zone's centre lies within a zone of the list (each taken as its corners' box).
-bool Overlaps(const PhotoZone& zone, const std::vector<PhotoZone>& zones) {
-    double cx = 0, cy = 0;
-    for (const auto& corner : zone.corners) {
-        cx += corner[0] / 4;
-        cy += corner[1] / 4;
-    }
-    for (const PhotoZone& other : zones) {
-        double x0 = 1e18, x1 = -1e18, y0 = 1e18, y1 = -1e18;
-        for (const auto& corner : other.corners) {
-            x0 = std::min(x0, corner[0]);
-            x1 = std::max(x1, corner[0]);
-            y0 = std::min(y0, corner[1]);
-            y1 = std::max(y1, corner[1]);
-        }
-        if (cx >= x0 && cx <= x1 && cy >= y0 && cy <= y1) return true;
-    }
-    return false;
 }
 
 // The zones reached over a layout's length (PhotoZone::reached) added to the zones found whole,

@@ -249,7 +249,8 @@ struct ZoneRoadParameters {
     // at 0.66 to 0.96 (the most at 0.75 to 0.9).
     double zoneLikeMarks = 0.9;
     // The road's work on one image, in template readings: no candidate is begun once this many
-    // were made (ZoneCandidateOrder.h orders them, the most zone-like first; each is read in every
+    // were made (ZoneCandidateOrder.h orders them, the ends of a column of zone-like print before
+    // the rows between, the most zone-like first; each is read in every
     // layout it fits, each reading settled by at most two more, a cut read empty cut once more and
     // read so again).  A candidate of other print takes two readings (the first, and the half
     // turn its failing check digits call for), so eight leave room for three such candidates

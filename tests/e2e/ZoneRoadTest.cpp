@@ -1025,7 +1025,11 @@ TEST_F(ZoneRoad, ZonesUnderAndAbovePairsOfZoneLikeLinesAreRead) {
 // runs of fillers under it: its line of dates holds fillers where a zone's digits stand, as the
 // pairs' lines do, and every pair stands above fewer pairs than the zone.  The zone is read
 // exactly through its zone entry and the main road all the same: the pairs do not spend the
-// road's bound on its readings before it.
+// road's bound on its readings before it.  And so a visa's zone (two lines of 44 or of 36, its
+// birth date's month and day or its month unknown) printed small, its characters 10 pixels apart
+// and some 11 high, over 6 or 7 such pairs, or under them: too small for the fillers in its line
+// of dates to be told from digits, it stands apart from the pairs only by its place at the head
+// or the foot of their column.
 TEST_F(ZoneRoad, AZoneWithUnknownDatePartsAbovePairsOfZoneLikeLinesIsRead) {
     const struct {
         const char* name;
@@ -1033,14 +1037,28 @@ TEST_F(ZoneRoad, AZoneWithUnknownDatePartsAbovePairsOfZoneLikeLinesIsRead) {
         const char* birth;
         int pairs;
         int (*entry)();
-    } cases[] = {{"passport_83_over_5", 3, "83<<<<", 5, RecogMRZEx},   {"passport_83_over_8", 3, "83<<<<", 8, RecogMRZEx},
-                 {"passport_74_12_over_5", 3, "74<<12", 5, RecogMRZEx}, {"passport_74_12_over_8", 3, "74<<12", 8, RecogMRZEx},
-                 {"card30_83_over_5", 1, "83<<<<", 5, RecogThreeLinesMRZ}, {"card30_83_over_8", 1, "83<<<<", 8, RecogThreeLinesMRZ}};
+        bool visa = false, above = true;
+        double pitch = 25;
+        int period = 225, width = 2480;
+    } cases[] = {{"passport_83_over_5", 3, "83<<<<", 5, RecogMRZEx},
+                 {"passport_83_over_8", 3, "83<<<<", 8, RecogMRZEx},
+                 {"passport_74_12_over_5", 3, "74<<12", 5, RecogMRZEx},
+                 {"passport_74_12_over_8", 3, "74<<12", 8, RecogMRZEx},
+                 {"card30_83_over_5", 1, "83<<<<", 5, RecogThreeLinesMRZ},
+                 {"card30_83_over_8", 1, "83<<<<", 8, RecogThreeLinesMRZ},
+                 {"visa44_96_over_6_small", 3, "96<<<<", 6, RecogMRZEx, true, true, 10, 90, 1000},
+                 {"visa44_74_03_over_7_small", 3, "74<<03", 7, RecogMRZEx, true, true, 10, 90, 1000},
+                 {"visa36_96_over_6_small", 2, "96<<<<", 6, RecogTwoLines36MRZ, true, true, 10, 90, 1000},
+                 {"visa44_96_under_6_small", 3, "96<<<<", 6, RecogMRZEx, true, false, 10, 90, 1000}};
     for (const auto& c : cases) {
         testsupport::ZoneUnderPairsOptions options;
         options.pairs = c.pairs;
-        options.zoneAbove = true;
+        options.zoneAbove = c.above;
         options.birth = c.birth;
+        options.visa = c.visa;
+        options.pitch = c.pitch;
+        options.period = c.period;
+        options.width = c.width;
         std::mt19937 random(3);
         MrzPage page = testsupport::MakeZoneUnderPairsPage(random, c.kind, options);
         ASSERT_FALSE(page.image.IsEmpty()) << c.name;

@@ -342,6 +342,11 @@ MrzPage MakeZoneUnderPairsPage(std::mt19937& random, int kind, const ZoneUnderPa
     FillRect(page, 0, 0, options.width, height, 255);
     result.lines = RandomZoneLines(random, kind);
     if (!options.birth.empty()) SetBirthDate(result.lines, kind, options.birth);
+    if (options.visa && (kind == 2 || kind == 3)) {
+        const size_t length = result.lines.front().size();
+        result.lines[0] = "V<UTO" + RandomNames(random, length - 5);
+        result.lines[1] = result.lines[1].substr(0, 28) + std::string(length - 28, '<');
+    }
     if (!StampZoneLikePairs(random, *ocrb, page, size, spacing, period, options.pairs, columns, result.lines.front().size(),
                             firstPlace))
         return result;

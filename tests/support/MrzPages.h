@@ -139,6 +139,10 @@ struct ZoneUnderPairsOptions {
     // The zone's birth date printed so (six characters, its unknown parts as fillers: 83<<<<,
     // 74<<12), its check digits computed over it (SetBirthDate); empty: a date of digits.
     std::string birth;
+    // The zone a visa's of the kind's lines (2 or 3: two lines of 36 or 44): its document code V,
+    // its second line's optional data after the expiry date's check digit all fillers (a visa's
+    // line 2 holds no composite check digit).
+    bool visa = false;
 };
 MrzPage MakeZoneUnderPairsPage(std::mt19937& random, int kind, const ZoneUnderPairsOptions& options);
 

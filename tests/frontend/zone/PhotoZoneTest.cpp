@@ -179,6 +179,46 @@ TEST(PhotoZone, ALineWhoseCharactersRunTogetherReducedIsFoundCloser) {
     EXPECT_NEAR(zones[0].corners[0][1], 450 + u * std::sin(t) + v * std::cos(t), 8);
 }
 
+// A visa's two lines of 36 (characters 13 pixels apart, 17 high) whose ends the reduced copy of a
+// photograph of over a megapixel counts short: the second line ends in a run of `lost` fillers,
+// half a character high, too small there to be marks, and the first line's last characters past
+// two such fillers are taken for other print carried on and trimmed to the second's end.  Under
+// the zone either a pair of lines of 44, which fits a layout in the reduced copy so that no finer
+// copy is searched, or a line of 41 a visa's spacing under the zone's second line and one of 33
+// under it (the zone's second line and the line of 41 are a visa's two lines as the locator
+// pairs them).  Looked at closer, the zone is found with its lines of 36 whole, on its own lines.
+TEST(PhotoZone, TwoLinesCountedShortReducedAreFoundWholeCloser) {
+    const double x = 300, y = 400, pitch = 13, height = 17, width = 9, spacing = 30;
+    const struct {
+        const char* name;
+        double degrees;
+        int lost;
+        int under[2];  // the characters of the lines under the zone
+        double left;   // where they begin, from the zone's first character
+    } cases[] = {{"6 lost, a pair of 44 under", 0, 6, {44, 44}, -60},
+                 {"8 lost, a pair of 44 under", 0, 8, {44, 44}, -60},
+                 {"10 lost, a pair of 44 under", 0, 10, {44, 44}, -60},
+                 {"6 lost, lines of 41 and 33 under, half turned", 190, 6, {41, 33}, -40}};
+    for (const auto& c : cases) {
+        const int kept = 36 - c.lost;
+        const double underTop = y + spacing + 3.6 * height;
+        const std::vector<Row> rows{{x, y, kept, pitch, width, height},
+                                    {x + kept * pitch, y + height / 4, 2, pitch, 5, height / 2},
+                                    {x + (kept + 2) * pitch, y, c.lost - 2, pitch, width, height},
+                                    {x, y + spacing, kept, pitch, width, height},
+                                    {x + kept * pitch, y + spacing + height / 4, c.lost, pitch, 5, height / 2},
+                                    {x + c.left, underTop, c.under[0], pitch, width, height},
+                                    {x + c.left, underTop + spacing, c.under[1], pitch, width, height}};
+        const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(Rows(1400, 900, rows, c.degrees));
+        const auto zone = std::find_if(zones.begin(), zones.end(), [](const frontend::PhotoZone& z) { return z.characters < 40; });
+        ASSERT_NE(zone, zones.end()) << c.name;
+        EXPECT_EQ(zone->lines, 2) << c.name;
+        EXPECT_EQ(zone->characters, 36) << c.name;
+        EXPECT_NEAR(zone->pitch, pitch, 1) << c.name;
+        EXPECT_NEAR(zone->spacing, spacing, 3) << c.name;
+    }
+}
+
 TEST(PhotoZone, ALineOfCharactersBrokenIntoStemsIsOneOfTheZone) {
     // A names line whose every other character stands as two stems (an H or an M whose bars a
     // blur down the page faded): its stems are pieces of one character each, and the line, of
