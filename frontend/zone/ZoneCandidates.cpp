@@ -376,13 +376,19 @@ void SearchGrey(const Grey& copy, double scale, double left, double top, std::ve
     }
 }
 
+// The zone's centre: the mean of its corners.
+void CentreOf(const PhotoZone& zone, double& x, double& y) {
+    x = y = 0;
+    for (const auto& corner : zone.corners) {
+        x += corner[0] / 4;
+        y += corner[1] / 4;
+    }
+}
+
 // Whether the zone's centre lies within a zone of the list (each taken as its corners' box).
 bool Overlaps(const PhotoZone& zone, const std::vector<PhotoZone>& zones) {
     double cx = 0, cy = 0;
-    for (const auto& corner : zone.corners) {
-        cx += corner[0] / 4;
-        cy += corner[1] / 4;
-    }
+    CentreOf(zone, cx, cy);
     for (const PhotoZone& other : zones) {
         double x0 = 1e18, x1 = -1e18, y0 = 1e18, y1 = -1e18;
         for (const auto& corner : other.corners) {
@@ -534,13 +540,6 @@ std::vector<PhotoZone> SearchAtFactor(const CRawImage& photo, int factor, Levels
 // (a card's zone whose third line a closer look found), nor where one added before of their
 // length and direction stands within a pitch of them (the same part found in two copies).
 void AddReached(std::vector<PhotoZone>& zones, const std::vector<PhotoZone>& reached) {
-    const auto centre = [](const PhotoZone& zone, double& x, double& y) {
-        x = y = 0;
-        for (const auto& corner : zone.corners) {
-            x += corner[0] / 4;
-            y += corner[1] / 4;
-        }
-    };
     const auto alongOneDirection = [](const PhotoZone& a, const PhotoZone& b) {
         const double apart = std::fmod(std::fabs(a.angle - b.angle), 180.0);
         return std::min(apart, 180 - apart) <= kZoneRoad.secondDirectionApart;
@@ -555,11 +554,11 @@ void AddReached(std::vector<PhotoZone>& zones, const std::vector<PhotoZone>& rea
             if (alongOneDirection(zone, other)) along.push_back(other);
         if (Overlaps(zone, along)) continue;
         double x = 0, y = 0;
-        centre(zone, x, y);
+        CentreOf(zone, x, y);
         bool again = false;
         for (size_t k = found; k < zones.size() && !again; ++k) {
             double ox = 0, oy = 0;
-            centre(zones[k], ox, oy);
+            CentreOf(zones[k], ox, oy);
             again = zones[k].characters == zone.characters && alongOneDirection(zone, zones[k]) &&
                     std::hypot(x - ox, y - oy) <= std::max(zone.pitch, zones[k].pitch);
         }
