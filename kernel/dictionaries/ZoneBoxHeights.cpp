@@ -42,6 +42,7 @@ ZoneBoxHeights::ZoneBoxHeights(const std::vector<const Line*>& lines, std::funct
             const int64_t height = Height(r);
             const wchar_t c = Code(r);
             if (height <= 0 || !IsZoneChar(c) || !readSurely_(r)) continue;
+            sureAt_.push_back({line, static_cast<size_t>(&r - line->data()), c, height});
             if (c == L'<') fillers_.push_back(height);
             else same_[c].push_back(height);
             if (ReachesTheFacesHeight(c)) reaching_.push_back(height);
@@ -49,22 +50,38 @@ ZoneBoxHeights::ZoneBoxHeights(const std::vector<const Line*>& lines, std::funct
     }
 }
 
+bool ZoneBoxHeights::Unshortened(const Sure& glyph) const {
+    std::vector<int64_t> around;
+    for (const Sure& s : sureAt_)
+        if (s.line == glyph.line && s.place != glyph.place && ReachesTheFacesHeight(s.code) &&
+            std::max(s.place, glyph.place) - std::min(s.place, glyph.place) <= kFacePlaces)
+            around.push_back(s.height);
+    return around.size() >= kLeastSame && glyph.height + 2 >= Quantile(around, 0.5);
+}
+
 bool ZoneBoxHeights::StandsAsAFiller(const Line& line, size_t p) const {
     if (p >= line.size()) return false;
     const _OCR_RESULT& r = line[p];
     const double h = static_cast<double>(Height(r));
     if (h <= 0 || fillers_.size() < kLeastFillers) return false;
-    // Under the glyph's own blur: a sure glyph alike within kSameBlurPlaces of it, or the sure
-    // fillers there standing kApart over it.
+    // Under the glyph's own blur: sure glyphs alike on either side of it within kSameBlurPlaces,
+    // or the sure fillers there standing kApart over it.
     {
-        bool near = false;
+        bool before = false, after = false, unshortened = false;
+        for (const Sure& s : sureAt_) {
+            if ((s.line == &line && s.place == p) || !ShortenedAlike(s.code, Code(r)) ||
+                std::max(s.place, p) - std::min(s.place, p) > kSameBlurPlaces)
+                continue;
+            before = before || s.place <= p;
+            after = after || s.place >= p;
+            unshortened = unshortened || Unshortened(s);
+        }
+        const bool near = (before && after) || unshortened;
         std::vector<int64_t> beside;
         const size_t from = p > kSameBlurPlaces ? p - kSameBlurPlaces : 0;
-        for (size_t q = from; q <= p + kSameBlurPlaces && q < line.size(); ++q) {
-            if (q == p || !readSurely_(line[q])) continue;
-            near = near || ShortenedAlike(Code(line[q]), Code(r));
-            if (Code(line[q]) == L'<' && Height(line[q]) > 0) beside.push_back(Height(line[q]));
-        }
+        for (size_t q = from; q <= p + kSameBlurPlaces && q < line.size(); ++q)
+            if (q != p && readSurely_(line[q]) && Code(line[q]) == L'<' && Height(line[q]) > 0)
+                beside.push_back(Height(line[q]));
         // Any other character: a sure one alike near it, or the sure fillers there standing as
         // high as it (a shade's edge or a gradient sets the zone's other glyphs apart from both).
         const bool fillersTellIt = beside.size() >= kLeastSame &&
@@ -82,7 +99,8 @@ bool ZoneBoxHeights::StandsAsAFiller(const Line& line, size_t p) const {
     else
         return false;
     const double filler = Quantile(fillers_, 0.75);
-    return glyph - filler >= std::max(kApart, glyph / 6) && 2 * h < glyph + filler && h <= glyph - kApart;
+    return glyph - filler >= std::max(kApart, glyph / 6) && 2 * h < glyph + filler && h <= glyph - kApart &&
+           h <= filler + 1;
 }
 
 }  // namespace mrz

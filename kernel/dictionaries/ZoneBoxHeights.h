@@ -31,21 +31,38 @@ public:
     // three in four of the sure glyphs that reach the face's height, for one of those) by a sixth
     // of that glyph's height and kApart pixels at least (half the third a sharp filler stands
     // under, well over a box's pixel either way), and its box stands nearer the fillers' side of
-    // that gap, kApart pixels under the glyph.  False where the zone holds too few of either to
-    // measure, or where the two overlap: a blur that shortens a K as much as a filler leaves every
-    // K as read.
-    // Under a focus gradient the blur changes along the line, and the zone's sure K's at its sharp
-    // end stand a filler's height over a K at its blurred end (the K of a names line or of
-    // optional data, which no check digit tells from a filler, was taken for one): a character is
-    // measured so only where a sure one alike (a K or an A for either) stands within
-    // kSameBlurPlaces of it in its line, under its blur, or where the sure fillers there
-    // (kLeastSame of them at least) tell it: a K or an A standing kApart under every one of them
-    // (no glyph stands shorter than a filler under the same blur), any other character standing
-    // no higher than they do.  Else it stays as read.
+    // that gap, kApart pixels under the glyph and no more than a box's pixel over the fillers.
+    // False where the zone holds too few of either to measure, or where the two overlap: a blur
+    // that shortens a K as much as a filler leaves every K as read.
+    // The glyphs measured against must stand under the character's own blur and light.  Under a
+    // focus gradient the blur changes along the line, and the sure K's nearer its sharp end stand
+    // taller than a K at its blurred end by more than the pixel a box jitters; under a shade's
+    // edge through a line the boxes of a stretch of it reach on to the shaded band, and the sure
+    // K's and fillers there stand taller than those outside.  Either has made a K of the names
+    // or of optional data, which no check digit tells from a filler, a filler.  So a character
+    // is measured only where sure ones alike (a K or an A for either) stand within
+    // kSameBlurPlaces of it on both sides (in any line of the zone: a gradient or one stretch
+    // of shade that reaches both holds the character too), or one of them stands unshortened (as
+    // tall as the sure glyphs beside it that reach the face's height: no blur there shortens a K,
+    // and a shade lengthens them alike), or where the sure fillers there (kLeastSame of them at
+    // least) tell it: a K or an A standing kApart under every one of them (no glyph stands
+    // shorter than a filler under the same blur), any other character standing no higher than
+    // they do.  Else it stays as read.
     bool StandsAsAFiller(const Line& line, size_t p) const;
 
 private:
-    static constexpr size_t kLeastFillers = 3, kLeastSame = 2;
+    // A character read surely: its line, its place there, its code and its box's height.
+    struct Sure {
+        const Line* line;
+        size_t place;
+        wchar_t code;
+        int64_t height;
+    };
+    // Whether a sure glyph stands as tall, less two pixels, as the sure glyphs that reach the
+    // face's height within kFacePlaces of it in its line stand (half of them; kLeastSame at least).
+    bool Unshortened(const Sure& glyph) const;
+
+    static constexpr size_t kLeastFillers = 3, kLeastSame = 2, kFacePlaces = 2;
     // A fifth of a passport's line either side of a glyph: a focus gradient changes the blur
     // little there (2.2 pixels at a zone's start falling to 0.4 at its end, a third of a pixel).
     static constexpr size_t kSameBlurPlaces = 8;
@@ -53,6 +70,7 @@ private:
     std::function<bool(const _OCR_RESULT&)> readSurely_;
     std::vector<int64_t> fillers_, reaching_;
     std::map<wchar_t, std::vector<int64_t>> same_;
+    std::vector<Sure> sureAt_;
 };
 
 }  // namespace mrz

@@ -11,12 +11,14 @@
 // - a number printed with two O's at weights 7 and 3 (whose change to 0's cancels in the checks)
 //   and 0's, its O's read O and its 0's either way, each about as well as the other, never comes
 //   back agreeing on anything but the printed zone;
+// - under a shade's edge through a line (some of its boxes taller), a zone read right comes back
+//   as read, and a zone misread surely never comes back agreeing on another zone;
 // - a line shifted one place by a mark before its first glyph read as a character never comes
 //   back agreeing on another zone (where its dates read as digits).
 // Numbers and optional data are random capitals, digits and fillers, as issuing states print them;
 // the names hold K's, A's and U's.  Each zone's boxes are sharp or blurred as rendered glyphs give
 // them (RandomLook: a blurred K's box as short as a filler's), the blur the same along the zone or
-// changing along it as under a focus gradient.  Deterministic (fixed seeds); 24,000 zones in all.
+// changing along it as under a focus gradient.  Deterministic (fixed seeds); 26,000 zones in all.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -176,9 +178,11 @@ std::string RandomField(std::mt19937& random, int length) {
 }
 
 std::string RandomDate(std::mt19937& random) {
+    // Drawn one by one: the order a compiler evaluates call arguments in is its own.
+    const int day = static_cast<int>(1 + random() % 28), month = static_cast<int>(1 + random() % 12);
+    const int year = static_cast<int>(random() % 100);
     char date[8];
-    std::snprintf(date, sizeof date, "%02d%02d%02d", static_cast<int>(random() % 100),
-                  static_cast<int>(1 + random() % 12), static_cast<int>(1 + random() % 28));
+    std::snprintf(date, sizeof date, "%02d%02d%02d", year, month, day);
     return date;
 }
 
@@ -365,9 +369,35 @@ std::string CoveredChanges(Layout layout, const std::vector<std::string>& printe
     return changes;
 }
 
+// A shade's edge through a line: the page darker under (or over) a level line about half way up
+// the glyphs, from one place of the line to another.  Where the edge joins a glyph's ink its box
+// reaches on to the shaded band's edge (2 to 6 pixels further down, or up); elsewhere the box is
+// as the glyph's look gives it.  Drawn once a zone (line, places, side).
+struct Shade {
+    int line = 0, from = 0, to = 0;
+    bool below = true;
+};
+Shade RandomShade(std::mt19937& random, const std::vector<std::string>& zone) {
+    Shade shade;
+    shade.line = static_cast<int>(random() % zone.size());
+    const int length = static_cast<int>(zone[static_cast<size_t>(shade.line)].size());
+    shade.from = static_cast<int>(random() % static_cast<unsigned>(length));
+    shade.to = shade.from + 8 + static_cast<int>(random() % static_cast<unsigned>(length));
+    shade.below = random() % 2 == 0;
+    return shade;
+}
+void ShadeBoxes(std::mt19937& random, const Shade& shade, Lines& lines) {
+    std::vector<_OCR_RESULT>& line = lines[static_cast<size_t>(shade.line)];
+    const int grow = 2 + static_cast<int>(random() % 5);
+    for (int p = shade.from; p < shade.to && p < static_cast<int>(line.size()); ++p) {
+        if (shade.below) line[static_cast<size_t>(p)].rcChar.bottom += grow;
+        else line[static_cast<size_t>(p)].rcChar.top -= grow;
+    }
+}
+
 // Zones a layout: read right, misread surely, a number printed failing, a void zone.
 constexpr int kReadRight = 1200, kMisread = 1600, kFailingNumber = 800, kVoid = 400, kOPairs = 400;
-constexpr int kMarked = 400;
+constexpr int kShaded = 400, kMarked = 400;
 
 }  // namespace
 
@@ -572,7 +602,46 @@ TEST(ZoneRepairRule, OPairsAtCancellingWeightsAreNotTakenForZeros) {
     }
 }
 
-// (f) A mark before a line's first glyph taken as a character: the line comes to the repairs
+// (f) A shade's edge through a line (Shade): a zone read right comes back as read, names
+// included; and one character the check digits cover read surely as another (seconds within the
+// margin only outside its field, as in (b)) never makes the repairs hand back another zone
+// agreeing.
+TEST(ZoneRepairRule, AShadesEdgeThroughALineChangesNothingReadRight) {
+    std::mt19937 random(5119);
+    Lines lines;
+    for (Layout layout : kLayouts) {
+        int failures = 0;
+        for (int n = 0; n < kShaded; ++n) {
+            const std::vector<std::string> zone = RandomZone(random, layout);
+            const bool misread = random() % 2 == 0;
+            int line = 0, at = 0;
+            do {
+                line = static_cast<int>(random() % 2);
+                at = static_cast<int>(random() % zone[static_cast<size_t>(line)].size());
+            } while (!Covered(layout, line, at));
+            ReadRight(random, zone, [&](int l, int p) { return !misread || !SameField(layout, line, at, l, p); }, lines);
+            ShadeBoxes(random, RandomShade(random, zone), lines);
+            if (misread) {
+                const char printed = zone[static_cast<size_t>(line)][static_cast<size_t>(at)];
+                _OCR_RESULT& r = lines[static_cast<size_t>(line)][static_cast<size_t>(at)];
+                Read(random, r, printed, Rival(random, printed), Doubt::None);
+                for (int k = 1; k < 10; ++k)
+                    if (r.wCandidate[k] == static_cast<uint16_t>(printed)) r.wCandidate[k] = 0, r.wDistance[k] = 0;
+            }
+            const std::vector<std::string> read = Texts(lines);
+            Repair(layout, lines);
+            const std::vector<std::string> repaired = Texts(lines);
+            const bool holds = misread ? !AllAgree(layout, repaired) || CoveredChanges(layout, zone, repaired).empty() ||
+                                             (AllAgree(layout, read) && CoveredChanges(layout, read, repaired).empty())
+                                       : repaired == zone;
+            if (holds || ++failures > 5) continue;
+            ADD_FAILURE() << Shown(layout, n, zone, read, repaired);
+        }
+        EXPECT_EQ(failures, 0) << Name(layout);
+    }
+}
+
+// (g) A mark before a line's first glyph taken as a character: the line comes to the repairs
 // shifted one place (the mark read I, 1, L, J, Z or 7 in a narrow box just before the first
 // glyph, the line's last character lost).  Whatever the repairs change, a zone that agrees and
 // prints its dates in digits (one a road could hand over) is the printed one, unless it agreed as
