@@ -149,10 +149,25 @@ const ZoneChecks& Card30Checks() {
     return checks;
 }
 
-// Whether line l of a zone is there, of its layout's length: a field of a line read longer or
-// shorter is not where the layout puts it, and stays as read.
+// Whether line l of a zone laid out as `checks` reads as a line shifted one place on (a mark
+// before its first glyph read as a character): a code's first letter read a filler where the
+// first line's state stands (the document code's second place moved on to it), or digits where
+// the second line's nationality and sex stand (the number's and the birth date's check digits
+// moved on to them).  A state's code never opens with a filler, and a sex is a letter; a line
+// misread so in both places at once is not laid out as read.
+bool ReadShifted(const Line& line, const ZoneChecks& checks, int l) {
+    if (line.size() != checks.length) return false;
+    if (l == 0) return Code(line[2]) == L'<' && IsCapital(Code(line[1]));
+    const size_t nationality = checks.length == 30 ? 15 : 10, sex = checks.length == 30 ? 7 : 20;
+    return IsDigit(Code(line[nationality])) && IsDigit(Code(line[sex]));
+}
+
+// Whether line l of a zone is there, of its layout's length and not read shifted (ReadShifted):
+// a field of a line read longer or shorter, or shifted, is not where the layout puts it, and
+// stays as read.
 bool Present(const ZoneLines& lines, const ZoneChecks& checks, int l) {
-    return l >= 0 && static_cast<size_t>(l) < lines.size() && lines[l] && lines[l]->size() == checks.length;
+    return l >= 0 && static_cast<size_t>(l) < lines.size() && lines[l] && lines[l]->size() == checks.length &&
+           !ReadShifted(*lines[l], checks, l);
 }
 bool CompositePresent(const ZoneLines& lines, const ZoneChecks& checks) {
     if (checks.composite.line < 0 || !Present(lines, checks, checks.composite.line)) return false;
@@ -686,7 +701,9 @@ void CheckCountryCode(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>&
 }
 
 int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2, bool visa, CountryLookup known) {
-    CheckCountryCode(line1, line2, known);
+    // A second line read shifted is not laid out as read: it stays as read, its code included.
+    const bool shifted = line2.size() == 44 && ReadShifted(line2, PassportChecks(), 1);
+    if (!shifted) CheckCountryCode(line1, line2, known);
 
     // Entries well below the others are stray marks: drop one entry at the nearer end for each.
     if (line2.size() >= 45) {
@@ -709,7 +726,7 @@ int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
     const ZoneChecks& checks = visaZone ? Visa44Checks() : PassportChecks();
     const ZoneBoxHeights heights({&line1, &line2}, ReadSurely);
     FillersOfAFillersHeightWhereFree(line1, heights, Nowhere, Nowhere);
-    if (line2.size() == 44)
+    if (line2.size() == 44 && !shifted)
         FillersOfAFillersHeightOnLine(line2, heights, HeldByAgreeingChecks({&line1, &line2}, checks, 1), checks, 1);
 
     // A gap wider than two characters means the line was not read as one line.
@@ -724,7 +741,7 @@ int ModifyPPMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
     const std::wstring country = line1.size() >= 40 ? CodeAt(line1, 2) : line2.size() == 44 ? CodeAt(line2, 10) : L"";
 
     ModifyPPMRZ1(line1, visa);
-    if (line2.size() != 44) return 1;
+    if (line2.size() != 44 || shifted) return 1;
     const ZoneLines lines{&line1, &line2};
     const std::vector<bool> held = DigitsWhereTheLayoutWantsThem(lines, checks);
     if (visaZone) RepairZone(lines, checks, held, std::wstring());
@@ -949,6 +966,7 @@ int ModifyVSMRZ(std::vector<_OCR_RESULT>& line1, std::vector<_OCR_RESULT>& line2
     if (line1.size() == 36 && LineText(line1).rfind(L"IDFRA", 0) == 0) DepartmentDigits(line1);
     if (line2.size() != 36 || LineText(line1).rfind(L"IDFRA", 0) == 0) return 1;
     const ZoneChecks& checks = !line1.empty() && Code(line1.front()) == L'V' ? Visa36Checks() : Card36Checks();
+    if (ReadShifted(line2, checks, 1)) return 1;  // not laid out as read: it stays as read
     FillersOfAFillersHeightOnLine(line2, heights, HeldByAgreeingChecks({&line1, &line2}, checks, 1), checks, 1);
     // The nationality (10-12) prints letters or fillers: a '0' or '1' read uncertainly against
     // 'O' or 'I' there is the letter.

@@ -59,35 +59,39 @@ bool ZoneBoxHeights::Unshortened(const Sure& glyph) const {
     return around.size() >= kLeastSame && glyph.height + 2 >= Quantile(around, 0.5);
 }
 
+bool ZoneBoxHeights::MeasuredUnderItsOwnBlur(const Line& line, size_t p) const {
+    const _OCR_RESULT& r = line[p];
+    const auto near = [p](size_t q) { return std::max(q, p) - std::min(q, p) <= kSameBlurPlaces; };
+    // Sure glyphs alike on both sides of it, or one of them unshortened.
+    bool before = false, after = false;
+    for (const Sure& s : sureAt_) {
+        if ((s.line == &line && s.place == p) || !ShortenedAlike(s.code, Code(r)) || !near(s.place)) continue;
+        if (Unshortened(s)) return true;
+        before = before || s.place <= p;
+        after = after || s.place >= p;
+    }
+    if (before && after) return true;
+    // Or the sure fillers beside it in its line, on both sides of it: a K or an A standing kApart
+    // under every one of them, any other character standing no higher than they do.
+    std::vector<int64_t> beside;
+    before = after = false;
+    for (const Sure& s : sureAt_) {
+        if (s.line != &line || s.place == p || s.code != L'<' || !near(s.place)) continue;
+        beside.push_back(s.height);
+        before = before || s.place < p;
+        after = after || s.place > p;
+    }
+    if (!before || !after || beside.size() < kLeastSame) return false;
+    const double h = static_cast<double>(Height(r));
+    return Pointed(Code(r)) ? h <= Quantile(beside, 0) - kApart : h <= Quantile(beside, 1) + 1;
+}
+
 bool ZoneBoxHeights::StandsAsAFiller(const Line& line, size_t p) const {
     if (p >= line.size()) return false;
     const _OCR_RESULT& r = line[p];
     const double h = static_cast<double>(Height(r));
     if (h <= 0 || fillers_.size() < kLeastFillers) return false;
-    // Under the glyph's own blur: sure glyphs alike on either side of it within kSameBlurPlaces,
-    // or the sure fillers there standing kApart over it.
-    {
-        bool before = false, after = false, unshortened = false;
-        for (const Sure& s : sureAt_) {
-            if ((s.line == &line && s.place == p) || !ShortenedAlike(s.code, Code(r)) ||
-                std::max(s.place, p) - std::min(s.place, p) > kSameBlurPlaces)
-                continue;
-            before = before || s.place <= p;
-            after = after || s.place >= p;
-            unshortened = unshortened || Unshortened(s);
-        }
-        const bool near = (before && after) || unshortened;
-        std::vector<int64_t> beside;
-        const size_t from = p > kSameBlurPlaces ? p - kSameBlurPlaces : 0;
-        for (size_t q = from; q <= p + kSameBlurPlaces && q < line.size(); ++q)
-            if (q != p && readSurely_(line[q]) && Code(line[q]) == L'<' && Height(line[q]) > 0)
-                beside.push_back(Height(line[q]));
-        // Any other character: a sure one alike near it, or the sure fillers there standing as
-        // high as it (a shade's edge or a gradient sets the zone's other glyphs apart from both).
-        const bool fillersTellIt = beside.size() >= kLeastSame &&
-                                   (Pointed(Code(r)) ? h <= Quantile(beside, 0) - kApart : h <= Quantile(beside, 1) + 1);
-        if (!near && !fillersTellIt) return false;
-    }
+    if (!MeasuredUnderItsOwnBlur(line, p)) return false;
     std::vector<int64_t> alike;
     for (const auto& [c, heights] : same_)
         if (ShortenedAlike(c, Code(r))) alike.insert(alike.end(), heights.begin(), heights.end());

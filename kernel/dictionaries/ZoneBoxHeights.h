@@ -61,6 +61,9 @@ private:
     // Whether a sure glyph stands as tall, less two pixels, as the sure glyphs that reach the
     // face's height within kFacePlaces of it in its line stand (half of them; kLeastSame at least).
     bool Unshortened(const Sure& glyph) const;
+    // Whether the sure glyphs near the p-th character of `line` measure it under its own blur and
+    // light (StandsAsAFiller).
+    bool MeasuredUnderItsOwnBlur(const Line& line, size_t p) const;
 
     static constexpr size_t kLeastFillers = 3, kLeastSame = 2, kFacePlaces = 2;
     // A fifth of a passport's line either side of a glyph: a focus gradient changes the blur

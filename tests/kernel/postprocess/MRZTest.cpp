@@ -903,6 +903,51 @@ TEST(MRZCorrection, ADateThatTookADigitForALetterTakesNoOtherChange) {
     }
 }
 
+// A line that comes to the repairs shifted one place on (a mark before its first glyph read as a
+// character, its last character lost) is not laid out as read: its fields' letters and digits
+// stand in one another's places, and a letter moved into a date or a number, made a digit, makes
+// its check agree one time in ten.  Where a code's first letter reads a filler (line 1) or the
+// nationality and the sex read digits (line 2), the line comes back as read, on each layout.  A
+// line read right but for its sex read as a digit is repaired as before.
+TEST(MRZCorrection, ALineReadShiftedByAMarkComesBackAsRead) {
+    CMRZ mrz;
+    const std::string passport = PassportLine2("C74713798", "UTO", "820807", 'M', "280102", "B1L32D<<<<<<<<");
+    const std::string names44 = "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<";
+    const std::string shifted44 = "1" + passport.substr(0, 43);
+    const std::string td2 = N(std::wstring(testsupport::kTD2Line2));
+    const std::string shifted36 = "1" + td2.substr(0, 35);
+    // Shifted, the number reads OD2314589 and its check 7: with the O a 0 it agrees.
+    const std::string shiftedTd1 = "1" + std::string("I<UTOD231458974<<<<<<<<<<<<<<<").substr(0, 29);
+    const struct {
+        const char* what;
+        int layout;  // 44, 36 or 30
+        std::string line1, line2;
+        int line, at;  // the place read about as well as `other`
+        char other;
+        bool asRead;
+    } cases[] = {
+        {"a passport's line 2 shifted, the nationality's O moved into the birth date", 44, names44, shifted44, 1, 13, '0',
+         true},
+        {"a card's line 2 of 36 shifted, the nationality's O moved into the birth date", 36,
+         N(std::wstring(testsupport::kTD2Line1)), shifted36, 1, 13, '0', true},
+        {"a card's line 1 of 30 shifted, the code's O moved into the number", 30, shiftedTd1,
+         N(std::wstring(testsupport::kTD1Line2)), 0, 5, '0', true},
+        {"a passport's line 2 read right but for an O in the birth date and a sex read 8", 44, names44,
+         passport.substr(0, 13) + "O" + passport.substr(14, 6) + "8" + passport.substr(21), 1, 13, '8', false},
+    };
+    for (const auto& c : cases) {
+        auto line1 = OcrLine(W(c.line1)), line2 = OcrLine(W(c.line2));
+        ReadUncertainly((c.line == 0 ? line1 : line2)[static_cast<size_t>(c.at)], c.other);
+        const std::string read1 = c.line1, read2 = c.line2;
+        if (c.layout == 44) mrz.ModifyPPMRZ(line1, line2, false);
+        else if (c.layout == 36) mrz.ModifyVSMRZ(line1, line2, false);
+        else libRURuzuKernal::mrz::ModifyTD1MRZ(line1, line2);
+        const std::string got = N(OcrText(c.line == 0 ? line1 : line2)), read = c.line == 0 ? read1 : read2;
+        if (c.asRead) EXPECT_EQ(got, read) << c.what;
+        else EXPECT_NE(got.substr(13, 1), "O") << c.what;
+    }
+}
+
 // A date part printed not known (its month or day two fillers) read with a 0 for one of its
 // fillers: the check digits weigh the filler as the 0, so the date, the composite and every other
 // check agree as read, and of 00, 0<, <0 and << only << is a month or a day.  Read so, the 0

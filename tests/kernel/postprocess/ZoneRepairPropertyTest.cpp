@@ -646,7 +646,8 @@ TEST(ZoneRepairRule, AShadesEdgeThroughALineChangesNothingReadRight) {
 // glyph, the line's last character lost).  Whatever the repairs change, a zone that agrees and
 // prints its dates in digits (one a road could hand over) is the printed one, unless it agreed as
 // read and nothing the checks cover changed.  (A shifted line is many misreads: its checks agree
-// by chance one time in ten each, and a letter shifted into a date is left there.)
+// by chance one time in ten each, and a letter shifted into a date made a digit that agrees, or a
+// letter of its number made a digit, makes that one time in ten more often.)
 TEST(ZoneRepairRule, ALineShiftedByAMarkBeforeItNeverComesBackAgreeingOnAnotherZone) {
     std::mt19937 random(6119);
     Lines lines;
