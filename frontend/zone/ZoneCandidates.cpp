@@ -453,26 +453,66 @@ std::vector<PhotoZone> FoundAround(const CRawImage& photo, const PhotoZone& zone
 }
 
 // The zone searched for again in its neighbourhood at twice the working copy's resolution: three
-// characters along and two and a half lines across round it, the zone found there where it holds
-// more lines (a card's line the reduced copy missed).  Else, where the zone found there on its
-// lines (LinesOver) runs longer, the reduced copy counted its two lines short (a run of fillers at
-// a line's end too small there to be marks, the other line trimmed to it; a visa's two lines of 36
-// counted 29): searched again out along as far as a line of 44 may run past either of its ends,
-// the zone found there on its lines that fits a layout with more characters.  Else the zone.
-PhotoZone LookCloser(const CRawImage& photo, const PhotoZone& zone, int factor, Levels levels) {
-    const PhotoZone* best = nullptr;
-    std::vector<PhotoZone> found = FoundAround(photo, zone, factor, levels, 3);
+// characters along and two and a half lines across round it, the zones found there that hold more
+// lines (a card's line the reduced copy missed), the most marks first: every one of them, for a
+// zone among lines of other print in OCR-B at its spacing stands in a block of more lines than its
+// layout there, each run of the block a zone (RunsOfBlock), and the one with the most marks may be
+// a run of the other print.  Else, where the zone found there on its lines (LinesOver) runs
+// longer, the reduced copy counted its two lines short (a run of fillers at a line's end too small
+// there to be marks, the other line trimmed to it; a visa's two lines of 36 counted 29): searched
+// again out along as far as a line of 44 may run past either of its ends, the zone found there on
+// its lines that fits a layout with more characters.  Else the zone.
+std::vector<PhotoZone> LookCloser(const CRawImage& photo, const PhotoZone& zone, int factor, Levels levels) {
+    std::vector<PhotoZone> found = FoundAround(photo, zone, factor, levels, 3), more;
     for (const PhotoZone& z : found)
-        if (z.lines > zone.lines && (!best || z.marks > best->marks)) best = &z;
-    if (best) return *best;
+        if (z.lines > zone.lines) more.push_back(z);
+    if (!more.empty()) {
+        std::stable_sort(more.begin(), more.end(), [](const PhotoZone& a, const PhotoZone& b) { return a.marks > b.marks; });
+        return more;
+    }
     const auto longer = [&zone](const PhotoZone& z) {
         return z.lines == zone.lines && z.characters > zone.characters && LinesOver(z, zone);
     };
-    if (std::none_of(found.begin(), found.end(), longer)) return zone;
+    if (std::none_of(found.begin(), found.end(), longer)) return {zone};
     found = FoundAround(photo, zone, factor, levels, std::max(3, 44 - zone.characters));
+    const PhotoZone* best = nullptr;
     for (const PhotoZone& z : found)
         if (longer(z) && z.layouts != 0 && (!best || z.marks > best->marks)) best = &z;
-    return best ? *best : zone;
+    return {best ? *best : zone};
+}
+
+// Whether two zones stand along one direction (within kZoneRoad.secondDirectionApart).
+bool AlongOneDirection(const PhotoZone& a, const PhotoZone& b) {
+    const double apart = std::fmod(std::fabs(a.angle - b.angle), 180.0);
+    return std::min(apart, 180 - apart) <= kZoneRoad.secondDirectionApart;
+}
+
+// Whether two zones are one found twice: of one length and direction, their centres within a pitch.
+bool FoundTwice(const PhotoZone& a, const PhotoZone& b) {
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    CentreOf(a, ax, ay);
+    CentreOf(b, bx, by);
+    return a.lines == b.lines && a.characters == b.characters && a.reached == b.reached && AlongOneDirection(a, b) &&
+           std::hypot(ax - bx, ay - by) <= std::max(a.pitch, b.pitch);
+}
+
+// The zones of a list that lack a line (LacksALine) each replaced by those a closer look finds
+// round it (LookCloser), a zone found twice kept once.
+void LookCloserWhereALineLacks(const CRawImage& photo, std::vector<PhotoZone>& zones, int factor, Levels levels) {
+    if (std::none_of(zones.begin(), zones.end(), LacksALine)) return;
+    std::vector<PhotoZone> looked;
+    const auto add = [&looked](const PhotoZone& zone) {
+        if (std::none_of(looked.begin(), looked.end(), [&zone](const PhotoZone& z) { return FoundTwice(z, zone); }))
+            looked.push_back(zone);
+    };
+    for (const PhotoZone& zone : zones) {
+        if (!LacksALine(zone)) {
+            looked.push_back(zone);
+            continue;
+        }
+        for (const PhotoZone& closer : LookCloser(photo, zone, factor, levels)) add(closer);
+    }
+    zones = std::move(looked);
 }
 
 // Whether a zone of the list fits a layout the road reads (PhotoZone::layouts).
@@ -529,9 +569,7 @@ bool ResolvedZone(const std::vector<PhotoZone>& zones, int factor) {
 std::vector<PhotoZone> SearchAtFactor(const CRawImage& photo, int factor, Levels levels, DarkPaper paper) {
     std::vector<PhotoZone> zones;
     SearchGrey(Reduced(photo, factor), factor, 0, 0, zones, levels, kZoneRoad.markRadius, nullptr, paper);
-    if (factor > 1)
-        for (PhotoZone& zone : zones)
-            if (LacksALine(zone)) zone = LookCloser(photo, zone, factor, levels);
+    if (factor > 1) LookCloserWhereALineLacks(photo, zones, factor, levels);
     return zones;
 }
 
@@ -540,10 +578,6 @@ std::vector<PhotoZone> SearchAtFactor(const CRawImage& photo, int factor, Levels
 // (a card's zone whose third line a closer look found), nor where one added before of their
 // length and direction stands within a pitch of them (the same part found in two copies).
 void AddReached(std::vector<PhotoZone>& zones, const std::vector<PhotoZone>& reached) {
-    const auto alongOneDirection = [](const PhotoZone& a, const PhotoZone& b) {
-        const double apart = std::fmod(std::fabs(a.angle - b.angle), 180.0);
-        return std::min(apart, 180 - apart) <= kZoneRoad.secondDirectionApart;
-    };
     std::vector<PhotoZone> whole;
     for (const PhotoZone& zone : zones)
         if (zone.layouts != 0 && zone.lines > 2) whole.push_back(zone);
@@ -551,7 +585,7 @@ void AddReached(std::vector<PhotoZone>& zones, const std::vector<PhotoZone>& rea
     for (const PhotoZone& zone : reached) {
         std::vector<PhotoZone> along;
         for (const PhotoZone& other : whole)
-            if (alongOneDirection(zone, other)) along.push_back(other);
+            if (AlongOneDirection(zone, other)) along.push_back(other);
         if (Overlaps(zone, along)) continue;
         double x = 0, y = 0;
         CentreOf(zone, x, y);
@@ -559,7 +593,7 @@ void AddReached(std::vector<PhotoZone>& zones, const std::vector<PhotoZone>& rea
         for (size_t k = found; k < zones.size() && !again; ++k) {
             double ox = 0, oy = 0;
             CentreOf(zones[k], ox, oy);
-            again = zones[k].characters == zone.characters && alongOneDirection(zone, zones[k]) &&
+            again = zones[k].characters == zone.characters && AlongOneDirection(zone, zones[k]) &&
                     std::hypot(x - ox, y - oy) <= std::max(zone.pitch, zones[k].pitch);
         }
         if (!again) zones.push_back(zone);
@@ -905,9 +939,7 @@ std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Lev
     MoveReached(zones, reached);
     // A reduced copy can run a blurred line's characters together: a zone that lacks a line is
     // looked for again closer.
-    if (factor > 1)
-        for (PhotoZone& zone : zones)
-            if (LacksALine(zone)) zone = LookCloser(photo, zone, factor, levels);
+    if (factor > 1) LookCloserWhereALineLacks(photo, zones, factor, levels);
     if (!AnyFits(zones)) {
         std::vector<PhotoZone> again = LookedAgain(photo, grey, scale, enlarge > 1, levels);
         MoveReached(again, reached);
@@ -950,8 +982,7 @@ std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Lev
             SearchGrey(ReducedBy(photo, finest), finest, 0, 0, closer, levels, kZoneRoad.markRadius, nullptr,
                        DarkPaper::kBrightThousandth);
             // A zone that lacks a line is looked for again in the photograph's own pixels.
-            for (PhotoZone& zone : closer)
-                if (LacksALine(zone)) zone = LookCloser(photo, zone, 2, levels);
+            LookCloserWhereALineLacks(photo, closer, 2, levels);
             at = 1;
         }
         MoveReached(closer, reached);

@@ -219,6 +219,44 @@ TEST(PhotoZone, TwoLinesCountedShortReducedAreFoundWholeCloser) {
     }
 }
 
+// A block of lines of 30 at a zone's spacing (a card's zone with lines of other print in its
+// face over or under it), whose lines end in fillers or hold runs of them, half a character high:
+// the reduced copy of a photograph of over a megapixel finds two of the lines alone, counted short
+// (a zone of two lines too short for a layout of two), the others too short to be lines.
+// Looked at closer, the block's lines are whole, and every run of three of them is a zone: each is
+// a candidate, not only the one with the most marks (the card's run may hold the fewest).
+TEST(PhotoZone, EveryRunOfABlockLookedAtCloserIsAZone) {
+    const double x = 300, y = 300, pitch = 13, height = 17, width = 9, spacing = 30;
+    const struct {
+        int lines, whole;  // the block's lines; the first of the two the reduced copy finds
+    } cases[] = {{4, 0}, {4, 2}, {5, 1}};
+    for (const auto& c : cases) {
+        const int lines = c.lines;
+        std::vector<Row> rows;
+        for (int k = 0; k < lines; ++k) {
+            // The two lines' fillers at their ends only; the other lines' mostly fillers.
+            const int full = k == c.whole || k == c.whole + 1 ? 26 : 10 + k;
+            const double top = y + k * spacing;
+            rows.push_back({x, top, full, pitch, width, height});
+            rows.push_back({x + full * pitch, top + height / 4, 30 - full, pitch, 5, height / 2});
+        }
+        const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(Rows(1400, 900, rows, 0));
+        // The runs' first lines, found across the block.
+        std::vector<int> firsts;
+        for (const frontend::PhotoZone& z : zones) {
+            if (z.lines != 3 || z.characters != 30) continue;
+            double top = 1e9;
+            for (const auto& corner : z.corners) top = std::min(top, corner[1]);
+            firsts.push_back(static_cast<int>(std::lround((top + 0.9 * height + height / 2 - y) / spacing)));
+        }
+        std::sort(firsts.begin(), firsts.end());
+        firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+        std::vector<int> want;
+        for (int k = 0; k + 3 <= lines; ++k) want.push_back(k);
+        EXPECT_EQ(firsts, want) << lines << " lines, the reduced copy finding lines " << c.whole << " and " << c.whole + 1;
+    }
+}
+
 TEST(PhotoZone, ALineOfCharactersBrokenIntoStemsIsOneOfTheZone) {
     // A names line whose every other character stands as two stems (an H or an M whose bars a
     // blur down the page faded): its stems are pieces of one character each, and the line, of
