@@ -496,21 +496,34 @@ bool FoundTwice(const PhotoZone& a, const PhotoZone& b) {
            std::hypot(ax - bx, ay - by) <= std::max(a.pitch, b.pitch);
 }
 
+// A zone of three lines counted shorter than a card's 30: a card's zone whose lines the reduced
+// copy counted short, or two lines of 36 or 44 among lines of other print in their face at their
+// spacing (a name over them, a caption under them), whose runs of fillers at the lines' ends are
+// too small there to be marks, so that three of the lines count some 28 and fit a card's layout.
+bool CountedShortAsThree(const PhotoZone& zone) { return zone.lines == 3 && zone.characters < 30 && !zone.reached; }
+
 // The zones of a list that lack a line (LacksALine) each replaced by those a closer look finds
-// round it (LookCloser), a zone found twice kept once.
+// round it (LookCloser); a zone counted short as three lines (CountedShortAsThree) kept, with the
+// zones of two lines that fit a layout (31 characters a line or more) a closer look finds over it,
+// out along as far as a line of 44 may run past either of its ends; a zone found twice kept once.
 void LookCloserWhereALineLacks(const CRawImage& photo, std::vector<PhotoZone>& zones, int factor, Levels levels) {
-    if (std::none_of(zones.begin(), zones.end(), LacksALine)) return;
+    if (std::none_of(zones.begin(), zones.end(), LacksALine) && std::none_of(zones.begin(), zones.end(), CountedShortAsThree))
+        return;
     std::vector<PhotoZone> looked;
     const auto add = [&looked](const PhotoZone& zone) {
         if (std::none_of(looked.begin(), looked.end(), [&zone](const PhotoZone& z) { return FoundTwice(z, zone); }))
             looked.push_back(zone);
     };
     for (const PhotoZone& zone : zones) {
-        if (!LacksALine(zone)) {
+        if (CountedShortAsThree(zone)) {
             looked.push_back(zone);
-            continue;
+            for (const PhotoZone& z : FoundAround(photo, zone, factor, levels, 44 - zone.characters))
+                if (z.lines < zone.lines && z.layouts != 0 && !z.reached && Overlaps(z, {zone})) add(z);
+        } else if (LacksALine(zone)) {
+            for (const PhotoZone& closer : LookCloser(photo, zone, factor, levels)) add(closer);
+        } else {
+            looked.push_back(zone);
         }
-        for (const PhotoZone& closer : LookCloser(photo, zone, factor, levels)) add(closer);
     }
     zones = std::move(looked);
 }

@@ -257,6 +257,35 @@ TEST(PhotoZone, EveryRunOfABlockLookedAtCloserIsAZone) {
     }
 }
 
+// Two lines of 36 at a zone's spacing between lines of other print in their face, ending in runs
+// of fillers half a character high (as the lines of a card's zone of two lines of 36 among a name
+// over it and a caption under it do): the reduced copy of a photograph of over a megapixel finds
+// three of the lines counted 28, which fits a card's zone of three lines of 30.  Looked at closer,
+// the four lines are whole, and every run of two of them is a zone of two lines of 36 as well.
+TEST(PhotoZone, ThreeLinesCountedShortReducedAreLookedAtCloser) {
+    const double x = 300, y = 300, pitch = 13, height = 17, width = 9, spacing = 30;
+    std::vector<Row> rows;
+    for (int k = 0; k < 4; ++k) {
+        const int full = k < 3 ? 26 : 16;
+        rows.push_back({x, y + k * spacing, full, pitch, width, height});
+        rows.push_back({x + full * pitch, y + k * spacing + height / 4, 36 - full, pitch, 5, height / 2});
+    }
+    const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(Rows(1400, 900, rows, 0));
+    std::vector<int> firsts;
+    bool three = false;
+    for (const frontend::PhotoZone& z : zones) {
+        three = three || (z.lines == 3 && z.characters < 30);
+        if (z.lines != 2 || z.characters != 36) continue;
+        double top = 1e9;
+        for (const auto& corner : z.corners) top = std::min(top, corner[1]);
+        firsts.push_back(static_cast<int>(std::lround((top + 0.9 * height + height / 2 - y) / spacing)));
+    }
+    std::sort(firsts.begin(), firsts.end());
+    firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+    EXPECT_TRUE(three) << "the three lines counted short stay a candidate";
+    EXPECT_EQ(firsts, (std::vector<int>{0, 1, 2}));
+}
+
 TEST(PhotoZone, ALineOfCharactersBrokenIntoStemsIsOneOfTheZone) {
     // A names line whose every other character stands as two stems (an H or an M whose bars a
     // blur down the page faded): its stems are pieces of one character each, and the line, of
