@@ -219,6 +219,23 @@ TEST(PhotoZone, TwoLinesCountedShortReducedAreFoundWholeCloser) {
     }
 }
 
+// The first lines of the zones of `lines` lines of `characters` found in a block of rows whose
+// first line's centre stands at y, the rows `spacing` apart and `height` high, each once and in
+// order (a zone's corners stand 0.9 of a height out from its lines' edges).
+std::vector<int> RunsFound(const std::vector<frontend::PhotoZone>& zones, int lines, int characters, double y, double spacing,
+                           double height) {
+    std::vector<int> firsts;
+    for (const frontend::PhotoZone& z : zones) {
+        if (z.lines != lines || z.characters != characters) continue;
+        double top = 1e9;
+        for (const auto& corner : z.corners) top = std::min(top, corner[1]);
+        firsts.push_back(static_cast<int>(std::lround((top + 0.9 * height + height / 2 - y) / spacing)));
+    }
+    std::sort(firsts.begin(), firsts.end());
+    firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+    return firsts;
+}
+
 // A block of lines of 30 at a zone's spacing (a card's zone with lines of other print in its
 // face over or under it), whose lines end in fillers or hold runs of them, half a character high:
 // the reduced copy of a photograph of over a megapixel finds two of the lines alone, counted short
@@ -241,16 +258,7 @@ TEST(PhotoZone, EveryRunOfABlockLookedAtCloserIsAZone) {
             rows.push_back({x + full * pitch, top + height / 4, 30 - full, pitch, 5, height / 2});
         }
         const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(Rows(1400, 900, rows, 0));
-        // The runs' first lines, found across the block.
-        std::vector<int> firsts;
-        for (const frontend::PhotoZone& z : zones) {
-            if (z.lines != 3 || z.characters != 30) continue;
-            double top = 1e9;
-            for (const auto& corner : z.corners) top = std::min(top, corner[1]);
-            firsts.push_back(static_cast<int>(std::lround((top + 0.9 * height + height / 2 - y) / spacing)));
-        }
-        std::sort(firsts.begin(), firsts.end());
-        firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+        const std::vector<int> firsts = RunsFound(zones, 3, 30, y, spacing, height);
         std::vector<int> want;
         for (int k = 0; k + 3 <= lines; ++k) want.push_back(k);
         EXPECT_EQ(firsts, want) << lines << " lines, the reduced copy finding lines " << c.whole << " and " << c.whole + 1;
@@ -271,19 +279,9 @@ TEST(PhotoZone, ThreeLinesCountedShortReducedAreLookedAtCloser) {
         rows.push_back({x + full * pitch, y + k * spacing + height / 4, 36 - full, pitch, 5, height / 2});
     }
     const std::vector<frontend::PhotoZone> zones = frontend::FindPhotoZones(Rows(1400, 900, rows, 0));
-    std::vector<int> firsts;
-    bool three = false;
-    for (const frontend::PhotoZone& z : zones) {
-        three = three || (z.lines == 3 && z.characters < 30);
-        if (z.lines != 2 || z.characters != 36) continue;
-        double top = 1e9;
-        for (const auto& corner : z.corners) top = std::min(top, corner[1]);
-        firsts.push_back(static_cast<int>(std::lround((top + 0.9 * height + height / 2 - y) / spacing)));
-    }
-    std::sort(firsts.begin(), firsts.end());
-    firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
-    EXPECT_TRUE(three) << "the three lines counted short stay a candidate";
-    EXPECT_EQ(firsts, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(std::any_of(zones.begin(), zones.end(), [](const frontend::PhotoZone& z) { return z.lines == 3 && z.characters < 30; }))
+        << "the three lines counted short stay a candidate";
+    EXPECT_EQ(RunsFound(zones, 2, 36, y, spacing, height), (std::vector<int>{0, 1, 2}));
 }
 
 TEST(PhotoZone, ALineOfCharactersBrokenIntoStemsIsOneOfTheZone) {
