@@ -502,11 +502,12 @@ bool FoundTwice(const PhotoZone& a, const PhotoZone& b) {
 // too small there to be marks, so that three of the lines count some 28 and fit a card's layout.
 bool CountedShortAsThree(const PhotoZone& zone) { return zone.lines == 3 && zone.characters < 30 && !zone.reached; }
 
-// The zones of a list that lack a line (LacksALine) each replaced by those a closer look finds
-// round it (LookCloser); a zone counted short as three lines (CountedShortAsThree) kept, with the
-// zones of two lines that fit a layout (31 characters a line or more) a closer look finds over it,
-// out along as far as a line of 44 may run past either of its ends; a zone found twice kept once.
-void LookCloserWhereALineLacks(const CRawImage& photo, std::vector<PhotoZone>& zones, int factor, Levels levels) {
+// The zones of a list counted short looked at closer: each that lacks a line (LacksALine)
+// replaced by those a closer look finds round it (LookCloser); each counted short as three lines
+// (CountedShortAsThree) kept, with the zones of two lines that fit a layout (31 characters a line
+// or more) a closer look finds over it, out along as far as a line of 44 may run past either of
+// its ends; a zone found twice (FoundTwice) kept once.
+void LookCloserWhereCountedShort(const CRawImage& photo, std::vector<PhotoZone>& zones, int factor, Levels levels) {
     if (std::none_of(zones.begin(), zones.end(), LacksALine) && std::none_of(zones.begin(), zones.end(), CountedShortAsThree))
         return;
     std::vector<PhotoZone> looked;
@@ -582,14 +583,14 @@ bool ResolvedZone(const std::vector<PhotoZone>& zones, int factor) {
 std::vector<PhotoZone> SearchAtFactor(const CRawImage& photo, int factor, Levels levels, DarkPaper paper) {
     std::vector<PhotoZone> zones;
     SearchGrey(Reduced(photo, factor), factor, 0, 0, zones, levels, kZoneRoad.markRadius, nullptr, paper);
-    if (factor > 1) LookCloserWhereALineLacks(photo, zones, factor, levels);
+    if (factor > 1) LookCloserWhereCountedShort(photo, zones, factor, levels);
     return zones;
 }
 
 // The zones reached over a layout's length (PhotoZone::reached) added to the zones found whole,
 // each once: not where a zone of their direction found whole with more lines holds their centre
-// (a card's zone whose third line a closer look found), nor where one added before of their
-// length and direction stands within a pitch of them (the same part found in two copies).
+// (a card's zone whose third line a closer look found), nor where one added before is it found
+// twice (FoundTwice: the same part found in two copies).
 void AddReached(std::vector<PhotoZone>& zones, const std::vector<PhotoZone>& reached) {
     std::vector<PhotoZone> whole;
     for (const PhotoZone& zone : zones)
@@ -600,16 +601,9 @@ void AddReached(std::vector<PhotoZone>& zones, const std::vector<PhotoZone>& rea
         for (const PhotoZone& other : whole)
             if (AlongOneDirection(zone, other)) along.push_back(other);
         if (Overlaps(zone, along)) continue;
-        double x = 0, y = 0;
-        CentreOf(zone, x, y);
-        bool again = false;
-        for (size_t k = found; k < zones.size() && !again; ++k) {
-            double ox = 0, oy = 0;
-            CentreOf(zones[k], ox, oy);
-            again = zones[k].characters == zone.characters && AlongOneDirection(zone, zones[k]) &&
-                    std::hypot(x - ox, y - oy) <= std::max(zone.pitch, zones[k].pitch);
-        }
-        if (!again) zones.push_back(zone);
+        if (std::none_of(zones.begin() + static_cast<std::ptrdiff_t>(found), zones.end(),
+                         [&zone](const PhotoZone& added) { return FoundTwice(added, zone); }))
+            zones.push_back(zone);
     }
 }
 
@@ -952,7 +946,7 @@ std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Lev
     MoveReached(zones, reached);
     // A reduced copy can run a blurred line's characters together: a zone that lacks a line is
     // looked for again closer.
-    if (factor > 1) LookCloserWhereALineLacks(photo, zones, factor, levels);
+    if (factor > 1) LookCloserWhereCountedShort(photo, zones, factor, levels);
     if (!AnyFits(zones)) {
         std::vector<PhotoZone> again = LookedAgain(photo, grey, scale, enlarge > 1, levels);
         MoveReached(again, reached);
@@ -995,7 +989,7 @@ std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Lev
             SearchGrey(ReducedBy(photo, finest), finest, 0, 0, closer, levels, kZoneRoad.markRadius, nullptr,
                        DarkPaper::kBrightThousandth);
             // A zone that lacks a line is looked for again in the photograph's own pixels.
-            LookCloserWhereALineLacks(photo, closer, 2, levels);
+            LookCloserWhereCountedShort(photo, closer, 2, levels);
             at = 1;
         }
         MoveReached(closer, reached);

@@ -938,11 +938,10 @@ TEST(MRZCorrection, ALineReadShiftedByAMarkComesBackAsRead) {
     for (const auto& c : cases) {
         auto line1 = OcrLine(W(c.line1)), line2 = OcrLine(W(c.line2));
         ReadUncertainly((c.line == 0 ? line1 : line2)[static_cast<size_t>(c.at)], c.other);
-        const std::string read1 = c.line1, read2 = c.line2;
         if (c.layout == 44) mrz.ModifyPPMRZ(line1, line2, false);
         else if (c.layout == 36) mrz.ModifyVSMRZ(line1, line2, false);
         else libRURuzuKernal::mrz::ModifyTD1MRZ(line1, line2);
-        const std::string got = N(OcrText(c.line == 0 ? line1 : line2)), read = c.line == 0 ? read1 : read2;
+        const std::string got = N(OcrText(c.line == 0 ? line1 : line2)), read = c.line == 0 ? c.line1 : c.line2;
         if (c.asRead) EXPECT_EQ(got, read) << c.what;
         else EXPECT_NE(got.substr(13, 1), "O") << c.what;
     }
