@@ -363,7 +363,23 @@ void BrightenDarkCut(CRawImage& cut, int paper) {
         }
 }
 
+// A cut lit flat stretched as a usual light would have printed it: every grey's depth under the
+// paper scaled so that the ink stands kZoneRoad.flatCutStretchedTo under a white paper (a grey
+// over the paper's level becomes white).  The scale is linear, so a stroke's edge keeps its place
+// between ink and paper.
+void StretchFlatCut(CRawImage& cut, int ink, int paper) {
+    const double gain = static_cast<double>(kZoneRoad.flatCutStretchedTo) / std::max(1, paper - ink);
+    unsigned char curve[256];
+    for (int v = 0; v < 256; ++v) curve[v] = static_cast<unsigned char>(std::clamp(255L - std::lround((paper - v) * gain), 0L, 255L));
+    for (int y = 0; y < cut.m_nHeight; ++y)
+        for (int x = 0; x < cut.m_nWidth; ++x) cut.m_ppRows[y][x] = curve[cut.m_ppRows[y][x]];
+}
+
 }  // namespace
+
+bool LitFlat(const ZoneMeasures& m) {
+    return m.paper >= kZoneRoad.darkCutBelow && m.paper > m.ink && m.paper - m.ink < kZoneRoad.flatCutBelow;
+}
 
 void DarkenFaintStrokes(CRawImage& image) {
     int ink = 0, paper = 255;
@@ -412,7 +428,12 @@ std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& m,
     }
     if (levelling == ZoneLevelling::kAsMeasured && m.faintInk < kZoneRoad.levelBelowFaintInk)
         levelling = m.faintShare >= kZoneRoad.shadeFromFaintShare ? ZoneLevelling::kShade : ZoneLevelling::kByContrast;
-    if (levelling == ZoneLevelling::kShade) {
+    if (levelling == ZoneLevelling::kStretched) {
+        if (LitFlat(m)) {
+            StretchFlatCut(cut, m.ink, m.paper);
+            steps.push_back(kStretchStep);
+        }
+    } else if (levelling == ZoneLevelling::kShade) {
         LevelPhotoZoneCutInShade(cut, kZoneRoad.cutPitch);
         steps.push_back(kLevelShadeStep);
     } else if (levelling == ZoneLevelling::kByContrast) {

@@ -209,6 +209,16 @@ struct ZoneRoadParameters {
     // at 121 or more, and of the real sets' cuts only the dark phone frame's is brightened.
     // MEASURE
     int darkCutBelow = 100;
+    // A cut whose ink (its darkest 2 %) stands fewer levels than this under its paper, the paper
+    // not dark, is lit flat (a flat light, a fog of glare over the page): a blurred stroke's block
+    // then spans less than the 40 levels the templates binarise, and a zone that reads as none or
+    // with check digits failing is read again with its greys stretched (ZoneSecondReadings.h), its
+    // lines measured stretched (RectifyZone).  No cut of the real sets stands so flat (the least
+    // 60 levels deep); a frame under a flat light (its contrast taken to 0.4) leaves some 40.
+    int flatCutBelow = 60;
+    // The depth under a white paper a flat cut's ink is stretched to: as deep as most cuts lit as
+    // usual stand (80 levels and more in the real sets), two and a half times the templates' 40.
+    int flatCutStretchedTo = 100;
 
     // The grey is levelled by the local contrast where the ink's faintest tenth of cells keeps less
     // than this share of its usual contrast: a clean cut's cells stand near their usual contrast,

@@ -295,8 +295,11 @@ bool Refined(const ZoneRegion& region, const ZoneCandidate& candidate, ZoneFit f
     CRawImage first;
     if (!CutZoneFromRegion(region, candidate, kZoneRoad.cutPitch, first)) return false;
     // The lines are measured as they will be read: normalised as their measures call for (ink a
-    // glare left faint breaks them apart in a binarisation).
-    NormaliseZoneCut(first, MeasureZoneCut(first));
+    // glare left faint breaks them apart in a binarisation), and a cut lit flat stretched (its ink
+    // under the binarisation's least contrast reads as no line).
+    const ZoneMeasures measures = MeasureZoneCut(first);
+    const bool stretched = LitFlat(measures) && fit != ZoneFit::kLinesAsTheyStand;
+    NormaliseZoneCut(first, measures, stretched ? ZoneLevelling::kStretched : ZoneLevelling::kAsMeasured);
     tagRECT zone;
     if (!MeasuredZone(first, candidate, fit, zone)) return false;
     if (candidate.reached) {

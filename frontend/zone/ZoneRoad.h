@@ -106,10 +106,13 @@ struct ZoneCut {
 };
 
 // What a candidate's corners are brought to on a first cut of it: the lines measured whole (the
-// road's cut), or, where only part of them can be (a binarisation keeps light or speckled print in
-// pieces), the rows of the lines measured in part, across the whole cut (the cut read again when
-// the first reads every line empty).
-enum class ZoneFit { kLines, kRows };
+// road's cut; a first cut lit flat, LitFlat, measured stretched), or, where only part of them can
+// be (a binarisation keeps light or speckled print in pieces), the rows of the lines measured in
+// part, across the whole cut (the cut read again when the first reads every line empty); or the
+// lines measured whole on a first cut lit flat as it stands, which no binarisation measures (the
+// cut the zone dictionaries' harvest learns from: learned from flat cuts brought to their lines,
+// they read the capture model's check set worse).
+enum class ZoneFit { kLines, kRows, kLinesAsTheyStand };
 
 // The candidate cut out of every image of `loaded` (read, not changed): its corners brought to
 // the lines measured on a first cut of it (as `fit` asks), then one perspective map from the
@@ -138,6 +141,10 @@ struct ZoneMeasures {
 
 ZoneMeasures MeasureZoneCut(const CRawImage& cut);
 
+// Whether a cut's measures show it lit flat: its paper not dark (kZoneRoad.darkCutBelow), its ink
+// less than kZoneRoad.flatCutBelow under it.
+bool LitFlat(const ZoneMeasures& measures);
+
 // The thin straight rules of a form's background (ruled paper, a table's lines) that cross text
 // erased from a grey image (8 bits) in place, where a glyph's ink does not cover them; the number
 // of pixels changed (none where no rule is found).  The locator clears them from its working copy,
@@ -145,8 +152,9 @@ ZoneMeasures MeasureZoneCut(const CRawImage& cut);
 int64_t EraseRules(CRawImage& grey);
 
 // The levelling a cut takes: the one its measures call for (the shade's, the glare's or none),
-// or one a second reading asks for whatever they say (ZoneSecondReadings.h).
-enum class ZoneLevelling { kAsMeasured, kShade, kByContrast };
+// or one a second reading asks for whatever they say (ZoneSecondReadings.h): kStretched, a cut
+// lit flat (LitFlat) with its greys stretched to a usual light's contrast, and no other levelling.
+enum class ZoneLevelling { kAsMeasured, kShade, kByContrast, kStretched };
 
 // Whether a cut's texture is cleared where its measures call for it, or left as it is: on faint,
 // blurred or broken print the clearing takes the strokes' lighter parts with the texture (a
@@ -157,6 +165,7 @@ enum class ZoneTexture { kAsMeasured, kLeft };
 inline constexpr const char* kBrightenStep = "brighten";
 inline constexpr const char* kLevelShadeStep = "level shade";
 inline constexpr const char* kLevelByContrastStep = "level by contrast";
+inline constexpr const char* kStretchStep = "stretch";
 // The name of the texture's clearing in the steps taken.
 inline constexpr const char* kClearTextureStep = "texture";
 

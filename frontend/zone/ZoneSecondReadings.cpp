@@ -65,6 +65,18 @@ ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
         ZoneReading left = read(cutOf(reading), levelling, ZoneTexture::kLeft);
         if (left.answer > 0 && KeepsSecondReading(left.score, reading.score)) reading = std::move(left);
     }
+    // Read as no zone or with a check digit failing where the cut is lit flat: its ink too faint
+    // for the templates' binarising, stretched; the way round read again where the stretched
+    // reading says the zone stood upside down (a cut read as no zone tells no way round).
+    if (!reading.score.Complete() && !rectified.set.empty() && LitFlat(MeasureZoneCut(rectified.set.front().m_ColorImage))) {
+        ZoneReading stretched = read(cutOf(reading), ZoneLevelling::kStretched, ZoneTexture::kAsMeasured);
+        if (stretched.answer > 0 && ReadsUpsideDown(stretched.score)) {
+            ZoneCut other = stretched.cut.halfTurned ? ZoneCut(rectified) : HalfTurned(rectified);
+            ZoneReading turned = read(std::move(other), ZoneLevelling::kStretched, ZoneTexture::kAsMeasured);
+            if (turned.answer > 0 && BetterZoneScore(turned.score, stretched.score)) stretched = std::move(turned);
+        }
+        if (stretched.answer > 0 && KeepsSecondReading(stretched.score, reading.score)) reading = std::move(stretched);
+    }
     return reading;
 }
 

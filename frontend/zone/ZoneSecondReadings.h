@@ -72,13 +72,17 @@ using CutReader = std::function<ZoneReading(ZoneCut&& cut, ZoneLevelling levelli
 // reading kept calls for the other levelling, read
 // again with it, the same way round, kept where KeepsSecondReading; where the reading kept then
 // calls for its texture left (CallsForTextureLeft), read again so, the same way round and with the
-// same levelling, kept where KeepsSecondReading.  At most four readings through `read`.
+// same levelling, kept where KeepsSecondReading; where the reading kept then reads no zone or a
+// check digit failing and the cut is lit flat (LitFlat), read again with its greys stretched
+// (ZoneLevelling::kStretched), the same way round, and where that says the zone stood upside
+// down the other way round too, the better kept where KeepsSecondReading.  At most six readings
+// through `read`.
 ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read);
 
 // A candidate of `loaded` rectified (RectifyZone) and its cut read by measure; where that reads
 // every line empty (or reads nothing), its cut brought to the rows of its lines measured in part
 // (ZoneFit::kRows), where there is one, read by measure too, kept where it reads characters.  A
-// reading that reads any character never changes.  At most eight readings through `read`; an empty
+// reading that reads any character never changes.  At most twelve readings through `read`; an empty
 // cut where the candidate cannot be rectified.
 ZoneReading ReadCandidateByMeasure(ImageSet& loaded, const ZoneCandidate& candidate, const CutReader& read);
 

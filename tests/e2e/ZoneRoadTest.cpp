@@ -315,6 +315,49 @@ TEST_F(ZoneRoad, PhotographsAsSentAreRead) {
     }
 }
 
+// Pages photographed small under a flat light: every grey of the photograph taken to a quarter
+// or so of itself about grey 150, blurred by 1.2 to 1.6 pixels, with noise.  The zone is found,
+// but its cut's strokes stand less deep under their paper than the templates' binarising takes for
+// ink, and its lines read empty or in part; the cut's lines measured and read with its greys
+// stretched to a usual light's depth read the zone printed.  (The first look reads as printed
+// either way.)
+TEST_F(ZoneRoad, PagesUnderAFlatLightAreRead) {
+    struct FlatCase {
+        const char* name;
+        int kind;
+        unsigned seed;
+        double angle, blur, contrast;
+    };
+    for (const FlatCase& c : {FlatCase{"card_flat", 1, 11, -5, 1.3, 0.25}, FlatCase{"card_flatter", 1, 13, -7, 1.2, 0.22},
+                              FlatCase{"card_of_36_flat", 2, 15, -9, 1.3, 0.25}, FlatCase{"card_of_36_blurred_flat", 2, 16, 10, 1.5, 0.28},
+                              FlatCase{"passport_flat", 3, 19, -13, 1.3, 0.25}, FlatCase{"passport_blurred_flat", 3, 22, 16, 1.6, 0.3}}) {
+        std::mt19937 random(c.seed);
+        MrzPageOptions options = PageOptions(880, 620);
+        options.noise = 0;
+        options.jpegQuality = 0;
+        const MrzPage page = MakeMrzPage(random, c.kind, options);
+        ASSERT_FALSE(page.image.IsEmpty());
+        testsupport::PagePhotoOptions photo;
+        photo.frameWidth = 1600;
+        photo.frameHeight = 1200;
+        photo.cover = 0.35;
+        photo.angleDegrees = c.angle;
+        photo.blur = c.blur;
+        photo.noise = 0;
+        photo.jpegQuality = 0;
+        CRawImage image = testsupport::PagePhoto(page.image, photo);
+        ASSERT_FALSE(image.IsEmpty());
+        std::mt19937 grain(c.seed);
+        std::normal_distribution<double> noise(0, 2);
+        for (int y = 0; y < image.m_nHeight; ++y)
+            for (int x = 0; x < image.m_nWidth; ++x) {
+                const double grey = 150 + (image.m_ppRows[y][x] - 150) * c.contrast + noise(grain);
+                image.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(std::lround(grey), 0L, 255L));
+            }
+        EXPECT_EQ(Read(image, c.name), Joined(page.lines)) << c.name;
+    }
+}
+
 // One scene photographed in frames from a third of a megapixel to four (a card at 23 degrees, a
 // passport at -34 with a keystone; the lens's blur scaled with the frame): each copy reads the
 // zone printed.  The zone is cut at one pitch from every copy, enlarged or reduced, so no size

@@ -45,7 +45,7 @@ frontend::ZoneReading BestReading(const frontend::ZoneLayout& layout) {
     for (const frontend::ZoneCandidate& candidate : frontend::LocateZones(MainProcess.m_vecImage.front().m_ColorImage)) {
         if (!frontend::FitsLayout(candidate, layout)) continue;
         frontend::ZoneCut rectified;
-        if (!frontend::RectifyZone(MainProcess.m_vecImage, candidate, rectified)) continue;
+        if (!frontend::RectifyZone(MainProcess.m_vecImage, candidate, rectified, frontend::ZoneFit::kLinesAsTheyStand)) continue;
         frontend::ZoneReading reading =
             frontend::ReadCutByMeasure(rectified, [&](frontend::ZoneCut&& cut, frontend::ZoneLevelling levelling,
                                                       frontend::ZoneTexture texture) {

@@ -8,7 +8,8 @@
 //                 cut from the work image its kernel read, packed and prepared as the zone
 //                 recogniser is handed it (CGrayChar::RecogChar, CGrayOCRB::PrepareChar), and
 //                 labelled by the printed character.  The line's boxes are the binarisation's
-//                 own (no faint place is cut: fixedpitch::OrdinaryCutOnly).  A line whose count
+//                 own (no faint place is cut: fixedpitch::OrdinaryCutOnly), and a cut lit flat is
+//                 brought to its lines as it stands (ZoneFit::kLinesAsTheyStand).  A line whose count
 //                 is off gives nothing, nor does one whose reading shares fewer than half its
 //                 characters with the print (its boxes cut out of place: a zone read turned half
 //                 round, a line of another zone), nor a glyph whose ten candidates do not offer

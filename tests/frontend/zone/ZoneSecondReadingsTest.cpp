@@ -176,6 +176,66 @@ TEST(ZoneSecondReadings, NoCandidateAndLayoutIsReadMoreThanFourTimes) {
                     }
 }
 
+// A cut of two lines of ink `depth` levels under a paper of grey 165 (a cut lit flat where the
+// depth is under 60).
+frontend::ZoneCut CutOfInkDepth(int depth) {
+    frontend::ZoneCut cut;
+    cut.set.emplace_back();
+    CRawImage& grey = cut.set.back().m_ColorImage;
+    grey.Init(400, 80, 8, 300);
+    for (int y = 0; y < grey.m_nHeight; ++y)
+        for (int x = 0; x < grey.m_nWidth; ++x) {
+            const bool ink = (y % 40 >= 10 && y % 40 < 30) && x % 10 < 3;
+            grey.m_ppRows[y][x] = static_cast<unsigned char>(ink ? 165 - depth : 165);
+        }
+    return cut;
+}
+
+// A cut lit flat whose reading reads no zone or a check digit failing is read again with its
+// greys stretched, kept where it settles that; read again the other way round where the
+// stretched reading says the zone stood upside down.  A cut lit as usual, or one read complete,
+// is not.
+TEST(ZoneSecondReadings, ACutLitFlatReadAsNoZoneIsReadAgainStretched) {
+    constexpr ZoneLevelling kAs = ZoneLevelling::kAsMeasured, kStretched = ZoneLevelling::kStretched;
+    const ZoneScore empty = Score(false, 0, 0, 0);
+    struct Case {
+        const char* name;
+        int depth;
+        ZoneScore first, turned, stretched, turnedStretched;
+        std::vector<Call> calls;
+        int kept;
+    };
+    const std::vector<Case> cases = {
+        {"flat, read empty: stretched, which agrees", 40, empty, empty, kSure, {},
+         {{false, kAs}, {true, kAs}, {false, kStretched}}, 3},
+        {"flat, read empty: stretched reads upside down, the other way round agrees", 40, empty, empty,
+         Score(true, 0, 9, 420), kSure, {{false, kAs}, {true, kAs}, {false, kStretched}, {true, kStretched}}, 4},
+        {"flat, a check digit failing, a character unsure, levelling no help: stretched, which agrees", 50,
+         Score(true, 4, 1, 260), {}, kSure, {}, {{false, kAs}, {false, ZoneLevelling::kShade}, {false, kStretched}}, 3},
+        {"flat, stretched reads no better: the first kept", 50, Score(true, 4, 1, 260), {}, Score(true, 4, 1, 270), {},
+         {{false, kAs}, {false, ZoneLevelling::kShade}, {false, kStretched}}, 1},
+        {"flat, a check digit failing, every character sure (printed so): read once", 50, Score(true, 4, 0, 260), {}, kSure,
+         {}, {{false, kAs}}, 1},
+        {"flat, read complete: read once", 40, kSure, {}, {}, {}, {{false, kAs}}, 1},
+        {"lit as usual, read empty: never stretched", 90, empty, empty, kSure, {}, {{false, kAs}, {true, kAs}}, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<Call> calls;
+        const frontend::ZoneReading kept = frontend::ReadCutByMeasure(
+            CutOfInkDepth(c.depth), [&](frontend::ZoneCut&& cut, ZoneLevelling levelling, ZoneTexture texture) {
+                calls.push_back(Call{cut.halfTurned, levelling, texture});
+                frontend::ZoneReading out;
+                out.answer = static_cast<int>(calls.size());
+                const bool stretched = levelling == kStretched;
+                out.score = cut.halfTurned ? (stretched ? c.turnedStretched : c.turned) : (stretched ? c.stretched : c.first);
+                out.cut = std::move(cut);
+                return out;
+            });
+        EXPECT_EQ(calls, c.calls) << c.name;
+        EXPECT_EQ(kept.answer, c.kept) << c.name;
+    }
+}
+
 // The front end opened on the sample data directory (its zone templates and recogniser).
 class ZoneSecondReadingsPages : public SampleDataZoneTest {
 protected:
