@@ -288,10 +288,63 @@ bool MeasuredZone(const CRawImage& cut, const ZoneCandidate& candidate, ZoneFit 
     return zone.left < zone.right && zone.top < zone.bottom;
 }
 
+// Whether a candidate counts fewer characters a line than the layout its count fits prints (a
+// line of 44 counted 42 or 43, of 36 counted 34 or 35, of 30 counted 28 or 29): its corners, a
+// margin past the characters counted, may cut through a character the locator did not count.
+bool CountedShort(const ZoneCandidate& candidate) {
+    const int length = candidate.lines == 3                                                         ? 30
+                       : (candidate.layouts & kFitsTwoOf44) && candidate.characters > kZoneRoad.fits36To ? 44
+                       : (candidate.layouts & kFitsTwoOf36)                                         ? 36
+                                                                                                    : 0;
+    return candidate.characters < length;
+}
+
+// The sides of a cut (8 bits) where the zone measured in it (its rows, `zone`) holds ink in the
+// cut's two outermost columns: -1 the left, 1 the right, 2 both, 0 neither.
+int InkAtSides(const CRawImage& cut, const tagRECT& zone) {
+    const ZoneMeasures m = MeasureZoneCut(cut);
+    const int w = cut.m_nWidth;
+    if (m.paper - m.ink < 16 || w < 4) return 0;
+    const int threshold = (m.ink + m.paper) / 2;
+    const auto inked = [&](int x0) {
+        for (int64_t y = std::max<int64_t>(zone.top, 0); y <= std::min<int64_t>(zone.bottom, cut.m_nHeight - 1); ++y)
+            for (int x = x0; x < x0 + 2; ++x)
+                if (cut.m_ppRows[y][x] < threshold) return true;
+        return false;
+    };
+    const bool left = inked(0), right = inked(w - 2);
+    return left && right ? 2 : left ? -1 : right ? 1 : 0;
+}
+
+// The candidate with its corners carried a pitch further out along its lines at its side `side`
+// (-1 its start, 1 its end, 2 both).
+ZoneCandidate Widened(const ZoneCandidate& candidate, int side) {
+    ZoneCandidate wide = candidate;
+    const double(&q)[4][2] = candidate.corners;
+    for (const int row : {0, 2}) {
+        const double dx = q[row + 1][0] - q[row][0], dy = q[row + 1][1] - q[row][1], length = std::hypot(dx, dy);
+        if (!(length > 0)) return candidate;
+        const double ux = dx / length * candidate.pitch, uy = dy / length * candidate.pitch;
+        if (side != 1) {
+            wide.corners[row][0] -= ux;
+            wide.corners[row][1] -= uy;
+        }
+        if (side != -1) {
+            wide.corners[row + 1][0] += ux;
+            wide.corners[row + 1][1] += uy;
+        }
+    }
+    return wide;
+}
+
 // The candidate with its corners brought to the zone measured (as `fit` asks) on a first cut of
 // it, cut out of the region of the image round it; false, `refined` the candidate, when none is.
-bool Refined(const ZoneRegion& region, const ZoneCandidate& candidate, ZoneFit fit, ZoneCandidate& refined) {
+// `sides`: where a candidate counted short (CountedShort) holds ink at the first cut's sides in
+// the zone measured there (InkAtSides).
+bool Refined(const ZoneRegion& region, const ZoneCandidate& candidate, ZoneFit fit, ZoneCandidate& refined,
+             int* sides = nullptr) {
     refined = candidate;
+    if (sides) *sides = 0;
     CRawImage first;
     if (!CutZoneFromRegion(region, candidate, kZoneRoad.cutPitch, first)) return false;
     // The lines are measured as they will be read: normalised as their measures call for (ink a
@@ -302,6 +355,7 @@ bool Refined(const ZoneRegion& region, const ZoneCandidate& candidate, ZoneFit f
     NormaliseZoneCut(first, measures, stretched ? ZoneLevelling::kStretched : ZoneLevelling::kAsMeasured);
     tagRECT zone;
     if (!MeasuredZone(first, candidate, fit, zone)) return false;
+    if (sides && CountedShort(candidate)) *sides = InkAtSides(first, zone);
     if (candidate.reached) {
         // A zone reached over its layout's length (PhotoZone::reached): its lines measured on
         // the cut end where the search lost them, and the cut keeps the length it was reached
@@ -416,12 +470,28 @@ bool RectifyZone(ImageSet& loaded, const ZoneCandidate& located, ZoneCut& out, Z
     ZoneRegion region;
     if (!GreyZoneRegion(loaded.front().m_ColorImage, located, region)) return false;
     ZoneCandidate candidate;
-    if (!Refined(region, located, fit, candidate) && fit == ZoneFit::kRows) return false;
+    ZoneCandidate boxed = located;  // the candidate whose box the region is
+    int sides = 0;
+    const bool refined = Refined(region, located, fit, candidate, &sides);
+    if (!refined && fit == ZoneFit::kRows) return false;
+    // A candidate counted short whose zone holds ink at a side of the first cut: a character the
+    // locator did not count, cut through by the corners' margin.  The zone is measured again on a
+    // first cut a pitch wider at that side.
+    if (refined && sides != 0) {
+        const ZoneCandidate wide = Widened(located, sides);
+        ZoneRegion wider;
+        ZoneCandidate again;
+        if (GreyZoneRegion(loaded.front().m_ColorImage, wide, wider) && Refined(wider, wide, fit, again)) {
+            candidate = again;
+            boxed = wide;
+            region = std::move(wider);
+        }
+    }
     out.set.reserve(loaded.size());
     for (size_t i = 0; i < loaded.size(); ++i) {
         const ImageSetEntry& entry = loaded[i];
         CRawImage cut;
-        if (i > 0 && !entry.m_ColorImage.IsEmpty() && !GreyZoneRegion(entry.m_ColorImage, located, region)) return false;
+        if (i > 0 && !entry.m_ColorImage.IsEmpty() && !GreyZoneRegion(entry.m_ColorImage, boxed, region)) return false;
         if (!entry.m_ColorImage.IsEmpty() && !CutZoneFromRegion(region, candidate, kZoneRoad.cutPitch, cut)) return false;
         out.set.push_back(CutEntry(entry, std::move(cut)));
     }

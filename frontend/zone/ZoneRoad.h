@@ -115,7 +115,9 @@ struct ZoneCut {
 enum class ZoneFit { kLines, kRows, kLinesAsTheyStand };
 
 // The candidate cut out of every image of `loaded` (read, not changed): its corners brought to
-// the lines measured on a first cut of it (as `fit` asks), then one perspective map from the
+// the lines measured on a first cut of it (as `fit` asks; a candidate counted fewer characters than
+// its layout prints whose zone holds ink at a side of the first cut, a character its corners cut
+// through, measured on a first cut a pitch wider there), then one perspective map from the
 // image onto the pitch (kZoneRoad.cutPitch); lines the locator found wider apart than
 // kZoneRoad.stackFromSpacing laid kZoneRoad.stackedSpacing line heights apart (the cut's bands).
 // False when it lies outside the images or cannot be cut; with ZoneFit::kRows also when the lines

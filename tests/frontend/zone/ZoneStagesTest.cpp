@@ -538,6 +538,36 @@ TEST_F(ZoneStagesPages, ALineMeasuredInPartKeepsItsFirstGlyphInTheCut) {
     }
 }
 
+// A candidate the locator counted one character short, its corners' margin at one end cutting
+// through the last (or the first) character: its zone is measured again on a first cut a pitch
+// wider there, and the cut holds the character whole, as wide as the candidate counted whole
+// gives it.  Every layout, either end.
+TEST_F(ZoneStagesPages, ACandidateCountedShortCuttingThroughACharacterIsCutWhole) {
+    for (const int kind : {3, 2, 1})
+        for (const int side : {1, -1}) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + (side > 0 ? ", its end" : ", its start"));
+            const MrzPage page = Page(kind, 3);
+            const std::vector<frontend::ZoneCandidate> zones = frontend::LocateZones(page.image);
+            ASSERT_FALSE(zones.empty());
+            const frontend::ZoneCandidate& whole = zones.front();
+            // The corners at that end brought in a pitch and a half along the lines.
+            frontend::ZoneCandidate shortened = whole;
+            shortened.characters = whole.characters - 1;
+            for (const int row : {0, 2}) {
+                const double dx = whole.corners[row + 1][0] - whole.corners[row][0], dy = whole.corners[row + 1][1] - whole.corners[row][1];
+                const double by = 1.5 * whole.pitch / std::hypot(dx, dy);
+                const int at = side > 0 ? row + 1 : row;
+                shortened.corners[at][0] -= side * by * dx;
+                shortened.corners[at][1] -= side * by * dy;
+            }
+            frontend::ImageSet set = SetOf(page.image);
+            frontend::ZoneCut wholeCut, shortCut;
+            ASSERT_TRUE(frontend::RectifyZone(set, whole, wholeCut));
+            ASSERT_TRUE(frontend::RectifyZone(set, shortened, shortCut));
+            EXPECT_NEAR(shortCut.set.front().m_ColorImage.m_nWidth, wholeCut.set.front().m_ColorImage.m_nWidth, 4);
+        }
+}
+
 // The front end opened on the sample data directory (its zone templates and recogniser).
 class ZoneStagesReadings : public ZoneStagesPages {
 protected:
