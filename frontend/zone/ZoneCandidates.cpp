@@ -570,12 +570,22 @@ std::vector<PhotoZone> LookedAgain(const CRawImage& photo, const Grey& working, 
     return found;
 }
 
+bool ADatePrinted(const CRawImage& photo, const PhotoZone& zone);
+
 // Whether a zone of the list fits a layout at a pitch of at least kZoneRoad.resolvedPitch working
-// pixels in a copy reduced by factor.
-bool ResolvedZone(const std::vector<PhotoZone>& zones, int factor) {
-    return std::any_of(zones.begin(), zones.end(), [factor](const PhotoZone& zone) {
-        return zone.layouts != 0 && !zone.reached && zone.pitch >= kZoneRoad.resolvedPitch * factor;
-    });
+// pixels in a copy reduced by factor.  Where two or more do and none shows a date printed where its
+// layout prints them (ADatePrinted), they are rows of zone-like print (a specimen sheet's pairs,
+// their date places filled with fillers), and a smaller zone among them stays unresolved: a finer
+// copy finds it.  One such zone alone is resolved (its dates may be unknown, or glare may show
+// fillers the filler detector takes them for).
+bool ResolvedZone(const CRawImage& photo, const std::vector<PhotoZone>& zones, int factor) {
+    size_t resolved = 0;
+    for (const PhotoZone& zone : zones) {
+        if (zone.layouts == 0 || zone.reached || zone.pitch < kZoneRoad.resolvedPitch * factor) continue;
+        if (ADatePrinted(photo, zone)) return true;
+        ++resolved;
+    }
+    return resolved == 1;
 }
 
 // The zones of the photograph reduced by factor, its greys taken as `levels` asks and a dark
@@ -809,6 +819,8 @@ DatesSeen DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
     return seen;
 }
 
+bool ADatePrinted(const CRawImage& photo, const PhotoZone& zone) { return DatesPrintedIn(photo, zone).onePrinted; }
+
 // A part of a zone's lines as the photograph shows it past the part's ends: its frame (the
 // corners' top edge along, across towards its bottom) and its lines' centres across.
 struct PartFrame {
@@ -974,9 +986,9 @@ std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Lev
     // to that would lose it and its ink's lighter part, all of a small zone's blurred strokes, to
     // white.
     const bool smallPrint =
-        factor > 1 && !ResolvedZone(zones, factor) && (!zones.empty() || (levels == Levels::kStretched && flat) || ShowsSmallPrint(working));
+        factor > 1 && !ResolvedZone(photo, zones, factor) && (!zones.empty() || (levels == Levels::kStretched && flat) || ShowsSmallPrint(working));
     working = CopyMarks{};
-    for (int at = factor; smallPrint && at > 1 && !ResolvedZone(zones, at);) {
+    for (int at = factor; smallPrint && at > 1 && !ResolvedZone(photo, zones, at);) {
         const int next = (at + 1) / 2;
         std::vector<PhotoZone> closer;
         if (pixels / (static_cast<double>(next) * next) <= kZoneRoad.finestPixels) {

@@ -905,6 +905,34 @@ TEST(PhotoZone, ASmallZoneUnderAFlatLightInALargeFrameIsFound) {
     }
 }
 
+// A card photographed small (its characters 9.5 pixels apart) beside a sheet of zone-like pairs
+// printed larger (16 apart), in a frame of 8 megapixels.  The pairs resolve in the copy at half the
+// frame's size, where the card's zone may not (of these pages, the first's does not).  Rows of
+// pairs whose date places hold fillers are no zone, so the finer copy is searched all the same and
+// finds the card with its three lines.
+TEST(PhotoZone, ASmallZoneBesideLargerZoneLikePairsIsFound) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    for (const unsigned seed : {5u, 3u, 7u}) {
+        std::mt19937 random(seed);
+        const CRawImage pairs = testsupport::MakeZoneLikePairsPage(random, 1200, 900, 5, 1);
+        ASSERT_FALSE(pairs.IsEmpty()) << seed;
+        testsupport::PagePhotoOptions photo;
+        photo.blur = 0.6;
+        photo.noise = 0;
+        photo.jpegQuality = 0;
+        photo.desk = 200;
+        const CRawImage card = zonephotos::PhotographedAtPitch(1, seed, 600, 600, 0, 0, 9.5, photo);
+        ASSERT_FALSE(card.IsEmpty()) << seed;
+        CRawImage frame = Filled(3264, 2448, 8, 200);
+        for (int y = 0; y < pairs.m_nHeight; ++y) std::copy_n(pairs.m_ppRows[y], pairs.m_nWidth, frame.m_ppRows[700 + y] + 300);
+        for (int y = 0; y < card.m_nHeight; ++y) std::copy_n(card.m_ppRows[y], card.m_nWidth, frame.m_ppRows[900 + y] + 1700);
+        bool found = false;
+        for (const frontend::PhotoZone& zone : frontend::FindPhotoZones(frame))
+            found = found || (zone.lines == 3 && std::fabs(zone.characters - 30) <= 1 && std::fabs(zone.pitch - 9.5) < 1);
+        EXPECT_TRUE(found) << seed;
+    }
+}
+
 // A card photographed small in a dark room, in a frame of 8 or 12 megapixels: its zone's
 // characters 10 to 11 pixels apart, blurred by about a pixel, the card's paper bright on a darker
 // desk, then every grey taken to 0.22 of itself (paper at some 50, the desk at some 20) with noise.
