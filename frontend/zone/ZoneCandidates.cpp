@@ -988,7 +988,9 @@ std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Lev
     const bool smallPrint =
         factor > 1 && !ResolvedZone(photo, zones, factor) && (!zones.empty() || (levels == Levels::kStretched && flat) || ShowsSmallPrint(working));
     working = CopyMarks{};
-    for (int at = factor; smallPrint && at > 1 && !ResolvedZone(photo, zones, at);) {
+    // smallPrint says the working copy resolves no zone; each finer copy's zones are asked after
+    // its search.
+    for (int at = factor; smallPrint && at > 1;) {
         const int next = (at + 1) / 2;
         std::vector<PhotoZone> closer;
         if (pixels / (static_cast<double>(next) * next) <= kZoneRoad.finestPixels) {
@@ -1010,6 +1012,7 @@ std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Lev
                 if (!Overlaps(zone, closer)) closer.push_back(zone);
             zones = std::move(closer);
         }
+        if (ResolvedZone(photo, zones, at)) break;
     }
     AddReached(zones, reached);
     return zones;

@@ -332,10 +332,7 @@ TEST_F(ZoneRoad, PagesUnderAFlatLightAreRead) {
                               FlatCase{"card_of_36_flat", 2, 15, -9, 1.3, 0.25}, FlatCase{"card_of_36_blurred_flat", 2, 16, 10, 1.5, 0.28},
                               FlatCase{"passport_flat", 3, 19, -13, 1.3, 0.25}, FlatCase{"passport_blurred_flat", 3, 22, 16, 1.6, 0.3}}) {
         std::mt19937 random(c.seed);
-        MrzPageOptions options = PageOptions(880, 620);
-        options.noise = 0;
-        options.jpegQuality = 0;
-        const MrzPage page = MakeMrzPage(random, c.kind, options);
+        const MrzPage page = MakeMrzPage(random, c.kind, testsupport::CleanPageOptions());
         ASSERT_FALSE(page.image.IsEmpty());
         testsupport::PagePhotoOptions photo;
         photo.frameWidth = 1600;
