@@ -3,6 +3,7 @@
 #include "frontend/zone/PhotoZone.h"
 
 #include "frontend/zone/PhotoZoneParts.h"
+#include "frontend/zone/ZoneCandidateOrder.h"
 #include "frontend/zone/ZoneParameters.h"
 
 #include <algorithm>
@@ -572,20 +573,46 @@ std::vector<PhotoZone> LookedAgain(const CRawImage& photo, const Grey& working, 
 
 bool ADatePrinted(const CRawImage& photo, const PhotoZone& zone);
 
+// Whether a zone's lines show two fillers side by side (chevrons, IsFillerCell) in the
+// photograph's own pixels: every zone prints them between its holder's surname and given names
+// and where its fields end short, lines of words print none.  False where the photograph does not
+// tell (FillersOf).
+bool ShowsFillers(const CRawImage& photo, const PhotoZone& zone);
+
+// Whether a zone found whole fits a layout at a pitch of at least kZoneRoad.resolvedPitch working
+// pixels in a copy reduced by factor.
+bool ResolvedAt(const PhotoZone& zone, int factor) {
+    return zone.layouts != 0 && !zone.reached && zone.pitch >= kZoneRoad.resolvedPitch * factor;
+}
+
 // Whether a zone of the list fits a layout at a pitch of at least kZoneRoad.resolvedPitch working
-// pixels in a copy reduced by factor.  Where two or more do and none shows a date printed where its
-// layout prints them (ADatePrinted), they are rows of zone-like print (a specimen sheet's pairs,
-// their date places filled with fillers), and a smaller zone among them stays unresolved: a finer
-// copy finds it.  One such zone alone is resolved (its dates may be unknown, or glare may show
-// fillers the filler detector takes them for).
+// pixels in a copy reduced by factor (ResolvedAt), its lines full (ZoneLike) or showing a filler
+// (ShowsFillers): lines of words parted by blanks, a newspaper's beside a smaller page, are no
+// zone, while a zone whose glare or shade lost some of its marks shows its fillers.  Where two or more do
+// and none shows a date printed where its layout prints them (ADatePrinted), they are rows of
+// zone-like print (a specimen sheet's pairs, their date places filled with fillers), and a smaller
+// zone among them stays unresolved: a finer copy finds it.  One such zone alone is resolved (its
+// dates may be unknown, or glare may show fillers the filler detector takes them for).
 bool ResolvedZone(const CRawImage& photo, const std::vector<PhotoZone>& zones, int factor) {
     size_t resolved = 0;
     for (const PhotoZone& zone : zones) {
-        if (zone.layouts == 0 || zone.reached || zone.pitch < kZoneRoad.resolvedPitch * factor) continue;
+        if (!ResolvedAt(zone, factor) || (!ZoneLike(zone) && !ShowsFillers(photo, zone))) continue;
         if (ADatePrinted(photo, zone)) return true;
         ++resolved;
     }
     return resolved == 1;
+}
+
+// A finer copy's zones (closer) taken where one fits a layout, those of the coarser copies that
+// lie elsewhere after them; the zones a coarser copy resolved (resolved) stand, and the finer
+// copy's zones over them are dropped.
+void TakeFinerZones(std::vector<PhotoZone>& zones, std::vector<PhotoZone>&& closer, const std::vector<PhotoZone>& resolved) {
+    closer.erase(std::remove_if(closer.begin(), closer.end(), [&resolved](const PhotoZone& zone) { return Overlaps(zone, resolved); }),
+                 closer.end());
+    if (!AnyFits(closer)) return;
+    for (const PhotoZone& zone : zones)
+        if (Overlaps(zone, resolved) || !Overlaps(zone, closer)) closer.push_back(zone);
+    zones = std::move(closer);
 }
 
 // The zones of the photograph reduced by factor, its greys taken as `levels` asks and a dark
@@ -769,6 +796,41 @@ bool IsFillerCell(const ZoneSamples& zone, const Cells& cells, int k, bool mirro
     return covered >= 18;
 }
 
+// The characters a line of the layout a zone's lines and count fit prints.
+int LayoutLength(const PhotoZone& zone) { return zone.lines == 3 ? 30 : zone.characters <= kZoneRoad.fits36To ? 36 : 44; }
+
+// A zone's fillers as the photograph's own pixels show them: its samples, its lines' cells (one
+// a run of inked rows across it, LinesAcross) and the cells that hold a filler pointing left and
+// pointing right (IsFillerCell), over the places of the layout its lines fit; pairs: the cells
+// that hold a filler pointing as the one before it does.
+struct ZoneFillers {
+    ZoneSamples samples;
+    std::vector<Cells> lines;
+    int pointLeft = 0, pointRight = 0, pairs = 0;
+};
+
+// False where the zone is too small in the photograph to tell, shows no contrast, or its lines
+// are not told apart.
+bool FillersOf(const CRawImage& photo, const PhotoZone& zone, ZoneFillers& out) {
+    const int length = LayoutLength(zone);
+    if (!SampleZone(photo, zone, out.samples)) return false;
+    const std::vector<std::pair<int, int>> runs = LinesAcross(out.samples);
+    if (runs.size() != static_cast<size_t>(zone.lines)) return false;
+    for (const auto& run : runs) out.lines.push_back(CellsOf(out.samples, run, length));
+    for (const Cells& cells : out.lines) {
+        bool leftBefore = false, rightBefore = false;
+        for (int k = 0; k < length; ++k) {
+            const bool left = IsFillerCell(out.samples, cells, k, false), right = IsFillerCell(out.samples, cells, k, true);
+            out.pointLeft += left;
+            out.pointRight += right;
+            out.pairs += (left && leftBefore) + (right && rightBefore);
+            leftBefore = left;
+            rightBefore = right;
+        }
+    }
+    return true;
+}
+
 // Whether the zone's line of dates (the second of two lines, the middle of three, from the
 // zone's own top as its corners give it) holds no filler where its layout prints the birth and
 // expiry dates and their check digits: places 13 to 19 and 21 to 27 of two lines (a French
@@ -784,23 +846,15 @@ bool IsFillerCell(const ZoneSamples& zone, const Cells& cells, int k, bool mirro
 // hold none there (the other date's unknown parts printed as fillers).  True where the zone is
 // too small in the photograph to tell, or its lines are not told apart.
 DatesSeen DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
-    const int length = zone.lines == 3 ? 30 : zone.characters <= kZoneRoad.fits36To ? 36 : 44;
-    ZoneSamples samples;
-    if (!SampleZone(photo, zone, samples)) return DatesSeen{};
-    const std::vector<std::pair<int, int>> runs = LinesAcross(samples);
-    if (runs.size() != static_cast<size_t>(zone.lines)) return DatesSeen{};
+    const int length = LayoutLength(zone);
+    ZoneFillers fillers;
+    if (!FillersOf(photo, zone, fillers)) return DatesSeen{};
+    const ZoneSamples& samples = fillers.samples;
+    const std::vector<Cells>& lines = fillers.lines;
     // Which way round the zone stands as sampled: its fillers point left read upright, right seen
     // half a turn round (the locator's guess of the zone's top may be wrong); where they point
     // right, its line of dates is the other one of two, its places counted from the right.
-    std::vector<Cells> lines;
-    for (const auto& run : runs) lines.push_back(CellsOf(samples, run, length));
-    int pointLeft = 0, pointRight = 0;
-    for (const Cells& cells : lines)
-        for (int k = 0; k < length; ++k) {
-            pointLeft += IsFillerCell(samples, cells, k, false);
-            pointRight += IsFillerCell(samples, cells, k, true);
-        }
-    const bool turned = pointRight > pointLeft;
+    const bool turned = fillers.pointRight > fillers.pointLeft;
     const Cells& dates = lines[turned ? lines.size() - 2 : 1];
     const auto noFiller = [&](std::initializer_list<std::pair<int, int>> spans) {
         for (const auto& places : spans)
@@ -820,6 +874,11 @@ DatesSeen DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
 }
 
 bool ADatePrinted(const CRawImage& photo, const PhotoZone& zone) { return DatesPrintedIn(photo, zone).onePrinted; }
+
+bool ShowsFillers(const CRawImage& photo, const PhotoZone& zone) {
+    ZoneFillers fillers;
+    return FillersOf(photo, zone, fillers) && fillers.pairs > 0;
+}
 
 // A part of a zone's lines as the photograph shows it past the part's ends: its frame (the
 // corners' top edge along, across towards its bottom) and its lines' centres across.
@@ -988,6 +1047,11 @@ std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Lev
     const bool smallPrint =
         factor > 1 && !ResolvedZone(photo, zones, factor) && (!zones.empty() || (levels == Levels::kStretched && flat) || ShowsSmallPrint(working));
     working = CopyMarks{};
+    // The zones the working copy resolves stand where the finer copies are searched all the same
+    // (print beside a smaller zone): a finer copy finds them again, measured no better.
+    std::vector<PhotoZone> resolved;
+    for (const PhotoZone& zone : zones)
+        if (ResolvedAt(zone, factor)) resolved.push_back(zone);
     // smallPrint says the working copy resolves no zone; each finer copy's zones are asked after
     // its search.
     for (int at = factor; smallPrint && at > 1;) {
@@ -1007,11 +1071,7 @@ std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Lev
             at = 1;
         }
         MoveReached(closer, reached);
-        if (AnyFits(closer)) {
-            for (const PhotoZone& zone : zones)
-                if (!Overlaps(zone, closer)) closer.push_back(zone);
-            zones = std::move(closer);
-        }
+        TakeFinerZones(zones, std::move(closer), resolved);
         if (ResolvedZone(photo, zones, at)) break;
     }
     AddReached(zones, reached);

@@ -933,6 +933,41 @@ TEST(PhotoZone, ASmallZoneBesideLargerZoneLikePairsIsFound) {
     }
 }
 
+// A page photographed small (its zone's characters 12 to 14 pixels apart) beside three lines of
+// words printed larger (some 23 apart), in a frame of 8 megapixels: lines of a zone's length at a
+// zone's spacing, which the copy at a third of the frame's size resolves as zones of two lines of
+// 36 where it does not resolve the page's zone.  Lines of words parted by blanks (a newspaper's)
+// are no zone, so the finer copies are searched all the same and find the page's zone whole.
+TEST(PhotoZone, ASmallZoneBesideLargerLinesOfWordsIsFound) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    struct Case {
+        int kind;
+        double pitch, degrees;
+        unsigned seed;
+    };
+    const std::vector<std::string> words = {"NORTHWARD BRIDGES CROSSING THE RIVERS", "MARKETS OPENING WEEKLY SINCE TOWNHALL",
+                                            "REBUILDING AFTERWARDS FLOODED STREETS"};
+    const CRawImage block = testsupport::RenderZoneLines(words, 32, 0.8).image;
+    ASSERT_FALSE(block.IsEmpty());
+    for (const Case& c : {Case{3, 13.5, 4, 32}, Case{1, 13, -3, 3}, Case{3, 12.5, 176, 7}}) {
+        testsupport::PagePhotoOptions photo;
+        photo.blur = 0.7;
+        photo.noise = 0;
+        photo.jpegQuality = 0;
+        photo.desk = 200;
+        const CRawImage page = zonephotos::PhotographedAtPitch(c.kind, c.seed, 900, 700, c.degrees, 0, c.pitch, photo);
+        ASSERT_FALSE(page.IsEmpty()) << c.seed;
+        CRawImage frame = Filled(3264, 2448, 8, 200);
+        for (int y = 0; y < block.m_nHeight; ++y) std::copy_n(block.m_ppRows[y], block.m_nWidth, frame.m_ppRows[600 + y] + 200);
+        for (int y = 0; y < page.m_nHeight; ++y) std::copy_n(page.m_ppRows[y], page.m_nWidth, frame.m_ppRows[1200 + y] + 1900);
+        const int lines = c.kind == 1 ? 3 : 2, characters = c.kind == 1 ? 30 : 44;
+        bool found = false;
+        for (const frontend::PhotoZone& zone : frontend::FindPhotoZones(frame))
+            found = found || (zone.lines == lines && std::abs(zone.characters - characters) <= 1 && std::fabs(zone.pitch - c.pitch) < 1);
+        EXPECT_TRUE(found) << c.seed;
+    }
+}
+
 // A card photographed small in a dark room, in a frame of 8 or 12 megapixels: its zone's
 // characters 10 to 11 pixels apart, blurred by about a pixel, the card's paper bright on a darker
 // desk, then every grey taken to 0.22 of itself (paper at some 50, the desk at some 20) with noise.
