@@ -355,7 +355,7 @@ bool Refined(const ZoneRegion& region, const ZoneCandidate& candidate, ZoneFit f
     NormaliseZoneCut(first, measures, stretched ? ZoneLevelling::kStretched : ZoneLevelling::kAsMeasured);
     tagRECT zone;
     if (!MeasuredZone(first, candidate, fit, zone)) return false;
-    if (sides && CountedShort(candidate)) *sides = InkAtSides(first, zone);
+    if (sides && (CountedShort(candidate) || fit == ZoneFit::kLinesWidenedAtInk)) *sides = InkAtSides(first, zone);
     if (candidate.reached) {
         // A zone reached over its layout's length (PhotoZone::reached): its lines measured on
         // the cut end where the search lost them, and the cut keeps the length it was reached
@@ -474,6 +474,7 @@ bool RectifyZone(ImageSet& loaded, const ZoneCandidate& located, ZoneCut& out, Z
     int sides = 0;
     const bool refined = Refined(region, located, fit, candidate, &sides);
     if (!refined && fit == ZoneFit::kRows) return false;
+    if (fit == ZoneFit::kLinesWidenedAtInk && (!refined || sides == 0)) return false;
     // A candidate counted short whose zone holds ink at a side of the first cut: a character the
     // locator did not count, cut through by the corners' margin.  The zone is measured again on a
     // first cut a pitch wider at that side.

@@ -111,8 +111,11 @@ struct ZoneCut {
 // part, across the whole cut (the cut read again when the first reads every line empty); or the
 // lines measured whole on a first cut lit flat as it stands, which no binarisation measures (the
 // cut the zone dictionaries' harvest learns from: learned from flat cuts brought to their lines,
-// they read the capture model's check set worse).
-enum class ZoneFit { kLines, kRows, kLinesAsTheyStand };
+// they read the capture model's check set worse); or the lines measured whole on a first cut a
+// pitch wider at a side where the zone measured on the first holds ink in its outermost columns
+// (a zone reached over its layout's length, PhotoZone::reached, whose reach was laid a place off:
+// its margin cuts through its outermost character there, or other print stands beside it).
+enum class ZoneFit { kLines, kRows, kLinesAsTheyStand, kLinesWidenedAtInk };
 
 // The candidate cut out of every image of `loaded` (read, not changed): its corners brought to
 // the lines measured on a first cut of it (as `fit` asks; a candidate counted fewer characters than
@@ -120,7 +123,8 @@ enum class ZoneFit { kLines, kRows, kLinesAsTheyStand };
 // through, measured on a first cut a pitch wider there), then one perspective map from the
 // image onto the pitch (kZoneRoad.cutPitch); lines the locator found wider apart than
 // kZoneRoad.stackFromSpacing laid kZoneRoad.stackedSpacing line heights apart (the cut's bands).
-// False when it lies outside the images or cannot be cut; with ZoneFit::kRows also when the lines
+// False when it lies outside the images or cannot be cut; with ZoneFit::kLinesWidenedAtInk also
+// when the first cut holds no ink at its sides; with ZoneFit::kRows also when the lines
 // measure whole (the road's cut is that cut already) or their rows cannot be measured.
 bool RectifyZone(ImageSet& loaded, const ZoneCandidate& candidate, ZoneCut& out, ZoneFit fit = ZoneFit::kLines);
 

@@ -84,6 +84,17 @@ ZoneReading ReadCandidateByMeasure(ImageSet& loaded, const ZoneCandidate& candid
     ZoneCut rectified;
     if (!RectifyZone(loaded, candidate, rectified)) return ZoneReading();
     ZoneReading reading = ReadCutByMeasure(rectified, read);
+    // A zone reached over its layout's length whose reading is not whole: its reach may have been
+    // laid a place off, its margin cutting through its outermost character where the first cut
+    // shows ink at a side.  Cut a pitch wider there and read, it is kept where it reads whole (as
+    // a reached zone's reading must); ink there that is other print reads no whole zone.
+    if (candidate.reached && (reading.answer <= 0 || !reading.score.Complete())) {
+        ZoneCut wide;
+        if (RectifyZone(loaded, candidate, wide, ZoneFit::kLinesWidenedAtInk)) {
+            ZoneReading again = ReadCutByMeasure(wide, read);
+            if (again.answer > 0 && again.score.Complete()) return again;
+        }
+    }
     if (reading.answer > 0 && reading.score.characters > 0) return reading;
     // A reading that failed or read every line empty: where the lines measured only in part left
     // the cut with the locator's margins (its glyphs under the templates' least line height), the

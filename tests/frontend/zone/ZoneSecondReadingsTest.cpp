@@ -13,6 +13,7 @@
 
 #include "MrzPages.h"
 #include "SampleDataZoneTest.h"
+#include "ZoneCorners.h"
 #include "cardivex/cardivex.h"
 #include "frontend/Process.h"
 #include "frontend/zone/ZoneSecondReadings.h"
@@ -246,21 +247,43 @@ protected:
         const uint64_t before = MainProcess.m_nZoneReadings;
         const int answer = MainProcess.RecogMRZEx();
         readings = MainProcess.m_nZoneReadings - before;
+        return answer <= 0 ? std::vector<std::string>() : ReadLines();
+    }
+    // The lines of the reading the zone entry left.
+    static std::vector<std::string> ReadLines() {
         std::vector<std::string> out;
-        if (answer <= 0) return out;
         for (size_t i = 0; i < 2 && i < MainProcess.m_workTemplate.vecOutPutResult.size(); ++i) {
             const std::wstring text = MainProcess.m_workTemplate.vecOutPutResult[i].strResult.c_str();
             out.emplace_back(text.begin(), text.end());
         }
         return out;
     }
+    // A passport page drawn level (its zone's characters upright on the page's rows).
+    static testsupport::MrzPage LevelPassport() {
+        testsupport::MrzPageOptions options;
+        options.maxAngleDegrees = 0;
+        std::mt19937 random(1);
+        return testsupport::MakeMrzPage(random, 3, options);
+    }
+    // The answer of the passport zone entry on a page whose zones were located as `located` (as
+    // where other print on the page is taken for a zone too, or a zone's corners lie off), and the
+    // template readings made.
+    static int ReadLocated(const CRawImage& image, const std::vector<frontend::ZoneCandidate>& located,
+                           uint64_t* readings = nullptr) {
+        MainProcess.ResetImageData(0);
+        EXPECT_EQ(MainProcess.LoadImageData(image.m_pBits, image.m_nWidth, image.m_nHeight, 8, 1, 300, 300, 0), 0);
+        MainProcess.m_locatedZones = located;
+        MainProcess.m_bZonesLocated = true;
+        MainProcess.m_nLocatedSerial = MainProcess.m_nImageSerial;
+        const uint64_t before = MainProcess.m_nZoneReadings;
+        const int answer = MainProcess.RecogMRZEx();
+        if (readings) *readings = MainProcess.m_nZoneReadings - before;
+        return answer;
+    }
 };
 
 TEST_F(ZoneSecondReadingsPages, NoOtherCandidateIsReadAfterOneReadCompleteAndSure) {
-    testsupport::MrzPageOptions options;
-    options.maxAngleDegrees = 0;
-    std::mt19937 random(1);
-    const testsupport::MrzPage page = testsupport::MakeMrzPage(random, 3, options);
+    const testsupport::MrzPage page = LevelPassport();
     ASSERT_FALSE(page.image.IsEmpty());
     uint64_t readings = 0;
     ASSERT_EQ(Read(page.image, readings), page.lines);
@@ -270,14 +293,28 @@ TEST_F(ZoneSecondReadingsPages, NoOtherCandidateIsReadAfterOneReadCompleteAndSur
     std::vector<frontend::ZoneCandidate> twice = MainProcess.m_locatedZones;
     ASSERT_EQ(twice.size(), 1u);
     twice.push_back(twice.front());
-    MainProcess.ResetImageData(0);
-    ASSERT_EQ(MainProcess.LoadImageData(page.image.m_pBits, page.image.m_nWidth, page.image.m_nHeight, 8, 1, 300, 300, 0), 0);
-    MainProcess.m_locatedZones = twice;
-    MainProcess.m_bZonesLocated = true;
-    MainProcess.m_nLocatedSerial = MainProcess.m_nImageSerial;
-    const uint64_t before = MainProcess.m_nZoneReadings;
-    EXPECT_EQ(MainProcess.RecogMRZEx(), frontend::kTwoLinesOf44.templateID);
-    EXPECT_EQ(MainProcess.m_nZoneReadings - before, 1u);
+    EXPECT_EQ(ReadLocated(page.image, twice, &readings), frontend::kTwoLinesOf44.templateID);
+    EXPECT_EQ(readings, 1u);
+}
+
+// A zone reached over its layout's length (a glare band faded one end, the search found the rest)
+// whose corners' margin at its start or end cuts through its outermost character, its reach laid
+// a place off: its lines measured on the first cut leave that character out, and the cut reads no
+// whole zone.  Cut a pitch wider where the first cut shows ink, it reads as printed.
+TEST_F(ZoneSecondReadingsPages, AZoneReachedCuttingThroughACharacterIsReadCutWider) {
+    const testsupport::MrzPage page = LevelPassport();
+    ASSERT_FALSE(page.image.IsEmpty());
+    uint64_t readings = 0;
+    ASSERT_EQ(Read(page.image, readings), page.lines);
+    ASSERT_EQ(MainProcess.m_locatedZones.size(), 1u);
+    const frontend::ZoneCandidate whole = MainProcess.m_locatedZones.front();
+    for (const int side : {1, -1}) {
+        SCOPED_TRACE(side > 0 ? "its end" : "its start");
+        frontend::ZoneCandidate off = testsupport::BroughtIn(whole, side, 1.5);
+        off.reached = true;
+        ASSERT_EQ(ReadLocated(page.image, {off}), frontend::kTwoLinesOf44.templateID);
+        EXPECT_EQ(ReadLines(), page.lines);
+    }
 }
 
 // A shade across the page from `from` to `to` (pixels from the left), its edges running down across

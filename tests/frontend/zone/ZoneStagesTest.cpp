@@ -13,6 +13,7 @@
 #include "MrzPages.h"
 #include "MrzZones.h"
 #include "PagePhoto.h"
+#include "ZoneCorners.h"
 #include "cardivex/cardivex.h"
 #include "frontend/Process.h"
 #include "frontend/zone/ZoneRoad.h"
@@ -551,20 +552,43 @@ TEST_F(ZoneStagesPages, ACandidateCountedShortCuttingThroughACharacterIsCutWhole
             ASSERT_FALSE(zones.empty());
             const frontend::ZoneCandidate& whole = zones.front();
             // The corners at that end brought in a pitch and a half along the lines.
-            frontend::ZoneCandidate shortened = whole;
+            frontend::ZoneCandidate shortened = testsupport::BroughtIn(whole, side, 1.5);
             shortened.characters = whole.characters - 1;
-            for (const int row : {0, 2}) {
-                const double dx = whole.corners[row + 1][0] - whole.corners[row][0], dy = whole.corners[row + 1][1] - whole.corners[row][1];
-                const double by = 1.5 * whole.pitch / std::hypot(dx, dy);
-                const int at = side > 0 ? row + 1 : row;
-                shortened.corners[at][0] -= side * by * dx;
-                shortened.corners[at][1] -= side * by * dy;
-            }
             frontend::ImageSet set = SetOf(page.image);
             frontend::ZoneCut wholeCut, shortCut;
             ASSERT_TRUE(frontend::RectifyZone(set, whole, wholeCut));
             ASSERT_TRUE(frontend::RectifyZone(set, shortened, shortCut));
             EXPECT_NEAR(shortCut.set.front().m_ColorImage.m_nWidth, wholeCut.set.front().m_ColorImage.m_nWidth, 4);
+        }
+}
+
+// A zone reached over its layout's length (a glare band faded one end, the search found the rest)
+// whose corners' margin at one end cuts through its outermost character (its reach laid a place
+// off): its lines measured on that first cut leave the character out.  Measured on a first cut a
+// pitch wider where the first shows ink at a side (ZoneFit::kLinesWidenedAtInk), the cut holds
+// it whole, as wide as the whole zone's cut; a zone whose first cut shows no ink at its sides is
+// not cut so.  Both layouts of two lines, either end.
+TEST_F(ZoneStagesPages, AZoneReachedCuttingThroughACharacterIsCutWiderWhole) {
+    for (const int kind : {3, 2})
+        for (const int side : {1, -1}) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + (side > 0 ? ", its end" : ", its start"));
+            const MrzPage page = Page(kind, 3);
+            const std::vector<frontend::ZoneCandidate> zones = frontend::LocateZones(page.image);
+            ASSERT_FALSE(zones.empty());
+            frontend::ZoneCandidate whole = zones.front();
+            whole.reached = true;
+            // The corners at that end brought in a pitch and a half along the lines.
+            const frontend::ZoneCandidate off = testsupport::BroughtIn(whole, side, 1.5);
+            frontend::ImageSet set = SetOf(page.image);
+            frontend::ZoneCut wholeCut, plain, cut, none;
+            ASSERT_TRUE(frontend::RectifyZone(set, whole, wholeCut));
+            ASSERT_TRUE(frontend::RectifyZone(set, off, plain));
+            ASSERT_TRUE(frontend::RectifyZone(set, off, cut, frontend::ZoneFit::kLinesWidenedAtInk));
+            const auto width = [](const frontend::ZoneCut& z) { return z.set.front().m_ColorImage.m_nWidth; };
+            const double pitch = frontend::kZoneRoad.cutPitch;
+            EXPECT_GE(width(cut), width(plain) + 0.8 * pitch);
+            EXPECT_NEAR(width(cut), width(wholeCut), 0.5 * pitch);
+            EXPECT_FALSE(frontend::RectifyZone(set, whole, none, frontend::ZoneFit::kLinesWidenedAtInk));
         }
 }
 
