@@ -28,9 +28,10 @@
 //     the zone is reached over that length besides (PhotoZone::reached);
 //   - where no zone of a layout is found at a pitch the copy resolves (a zone photographed small
 //     in a large frame), the whole photograph is searched again at twice the resolution, and
-//     again, down to its own pixels or a copy of some four megapixels; lines of words parted by
-//     blanks (a newspaper's, printed larger beside a small page), which show no two fillers side
-//     by side, are no zone resolved, and the zones the copy resolves stand as it found them;
+//     again, down to its own pixels or a copy of some four megapixels; lines of words (a
+//     newspaper's, printed larger beside a small page), which show no two fillers side by side
+//     where the photograph's pixels tell them, and blanks between words where they do not, are no
+//     zone resolved, and the zones the copies resolve stand as they found them;
 //   - a frame lit flat (its whole working copy within a few tens of grey levels: a flat light
 //     lifts the ink towards the paper) whose copies show no zone of a layout is searched again
 //     with each copy stretched to its own span of greys, its ink then standing under its paper by

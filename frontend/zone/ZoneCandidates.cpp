@@ -573,11 +573,15 @@ std::vector<PhotoZone> LookedAgain(const CRawImage& photo, const Grey& working, 
 
 bool ADatePrinted(const CRawImage& photo, const PhotoZone& zone);
 
-// Whether a zone's lines show two fillers side by side (chevrons, IsFillerCell) in the
-// photograph's own pixels: every zone prints them between its holder's surname and given names
-// and where its fields end short, lines of words print none.  False where the photograph does not
-// tell (FillersOf).
-bool ShowsFillers(const CRawImage& photo, const PhotoZone& zone);
+// Whether a zone found is taken for a zone and not for lines of words: where the photograph's own
+// pixels tell its fillers (FillersOf), it shows two side by side (chevrons, IsFillerCell: every
+// zone prints them between its holder's surname and given names and where its fields end short;
+// lines of words print none, though the detector may take a letter's strokes for one here and
+// there); where they do not tell (its lines not told apart there, or too faint), its lines are
+// full (ZoneLike: a mark at nearly every place, where words leave blanks).  A zone whose fillers
+// a blur or glare hides is not taken so: the finer copies are searched, and it stands as found
+// (ZonesOfPhotograph).
+bool ShowsZoneFill(const CRawImage& photo, const PhotoZone& zone);
 
 // Whether a zone found whole fits a layout at a pitch of at least kZoneRoad.resolvedPitch working
 // pixels in a copy reduced by factor.
@@ -586,32 +590,35 @@ bool ResolvedAt(const PhotoZone& zone, int factor) {
 }
 
 // Whether a zone of the list fits a layout at a pitch of at least kZoneRoad.resolvedPitch working
-// pixels in a copy reduced by factor (ResolvedAt), its lines full (ZoneLike) or showing a filler
-// (ShowsFillers): lines of words parted by blanks, a newspaper's beside a smaller page, are no
-// zone, while a zone whose glare or shade lost some of its marks shows its fillers.  Where two or more do
-// and none shows a date printed where its layout prints them (ADatePrinted), they are rows of
-// zone-like print (a specimen sheet's pairs, their date places filled with fillers), and a smaller
-// zone among them stays unresolved: a finer copy finds it.  One such zone alone is resolved (its
-// dates may be unknown, or glare may show fillers the filler detector takes them for).
+// pixels in a copy reduced by factor (ResolvedAt) and is taken for a zone (ShowsZoneFill): lines
+// of words, a newspaper's beside a smaller page, are none, and a smaller zone among them is looked
+// for in the finer copies all the same.  Where two or more do and none shows a date printed where
+// its layout prints them (ADatePrinted), they are rows of zone-like print (a specimen sheet's
+// pairs, their date places filled with fillers), and a smaller zone among them stays unresolved:
+// a finer copy finds it.  One such zone alone is resolved (its dates may be unknown, or glare may
+// show fillers the filler detector takes them for).
 bool ResolvedZone(const CRawImage& photo, const std::vector<PhotoZone>& zones, int factor) {
     size_t resolved = 0;
     for (const PhotoZone& zone : zones) {
-        if (!ResolvedAt(zone, factor) || (!ZoneLike(zone) && !ShowsFillers(photo, zone))) continue;
+        if (!ResolvedAt(zone, factor) || !ShowsZoneFill(photo, zone)) continue;
         if (ADatePrinted(photo, zone)) return true;
         ++resolved;
     }
     return resolved == 1;
 }
 
-// A finer copy's zones (closer) taken where one fits a layout, those of the coarser copies that
-// lie elsewhere after them; the zones a coarser copy resolved (resolved) stand, and the finer
-// copy's zones over them are dropped.
-void TakeFinerZones(std::vector<PhotoZone>& zones, std::vector<PhotoZone>&& closer, const std::vector<PhotoZone>& resolved) {
+// The zones of a copy reduced by factor (closer) taken where one fits a layout, those of the
+// coarser copies that lie elsewhere after them; the zones a coarser copy resolved (resolved)
+// stand, the copy's zones over them dropped, and those it resolves join them.
+void TakeFinerZones(std::vector<PhotoZone>& zones, std::vector<PhotoZone>&& closer, int factor, std::vector<PhotoZone>& resolved) {
     closer.erase(std::remove_if(closer.begin(), closer.end(), [&resolved](const PhotoZone& zone) { return Overlaps(zone, resolved); }),
                  closer.end());
     if (!AnyFits(closer)) return;
+    const size_t found = closer.size();
     for (const PhotoZone& zone : zones)
         if (Overlaps(zone, resolved) || !Overlaps(zone, closer)) closer.push_back(zone);
+    for (size_t i = 0; i < found; ++i)
+        if (ResolvedAt(closer[i], factor)) resolved.push_back(closer[i]);
     zones = std::move(closer);
 }
 
@@ -875,9 +882,9 @@ DatesSeen DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
 
 bool ADatePrinted(const CRawImage& photo, const PhotoZone& zone) { return DatesPrintedIn(photo, zone).onePrinted; }
 
-bool ShowsFillers(const CRawImage& photo, const PhotoZone& zone) {
+bool ShowsZoneFill(const CRawImage& photo, const PhotoZone& zone) {
     ZoneFillers fillers;
-    return FillersOf(photo, zone, fillers) && fillers.pairs > 0;
+    return FillersOf(photo, zone, fillers) ? fillers.pairs > 0 : ZoneLike(zone);
 }
 
 // A part of a zone's lines as the photograph shows it past the part's ends: its frame (the
@@ -1047,8 +1054,9 @@ std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Lev
     const bool smallPrint =
         factor > 1 && !ResolvedZone(photo, zones, factor) && (!zones.empty() || (levels == Levels::kStretched && flat) || ShowsSmallPrint(working));
     working = CopyMarks{};
-    // The zones the working copy resolves stand where the finer copies are searched all the same
-    // (print beside a smaller zone): a finer copy finds them again, measured no better.
+    // The zones a copy resolves stand where the finer copies are searched all the same (print
+    // beside a smaller zone, a zone whose fillers a blur hides): a finer copy finds them again,
+    // measured no better.
     std::vector<PhotoZone> resolved;
     for (const PhotoZone& zone : zones)
         if (ResolvedAt(zone, factor)) resolved.push_back(zone);
@@ -1071,7 +1079,7 @@ std::vector<PhotoZone> ZonesOfPhotograph(const CRawImage& photo, int factor, Lev
             at = 1;
         }
         MoveReached(closer, reached);
-        TakeFinerZones(zones, std::move(closer), resolved);
+        TakeFinerZones(zones, std::move(closer), at, resolved);
         if (ResolvedZone(photo, zones, at)) break;
     }
     AddReached(zones, reached);

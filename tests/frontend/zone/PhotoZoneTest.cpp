@@ -14,6 +14,7 @@
 #include "HostileCost.h"
 #include "MrzPages.h"
 #include "PagePhoto.h"
+#include "PrintedPaper.h"
 #include "foundation/image/RawImage.h"
 #include "frontend/zone/PhotoZone.h"
 #include "tools/render/GlyphRender.h"
@@ -966,6 +967,37 @@ TEST(PhotoZone, ASmallZoneBesideLargerLinesOfWordsIsFound) {
             found = found || (zone.lines == lines && std::abs(zone.characters - characters) <= 1 && std::fabs(zone.pitch - c.pitch) < 1);
         EXPECT_TRUE(found) << c.seed;
     }
+}
+
+// A passport page photographed small (its zone's characters 14 pixels apart) lying on a newspaper
+// printed larger, in a frame of 8 megapixels: columns of running text all round it, their lines
+// some 17 to 22 pixels a character and of about a zone's length, which the copy at a third of the
+// frame's size resolves as zones of three lines (lines of 38 letters and blanks count a mark at
+// nearly every place) where it does not resolve the page's zone.  Lines of words show no two
+// fillers side by side, so the finer copies are searched all the same and find the page's zone.
+TEST(PhotoZone, ASmallZoneOnLargerNewsprintIsFound) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    for (const int characters : {30, 38})
+        for (const int em : {30, 36}) {
+            SCOPED_TRACE(std::to_string(characters) + " characters a line, em " + std::to_string(em));
+            const std::vector<testsupport::TextColumns> blocks = {{0.15, 0.5, 90, 1, 14, characters, em},
+                                                                  {0.85, 0.5, 85, 1, 14, characters, em},
+                                                                  {0.5, 0.12, 5, 1, 6, characters, em},
+                                                                  {0.5, 0.88, 175, 1, 6, characters, em}};
+            const CRawImage sheet = testsupport::PrintedPaper(3264, 2448, blocks, 3);
+            ASSERT_FALSE(sheet.IsEmpty());
+            testsupport::PagePhotoOptions photo;
+            photo.blur = 0.7;
+            photo.noise = 2;
+            photo.jpegQuality = 0;
+            photo.deskPrint = &sheet;
+            const CRawImage frame = zonephotos::PhotographedAtPitch(3, 32, 3264, 2448, 8, 0, 14, photo);
+            ASSERT_FALSE(frame.IsEmpty());
+            bool found = false;
+            for (const frontend::PhotoZone& zone : frontend::FindPhotoZones(frame))
+                found = found || (zone.lines == 2 && std::abs(zone.characters - 44) <= 1 && std::fabs(zone.pitch - 14) < 1);
+            EXPECT_TRUE(found);
+        }
 }
 
 // A card photographed small in a dark room, in a frame of 8 or 12 megapixels: its zone's
