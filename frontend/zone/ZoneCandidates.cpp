@@ -571,17 +571,22 @@ std::vector<PhotoZone> LookedAgain(const CRawImage& photo, const Grey& working, 
     return found;
 }
 
-bool ADatePrinted(const CRawImage& photo, const PhotoZone& zone);
-
-// Whether a zone found is taken for a zone and not for lines of words: where the photograph's own
-// pixels tell its fillers (FillersOf), it shows two side by side (chevrons, IsFillerCell: every
-// zone prints them between its holder's surname and given names and where its fields end short;
-// lines of words print none, though the detector may take a letter's strokes for one here and
-// there); where they do not tell (its lines not told apart there, or too faint), its lines are
-// full (ZoneLike: a mark at nearly every place, where words leave blanks).  A zone whose fillers
-// a blur or glare hides is not taken so: the finer copies are searched, and it stands as found
-// (ZonesOfPhotograph).
-bool ShowsZoneFill(const CRawImage& photo, const PhotoZone& zone);
+// How a zone's fillers show it in the photograph's own pixels (FillersOf, looked at once).
+//   - zone: whether it is taken for a zone and not for lines of words.  Where the pixels tell its
+//     fillers, it shows two side by side (chevrons, IsFillerCell: every zone prints them between
+//     its holder's surname and given names and where its fields end short; lines of words print
+//     none, though the detector may take a letter's strokes for one here and there); where they do
+//     not tell (its lines not told apart there, or too faint), its lines are full (ZoneLike: a
+//     mark at nearly every place, where words leave blanks).  A zone whose fillers a blur or glare
+//     hides is not taken so: the finer copies are searched, and it stands as found
+//     (ZonesOfPhotograph).
+//   - datePrinted: whether a date of it is printed where its layout prints them
+//     (DatesPrintedIn's onePrinted; true where the pixels do not tell).
+struct ZoneFill {
+    bool zone = false;
+    bool datePrinted = true;
+};
+ZoneFill FillOf(const CRawImage& photo, const PhotoZone& zone);
 
 // Whether a zone found whole fits a layout at a pitch of at least kZoneRoad.resolvedPitch working
 // pixels in a copy reduced by factor.
@@ -590,18 +595,20 @@ bool ResolvedAt(const PhotoZone& zone, int factor) {
 }
 
 // Whether a zone of the list fits a layout at a pitch of at least kZoneRoad.resolvedPitch working
-// pixels in a copy reduced by factor (ResolvedAt) and is taken for a zone (ShowsZoneFill): lines
-// of words, a newspaper's beside a smaller page, are none, and a smaller zone among them is looked
+// pixels in a copy reduced by factor (ResolvedAt) and is taken for a zone (FillOf): lines of
+// words, a newspaper's beside a smaller page, are none, and a smaller zone among them is looked
 // for in the finer copies all the same.  Where two or more do and none shows a date printed where
-// its layout prints them (ADatePrinted), they are rows of zone-like print (a specimen sheet's
+// its layout prints them (FillOf), they are rows of zone-like print (a specimen sheet's
 // pairs, their date places filled with fillers), and a smaller zone among them stays unresolved:
 // a finer copy finds it.  One such zone alone is resolved (its dates may be unknown, or glare may
 // show fillers the filler detector takes them for).
 bool ResolvedZone(const CRawImage& photo, const std::vector<PhotoZone>& zones, int factor) {
     size_t resolved = 0;
     for (const PhotoZone& zone : zones) {
-        if (!ResolvedAt(zone, factor) || !ShowsZoneFill(photo, zone)) continue;
-        if (ADatePrinted(photo, zone)) return true;
+        if (!ResolvedAt(zone, factor)) continue;
+        const ZoneFill fill = FillOf(photo, zone);
+        if (!fill.zone) continue;
+        if (fill.datePrinted) return true;
         ++resolved;
     }
     return resolved == 1;
@@ -850,12 +857,9 @@ bool FillersOf(const CRawImage& photo, const PhotoZone& zone, ZoneFillers& out) 
 // lines run their whole length), the line the second run of inked rows across the zone, or, where
 // the zone's fillers point the other way (its top guessed wrong), the one before its last, its
 // places counted from the other end; and whether its dates' check digits and one of its dates
-// hold none there (the other date's unknown parts printed as fillers).  True where the zone is
-// too small in the photograph to tell, or its lines are not told apart.
-DatesSeen DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
-    const int length = LayoutLength(zone);
-    ZoneFillers fillers;
-    if (!FillersOf(photo, zone, fillers)) return DatesSeen{};
+// hold none there (the other date's unknown parts printed as fillers), of a zone whose fillers
+// the photograph showed as `fillers` (FillersOf), over a layout's `length` places a line.
+DatesSeen DatesOf(const ZoneFillers& fillers, int length) {
     const ZoneSamples& samples = fillers.samples;
     const std::vector<Cells>& lines = fillers.lines;
     // Which way round the zone stands as sampled: its fillers point left read upright, right seen
@@ -880,11 +884,17 @@ DatesSeen DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
     return seen;
 }
 
-bool ADatePrinted(const CRawImage& photo, const PhotoZone& zone) { return DatesPrintedIn(photo, zone).onePrinted; }
-
-bool ShowsZoneFill(const CRawImage& photo, const PhotoZone& zone) {
+// The same of a zone of the photograph: true where the zone is too small in the photograph to
+// tell, or its lines are not told apart.
+DatesSeen DatesPrintedIn(const CRawImage& photo, const PhotoZone& zone) {
     ZoneFillers fillers;
-    return FillersOf(photo, zone, fillers) ? fillers.pairs > 0 : ZoneLike(zone);
+    return FillersOf(photo, zone, fillers) ? DatesOf(fillers, LayoutLength(zone)) : DatesSeen{};
+}
+
+ZoneFill FillOf(const CRawImage& photo, const PhotoZone& zone) {
+    ZoneFillers fillers;
+    if (!FillersOf(photo, zone, fillers)) return ZoneFill{ZoneLike(zone), true};
+    return ZoneFill{fillers.pairs > 0, DatesOf(fillers, LayoutLength(zone)).onePrinted};
 }
 
 // A part of a zone's lines as the photograph shows it past the part's ends: its frame (the
