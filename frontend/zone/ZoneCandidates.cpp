@@ -598,10 +598,10 @@ bool ResolvedAt(const PhotoZone& zone, int factor) {
 // pixels in a copy reduced by factor (ResolvedAt) and is taken for a zone (FillOf): lines of
 // words, a newspaper's beside a smaller page, are none, and a smaller zone among them is looked
 // for in the finer copies all the same.  Where two or more do and none shows a date printed where
-// its layout prints them (FillOf), they are rows of zone-like print (a specimen sheet's
-// pairs, their date places filled with fillers), and a smaller zone among them stays unresolved:
-// a finer copy finds it.  One such zone alone is resolved (its dates may be unknown, or glare may
-// show fillers the filler detector takes them for).
+// its layout prints them (FillOf), they are rows of zone-like print (a specimen sheet's pairs,
+// their date places filled with fillers), and a smaller zone among them stays unresolved: a finer
+// copy finds it.  One such zone alone is resolved (its dates may be unknown, or glare may show
+// fillers the filler detector takes them for).
 bool ResolvedZone(const CRawImage& photo, const std::vector<PhotoZone>& zones, int factor) {
     size_t resolved = 0;
     for (const PhotoZone& zone : zones) {

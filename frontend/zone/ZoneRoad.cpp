@@ -486,6 +486,8 @@ bool RectifyZone(ImageSet& loaded, const ZoneCandidate& located, ZoneCut& out, Z
             candidate = again;
             boxed = wide;
             region = std::move(wider);
+        } else if (fit == ZoneFit::kLinesWidenedAtInk) {
+            return false;  // the cut would be the road's own cut again
         }
     }
     out.set.reserve(loaded.size());

@@ -124,8 +124,9 @@ enum class ZoneFit { kLines, kRows, kLinesAsTheyStand, kLinesWidenedAtInk };
 // image onto the pitch (kZoneRoad.cutPitch); lines the locator found wider apart than
 // kZoneRoad.stackFromSpacing laid kZoneRoad.stackedSpacing line heights apart (the cut's bands).
 // False when it lies outside the images or cannot be cut; with ZoneFit::kLinesWidenedAtInk also
-// when the first cut holds no ink at its sides; with ZoneFit::kRows also when the lines
-// measure whole (the road's cut is that cut already) or their rows cannot be measured.
+// when the first cut holds no ink at its sides or the wider one measures no zone; with
+// ZoneFit::kRows also when the lines measure whole (the road's cut is that cut already) or their
+// rows cannot be measured.
 bool RectifyZone(ImageSet& loaded, const ZoneCandidate& candidate, ZoneCut& out, ZoneFit fit = ZoneFit::kLines);
 
 // The cut turned half round (the same map, the zone's top taken for its bottom).
