@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -327,6 +328,39 @@ RoundRises SameBlurNeighbours(const std::vector<Neighbour>& all, size_t line, in
 
 }  // namespace
 
+namespace {
+
+// The 0's of a zone's lines (chars, their texts as read in texts) read with an O among the first
+// five candidates within a fifth of the 0's distance, in a number or optional data, that take the
+// O where it makes two more of the zone's check digits agree and notZero(line, reading) says so
+// (TakeOsOfFailingFields); texts follow the changes.
+std::vector<std::pair<size_t, size_t>> TakeOsOfFailingFields(
+    std::vector<libRURuzuKernal::COutPutResult>& zone, const std::vector<std::vector<_OCR_RESULT*>>& chars,
+    std::vector<std::wstring>& texts, const std::function<bool(size_t, const _OCR_RESULT&)>& notZero) {
+    std::vector<std::pair<size_t, size_t>> changed;
+    for (size_t l = 0; l < chars.size(); ++l)
+        for (size_t p = 0; p < chars[l].size(); ++p) {
+            _OCR_RESULT& r = *chars[l][p];
+            if (r.wCandidate[0] != L'0' || texts[l][p] != L'0' || KindOfPlace(texts, l, p) != PlaceKind::Mixed) continue;
+            int k = 1;
+            while (k < 5 && r.wCandidate[k] != L'O') ++k;
+            if (k == 5 || !Within(r.wDistance[0], r.wDistance[k])) continue;
+            const int before = libRURuzuKernal::mrz::AgreeingChecks(texts);
+            texts[l][p] = L'O';
+            if (before < 0 || libRURuzuKernal::mrz::AgreeingChecks(texts) < before + 2 || !notZero(l, r)) {
+                texts[l][p] = L'0';
+                continue;
+            }
+            std::swap(r.wCandidate[0], r.wCandidate[k]);
+            std::swap(r.wDistance[0], r.wDistance[k]);
+            zone[l].strResult[p] = L'O';
+            changed.emplace_back(l, p);
+        }
+    return changed;
+}
+
+}  // namespace
+
 std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
                                                       std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count) {
     count = std::min(count, zone.size());
@@ -366,7 +400,14 @@ std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
     for (size_t l = 0; l < count; ++l)
         if (fit.Fits(l)) mean += fit.letters[l], ++fitted;
     const double scatter = fitted && mean > 0 ? fit.scatter * static_cast<double>(fitted) / mean : HUGE_VAL;
-    return SettleMixedFieldTies(zone, count, L'O', L'0', [&](size_t line, const _OCR_RESULT& r) {
+    // First the 0's of fields that fail as read, which two check digits settle, then the O's.
+    const auto zeros = TakeOsOfFailingFields(zone, chars, texts, [&](size_t line, const _OCR_RESULT& r) {
+        const double rise = riseOf(line, r);
+        return !std::isnan(rise) &&
+               NeighboursTellAZero(SameBlurNeighbours(neighbours, line, StrokeContrast(image, r.rcChar)), rise) ==
+                   NearTell::Not;
+    });
+    std::vector<std::pair<size_t, size_t>> changed = SettleMixedFieldTies(zone, count, L'O', L'0', [&](size_t line, const _OCR_RESULT& r) {
         const double rise = riseOf(line, r);
         if (std::isnan(rise)) return false;
         const RoundRises near = SameBlurNeighbours(neighbours, line, StrokeContrast(image, r.rcChar));
@@ -378,6 +419,8 @@ std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
         return taller >= kDigitsTallerFrom && taller <= kDigitsTallerTo && RisesAsAZero(rise, scatter) &&
                RoundRisesTellAZero(zoneRises, rise, scatter, nearLetters);
     });
+    changed.insert(changed.begin(), zeros.begin(), zeros.end());
+    return changed;
 }
 
 }  // namespace frontend

@@ -134,9 +134,17 @@ NearTell NeighboursTellAZero(const RoundRises& near, double rise);
 // zone's start and 0.4 at its end, came back with its two O's as 0's, every check digit agreeing).
 bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter,
                          double sameBlurLetters = std::nan(""));
-// A 0 read with an O offered stays: an O stands 2 to 9 % over the letters' level as rendered (the
-// face's round letters stand taller than its flat ones, and a blur lifts a round top more), as high
-// as a 0 of a card that prints its digits little taller, so its height does not tell it.
+// A 0 read with an O offered stays where its height alone would say so: an O stands 2 to 9 % over
+// the letters' level as rendered (the face's round letters stand taller than its flat ones, and a
+// blur lifts a round top more), as high as a 0 of a card that prints its digits little taller, and
+// a 0 may measure as low as the letters (a card's optional-data 0 on a check-set capture stood
+// 0.8 % under its letters' level, its round letters 0.5 % under).  It takes the O where two check
+// digits say so as well: in a field that fails as read, taking the O makes two more of the zone's
+// check digits agree (its field's own and the composite over it: two chances in a hundred by
+// chance, where one check digit alone agrees one time in ten, and a composite alone takes up a
+// misreading elsewhere in its reach), and its neighbours under the same blur tell it no 0
+// (NeighboursTellAZero: it stands under the midpoint of their round letters and 0's).  A void
+// specimen's number printed failing keeps its 0's, which stand as the 0's they are.
 
 // The O's of a zone's lines (the first `count` of zone, as read; their characters boxed in image,
 // the cut read, 8 bits) read with a 0 within a fifth of the O's distance, in a place where the
@@ -146,7 +154,10 @@ bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter,
 // (RoundRisesTellAZero, RisesAsAZero) where its digits stand taller than its letters as the face's
 // do (kDigitsTallerFrom to kDigitsTallerTo).  A field that agrees as read
 // keeps every character as read, unless its O's in question all measure as 0's and its check
-// digits agree with them changed too (SettleMixedFieldTies).  A change swaps the two candidates
+// digits agree with them changed too (SettleMixedFieldTies).  Before those, its 0's read with an
+// O among the first five candidates within a fifth of the 0's distance, in such a place, take the
+// O where two more check digits then agree and the neighbours tell the glyph no 0 (above), one 0
+// at a time in reading order.  A change swaps the two candidates
 // and their distances and takes the character into the line's text; the (line, position) pairs
 // changed are returned.  Nothing changes in lines whose characters and text do not match one for
 // one.

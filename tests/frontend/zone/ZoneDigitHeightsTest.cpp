@@ -180,8 +180,8 @@ TEST(ZoneDigitHeights, AVisasOptionalDataReadWithAnOComesBack) {
 }
 
 // A passport number printed with an O among its digits and a failing check digit, read with the O
-// as a 0 (a near tie): the 0 stays as read (an O's height does not tell it), and no 0 printed
-// beside it becomes an O.
+// as a 0 (a near tie): the 0 stays as read (the composite is the one check digit the O makes
+// agree, and an O's height alone does not tell it), and no 0 printed beside it becomes an O.
 TEST(ZoneDigitHeights, AZeroReadForAnOStays) {
     if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
     const std::string number = "L80O902C3", birth = "740812", expiry = "120415", personal = "ZE184226B<<<<<";
@@ -196,6 +196,42 @@ TEST(ZoneDigitHeights, AZeroReadForAnOStays) {
         EXPECT_TRUE(frontend::SettleOandZero(zone.image, zone.lines, 2).empty()) << Describe(look);
         EXPECT_EQ(Texts(zone.lines), read) << Describe(look);
     }
+}
+
+// A passport whose number prints an O among its digits, read with the O as a 0 (a near tie): taking
+// the O makes two check digits agree that fail as read (the number's own and the composite), and
+// the glyph stands as low as the round letters of its names, under the 0's of its dates: the O
+// comes back.  The same glyph printed a 0 under the same check digits (an issuer's misprint, or a
+// page made to agree with the O) stands as high as the dates' 0's and stays; and a visa's number,
+// which no composite covers, has one check digit to say it and stays.
+TEST(ZoneDigitHeights, AnOReadAsAZeroComesBackWhereTwoCheckDigitsAndItsHeightSaySo) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const std::string withO = "L80O902C3", withZero = "L800902C3", birth = "800101", expiry = "300110";
+    const auto passport = [&](const std::string& number) {
+        std::string line2 = number + Digit(withO) + "UTO" + birth + Digit(birth) + "F" + expiry + Digit(expiry) +
+                            "<<<<<<<<<<<<<<0";
+        line2 += Digit(withO + line2.substr(9, 1) + line2.substr(13, 7) + line2.substr(21, 22));
+        return std::vector<std::string>{"P<UTOCOGGINS<<GRACE<SOPHIA<<<<<<<<<<<<<<<<<<", line2};
+    };
+    const std::vector<std::string> visa = {"VCUTOCOGGINS<<GRACE<SOPHIA<<<<<<<<<<",
+                                           withO + Digit(withO) + "UTO" + birth + Digit(birth) + "F" + expiry +
+                                               Digit(expiry) + "<<<<<<<<"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> printed;
+        bool comesBack;
+    };
+    const Case cases[] = {{"an O", passport(withO), true},
+                          {"a 0 under an O's check digits", passport(withZero), false},
+                          {"a visa's O", visa, false}};
+    for (const Case& c : cases)
+        for (const Look& look : kLooks) {
+            const std::vector<std::string> read = {c.printed[0], ReadAs(c.printed[1], {3}, '0')};
+            ReadZone zone = Read(c.printed, read, look);
+            ASSERT_FALSE(zone.image.IsEmpty());
+            frontend::SettleOandZero(zone.image, zone.lines, 2);
+            EXPECT_EQ(Texts(zone.lines), c.comesBack ? c.printed : read) << c.what << ", " << Describe(look);
+        }
 }
 
 // A field whose check digit agrees as read keeps every character as read: a passport number
