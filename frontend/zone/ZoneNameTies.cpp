@@ -13,6 +13,7 @@
 #include "frontend/zone/ZoneParameters.h"
 #include "frontend/zone/ZoneRoad.h"
 #include "kernel/dictionaries/MRZCheckDigit.h"
+#include "kernel/flow/FixedPitch.h"
 #include "kernel/flow/Recog.h"
 
 namespace frontend {
@@ -91,6 +92,21 @@ std::vector<std::wstring> ZoneTexts(const std::vector<libRURuzuKernal::COutPutRe
 // How many of the check digits of the zone lines agree; -1 for lines of no layout.
 int AgreeingOf(const std::vector<libRURuzuKernal::COutPutResult>& lines, size_t count) {
     return libRURuzuKernal::mrz::AgreeingChecks(ZoneTexts(lines, count));
+}
+
+// What a look at a glyph may take: a letter, a filler, or any character the layout prints at its
+// place (PrintedThere).
+enum class Takes { kLetter, kFiller, kPrinted };
+
+// Whether the layout prints c at position p of line l of the zone's texts: a number or optional
+// data letters, digits and fillers; a place a check digit covers otherwise (a date, a check
+// digit) digits and fillers (a date's unknown parts); any other place (a code, the names, the
+// sex) letters and fillers.
+bool PrintedThere(const std::vector<std::wstring>& texts, size_t l, size_t p, wchar_t c) {
+    const bool digit = c >= L'0' && c <= L'9';
+    if (!digit && !IsZoneLetter(c) && c != L'<') return false;
+    if (libRURuzuKernal::mrz::PrintsLettersAndDigits(texts, l, p)) return true;
+    return libRURuzuKernal::mrz::CheckDigitsCover(texts, l, p) ? !IsZoneLetter(c) : !digit;
 }
 
 // Whether a check digit covers position p of line l of the zone's lines.
@@ -258,28 +274,41 @@ std::vector<std::pair<size_t, size_t>> SettleUnsureLetters(std::vector<libRURuzu
                 at += n;
                 continue;
             }
+            std::optional<std::vector<tagRECT>> tallKept;
             for (size_t j = 0; j < n; ++j) {
                 _OCR_RESULT& r = item.vecResult[j];
                 const size_t p = at + j;
-                if (!IsZoneLetter(r.wCandidate[0]) || line.strResult[p] != static_cast<wchar_t>(r.wCandidate[0]) ||
+                if (line.strResult[p] != static_cast<wchar_t>(r.wCandidate[0]) ||
                     r.wDistance[0] <= kZoneRoad.unsureGlyph)
                     continue;
+                const tagRECT box = item.locateInfo.vecRect[j];
+                // The item's boxes kept to its glyph rows, measured at its first character read
+                // unsurely.
+                if (!tallKept)
+                    tallKept = libRURuzuKernal::fixedpitch::TallBoxesKeptToLine(item.imgWork3, item.locateInfo.vecRect);
+                const tagRECT rows = (*tallKept)[j];
+                const bool tall = rows.right > rows.left;
+                const bool letter = IsZoneLetter(r.wCandidate[0]);
+                if (!letter && !tall) continue;
                 const int kernel = GreyKernel(item, j);
                 if (kernel < 0) continue;
-                const tagRECT box = item.locateInfo.vecRect[j];
                 // The glyph read again in `strokes`, taken where it reads a letter (or, with
                 // `filler`, a filler) other than the first reading, a fifth nearer, and the zone's
                 // check digits agree as often; one a check digit covers only where more of them
                 // then agree (a field that agrees as read keeps its characters, and one that fails
                 // changes only where it then agrees).
-                const auto takes = [&](const tagRECT& strokes, bool filler) {
+                const auto takes = [&](const tagRECT& strokes, Takes what) {
                     // Read in the item itself, its box brought in for the look alone.
                     item.locateInfo.vecRect[j] = strokes;
                     int index = static_cast<int>(j), k = kernel;
                     _OCR_RESULT look{};
                     const int read = recog.RecogChar(item, index, k, look);
                     item.locateInfo.vecRect[j] = box;
-                    if (read != 0 || !(filler ? look.wCandidate[0] == '<' : IsZoneLetter(look.wCandidate[0])) ||
+                    const wchar_t c = static_cast<wchar_t>(look.wCandidate[0]);
+                    const bool kind = what == Takes::kFiller   ? c == L'<'
+                                      : what == Takes::kLetter ? IsZoneLetter(c)
+                                                               : PrintedThere(ZoneTexts(lines, count), l, p, c);
+                    if (read != 0 || !kind ||
                         look.wCandidate[0] == r.wCandidate[0] ||
                         5 * static_cast<int>(look.wDistance[0]) > 4 * static_cast<int>(r.wDistance[0]))
                         return false;
@@ -300,8 +329,9 @@ std::vector<std::pair<size_t, size_t>> SettleUnsureLetters(std::vector<libRURuzu
                 const tagRECT along = StrokeBox(item.imgWork2, box, pitch);
                 const tagRECT across = StrokeRows(item.imgWork2, box, pitch);
                 const bool settled =
-                    ((along.left - box.left) + (box.right - along.right) >= 2 && takes(along, false)) ||
-                    ((across.top - box.top) + (box.bottom - across.bottom) >= 2 && takes(across, true));
+                    (tall && takes(rows, Takes::kPrinted)) ||
+                    (letter && (along.left - box.left) + (box.right - along.right) >= 2 && takes(along, Takes::kLetter)) ||
+                    (letter && (across.top - box.top) + (box.bottom - across.bottom) >= 2 && takes(across, Takes::kFiller));
                 if (!settled) continue;
                 changed.emplace_back(l, p);
             }

@@ -9,7 +9,8 @@
 // strokes (a P's lower right as an R's leg).  Characters read surely, and every character outside
 // the names, stay as they were read.
 // A letter of any zone line read unsurely in a box that took in more than its strokes (a shade's
-// edge at a line's start, or over a filler) is read once more boxed to them (SettleUnsureLetters).
+// edge at a line's start, or over a filler), and any character read unsurely in a box taller than
+// the line's glyphs (print touching it), is read once more boxed to them (SettleUnsureLetters).
 #pragma once
 
 #include <cstddef>
@@ -69,9 +70,14 @@ tagRECT StrokeBox(const CRawImage& grey, const tagRECT& box, int64_t pitch);
 tagRECT StrokeRows(const CRawImage& grey, const tagRECT& box, int64_t pitch);
 
 // The letters of a zone's lines (the first `count` of lines, as read: each unit's item holding its
-// line's grey, its characters' boxes and its kernels) read unsurely (kZoneRoad.unsureGlyph) in a box that
-// takes in more than their strokes, read again by the kernel that read them, boxed to their
-// strokes:
+// line's grey and one-bit images, its characters' boxes and its kernels) read unsurely
+// (kZoneRoad.unsureGlyph) in a box that takes in more than their strokes, read again by the kernel
+// that read them, boxed to their strokes:
+//   - first, for any character so read, a box whose ink stands more than a quarter taller than the
+//     line's glyphs in the one-bit image (print over or under the line touching the glyph, joined
+//     to it) is read again kept to the line's glyph rows (fixedpitch::TallBoxesKeptToLine), and
+//     takes any character the layout prints at its place (a letter in the names or a code, a digit
+//     in a date or a check digit, any in a number or optional data; a filler anywhere);
 //   - a box that StrokeBox brings in by two pixels or more (a shade's edge or the page's at a
 //     line's end, which the recogniser reads as part of the glyph) is read again so, and takes a
 //     letter, no digit;

@@ -305,56 +305,105 @@ bool FitParabola(const std::vector<double>& xs, const std::vector<double>& ys, d
 
 }  // namespace
 
-bool KeepToLineRows(const CRawImage& binary, std::vector<tagRECT>& boxes) {
+namespace {
+
+// A line's course through the boxes whose ink is one run of rows (at least five, half of the
+// boxes): their centres' straight line by least squares, fitted again without the fifth that lies
+// furthest from the first fit (a box of a lower-case speck or of a tall bracket); their median
+// height and the margins the boxes keep above and below their ink.
+struct LineCourse {
+    std::vector<std::vector<std::pair<int64_t, int64_t>>> runs;  // each box's runs (InkRuns)
+    std::vector<double> heights;                                 // the one-run boxes' ink heights
+    double slope = 0, at0 = 0, height = 0, marginAbove = 0, marginBelow = 0;
+    double CentreAt(const tagRECT& b) const { return at0 + slope * Centre(b); }
+};
+
+bool FitLineCourse(const CRawImage& binary, const std::vector<tagRECT>& boxes, LineCourse& course) {
     if (binary.IsEmpty() || binary.m_nBitCount != 1 || boxes.size() < 5) return false;
-    std::vector<std::vector<std::pair<int64_t, int64_t>>> runs;
-    std::vector<double> xs, ys, heights, above, below;
+    std::vector<double> xs, ys, above, below;
     for (const tagRECT& b : boxes) {
-        runs.push_back(InkRuns(binary, b));
-        if (runs.back().size() != 1) continue;
-        const auto& r = runs.back().front();
+        course.runs.push_back(InkRuns(binary, b));
+        if (course.runs.back().size() != 1) continue;
+        const auto& r = course.runs.back().front();
         xs.push_back(Centre(b));
         ys.push_back((static_cast<double>(r.first) + static_cast<double>(r.second)) / 2);
-        heights.push_back(static_cast<double>(r.second - r.first));
+        course.heights.push_back(static_cast<double>(r.second - r.first));
         above.push_back(static_cast<double>(r.first - b.top));
         below.push_back(static_cast<double>(b.bottom - r.second));
     }
     if (xs.size() < 5 || 2 * xs.size() < boxes.size()) return false;
-    const double height = Median(heights);
-    if (height <= 0) return false;
-    // The centres' straight line by least squares, fitted again without the fifth that lies
-    // furthest from the first fit (a box of a lower-case speck or of a tall bracket).
+    course.height = Median(course.heights);
+    if (course.height <= 0) return false;
     std::vector<size_t> use(xs.size());
     for (size_t i = 0; i < use.size(); ++i) use[i] = i;
-    double slope = 0, at0 = 0;
+    double& slope = course.slope;
+    double& at0 = course.at0;
     FitStraightLine(xs, ys, use, slope, at0);
     std::sort(use.begin(), use.end(), [&](size_t a, size_t b) {
         return std::fabs(ys[a] - (at0 + slope * xs[a])) < std::fabs(ys[b] - (at0 + slope * xs[b]));
     });
     use.resize(use.size() - use.size() / 5);
     FitStraightLine(xs, ys, use, slope, at0);
-    const double marginAbove = Median(above), marginBelow = Median(below);
+    course.marginAbove = Median(above);
+    course.marginBelow = Median(below);
+    return true;
+}
+
+// Rows first .. end - 1 of ink with the margins the line's boxes keep around theirs, within box.
+tagRECT WithLineMargins(tagRECT box, int64_t first, int64_t end, const LineCourse& course) {
+    box.top = std::max<int64_t>(box.top, first - static_cast<int64_t>(std::lround(course.marginAbove)));
+    box.bottom = std::min<int64_t>(box.bottom, end + static_cast<int64_t>(std::lround(course.marginBelow)));
+    return box;
+}
+
+double GlyphsHeight(std::vector<double> heights);
+
+}  // namespace
+
+bool KeepToLineRows(const CRawImage& binary, std::vector<tagRECT>& boxes) {
+    LineCourse course;
+    if (!FitLineCourse(binary, boxes, course)) return false;
     bool changed = false;
     for (size_t k = 0; k < boxes.size(); ++k) {
-        if (runs[k].size() < 2) continue;
-        const double centre = at0 + slope * Centre(boxes[k]);
-        const double from = centre - 0.75 * height, to = centre + 0.75 * height;
+        if (course.runs[k].size() < 2) continue;
+        const double centre = course.CentreAt(boxes[k]);
+        const double from = centre - 0.75 * course.height, to = centre + 0.75 * course.height;
         int64_t first = -1, end = -1;
-        for (const auto& r : runs[k]) {
+        for (const auto& r : course.runs[k]) {
             if (static_cast<double>(r.second) <= from || static_cast<double>(r.first) >= to) continue;
             if (first < 0) first = r.first;
             end = r.second;
         }
         if (first < 0) continue;
-        tagRECT& b = boxes[k];
-        const int64_t top = std::max<int64_t>(b.top, first - static_cast<int64_t>(std::lround(marginAbove)));
-        const int64_t bottom = std::min<int64_t>(b.bottom, end + static_cast<int64_t>(std::lround(marginBelow)));
-        if (top == b.top && bottom == b.bottom) continue;
-        b.top = top;
-        b.bottom = bottom;
+        const tagRECT kept = WithLineMargins(boxes[k], first, end, course);
+        if (kept.top == boxes[k].top && kept.bottom == boxes[k].bottom) continue;
+        boxes[k] = kept;
         changed = true;
     }
     return changed;
+}
+
+std::vector<tagRECT> TallBoxesKeptToLine(const CRawImage& binary, const std::vector<tagRECT>& boxes) {
+    std::vector<tagRECT> kept(boxes.size(), tagRECT{0, 0, 0, 0});
+    LineCourse course;
+    if (!FitLineCourse(binary, boxes, course)) return kept;
+    const double glyphs = GlyphsHeight(course.heights);
+    for (size_t j = 0; j < boxes.size(); ++j) {
+        if (course.runs[j].size() != 1) continue;
+        const auto& r = course.runs[j].front();
+        if (static_cast<double>(r.second - r.first) <= 1.25 * glyphs) continue;
+        const double centre = course.CentreAt(boxes[j]);
+        tagRECT rows = boxes[j];
+        rows.top = std::max<int64_t>(r.first, std::lround(centre - glyphs / 2));
+        rows.bottom = std::min<int64_t>(r.second, std::lround(centre + glyphs / 2));
+        if (rows.top >= rows.bottom) continue;
+        const tagRECT ink = InkOf(binary, rows);
+        if (W(ink) <= 0) continue;
+        kept[j] = WithLineMargins(boxes[j], ink.top, ink.bottom, course);
+        kept[j].left = ink.left;
+        kept[j].right = ink.right;
+    }
+    return kept;
 }
 
 namespace {

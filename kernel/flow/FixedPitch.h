@@ -54,6 +54,15 @@ bool FitBoxesToPitch(const CRawImage& binary, int count, std::vector<tagRECT>& b
 // their ink.  Answers whether a box changed.
 bool KeepToLineRows(const CRawImage& binary, std::vector<tagRECT>& boxes);
 
+// The boxes of a line (as KeepToLineRows takes them) kept to the line's glyph rows where their ink
+// is one run of rows more than a quarter taller than the line's glyphs (the height one box in
+// eight of the one-run boxes reaches): print over or under the line that touches a glyph (a card's
+// lettering over a zone's first character) is boxed with it.  Such a box is kept to its ink within
+// the glyphs' height about the line's course (KeepToLineRows' fit), its columns and rows, with the
+// margins the line's boxes keep above and below theirs; every other box, and every box of a line
+// whose course is not measured, comes back empty (no width).  One entry a box.
+std::vector<tagRECT> TallBoxesKeptToLine(const CRawImage& binary, const std::vector<tagRECT>& boxes);
+
 // Boxes of a line (left to right, in pixels of the 1-bit line image `binary`) without the specks a
 // shade's edge or the paper leaves beside its glyphs.  A box's ink falls into 8-connected pieces
 // (every character of a zone is one piece, or a few large ones where a thin stroke broke); a

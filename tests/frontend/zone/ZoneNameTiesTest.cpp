@@ -316,3 +316,99 @@ TEST_F(ZoneNameTiesReadings, AFillerReadAsALetterInABoxTakingInAShadeUnderItIsRe
     EXPECT_LE(5 * item.vecResult[kPlace].wDistance[0], 4 * shaded.wDistance[0]);
     EXPECT_EQ(item.locateInfo.vecRect[kPlace].bottom, last + 1) << "the box read stays as the reading found it";
 }
+
+namespace {
+
+// An item's grey and one-bit images given `rows` more rows of paper above and below (the paper's
+// grey taken from the grey's first row), its boxes moved with them: room for print over and under
+// the line.
+void GiveRoom(libRURuzuKernal::CRecogInfo& item, int rows) {
+    CRawImage& grey = item.imgWork2;
+    CRawImage& binary = item.imgWork3;
+    CRawImage tallGrey, tallBinary;
+    ASSERT_EQ(tallGrey.Init(grey.m_nWidth, grey.m_nHeight + 2 * rows, 8, 300), 1);
+    ASSERT_EQ(tallBinary.Init(binary.m_nWidth, binary.m_nHeight + 2 * rows, 1, 300), 1);
+    tallGrey.m_nLightType = grey.m_nLightType;
+    tallBinary.m_nLightType = binary.m_nLightType;
+    for (int y = 0; y < tallGrey.m_nHeight; ++y) {
+        const int from = std::clamp(y - rows, 0, grey.m_nHeight - 1);
+        for (int x = 0; x < grey.m_nWidth; ++x)
+            tallGrey.m_ppRows[y][x] = y - rows == from ? grey.m_ppRows[from][x] : grey.m_ppRows[0][x];
+    }
+    for (int y = 0; y < binary.m_nHeight; ++y)
+        for (int x = 0; x < (binary.m_nWidth + 7) / 8; ++x) tallBinary.m_ppRows[y + rows][x] = binary.m_ppRows[y][x];
+    grey = std::move(tallGrey);
+    binary = std::move(tallBinary);
+    for (tagRECT& box : item.locateInfo.vecRect) {
+        box.top += rows;
+        box.bottom += rows;
+    }
+}
+
+}  // namespace
+
+// The same passport zone, glyphs as a card's cut gives them with other print touching them: a
+// stroke of lettering over a glyph's top (or under its foot), joined to it in the one-bit image and
+// taken into its box.  Read in that box the glyph is read unsurely as another character; read
+// again kept to the line's glyph rows it comes back, a letter of the names, a digit of a date and
+// of the number alike.  The box read stays as the reading found it.
+TEST_F(ZoneNameTiesReadings, AGlyphReadUnsurelyInABoxTakingInPrintTouchingItIsReadAgainInTheLinesRows) {
+    const std::vector<std::string> lines = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+                                            "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
+    struct Case {
+        size_t line, place;
+        bool over;  // the print over the glyph's top, else under its foot
+    };
+    const Case cases[] = {{0, 6, true}, {0, 20, false}, {1, 14, true}, {1, 3, false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ReadCleanPassportPage(lines, 3));
+        std::vector<libRURuzuKernal::COutPutResult> read = MainProcess.m_workTemplate.vecOutPutResult;
+        ASSERT_GE(read.size(), 2u);
+        ASSERT_EQ(std::wstring(read[c.line].strResult.c_str()), testsupport::ZoneText({lines[c.line]}));
+        libRURuzuKernal::CRecogInfo& item = read[c.line].vecFieldUnit.front().recogInfo;
+        ASSERT_GT(item.vecResult.size(), c.place);
+        ASSERT_EQ(item.locateInfo.vecRect.size(), item.vecResult.size());
+        ASSERT_EQ(item.imgWork3.m_nBitCount, 1);
+        ASSERT_EQ(item.imgWork3.m_nWidth, item.imgWork2.m_nWidth);
+        GiveRoom(item, 20);
+        tagRECT& box = item.locateInfo.vecRect[c.place];
+        // The glyph's ink rows in the one-bit image (its box keeps a margin under them).
+        tagRECT glyph = box;
+        auto inkRow = [&](int64_t y) {
+            for (int64_t x = box.left; x < box.right; ++x)
+                if (item.imgWork3.m_ppRows[y][x >> 3] & (0x80 >> (x & 7))) return true;
+            return false;
+        };
+        while (glyph.top + 1 < glyph.bottom && !inkRow(glyph.top)) ++glyph.top;
+        while (glyph.bottom - 1 > glyph.top && !inkRow(glyph.bottom - 1)) --glyph.bottom;
+        // A bar of ink half the glyph's height tall, a little wider than the glyph, meeting it.
+        const int64_t height = glyph.bottom - glyph.top, half = height / 2;
+        const int64_t top = c.over ? std::max<int64_t>(0, glyph.top - half) : glyph.bottom - 1;
+        const int64_t bottom = c.over ? glyph.top + 1 : std::min<int64_t>(item.imgWork2.m_nHeight, glyph.bottom + half);
+        ASSERT_GT(bottom - top, height / 3) << "the line's image leaves room for the print";
+        for (int64_t y = top; y < bottom; ++y)
+            for (int64_t x = std::max<int64_t>(0, glyph.left - 2); x < std::min<int64_t>(item.imgWork2.m_nWidth, glyph.right + 2); ++x) {
+                item.imgWork2.m_ppRows[y][x] = 40;
+                item.imgWork3.m_ppRows[y][x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+            }
+        box.top = std::min(box.top, top);
+        box.bottom = std::max(box.bottom, bottom);
+        int index = static_cast<int>(c.place);
+        int kernel = item.vecKernalIndex.size() > c.place ? item.vecKernalIndex[c.place].nKernal : 0;
+        _OCR_RESULT touched{};
+        libRURuzuKernal::CRecog recog;
+        ASSERT_EQ(recog.RecogChar(item, index, kernel, touched), 0);
+        const char printed = lines[c.line][c.place];
+        ASSERT_NE(touched.wCandidate[0], printed) << "the print leaves " << printed << " read as it is";
+        ASSERT_GT(touched.wDistance[0], frontend::kZoneRoad.unsureGlyph);
+        touched.rcChar = item.vecResult[c.place].rcChar;
+        item.vecResult[c.place] = touched;
+        read[c.line].strResult[c.place] = static_cast<wchar_t>(touched.wCandidate[0]);
+
+        const std::vector<std::pair<size_t, size_t>> changed = frontend::SettleUnsureLetters(read, 2);
+        EXPECT_EQ(changed, (std::vector<std::pair<size_t, size_t>>{{c.line, c.place}})) << printed;
+        EXPECT_EQ(std::wstring(read[c.line].strResult.c_str()), testsupport::ZoneText({lines[c.line]}));
+        EXPECT_EQ(item.vecResult[c.place].wCandidate[0], printed);
+        EXPECT_EQ(item.locateInfo.vecRect[c.place].top, box.top) << "the box read stays as the reading found it";
+    }
+}
