@@ -254,12 +254,86 @@ tagRECT StrokeRows(const CRawImage& grey, const tagRECT& box, int64_t pitch) {
     return out;
 }
 
+namespace {
+
+// Glyph j of `item`, character p of zone line l (lines, the first `count` of the zone), read again
+// in `box` by `kernel` (through `recog`): taken where it reads a character `what` admits other than the first
+// reading, a fifth nearer, and the zone's check digits agree as often; one a check digit covers
+// only where more of them then agree (a field that agrees as read keeps its characters, and one
+// that fails changes only where it then agrees).  `agreeing` is the zone's count of agreeing check
+// digits, and follows a change.
+bool TakesLook(libRURuzuKernal::CRecog& recog, std::vector<libRURuzuKernal::COutPutResult>& lines, size_t count, size_t l,
+               size_t p, CRecogInfo& item, size_t j, int kernel, const tagRECT& box, Takes what, int& agreeing) {
+    _OCR_RESULT& r = item.vecResult[j];
+    // Read in the item itself, its box brought in for the look alone.
+    const tagRECT read = item.locateInfo.vecRect[j];
+    item.locateInfo.vecRect[j] = box;
+    int index = static_cast<int>(j), k = kernel;
+    _OCR_RESULT look{};
+    const int answer = recog.RecogChar(item, index, k, look);
+    item.locateInfo.vecRect[j] = read;
+    const wchar_t c = static_cast<wchar_t>(look.wCandidate[0]);
+    const bool kind = what == Takes::kFiller   ? c == L'<'
+                      : what == Takes::kLetter ? IsZoneLetter(c)
+                                               : PrintedThere(ZoneTexts(lines, count), l, p, c);
+    if (answer != 0 || !kind || look.wCandidate[0] == r.wCandidate[0] ||
+        5 * static_cast<int>(look.wDistance[0]) > 4 * static_cast<int>(r.wDistance[0]))
+        return false;
+    CStdStr<wchar_t>& text = lines[l].strResult;
+    const wchar_t before = text[p];
+    text[p] = c;
+    const int now = AgreeingOf(lines, count);
+    if (now < agreeing || (now == agreeing && CoveredByChecks(lines, count, l, p))) {
+        text[p] = before;
+        return false;
+    }
+    agreeing = now;
+    look.rcChar = r.rcChar;
+    r = look;
+    return true;
+}
+
+// The characters of one unit's item of zone line l, standing from `at` on in the line's text, read
+// unsurely, settled by their looks (SettleUnsureLetters); the places changed are added to changed.
+void SettleItemUnsure(std::vector<libRURuzuKernal::COutPutResult>& lines, size_t count, size_t l, size_t at,
+                      CRecogInfo& item, int64_t pitch, int& agreeing, std::vector<std::pair<size_t, size_t>>& changed) {
+    const CStdStr<wchar_t>& text = lines[l].strResult;
+    libRURuzuKernal::CRecog recog;
+    // The item's boxes kept to its glyph rows, measured at its first character read unsurely.
+    std::optional<std::vector<tagRECT>> tallKept;
+    for (size_t j = 0; j < item.vecResult.size(); ++j) {
+        const _OCR_RESULT& r = item.vecResult[j];
+        const size_t p = at + j;
+        if (text[p] != static_cast<wchar_t>(r.wCandidate[0]) || r.wDistance[0] <= kZoneRoad.unsureGlyph) continue;
+        const tagRECT box = item.locateInfo.vecRect[j];
+        if (!tallKept) tallKept = libRURuzuKernal::fixedpitch::TallBoxesKeptToLine(item.imgWork3, item.locateInfo.vecRect);
+        const tagRECT rows = (*tallKept)[j];
+        const bool tall = rows.right > rows.left, letter = IsZoneLetter(r.wCandidate[0]);
+        if (!letter && !tall) continue;
+        const int kernel = GreyKernel(item, j);
+        if (kernel < 0) continue;
+        const auto takes = [&](const tagRECT& look, Takes what) {
+            return TakesLook(recog, lines, count, l, p, item, j, kernel, look, what, agreeing);
+        };
+        // Kept to the line's rows, the look may read what the place prints; brought in along the
+        // line, a letter; brought in at its top and foot, only a filler.
+        const tagRECT along = StrokeBox(item.imgWork2, box, pitch);
+        const tagRECT across = StrokeRows(item.imgWork2, box, pitch);
+        const bool settled =
+            (tall && takes(rows, Takes::kPrinted)) ||
+            (letter && (along.left - box.left) + (box.right - along.right) >= 2 && takes(along, Takes::kLetter)) ||
+            (letter && (across.top - box.top) + (box.bottom - across.bottom) >= 2 && takes(across, Takes::kFiller));
+        if (settled) changed.emplace_back(l, p);
+    }
+}
+
+}  // namespace
+
 std::vector<std::pair<size_t, size_t>> SettleUnsureLetters(std::vector<libRURuzuKernal::COutPutResult>& lines,
                                                            size_t count) {
     std::vector<std::pair<size_t, size_t>> changed;
     int agreeing = AgreeingOf(lines, count);
     if (agreeing < 0) return changed;
-    libRURuzuKernal::CRecog recog;
     for (size_t l = 0; l < count && l < lines.size(); ++l) {
         libRURuzuKernal::COutPutResult& line = lines[l];
         size_t characters = 0;
@@ -270,71 +344,8 @@ std::vector<std::pair<size_t, size_t>> SettleUnsureLetters(std::vector<libRURuzu
         for (libRURuzuKernal::CRecogUnit& unit : line.vecFieldUnit) {
             CRecogInfo& item = unit.recogInfo;
             const size_t n = item.vecResult.size();
-            if (item.locateInfo.vecRect.size() != n || item.imgWork2.IsEmpty()) {
-                at += n;
-                continue;
-            }
-            std::optional<std::vector<tagRECT>> tallKept;
-            for (size_t j = 0; j < n; ++j) {
-                _OCR_RESULT& r = item.vecResult[j];
-                const size_t p = at + j;
-                if (line.strResult[p] != static_cast<wchar_t>(r.wCandidate[0]) ||
-                    r.wDistance[0] <= kZoneRoad.unsureGlyph)
-                    continue;
-                const tagRECT box = item.locateInfo.vecRect[j];
-                // The item's boxes kept to its glyph rows, measured at its first character read
-                // unsurely.
-                if (!tallKept)
-                    tallKept = libRURuzuKernal::fixedpitch::TallBoxesKeptToLine(item.imgWork3, item.locateInfo.vecRect);
-                const tagRECT rows = (*tallKept)[j];
-                const bool tall = rows.right > rows.left;
-                const bool letter = IsZoneLetter(r.wCandidate[0]);
-                if (!letter && !tall) continue;
-                const int kernel = GreyKernel(item, j);
-                if (kernel < 0) continue;
-                // The glyph read again in `strokes`, taken where it reads a letter (or, with
-                // `filler`, a filler) other than the first reading, a fifth nearer, and the zone's
-                // check digits agree as often; one a check digit covers only where more of them
-                // then agree (a field that agrees as read keeps its characters, and one that fails
-                // changes only where it then agrees).
-                const auto takes = [&](const tagRECT& strokes, Takes what) {
-                    // Read in the item itself, its box brought in for the look alone.
-                    item.locateInfo.vecRect[j] = strokes;
-                    int index = static_cast<int>(j), k = kernel;
-                    _OCR_RESULT look{};
-                    const int read = recog.RecogChar(item, index, k, look);
-                    item.locateInfo.vecRect[j] = box;
-                    const wchar_t c = static_cast<wchar_t>(look.wCandidate[0]);
-                    const bool kind = what == Takes::kFiller   ? c == L'<'
-                                      : what == Takes::kLetter ? IsZoneLetter(c)
-                                                               : PrintedThere(ZoneTexts(lines, count), l, p, c);
-                    if (read != 0 || !kind ||
-                        look.wCandidate[0] == r.wCandidate[0] ||
-                        5 * static_cast<int>(look.wDistance[0]) > 4 * static_cast<int>(r.wDistance[0]))
-                        return false;
-                    const wchar_t before = line.strResult[p];
-                    line.strResult[p] = static_cast<wchar_t>(look.wCandidate[0]);
-                    const int now = AgreeingOf(lines, count);
-                    if (now < agreeing || (now == agreeing && CoveredByChecks(lines, count, l, p))) {
-                        line.strResult[p] = before;
-                        return false;
-                    }
-                    agreeing = now;
-                    look.rcChar = r.rcChar;
-                    r = look;
-                    return true;
-                };
-                // Brought in along the line, the look may read a letter; brought in at its top
-                // and foot, only a filler.
-                const tagRECT along = StrokeBox(item.imgWork2, box, pitch);
-                const tagRECT across = StrokeRows(item.imgWork2, box, pitch);
-                const bool settled =
-                    (tall && takes(rows, Takes::kPrinted)) ||
-                    (letter && (along.left - box.left) + (box.right - along.right) >= 2 && takes(along, Takes::kLetter)) ||
-                    (letter && (across.top - box.top) + (box.bottom - across.bottom) >= 2 && takes(across, Takes::kFiller));
-                if (!settled) continue;
-                changed.emplace_back(l, p);
-            }
+            if (item.locateInfo.vecRect.size() == n && !item.imgWork2.IsEmpty())
+                SettleItemUnsure(lines, count, l, at, item, pitch, agreeing, changed);
             at += n;
         }
     }
