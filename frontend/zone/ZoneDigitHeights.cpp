@@ -267,11 +267,6 @@ NearTell NeighboursTellAZero(const RoundRises& near, double rise) {
     return rise - (letter + zero) / 2 >= kNearMargin * spread ? NearTell::Zero : NearTell::Not;
 }
 
-namespace {
-
-// What the layout prints at a place: letters and digits alike (a number, optional data; or lines
-// of no layout), only digits (a date, a check digit) or only letters (a code, the names, the sex).
-enum class PlaceKind { Mixed, Letters, Digits };
 PlaceKind KindOfPlace(const std::vector<std::wstring>& texts, size_t line, size_t position) {
     const size_t n = texts.size(), length = n ? texts[0].size() : 0;
     if (!((n == 3 && length == 30) || (n == 2 && (length == 44 || length == 36)))) return PlaceKind::Mixed;
@@ -280,6 +275,8 @@ PlaceKind KindOfPlace(const std::vector<std::wstring>& texts, size_t line, size_
     if (libRURuzuKernal::mrz::PrintsLettersAndDigits(texts, line, position)) return PlaceKind::Mixed;
     return libRURuzuKernal::mrz::CheckDigitsCover(texts, line, position) ? PlaceKind::Digits : PlaceKind::Letters;
 }
+
+namespace {
 
 // How dark a glyph's strokes stand on its paper: the paper (the level a fifth of the box's pixels
 // reach from the light end) less its ink (the level a fiftieth reach from the dark end); 0 for a
@@ -326,14 +323,10 @@ RoundRises SameBlurNeighbours(const std::vector<Neighbour>& all, size_t line, in
     return near;
 }
 
-}  // namespace
-
-namespace {
-
 // The 0's of a zone's lines (chars, their texts as read in texts) read with an O among the first
 // five candidates within a fifth of the 0's distance, in a number or optional data, that take the
 // O where it makes two more of the zone's check digits agree and notZero(line, reading) says so
-// (TakeOsOfFailingFields); texts follow the changes.
+// (SettleOandZero); texts follow the changes.
 std::vector<std::pair<size_t, size_t>> TakeOsOfFailingFields(
     std::vector<libRURuzuKernal::COutPutResult>& zone, const std::vector<std::vector<_OCR_RESULT*>>& chars,
     std::vector<std::wstring>& texts, const std::function<bool(size_t, const _OCR_RESULT&)>& notZero) {

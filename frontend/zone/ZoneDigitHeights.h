@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -145,6 +146,12 @@ bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter,
 // misreading elsewhere in its reach), and its neighbours under the same blur tell it no 0
 // (NeighboursTellAZero: it stands under the midpoint of their round letters and 0's).  A void
 // specimen's number printed failing keeps its 0's, which stand as the 0's they are.
+
+// What the layout prints at place `position` of line `line` of a zone's texts: letters and digits
+// alike (a number, optional data; or lines of no layout), only digits (a date, a check digit) or
+// only letters (a code, the names, the sex), fillers anywhere.
+enum class PlaceKind { Mixed, Letters, Digits };
+PlaceKind KindOfPlace(const std::vector<std::wstring>& texts, size_t line, size_t position);
 
 // The O's of a zone's lines (the first `count` of zone, as read; their characters boxed in image,
 // the cut read, 8 bits) read with a 0 within a fifth of the O's distance, in a place where the

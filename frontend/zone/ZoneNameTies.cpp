@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/zone/ZoneDigitHeights.h"
 #include "frontend/zone/ZoneFootBars.h"
 #include "frontend/zone/ZoneParameters.h"
 #include "frontend/zone/ZoneRoad.h"
@@ -98,15 +99,18 @@ int AgreeingOf(const std::vector<libRURuzuKernal::COutPutResult>& lines, size_t 
 // place (PrintedThere).
 enum class Takes { kLetter, kFiller, kPrinted };
 
-// Whether the layout prints c at position p of line l of the zone's texts: a number or optional
-// data letters, digits and fillers; a place a check digit covers otherwise (a date, a check
-// digit) digits and fillers (a date's unknown parts); any other place (a code, the names, the
-// sex) letters and fillers.
+// Whether the layout prints c at position p of line l of the zone's texts (KindOfPlace): a
+// number or optional data letters, digits and fillers; a date or a check digit digits and fillers
+// (a date's unknown parts); a code, the names or the sex letters and fillers.
 bool PrintedThere(const std::vector<std::wstring>& texts, size_t l, size_t p, wchar_t c) {
-    const bool digit = c >= L'0' && c <= L'9';
-    if (!digit && !IsZoneLetter(c) && c != L'<') return false;
-    if (libRURuzuKernal::mrz::PrintsLettersAndDigits(texts, l, p)) return true;
-    return libRURuzuKernal::mrz::CheckDigitsCover(texts, l, p) ? !IsZoneLetter(c) : !digit;
+    const bool digit = c >= L'0' && c <= L'9', letter = IsZoneLetter(c);
+    if (!digit && !letter && c != L'<') return false;
+    switch (KindOfPlace(texts, l, p)) {
+        case PlaceKind::Mixed: return true;
+        case PlaceKind::Digits: return !letter;
+        case PlaceKind::Letters: return !digit;
+    }
+    return false;
 }
 
 // Whether a check digit covers position p of line l of the zone's lines.
