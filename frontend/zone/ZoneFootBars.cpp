@@ -169,7 +169,7 @@ std::vector<size_t> SettleFootBars(const CRawImage& image, const std::vector<_OC
         bool tie;
     } kPairs[] = {{'E', 'F', FootArmToTopArm, kFootArmOfE, HUGE_VAL, false},
                   {'L', 'I', FootToTopInk, 1.6, HUGE_VAL, false},
-                  {'E', 'L', FootArmToTopArm, 0, 1 / kFootArmOfE, true}};
+                  {'E', 'L', FootArmToTopArm, 0, 1 / kTopArmOfE, true}};
     return SettleRivals(image, chars, first, kPairs,
                         [&image](const auto& pair, const _OCR_RESULT& r, int k, const tagRECT& cell) {
                             if (pair.tie && 5 * static_cast<int>(r.wDistance[k]) > 6 * static_cast<int>(r.wDistance[0]))

@@ -86,10 +86,15 @@ double FootToTopInk(const CRawImage& image, const tagRECT& cell);
 // small (narrower than 4 pixels or shorter than 8) or with no arm at its top.
 double FootArmToTopArm(const CRawImage& image, const tagRECT& cell);
 constexpr double kArmInkFloor = 0.15;
-// Measured on glyphs read F with E among their candidates: an F (phone frames, photographs, scans)
-// at most 0.12, an E whose foot arm a blur faded at least 0.34.  FootToTopInk, which takes the
-// stem's ink in as well, leaves them 0.69 and 0.54.
-constexpr double kFootArmOfE = 0.2;
+// Measured on glyphs read F with E among their candidates: an F of the real sets (phone frames,
+// photographs, scans) at most 0.12, an E whose foot arm a blur faded at least 0.34.  FootToTopInk,
+// which takes the stem's ink in as well, leaves them 0.69 and 0.54.  An F whose stem leans back
+// (its foot right of its top, the stem found in the top quarter) or whose cell a shade darkens at
+// the lower right measures more: of the capture model's check set's glyphs so read, 46 F's of
+// some 2000 measure 0.2 or more, 31 of them under 0.3, and of 23 E's measuring 0.2 or more, one.
+constexpr double kFootArmOfE = 0.3;
+// An E's top arm against its foot arm (FootArmToTopArm under 1 / kTopArmOfE): an L has none.
+constexpr double kTopArmOfE = 0.2;
 
 // The readings of a zone line's characters (their boxes in image, 8 bits; image read, not
 // changed), letters from `first` on: a letter read as F or I, with E or L among its first five
@@ -97,8 +102,8 @@ constexpr double kFootArmOfE = 0.2;
 // centre) holds right of the stem at its foot at least kFootArmOfE of the ink there at its top
 // (E; FootArmToTopArm), or at its foot 1.6 times the ink at its top (L; FootToTopInk).  A letter
 // read as L with E offered within a fifth of its distance takes E where its cell holds right of
-// the stem at its top at least kFootArmOfE of the ink there at its foot (FootArmToTopArm under
-// 1 / kFootArmOfE): an L has no arm at its top, and a blur down the page fades an E's three arms
+// the stem at its top at least kTopArmOfE of the ink there at its foot (FootArmToTopArm under
+// 1 / kTopArmOfE): an L has no arm at its top, and a blur down the page fades an E's three arms
 // alike until the dictionaries' L learned from camera glyphs reads it nearer.  Held to near ties:
 // taken wherever E is offered, a blind's or a lamp's shade at an L's top makes an E of 16 right
 // L's of the capture model's check set.  Only that way round: a blur fades a bar, it never makes

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -103,4 +105,46 @@ TEST(ZoneFootBars, NothingToTellLeavesTheReadings) {
     EXPECT_LT(frontend::FootToTopInk(line.image, tagRECT{-50, -50, -10, -10}), 0);
     EXPECT_TRUE(frontend::SettleFootBars(blank, chars, 0).empty());
     EXPECT_EQ(Text(line.readings), "FFIIFF");
+}
+
+namespace {
+// Each row moved right by `shear` pixels per row down from the top (a back slant), greys between
+// two pixels mixed.
+CRawImage Sheared(const CRawImage& image, double shear) {
+    CRawImage out;
+    out.Init(image.m_nWidth, image.m_nHeight, 8, 300);
+    for (int y = 0; y < image.m_nHeight; ++y) {
+        const double d = shear * y;
+        for (int x = 0; x < image.m_nWidth; ++x) {
+            const double sx = x - d;
+            const int x0 = static_cast<int>(std::floor(sx));
+            const double f = sx - x0;
+            const auto at = [&](int xx) { return xx < 0 || xx >= image.m_nWidth ? 255 : image.m_ppRows[y][xx]; };
+            out.m_ppRows[y][x] = static_cast<unsigned char>(std::lround((1 - f) * at(x0) + f * at(x0 + 1)));
+        }
+    }
+    return out;
+}
+}  // namespace
+
+// A stem leaning back a few degrees stands right of where the top quarter finds it at its foot,
+// and an F so slanted shows ink right of its stem there as an E's faded foot arm would.  The F's
+// stay; the E's read as F, slanted alike, still come back.
+TEST(ZoneFootBars, AnFLeaningBackStaysAnF) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const std::string letters = "FEFEFEF";
+    for (const double shear : {0.1, 0.15})
+        for (const double sigma : {0.0, 1.0}) {
+            ReadLine line = Render(letters, 0, Barred);
+            ASSERT_EQ(line.readings.size(), letters.size());
+            CRawImage image = Sheared(line.image, shear);
+            if (sigma > 0) testsupport::GaussianBlur(image, sigma, sigma);
+            std::vector<_OCR_RESULT*> chars;
+            for (_OCR_RESULT& r : line.readings) {
+                r.rcChar.right += static_cast<int64_t>(std::ceil(shear * static_cast<double>(r.rcChar.bottom)));
+                chars.push_back(&r);
+            }
+            frontend::SettleFootBars(image, chars, 0);
+            EXPECT_EQ(Text(line.readings), letters) << "shear " << shear << " blur " << sigma;
+        }
 }
