@@ -323,6 +323,84 @@ RoundRises SameBlurNeighbours(const std::vector<Neighbour>& all, size_t line, in
     return near;
 }
 
+// The most characters in doubt between a letter and a digit that a zone may hold for a change of
+// one of its letters or 0's by two check digits: each other one, and each pair of them, is read
+// the other way too.
+constexpr size_t kMostInDoubt = 12;
+
+// The candidate of r (its first five) of the other kind than its first, a digit for a letter or a
+// letter for a digit, offered within a fifth of its distance; 0 where none is.
+wchar_t OtherKindWithin(const _OCR_RESULT& r) {
+    const wchar_t c = static_cast<wchar_t>(r.wCandidate[0]);
+    if (!IsLetter(c) && !IsDigit(c)) return 0;
+    for (int k = 1; k < 5; ++k) {
+        const wchar_t other = static_cast<wchar_t>(r.wCandidate[k]);
+        if ((IsDigit(c) ? IsLetter(other) : IsDigit(other)) && Within(r.wDistance[0], r.wDistance[k])) return other;
+    }
+    return 0;
+}
+
+// Whether other characters of the zone in a number or optional data, each read with one of the
+// other kind within a fifth (OtherKindWithin), agree with as many check digits taken, one or two
+// of them, with the character at (line, position) taken or as read: two changes whose weights
+// cancel (two O's at weights 7 and 3 read 0) leave the checks unable to tell which readings were
+// printed, and the third character that then agrees with them may agree by chance.  A zone with
+// more than kMostInDoubt such characters tells nothing so.  texts hold the zone with the character
+// taken; they are left so.
+bool AnotherReadingAgrees(const std::vector<std::vector<_OCR_RESULT*>>& chars, std::vector<std::wstring>& texts,
+                          size_t line, size_t position, wchar_t read) {
+    struct Doubt {
+        size_t line, position;
+        wchar_t other;
+    };
+    std::vector<Doubt> doubts;
+    for (size_t l = 0; l < chars.size(); ++l)
+        for (size_t p = 0; p < chars[l].size(); ++p) {
+            const wchar_t other = OtherKindWithin(*chars[l][p]);
+            if ((l == line && p == position) || other == 0 || KindOfPlace(texts, l, p) != PlaceKind::Mixed) continue;
+            doubts.push_back({l, p, other});
+        }
+    if (doubts.size() > kMostInDoubt) return true;
+    const int agreeing = libRURuzuKernal::mrz::AgreeingChecks(texts);
+    const wchar_t taken = texts[line][position];
+    // Whether the zone agrees as often with the doubts at a and b (b == a: a alone) read otherwise.
+    const auto agreesWith = [&](size_t a, size_t b) {
+        std::swap(texts[doubts[a].line][doubts[a].position], doubts[a].other);
+        if (b != a) std::swap(texts[doubts[b].line][doubts[b].position], doubts[b].other);
+        bool agrees = libRURuzuKernal::mrz::AgreeingChecks(texts) >= agreeing;
+        texts[line][position] = read;
+        agrees = agrees || libRURuzuKernal::mrz::AgreeingChecks(texts) >= agreeing;
+        texts[line][position] = taken;
+        if (b != a) std::swap(texts[doubts[b].line][doubts[b].position], doubts[b].other);
+        std::swap(texts[doubts[a].line][doubts[a].position], doubts[a].other);
+        return agrees;
+    };
+    for (size_t a = 0; a < doubts.size(); ++a)
+        for (size_t b = a; b < doubts.size(); ++b)
+            if (agreesWith(a, b)) return true;
+    return false;
+}
+
+// Candidate k of r, the character at `position` of line `line` (texts: the zone's lines as they
+// stand), taken where two more of the zone's check digits then agree and `also()` holds, asked of
+// the texts with it taken: the two candidates and their distances swap and the line's text takes
+// it.  False, and the texts as they were, otherwise.
+template <typename Also>
+bool TakeWhereTwoMoreChecksAgree(std::vector<libRURuzuKernal::COutPutResult>& zone, std::vector<std::wstring>& texts,
+                                 size_t line, size_t position, _OCR_RESULT& r, int k, Also also) {
+    const wchar_t read = texts[line][position];
+    const int before = libRURuzuKernal::mrz::AgreeingChecks(texts);
+    texts[line][position] = static_cast<wchar_t>(r.wCandidate[k]);
+    if (before < 0 || libRURuzuKernal::mrz::AgreeingChecks(texts) < before + 2 || !also()) {
+        texts[line][position] = read;
+        return false;
+    }
+    std::swap(r.wCandidate[0], r.wCandidate[k]);
+    std::swap(r.wDistance[0], r.wDistance[k]);
+    zone[line].strResult[position] = texts[line][position];
+    return true;
+}
+
 // The 0's of a zone's lines (chars, their texts as read in texts) read with an O among the first
 // five candidates within a fifth of the 0's distance, in a number or optional data, that take the
 // O where it makes two more of the zone's check digits agree and notZero(line, reading) says so
@@ -338,21 +416,39 @@ std::vector<std::pair<size_t, size_t>> TakeOsOfFailingFields(
             int k = 1;
             while (k < 5 && r.wCandidate[k] != L'O') ++k;
             if (k == 5 || !Within(r.wDistance[0], r.wDistance[k])) continue;
-            const int before = libRURuzuKernal::mrz::AgreeingChecks(texts);
-            texts[l][p] = L'O';
-            if (before < 0 || libRURuzuKernal::mrz::AgreeingChecks(texts) < before + 2 || !notZero(l, r)) {
-                texts[l][p] = L'0';
-                continue;
-            }
-            std::swap(r.wCandidate[0], r.wCandidate[k]);
-            std::swap(r.wDistance[0], r.wDistance[k]);
-            zone[l].strResult[p] = L'O';
-            changed.emplace_back(l, p);
+            if (TakeWhereTwoMoreChecksAgree(zone, texts, l, p, r, k, [&] { return notZero(l, r); }))
+                changed.emplace_back(l, p);
         }
     return changed;
 }
 
 }  // namespace
+
+std::vector<std::pair<size_t, size_t>> SettleDigitsReadAsLetters(std::vector<libRURuzuKernal::COutPutResult>& zone,
+                                                                 size_t count) {
+    count = std::min(count, zone.size());
+    std::vector<std::vector<_OCR_RESULT*>> chars;
+    std::vector<std::wstring> texts;
+    for (size_t l = 0; l < count; ++l) {
+        chars.push_back(Readings(zone[l]));
+        texts.emplace_back(zone[l].strResult.c_str());
+    }
+    std::vector<std::pair<size_t, size_t>> changed;
+    for (size_t l = 0; l < count; ++l)
+        for (size_t p = 0; p < chars[l].size(); ++p) {
+            _OCR_RESULT& r = *chars[l][p];
+            const wchar_t read = static_cast<wchar_t>(r.wCandidate[0]);
+            if (!IsLetter(read) || texts[l][p] != read || KindOfPlace(texts, l, p) != PlaceKind::Mixed) continue;
+            // The recogniser's next choice among the digits, offered within a fifth.
+            int k = 1;
+            while (k < 5 && !IsDigit(static_cast<wchar_t>(r.wCandidate[k]))) ++k;
+            if (k == 5 || !Within(r.wDistance[0], r.wDistance[k])) continue;
+            if (TakeWhereTwoMoreChecksAgree(zone, texts, l, p, r, k,
+                                            [&] { return !AnotherReadingAgrees(chars, texts, l, p, read); }))
+                changed.emplace_back(l, p);
+        }
+    return changed;
+}
 
 std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
                                                       std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count) {

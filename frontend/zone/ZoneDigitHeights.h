@@ -21,6 +21,8 @@
 // The scatter of a zone's glyphs about their levels (the median distance, against the letters'
 // height) is 1.0 to 1.2 % (median), under 3.5 % for 99 % of them; a glyph measured off by that
 // much more than the scatter is a box that took in a speck or a glyph a glare cut.
+// Beside them, a letter of a failing number read about as much a digit takes the digit where two
+// check digits say so (SettleDigitsReadAsLetters): no height is needed for that.
 #pragma once
 
 #include <cmath>
@@ -152,6 +154,24 @@ bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter,
 // only letters (a code, the names, the sex), fillers anywhere.
 enum class PlaceKind { Mixed, Letters, Digits };
 PlaceKind KindOfPlace(const std::vector<std::wstring>& texts, size_t line, size_t position);
+
+// The letters of a zone's lines (the first `count` of zone, as read) in a place where the layout
+// prints letters and digits alike (a document number or optional data), read with a digit among
+// the first five candidates within a fifth of the letter's distance, take the first such digit
+// where two more of the zone's check digits then agree (the field's own and the composite over
+// it): a 7 read Z, an 8 read Q, a 0 read O, where the recogniser's doubt and two check digits
+// say the same.  One check digit agrees by chance one time in ten, and a composite alone takes up
+// a misreading elsewhere in its reach; two, one time in a hundred.  Not where the checks cannot
+// tell: where one or two other characters of the zone's numbers and optional data, read with one
+// of the other kind within a fifth, agree as often read that way, with the letter taken or as
+// read (two O's at weights 7 and 3 read 0 cancel); a zone with more than twelve such characters
+// takes nothing.  A number printed with a letter under check digits computed for the digit it
+// looks like comes back with the digit, as no reading tells the two apart.  One letter at a time
+// in reading order; a change swaps the two candidates and their distances and takes the digit
+// into the line's text; the (line, position) pairs changed are returned.  Nothing changes in lines
+// whose characters and text do not match one for one.
+std::vector<std::pair<size_t, size_t>> SettleDigitsReadAsLetters(std::vector<libRURuzuKernal::COutPutResult>& zone,
+                                                                 size_t count);
 
 // The O's of a zone's lines (the first `count` of zone, as read; their characters boxed in image,
 // the cut read, 8 bits) read with a 0 within a fifth of the O's distance, in a place where the

@@ -69,6 +69,21 @@ void Enlarge(testsupport::ZoneLinesImage& cut, double scale) {
     cut.image = std::move(to);
 }
 
+// Zone lines whose texts are `read`, one unit each, character i of line l read as reading(l, i).
+template <typename Reading>
+std::vector<COutPutResult> Lines(const std::vector<std::string>& read, Reading reading) {
+    std::vector<COutPutResult> lines;
+    for (size_t l = 0; l < read.size(); ++l) {
+        COutPutResult line;
+        line.strResult = std::wstring(read[l].begin(), read[l].end()).c_str();
+        libRURuzuKernal::CRecogUnit unit;
+        for (size_t i = 0; i < read[l].size(); ++i) unit.recogInfo.vecResult.push_back(reading(l, i));
+        line.vecFieldUnit.push_back(std::move(unit));
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 // A zone rendered as printed and read as `read` (as many lines of the same lengths): each
 // character read as its `read` character, an O or a 0 (an S or a 5) with the other offered a few
 // per cent further (a near tie), any other surely, with a letter far behind.
@@ -83,31 +98,24 @@ ReadZone Read(const std::vector<std::string>& printed, const std::vector<std::st
     if (cut.image.IsEmpty()) return zone;
     if (look.scale != 1) Enlarge(cut, look.scale);
     zone.image = std::move(cut.image);
-    for (size_t l = 0; l < read.size(); ++l) {
-        COutPutResult line;
-        line.strResult = std::wstring(read[l].begin(), read[l].end()).c_str();
-        libRURuzuKernal::CRecogUnit unit;
-        for (size_t i = 0; i < read[l].size(); ++i) {
-            _OCR_RESULT r{};
-            r.rcChar = cut.boxes[l][i];
-            const char c = read[l][i];
-            r.wCandidate[0] = static_cast<uint16_t>(c);
-            if (c == 'O' || c == '0' || c == 'S' || c == '5') {
-                r.wDistance[0] = 240;
-                r.wCandidate[1] = c == 'O' ? '0' : c == '0' ? 'O' : c == 'S' ? '5' : 'S';
-                r.wDistance[1] = 252;
-                r.wCandidate[2] = 'D';
-                r.wDistance[2] = 340;
-            } else {
-                r.wDistance[0] = 200;
-                r.wCandidate[1] = c == 'X' ? 'K' : 'X';
-                r.wDistance[1] = 420;
-            }
-            unit.recogInfo.vecResult.push_back(r);
+    zone.lines = Lines(read, [&](size_t l, size_t i) {
+        _OCR_RESULT r{};
+        r.rcChar = cut.boxes[l][i];
+        const char c = read[l][i];
+        r.wCandidate[0] = static_cast<uint16_t>(c);
+        if (c == 'O' || c == '0' || c == 'S' || c == '5') {
+            r.wDistance[0] = 240;
+            r.wCandidate[1] = c == 'O' ? '0' : c == '0' ? 'O' : c == 'S' ? '5' : 'S';
+            r.wDistance[1] = 252;
+            r.wCandidate[2] = 'D';
+            r.wDistance[2] = 340;
+        } else {
+            r.wDistance[0] = 200;
+            r.wCandidate[1] = c == 'X' ? 'K' : 'X';
+            r.wDistance[1] = 420;
         }
-        line.vecFieldUnit.push_back(std::move(unit));
-        zone.lines.push_back(std::move(line));
-    }
+        return r;
+    });
     return zone;
 }
 
@@ -463,4 +471,95 @@ TEST(ZoneDigitHeights, ATieTheZonesGlyphsTellIsSettled) {
             frontend::SettleOandZero(zone.image, zone.lines, 2);
             EXPECT_EQ(Texts(zone.lines), z.printed) << z.what << ", " << Describe(look);
         }
+}
+
+namespace {
+
+// A character of a zone's second line read with another offered second: where `at`, `offered` at
+// `distance` (the first at 300).
+struct Doubt {
+    size_t at;
+    char offered;
+    int distance;
+};
+
+// Zone lines read as `read`, each character surely (200) with an X far behind, but for the doubts.
+std::vector<COutPutResult> ReadLines(const std::vector<std::string>& read, const std::vector<Doubt>& doubts) {
+    return Lines(read, [&](size_t l, size_t i) {
+        _OCR_RESULT r{};
+        r.rcChar = tagRECT{static_cast<long>(28 * i), static_cast<long>(60 * l), static_cast<long>(28 * i + 20),
+                           static_cast<long>(60 * l + 30)};
+        r.wCandidate[0] = static_cast<uint16_t>(read[l][i]);
+        r.wDistance[0] = 200;
+        r.wCandidate[1] = 'X';
+        r.wDistance[1] = 420;
+        for (const Doubt& d : doubts)
+            if (l == 1 && i == d.at) {
+                r.wDistance[0] = 300;
+                r.wCandidate[1] = static_cast<uint16_t>(d.offered);
+                r.wDistance[1] = static_cast<uint16_t>(d.distance);
+            }
+        return r;
+    });
+}
+
+}  // namespace
+
+// A number's digit read as the letter it looks like (a 7 as Z, an 8 as Q), the digit offered
+// close behind: where taking it makes the number's check digit and the composite agree, both
+// failing as read, the digit comes back.  Offered further than a fifth behind, or where one check
+// digit alone says so (a visa's number, which no composite covers; a passport whose composite
+// already fails elsewhere), the letter stays; a number that agrees as read keeps its letter.  And
+// where two O's of the number at weights 7 and 3, each read 0 with the O close behind, would agree
+// as well (their changes cancel in the checks), the checks cannot tell which was printed: a 5 read
+// S beside them stays an S.
+TEST(ZoneDigitHeights, ADigitReadAsALetterComesBackWhereTwoCheckDigitsSaySo) {
+    const std::string birth = "800101", expiry = "300110";
+    const auto passport = [&](const std::string& number, const std::string& checked) {
+        std::string line2 = number + Digit(checked) + "UTO" + birth + Digit(birth) + "F" + expiry + Digit(expiry) +
+                            "<<<<<<<<<<<<<<0";
+        line2 += Digit(checked + line2.substr(9, 1) + line2.substr(13, 7) + line2.substr(21, 22));
+        return std::vector<std::string>{"P<UTOCOGGINS<<GRACE<SOPHIA<<<<<<<<<<<<<<<<<<", line2};
+    };
+    const std::string number = "L8079Q2C3";
+    const std::vector<std::string> printed = passport("L807982C3", "L807982C3");
+    const std::vector<std::string> visa = {"VCUTOCOGGINS<<GRACE<SOPHIA<<<<<<<<<<",
+                                           "L807982C3" + std::string(1, Digit("L807982C3")) + "UTO" + birth +
+                                               Digit(birth) + "F" + expiry + Digit(expiry) + "<<<<<<<<"};
+    std::vector<std::string> otherFailing = printed;
+    otherFailing[1][27] = Wrong(otherFailing[1][27]);  // the expiry's check digit: the composite fails
+    const std::vector<std::string> pair = passport("4O7O25198", "4O7O25198");
+    const auto readAs = [](std::vector<std::string> lines, std::initializer_list<std::pair<size_t, char>> changes) {
+        for (const auto& [at, c] : changes) lines[1][at] = c;
+        return lines;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> read;
+        std::vector<Doubt> doubts;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"an 8 read Q", readAs(printed, {{5, 'Q'}}), {{5, '8', 340}}, printed},
+        {"a 7 read Z", readAs(printed, {{3, 'Z'}}), {{3, '7', 320}}, printed},
+        {"the digit a fifth behind", readAs(printed, {{5, 'Q'}}), {{5, '8', 380}}, readAs(printed, {{5, 'Q'}})},
+        {"a visa", readAs(visa, {{5, 'Q'}}), {{5, '8', 340}}, readAs(visa, {{5, 'Q'}})},
+        {"the composite failing elsewhere", readAs(otherFailing, {{5, 'Q'}}), {{5, '8', 340}},
+         readAs(otherFailing, {{5, 'Q'}})},
+        {"a number agreeing with its letter", passport(number, number), {{5, '8', 340}}, passport(number, number)},
+        {"a 5 read S beside two O's read 0", readAs(pair, {{1, '0'}, {3, '0'}, {5, 'S'}}),
+         {{1, 'O', 310}, {3, 'O', 310}, {5, '5', 320}}, readAs(pair, {{1, '0'}, {3, '0'}, {5, 'S'}})},
+        {"a 5 read S beside two O's read surely", readAs(pair, {{5, 'S'}}), {{5, '5', 320}}, pair},
+    };
+    for (const Case& c : cases) {
+        std::vector<COutPutResult> lines = ReadLines(c.read, c.doubts);
+        const auto changed = frontend::SettleDigitsReadAsLetters(lines, 2);
+        EXPECT_EQ(Texts(lines), c.expected) << c.what;
+        if (c.expected != c.read) {
+            ASSERT_EQ(changed.size(), 1u) << c.what;
+            EXPECT_EQ(changed[0].first, 1u) << c.what;
+        } else {
+            EXPECT_TRUE(changed.empty()) << c.what;
+        }
+    }
 }
