@@ -79,6 +79,17 @@ bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 // Whether `distance` lies within the uncertainty margin of `best` (a fifth of the distance).
 bool Within(int best, int distance) { return distance > 0 && 5 * (distance - best) < distance; }
 
+// The candidate of r (its first five) of the other kind than its first, a letter for a digit or a
+// digit for anything else, offered within a fifth of its distance; 0 where none is.
+wchar_t OtherKindWithin(const _OCR_RESULT& r) {
+    const wchar_t c = static_cast<wchar_t>(r.wCandidate[0]);
+    for (int k = 1; k < 5; ++k) {
+        const wchar_t other = static_cast<wchar_t>(r.wCandidate[k]);
+        if ((IsDigit(c) ? IsLetter(other) : IsDigit(other)) && Within(r.wDistance[0], r.wDistance[k])) return other;
+    }
+    return 0;
+}
+
 // The least squares solution of A x = y (rows of A given); false where it is not determined.
 bool Solve(const std::vector<std::vector<double>>& rows, const std::vector<double>& y, std::vector<double>& x) {
     const size_t n = rows.empty() ? 0 : rows[0].size();
@@ -183,12 +194,7 @@ ZoneHeights FitZoneHeights(const CRawImage& image, const std::vector<std::vector
             if (!(IsLetter(c) || IsDigit(c)) || c == L'O' || c == L'0' || c == L'A' || c == L'1' || c == L'4') continue;
             if (r->wDistance[0] > kZoneRoad.unsureGlyph) continue;
             // Read as near one of the other kind (S or 5, B or 8): its kind is in doubt.
-            bool doubt = false;
-            for (int k = 1; k < 5 && !doubt; ++k) {
-                const wchar_t other = static_cast<wchar_t>(r->wCandidate[k]);
-                doubt = (IsDigit(c) ? IsLetter(other) : IsDigit(other)) && Within(r->wDistance[0], r->wDistance[k]);
-            }
-            if (doubt) continue;
+            if (OtherKindWithin(*r) != 0) continue;
             const double height = InkHeight(image, r->rcChar);
             if (height <= 0) continue;
             const double x = static_cast<double>(r->rcChar.left + r->rcChar.right) / 2;
@@ -230,13 +236,7 @@ namespace {
 // Whether r was read surely as its code: within kZoneRoad.unsureGlyph, no candidate of the other
 // kind (a letter for a digit, a digit for a letter) within a fifth of its distance.
 bool ReadSurelyAsItsKind(const _OCR_RESULT& r) {
-    const wchar_t c = static_cast<wchar_t>(r.wCandidate[0]);
-    if (r.wDistance[0] > kZoneRoad.unsureGlyph) return false;
-    for (int k = 1; k < 5; ++k) {
-        const wchar_t other = static_cast<wchar_t>(r.wCandidate[k]);
-        if ((IsDigit(c) ? IsLetter(other) : IsDigit(other)) && Within(r.wDistance[0], r.wDistance[k])) return false;
-    }
-    return true;
+    return r.wDistance[0] <= kZoneRoad.unsureGlyph && OtherKindWithin(r) == 0;
 }
 
 }  // namespace
@@ -323,22 +323,10 @@ RoundRises SameBlurNeighbours(const std::vector<Neighbour>& all, size_t line, in
     return near;
 }
 
-// The most characters in doubt between a letter and a digit that a zone may hold for a change of
-// one of its letters or 0's by two check digits: each other one, and each pair of them, is read
-// the other way too.
+// The most characters in doubt between a letter and a digit that a zone may hold for one of its
+// letters to take a digit by two check digits (SettleDigitsReadAsLetters): each other one, and
+// each pair of them, is read the other way too.
 constexpr size_t kMostInDoubt = 12;
-
-// The candidate of r (its first five) of the other kind than its first, a digit for a letter or a
-// letter for a digit, offered within a fifth of its distance; 0 where none is.
-wchar_t OtherKindWithin(const _OCR_RESULT& r) {
-    const wchar_t c = static_cast<wchar_t>(r.wCandidate[0]);
-    if (!IsLetter(c) && !IsDigit(c)) return 0;
-    for (int k = 1; k < 5; ++k) {
-        const wchar_t other = static_cast<wchar_t>(r.wCandidate[k]);
-        if ((IsDigit(c) ? IsLetter(other) : IsDigit(other)) && Within(r.wDistance[0], r.wDistance[k])) return other;
-    }
-    return 0;
-}
 
 // Whether other characters of the zone in a number or optional data, each read with one of the
 // other kind within a fifth (OtherKindWithin), agree with as many check digits taken, one or two
@@ -356,8 +344,10 @@ bool AnotherReadingAgrees(const std::vector<std::vector<_OCR_RESULT*>>& chars, s
     std::vector<Doubt> doubts;
     for (size_t l = 0; l < chars.size(); ++l)
         for (size_t p = 0; p < chars[l].size(); ++p) {
-            const wchar_t other = OtherKindWithin(*chars[l][p]);
-            if ((l == line && p == position) || other == 0 || KindOfPlace(texts, l, p) != PlaceKind::Mixed) continue;
+            const wchar_t c = static_cast<wchar_t>(chars[l][p]->wCandidate[0]), other = OtherKindWithin(*chars[l][p]);
+            if ((l == line && p == position) || !(IsLetter(c) || IsDigit(c)) || other == 0 ||
+                KindOfPlace(texts, l, p) != PlaceKind::Mixed)
+                continue;
             doubts.push_back({l, p, other});
         }
     if (doubts.size() > kMostInDoubt) return true;
