@@ -303,12 +303,26 @@ void SettleItemUnsure(std::vector<libRURuzuKernal::COutPutResult>& lines, size_t
                       CRecogInfo& item, int64_t pitch, int& agreeing, std::vector<std::pair<size_t, size_t>>& changed) {
     const CStdStr<wchar_t>& text = lines[l].strResult;
     libRURuzuKernal::CRecog recog;
-    // The item's boxes kept to its glyph rows, measured at its first character read unsurely.
-    std::optional<std::vector<tagRECT>> tallKept;
+    // The item's boxes kept to its glyph rows, measured at its first character read unsurely, and
+    // its short boxes reaching over them, at its first letter or digit.
+    std::optional<std::vector<tagRECT>> tallKept, shortRows;
     for (size_t j = 0; j < item.vecResult.size(); ++j) {
         const _OCR_RESULT& r = item.vecResult[j];
         const size_t p = at + j;
-        if (text[p] != static_cast<wchar_t>(r.wCandidate[0]) || r.wDistance[0] <= kZoneRoad.unsureGlyph) continue;
+        if (text[p] != static_cast<wchar_t>(r.wCandidate[0])) continue;
+        // A letter or digit boxed short of the line's glyphs, read however surely, is part of its
+        // glyph: read again over the line's rows, it may read what the place prints.
+        if (r.wCandidate[0] != L'<') {
+            if (!shortRows) shortRows = libRURuzuKernal::fixedpitch::ShortBoxesToLineRows(item.imgWork3, item.locateInfo.vecRect);
+            const tagRECT rows = (*shortRows)[j];
+            const int kernel = GreyKernel(item, j);
+            if (rows.right > rows.left && kernel >= 0 &&
+                TakesLook(recog, lines, count, l, p, item, j, kernel, rows, Takes::kPrinted, agreeing)) {
+                changed.emplace_back(l, p);
+                continue;
+            }
+        }
+        if (r.wDistance[0] <= kZoneRoad.unsureGlyph) continue;
         const tagRECT box = item.locateInfo.vecRect[j];
         if (!tallKept) tallKept = libRURuzuKernal::fixedpitch::TallBoxesKeptToLine(item.imgWork3, item.locateInfo.vecRect);
         const tagRECT rows = (*tallKept)[j];

@@ -73,9 +73,13 @@ tagRECT StrokeRows(const CRawImage& grey, const tagRECT& box, int64_t pitch);
 // line's grey and one-bit images, its characters' boxes and its kernels) read unsurely
 // (kZoneRoad.unsureGlyph) in a box that takes in more than their strokes, read again by the kernel
 // that read them, boxed to their strokes:
-//   - first, for any character so read, a box whose ink stands more than a quarter taller than the
-//     line's glyphs in the one-bit image (print over or under the line touching the glyph, joined
-//     to it) is read again kept to the line's glyph rows (fixedpitch::TallBoxesKeptToLine), and
+//   - before all, any letter or digit however surely read whose box's ink stands under two thirds
+//     of the line's glyphs (part of a glyph whose other part printed too faint for the one-bit
+//     image: a J's stem) is read again over the line's glyph rows in its own columns
+//     (fixedpitch::ShortBoxesToLineRows), and takes any character the layout prints at its place;
+//   - then, for any character read unsurely, a box whose ink stands more than a quarter taller
+//     than the line's glyphs in the one-bit image (print over or under the line touching the
+//     glyph, joined to it) is read again kept to the line's glyph rows (fixedpitch::TallBoxesKeptToLine), and
 //     takes any character the layout prints at its place (a letter in the names or a code, a digit
 //     in a date or a check digit, any in a number or optional data; a filler anywhere);
 //   - a box that StrokeBox brings in by two pixels or more (a shade's edge or the page's at a

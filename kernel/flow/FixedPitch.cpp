@@ -358,6 +358,10 @@ tagRECT WithLineMargins(tagRECT box, int64_t first, int64_t end, const LineCours
 
 double GlyphsHeight(std::vector<double> heights);
 
+// Every letter and digit stands the glyphs' height: a box whose ink is under two thirds of it
+// holds part of its glyph (a filler stands about two thirds).
+constexpr double kShortOfGlyphs = 2.0 / 3;
+
 }  // namespace
 
 bool KeepToLineRows(const CRawImage& binary, std::vector<tagRECT>& boxes) {
@@ -404,6 +408,25 @@ std::vector<tagRECT> TallBoxesKeptToLine(const CRawImage& binary, const std::vec
         kept[j].right = ink.right;
     }
     return kept;
+}
+
+std::vector<tagRECT> ShortBoxesToLineRows(const CRawImage& binary, const std::vector<tagRECT>& boxes) {
+    std::vector<tagRECT> rows(boxes.size(), tagRECT{0, 0, 0, 0});
+    LineCourse course;
+    if (!FitLineCourse(binary, boxes, course)) return rows;
+    const double glyphs = GlyphsHeight(course.heights);
+    for (size_t j = 0; j < boxes.size(); ++j) {
+        if (course.runs[j].size() != 1) continue;
+        const auto& r = course.runs[j].front();
+        if (static_cast<double>(r.second - r.first) >= kShortOfGlyphs * glyphs) continue;
+        const double centre = course.CentreAt(boxes[j]);
+        tagRECT look = boxes[j];
+        look.top = std::max<int64_t>(0, std::min<int64_t>(look.top, std::lround(centre - glyphs / 2 - course.marginAbove)));
+        look.bottom = std::min<int64_t>(binary.m_nHeight,
+                                        std::max<int64_t>(look.bottom, std::lround(centre + glyphs / 2 + course.marginBelow)));
+        if (look.top < look.bottom && look.left < look.right) rows[j] = look;
+    }
+    return rows;
 }
 
 namespace {

@@ -63,6 +63,14 @@ bool KeepToLineRows(const CRawImage& binary, std::vector<tagRECT>& boxes);
 // whose course is not measured, comes back empty (no width).  One entry a box.
 std::vector<tagRECT> TallBoxesKeptToLine(const CRawImage& binary, const std::vector<tagRECT>& boxes);
 
+// The rows of a line (as KeepToLineRows takes it) where a box's ink is one run of rows under two
+// thirds of the line's glyphs' height (TallBoxesKeptToLine's): part of a glyph whose other part the
+// one-bit image lost (a J whose stem was printed faint, its hook alone boxed).  Such a box comes back
+// reaching over the glyphs' height about the line's course, with the margins the line's boxes keep
+// above and below their ink, its columns as they were; every other box, and every box of a line
+// whose course is not measured, comes back empty (no width).  One entry a box.
+std::vector<tagRECT> ShortBoxesToLineRows(const CRawImage& binary, const std::vector<tagRECT>& boxes);
+
 // Boxes of a line (left to right, in pixels of the 1-bit line image `binary`) without the specks a
 // shade's edge or the paper leaves beside its glyphs.  A box's ink falls into 8-connected pieces
 // (every character of a zone is one piece, or a few large ones where a thin stroke broke); a

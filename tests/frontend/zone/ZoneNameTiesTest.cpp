@@ -412,3 +412,75 @@ TEST_F(ZoneNameTiesReadings, AGlyphReadUnsurelyInABoxTakingInPrintTouchingItIsRe
         EXPECT_EQ(item.locateInfo.vecRect[c.place].top, box.top) << "the box read stays as the reading found it";
     }
 }
+
+// The same passport zone, glyphs as a cut gives them where part of a glyph was printed faint (a
+// J's stem, an N's or a 7's foot): the one-bit image holds the rest alone, and the glyph's box
+// stands short of the line's glyphs.  Read in that box the glyph is another character; read again
+// over the line's rows it comes back.  An O of the names so cut reads a 0 over the line's rows,
+// which the names do not print: it stays as read.  The box read stays as the reading found it.
+TEST_F(ZoneNameTiesReadings, AGlyphBoxedShortWherePartOfItIsFaintIsReadAgainOverTheLinesRows) {
+    const std::vector<std::string> lines = {"P<UTOJOHANSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<",
+                                            "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
+    struct Case {
+        size_t line, place;
+        bool top;        // the glyph's upper half printed faint, else its lower half
+        bool comesBack;  // the printed character is read again
+    };
+    const Case cases[] = {{0, 5, true, true}, {0, 9, false, true}, {1, 13, false, true}, {0, 6, true, false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ReadCleanPassportPage(lines, 3));
+        std::vector<libRURuzuKernal::COutPutResult> read = MainProcess.m_workTemplate.vecOutPutResult;
+        ASSERT_GE(read.size(), 2u);
+        ASSERT_EQ(std::wstring(read[c.line].strResult.c_str()), testsupport::ZoneText({lines[c.line]}));
+        libRURuzuKernal::CRecogInfo& item = read[c.line].vecFieldUnit.front().recogInfo;
+        ASSERT_GT(item.vecResult.size(), c.place);
+        ASSERT_EQ(item.locateInfo.vecRect.size(), item.vecResult.size());
+        ASSERT_EQ(item.imgWork3.m_nBitCount, 1);
+        tagRECT& box = item.locateInfo.vecRect[c.place];
+        const tagRECT glyph = box;
+        auto inkRow = [&](int64_t y) {
+            for (int64_t x = glyph.left; x < glyph.right; ++x)
+                if (item.imgWork3.m_ppRows[y][x >> 3] & (0x80 >> (x & 7))) return true;
+            return false;
+        };
+        int64_t inkTop = glyph.top, inkBottom = glyph.bottom;
+        while (inkTop + 1 < inkBottom && !inkRow(inkTop)) ++inkTop;
+        while (inkBottom - 1 > inkTop && !inkRow(inkBottom - 1)) --inkBottom;
+        // Half the glyph's rows printed faint: two fifths of their darkness left in the grey, none
+        // in the one-bit image; the box holds the rest.
+        const int64_t half = (inkBottom - inkTop) / 2;
+        const int64_t from = c.top ? inkTop : inkBottom - half, to = c.top ? inkTop + half : inkBottom;
+        const int paper = item.imgWork2.m_ppRows[0][glyph.left];
+        for (int64_t y = from; y < to; ++y)
+            for (int64_t x = glyph.left; x < glyph.right; ++x) {
+                uint8_t& v = item.imgWork2.m_ppRows[y][x];
+                v = static_cast<uint8_t>(paper - 2 * (paper - std::min<int>(paper, v)) / 5);
+                item.imgWork3.m_ppRows[y][x >> 3] &= static_cast<uint8_t>(~(0x80 >> (x & 7)));
+            }
+        if (c.top) box.top = to - 1;
+        else box.bottom = from + 1;
+        int index = static_cast<int>(c.place);
+        int kernel = item.vecKernalIndex.size() > c.place ? item.vecKernalIndex[c.place].nKernal : 0;
+        _OCR_RESULT cut{};
+        libRURuzuKernal::CRecog recog;
+        ASSERT_EQ(recog.RecogChar(item, index, kernel, cut), 0);
+        const char printed = lines[c.line][c.place];
+        ASSERT_NE(cut.wCandidate[0], printed) << "the faint half leaves " << printed << " read as it is";
+        cut.rcChar = item.vecResult[c.place].rcChar;
+        item.vecResult[c.place] = cut;
+        read[c.line].strResult[c.place] = static_cast<wchar_t>(cut.wCandidate[0]);
+        const tagRECT boxRead = box;
+
+        const std::vector<std::pair<size_t, size_t>> changed = frontend::SettleUnsureLetters(read, 2);
+        if (c.comesBack) {
+            EXPECT_EQ(changed, (std::vector<std::pair<size_t, size_t>>{{c.line, c.place}})) << printed;
+            EXPECT_EQ(std::wstring(read[c.line].strResult.c_str()), testsupport::ZoneText({lines[c.line]}));
+            EXPECT_EQ(item.vecResult[c.place].wCandidate[0], printed);
+        } else {
+            EXPECT_TRUE(changed.empty()) << printed;
+            EXPECT_EQ(item.vecResult[c.place].wCandidate[0], cut.wCandidate[0]) << printed;
+        }
+        EXPECT_EQ(box.top, boxRead.top) << "the box read stays as the reading found it";
+        EXPECT_EQ(box.bottom, boxRead.bottom);
+    }
+}
