@@ -345,6 +345,34 @@ void GiveRoom(libRURuzuKernal::CRecogInfo& item, int rows) {
     }
 }
 
+// The zone of a clean passport page of `lines` read (ReadCleanPassportPage, seed 3) into `read`,
+// its line `line` read as printed; item: that line's item, holding `place`, its boxes one for one
+// with its characters and its one-bit image.
+void ReadLineItem(const std::vector<std::string>& lines, size_t line, size_t place,
+                  std::vector<libRURuzuKernal::COutPutResult>& read, libRURuzuKernal::CRecogInfo*& item) {
+    ASSERT_TRUE(ReadCleanPassportPage(lines, 3));
+    read = MainProcess.m_workTemplate.vecOutPutResult;
+    ASSERT_GE(read.size(), 2u);
+    ASSERT_EQ(std::wstring(read[line].strResult.c_str()), testsupport::ZoneText({lines[line]}));
+    item = &read[line].vecFieldUnit.front().recogInfo;
+    ASSERT_GT(item->vecResult.size(), place);
+    ASSERT_EQ(item->locateInfo.vecRect.size(), item->vecResult.size());
+    ASSERT_EQ(item->imgWork3.m_nBitCount, 1);
+}
+
+// Glyph `place` of `item` read again as its box and images now stand, by the kernel that read it:
+// the reading takes the first one's place (its character box kept) and the line's text takes it.
+void ReadAgainInPlace(libRURuzuKernal::CRecogInfo& item, size_t place, libRURuzuKernal::COutPutResult& line) {
+    int index = static_cast<int>(place);
+    int kernel = item.vecKernalIndex.size() > place ? item.vecKernalIndex[place].nKernal : 0;
+    _OCR_RESULT again{};
+    libRURuzuKernal::CRecog recog;
+    ASSERT_EQ(recog.RecogChar(item, index, kernel, again), 0);
+    again.rcChar = item.vecResult[place].rcChar;
+    item.vecResult[place] = again;
+    line.strResult[place] = static_cast<wchar_t>(again.wCandidate[0]);
+}
+
 }  // namespace
 
 // The same passport zone, glyphs as a card's cut gives them with other print touching them: a
@@ -361,14 +389,10 @@ TEST_F(ZoneNameTiesReadings, AGlyphReadUnsurelyInABoxTakingInPrintTouchingItIsRe
     };
     const Case cases[] = {{0, 6, true}, {0, 20, false}, {1, 14, true}, {1, 3, false}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(ReadCleanPassportPage(lines, 3));
-        std::vector<libRURuzuKernal::COutPutResult> read = MainProcess.m_workTemplate.vecOutPutResult;
-        ASSERT_GE(read.size(), 2u);
-        ASSERT_EQ(std::wstring(read[c.line].strResult.c_str()), testsupport::ZoneText({lines[c.line]}));
-        libRURuzuKernal::CRecogInfo& item = read[c.line].vecFieldUnit.front().recogInfo;
-        ASSERT_GT(item.vecResult.size(), c.place);
-        ASSERT_EQ(item.locateInfo.vecRect.size(), item.vecResult.size());
-        ASSERT_EQ(item.imgWork3.m_nBitCount, 1);
+        std::vector<libRURuzuKernal::COutPutResult> read;
+        libRURuzuKernal::CRecogInfo* line = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ReadLineItem(lines, c.line, c.place, read, line));
+        libRURuzuKernal::CRecogInfo& item = *line;
         ASSERT_EQ(item.imgWork3.m_nWidth, item.imgWork2.m_nWidth);
         GiveRoom(item, 20);
         tagRECT& box = item.locateInfo.vecRect[c.place];
@@ -393,17 +417,11 @@ TEST_F(ZoneNameTiesReadings, AGlyphReadUnsurelyInABoxTakingInPrintTouchingItIsRe
             }
         box.top = std::min(box.top, top);
         box.bottom = std::max(box.bottom, bottom);
-        int index = static_cast<int>(c.place);
-        int kernel = item.vecKernalIndex.size() > c.place ? item.vecKernalIndex[c.place].nKernal : 0;
-        _OCR_RESULT touched{};
-        libRURuzuKernal::CRecog recog;
-        ASSERT_EQ(recog.RecogChar(item, index, kernel, touched), 0);
+        ASSERT_NO_FATAL_FAILURE(ReadAgainInPlace(item, c.place, read[c.line]));
         const char printed = lines[c.line][c.place];
+        const _OCR_RESULT& touched = item.vecResult[c.place];
         ASSERT_NE(touched.wCandidate[0], printed) << "the print leaves " << printed << " read as it is";
         ASSERT_GT(touched.wDistance[0], frontend::kZoneRoad.unsureGlyph);
-        touched.rcChar = item.vecResult[c.place].rcChar;
-        item.vecResult[c.place] = touched;
-        read[c.line].strResult[c.place] = static_cast<wchar_t>(touched.wCandidate[0]);
 
         const std::vector<std::pair<size_t, size_t>> changed = frontend::SettleUnsureLetters(read, 2);
         EXPECT_EQ(changed, (std::vector<std::pair<size_t, size_t>>{{c.line, c.place}})) << printed;
@@ -428,14 +446,10 @@ TEST_F(ZoneNameTiesReadings, AGlyphBoxedShortWherePartOfItIsFaintIsReadAgainOver
     };
     const Case cases[] = {{0, 5, true, true}, {0, 9, false, true}, {1, 13, false, true}, {0, 6, true, false}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(ReadCleanPassportPage(lines, 3));
-        std::vector<libRURuzuKernal::COutPutResult> read = MainProcess.m_workTemplate.vecOutPutResult;
-        ASSERT_GE(read.size(), 2u);
-        ASSERT_EQ(std::wstring(read[c.line].strResult.c_str()), testsupport::ZoneText({lines[c.line]}));
-        libRURuzuKernal::CRecogInfo& item = read[c.line].vecFieldUnit.front().recogInfo;
-        ASSERT_GT(item.vecResult.size(), c.place);
-        ASSERT_EQ(item.locateInfo.vecRect.size(), item.vecResult.size());
-        ASSERT_EQ(item.imgWork3.m_nBitCount, 1);
+        std::vector<libRURuzuKernal::COutPutResult> read;
+        libRURuzuKernal::CRecogInfo* line = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ReadLineItem(lines, c.line, c.place, read, line));
+        libRURuzuKernal::CRecogInfo& item = *line;
         tagRECT& box = item.locateInfo.vecRect[c.place];
         const tagRECT glyph = box;
         auto inkRow = [&](int64_t y) {
@@ -459,16 +473,10 @@ TEST_F(ZoneNameTiesReadings, AGlyphBoxedShortWherePartOfItIsFaintIsReadAgainOver
             }
         if (c.top) box.top = to - 1;
         else box.bottom = from + 1;
-        int index = static_cast<int>(c.place);
-        int kernel = item.vecKernalIndex.size() > c.place ? item.vecKernalIndex[c.place].nKernal : 0;
-        _OCR_RESULT cut{};
-        libRURuzuKernal::CRecog recog;
-        ASSERT_EQ(recog.RecogChar(item, index, kernel, cut), 0);
+        ASSERT_NO_FATAL_FAILURE(ReadAgainInPlace(item, c.place, read[c.line]));
         const char printed = lines[c.line][c.place];
+        const _OCR_RESULT cut = item.vecResult[c.place];
         ASSERT_NE(cut.wCandidate[0], printed) << "the faint half leaves " << printed << " read as it is";
-        cut.rcChar = item.vecResult[c.place].rcChar;
-        item.vecResult[c.place] = cut;
-        read[c.line].strResult[c.place] = static_cast<wchar_t>(cut.wCandidate[0]);
         const tagRECT boxRead = box;
 
         const std::vector<std::pair<size_t, size_t>> changed = frontend::SettleUnsureLetters(read, 2);
