@@ -391,13 +391,41 @@ bool TakeWhereTwoMoreChecksAgree(std::vector<libRURuzuKernal::COutPutResult>& zo
     return true;
 }
 
+// Whether every other character of the field that the first check digit covering (line, position)
+// checks (mrz::CheckedFieldOf; texts: the zone's lines as they stand, chars their readings) was
+// read surely: within kZoneRoad.unsureGlyph, with no character the layout prints at its place
+// offered within a fifth of its distance (any in a number or optional data; a digit or a filler in
+// a date or at a check digit; a letter or a filler in a code or the names).  A field misread at
+// another place (an 8 read 0, an M read A) agrees with one more change in it one time in ten by
+// chance, and the composite over it one time in ten again.
+bool FieldReadSurely(const std::vector<std::vector<_OCR_RESULT*>>& chars, const std::vector<std::wstring>& texts,
+                     size_t line, size_t position) {
+    const std::vector<std::pair<size_t, size_t>> field = libRURuzuKernal::mrz::CheckedFieldOf(texts, line, position);
+    if (field.empty()) return false;
+    for (const auto& [l, p] : field) {
+        if (l == line && p == position) continue;
+        if (l >= chars.size() || p >= chars[l].size()) return false;
+        const _OCR_RESULT& r = *chars[l][p];
+        if (r.wDistance[0] > kZoneRoad.unsureGlyph) return false;
+        const PlaceKind kind = KindOfPlace(texts, l, p);
+        for (int k = 1; k < 5; ++k) {
+            const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
+            const bool printed =
+                c == L'<' || (kind != PlaceKind::Letters && IsDigit(c)) || (kind != PlaceKind::Digits && IsLetter(c));
+            if (printed && c != static_cast<wchar_t>(r.wCandidate[0]) && Within(r.wDistance[0], r.wDistance[k]))
+                return false;
+        }
+    }
+    return true;
+}
+
 // The 0's of a zone's lines (chars, their texts as read in texts) read with an O among the first
 // five candidates within a fifth of the 0's distance, in a number or optional data, that take the
-// O where it makes two more of the zone's check digits agree and notZero(line, reading) says so
-// (SettleOandZero); texts follow the changes.
+// O where it makes two more of the zone's check digits agree and notZero(line, position, reading)
+// says so, asked with the O taken (SettleOandZero); texts follow the changes.
 std::vector<std::pair<size_t, size_t>> TakeOsOfFailingFields(
     std::vector<libRURuzuKernal::COutPutResult>& zone, const std::vector<std::vector<_OCR_RESULT*>>& chars,
-    std::vector<std::wstring>& texts, const std::function<bool(size_t, const _OCR_RESULT&)>& notZero) {
+    std::vector<std::wstring>& texts, const std::function<bool(size_t, size_t, const _OCR_RESULT&)>& notZero) {
     std::vector<std::pair<size_t, size_t>> changed;
     for (size_t l = 0; l < chars.size(); ++l)
         for (size_t p = 0; p < chars[l].size(); ++p) {
@@ -406,7 +434,7 @@ std::vector<std::pair<size_t, size_t>> TakeOsOfFailingFields(
             int k = 1;
             while (k < 5 && r.wCandidate[k] != L'O') ++k;
             if (k == 5 || !Within(r.wDistance[0], r.wDistance[k])) continue;
-            if (TakeWhereTwoMoreChecksAgree(zone, texts, l, p, r, k, [&] { return notZero(l, r); }))
+            if (TakeWhereTwoMoreChecksAgree(zone, texts, l, p, r, k, [&] { return notZero(l, p, r); }))
                 changed.emplace_back(l, p);
         }
     return changed;
@@ -480,11 +508,14 @@ std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
         if (fit.Fits(l)) mean += fit.letters[l], ++fitted;
     const double scatter = fitted && mean > 0 ? fit.scatter * static_cast<double>(fitted) / mean : HUGE_VAL;
     // First the 0's of fields that fail as read, which two check digits settle, then the O's.
-    const auto zeros = TakeOsOfFailingFields(zone, chars, texts, [&](size_t line, const _OCR_RESULT& r) {
+    // Where the neighbours cannot tell (a face printing its O's and 0's alike, too few 0's near),
+    // the two check digits do, where nothing else of the field is in doubt.
+    const auto zeros = TakeOsOfFailingFields(zone, chars, texts, [&](size_t line, size_t at, const _OCR_RESULT& r) {
         const double rise = riseOf(line, r);
-        return !std::isnan(rise) &&
-               NeighboursTellAZero(SameBlurNeighbours(neighbours, line, StrokeContrast(image, r.rcChar)), rise) ==
-                   NearTell::Not;
+        if (std::isnan(rise)) return false;
+        const NearTell tell =
+            NeighboursTellAZero(SameBlurNeighbours(neighbours, line, StrokeContrast(image, r.rcChar)), rise);
+        return tell == NearTell::Not || (tell == NearTell::Cannot && FieldReadSurely(chars, texts, line, at));
     });
     std::vector<std::pair<size_t, size_t>> changed = SettleMixedFieldTies(zone, count, L'O', L'0', [&](size_t line, const _OCR_RESULT& r) {
         const double rise = riseOf(line, r);

@@ -146,8 +146,13 @@ bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter,
 // check digits agree (its field's own and the composite over it: two chances in a hundred by
 // chance, where one check digit alone agrees one time in ten, and a composite alone takes up a
 // misreading elsewhere in its reach), and its neighbours under the same blur tell it no 0
-// (NeighboursTellAZero: it stands under the midpoint of their round letters and 0's).  A void
-// specimen's number printed failing keeps its 0's, which stand as the 0's they are.
+// (NeighboursTellAZero: it stands under the midpoint of their round letters and 0's).  Where they
+// cannot tell (too few 0's measured near it, or their levels too close for their spread: a face
+// that prints its O's as its 0's), the two check digits settle it alone where every other
+// character of its field was read surely (within kZoneRoad.unsureGlyph, nothing its place prints
+// offered within a fifth): a field misread elsewhere (an 8 read 0, an M read A) agrees with one
+// more change one time in ten.  A void specimen's number printed failing keeps its 0's, which
+// stand as the 0's they are.
 
 // What the layout prints at place `position` of line `line` of a zone's texts: letters and digits
 // alike (a number, optional data; or lines of no layout), only digits (a date, a check digit) or

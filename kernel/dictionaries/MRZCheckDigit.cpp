@@ -260,6 +260,24 @@ bool AgreeingCheckCovers(const std::vector<std::wstring>& lines, size_t line, si
                        [&](const ZoneCheck& check) { return Covers(check, at) && CheckAgrees(check, all, values); });
 }
 
+std::vector<std::pair<size_t, size_t>> CheckedFieldOf(const std::vector<std::wstring>& lines, size_t line,
+                                                      size_t position) {
+    const std::vector<ZoneCheck> zone = ZoneChecksOf(lines);
+    std::vector<std::pair<size_t, size_t>> places;
+    if (zone.empty() || line >= lines.size() || position >= lines[line].size()) return places;
+    const int length = static_cast<int>(lines[0].size());
+    const int at = static_cast<int>(line) * length + static_cast<int>(position);
+    const auto check = std::find_if(zone.begin(), zone.end(), [at](const ZoneCheck& c) { return Covers(c, at); });
+    if (check == zone.end()) return places;
+    const auto place = [length](int p) {
+        return std::make_pair(static_cast<size_t>(p / length), static_cast<size_t>(p % length));
+    };
+    for (const Span& span : check->data)
+        for (int p = span.first; p <= span.last; ++p) places.push_back(place(p));
+    places.push_back(place(check->at));
+    return places;
+}
+
 bool PrintsLettersAndDigits(const std::vector<std::wstring>& lines, size_t line, size_t position) {
     const size_t n = lines.size(), length = n ? lines[0].size() : 0;
     for (const std::wstring& text : lines)

@@ -68,6 +68,13 @@ bool CheckDigitsCover(const std::vector<std::wstring>& lines, size_t line, size_
 // `line` (its data or the check character itself) agrees as read (a filler standing for 0 at the
 // check as AgreeingChecks takes it); false for lines of no layout.
 bool AgreeingCheckCovers(const std::vector<std::wstring>& lines, size_t line, size_t position);
+// The places (line, position) of the field that the first check digit of the zone's layout
+// covering the character at `position` of line `line` checks, in reading order: its data and its
+// check character (a document number's, a date's, a personal number's; the composite's where no
+// field's own covers the place).  Empty for a place no check digit covers and for lines of no
+// layout.
+std::vector<std::pair<size_t, size_t>> CheckedFieldOf(const std::vector<std::wstring>& lines, size_t line,
+                                                      size_t position);
 // Whether the zone's layout prints letters and digits alike at `position` of line `line`: a
 // document number (its nine characters before its check digit) and the optional data (a card's two
 // fields, a passport's personal number, a visa's optional data); false for lines of no layout.

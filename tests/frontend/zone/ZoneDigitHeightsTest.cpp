@@ -242,6 +242,41 @@ TEST(ZoneDigitHeights, AnOReadAsAZeroComesBackWhereTwoCheckDigitsAndItsHeightSay
         }
 }
 
+// A passport whose number prints an O among its digits, and whose zone prints no other 0 by which
+// its neighbours could tell an O from a 0 (dates and check digits without one, the personal
+// number empty), read with the O as a 0 (a near tie): the two check digits the O makes agree say
+// so, where every other character of the number was read surely, and the O comes back.  Beside a
+// character of the number read unsure (beyond the road's unsure bound, or with a rival offered
+// near) the checks may agree with a misreading, and the 0 stays.
+TEST(ZoneDigitHeights, AnOReadAsAZeroComesBackByTwoCheckDigitsWhereItsNeighboursCannotTell) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const std::string number = "L83O9K2C7", birth = "781229", expiry = "341127";
+    std::string line2 = number + Digit(number) + "UTO" + birth + Digit(birth) + "F" + expiry + Digit(expiry) +
+                        "<<<<<<<<<<<<<<<";
+    line2 += Digit(line2.substr(0, 10) + line2.substr(13, 7) + line2.substr(21, 22));
+    const std::vector<std::string> printed = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2};
+    ASSERT_LE(std::count(line2.begin(), line2.end(), '0'), 1) << line2;
+    const std::vector<std::string> read = {printed[0], ReadAs(printed[1], {3}, '0')};
+    struct Case {
+        const char* what;
+        int distance, rival;  // the number's K read at distance, its rival X offered at rival
+        bool comesBack;
+    };
+    const Case cases[] = {{"every other character sure", 200, 420, true},
+                          {"its K read beyond the unsure bound", 440, 600, false},
+                          {"its K read with a rival near", 300, 330, false}};
+    for (const Case& c : cases)
+        for (const Look& look : kLooks) {
+            ReadZone zone = Read(printed, read, look);
+            ASSERT_FALSE(zone.image.IsEmpty());
+            _OCR_RESULT& k = zone.lines[1].vecFieldUnit.front().recogInfo.vecResult[5];
+            k.wDistance[0] = static_cast<uint16_t>(c.distance);
+            k.wDistance[1] = static_cast<uint16_t>(c.rival);
+            frontend::SettleOandZero(zone.image, zone.lines, 2);
+            EXPECT_EQ(Texts(zone.lines), c.comesBack ? printed : read) << c.what << ", " << Describe(look);
+        }
+}
+
 // A field whose check digit agrees as read keeps every character as read: a passport number
 // printed with a 0 whose check digit was computed for an O (as an issuer's misprint would be) is
 // read with an O and agrees, and stays so though the glyph stands a digit's height.  Printed with

@@ -2,10 +2,14 @@
 // computation on generated zones.
 #include "kernel/dictionaries/MRZCheck.h"
 
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "MrzZones.h"
 #include "frontend/MrzVerify.h"
+#include "kernel/dictionaries/MRZCheckDigit.h"
 #include "kernel/postprocess/MRZ.h"
 
 using libRURuzuKernal::CMRZ;
@@ -187,4 +191,46 @@ TEST(MRZCheck, GeneratedZonesAgreeWithAnIndependentComputation) {
         agreeing += agree;
     }
     EXPECT_EQ(agreeing, 10000);
+}
+
+// The field a check digit checks, asked of any of its places: a number's or a date's own (its data
+// and check character), the composite's where no field's own covers the place; nothing for a place
+// no check digit covers, a visa's optional data (no composite) or lines of no layout.
+TEST(MRZCheck, TheFieldTheFirstCheckDigitOverAPlaceChecks) {
+    const std::vector<std::wstring> card = {L"I<UTOD231458907<<<<<<<<<<<<<<<", L"7408122F1204159UTO<<<<<<<<<<<6",
+                                            L"ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
+    const std::vector<std::wstring> passport = {L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+                                                L"L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
+    const std::vector<std::wstring> visa = {L"VCUTODUPONT<<MARIE<<<<<<<<<<<<<<<<<<",
+                                            L"F000000005UTO0311069M1401149<M300703"};
+    const std::vector<std::wstring> noLayout = {L"ABC", L"DEF"};
+    struct Case {
+        const char* what;
+        const std::vector<std::wstring>& lines;
+        size_t line, position;
+        size_t count;                           // places in the field
+        std::pair<size_t, size_t> first, last;  // its first place and its check character
+    };
+    const Case cases[] = {
+        {"a card's number", card, 0, 8, 10, {0, 5}, {0, 14}},
+        {"a card's number's check digit", card, 0, 14, 10, {0, 5}, {0, 14}},
+        {"a card's birth date", card, 1, 2, 7, {1, 0}, {1, 6}},
+        {"a card's optional data", card, 0, 20, 25 + 7 + 7 + 11 + 1, {0, 5}, {1, 29}},
+        {"a passport's number", passport, 1, 3, 10, {1, 0}, {1, 9}},
+        {"a passport's personal number", passport, 1, 30, 15, {1, 28}, {1, 42}},
+        {"a passport's composite", passport, 1, 43, 10 + 7 + 22 + 1, {1, 0}, {1, 43}},
+        {"a visa's expiry date", visa, 1, 23, 7, {1, 21}, {1, 27}},
+        {"a card's names", card, 2, 3, 0, {}, {}},
+        {"a passport's sex", passport, 1, 20, 0, {}, {}},
+        {"a visa's optional data", visa, 1, 30, 0, {}, {}},
+        {"lines of no layout", noLayout, 0, 1, 0, {}, {}},
+        {"a place past the line", passport, 1, 44, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const auto field = libRURuzuKernal::mrz::CheckedFieldOf(c.lines, c.line, c.position);
+        ASSERT_EQ(field.size(), c.count) << c.what;
+        if (field.empty()) continue;
+        EXPECT_EQ(field.front(), c.first) << c.what;
+        EXPECT_EQ(field.back(), c.last) << c.what;
+    }
 }
