@@ -78,27 +78,108 @@ std::vector<tagRECT> Divided(const CRawImage& image, const tagRECT& box, const L
     return out;
 }
 
+// The centres of `count` cells along a line whose pitch changes steadily (a line seen at a slant
+// along its length): each box's first glyph placed from the one before by whole pitches (a box
+// wider than a glyph holds one more glyph a further pitch), the one-glyph boxes' centres fitted by
+// a parabola over their places (least squares).  Empty where the places do not come to `count`,
+// fewer than five one-glyph boxes are placed, or the fitted pitch falls under half the measured
+// one anywhere along the line.
+std::vector<double> FollowingCentres(int count, const LinePitch& line, const std::vector<tagRECT>& boxes) {
+    std::vector<double> places, centres;
+    int place = 0;
+    double before = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const tagRECT& b = boxes[i];
+        const double first = b.left + line.glyph / 2;
+        if (i > 0) place += std::max(1, static_cast<int>(std::lround((first - before) / line.pitch)));
+        before = first;
+        if (W(b) <= 1.3 * line.glyph) {
+            places.push_back(place);
+            centres.push_back(Centre(b));
+        }
+        if (i + 1 == boxes.size())
+            place += std::max(0, static_cast<int>(std::lround((W(b) - line.glyph) / line.pitch)));
+    }
+    if (place != count - 1 || places.size() < 5) return {};
+    // Least squares of centre = a + b * place + c * place^2, the places taken about their mean.
+    double mean = 0;
+    for (const double p : places) mean += p;
+    mean /= static_cast<double>(places.size());
+    double s[5] = {0, 0, 0, 0, 0}, t[3] = {0, 0, 0};
+    for (size_t i = 0; i < places.size(); ++i) {
+        const double x = places[i] - mean;
+        double power = 1;
+        for (double& sum : s) sum += power, power *= x;
+        t[0] += centres[i], t[1] += centres[i] * x, t[2] += centres[i] * x * x;
+    }
+    // Cramer's rule over the normal equations.
+    const auto det3 = [](double a, double b, double c, double d, double e, double f, double g, double h, double k) {
+        return a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
+    };
+    const double d = det3(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
+    if (std::fabs(d) < 1e-9) return {};
+    const double a = det3(t[0], s[1], s[2], t[1], s[2], s[3], t[2], s[3], s[4]) / d;
+    const double b = det3(s[0], t[0], s[2], s[1], t[1], s[3], s[2], t[2], s[4]) / d;
+    const double c = det3(s[0], s[1], t[0], s[1], s[2], t[1], s[2], s[3], t[2]) / d;
+    std::vector<double> out;
+    for (int k = 0; k < count; ++k) {
+        const double x = k - mean;
+        if (b + 2 * c * x < line.pitch / 2) return {};
+        out.push_back(a + b * x + c * x * x);
+    }
+    return out;
+}
+
 // The ink of the line's connected components that the boxes hold (components the locator dropped
 // as specks or noise stay dropped), gathered into `count` cells of the pitch that spans the boxes
 // from the first glyph's centre (a glyph's width in from the first box's left) to the last's: a
 // component crossing the border of two cells, more than a quarter pitch on either side, is cut at
-// the column with least ink within a quarter pitch of the border.  Empty when that grid does not
-// fit the line: when fewer than four in five of the boxes of one glyph have their centre within a
-// quarter pitch of a cell's (a speck beyond the line's end, or a line of another count, stretches
-// the grid).  Cells with no ink are left out.
+// the column with least ink within a quarter pitch of the border.  Where two one-glyph boxes fall
+// into one cell of that grid (the pitch changing along the line), the cells follow the line
+// (FollowingCentres) where it places its boxes.  Empty when the grid does not fit the line: when
+// fewer than four in five of the boxes of one glyph have their centre within a quarter pitch of a
+// cell's (a speck beyond the line's end, or a line of another count, stretches the grid).  Cells
+// with no ink are left out.
 std::vector<tagRECT> OnGrid(const CRawImage& image, int count, const LinePitch& line, const std::vector<tagRECT>& boxes) {
     if (count < 2 || boxes.empty()) return {};
     const double start = boxes.front().left + line.glyph / 2, end = boxes.back().right - line.glyph / 2;
     const double pitch = (end - start) / (count - 1);
     if (pitch <= line.glyph / 2) return {};
-    auto cellOf = [&](double x) {
-        return static_cast<int>(std::clamp<double>(std::lround((x - start) / pitch), 0, count - 1));
+    // The cells' centres where they follow the line; else at the even pitch from start.
+    std::vector<double> centres;
+    bool follows = false;
+    const auto cellOf = [&](double x) {
+        if (!follows) return static_cast<int>(std::clamp<double>(std::lround((x - start) / pitch), 0, count - 1));
+        const auto above = std::lower_bound(centres.begin(), centres.end(), x);
+        if (above == centres.begin()) return 0;
+        if (above == centres.end()) return static_cast<int>(centres.size()) - 1;
+        const int k = static_cast<int>(above - centres.begin());
+        return x - centres[static_cast<size_t>(k - 1)] < centres[static_cast<size_t>(k)] - x ? k - 1 : k;
+    };
+    const auto single = [&line](const tagRECT& b) { return W(b) <= 1.3 * line.glyph; };
+    std::vector<int> taken(static_cast<size_t>(count), 0);
+    bool shared = false;
+    for (const tagRECT& b : boxes)
+        if (single(b)) shared = shared || taken[static_cast<size_t>(cellOf(Centre(b)))]++ > 0;
+    if (shared) centres = FollowingCentres(count, line, boxes);
+    follows = !centres.empty();
+    // A cell's own pitch (the distance to the next cell's centre) and the border of cells k and k + 1.
+    const auto cellPitch = [&](int k) {
+        const size_t i = static_cast<size_t>(k);
+        if (!follows) return pitch;
+        return i + 1 < centres.size() ? centres[i + 1] - centres[i] : centres[i] - centres[i - 1];
+    };
+    const auto borderOf = [&](int k) {
+        const size_t i = static_cast<size_t>(k);
+        return follows ? (centres[i] + centres[i + 1]) / 2 : start + (k + 0.5) * pitch;
     };
     int singles = 0, fitting = 0;
     for (const tagRECT& b : boxes) {
-        if (W(b) > 1.3 * line.glyph) continue;
+        if (!single(b)) continue;
         ++singles;
-        fitting += std::fabs(Centre(b) - (start + cellOf(Centre(b)) * pitch)) < pitch / 4;
+        const int k = cellOf(Centre(b));
+        const double centre = follows ? centres[static_cast<size_t>(k)] : start + k * pitch;
+        fitting += std::fabs(Centre(b) - centre) < cellPitch(k) / 4;
     }
     if (singles == 0 || 5 * fitting < 4 * singles) return {};
     // The rows of the line: from the median top to the median bottom of its boxes, a sixth of their
@@ -116,7 +197,6 @@ std::vector<tagRECT> OnGrid(const CRawImage& image, int count, const LinePitch& 
         tagRECT& cell = cells[static_cast<size_t>(cellOf(Centre(piece)))];
         cell = W(cell) > 0 ? UnionRect(cell, piece) : piece;
     };
-    const int reach = std::max(1, static_cast<int>(pitch / 4));
     for (const tagRECT& c : found.vecRect) {
         // The component's ink columns and rows (its box is one past its first column and row).
         tagRECT ink{c.left - 1, c.top - 1, c.right, c.bottom};
@@ -131,11 +211,13 @@ std::vector<tagRECT> OnGrid(const CRawImage& image, int count, const LinePitch& 
         const std::vector<int> columns = ColumnInk(image, ink);
         int64_t from = ink.left;
         // Only the borders within the component's reach (cells k and k + 1 meet at border k).
-        const int firstBorder = std::max(0, static_cast<int>(std::floor((ink.left - start) / pitch)) - 1);
-        const int lastBorder = std::min(count - 2, static_cast<int>(std::ceil((ink.right - start) / pitch)) + 1);
+        const int firstBorder = std::max(0, cellOf(static_cast<double>(ink.left)) - 1);
+        const int lastBorder = std::min(count - 2, cellOf(static_cast<double>(ink.right)) + 1);
         for (int k = firstBorder; k <= lastBorder; ++k) {
-            const double border = start + (k + 0.5) * pitch;
-            if (border <= from + pitch / 4 || border >= ink.right - pitch / 4) continue;
+            const double here = cellPitch(k);
+            const double border = borderOf(k);
+            if (border <= from + here / 4 || border >= ink.right - here / 4) continue;
+            const int reach = std::max(1, static_cast<int>(here / 4));
             const int nominal = static_cast<int>(std::lround(border)) - static_cast<int>(ink.left);
             int best = -1;
             for (int x = std::max(nominal - reach, 1); x <= std::min(nominal + reach, W(ink) - 2); ++x) {

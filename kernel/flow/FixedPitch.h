@@ -29,8 +29,12 @@ LinePitch MeasurePitch(const std::vector<tagRECT>& boxes);
 // count cells spanning the boxes (the first glyph's centre half a glyph's width in from the first box's
 // left, the last's as far in from the last box's right): the ink of the line's components that the
 // boxes hold is gathered cell by cell, a component reaching well into two cells cut at the column
-// with least ink near their border; the grid is used only where it fits the line (four in five of
-// the one-glyph boxes centred within a quarter pitch of a cell's centre).  Otherwise box by box: a
+// with least ink near their border.  Where two one-glyph boxes fall into one cell of that grid (a
+// line seen at a slant along its length, its pitch growing steadily from one end to the other), the
+// cells follow the line's own course: each box's first glyph placed from the one before by whole
+// pitches, the one-glyph boxes' centres fitted by a parabola over their places.  The grid is used
+// only where it fits the line (four in five of the one-glyph boxes centred within a quarter of
+// its pitch there of a cell's centre).  Otherwise box by box: a
 // box at least 0.6 of a pitch wider than a glyph is divided into one glyph and one more per further
 // pitch, each cut at the column with least ink within a quarter pitch of where the pitch places it;
 // then neighbours whose union is no wider than 1.15 glyphs and a pitch (two glyphs side by side

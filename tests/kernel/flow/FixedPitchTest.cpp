@@ -538,4 +538,42 @@ TEST(FixedPitch, PitchIsMeasuredOnBoxesOfOneGlyph) {
     EXPECT_DOUBLE_EQ(line.glyph, 14);
 }
 
+// The boxes located on a photographed passport's second line of 44 characters (in pixels of its
+// line image), the page seen at a slant along the line: the pitch grows steadily from 25 pixels at
+// its start to 30 at its end, and two pairs of neighbours near its end ran together.  Cells spread
+// evenly over the line stand up to three quarters of a pitch off the glyphs at its start, and
+// two boxes of one glyph fall into one cell; the cells follow the line's own course instead, and
+// each run-together box comes back as its two glyphs, every other box as it was.
+TEST(FixedPitch, ALineWhosePitchGrowsAlongItIsCutOnItsOwnCourse) {
+    const int spans[][2] = {{7, 26},      {31, 52},     {56, 79},     {81, 105},    {108, 131},   {133, 155},
+                            {157, 183},   {184, 208},   {210, 235},   {236, 262},   {264, 286},   {290, 315},
+                            {317, 341},   {343, 368},   {372, 394},   {397, 420},   {428, 444},   {451, 476},
+                            {484, 499},   {507, 529},   {539, 554},   {563, 584},   {591, 614},   {617, 643},
+                            {651, 666},   {679, 693},   {704, 727},   {733, 756},   {761, 785},   {790, 815},
+                            {819, 844},   {849, 873},   {878, 903},   {908, 933},   {938, 962},   {967, 992},
+                            {997, 1022},  {1027, 1083}, {1088, 1144}, {1150, 1175}, {1180, 1207}, {1212, 1238}};
+    std::vector<tagRECT> located;
+    for (const auto& span : spans) located.push_back(tagRECT{span[0], 2, span[1], 30});
+    const CRawImage line = locatechartest::InkedPaper(1250, 32, located, 1);
+    std::vector<tagRECT> boxes = located;
+    ASSERT_TRUE(fixedpitch::FitBoxesToPitch(line, 44, boxes));
+    ASSERT_EQ(boxes.size(), 44u);
+    size_t at = 0;
+    for (const tagRECT& box : located) {
+        if (box.right - box.left < 40) {
+            EXPECT_EQ(boxes[at].left, box.left) << "box " << at;
+            EXPECT_EQ(boxes[at].right, box.right) << "box " << at;
+            ++at;
+            continue;
+        }
+        // Two glyphs: cut within a tenth of the pitch of the box's middle.
+        const double middle = (box.left + box.right) / 2.0;
+        EXPECT_EQ(boxes[at].left, box.left) << "box " << at;
+        EXPECT_NEAR(boxes[at].right, middle, 3) << "box " << at;
+        EXPECT_NEAR(boxes[at + 1].left, middle, 3) << "box " << at + 1;
+        EXPECT_EQ(boxes[at + 1].right, box.right) << "box " << at + 1;
+        at += 2;
+    }
+}
+
 }  // namespace
