@@ -78,6 +78,28 @@ std::vector<tagRECT> Divided(const CRawImage& image, const tagRECT& box, const L
     return out;
 }
 
+// The parabola q[0] + q[1] x + q[2] x^2 through the points (xs, ys) by least squares; false where
+// its normal equations have no single solution (fewer than three distinct x's).
+bool FitParabola(const std::vector<double>& xs, const std::vector<double>& ys, double q[3]) {
+    double s[5] = {0, 0, 0, 0, 0}, t[3] = {0, 0, 0};
+    for (size_t i = 0; i < xs.size(); ++i) {
+        double power = 1;
+        for (int k = 0; k < 5; ++k, power *= xs[i]) {
+            s[k] += power;
+            if (k < 3) t[k] += power * ys[i];
+        }
+    }
+    const auto det = [](double a, double b, double c, double d, double e, double f, double g, double h, double i) {
+        return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    };
+    const double d = det(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
+    if (std::fabs(d) < 1e-9) return false;
+    q[0] = det(t[0], s[1], s[2], t[1], s[2], s[3], t[2], s[3], s[4]) / d;
+    q[1] = det(s[0], t[0], s[2], s[1], t[1], s[3], s[2], t[2], s[4]) / d;
+    q[2] = det(s[0], s[1], t[0], s[1], s[2], t[1], s[2], s[3], t[2]) / d;
+    return true;
+}
+
 // The centres of `count` cells along a line whose pitch changes steadily (a line seen at a slant
 // along its length): each box's first glyph placed from the one before by whole pitches (a box
 // wider than a glyph holds one more glyph a further pitch), the one-glyph boxes' centres fitted by
@@ -101,31 +123,18 @@ std::vector<double> FollowingCentres(int count, const LinePitch& line, const std
             place += std::max(0, static_cast<int>(std::lround((W(b) - line.glyph) / line.pitch)));
     }
     if (place != count - 1 || places.size() < 5) return {};
-    // Least squares of centre = a + b * place + c * place^2, the places taken about their mean.
+    // The parabola of centre over place, the places taken about their mean.
     double mean = 0;
     for (const double p : places) mean += p;
     mean /= static_cast<double>(places.size());
-    double s[5] = {0, 0, 0, 0, 0}, t[3] = {0, 0, 0};
-    for (size_t i = 0; i < places.size(); ++i) {
-        const double x = places[i] - mean;
-        double power = 1;
-        for (double& sum : s) sum += power, power *= x;
-        t[0] += centres[i], t[1] += centres[i] * x, t[2] += centres[i] * x * x;
-    }
-    // Cramer's rule over the normal equations.
-    const auto det3 = [](double a, double b, double c, double d, double e, double f, double g, double h, double k) {
-        return a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
-    };
-    const double d = det3(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
-    if (std::fabs(d) < 1e-9) return {};
-    const double a = det3(t[0], s[1], s[2], t[1], s[2], s[3], t[2], s[3], s[4]) / d;
-    const double b = det3(s[0], t[0], s[2], s[1], t[1], s[3], s[2], t[2], s[4]) / d;
-    const double c = det3(s[0], s[1], t[0], s[1], s[2], t[1], s[2], s[3], t[2]) / d;
+    for (double& p : places) p -= mean;
+    double q[3];
+    if (!FitParabola(places, centres, q)) return {};
     std::vector<double> out;
     for (int k = 0; k < count; ++k) {
         const double x = k - mean;
-        if (b + 2 * c * x < line.pitch / 2) return {};
-        out.push_back(a + b * x + c * x * x);
+        if (q[1] + 2 * q[2] * x < line.pitch / 2) return {};
+        out.push_back(q[0] + (q[1] + q[2] * x) * x);
     }
     return out;
 }
@@ -160,7 +169,7 @@ std::vector<tagRECT> OnGrid(const CRawImage& image, int count, const LinePitch& 
     std::vector<int> taken(static_cast<size_t>(count), 0);
     bool shared = false;
     for (const tagRECT& b : boxes)
-        if (single(b)) shared = shared || taken[static_cast<size_t>(cellOf(Centre(b)))]++ > 0;
+        if (single(b) && taken[static_cast<size_t>(cellOf(Centre(b)))]++ > 0) shared = true;
     if (shared) centres = FollowingCentres(count, line, boxes);
     follows = !centres.empty();
     // A cell's own pitch (the distance to the next cell's centre) and the border of cells k and k + 1.
@@ -361,28 +370,6 @@ double FitStraightLine(const std::vector<double>& xs, const std::vector<double>&
     slope = d != 0 ? (n * sxy - sx * sy) / d : 0;
     at0 = (sy - slope * sx) / n;
     return d;
-}
-
-// The parabola q[0] + q[1] x + q[2] x^2 through the points (xs, ys) by least squares; false where
-// its normal equations have no single solution (fewer than three distinct x's).
-bool FitParabola(const std::vector<double>& xs, const std::vector<double>& ys, double q[3]) {
-    double s[5] = {0, 0, 0, 0, 0}, t[3] = {0, 0, 0};
-    for (size_t i = 0; i < xs.size(); ++i) {
-        double power = 1;
-        for (int k = 0; k < 5; ++k, power *= xs[i]) {
-            s[k] += power;
-            if (k < 3) t[k] += power * ys[i];
-        }
-    }
-    const auto det = [](double a, double b, double c, double d, double e, double f, double g, double h, double i) {
-        return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-    };
-    const double d = det(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
-    if (std::fabs(d) < 1e-9) return false;
-    q[0] = det(t[0], s[1], s[2], t[1], s[2], s[3], t[2], s[3], s[4]) / d;
-    q[1] = det(s[0], t[0], s[2], s[1], t[1], s[3], s[2], t[2], s[4]) / d;
-    q[2] = det(s[0], s[1], t[0], s[1], s[2], t[1], s[2], s[3], t[2]) / d;
-    return true;
 }
 
 }  // namespace
