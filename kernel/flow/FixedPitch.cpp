@@ -100,6 +100,9 @@ bool FitParabola(const std::vector<double>& xs, const std::vector<double>& ys, d
     return true;
 }
 
+// Whether a box holds one glyph: no wider than 1.3 glyphs (two glyphs run together are wider).
+bool OneGlyph(const LinePitch& line, const tagRECT& b) { return W(b) <= 1.3 * line.glyph; }
+
 // The centres of `count` cells along a line whose pitch changes steadily (a line seen at a slant
 // along its length): each box's first glyph placed from the one before by whole pitches (a box
 // wider than a glyph holds one more glyph a further pitch), the one-glyph boxes' centres fitted by
@@ -115,7 +118,7 @@ std::vector<double> FollowingCentres(int count, const LinePitch& line, const std
         const double first = b.left + line.glyph / 2;
         if (i > 0) place += std::max(1, static_cast<int>(std::lround((first - before) / line.pitch)));
         before = first;
-        if (W(b) <= 1.3 * line.glyph) {
+        if (OneGlyph(line, b)) {
             places.push_back(place);
             centres.push_back(Centre(b));
         }
@@ -139,58 +142,105 @@ std::vector<double> FollowingCentres(int count, const LinePitch& line, const std
     return out;
 }
 
-// The ink of the line's connected components that the boxes hold (components the locator dropped
-// as specks or noise stay dropped), gathered into `count` cells of the pitch that spans the boxes
-// from the first glyph's centre (a glyph's width in from the first box's left) to the last's: a
-// component crossing the border of two cells, more than a quarter pitch on either side, is cut at
-// the column with least ink within a quarter pitch of the border.  Where two one-glyph boxes fall
-// into one cell of that grid (the pitch changing along the line), the cells follow the line
-// (FollowingCentres) where it places its boxes.  Empty when the grid does not fit the line: when
-// fewer than four in five of the boxes of one glyph have their centre within a quarter pitch of a
-// cell's (a speck beyond the line's end, or a line of another count, stretches the grid).  Cells
-// with no ink are left out.
-std::vector<tagRECT> OnGrid(const CRawImage& image, int count, const LinePitch& line, const std::vector<tagRECT>& boxes) {
-    if (count < 2 || boxes.empty()) return {};
-    const double start = boxes.front().left + line.glyph / 2, end = boxes.back().right - line.glyph / 2;
-    const double pitch = (end - start) / (count - 1);
-    if (pitch <= line.glyph / 2) return {};
-    // The cells' centres where they follow the line; else at the even pitch from start.
+// The cells of a line cut at its pitch: `count` of them at the even pitch from `start`, or, where
+// `centres` holds them, at the centres that follow the line (FollowingCentres).
+struct Cells {
+    int count = 0;
+    double start = 0, pitch = 0;
     std::vector<double> centres;
-    bool follows = false;
-    const auto cellOf = [&](double x) {
-        if (!follows) return static_cast<int>(std::clamp<double>(std::lround((x - start) / pitch), 0, count - 1));
+
+    bool Follows() const { return !centres.empty(); }
+    // The cell whose centre lies nearest column x (the first or the last beyond the line's ends).
+    int Of(double x) const {
+        if (!Follows()) return static_cast<int>(std::clamp<double>(std::lround((x - start) / pitch), 0, count - 1));
         const auto above = std::lower_bound(centres.begin(), centres.end(), x);
         if (above == centres.begin()) return 0;
         if (above == centres.end()) return static_cast<int>(centres.size()) - 1;
         const int k = static_cast<int>(above - centres.begin());
         return x - centres[static_cast<size_t>(k - 1)] < centres[static_cast<size_t>(k)] - x ? k - 1 : k;
-    };
-    const auto single = [&line](const tagRECT& b) { return W(b) <= 1.3 * line.glyph; };
+    }
+    double CentreOf(int k) const { return Follows() ? centres[static_cast<size_t>(k)] : start + k * pitch; }
+    // A cell's own pitch: the distance to the next cell's centre (the last cell's from the one before).
+    double PitchOf(int k) const {
+        const size_t i = static_cast<size_t>(k);
+        if (!Follows()) return pitch;
+        return i + 1 < centres.size() ? centres[i + 1] - centres[i] : centres[i] - centres[i - 1];
+    }
+    // The border of cells k and k + 1.
+    double Border(int k) const {
+        const size_t i = static_cast<size_t>(k);
+        return Follows() ? (centres[i] + centres[i + 1]) / 2 : start + (k + 0.5) * pitch;
+    }
+};
+
+// The line's cells: the pitch that spans the boxes from the first glyph's centre (a glyph's width
+// in from the first box's left) to the last's; where two one-glyph boxes fall into one cell of that
+// grid (the pitch changing along the line), the cells follow the line (FollowingCentres) where it
+// places its boxes.  Empty (no count) when the grid does not fit the line: when fewer than four in
+// five of the boxes of one glyph have their centre within a quarter pitch of a cell's (a speck
+// beyond the line's end, or a line of another count, stretches the grid).
+Cells CellsOf(int count, const LinePitch& line, const std::vector<tagRECT>& boxes) {
+    Cells cells;
+    cells.count = count;
+    cells.start = boxes.front().left + line.glyph / 2;
+    const double end = boxes.back().right - line.glyph / 2;
+    cells.pitch = (end - cells.start) / (count - 1);
+    if (cells.pitch <= line.glyph / 2) return {};
     std::vector<int> taken(static_cast<size_t>(count), 0);
     bool shared = false;
     for (const tagRECT& b : boxes)
-        if (single(b) && taken[static_cast<size_t>(cellOf(Centre(b)))]++ > 0) shared = true;
-    if (shared) centres = FollowingCentres(count, line, boxes);
-    follows = !centres.empty();
-    // A cell's own pitch (the distance to the next cell's centre) and the border of cells k and k + 1.
-    const auto cellPitch = [&](int k) {
-        const size_t i = static_cast<size_t>(k);
-        if (!follows) return pitch;
-        return i + 1 < centres.size() ? centres[i + 1] - centres[i] : centres[i] - centres[i - 1];
-    };
-    const auto borderOf = [&](int k) {
-        const size_t i = static_cast<size_t>(k);
-        return follows ? (centres[i] + centres[i + 1]) / 2 : start + (k + 0.5) * pitch;
-    };
+        if (OneGlyph(line, b) && taken[static_cast<size_t>(cells.Of(Centre(b)))]++ > 0) shared = true;
+    if (shared) cells.centres = FollowingCentres(count, line, boxes);
     int singles = 0, fitting = 0;
     for (const tagRECT& b : boxes) {
-        if (!single(b)) continue;
+        if (!OneGlyph(line, b)) continue;
         ++singles;
-        const int k = cellOf(Centre(b));
-        const double centre = follows ? centres[static_cast<size_t>(k)] : start + k * pitch;
-        fitting += std::fabs(Centre(b) - centre) < cellPitch(k) / 4;
+        const int k = cells.Of(Centre(b));
+        fitting += std::fabs(Centre(b) - cells.CentreOf(k)) < cells.PitchOf(k) / 4;
     }
     if (singles == 0 || 5 * fitting < 4 * singles) return {};
+    return cells;
+}
+
+// The pieces of a component's ink (`ink`, its columns and rows) cut at the borders of the cells it
+// crosses by more than a quarter pitch on either side, each at the column with least ink within a
+// quarter pitch of the border, and trimmed to their ink.
+std::vector<tagRECT> CutAtBorders(const CRawImage& image, const Cells& cells, const tagRECT& ink) {
+    const std::vector<int> columns = ColumnInk(image, ink);
+    std::vector<tagRECT> pieces;
+    int64_t from = ink.left;
+    // Only the borders within the component's reach (cells k and k + 1 meet at border k).
+    const int firstBorder = std::max(0, cells.Of(static_cast<double>(ink.left)) - 1);
+    const int lastBorder = std::min(cells.count - 2, cells.Of(static_cast<double>(ink.right)) + 1);
+    for (int k = firstBorder; k <= lastBorder; ++k) {
+        const double here = cells.PitchOf(k);
+        const double border = cells.Border(k);
+        if (border <= from + here / 4 || border >= ink.right - here / 4) continue;
+        const int reach = std::max(1, static_cast<int>(here / 4));
+        const int nominal = static_cast<int>(std::lround(border)) - static_cast<int>(ink.left);
+        int best = -1;
+        for (int x = std::max(nominal - reach, 1); x <= std::min(nominal + reach, W(ink) - 2); ++x) {
+            const size_t i = static_cast<size_t>(x);
+            if (best < 0 || columns[i] < columns[static_cast<size_t>(best)] ||
+                (columns[i] == columns[static_cast<size_t>(best)] && std::abs(x - nominal) < std::abs(best - nominal)))
+                best = x;
+        }
+        if (best < 0 || ink.left + best <= from) continue;
+        pieces.push_back(TrimmedToInk(image, tagRECT{from, ink.top, ink.left + best, ink.bottom}));
+        from = ink.left + best;
+    }
+    pieces.push_back(TrimmedToInk(image, tagRECT{from, ink.top, ink.right, ink.bottom}));
+    return pieces;
+}
+
+// The ink of the line's connected components that the boxes hold (components the locator dropped
+// as specks or noise stay dropped), gathered into the line's cells (CellsOf), a component crossing
+// the border of two cells cut there (CutAtBorders).  Empty when the grid does not fit the line.
+// Cells with no ink are left out.
+std::vector<tagRECT> OnGrid(const CRawImage& image, int count, const LinePitch& line, const std::vector<tagRECT>& boxes) {
+    if (count < 2 || boxes.empty()) return {};
+    const Cells grid = CellsOf(count, line, boxes);
+    if (grid.count == 0) return {};
     // The rows of the line: from the median top to the median bottom of its boxes, a sixth of their
     // height more on each side; ink of a neighbouring line reaching into the line image stays out.
     std::vector<double> tops, bottoms;
@@ -202,10 +252,6 @@ std::vector<tagRECT> OnGrid(const CRawImage& image, int count, const LinePitch& 
     CLocateInfo found;
     CImageTool().GetConnectedComponent(found, image, tagRECT{0, 0, image.m_nWidth, image.m_nHeight}, false, 4);
     std::vector<tagRECT> cells(static_cast<size_t>(count), tagRECT{0, 0, 0, 0});
-    auto add = [&](const tagRECT& piece) {
-        tagRECT& cell = cells[static_cast<size_t>(cellOf(Centre(piece)))];
-        cell = W(cell) > 0 ? UnionRect(cell, piece) : piece;
-    };
     for (const tagRECT& c : found.vecRect) {
         // The component's ink columns and rows (its box is one past its first column and row).
         tagRECT ink{c.left - 1, c.top - 1, c.right, c.bottom};
@@ -217,29 +263,10 @@ std::vector<tagRECT> OnGrid(const CRawImage& image, int count, const LinePitch& 
                 return ink.left < b.right && b.left < ink.right && ink.top < b.bottom && b.top < ink.bottom;
             }))
             continue;
-        const std::vector<int> columns = ColumnInk(image, ink);
-        int64_t from = ink.left;
-        // Only the borders within the component's reach (cells k and k + 1 meet at border k).
-        const int firstBorder = std::max(0, cellOf(static_cast<double>(ink.left)) - 1);
-        const int lastBorder = std::min(count - 2, cellOf(static_cast<double>(ink.right)) + 1);
-        for (int k = firstBorder; k <= lastBorder; ++k) {
-            const double here = cellPitch(k);
-            const double border = borderOf(k);
-            if (border <= from + here / 4 || border >= ink.right - here / 4) continue;
-            const int reach = std::max(1, static_cast<int>(here / 4));
-            const int nominal = static_cast<int>(std::lround(border)) - static_cast<int>(ink.left);
-            int best = -1;
-            for (int x = std::max(nominal - reach, 1); x <= std::min(nominal + reach, W(ink) - 2); ++x) {
-                const size_t i = static_cast<size_t>(x);
-                if (best < 0 || columns[i] < columns[static_cast<size_t>(best)] ||
-                    (columns[i] == columns[static_cast<size_t>(best)] && std::abs(x - nominal) < std::abs(best - nominal)))
-                    best = x;
-            }
-            if (best < 0 || ink.left + best <= from) continue;
-            add(TrimmedToInk(image, tagRECT{from, ink.top, ink.left + best, ink.bottom}));
-            from = ink.left + best;
+        for (const tagRECT& piece : CutAtBorders(image, grid, ink)) {
+            tagRECT& cell = cells[static_cast<size_t>(grid.Of(Centre(piece)))];
+            cell = W(cell) > 0 ? UnionRect(cell, piece) : piece;
         }
-        add(TrimmedToInk(image, tagRECT{from, ink.top, ink.right, ink.bottom}));
     }
     cells.erase(std::remove_if(cells.begin(), cells.end(), [](const tagRECT& r) { return W(r) <= 0; }), cells.end());
     return cells;
