@@ -372,16 +372,16 @@ bool AnotherReadingAgrees(const std::vector<std::vector<_OCR_RESULT*>>& chars, s
 }
 
 // Candidate k of r, the character at `position` of line `line` (texts: the zone's lines as they
-// stand), taken where two more of the zone's check digits then agree and `also()` holds, asked of
+// stand), taken where `more` more of the zone's check digits then agree and `also()` holds, asked of
 // the texts with it taken: the two candidates and their distances swap and the line's text takes
 // it.  False, and the texts as they were, otherwise.
 template <typename Also>
-bool TakeWhereTwoMoreChecksAgree(std::vector<libRURuzuKernal::COutPutResult>& zone, std::vector<std::wstring>& texts,
-                                 size_t line, size_t position, _OCR_RESULT& r, int k, Also also) {
+bool TakeWhereMoreChecksAgree(std::vector<libRURuzuKernal::COutPutResult>& zone, std::vector<std::wstring>& texts,
+                              size_t line, size_t position, _OCR_RESULT& r, int k, int more, Also also) {
     const wchar_t read = texts[line][position];
     const int before = libRURuzuKernal::mrz::AgreeingChecks(texts);
     texts[line][position] = static_cast<wchar_t>(r.wCandidate[k]);
-    if (before < 0 || libRURuzuKernal::mrz::AgreeingChecks(texts) < before + 2 || !also()) {
+    if (before < 0 || libRURuzuKernal::mrz::AgreeingChecks(texts) < before + more || !also()) {
         texts[line][position] = read;
         return false;
     }
@@ -421,11 +421,12 @@ bool FieldReadSurely(const std::vector<std::vector<_OCR_RESULT*>>& chars, const 
 
 // The 0's of a zone's lines (chars, their texts as read in texts) read with an O among the first
 // five candidates within a fifth of the 0's distance, in a number or optional data, that take the
-// O where it makes two more of the zone's check digits agree and notZero(line, position, reading)
-// says so, asked with the O taken (SettleOandZero); texts follow the changes.
+// O where it makes two more of the zone's check digits agree (one more where one alone covers the
+// place) and notZero(line, position, reading, alone) says so, asked with the O taken
+// (SettleOandZero); texts follow the changes.
 std::vector<std::pair<size_t, size_t>> TakeOsOfFailingFields(
     std::vector<libRURuzuKernal::COutPutResult>& zone, const std::vector<std::vector<_OCR_RESULT*>>& chars,
-    std::vector<std::wstring>& texts, const std::function<bool(size_t, size_t, const _OCR_RESULT&)>& notZero) {
+    std::vector<std::wstring>& texts, const std::function<bool(size_t, size_t, const _OCR_RESULT&, bool)>& notZero) {
     std::vector<std::pair<size_t, size_t>> changed;
     for (size_t l = 0; l < chars.size(); ++l)
         for (size_t p = 0; p < chars[l].size(); ++p) {
@@ -434,7 +435,8 @@ std::vector<std::pair<size_t, size_t>> TakeOsOfFailingFields(
             int k = 1;
             while (k < 5 && r.wCandidate[k] != L'O') ++k;
             if (k == 5 || !Within(r.wDistance[0], r.wDistance[k])) continue;
-            if (TakeWhereTwoMoreChecksAgree(zone, texts, l, p, r, k, [&] { return notZero(l, p, r); }))
+            const bool alone = libRURuzuKernal::mrz::ChecksCovering(texts, l, p) == 1;
+            if (TakeWhereMoreChecksAgree(zone, texts, l, p, r, k, alone ? 1 : 2, [&] { return notZero(l, p, r, alone); }))
                 changed.emplace_back(l, p);
         }
     return changed;
@@ -461,8 +463,8 @@ std::vector<std::pair<size_t, size_t>> SettleDigitsReadAsLetters(std::vector<lib
             int k = 1;
             while (k < 5 && !IsDigit(static_cast<wchar_t>(r.wCandidate[k]))) ++k;
             if (k == 5 || !Within(r.wDistance[0], r.wDistance[k])) continue;
-            if (TakeWhereTwoMoreChecksAgree(zone, texts, l, p, r, k,
-                                            [&] { return !AnotherReadingAgrees(chars, texts, l, p, read); }))
+            if (TakeWhereMoreChecksAgree(zone, texts, l, p, r, k, 2,
+                                         [&] { return !AnotherReadingAgrees(chars, texts, l, p, read); }))
                 changed.emplace_back(l, p);
         }
     return changed;
@@ -509,12 +511,14 @@ std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
     const double scatter = fitted && mean > 0 ? fit.scatter * static_cast<double>(fitted) / mean : HUGE_VAL;
     // First the 0's of fields that fail as read, which two check digits settle, then the O's.
     // Where the neighbours cannot tell (a face printing its O's and 0's alike, too few 0's near),
-    // the two check digits do, where nothing else of the field is in doubt.
-    const auto zeros = TakeOsOfFailingFields(zone, chars, texts, [&](size_t line, size_t at, const _OCR_RESULT& r) {
+    // the two check digits do, where nothing else of the field is in doubt.  One check digit alone
+    // (a visa's number, a card's optional data) settles a glyph only where both say so.
+    const auto zeros = TakeOsOfFailingFields(zone, chars, texts, [&](size_t line, size_t at, const _OCR_RESULT& r, bool alone) {
         const double rise = riseOf(line, r);
         if (std::isnan(rise)) return false;
         const NearTell tell =
             NeighboursTellAZero(SameBlurNeighbours(neighbours, line, StrokeContrast(image, r.rcChar)), rise);
+        if (alone) return tell == NearTell::Not && FieldReadSurely(chars, texts, line, at);
         return tell == NearTell::Not || (tell == NearTell::Cannot && FieldReadSurely(chars, texts, line, at));
     });
     std::vector<std::pair<size_t, size_t>> changed = SettleMixedFieldTies(zone, count, L'O', L'0', [&](size_t line, const _OCR_RESULT& r) {

@@ -151,8 +151,10 @@ bool RoundRisesTellAZero(const RoundRises& rises, double rise, double scatter,
 // that prints its O's as its 0's), the two check digits settle it alone where every other
 // character of its field was read surely (within kZoneRoad.unsureGlyph, nothing its place prints
 // offered within a fifth): a field misread elsewhere (an 8 read 0, an M read A) agrees with one
-// more change one time in ten.  A void specimen's number printed failing keeps its 0's, which
-// stand as the 0's they are.
+// more change one time in ten.  Where one check digit alone covers the glyph (a visa's number, a
+// card's optional data under its composite), that one agreeing takes the O only where both hold:
+// the neighbours tell it no 0, and every other character of its field was read surely.  A void
+// specimen's number printed failing keeps its 0's, which stand as the 0's they are.
 
 // What the layout prints at place `position` of line `line` of a zone's texts: letters and digits
 // alike (a number, optional data; or lines of no layout), only digits (a date, a check digit) or
@@ -188,7 +190,8 @@ std::vector<std::pair<size_t, size_t>> SettleDigitsReadAsLetters(std::vector<lib
 // keeps every character as read, unless its O's in question all measure as 0's and its check
 // digits agree with them changed too (SettleMixedFieldTies).  Before those, its 0's read with an
 // O among the first five candidates within a fifth of the 0's distance, in such a place, take the
-// O where two more check digits then agree and the neighbours tell the glyph no 0 (above), one 0
+// O where two more check digits then agree (one where one alone covers it) and the neighbours tell
+// the glyph no 0 (above), one 0
 // at a time in reading order.  A change swaps the two candidates
 // and their distances and takes the character into the line's text; the (line, position) pairs
 // changed are returned.  Nothing changes in lines whose characters and text do not match one for

@@ -249,6 +249,13 @@ bool CheckDigitsCover(const std::vector<std::wstring>& lines, size_t line, size_
     return std::any_of(zone.begin(), zone.end(), [at](const ZoneCheck& check) { return Covers(check, at); });
 }
 
+int ChecksCovering(const std::vector<std::wstring>& lines, size_t line, size_t position) {
+    const std::vector<ZoneCheck> zone = ZoneChecksOf(lines);
+    if (zone.empty() || line >= lines.size() || position >= lines[line].size()) return 0;
+    const int at = static_cast<int>(line * lines[0].size() + position);
+    return static_cast<int>(std::count_if(zone.begin(), zone.end(), [at](const ZoneCheck& check) { return Covers(check, at); }));
+}
+
 bool AgreeingCheckCovers(const std::vector<std::wstring>& lines, size_t line, size_t position) {
     const std::vector<ZoneCheck> zone = ZoneChecksOf(lines);
     if (zone.empty() || line >= lines.size() || position >= lines[line].size()) return false;

@@ -68,6 +68,10 @@ bool CheckDigitsCover(const std::vector<std::wstring>& lines, size_t line, size_
 // `line` (its data or the check character itself) agrees as read (a filler standing for 0 at the
 // check as AgreeingChecks takes it); false for lines of no layout.
 bool AgreeingCheckCovers(const std::vector<std::wstring>& lines, size_t line, size_t position);
+// How many check digits of the zone's layout cover the character at `position` of line `line`
+// (as data or as the check character itself): a passport's number two (its own and the
+// composite), a visa's one; 0 for lines of no layout.
+int ChecksCovering(const std::vector<std::wstring>& lines, size_t line, size_t position);
 // The places (line, position) of the field that the first check digit of the zone's layout
 // covering the character at `position` of line `line` checks, in reading order: its data and its
 // check character (a document number's, a date's, a personal number's; the composite's where no

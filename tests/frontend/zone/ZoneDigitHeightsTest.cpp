@@ -210,9 +210,12 @@ TEST(ZoneDigitHeights, AZeroReadForAnOStays) {
 // the O makes two check digits agree that fail as read (the number's own and the composite), and
 // the glyph stands as low as the round letters of its names, under the 0's of its dates: the O
 // comes back.  The same glyph printed a 0 under the same check digits (an issuer's misprint, or a
-// page made to agree with the O) stands as high as the dates' 0's and stays; and a visa's number,
-// which no composite covers, has one check digit to say it and stays.
-TEST(ZoneDigitHeights, AnOReadAsAZeroComesBackWhereTwoCheckDigitsAndItsHeightSaySo) {
+// page made to agree with the O) stands as high as the dates' 0's and stays.  A visa's number,
+// which no composite covers, has its own check digit alone to say it: its O comes back where its
+// height says so and every other character of the number was read surely, and stays a 0 beside one
+// read beyond the unsure bound (the number may be misread there, its check agreeing with the O by
+// chance) or where it was printed a 0.
+TEST(ZoneDigitHeights, AnOReadAsAZeroComesBackWhereItsCheckDigitsAndItsHeightSaySo) {
     if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
     const std::string withO = "L80O902C3", withZero = "L800902C3", birth = "800101", expiry = "300110";
     const auto passport = [&](const std::string& number) {
@@ -221,22 +224,34 @@ TEST(ZoneDigitHeights, AnOReadAsAZeroComesBackWhereTwoCheckDigitsAndItsHeightSay
         line2 += Digit(withO + line2.substr(9, 1) + line2.substr(13, 7) + line2.substr(21, 22));
         return std::vector<std::string>{"P<UTOCOGGINS<<GRACE<SOPHIA<<<<<<<<<<<<<<<<<<", line2};
     };
-    const std::vector<std::string> visa = {"VCUTOCOGGINS<<GRACE<SOPHIA<<<<<<<<<<",
-                                           withO + Digit(withO) + "UTO" + birth + Digit(birth) + "F" + expiry +
-                                               Digit(expiry) + "<<<<<<<<"};
+    // A visa's number holds no other 0 (read, as every 0 here, with an O offered near: in doubt).
+    const std::string visaO = "L83O9K2C7", visaZero = "L8309K2C7";
+    const auto visa = [&](const std::string& number) {
+        return std::vector<std::string>{"VCUTOCOGGINS<<GRACE<SOPHIA<<<<<<<<<<", number + Digit(visaO) + "UTO" + birth +
+                                                                                     Digit(birth) + "F" + expiry +
+                                                                                     Digit(expiry) + "<<<<<<<<"};
+    };
     struct Case {
         const char* what;
         std::vector<std::string> printed;
         bool comesBack;
+        int unsure = -1;  // a character of the number read beyond the unsure bound
     };
     const Case cases[] = {{"an O", passport(withO), true},
                           {"a 0 under an O's check digits", passport(withZero), false},
-                          {"a visa's O", visa, false}};
+                          {"a visa's O", visa(visaO), true},
+                          {"a visa's 0 under an O's check digit", visa(visaZero), false},
+                          {"a visa's O beside a character read unsure", visa(visaO), false, 7}};
     for (const Case& c : cases)
         for (const Look& look : kLooks) {
             const std::vector<std::string> read = {c.printed[0], ReadAs(c.printed[1], {3}, '0')};
             ReadZone zone = Read(c.printed, read, look);
             ASSERT_FALSE(zone.image.IsEmpty());
+            if (c.unsure >= 0) {
+                _OCR_RESULT& r = zone.lines[1].vecFieldUnit.front().recogInfo.vecResult[static_cast<size_t>(c.unsure)];
+                r.wDistance[0] = 440;
+                r.wDistance[1] = 600;
+            }
             frontend::SettleOandZero(zone.image, zone.lines, 2);
             EXPECT_EQ(Texts(zone.lines), c.comesBack ? c.printed : read) << c.what << ", " << Describe(look);
         }

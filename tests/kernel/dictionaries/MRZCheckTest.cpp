@@ -195,8 +195,10 @@ TEST(MRZCheck, GeneratedZonesAgreeWithAnIndependentComputation) {
 
 // The field a check digit checks, asked of any of its places: a number's or a date's own (its data
 // and check character), the composite's where no field's own covers the place; nothing for a place
-// no check digit covers, a visa's optional data (no composite) or lines of no layout.
-TEST(MRZCheck, TheFieldTheFirstCheckDigitOverAPlaceChecks) {
+// no check digit covers, a visa's optional data (no composite) or lines of no layout.  And how many
+// check digits cover the place: a field's own and the composite over it, the composite alone over
+// a card's optional data, a visa's own alone.
+TEST(MRZCheck, TheFieldTheFirstCheckDigitOverAPlaceChecksAndHowManyCoverIt) {
     const std::vector<std::wstring> card = {L"I<UTOD231458907<<<<<<<<<<<<<<<", L"7408122F1204159UTO<<<<<<<<<<<6",
                                             L"ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
     const std::vector<std::wstring> passport = {L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
@@ -210,23 +212,26 @@ TEST(MRZCheck, TheFieldTheFirstCheckDigitOverAPlaceChecks) {
         size_t line, position;
         size_t count;                           // places in the field
         std::pair<size_t, size_t> first, last;  // its first place and its check character
+        int checks;                             // check digits covering the place
     };
     const Case cases[] = {
-        {"a card's number", card, 0, 8, 10, {0, 5}, {0, 14}},
-        {"a card's number's check digit", card, 0, 14, 10, {0, 5}, {0, 14}},
-        {"a card's birth date", card, 1, 2, 7, {1, 0}, {1, 6}},
-        {"a card's optional data", card, 0, 20, 25 + 7 + 7 + 11 + 1, {0, 5}, {1, 29}},
-        {"a passport's number", passport, 1, 3, 10, {1, 0}, {1, 9}},
-        {"a passport's personal number", passport, 1, 30, 15, {1, 28}, {1, 42}},
-        {"a passport's composite", passport, 1, 43, 10 + 7 + 22 + 1, {1, 0}, {1, 43}},
-        {"a visa's expiry date", visa, 1, 23, 7, {1, 21}, {1, 27}},
-        {"a card's names", card, 2, 3, 0, {}, {}},
-        {"a passport's sex", passport, 1, 20, 0, {}, {}},
-        {"a visa's optional data", visa, 1, 30, 0, {}, {}},
-        {"lines of no layout", noLayout, 0, 1, 0, {}, {}},
-        {"a place past the line", passport, 1, 44, 0, {}, {}},
+        {"a card's number", card, 0, 8, 10, {0, 5}, {0, 14}, 2},
+        {"a card's number's check digit", card, 0, 14, 10, {0, 5}, {0, 14}, 2},
+        {"a card's birth date", card, 1, 2, 7, {1, 0}, {1, 6}, 2},
+        {"a card's optional data", card, 0, 20, 25 + 7 + 7 + 11 + 1, {0, 5}, {1, 29}, 1},
+        {"a passport's number", passport, 1, 3, 10, {1, 0}, {1, 9}, 2},
+        {"a passport's personal number", passport, 1, 30, 15, {1, 28}, {1, 42}, 2},
+        {"a passport's composite", passport, 1, 43, 10 + 7 + 22 + 1, {1, 0}, {1, 43}, 1},
+        {"a visa's number", visa, 1, 3, 10, {1, 0}, {1, 9}, 1},
+        {"a visa's expiry date", visa, 1, 23, 7, {1, 21}, {1, 27}, 1},
+        {"a card's names", card, 2, 3, 0, {}, {}, 0},
+        {"a passport's sex", passport, 1, 20, 0, {}, {}, 0},
+        {"a visa's optional data", visa, 1, 30, 0, {}, {}, 0},
+        {"lines of no layout", noLayout, 0, 1, 0, {}, {}, 0},
+        {"a place past the line", passport, 1, 44, 0, {}, {}, 0},
     };
     for (const Case& c : cases) {
+        EXPECT_EQ(libRURuzuKernal::mrz::ChecksCovering(c.lines, c.line, c.position), c.checks) << c.what;
         const auto field = libRURuzuKernal::mrz::CheckedFieldOf(c.lines, c.line, c.position);
         ASSERT_EQ(field.size(), c.count) << c.what;
         if (field.empty()) continue;
