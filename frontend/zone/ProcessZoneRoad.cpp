@@ -70,7 +70,7 @@ void SettleNames(const CRawImage& cut, CRURuzuTemplate& reading, size_t lines) {
     const auto [line, first] = NamesPlace(lines);
     if (line >= reading.vecOutPutResult.size()) return;
     COutPutResult& names = reading.vecOutPutResult[line];
-    frontend::SettleNameTies(names, first);
+    const std::vector<size_t> looked = frontend::SettleNameTies(names, first);
     frontend::SettleNarrowLetters(names, first);
     const std::vector<_OCR_RESULT*> chars = LineReadings(names);
     // The glyphs' shapes measured in the grey levelled row by row: a shade's edge along the line
@@ -79,6 +79,8 @@ void SettleNames(const CRawImage& cut, CRURuzuTemplate& reading, size_t lines) {
     std::vector<tagRECT> boxes;
     for (size_t i = first; i < chars.size(); ++i) boxes.push_back(chars[i]->rcChar);
     frontend::LevelGlyphRows(levelled, boxes, frontend::ZoneCharPitch(chars, first));
+    for (const size_t i : frontend::KeepFsWithoutAFootArm(levelled, chars, first, looked))
+        names.strResult[i] = static_cast<wchar_t>(chars[i]->wCandidate[0]);
     for (const size_t i : frontend::SettleFootBars(levelled, chars, first))
         names.strResult[i] = static_cast<wchar_t>(chars[i]->wCandidate[0]);
     for (const size_t i : frontend::SettleGlyphShapes(levelled, chars, first))

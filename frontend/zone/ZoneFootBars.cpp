@@ -179,4 +179,23 @@ std::vector<size_t> SettleFootBars(const CRawImage& image, const std::vector<_OC
                         });
 }
 
+std::vector<size_t> KeepFsWithoutAFootArm(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first,
+                                          const std::vector<size_t>& looked) {
+    std::vector<size_t> changed;
+    if (image.IsEmpty() || image.m_nBitCount != 8 || chars.size() < first + 3) return changed;
+    const int64_t pitch = ZoneCharPitch(chars, first);
+    if (pitch < 4 || pitch > image.m_nWidth) return changed;
+    for (const size_t i : looked) {
+        if (i < first || i >= chars.size()) continue;
+        _OCR_RESULT& r = *chars[i];
+        if (r.wCandidate[0] != 'E' || r.wCandidate[1] != 'F') continue;
+        const double measured = FootArmToTopArm(image, ZoneCharCell(r.rcChar, pitch));
+        if (measured < 0 || measured >= kFootArmOfE) continue;
+        std::swap(r.wCandidate[0], r.wCandidate[1]);
+        std::swap(r.wDistance[0], r.wDistance[1]);
+        changed.push_back(i);
+    }
+    return changed;
+}
+
 }  // namespace frontend

@@ -110,4 +110,13 @@ constexpr double kTopArmOfE = 0.2;
 // one.  A change swaps the two candidates; the positions changed are returned.
 std::vector<size_t> SettleFootBars(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first);
 
+// The other way round, for the letters from `first` on that a second look with the faint strokes
+// darkened took (looked: their positions, SettleNameTies): an F that look made an E (the E now
+// first, the F second) is an F again where its cell holds right of the stem at its foot less than
+// kFootArmOfE of the ink there at its top (FootArmToTopArm, measured).  Darkening makes strokes of
+// what is faint, and a shade or a sharpened rim under an F's missing arm is faint: a bar the
+// glyph's own ink does not hold is no E's.  The positions changed are returned.
+std::vector<size_t> KeepFsWithoutAFootArm(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first,
+                                          const std::vector<size_t>& looked);
+
 }  // namespace frontend
