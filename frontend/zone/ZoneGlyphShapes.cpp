@@ -141,6 +141,30 @@ double UpperToLowerInk(const CRawImage& image, const tagRECT& cell, const tagREC
     return static_cast<double>(upper) / static_cast<double>(lower);
 }
 
+double FootStandsIn(const CRawImage& image, const tagRECT& cell, const tagRECT& box) {
+    const CellInk ink(image, cell, box);
+    if (ink.Empty()) return -1;
+    const int h = ink.Height();
+    // The glyph's columns: those of the box whose ink reaches a quarter of the darkest's.
+    int64_t darkest = 0;
+    for (int x = ink.Left(); x < ink.Right(); ++x) darkest = std::max(darkest, ink.Sum(x, x + 1, 0, h));
+    if (ink.Faint(darkest, 1, h)) return -1;
+    int left = ink.Left(), right = ink.Right() - 1;
+    while (4 * ink.Sum(left, left + 1, 0, h) < darkest) ++left;
+    while (4 * ink.Sum(right, right + 1, 0, h) < darkest) --right;
+    const int foot = h * 4 / 5;
+    const double centre = (left + right) / 2.0, half = (right - left + 1) / 2.0;
+    int64_t all = 0;
+    double out = 0;
+    for (int x = left; x <= right; ++x) {
+        const int64_t column = ink.Sum(x, x + 1, foot, h);
+        all += column;
+        out += static_cast<double>(column) * std::fabs(x - centre) / half;
+    }
+    if (ink.Faint(all, right - left + 1, h - foot)) return -1;
+    return 1 - out / static_cast<double>(all);
+}
+
 double FootRightOfStem(const CRawImage& image, const tagRECT& cell, const tagRECT& box) {
     const CellInk ink(image, cell, box);
     if (ink.Empty()) return -1;
@@ -187,6 +211,7 @@ std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<
         {'O', 'D', StraightLeftSide, 0.11},
         {'H', 'M', UpperToLowerInk, 1.35},
         {'H', 'E', BarOverMiddle, 0.2},
+        {'H', 'W', FootStandsIn, 0.53},
         {'I', 'L', FootRightOfStem, 2.0},
         {'U', 'L', LeftStemShare, 0.75},
         {'R', 'A', RightSideOut, 0.15},

@@ -54,6 +54,17 @@ double UpperToLowerInk(const CRawImage& image, const tagRECT& cell, const tagREC
 // past it) in the bottom quarter of the cell against that in its top quarter (an L over 2, an I
 // about 1.2).
 double FootRightOfStem(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
+// How far in from the glyph's sides the ink of the bottom fifth of the cell stands: one less its
+// mean distance from the glyph's centre over half the glyph's width (its columns within the box
+// whose ink, summed over the cell's rows, reaches a quarter of the most of any).  A W stands on
+// two feet a quarter of its width in from its sides, an H on its stems at its sides; a blur
+// spreads each about where it stands.  Of the real sets' glyphs read surely (the scans,
+// photographs and phone frames), every H at most 0.44 (265 of them), every W at least 0.46 (24);
+// rendered sharp, an H 0.21 and a W 0.49.  Embossed H's of the capture model's check set read
+// with a W offered near measure up to 0.52 (their outlines' feet drawn in), so a W is taken from
+// 0.53 (chosen on one half of that set, no H taken on the other): the sharpest W's feet stand in
+// less, and such a W stays as read.
+double FootStandsIn(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
 // The darkest column of the box's left half against the darkest of its right half plus it, in the
 // rows from 1/10 to 3/5 of the cell's height, above a U's bowl and an L's foot (an L 0.8 or more,
 // its right side open; a U about 0.5, its right stem as dark as its left).
@@ -69,11 +80,12 @@ double RightSideOut(const CRawImage& image, const tagRECT& cell, const tagRECT& 
 
 // The readings of a zone line's characters (their boxes in image, 8 bits; image read, not
 // changed), letters from `first` on: a letter read as Y, O, H, I, U or R whose first five
-// candidates offer T, D, M (or E), L, L or A at a distance no more than a third over the first's
-// takes that letter where its measure says so (at least 0.34, 0.11, 1.35 (BarOverMiddle 0.2 for
-// E), 2, 0.75 and 0.15).  Only that way round: a blur fills in the open parts of a Y, an O or an
-// H, it does not open a T's bar, a D's corners or an M's middle, nor lays a bar over an H's top,
-// nor takes a U's right stem away, nor draws an R's leg out past its bowl.  A change swaps the two
+// candidates offer T, D, M (or E, or W), L, L or A at a distance no more than a third over the
+// first's takes that letter where its measure says so (at least 0.34, 0.11, 1.35 (BarOverMiddle
+// 0.2 for E, FootStandsIn 0.53 for W), 2, 0.75 and 0.15).  Only that way round: a blur fills in
+// the open parts of a Y, an O or an H, it does not open a T's bar, a D's corners or an M's middle,
+// nor lays a bar over an H's top, nor moves an H's stems in from its sides, nor takes a U's right
+// stem away, nor draws an R's leg out past its bowl.  A change swaps the two
 // candidates; the positions changed are returned.
 std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first);
 

@@ -239,3 +239,56 @@ TEST(ZoneGlyphShapes, RsReadForAsWithTheirRightSideRunningOutAreAs) {
         for (size_t i : changed) EXPECT_EQ(line.readings[i].wCandidate[1], 'R') << "blur " << c.sigma << " at " << i;
     }
 }
+
+// Embossed names photographed were read with H's for W's, the W close behind: a W stands on two
+// feet a quarter of its width in from its sides, an H on its stems at its sides, and neither a blur
+// nor a hollow stroke (a dark outline round a light inside, as embossed print photographs) moves
+// them.  Rendered Ws and Hs, blurred, hollow or both, all read H with W second: the Ws whose feet
+// stand in past the bound come back (a sharp W's stand in less, 0.49, and it stays as read), the
+// Hs stay in every look; a W offered further than a third behind is not taken.  A cell with no
+// ink, outside the image or of a colour image gives no measure.
+TEST(ZoneGlyphShapes, HsReadForWsStandingOnFeetInFromTheirSidesAreWs) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const std::string letters = "WHWAHHWW";
+    const struct {
+        double sigma;
+        bool hollow;
+        int second;
+        std::string expected;
+    } cases[] = {
+        {0, false, 340, "HHHAHHHH"},
+        {1.5, true, 340, "HHHAHHHH"},
+        {3, false, 340, letters},
+        {4, false, 340, letters},
+        {3, true, 340, letters},
+        {4, true, 340, letters},
+        {3, true, 420, "HHHAHHHH"},
+    };
+    for (const auto& c : cases) {
+        ReadLine line = Render(letters, 0);
+        ASSERT_EQ(line.readings.size(), letters.size());
+        if (c.hollow) testsupport::HollowStrokes(line.image, 1, 2, 205);
+        if (c.sigma > 0) testsupport::GaussianBlur(line.image, c.sigma, c.sigma);
+        for (_OCR_RESULT& r : line.readings) {
+            if (r.wCandidate[0] == 'A') continue;
+            r.wCandidate[0] = 'H';
+            r.wCandidate[1] = 'W';
+            r.wDistance[1] = static_cast<uint16_t>(c.second);
+        }
+        const std::vector<size_t> changed = frontend::SettleGlyphShapes(line.image, Pointers(line.readings), 0);
+        const std::string what = "blur " + std::to_string(c.sigma) + (c.hollow ? " hollow" : "");
+        EXPECT_EQ(Text(line.readings), c.expected) << what;
+        for (size_t i : changed) EXPECT_EQ(line.readings[i].wCandidate[1], 'H') << what << " at " << i;
+    }
+    ReadLine line = Render("HHH", 1);
+    ASSERT_EQ(line.readings.size(), 3u);
+    const tagRECT box = line.readings[0].rcChar;
+    CRawImage blank, colour;
+    ASSERT_TRUE(blank.Init(line.image.m_nWidth, line.image.m_nHeight, 8, 300));
+    for (int y = 0; y < blank.m_nHeight; ++y)
+        for (int x = 0; x < blank.m_nWidth; ++x) blank.m_ppRows[y][x] = 255;
+    ASSERT_TRUE(colour.Init(line.image.m_nWidth, line.image.m_nHeight, 24, 300));
+    EXPECT_LT(frontend::FootStandsIn(blank, box, box), 0);
+    EXPECT_LT(frontend::FootStandsIn(colour, box, box), 0);
+    EXPECT_LT(frontend::FootStandsIn(line.image, tagRECT{-60, -60, -20, -10}, tagRECT{-60, -60, -20, -10}), 0);
+}
