@@ -43,6 +43,21 @@ tagRECT TrimmedToInk(const CRawImage& image, const tagRECT& box) {
     return W(ink) > 0 ? ink : box;
 }
 
+// The column within `reach` of `nominal` holding the least ink (of `ink`, one count a column), the
+// nearest to `nominal` of equals; never the first or the last column (a cut there would leave a
+// piece with no column).  -1 where the reach holds no such column.
+int LeastInkColumn(const std::vector<int>& ink, int nominal, int reach) {
+    const int width = static_cast<int>(ink.size());
+    int best = -1;
+    for (int c = std::max(nominal - reach, 1); c <= std::min(nominal + reach, width - 2); ++c) {
+        const size_t i = static_cast<size_t>(c);
+        if (best < 0 || ink[i] < ink[static_cast<size_t>(best)] ||
+            (ink[i] == ink[static_cast<size_t>(best)] && std::abs(c - nominal) < std::abs(best - nominal)))
+            best = c;
+    }
+    return best;
+}
+
 // Divides a box wider than one glyph into glyphs at the pitch (the box itself when it is one).
 std::vector<tagRECT> Divided(const CRawImage& image, const tagRECT& box, const LinePitch& line) {
     const double spare = (W(box) - line.glyph) / line.pitch;
@@ -56,13 +71,7 @@ std::vector<tagRECT> Divided(const CRawImage& image, const tagRECT& box, const L
     int64_t from = box.left;
     for (int k = 1; k < pieces; ++k) {
         const int nominal = static_cast<int>(std::lround(line.glyph / 2 + (k - 0.5) * step));
-        int best = -1;
-        for (int c = std::max(nominal - reach, 1); c <= std::min(nominal + reach, W(box) - 2); ++c) {
-            const size_t i = static_cast<size_t>(c);
-            if (best < 0 || ink[i] < ink[static_cast<size_t>(best)] ||
-                (ink[i] == ink[static_cast<size_t>(best)] && std::abs(c - nominal) < std::abs(best - nominal)))
-                best = c;
-        }
+        const int best = LeastInkColumn(ink, nominal, reach);
         if (best < 0 || box.left + best <= from) return {box};
         tagRECT piece = box;
         piece.left = from;
@@ -218,13 +227,7 @@ std::vector<tagRECT> CutAtBorders(const CRawImage& image, const Cells& cells, co
         if (border <= from + here / 4 || border >= ink.right - here / 4) continue;
         const int reach = std::max(1, static_cast<int>(here / 4));
         const int nominal = static_cast<int>(std::lround(border)) - static_cast<int>(ink.left);
-        int best = -1;
-        for (int x = std::max(nominal - reach, 1); x <= std::min(nominal + reach, W(ink) - 2); ++x) {
-            const size_t i = static_cast<size_t>(x);
-            if (best < 0 || columns[i] < columns[static_cast<size_t>(best)] ||
-                (columns[i] == columns[static_cast<size_t>(best)] && std::abs(x - nominal) < std::abs(best - nominal)))
-                best = x;
-        }
+        const int best = LeastInkColumn(columns, nominal, reach);
         if (best < 0 || ink.left + best <= from) continue;
         pieces.push_back(TrimmedToInk(image, tagRECT{from, ink.top, ink.left + best, ink.bottom}));
         from = ink.left + best;
