@@ -190,7 +190,7 @@ std::vector<size_t> KeepFsWithoutAFootArm(const CRawImage& image, const std::vec
         _OCR_RESULT& r = *chars[i];
         if (r.wCandidate[0] != 'E' || r.wCandidate[1] != 'F') continue;
         const double measured = FootArmToTopArm(image, ZoneCharCell(r.rcChar, pitch));
-        if (measured < 0 || measured >= kFootArmOfE) continue;
+        if (measured < 0 || measured > kNoFootArm) continue;
         std::swap(r.wCandidate[0], r.wCandidate[1]);
         std::swap(r.wDistance[0], r.wDistance[1]);
         changed.push_back(i);

@@ -93,6 +93,11 @@ constexpr double kArmInkFloor = 0.15;
 // the lower right measures more: of the capture model's check set's glyphs so read, 46 F's of
 // some 2000 measure 0.2 or more, 31 of them under 0.3, and of 23 E's measuring 0.2 or more, one.
 constexpr double kFootArmOfE = 0.3;
+// A foot that holds no arm (FootArmToTopArm at most this): the F's of the capture model's check set
+// that the names' second look made E measured 0 to 0.03, while an E's foot bar printed at a fifth
+// of the ink's contrast measures 0.05 to 0.1 and at a third 0.19 to 0.24 (rendered, sharp and
+// blurred), which only the second look tells.
+constexpr double kNoFootArm = 0.04;
 // An E's top arm against its foot arm (FootArmToTopArm under 1 / kTopArmOfE): an L has none.
 constexpr double kTopArmOfE = 0.2;
 
@@ -112,10 +117,11 @@ std::vector<size_t> SettleFootBars(const CRawImage& image, const std::vector<_OC
 
 // The other way round, for the letters from `first` on that a second look with the faint strokes
 // darkened took (looked: their positions, SettleNameTies): an F that look made an E (the E now
-// first, the F second) is an F again where its cell holds right of the stem at its foot less than
-// kFootArmOfE of the ink there at its top (FootArmToTopArm, measured).  Darkening makes strokes of
-// what is faint, and a shade or a sharpened rim under an F's missing arm is faint: a bar the
-// glyph's own ink does not hold is no E's.  The positions changed are returned.
+// first, the F second) is an F again where its cell holds right of the stem at its foot no more
+// than kNoFootArm of the ink there at its top (FootArmToTopArm, measured).  Darkening makes strokes
+// of what is faint, and a shade or a sharpened rim under an F's missing arm is faint, but lies
+// under the measure's floor; an E's foot bar printed faint does not.  The positions changed are
+// returned.
 std::vector<size_t> KeepFsWithoutAFootArm(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first,
                                           const std::vector<size_t>& looked);
 

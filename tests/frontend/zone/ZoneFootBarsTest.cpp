@@ -153,38 +153,49 @@ TEST(ZoneFootBars, AnFLeaningBackStaysAnF) {
 // A second look with the faint strokes darkened that took an E for an F (the E first, the F
 // second) gives the F back where its foot holds no arm: sharp, blurred, and with a faint shade
 // under the F's foot right of its stem (a tenth of the contrast, as a shade's or a sharpened rim's
-// grey that darkening turns to a stroke).  The E's it took stay E's, and so does an F the look did
-// not take (not among `looked`).
+// grey that darkening turns to a stroke).  The E's it took stay E's, those whose foot bar printed
+// faint (a fifth or a third of the ink's contrast) too, and so does an F the look did not take
+// (not among `looked`).
 TEST(ZoneFootBars, AnFASecondLookMadeAnEWithoutAFootArmIsAnFAgain) {
     if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
     const std::string letters = "FEFEFEF";
     for (const bool shade : {false, true})
-        for (const double sigma : {0.0, 1.5}) {
-            ReadLine line = Render(letters, 0, Barred);
-            ASSERT_EQ(line.readings.size(), letters.size());
-            if (shade)
-                for (size_t i = 0; i < letters.size(); i += 2) {
-                    const tagRECT& box = line.readings[i].rcChar;
-                    const int64_t height = box.bottom - box.top;
-                    for (int64_t y = box.bottom - height / 6; y < box.bottom; ++y)
-                        for (int64_t x = box.left + (box.right - box.left) / 3; x < box.right; ++x) {
-                            unsigned char& g = line.image.m_ppRows[y][x];
-                            g = static_cast<unsigned char>(std::min<int>(g, 230));
-                        }
+        for (const double bar : {1.0, 0.32, 0.2})
+            for (const double sigma : {0.0, 1.5}) {
+                ReadLine line = Render(letters, 0, Barred);
+                const ReadLine bare = Render(std::string(letters.size(), 'F'), 0, Barred);
+                ASSERT_EQ(line.readings.size(), letters.size());
+                // The E's foot bars printed at `bar` of the ink's contrast.
+                for (int y = 0; y < line.image.m_nHeight; ++y)
+                    for (int x = 0; x < line.image.m_nWidth; ++x) {
+                        const double full = line.image.m_ppRows[y][x], none = bare.image.m_ppRows[y][x];
+                        line.image.m_ppRows[y][x] = static_cast<unsigned char>(std::lround(none + bar * (full - none)));
+                    }
+                if (shade)
+                    for (size_t i = 0; i < letters.size(); i += 2) {
+                        const tagRECT& box = line.readings[i].rcChar;
+                        const int64_t height = box.bottom - box.top;
+                        for (int64_t y = box.bottom - height / 6; y < box.bottom; ++y)
+                            for (int64_t x = box.left + (box.right - box.left) / 3; x < box.right; ++x) {
+                                unsigned char& g = line.image.m_ppRows[y][x];
+                                g = static_cast<unsigned char>(std::min<int>(g, 230));
+                            }
+                    }
+                if (sigma > 0) testsupport::GaussianBlur(line.image, sigma, sigma);
+                std::vector<_OCR_RESULT*> chars;
+                for (_OCR_RESULT& r : line.readings) {
+                    r.wCandidate[0] = 'E';
+                    r.wCandidate[1] = 'F';
+                    r.wDistance[0] = 340;
+                    r.wDistance[1] = 310;
+                    chars.push_back(&r);
                 }
-            if (sigma > 0) testsupport::GaussianBlur(line.image, sigma, sigma);
-            std::vector<_OCR_RESULT*> chars;
-            for (_OCR_RESULT& r : line.readings) {
-                r.wCandidate[0] = 'E';
-                r.wCandidate[1] = 'F';
-                r.wDistance[0] = 340;
-                r.wDistance[1] = 310;
-                chars.push_back(&r);
+                const std::vector<size_t> changed =
+                    frontend::KeepFsWithoutAFootArm(line.image, chars, 0, {0, 1, 2, 3, 4, 5});
+                const std::string what = std::string(shade ? "shaded" : "plain") + " bar " + std::to_string(bar) +
+                                         " blur " + std::to_string(sigma);
+                EXPECT_EQ(Text(line.readings), "FEFEFEE") << what;
+                EXPECT_EQ(changed, (std::vector<size_t>{0, 2, 4})) << what;
+                EXPECT_EQ(line.readings[0].wDistance[0], 310) << what;
             }
-            const std::vector<size_t> changed = frontend::KeepFsWithoutAFootArm(line.image, chars, 0, {0, 1, 2, 3, 4, 5});
-            const std::string what = std::string(shade ? "shaded" : "plain") + " blur " + std::to_string(sigma);
-            EXPECT_EQ(Text(line.readings), "FEFEFEE") << what;
-            EXPECT_EQ(changed, (std::vector<size_t>{0, 2, 4})) << what;
-            EXPECT_EQ(line.readings[0].wDistance[0], 310) << what;
-        }
 }
