@@ -243,10 +243,7 @@ int EmptyAgreeingChecks(const std::vector<std::wstring>& lines, bool* numberOrDa
 }
 
 bool CheckDigitsCover(const std::vector<std::wstring>& lines, size_t line, size_t position) {
-    const std::vector<ZoneCheck> zone = ZoneChecksOf(lines);
-    if (zone.empty() || line >= lines.size() || position >= lines[line].size()) return false;
-    const int at = static_cast<int>(line * lines[0].size() + position);
-    return std::any_of(zone.begin(), zone.end(), [at](const ZoneCheck& check) { return Covers(check, at); });
+    return ChecksCovering(lines, line, position) > 0;
 }
 
 int ChecksCovering(const std::vector<std::wstring>& lines, size_t line, size_t position) {

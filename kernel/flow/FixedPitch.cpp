@@ -702,7 +702,7 @@ bool DropOffPitchStart(int count, std::vector<tagRECT>& boxes) {
     // mean pitch the one measured between them and its pitch changing by a quarter at most.
     std::vector<double> places, centres;
     for (size_t k = 0; k < rest.size(); ++k) {
-        if (W(rest[k]) > 1.3 * line.glyph) return false;
+        if (!OneGlyph(line, rest[k])) return false;
         places.push_back(static_cast<double>(k));
         centres.push_back(Centre(rest[k]));
     }
