@@ -11,6 +11,7 @@
 #include "frontend/Process.h"
 #include "frontend/zone/ZoneCandidateOrder.h"
 #include "frontend/zone/ZoneDigitHeights.h"
+#include "frontend/zone/ZoneFillerLooks.h"
 #include "frontend/zone/ZoneFootBars.h"
 #include "frontend/zone/ZoneGlyphShapes.h"
 #include "frontend/zone/ZoneNameTies.h"
@@ -159,6 +160,8 @@ frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const fro
     frontend::SettleOandZero(out.cut.set.front().m_ColorImage, out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
     frontend::SettleSAndFive(out.cut.set.front().m_ColorImage, out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
     frontend::SettleDigitsReadAsLetters(out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
+    frontend::SettleKsReadForFillers(out.cut.set.front().m_ColorImage, out.reading.vecOutPutResult,
+                                     static_cast<size_t>(layout.lines));
     return out;
 }
 

@@ -1,0 +1,57 @@
+// Zone fillers read K told by the zone's own fillers.  A filler's chevron is a K's arms without
+// its stem.  Under a blur, a glare or a phone's sharpening the ink a filler's neighbours and its
+// own apex leave at the left of its cell reads as a stem, and the recogniser takes a filler in a
+// run of fillers for a K with the filler a near second; the check digits cannot tell them apart
+// (a K counts 20, which every weight makes a multiple of ten).  The zone holds the answer: its
+// fillers read surely show how a filler of this print looks under this very blur and light, and a
+// K holds a stem left of that look where a filler holds no more ink there than they do.
+//
+// Measured on the capture model's check set (3000 captures, bench_capture_check), of the glyphs
+// read K with a filler offered within a fifth: 57 fillers and 23 K's of zones with three sure
+// fillers or more.  The ink left of the zone's filler look (StemBeyond), over the most that any of
+// the zone's sure fillers holds there against the others: the fillers 0.21 to 2.65 (40 of them at
+// most 1), the K's 1.13 to 8.6.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "foundation/image/RawImage.h"
+#include "kernel/template/OutPutResult.h"
+
+namespace frontend {
+
+// The grid a glyph's look is taken on: columns across the frame, rows down it.
+constexpr int kLookColumns = 12;
+constexpr int kLookRows = 16;
+
+// A glyph's look: the grey of the frame `width` by `height` pixels about (cx, cy) of an 8-bit image,
+// averaged over each cell of a kLookColumns by kLookRows grid, less the plane that fits it best (a
+// shade or a glare's slope across the glyph), scaled to unit length.  Empty where the frame does
+// not lie inside the image, is under a pixel a cell, or holds one grey; or the image is not of 8
+// bits.
+std::vector<double> GlyphLook(const CRawImage& image, double cx, double cy, double width, double height);
+
+// The ink a look holds in the left two fifths of its grid beyond a model look (both GlyphLook's,
+// the model of unit length): over those cells, how much darker the look is than the model scaled to
+// it (its projection on the model), summed.  A K against a filler's look: its stem.  NaN where the
+// looks differ in size or are empty.
+double StemBeyond(const std::vector<double>& look, const std::vector<double>& model);
+
+// The glyphs of a zone's lines (the first `count` of zone, as read; boxed in image, the cut read)
+// read K with a filler offered within a fifth of the K's distance take the filler where their
+// stem (StemBeyond, against the look of the zone's fillers read surely: within
+// kZoneRoad.unsureGlyph, nothing else offered within a fifth) is no more than what the most of
+// those fillers holds against the others (each measured against the look of the rest).  Each look
+// is a frame of the zone's pitch (the middle step between neighbouring boxes' centres, less a
+// twentieth) by its glyphs' height (their boxes' middle height, and 15 % more) about its box's
+// centre.  Nothing changes with fewer than three sure fillers, on an image not of 8 bits, or in
+// lines whose characters and text do not match one for one.  A change swaps the two candidates
+// and their distances and takes the filler into the line's text; the (line, position) pairs
+// changed are returned.
+std::vector<std::pair<size_t, size_t>> SettleKsReadForFillers(const CRawImage& image,
+                                                              std::vector<libRURuzuKernal::COutPutResult>& zone,
+                                                              size_t count);
+
+}  // namespace frontend

@@ -1,0 +1,152 @@
+// Zone fillers read K told by the zone's own fillers: zones rendered in OCR-B, sharp, blurred,
+// noised, at several sizes and hollow as embossed print photographs, some of their fillers and
+// some of their K's read K with the filler a near second.
+#include "frontend/zone/ZoneFillerLooks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MrzPages.h"
+
+namespace {
+
+using libRURuzuKernal::COutPutResult;
+using Places = std::set<std::pair<size_t, size_t>>;
+
+const std::vector<std::string> kZone = {"P<UTOKOWALSKA<<KATARZYNA<KIKI<<<<<<<<<<<<<<<",
+                                        "AK12345K79UTO8001014F2501017<<<<<<<<<<<<<<02"};
+
+struct Look {
+    int pixelSize;
+    double sigma, noise;
+    bool hollow;
+};
+const Look kLooks[] = {{40, 0, 0, false},  {40, 1.2, 6, false}, {40, 2, 10, false}, {32, 1, 8, false},
+                       {56, 1.5, 8, false}, {56, 3, 4, false},   {40, 0, 0, true},   {40, 1.5, 6, true}};
+
+std::string Describe(const Look& look) {
+    return "em " + std::to_string(look.pixelSize) + " blur " + std::to_string(look.sigma) + " noise " +
+           std::to_string(look.noise) + (look.hollow ? " hollow" : "");
+}
+
+struct ReadZone {
+    CRawImage image;
+    std::vector<COutPutResult> lines;
+};
+
+// kZone rendered as printed; each character read surely (a letter far behind), but those at
+// `asK` (line, position) read K with a filler offered 8 % further.
+ReadZone Read(const Look& look, const Places& asK) {
+    ReadZone zone;
+    testsupport::ZoneLinesImage cut = testsupport::RenderZoneLines(kZone, look.pixelSize, 0, 0, 0);
+    if (cut.image.IsEmpty()) return zone;
+    if (look.hollow) testsupport::HollowStrokes(cut.image, 1, 2, 205);
+    if (look.sigma > 0) testsupport::GaussianBlur(cut.image, look.sigma, look.sigma);
+    if (look.noise > 0) {
+        uint32_t state = 7;
+        for (int y = 0; y < cut.image.m_nHeight; ++y)
+            for (int x = 0; x < cut.image.m_nWidth; ++x) {
+                state = state * 1664525u + 1013904223u;
+                const int v = cut.image.m_ppRows[y][x] + static_cast<int>((state >> 24) % 21 - 10) * look.noise / 10;
+                cut.image.m_ppRows[y][x] = static_cast<unsigned char>(std::clamp(v, 0, 255));
+            }
+    }
+    zone.image = std::move(cut.image);
+    for (size_t l = 0; l < kZone.size(); ++l) {
+        std::string text = kZone[l];
+        libRURuzuKernal::CRecogUnit unit;
+        for (size_t i = 0; i < text.size(); ++i) {
+            _OCR_RESULT r{};
+            r.rcChar = cut.boxes[l][i];
+            if (asK.count({l, i})) {
+                text[i] = 'K';
+                r.wCandidate[0] = 'K';
+                r.wDistance[0] = 300;
+                r.wCandidate[1] = '<';
+                r.wDistance[1] = 324;
+            } else {
+                r.wCandidate[0] = static_cast<uint16_t>(text[i]);
+                r.wDistance[0] = 200;
+                r.wCandidate[1] = text[i] == 'X' ? 'Y' : 'X';
+                r.wDistance[1] = 420;
+            }
+            unit.recogInfo.vecResult.push_back(r);
+        }
+        COutPutResult line;
+        line.strResult = std::wstring(text.begin(), text.end()).c_str();
+        line.vecFieldUnit.push_back(std::move(unit));
+        zone.lines.push_back(std::move(line));
+    }
+    return zone;
+}
+
+std::string Text(const COutPutResult& line) {
+    const std::wstring text(line.strResult.c_str());
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+// The fillers read K among the zone's fillers come back in every look, whether in the names'
+// run, between names or in the optional data; the K's printed (of a surname, a given name, a
+// number), read with the filler as near, stay.  Each change swaps the candidates.
+TEST(ZoneFillerLooks, FillersReadKAmongTheZonesOwnFillersAreFillersAndKsStay) {
+    const Places fillers = {{0, 13}, {0, 24}, {0, 33}, {1, 31}, {1, 40}};
+    const Places ks = {{0, 5}, {0, 15}, {0, 25}, {0, 27}, {1, 1}, {1, 7}};
+    Places asK = fillers;
+    asK.insert(ks.begin(), ks.end());
+    for (const Look& look : kLooks) {
+        ReadZone zone = Read(look, asK);
+        if (zone.image.IsEmpty()) GTEST_SKIP() << "OCR-B face not installed";
+        const auto changed = frontend::SettleKsReadForFillers(zone.image, zone.lines, 2);
+        EXPECT_EQ(Text(zone.lines[0]), kZone[0]) << Describe(look);
+        EXPECT_EQ(Text(zone.lines[1]), kZone[1]) << Describe(look);
+        EXPECT_EQ(Places(changed.begin(), changed.end()), fillers) << Describe(look);
+        for (const auto& [l, p] : changed) {
+            const _OCR_RESULT& r = zone.lines[l].vecFieldUnit[0].recogInfo.vecResult[p];
+            EXPECT_EQ(r.wCandidate[0], '<');
+            EXPECT_EQ(r.wCandidate[1], 'K');
+            EXPECT_EQ(r.wDistance[0], 324);
+        }
+    }
+}
+
+// Where fewer than three fillers were read surely the zone shows no filler look, and nothing
+// changes; a look asked of a colour image, outside the image or of blank paper is empty.
+TEST(ZoneFillerLooks, NoLookNoChange) {
+    Places asK;
+    for (size_t l = 0; l < kZone.size(); ++l)
+        for (size_t i = 0; i < kZone[l].size(); ++i)
+            if (kZone[l][i] == '<') asK.insert({l, i});
+    asK.erase({0, 1});
+    asK.erase({0, 13});
+    ReadZone zone = Read(kLooks[1], asK);
+    if (zone.image.IsEmpty()) GTEST_SKIP() << "OCR-B face not installed";
+    const std::string line0 = Text(zone.lines[0]), line1 = Text(zone.lines[1]);
+    EXPECT_TRUE(frontend::SettleKsReadForFillers(zone.image, zone.lines, 2).empty());
+    EXPECT_EQ(Text(zone.lines[0]), line0);
+    EXPECT_EQ(Text(zone.lines[1]), line1);
+
+    const tagRECT& box = zone.lines[0].vecFieldUnit[0].recogInfo.vecResult[1].rcChar;
+    const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+    EXPECT_EQ(frontend::GlyphLook(zone.image, cx, cy, 28, 40).size(),
+              static_cast<size_t>(frontend::kLookColumns * frontend::kLookRows));
+    EXPECT_TRUE(frontend::GlyphLook(zone.image, 5, cy, 28, 40).empty());
+    EXPECT_TRUE(frontend::GlyphLook(zone.image, cx, cy, 4, 40).empty());
+    CRawImage blank, colour;
+    ASSERT_TRUE(blank.Init(200, 100, 8, 300));
+    for (int y = 0; y < blank.m_nHeight; ++y)
+        for (int x = 0; x < blank.m_nWidth; ++x) blank.m_ppRows[y][x] = 230;
+    ASSERT_TRUE(colour.Init(200, 100, 24, 300));
+    EXPECT_TRUE(frontend::GlyphLook(blank, 100, 50, 28, 40).empty());
+    EXPECT_TRUE(frontend::GlyphLook(colour, 100, 50, 28, 40).empty());
+    EXPECT_TRUE(std::isnan(frontend::StemBeyond({}, {})));
+    EXPECT_TRUE(frontend::SettleKsReadForFillers(colour, zone.lines, 2).empty());
+}
