@@ -31,6 +31,50 @@ bool KeepsSecondReading(const ZoneScore& second, const ZoneScore& first) {
     return second.agreeing > first.agreeing || second.unsure < first.unsure;
 }
 
+namespace {
+
+// The boxes of a reading's line `line`; empty where its characters and text do not match.
+std::vector<tagRECT> LineBoxes(const ZoneReading& reading, size_t line, std::wstring* text = nullptr) {
+    const auto& lines = reading.reading.vecOutPutResult;
+    if (line >= lines.size()) return {};
+    std::vector<tagRECT> boxes;
+    for (const libRURuzuKernal::CRecogUnit& unit : lines[line].vecFieldUnit)
+        for (const _OCR_RESULT& r : unit.recogInfo.vecResult) boxes.push_back(r.rcChar);
+    const std::wstring read(lines[line].strResult.c_str());
+    if (boxes.size() != read.size()) return {};
+    if (text) *text = read;
+    return boxes;
+}
+
+}  // namespace
+
+bool LeavesOutAGlyph(const ZoneReading& second, const ZoneReading& first) {
+    const size_t lines = std::min(first.reading.vecOutPutResult.size(), second.reading.vecOutPutResult.size());
+    for (size_t l = 0; l < lines; ++l) {
+        std::wstring text, closed;
+        const std::vector<tagRECT> before = LineBoxes(first, l, &text), after = LineBoxes(second, l, &closed);
+        if (before.empty() || after.empty()) continue;
+        std::vector<long> heights;
+        for (const tagRECT& box : before) heights.push_back(box.bottom - box.top);
+        std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+        const long height = heights[heights.size() / 2];
+        for (size_t i = 0; i < before.size(); ++i) {
+            const wchar_t c = text[i];
+            if (!((c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9'))) continue;
+            // A glyph's height: no speck.
+            if (4 * (before[i].bottom - before[i].top) < 3 * height) continue;
+            const long middle = (before[i].left + before[i].right) / 2;
+            if (middle <= after.front().right || middle >= after.back().left) continue;
+            const bool taken = std::any_of(after.begin(), after.end(), [middle](const tagRECT& box) {
+                return box.left <= middle && middle < box.right;
+            });
+            // The line closed up over it: the same characters either side, a filler more at its end.
+            if (!taken && closed == text.substr(0, i) + text.substr(i + 1) + L"<") return true;
+        }
+    }
+    return false;
+}
+
 bool CallsForTextureLeft(const ZoneReading& reading) {
     return (!ReadsSurely(reading.score) || !reading.score.Complete()) &&
            std::find(reading.steps.begin(), reading.steps.end(), kClearTextureStep) != reading.steps.end();
@@ -55,7 +99,7 @@ ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
     if (CallsForOtherLevelling(reading.score)) {
         const ZoneLevelling other = OtherLevelling(reading.steps);
         ZoneReading levelled = read(cutOf(reading), other, ZoneTexture::kAsMeasured);
-        if (levelled.answer > 0 && KeepsSecondReading(levelled.score, reading.score)) {
+        if (levelled.answer > 0 && KeepsSecondReading(levelled.score, reading.score) && !LeavesOutAGlyph(levelled, reading)) {
             reading = std::move(levelled);
             levelling = other;
         }
@@ -63,7 +107,8 @@ ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
     // Still unsure where the texture was cleared: the clearing took strokes with it.
     if (CallsForTextureLeft(reading)) {
         ZoneReading left = read(cutOf(reading), levelling, ZoneTexture::kLeft);
-        if (left.answer > 0 && KeepsSecondReading(left.score, reading.score)) reading = std::move(left);
+        if (left.answer > 0 && KeepsSecondReading(left.score, reading.score) && !LeavesOutAGlyph(left, reading))
+            reading = std::move(left);
     }
     // Read as no zone or with a check digit failing where the cut is lit flat: its ink too faint
     // for the templates' binarising, stretched; the way round read again where the stretched
@@ -75,7 +120,8 @@ ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
             ZoneReading turned = read(std::move(other), ZoneLevelling::kStretched, ZoneTexture::kAsMeasured);
             if (turned.answer > 0 && BetterZoneScore(turned.score, stretched.score)) stretched = std::move(turned);
         }
-        if (stretched.answer > 0 && KeepsSecondReading(stretched.score, reading.score)) reading = std::move(stretched);
+        if (stretched.answer > 0 && KeepsSecondReading(stretched.score, reading.score) && !LeavesOutAGlyph(stretched, reading))
+            reading = std::move(stretched);
     }
     return reading;
 }

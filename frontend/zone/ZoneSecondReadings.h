@@ -62,6 +62,17 @@ bool CallsForTextureLeft(const ZoneReading& reading);
 // what called for it: more check digits agree, or fewer characters are unsure.
 bool KeepsSecondReading(const ZoneScore& second, const ZoneScore& first);
 
+// Whether a second reading of the same cut left out a glyph the first read: a letter or a digit
+// of the first's lines, boxed at least three quarters of its line's middle box height (a glyph,
+// no speck), whose box's middle column no box of the second's same line takes in between that
+// line's first and last boxes, the second's line reading the first's without it and with a filler
+// more at its end.  A levelling that lifts faint strokes to paper can take a narrow glyph with
+// them (an I under a glare), and the line's cut then closes up on the glyphs beside it, the
+// line's length kept by the filler: a reading that scores better with a glyph fewer (a page
+// photograph's visa names read GNO for GNIO, every check digit agreeing).  Lines whose
+// characters and text do not match one for one tell nothing.
+bool LeavesOutAGlyph(const ZoneReading& second, const ZoneReading& first);
+
 // How a candidate's rectified cut is read once (Normalise, Read and the names' Settle): the cut
 // as given (turned half round or not) with its levelling and its texture as asked.
 using CutReader = std::function<ZoneReading(ZoneCut&& cut, ZoneLevelling levelling, ZoneTexture texture)>;

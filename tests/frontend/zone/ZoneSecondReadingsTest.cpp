@@ -155,6 +155,86 @@ TEST(ZoneSecondReadings, EachMeasureCallsForItsReReadAndTheReadingThatSettlesItI
     }
 }
 
+// A zone reading of lines `texts`, character i of a line boxed at 28 i (20 wide, 30 high), or as
+// `boxes` gives for the line where given.
+frontend::ZoneReading LinesRead(const std::vector<std::string>& texts, const std::vector<std::vector<tagRECT>>& boxes = {}) {
+    frontend::ZoneReading reading;
+    for (size_t l = 0; l < texts.size(); ++l) {
+        libRURuzuKernal::COutPutResult line;
+        line.strResult = std::wstring(texts[l].begin(), texts[l].end()).c_str();
+        libRURuzuKernal::CRecogUnit unit;
+        for (size_t i = 0; i < texts[l].size(); ++i) {
+            _OCR_RESULT r{};
+            r.wCandidate[0] = static_cast<uint16_t>(texts[l][i]);
+            r.rcChar = l < boxes.size() && i < boxes[l].size()
+                           ? boxes[l][i]
+                           : tagRECT{static_cast<long>(28 * i), 0, static_cast<long>(28 * i + 20), 30};
+            unit.recogInfo.vecResult.push_back(r);
+        }
+        line.vecFieldUnit.push_back(std::move(unit));
+        reading.reading.vecOutPutResult.push_back(std::move(line));
+    }
+    return reading;
+}
+
+// The boxes of a line of `length` at 28 a place, the one at `out` left out and the line closed up
+// over it: the places after it boxed a place to the right, one more at the end.
+std::vector<tagRECT> ClosedUp(size_t length, size_t out) {
+    std::vector<tagRECT> boxes;
+    for (size_t i = 0; i < length; ++i) {
+        const size_t at = i < out ? i : i + 1;
+        boxes.push_back(tagRECT{static_cast<long>(28 * at), 0, static_cast<long>(28 * at + 20), 30});
+    }
+    return boxes;
+}
+
+// A second reading of the same cut that scores better but closed its line up over a glyph the first
+// read (a narrow I its levelling took to paper), a filler more at the line's end, is not kept; one
+// that leaves out a speck, reads the line otherwise, or leaves out a filler or a glyph past the
+// line's ends, is.
+TEST(ZoneSecondReadings, ASecondReadingClosingUpOverAGlyphTheFirstReadIsNotKept) {
+    const std::string first = "P<UTOGNIO<<<", closed = "P<UTOGNO<<<<";
+    std::vector<tagRECT> speck;
+    for (size_t i = 0; i < first.size(); ++i) speck.push_back(tagRECT{static_cast<long>(28 * i), 0, static_cast<long>(28 * i + 20), 30});
+    speck[7] = tagRECT{198, 12, 204, 18};
+    const struct {
+        const char* name;
+        frontend::ZoneReading second, first;
+        bool leavesOut;
+    } cases[] = {
+        {"an I left out, the line closed up", LinesRead({"<<<", closed}, {{}, ClosedUp(12, 7)}), LinesRead({"<<<", first}), true},
+        {"a speck read I left out", LinesRead({"<<<", closed}, {{}, ClosedUp(12, 7)}), LinesRead({"<<<", first}, {{}, speck}), false},
+        {"the I left out, the line read otherwise", LinesRead({"<<<", "P<UTOGNO<<<K"}, {{}, ClosedUp(12, 7)}),
+         LinesRead({"<<<", first}), false},
+        {"a filler left out", LinesRead({"<<<", "P<UTOGNIO<<<"}, {{}, ClosedUp(12, 10)}), LinesRead({"<<<", first}), false},
+        {"every glyph boxed again", LinesRead({"<<<", first}), LinesRead({"<<<", first}), false},
+        {"the first's line boxed in part", LinesRead({"<<<", closed}, {{}, ClosedUp(12, 7)}),
+         [&] {
+             frontend::ZoneReading r = LinesRead({"<<<", first});
+             r.reading.vecOutPutResult[1].vecFieldUnit[0].recogInfo.vecResult.pop_back();
+             return r;
+         }(),
+         false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(frontend::LeavesOutAGlyph(c.second, c.first), c.leavesOut) << c.name;
+
+    // Through the readings by measure: a character unsure, the levelled reading surer with the I
+    // left out is not kept; levelled reading every glyph, it is.
+    for (const bool leftOut : {true, false}) {
+        FakeReader fake{Score(true, 5, 1, 233), {}, Score(true, 5, 0, 226), {}, {}, {}};
+        const frontend::ZoneReading kept = frontend::ReadCutByMeasure(
+            frontend::ZoneCut(), [&](frontend::ZoneCut&& cut, ZoneLevelling levelling, ZoneTexture texture) {
+                frontend::ZoneReading read = fake(std::move(cut), levelling, texture);
+                const frontend::ZoneReading lines = levelling == ZoneLevelling::kAsMeasured || !leftOut
+                                                        ? LinesRead({"<<<", first})
+                                                        : LinesRead({"<<<", closed}, {{}, ClosedUp(12, 7)});
+                read.reading = lines.reading;
+                return read;
+            });
+        EXPECT_EQ(kept.answer, leftOut ? 1 : 2) << (leftOut ? "the I left out" : "every glyph read");
+    }
+}
+
 TEST(ZoneSecondReadings, NoCandidateAndLayoutIsReadMoreThanFourTimes) {
     // Every way a reading can stand: of no layout; most, some or no check digits failing; sure or not.
     const std::vector<ZoneScore> scores = {Score(false, 0, 0, 300), Score(false, 0, 4, 450), Score(true, 0, 9, 450),
