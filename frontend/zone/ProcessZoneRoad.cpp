@@ -17,6 +17,7 @@
 #include "frontend/zone/ZoneNameTies.h"
 #include "frontend/zone/ZoneRoad.h"
 #include "frontend/zone/ZoneSecondReadings.h"
+#include "frontend/zone/ZoneSexPlace.h"
 #include "kernel/dictionaries/MRZCheckDigit.h"
 #include "kernel/dictionaries/MRZLineRepair.h"
 
@@ -162,6 +163,7 @@ frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const fro
     frontend::SettleDigitsReadAsLetters(out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
     frontend::SettleKsReadForFillers(out.cut.set.front().m_ColorImage, out.reading.vecOutPutResult,
                                      static_cast<size_t>(layout.lines));
+    frontend::SettleSexPlace(out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
     return out;
 }
 
