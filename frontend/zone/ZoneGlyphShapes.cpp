@@ -185,20 +185,41 @@ double FootRightOfStem(const CRawImage& image, const tagRECT& cell, const tagREC
     return static_cast<double>(foot) / static_cast<double>(std::max<int64_t>(1, top));
 }
 
-double LeftStemShare(const CRawImage& image, const tagRECT& cell, const tagRECT& box) {
+namespace {
+
+// The darkest column of the box's left half and of its right half, in the rows from 1/10 to 3/5
+// of the cell's height, with the cell's ink; none for a cell with no ink.  `stemAt` (the left or
+// the right half) must hold a stroke there: with none, nothing to tell.
+struct StemColumns {
+    int64_t left = 0, right = 0;
+};
+bool StemColumnsOf(const CRawImage& image, const tagRECT& cell, const tagRECT& box, bool stemLeft, StemColumns& out) {
     const CellInk ink(image, cell, box);
-    if (ink.Empty()) return -1;
+    if (ink.Empty()) return false;
     const int h = ink.Height(), y0 = h / 10, y1 = h * 3 / 5;
     const int middle = (ink.Left() + ink.Right()) / 2;
-    int64_t left = 0, right = 0;
     for (int x = ink.Left(); x < ink.Right(); ++x) {
         const int64_t column = ink.Sum(x, x + 1, y0, y1);
-        if (x < middle) left = std::max(left, column);
-        else right = std::max(right, column);
+        if (x < middle) out.left = std::max(out.left, column);
+        else out.right = std::max(out.right, column);
     }
-    // No stem in the upper rows at either side: nothing to tell.
-    if (ink.Faint(left, 1, y1 - y0)) return -1;
-    return static_cast<double>(left) / static_cast<double>(left + right);
+    return !ink.Faint(stemLeft ? out.left : out.right, 1, y1 - y0);
+}
+
+}  // namespace
+
+double LeftStemShare(const CRawImage& image, const tagRECT& cell, const tagRECT& box) {
+    StemColumns stems;
+    // No stem in the upper rows at the left: nothing to tell.
+    if (!StemColumnsOf(image, cell, box, true, stems)) return -1;
+    return static_cast<double>(stems.left) / static_cast<double>(stems.left + stems.right);
+}
+
+double RightStemShare(const CRawImage& image, const tagRECT& cell, const tagRECT& box) {
+    StemColumns stems;
+    // No stem in the upper rows at the right: nothing to tell.
+    if (!StemColumnsOf(image, cell, box, false, stems)) return -1;
+    return static_cast<double>(stems.right) / static_cast<double>(stems.left + stems.right);
 }
 
 std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<_OCR_RESULT*>& chars, size_t first) {
@@ -214,6 +235,7 @@ std::vector<size_t> SettleGlyphShapes(const CRawImage& image, const std::vector<
         {'H', 'W', FootStandsIn, 0.53},
         {'I', 'L', FootRightOfStem, 2.0},
         {'U', 'L', LeftStemShare, 0.75},
+        {'U', 'J', RightStemShare, 0.7},
         {'R', 'A', RightSideOut, 0.15},
     };
     return SettleRivals(image, chars, first, kPairs,

@@ -15,6 +15,7 @@
 //   L and U   an L's right side stands open above its foot; a U's right stem is as dark as its
 //             left.  On a phone frame's sharp glyphs the specks and sharpening rims right of an
 //             L's stem make the recogniser read a U, but leave that side next to paper.
+//   J and U   a J's left side stands open above its hook, where a U's left stem stands.
 //   A and R   an A's right side runs out steadily from its top to its foot; an R's bowl stands
 //             out in its upper rows as far as its leg below it.
 // Each measure spreads with a blur but the glyphs stay apart until their strokes run together.
@@ -69,6 +70,12 @@ double FootStandsIn(const CRawImage& image, const tagRECT& cell, const tagRECT& 
 // rows from 1/10 to 3/5 of the cell's height, above a U's bowl and an L's foot (an L 0.8 or more,
 // its right side open; a U about 0.5, its right stem as dark as its left).
 double LeftStemShare(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
+// The same columns' other share, the right's: a J's left side stands open above its hook, about
+// 0.9 and 1 where sharp, a U about 0.5.  Negative where the right half holds no stroke in those
+// rows.  Of the glyphs read surely, every U at most 0.6 (the scans, photographs and phone frames,
+// and the capture model's check set, 2678 U's); the check set's J's read U with J offered within a
+// third 0.84 and 0.89, its U's so read at most 0.64.  A J is taken from 0.7.
+double RightStemShare(const CRawImage& image, const tagRECT& cell, const tagRECT& box);
 
 // How far further right the glyph's right side stands in the rows from 13/20 to 4/5 of the cell's
 // height than in those from 3/20 to 3/10, over the box's width; each side the last column of the

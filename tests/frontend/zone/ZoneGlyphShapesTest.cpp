@@ -208,6 +208,40 @@ TEST(ZoneGlyphShapes, UsReadForLsWithTheirRightSideOpenAreLs) {
     }
 }
 
+// Embossed and blurred J's of the capture model's names were read U with the J close behind: a
+// J's left side stands open above its hook where a U's left stem stands.  Rendered J's and U's,
+// sharp, blurred and hollow (outlined as embossed print), all read U with J second: the J's come
+// back, the U's stay; a J offered further than a third behind is not taken.
+TEST(ZoneGlyphShapes, UsReadForJsWithTheirLeftSideOpenAreJs) {
+    if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
+    const std::string letters = "JUJAUUJJ";
+    const struct {
+        double sigma;
+        bool hollow;
+        int second;
+        std::string expected;
+    } cases[] = {
+        {0, false, 340, letters},  {1.5, false, 340, letters}, {3, false, 340, letters},
+        {0, true, 340, letters},   {1.5, true, 340, letters},  {0, false, 420, "UUUAUUUU"},
+    };
+    for (const auto& c : cases) {
+        ReadLine line = Render(letters, 0);
+        ASSERT_EQ(line.readings.size(), letters.size());
+        if (c.hollow) testsupport::HollowStrokes(line.image, 1, 2, 205);
+        if (c.sigma > 0) testsupport::GaussianBlur(line.image, c.sigma, c.sigma);
+        for (_OCR_RESULT& r : line.readings) {
+            if (r.wCandidate[0] == 'A') continue;
+            r.wCandidate[0] = 'U';
+            r.wCandidate[1] = 'J';
+            r.wDistance[1] = static_cast<uint16_t>(c.second);
+        }
+        const std::vector<size_t> changed = frontend::SettleGlyphShapes(line.image, Pointers(line.readings), 0);
+        const std::string what = "blur " + std::to_string(c.sigma) + (c.hollow ? " hollow" : "");
+        EXPECT_EQ(Text(line.readings), c.expected) << what;
+        for (size_t i : changed) EXPECT_EQ(line.readings[i].wCandidate[1], 'U') << what << " at " << i;
+    }
+}
+
 // A passport's name photographed small and blurred was read with an R for an A, the A close
 // behind: an A's right side runs out steadily from its top to its foot, where an R's bowl stands
 // out above its middle and its right side draws back in to the stem.  Rendered As and Rs, sharp
