@@ -75,6 +75,37 @@ std::string Text(const std::vector<_OCR_RESULT>& readings) {
     return out;
 }
 
+// A look of a pair's table: the letters rendered, hollowed (outlined as embossed print) or not,
+// blurred by sigma, each but the A's read `read` with `rival` second at `second`; `expected` is
+// what the line reads once settled.
+struct PairLook {
+    double sigma;
+    bool hollow;
+    int second;
+    std::string expected;
+};
+
+// Each look of `cases` of `letters` settled: the line reads as expected, and every change swapped
+// the rival in with the letter read second.
+void ExpectPairSettled(const std::string& letters, char read, char rival, const std::vector<PairLook>& cases) {
+    for (const PairLook& c : cases) {
+        ReadLine line = Render(letters, 0);
+        ASSERT_EQ(line.readings.size(), letters.size());
+        if (c.hollow) testsupport::HollowStrokes(line.image, 1, 2, 205);
+        if (c.sigma > 0) testsupport::GaussianBlur(line.image, c.sigma, c.sigma);
+        for (_OCR_RESULT& r : line.readings) {
+            if (r.wCandidate[0] == 'A') continue;
+            r.wCandidate[0] = static_cast<uint16_t>(read);
+            r.wCandidate[1] = static_cast<uint16_t>(rival);
+            r.wDistance[1] = static_cast<uint16_t>(c.second);
+        }
+        const std::vector<size_t> changed = frontend::SettleGlyphShapes(line.image, Pointers(line.readings), 0);
+        const std::string what = "blur " + std::to_string(c.sigma) + (c.hollow ? " hollow" : "");
+        EXPECT_EQ(Text(line.readings), c.expected) << what;
+        for (size_t i : changed) EXPECT_EQ(line.readings[i].wCandidate[1], static_cast<uint16_t>(read)) << what << " at " << i;
+    }
+}
+
 }  // namespace
 
 // Sharp or blurred until the strokes are grey smears, the Ts, Ds, Ms and Ls read as Ys, Os, Hs
@@ -215,31 +246,13 @@ TEST(ZoneGlyphShapes, UsReadForLsWithTheirRightSideOpenAreLs) {
 TEST(ZoneGlyphShapes, UsReadForJsWithTheirLeftSideOpenAreJs) {
     if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
     const std::string letters = "JUJAUUJJ";
-    const struct {
-        double sigma;
-        bool hollow;
-        int second;
-        std::string expected;
-    } cases[] = {
-        {0, false, 340, letters},  {1.5, false, 340, letters}, {3, false, 340, letters},
-        {0, true, 340, letters},   {1.5, true, 340, letters},  {0, false, 420, "UUUAUUUU"},
-    };
-    for (const auto& c : cases) {
-        ReadLine line = Render(letters, 0);
-        ASSERT_EQ(line.readings.size(), letters.size());
-        if (c.hollow) testsupport::HollowStrokes(line.image, 1, 2, 205);
-        if (c.sigma > 0) testsupport::GaussianBlur(line.image, c.sigma, c.sigma);
-        for (_OCR_RESULT& r : line.readings) {
-            if (r.wCandidate[0] == 'A') continue;
-            r.wCandidate[0] = 'U';
-            r.wCandidate[1] = 'J';
-            r.wDistance[1] = static_cast<uint16_t>(c.second);
-        }
-        const std::vector<size_t> changed = frontend::SettleGlyphShapes(line.image, Pointers(line.readings), 0);
-        const std::string what = "blur " + std::to_string(c.sigma) + (c.hollow ? " hollow" : "");
-        EXPECT_EQ(Text(line.readings), c.expected) << what;
-        for (size_t i : changed) EXPECT_EQ(line.readings[i].wCandidate[1], 'U') << what << " at " << i;
-    }
+    ExpectPairSettled(letters, 'U', 'J',
+                      {{0, false, 340, letters},
+                       {1.5, false, 340, letters},
+                       {3, false, 340, letters},
+                       {0, true, 340, letters},
+                       {1.5, true, 340, letters},
+                       {0, false, 420, "UUUAUUUU"}});
 }
 
 // A passport's name photographed small and blurred was read with an R for an A, the A close
@@ -284,36 +297,14 @@ TEST(ZoneGlyphShapes, RsReadForAsWithTheirRightSideRunningOutAreAs) {
 TEST(ZoneGlyphShapes, HsReadForWsStandingOnFeetInFromTheirSidesAreWs) {
     if (render::OcrBFontPath().empty()) GTEST_SKIP() << "OCR-B face not installed";
     const std::string letters = "WHWAHHWW";
-    const struct {
-        double sigma;
-        bool hollow;
-        int second;
-        std::string expected;
-    } cases[] = {
-        {0, false, 340, "HHHAHHHH"},
-        {1.5, true, 340, "HHHAHHHH"},
-        {3, false, 340, letters},
-        {4, false, 340, letters},
-        {3, true, 340, letters},
-        {4, true, 340, letters},
-        {3, true, 420, "HHHAHHHH"},
-    };
-    for (const auto& c : cases) {
-        ReadLine line = Render(letters, 0);
-        ASSERT_EQ(line.readings.size(), letters.size());
-        if (c.hollow) testsupport::HollowStrokes(line.image, 1, 2, 205);
-        if (c.sigma > 0) testsupport::GaussianBlur(line.image, c.sigma, c.sigma);
-        for (_OCR_RESULT& r : line.readings) {
-            if (r.wCandidate[0] == 'A') continue;
-            r.wCandidate[0] = 'H';
-            r.wCandidate[1] = 'W';
-            r.wDistance[1] = static_cast<uint16_t>(c.second);
-        }
-        const std::vector<size_t> changed = frontend::SettleGlyphShapes(line.image, Pointers(line.readings), 0);
-        const std::string what = "blur " + std::to_string(c.sigma) + (c.hollow ? " hollow" : "");
-        EXPECT_EQ(Text(line.readings), c.expected) << what;
-        for (size_t i : changed) EXPECT_EQ(line.readings[i].wCandidate[1], 'H') << what << " at " << i;
-    }
+    ExpectPairSettled(letters, 'H', 'W',
+                      {{0, false, 340, "HHHAHHHH"},
+                       {1.5, true, 340, "HHHAHHHH"},
+                       {3, false, 340, letters},
+                       {4, false, 340, letters},
+                       {3, true, 340, letters},
+                       {4, true, 340, letters},
+                       {3, true, 420, "HHHAHHHH"}});
     ReadLine line = Render("HHH", 1);
     ASSERT_EQ(line.readings.size(), 3u);
     const tagRECT box = line.readings[0].rcChar;
