@@ -161,7 +161,7 @@ frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const fro
     frontend::SettleOandZero(out.cut.set.front().m_ColorImage, out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
     frontend::SettleSAndFive(out.cut.set.front().m_ColorImage, out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
     frontend::SettleDigitsReadAsLetters(out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
-    frontend::SettleKsReadForFillers(out.cut.set.front().m_ColorImage, out.reading.vecOutPutResult,
+    frontend::SettleFillerTies(out.cut.set.front().m_ColorImage, out.reading.vecOutPutResult,
                                      static_cast<size_t>(layout.lines));
     frontend::SettleSexPlace(out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
     return out;

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "foundation/math/Median.h"
+#include "kernel/dictionaries/MRZCheckDigit.h"
 #include "frontend/zone/ZoneParameters.h"
 #include "kernel/template/RecogResult.h"
 
@@ -104,7 +107,7 @@ double StemBeyond(const std::vector<double>& look, const std::vector<double>& mo
     return stem;
 }
 
-std::vector<std::pair<size_t, size_t>> SettleKsReadForFillers(const CRawImage& image,
+std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
                                                               std::vector<libRURuzuKernal::COutPutResult>& zone,
                                                               size_t count) {
     if (image.IsEmpty() || image.m_nBitCount != 8) return {};
@@ -128,44 +131,101 @@ std::vector<std::pair<size_t, size_t>> SettleKsReadForFillers(const CRawImage& i
     }
     if (heights.empty() || steps.empty()) return {};
     const double width = foundation::Median(steps) * 0.95, height = foundation::Median(heights) * 1.15;
-    const auto lookOf = [&](const _OCR_RESULT& r) {
-        return GlyphLook(image, static_cast<double>(r.rcChar.left + r.rcChar.right) / 2,
-                         static_cast<double>(r.rcChar.top + r.rcChar.bottom) / 2, width, height);
+    const auto lookOf = [&](const _OCR_RESULT& r, int dx, int dy) {
+        return GlyphLook(image, static_cast<double>(r.rcChar.left + r.rcChar.right) / 2 + dx,
+                         static_cast<double>(r.rcChar.top + r.rcChar.bottom) / 2 + dy, width, height);
     };
-    // The zone's sure fillers, their look, and the most stem any holds against the rest's look.
-    std::vector<std::vector<double>> fillers;
+    // The looks of the zone's glyphs read surely, by character.
+    std::map<uint16_t, std::vector<std::vector<double>>> sure;
     for (const Glyph& g : glyphs)
-        if (g.reading->wCandidate[0] == '<' && ReadSurely(*g.reading)) {
-            std::vector<double> look = lookOf(*g.reading);
-            if (!look.empty()) fillers.push_back(std::move(look));
+        if (ReadSurely(*g.reading)) {
+            std::vector<double> look = lookOf(*g.reading, 0, 0);
+            if (!look.empty()) sure[g.reading->wCandidate[0]].push_back(std::move(look));
         }
+    const std::vector<std::vector<double>>& fillers = sure['<'];
     if (fillers.size() < kLeastSureFillers) return {};
     std::vector<double> sum(kLookCells, 0);
     for (const std::vector<double>& look : fillers)
         for (size_t i = 0; i < kLookCells; ++i) sum[i] += look[i];
     const std::vector<double> fillerLook = Unit(sum);
     if (fillerLook.empty()) return {};
-    double mostStem = -1;
+    // Each sure filler against the look of the rest: the most stem any holds, and the least
+    // like the rest any stands.
+    double mostStem = -1, leastLike = 2;
     for (const std::vector<double>& look : fillers) {
         std::vector<double> rest = sum;
         for (size_t i = 0; i < kLookCells; ++i) rest[i] -= look[i];
         const std::vector<double> restLook = Unit(std::move(rest));
-        if (!restLook.empty()) mostStem = std::max(mostStem, StemBeyond(look, restLook));
+        if (restLook.empty()) continue;
+        mostStem = std::max(mostStem, StemBeyond(look, restLook));
+        leastLike = std::min(leastLike, Dot(look, restLook));
     }
+    // How like `model` a glyph's look stands, its frame moved up to two pixels across and one
+    // down: its box may sit a little off its glyph.
+    const auto likeness = [&](const _OCR_RESULT& r, const std::vector<double>& model) {
+        double best = -2;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const std::vector<double> look = lookOf(r, dx, dy);
+                if (!look.empty()) best = std::max(best, Dot(look, model));
+            }
+        return best;
+    };
+    std::vector<std::wstring> texts;
+    for (size_t l = 0; l < count; ++l) texts.emplace_back(zone[l].strResult.c_str());
     std::vector<std::pair<size_t, size_t>> changed;
-    for (const Glyph& g : glyphs) {
+    const auto take = [&](const Glyph& g, int k) {
         _OCR_RESULT& r = *g.reading;
-        if (r.wCandidate[0] != 'K' || zone[g.line].strResult[g.position] != L'K') continue;
-        int k = 1;
-        while (k < 5 && r.wCandidate[k] != '<') ++k;
-        if (k == 5 || r.wDistance[k] == 0 || 5 * (r.wDistance[k] - r.wDistance[0]) >= r.wDistance[k]) continue;
-        // Within rounding of the most: glyphs printed alike and sharp measure alike.
-        const double stem = StemBeyond(lookOf(r), fillerLook);
-        if (!(stem <= mostStem + 1e-9)) continue;
         std::swap(r.wCandidate[0], r.wCandidate[k]);
         std::swap(r.wDistance[0], r.wDistance[k]);
         zone[g.line].strResult[g.position] = L'<';
         changed.emplace_back(g.line, g.position);
+    };
+    // Glyphs under a check digit agreeing as read, taken only together (below).
+    std::vector<std::pair<Glyph, int>> agreeing;
+    for (const Glyph& g : glyphs) {
+        _OCR_RESULT& r = *g.reading;
+        const uint16_t read = r.wCandidate[0];
+        if (read == '<' || texts[g.line][g.position] != static_cast<wchar_t>(read)) continue;
+        int k = 1;
+        while (k < 5 && r.wCandidate[k] != '<') ++k;
+        if (k == 5 || r.wDistance[k] == 0 || 5 * (r.wDistance[k] - r.wDistance[0]) >= r.wDistance[k]) continue;
+        if (read == 'K') {
+            // Within rounding of the most: glyphs printed alike and sharp measure alike.  A K
+            // counts as a filler does in every check digit.
+            const double stem = StemBeyond(lookOf(r, 0, 0), fillerLook);
+            if (stem <= mostStem + 1e-9) take(g, k);
+            continue;
+        }
+        // As like the zone's fillers as the least of its sure fillers, and liker them than the
+        // zone's sure glyphs of the character read.
+        const double like = likeness(r, fillerLook);
+        if (like < leastLike) continue;
+        const auto own = sure.find(read);
+        if (own != sure.end()) {
+            std::vector<double> ownSum(kLookCells, 0);
+            for (const std::vector<double>& look : own->second)
+                for (size_t i = 0; i < kLookCells; ++i) ownSum[i] += look[i];
+            const std::vector<double> ownLook = Unit(std::move(ownSum));
+            if (!ownLook.empty() && !(like > likeness(r, ownLook))) continue;
+        }
+        if (libRURuzuKernal::mrz::AgreeingCheckCovers(texts, g.line, g.position))
+            agreeing.emplace_back(g, k);
+        else
+            take(g, k);
+    }
+    // Under check digits agreeing as read, the glyphs so measured are taken all together where
+    // every such check digit still agrees (two fillers read Z at like weights cancel; one alone
+    // would fail it).
+    if (!agreeing.empty()) {
+        std::vector<std::wstring> after = texts;
+        for (const auto& [g, k] : agreeing) after[g.line][g.position] = L'<';
+        const std::vector<bool> before = libRURuzuKernal::mrz::ChecksAgreeing(texts);
+        const std::vector<bool> now = libRURuzuKernal::mrz::ChecksAgreeing(after);
+        bool keeps = before.size() == now.size();
+        for (size_t i = 0; keeps && i < before.size(); ++i) keeps = !before[i] || now[i];
+        if (keeps)
+            for (const auto& [g, k] : agreeing) take(g, k);
     }
     return changed;
 }

@@ -1,10 +1,12 @@
-// Zone fillers read K told by the zone's own fillers.  A filler's chevron is a K's arms without
-// its stem.  Under a blur, a glare or a phone's sharpening the ink a filler's neighbours and its
+// Zone fillers read as other glyphs told by the zone's own fillers.  A filler's chevron is a K's
+// arms without its stem.  Under a blur, a glare or a phone's sharpening the ink a filler's neighbours and its
 // own apex leave at the left of its cell reads as a stem, and the recogniser takes a filler in a
 // run of fillers for a K with the filler a near second; the check digits cannot tell them apart
 // (a K counts 20, which every weight makes a multiple of ten).  The zone holds the answer: its
 // fillers read surely show how a filler of this print looks under this very blur and light, and a
-// K holds a stem left of that look where a filler holds no more ink there than they do.
+// K holds a stem left of that look where a filler holds no more ink there than they do.  A filler
+// under a blind's shadow or a glare read 2, S or Z with the filler as near looks like the zone's
+// fillers as they look like each other.
 //
 // Measured on the capture model's check set (3000 captures, bench_capture_check), of the glyphs
 // read K with a filler offered within a fifth: 57 fillers and 23 K's of zones with three sure
@@ -40,17 +42,24 @@ std::vector<double> GlyphLook(const CRawImage& image, double cx, double cy, doub
 double StemBeyond(const std::vector<double>& look, const std::vector<double>& model);
 
 // The glyphs of a zone's lines (the first `count` of zone, as read; boxed in image, the cut read)
-// read K with a filler offered within a fifth of the K's distance take the filler where their
-// stem (StemBeyond, against the look of the zone's fillers read surely: within
-// kZoneRoad.unsureGlyph, nothing else offered within a fifth) is no more than what the most of
-// those fillers holds against the others (each measured against the look of the rest).  Each look
-// is a frame of the zone's pitch (the middle step between neighbouring boxes' centres, less a
-// twentieth) by its glyphs' height (their boxes' middle height, and 15 % more) about its box's
-// centre.  Nothing changes with fewer than three sure fillers, on an image not of 8 bits, or in
-// lines whose characters and text do not match one for one.  A change swaps the two candidates
-// and their distances and takes the filler into the line's text; the (line, position) pairs
-// changed are returned.
-std::vector<std::pair<size_t, size_t>> SettleKsReadForFillers(const CRawImage& image,
+// read with a filler offered within a fifth of their distance take the filler where the zone's
+// fillers read surely (within kZoneRoad.unsureGlyph, nothing else offered within a fifth; three at
+// least) say so.  A glyph read K: where its stem (StemBeyond, against their look) is no more than
+// the most any of them holds against the look of the others.  Any other: where its look, its
+// frame moved up to two pixels across and one down, is as like their look as the least like of
+// them is like the others', and liker it than the look of the zone's sure glyphs of the character
+// read (where there are any); under check digits agreeing as read, only where every such check
+// digit still agrees with all the glyphs so measured taken together.  Each look is a frame of the
+// zone's pitch (the middle step between neighbouring boxes' centres, less a twentieth) by its
+// glyphs' height (their boxes' middle height, and 15 % more) about its box's centre.  Nothing
+// changes on an image not of 8 bits or in lines whose characters and text do not match one for
+// one.  A change swaps the two candidates and their distances and takes the filler into the
+// line's text; the (line, position) pairs changed are returned.  On the capture model's check
+// set the other glyphs so read hold 59 fillers and 50 glyphs printed, in zones of three sure
+// fillers or more: 20 fillers come back (a 2, an S, a Z, an A, a G, ... under a blind's shadow or
+// a glare), no glyph printed changes; no glyph of the real sets or the page photographs so read
+// changes.
+std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
                                                               std::vector<libRURuzuKernal::COutPutResult>& zone,
                                                               size_t count);
 

@@ -41,11 +41,11 @@ struct ReadZone {
     std::vector<COutPutResult> lines;
 };
 
-// kZone rendered as printed; each character read surely (a letter far behind), but those at
-// `asK` (line, position) read K with a filler offered 8 % further.
-ReadZone Read(const Look& look, const Places& asK) {
+// `printed` rendered; each character read surely (a letter far behind), but those at `asK`
+// (line, position) read `as` (a K unless given) with a filler offered 8 % further.
+ReadZone Read(const Look& look, const Places& asK, char as = 'K', const std::vector<std::string>& printed = kZone) {
     ReadZone zone;
-    testsupport::ZoneLinesImage cut = testsupport::RenderZoneLines(kZone, look.pixelSize, 0, 0, 0);
+    testsupport::ZoneLinesImage cut = testsupport::RenderZoneLines(printed, look.pixelSize, 0, 0, 0);
     if (cut.image.IsEmpty()) return zone;
     if (look.hollow) testsupport::HollowStrokes(cut.image, 1, 2, 205);
     if (look.sigma > 0) testsupport::GaussianBlur(cut.image, look.sigma, look.sigma);
@@ -59,15 +59,15 @@ ReadZone Read(const Look& look, const Places& asK) {
             }
     }
     zone.image = std::move(cut.image);
-    for (size_t l = 0; l < kZone.size(); ++l) {
-        std::string text = kZone[l];
+    for (size_t l = 0; l < printed.size(); ++l) {
+        std::string text = printed[l];
         libRURuzuKernal::CRecogUnit unit;
         for (size_t i = 0; i < text.size(); ++i) {
             _OCR_RESULT r{};
             r.rcChar = cut.boxes[l][i];
             if (asK.count({l, i})) {
-                text[i] = 'K';
-                r.wCandidate[0] = 'K';
+                text[i] = as;
+                r.wCandidate[0] = static_cast<uint16_t>(as);
                 r.wDistance[0] = 300;
                 r.wCandidate[1] = '<';
                 r.wDistance[1] = 324;
@@ -105,7 +105,7 @@ TEST(ZoneFillerLooks, FillersReadKAmongTheZonesOwnFillersAreFillersAndKsStay) {
     for (const Look& look : kLooks) {
         ReadZone zone = Read(look, asK);
         if (zone.image.IsEmpty()) GTEST_SKIP() << "OCR-B face not installed";
-        const auto changed = frontend::SettleKsReadForFillers(zone.image, zone.lines, 2);
+        const auto changed = frontend::SettleFillerTies(zone.image, zone.lines, 2);
         EXPECT_EQ(Text(zone.lines[0]), kZone[0]) << Describe(look);
         EXPECT_EQ(Text(zone.lines[1]), kZone[1]) << Describe(look);
         EXPECT_EQ(Places(changed.begin(), changed.end()), fillers) << Describe(look);
@@ -116,6 +116,44 @@ TEST(ZoneFillerLooks, FillersReadKAmongTheZonesOwnFillersAreFillersAndKsStay) {
             EXPECT_EQ(r.wDistance[0], 324);
         }
     }
+}
+
+// Other glyphs read for a filler with the filler as near (a 2, an S, a Z, an R: a blind's shadow or
+// a glare across a filler) take it where their look is as like the zone's fillers as the least of
+// its sure fillers is, and liker them than the zone's sure glyphs of the character read.  The
+// glyphs printed so, read with the filler as near, stay; so does a filler whose change would make
+// a check digit agreeing as read fail (the second line's number and its check digit, read 2 and
+// agreeing).
+TEST(ZoneFillerLooks, GlyphsReadForFillersWithTheFillerNearAreFillersWhereTheyLookAsTheZonesFillersDo) {
+    const Places fillers = {{0, 13}, {0, 33}, {1, 31}, {1, 40}};
+    for (const char as : {'2', 'S', 'Z', 'R'}) {
+        for (const Look& look : kLooks) {
+            ReadZone zone = Read(look, fillers, as);
+            if (zone.image.IsEmpty()) GTEST_SKIP() << "OCR-B face not installed";
+            const auto changed = frontend::SettleFillerTies(zone.image, zone.lines, 2);
+            const std::string what = std::string(1, as) + " " + Describe(look);
+            EXPECT_EQ(Text(zone.lines[0]), kZone[0]) << what;
+            EXPECT_EQ(Text(zone.lines[1]), kZone[1]) << what;
+            EXPECT_EQ(Places(changed.begin(), changed.end()), fillers) << what;
+        }
+    }
+    // The zone's own glyphs, read with a filler as near: its S, its R, its Z, its 2 and 4.
+    const Places glyphs = {{0, 10}, {0, 19}, {0, 20}, {1, 3}, {1, 5}};
+    for (const Look& look : kLooks) {
+        ReadZone zone = Read(look, {});
+        for (const auto& [l, p] : glyphs) {
+            _OCR_RESULT& r = zone.lines[l].vecFieldUnit[0].recogInfo.vecResult[p];
+            r.wDistance[0] = 300;
+            r.wCandidate[1] = '<';
+            r.wDistance[1] = 324;
+        }
+        EXPECT_TRUE(frontend::SettleFillerTies(zone.image, zone.lines, 2).empty()) << Describe(look);
+    }
+    // A filler of the number read 2 where its check digit agrees with the 2 (printed so) stays.
+    const std::vector<std::string> printed = {kZone[0], "AK12345K<5UTO8001014F2501017<<<<<<<<<<<<<<02"};
+    ReadZone zone = Read(kLooks[1], {{1, 8}}, '2', printed);
+    EXPECT_TRUE(frontend::SettleFillerTies(zone.image, zone.lines, 2).empty());
+    EXPECT_EQ(Text(zone.lines[1])[8], '2');
 }
 
 // Where fewer than three fillers were read surely the zone shows no filler look, and nothing
@@ -130,7 +168,7 @@ TEST(ZoneFillerLooks, NoLookNoChange) {
     ReadZone zone = Read(kLooks[1], asK);
     if (zone.image.IsEmpty()) GTEST_SKIP() << "OCR-B face not installed";
     const std::string line0 = Text(zone.lines[0]), line1 = Text(zone.lines[1]);
-    EXPECT_TRUE(frontend::SettleKsReadForFillers(zone.image, zone.lines, 2).empty());
+    EXPECT_TRUE(frontend::SettleFillerTies(zone.image, zone.lines, 2).empty());
     EXPECT_EQ(Text(zone.lines[0]), line0);
     EXPECT_EQ(Text(zone.lines[1]), line1);
 
@@ -148,5 +186,5 @@ TEST(ZoneFillerLooks, NoLookNoChange) {
     EXPECT_TRUE(frontend::GlyphLook(blank, 100, 50, 28, 40).empty());
     EXPECT_TRUE(frontend::GlyphLook(colour, 100, 50, 28, 40).empty());
     EXPECT_TRUE(std::isnan(frontend::StemBeyond({}, {})));
-    EXPECT_TRUE(frontend::SettleKsReadForFillers(colour, zone.lines, 2).empty());
+    EXPECT_TRUE(frontend::SettleFillerTies(colour, zone.lines, 2).empty());
 }
