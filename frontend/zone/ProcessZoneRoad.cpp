@@ -162,7 +162,7 @@ frontend::ZoneReading CProcess::ReadRectified(frontend::ZoneCut&& cut, const fro
     frontend::SettleSAndFive(out.cut.set.front().m_ColorImage, out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
     frontend::SettleDigitsReadAsLetters(out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
     frontend::SettleFillerTies(out.cut.set.front().m_ColorImage, out.reading.vecOutPutResult,
-                                     static_cast<size_t>(layout.lines));
+                               static_cast<size_t>(layout.lines));
     frontend::SettleSexPlace(out.reading.vecOutPutResult, static_cast<size_t>(layout.lines));
     return out;
 }

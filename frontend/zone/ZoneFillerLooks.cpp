@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 
 #include "foundation/math/Median.h"
-#include "kernel/dictionaries/MRZCheckDigit.h"
 #include "frontend/zone/ZoneParameters.h"
+#include "kernel/dictionaries/MRZCheckDigit.h"
 #include "kernel/template/RecogResult.h"
 
 namespace frontend {
@@ -107,70 +108,117 @@ double StemBeyond(const std::vector<double>& look, const std::vector<double>& mo
     return stem;
 }
 
+namespace {
+
+// What a zone's glyphs read surely show: each glyph's frame (the zone's pitch, less a twentieth,
+// by its glyphs' height and 15 % more), the looks of those read surely by character, the look of
+// its fillers, and of each sure filler against the look of the rest, the most stem any holds and
+// the least like the rest any stands.
+struct ZoneLooks {
+    const CRawImage* image = nullptr;
+    double width = 0, height = 0;
+    std::map<uint16_t, std::vector<std::vector<double>>> sure;
+    std::vector<double> fillerLook;
+    double mostStem = -1, leastLike = 2;
+
+    std::vector<double> LookOf(const _OCR_RESULT& r, int dx = 0, int dy = 0) const {
+        return GlyphLook(*image, static_cast<double>(r.rcChar.left + r.rcChar.right) / 2 + dx,
+                         static_cast<double>(r.rcChar.top + r.rcChar.bottom) / 2 + dy, width, height);
+    }
+    // How like `model` a glyph's look stands, its frame moved up to two pixels across and one
+    // down: its box may sit a little off its glyph.
+    double Likeness(const _OCR_RESULT& r, const std::vector<double>& model) const {
+        double best = -2;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const std::vector<double> look = LookOf(r, dx, dy);
+                if (!look.empty()) best = std::max(best, Dot(look, model));
+            }
+        return best;
+    }
+};
+
+// The unit mean of looks; empty where they have none.
+std::vector<double> MeanLook(const std::vector<std::vector<double>>& looks) {
+    std::vector<double> sum(kLookCells, 0);
+    for (const std::vector<double>& look : looks)
+        for (size_t i = 0; i < kLookCells; ++i) sum[i] += look[i];
+    return Unit(std::move(sum));
+}
+
+// The zone's looks, false where its glyphs frame nothing or fewer than kLeastSureFillers fillers
+// were read surely.
+bool ZoneLooksOf(const CRawImage& image, const std::vector<Glyph>& glyphs, ZoneLooks& out) {
+    std::vector<double> heights, steps;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const tagRECT& box = glyphs[i].reading->rcChar;
+        heights.push_back(static_cast<double>(box.bottom - box.top));
+        if (i > 0 && glyphs[i - 1].line == glyphs[i].line) {
+            const tagRECT& before = glyphs[i - 1].reading->rcChar;
+            steps.push_back(static_cast<double>(box.left + box.right - before.left - before.right) / 2);
+        }
+    }
+    if (heights.empty() || steps.empty()) return false;
+    out.image = &image;
+    out.width = foundation::Median(steps) * 0.95;
+    out.height = foundation::Median(heights) * 1.15;
+    for (const Glyph& g : glyphs)
+        if (ReadSurely(*g.reading)) {
+            std::vector<double> look = out.LookOf(*g.reading);
+            if (!look.empty()) out.sure[g.reading->wCandidate[0]].push_back(std::move(look));
+        }
+    const std::vector<std::vector<double>>& fillers = out.sure['<'];
+    if (fillers.size() < kLeastSureFillers) return false;
+    out.fillerLook = MeanLook(fillers);
+    if (out.fillerLook.empty()) return false;
+    for (size_t f = 0; f < fillers.size(); ++f) {
+        std::vector<std::vector<double>> rest = fillers;
+        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(f));
+        const std::vector<double> restLook = MeanLook(rest);
+        if (restLook.empty()) continue;
+        out.mostStem = std::max(out.mostStem, StemBeyond(fillers[f], restLook));
+        out.leastLike = std::min(out.leastLike, Dot(fillers[f], restLook));
+    }
+    return true;
+}
+
+// Whether a glyph read `read` (no K) looks a filler: as like the zone's fillers as the least of
+// its sure fillers, and liker them than the zone's sure glyphs of the character read.
+bool LooksAFiller(const ZoneLooks& looks, const _OCR_RESULT& r, uint16_t read) {
+    const double like = looks.Likeness(r, looks.fillerLook);
+    if (like < looks.leastLike) return false;
+    const auto own = looks.sure.find(read);
+    if (own == looks.sure.end()) return true;
+    const std::vector<double> ownLook = MeanLook(own->second);
+    return ownLook.empty() || like > looks.Likeness(r, ownLook);
+}
+
+// Whether every check digit of `before` agreeing still agrees in `after`.
+bool AgreeingStillAgree(const std::vector<std::wstring>& before, const std::vector<std::wstring>& after) {
+    const std::vector<bool> was = libRURuzuKernal::mrz::ChecksAgreeing(before);
+    const std::vector<bool> now = libRURuzuKernal::mrz::ChecksAgreeing(after);
+    if (was.size() != now.size()) return false;
+    for (size_t i = 0; i < was.size(); ++i)
+        if (was[i] && !now[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
-                                                              std::vector<libRURuzuKernal::COutPutResult>& zone,
-                                                              size_t count) {
+                                                        std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count) {
     if (image.IsEmpty() || image.m_nBitCount != 8) return {};
     count = std::min(count, zone.size());
     std::vector<Glyph> glyphs;
-    std::vector<double> heights, steps;
     for (size_t l = 0; l < count; ++l) {
         std::vector<_OCR_RESULT*> chars;
         for (libRURuzuKernal::CRecogUnit& unit : zone[l].vecFieldUnit)
             for (_OCR_RESULT& r : unit.recogInfo.vecResult) chars.push_back(&r);
         if (chars.size() != zone[l].strResult.size()) continue;
-        for (size_t p = 0; p < chars.size(); ++p) {
-            const tagRECT& box = chars[p]->rcChar;
-            glyphs.push_back({l, p, chars[p]});
-            heights.push_back(static_cast<double>(box.bottom - box.top));
-            if (p > 0) {
-                const tagRECT& before = chars[p - 1]->rcChar;
-                steps.push_back(static_cast<double>(box.left + box.right - before.left - before.right) / 2);
-            }
-        }
+        for (size_t p = 0; p < chars.size(); ++p) glyphs.push_back({l, p, chars[p]});
     }
-    if (heights.empty() || steps.empty()) return {};
-    const double width = foundation::Median(steps) * 0.95, height = foundation::Median(heights) * 1.15;
-    const auto lookOf = [&](const _OCR_RESULT& r, int dx, int dy) {
-        return GlyphLook(image, static_cast<double>(r.rcChar.left + r.rcChar.right) / 2 + dx,
-                         static_cast<double>(r.rcChar.top + r.rcChar.bottom) / 2 + dy, width, height);
-    };
-    // The looks of the zone's glyphs read surely, by character.
-    std::map<uint16_t, std::vector<std::vector<double>>> sure;
-    for (const Glyph& g : glyphs)
-        if (ReadSurely(*g.reading)) {
-            std::vector<double> look = lookOf(*g.reading, 0, 0);
-            if (!look.empty()) sure[g.reading->wCandidate[0]].push_back(std::move(look));
-        }
-    const std::vector<std::vector<double>>& fillers = sure['<'];
-    if (fillers.size() < kLeastSureFillers) return {};
-    std::vector<double> sum(kLookCells, 0);
-    for (const std::vector<double>& look : fillers)
-        for (size_t i = 0; i < kLookCells; ++i) sum[i] += look[i];
-    const std::vector<double> fillerLook = Unit(sum);
-    if (fillerLook.empty()) return {};
-    // Each sure filler against the look of the rest: the most stem any holds, and the least
-    // like the rest any stands.
-    double mostStem = -1, leastLike = 2;
-    for (const std::vector<double>& look : fillers) {
-        std::vector<double> rest = sum;
-        for (size_t i = 0; i < kLookCells; ++i) rest[i] -= look[i];
-        const std::vector<double> restLook = Unit(std::move(rest));
-        if (restLook.empty()) continue;
-        mostStem = std::max(mostStem, StemBeyond(look, restLook));
-        leastLike = std::min(leastLike, Dot(look, restLook));
-    }
-    // How like `model` a glyph's look stands, its frame moved up to two pixels across and one
-    // down: its box may sit a little off its glyph.
-    const auto likeness = [&](const _OCR_RESULT& r, const std::vector<double>& model) {
-        double best = -2;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
-                const std::vector<double> look = lookOf(r, dx, dy);
-                if (!look.empty()) best = std::max(best, Dot(look, model));
-            }
-        return best;
-    };
+    ZoneLooks looks;
+    if (!ZoneLooksOf(image, glyphs, looks)) return {};
     std::vector<std::wstring> texts;
     for (size_t l = 0; l < count; ++l) texts.emplace_back(zone[l].strResult.c_str());
     std::vector<std::pair<size_t, size_t>> changed;
@@ -184,7 +232,7 @@ std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
     // Glyphs under a check digit agreeing as read, taken only together (below).
     std::vector<std::pair<Glyph, int>> agreeing;
     for (const Glyph& g : glyphs) {
-        _OCR_RESULT& r = *g.reading;
+        const _OCR_RESULT& r = *g.reading;
         const uint16_t read = r.wCandidate[0];
         if (read == '<' || texts[g.line][g.position] != static_cast<wchar_t>(read)) continue;
         int k = 1;
@@ -193,40 +241,21 @@ std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
         if (read == 'K') {
             // Within rounding of the most: glyphs printed alike and sharp measure alike.  A K
             // counts as a filler does in every check digit.
-            const double stem = StemBeyond(lookOf(r, 0, 0), fillerLook);
-            if (stem <= mostStem + 1e-9) take(g, k);
-            continue;
+            if (StemBeyond(looks.LookOf(r), looks.fillerLook) <= looks.mostStem + 1e-9) take(g, k);
+        } else if (LooksAFiller(looks, r, read)) {
+            if (libRURuzuKernal::mrz::AgreeingCheckCovers(texts, g.line, g.position))
+                agreeing.emplace_back(g, k);
+            else
+                take(g, k);
         }
-        // As like the zone's fillers as the least of its sure fillers, and liker them than the
-        // zone's sure glyphs of the character read.
-        const double like = likeness(r, fillerLook);
-        if (like < leastLike) continue;
-        const auto own = sure.find(read);
-        if (own != sure.end()) {
-            std::vector<double> ownSum(kLookCells, 0);
-            for (const std::vector<double>& look : own->second)
-                for (size_t i = 0; i < kLookCells; ++i) ownSum[i] += look[i];
-            const std::vector<double> ownLook = Unit(std::move(ownSum));
-            if (!ownLook.empty() && !(like > likeness(r, ownLook))) continue;
-        }
-        if (libRURuzuKernal::mrz::AgreeingCheckCovers(texts, g.line, g.position))
-            agreeing.emplace_back(g, k);
-        else
-            take(g, k);
     }
     // Under check digits agreeing as read, the glyphs so measured are taken all together where
     // every such check digit still agrees (two fillers read Z at like weights cancel; one alone
     // would fail it).
-    if (!agreeing.empty()) {
-        std::vector<std::wstring> after = texts;
-        for (const auto& [g, k] : agreeing) after[g.line][g.position] = L'<';
-        const std::vector<bool> before = libRURuzuKernal::mrz::ChecksAgreeing(texts);
-        const std::vector<bool> now = libRURuzuKernal::mrz::ChecksAgreeing(after);
-        bool keeps = before.size() == now.size();
-        for (size_t i = 0; keeps && i < before.size(); ++i) keeps = !before[i] || now[i];
-        if (keeps)
-            for (const auto& [g, k] : agreeing) take(g, k);
-    }
+    std::vector<std::wstring> after = texts;
+    for (const auto& [g, k] : agreeing) after[g.line][g.position] = L'<';
+    if (!agreeing.empty() && AgreeingStillAgree(texts, after))
+        for (const auto& [g, k] : agreeing) take(g, k);
     return changed;
 }
 

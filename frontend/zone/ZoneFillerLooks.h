@@ -60,7 +60,6 @@ double StemBeyond(const std::vector<double>& look, const std::vector<double>& mo
 // a glare), no glyph printed changes; no glyph of the real sets or the page photographs so read
 // changes.
 std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
-                                                              std::vector<libRURuzuKernal::COutPutResult>& zone,
-                                                              size_t count);
+                                                        std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count);
 
 }  // namespace frontend
