@@ -15,6 +15,7 @@
 #include "frontend/zone/ZoneFootBars.h"
 #include "frontend/zone/ZoneGlyphShapes.h"
 #include "frontend/zone/ZoneNameTies.h"
+#include "frontend/zone/ZoneReadings.h"
 #include "frontend/zone/ZoneRoad.h"
 #include "frontend/zone/ZoneSecondReadings.h"
 #include "frontend/zone/ZoneSexPlace.h"
@@ -48,15 +49,6 @@ double MeanDistance(const CRURuzuTemplate& tmpl, size_t lines) {
     return count ? sum / static_cast<double>(count) : 0;
 }
 
-// The character readings of a zone line, one per character of its text; empty when they are not.
-std::vector<_OCR_RESULT*> LineReadings(COutPutResult& line) {
-    std::vector<_OCR_RESULT*> out;
-    for (libRURuzuKernal::CRecogUnit& unit : line.vecFieldUnit)
-        for (_OCR_RESULT& r : unit.recogInfo.vecResult) out.push_back(&r);
-    if (out.size() != line.strResult.size()) out.clear();
-    return out;
-}
-
 // Where the names of a zone of `lines` lines stand: the third line of a card's three; after the
 // document code and issuing state in the first line of a two-line zone.
 std::pair<size_t, size_t> NamesPlace(size_t lines) {
@@ -74,7 +66,7 @@ void SettleNames(const CRawImage& cut, CRURuzuTemplate& reading, size_t lines) {
     COutPutResult& names = reading.vecOutPutResult[line];
     const std::vector<size_t> looked = frontend::SettleNameTies(names, first);
     frontend::SettleNarrowLetters(names, first);
-    const std::vector<_OCR_RESULT*> chars = LineReadings(names);
+    const std::vector<_OCR_RESULT*> chars = frontend::ZoneLineReadings(names);
     // The glyphs' shapes measured in the grey levelled row by row: a shade's edge along the line
     // is no stroke.
     CRawImage levelled = cut;

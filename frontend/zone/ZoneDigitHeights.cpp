@@ -13,6 +13,7 @@
 #include "foundation/math/Median.h"
 #include "frontend/zone/ZoneGlyphShapes.h"
 #include "frontend/zone/ZoneParameters.h"
+#include "frontend/zone/ZoneReadings.h"
 #include "kernel/dictionaries/MRZCheckDigit.h"
 
 namespace frontend {
@@ -76,8 +77,6 @@ constexpr wchar_t kLevelGlyphs[] = L"BCDEGISTZ235689";
 constexpr double kFaceSpread = 0.05;
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-// Whether `distance` lies within the uncertainty margin of `best` (a fifth of the distance).
-bool Within(int best, int distance) { return distance > 0 && 5 * (distance - best) < distance; }
 
 // The candidate of r (its first five) of the other kind than its first, a letter for a digit or a
 // digit for anything else, offered within a fifth of its distance; 0 where none is.
@@ -85,7 +84,7 @@ wchar_t OtherKindWithin(const _OCR_RESULT& r) {
     const wchar_t c = static_cast<wchar_t>(r.wCandidate[0]);
     for (int k = 1; k < 5; ++k) {
         const wchar_t other = static_cast<wchar_t>(r.wCandidate[k]);
-        if ((IsDigit(c) ? IsLetter(other) : IsDigit(other)) && Within(r.wDistance[0], r.wDistance[k])) return other;
+        if ((IsDigit(c) ? IsLetter(other) : IsDigit(other)) && WithinAFifth(r.wDistance[0], r.wDistance[k])) return other;
     }
     return 0;
 }
@@ -216,18 +215,6 @@ ZoneHeights FitZoneHeights(const CRawImage& image, const std::vector<std::vector
     const ZoneHeights own = FitGlyphs(glyphs, lines.size(), centre, level, true);
     return own.ok && (!one.ok || own.scatter <= kOwnSlopesScatter * one.scatter) ? own : one;
 }
-
-namespace {
-
-std::vector<_OCR_RESULT*> Readings(libRURuzuKernal::COutPutResult& line) {
-    std::vector<_OCR_RESULT*> out;
-    for (libRURuzuKernal::CRecogUnit& unit : line.vecFieldUnit)
-        for (_OCR_RESULT& r : unit.recogInfo.vecResult) out.push_back(&r);
-    if (out.size() != line.strResult.size()) out.clear();
-    return out;
-}
-
-}  // namespace
 
 bool RisesAsAZero(double rise, double scatter) { return rise >= kZeroRise && rise - kORise >= 3 * scatter; }
 
@@ -412,7 +399,7 @@ bool FieldReadSurely(const std::vector<std::vector<_OCR_RESULT*>>& chars, const 
             const wchar_t c = static_cast<wchar_t>(r.wCandidate[k]);
             const bool printed =
                 c == L'<' || (kind != PlaceKind::Letters && IsDigit(c)) || (kind != PlaceKind::Digits && IsLetter(c));
-            if (printed && c != static_cast<wchar_t>(r.wCandidate[0]) && Within(r.wDistance[0], r.wDistance[k]))
+            if (printed && c != static_cast<wchar_t>(r.wCandidate[0]) && WithinAFifth(r.wDistance[0], r.wDistance[k]))
                 return false;
         }
     }
@@ -434,7 +421,7 @@ std::vector<std::pair<size_t, size_t>> TakeOsOfFailingFields(
             if (r.wCandidate[0] != L'0' || texts[l][p] != L'0' || KindOfPlace(texts, l, p) != PlaceKind::Mixed) continue;
             int k = 1;
             while (k < 5 && r.wCandidate[k] != L'O') ++k;
-            if (k == 5 || !Within(r.wDistance[0], r.wDistance[k])) continue;
+            if (k == 5 || !WithinAFifth(r.wDistance[0], r.wDistance[k])) continue;
             const bool alone = libRURuzuKernal::mrz::ChecksCovering(texts, l, p) == 1;
             if (TakeWhereMoreChecksAgree(zone, texts, l, p, r, k, alone ? 1 : 2, [&] { return notZero(l, p, r, alone); }))
                 changed.emplace_back(l, p);
@@ -450,7 +437,7 @@ std::vector<std::pair<size_t, size_t>> SettleDigitsReadAsLetters(std::vector<lib
     std::vector<std::vector<_OCR_RESULT*>> chars;
     std::vector<std::wstring> texts;
     for (size_t l = 0; l < count; ++l) {
-        chars.push_back(Readings(zone[l]));
+        chars.push_back(ZoneLineReadings(zone[l]));
         texts.emplace_back(zone[l].strResult.c_str());
     }
     std::vector<std::pair<size_t, size_t>> changed;
@@ -462,7 +449,7 @@ std::vector<std::pair<size_t, size_t>> SettleDigitsReadAsLetters(std::vector<lib
             // The recogniser's next choice among the digits, offered within a fifth.
             int k = 1;
             while (k < 5 && !IsDigit(static_cast<wchar_t>(r.wCandidate[k]))) ++k;
-            if (k == 5 || !Within(r.wDistance[0], r.wDistance[k])) continue;
+            if (k == 5 || !WithinAFifth(r.wDistance[0], r.wDistance[k])) continue;
             if (TakeWhereMoreChecksAgree(zone, texts, l, p, r, k, 2,
                                          [&] { return !AnotherReadingAgrees(chars, texts, l, p, read); }))
                 changed.emplace_back(l, p);
@@ -474,7 +461,7 @@ std::vector<std::pair<size_t, size_t>> SettleOandZero(const CRawImage& image,
                                                       std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count) {
     count = std::min(count, zone.size());
     std::vector<std::vector<_OCR_RESULT*>> chars;
-    for (size_t l = 0; l < count; ++l) chars.push_back(Readings(zone[l]));
+    for (size_t l = 0; l < count; ++l) chars.push_back(ZoneLineReadings(zone[l]));
     const ZoneHeights fit = FitZoneHeights(image, chars);
     if (!fit.ok) return {};
     // How far a glyph rises over its line's letters (NaN where it is not measured).

@@ -10,6 +10,7 @@
 
 #include "foundation/math/Median.h"
 #include "frontend/zone/ZoneParameters.h"
+#include "frontend/zone/ZoneReadings.h"
 #include "kernel/dictionaries/MRZCheckDigit.h"
 #include "kernel/template/RecogResult.h"
 
@@ -40,8 +41,7 @@ std::vector<double> Unit(std::vector<double> v) {
 bool ReadSurely(const _OCR_RESULT& r) {
     if (r.wDistance[0] > kZoneRoad.unsureGlyph) return false;
     for (int k = 1; k < 5; ++k)
-        if (r.wCandidate[k] != 0 && r.wCandidate[k] != r.wCandidate[0] && r.wDistance[k] > 0 &&
-            5 * (r.wDistance[k] - r.wDistance[0]) < r.wDistance[k])
+        if (r.wCandidate[k] != 0 && r.wCandidate[k] != r.wCandidate[0] && WithinAFifth(r.wDistance[0], r.wDistance[k]))
             return false;
     return true;
 }
@@ -193,16 +193,6 @@ bool LooksAFiller(const ZoneLooks& looks, const _OCR_RESULT& r, uint16_t read) {
     return ownLook.empty() || like > looks.Likeness(r, ownLook);
 }
 
-// Whether every check digit of `before` agreeing still agrees in `after`.
-bool AgreeingStillAgree(const std::vector<std::wstring>& before, const std::vector<std::wstring>& after) {
-    const std::vector<bool> was = libRURuzuKernal::mrz::ChecksAgreeing(before);
-    const std::vector<bool> now = libRURuzuKernal::mrz::ChecksAgreeing(after);
-    if (was.size() != now.size()) return false;
-    for (size_t i = 0; i < was.size(); ++i)
-        if (was[i] && !now[i]) return false;
-    return true;
-}
-
 }  // namespace
 
 std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
@@ -211,10 +201,7 @@ std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
     count = std::min(count, zone.size());
     std::vector<Glyph> glyphs;
     for (size_t l = 0; l < count; ++l) {
-        std::vector<_OCR_RESULT*> chars;
-        for (libRURuzuKernal::CRecogUnit& unit : zone[l].vecFieldUnit)
-            for (_OCR_RESULT& r : unit.recogInfo.vecResult) chars.push_back(&r);
-        if (chars.size() != zone[l].strResult.size()) continue;
+        const std::vector<_OCR_RESULT*> chars = ZoneLineReadings(zone[l]);
         for (size_t p = 0; p < chars.size(); ++p) glyphs.push_back({l, p, chars[p]});
     }
     ZoneLooks looks;
@@ -237,7 +224,7 @@ std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
         if (read == '<' || texts[g.line][g.position] != static_cast<wchar_t>(read)) continue;
         int k = 1;
         while (k < 5 && r.wCandidate[k] != '<') ++k;
-        if (k == 5 || r.wDistance[k] == 0 || 5 * (r.wDistance[k] - r.wDistance[0]) >= r.wDistance[k]) continue;
+        if (k == 5 || !WithinAFifth(r.wDistance[0], r.wDistance[k])) continue;
         if (read == 'K') {
             // Within rounding of the most: glyphs printed alike and sharp measure alike.  A K
             // counts as a filler does in every check digit.
@@ -254,7 +241,7 @@ std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
     // would fail it).
     std::vector<std::wstring> after = texts;
     for (const auto& [g, k] : agreeing) after[g.line][g.position] = L'<';
-    if (!agreeing.empty() && AgreeingStillAgree(texts, after))
+    if (!agreeing.empty() && libRURuzuKernal::mrz::AgreeingStillAgree(texts, after))
         for (const auto& [g, k] : agreeing) take(g, k);
     return changed;
 }

@@ -2,6 +2,7 @@
 #include "frontend/zone/ZoneGlyphShapes.h"
 
 #include "frontend/zone/ZoneFootBars.h"
+#include "frontend/zone/ZoneReadings.h"
 #include "kernel/dictionaries/MRZCheckDigit.h"
 
 #include <algorithm>
@@ -187,9 +188,9 @@ double FootRightOfStem(const CRawImage& image, const tagRECT& cell, const tagREC
 
 namespace {
 
-// The darkest column of the box's left half and of its right half, in the rows from 1/10 to 3/5
-// of the cell's height, with the cell's ink; none for a cell with no ink.  `stemAt` (the left or
-// the right half) must hold a stroke there: with none, nothing to tell.
+// The darkest columns of the box's left half and of its right half, in the rows from 1/10 to 3/5
+// of the cell's height; false for a cell with no ink, or where the half asked for (the left with
+// `stemLeft`, else the right) holds no stroke there: nothing to tell.
 struct StemColumns {
     int64_t left = 0, right = 0;
 };
@@ -294,17 +295,13 @@ std::vector<std::pair<size_t, size_t>> SettleMixedFieldTies(
         changed.emplace_back(tie.line, tie.position);
     };
     for (size_t l = 0; l < count; ++l) {
-        std::vector<_OCR_RESULT*> chars;
-        for (libRURuzuKernal::CRecogUnit& unit : zone[l].vecFieldUnit)
-            for (_OCR_RESULT& r : unit.recogInfo.vecResult) chars.push_back(&r);
-        if (chars.size() != texts[l].size()) continue;
+        const std::vector<_OCR_RESULT*> chars = ZoneLineReadings(zone[l]);
         for (size_t p = 0; p < chars.size(); ++p) {
             _OCR_RESULT& r = *chars[p];
             if (texts[l][p] != read || r.wCandidate[0] != static_cast<uint16_t>(read)) continue;
             int k = 1;
             while (k < 5 && r.wCandidate[k] != static_cast<uint16_t>(rival)) ++k;
-            // Offered within a fifth of the first's distance.
-            if (k == 5 || r.wDistance[k] == 0 || 5 * (r.wDistance[k] - r.wDistance[0]) >= r.wDistance[k]) continue;
+            if (k == 5 || !WithinAFifth(r.wDistance[0], r.wDistance[k])) continue;
             if (!libRURuzuKernal::mrz::PrintsLettersAndDigits(texts, l, p) || !takes(l, r)) continue;
             const Tie tie{l, p, &r, k};
             if (libRURuzuKernal::mrz::AgreeingCheckCovers(texts, l, p))
@@ -322,11 +319,7 @@ std::vector<std::pair<size_t, size_t>> SettleMixedFieldTies(
     if (!agreeing.empty()) {
         std::vector<std::wstring> after = texts;
         for (const Tie& tie : agreeing) after[tie.line][tie.position] = rival;
-        const std::vector<bool> before = libRURuzuKernal::mrz::ChecksAgreeing(texts);
-        const std::vector<bool> now = libRURuzuKernal::mrz::ChecksAgreeing(after);
-        bool keeps = before.size() == now.size();
-        for (size_t i = 0; keeps && i < before.size(); ++i) keeps = !before[i] || now[i];
-        if (keeps)
+        if (libRURuzuKernal::mrz::AgreeingStillAgree(texts, after))
             for (const Tie& tie : agreeing) take(tie);
     }
     return changed;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "frontend/zone/ZoneReadings.h"
 #include "kernel/template/RecogResult.h"
 
 namespace frontend {
@@ -25,10 +26,8 @@ bool SettleSexPlace(std::vector<libRURuzuKernal::COutPutResult>& zone, size_t co
     const auto place = SexPlace(texts);
     if (!place) return false;
     const auto [line, position] = *place;
-    std::vector<_OCR_RESULT*> chars;
-    for (libRURuzuKernal::CRecogUnit& unit : zone[line].vecFieldUnit)
-        for (_OCR_RESULT& r : unit.recogInfo.vecResult) chars.push_back(&r);
-    if (chars.size() != texts[line].size()) return false;
+    const std::vector<_OCR_RESULT*> chars = ZoneLineReadings(zone[line]);
+    if (chars.empty()) return false;
     _OCR_RESULT& r = *chars[position];
     const wchar_t read = texts[line][position];
     if (PrintedAtSexPlace(read) || r.wCandidate[0] != static_cast<uint16_t>(read)) return false;
@@ -36,8 +35,8 @@ bool SettleSexPlace(std::vector<libRURuzuKernal::COutPutResult>& zone, size_t co
     // read far from every letter (an embossed M's outline read A, I or R, nothing near) offers the
     // place's letters among others at random.
     const int k = 1;
-    if (r.wCandidate[k] == 0 || !PrintedAtSexPlace(static_cast<wchar_t>(r.wCandidate[k])) || r.wDistance[k] == 0 ||
-        5 * (r.wDistance[k] - r.wDistance[0]) >= r.wDistance[k])
+    if (r.wCandidate[k] == 0 || !PrintedAtSexPlace(static_cast<wchar_t>(r.wCandidate[k])) ||
+        !WithinAFifth(r.wDistance[0], r.wDistance[k]))
         return false;
     std::swap(r.wCandidate[0], r.wCandidate[k]);
     std::swap(r.wDistance[0], r.wDistance[k]);

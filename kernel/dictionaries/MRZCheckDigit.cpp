@@ -195,6 +195,14 @@ std::vector<bool> ChecksAgreeing(const std::vector<std::wstring>& lines) {
     return agreeing;
 }
 
+bool AgreeingStillAgree(const std::vector<std::wstring>& before, const std::vector<std::wstring>& after) {
+    const std::vector<bool> was = ChecksAgreeing(before), now = ChecksAgreeing(after);
+    if (was.size() != now.size()) return false;
+    for (size_t i = 0; i < was.size(); ++i)
+        if (was[i] && !now[i]) return false;
+    return true;
+}
+
 int AgreeingChecks(const std::vector<std::wstring>& lines, int* checks) {
     const std::vector<bool> agreeing = ChecksAgreeing(lines);
     if (agreeing.empty()) return -1;

@@ -54,6 +54,9 @@ int AgreeingChecks(const std::vector<std::wstring>& lines, int* checks = nullptr
 // Which of a whole zone's check digits agree, in the order AgreeingChecks counts them; empty for
 // lines of no layout.
 std::vector<bool> ChecksAgreeing(const std::vector<std::wstring>& lines);
+// Whether every check digit agreeing in `before` still agrees in `after`, the same zone with some
+// characters changed; false where the two are not of one layout (lines of no layout have none).
+bool AgreeingStillAgree(const std::vector<std::wstring>& before, const std::vector<std::wstring>& after);
 // How many of a whole zone's check digits, of those AgreeingChecks counts as agreeing, check a
 // field of fillers alone with a filler for its check character (an empty personal number, a date
 // not known): they agree whatever was printed, and are no evidence that the lines are a zone

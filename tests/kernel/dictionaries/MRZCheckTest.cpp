@@ -239,3 +239,30 @@ TEST(MRZCheck, TheFieldTheFirstCheckDigitOverAPlaceChecksAndHowManyCoverIt) {
         EXPECT_EQ(field.back(), c.last) << c.what;
     }
 }
+
+// Whether the check digits agreeing as read still agree once characters change: a change that
+// breaks one does not; fillers read K (a K counts 20) or a change that mends a failing check do;
+// a line of another length does not; lines of no layout have no check digit to break.
+TEST(MRZCheck, AgreeingCheckDigitsStillAgreeOnlyWhereNoneBreaks) {
+    const std::wstring line1 = L"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<";
+    const std::wstring line2 = L"L898902C36UTO7408122F1204159ZE184226B<<<<<10";
+    const auto with = [&](const std::wstring& second) { return std::vector<std::wstring>{line1, second}; };
+    std::wstring broken = line2, cancelling = line2, failing = line2;
+    broken[1] = L'9';                          // the number's check digit now fails
+    cancelling[37] = L'K', cancelling[40] = L'K';  // two fillers read K: a K counts 20
+    failing[9] = L'7';                          // the number's check digit read wrong
+    const struct {
+        const char* what;
+        std::vector<std::wstring> before, after;
+        bool still;
+    } cases[] = {
+        {"nothing changed", with(line2), with(line2), true},
+        {"a number's character changed", with(line2), with(broken), false},
+        {"fillers read K under the personal number's check", with(line2), with(cancelling), true},
+        {"a failing check digit read right", with(failing), with(line2), true},
+        {"a line of another length", with(line2), with(line2.substr(0, 36)), false},
+        {"lines of no layout", {L"ABC"}, {L"ABD"}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(libRURuzuKernal::mrz::AgreeingStillAgree(c.before, c.after), c.still) << c.what;
+}
