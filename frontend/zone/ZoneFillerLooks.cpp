@@ -110,16 +110,146 @@ double StemBeyond(const std::vector<double>& look, const std::vector<double>& mo
 
 namespace {
 
+// The ink of an 8-bit grey (InkAt), pixel by pixel.
+struct InkImage {
+    int width = 0, height = 0;
+    std::vector<float> ink;
+};
+
+// The brightest grey within `reach` steps before each step of a grid and after it, the step's own
+// taken in, lane by lane (a grid of steps of `lanes` entries each, step i at i * lanes; its
+// outside holding 0): van Herk's running maxima, the maxima from each block of reach + 1 steps'
+// start and to its end, two a window.  Its buffers are kept from grid to grid.
+class BrightestBeside {
+public:
+    BrightestBeside(size_t reach) : reach_(reach) {}
+    void operator()(const std::vector<int>& grid, size_t lanes, std::vector<int>& before, std::vector<int>& after) {
+        const size_t n = grid.size() / lanes, steps = n + 2 * reach_, block = reach_ + 1;
+        padded_.assign(steps * lanes, 0);
+        std::copy(grid.begin(), grid.end(), padded_.begin() + static_cast<std::ptrdiff_t>(reach_ * lanes));
+        fromStart_.resize(steps * lanes);
+        toEnd_.resize(steps * lanes);
+        for (size_t i = 0; i < steps; ++i) {
+            const int* p = &padded_[i * lanes];
+            int* f = &fromStart_[i * lanes];
+            if (i % block == 0) {
+                std::copy(p, p + lanes, f);
+                continue;
+            }
+            const int* previous = &fromStart_[(i - 1) * lanes];
+            for (size_t lane = 0; lane < lanes; ++lane) f[lane] = std::max(previous[lane], p[lane]);
+        }
+        for (size_t i = steps; i-- > 0;) {
+            const int* p = &padded_[i * lanes];
+            int* t = &toEnd_[i * lanes];
+            if (i + 1 == steps || (i + 1) % block == 0) {
+                std::copy(p, p + lanes, t);
+                continue;
+            }
+            const int* next = &toEnd_[(i + 1) * lanes];
+            for (size_t lane = 0; lane < lanes; ++lane) t[lane] = std::max(next[lane], p[lane]);
+        }
+        before.resize(n * lanes);
+        after.resize(n * lanes);
+        // The window of reach + 1 steps from s on: to its first block's end, and the next block's
+        // start to its own end.
+        for (size_t i = 0; i < n; ++i)
+            for (size_t lane = 0; lane < lanes; ++lane) {
+                before[i * lanes + lane] = std::max(toEnd_[i * lanes + lane], fromStart_[(i + reach_) * lanes + lane]);
+                after[i * lanes + lane] =
+                    std::max(toEnd_[(i + reach_) * lanes + lane], fromStart_[(i + 2 * reach_) * lanes + lane]);
+            }
+    }
+
+private:
+    size_t reach_;
+    std::vector<int> padded_, fromStart_, toEnd_;
+};
+
+// The ink of an 8-bit grey, pixel by pixel: InkAt's, its paper beside found by running maxima.
+InkImage InkOf(const CRawImage& image, int64_t reach) {
+    InkImage out;
+    out.width = image.m_nWidth;
+    out.height = image.m_nHeight;
+    const size_t w = static_cast<size_t>(out.width), h = static_cast<size_t>(out.height);
+    BrightestBeside brightest(static_cast<size_t>(reach));
+    std::vector<int> grey(w * h), row, before, after, above, below;
+    for (size_t y = 0; y < h; ++y) std::copy(image.m_ppRows[y], image.m_ppRows[y] + w, grey.begin() + static_cast<std::ptrdiff_t>(y * w));
+    brightest(grey, w, above, below);
+    out.ink.resize(w * h);
+    for (size_t y = 0; y < h; ++y) {
+        row.assign(grey.begin() + static_cast<std::ptrdiff_t>(y * w), grey.begin() + static_cast<std::ptrdiff_t>((y + 1) * w));
+        brightest(row, 1, before, after);
+        for (size_t x = 0; x < w; ++x) {
+            const size_t i = y * w + x;
+            out.ink[i] = static_cast<float>(std::max(std::min(before[x], after[x]), std::min(above[i], below[i])) - grey[i]);
+        }
+    }
+    return out;
+}
+
+// A glyph's ink look: the ink of the frame `width` by `height` pixels about (cx, cy), averaged
+// over each cell of the look's grid (the image's outside holding none), less its mean, scaled to
+// unit length.  Ink is measured against the paper beside each pixel, so a glare or a shade's edge
+// across the glyph, which the plane taken off GlyphLook leaves, weighs nothing.  Empty where the
+// frame is under a pixel a cell, lies wholly outside the image or holds one level.
+std::vector<double> InkLook(const InkImage& image, double cx, double cy, double width, double height) {
+    const double x0 = cx - width / 2, y0 = cy - height / 2;
+    if (!(width >= kLookColumns && height >= kLookRows) || !(x0 + width > 0 && y0 + height > 0) ||
+        !(x0 < image.width && y0 < image.height))
+        return {};
+    std::vector<double> look(kLookCells);
+    double mean = 0;
+    for (int j = 0; j < kLookRows; ++j) {
+        const int ya = static_cast<int>(std::floor(y0 + height * j / kLookRows));
+        const int yb = std::max(ya + 1, static_cast<int>(std::floor(y0 + height * (j + 1) / kLookRows)));
+        for (int i = 0; i < kLookColumns; ++i) {
+            const int xa = static_cast<int>(std::floor(x0 + width * i / kLookColumns));
+            const int xb = std::max(xa + 1, static_cast<int>(std::floor(x0 + width * (i + 1) / kLookColumns)));
+            double sum = 0;
+            for (int y = std::max(0, ya); y < std::min(image.height, yb); ++y)
+                for (int x = std::max(0, xa); x < std::min(image.width, xb); ++x)
+                    sum += image.ink[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)];
+            const double cell = sum / ((yb - ya) * (xb - xa));
+            look[static_cast<size_t>(j) * kLookColumns + i] = cell;
+            mean += cell;
+        }
+    }
+    mean /= static_cast<double>(kLookCells);
+    for (double& a : look) a -= mean;
+    return Unit(std::move(look));
+}
+
 // What a zone's glyphs read surely show: each glyph's frame (the zone's pitch, less a twentieth,
 // by its glyphs' height and 15 % more), the looks of those read surely by character, the look of
 // its fillers, and of each sure filler against the look of the rest, the most stem any holds and
-// the least like the rest any stands.
+// the least like the rest any stands.  And the same of their ink looks, framed about each line's
+// middle (the middle of its sure glyphs' boxes): a glyph's box may reach over a mark or a glare's
+// edge beside it, its line's middle does not.
 struct ZoneLooks {
     const CRawImage* image = nullptr;
     double width = 0, height = 0;
     std::map<uint16_t, std::vector<std::vector<double>>> sure;
     std::vector<double> fillerLook;
     double mostStem = -1, leastLike = 2;
+    InkImage ink;
+    std::vector<double> lineMiddle;  // NaN for a line of no sure glyph
+    std::map<uint16_t, std::vector<double>> inkModels;
+    double leastInkLike = 2;
+
+    // A glyph's ink looks, its frame moved up to two pixels across and one up or down.
+    std::vector<std::vector<double>> InkLooksAbout(const Glyph& g) const {
+        std::vector<std::vector<double>> looks;
+        if (g.line >= lineMiddle.size() || std::isnan(lineMiddle[g.line])) return looks;
+        const tagRECT& box = g.reading->rcChar;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                std::vector<double> look = InkLook(ink, static_cast<double>(box.left + box.right) / 2 + dx,
+                                                   lineMiddle[g.line] + dy, width, height);
+                if (!look.empty()) looks.push_back(std::move(look));
+            }
+        return looks;
+    }
 
     std::vector<double> LookOf(const _OCR_RESULT& r, int dx = 0, int dy = 0) const {
         return GlyphLook(*image, static_cast<double>(r.rcChar.left + r.rcChar.right) / 2 + dx,
@@ -138,12 +268,52 @@ struct ZoneLooks {
     }
 };
 
+// The best likeness of any of `looks` to `model`; -2 with none.
+double BestLikeness(const std::vector<std::vector<double>>& looks, const std::vector<double>& model) {
+    double best = -2;
+    for (const std::vector<double>& look : looks) best = std::max(best, Dot(look, model));
+    return best;
+}
+
 // The unit mean of looks; empty where they have none.
 std::vector<double> MeanLook(const std::vector<std::vector<double>>& looks) {
     std::vector<double> sum(kLookCells, 0);
     for (const std::vector<double>& look : looks)
         for (size_t i = 0; i < kLookCells; ++i) sum[i] += look[i];
     return Unit(std::move(sum));
+}
+
+// The zone's ink looks (ZoneLooks), its grey's frame and sure looks found: nothing where fewer
+// than kLeastSureFillers fillers give an ink look.
+void InkLooksOf(const std::vector<Glyph>& glyphs, ZoneLooks& out) {
+    out.ink = InkOf(*out.image, std::max<int64_t>(2, static_cast<int64_t>(out.width / 0.95 / 3)));
+    std::map<size_t, std::vector<double>> middles;
+    for (const Glyph& g : glyphs)
+        if (ReadSurely(*g.reading))
+            middles[g.line].push_back(static_cast<double>(g.reading->rcChar.top + g.reading->rcChar.bottom) / 2);
+    out.lineMiddle.assign(glyphs.empty() ? 0 : glyphs.back().line + 1, std::nan(""));
+    for (const auto& [line, centres] : middles) out.lineMiddle[line] = foundation::Median(centres);
+    std::map<uint16_t, std::vector<std::vector<double>>> sure;
+    for (const Glyph& g : glyphs) {
+        if (!ReadSurely(*g.reading) || std::isnan(out.lineMiddle[g.line])) continue;
+        const tagRECT& box = g.reading->rcChar;
+        std::vector<double> look =
+            InkLook(out.ink, static_cast<double>(box.left + box.right) / 2, out.lineMiddle[g.line], out.width, out.height);
+        if (!look.empty()) sure[g.reading->wCandidate[0]].push_back(std::move(look));
+    }
+    const std::vector<std::vector<double>>& fillers = sure['<'];
+    if (fillers.size() < kLeastSureFillers) return;
+    for (const auto& [c, looks] : sure) {
+        std::vector<double> model = MeanLook(looks);
+        if (!model.empty()) out.inkModels[c] = std::move(model);
+    }
+    if (out.inkModels.count('<') == 0) return;
+    for (size_t f = 0; f < fillers.size(); ++f) {
+        std::vector<std::vector<double>> rest = fillers;
+        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(f));
+        const std::vector<double> restLook = MeanLook(rest);
+        if (!restLook.empty()) out.leastInkLike = std::min(out.leastInkLike, Dot(fillers[f], restLook));
+    }
 }
 
 // The zone's looks, false where its glyphs frame nothing or fewer than kLeastSureFillers fillers
@@ -179,6 +349,7 @@ bool ZoneLooksOf(const CRawImage& image, const std::vector<Glyph>& glyphs, ZoneL
         out.mostStem = std::max(out.mostStem, StemBeyond(fillers[f], restLook));
         out.leastLike = std::min(out.leastLike, Dot(fillers[f], restLook));
     }
+    InkLooksOf(glyphs, out);
     return true;
 }
 
@@ -191,6 +362,27 @@ bool LooksAFiller(const ZoneLooks& looks, const _OCR_RESULT& r, uint16_t read) {
     if (own == looks.sure.end()) return true;
     const std::vector<double> ownLook = MeanLook(own->second);
     return ownLook.empty() || like > looks.Likeness(r, ownLook);
+}
+
+// Whether a glyph's ink looks a filler: as like the zone's fillers' ink look as the least of its
+// sure fillers is like the others', and liker it than the ink look of the zone's sure glyphs of any
+// other character (the one read among them).
+bool InkLooksAFiller(const ZoneLooks& looks, const Glyph& g) {
+    const auto fillers = looks.inkModels.find('<');
+    if (fillers == looks.inkModels.end()) return false;
+    const std::vector<std::vector<double>> shifted = looks.InkLooksAbout(g);
+    const double like = BestLikeness(shifted, fillers->second);
+    if (shifted.empty() || like < looks.leastInkLike) return false;
+    for (const auto& [c, model] : looks.inkModels)
+        if (c != '<' && BestLikeness(shifted, model) >= like) return false;
+    return true;
+}
+
+// Where a filler stands among a reading's candidates: its index, -1 where it is not offered.
+int FillerOffered(const _OCR_RESULT& r) {
+    for (int k = 1; k < 10 && r.wCandidate[k] != 0; ++k)
+        if (r.wCandidate[k] == '<') return k;
+    return -1;
 }
 
 }  // namespace
@@ -209,40 +401,50 @@ std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
     std::vector<std::wstring> texts;
     for (size_t l = 0; l < count; ++l) texts.emplace_back(zone[l].strResult.c_str());
     std::vector<std::pair<size_t, size_t>> changed;
-    const auto take = [&](const Glyph& g, int k) {
+    const auto take = [&](const Glyph& g) {
         _OCR_RESULT& r = *g.reading;
-        std::swap(r.wCandidate[0], r.wCandidate[k]);
-        std::swap(r.wDistance[0], r.wDistance[k]);
+        const int k = FillerOffered(r);
+        if (k > 0) {
+            std::swap(r.wCandidate[0], r.wCandidate[k]);
+            std::swap(r.wDistance[0], r.wDistance[k]);
+        } else {
+            // Not offered: the filler comes first at the distance read, the others one down.
+            std::copy_backward(r.wCandidate, r.wCandidate + 9, r.wCandidate + 10);
+            std::copy_backward(r.wDistance, r.wDistance + 9, r.wDistance + 10);
+            r.wCandidate[0] = '<';
+        }
         zone[g.line].strResult[g.position] = L'<';
         changed.emplace_back(g.line, g.position);
     };
     // Glyphs under a check digit agreeing as read, taken only together (below).
-    std::vector<std::pair<Glyph, int>> agreeing;
+    std::vector<Glyph> agreeing;
     for (const Glyph& g : glyphs) {
         const _OCR_RESULT& r = *g.reading;
         const uint16_t read = r.wCandidate[0];
         if (read == '<' || texts[g.line][g.position] != static_cast<wchar_t>(read)) continue;
-        int k = 1;
-        while (k < 5 && r.wCandidate[k] != '<') ++k;
-        if (k == 5 || !WithinAFifth(r.wDistance[0], r.wDistance[k])) continue;
+        const int k = FillerOffered(r);
+        const bool near = k > 0 && k < 5 && WithinAFifth(r.wDistance[0], r.wDistance[k]);
         if (read == 'K') {
             // Within rounding of the most: glyphs printed alike and sharp measure alike.  A K
             // counts as a filler does in every check digit.
-            if (StemBeyond(looks.LookOf(r), looks.fillerLook) <= looks.mostStem + 1e-9) take(g, k);
-        } else if (LooksAFiller(looks, r, read)) {
-            if (libRURuzuKernal::mrz::AgreeingCheckCovers(texts, g.line, g.position))
-                agreeing.emplace_back(g, k);
-            else
-                take(g, k);
+            if (near && StemBeyond(looks.LookOf(r), looks.fillerLook) <= looks.mostStem + 1e-9) take(g);
+            continue;
         }
+        // The recogniser's doubt first: a glyph read surely with no filler near keeps its reading.
+        const bool doubted = near || r.wDistance[0] > kZoneRoad.unsureGlyph;
+        if (!(near && LooksAFiller(looks, r, read)) && !(doubted && InkLooksAFiller(looks, g))) continue;
+        if (libRURuzuKernal::mrz::AgreeingCheckCovers(texts, g.line, g.position))
+            agreeing.push_back(g);
+        else
+            take(g);
     }
     // Under check digits agreeing as read, the glyphs so measured are taken all together where
     // every such check digit still agrees (two fillers read Z at like weights cancel; one alone
     // would fail it).
     std::vector<std::wstring> after = texts;
-    for (const auto& [g, k] : agreeing) after[g.line][g.position] = L'<';
+    for (const Glyph& g : agreeing) after[g.line][g.position] = L'<';
     if (!agreeing.empty() && libRURuzuKernal::mrz::AgreeingStillAgree(texts, after))
-        for (const auto& [g, k] : agreeing) take(g, k);
+        for (const Glyph& g : agreeing) take(g);
     return changed;
 }
 

@@ -53,12 +53,28 @@ double StemBeyond(const std::vector<double>& look, const std::vector<double>& mo
 // zone's pitch (the middle step between neighbouring boxes' centres, less a twentieth) by its
 // glyphs' height (their boxes' middle height, and 15 % more) about its box's centre.  Nothing
 // changes on an image not of 8 bits or in lines whose characters and text do not match one for
-// one.  A change swaps the two candidates and their distances and takes the filler into the
-// line's text; the (line, position) pairs changed are returned.  On the capture model's check
+// one.
+//
+// A glyph the recogniser doubts (read beyond kZoneRoad.unsureGlyph, or with the filler offered
+// within a fifth), no K, whether the filler is offered or not, also takes the filler where its ink
+// look says so: the ink of its frame (each pixel's darkness below the paper beside it, within a
+// third of the pitch: a glare or a shade's edge weighs nothing), framed about its line's middle
+// (the middle of the line's sure glyphs' boxes: a streak or a glare's edge the recogniser boxed
+// with the glyph moves its box, not its line), moved up to two pixels across and one up or down,
+// as like the zone's sure fillers' ink look as the least like of them is like the others', and
+// liker it than the ink look of the zone's sure glyphs of every other character.  Under check
+// digits agreeing as read, only together with the rest, as above.
+//
+// A change brings the filler first, from its place among the candidates (the two swapped) or, not
+// offered, at the distance read with the others one down, and takes the filler into the line's
+// text; the (line, position) pairs changed are returned.  On the capture model's check
 // set the other glyphs so read hold 59 fillers and 50 glyphs printed, in zones of three sure
 // fillers or more: 20 fillers come back (a 2, an S, a Z, an A, a G, ... under a blind's shadow or
 // a glare), no glyph printed changes; no glyph of the real sets or the page photographs so read
-// changes.
+// changes.  By their ink looks 167 characters more come back there, most of them fillers the
+// recogniser offered no filler for (a 2 under a streak, an R, a Y), and one on the page
+// photographs; no glyph printed changes on any set.  Glyphs read surely are left: a G beginning a
+// line of names, read at 331, looks by its ink more a filler than any of its zone's sure glyphs.
 std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
                                                         std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count);
 

@@ -12,6 +12,7 @@
 #include "frontend/zone/ZoneDigitHeights.h"
 #include "frontend/zone/ZoneFootBars.h"
 #include "frontend/zone/ZoneParameters.h"
+#include "frontend/zone/ZoneReadings.h"
 #include "frontend/zone/ZoneRoad.h"
 #include "kernel/dictionaries/MRZCheckDigit.h"
 #include "kernel/flow/FixedPitch.h"
@@ -205,18 +206,8 @@ bool InkOfBox(const CRawImage& grey, const tagRECT& box, int64_t pitch, BoxInk& 
     out.columns.assign(static_cast<size_t>(x1 - x0), 0);
     out.rows.assign(static_cast<size_t>(y1 - y0), 0);
     for (int64_t y = y0; y < y1; ++y) {
-        const unsigned char* row = grey.m_ppRows[y];
         for (int64_t x = x0; x < x1; ++x) {
-            // The paper beside the pixel: the brightest grey within reach on either side (the
-            // pixel's own taken in), the darker of the two; across the line for an upright
-            // stroke, along it for a bar (an L's foot, whose pixels have ink beside them).
-            int before = row[x], after = row[x], above = row[x], below = row[x];
-            for (int64_t u = std::max<int64_t>(0, x - reach); u < x; ++u) before = std::max<int>(before, row[u]);
-            for (int64_t u = x + 1; u <= std::min<int64_t>(grey.m_nWidth - 1, x + reach); ++u) after = std::max<int>(after, row[u]);
-            for (int64_t v = std::max<int64_t>(0, y - reach); v < y; ++v) above = std::max<int>(above, grey.m_ppRows[v][x]);
-            for (int64_t v = y + 1; v <= std::min<int64_t>(grey.m_nHeight - 1, y + reach); ++v)
-                below = std::max<int>(below, grey.m_ppRows[v][x]);
-            const int ink = std::max(std::min(before, after), std::min(above, below)) - static_cast<int>(row[x]);
+            const int ink = InkAt(grey, x, y, reach);
             int& column = out.columns[static_cast<size_t>(x - x0)];
             column = std::max(column, ink);
             int& across = out.rows[static_cast<size_t>(y - y0)];

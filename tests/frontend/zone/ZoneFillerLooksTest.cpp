@@ -156,6 +156,84 @@ TEST(ZoneFillerLooks, GlyphsReadForFillersWithTheFillerNearAreFillersWhereTheyLo
     EXPECT_EQ(Text(zone.lines[1])[8], '2');
 }
 
+namespace {
+
+// The glyphs at `places` read `as`, unsurely (at `distance`), with no filler offered.
+void Misread(ReadZone& zone, const Places& places, char as, uint16_t distance) {
+    for (const auto& [l, p] : places) {
+        _OCR_RESULT& r = zone.lines[l].vecFieldUnit[0].recogInfo.vecResult[p];
+        r.wCandidate[0] = static_cast<uint16_t>(as);
+        r.wDistance[0] = distance;
+        r.wCandidate[1] = as == 'Z' ? '7' : 'Z';
+        r.wDistance[1] = static_cast<uint16_t>(distance + 60);
+        zone.lines[l].strResult[p] = static_cast<wchar_t>(as);
+    }
+}
+
+// A grey streak (a hair, a scratch's shadow) falling across the glyph at (l, p) above its middle,
+// its box stretched up to take it in; and a glare brightening the paper under the glyph at (gl, gp).
+void StreakAndGlare(ReadZone& zone, size_t l, size_t p, size_t gl, size_t gp) {
+    tagRECT& box = zone.lines[l].vecFieldUnit[0].recogInfo.vecResult[p].rcChar;
+    const int64_t height = box.bottom - box.top, width = box.right - box.left;
+    for (int64_t x = box.left - width; x < box.right + width; ++x) {
+        const int64_t y0 = box.top - height / 3 + (x - box.left + width) * height / (6 * width);
+        for (int64_t y = y0; y < y0 + std::max<int64_t>(1, height / 16); ++y)
+            if (y >= 0 && y < zone.image.m_nHeight && x >= 0 && x < zone.image.m_nWidth)
+                zone.image.m_ppRows[y][x] = std::min<unsigned char>(zone.image.m_ppRows[y][x], 200);
+    }
+    box.top -= height / 3;
+    const tagRECT& under = zone.lines[gl].vecFieldUnit[0].recogInfo.vecResult[gp].rcChar;
+    const double cx = (under.left + under.right) / 2.0, cy = under.bottom;
+    const double radius = static_cast<double>(under.right - under.left);
+    for (int y = 0; y < zone.image.m_nHeight; ++y)
+        for (int x = 0; x < zone.image.m_nWidth; ++x) {
+            const double d = std::hypot(x - cx, y - cy) / radius;
+            if (d < 1.5) {
+                unsigned char& v = zone.image.m_ppRows[y][x];
+                v = static_cast<unsigned char>(std::min(255.0, v + 80 * (1.5 - d) / 1.5 * (255 - v) / 255.0 + 0.5));
+            }
+        }
+}
+
+}  // namespace
+
+// Fillers read as other glyphs with no filler offered at all (a streak across one, a glare under
+// another, or a blur the recogniser could not place) come back where the recogniser doubts them
+// (read beyond its unsure bound) and their ink looks as the zone's sure fillers' does, liker it
+// than any character's the zone reads surely; the zone's own glyphs read as doubtfully with no
+// filler offered stay, and so does a filler read surely.
+TEST(ZoneFillerLooks, DoubtedGlyphsWithNoFillerOfferedAreFillersWhereTheirInkLooksAsTheZonesFillersDo) {
+    const Places fillers = {{0, 14}, {0, 30}, {1, 31}, {1, 36}};
+    for (const char as : {'2', 'S', 'X', 'R'}) {
+        for (const Look& look : kLooks) {
+            ReadZone zone = Read(look, {});
+            if (zone.image.IsEmpty()) GTEST_SKIP() << "OCR-B face not installed";
+            StreakAndGlare(zone, 1, 31, 1, 36);
+            Misread(zone, fillers, as, 480);
+            const auto changed = frontend::SettleFillerTies(zone.image, zone.lines, 2);
+            const std::string what = std::string(1, as) + " " + Describe(look);
+            EXPECT_EQ(Text(zone.lines[0]), kZone[0]) << what;
+            EXPECT_EQ(Text(zone.lines[1]), kZone[1]) << what;
+            EXPECT_EQ(Places(changed.begin(), changed.end()), fillers) << what;
+            const _OCR_RESULT& r = zone.lines[1].vecFieldUnit[0].recogInfo.vecResult[31];
+            EXPECT_EQ(r.wCandidate[0], '<') << what;
+            EXPECT_EQ(r.wDistance[0], 480) << what;
+            EXPECT_EQ(r.wCandidate[1], static_cast<uint16_t>(as)) << what;
+        }
+    }
+    // Every letter and digit of the zone read doubtfully with no filler offered stays, streaked or
+    // glared as above; a filler read 2 within the unsure bound stays.
+    for (const Look& look : kLooks) {
+        ReadZone zone = Read(look, {});
+        StreakAndGlare(zone, 0, 5, 1, 9);
+        for (size_t l = 0; l < kZone.size(); ++l)
+            for (size_t p = 0; p < kZone[l].size(); ++p)
+                if (kZone[l][p] != '<') Misread(zone, {{l, p}}, kZone[l][p], 480);
+        Misread(zone, {{1, 33}}, '2', 380);
+        EXPECT_TRUE(frontend::SettleFillerTies(zone.image, zone.lines, 2).empty()) << Describe(look);
+    }
+}
+
 // Where fewer than three fillers were read surely the zone shows no filler look, and nothing
 // changes; a look asked of a colour image, outside the image or of blank paper is empty.
 TEST(ZoneFillerLooks, NoLookNoChange) {
