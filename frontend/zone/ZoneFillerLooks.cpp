@@ -424,14 +424,18 @@ std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
         if (read == '<' || texts[g.line][g.position] != static_cast<wchar_t>(read)) continue;
         const int k = FillerOffered(r);
         const bool near = k > 0 && k < 5 && WithinAFifth(r.wDistance[0], r.wDistance[k]);
-        if (read == 'K') {
-            // Within rounding of the most: glyphs printed alike and sharp measure alike.  A K
-            // counts as a filler does in every check digit.
-            if (near && StemBeyond(looks.LookOf(r), looks.fillerLook) <= looks.mostStem + 1e-9) take(g);
-            continue;
-        }
         // The recogniser's doubt first: a glyph read surely with no filler near keeps its reading.
         const bool doubted = near || r.wDistance[0] > kZoneRoad.unsureGlyph;
+        if (read == 'K') {
+            // With the filler near, its stem tells: within rounding of the most, since glyphs
+            // printed alike and sharp measure alike.  A K the recogniser doubts with no filler
+            // near, by its ink look, as any glyph.  A K counts as a filler does in every check
+            // digit.
+            if (near ? StemBeyond(looks.LookOf(r), looks.fillerLook) <= looks.mostStem + 1e-9
+                     : doubted && InkLooksAFiller(looks, g))
+                take(g);
+            continue;
+        }
         if (!(near && LooksAFiller(looks, r, read)) && !(doubted && InkLooksAFiller(looks, g))) continue;
         if (libRURuzuKernal::mrz::AgreeingCheckCovers(texts, g.line, g.position))
             agreeing.push_back(g);

@@ -56,8 +56,8 @@ double StemBeyond(const std::vector<double>& look, const std::vector<double>& mo
 // one.
 //
 // A glyph the recogniser doubts (read beyond kZoneRoad.unsureGlyph, or with the filler offered
-// within a fifth), no K, whether the filler is offered or not, also takes the filler where its ink
-// look says so: the ink of its frame (each pixel's darkness below the paper beside it, within a
+// within a fifth; a K only with no filler offered within a fifth), whether the filler is offered
+// or not, also takes the filler where its ink look says so: the ink of its frame (each pixel's darkness below the paper beside it, within a
 // third of the pitch: a glare or a shade's edge weighs nothing), framed about its line's middle
 // (the middle of the line's sure glyphs' boxes: a streak or a glare's edge the recogniser boxed
 // with the glyph moves its box, not its line), moved up to two pixels across and one up or down,
@@ -73,7 +73,9 @@ double StemBeyond(const std::vector<double>& look, const std::vector<double>& mo
 // a glare), no glyph printed changes; no glyph of the real sets or the page photographs so read
 // changes.  By their ink looks 167 characters more come back there, most of them fillers the
 // recogniser offered no filler for (a 2 under a streak, an R, a Y), and one on the page
-// photographs; no glyph printed changes on any set.  Glyphs read surely are left: a G beginning a
+// photographs; 9 fillers read K with no filler near; no glyph printed changes on any set (of the
+// 64 K's read beyond the unsure bound with no filler near, none; of the 15 K's so read with the
+// filler near, one would, which the stem leaves).  Glyphs read surely are left: a G beginning a
 // line of names, read at 331, looks by its ink more a filler than any of its zone's sure glyphs.
 std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
                                                         std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count);
