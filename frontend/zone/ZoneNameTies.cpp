@@ -11,6 +11,7 @@
 
 #include "frontend/zone/ZoneDigitHeights.h"
 #include "frontend/zone/ZoneFootBars.h"
+#include "frontend/zone/ZoneInk.h"
 #include "frontend/zone/ZoneParameters.h"
 #include "frontend/zone/ZoneReadings.h"
 #include "frontend/zone/ZoneRoad.h"
@@ -257,16 +258,19 @@ namespace {
 // only where more of them then agree (a field that agrees as read keeps its characters, and one
 // that fails changes only where it then agrees).  `agreeing` is the zone's count of agreeing check
 // digits, and follows a change.
+// Read in `readIn` where given: a copy of the item whose grey was made otherwise.
 bool TakesLook(libRURuzuKernal::CRecog& recog, std::vector<libRURuzuKernal::COutPutResult>& lines, size_t count, size_t l,
-               size_t p, CRecogInfo& item, size_t j, int kernel, const tagRECT& box, Takes what, int& agreeing) {
+               size_t p, CRecogInfo& item, size_t j, int kernel, const tagRECT& box, Takes what, int& agreeing,
+               CRecogInfo* readIn = nullptr) {
     _OCR_RESULT& r = item.vecResult[j];
     // Read in the item itself, its box brought in for the look alone.
-    const tagRECT read = item.locateInfo.vecRect[j];
-    item.locateInfo.vecRect[j] = box;
+    CRecogInfo& source = readIn ? *readIn : item;
+    const tagRECT read = source.locateInfo.vecRect[j];
+    source.locateInfo.vecRect[j] = box;
     int index = static_cast<int>(j), k = kernel;
     _OCR_RESULT look{};
-    const int answer = recog.RecogChar(item, index, k, look);
-    item.locateInfo.vecRect[j] = read;
+    const int answer = recog.RecogChar(source, index, k, look);
+    source.locateInfo.vecRect[j] = read;
     const wchar_t c = static_cast<wchar_t>(look.wCandidate[0]);
     const bool kind = what == Takes::kFiller   ? c == L'<'
                       : what == Takes::kLetter ? IsZoneLetter(c)
@@ -288,6 +292,28 @@ bool TakesLook(libRURuzuKernal::CRecog& recog, std::vector<libRURuzuKernal::COut
     return true;
 }
 
+// A copy of an item whose grey holds only its ink: each pixel's darkness below the paper beside it
+// (InkAt, within a third of the pitch), the item's strongest ink (but the strongest 3 %) near black
+// on white paper.  A glare, a shade's edge or a sharpening's bright rim about the strokes, which
+// the recogniser reads as the glyph's own, are left out.
+CRecogInfo InkOnlyItem(const CRecogInfo& item, int64_t pitch) {
+    CRecogInfo out = item;
+    CRawImage& grey = out.imgWork2;
+    if (grey.IsEmpty() || grey.m_nBitCount != 8) return out;
+    const std::vector<float> ink = InkOf(item.imgWork2, std::max<int64_t>(2, pitch / 3)).ink;
+    const size_t w = static_cast<size_t>(grey.m_nWidth);
+    if (ink.empty()) return out;
+    std::vector<float> sorted = ink;
+    const auto at = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() * 97 / 100);
+    std::nth_element(sorted.begin(), at, sorted.end());
+    const float strongest = std::max(8.0f, *at);
+    for (int64_t y = 0; y < grey.m_nHeight; ++y)
+        for (int64_t x = 0; x < grey.m_nWidth; ++x)
+            grey.m_ppRows[y][x] = static_cast<unsigned char>(std::max(
+                0, 255 - static_cast<int>(ink[static_cast<size_t>(y) * w + static_cast<size_t>(x)]) * 230 / static_cast<int>(strongest)));
+    return out;
+}
+
 // The characters of one unit's item of zone line l, standing from `at` on in the line's text, read
 // unsurely, settled by their looks (SettleUnsureLetters); the places changed are added to changed.
 void SettleItemUnsure(std::vector<libRURuzuKernal::COutPutResult>& lines, size_t count, size_t l, size_t at,
@@ -297,6 +323,8 @@ void SettleItemUnsure(std::vector<libRURuzuKernal::COutPutResult>& lines, size_t
     // The item's boxes kept to its glyph rows, measured at its first character read unsurely, and
     // its short boxes reaching over them, at its first letter or digit.
     std::optional<std::vector<tagRECT>> tallKept, shortRows;
+    // The item read on its ink alone, made at its first character read unsurely.
+    std::optional<CRecogInfo> inkOnly;
     for (size_t j = 0; j < item.vecResult.size(); ++j) {
         const _OCR_RESULT& r = item.vecResult[j];
         const size_t p = at + j;
@@ -318,20 +346,25 @@ void SettleItemUnsure(std::vector<libRURuzuKernal::COutPutResult>& lines, size_t
         if (!tallKept) tallKept = libRURuzuKernal::fixedpitch::TallBoxesKeptToLine(item.imgWork3, item.locateInfo.vecRect);
         const tagRECT rows = (*tallKept)[j];
         const bool tall = rows.right > rows.left, letter = IsZoneLetter(r.wCandidate[0]);
-        if (!letter && !tall) continue;
         const int kernel = GreyKernel(item, j);
         if (kernel < 0) continue;
         const auto takes = [&](const tagRECT& look, Takes what) {
             return TakesLook(recog, lines, count, l, p, item, j, kernel, look, what, agreeing);
         };
         // Kept to the line's rows, the look may read what the place prints; brought in along the
-        // line, a letter; brought in at its top and foot, only a filler.
-        const tagRECT along = StrokeBox(item.imgWork2, box, pitch);
-        const tagRECT across = StrokeRows(item.imgWork2, box, pitch);
-        const bool settled =
-            (tall && takes(rows, Takes::kPrinted)) ||
-            (letter && (along.left - box.left) + (box.right - along.right) >= 2 && takes(along, Takes::kLetter)) ||
-            (letter && (across.top - box.top) + (box.bottom - across.bottom) >= 2 && takes(across, Takes::kFiller));
+        // line, a letter; brought in at its top and foot, only a filler.  Read on its ink alone,
+        // what the place prints.
+        bool settled = tall && takes(rows, Takes::kPrinted);
+        if (!settled && letter) {
+            const tagRECT along = StrokeBox(item.imgWork2, box, pitch);
+            const tagRECT across = StrokeRows(item.imgWork2, box, pitch);
+            settled = ((along.left - box.left) + (box.right - along.right) >= 2 && takes(along, Takes::kLetter)) ||
+                      ((across.top - box.top) + (box.bottom - across.bottom) >= 2 && takes(across, Takes::kFiller));
+        }
+        if (!settled) {
+            if (!inkOnly) inkOnly.emplace(InkOnlyItem(item, pitch));
+            settled = TakesLook(recog, lines, count, l, p, item, j, kernel, box, Takes::kPrinted, agreeing, &*inkOnly);
+        }
         if (settled) changed.emplace_back(l, p);
     }
 }

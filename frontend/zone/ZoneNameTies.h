@@ -88,7 +88,11 @@ tagRECT StrokeRows(const CRawImage& grey, const tagRECT& box, int64_t pitch);
 //   - where that takes nothing, a box that StrokeRows brings in by two pixels or more (a shade's
 //     edge across a filler's box, 43 pixels tall among glyphs of 30, read as a G far from every
 //     glyph) is read again so, and takes only a filler: a letter's faint top or foot left out
-//     reads as another letter (a P read D).
+//     reads as another letter (a P read D);
+//   - last, any character read unsurely that none of those settled is read again in its own box
+//     on a copy of its line whose grey holds only its ink (InkOf, within a third of the pitch: a
+//     glare, a shadow's edge across the glyph or a sharpening's rim weigh nothing there), and
+//     takes any character the layout prints at its place.
 // The reading again, at least a fifth nearer than the first, takes the first reading's place where
 // the zone's check digits agree at least as often with it, and where a check digit covers it,
 // more often (a field that agrees as read keeps its characters).  The (line, position) pairs

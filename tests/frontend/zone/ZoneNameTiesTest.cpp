@@ -492,3 +492,33 @@ TEST_F(ZoneNameTiesReadings, AGlyphBoxedShortWherePartOfItIsFaintIsReadAgainOver
         EXPECT_EQ(box.bottom, boxRead.bottom);
     }
 }
+
+// The same passport zone, the number's 0 as a phone frame gives it under a shadow's edge falling
+// sharply across its middle: read in its grey the 0 is a Q, unsurely, the number's check digit
+// failing.  Read again on the line's ink alone (each pixel's darkness below the paper beside it,
+// the shadow's edge weighing nothing) it is the 0 again, and the check digit agrees.
+TEST_F(ZoneNameTiesReadings, AGlyphReadUnsurelyUnderAShadowsEdgeIsReadAgainOnItsInkAlone) {
+    const std::vector<std::string> lines = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
+                                            "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
+    constexpr size_t kPlace = 5;
+    for (const double darkest : {0.25, 0.35}) {
+        std::vector<libRURuzuKernal::COutPutResult> read;
+        libRURuzuKernal::CRecogInfo* line = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ReadLineItem(lines, 1, kPlace, read, line));
+        libRURuzuKernal::CRecogInfo& item = *line;
+        const tagRECT box = item.locateInfo.vecRect[kPlace];
+        const int64_t middle = (box.left + box.right) / 2;
+        ShadeEdge(item.imgWork2, middle, middle + 2 * (box.right - box.left), darkest);
+        ASSERT_NO_FATAL_FAILURE(ReadAgainInPlace(item, kPlace, read[1]));
+        const _OCR_RESULT shaded = item.vecResult[kPlace];
+        ASSERT_EQ(shaded.wCandidate[0], 'Q') << "the shadow's edge leaves the 0 read as it is";
+        ASSERT_GT(shaded.wDistance[0], frontend::kZoneRoad.unsureGlyph);
+
+        const std::vector<std::pair<size_t, size_t>> changed = frontend::SettleUnsureLetters(read, 2);
+        EXPECT_EQ(changed, (std::vector<std::pair<size_t, size_t>>{{1, kPlace}})) << darkest;
+        EXPECT_EQ(std::wstring(read[1].strResult.c_str()), testsupport::ZoneText({lines[1]}));
+        EXPECT_EQ(item.vecResult[kPlace].wCandidate[0], '0');
+        EXPECT_EQ(item.vecResult[kPlace].rcChar.left, shaded.rcChar.left);
+        EXPECT_EQ(item.locateInfo.vecRect[kPlace].left, box.left) << "the box read stays as the reading found it";
+    }
+}
