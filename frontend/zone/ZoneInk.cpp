@@ -13,7 +13,7 @@ namespace {
 // start and to its end, two a window.  Its buffers are kept from grid to grid.
 class BrightestBeside {
 public:
-    BrightestBeside(size_t reach) : reach_(reach) {}
+    explicit BrightestBeside(size_t reach) : reach_(reach) {}
     void operator()(const std::vector<int>& grid, size_t lanes, std::vector<int>& before, std::vector<int>& after) {
         const size_t n = grid.size() / lanes, steps = n + 2 * reach_, block = reach_ + 1;
         padded_.assign(steps * lanes, 0);

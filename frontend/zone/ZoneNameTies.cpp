@@ -13,7 +13,6 @@
 #include "frontend/zone/ZoneFootBars.h"
 #include "frontend/zone/ZoneInk.h"
 #include "frontend/zone/ZoneParameters.h"
-#include "frontend/zone/ZoneReadings.h"
 #include "frontend/zone/ZoneRoad.h"
 #include "kernel/dictionaries/MRZCheckDigit.h"
 #include "kernel/flow/FixedPitch.h"
@@ -257,8 +256,8 @@ namespace {
 // reading, a fifth nearer, and the zone's check digits agree as often; one a check digit covers
 // only where more of them then agree (a field that agrees as read keeps its characters, and one
 // that fails changes only where it then agrees).  `agreeing` is the zone's count of agreeing check
-// digits, and follows a change.
-// Read in `readIn` where given: a copy of the item whose grey was made otherwise.
+// digits, and follows a change.  The look is read in `readIn` where given (a copy of the item whose
+// grey was made otherwise), and taken into the item.
 bool TakesLook(libRURuzuKernal::CRecog& recog, std::vector<libRURuzuKernal::COutPutResult>& lines, size_t count, size_t l,
                size_t p, CRecogInfo& item, size_t j, int kernel, const tagRECT& box, Takes what, int& agreeing,
                CRecogInfo* readIn = nullptr) {
@@ -301,8 +300,8 @@ CRecogInfo InkOnlyItem(const CRecogInfo& item, int64_t pitch) {
     CRawImage& grey = out.imgWork2;
     if (grey.IsEmpty() || grey.m_nBitCount != 8) return out;
     const std::vector<float> ink = InkOf(item.imgWork2, std::max<int64_t>(2, pitch / 3)).ink;
-    const size_t w = static_cast<size_t>(grey.m_nWidth);
     if (ink.empty()) return out;
+    const size_t w = static_cast<size_t>(grey.m_nWidth);
     std::vector<float> sorted = ink;
     const auto at = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() * 97 / 100);
     std::nth_element(sorted.begin(), at, sorted.end());
