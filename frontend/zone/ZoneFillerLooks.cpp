@@ -272,7 +272,6 @@ bool ZoneLooksOf(const CRawImage& image, const std::vector<Glyph>& glyphs, ZoneL
         out.mostStem = std::max(out.mostStem, StemBeyond(fillers[f], restLook));
         out.leastLike = std::min(out.leastLike, Dot(fillers[f], restLook));
     }
-    InkLooksOf(glyphs, out);
     return true;
 }
 
@@ -308,6 +307,18 @@ int FillerOffered(const _OCR_RESULT& r) {
     return -1;
 }
 
+// Whether the filler is offered within a fifth of a reading's distance, among its first five.
+bool FillerNear(const _OCR_RESULT& r) {
+    const int k = FillerOffered(r);
+    return k > 0 && k < 5 && WithinAFifth(r.wDistance[0], r.wDistance[k]);
+}
+
+// Whether the recogniser doubts a glyph read as no filler: read beyond the unsure bound, or with
+// the filler near.  A glyph read surely with no filler near keeps its reading.
+bool Doubted(const _OCR_RESULT& r) {
+    return r.wCandidate[0] != '<' && (r.wDistance[0] > kZoneRoad.unsureGlyph || FillerNear(r));
+}
+
 }  // namespace
 
 std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
@@ -321,6 +332,9 @@ std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
     }
     ZoneLooks looks;
     if (!ZoneLooksOf(image, glyphs, looks)) return {};
+    // The ink looks, only where a glyph is doubted (below): none else asks them.
+    if (std::any_of(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return Doubted(*g.reading); }))
+        InkLooksOf(glyphs, looks);
     std::vector<std::wstring> texts;
     for (size_t l = 0; l < count; ++l) texts.emplace_back(zone[l].strResult.c_str());
     std::vector<std::pair<size_t, size_t>> changed;
@@ -345,10 +359,7 @@ std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
         const _OCR_RESULT& r = *g.reading;
         const uint16_t read = r.wCandidate[0];
         if (read == '<' || texts[g.line][g.position] != static_cast<wchar_t>(read)) continue;
-        const int k = FillerOffered(r);
-        const bool near = k > 0 && k < 5 && WithinAFifth(r.wDistance[0], r.wDistance[k]);
-        // The recogniser's doubt first: a glyph read surely with no filler near keeps its reading.
-        const bool doubted = near || r.wDistance[0] > kZoneRoad.unsureGlyph;
+        const bool near = FillerNear(r), doubted = Doubted(r);
         if (read == 'K') {
             // With the filler near, its stem tells: within rounding of the most, since glyphs
             // printed alike and sharp measure alike.  A K the recogniser doubts with no filler

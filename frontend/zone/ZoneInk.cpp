@@ -61,6 +61,9 @@ private:
 
 InkImage InkOf(const CRawImage& image, int64_t reach) {
     InkImage out;
+    if (image.IsEmpty() || image.m_nBitCount != 8 || reach < 0) return out;
+    // A reach past the image sees what the image's own size sees, and its buffers stay that size.
+    reach = std::min<int64_t>(reach, std::max(image.m_nWidth, image.m_nHeight));
     out.width = image.m_nWidth;
     out.height = image.m_nHeight;
     const size_t w = static_cast<size_t>(out.width), h = static_cast<size_t>(out.height);

@@ -12,7 +12,7 @@
 namespace frontend {
 
 // How much darker than the paper beside it pixel (x, y) of an 8-bit grey stands (0 where it is no
-// darker).  The paper beside it: the brightest grey within `reach` on either side (the pixel's own
+// darker); (x, y) lies inside the image.  The paper beside it: the brightest grey within `reach` on either side (the pixel's own
 // taken in), the darker of the two sides; across the line for an upright stroke, along it for a bar
 // (an L's foot, whose pixels have ink beside them), the brighter of the two ways.  A shade or a
 // glare wider than the reach is no ink.
@@ -34,7 +34,8 @@ struct InkImage {
 };
 
 // InkAt of every pixel of an 8-bit grey, found by running maxima: the same values, in a time that
-// does not grow with the reach.
+// does not grow with the reach.  None (an empty InkImage) for an empty image, one not of 8 bits or
+// a negative reach.
 InkImage InkOf(const CRawImage& image, int64_t reach);
 
 }  // namespace frontend

@@ -90,6 +90,11 @@ ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
         return kept.cut.halfTurned ? HalfTurned(rectified) : ZoneCut(rectified);
     };
     ZoneLevelling levelling = ZoneLevelling::kAsMeasured;
+    // A second reading is kept where it settles what called for it and leaves out no glyph the
+    // reading it would replace read.
+    const auto keeps = [](const ZoneReading& second, const ZoneReading& first) {
+        return second.answer > 0 && KeepsSecondReading(second.score, first.score) && !LeavesOutAGlyph(second, first);
+    };
     // Most check digits failing, or lines of no layout: the zone stood upside down.
     if (ReadsUpsideDown(reading.score)) {
         ZoneReading turned = read(HalfTurned(rectified), ZoneLevelling::kAsMeasured, ZoneTexture::kAsMeasured);
@@ -99,7 +104,7 @@ ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
     if (CallsForOtherLevelling(reading.score)) {
         const ZoneLevelling other = OtherLevelling(reading.steps);
         ZoneReading levelled = read(cutOf(reading), other, ZoneTexture::kAsMeasured);
-        if (levelled.answer > 0 && KeepsSecondReading(levelled.score, reading.score) && !LeavesOutAGlyph(levelled, reading)) {
+        if (keeps(levelled, reading)) {
             reading = std::move(levelled);
             levelling = other;
         }
@@ -107,8 +112,7 @@ ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
     // Still unsure where the texture was cleared: the clearing took strokes with it.
     if (CallsForTextureLeft(reading)) {
         ZoneReading left = read(cutOf(reading), levelling, ZoneTexture::kLeft);
-        if (left.answer > 0 && KeepsSecondReading(left.score, reading.score) && !LeavesOutAGlyph(left, reading))
-            reading = std::move(left);
+        if (keeps(left, reading)) reading = std::move(left);
     }
     // Read as no zone or with a check digit failing where the cut is lit flat: its ink too faint
     // for the templates' binarising, stretched; the way round read again where the stretched
@@ -120,8 +124,7 @@ ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
             ZoneReading turned = read(std::move(other), ZoneLevelling::kStretched, ZoneTexture::kAsMeasured);
             if (turned.answer > 0 && BetterZoneScore(turned.score, stretched.score)) stretched = std::move(turned);
         }
-        if (stretched.answer > 0 && KeepsSecondReading(stretched.score, reading.score) && !LeavesOutAGlyph(stretched, reading))
-            reading = std::move(stretched);
+        if (keeps(stretched, reading)) reading = std::move(stretched);
     }
     return reading;
 }

@@ -35,3 +35,17 @@ TEST(ZoneInk, RunningMaximaGiveEveryPixelItsInk) {
         }
     }
 }
+
+// No ink of an empty image, of one not of 8 bits, or at a negative reach; a reach far past the
+// image gives what the image's own size gives.
+TEST(ZoneInk, NoInkOfWhatIsNoGreyAndAReachPastTheImageIsTheImages) {
+    CRawImage empty, colour, grey;
+    ASSERT_TRUE(colour.Init(8, 4, 24, 300));
+    ASSERT_TRUE(grey.Init(9, 5, 8, 300));
+    for (int y = 0; y < grey.m_nHeight; ++y)
+        for (int x = 0; x < grey.m_nWidth; ++x) grey.m_ppRows[y][x] = static_cast<unsigned char>((x * 37 + y * 91) % 256);
+    EXPECT_TRUE(frontend::InkOf(empty, 3).ink.empty());
+    EXPECT_TRUE(frontend::InkOf(colour, 3).ink.empty());
+    EXPECT_TRUE(frontend::InkOf(grey, -1).ink.empty());
+    EXPECT_EQ(frontend::InkOf(grey, int64_t{1} << 40).ink, frontend::InkOf(grey, 9).ink);
+}
