@@ -236,6 +236,20 @@ bool MeasuredRows(const MeasuredLines& measured, const ZoneCandidate& candidate,
     return zone.left < zone.right && zone.top < zone.bottom;
 }
 
+// How many characters a line fewer than the layout its count fits prints a candidate counts (a
+// line of 44 counted 42 or 43, of 36 counted 34 or 35, of 30 counted 28 or 29); 0 for none.
+int ShortBy(const ZoneCandidate& candidate) {
+    const int length = candidate.lines == 3                                                         ? 30
+                       : (candidate.layouts & kFitsTwoOf44) && candidate.characters > kZoneRoad.fits36To ? 44
+                       : (candidate.layouts & kFitsTwoOf36)                                         ? 36
+                                                                                                    : 0;
+    return std::max(0, length - candidate.characters);
+}
+
+// Whether a candidate counts short (ShortBy): its corners, a margin past the characters counted,
+// may cut through a character the locator did not count.
+bool CountedShort(const ZoneCandidate& candidate) { return ShortBy(candidate) > 0; }
+
 // The zone's lines measured on a first cut of the candidate (8 bits, at the cut pitch, its lines
 // level): the union of the text lines that run across most of it with the components of most of
 // a line's characters, five pixels wider each way.  The candidate's corners come from marks found
@@ -261,8 +275,10 @@ bool MeasuredZone(const CRawImage& cut, const ZoneCandidate& candidate, ZoneFit 
     zone = UnionOfLines(measured.lines, kept);
     // The lines measured must hold the ink located, give or take a character at either end: a
     // binarisation that lost part of the lines (a dark ground over half of them) measures nothing.
+    // A cut widened by the candidate's shortfall holds that many pitches more at either side.
     const int located = static_cast<int>(kZoneMarginAlong * kZoneRoad.cutPitch);
-    if (zone.left > located + kZoneRoad.cutPitch || zone.right < cut.m_nWidth - located - kZoneRoad.cutPitch) return false;
+    const int slack = (fit == ZoneFit::kLinesWidenedByShortfall ? 1 + ShortBy(candidate) : 1) * kZoneRoad.cutPitch;
+    if (zone.left > located + slack || zone.right < cut.m_nWidth - located - slack) return false;
     // Each line's ends are glyphs of it: a mark printed beside its first or last glyph that its
     // measure took in (a speck, a stroke off its pitch) is left out of it.
     std::vector<LineInk> inks;
@@ -288,17 +304,6 @@ bool MeasuredZone(const CRawImage& cut, const ZoneCandidate& candidate, ZoneFit 
     return zone.left < zone.right && zone.top < zone.bottom;
 }
 
-// Whether a candidate counts fewer characters a line than the layout its count fits prints (a
-// line of 44 counted 42 or 43, of 36 counted 34 or 35, of 30 counted 28 or 29): its corners, a
-// margin past the characters counted, may cut through a character the locator did not count.
-bool CountedShort(const ZoneCandidate& candidate) {
-    const int length = candidate.lines == 3                                                         ? 30
-                       : (candidate.layouts & kFitsTwoOf44) && candidate.characters > kZoneRoad.fits36To ? 44
-                       : (candidate.layouts & kFitsTwoOf36)                                         ? 36
-                                                                                                    : 0;
-    return candidate.characters < length;
-}
-
 // The sides of a cut (8 bits) where the zone measured in it (its rows, `zone`) holds ink in the
 // cut's two outermost columns: -1 the left, 1 the right, 2 both, 0 neither.
 int InkAtSides(const CRawImage& cut, const tagRECT& zone) {
@@ -316,15 +321,15 @@ int InkAtSides(const CRawImage& cut, const tagRECT& zone) {
     return left && right ? 2 : left ? -1 : right ? 1 : 0;
 }
 
-// The candidate with its corners carried a pitch further out along its lines at its side `side`
-// (-1 its start, 1 its end, 2 both).
-ZoneCandidate Widened(const ZoneCandidate& candidate, int side) {
+// The candidate with its corners carried `pitches` pitches further out along its lines at its side
+// `side` (-1 its start, 1 its end, 2 both).
+ZoneCandidate Widened(const ZoneCandidate& candidate, int side, int pitches = 1) {
     ZoneCandidate wide = candidate;
     const double(&q)[4][2] = candidate.corners;
     for (const int row : {0, 2}) {
         const double dx = q[row + 1][0] - q[row][0], dy = q[row + 1][1] - q[row][1], length = std::hypot(dx, dy);
         if (!(length > 0)) return candidate;
-        const double ux = dx / length * candidate.pitch, uy = dy / length * candidate.pitch;
+        const double ux = dx / length * candidate.pitch * pitches, uy = dy / length * candidate.pitch * pitches;
         if (side != 1) {
             wide.corners[row][0] -= ux;
             wide.corners[row][1] -= uy;
@@ -466,19 +471,23 @@ ImageSetEntry CutEntry(const ImageSetEntry& entry, CRawImage&& cut) {
 bool RectifyZone(ImageSet& loaded, const ZoneCandidate& located, ZoneCut& out, ZoneFit fit) {
     out = ZoneCut();
     if (loaded.empty() || loaded.front().m_ColorImage.IsEmpty()) return false;
+    // Widened by its shortfall, the candidate is measured on that wider first cut alone.
+    const bool byShortfall = fit == ZoneFit::kLinesWidenedByShortfall;
+    if (byShortfall && (located.reached || !CountedShort(located))) return false;
+    const ZoneCandidate start = byShortfall ? Widened(located, 2, ShortBy(located)) : located;
     // One grey region of the first image serves the first cut and the cut read.
     ZoneRegion region;
-    if (!GreyZoneRegion(loaded.front().m_ColorImage, located, region)) return false;
+    if (!GreyZoneRegion(loaded.front().m_ColorImage, start, region)) return false;
     ZoneCandidate candidate;
-    ZoneCandidate boxed = located;  // the candidate whose box the region is
+    ZoneCandidate boxed = start;  // the candidate whose box the region is
     int sides = 0;
-    const bool refined = Refined(region, located, fit, candidate, &sides);
-    if (!refined && fit == ZoneFit::kRows) return false;
+    const bool refined = Refined(region, start, fit, candidate, &sides);
+    if (!refined && (fit == ZoneFit::kRows || byShortfall)) return false;
     if (fit == ZoneFit::kLinesWidenedAtInk && (!refined || sides == 0)) return false;
     // A candidate counted short whose zone holds ink at a side of the first cut: a character the
     // locator did not count, cut through by the corners' margin.  The zone is measured again on a
     // first cut a pitch wider at that side.
-    if (refined && sides != 0) {
+    if (refined && sides != 0 && !byShortfall) {
         const ZoneCandidate wide = Widened(located, sides);
         ZoneRegion wider;
         ZoneCandidate again;
@@ -499,6 +508,7 @@ bool RectifyZone(ImageSet& loaded, const ZoneCandidate& located, ZoneCut& out, Z
         out.set.push_back(CutEntry(entry, std::move(cut)));
     }
     if (out.set.empty() || out.set.front().m_ColorImage.IsEmpty()) return false;
+    out.measured = refined;
     const CRawImage& first = out.set.front().m_ColorImage;
     out.toLoaded = ZoneFrame::CutFrom(candidate.corners, first.m_nWidth, first.m_nHeight);
     // Lines printed wider apart than a zone's usually are laid at the usual spacing.

@@ -95,6 +95,9 @@ struct ZoneCut {
     ImageSet set;        // one entry a loaded entry: its records, the cut (8 bits) as colour image
     ZoneFrame toLoaded;  // a point of the zone cut straight to the point of the loaded first image
     bool halfTurned = false;
+    // Whether its corners were brought to the zone's lines measured on a first cut (RectifyZone);
+    // false where the candidate's own corners were kept.
+    bool measured = false;
     // Where the zone's lines stand wider apart than a zone's usually do, the cut lays them at the
     // usual spacing: its bands, the first line's first (from 0, no shift); empty where the cut is
     // the zone cut straight.
@@ -114,8 +117,11 @@ struct ZoneCut {
 // they read the capture model's check set worse); or the lines measured whole on a first cut a
 // pitch wider at a side where the zone measured on the first holds ink in its outermost columns
 // (a zone reached over its layout's length, PhotoZone::reached, whose reach was laid a place off:
-// its margin cuts through its outermost character there, or other print stands beside it).
-enum class ZoneFit { kLines, kRows, kLinesAsTheyStand, kLinesWidenedAtInk };
+// its margin cuts through its outermost character there, or other print stands beside it); or the
+// lines measured whole on a first cut as many pitches wider at both sides as the candidate counts
+// characters short of its layout (a zone not reached whose first or last glyphs the locator lost,
+// lit dimmer than the rest or standing at the photograph's edge).
+enum class ZoneFit { kLines, kRows, kLinesAsTheyStand, kLinesWidenedAtInk, kLinesWidenedByShortfall };
 
 // The candidate cut out of every image of `loaded` (read, not changed): its corners brought to
 // the lines measured on a first cut of it (as `fit` asks; a candidate counted fewer characters than
@@ -125,6 +131,8 @@ enum class ZoneFit { kLines, kRows, kLinesAsTheyStand, kLinesWidenedAtInk };
 // kZoneRoad.stackFromSpacing laid kZoneRoad.stackedSpacing line heights apart (the cut's bands).
 // False when it lies outside the images or cannot be cut; with ZoneFit::kLinesWidenedAtInk also
 // when the first cut holds no ink at its sides or the wider one measures no zone; with
+// ZoneFit::kLinesWidenedByShortfall also for a candidate reached or not counted short, and when
+// the wider cut measures no zone; with
 // ZoneFit::kRows also when the lines measure whole (the road's cut is that cut already) or their
 // rows cannot be measured.
 bool RectifyZone(ImageSet& loaded, const ZoneCandidate& candidate, ZoneCut& out, ZoneFit fit = ZoneFit::kLines);

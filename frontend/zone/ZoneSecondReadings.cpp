@@ -133,14 +133,24 @@ ZoneReading ReadCandidateByMeasure(ImageSet& loaded, const ZoneCandidate& candid
     ZoneCut rectified;
     if (!RectifyZone(loaded, candidate, rectified)) return ZoneReading();
     ZoneReading reading = ReadCutByMeasure(rectified, read);
-    // A zone reached over its layout's length whose reading is not whole: its reach may have been
+    // A zone whose reading is not whole, reached over its layout's length: its reach may have been
     // laid a place off, its margin cutting through its outermost character where the first cut
-    // shows ink at a side.  Cut a pitch wider there and read, it is kept where it reads whole (as
-    // a reached zone's reading must); ink there that is other print reads no whole zone.
-    if (candidate.reached && (reading.answer <= 0 || !reading.score.Complete())) {
+    // shows ink at a side; cut a pitch wider there, read by measure.  Not reached but counted
+    // short of its layout, its lines measured on its own first cut and read short of one (no
+    // layout) with characters read as a zone's are (kUnsureZoneDistance): the locator may have
+    // lost its first or last glyphs (lit dimmer than the rest, or standing at the photograph's
+    // edge); cut as many pitches wider at both sides, read once the way round the reading stands.
+    // The wider cut's reading is kept where it reads whole (as a zone's must); ink there that is
+    // other print reads no whole zone.
+    const bool readShort = rectified.measured && reading.answer > 0 && !reading.score.layout &&
+                           reading.score.characters > 0 && reading.score.distance < kUnsureZoneDistance;
+    if ((reading.answer <= 0 || !reading.score.Complete()) && (candidate.reached || readShort)) {
+        const ZoneFit wider = candidate.reached ? ZoneFit::kLinesWidenedAtInk : ZoneFit::kLinesWidenedByShortfall;
         ZoneCut wide;
-        if (RectifyZone(loaded, candidate, wide, ZoneFit::kLinesWidenedAtInk)) {
-            ZoneReading again = ReadCutByMeasure(wide, read);
+        if (RectifyZone(loaded, candidate, wide, wider)) {
+            ZoneReading again = candidate.reached ? ReadCutByMeasure(wide, read)
+                                                  : read(reading.cut.halfTurned ? HalfTurned(wide) : ZoneCut(wide),
+                                                         ZoneLevelling::kAsMeasured, ZoneTexture::kAsMeasured);
             if (again.answer > 0 && again.score.Complete()) return again;
         }
     }

@@ -93,10 +93,15 @@ ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read);
 // A candidate of `loaded` rectified (RectifyZone) and its cut read by measure; a candidate reached
 // over its layout's length (PhotoZone::reached) that reads no whole zone (ZoneScore::Complete)
 // read again by measure on the cut a pitch wider where its first cut shows ink at a side
-// (ZoneFit::kLinesWidenedAtInk), that reading kept where it reads whole; where the reading reads
-// every line empty (or reads nothing), its cut brought to the rows of its lines measured in part
-// (ZoneFit::kRows), where there is one, read by measure too, kept where it reads characters.  A
-// reading that reads any character never changes but for a reached zone's read whole.  At most
+// (ZoneFit::kLinesWidenedAtInk), that reading kept where it reads whole; a candidate not reached
+// that counts short of its layout, its lines measured on its first cut (ZoneCut::measured), whose
+// reading reads lines short of one (no layout) with characters read as a zone's are
+// (kUnsureZoneDistance), read once more, the way round its reading stands, on the cut as many
+// pitches wider at both sides as it counts short (ZoneFit::kLinesWidenedByShortfall), kept where
+// it reads whole; where the reading reads every line empty (or reads nothing), its cut brought to
+// the rows of its lines measured in part (ZoneFit::kRows), where there is one, read by measure
+// too, kept where it reads characters.  A reading that reads any character never changes but for
+// a zone read whole on a wider cut.  At most
 // eighteen readings through `read`; an empty cut where the candidate cannot be rectified.
 ZoneReading ReadCandidateByMeasure(ImageSet& loaded, const ZoneCandidate& candidate, const CutReader& read);
 

@@ -397,6 +397,29 @@ TEST_F(ZoneSecondReadingsPages, AZoneReachedCuttingThroughACharacterIsReadCutWid
     }
 }
 
+// A zone not reached whose corners the locator laid two glyphs short at its start or end (its
+// first or last glyphs lit dimmer than the rest, or at the photograph's edge), counted two short
+// of its layout: its cut reads no whole zone.  Cut as many pitches wider at both sides, it reads as
+// printed; counted whole, it is not cut wider.
+TEST_F(ZoneSecondReadingsPages, AZoneCountedShortOfItsLayoutIsReadCutWiderByItsShortfall) {
+    const testsupport::MrzPage page = LevelPassport();
+    ASSERT_FALSE(page.image.IsEmpty());
+    uint64_t readings = 0;
+    ASSERT_EQ(Read(page.image, readings), page.lines);
+    ASSERT_EQ(MainProcess.m_locatedZones.size(), 1u);
+    const frontend::ZoneCandidate whole = MainProcess.m_locatedZones.front();
+    ASSERT_EQ(whole.characters, 44);
+    for (const int side : {1, -1})
+        for (const int counted : {42, 44}) {
+            SCOPED_TRACE(std::string(side > 0 ? "its end" : "its start") + ", counted " + std::to_string(counted));
+            frontend::ZoneCandidate off = testsupport::BroughtIn(whole, side, 2.6);
+            off.characters = counted;
+            const int answer = ReadLocated(page.image, {off});
+            const bool whole44 = answer == frontend::kTwoLinesOf44.templateID && ReadLines() == page.lines;
+            EXPECT_EQ(whole44, counted < 44);
+        }
+}
+
 // A shade across the page from `from` to `to` (pixels from the left), its edges running down across
 // the zone: the light there falls to `light` of itself, ink and paper alike.
 void ShadeBand(CRawImage& image, double from, double to, double light) {
