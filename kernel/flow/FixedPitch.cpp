@@ -672,7 +672,15 @@ bool DropBandCrossingEnds(const CRawImage& binary, int count, std::vector<tagREC
     bool dropped = false;
     const auto atLeftSide = [&](const tagRECT& b) { return TrimmedToInk(binary, b).left <= 1; };
     const auto atRightSide = [&](const tagRECT& b) { return TrimmedToInk(binary, b).right >= binary.m_nWidth - 1; };
-    while (boxes.size() >= 5 && crosses(boxes.front(), atLeftSide(boxes.front()))) {
+    // Before a line of a box too many, a mark at the image's own side a third taller than the
+    // glyphs and running to the image's top or foot goes however wide: a page's edge and its
+    // shadow boxed wider than a glyph read as the line's first character and pushed the last out
+    // (a line of a box too many loses its last where nothing drops another).
+    const auto edgeBefore = [&](const tagRECT& b) {
+        return surplus() && (b.top <= 1 || b.bottom >= last - 1) &&
+               static_cast<double>(b.bottom - b.top) > 4 * height / 3 && atLeftSide(b);
+    };
+    while (boxes.size() >= 5 && (crosses(boxes.front(), atLeftSide(boxes.front())) || edgeBefore(boxes.front()))) {
         boxes.erase(boxes.begin());
         dropped = true;
     }

@@ -102,7 +102,9 @@ tagRECT InkOf(const CRawImage& binary, const tagRECT& box);
 // characters (count 0 or less: unknown), such a box whose ink also reaches the image's own side
 // is dropped however tall: a mark cut off by the image's side is no whole glyph (a band only a
 // third taller than the glyphs leaves a mark along its whole height no taller than that), and one
-// box too many must go from one end or the other.  Answers whether a box was dropped.
+// box too many must go from one end or the other; and a first box whose ink reaches the image's
+// left side, a third taller than the boxes and running to the image's top or bottom row, however
+// wide (a page's edge and its shadow, wider than a glyph).  Answers whether a box was dropped.
 bool DropBandCrossingEnds(const CRawImage& binary, int count, std::vector<tagRECT>& boxes);
 
 // Boxes of a line of `count` characters holding one box more (left to right): without its first box

@@ -369,6 +369,44 @@ TEST_F(FixedPitchLines, AMarkAcrossATightBandAtTheImagesSideIsNoCharacter) {
     }
 }
 
+// A line cut with a page's edge and its shadow along the image's left side before its first glyph:
+// a dark mark wider than a glyph, a third taller than the glyphs or more, running from the image's
+// top to its foot or from its top part of the way down.  It is no character: the line comes back
+// with one box per character, the first on the first glyph (boxed as one, the mark read 0 before
+// the line and pushed its last character out).
+TEST_F(FixedPitchLines, AWideMarkAtTheImagesLeftSideBeforeALineIsNoCharacter) {
+    NamesLine line;
+    ASSERT_TRUE(RenderNamesLine(line));
+    const render::RenderedLine& rendered = line.rendered;
+    int top = rendered.image.m_nHeight, bottom = 0;
+    for (const render::InkBox& b : rendered.boxes) {
+        if (b.Empty()) continue;
+        top = std::min(top, b.top);
+        bottom = std::max(bottom, b.bottom);
+    }
+    const int glyphs = bottom - top, margin = glyphs / 4;
+    const render::InkBox& first = rendered.boxes.front();
+    const render::InkBox& last = rendered.boxes.back();
+    const int mark = static_cast<int>(1.1 * line.pitch);  // half as wide again as a glyph
+    const int gap = static_cast<int>(0.3 * line.pitch), shift = mark + gap - first.left;
+    const int width = shift + last.right + static_cast<int>(line.pitch);
+    for (const double down : {1.0, 0.95}) {
+        CRawImage image = locatechartest::Paper(width, glyphs + 2 * margin);
+        for (int y = 0; y < image.m_nHeight; ++y) {
+            for (int x = first.left; x < last.right; ++x)
+                image.m_ppRows[y][x + shift] = rendered.image.m_ppRows[std::clamp(y + top - margin, 0, rendered.image.m_nHeight - 1)][x];
+            if (y < down * image.m_nHeight)
+                for (int x = 0; x < mark; ++x) image.m_ppRows[y][x] = static_cast<unsigned char>(20 + 2 * x);
+        }
+        const std::vector<tagRECT> boxes = LocatedZoneLine(image);
+        SCOPED_TRACE(down < 1 ? "the mark part of the way down" : "the mark top to foot");
+        ASSERT_EQ(boxes.size(), line.text.size());
+        EXPECT_GT((boxes.front().left + boxes.front().right) / 2, shift + first.left);
+        EXPECT_LT((boxes.front().left + boxes.front().right) / 2, shift + first.right);
+        EXPECT_GT((boxes.back().left + boxes.back().right) / 2, shift + last.left);
+    }
+}
+
 // The boxes the locator gives a rendered zone line of `count` characters, none wider than a
 // twentieth of the line.
 std::vector<tagRECT> BoxesOfZoneLine(const CRawImage& image, size_t count) {
