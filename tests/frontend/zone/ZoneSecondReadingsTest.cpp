@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -338,6 +339,13 @@ protected:
         }
         return out;
     }
+    // The one candidate located on a page read as printed; none where the page is not so read.
+    static std::optional<frontend::ZoneCandidate> LocatedReadRight(const testsupport::MrzPage& page) {
+        uint64_t readings = 0;
+        if (page.image.IsEmpty() || Read(page.image, readings) != page.lines || MainProcess.m_locatedZones.size() != 1)
+            return std::nullopt;
+        return MainProcess.m_locatedZones.front();
+    }
     // A passport page drawn level (its zone's characters upright on the page's rows).
     static testsupport::MrzPage LevelPassport() {
         testsupport::MrzPageOptions options;
@@ -383,11 +391,9 @@ TEST_F(ZoneSecondReadingsPages, NoOtherCandidateIsReadAfterOneReadCompleteAndSur
 // whole zone.  Cut a pitch wider where the first cut shows ink, it reads as printed.
 TEST_F(ZoneSecondReadingsPages, AZoneReachedCuttingThroughACharacterIsReadCutWider) {
     const testsupport::MrzPage page = LevelPassport();
-    ASSERT_FALSE(page.image.IsEmpty());
-    uint64_t readings = 0;
-    ASSERT_EQ(Read(page.image, readings), page.lines);
-    ASSERT_EQ(MainProcess.m_locatedZones.size(), 1u);
-    const frontend::ZoneCandidate whole = MainProcess.m_locatedZones.front();
+    const std::optional<frontend::ZoneCandidate> located = LocatedReadRight(page);
+    ASSERT_TRUE(located);
+    const frontend::ZoneCandidate whole = *located;
     for (const int side : {1, -1}) {
         SCOPED_TRACE(side > 0 ? "its end" : "its start");
         frontend::ZoneCandidate off = testsupport::BroughtIn(whole, side, 1.5);
@@ -403,11 +409,9 @@ TEST_F(ZoneSecondReadingsPages, AZoneReachedCuttingThroughACharacterIsReadCutWid
 // printed; counted whole, it is not cut wider.
 TEST_F(ZoneSecondReadingsPages, AZoneCountedShortOfItsLayoutIsReadCutWiderByItsShortfall) {
     const testsupport::MrzPage page = LevelPassport();
-    ASSERT_FALSE(page.image.IsEmpty());
-    uint64_t readings = 0;
-    ASSERT_EQ(Read(page.image, readings), page.lines);
-    ASSERT_EQ(MainProcess.m_locatedZones.size(), 1u);
-    const frontend::ZoneCandidate whole = MainProcess.m_locatedZones.front();
+    const std::optional<frontend::ZoneCandidate> located = LocatedReadRight(page);
+    ASSERT_TRUE(located);
+    const frontend::ZoneCandidate whole = *located;
     ASSERT_EQ(whole.characters, 44);
     for (const int side : {1, -1})
         for (const int counted : {42, 44}) {

@@ -195,6 +195,7 @@ struct NamesLine {
     std::u32string text;
     render::RenderedLine rendered;
     double pitch = 0;
+    int top = 0, bottom = 0;  // the rows its glyphs span (bottom one past)
 };
 
 // Renders it in OCR-B; false where the face does not open or the line does not render.
@@ -209,6 +210,13 @@ bool RenderNamesLine(NamesLine& out) {
     const render::InkBox& first = out.rendered.boxes.front();
     const render::InkBox& last = out.rendered.boxes.back();
     out.pitch = static_cast<double>(last.left - first.left) / static_cast<double>(out.text.size() - 1);
+    out.top = out.rendered.image.m_nHeight;
+    out.bottom = 0;
+    for (const render::InkBox& b : out.rendered.boxes) {
+        if (b.Empty()) continue;
+        out.top = std::min(out.top, b.top);
+        out.bottom = std::max(out.bottom, b.bottom);
+    }
     return true;
 }
 
@@ -338,12 +346,7 @@ TEST_F(FixedPitchLines, AMarkAcrossATightBandAtTheImagesSideIsNoCharacter) {
     NamesLine line;
     ASSERT_TRUE(RenderNamesLine(line));
     const render::RenderedLine& rendered = line.rendered;
-    int top = rendered.image.m_nHeight, bottom = 0;
-    for (const render::InkBox& b : rendered.boxes) {
-        if (b.Empty()) continue;
-        top = std::min(top, b.top);
-        bottom = std::max(bottom, b.bottom);
-    }
+    const int top = line.top, bottom = line.bottom;
     const int glyphs = bottom - top, margin = std::max(1, glyphs / 10);
     ASSERT_LT(glyphs + 2 * margin, 4 * glyphs / 3);
     const render::InkBox& first = rendered.boxes.front();
@@ -378,12 +381,7 @@ TEST_F(FixedPitchLines, AWideMarkAtTheImagesLeftSideBeforeALineIsNoCharacter) {
     NamesLine line;
     ASSERT_TRUE(RenderNamesLine(line));
     const render::RenderedLine& rendered = line.rendered;
-    int top = rendered.image.m_nHeight, bottom = 0;
-    for (const render::InkBox& b : rendered.boxes) {
-        if (b.Empty()) continue;
-        top = std::min(top, b.top);
-        bottom = std::max(bottom, b.bottom);
-    }
+    const int top = line.top, bottom = line.bottom;
     const int glyphs = bottom - top, margin = glyphs / 4;
     const render::InkBox& first = rendered.boxes.front();
     const render::InkBox& last = rendered.boxes.back();
