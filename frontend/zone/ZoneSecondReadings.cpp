@@ -149,7 +149,7 @@ ZoneReading ReadCandidateByMeasure(ImageSet& loaded, const ZoneCandidate& candid
         ZoneCut wide;
         if (RectifyZone(loaded, candidate, wide, wider)) {
             ZoneReading again = candidate.reached ? ReadCutByMeasure(wide, read)
-                                                  : read(reading.cut.halfTurned ? HalfTurned(wide) : ZoneCut(wide),
+                                                  : read(reading.cut.halfTurned ? HalfTurned(wide) : std::move(wide),
                                                          ZoneLevelling::kAsMeasured, ZoneTexture::kAsMeasured);
             if (again.answer > 0 && again.score.Complete()) return again;
         }

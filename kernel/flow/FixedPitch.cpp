@@ -672,7 +672,7 @@ bool DropBandCrossingEnds(const CRawImage& binary, int count, std::vector<tagREC
     bool dropped = false;
     const auto atLeftSide = [&](const tagRECT& b) { return TrimmedToInk(binary, b).left <= 1; };
     const auto atRightSide = [&](const tagRECT& b) { return TrimmedToInk(binary, b).right >= binary.m_nWidth - 1; };
-    // Before a line of a box too many, a mark at the image's own side a third taller than the
+    // Before a line of a box too many, a mark at the image's left side a third taller than the
     // glyphs and running to the image's top or foot goes however wide: a page's edge and its
     // shadow boxed wider than a glyph read as the line's first character and pushed the last out
     // (a line of a box too many loses its last where nothing drops another).
