@@ -56,27 +56,27 @@ double StemBeyond(const std::vector<double>& look, const std::vector<double>& mo
 // one.
 //
 // A glyph the recogniser doubts (read beyond kZoneRoad.unsureGlyph, or with the filler offered
-// within a fifth; a K only with no filler offered within a fifth), whether the filler is offered
-// or not, also takes the filler where its ink look says so: the ink of its frame (each pixel's darkness below the paper beside it, within a
-// third of the pitch: a glare or a shade's edge weighs nothing), framed about its line's middle
-// (the middle of the line's sure glyphs' boxes: a streak or a glare's edge the recogniser boxed
-// with the glyph moves its box, not its line), moved up to two pixels across and one up or down,
-// as like the zone's sure fillers' ink look as the least like of them is like the others', and
-// liker it than the ink look of the zone's sure glyphs of every other character.  Under check
-// digits agreeing as read, only together with the rest, as above.
+// within a fifth; a K only with no filler offered within a fifth), whether the filler is offered or
+// not, also takes the filler where its ink look says so: the ink of its frame (each pixel's
+// darkness below the paper beside it, within a third of the pitch: a glare or a shade's edge weighs
+// nothing), framed about its line's middle (the middle of the line's sure glyphs' boxes: a streak
+// or a glare's edge the recogniser boxed with the glyph moves its box, not its line), moved up to
+// two pixels across and one up or down, as like the zone's sure fillers' ink look as the least like
+// of them is like the others', and liker it than the ink look of the zone's sure glyphs of every
+// other character.  Under check digits agreeing as read, only together with the rest, as above.
 //
 // A change brings the filler first, from its place among the candidates (the two swapped) or, not
 // offered, at the distance read with the others one down, and takes the filler into the line's
-// text; the (line, position) pairs changed are returned.  On the capture model's check
-// set the other glyphs so read hold 59 fillers and 50 glyphs printed, in zones of three sure
-// fillers or more: 20 fillers come back (a 2, an S, a Z, an A, a G, ... under a blind's shadow or
-// a glare), no glyph printed changes; no glyph of the real sets or the page photographs so read
-// changes.  By their ink looks 167 characters more come back there, most of them fillers the
-// recogniser offered no filler for (a 2 under a streak, an R, a Y), and one on the page
-// photographs; 9 fillers read K with no filler near; no glyph printed changes on any set (of the
-// 64 K's read beyond the unsure bound with no filler near, none; of the 15 K's so read with the
-// filler near, one would, which the stem leaves).  Glyphs read surely are left: a G beginning a
-// line of names, read at 331, looks by its ink more a filler than any of its zone's sure glyphs.
+// text; the (line, position) pairs changed are returned.  On the capture model's check set the
+// other glyphs so read hold 59 fillers and 50 glyphs printed, in zones of three sure fillers or
+// more: 20 fillers come back (a 2, an S, a Z, an A, a G, ... under a blind's shadow or a glare), no
+// glyph printed changes; no glyph of the real sets or the page photographs so read changes.  By
+// their ink looks 167 characters more come back there, most of them fillers the recogniser offered
+// no filler for (a 2 under a streak, an R, a Y), and one on the page photographs; 9 fillers read K
+// with no filler near; no glyph printed changes on any set (of the 64 K's read beyond the unsure
+// bound with no filler near, none; of the 15 K's so read with the filler near, one would, which the
+// stem leaves).  Glyphs read surely are left: a G beginning a line of names, read at 331, looks by
+// its ink more a filler than any of its zone's sure glyphs.
 std::vector<std::pair<size_t, size_t>> SettleFillerTies(const CRawImage& image,
                                                         std::vector<libRURuzuKernal::COutPutResult>& zone, size_t count);
 

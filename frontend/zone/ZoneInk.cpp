@@ -69,15 +69,16 @@ InkImage InkOf(const CRawImage& image, int64_t reach) {
     const size_t w = static_cast<size_t>(out.width), h = static_cast<size_t>(out.height);
     BrightestBeside brightest(static_cast<size_t>(reach));
     std::vector<int> grey(w * h), row, before, after, above, below;
-    for (size_t y = 0; y < h; ++y) std::copy(image.m_ppRows[y], image.m_ppRows[y] + w, grey.begin() + static_cast<std::ptrdiff_t>(y * w));
+    for (size_t y = 0; y < h; ++y) std::copy(image.m_ppRows[y], image.m_ppRows[y] + w, &grey[y * w]);
     brightest(grey, w, above, below);
     out.ink.resize(w * h);
     for (size_t y = 0; y < h; ++y) {
-        row.assign(grey.begin() + static_cast<std::ptrdiff_t>(y * w), grey.begin() + static_cast<std::ptrdiff_t>((y + 1) * w));
+        row.assign(image.m_ppRows[y], image.m_ppRows[y] + w);
         brightest(row, 1, before, after);
         for (size_t x = 0; x < w; ++x) {
             const size_t i = y * w + x;
-            out.ink[i] = static_cast<float>(std::max(std::min(before[x], after[x]), std::min(above[i], below[i])) - grey[i]);
+            const int paper = std::max(std::min(before[x], after[x]), std::min(above[i], below[i]));
+            out.ink[i] = static_cast<float>(paper - grey[i]);
         }
     }
     return out;

@@ -12,10 +12,10 @@
 namespace frontend {
 
 // How much darker than the paper beside it pixel (x, y) of an 8-bit grey stands (0 where it is no
-// darker); (x, y) lies inside the image.  The paper beside it: the brightest grey within `reach` on either side (the pixel's own
-// taken in), the darker of the two sides; across the line for an upright stroke, along it for a bar
-// (an L's foot, whose pixels have ink beside them), the brighter of the two ways.  A shade or a
-// glare wider than the reach is no ink.
+// darker); (x, y) lies inside the image.  The paper beside it: the brightest grey within `reach` on
+// either side (the pixel's own taken in), the darker of the two sides; across the line for an
+// upright stroke, along it for a bar (an L's foot, whose pixels have ink beside them), the brighter
+// of the two ways.  A shade or a glare wider than the reach is no ink.
 inline int InkAt(const CRawImage& grey, int64_t x, int64_t y, int64_t reach) {
     const unsigned char* row = grey.m_ppRows[y];
     int before = row[x], after = row[x], above = row[x], below = row[x];

@@ -198,10 +198,10 @@ void StreakAndGlare(ReadZone& zone, size_t l, size_t p, size_t gl, size_t gp) {
 }  // namespace
 
 // Fillers read as other glyphs with no filler offered at all (a streak across one, a glare under
-// another, or a blur the recogniser could not place; a K among them) come back where the recogniser doubts them
-// (read beyond its unsure bound) and their ink looks as the zone's sure fillers' does, liker it
-// than any character's the zone reads surely; the zone's own glyphs read as doubtfully with no
-// filler offered stay, and so does a filler read surely.
+// another, or a blur the recogniser could not place; a K among them) come back where the recogniser
+// doubts them (read beyond its unsure bound) and their ink looks as the zone's sure fillers' does,
+// liker it than any character's the zone reads surely; the zone's own glyphs read as doubtfully
+// with no filler offered stay, and so does a filler read surely.
 TEST(ZoneFillerLooks, DoubtedGlyphsWithNoFillerOfferedAreFillersWhereTheirInkLooksAsTheZonesFillersDo) {
     const Places fillers = {{0, 14}, {0, 30}, {1, 31}, {1, 36}};
     for (const char as : {'2', 'S', 'X', 'R', 'K'}) {
