@@ -291,27 +291,46 @@ bool TakesLook(libRURuzuKernal::CRecog& recog, std::vector<libRURuzuKernal::COut
     return true;
 }
 
-// A copy of an item whose grey holds only its ink: each pixel's darkness below the paper beside it
-// (InkAt, within a third of the pitch), the item's strongest ink (but the strongest 3 %) near black
-// on white paper.  A glare, a shade's edge or a sharpening's bright rim about the strokes, which
-// the recogniser reads as the glyph's own, are left out.
-CRecogInfo InkOnlyItem(const CRecogInfo& item, int64_t pitch) {
-    CRecogInfo out = item;
-    CRawImage& grey = out.imgWork2;
-    if (grey.IsEmpty() || grey.m_nBitCount != 8) return out;
-    const std::vector<float> ink = InkOf(item.imgWork2, std::max<int64_t>(2, pitch / 3)).ink;
-    if (ink.empty()) return out;
-    const size_t w = static_cast<size_t>(grey.m_nWidth);
-    std::vector<float> sorted = ink;
+// The ink of an item's grey, each pixel's darkness below the paper beside it (InkOf, within a third
+// of the pitch), and its strongest but the strongest 3 % (at least 8); no ink for a grey that is
+// empty or not of 8 bits.
+struct ItemInk {
+    std::vector<float> ink;
+    float strongest = 0;
+};
+
+ItemInk InkOfItem(const CRecogInfo& item, int64_t pitch) {
+    ItemInk out;
+    if (item.imgWork2.IsEmpty() || item.imgWork2.m_nBitCount != 8) return out;
+    out.ink = InkOf(item.imgWork2, std::max<int64_t>(2, pitch / 3)).ink;
+    if (out.ink.empty()) return out;
+    std::vector<float> sorted = out.ink;
     const auto at = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() * 97 / 100);
     std::nth_element(sorted.begin(), at, sorted.end());
-    const float strongest = std::max(8.0f, *at);
+    out.strongest = std::max(8.0f, *at);
+    return out;
+}
+
+// A copy of an item whose grey holds only its ink (InkOfItem), the strongest near black on white
+// paper.  A glare, a shade's edge or a sharpening's bright rim about the strokes, which the
+// recogniser reads as the glyph's own, are left out.  With blackAt under 1, ink of that share of
+// the strongest is already near black, and fainter ink darker in proportion: a thin stroke a blur
+// left pale (a Q's tail in light print) then weighs as its glyph's other strokes.
+CRecogInfo InkOnlyItem(const CRecogInfo& item, const ItemInk& ink, float blackAt) {
+    CRecogInfo out = item;
+    CRawImage& grey = out.imgWork2;
+    const size_t w = static_cast<size_t>(grey.m_nWidth);
+    if (ink.ink.size() != w * static_cast<size_t>(grey.m_nHeight) || ink.ink.empty()) return out;
+    const int strongest = static_cast<int>(ink.strongest * blackAt);
     for (int64_t y = 0; y < grey.m_nHeight; ++y)
         for (int64_t x = 0; x < grey.m_nWidth; ++x)
             grey.m_ppRows[y][x] = static_cast<unsigned char>(std::max(
-                0, 255 - static_cast<int>(ink[static_cast<size_t>(y) * w + static_cast<size_t>(x)]) * 230 / static_cast<int>(strongest)));
+                0, 255 - static_cast<int>(ink.ink[static_cast<size_t>(y) * w + static_cast<size_t>(x)]) * 230 / strongest));
     return out;
 }
+
+// Ink at half the item's strongest drawn black, in the look at full weight.
+constexpr float kHalfTheStrongest = 0.5f;
 
 // The characters of one unit's item of zone line l, standing from `at` on in the line's text, read
 // unsurely, settled by their looks (SettleUnsureLetters); the places changed are added to changed.
@@ -322,8 +341,15 @@ void SettleItemUnsure(std::vector<libRURuzuKernal::COutPutResult>& lines, size_t
     // The item's boxes kept to its glyph rows, measured at its first character read unsurely, and
     // its short boxes reaching over them, at its first letter or digit.
     std::optional<std::vector<tagRECT>> tallKept, shortRows;
-    // The item read on its ink alone, made at its first character read unsurely.
-    std::optional<CRecogInfo> inkOnly;
+    // The item read on its ink alone, and on its ink drawn at full weight from half its strongest,
+    // each made at the first character read unsurely that reaches it, of the item's ink found once.
+    std::optional<ItemInk> ink;
+    std::optional<CRecogInfo> inkOnly, fullWeight;
+    const auto inkLook = [&](std::optional<CRecogInfo>& look, float blackAt) -> CRecogInfo& {
+        if (!ink) ink.emplace(InkOfItem(item, pitch));
+        if (!look) look.emplace(InkOnlyItem(item, *ink, blackAt));
+        return *look;
+    };
     for (size_t j = 0; j < item.vecResult.size(); ++j) {
         const _OCR_RESULT& r = item.vecResult[j];
         const size_t p = at + j;
@@ -352,7 +378,7 @@ void SettleItemUnsure(std::vector<libRURuzuKernal::COutPutResult>& lines, size_t
         };
         // Kept to the line's rows, the look may read what the place prints; brought in along the
         // line, a letter; brought in at its top and foot, only a filler.  Read on its ink alone,
-        // what the place prints.
+        // then on its ink at full weight, what the place prints.
         bool settled = tall && takes(rows, Takes::kPrinted);
         if (!settled && letter) {
             const tagRECT along = StrokeBox(item.imgWork2, box, pitch);
@@ -360,10 +386,11 @@ void SettleItemUnsure(std::vector<libRURuzuKernal::COutPutResult>& lines, size_t
             settled = ((along.left - box.left) + (box.right - along.right) >= 2 && takes(along, Takes::kLetter)) ||
                       ((across.top - box.top) + (box.bottom - across.bottom) >= 2 && takes(across, Takes::kFiller));
         }
-        if (!settled) {
-            if (!inkOnly) inkOnly.emplace(InkOnlyItem(item, pitch));
-            settled = TakesLook(recog, lines, count, l, p, item, j, kernel, box, Takes::kPrinted, agreeing, &*inkOnly);
-        }
+        const auto onInk = [&](std::optional<CRecogInfo>& look, float blackAt) {
+            return TakesLook(recog, lines, count, l, p, item, j, kernel, box, Takes::kPrinted, agreeing,
+                             &inkLook(look, blackAt));
+        };
+        settled = settled || onInk(inkOnly, 1.0f) || onInk(fullWeight, kHalfTheStrongest);
         if (settled) changed.emplace_back(l, p);
     }
 }

@@ -92,7 +92,11 @@ tagRECT StrokeRows(const CRawImage& grey, const tagRECT& box, int64_t pitch);
 //   - last, any character read unsurely that none of those settled is read again in its own box
 //     on a copy of its line whose grey holds only its ink (InkOf, within a third of the pitch: a
 //     glare, a shadow's edge across the glyph or a sharpening's rim weigh nothing there), and
-//     takes any character the layout prints at its place.
+//     takes any character the layout prints at its place;
+//   - where that takes nothing either, it is read again on a copy whose ink is drawn at full
+//     weight from half the item's strongest on (a thin stroke a blur left pale, as a Q's tail in
+//     light print, then weighs as its glyph's other strokes), and takes any character the layout
+//     prints at its place.
 // The reading again, at least a fifth nearer than the first, takes the first reading's place where
 // the zone's check digits agree at least as often with it, and where a check digit covers it,
 // more often (a field that agrees as read keeps its characters).  The (line, position) pairs

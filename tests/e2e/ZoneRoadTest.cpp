@@ -1385,8 +1385,6 @@ TEST(ZoneRoadChecks, CountsAgreeingCheckDigitsByLayout) {
     EXPECT_EQ(AgreeingChecks(cut(td1, 2), &checks), -1);  // 45 characters a line: no layout
 }
 
-}  // namespace
-
 // Passports whose names and personal number hold K's among digits and fillers, every check digit
 // agreeing, photographed under a blur that shortens a K's box to a filler's (characters 13 and 14
 // pixels apart, Gaussian blur of 1.6 and 1.8 pixels, no noise): no printed K comes back a filler.
@@ -1609,8 +1607,6 @@ TEST_F(ZoneRoad, OPairsUnderAFocusGradientAreNotTakenForZeros) {
     }
 }
 
-namespace {
-
 // A mark printed before a zone line's first glyph: a speck a tenth of a pitch square on the line's
 // middle, or a stroke slanting as a '/' over the glyphs' height, a tenth of a pitch thick, or
 // (`rule` pitches long) a rule as thick on the line's middle, in grey 80; its right side `gap`
@@ -1678,8 +1674,6 @@ MrzPage MarkedPage(unsigned seed, int kind, double pitch, size_t line, const Mar
 const MarkLook kSpeckNear{"a speck 0.12 pitch before", false, 0.12}, kSpeckFar{"a speck 0.22 pitch before", false, 0.22},
     kStrokeNear{"a stroke 0.12 pitch before", true, 0.12}, kStrokeFar{"a stroke 0.22 pitch before", true, 0.22};
 
-}  // namespace
-
 // Passports and cards of two lines of 36 whose last line the cut measures short (its 10th to 12th
 // places printed faint: its first nine places are no line of their own to the measure), with a
 // speck or a slanted stroke a little before its first glyph.  The line's own ink past the other
@@ -1738,7 +1732,6 @@ TEST_F(ZoneRoad, FaintPlacesOfAPhotographedLineAreRead) {
 // Cards of three lines of 30 with a slanted stroke or a speck before the names' first glyph: the
 // names come back as printed, neither shifted by a place with a letter made of the mark
 // (XWOIAPSL for WOIAPSL, the last filler lost) nor with their first letter taken into it.
-namespace {
 
 // The page seen at a slant about an upright axis: the pitch `gain` wider at its right side than
 // at its left, rising evenly along the lines (each row resampled, linearly).
@@ -1773,8 +1766,6 @@ void ExpectNamesAsPrintedBeside(const std::vector<MarkLook>& marks, bool faint =
             }
 }
 
-}  // namespace
-
 TEST_F(ZoneRoad, AMarkBeforeTheNamesIsNoLetter) {
     ExpectNamesAsPrintedBeside({kStrokeNear, kStrokeFar, {"a speck 0.32 pitch before", false, 0.32}});
 }
@@ -1796,3 +1787,5 @@ TEST_F(ZoneRoad, ARuleBeforeTheNamesIsNoLetter) {
 TEST_F(ZoneRoad, AStrokeAThirdOfAPitchBeforeTheNamesIsNoLetter) {
     ExpectNamesAsPrintedBeside({{"a stroke 0.32 pitch before", true, 0.32}});
 }
+
+}  // namespace
