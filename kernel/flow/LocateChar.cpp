@@ -44,6 +44,37 @@ bool InpaintRules(const CRawImage& grey, const CRawImage& binary, CRawImage& out
     return CInpaint_().inpaintGrayImage(g, b, outGrey, outBinary, dotLines);
 }
 
+// A zone line's boxes kept to the line's own rows (a line aslant in its image meets its
+// neighbours' ink at its ends) and off the specks round a filler; glyphs that blur or bold print
+// joined, or that a thin stroke broke, cut again at the line's pitch when the boxes disagree with
+// the line's count; glyphs printed too faint for the line's binarisation cut where its pitch
+// leaves a place empty; a mark off the pitch before the first glyph of a line then one box too
+// long dropped (rather than the line's last character).  The kernels chosen go with any change.
+void FitFixedPitchBoxes(CRecogInfo& item) {
+    CLocateInfo& info = item.locateInfo;
+    fixedpitch::KeepToLineRows(info.imgLocate, info.vecRect);
+    fixedpitch::DropSpecksOffGlyphs(info.imgLocate, info.vecRect);
+    if (fixedpitch::DropBandCrossingEnds(info.imgLocate, info.nMaxElementNum, info.vecRect)) item.vecKernalIndex.clear();
+    if (fixedpitch::FitBoxesToPitch(info.imgLocate, info.nMaxElementNum, info.vecRect)) item.vecKernalIndex.clear();
+    if (fixedpitch::CutFaintGlyphs(item.imgWork2, info.imgLocate, info.nMaxElementNum, info.vecRect))
+        item.vecKernalIndex.clear();
+    if (fixedpitch::DropOffPitchStart(info.nMaxElementNum, info.vecRect)) item.vecKernalIndex.clear();
+}
+
+// An item's boxes (and their kernels, where chosen) past its most cut from its start or its end
+// (bEraseStart).
+void KeepAllowedBoxes(CRecogInfo& item) {
+    CLocateInfo& info = item.locateInfo;
+    const bool withKernals = !item.vecKernalIndex.empty();
+    const size_t keep = static_cast<size_t>(std::max(info.nMaxElementNum, 0));
+    while (info.vecRect.size() > keep) {
+        const size_t at = info.bEraseStart ? 0 : info.vecRect.size() - 1;
+        info.vecRect.erase(info.vecRect.begin() + static_cast<long>(at));
+        if (withKernals && at < item.vecKernalIndex.size())
+            item.vecKernalIndex.erase(item.vecKernalIndex.begin() + static_cast<long>(at));
+    }
+}
+
 }  // namespace
 
 int CLocateChar::Convert(CRecogInfo& item, int width, int height) {
@@ -112,28 +143,7 @@ int CLocateChar::LocateChar(CRecogInfo& item, bool, bool deleteFirst) {
                 if (info.imgLocate.m_nBitCount != 1) continue;
                 tagRECT region{0, 0, info.imgLocate.m_nWidth - 1, info.imgLocate.m_nHeight - 1};
                 if (lineFound) region = tagRECT{0, 0, line.right - line.left - 1, line.bottom - line.top - 1};
-                if (kind == 1) {
-                    const bool unsorted = false;
-                    m_imageTool.GetConnectedComponent(info, info.imgLocate, region, unsorted, 4);
-                    const size_t limit = info.nMaxElementNum < 35 ? 140 : static_cast<size_t>(4 * info.nMaxElementNum);
-                    if (info.vecRect.size() > limit) {
-                        info.vecRect.clear();
-                        continue;
-                    }
-                } else if (kind == 2) {
-                    LocateCharByProject(info, info.imgLocate, region);
-                }
-                if (item.bIgnorePoint) {
-                    int pw = item.nMaxPointWidth, ph = item.nMaxPointHeight;
-                    if (item.bConfirmParams) {
-                        pw = std::min(pw, 5);
-                        ph = std::min(ph, 5);
-                    }
-                    for (size_t b = info.vecRect.size(); b-- > 0;)
-                        if (W(info.vecRect[b]) <= pw && H(info.vecRect[b]) <= ph)
-                            info.vecRect.erase(info.vecRect.begin() + static_cast<long>(b));
-                }
-                if (!MergeAndSpliteChar(info.imgLocate, item)) continue;
+                if (!BoxesByMethod(item, kind, region)) continue;
             } else if (kind == 0) {
                 if (m_recog.RecogRegion(item, method.kernalInfo) == 0) item.vecResult.clear();
             } else {
@@ -146,24 +156,8 @@ int CLocateChar::LocateChar(CRecogInfo& item, bool, bool deleteFirst) {
                 for (tagRECT& b : info.vecRect) b.bottom = std::min(b.bottom + 4, last);
             }
             processSmallAngle(source, item, static_cast<int>(m));
-            // A zone line's boxes keep to the line's own rows (a line aslant in its image meets
-            // its neighbours' ink at its ends) and off the specks round a filler; glyphs that
-            // blur or bold print joined, or that a thin stroke broke, are cut again at the line's
-            // pitch when the boxes disagree with the line's count; glyphs printed too faint for
-            // the line's binarisation are cut where its pitch leaves a place empty; a mark off the
-            // pitch before the first glyph of a line then one box too long is dropped (rather than
-            // the line's last character).
-            if (kind != 0 && FixedPitchLine(item)) {
-                fixedpitch::KeepToLineRows(info.imgLocate, info.vecRect);
-                fixedpitch::DropSpecksOffGlyphs(info.imgLocate, info.vecRect);
-                if (fixedpitch::DropBandCrossingEnds(info.imgLocate, info.nMaxElementNum, info.vecRect))
-                    item.vecKernalIndex.clear();
-                if (fixedpitch::FitBoxesToPitch(info.imgLocate, info.nMaxElementNum, info.vecRect))
-                    item.vecKernalIndex.clear();
-                if (fixedpitch::CutFaintGlyphs(item.imgWork2, info.imgLocate, info.nMaxElementNum, info.vecRect))
-                    item.vecKernalIndex.clear();
-                if (fixedpitch::DropOffPitchStart(info.nMaxElementNum, info.vecRect)) item.vecKernalIndex.clear();
-            }
+            // A zone line's boxes kept to its rows and its pitch.
+            if (kind != 0 && FixedPitchLine(item)) FitFixedPitchBoxes(item);
             if (fits()) {
                 result = 0;
                 accepted = static_cast<int>(m);
@@ -178,39 +172,58 @@ int CLocateChar::LocateChar(CRecogInfo& item, bool, bool deleteFirst) {
             continue;
         }
         // Too many boxes: keep the allowed number from the end or the start and accept.
-        const bool withKernals = !item.vecKernalIndex.empty();
-        const size_t keep = static_cast<size_t>(std::max(info.nMaxElementNum, 0));
-        while (info.vecRect.size() > keep) {
-            const size_t at = info.bEraseStart ? 0 : info.vecRect.size() - 1;
-            info.vecRect.erase(info.vecRect.begin() + static_cast<long>(at));
-            if (withKernals && at < item.vecKernalIndex.size())
-                item.vecKernalIndex.erase(item.vecKernalIndex.begin() + static_cast<long>(at));
-        }
+        KeepAllowedBoxes(item);
         result = 0;
         accepted = static_cast<int>(info.vecCLocateMethod.size()) - 1;
         break;
     }
-    if (result == 0 && !item.vecImageLightType.empty() && accepted >= 0) {
-        std::vector<int> own;
-        GetProcessImageIndex(item.vecImageLightType, own);
-        if (!own.empty() && m_vecFullImage[static_cast<size_t>(own[0])]) {
-            const int T = m_vecFullImage[static_cast<size_t>(own[0])]->m_nLightType;
-            if (T != item.imgWork2.m_nLightType) {
-                CLocateMethod& method = info.vecCLocateMethod[static_cast<size_t>(accepted)];
-                for (const CRawImage* image : m_vecFullImage) {
-                    if (!image || image->m_nLightType != T) continue;
-                    CRawImage crop;
-                    const_cast<CRawImage&>(*image).Crop(&crop, info.rcLocate);
-                    for (CProcessImage& step : method.vecProcessImage) {
-                        if (crop.m_nBitCount == 8) break;
-                        step.ProcessImage(crop);
-                    }
-                    if (crop.m_nBitCount == 8) item.imgWork2 = crop;
-                }
-            }
-        }
-    }
+    if (result == 0 && !item.vecImageLightType.empty() && accepted >= 0) TakeOwnLightGrey(item, accepted);
     return result;
+}
+
+bool CLocateChar::BoxesByMethod(CRecogInfo& item, int kind, const tagRECT& region) {
+    CLocateInfo& info = item.locateInfo;
+    if (kind == 1) {
+        const bool unsorted = false;
+        m_imageTool.GetConnectedComponent(info, info.imgLocate, region, unsorted, 4);
+        const size_t limit = info.nMaxElementNum < 35 ? 140 : static_cast<size_t>(4 * info.nMaxElementNum);
+        if (info.vecRect.size() > limit) {
+            info.vecRect.clear();
+            return false;
+        }
+    } else if (kind == 2) {
+        LocateCharByProject(info, info.imgLocate, region);
+    }
+    if (item.bIgnorePoint) {
+        int pw = item.nMaxPointWidth, ph = item.nMaxPointHeight;
+        if (item.bConfirmParams) {
+            pw = std::min(pw, 5);
+            ph = std::min(ph, 5);
+        }
+        for (size_t b = info.vecRect.size(); b-- > 0;)
+            if (W(info.vecRect[b]) <= pw && H(info.vecRect[b]) <= ph) info.vecRect.erase(info.vecRect.begin() + static_cast<long>(b));
+    }
+    return MergeAndSpliteChar(info.imgLocate, item);
+}
+
+void CLocateChar::TakeOwnLightGrey(CRecogInfo& item, int accepted) {
+    CLocateInfo& info = item.locateInfo;
+    std::vector<int> own;
+    GetProcessImageIndex(item.vecImageLightType, own);
+    if (own.empty() || !m_vecFullImage[static_cast<size_t>(own[0])]) return;
+    const int T = m_vecFullImage[static_cast<size_t>(own[0])]->m_nLightType;
+    if (T == item.imgWork2.m_nLightType) return;
+    CLocateMethod& method = info.vecCLocateMethod[static_cast<size_t>(accepted)];
+    for (const CRawImage* image : m_vecFullImage) {
+        if (!image || image->m_nLightType != T) continue;
+        CRawImage crop;
+        const_cast<CRawImage&>(*image).Crop(&crop, info.rcLocate);
+        for (CProcessImage& step : method.vecProcessImage) {
+            if (crop.m_nBitCount == 8) break;
+            step.ProcessImage(crop);
+        }
+        if (crop.m_nBitCount == 8) item.imgWork2 = crop;
+    }
 }
 
 bool CLocateChar::DetectLinePos(const CRawImage& source, tagRECT area, tagRECT& out, int gap) {

@@ -125,6 +125,14 @@ private:
     // Runs one pre-processing step of a method on info.imgLocate and keeps the item's grey and
     // binary images in step (erasing ruling lines in binary results when asked).
     void RunLocateStep(CProcessImage& step, CRecogInfo& item, int lightType, bool inpaintByErase);
+    // The boxes of a one-bit locate method in info.imgLocate within region (kind 1 its connected
+    // components, at most 140 or four a character; 2 its column runs; 4 the boxes as they stand),
+    // points dropped where the item asks, then merged and split (MergeAndSpliteChar); false where
+    // the method gives none.
+    bool BoxesByMethod(CRecogInfo& item, int kind, const tagRECT& region);
+    // The item's grey taken again from the source images of its own light type, through the
+    // accepted method's steps, where the grey it was located in came from another.
+    void TakeOwnLightGrey(CRecogInfo& item, int accepted);
     // Reading one box (in place of box 0 of item) with every kernel: the confidence, or -1.
     int ReadBoxAlone(CRecogInfo& item, const tagRECT& box, int& kernel, _OCR_RESULT& out);
 };
