@@ -2,7 +2,8 @@
 // zone analysis with its getters, and the zone checks and line corrections over recognised lines
 // built from the text.  The first byte picks the document type and a line split (and seeds the
 // candidates' distances); every further byte is one character.  A second line whose check digits
-// all agree must come back from the corrections unchanged (the program aborts otherwise).
+// all agree, its dates in digits and fillers, must come back from the corrections unchanged (the
+// program aborts otherwise).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,10 +52,16 @@ std::vector<_OCR_RESULT> Line(const std::wstring& text, int top, unsigned seed) 
 }
 
 // A second line whose check digits all agree: of 44 characters (document number, dates, personal
-// number, composite) or of 36 (document number and dates).
+// number, composite) or of 36 (document number and dates), its dates in digits and fillers as a
+// date prints.  A date read with letters is no date however its check digit agrees (two letters
+// whose weights cancel): the repairs take its letters for the digits they are offered, and it may
+// then fail, as it should.
 bool AllChecksAgree(const std::vector<_OCR_RESULT>& line2) {
     using namespace libRURuzuKernal::mrz;
     const std::wstring text = LineText(line2);
+    for (const size_t start : {size_t{13}, size_t{21}})
+        for (size_t p = start; p < start + 6 && p < text.size(); ++p)
+            if (text[p] != L'<' && (text[p] < L'0' || text[p] > L'9')) return false;
     if (text.size() == 44) return ScanLine(text, PassportLine2Checks()).result == 0;
     if (text.size() == 36) return ScanLine(text, DocumentDateChecks()).result == 0;
     return false;
