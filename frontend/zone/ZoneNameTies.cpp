@@ -323,9 +323,10 @@ CRecogInfo InkOnlyItem(const CRecogInfo& item, const ItemInk& ink, float blackAt
     if (ink.ink.size() != w * static_cast<size_t>(grey.m_nHeight) || ink.ink.empty()) return out;
     const int strongest = static_cast<int>(ink.strongest * blackAt);
     for (int64_t y = 0; y < grey.m_nHeight; ++y)
-        for (int64_t x = 0; x < grey.m_nWidth; ++x)
-            grey.m_ppRows[y][x] = static_cast<unsigned char>(std::max(
-                0, 255 - static_cast<int>(ink.ink[static_cast<size_t>(y) * w + static_cast<size_t>(x)]) * 230 / strongest));
+        for (int64_t x = 0; x < grey.m_nWidth; ++x) {
+            const int dark = static_cast<int>(ink.ink[static_cast<size_t>(y) * w + static_cast<size_t>(x)]);
+            grey.m_ppRows[y][x] = static_cast<unsigned char>(std::max(0, 255 - dark * 230 / strongest));
+        }
     return out;
 }
 

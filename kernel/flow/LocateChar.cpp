@@ -54,7 +54,8 @@ void FitFixedPitchBoxes(CRecogInfo& item) {
     CLocateInfo& info = item.locateInfo;
     fixedpitch::KeepToLineRows(info.imgLocate, info.vecRect);
     fixedpitch::DropSpecksOffGlyphs(info.imgLocate, info.vecRect);
-    if (fixedpitch::DropBandCrossingEnds(info.imgLocate, info.nMaxElementNum, info.vecRect)) item.vecKernalIndex.clear();
+    if (fixedpitch::DropBandCrossingEnds(info.imgLocate, info.nMaxElementNum, info.vecRect))
+        item.vecKernalIndex.clear();
     if (fixedpitch::FitBoxesToPitch(info.imgLocate, info.nMaxElementNum, info.vecRect)) item.vecKernalIndex.clear();
     if (fixedpitch::CutFaintGlyphs(item.imgWork2, info.imgLocate, info.nMaxElementNum, info.vecRect))
         item.vecKernalIndex.clear();
@@ -201,7 +202,8 @@ bool CLocateChar::BoxesByMethod(CRecogInfo& item, int kind, const tagRECT& regio
             ph = std::min(ph, 5);
         }
         for (size_t b = info.vecRect.size(); b-- > 0;)
-            if (W(info.vecRect[b]) <= pw && H(info.vecRect[b]) <= ph) info.vecRect.erase(info.vecRect.begin() + static_cast<long>(b));
+            if (W(info.vecRect[b]) <= pw && H(info.vecRect[b]) <= ph)
+                info.vecRect.erase(info.vecRect.begin() + static_cast<long>(b));
     }
     return MergeAndSpliteChar(info.imgLocate, item);
 }
