@@ -325,8 +325,6 @@ void LoadPage(const std::string& name, const CRawImage& page) {
     ASSERT_EQ(LoadImageToMemory(testsupport::Wide(path).c_str(), 1), 0) << name;
 }
 
-}  // namespace
-
 // A page without a document is not recognised as one: the templates mark the fields a reading
 // needs (the zone lines with their checks, the card's name and number), so with the credibility
 // check asked for, reading one as any kind, by any road, answers -6 (or finds no zone).
@@ -374,8 +372,6 @@ TEST_F(EndToEnd, SpecimensPassTheCredibilityCheck) {
     ASSERT_EQ(LoadImageToMemory(testsupport::Wide(kSpecimens + passport.file).c_str(), 1), 0);
     EXPECT_EQ(RecogMRZEx(), 1034);
 }
-
-namespace {
 
 // A copy of the sample data directory that a test may damage.
 std::string CopyOfSampleData() {

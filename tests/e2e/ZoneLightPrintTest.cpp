@@ -1,7 +1,6 @@
 // Light print as a phone photographs it, read by the main command's road: the capture model's
 // thin strokes under a phone's sharpening and JPEG blocks.
 #include <cstdint>
-#include <cstdio>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 
 #include "SampleDataZoneTest.h"
 
+#include "ImageFixtures.h"
 #include "TestSupport.h"
 #include "read_road.h"
 #include "tools/capture/CaptureModel.h"
@@ -30,10 +30,7 @@ TEST_F(ZoneLightPrint, ThinStrokesSharpenedAndCompressedReadAsPrinted) {
         const capture::Capture shot = capture::MakeCapture(capture::kLearnSeeds.first + seed, options);
         ASSERT_FALSE(shot.jpeg.empty()) << seed;
         const std::string path = testsupport::TempDir() + "/zone-light-" + std::to_string(seed) + ".jpg";
-        FILE* file = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr) << path;
-        ASSERT_EQ(std::fwrite(shot.jpeg.data(), 1, shot.jpeg.size(), file), shot.jpeg.size());
-        std::fclose(file);
+        ASSERT_TRUE(fixtures::WriteFile(path, shot.jpeg)) << path;
         wchar_t zone[512];
         ReadZoneOf(testsupport::Wide(path).c_str(), zone, 512);
         std::string printed;
