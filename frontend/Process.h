@@ -265,6 +265,15 @@ public:
     // 0 carried over (or nothing to do), 1 a zone line failed its post-check or check-digit rule,
     // 2 a passport's first zone line does not hold 44 characters.  skipChecks leaves the checks out.
     int IntegrateMRZ(int skipChecks);
+    // The integration's checks: each zone line read by the classifier passes its post-check and the
+    // check-digit rule of its kind.  -1 where all pass, 1 where one fails, 0 where the classifier's
+    // mode leaves a visa's zone to the card's reading (nothing is carried over).  A field that sets
+    // the zone's first line apart names it in skipName.
+    int CheckMRZFields(std::wstring& skipName);
+    // One classification field carried over to its working field: its place, its readings (marked
+    // as read), its line's anchors, then O against 0, the post-check (not for skipName) and the
+    // character insertion.  2 where a passport's first zone line does not hold 44 characters, else 0.
+    int CarryMRZField(const libRURuzuKernal::COutPutResult& field, const std::wstring& skipName);
     // The post-check of one zone line read by the classifier (item): true when it holds enough
     // characters and its pattern matches; then the class line gets item's characters and out them.
     bool GetFieldProcessRecogResult(libRURuzuKernal::CRecogInfo item, int classRegion, int classLine,

@@ -20,6 +20,7 @@ using libRURuzuKernal::CLine;
 using libRURuzuKernal::COutPutResult;
 using libRURuzuKernal::CRecogInfo;
 using libRURuzuKernal::CRecogUnit;
+using libRURuzuKernal::CRURuzuTemplate;
 using libRURuzuKernal::CRegion;
 using libRURuzuKernal::CRegionRecogInfo;
 
@@ -104,129 +105,162 @@ bool CProcess::GetFieldProcessRecogResult(CRecogInfo item, int classRegion, int 
     return true;
 }
 
-int CProcess::IntegrateMRZ(int skipChecks) {
-    std::wstring skipName = L"MRZ2";
-    if (!skipChecks) {
-        libRURuzuKernal::CMRZ checker;
-        std::vector<_OCR_RESULT> cardLines;  // the lines of a three-line zone, joined
-        for (const COutPutResult& field : m_classTemplate.vecOutPutResult) {
-            FieldPair pair;
-            if (!PairField(m_classTemplate, m_workTemplate, field, pair)) continue;
-            const int type = m_workTemplate.vecOutPutResult[static_cast<size_t>(pair.work)].cellRecogType;
-            if (type == 26 && m_nClassifierMode == 3) return 0;
-            if (type != 37 && type != 26 && type != 9 && type != 32 && type != 33 && type != 35 && type != 36 &&
-                type != 47)
-                continue;
-            CRecogInfo item = LineAt(m_workTemplate, pair.workPlace).recogInfo;
-            item.vecResult = UnitAt(m_classTemplate, pair.classPlace).recogInfo.vecResult;
-            std::vector<_OCR_RESULT> chars;
-            if (!GetFieldProcessRecogResult(item, pair.classPlace.region, pair.classPlace.line,
-                                            pair.workPlace.region, pair.workPlace.line, chars))
-                return 1;
-            bool passed = true;
-            switch (type) {
-                case 37:
-                    skipName = L"MRZ1";
-                    passed = checker.Taiwan(chars);
-                    break;
-                case 26: passed = checker.CheckMRZ2Visa(chars) == 0; break;
-                case 9: passed = checker.CheckMRZ2(chars) == 0; break;
-                case 32: cardLines.insert(cardLines.end(), chars.begin(), chars.end()); break;
-                case 33:
-                    cardLines.insert(cardLines.end(), chars.begin(), chars.end());
-                    passed = checker.CheckTD1(cardLines) == 0;
-                    break;
-                case 35:
-                case 36:
-                    if (m_nSubID == 2) skipName = L"MRZ1";
-                    passed = checker.HKAndMacao(chars, m_nSubID);
-                    break;
-                case 47: passed = checker.CheckTD2(chars) == 0; break;
-                default: break;
-            }
-            if (!passed) return 1;
-        }
+namespace {
+
+// Whether a zone line read by the classifier (chars, of field type `type`) passes the check-digit
+// rule of its kind; a three-line card's lines are gathered in cardLines and checked at the last.
+// A field that sets the zone's first line apart names it in skipName (its post-check is left out
+// when it is carried over).
+bool PassesZoneCheck(libRURuzuKernal::CMRZ& checker, int type, int subID, std::vector<_OCR_RESULT>& chars,
+                     std::vector<_OCR_RESULT>& cardLines, std::wstring& skipName) {
+    switch (type) {
+        case 37:
+            skipName = L"MRZ1";
+            return checker.Taiwan(chars);
+        case 26: return checker.CheckMRZ2Visa(chars) == 0;
+        case 9: return checker.CheckMRZ2(chars) == 0;
+        case 32: cardLines.insert(cardLines.end(), chars.begin(), chars.end()); return true;
+        case 33:
+            cardLines.insert(cardLines.end(), chars.begin(), chars.end());
+            return checker.CheckTD1(cardLines) == 0;
+        case 35:
+        case 36:
+            if (subID == 2) skipName = L"MRZ1";
+            return checker.HKAndMacao(chars, subID);
+        case 47: return checker.CheckTD2(chars) == 0;
+        default: return true;
     }
+}
 
-    for (const COutPutResult& field : m_classTemplate.vecOutPutResult) {
-        FieldPair pair;
-        if (!PairField(m_classTemplate, m_workTemplate, field, pair)) continue;
-        const COutPutResult& work = m_workTemplate.vecOutPutResult[static_cast<size_t>(pair.work)];
-        CRegion& classRegion = RegionAt(m_classTemplate, pair.classPlace);
-        CLine& classLine = LineAt(m_classTemplate, pair.classPlace);
-        CRecogUnit& classUnit = UnitAt(m_classTemplate, pair.classPlace);
-        CRegion& workRegion = RegionAt(m_workTemplate, pair.workPlace);
-        CLine& workLine = LineAt(m_workTemplate, pair.workPlace);
-        CRecogUnit& workUnit = UnitAt(m_workTemplate, pair.workPlace);
-        if (field.cellName == L"MRZ1" && m_nMainID == 13 && classUnit.recogInfo.vecResult.size() != 44) return 2;
+// A classification field's place and its located rectangle carried over to its working field.
+void CarryGeometry(CRURuzuTemplate& classTemplate, CRURuzuTemplate& workTemplate, const FieldPair& pair) {
+    CRegion& classRegion = RegionAt(classTemplate, pair.classPlace);
+    CRegion& workRegion = RegionAt(workTemplate, pair.workPlace);
+    workRegion.rcRegion = classRegion.rcRegion;
+    LineAt(workTemplate, pair.workPlace).rcLine = LineAt(classTemplate, pair.classPlace).rcLine;
+    std::vector<tagRECT>& located = workRegion.locateLine.locateInfo.vecRect;
+    located.resize(workRegion.vecLine.size());
+    const std::vector<tagRECT>& classLocated = classRegion.locateLine.locateInfo.vecRect;
+    if (static_cast<size_t>(pair.classPlace.line) < classLocated.size())
+        located[static_cast<size_t>(pair.workPlace.line)] = classLocated[static_cast<size_t>(pair.classPlace.line)];
+    UnitAt(workTemplate, pair.workPlace).rcUnit = UnitAt(classTemplate, pair.classPlace).rcUnit;
+}
 
-        // Geometry.
-        workRegion.rcRegion = classRegion.rcRegion;
-        workLine.rcLine = classLine.rcLine;
-        std::vector<tagRECT>& located = workRegion.locateLine.locateInfo.vecRect;
-        located.resize(workRegion.vecLine.size());
-        const std::vector<tagRECT>& classLocated = classRegion.locateLine.locateInfo.vecRect;
-        if (static_cast<size_t>(pair.classPlace.line) < classLocated.size())
-            located[static_cast<size_t>(pair.workPlace.line)] = classLocated[static_cast<size_t>(pair.classPlace.line)];
-        workUnit.rcUnit = classUnit.rcUnit;
-
-        // Readings.
-        if (classUnit.recogInfo.nKernelType == 0) {
+// A classification field's readings carried over to its working field and marked as read, by the
+// kind of kernel that read them; the characters' boxes then stand in the working unit's frame.
+void CarryReadings(CRURuzuTemplate& classTemplate, CRURuzuTemplate& workTemplate, const FieldPair& pair) {
+    CLine& classLine = LineAt(classTemplate, pair.classPlace);
+    CRecogUnit& classUnit = UnitAt(classTemplate, pair.classPlace);
+    CLine& workLine = LineAt(workTemplate, pair.workPlace);
+    CRecogUnit& workUnit = UnitAt(workTemplate, pair.workPlace);
+    if (classUnit.recogInfo.nKernelType == 0) {
+        workLine.recogInfo = classLine.recogInfo;
+        MarkRead(workLine.recogInfo);
+        if (!workUnit.bRecog) {
+            workUnit.recogInfo = classUnit.recogInfo;
+            MarkRead(workUnit.recogInfo);
+        }
+    } else if (classUnit.recogInfo.nKernelType == 1) {
+        for (CRegionRecogInfo& item : workLine.vecRegionRecogInfo) item.m_bPending = false;
+        CRegionRecogInfo read;
+        read.vecResult = classUnit.recogInfo.vecResult;
+        read.m_bDone = true;
+        workUnit.vecRegionRecogInfo.insert(workUnit.vecRegionRecogInfo.begin(), read);
+        for (CRegionRecogInfo& item : workUnit.vecRegionRecogInfo) item.m_bPending = false;
+        if (!classLine.recogInfo.m_bPending || !classUnit.recogInfo.m_bPending) {
             workLine.recogInfo = classLine.recogInfo;
             MarkRead(workLine.recogInfo);
-            if (!workUnit.bRecog) {
+            if (workUnit.bRecog) {
                 workUnit.recogInfo = classUnit.recogInfo;
                 MarkRead(workUnit.recogInfo);
             }
-        } else if (classUnit.recogInfo.nKernelType == 1) {
-            for (CRegionRecogInfo& item : workLine.vecRegionRecogInfo) item.m_bPending = false;
-            CRegionRecogInfo read;
-            read.vecResult = classUnit.recogInfo.vecResult;
-            read.m_bDone = true;
-            workUnit.vecRegionRecogInfo.insert(workUnit.vecRegionRecogInfo.begin(), read);
-            for (CRegionRecogInfo& item : workUnit.vecRegionRecogInfo) item.m_bPending = false;
-            if (!classLine.recogInfo.m_bPending || !classUnit.recogInfo.m_bPending) {
-                workLine.recogInfo = classLine.recogInfo;
-                MarkRead(workLine.recogInfo);
-                if (workUnit.bRecog) {
-                    workUnit.recogInfo = classUnit.recogInfo;
-                    MarkRead(workUnit.recogInfo);
-                }
-            }
         }
-        CRecogInfo& unitInfo = workUnit.recogInfo;
-        for (_OCR_RESULT& r : unitInfo.vecResult) {
-            r.rcChar.left += unitInfo.rcItem.left;
-            r.rcChar.right += unitInfo.rcItem.left;
-            r.rcChar.top += unitInfo.rcItem.top;
-            r.rcChar.bottom += unitInfo.rcItem.top;
-        }
-
-        // Anchors.
-        std::vector<libRURuzuKernal::CAnchor>& anchors = m_workTemplate.vecAnchor;
-        if (!workLine.bNeedRecog) {
-            libRURuzuKernal::CLineProcess().ConfirmLineAnchor(workRegion, pair.workPlace.line, anchors);
-            continue;
-        }
-        workLine.m_bRecognized = true;
-        if (workRegion.nRegionType == 2) {
-            libRURuzuKernal::CKeyWordProcess().ActiveAnchor(workRegion, pair.workPlace.line, anchors);
-        } else {
-            libRURuzuKernal::CLineProcess().ConfirmLineAnchor(workRegion, pair.workPlace.line, anchors);
-            libRURuzuKernal::CKeyWordProcess().ConfirmKeyWordInfo(workLine, anchors);
-        }
-
-        // O against 0, the post-check, character insertion.
-        if (work.bRecogOand0 && unitInfo.nKernelType == 0) {
-            CStdStr<wchar_t> positions = work.oand0Classify.strAllIndex;
-            CStdStr<wchar_t> directory = m_strDataDir;
-            m_oand0Processor.Predict(positions, unitInfo, directory);
-        }
-        const bool mrzName = field.cellName == L"MRZ1" || field.cellName == L"MRZ2";
-        const bool skipped = m_nMainID == 2009 ? mrzName : field.cellName == skipName;
-        if (!skipped) libRURuzuKernal::CRecog().ProcessRecogResult(unitInfo);
-        for (const libRURuzuKernal::CInsertChar& rule : workUnit.vecCInsertChar) rule.InSertChar(unitInfo.vecResult);
     }
+    CRecogInfo& unitInfo = workUnit.recogInfo;
+    for (_OCR_RESULT& r : unitInfo.vecResult) {
+        r.rcChar.left += unitInfo.rcItem.left;
+        r.rcChar.right += unitInfo.rcItem.left;
+        r.rcChar.top += unitInfo.rcItem.top;
+        r.rcChar.bottom += unitInfo.rcItem.top;
+    }
+}
+
+// The working line's anchors confirmed as the line is now read (or, for a line not to be read,
+// as it stands); false for a line not to be read, which takes nothing more.
+bool ConfirmAnchors(CRURuzuTemplate& workTemplate, const FieldPair& pair) {
+    CRegion& workRegion = RegionAt(workTemplate, pair.workPlace);
+    CLine& workLine = LineAt(workTemplate, pair.workPlace);
+    std::vector<libRURuzuKernal::CAnchor>& anchors = workTemplate.vecAnchor;
+    if (!workLine.bNeedRecog) {
+        libRURuzuKernal::CLineProcess().ConfirmLineAnchor(workRegion, pair.workPlace.line, anchors);
+        return false;
+    }
+    workLine.m_bRecognized = true;
+    if (workRegion.nRegionType == 2) {
+        libRURuzuKernal::CKeyWordProcess().ActiveAnchor(workRegion, pair.workPlace.line, anchors);
+    } else {
+        libRURuzuKernal::CLineProcess().ConfirmLineAnchor(workRegion, pair.workPlace.line, anchors);
+        libRURuzuKernal::CKeyWordProcess().ConfirmKeyWordInfo(workLine, anchors);
+    }
+    return true;
+}
+
+}  // namespace
+
+int CProcess::CheckMRZFields(std::wstring& skipName) {
+    libRURuzuKernal::CMRZ checker;
+    std::vector<_OCR_RESULT> cardLines;  // the lines of a three-line zone, joined
+    for (const COutPutResult& field : m_classTemplate.vecOutPutResult) {
+        FieldPair pair;
+        if (!PairField(m_classTemplate, m_workTemplate, field, pair)) continue;
+        const int type = m_workTemplate.vecOutPutResult[static_cast<size_t>(pair.work)].cellRecogType;
+        if (type == 26 && m_nClassifierMode == 3) return 0;
+        if (type != 37 && type != 26 && type != 9 && type != 32 && type != 33 && type != 35 && type != 36 && type != 47)
+            continue;
+        CRecogInfo item = LineAt(m_workTemplate, pair.workPlace).recogInfo;
+        item.vecResult = UnitAt(m_classTemplate, pair.classPlace).recogInfo.vecResult;
+        std::vector<_OCR_RESULT> chars;
+        if (!GetFieldProcessRecogResult(item, pair.classPlace.region, pair.classPlace.line, pair.workPlace.region,
+                                        pair.workPlace.line, chars))
+            return 1;
+        if (!PassesZoneCheck(checker, type, m_nSubID, chars, cardLines, skipName)) return 1;
+    }
+    return -1;
+}
+
+int CProcess::CarryMRZField(const COutPutResult& field, const std::wstring& skipName) {
+    FieldPair pair;
+    if (!PairField(m_classTemplate, m_workTemplate, field, pair)) return 0;
+    const COutPutResult& work = m_workTemplate.vecOutPutResult[static_cast<size_t>(pair.work)];
+    if (field.cellName == L"MRZ1" && m_nMainID == 13 &&
+        UnitAt(m_classTemplate, pair.classPlace).recogInfo.vecResult.size() != 44)
+        return 2;
+    CarryGeometry(m_classTemplate, m_workTemplate, pair);
+    CarryReadings(m_classTemplate, m_workTemplate, pair);
+    if (!ConfirmAnchors(m_workTemplate, pair)) return 0;
+    // O against 0, the post-check, character insertion.
+    CRecogUnit& workUnit = UnitAt(m_workTemplate, pair.workPlace);
+    CRecogInfo& unitInfo = workUnit.recogInfo;
+    if (work.bRecogOand0 && unitInfo.nKernelType == 0) {
+        CStdStr<wchar_t> positions = work.oand0Classify.strAllIndex;
+        CStdStr<wchar_t> directory = m_strDataDir;
+        m_oand0Processor.Predict(positions, unitInfo, directory);
+    }
+    const bool mrzName = field.cellName == L"MRZ1" || field.cellName == L"MRZ2";
+    const bool skipped = m_nMainID == 2009 ? mrzName : field.cellName == skipName;
+    if (!skipped) libRURuzuKernal::CRecog().ProcessRecogResult(unitInfo);
+    for (const libRURuzuKernal::CInsertChar& rule : workUnit.vecCInsertChar) rule.InSertChar(unitInfo.vecResult);
+    return 0;
+}
+
+int CProcess::IntegrateMRZ(int skipChecks) {
+    std::wstring skipName = L"MRZ2";
+    if (!skipChecks) {
+        const int checked = CheckMRZFields(skipName);
+        if (checked >= 0) return checked;
+    }
+    for (const COutPutResult& field : m_classTemplate.vecOutPutResult)
+        if (CarryMRZField(field, skipName) != 0) return 2;
     // A region whose every line to read was carried over is not located and read again: the zone
     // may have been read from a crop of it, and the region's place on the page need not hold it.
     for (CRegion& region : m_workTemplate.vecRegion) {
