@@ -15,6 +15,7 @@
 #include "frontend/zone/ZoneParameters.h"
 #include "frontend/zone/ZoneRoad.h"
 #include "kernel/dictionaries/MRZCheckDigit.h"
+#include "kernel/engines/HollowStrokes.h"
 #include "kernel/flow/FixedPitch.h"
 #include "kernel/flow/Recog.h"
 
@@ -379,7 +380,7 @@ void SettleItemUnsure(std::vector<libRURuzuKernal::COutPutResult>& lines, size_t
         };
         // Kept to the line's rows, the look may read what the place prints; brought in along the
         // line, a letter; brought in at its top and foot, only a filler.  Read on its ink alone,
-        // then on its ink at full weight, what the place prints.
+        // then on its ink at full weight, then with its holes left unfilled, what the place prints.
         bool settled = tall && takes(rows, Takes::kPrinted);
         if (!settled && letter) {
             const tagRECT along = StrokeBox(item.imgWork2, box, pitch);
@@ -391,7 +392,12 @@ void SettleItemUnsure(std::vector<libRURuzuKernal::COutPutResult>& lines, size_t
             return TakesLook(recog, lines, count, l, p, item, j, kernel, box, Takes::kPrinted, agreeing,
                              &inkLook(look, blackAt));
         };
-        settled = settled || onInk(inkOnly, 1.0f) || onInk(fullWeight, kHalfTheStrongest);
+        settled = settled || onInk(inkOnly, 1.0f) || onInk(fullWeight, kHalfTheStrongest) || [&] {
+            // Its holes left: a light Q's counter, cut by its tail into a thin ringed band, is
+            // no embossed stroke's highlight.
+            const libRURuzuKernal::HollowStrokesLeft left;
+            return takes(box, Takes::kPrinted);
+        }();
         if (settled) changed.emplace_back(l, p);
     }
 }

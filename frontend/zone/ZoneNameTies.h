@@ -96,7 +96,12 @@ tagRECT StrokeRows(const CRawImage& grey, const tagRECT& box, int64_t pitch);
 //   - where that takes nothing either, it is read again on a copy whose ink is drawn at full
 //     weight from half the item's strongest on (a thin stroke a blur left pale, as a Q's tail in
 //     light print, then weighs as its glyph's other strokes), and takes any character the layout
-//     prints at its place.
+//     prints at its place;
+//   - where that takes nothing either, it is read again in its own box with its holes left as they
+//     are (HollowStrokesLeft, kernel/engines/HollowStrokes.h), and takes any character the layout
+//     prints at its place: the tail of a light Q cuts its counter into a thin band ringed by a
+//     stroke a pixel thick, which the preparation takes for an embossed stroke's highlight and
+//     fills, and the Q filled is read I, H or O, far from every glyph.
 // The reading again, at least a fifth nearer than the first, takes the first reading's place where
 // the zone's check digits agree at least as often with it, and where a check digit covers it,
 // more often (a field that agrees as read keeps its characters).  The (line, position) pairs

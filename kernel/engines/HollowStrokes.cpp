@@ -273,9 +273,20 @@ bool RunsAlongOutside(const Glyph& glyph, HolePixels first, HolePixels last, con
 
 }  // namespace
 
+namespace {
+
+// How many HollowStrokesLeft stand on this thread.
+thread_local int t_strokesLeft = 0;
+
+}  // namespace
+
+HollowStrokesLeft::HollowStrokesLeft() { ++t_strokesLeft; }
+
+HollowStrokesLeft::~HollowStrokesLeft() { --t_strokesLeft; }
+
 int FillHollowStrokes(unsigned char* packed, int width, int height) {
     constexpr int kMinHeight = 20;
-    if (!packed || width < 3 || height < kMinHeight) return 0;
+    if (t_strokesLeft > 0 || !packed || width < 3 || height < kMinHeight) return 0;
     const size_t n = static_cast<size_t>(width) * height;
     // The ink's grey (the darkest 2 % of the pixels) and the paper's (the lightest 5 %: the paper
     // round a glyph of outlined strokes may be less of its box than their highlights).

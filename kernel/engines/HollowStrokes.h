@@ -23,4 +23,15 @@ namespace libRURuzuKernal {
 // levels between ink and paper, are left.  The number of pixels filled.
 int FillHollowStrokes(unsigned char* packed, int width, int height);
 
+// While one stands, FillHollowStrokes fills nothing on this thread: the glyphs read meanwhile
+// keep every hole they have.  A second look at a glyph the fill may have spoilt (a Q of light
+// print whose tail cuts its counter into a thin ringed band, filled as a highlight) reads it so.
+class HollowStrokesLeft {
+public:
+    HollowStrokesLeft();
+    ~HollowStrokesLeft();
+    HollowStrokesLeft(const HollowStrokesLeft&) = delete;
+    HollowStrokesLeft& operator=(const HollowStrokesLeft&) = delete;
+};
+
 }  // namespace libRURuzuKernal

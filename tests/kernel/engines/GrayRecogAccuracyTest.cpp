@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "GrayLibFixture.h"
 #include "MrzPages.h"
@@ -250,6 +251,45 @@ TEST_F(GrayRecogAccuracy, HollowStrokeFillLeavesCountersOpen) {
                     << what << " read as " << static_cast<char>(result.wCandidate[0]);
             }
         }
+}
+
+// While a HollowStrokesLeft stands, an embossed glyph keeps its highlights (a second look reads a
+// glyph so), on this thread alone; once it is gone they are filled again.
+TEST_F(GrayRecogAccuracy, HollowStrokesLeftWhileTheScopeStands) {
+    auto font = render::Font::Open(render::OcrBFontPath());
+    ASSERT_TRUE(font);
+    render::LineOptions options;
+    options.pixelSize = 40;
+    options.margin = 4;
+    options.ink = 25;
+    render::RenderedLine line;
+    ASSERT_TRUE(render::RenderLine(*font, render::FromUtf8("M"), options, line));
+    testsupport::HollowStrokes(line.image, 1, 1, 205);
+    const render::InkBox& box = line.boxes.front();
+    const int left = std::max(box.left - 1, 0), top = std::max(box.top - 1, 0);
+    const int right = std::min(box.right + 1, line.image.m_nWidth), bottom = std::min(box.bottom + 1, line.image.m_nHeight);
+    std::vector<unsigned char> drawn;
+    for (int y = top; y < bottom; ++y) drawn.insert(drawn.end(), line.image.m_ppRows[y] + left, line.image.m_ppRows[y] + right);
+    const auto fill = [&](std::vector<unsigned char>& packed) {
+        return libRURuzuKernal::FillHollowStrokes(packed.data(), right - left, bottom - top);
+    };
+    std::vector<unsigned char> packed = drawn;
+    ASSERT_GT(fill(packed), 0);
+    {
+        const libRURuzuKernal::HollowStrokesLeft left;
+        packed = drawn;
+        EXPECT_EQ(fill(packed), 0);
+        EXPECT_EQ(packed, drawn);
+        // Another thread fills as ever.
+        int elsewhere = 0;
+        std::thread([&] {
+            std::vector<unsigned char> other = drawn;
+            elsewhere = fill(other);
+        }).join();
+        EXPECT_GT(elsewhere, 0);
+    }
+    packed = drawn;
+    EXPECT_GT(fill(packed), 0);
 }
 
 }  // namespace
