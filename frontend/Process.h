@@ -742,6 +742,32 @@ public:  // the zone classification and the whole flow's choice by it, which the
     int KeepBetterZoneReading(int cardAnswer, uint64_t cropSerial);
 
 private:
+    // ---- The whole flow's steps (ProcessWholeFlow.cpp) -----------------------------------------
+    // The kind a crop of the whole flow is read as.  kSkipped: one of two crops classified as a
+    // kind not requested, which is not read; kUnclassified (IDSFZ): the card classifier placed the
+    // crop in no kind, which ends the flow with -5.
+    struct WholeFlowChoice {
+        enum class Outcome { kRead, kSkipped, kUnclassified };
+        Outcome outcome = Outcome::kRead;
+        std::vector<frontend::RequestedCard> chosen;
+        std::vector<frontend::RequestedCard> candidates;  // the card classifier's, where it was asked
+        bool byZone = false;                              // the kind decided by the zone classifier
+    };
+    // The loaded crop's kind: the one requested kind where it has one template and the finder
+    // cut one card, else the zone classifier's or the card classifier's (general), or the card
+    // classifier's among all kinds (IDSFZ).  count: the number of crops cut out.
+    WholeFlowChoice ChooseCropKind(bool general, int count);
+    // The loaded crop read as chosen (its sub identifier marked 2 for a photocopy of kind 2), with
+    // the zone road's reading kept where better (general) and the card classifier's fallback.
+    int ReadCropAs(bool general, WholeFlowChoice& choice);
+    // The crop read again as the card classifier's requested kind where it is another than the
+    // zone decided; otherwise answer, unchanged.
+    int RereadByCardClassifier(const WholeFlowChoice& choice, uint64_t cropSerial, int answer);
+    // The working template's reading recorded as one card's: its result, units and region record.
+    void RecordWholeFlowReading(int answer);
+    // Of two cards read as the same kind, the one with fewer empty texts kept, the first where
+    // they tie.
+    void KeepFullerOfSameKind();
     // The zone-alone templates of the zone entries of two lines of 44, three of 30, two of 36.
     static bool IsZoneEntryTemplate(int mainID) { return mainID == 1034 || mainID == 1033 || mainID == 1036; }
     // Work images filled from empty ones and the global steps run: false (nothing done) when the

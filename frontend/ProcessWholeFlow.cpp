@@ -53,6 +53,23 @@ std::pair<int, int> TwoSidedPair(int mainID) {
     }
 }
 
+// The kinds the card classifier chooses a crop's among: the requested ones, or both sides of a
+// two-sided document where one of them was requested and more than one card was cut out.
+std::vector<frontend::RequestedCard> ClassifierCandidates(const std::vector<frontend::RequestedCard>& requested,
+                                                          int count) {
+    std::vector<frontend::RequestedCard> candidates = requested;
+    if (candidates.size() == 1 && count >= 2) {
+        const std::pair<int, int> pair = TwoSidedPair(candidates.front().m_nMainID);
+        if (pair.first != 0) {
+            frontend::RequestedCard partner = candidates.front();
+            candidates.front().m_nMainID = pair.first;
+            partner.m_nMainID = pair.second;
+            candidates.push_back(partner);
+        }
+    }
+    return candidates;
+}
+
 size_t EmptyTexts(const RECOGRESULT& record) {
     return static_cast<size_t>(std::count_if(record.vecResult.begin(), record.vecResult.end(),
                                              [](const CStdStr<wchar_t>& text) { return text.empty(); }));
@@ -183,7 +200,8 @@ int CProcess::RecogWholeFlow(bool general) {
     CStaticTime::SetSplitLine();
 
     if (!m_bImageLoaded) return -1;
-    if (m_vecImage.empty() || m_vecImage.front().m_ColorImage.m_nWidth < 1 || m_vecImage.front().m_ColorImage.m_nHeight < 1)
+    if (m_vecImage.empty() || m_vecImage.front().m_ColorImage.m_nWidth < 1 ||
+        m_vecImage.front().m_ColorImage.m_nHeight < 1)
         return -1;
     if (general && m_vecCID.empty()) return -4;
     m_nCopyResult = 0;
@@ -221,116 +239,130 @@ int CProcess::RecogWholeFlow(bool general) {
         m_bImageLoaded = true;
         NewImageSerial();
 
-        std::vector<frontend::RequestedCard> chosen;
-        std::vector<frontend::RequestedCard> candidates;  // the card classifier's, where it was asked
-        bool byZone = false;                              // the kind decided by the zone classifier
-        const TemplateGroup* single = general && count == 1 && m_vecCID.size() == 1
-                                          ? FindTemplateGroup(m_vecCID.front().m_nMainID)
-                                          : nullptr;
-        if (single && single->size() == 1) {
-            chosen = {m_vecCID.front()};
-        } else {
-            const libRURuzuKernal::ClassifierImageSet view = libRURuzuKernal::ViewImageSet(m_vecImage);
-            bool classified = false;
-            if (general) {
-                candidates = m_vecCID;
-                if (candidates.size() == 1 && count >= 2) {
-                    const std::pair<int, int> pair = TwoSidedPair(candidates.front().m_nMainID);
-                    if (pair.first != 0) {
-                        frontend::RequestedCard partner = candidates.front();
-                        candidates.front().m_nMainID = pair.first;
-                        partner.m_nMainID = pair.second;
-                        candidates.push_back(partner);
-                    }
-                }
-                int orientation = 0;
-                if (!ClassifyIsMRZ() || ClassifyRURuzu(1, m_nMainID, m_nSubID, orientation) != 0) {
-                    const int r = m_cardClassifier.Classify(view, this, frontend::ToCIDs(candidates), m_nMainID,
-                                                             m_nSubID);
-                    m_nRotateFlag = m_cardClassifier.m_nImageRotation;
-                    if (r != 0) chosen = {m_vecCID.front()};
-                    else classified = true;
-                } else {
-                    classified = true;
-                    byZone = true;
-                }
-            } else {
-                m_nMainID = m_nSubID = -1;
-                SetCardSvmModel(1015);
-                if (m_cardClassifier.Classify(view, this, {}, m_nMainID, m_nSubID) != 0) return -5;
-                classified = true;
-            }
-            if (classified) {
-                const bool requested = std::any_of(m_vecCID.begin(), m_vecCID.end(), [this](const auto& card) {
-                    return card.m_nMainID == m_nMainID;
-                });
-                if (requested)
-                    chosen = {Card(m_nMainID, m_nSubID)};
-                else if (count == 2)
-                    continue;
-                else
-                    chosen = {m_vecCID.front()};
-            }
-        }
-
-        if (chosen.front().m_nMainID == 2) {
-            if (IDCopyPredict(2) == 1) {
-                m_nCopyResult = 1;
-                // A card requested without sub identifiers has none to mark.
-                if (!chosen.front().m_vecSubID.empty()) chosen.front().m_vecSubID.front() = 2;
-            } else {
-                m_nCopyResult = 0;
-            }
-        }
-        SetDLRecogAttribute(chosen.front().m_nMainID, 3);
-        // The crop as the card's reading finds it: a zone classification of this crop read it
-        // under this serial, and its reading answers for it after the card's steps change the set.
-        const uint64_t cropSerial = m_nImageSerial;
-        answer = RecogActual(chosen);
-        if (general) answer = KeepBetterZoneReading(answer, cropSerial);
-        // A kind the zone decided whose reading is not credible (lines of a zone's shape that are no
-        // zone, as a notice in OCR-B along a card's edge, or of no layout's length): the card
-        // classifier decides among the requested kinds, on the crop as that reading left it.
-        if (general && byZone && answer <= 0) {
-            const libRURuzuKernal::ClassifierImageSet view = libRURuzuKernal::ViewImageSet(m_vecImage);
-            int mainID = -1, subID = -1;
-            if (m_cardClassifier.Classify(view, this, frontend::ToCIDs(candidates), mainID, subID) == 0 &&
-                mainID != chosen.front().m_nMainID &&
-                std::any_of(m_vecCID.begin(), m_vecCID.end(), [mainID](const auto& card) { return card.m_nMainID == mainID; })) {
-                m_nRotateFlag = m_cardClassifier.m_nImageRotation;
-                m_nMainID = mainID;
-                m_nSubID = subID;
-                SetDLRecogAttribute(mainID, 3);
-                answer = KeepBetterZoneReading(RecogActual({Card(mainID, subID)}), cropSerial);
-            }
-        }
-        if (answer > 0) {
-            m_vecRecogResult.push_back(ResultRecord(answer, m_workTemplate));
-            RECOGUNIT units;
-            units.nMainID = answer;
-            units.vecUnit = m_workTemplate.m_vecAllRecogUnit;
-            m_vecRecogUnit.push_back(std::move(units));
-            REGIONPOS region;
-            region.nMainID = answer;
-            region.vecOutPut = m_workTemplate.vecOutPutResult;
-            // The next crop replaces the set (ResetImageData above), which hands it to this record;
-            // the last crop's set stays loaded, and its record names it until it is let go or
-            // changed (HandRegionSet).
-            region.loadedSerial = m_nImageSerial;
-            if (!m_imgHead.IsEmpty()) region.imgHead = m_imgHead;
-            m_vecRegionPos.push_back(std::move(region));
-        }
+        WholeFlowChoice choice = ChooseCropKind(general, count);
+        if (choice.outcome == WholeFlowChoice::Outcome::kUnclassified) return -5;
+        if (choice.outcome == WholeFlowChoice::Outcome::kSkipped) continue;
+        answer = ReadCropAs(general, choice);
+        if (answer > 0) RecordWholeFlowReading(answer);
     }
 
-    if (m_vecRecogResult.size() == 2 && m_vecRecogResult[0].nMainID == m_vecRecogResult[1].nMainID) {
-        const size_t drop = EmptyTexts(m_vecRecogResult[1]) < EmptyTexts(m_vecRecogResult[0]) ? 0 : 1;
-        m_vecRecogResult.erase(m_vecRecogResult.begin() + static_cast<std::ptrdiff_t>(drop));
-        if (drop < m_vecRegionPos.size()) m_vecRegionPos.erase(m_vecRegionPos.begin() + static_cast<std::ptrdiff_t>(drop));
-        if (drop < m_vecRecogUnit.size()) m_vecRecogUnit.erase(m_vecRecogUnit.begin() + static_cast<std::ptrdiff_t>(drop));
-    }
+    KeepFullerOfSameKind();
     for (const REGIONPOS& region : m_vecRegionPos)
         if (!region.imgHead.IsEmpty()) m_imgHead = region.imgHead;
     return m_vecRecogResult.empty() ? answer : m_vecRecogResult.front().nMainID;
+}
+
+CProcess::WholeFlowChoice CProcess::ChooseCropKind(bool general, int count) {
+    WholeFlowChoice choice;
+    const TemplateGroup* single = general && count == 1 && m_vecCID.size() == 1
+                                      ? FindTemplateGroup(m_vecCID.front().m_nMainID)
+                                      : nullptr;
+    if (single && single->size() == 1) {
+        choice.chosen = {m_vecCID.front()};
+        return choice;
+    }
+    const libRURuzuKernal::ClassifierImageSet view = libRURuzuKernal::ViewImageSet(m_vecImage);
+    bool classified = false;
+    if (general) {
+        choice.candidates = ClassifierCandidates(m_vecCID, count);
+        int orientation = 0;
+        if (!ClassifyIsMRZ() || ClassifyRURuzu(1, m_nMainID, m_nSubID, orientation) != 0) {
+            const int r = m_cardClassifier.Classify(view, this, frontend::ToCIDs(choice.candidates), m_nMainID,
+                                                     m_nSubID);
+            m_nRotateFlag = m_cardClassifier.m_nImageRotation;
+            if (r != 0) choice.chosen = {m_vecCID.front()};
+            else classified = true;
+        } else {
+            classified = true;
+            choice.byZone = true;
+        }
+    } else {
+        m_nMainID = m_nSubID = -1;
+        SetCardSvmModel(1015);
+        if (m_cardClassifier.Classify(view, this, {}, m_nMainID, m_nSubID) != 0) {
+            choice.outcome = WholeFlowChoice::Outcome::kUnclassified;
+            return choice;
+        }
+        classified = true;
+    }
+    if (classified) {
+        const bool requested = std::any_of(m_vecCID.begin(), m_vecCID.end(), [this](const auto& card) {
+            return card.m_nMainID == m_nMainID;
+        });
+        if (requested)
+            choice.chosen = {Card(m_nMainID, m_nSubID)};
+        else if (count == 2)
+            choice.outcome = WholeFlowChoice::Outcome::kSkipped;
+        else
+            choice.chosen = {m_vecCID.front()};
+    }
+    return choice;
+}
+
+int CProcess::ReadCropAs(bool general, WholeFlowChoice& choice) {
+    std::vector<frontend::RequestedCard>& chosen = choice.chosen;
+    if (chosen.front().m_nMainID == 2) {
+        if (IDCopyPredict(2) == 1) {
+            m_nCopyResult = 1;
+            // A card requested without sub identifiers has none to mark.
+            if (!chosen.front().m_vecSubID.empty()) chosen.front().m_vecSubID.front() = 2;
+        } else {
+            m_nCopyResult = 0;
+        }
+    }
+    SetDLRecogAttribute(chosen.front().m_nMainID, 3);
+    // The crop as the card's reading finds it: a zone classification of this crop read it
+    // under this serial, and its reading answers for it after the card's steps change the set.
+    const uint64_t cropSerial = m_nImageSerial;
+    int answer = RecogActual(chosen);
+    if (general) answer = KeepBetterZoneReading(answer, cropSerial);
+    // A kind the zone decided whose reading is not credible (lines of a zone's shape that are no
+    // zone, as a notice in OCR-B along a card's edge, or of no layout's length): the card
+    // classifier decides among the requested kinds, on the crop as that reading left it.
+    if (general && choice.byZone && answer <= 0) answer = RereadByCardClassifier(choice, cropSerial, answer);
+    return answer;
+}
+
+int CProcess::RereadByCardClassifier(const WholeFlowChoice& choice, uint64_t cropSerial, int answer) {
+    const libRURuzuKernal::ClassifierImageSet view = libRURuzuKernal::ViewImageSet(m_vecImage);
+    int mainID = -1, subID = -1;
+    if (m_cardClassifier.Classify(view, this, frontend::ToCIDs(choice.candidates), mainID, subID) == 0 &&
+        mainID != choice.chosen.front().m_nMainID &&
+        std::any_of(m_vecCID.begin(), m_vecCID.end(),
+                    [mainID](const auto& card) { return card.m_nMainID == mainID; })) {
+        m_nRotateFlag = m_cardClassifier.m_nImageRotation;
+        m_nMainID = mainID;
+        m_nSubID = subID;
+        SetDLRecogAttribute(mainID, 3);
+        answer = KeepBetterZoneReading(RecogActual({Card(mainID, subID)}), cropSerial);
+    }
+    return answer;
+}
+
+void CProcess::RecordWholeFlowReading(int answer) {
+    m_vecRecogResult.push_back(ResultRecord(answer, m_workTemplate));
+    RECOGUNIT units;
+    units.nMainID = answer;
+    units.vecUnit = m_workTemplate.m_vecAllRecogUnit;
+    m_vecRecogUnit.push_back(std::move(units));
+    REGIONPOS region;
+    region.nMainID = answer;
+    region.vecOutPut = m_workTemplate.vecOutPutResult;
+    // The next crop replaces the set (ResetImageData in RecogWholeFlow), which hands it to this
+    // record; the last crop's set stays loaded, and its record names it until it is let go or
+    // changed (HandRegionSet).
+    region.loadedSerial = m_nImageSerial;
+    if (!m_imgHead.IsEmpty()) region.imgHead = m_imgHead;
+    m_vecRegionPos.push_back(std::move(region));
+}
+
+void CProcess::KeepFullerOfSameKind() {
+    if (m_vecRecogResult.size() != 2 || m_vecRecogResult[0].nMainID != m_vecRecogResult[1].nMainID) return;
+    const size_t drop = EmptyTexts(m_vecRecogResult[1]) < EmptyTexts(m_vecRecogResult[0]) ? 0 : 1;
+    const auto at = static_cast<std::ptrdiff_t>(drop);
+    m_vecRecogResult.erase(m_vecRecogResult.begin() + at);
+    if (drop < m_vecRegionPos.size()) m_vecRegionPos.erase(m_vecRegionPos.begin() + at);
+    if (drop < m_vecRecogUnit.size()) m_vecRecogUnit.erase(m_vecRecogUnit.begin() + at);
 }
 
 int CProcess::RecogRURuzuIDW() {
