@@ -380,7 +380,8 @@ void SettleItemUnsure(std::vector<libRURuzuKernal::COutPutResult>& lines, size_t
         };
         // Kept to the line's rows, the look may read what the place prints; brought in along the
         // line, a letter; brought in at its top and foot, only a filler.  Read on its ink alone,
-        // then on its ink at full weight, then with its holes left unfilled, what the place prints.
+        // then on its ink at full weight, then with its holes left unfilled or filled where dim,
+        // what the place prints.
         bool settled = tall && takes(rows, Takes::kPrinted);
         if (!settled && letter) {
             const tagRECT along = StrokeBox(item.imgWork2, box, pitch);
@@ -392,12 +393,15 @@ void SettleItemUnsure(std::vector<libRURuzuKernal::COutPutResult>& lines, size_t
             return TakesLook(recog, lines, count, l, p, item, j, kernel, box, Takes::kPrinted, agreeing,
                              &inkLook(look, blackAt));
         };
-        settled = settled || onInk(inkOnly, 1.0f) || onInk(fullWeight, kHalfTheStrongest) || [&] {
-            // Its holes left: a light Q's counter, cut by its tail into a thin ringed band, is
-            // no embossed stroke's highlight.
-            const libRURuzuKernal::HollowStrokesLeft left;
+        // Read with its holes filled otherwise: left (a light Q's counter, cut by its tail into a
+        // thin ringed band, is no embossed stroke's highlight), or filled where dim (an embossed
+        // M's highlights the lens dimmed to mid-grey).
+        const auto filled = [&](libRURuzuKernal::HollowFill fill) {
+            const libRURuzuKernal::HollowStrokesScope scope(fill);
             return takes(box, Takes::kPrinted);
-        }();
+        };
+        settled = settled || onInk(inkOnly, 1.0f) || onInk(fullWeight, kHalfTheStrongest) ||
+                  filled(libRURuzuKernal::HollowFill::kLeft) || filled(libRURuzuKernal::HollowFill::kDim);
         if (settled) changed.emplace_back(l, p);
     }
 }

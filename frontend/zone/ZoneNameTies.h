@@ -98,10 +98,14 @@ tagRECT StrokeRows(const CRawImage& grey, const tagRECT& box, int64_t pitch);
 //     light print, then weighs as its glyph's other strokes), and takes any character the layout
 //     prints at its place;
 //   - where that takes nothing either, it is read again in its own box with its holes left as they
-//     are (HollowStrokesLeft, kernel/engines/HollowStrokes.h), and takes any character the layout
+//     are (HollowFill::kLeft, kernel/engines/HollowStrokes.h), and takes any character the layout
 //     prints at its place: the tail of a light Q cuts its counter into a thin band ringed by a
 //     stroke a pixel thick, which the preparation takes for an embossed stroke's highlight and
-//     fills, and the Q filled is read I, H or O, far from every glyph.
+//     fills, and the Q filled is read I, H or O, far from every glyph;
+//   - where that takes nothing either, it is read again in its own box with its dim highlights
+//     filled too (HollowFill::kDim), and takes any character the layout prints at its place: an
+//     embossed M whose highlights the lens dimmed to mid-grey keeps them through the usual fill,
+//     each stroke drawn twice, and is read H or A.
 // The reading again, at least a fifth nearer than the first, takes the first reading's place where
 // the zone's check digits agree at least as often with it, and where a check digit covers it,
 // more often (a field that agrees as read keeps its characters).  The (line, position) pairs

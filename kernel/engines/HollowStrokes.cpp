@@ -275,18 +275,18 @@ bool RunsAlongOutside(const Glyph& glyph, HolePixels first, HolePixels last, con
 
 namespace {
 
-// How many HollowStrokesLeft stand on this thread.
-thread_local int t_strokesLeft = 0;
+// How FillHollowStrokes runs on this thread.
+thread_local HollowFill t_fill = HollowFill::kUsual;
 
 }  // namespace
 
-HollowStrokesLeft::HollowStrokesLeft() { ++t_strokesLeft; }
+HollowStrokesScope::HollowStrokesScope(HollowFill fill) : m_before(t_fill) { t_fill = fill; }
 
-HollowStrokesLeft::~HollowStrokesLeft() { --t_strokesLeft; }
+HollowStrokesScope::~HollowStrokesScope() { t_fill = m_before; }
 
 int FillHollowStrokes(unsigned char* packed, int width, int height) {
     constexpr int kMinHeight = 20;
-    if (t_strokesLeft > 0 || !packed || width < 3 || height < kMinHeight) return 0;
+    if (t_fill == HollowFill::kLeft || !packed || width < 3 || height < kMinHeight) return 0;
     const size_t n = static_cast<size_t>(width) * height;
     // The ink's grey (the darkest 2 % of the pixels) and the paper's (the lightest 5 %: the paper
     // round a glyph of outlined strokes may be less of its box than their highlights).
@@ -297,14 +297,16 @@ int FillHollowStrokes(unsigned char* packed, int width, int height) {
     for (int64_t seen = 0; paper > 0 && (seen += histogram[paper]) * 20 < static_cast<int64_t>(n);) --paper;
     if (paper - ink < 16) return 0;
     // Light: less than two fifths of the way from the paper to the ink (a highlight is far lighter
-    // than the outline round it, and noise over it leaves it in fewer pieces than a stricter cut).
+    // than the outline round it, and noise over it leaves it in fewer pieces than a stricter cut);
+    // asked for dim highlights, less than three fifths.
+    const int lightFifths = t_fill == HollowFill::kDim ? 3 : 2;
     Glyph glyph;
     glyph.width = width;
     glyph.height = height;
     std::vector<uint8_t> light(n);
     glyph.dark.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        light[i] = 5 * (paper - packed[i]) < 2 * (paper - ink);
+        light[i] = 5 * (paper - packed[i]) < lightFifths * (paper - ink);
         glyph.dark[i] = !light[i];
     }
     // The glyph's height: the rows its ink spans.

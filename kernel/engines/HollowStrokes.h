@@ -23,15 +23,27 @@ namespace libRURuzuKernal {
 // levels between ink and paper, are left.  The number of pixels filled.
 int FillHollowStrokes(unsigned char* packed, int width, int height);
 
-// While one stands, FillHollowStrokes fills nothing on this thread: the glyphs read meanwhile
-// keep every hole they have.  A second look at a glyph the fill may have spoilt (a Q of light
-// print whose tail cuts its counter into a thin ringed band, filled as a highlight) reads it so.
-class HollowStrokesLeft {
+// How FillHollowStrokes runs on a thread (HollowStrokesScope).
+enum class HollowFill {
+    kUsual,  // the holes of pixels less than two fifths of the way from the paper to the ink
+    kLeft,   // nothing filled: a glyph keeps every hole it has
+    kDim,    // the holes of pixels less than three fifths of the way: highlights a blur dimmed
+};
+
+// While one stands, FillHollowStrokes runs on this thread as it asks; the one before it holds
+// again once it is gone.  A second look at a glyph the usual fill may have read wrong reads it so:
+// with its holes left, a Q of light print whose tail cuts its counter into a thin ringed band,
+// filled as a highlight; with dim highlights filled, an embossed M whose highlights the lens
+// dimmed to mid-grey, left unfilled and read as an H.
+class HollowStrokesScope {
 public:
-    HollowStrokesLeft();
-    ~HollowStrokesLeft();
-    HollowStrokesLeft(const HollowStrokesLeft&) = delete;
-    HollowStrokesLeft& operator=(const HollowStrokesLeft&) = delete;
+    explicit HollowStrokesScope(HollowFill fill);
+    ~HollowStrokesScope();
+    HollowStrokesScope(const HollowStrokesScope&) = delete;
+    HollowStrokesScope& operator=(const HollowStrokesScope&) = delete;
+
+private:
+    HollowFill m_before;
 };
 
 }  // namespace libRURuzuKernal

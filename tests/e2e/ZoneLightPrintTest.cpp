@@ -1,5 +1,5 @@
-// Light print as a phone photographs it, read by the main command's road: the capture model's
-// thin strokes under a phone's sharpening and JPEG blocks.
+// Print as a phone photographs it, read by the main command's road: the capture model's light
+// print (thin strokes) under a phone's sharpening and JPEG blocks, and its embossed print.
 #include <cstdint>
 #include <cwchar>
 #include <string>
@@ -10,6 +10,7 @@
 #include "SampleDataZoneTest.h"
 
 #include "ImageFixtures.h"
+#include "TemplateXml.h"
 #include "TestSupport.h"
 #include "read_road.h"
 #include "tools/capture/CaptureModel.h"
@@ -18,16 +19,23 @@ namespace {
 
 using ZoneLightPrint = SampleDataZoneTest;
 
-// Each capture of light print (the seeds of the learning range given, under a phone's sharpening
-// and JPEG blocks), written as its JPEG and read by the main command's road, reads as printed.
-void ExpectLightCapturesReadAsPrinted(const std::vector<uint64_t>& seeds) {
+// Each capture of the seeds of the learning range given, made of the conditions `only` alone,
+// written as its JPEG (as PNG without one) and read by the main command's road, reads as printed.
+void ExpectCapturesReadAsPrinted(const std::vector<std::string>& only, const std::vector<uint64_t>& seeds) {
     for (const uint64_t seed : seeds) {
         capture::CaptureOptions options;
-        options.only = {"light", "sharpen", "jpeg"};
+        options.only = only;
         const capture::Capture shot = capture::MakeCapture(capture::kLearnSeeds.first + seed, options);
-        ASSERT_FALSE(shot.jpeg.empty()) << seed;
-        const std::string path = testsupport::TempDir() + "/zone-light-" + std::to_string(seed) + ".jpg";
-        ASSERT_TRUE(fixtures::WriteFile(path, shot.jpeg)) << path;
+        ASSERT_FALSE(shot.image.IsEmpty()) << seed;
+        // Written as its JPEG, or as PNG where it was made without one.
+        const std::string path =
+            testsupport::TempDir() + "/zone-capture-" + std::to_string(seed) + (shot.jpeg.empty() ? ".png" : ".jpg");
+        if (shot.jpeg.empty()) {
+            CRawImage copy(shot.image);
+            ASSERT_EQ(copy.Save(path.c_str(), 2), 1) << path;
+        } else {
+            ASSERT_TRUE(fixtures::WriteFile(path, shot.jpeg)) << path;
+        }
         wchar_t zone[512];
         ReadZoneOf(testsupport::Wide(path).c_str(), zone, 512);
         std::string printed;
@@ -42,7 +50,7 @@ void ExpectLightCapturesReadAsPrinted(const std::vector<uint64_t>& seeds) {
 // from half the strongest on, its strokes stand about as wide as they printed, and it is the Q
 // again.
 TEST_F(ZoneLightPrint, ThinStrokesSharpenedAndCompressedReadAsPrinted) {
-    ExpectLightCapturesReadAsPrinted({7000024u, 7000049u, 7000117u});
+    ExpectCapturesReadAsPrinted({"light", "sharpen", "jpeg"}, {7000024u, 7000049u, 7000117u});
 }
 
 // A light Q whose tail cuts its counter into a thin band ringed by a stroke a pixel thick: the
@@ -51,7 +59,18 @@ TEST_F(ZoneLightPrint, ThinStrokesSharpenedAndCompressedReadAsPrinted) {
 // holes left, it is the Q.  A TD3 whose Q is read I, a TD3 and a TD1 whose Q is read H, a TD2
 // whose Q is read O.
 TEST_F(ZoneLightPrint, QWhoseCounterTheFillTookForAHighlightReadAsPrinted) {
-    ExpectLightCapturesReadAsPrinted({8100034u, 8100088u, 8100219u, 8100090u});
+    ExpectCapturesReadAsPrinted({"light", "sharpen", "jpeg"}, {8100034u, 8100088u, 8100219u, 8100090u});
+}
+
+using ZoneEmbossedPrint = SampleDataZoneTest;
+
+// Embossed print whose highlights the lens dimmed to mid-grey: the glyph's preparation leaves them
+// (they stand more than two fifths of the way from the paper to the outline's ink), and an M of
+// the names, each stroke drawn twice, is read unsurely as an H or an A.  Read again with its dim
+// highlights filled, it is the M.  A TD1, an MRV-A and a TD3 whose M's are read H (two of them in
+// the TD3), an MRV-A whose M is read A.
+TEST_F(ZoneEmbossedPrint, MWhoseHighlightsTheLensDimmedReadAsPrinted) {
+    ExpectCapturesReadAsPrinted({"embossed"}, {8300026u, 8300110u, 8300168u, 8300135u});
 }
 
 }  // namespace

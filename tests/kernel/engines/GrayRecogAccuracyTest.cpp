@@ -253,43 +253,56 @@ TEST_F(GrayRecogAccuracy, HollowStrokeFillLeavesCountersOpen) {
         }
 }
 
-// While a HollowStrokesLeft stands, an embossed glyph keeps its highlights (a second look reads a
-// glyph so), on this thread alone; once it is gone they are filled again.
-TEST_F(GrayRecogAccuracy, HollowStrokesLeftWhileTheScopeStands) {
+// While a HollowStrokesScope stands, the fill runs on this thread as it asks, and as before once it
+// is gone; other threads fill as usual meanwhile.  An M embossed with a dim highlight (grey 130
+// between ink 25 and paper 255, more than two fifths of the way to the ink) is left by the usual
+// fill and filled where dim highlights are asked for; an M with a clear highlight (grey 205) is
+// filled as usual and left where nothing is to be filled.
+TEST_F(GrayRecogAccuracy, HollowStrokesFilledAsTheScopeAsks) {
     auto font = render::Font::Open(render::OcrBFontPath());
     ASSERT_TRUE(font);
-    render::LineOptions options;
-    options.pixelSize = 40;
-    options.margin = 4;
-    options.ink = 25;
-    render::RenderedLine line;
-    ASSERT_TRUE(render::RenderLine(*font, render::FromUtf8("M"), options, line));
-    testsupport::HollowStrokes(line.image, 1, 1, 205);
-    const render::InkBox& box = line.boxes.front();
-    const int left = std::max(box.left - 1, 0), top = std::max(box.top - 1, 0);
-    const int right = std::min(box.right + 1, line.image.m_nWidth), bottom = std::min(box.bottom + 1, line.image.m_nHeight);
-    std::vector<unsigned char> drawn;
-    for (int y = top; y < bottom; ++y) drawn.insert(drawn.end(), line.image.m_ppRows[y] + left, line.image.m_ppRows[y] + right);
-    const auto fill = [&](std::vector<unsigned char>& packed) {
-        return libRURuzuKernal::FillHollowStrokes(packed.data(), right - left, bottom - top);
+    const auto embossedM = [&](unsigned char highlight) {
+        render::LineOptions options;
+        options.pixelSize = 40;
+        options.margin = 4;
+        options.ink = 25;
+        render::RenderedLine line;
+        EXPECT_TRUE(render::RenderLine(*font, render::FromUtf8("M"), options, line));
+        testsupport::HollowStrokes(line.image, 1, 1, highlight);
+        const render::InkBox& box = line.boxes.front();
+        const int left = std::max(box.left - 1, 0), top = std::max(box.top - 1, 0);
+        const int right = std::min(box.right + 1, line.image.m_nWidth);
+        const int bottom = std::min(box.bottom + 1, line.image.m_nHeight);
+        std::vector<unsigned char> packed;
+        for (int y = top; y < bottom; ++y)
+            packed.insert(packed.end(), line.image.m_ppRows[y] + left, line.image.m_ppRows[y] + right);
+        return std::make_pair(packed, right - left);
     };
-    std::vector<unsigned char> packed = drawn;
-    ASSERT_GT(fill(packed), 0);
+    const auto [clear, width] = embossedM(205);
+    const auto [dim, dimWidth] = embossedM(130);
+    ASSERT_EQ(width, dimWidth);
+    const auto fill = [width = width](std::vector<unsigned char> packed) {
+        const int height = static_cast<int>(packed.size()) / width;
+        return libRURuzuKernal::FillHollowStrokes(packed.data(), width, height);
+    };
+    using libRURuzuKernal::HollowFill;
+    ASSERT_GT(fill(clear), 0);
+    EXPECT_EQ(fill(dim), 0);
     {
-        const libRURuzuKernal::HollowStrokesLeft left;
-        packed = drawn;
-        EXPECT_EQ(fill(packed), 0);
-        EXPECT_EQ(packed, drawn);
-        // Another thread fills as ever.
+        const libRURuzuKernal::HollowStrokesScope left(HollowFill::kLeft);
+        EXPECT_EQ(fill(clear), 0);
         int elsewhere = 0;
-        std::thread([&] {
-            std::vector<unsigned char> other = drawn;
-            elsewhere = fill(other);
-        }).join();
+        std::thread([&] { elsewhere = fill(clear); }).join();
         EXPECT_GT(elsewhere, 0);
+        {
+            const libRURuzuKernal::HollowStrokesScope dimmed(HollowFill::kDim);
+            EXPECT_GT(fill(dim), 0);
+        }
+        EXPECT_EQ(fill(dim), 0);
+        EXPECT_EQ(fill(clear), 0);
     }
-    packed = drawn;
-    EXPECT_GT(fill(packed), 0);
+    EXPECT_GT(fill(clear), 0);
+    EXPECT_EQ(fill(dim), 0);
 }
 
 }  // namespace
