@@ -271,10 +271,6 @@ bool RunsAlongOutside(const Glyph& glyph, HolePixels first, HolePixels last, con
            (shape.thickness == 1 && 4 * withinOutline >= edgePixels && 2 * shape.span >= glyph.glyphHeight);
 }
 
-}  // namespace
-
-namespace {
-
 // How FillHollowStrokes runs on this thread.
 thread_local HollowFill t_fill = HollowFill::kUsual;
 
