@@ -21,6 +21,20 @@ namespace {
 using namespace graylibtest;
 using namespace libmaker;
 
+// The frame of a glyph's ink box and `margin` pixels round it, within the image.
+tagRECT FrameOf(const CRawImage& image, const render::InkBox& box, int margin) {
+    return {std::max(box.left - margin, 0), std::max(box.top - margin, 0), std::min(box.right + margin, image.m_nWidth),
+            std::min(box.bottom + margin, image.m_nHeight)};
+}
+
+// The grey of a frame of the image, packed row by row as the recogniser packs a glyph.
+std::vector<unsigned char> Packed(const CRawImage& image, const tagRECT& frame) {
+    std::vector<unsigned char> packed;
+    for (int64_t y = frame.top; y < frame.bottom; ++y)
+        packed.insert(packed.end(), image.m_ppRows[y] + frame.left, image.m_ppRows[y] + frame.right);
+    return packed;
+}
+
 class GrayRecogAccuracy : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -158,13 +172,11 @@ TEST_F(GrayRecogAccuracy, HollowZoneCharactersAreReadAsTheSolidGlyphsTheyOutline
             if (bold) testsupport::HollowStrokes(line.image, 1, 1000, 205);  // thickened, no inside
             for (const render::InkBox& box : line.boxes) {
                 if (box.Empty()) continue;
-                const int left = std::max(box.left - 2, 0), top = std::max(box.top - 2, 0);
-                const int right = std::min(box.right + 2, line.image.m_nWidth);
-                const int bottom = std::min(box.bottom + 2, line.image.m_nHeight);
-                std::vector<unsigned char> packed;
-                for (int y = top; y < bottom; ++y)
-                    packed.insert(packed.end(), line.image.m_ppRows[y] + left, line.image.m_ppRows[y] + right);
-                EXPECT_EQ(libRURuzuKernal::FillHollowStrokes(packed.data(), right - left, bottom - top), 0)
+                const tagRECT frame = FrameOf(line.image, box, 2);
+                std::vector<unsigned char> packed = Packed(line.image, frame);
+                EXPECT_EQ(libRURuzuKernal::FillHollowStrokes(packed.data(), static_cast<int>(frame.right - frame.left),
+                                                             static_cast<int>(frame.bottom - frame.top)),
+                          0)
                     << static_cast<char>(box.code) << " at " << size << " px" << (bold ? ", bold" : "");
             }
         }
@@ -220,11 +232,8 @@ TEST_F(GrayRecogAccuracy, HollowStrokeFillLeavesCountersOpen) {
                 const std::string what = std::string(1, glyph) + (c.outline > 0 ? " embossed" : " solid") +
                                          (c.grow > 0 ? " thickened" : "") + " at pitch " + std::to_string(pitch);
                 // The ink box, and the embossed outline round it.
-                const tagRECT grown{std::max(box.left - c.grow, 0), std::max(box.top - c.grow, 0),
-                                    std::min(box.right + c.grow, line.image.m_nWidth), std::min(box.bottom + c.grow, line.image.m_nHeight)};
-                std::vector<unsigned char> packed;
-                for (int y = grown.top; y < grown.bottom; ++y)
-                    packed.insert(packed.end(), line.image.m_ppRows[y] + grown.left, line.image.m_ppRows[y] + grown.right);
+                const tagRECT grown = FrameOf(line.image, box, c.grow);
+                std::vector<unsigned char> packed = Packed(line.image, grown);
                 const std::vector<unsigned char> drawn = packed;
                 const int filled = libRURuzuKernal::FillHollowStrokes(packed.data(), grown.right - grown.left, grown.bottom - grown.top);
                 if (c.outline == 0) {
@@ -269,14 +278,8 @@ TEST_F(GrayRecogAccuracy, HollowStrokesFilledAsTheScopeAsks) {
         render::RenderedLine line;
         EXPECT_TRUE(render::RenderLine(*font, render::FromUtf8("M"), options, line));
         testsupport::HollowStrokes(line.image, 1, 1, highlight);
-        const render::InkBox& box = line.boxes.front();
-        const int left = std::max(box.left - 1, 0), top = std::max(box.top - 1, 0);
-        const int right = std::min(box.right + 1, line.image.m_nWidth);
-        const int bottom = std::min(box.bottom + 1, line.image.m_nHeight);
-        std::vector<unsigned char> packed;
-        for (int y = top; y < bottom; ++y)
-            packed.insert(packed.end(), line.image.m_ppRows[y] + left, line.image.m_ppRows[y] + right);
-        return std::make_pair(packed, right - left);
+        const tagRECT frame = FrameOf(line.image, line.boxes.front(), 1);
+        return std::make_pair(Packed(line.image, frame), static_cast<int>(frame.right - frame.left));
     };
     const auto [clear, width] = embossedM(205);
     const auto [dim, dimWidth] = embossedM(130);
