@@ -281,10 +281,12 @@ TEST_F(GrayRecogAccuracy, HollowStrokesFilledAsTheScopeAsks) {
         const tagRECT frame = FrameOf(line.image, line.boxes.front(), 1);
         return std::make_pair(Packed(line.image, frame), static_cast<int>(frame.right - frame.left));
     };
-    const auto [clear, width] = embossedM(205);
-    const auto [dim, dimWidth] = embossedM(130);
-    ASSERT_EQ(width, dimWidth);
-    const auto fill = [width = width](std::vector<unsigned char> packed) {
+    const auto clearM = embossedM(205), dimM = embossedM(130);
+    const std::vector<unsigned char>& clear = clearM.first;
+    const std::vector<unsigned char>& dim = dimM.first;
+    const int width = clearM.second;
+    ASSERT_EQ(width, dimM.second);
+    const auto fill = [width](std::vector<unsigned char> packed) {
         const int height = static_cast<int>(packed.size()) / width;
         return libRURuzuKernal::FillHollowStrokes(packed.data(), width, height);
     };
