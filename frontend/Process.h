@@ -674,11 +674,30 @@ private:
 
     // Stores one replacing loader's image as the whole image set.
     void StoreSingleImage(const CRawImage& image);
+    // LoadImageToMemory's ways of filling the emptied set.  The first page of a PDF file decoded
+    // into entry: 0, or the failed load's answer (its reason kept).
+    int LoadPdfFirstPage(const wchar_t* path, const WideText& file, frontend::ImageSetEntry& entry);
+    // The last decoded file loaded again: its picture (decoded once more where none was kept) as
+    // the set, under that load's serial where the light type is the same, and the fitted copy
+    // given back; 0, or the failed load's answer.
+    int ReuseDecodedFile(const wchar_t* path, const std::string& bytes, int lightType, frontend::ImageSetEntry& entry,
+                         frontend::ReducedSetMemo& fitted);
+    // A freshly decoded file as the set; where its bytes are given (taken from kept) they become
+    // the last decoded file's.
+    void StoreLoadedFile(const WideText& file, int lightType, frontend::ImageSetEntry& entry, std::string& kept);
 
     // RecogActualOver, and for main identifier 1015 a second pass on the first image turned by a
     // half turn when the first was not credible.
     int RecogRetryTurned(const std::vector<frontend::RequestedCard>& ids, int mainID, frontend::ImageSet& images,
                          Template& tmpl);
+    // RecogActualOver's template, after the classification it called for: the recognised card's
+    // (m_nMainID / m_nSubID) in tmpl, the set turned by a half turn where the classifier found it
+    // upside down, and the template's pre-processing run.  False when no such template is loaded.
+    bool SettleRecogTemplate(const std::vector<frontend::RequestedCard>& ids, frontend::ImageSet& images,
+                             Template& tmpl, bool classified, int need);
+    // The text lines detected, the template's flow run over the set and its fields post-processed:
+    // the results in tmpl, the portrait in m_imgHead and m_rcHead.
+    void ReadWithTemplate(Template& tmpl, frontend::ImageSet& images);
     // A new serial where `images` is the image set, changed in place; a set of a road's own (a
     // zone's cut) has none.
     void ImagesChanged(const frontend::ImageSet& images);
@@ -688,6 +707,27 @@ private:
     int RecogJudgingTemplate(int mainID);
     // Chooses m_nMainID / m_nSubID in its group and copies it into tmpl: false when missing.
     bool CopyTemplate(int mainID, int& subID, Template& tmpl);
+    // ---- The side-line confirmation's steps (ProcessSideLine.cpp) ------------------------------
+    // What the template's side-line and perspective steps ask of the confirmation; these defaults
+    // where it has neither.
+    struct SideLineSettings {
+        int method = 4;
+        bool halfTurn = false;
+        bool regionValid = false;
+        int scaleWidth = 0, scaleHeight = 0;
+    };
+    // The automatic-processing steps of the group's first template in the current mode: their
+    // settings read, the perspective step kept, the eight-corner finders run on the first image.
+    // True when a finder's answer ends ConfirmSideLineEx (answer holds it).
+    bool ReadSideLineSteps(TemplateGroup& group, CRawImage& first, SideLineSettings& settings, int& answer);
+    // A perspective step found: m_perspectiveStep its copy, or none where it is no warp.
+    void KeepPerspectiveStep(libRURuzuKernal::CAutoProcess& step);
+    // The frame's four corners by the perspective step's settings (m_nCorners, and m_nVideoCorners
+    // for a cropping stream): the finder's answer.
+    int FindVideoCorners(const SideLineSettings& settings);
+    // The frame's side lines confirmed where the template asks for no corners (m_rcCard,
+    // m_fVideoAngle): ConfirmSideLineEx's answer.
+    int ConfirmVideoSideLine(int mode, const SideLineSettings& settings);
     // ---- The zone road (frontend/zone/ProcessZoneRoad.cpp, ZoneRoad.h) -------------------------
     // The zone candidates of the set's first image.
     const std::vector<frontend::ZoneCandidate>& LocatedZones();

@@ -189,22 +189,8 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
     const size_t dot = file.rfind(L'.');
     const WideText extension = dot == WideText::npos ? WideText() : WideText(file.substr(dot + 1));
     if (extension == L"pdf" || extension == L"PDF") {
-        // Only a regular file reaches the renderer: a FIFO named like a document would hold it.
-        const std::string reason = UnreadableFile(path);
-        if (!reason.empty()) return LoadFailed(m_strLoadError, 3, reason);
-        // The renderer is taken from the data directory; only the first page is rendered, and
-        // its file is deleted on every way out.
-        ForgetDecodedFile();
-        CPdfParse::SetEngineDirectory(m_strDataDir.c_str());
-        PdfPages pages;
-        if (pages.pdf.Pdf2ImagePath(file.c_str(), nullptr, pages.paths, 1) != 0) pages.paths.clear();
-        if (pages.paths.empty()) {
-            const std::string& why = m_EnginePdf2Img.m_strError;
-            return LoadFailed(m_strLoadError, 3, why.empty() ? "the PDF file gave no page" : why);
-        }
-        if (entry.m_ColorImage.Load(pages.paths.front().c_str()) != 0) {
-            return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());
-        }
+        const int failed = LoadPdfFirstPage(path, file, entry);
+        if (failed != 0) return failed;
     } else {
         // The same file with the same bytes as the last decoded one is not decoded again: the
         // reading roads load one image before each of their entries.
@@ -212,32 +198,7 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
         const bool readable = ReadFileBytes(path, bytes);
         if (m_afterFileRead) m_afterFileRead();
         if (readable && file == m_strDecodedPath && bytes == m_decodedBytes) {
-            // The load that decoded these bytes under this light type made this very set: it takes
-            // that load's serial, and what was kept of that set holds.
-            const bool sameSet = m_nDecodedLightType == lightType;
-            if (m_imgLoaded.IsEmpty()) {
-                // The second load of the file: the same bytes decode to the same picture, which
-                // is kept from now on.
-                const auto* read = reinterpret_cast<const unsigned char*>(bytes.data());
-                if (entry.m_ColorImage.LoadFileBytes(path, read, bytes.size()) != 0) {
-                    return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());
-                }
-                m_imgLoaded = entry.m_ColorImage;
-                m_imgLoaded.m_nLightType = m_nDecodedLightType;
-            } else {
-                entry.m_ColorImage = m_imgLoaded;
-            }
-            entry.m_nLightType = lightType;
-            entry.m_ColorImage.m_nLightType = lightType;
-            m_bImageLoaded = true;
-            m_vecImage.push_back(std::move(entry));
-            if (sameSet) {
-                m_nImageSerial = m_nDecodedSerial;
-            } else {
-                NewImageSerial();
-            }
-            m_fittedSet = std::move(fitted);
-            return 0;
+            return ReuseDecodedFile(path, bytes, lightType, entry, fitted);
         }
         ForgetDecodedFile();
         // The bytes read are the bytes decoded (and kept): the file is not opened again, so a file
@@ -254,6 +215,62 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
     }
     if (TooSmall(entry.m_ColorImage)) return LoadFailed(m_strLoadError, 5, TooSmallReason(entry.m_ColorImage));
 
+    StoreLoadedFile(file, lightType, entry, kept);
+    return 0;
+}
+
+int CProcess::LoadPdfFirstPage(const wchar_t* path, const WideText& file, frontend::ImageSetEntry& entry) {
+    // Only a regular file reaches the renderer: a FIFO named like a document would hold it.
+    const std::string reason = UnreadableFile(path);
+    if (!reason.empty()) return LoadFailed(m_strLoadError, 3, reason);
+    // The renderer is taken from the data directory; only the first page is rendered, and
+    // its file is deleted on every way out.
+    ForgetDecodedFile();
+    CPdfParse::SetEngineDirectory(m_strDataDir.c_str());
+    PdfPages pages;
+    if (pages.pdf.Pdf2ImagePath(file.c_str(), nullptr, pages.paths, 1) != 0) pages.paths.clear();
+    if (pages.paths.empty()) {
+        const std::string& why = m_EnginePdf2Img.m_strError;
+        return LoadFailed(m_strLoadError, 3, why.empty() ? "the PDF file gave no page" : why);
+    }
+    if (entry.m_ColorImage.Load(pages.paths.front().c_str()) != 0) {
+        return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());
+    }
+    return 0;
+}
+
+int CProcess::ReuseDecodedFile(const wchar_t* path, const std::string& bytes, int lightType,
+                               frontend::ImageSetEntry& entry, frontend::ReducedSetMemo& fitted) {
+    // The load that decoded these bytes under this light type made this very set: it takes
+    // that load's serial, and what was kept of that set holds.
+    const bool sameSet = m_nDecodedLightType == lightType;
+    if (m_imgLoaded.IsEmpty()) {
+        // The second load of the file: the same bytes decode to the same picture, which
+        // is kept from now on.
+        const auto* read = reinterpret_cast<const unsigned char*>(bytes.data());
+        if (entry.m_ColorImage.LoadFileBytes(path, read, bytes.size()) != 0) {
+            return LoadFailed(m_strLoadError, 3, entry.m_ColorImage.GetLoadError());
+        }
+        m_imgLoaded = entry.m_ColorImage;
+        m_imgLoaded.m_nLightType = m_nDecodedLightType;
+    } else {
+        entry.m_ColorImage = m_imgLoaded;
+    }
+    entry.m_nLightType = lightType;
+    entry.m_ColorImage.m_nLightType = lightType;
+    m_bImageLoaded = true;
+    m_vecImage.push_back(std::move(entry));
+    if (sameSet) {
+        m_nImageSerial = m_nDecodedSerial;
+    } else {
+        NewImageSerial();
+    }
+    m_fittedSet = std::move(fitted);
+    return 0;
+}
+
+void CProcess::StoreLoadedFile(const WideText& file, int lightType, frontend::ImageSetEntry& entry,
+                               std::string& kept) {
     entry.m_nLightType = lightType;
     entry.m_ColorImage.m_nLightType = lightType;
     m_bImageLoaded = true;
@@ -272,7 +289,6 @@ int CProcess::LoadImageToMemory(const wchar_t* path, int lightType) {
         m_nDecodedLightType = lightType;
         m_nDecodedSerial = m_nImageSerial;
     }
-    return 0;
 }
 
 const CRawImage* CProcess::LoadedPicture() {

@@ -240,7 +240,16 @@ int CProcess::RecogActualOver(const std::vector<frontend::RequestedCard>& ids, f
     }
 
     if (!PrepareImages(images)) return -4;
+    if (!SettleRecogTemplate(ids, images, tmpl, classified, need)) return -5;
+    ReadWithTemplate(tmpl, images);
 
+    if (!IsCredibleFor(tmpl, m_nMainID)) return -6;
+    InheritCurrentAnchor(tmpl, m_nMainID);
+    return m_nMainID;
+}
+
+bool CProcess::SettleRecogTemplate(const std::vector<frontend::RequestedCard>& ids, frontend::ImageSet& images,
+                                   Template& tmpl, bool classified, int need) {
     bool found = true;
     m_nRotateFlag = 0;
     if (classified) {
@@ -264,10 +273,13 @@ int CProcess::RecogActualOver(const std::vector<frontend::RequestedCard>& ids, f
     }
 
     if (!found || tmpl.nMainDocumentID != m_nMainID || tmpl.nSubID != m_nSubID) {
-        if (!CopyTemplate(m_nMainID, m_nSubID, tmpl)) return -5;
+        if (!CopyTemplate(m_nMainID, m_nSubID, tmpl)) return false;
     }
     if (!classified) preprocessImage(tmpl, images);
+    return true;
+}
 
+void CProcess::ReadWithTemplate(Template& tmpl, frontend::ImageSet& images) {
     libRURuzuKernal::CFullImage flow;
     flow.SetCurrentRegionType(m_vecRegionType);
     ActiveInheritedAnchor(tmpl, tmpl);
@@ -288,10 +300,6 @@ int CProcess::RecogActualOver(const std::vector<frontend::RequestedCard>& ids, f
     post.m_nLanguage = m_nLanguage;
     post.RecogResultProcess(tmpl, m_strDataDir, m_nSubID);
     PostprocessPassport(tmpl);
-
-    if (!IsCredibleFor(tmpl, m_nMainID)) return -6;
-    InheritCurrentAnchor(tmpl, m_nMainID);
-    return m_nMainID;
 }
 
 int CProcess::isNeedClassification(const std::vector<frontend::RequestedCard>& ids, bool& classified,

@@ -100,10 +100,7 @@ int CProcess::ConfirmSideLineEx(int mode) {
     CRawImage& first = m_vecImage.front().m_ColorImage;
     if (first.m_nWidth < 1 || first.m_nHeight < 1) return -1;
 
-    int method = 4;
-    bool halfTurn = false;
-    bool regionValid = false;
-    int scaleWidth = 0, scaleHeight = 0;
+    SideLineSettings settings;
     m_bClassified = false;
     m_bPerspectiveFound = false;
     m_perspectiveStep = frontend::PerspectiveStepCopy{};
@@ -112,27 +109,45 @@ int CProcess::ConfirmSideLineEx(int mode) {
     if (!group || group->empty()) return -2;
 
     int answer = -1;
-    for (libRURuzuKernal::CAutoProcess::AutoProcessMode& processMode : group->front().vecAutoProcess) {
+    if (ReadSideLineSteps(*group, first, settings, answer)) return answer;
+
+    if (!m_bIPImageLoaded) {
+        if (IPLoadImageData(first.m_pBits, first.m_nWidth, first.m_nHeight, first.m_nBitCount) != 1) return -3;
+    }
+    m_bIPImageLoaded = false;
+
+    if (answer >= 1) {
+        // A finder that reports cards but leaves no corners behind has not found any.
+        if (m_vecCropPos.size() < 9) return -1;
+        answer = m_vecCropPos[0];
+        const int* p = m_vecCropPos.data() + 1;
+        const int order[8] = {p[0], p[1], p[2], p[3], p[6], p[7], p[4], p[5]};
+        std::copy(order, order + 8, m_nCorners);
+        std::copy(order, order + 8, m_nVideoCorners);
+    } else if (m_bPerspectiveFound) {
+        answer = FindVideoCorners(settings);
+    } else {
+        return ConfirmVideoSideLine(mode, settings);
+    }
+
+    if (answer == 2 || answer == 3) {
+        SetClassified();
+        m_nMainID = answer;
+        m_nSubID = 1;
+    }
+    return answer;
+}
+
+bool CProcess::ReadSideLineSteps(TemplateGroup& group, CRawImage& first, SideLineSettings& settings, int& answer) {
+    for (libRURuzuKernal::CAutoProcess::AutoProcessMode& processMode : group.front().vecAutoProcess) {
         if (processMode.m_nMode != m_nProcessMode) continue;
         for (libRURuzuKernal::CAutoProcess& step : processMode.m_vecProcess) {
             const int type = step.m_nProcessType;
             if (type == kSideLineStep || type == kPerspectiveStep) {
-                step.GetAutoProcessInfo(method, halfTurn, regionValid);
+                step.GetAutoProcessInfo(settings.method, settings.halfTurn, settings.regionValid);
                 if (type == kSideLineStep) continue;
-                step.GetAutoProcessScaleInfo(scaleWidth, scaleHeight);
-                m_bPerspectiveFound = true;
-                // The step is kept as a copy: reloading the templates cannot leave it dangling.  A
-                // later type-24 step of another class leaves no step.
-                m_perspectiveStep = frontend::PerspectiveStepCopy{};
-                auto* warp = dynamic_cast<libRURuzuKernal::PerspectiveTransformRURuzu*>(step.m_pProcess.get());
-                if (warp) {
-                    m_perspectiveStep.bPresent = true;
-                    m_perspectiveStep.nWidth = warp->m_nWidth;
-                    m_perspectiveStep.nHeight = warp->m_nHeight;
-                    const int corners[8] = {warp->m_nDstX1, warp->m_nDstY1, warp->m_nDstX2, warp->m_nDstY2,
-                                            warp->m_nDstX3, warp->m_nDstY3, warp->m_nDstX4, warp->m_nDstY4};
-                    std::copy(corners, corners + 8, m_perspectiveStep.nCorners);
-                }
+                step.GetAutoProcessScaleInfo(settings.scaleWidth, settings.scaleHeight);
+                KeepPerspectiveStep(step);
                 continue;
             }
             if (type != kEightCornersExStep) continue;
@@ -157,59 +172,58 @@ int CProcess::ConfirmSideLineEx(int mode) {
                 break;
             }
             if (answer == kLocatorUnavailable) continue;
-            return answer;
+            return true;
         }
     }
+    return false;
+}
 
-    if (!m_bIPImageLoaded) {
-        if (IPLoadImageData(first.m_pBits, first.m_nWidth, first.m_nHeight, first.m_nBitCount) != 1) return -3;
+void CProcess::KeepPerspectiveStep(libRURuzuKernal::CAutoProcess& step) {
+    m_bPerspectiveFound = true;
+    // The step is kept as a copy: reloading the templates cannot leave it dangling.  A later type-24
+    // step of another class leaves no step.
+    m_perspectiveStep = frontend::PerspectiveStepCopy{};
+    auto* warp = dynamic_cast<libRURuzuKernal::PerspectiveTransformRURuzu*>(step.m_pProcess.get());
+    if (warp) {
+        m_perspectiveStep.bPresent = true;
+        m_perspectiveStep.nWidth = warp->m_nWidth;
+        m_perspectiveStep.nHeight = warp->m_nHeight;
+        const int corners[8] = {warp->m_nDstX1, warp->m_nDstY1, warp->m_nDstX2, warp->m_nDstY2,
+                                warp->m_nDstX3, warp->m_nDstY3, warp->m_nDstX4, warp->m_nDstY4};
+        std::copy(corners, corners + 8, m_perspectiveStep.nCorners);
     }
+}
+
+int CProcess::FindVideoCorners(const SideLineSettings& settings) {
+    m_gImageProcess.m_bDetect180Rotate = settings.halfTurn;
+    m_gImageProcess.SetVideoStreamDetectSideLineMethod(settings.method);
+    m_gImageProcess.SetCardScale(settings.scaleWidth, settings.scaleHeight);
+    m_gImageProcess.SetPixClear(m_nPixClear);
+    if (m_nVideoCropType != 0) {
+        int* c = m_nCorners;
+        const int answer = m_gImageProcess.RTFindFourConers(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+        int* d = m_nVideoCorners;
+        m_gImageProcess.GetDrawCorners(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
+        return answer;
+    }
+    SetROIOf(m_rcROI);
+    int* c = m_nCorners;
+    return m_gImageProcess.FindRURuzuCorners(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+}
+
+int CProcess::ConfirmVideoSideLine(int mode, const SideLineSettings& settings) {
+    m_gImageProcess.SetDetectSideLineMethod(settings.method);
+    m_gImageProcess.m_bDetect180Rotate = settings.halfTurn;
+    m_gImageProcess.m_bDetectRegionValid = settings.regionValid;
+    m_fVideoAngle = 0;
+    SetROIOf(m_rcROI);
+    SetMinRegionFromROI(m_rcROI);
+    const int confirmed = m_gImageProcess.ConfirmSideLine(mode, m_fVideoAngle);
+    m_rcCard = tagRECT{};
+    ReadConfirmRegion(m_rcCard);
     m_bIPImageLoaded = false;
-
-    if (answer >= 1) {
-        // A finder that reports cards but leaves no corners behind has not found any.
-        if (m_vecCropPos.size() < 9) return -1;
-        answer = m_vecCropPos[0];
-        const int* p = m_vecCropPos.data() + 1;
-        const int order[8] = {p[0], p[1], p[2], p[3], p[6], p[7], p[4], p[5]};
-        std::copy(order, order + 8, m_nCorners);
-        std::copy(order, order + 8, m_nVideoCorners);
-    } else if (m_bPerspectiveFound) {
-        m_gImageProcess.m_bDetect180Rotate = halfTurn;
-        m_gImageProcess.SetVideoStreamDetectSideLineMethod(method);
-        m_gImageProcess.SetCardScale(scaleWidth, scaleHeight);
-        m_gImageProcess.SetPixClear(m_nPixClear);
-        if (m_nVideoCropType != 0) {
-            int* c = m_nCorners;
-            answer = m_gImageProcess.RTFindFourConers(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
-            int* d = m_nVideoCorners;
-            m_gImageProcess.GetDrawCorners(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
-        } else {
-            SetROIOf(m_rcROI);
-            int* c = m_nCorners;
-            answer = m_gImageProcess.FindRURuzuCorners(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
-        }
-    } else {
-        m_gImageProcess.SetDetectSideLineMethod(method);
-        m_gImageProcess.m_bDetect180Rotate = halfTurn;
-        m_gImageProcess.m_bDetectRegionValid = regionValid;
-        m_fVideoAngle = 0;
-        SetROIOf(m_rcROI);
-        SetMinRegionFromROI(m_rcROI);
-        const int confirmed = m_gImageProcess.ConfirmSideLine(mode, m_fVideoAngle);
-        m_rcCard = tagRECT{};
-        ReadConfirmRegion(m_rcCard);
-        m_bIPImageLoaded = false;
-        if (confirmed == 1033 || confirmed == 1034 || confirmed == 1036) return confirmed;
-        return confirmed == 1 ? 0 : -4;
-    }
-
-    if (answer == 2 || answer == 3) {
-        SetClassified();
-        m_nMainID = answer;
-        m_nSubID = 1;
-    }
-    return answer;
+    if (confirmed == 1033 || confirmed == 1034 || confirmed == 1036) return confirmed;
+    return confirmed == 1 ? 0 : -4;
 }
 
 int CProcess::GetRealTimeFourConersEx(int* corners) {
