@@ -26,6 +26,287 @@ void PercentToPixels(tagRECT& r, int width, int height) {
     r.bottom = Scale(r.bottom, height, 100);
 }
 
+// Rows darkest within five rows either side: false once 200 are found with rows still to go, as
+// paper that flat holds no text to find.
+bool FindDarkRows(const std::vector<float>& mean, int n, std::vector<int>& candidates) {
+    for (int k = 0; k <= n - 6; ++k) {
+        if (candidates.size() >= 200) return false;
+        bool minimum = true;
+        for (int j = std::max(k - 5, 0); j <= std::min(k + 5, n - 1) && minimum; ++j)
+            if (mean[k] > mean[j]) minimum = false;
+        if (minimum) candidates.push_back(k);
+    }
+    return true;
+}
+
+// A row band found after the last line joins it when the two make one line (no taller than
+// maxHeight, at most minSpace apart) and otherwise follows it, unless they overlap: then a small
+// overlap still joins them while not over a fifth too tall, a middling one keeps both and a large
+// one keeps only the shorter band.
+void AddGreyRow(std::vector<tagRECT>& lines, const tagRECT& fresh, int maxHeight, int minSpace) {
+    if (lines.empty()) {
+        lines.push_back(fresh);
+        return;
+    }
+    const int newTop = static_cast<int>(fresh.top), newBottom = static_cast<int>(fresh.bottom);
+    tagRECT& P = lines.back();
+    const int pTop = static_cast<int>(P.top), pBottom = static_cast<int>(P.bottom);
+    const int mTop = std::min(pTop, newTop), mBottom = std::max(pBottom, newBottom);
+    const int span = mBottom - mTop, gap = newTop - pBottom;
+    if (span <= maxHeight && gap <= minSpace) {
+        P.top = mTop;
+        P.bottom = mBottom;
+    } else if (gap < 0) {
+        const int pP = (-gap * 100) / std::max(pBottom - pTop, 1);
+        const int pN = (-gap * 100) / std::max(newBottom - newTop, 1);
+        const int m = std::max(pP, pN);
+        if (m <= 19) {
+            if (maxHeight * 1.2 >= span) {
+                P.top = mTop;
+                P.bottom = mBottom;
+            } else {
+                lines.push_back(fresh);
+            }
+        } else if (m <= 59) {
+            lines.push_back(fresh);
+        } else if (pP < pN) {
+            P = fresh;
+        }
+    } else {
+        lines.push_back(fresh);
+    }
+}
+
+// The runs of rows at or above thr (the last row always ends one): a run of nMinHeight or more
+// becomes a line in place of the lines inside it, a shorter one from three rows is kept as a
+// fragment.  Type 3 first extends a run back to the start of the one before it across a gap
+// under a third of nMinSpace while the two together fit nMaxHeight.
+void CollectRowRuns(const std::vector<int>& count, double thr, const tagRECT& area, int type, CLocateInfo& info,
+                    std::vector<tagRECT>& fragments) {
+    std::vector<tagRECT>& lines = info.vecRect;
+    const int rows = static_cast<int>(count.size());
+    const int64_t left = area.left, top = area.top, right = area.right;
+    int s = -1, e = -1, ps = -1, pe = -1;
+    for (int r = 0; r < rows; ++r) {
+        if (count[r] >= thr && r != rows - 1) {
+            if (s < 0) s = r;
+            e = r;
+            continue;
+        }
+        if (type == 3 && s >= 0) {
+            if (pe == -1 || s - pe < 1 || s - pe >= info.nMinSpace / 3) {
+                ps = s;
+                pe = e;
+            } else {
+                pe = e;
+                if (e - ps <= info.nMaxHeight) s = ps;
+                ps = s;
+            }
+        }
+        if (s < 0) continue;
+        const int height = e - s;
+        const tagRECT run{left, top + s, right, top + e};
+        if (height < info.nMinHeight) {
+            if (height >= 3) fragments.push_back(run);
+        } else {
+            lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                       [&run](const tagRECT& l) { return l.top >= run.top && l.bottom <= run.bottom; }),
+                        lines.end());
+            lines.push_back(run);
+        }
+        s = e = -1;
+    }
+}
+
+// A fragment within five rows of a line joins the first such line (for type 6 only while the
+// line stays within maxHeight); after each join the search starts again from the first fragment,
+// as the grown line may now reach fragments it did not.
+void JoinFragments(std::vector<tagRECT>& fragments, std::vector<tagRECT>& lines, int type, int maxHeight) {
+    for (size_t c = 0; c < fragments.size();) {
+        const tagRECT& f = fragments[c];
+        auto reaches = [&](const tagRECT& p) {
+            if (std::llabs(f.bottom - p.top) >= 6 && std::llabs(f.top - p.bottom) >= 6) return false;
+            return type != 6 || std::max(f.bottom, p.bottom) - std::min(f.top, p.top) <= maxHeight;
+        };
+        auto p = std::find_if(lines.begin(), lines.end(), reaches);
+        if (p == lines.end()) {
+            ++c;
+            continue;
+        }
+        p->top = std::min(p->top, f.top);
+        p->bottom = std::max(p->bottom, f.bottom);
+        fragments.erase(fragments.begin() + static_cast<std::ptrdiff_t>(c));
+        c = 0;
+    }
+}
+
+// Too few lines at close spacing are lines run together: while fewer than minCount, the tallest
+// line is cut at its row of least ink (count holds the rows from top on) if both halves keep
+// minHeight.
+void SplitTallLines(std::vector<tagRECT>& lines, const std::vector<int>& count, int64_t top, int minCount,
+                    int minHeight) {
+    const int rows = static_cast<int>(count.size());
+    // Each pass splits one line, so the number of passes is bounded by the rows.
+    while (!lines.empty() && static_cast<int>(lines.size()) < minCount) {
+        size_t t = 0;
+        for (size_t i = 1; i < lines.size(); ++i)
+            if (lines[i].bottom - lines[i].top > lines[t].bottom - lines[t].top) t = i;
+        const tagRECT T = lines[t];
+        if (T.bottom - T.top < 2 * static_cast<int64_t>(minHeight)) break;
+        int64_t m = T.top;
+        for (int64_t y = T.top; y < T.bottom; ++y) {
+            const int64_t k = y - top;
+            if (k < 0 || k >= rows) continue;
+            if (m - top < 0 || m - top >= rows || count[k] < count[m - top]) m = y;
+        }
+        if (m - T.top < minHeight || T.bottom - m < minHeight) break;
+        lines[t] = tagRECT{T.left, T.top, T.right, m};
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(t) + 1, tagRECT{T.left, m, T.right, T.bottom});
+    }
+}
+
+// Makes an added template line take part in nothing.
+void MakeInert(CLine& line) {
+    line.bExist = false;
+    line.bNeedRecog = false;
+    line.vecCLocateAnchor.clear();
+    line.vecLineKeyWord.clear();
+    line.vecRecogUnit.clear();
+}
+
+// The located lines f .. b that neither pass gave a template line (A holds each located line's
+// template line): the optional template lines between the stops take them first, the others
+// repeat the template line beside them, inert when the region limits its lines.
+void SpreadSurplusLines(std::vector<CLine>& T, const std::vector<tagRECT>& F, const std::vector<int>& A, int f, int b,
+                        int fwdStop, int bwdStop, bool limited) {
+    const int n = static_cast<int>(F.size());
+    if (f > 0 && f <= b) {
+        const int base = A[f - 1];
+        int w = fwdStop;
+        for (int m = f; m <= b; ++m) {
+            if (w >= 0 && w <= m && m <= bwdStop && w < static_cast<int>(T.size())) {
+                T[w].rcLine = F[m];
+                ++w;
+            } else if (base >= 0) {
+                const int src = base - f + m;
+                const int at = std::max(m, 1) - 1;
+                if (src < 0 || src >= static_cast<int>(T.size()) || at > static_cast<int>(T.size())) continue;
+                const CLine copy = T[src];
+                T.insert(T.begin() + at, copy);
+                if (src + 1 >= static_cast<int>(T.size())) continue;
+                CLine& added = T[src + 1];
+                added.rcLine = F[m];
+                added.nIndex = src + 1;
+                if (limited) MakeInert(added);
+            }
+        }
+    } else if (f <= 0 && b < n - 1 && b >= f) {
+        const int base = A[b + 1];
+        int w = bwdStop;
+        for (int m = b; m >= f; --m) {
+            if (fwdStop <= m && m <= w && w >= 0 && w < static_cast<int>(T.size())) {
+                T[w].rcLine = F[m];
+                --w;
+            } else if (base >= 0 && base < static_cast<int>(T.size())) {
+                const CLine copy = T[base];
+                T.insert(T.begin() + base, copy);
+                CLine& added = T[base];
+                added.rcLine = F[m];
+                added.nIndex = T[base + 1].nIndex + 1;
+                if (limited) MakeInert(added);
+            }
+        }
+    }
+}
+
+// With fewer located lines than template lines, the optional lines between the stops go, or,
+// where no pass stopped at one, every template line left without a located line.
+void DropUnfoundLines(std::vector<CLine>& T, int fwdStop, int bwdStop) {
+    if (fwdStop >= 0 && bwdStop >= fwdStop) {
+        for (int t = std::min(bwdStop, static_cast<int>(T.size()) - 1); t >= fwdStop; --t)
+            T.erase(T.begin() + t);
+    } else if (fwdStop < 0) {
+        for (int t = static_cast<int>(T.size()) - 1; t >= 0; --t)
+            if (!T[t].m_bLocated) T.erase(T.begin() + t);
+    }
+}
+
+struct LineSlot {
+    tagRECT rect;
+    std::vector<tagRECT> boxes;
+};
+
+// A text line of count characters suits the template line when its character limits allow them.
+bool FitsCharCount(const CLine& line, size_t count) {
+    const CLocateInfo& chars = line.recogInfo.locateInfo;
+    return chars.nMinElementNum <= static_cast<int>(count) && static_cast<int>(count) <= chars.nMaxElementNum;
+}
+
+// The template lines from the last up take the text lines from the bottom up, a text line's boxes
+// narrower than half the template line's narrowest character left out first.  The slots keep the
+// matched lines at their bottom, cut to maxCount (when not -1) when more matched: the number
+// matched.
+int MatchFromBottom(const std::vector<CLine>& T, std::deque<LineSlot>& C, std::deque<LineSlot>& slots, int maxCount) {
+    int matched = 0;
+    for (int t = static_cast<int>(T.size()) - 1; t >= 0 && !C.empty();) {
+        LineSlot c = C.back();
+        C.pop_back();
+        const int64_t half = T[t].recogInfo.locateInfo.nMinWidth / 2;
+        auto narrow = [half](const tagRECT& b) { return b.right - b.left < half; };
+        std::vector<tagRECT>& list = c.boxes;
+        while (!list.empty() && narrow(list.front())) list.erase(list.begin());
+        while (!list.empty() && narrow(list.back())) list.pop_back();
+        list.erase(std::remove_if(list.begin(), list.end(), narrow), list.end());
+        if (!FitsCharCount(T[t], list.size())) continue;
+        slots[static_cast<size_t>(t)] = std::move(c);
+        ++matched;
+        --t;
+    }
+    while (static_cast<int>(slots.size()) > matched) slots.pop_front();
+    if (maxCount != -1 && maxCount < matched && maxCount < static_cast<int>(slots.size()))
+        while (static_cast<int>(slots.size()) > std::max(maxCount, 0)) slots.pop_front();
+    return matched;
+}
+
+// The template lines from the first down take the text lines from the top down; the slots keep
+// the matched lines at their top, cut to maxCount (when not -1) when more matched: the number
+// matched.
+int MatchFromTop(const std::vector<CLine>& T, std::deque<LineSlot>& C, std::deque<LineSlot>& slots, int maxCount) {
+    int matched = 0;
+    for (int t = 0; t < static_cast<int>(T.size()) && !C.empty();) {
+        LineSlot c = C.front();
+        C.pop_front();
+        if (!FitsCharCount(T[t], c.boxes.size())) continue;
+        slots[static_cast<size_t>(t)] = std::move(c);
+        ++matched;
+        ++t;
+    }
+    while (static_cast<int>(slots.size()) > matched) slots.pop_back();
+    if (maxCount != -1 && maxCount < matched && maxCount < static_cast<int>(slots.size()))
+        while (static_cast<int>(slots.size()) > std::max(maxCount, 0)) slots.pop_back();
+    return matched;
+}
+
+// The template lines at the matched end take the slots' lines and character boxes; the template
+// lines beyond them go.
+void GiveSlotsToLines(std::vector<CLine>& T, const std::deque<LineSlot>& slots, bool fromBottom) {
+    const size_t q = slots.size();
+    if (fromBottom) {
+        for (size_t j = 0; j < q; ++j) {
+            CLine& line = T[T.size() - q + j];
+            line.rcLine = slots[j].rect;
+            line.recogInfo.locateInfo.vecRect = slots[j].boxes;
+        }
+        T.erase(T.begin(), T.begin() + static_cast<std::ptrdiff_t>(T.size() - q));
+    } else {
+        for (size_t j = 0; j < q; ++j) {
+            T[j].rcLine = slots[j].rect;
+            T[j].recogInfo.locateInfo.vecRect = slots[j].boxes;
+        }
+        T.resize(q);
+    }
+}
+
 }  // namespace
 
 bool CompareCcInfo(tagRECT a, tagRECT b) { return CImageTool::CompareCcInfo(a, b); }
@@ -196,13 +477,7 @@ int CLocateLineProcess::LocateLineGrayVertical(CLocateInfo& info) {
     std::vector<tagRECT>& lines = info.vecRect;
     if (n >= 6) {
         std::vector<int> candidates;
-        for (int k = 0; k <= n - 6; ++k) {
-            if (candidates.size() >= 200) return 1;
-            bool minimum = true;
-            for (int j = std::max(k - 5, 0); j <= std::min(k + 5, n - 1) && minimum; ++j)
-                if (mean[k] > mean[j]) minimum = false;
-            if (minimum) candidates.push_back(k);
-        }
+        if (!FindDarkRows(mean, n, candidates)) return 1;
         const int half = info.nMinHeight / 2;
         const float devFloor = avgDev * 8 / 9;
         for (int c : candidates) {
@@ -215,37 +490,7 @@ int CLocateLineProcess::LocateLineGrayVertical(CLocateInfo& info) {
             ConfirmLineEdge(info.nMaxHeight, info.nMinHeight, dev.data(), mean.data(), avgDev, avgMean, 0, n, t, u);
             if (u - t < info.nMinHeight) continue;
             const int newTop = rc.top + t, newBottom = rc.top + u;
-            const tagRECT fresh{rc.left, newTop, rc.right, newBottom};
-            if (lines.empty()) {
-                lines.push_back(fresh);
-                continue;
-            }
-            tagRECT& P = lines.back();
-            const int pTop = static_cast<int>(P.top), pBottom = static_cast<int>(P.bottom);
-            const int mTop = std::min(pTop, newTop), mBottom = std::max(pBottom, newBottom);
-            const int span = mBottom - mTop, gap = newTop - pBottom;
-            if (span <= info.nMaxHeight && gap <= info.nMinSpace) {
-                P.top = mTop;
-                P.bottom = mBottom;
-            } else if (gap < 0) {
-                const int pP = (-gap * 100) / std::max(pBottom - pTop, 1);
-                const int pN = (-gap * 100) / std::max(newBottom - newTop, 1);
-                const int m = std::max(pP, pN);
-                if (m <= 19) {
-                    if (info.nMaxHeight * 1.2 >= span) {
-                        P.top = mTop;
-                        P.bottom = mBottom;
-                    } else {
-                        lines.push_back(fresh);
-                    }
-                } else if (m <= 59) {
-                    lines.push_back(fresh);
-                } else if (pP < pN) {
-                    P = fresh;
-                }
-            } else {
-                lines.push_back(fresh);
-            }
+            AddGreyRow(lines, tagRECT{rc.left, newTop, rc.right, newBottom}, info.nMaxHeight, info.nMinSpace);
         }
     }
     if (static_cast<int>(lines.size()) >= info.nMinElementNum) return 0;
@@ -431,27 +676,7 @@ int CLocateLineProcess::LocateLineProjectVertical(CLocateInfo& info, int type) {
     const tagRECT area = info.rcLocate;
     CRawImage crop = info.imgLocate.RegionCopy(area);
     if (crop.IsEmpty() || crop.m_nBitCount != 1) return fail();
-
-    if (type == 3) {
-        std::vector<tagRECT> boxes;
-        m_imageTool.GetConnectedComponentEx(crop, tagRECT{0, 0, crop.m_nWidth, crop.m_nHeight}, boxes, 1);
-        for (size_t i = 0; i < boxes.size(); ++i)
-            for (size_t j = i + 1; j < boxes.size();) {
-                tagRECT& a = boxes[i];
-                const tagRECT& b = boxes[j];
-                const int64_t gap = b.top - a.bottom;
-                if (b.top > a.bottom && gap < info.nMinSpace * 0.5 &&
-                    std::llabs((a.left + a.right) - (b.left + b.right)) <= 9) {
-                    a = tagRECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                                std::max(a.bottom, b.bottom)};
-                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
-                } else {
-                    ++j;
-                }
-            }
-        // The boxes are one past their last column and row; the fill includes its right and bottom.
-        for (const tagRECT& b : boxes) crop.EraseRect(nullptr, tagRECT{b.left, b.top, b.right - 1, b.bottom - 1}, 1, 1);
-    }
+    if (type == 3) FillStackedComponents(crop, info.nMinSpace);
 
     const int rows = static_cast<int>(std::clamp<int64_t>(area.bottom - area.top, 0, crop.m_nHeight));
     const int cols = static_cast<int>(std::clamp<int64_t>(area.right - area.left, 0, crop.m_nWidth));
@@ -466,77 +691,33 @@ int CLocateLineProcess::LocateLineProjectVertical(CLocateInfo& info, int type) {
     if (avg <= 1) return fail();
 
     const double thr = avg * 0.6;
-    const int64_t left = area.left, top = area.top, right = area.right;
     std::vector<tagRECT> fragments;
-    int s = -1, e = -1, ps = -1, pe = -1;
-    for (int r = 0; r < rows; ++r) {
-        if (count[r] >= thr && r != rows - 1) {
-            if (s < 0) s = r;
-            e = r;
-            continue;
-        }
-        if (type == 3 && s >= 0) {
-            if (pe == -1 || s - pe < 1 || s - pe >= info.nMinSpace / 3) {
-                ps = s;
-                pe = e;
-            } else {
-                pe = e;
-                if (e - ps <= info.nMaxHeight) s = ps;
-                ps = s;
-            }
-        }
-        if (s < 0) continue;
-        const int height = e - s;
-        const tagRECT run{left, top + s, right, top + e};
-        if (height < info.nMinHeight) {
-            if (height >= 3) fragments.push_back(run);
-        } else {
-            lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                       [&run](const tagRECT& l) { return l.top >= run.top && l.bottom <= run.bottom; }),
-                        lines.end());
-            lines.push_back(run);
-        }
-        s = e = -1;
-    }
-
-    for (size_t c = 0; c < fragments.size();) {
-        const tagRECT& f = fragments[c];
-        auto reaches = [&](const tagRECT& p) {
-            if (std::llabs(f.bottom - p.top) >= 6 && std::llabs(f.top - p.bottom) >= 6) return false;
-            return type != 6 || std::max(f.bottom, p.bottom) - std::min(f.top, p.top) <= info.nMaxHeight;
-        };
-        auto p = std::find_if(lines.begin(), lines.end(), reaches);
-        if (p == lines.end()) {
-            ++c;
-            continue;
-        }
-        p->top = std::min(p->top, f.top);
-        p->bottom = std::max(p->bottom, f.bottom);
-        fragments.erase(fragments.begin() + static_cast<std::ptrdiff_t>(c));
-        c = 0;
-    }
-
-    if (static_cast<int>(lines.size()) < info.nMinElementNum && info.nMinSpace <= 4) {
-        // Each pass splits one line, so the number of passes is bounded by the rows.
-        while (!lines.empty() && static_cast<int>(lines.size()) < info.nMinElementNum) {
-            size_t t = 0;
-            for (size_t i = 1; i < lines.size(); ++i)
-                if (lines[i].bottom - lines[i].top > lines[t].bottom - lines[t].top) t = i;
-            const tagRECT T = lines[t];
-            if (T.bottom - T.top < 2 * static_cast<int64_t>(info.nMinHeight)) break;
-            int64_t m = T.top;
-            for (int64_t y = T.top; y < T.bottom; ++y) {
-                const int64_t k = y - top;
-                if (k < 0 || k >= rows) continue;
-                if (m - top < 0 || m - top >= rows || count[k] < count[m - top]) m = y;
-            }
-            if (m - T.top < info.nMinHeight || T.bottom - m < info.nMinHeight) break;
-            lines[t] = tagRECT{T.left, T.top, T.right, m};
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(t) + 1, tagRECT{T.left, m, T.right, T.bottom});
-        }
-    }
+    CollectRowRuns(count, thr, area, type, info, fragments);
+    JoinFragments(fragments, lines, type, info.nMaxHeight);
+    if (static_cast<int>(lines.size()) < info.nMinElementNum && info.nMinSpace <= 4)
+        SplitTallLines(lines, count, area.top, info.nMinElementNum, info.nMinHeight);
     if (static_cast<int>(lines.size()) < info.nMinElementNum) return fail();
     return 0;
+}
+
+void CLocateLineProcess::FillStackedComponents(CRawImage& crop, int minSpace) {
+    std::vector<tagRECT> boxes;
+    m_imageTool.GetConnectedComponentEx(crop, tagRECT{0, 0, crop.m_nWidth, crop.m_nHeight}, boxes, 1);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size();) {
+            tagRECT& a = boxes[i];
+            const tagRECT& b = boxes[j];
+            const int64_t gap = b.top - a.bottom;
+            if (b.top > a.bottom && gap < minSpace * 0.5 && std::llabs((a.left + a.right) - (b.left + b.right)) <= 9) {
+                a = tagRECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                            std::max(a.bottom, b.bottom)};
+                boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+            } else {
+                ++j;
+            }
+        }
+    // The boxes are one past their last column and row; the fill includes its right and bottom.
+    for (const tagRECT& b : boxes) crop.EraseRect(nullptr, tagRECT{b.left, b.top, b.right - 1, b.bottom - 1}, 1, 1);
 }
 
 int CLocateLineProcess::LocateLineProjectHorizontal(CLocateInfo& info) { return ProjectHorizontal(info, false); }
@@ -771,19 +952,6 @@ int CLocateLineProcess::CheckKeywords(CRegion& region, std::vector<CAnchor>& anc
     return count;
 }
 
-namespace {
-
-// Makes an added template line take part in nothing.
-void MakeInert(CLine& line) {
-    line.bExist = false;
-    line.bNeedRecog = false;
-    line.vecCLocateAnchor.clear();
-    line.vecLineKeyWord.clear();
-    line.vecRecogUnit.clear();
-}
-
-}  // namespace
-
 bool CLocateLineProcess::ConfirmLinePos(std::vector<CLine>& T, const CLocateInfo& info, bool) {
     CStaticTime timer(std::string("CLocateLineProcess::ConfirmLinePos"));
     const std::vector<tagRECT>& F = info.vecRect;
@@ -831,55 +999,8 @@ bool CLocateLineProcess::ConfirmLinePos(std::vector<CLine>& T, const CLocateInfo
         }
     }
 
-    if (info.nMinElementNum < n) {
-        if (f > 0 && f <= b) {
-            const int base = A[f - 1];
-            int w = fwdStop;
-            for (int m = f; m <= b; ++m) {
-                if (w >= 0 && w <= m && m <= bwdStop && w < static_cast<int>(T.size())) {
-                    T[w].rcLine = F[m];
-                    ++w;
-                } else if (base >= 0) {
-                    const int src = base - f + m;
-                    const int at = std::max(m, 1) - 1;
-                    if (src < 0 || src >= static_cast<int>(T.size()) || at > static_cast<int>(T.size())) continue;
-                    const CLine copy = T[src];
-                    T.insert(T.begin() + at, copy);
-                    if (src + 1 >= static_cast<int>(T.size())) continue;
-                    CLine& added = T[src + 1];
-                    added.rcLine = F[m];
-                    added.nIndex = src + 1;
-                    if (info.nMaxElementNum != -1) MakeInert(added);
-                }
-            }
-        } else if (f <= 0 && b < n - 1 && b >= f) {
-            const int base = A[b + 1];
-            int w = bwdStop;
-            for (int m = b; m >= f; --m) {
-                if (fwdStop <= m && m <= w && w >= 0 && w < static_cast<int>(T.size())) {
-                    T[w].rcLine = F[m];
-                    --w;
-                } else if (base >= 0 && base < static_cast<int>(T.size())) {
-                    const CLine copy = T[base];
-                    T.insert(T.begin() + base, copy);
-                    CLine& added = T[base];
-                    added.rcLine = F[m];
-                    added.nIndex = T[base + 1].nIndex + 1;
-                    if (info.nMaxElementNum != -1) MakeInert(added);
-                }
-            }
-        }
-    }
-
-    if (n < nT) {
-        if (fwdStop >= 0 && bwdStop >= fwdStop) {
-            for (int t = std::min(bwdStop, static_cast<int>(T.size()) - 1); t >= fwdStop; --t)
-                T.erase(T.begin() + t);
-        } else if (fwdStop < 0) {
-            for (int t = static_cast<int>(T.size()) - 1; t >= 0; --t)
-                if (!T[t].m_bLocated) T.erase(T.begin() + t);
-        }
-    }
+    if (info.nMinElementNum < n) SpreadSurplusLines(T, F, A, f, b, fwdStop, bwdStop, info.nMaxElementNum != -1);
+    if (n < nT) DropUnfoundLines(T, fwdStop, bwdStop);
     return matched >= info.nMinElementNum;
 }
 
@@ -1005,15 +1126,6 @@ int CLocateLineProcess::LocateLineByDBnet(CRegion& region) {
 
 // ---- component locator -----------------------------------------------------------------------
 
-namespace {
-
-struct LineSlot {
-    tagRECT rect;
-    std::vector<tagRECT> boxes;
-};
-
-}  // namespace
-
 int CLocateLineProcess::LocateLineByCc(CRegion& region, CRawImage& grey) {
     CStaticTime timer(std::string("CLocateLineProcess::LocateLineByCc"));
     CLocateInfo& info = region.locateLine.locateInfo;
@@ -1032,61 +1144,12 @@ int CLocateLineProcess::LocateLineByCc(CRegion& region, CRawImage& grey) {
     std::vector<CLine>& T = region.vecLine;
     const int nT = static_cast<int>(T.size());
     std::deque<LineSlot> slots(static_cast<size_t>(nT));
-    int matched = 0;
     const bool fromBottom = nT > 0 && T[0].bEndOffset;
-    auto fits = [&T](int t, size_t k) {
-        const CLocateInfo& chars = T[t].recogInfo.locateInfo;
-        return chars.nMinElementNum <= static_cast<int>(k) && static_cast<int>(k) <= chars.nMaxElementNum;
-    };
-    const bool limited = info.nMaxElementNum != -1;
-    if (fromBottom) {
-        for (int t = nT - 1; t >= 0 && !C.empty();) {
-            LineSlot c = C.back();
-            C.pop_back();
-            const int64_t half = T[t].recogInfo.locateInfo.nMinWidth / 2;
-            auto narrow = [half](const tagRECT& b) { return b.right - b.left < half; };
-            std::vector<tagRECT>& list = c.boxes;
-            while (!list.empty() && narrow(list.front())) list.erase(list.begin());
-            while (!list.empty() && narrow(list.back())) list.pop_back();
-            list.erase(std::remove_if(list.begin(), list.end(), narrow), list.end());
-            if (!fits(t, list.size())) continue;
-            slots[static_cast<size_t>(t)] = std::move(c);
-            ++matched;
-            --t;
-        }
-        while (static_cast<int>(slots.size()) > matched) slots.pop_front();
-        if (limited && info.nMaxElementNum < matched && info.nMaxElementNum < static_cast<int>(slots.size()))
-            while (static_cast<int>(slots.size()) > std::max(info.nMaxElementNum, 0)) slots.pop_front();
-    } else {
-        for (int t = 0; t < nT && !C.empty();) {
-            LineSlot c = C.front();
-            C.pop_front();
-            if (!fits(t, c.boxes.size())) continue;
-            slots[static_cast<size_t>(t)] = std::move(c);
-            ++matched;
-            ++t;
-        }
-        while (static_cast<int>(slots.size()) > matched) slots.pop_back();
-        if (limited && info.nMaxElementNum < matched && info.nMaxElementNum < static_cast<int>(slots.size()))
-            while (static_cast<int>(slots.size()) > std::max(info.nMaxElementNum, 0)) slots.pop_back();
-    }
+    const int matched = fromBottom ? MatchFromBottom(T, C, slots, info.nMaxElementNum)
+                                   : MatchFromTop(T, C, slots, info.nMaxElementNum);
     if (matched < info.nMinElementNum) return 3;
 
-    const size_t q = slots.size();
-    if (fromBottom) {
-        for (size_t j = 0; j < q; ++j) {
-            CLine& line = T[T.size() - q + j];
-            line.rcLine = slots[j].rect;
-            line.recogInfo.locateInfo.vecRect = slots[j].boxes;
-        }
-        T.erase(T.begin(), T.begin() + static_cast<std::ptrdiff_t>(T.size() - q));
-    } else {
-        for (size_t j = 0; j < q; ++j) {
-            T[j].rcLine = slots[j].rect;
-            T[j].recogInfo.locateInfo.vecRect = slots[j].boxes;
-        }
-        T.resize(q);
-    }
+    GiveSlotsToLines(T, slots, fromBottom);
     const tagRECT& rc = region.rcRegion;
     for (CLine& line : T) {
         const tagRECT r = line.rcLine;

@@ -90,6 +90,9 @@ public:
 private:
     // The checks after a projection or grey-level method, ending with the assignment: 0 accepted.
     int CommonTail(CRegion& region, std::vector<CAnchor>& anchors);
+    // Type 3 of the row search: the components of crop, each merged with the components stacked
+    // close under it (a gap under half of minSpace, about the same centre), filled as solid boxes.
+    void FillStackedComponents(CRawImage& crop, int minSpace);
     // The column search of a projection method: runs of columns against half the mean of the
     // inked columns (by average false) or 0.8 of the mean of all columns (true); 0.
     int ProjectHorizontal(CLocateInfo& info, bool byAverage);
