@@ -33,6 +33,73 @@ int SaveCut(const CRawImage& image, const tagRECT& rect, const wchar_t* path) {
     return cut.Save(path, 0);
 }
 
+// The top of the text over a segment starting at row yT (yT > 0): going up, the third row in a
+// run of rows with fewer than f black pixels in columns xL..xR, or any such row among the first
+// four of the image; a search that runs off the image answers yT where it met one, else 0.
+int TopOfText(const CRawImage& grey, int xL, int xR, int yT, long long f) {
+    int top = 0;
+    int gaps = 0;
+    bool passed = false;
+    bool stopped = false;
+    for (int r = yT - 1; r >= 0; --r) {
+        if (CLineToRect::CalculateBlackPoint(grey, xL, xR, r, true) >= f) {
+            gaps = 0;
+            continue;
+        }
+        ++gaps;
+        if (r >= 4 && gaps < 3) {
+            passed = true;
+            continue;
+        }
+        top = r;
+        stopped = true;
+        break;
+    }
+    if (!stopped) top = passed ? yT : 0;
+    return top;
+}
+
+// The bottom of the text under a segment ending at row yB (yB + 1 above the last row): going
+// down, the third row in a run of such rows, or any among the last four; a search that runs off
+// the image answers yB where it met one, else the last row.
+int BottomOfText(const CRawImage& grey, int xL, int xR, int yB, long long f) {
+    const int height = grey.m_nHeight;
+    int bottom = height - 1;
+    int gaps = 0;
+    bool met = false;
+    bool stopped = false;
+    for (int r = yB + 1; r < height; ++r) {
+        if (CLineToRect::CalculateBlackPoint(grey, xL, xR, r, true) >= f) {
+            gaps = 0;
+            continue;
+        }
+        ++gaps;
+        met = true;
+        if (gaps >= 3 || r >= height - 4) {
+            bottom = r;
+            stopped = true;
+            break;
+        }
+    }
+    if (!stopped) bottom = met ? yB : height - 1;
+    return bottom;
+}
+
+// A side of the text: going from column start by step, the third column in a run of columns
+// with fewer than t black pixels in rows top..bottom; keep where the image ends first.
+int SideOfText(const CRawImage& grey, int top, int bottom, long long t, int start, int step, int keep) {
+    const int width = grey.m_nWidth;
+    int gaps = 0;
+    for (int c = start; c >= 0 && c < width; c += step) {
+        if (CLineToRect::CalculateBlackPoint(grey, top, bottom, c, false) >= t) {
+            gaps = 0;
+        } else if (++gaps == 3) {
+            return c;
+        }
+    }
+    return keep;
+}
+
 }  // namespace
 
 int CLineToRect::CalculateBlackPoint(const CRawImage& image, int from, int to, int position, bool horizontal) {
@@ -64,48 +131,8 @@ int CLineToRect::GetRectPosFromLine(const CRawImage& grey, int& x1, int& y1, int
     const long long rowMean = rowSum / (yB - yT + 1);
     const long long f = rowMean < 40 ? 10 : rowMean / 4;
 
-    int top = 0;
-    if (yT > 0) {
-        int gaps = 0;
-        bool passed = false;
-        bool stopped = false;
-        for (int r = yT - 1; r >= 0; --r) {
-            if (rowCount(r) >= f) {
-                gaps = 0;
-                continue;
-            }
-            ++gaps;
-            if (r >= 4 && gaps < 3) {
-                passed = true;
-                continue;
-            }
-            top = r;
-            stopped = true;
-            break;
-        }
-        if (!stopped) top = passed ? yT : 0;
-    }
-
-    int bottom = height - 1;
-    if (yB + 1 < height - 1) {
-        int gaps = 0;
-        bool met = false;
-        bool stopped = false;
-        for (int r = yB + 1; r < height; ++r) {
-            if (rowCount(r) >= f) {
-                gaps = 0;
-                continue;
-            }
-            ++gaps;
-            met = true;
-            if (gaps >= 3 || r >= height - 4) {
-                bottom = r;
-                stopped = true;
-                break;
-            }
-        }
-        if (!stopped) bottom = met ? yB : height - 1;
-    }
+    const int top = yT > 0 ? TopOfText(grey, xL, xR, yT, f) : 0;
+    const int bottom = yB + 1 < height - 1 ? BottomOfText(grey, xL, xR, yB, f) : height - 1;
 
     auto columnCount = [&](int column) { return CalculateBlackPoint(grey, top, bottom, column, false); };
     long long columnSum = 0;
@@ -113,19 +140,8 @@ int CLineToRect::GetRectPosFromLine(const CRawImage& grey, int& x1, int& y1, int
     const long long columnMean = columnSum / (xR - xL + 1);
     const long long t = columnMean / 3 >= 3 ? columnMean / 3 : 2;
 
-    auto edge = [&](int start, int step, int keep) {
-        int gaps = 0;
-        for (int c = start; c >= 0 && c < width; c += step) {
-            if (columnCount(c) >= t) {
-                gaps = 0;
-            } else if (++gaps == 3) {
-                return c;
-            }
-        }
-        return keep;
-    };
-    const int left = edge(xL - 1, -1, xL);
-    const int right = edge(xR + 1, 1, xR);
+    const int left = SideOfText(grey, top, bottom, t, xL - 1, -1, xL);
+    const int right = SideOfText(grey, top, bottom, t, xR + 1, 1, xR);
 
     x1 = left;
     y1 = top;

@@ -22,6 +22,98 @@ void ShiftRect(tagRECT& r, int64_t dx, int64_t dy) {
     r.bottom = std::max<int64_t>(r.bottom + dy, 0);
 }
 
+// Where the card's origin lies by the reference of line (its characters matched against the
+// reference text give the scale): false when the line cannot serve as the reference.
+bool ReferenceOrigin(const CLine& line, int w, int h, int64_t maxX, int64_t maxY, int64_t& left, int64_t& top) {
+    const CReconvertInfo& ref = line.reconvertInfo;
+    // A reference without a character size or ratio gives no scale.
+    if (ref.nThreshold < 1 || ref.strContent.size() < 2 || ref.nCharWidth == 0 || ref.nCharHeight == 0 ||
+        ref.nWHRatio == 0)
+        return false;
+    const std::vector<_OCR_RESULT>& chars = line.recogInfo.vecResult;
+    const std::vector<wchar_t> pattern(ref.strContent.begin(), ref.strContent.end());
+    std::vector<wchar_t> text;
+    for (const _OCR_RESULT& c : chars) text.push_back(static_cast<wchar_t>(c.wCandidate[0]));
+    std::vector<CMatch> matches;
+    const int64_t score = CTextMatch::MatchChars(pattern, 0, text, matches);
+    if (score / static_cast<int64_t>(pattern.size()) < ref.nThreshold) return false;
+    int64_t sumTop = 0, sumH = 0, sumW = 0, firstLeft = 0, lastRight = 0, firstK = -1, lastK = -1;
+    for (size_t k = 0; k < matches.size(); ++k) {
+        const int t = matches[k].nMatchIndex;
+        if (t < 0 || static_cast<size_t>(t) >= chars.size()) continue;
+        const tagRECT& r = chars[t].rcChar;
+        sumTop += r.top;
+        sumH += r.bottom - r.top;
+        sumW += r.right - r.left;
+        if (firstK < 0) {
+            firstK = static_cast<int64_t>(k);
+            firstLeft = r.left;
+        }
+        lastK = static_cast<int64_t>(k);
+        lastRight = r.right;
+    }
+    const int64_t n = score / 100;
+    if (n < 1 || firstK < 0) return false;
+    const int64_t meanW = sumW / n;
+    const int64_t scaleX = meanW * 10000 / ref.nCharWidth;
+    if (scaleX < 1) return false;
+    const int64_t meanH = (sumH / n + meanW * 100 / ref.nWHRatio) / 2;
+    const int64_t scaleY = meanH * 10000 / ref.nCharHeight;
+    if (scaleY < 1 || lastRight - firstLeft < 1 || lastK <= firstK) return false;
+    const int64_t pitch = meanW + (lastRight - firstLeft - meanW * (lastK - firstK)) / (lastK - firstK);
+    top = sumTop / n - ref.nPosY * scaleY / 10000;
+    if (top > maxY) return false;
+    left = firstLeft - ref.nPosX * scaleX / 10000 - firstK * pitch;
+    if (left > maxX) return false;
+    // A reference that would place the card more than an image size outside the image is not
+    // believed (the re-cut images would grow without bound).
+    return left >= -static_cast<int64_t>(w) && top >= -static_cast<int64_t>(h);
+}
+
+// Re-cuts every work image in place so that (left, top) becomes its origin, keeping its light type.
+void RecutImages(FlowImageSet& images, int64_t left, int64_t top, int64_t maxX, int64_t maxY) {
+    const int64_t newW = maxX - left + 1, newH = maxY - top + 1;
+    for (FlowImageEntry& entry : images) {
+        CRawImage* image = entry.pWorkImage;
+        if (!image || image->IsEmpty()) continue;
+        CRawImage crop;
+        image->Crop(&crop, {std::max<int64_t>(left, 0), std::max<int64_t>(top, 0), maxX, maxY});
+        const int light = image->m_nLightType;
+        const int depth = crop.IsEmpty() ? image->m_nBitCount : crop.m_nBitCount;
+        if (!image->Init(static_cast<int>(newW), static_cast<int>(newH), depth, 300)) continue;
+        // Start white: a fresh 1-bit image is white already, deeper ones are black until inverted.
+        if (depth != 1) image->Invert(nullptr, tagRECT());
+        image->m_nLightType = light;
+        if (!crop.IsEmpty()) image->Paste(&crop, {std::max<int64_t>(-left, 0), std::max<int64_t>(-top, 0)});
+    }
+}
+
+// Moves what the reference line has already found, and the anchors its rules name, to the re-cut images.
+void ShiftToOrigin(CRURuzuTemplate& tmpl, CRegion& region, CLine& line, int64_t left, int64_t top) {
+    const int64_t dx = -left, dy = -top;
+    for (tagRECT& r : region.locateLine.locateInfo.vecRect) ShiftRect(r, dx, dy);
+    ShiftRect(line.rcLine, dx, dy);
+    ShiftRect(line.recogInfo.rcItem, dx, dy);
+    for (_OCR_RESULT& c : line.recogInfo.vecResult) ShiftRect(c.rcChar, dx, dy);
+    for (_OCR_RESULT& c : line.recogInfo.vecRawResult) ShiftRect(c.rcChar, dx, dy);
+    auto named = [&](int index) {
+        for (const CKeyWord& keyword : line.vecLineKeyWord)
+            for (const CLocateAnchor& rule : keyword.vecCLocateAnchor)
+                if (rule.nAnchorIndex == index) return true;
+        for (const CLocateAnchor& rule : line.vecCLocateAnchor)
+            if (rule.nAnchorIndex == index) return true;
+        return false;
+    };
+    for (CAnchor& anchor : tmpl.vecAnchor) {
+        if (!anchor.bEnable || !named(anchor.nIndex)) continue;
+        const bool vertical = anchor.anchorType >= 3 && anchor.anchorType <= 5;
+        const bool horizontal = anchor.anchorType == 1 || anchor.anchorType == 2 || anchor.anchorType == 6;
+        if (vertical) anchor.anchorPos = static_cast<int>(std::max<int64_t>(anchor.anchorPos - top, 0));
+        if (horizontal) anchor.anchorPos = static_cast<int>(std::max<int64_t>(anchor.anchorPos - left, 0));
+    }
+    ShiftRect(region.rcRegion, dx, dy);
+}
+
 }  // namespace
 
 int CFullImage::SetDLRecogAttribute(std::map<int, int> attributes, int value) {
@@ -122,92 +214,17 @@ int CFullImage::ClassifyMRZCard(CRURuzuTemplate& tmpl, FlowImageSet& images) {
 
 bool CFullImage::ReconvertByLine(CRURuzuTemplate& tmpl, CRegion& region, CLine& line, FlowImageSet& images, int w,
                                  int h) {
-    const CReconvertInfo& ref = line.reconvertInfo;
-    // A reference without a character size or ratio gives no scale.
-    if (ref.nThreshold < 1 || ref.strContent.size() < 2 || ref.nCharWidth == 0 || ref.nCharHeight == 0 ||
-        ref.nWHRatio == 0)
-        return false;
-    const std::vector<_OCR_RESULT>& chars = line.recogInfo.vecResult;
-    const std::vector<wchar_t> pattern(ref.strContent.begin(), ref.strContent.end());
-    std::vector<wchar_t> text;
-    for (const _OCR_RESULT& c : chars) text.push_back(static_cast<wchar_t>(c.wCandidate[0]));
-    std::vector<CMatch> matches;
-    const int64_t score = CTextMatch::MatchChars(pattern, 0, text, matches);
-    if (score / static_cast<int64_t>(pattern.size()) < ref.nThreshold) return false;
-    int64_t sumTop = 0, sumH = 0, sumW = 0, firstLeft = 0, lastRight = 0, firstK = -1, lastK = -1;
-    for (size_t k = 0; k < matches.size(); ++k) {
-        const int t = matches[k].nMatchIndex;
-        if (t < 0 || static_cast<size_t>(t) >= chars.size()) continue;
-        const tagRECT& r = chars[t].rcChar;
-        sumTop += r.top;
-        sumH += r.bottom - r.top;
-        sumW += r.right - r.left;
-        if (firstK < 0) {
-            firstK = static_cast<int64_t>(k);
-            firstLeft = r.left;
-        }
-        lastK = static_cast<int64_t>(k);
-        lastRight = r.right;
-    }
-    const int64_t n = score / 100;
-    if (n < 1 || firstK < 0) return false;
-    const int64_t meanW = sumW / n;
-    const int64_t scaleX = meanW * 10000 / ref.nCharWidth;
-    if (scaleX < 1) return false;
-    const int64_t meanH = (sumH / n + meanW * 100 / ref.nWHRatio) / 2;
-    const int64_t scaleY = meanH * 10000 / ref.nCharHeight;
-    if (scaleY < 1 || lastRight - firstLeft < 1 || lastK <= firstK) return false;
-    const int64_t pitch = meanW + (lastRight - firstLeft - meanW * (lastK - firstK)) / (lastK - firstK);
     const int64_t maxX = w < 2 ? 0 : w - 1, maxY = h < 2 ? 0 : h - 1;
-    const int64_t top = sumTop / n - ref.nPosY * scaleY / 10000;
-    if (top > maxY) return false;
-    const int64_t left = firstLeft - ref.nPosX * scaleX / 10000 - firstK * pitch;
-    if (left > maxX) return false;
-    // A reference that would place the card more than an image size outside the image is not
-    // believed (the re-cut images would grow without bound).
-    if (left < -static_cast<int64_t>(w) || top < -static_cast<int64_t>(h)) return false;
+    int64_t left = 0, top = 0;
+    if (!ReferenceOrigin(line, w, h, maxX, maxY, left, top)) return false;
 
     const int64_t newW = maxX - left + 1, newH = maxY - top + 1;
-    for (FlowImageEntry& entry : images) {
-        CRawImage* image = entry.pWorkImage;
-        if (!image || image->IsEmpty()) continue;
-        CRawImage crop;
-        image->Crop(&crop, {std::max<int64_t>(left, 0), std::max<int64_t>(top, 0), maxX, maxY});
-        const int light = image->m_nLightType;
-        const int depth = crop.IsEmpty() ? image->m_nBitCount : crop.m_nBitCount;
-        if (!image->Init(static_cast<int>(newW), static_cast<int>(newH), depth, 300)) continue;
-        // Start white: a fresh 1-bit image is white already, deeper ones are black until inverted.
-        if (depth != 1) image->Invert(nullptr, tagRECT());
-        image->m_nLightType = light;
-        if (!crop.IsEmpty()) image->Paste(&crop, {std::max<int64_t>(-left, 0), std::max<int64_t>(-top, 0)});
-    }
+    RecutImages(images, left, top, maxX, maxY);
     const int rw = static_cast<int>(newW * 10000 / w), rh = static_cast<int>(newH * 10000 / h);
     for (CAnchor& anchor : tmpl.vecAnchor) CAnchor::Convert(anchor, rw, rh);
     CRegionProcess::Convert(region, rw, rh);
     tmpl.m_bReconverted = true;
-
-    const int64_t dx = -left, dy = -top;
-    for (tagRECT& r : region.locateLine.locateInfo.vecRect) ShiftRect(r, dx, dy);
-    ShiftRect(line.rcLine, dx, dy);
-    ShiftRect(line.recogInfo.rcItem, dx, dy);
-    for (_OCR_RESULT& c : line.recogInfo.vecResult) ShiftRect(c.rcChar, dx, dy);
-    for (_OCR_RESULT& c : line.recogInfo.vecRawResult) ShiftRect(c.rcChar, dx, dy);
-    auto named = [&](int index) {
-        for (const CKeyWord& keyword : line.vecLineKeyWord)
-            for (const CLocateAnchor& rule : keyword.vecCLocateAnchor)
-                if (rule.nAnchorIndex == index) return true;
-        for (const CLocateAnchor& rule : line.vecCLocateAnchor)
-            if (rule.nAnchorIndex == index) return true;
-        return false;
-    };
-    for (CAnchor& anchor : tmpl.vecAnchor) {
-        if (!anchor.bEnable || !named(anchor.nIndex)) continue;
-        const bool vertical = anchor.anchorType >= 3 && anchor.anchorType <= 5;
-        const bool horizontal = anchor.anchorType == 1 || anchor.anchorType == 2 || anchor.anchorType == 6;
-        if (vertical) anchor.anchorPos = static_cast<int>(std::max<int64_t>(anchor.anchorPos - top, 0));
-        if (horizontal) anchor.anchorPos = static_cast<int>(std::max<int64_t>(anchor.anchorPos - left, 0));
-    }
-    ShiftRect(region.rcRegion, dx, dy);
+    ShiftToOrigin(tmpl, region, line, left, top);
     return true;
 }
 

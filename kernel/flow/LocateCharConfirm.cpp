@@ -31,6 +31,84 @@ bool InClass(uint16_t code, const CCharRatio& ratio) {
 
 int ResultRatio(const _OCR_RESULT& r) { return Ratio(r.rcChar); }
 
+int& TableCell(CLocateChar::Table& t, int a, int b) { return t[static_cast<size_t>(a)][static_cast<size_t>(b)]; }
+
+bool TooSmallAlone(const CLocateInfo& info, const tagRECT& b) {
+    return W(b) < info.nMinWidth || H(b) < info.nMinHeight;
+}
+
+// The first confidence of every box on its own, from its shape alone: 100 or 0.
+void SeedLoneBoxes(const CLocateInfo& info, CLocateChar::Table& conf, int n) {
+    const std::vector<tagRECT>& boxes = info.vecRect;
+    for (int j = 0; j < n; ++j) {
+        const tagRECT& b = boxes[static_cast<size_t>(j)];
+        int r = Ratio(b);
+        if (H(b) < info.nMinHeight + 5 && r > std::max(info.nMaxWHRatio, 200)) r = info.nMaxWHRatio;
+        TableCell(conf, j, j) = r < info.nMinWHRatio || TooSmallAlone(info, b) ? 0 : 100;
+    }
+}
+
+// Boxes m..j taken as one character: L the width and K the height of their union, M its width ×
+// 100 / height and N the widest gap between neighbours.
+struct MergeShape {
+    int L;
+    int K;
+    int M;
+    int N;
+};
+
+MergeShape ShapeOfMerge(const CLocateInfo& info, int m, int j) {
+    const std::vector<tagRECT>& boxes = info.vecRect;
+    const tagRECT& bm = boxes[static_cast<size_t>(m)];
+    const tagRECT& bj = boxes[static_cast<size_t>(j)];
+    tagRECT u = bm;
+    int N = -(1 << 30);
+    for (int b = m + 1; b <= j; ++b) {
+        u = UnionRect(u, boxes[static_cast<size_t>(b)]);
+        N = std::max(N, Gap(boxes[static_cast<size_t>(b - 1)], boxes[static_cast<size_t>(b)]));
+    }
+    const int L = static_cast<int>(std::max(bm.right, bj.right) - std::min(bm.left, bj.left));
+    const int K = H(u);
+    int M = L * 100 / std::max(K, 1);
+    if (M > std::max(info.nMaxWHRatio, 200) && K < info.nMinHeight + 5) M = info.nMinWHRatio;
+    return MergeShape{L, K, M, N};
+}
+
+// Whether the gaps inside boxes m..j still let them be one character: a wide gap passes only
+// where the shapes of the two end boxes and of the group make a split character likely.
+bool GapsAllowMerge(const CLocateInfo& info, const MergeShape& g, int m, int j) {
+    const int L = g.L, K = g.K, M = g.M, N = g.N;
+    bool pass = N <= std::max(info.nMinSpace, 10);
+    if (!pass) {
+        const int O = Ratio(info.vecRect[static_cast<size_t>(m)]), P = Ratio(info.vecRect[static_cast<size_t>(j)]);
+        if (M > 120 || std::min(O, P) > 30) {
+            if (std::max(O, P) > 100) {
+                pass = false;
+            } else if (K < 87 ? N > K * 3 / 10 : N > 25) {
+                pass = j - m >= 2 && (L < 42 ? N <= L / 3 + 2 : N <= 15);
+            } else {
+                pass = true;
+            }
+        } else {
+            pass = N <= (K < 45 ? 15 : K / 3);
+        }
+    }
+    return pass;
+}
+
+// A box that reads clearly better alone than in any group keeps no group.
+void DropMergesOfClearLoneBoxes(CLocateChar::Table& conf, int n) {
+    for (int j = 0; j < n; ++j) {
+        int H = -(1 << 30);
+        for (int k = 0; k < n; ++k)
+            if (k != j) H = std::max(H, TableCell(conf, j, k));
+        const int c = TableCell(conf, j, j);
+        if (H != 0 && c != 100 && ((c >= 90 && c - H > 8) || (c >= 95 && H <= 89)))
+            for (int l = 0; l < n; ++l)
+                if (l != j) TableCell(conf, j, l) = TableCell(conf, l, j) = 0;
+    }
+}
+
 }  // namespace
 
 bool CLocateChar::IsEng(unsigned short c) {
@@ -265,56 +343,27 @@ bool CLocateChar::AnalyMergeInfo(CRecogInfo& item, Table& conf, Table& kernel, R
         res[static_cast<size_t>(a)][static_cast<size_t>(b)] = r;
         if (withKernels) at(kernel, a, b) = used;
     };
-    auto small = [&](const tagRECT& b) { return W(b) < info.nMinWidth || H(b) < info.nMinHeight; };
-    if (at(conf, 0, 0) == -1) {
-        for (int j = 0; j < n; ++j) {
-            const tagRECT& b = boxes[static_cast<size_t>(j)];
-            int r = Ratio(b);
-            if (H(b) < info.nMinHeight + 5 && r > std::max(info.nMaxWHRatio, 200)) r = info.nMaxWHRatio;
-            at(conf, j, j) = r < info.nMinWHRatio || small(b) ? 0 : 100;
-        }
-    }
+    auto small = [&](const tagRECT& b) { return TooSmallAlone(info, b); };
+    if (at(conf, 0, 0) == -1) SeedLoneBoxes(info, conf, n);
     for (int m = 0; m + 1 < n; ++m) {
         for (int j = m + 1; j < n; ++j) {
             if (at(conf, m, j) == 0) break;
             if (at(conf, m, j) != -1) continue;
             const tagRECT& bm = boxes[static_cast<size_t>(m)];
             const tagRECT& bj = boxes[static_cast<size_t>(j)];
-            tagRECT u = bm;
-            int N = -(1 << 30);
-            for (int b = m + 1; b <= j; ++b) {
-                u = UnionRect(u, boxes[static_cast<size_t>(b)]);
-                N = std::max(N, Gap(boxes[static_cast<size_t>(b - 1)], boxes[static_cast<size_t>(b)]));
-            }
-            const int L = static_cast<int>(std::max(bm.right, bj.right) - std::min(bm.left, bj.left));
-            const int K = H(u);
-            int M = L * 100 / std::max(K, 1);
-            if (M > std::max(info.nMaxWHRatio, 200) && K < info.nMinHeight + 5) M = info.nMinWHRatio;
-            if (L > info.nMaxWidth || K > info.nMaxHeight || N > info.nMaxSpace) {
+            const MergeShape g = ShapeOfMerge(info, m, j);
+            if (g.L > info.nMaxWidth || g.K > info.nMaxHeight || g.N > info.nMaxSpace) {
                 at(conf, m, j) = at(conf, j, m) = 0;
                 break;
             }
-            bool pass = N <= std::max(info.nMinSpace, 10);
-            if (!pass) {
-                const int O = Ratio(bm), P = Ratio(bj);
-                if (M > 120 || std::min(O, P) > 30) {
-                    if (std::max(O, P) > 100) {
-                        pass = false;
-                    } else if (K < 87 ? N > K * 3 / 10 : N > 25) {
-                        pass = j - m >= 2 && (L < 42 ? N <= L / 3 + 2 : N <= 15);
-                    } else {
-                        pass = true;
-                    }
-                } else {
-                    pass = N <= (K < 45 ? 15 : K / 3);
-                }
-            }
-            if (info.nMinWHRatio <= M && M <= info.nMaxWHRatio && L >= info.nMinWidth && K >= info.nMinHeight && pass) {
+            const bool pass = GapsAllowMerge(info, g, m, j);
+            if (info.nMinWHRatio <= g.M && g.M <= info.nMaxWHRatio && g.L >= info.nMinWidth &&
+                g.K >= info.nMinHeight && pass) {
                 read(m, j);
                 if (at(conf, m, j) != 0)
                     for (int b = m; b <= j; ++b)
                         if (at(conf, b, b) == 100) read(b, b);
-                if (N >= info.nMinSpace) {
+                if (g.N >= info.nMinSpace) {
                     if (small(bj) && at(conf, m, j - 1) - at(conf, m, j) > 4)
                         at(conf, m, j) = -2;
                     else if (j == m + 1 && small(bm) && at(conf, m + 1, m + 1) - at(conf, m, m + 1) > 4)
@@ -327,15 +376,7 @@ bool CLocateChar::AnalyMergeInfo(CRecogInfo& item, Table& conf, Table& kernel, R
             res[static_cast<size_t>(j)][static_cast<size_t>(m)] = res[static_cast<size_t>(m)][static_cast<size_t>(j)];
         }
     }
-    for (int j = 0; j < n; ++j) {
-        int H = -(1 << 30);
-        for (int k = 0; k < n; ++k)
-            if (k != j) H = std::max(H, at(conf, j, k));
-        const int c = at(conf, j, j);
-        if (H != 0 && c != 100 && ((c >= 90 && c - H > 8) || (c >= 95 && H <= 89)))
-            for (int l = 0; l < n; ++l)
-                if (l != j) at(conf, j, l) = at(conf, l, j) = 0;
-    }
+    DropMergesOfClearLoneBoxes(conf, n);
     return true;
 }
 

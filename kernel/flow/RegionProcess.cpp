@@ -13,6 +13,54 @@ namespace {
 
 int64_t Scale(int64_t value, int size) { return value * size / 10000; }
 
+// The grey statistics a boundary search holds every line against: the mean M and deviation S of
+// the whole rectangle (T the quietness a line's edge must reach) and the inner rectangle B.
+struct BoundaryStats {
+    tagRECT B;
+    float M;
+    float S;
+    float T;
+};
+
+struct BoundaryScan {
+    int64_t edge = -1;
+    int64_t quietest;
+    bool quieterFound = false;
+};
+
+// Scans lines from `from` to `to` (step +1 or -1) and answers the edge found (or -1) and the
+// quietest line; a column spans B's rows, a row B's columns.
+BoundaryScan ScanBoundaryLines(const CImageTool& tool, const CRawImage& image, const BoundaryStats& stats,
+                               bool column, int64_t from, int64_t to, float threshold) {
+    const tagRECT& B = stats.B;
+    BoundaryScan result;
+    result.quietest = from;
+    int quietValue = static_cast<int>(stats.S);
+    const int64_t step = to >= from ? 1 : -1;
+    for (int64_t v = from;; v += step) {
+        float m = 0, s = 0;
+        if (column)
+            tool.HistogramAnalysisEx(image.m_pBits, static_cast<int>(v), static_cast<int>(B.top), 1,
+                                     static_cast<int>(std::max<int64_t>(B.bottom - B.top, 1)), image.m_nRowBytes,
+                                     m, s);
+        else
+            tool.HistogramAnalysisEx(image.m_pBits, static_cast<int>(B.left), static_cast<int>(v),
+                                     static_cast<int>(std::max<int64_t>(B.right - B.left, 1)), 1, image.m_nRowBytes,
+                                     m, s);
+        if (s < quietValue) {
+            quietValue = static_cast<int>(s);
+            result.quietest = v;
+            result.quieterFound = true;
+        }
+        if (std::fabs(m - stats.M) > threshold && s < stats.T) {
+            result.edge = v;
+            break;
+        }
+        if (v == to) break;
+    }
+    return result;
+}
+
 }  // namespace
 
 // ---- CLocateRegionProcess -----------------------------------------------------------------------
@@ -141,46 +189,15 @@ int CLocateRegionProcess::ConfirmBoundaryIn(const CRawImage& image, const CLocat
     B.right = std::clamp<int64_t>(B.right, 0, W - 1);
     B.top = std::clamp<int64_t>(B.top, 0, H - 1);
     B.bottom = std::clamp<int64_t>(B.bottom, 0, H - 1);
-    // Scans lines from `from` to `to` (step +1 or -1) and answers the edge found (or -1) and the
-    // quietest line; a column spans B's rows, a row B's columns.
-    struct Scan {
-        int64_t edge = -1;
-        int64_t quietest;
-        bool quieterFound = false;
-    };
+    const BoundaryStats stats{B, M, S, T};
     auto scan = [&](bool column, int64_t from, int64_t to, float threshold) {
-        Scan result;
-        result.quietest = from;
-        int quietValue = static_cast<int>(S);
-        const int64_t step = to >= from ? 1 : -1;
-        for (int64_t v = from;; v += step) {
-            float m = 0, s = 0;
-            if (column)
-                m_imageTool.HistogramAnalysisEx(image.m_pBits, static_cast<int>(v), static_cast<int>(B.top), 1,
-                                                static_cast<int>(std::max<int64_t>(B.bottom - B.top, 1)),
-                                                image.m_nRowBytes, m, s);
-            else
-                m_imageTool.HistogramAnalysisEx(image.m_pBits, static_cast<int>(B.left), static_cast<int>(v),
-                                                static_cast<int>(std::max<int64_t>(B.right - B.left, 1)), 1,
-                                                image.m_nRowBytes, m, s);
-            if (s < quietValue) {
-                quietValue = static_cast<int>(s);
-                result.quietest = v;
-                result.quieterFound = true;
-            }
-            if (std::fabs(m - M) > threshold && s < T) {
-                result.edge = v;
-                break;
-            }
-            if (v == to) break;
-        }
-        return result;
+        return ScanBoundaryLines(m_imageTool, image, stats, column, from, to, threshold);
     };
     if (!leftFixed) {
         if (rect.left >= B.left) {
             rect.left = B.left;
         } else {
-            const Scan r = scan(true, B.left, rect.left, 15);
+            const BoundaryScan r = scan(true, B.left, rect.left, 15);
             rect.left = std::max<int64_t>(r.edge > rect.left ? r.edge : r.quietest, 0);
         }
     }
@@ -189,7 +206,7 @@ int CLocateRegionProcess::ConfirmBoundaryIn(const CRawImage& image, const CLocat
         if (outer <= B.right) {
             rect.right = B.right;
         } else {
-            const Scan r = scan(true, B.right, outer, 20);
+            const BoundaryScan r = scan(true, B.right, outer, 20);
             rect.right = std::min<int64_t>(r.edge >= 0 && r.edge < rect.right ? r.edge : r.quietest, W - 1);
         }
     }
@@ -197,7 +214,7 @@ int CLocateRegionProcess::ConfirmBoundaryIn(const CRawImage& image, const CLocat
         if (rect.top >= B.top) {
             rect.top = B.top;
         } else {
-            const Scan r = scan(false, B.top, rect.top, 20);
+            const BoundaryScan r = scan(false, B.top, rect.top, 20);
             int64_t v;
             if (r.edge > rect.top) v = r.edge;
             else if (r.quieterFound) v = r.quietest;
@@ -210,7 +227,7 @@ int CLocateRegionProcess::ConfirmBoundaryIn(const CRawImage& image, const CLocat
         if (outer <= B.bottom) {
             rect.bottom = B.bottom;
         } else {
-            const Scan r = scan(false, B.bottom, outer, 20);
+            const BoundaryScan r = scan(false, B.bottom, outer, 20);
             rect.bottom = std::min<int64_t>(r.edge >= 0 && r.edge < rect.bottom ? r.edge : r.quietest, H - 1);
         }
     }

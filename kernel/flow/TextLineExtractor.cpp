@@ -24,6 +24,64 @@ int BestLine(const std::vector<tagRECT>& lines, const tagRECT& box) {
     return best;
 }
 
+void GrowToHold(tagRECT& line, const tagRECT& c) {
+    line.left = std::min(line.left, c.left);
+    line.right = std::max(line.right, c.right);
+    line.top = std::min(line.top, c.top);
+    line.bottom = std::max(line.bottom, c.bottom);
+}
+
+// The row profile of the components of text height, smoothed by a median of three.
+std::vector<double> RowProfile(const std::vector<tagRECT>& comps, int H, int minH, int maxH) {
+    std::vector<double> P(static_cast<size_t>(H), 0.0);
+    for (const tagRECT& c : comps) {
+        const int64_t h = c.bottom - c.top;
+        if (h < minH || h > maxH || h <= 0) continue;
+        for (int64_t y = std::max<int64_t>(c.top, 0); y < std::min<int64_t>(c.bottom, H); ++y)
+            P[static_cast<size_t>(y)] += 1.0 - static_cast<double>(std::llabs(c.top + c.bottom - 2 * y)) / h;
+    }
+    const std::vector<double> old = P;
+    for (int y = 1; y + 1 < H; ++y)
+        P[y] = CTextLineExtractor::mid3(static_cast<int>(old[y - 1]), static_cast<int>(old[y]),
+                                        static_cast<int>(old[y + 1]));
+    return P;
+}
+
+// Hands every component no larger than a text line to the line it overlaps most, grows the lines
+// to hold them, then gives the components that overlapped none a second chance against the grown
+// lines; lines left without a component are dropped.
+void GatherLineBoxes(const std::vector<tagRECT>& comps, int W, std::vector<tagRECT>& lines,
+                     std::vector<std::vector<tagRECT>>& boxes) {
+    int64_t maxLH = 0;
+    for (tagRECT& l : lines) {
+        maxLH = std::max(maxLH, l.bottom - l.top);
+        l.left = W - 1;
+        l.right = 0;
+    }
+    boxes.assign(lines.size(), {});
+
+    std::vector<tagRECT> aside;
+    for (const tagRECT& c : comps) {
+        if (c.bottom - c.top > 2 * maxLH || c.right - c.left > 3 * maxLH) continue;
+        const int k = BestLine(lines, c);
+        if (k < 0)
+            aside.push_back(c);
+        else
+            boxes[static_cast<size_t>(k)].push_back(c);
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (const tagRECT& c : boxes[i]) GrowToHold(lines[i], c);
+    for (const tagRECT& c : aside) {
+        const int k = BestLine(lines, c);
+        if (k >= 0) boxes[static_cast<size_t>(k)].push_back(c);
+    }
+    for (size_t i = lines.size(); i-- > 0;)
+        if (boxes[i].empty()) {
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+            boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+}
+
 }  // namespace
 
 int CTextLineExtractor::mid3(int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
@@ -94,81 +152,35 @@ bool CTextLineExtractor::getTextLines(CRawImage& image, std::vector<tagRECT>& li
     const int W = image.m_nWidth, H = image.m_nHeight;
     if (H <= 0) return true;
 
-    std::vector<double> P(static_cast<size_t>(H), 0.0);
-    for (const tagRECT& c : comps) {
-        const int64_t h = c.bottom - c.top;
-        if (h < minH || h > maxH || h <= 0) continue;
-        for (int64_t y = std::max<int64_t>(c.top, 0); y < std::min<int64_t>(c.bottom, H); ++y)
-            P[static_cast<size_t>(y)] += 1.0 - static_cast<double>(std::llabs(c.top + c.bottom - 2 * y)) / h;
-    }
-    const std::vector<double> old = P;
-    for (int y = 1; y + 1 < H; ++y)
-        P[y] = mid3(static_cast<int>(old[y - 1]), static_cast<int>(old[y]), static_cast<int>(old[y + 1]));
-
+    const std::vector<double> P = RowProfile(comps, H, minH, maxH);
     calTextLinePos(P.data(), H, W, lines);
-    lines.erase(std::remove_if(lines.begin(), lines.end(), [minH](const tagRECT& l) { return l.bottom - l.top < minH; }),
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [minH](const tagRECT& l) { return l.bottom - l.top < minH; }),
                 lines.end());
-    int64_t maxLH = 0;
-    for (tagRECT& l : lines) {
-        maxLH = std::max(maxLH, l.bottom - l.top);
-        l.left = W - 1;
-        l.right = 0;
-    }
-    boxes.assign(lines.size(), {});
-
-    std::vector<tagRECT> aside;
-    for (const tagRECT& c : comps) {
-        if (c.bottom - c.top > 2 * maxLH || c.right - c.left > 3 * maxLH) continue;
-        const int k = BestLine(lines, c);
-        if (k < 0)
-            aside.push_back(c);
-        else
-            boxes[static_cast<size_t>(k)].push_back(c);
-    }
-    for (size_t i = 0; i < lines.size(); ++i)
-        for (const tagRECT& c : boxes[i]) {
-            lines[i].left = std::min(lines[i].left, c.left);
-            lines[i].right = std::max(lines[i].right, c.right);
-            lines[i].top = std::min(lines[i].top, c.top);
-            lines[i].bottom = std::max(lines[i].bottom, c.bottom);
-        }
-    for (const tagRECT& c : aside) {
-        const int k = BestLine(lines, c);
-        if (k >= 0) boxes[static_cast<size_t>(k)].push_back(c);
-    }
-    for (size_t i = lines.size(); i-- > 0;)
-        if (boxes[i].empty()) {
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-            boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::vector<tagRECT>& list = boxes[i];
-        std::sort(list.begin(), list.end(), sort_x);
-        int64_t sum = 0;
-        for (const tagRECT& c : list) sum += (c.top + c.bottom) / 2;
-        const int64_t t = sum / static_cast<int64_t>(list.size());
-        std::vector<tagRECT> K;
-        for (const tagRECT& c : list)
-            if (std::llabs((c.top + c.bottom) / 2 - t) < minH / 3) K.push_back(c);
-        float kind = 0, b = 0, a = 0;
-        if (makeLine(K, 0, kind, b, a)) {
-            const int64_t limit = 2 * minH / 3;
-            std::vector<tagRECT> kept;
-            for (const tagRECT& c : list) {
-                const int64_t cx = (c.left + c.right) / 2, cy = (c.top + c.bottom) / 2;
-                if (std::llabs(static_cast<int64_t>(a * cx + b) - cy) <= limit) kept.push_back(c);
-            }
-            list.swap(kept);
-        }
-        for (const tagRECT& c : list) {
-            lines[i].left = std::min(lines[i].left, c.left);
-            lines[i].right = std::max(lines[i].right, c.right);
-            lines[i].top = std::min(lines[i].top, c.top);
-            lines[i].bottom = std::max(lines[i].bottom, c.bottom);
-        }
-    }
+    GatherLineBoxes(comps, W, lines, boxes);
+    for (size_t i = 0; i < lines.size(); ++i) KeepBoxesOnLine(boxes[i], lines[i], minH);
     return true;
+}
+
+void CTextLineExtractor::KeepBoxesOnLine(std::vector<tagRECT>& list, tagRECT& line, int minH) {
+    std::sort(list.begin(), list.end(), sort_x);
+    int64_t sum = 0;
+    for (const tagRECT& c : list) sum += (c.top + c.bottom) / 2;
+    const int64_t t = sum / static_cast<int64_t>(list.size());
+    std::vector<tagRECT> K;
+    for (const tagRECT& c : list)
+        if (std::llabs((c.top + c.bottom) / 2 - t) < minH / 3) K.push_back(c);
+    float kind = 0, b = 0, a = 0;
+    if (makeLine(K, 0, kind, b, a)) {
+        const int64_t limit = 2 * minH / 3;
+        std::vector<tagRECT> kept;
+        for (const tagRECT& c : list) {
+            const int64_t cx = (c.left + c.right) / 2, cy = (c.top + c.bottom) / 2;
+            if (std::llabs(static_cast<int64_t>(a * cx + b) - cy) <= limit) kept.push_back(c);
+        }
+        list.swap(kept);
+    }
+    for (const tagRECT& c : list) GrowToHold(line, c);
 }
 
 }  // namespace libRURuzuKernal

@@ -29,6 +29,11 @@ public:
     bool makeLine(const std::vector<tagRECT>& boxes, int byBottom, float& kind, float& b, float& a);
     static int mid3(int a, int b, int c);
     static bool sort_x(const tagRECT& a, const tagRECT& b);
+
+private:
+    // Sorts a line's boxes left to right, drops those far from the straight line through the
+    // centres of the boxes near the mean centre row, and grows line to hold the rest.
+    void KeepBoxesOnLine(std::vector<tagRECT>& list, tagRECT& line, int minH);
 };
 
 }  // namespace libRURuzuKernal
