@@ -127,53 +127,36 @@ const CTextInfoFeature* CTextClassifier::TextFeature(const CIDClassTemplate* can
     return dynamic_cast<const CTextInfoFeature*>(candidate->GetClassFeature(m_nIndex));
 }
 
-int CTextClassifier::Process(std::vector<CIDClassTemplate*>& candidates, const ClassifierImageSet&,
-                             CClassifierHost* host, std::vector<CID>&, CardID& answer) {
-    if (std::none_of(candidates.begin(), candidates.end(),
-                     [&](const CIDClassTemplate* t) { return t->IsHit(m_nIndex); })) {
-        return 0;
-    }
-    if (host == nullptr || host->RecogRURuzuClass(m_nMainID, m_nSubID) < 1) {
-        candidates.clear();
-        return -1;
-    }
-
-    // The recognised lines, one per valid field, and their text (first candidates, CR LF after
-    // each line).
-    if (m_vecValidFieldIndex.empty()) {
-        candidates.clear();
-        return -2;
-    }
-    std::vector<std::vector<_OCR_RESULT>> fields;
-    std::wstring text;
+// The recognised lines, one per valid field, and their text (first candidates, CR LF after
+// each line).
+bool CTextClassifier::ReadValidFields(CClassifierHost* host, std::vector<std::vector<_OCR_RESULT>>& fields,
+                                      std::wstring& text) const {
+    if (m_vecValidFieldIndex.empty()) return false;
     for (const int fieldIndex : m_vecValidFieldIndex) {
         std::vector<_OCR_RESULT> chars;
         host->GetOcrResult(fieldIndex, chars);
-        if (chars.empty()) {
-            candidates.clear();
-            return -2;
-        }
+        if (chars.empty()) return false;
         for (const _OCR_RESULT& c : chars) text += static_cast<wchar_t>(c.wCandidate[0]);
         text += L"\r\n";
         fields.push_back(std::move(chars));
     }
-    std::vector<_OCR_RESULT*> lines;
-    std::vector<int> counts;
-    for (std::vector<_OCR_RESULT>& field : fields) {
-        lines.push_back(field.data());
-        counts.push_back(static_cast<int>(field.size()));
-    }
+    return true;
+}
 
-    // First-character test; when nobody passes, everybody goes on.
+// First-character test; when nobody passes, everybody goes on.
+void CTextClassifier::KeepFirstCharacterFits(std::vector<CIDClassTemplate*>& candidates, wchar_t first) const {
     std::vector<CIDClassTemplate*> passed;
     for (CIDClassTemplate* candidate : candidates) {
         const CTextInfoFeature* feature = TextFeature(candidate);
-        if (feature && FirstCharacterFits(*feature, text[0])) passed.push_back(candidate);
+        if (feature && FirstCharacterFits(*feature, first)) passed.push_back(candidate);
     }
     if (!passed.empty()) candidates = std::move(passed);
+}
 
-    // Text class: the first class with the highest score above 0 among the classes some
-    // candidate belongs to.
+// Text class: the first class with the highest score above 0 among the classes some
+// candidate belongs to.
+void CTextClassifier::KeepBestTextClass(std::vector<CIDClassTemplate*>& candidates,
+                                        const std::vector<_OCR_RESULT*>& lines, const std::vector<int>& counts) const {
     auto hasClass = [&](const CIDClassTemplate* t, int type) {
         const CTextInfoFeature* feature = TextFeature(t);
         return feature && feature->m_nClassType == type;
@@ -197,8 +180,12 @@ int CTextClassifier::Process(std::vector<CIDClassTemplate*>& candidates, const C
                                         [&](const CIDClassTemplate* t) { return !hasClass(t, chosen->nType); }),
                          candidates.end());
     }
+}
 
-    // Ranking by the candidates' own patterns.
+// Ranking by the candidates' own patterns.
+void CTextClassifier::RankByOwnPatterns(std::vector<CIDClassTemplate*>& candidates,
+                                        const std::vector<_OCR_RESULT*>& lines, const std::vector<int>& counts,
+                                        CardID& answer) const {
     std::vector<CIDClassTemplate*> ranked;
     for (CIDClassTemplate* candidate : candidates) {
         const CTextInfoFeature* feature = TextFeature(candidate);
@@ -206,7 +193,7 @@ int CTextClassifier::Process(std::vector<CIDClassTemplate*>& candidates, const C
         candidate->m_nConf = CalcSimilarity(feature, lines, counts);
         ranked.push_back(candidate);
     }
-    if (ranked.empty()) return 0;
+    if (ranked.empty()) return;
     std::stable_sort(ranked.begin(), ranked.end(), CompareConf);
     // A base variant yields first place to the first non-base template of equal confidence.
     if (ranked.front()->m_bIsBase) {
@@ -219,6 +206,33 @@ int CTextClassifier::Process(std::vector<CIDClassTemplate*>& candidates, const C
     }
     candidates = std::move(ranked);
     answer = CardID{candidates.front()->m_nMainID, candidates.front()->m_nSubID};
+}
+
+int CTextClassifier::Process(std::vector<CIDClassTemplate*>& candidates, const ClassifierImageSet&,
+                             CClassifierHost* host, std::vector<CID>&, CardID& answer) {
+    if (std::none_of(candidates.begin(), candidates.end(),
+                     [&](const CIDClassTemplate* t) { return t->IsHit(m_nIndex); })) {
+        return 0;
+    }
+    if (host == nullptr || host->RecogRURuzuClass(m_nMainID, m_nSubID) < 1) {
+        candidates.clear();
+        return -1;
+    }
+    std::vector<std::vector<_OCR_RESULT>> fields;
+    std::wstring text;
+    if (!ReadValidFields(host, fields, text)) {
+        candidates.clear();
+        return -2;
+    }
+    std::vector<_OCR_RESULT*> lines;
+    std::vector<int> counts;
+    for (std::vector<_OCR_RESULT>& field : fields) {
+        lines.push_back(field.data());
+        counts.push_back(static_cast<int>(field.size()));
+    }
+    KeepFirstCharacterFits(candidates, text[0]);
+    KeepBestTextClass(candidates, lines, counts);
+    RankByOwnPatterns(candidates, lines, counts, answer);
     return 0;
 }
 

@@ -71,6 +71,15 @@ public:
 private:
     // The candidate's text feature for this filter, or null.
     const CTextInfoFeature* TextFeature(const CIDClassTemplate* candidate) const;
+    // Process's steps.  False when there is no valid field or one holds no characters.
+    bool ReadValidFields(CClassifierHost* host, std::vector<std::vector<_OCR_RESULT>>& fields,
+                         std::wstring& text) const;
+    void KeepFirstCharacterFits(std::vector<CIDClassTemplate*>& candidates, wchar_t first) const;
+    void KeepBestTextClass(std::vector<CIDClassTemplate*>& candidates, const std::vector<_OCR_RESULT*>& lines,
+                           const std::vector<int>& counts) const;
+    // Leaves candidates and answer alone when no candidate has a text feature.
+    void RankByOwnPatterns(std::vector<CIDClassTemplate*>& candidates, const std::vector<_OCR_RESULT*>& lines,
+                           const std::vector<int>& counts, CardID& answer) const;
 };
 
 }  // namespace libRURuzuKernal
