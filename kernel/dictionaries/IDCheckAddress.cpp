@@ -51,6 +51,119 @@ bool SameCode(const Name& code, const std::vector<int>& id) {
     return true;
 }
 
+// One address against the division its identity number names.  The three branches read the same
+// parts; only a rewrite touches the address.
+struct AddressCheck {
+    const IDCheckAddress& checker;
+    CStdStr<wchar_t>* address;
+    int p, c, k;
+    Text Np, Nc, Nk;
+    Text text;
+    int e1, e2, e3;
+    Text R;
+    wchar_t mark;
+    bool markMatches;
+
+    int Rewrite(const Text& value) const {
+        *address = CStdStr<wchar_t>(value.c_str());
+        return 0;
+    }
+    // The first character of Nk (index below limit) that occurs in K, if any.
+    bool NkInK(const Text& K) const { return Shares(Nk, K); }
+};
+
+AddressCheck ReadAddress(const IDCheckAddress& checker, CStdStr<wchar_t>* address, int p, int c, int k) {
+    AddressCheck a{checker, address, p, c, k, ToText(checker.m_vecProvinceName), ToText(checker.m_vecCityName),
+                   ToText(checker.m_vecCountyName), Text(address->c_str()), -1, -1, -1, Text(), 0, false};
+    const Text& text = a.text;
+    int e1 = Find(text, L"省");
+    if (e1 < 0) {
+        for (const wchar_t* region : {L"西藏", L"新疆", L"广西", L"宁夏"}) {
+            const int at = Find(text, region);
+            if (at >= 0) {
+                e1 = at + 1;
+                break;
+            }
+        }
+    }
+    if (e1 < 0 && Find(text, L"内蒙古") >= 0) e1 = Find(text, L"内蒙古") + 2;
+    int e2 = Find(text, L"自治州");
+    if (e2 >= 0) {
+        e2 += 2;
+    } else if ((e2 = Find(text, L"市")) < 0) {
+        e2 = Find(text, L"盟");
+    }
+    int e3 = Find(text, L"县");
+    if (e3 < 0) {
+        const int district = Find(text, L"区");
+        e3 = district >= 0 ? (district < 16 ? district : -1) : Find(text, L"市");
+    }
+    a.e1 = e1;
+    a.e2 = e2;
+    a.e3 = e3;
+    a.R = From(text, e3 + 1);
+    a.mark = e3 >= 0 && static_cast<size_t>(e3) < text.size() ? text[e3] : 0;
+    a.markMatches = !a.Nk.empty() && a.mark == a.Nk.back();
+    return a;
+}
+
+int CheckWithoutCity(const AddressCheck& a) {
+    if (a.e3 == -1 || a.Np.empty()) return 1;
+    const Text P = Sub(a.text, 0, a.e1);
+    const Text K = Sub(a.text, a.e1 + 1, a.e3 - a.e1 - 1);
+    const Text KM = Sub(a.text, a.e1 + 1, a.e3 - a.e1);
+    if (!a.markMatches) return 4;
+    int fc = -1, fk = -1;
+    if (a.checker.FindCountyInProvince(a.p, a.c, ToName(KM), fc, fk) == 0) {
+        return fc == a.c && fk == a.k ? a.Rewrite(a.Np + a.Nk + a.R) : -1;
+    }
+    const bool seen = Shares(a.Np, P);
+    if (!a.NkInK(K)) return 1;
+    const long marks = std::count(a.Nk.begin(), a.Nk.end(), a.mark);
+    return seen && marks <= 1 ? a.Rewrite(a.Np + a.Nk + a.R) : 1;
+}
+
+int CheckProvinceCityCounty(const AddressCheck& a) {
+    const Text K = Sub(a.text, a.e2 + 1, a.e3 - a.e2 - 1);
+    const Text KM = Sub(a.text, a.e2 + 1, a.e3 - a.e2);
+    if (a.Np.empty()) return 1;
+    const Text P = Sub(a.text, 0, a.e1);
+    const Text C = Sub(a.text, a.e1 + 1, a.e2 - a.e1 - 1);
+    if (!a.markMatches) return 4;
+    int fc = -1, fk = -1;
+    if (a.checker.FindCountyInProvince(a.p, a.c, ToName(KM), fc, fk) == 0) {
+        if (fc != a.c || fk != a.k) return 1;
+        return a.checker.FindCityInProvince(a.p, a.c, ToName(C)) == 0 ? 1 : a.Rewrite(a.Np + a.Nc + a.Nk + a.R);
+    }
+    if (WithoutLast(a.checker.m_vecProvinceName) == P && WithoutLast(a.checker.m_vecCityName) == C) {
+        return a.Rewrite(a.Np + a.Nc + a.Nk + a.R);
+    }
+    const Text head = a.Np.substr(0, std::min(a.Np.size(), P.size()));
+    const bool missed = P.empty() || !Shares(head, P);
+    if (!a.NkInK(K)) return 1;
+    return missed ? 1 : a.Rewrite(a.Np + a.Nc + a.Nk + a.R);
+}
+
+int CheckFromCity(const AddressCheck& a) {
+    if (!a.Np.empty()) return 1;
+    const Text K = Sub(a.text, a.e2 + 1, a.e3 - a.e2 - 1);
+    const Text KM = Sub(a.text, a.e2 + 1, a.e3 - a.e2);
+    const Text C = Sub(a.text, 0, a.e2);
+    const Text R2 = From(a.text, a.e2 + 1);
+    if (!a.markMatches) return 4;
+    int fc = -1, fk = -1;
+    if (a.checker.FindCountyInProvince(a.p, a.c, ToName(KM), fc, fk) == 0) {
+        return fc == a.c ? a.Rewrite(a.Nc + R2) : 1;
+    }
+    const bool seen = Shares(a.Nc, C);
+    if (K.empty()) return 1;
+    for (size_t j = 0; j < a.Nk.size(); ++j) {
+        if (K.find(a.Nk[j]) != Text::npos) return seen ? a.Rewrite(a.Nc + a.Nk + a.R) : 1;
+        if (j + 1 >= K.size()) break;
+    }
+    return 1;
+}
+
 }  // namespace
 
 void IDCheckAddress::ResetDictionaries() {
@@ -161,19 +274,7 @@ int IDCheckAddress::FindCityInProvince(int p, int c, const Name& text) const {
     return 1;
 }
 
-int IDCheckAddress::IDCheckAddressProcess(const CStdStr<wchar_t>* idNumber, CStdStr<wchar_t>* address,
-                                          CStdStr<wchar_t> dataPath) {
-    if (!idNumber || !address) return 1;
-    const Text id(idNumber->c_str());
-    // 1. Born 1900-1964: left alone.
-    if (id.size() >= 8 && id.compare(6, 2, L"19") == 0 &&
-        CCommanfuncRURuzu::Wtoi(Sub(id, 8, 2).c_str()) <= 64) {
-        return 5;
-    }
-    // 2. Dictionaries.
-    if (!m_bLoadAdminDiv) LoadAdminDivFiles(dataPath);
-    if (!m_bLoadAdminDiv) return 1;
-    // 3. The identity number's codes.
+void IDCheckAddress::TakeIDCodes(const std::wstring& id) {
     auto code = [&id](size_t at) {
         return std::vector<int>{at < id.size() ? int(uint16_t(id[at])) : 0,
                                 at + 1 < id.size() ? int(uint16_t(id[at + 1])) : 0};
@@ -186,8 +287,9 @@ int IDCheckAddress::IDCheckAddressProcess(const CStdStr<wchar_t>* idNumber, CStd
         m_wCityCode[i] = static_cast<wchar_t>(m_vecIDCityCode[i]);
         m_wCountyCode[i] = static_cast<wchar_t>(m_vecIDCountyCode[i]);
     }
-    // 4. The division in the code tree, then its names at the same indices.
-    int p = -1, c = -1, k = -1;
+}
+
+void IDCheckAddress::FindDivisionCode(int& p, int& c, int& k) const {
     for (size_t pi = 0; pi < m_vecProvinceCode.size() && k < 0; ++pi) {
         const CProvince& prov = m_vecProvinceCode[pi];
         if (!SameCode(prov.m_vecName, m_vecIDProvinceCode)) continue;
@@ -204,6 +306,25 @@ int IDCheckAddress::IDCheckAddressProcess(const CStdStr<wchar_t>* idNumber, CStd
             }
         }
     }
+}
+
+int IDCheckAddress::IDCheckAddressProcess(const CStdStr<wchar_t>* idNumber, CStdStr<wchar_t>* address,
+                                          CStdStr<wchar_t> dataPath) {
+    if (!idNumber || !address) return 1;
+    const Text id(idNumber->c_str());
+    // 1. Born 1900-1964: left alone.
+    if (id.size() >= 8 && id.compare(6, 2, L"19") == 0 &&
+        CCommanfuncRURuzu::Wtoi(Sub(id, 8, 2).c_str()) <= 64) {
+        return 5;
+    }
+    // 2. Dictionaries.
+    if (!m_bLoadAdminDiv) LoadAdminDivFiles(dataPath);
+    if (!m_bLoadAdminDiv) return 1;
+    // 3. The identity number's codes.
+    TakeIDCodes(id);
+    // 4. The division in the code tree, then its names at the same indices.
+    int p = -1, c = -1, k = -1;
+    FindDivisionCode(p, c, k);
     // An entry the name tree does not have (the files out of step) counts as not listed.
     if (k < 0 || static_cast<size_t>(p) >= m_vecProvince.size() ||
         static_cast<size_t>(c) >= m_vecProvince[p].m_vecCity.size() ||
@@ -213,91 +334,15 @@ int IDCheckAddress::IDCheckAddressProcess(const CStdStr<wchar_t>* idNumber, CStd
     m_vecProvinceName = m_vecProvince[p].m_vecName;
     m_vecCityName = m_vecProvince[p].m_vecCity[c].m_vecName;
     m_vecCountyName = m_vecProvince[p].m_vecCity[c].m_vecCounty[k].m_vecName;
-    const Text Np = ToText(m_vecProvinceName), Nc = ToText(m_vecCityName), Nk = ToText(m_vecCountyName);
 
     // 5. Marks.
-    const Text text(address->c_str());
-    int e1 = Find(text, L"省");
-    if (e1 < 0) {
-        for (const wchar_t* region : {L"西藏", L"新疆", L"广西", L"宁夏"}) {
-            const int at = Find(text, region);
-            if (at >= 0) {
-                e1 = at + 1;
-                break;
-            }
-        }
-    }
-    if (e1 < 0 && Find(text, L"内蒙古") >= 0) e1 = Find(text, L"内蒙古") + 2;
-    int e2 = Find(text, L"自治州");
-    if (e2 >= 0) {
-        e2 += 2;
-    } else if ((e2 = Find(text, L"市")) < 0) {
-        e2 = Find(text, L"盟");
-    }
-    int e3 = Find(text, L"县");
-    if (e3 < 0) {
-        const int district = Find(text, L"区");
-        e3 = district >= 0 ? (district < 16 ? district : -1) : Find(text, L"市");
-    }
-    const Text R = From(text, e3 + 1);
-    const wchar_t mark = e3 >= 0 && static_cast<size_t>(e3) < text.size() ? text[e3] : 0;
-    const bool markMatches = !Nk.empty() && mark == Nk.back();
-    auto rewrite = [&](const Text& value) {
-        *address = CStdStr<wchar_t>(value.c_str());
-        return 0;
-    };
-    // The first character of Nk (index below limit) that occurs in K, if any.
-    auto nkInK = [&](const Text& K) { return Shares(Nk, K); };
-
+    const AddressCheck a = ReadAddress(*this, address, p, c, k);
     // 6. Branch A: no city part before the county mark.
-    if (e2 < 0 || e3 <= e2) {
-        if (e3 == -1 || Np.empty()) return 1;
-        const Text P = Sub(text, 0, e1);
-        const Text K = Sub(text, e1 + 1, e3 - e1 - 1);
-        const Text KM = Sub(text, e1 + 1, e3 - e1);
-        if (!markMatches) return 4;
-        int fc = -1, fk = -1;
-        if (FindCountyInProvince(p, c, ToName(KM), fc, fk) == 0) {
-            return fc == c && fk == k ? rewrite(Np + Nk + R) : -1;
-        }
-        const bool seen = Shares(Np, P);
-        if (!nkInK(K)) return 1;
-        const long marks = std::count(Nk.begin(), Nk.end(), mark);
-        return seen && marks <= 1 ? rewrite(Np + Nk + R) : 1;
-    }
-    const Text K = Sub(text, e2 + 1, e3 - e2 - 1);
-    const Text KM = Sub(text, e2 + 1, e3 - e2);
+    if (a.e2 < 0 || a.e3 <= a.e2) return CheckWithoutCity(a);
     // 7. Branch B1: province, city and county parts.
-    if (e1 >= 0) {
-        if (Np.empty()) return 1;
-        const Text P = Sub(text, 0, e1);
-        const Text C = Sub(text, e1 + 1, e2 - e1 - 1);
-        if (!markMatches) return 4;
-        int fc = -1, fk = -1;
-        if (FindCountyInProvince(p, c, ToName(KM), fc, fk) == 0) {
-            if (fc != c || fk != k) return 1;
-            return FindCityInProvince(p, c, ToName(C)) == 0 ? 1 : rewrite(Np + Nc + Nk + R);
-        }
-        if (WithoutLast(m_vecProvinceName) == P && WithoutLast(m_vecCityName) == C) return rewrite(Np + Nc + Nk + R);
-        const Text head = Np.substr(0, std::min(Np.size(), P.size()));
-        const bool missed = P.empty() || !Shares(head, P);
-        if (!nkInK(K)) return 1;
-        return missed ? 1 : rewrite(Np + Nc + Nk + R);
-    }
+    if (a.e1 >= 0) return CheckProvinceCityCounty(a);
     // 8. Branch B2: the address starts with the city (provinces without a name).
-    if (!Np.empty()) return 1;
-    const Text C = Sub(text, 0, e2);
-    const Text R2 = From(text, e2 + 1);
-    if (!markMatches) return 4;
-    int fc = -1, fk = -1;
-    if (FindCountyInProvince(p, c, ToName(KM), fc, fk) == 0) return fc == c ? rewrite(Nc + R2) : 1;
-    const bool seen = Shares(Nc, C);
-    if (K.empty()) return 1;
-    for (size_t j = 0; j < Nk.size(); ++j) {
-        if (K.find(Nk[j]) != Text::npos) return seen ? rewrite(Nc + Nk + R) : 1;
-        if (j + 1 >= K.size()) break;
-    }
-    return 1;
+    return CheckFromCity(a);
 }
 
 }  // namespace libRURuzuKernal

@@ -15,6 +15,7 @@
 // -1 the address names another county of the same province.  Only result 0 changes the address.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "foundation/text/StdStr.h"
@@ -67,6 +68,10 @@ public:
 
 private:
     int LoadTree(const CStdStr<wchar_t>& path, std::vector<CProvince>& tree);
+    // The identity number's two-digit codes of each level, into both forms kept above.
+    void TakeIDCodes(const std::wstring& id);
+    // The indices in the code tree of the division those codes name; left as they were when none.
+    void FindDivisionCode(int& p, int& c, int& k) const;
 };
 
 // The one process-wide checker, used by the merge rule of operation type 30.
