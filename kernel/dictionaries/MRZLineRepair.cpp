@@ -240,9 +240,12 @@ bool OthersReadSurely(const ZoneLines& lines, const std::vector<Place>& places, 
 // never a digit to a letter: a number printed with a failing check digit (a void specimen's)
 // whose 0 beside a letter would agree as O comes back as printed, failing.  A letter printed
 // among a number's digits and read as the digit it looks like stays a digit, failing: the
-// reading does not say which of the two was printed, and only one of them is read.
-bool SettlingTakes(const ZoneLines& lines, const Place& place, wchar_t to) {
+// reading does not say which of the two was printed, and only one of them is read.  Where
+// `zeroToO`, a 0 may take the O: a card's optional data, which prints letters and digits alike
+// and which only the composite covers, whose 0 the recogniser read about as much an O.
+bool SettlingTakes(const ZoneLines& lines, const Place& place, wchar_t to, bool zeroToO) {
     const wchar_t read = Code((*lines[place.line])[place.position]);
+    if (zeroToO && read == L'0' && to == L'O') return true;
     return !(IsDigit(read) && IsCapital(to));
 }
 
@@ -251,17 +254,18 @@ bool SettlingTakes(const ZoneLines& lines, const Place& place, wchar_t to) {
 // change is made only where exactly one of those changes makes the field agree (`agrees()`,
 // asked of the lines as they then stand), that candidate is the nearest its character offers
 // among those the place allows (the recogniser's next choice there), and SettlingTakes accepts
-// its kind.  A change agreeing with a candidate beyond kNoGlyphDistance settles nothing, and
-// neither does one in a field whose other characters are not all read surely (OthersReadSurely:
-// a date's 0 offered about as much an O is read surely, a number's K read W about as much a Q is
-// not): one of them may be misread as well, and the one change then agrees by chance with
-// characters not printed.  True then; otherwise false and the lines as they were.  A field that
+// its kind (a 0 taking an O where `zeroToO`).  A change agreeing with a candidate beyond
+// kNoGlyphDistance settles nothing, and neither does one in a field whose other characters are
+// not all read surely (OthersReadSurely: a date's 0 offered about as much an O is read surely, a
+// number's K read W about as much a Q is not): one of them may be misread as well, and the one
+// change then agrees by chance with characters not printed.  True then; otherwise false and the lines as they were.  A field that
 // fails through a character read surely, or one printed failing, finds a change agreeing by
 // chance one time in ten for each candidate tried, and then mostly more than one, or one the
 // recogniser put behind another it offered nearer (a 3 read T, 7 offered before X: the X that
 // agrees is no settling).
 template <typename Allows, typename Agrees>
-bool SettleByOneChange(const ZoneLines& lines, const std::vector<Place>& places, Allows allows, Agrees agrees) {
+bool SettleByOneChange(const ZoneLines& lines, const std::vector<Place>& places, Allows allows, Agrees agrees,
+                       bool zeroToO = false) {
     const Place* settlingAt = nullptr;
     wchar_t settlingTo = 0;
     int settling = 0;
@@ -288,7 +292,7 @@ bool SettleByOneChange(const ZoneLines& lines, const std::vector<Place>& places,
             nearest = k == nearestK || r.wDistance[k] == r.wDistance[nearestK];
         }
     }
-    if (settling != 1 || !nearest || !SettlingTakes(lines, *settlingAt, settlingTo)) return false;
+    if (settling != 1 || !nearest || !SettlingTakes(lines, *settlingAt, settlingTo, zeroToO)) return false;
     if (!OthersReadSurely(lines, places, settlingAt, allows)) return false;
     SetCode((*lines[settlingAt->line])[settlingAt->position], settlingTo);
     return true;
@@ -521,7 +525,8 @@ std::vector<bool> DigitsWhereTheLayoutWantsThem(const ZoneLines& lines, const Zo
 
 // The fields of a zone, each in turn, repaired by the rule (RepairFailingField), those of `held`
 // left as read; then, where every field agrees and the composite does not, the composite's one
-// settling change among the data only it covers and its own character.
+// settling change among the data only it covers and its own character (a card's optional data,
+// where a 0 read about as much an O may take the O: the data prints letters and digits alike).
 void RepairZone(const ZoneLines& lines, const ZoneChecks& checks, const std::vector<bool>& held, const std::wstring& country) {
     bool fieldsAgree = true;
     for (size_t i = 0; i < checks.fields.size(); ++i) {
@@ -544,7 +549,7 @@ void RepairZone(const ZoneLines& lines, const ZoneChecks& checks, const std::vec
     const auto allows = [at](const Place& place, wchar_t c) {
         return place.line == at.line && place.position == at.position ? IsDigit(c) : IsZoneChar(c);
     };
-    SettleByOneChange(lines, places, allows, agrees);
+    SettleByOneChange(lines, places, allows, agrees, true);
 }
 
 // Whether a check digit of `checks` weighs position p of line l: a field's data or check

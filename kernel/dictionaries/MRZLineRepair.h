@@ -24,7 +24,8 @@
 // personal number's specks); or where exactly one change among its
 // characters read uncertainly makes it agree (a digit is never so taken for a letter: a number
 // printed failing, a void specimen's, comes back failing).  A card's composite, once its fields
-// agree, settles so over the optional data it alone covers and its own character.  Characters no
+// agree, settles so over the optional data it alone covers and its own character, where a 0 may
+// take an O (the optional data prints letters and digits alike).  Characters no
 // check digit covers change only by the correction's steps and the layout's rules.
 //
 //   CheckCountryCode     reconciles issuing state (line 1, 2-4) and nationality (line 2, 10-12):

@@ -1236,7 +1236,7 @@ TEST(MRZCorrection, CardZoneReadingsUncertainBetweenLetterAndDigitAreSettled) {
 
 // A zone of three lines of 30 whose own check digits agree and whose composite fails: the one
 // change among the characters only the composite covers (the optional data) and its own character,
-// read uncertainly, that makes it agree is taken.  Two changes that only together agree, a letter
+// read uncertainly, that makes it agree is taken, a 0 taken for an O too (the data prints both).  Two changes that only together agree, a letter
 // read surely, a composite that agrees as read and one whose number fails leave the zone as read:
 // "a number prints digits" decides nothing.
 TEST(MRZCorrection, CardZoneCompositeSettlesByItsOneChange) {
@@ -1264,6 +1264,10 @@ TEST(MRZCorrection, CardZoneCompositeSettlesByItsOneChange) {
         bool settled;  // comes back as printed, else as read
     } cases[] = {
         {"an O of line 1's optional data", with(line1, 15, 'O'), line2, {{1, 15}}, line1, line2, true},
+        {"a 0 of line 1's optional data printed O", with(lettered1, 16, '0'), lettered2, {{1, 16}}, lettered1,
+         lettered2, true},
+        {"a 0 of line 1's optional data printed O, read surely", with(lettered1, 16, '0'), lettered2, {}, lettered1,
+         lettered2, false},
         {"an I of line 2's optional data", line1, with(line2, 20, 'I'), {{2, 20}}, line1, line2, true},
         {"the composite's own digit", line1, with(line2, 29, otherDigit), {{2, 29}}, line1, line2, true},
         {"two Os that only together agree", line1, with(with(line2, 21, 'O'), 24, 'O'), {{2, 21}, {2, 24}}, line1,
