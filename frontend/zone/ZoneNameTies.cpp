@@ -120,6 +120,13 @@ bool CoveredByChecks(const std::vector<libRURuzuKernal::COutPutResult>& lines, s
     return libRURuzuKernal::mrz::CheckDigitsCover(ZoneTexts(lines, count), l, p);
 }
 
+// Whether check digits cover position p of line l of the zone's lines and none of them agrees: a
+// character read there however surely may be the one misread.
+bool UnderFailingChecks(const std::vector<libRURuzuKernal::COutPutResult>& lines, size_t count, size_t l, size_t p) {
+    const std::vector<std::wstring> texts = ZoneTexts(lines, count);
+    return libRURuzuKernal::mrz::CheckDigitsCover(texts, l, p) && !libRURuzuKernal::mrz::AgreeingCheckCovers(texts, l, p);
+}
+
 // The box round a narrow glyph's strokes (StrokeBox) in the grey between its neighbours' boxes,
 // at most nine twentieths of the pitch either side of its centre; the box itself where the
 // strokes reach no farther.
@@ -368,7 +375,7 @@ void SettleItemUnsure(std::vector<libRURuzuKernal::COutPutResult>& lines, size_t
                 continue;
             }
         }
-        if (r.wDistance[0] <= kZoneRoad.unsureGlyph) continue;
+        if (r.wDistance[0] <= kZoneRoad.unsureGlyph && !UnderFailingChecks(lines, count, l, p)) continue;
         const tagRECT box = item.locateInfo.vecRect[j];
         if (!tallKept) tallKept = libRURuzuKernal::fixedpitch::TallBoxesKeptToLine(item.imgWork3, item.locateInfo.vecRect);
         const tagRECT rows = (*tallKept)[j];

@@ -73,4 +73,11 @@ TEST_F(ZoneEmbossedPrint, MWhoseHighlightsTheLensDimmedReadAsPrinted) {
     ExpectCapturesReadAsPrinted({"embossed"}, {8300026u, 8300110u, 8300168u, 8300135u});
 }
 
+// An embossed Z of a card's document number read surely as a 2: the number's check digit and the
+// composite fail.  Looked at again as a character read unsurely is, the Z is read where both then
+// agree.
+TEST_F(ZoneEmbossedPrint, ZReadSurelyAsATwoUnderFailingChecksReadAsPrinted) {
+    ExpectCapturesReadAsPrinted({"embossed"}, {8300083u});
+}
+
 }  // namespace
