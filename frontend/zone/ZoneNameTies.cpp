@@ -120,11 +120,14 @@ bool CoveredByChecks(const std::vector<libRURuzuKernal::COutPutResult>& lines, s
     return libRURuzuKernal::mrz::CheckDigitsCover(ZoneTexts(lines, count), l, p);
 }
 
-// Whether check digits cover position p of line l of the zone's lines and none of them agrees: a
-// character read there however surely may be the one misread.
+// Whether two check digits or more cover position p of line l of the zone's lines (a field's own
+// and the composite) and none of them agrees: a character read there however surely may be the
+// one misread, and a look at it is taken only where they tell it (a visa's field, which one check
+// digit alone covers, agrees by chance one time in ten, and another of its fields may agree as
+// misread: the zone would be handed over as checked with a number not printed).
 bool UnderFailingChecks(const std::vector<libRURuzuKernal::COutPutResult>& lines, size_t count, size_t l, size_t p) {
     const std::vector<std::wstring> texts = ZoneTexts(lines, count);
-    return libRURuzuKernal::mrz::CheckDigitsCover(texts, l, p) && !libRURuzuKernal::mrz::AgreeingCheckCovers(texts, l, p);
+    return libRURuzuKernal::mrz::ChecksCovering(texts, l, p) >= 2 && !libRURuzuKernal::mrz::AgreeingCheckCovers(texts, l, p);
 }
 
 // The box round a narrow glyph's strokes (StrokeBox) in the grey between its neighbours' boxes,

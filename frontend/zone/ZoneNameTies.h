@@ -72,10 +72,10 @@ tagRECT StrokeRows(const CRawImage& grey, const tagRECT& box, int64_t pitch);
 // The letters of a zone's lines (the first `count` of lines, as read: each unit's item holding its
 // line's grey and one-bit images, its characters' boxes and its kernels) read unsurely
 // (kZoneRoad.unsureGlyph) in a box that takes in more than their strokes, read again by the kernel
-// that read them, boxed to their strokes.  A character read surely that check digits cover, none
-// of them agreeing, is looked at as one read unsurely (it may be the one misread: an embossed Z
-// of a number read 2, a 7 of a date read 1); a look takes its place only where more check digits
-// then agree, as below:
+// that read them, boxed to their strokes.  A character read surely that two check digits or more
+// cover (a field's own and the composite), none of them agreeing, is looked at as one read
+// unsurely (it may be the one misread: an embossed Z of a number read 2, a 7 of a date read 1); a
+// look takes its place only where more check digits then agree, as below:
 //   - before all, any letter or digit however surely read whose box's ink stands under two thirds
 //     of the line's glyphs (part of a glyph whose other part printed too faint for the one-bit
 //     image: a J's stem) is read again over the line's glyph rows in its own columns

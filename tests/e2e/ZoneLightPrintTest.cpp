@@ -12,6 +12,7 @@
 #include "ImageFixtures.h"
 #include "TemplateXml.h"
 #include "TestSupport.h"
+#include "kernel/dictionaries/MRZCheckDigit.h"
 #include "read_road.h"
 #include "tools/capture/CaptureModel.h"
 
@@ -19,28 +20,42 @@ namespace {
 
 using ZoneLightPrint = SampleDataZoneTest;
 
-// Each capture of the seeds of the learning range given, made of the conditions `only` alone,
-// written as its JPEG (as PNG without one) and read by the main command's road, reads as printed.
+// A capture of a seed of the learning range, made of the conditions `only` alone, written as its
+// JPEG (as PNG without one) and read by the main command's road: its printed lines and the zone
+// read (empty where the capture could not be made or written).
+struct CaptureReading {
+    std::vector<std::string> printed;
+    std::string read;
+    std::string kind;
+};
+
+CaptureReading ReadCapture(const std::vector<std::string>& only, uint64_t seed) {
+    capture::CaptureOptions options;
+    options.only = only;
+    const capture::Capture shot = capture::MakeCapture(capture::kLearnSeeds.first + seed, options);
+    CaptureReading out{shot.lines, std::string(), shot.kind};
+    if (shot.image.IsEmpty()) return out;
+    const std::string path =
+        testsupport::TempDir() + "/zone-capture-" + std::to_string(seed) + (shot.jpeg.empty() ? ".png" : ".jpg");
+    if (shot.jpeg.empty()) {
+        CRawImage copy(shot.image);
+        if (copy.Save(path.c_str(), 2) != 1) return out;
+    } else if (!fixtures::WriteFile(path, shot.jpeg)) {
+        return out;
+    }
+    wchar_t zone[512];
+    ReadZoneOf(testsupport::Wide(path).c_str(), zone, 512);
+    out.read.assign(zone, zone + std::wcslen(zone));
+    return out;
+}
+
+// Each capture of the seeds given, made of the conditions `only` alone, reads as printed.
 void ExpectCapturesReadAsPrinted(const std::vector<std::string>& only, const std::vector<uint64_t>& seeds) {
     for (const uint64_t seed : seeds) {
-        capture::CaptureOptions options;
-        options.only = only;
-        const capture::Capture shot = capture::MakeCapture(capture::kLearnSeeds.first + seed, options);
-        ASSERT_FALSE(shot.image.IsEmpty()) << seed;
-        // Written as its JPEG, or as PNG where it was made without one.
-        const std::string path =
-            testsupport::TempDir() + "/zone-capture-" + std::to_string(seed) + (shot.jpeg.empty() ? ".png" : ".jpg");
-        if (shot.jpeg.empty()) {
-            CRawImage copy(shot.image);
-            ASSERT_EQ(copy.Save(path.c_str(), 2), 1) << path;
-        } else {
-            ASSERT_TRUE(fixtures::WriteFile(path, shot.jpeg)) << path;
-        }
-        wchar_t zone[512];
-        ReadZoneOf(testsupport::Wide(path).c_str(), zone, 512);
+        const CaptureReading reading = ReadCapture(only, seed);
         std::string printed;
-        for (const std::string& line : shot.lines) printed += line;
-        EXPECT_EQ(std::string(zone, zone + std::wcslen(zone)), printed) << seed << " " << shot.kind;
+        for (const std::string& line : reading.printed) printed += line;
+        EXPECT_EQ(reading.read, printed) << seed << " " << reading.kind;
     }
 }
 
@@ -78,6 +93,23 @@ TEST_F(ZoneEmbossedPrint, MWhoseHighlightsTheLensDimmedReadAsPrinted) {
 // agree.
 TEST_F(ZoneEmbossedPrint, ZReadSurelyAsATwoUnderFailingChecksReadAsPrinted) {
     ExpectCapturesReadAsPrinted({"embossed"}, {8300083u});
+}
+
+// Bold embossed print whose 8's are read surely as 0's: a visa's number read with three of them
+// agrees with its check digit as misread, and its birth date fails.  The date's one check digit
+// alone does not take a look at its sure 0 (a look there agreeing would hand the zone over as
+// checked, its number not printed): the reading still fails.
+TEST_F(ZoneEmbossedPrint, AVisaDateReadSurelyUnderItsOneFailingCheckStaysFailing) {
+    const CaptureReading reading = ReadCapture({"embossed", "bold"}, 8900015u);
+    ASSERT_EQ(reading.printed.size(), 2u);
+    const size_t width = reading.printed[0].size();
+    ASSERT_EQ(reading.read.size(), 2 * width) << reading.read;
+    std::vector<std::wstring> lines;
+    for (size_t l = 0; l < 2; ++l) lines.push_back(testsupport::Wide(reading.read.substr(l * width, width)));
+    int checks = 0;
+    const int agreeing = libRURuzuKernal::mrz::AgreeingChecks(lines, &checks);
+    EXPECT_NE(reading.read, reading.printed[0] + reading.printed[1]);
+    EXPECT_LT(agreeing, checks) << reading.read;
 }
 
 }  // namespace
