@@ -115,6 +115,7 @@ frontend::ZoneReading frontend::ReadZoneCut(ZoneCut&& cut, const ZoneLayout& lay
     out.answer = reader(layout.templateID, read, out.reading);
     if (out.answer <= 0) return out;
     const size_t lines = static_cast<size_t>(layout.lines);
+    out.lines = lines;
     out.score = ScoreOf(ZoneLines(out.reading, lines), layout, MeanDistance(out.reading, lines));
     out.score.unsure = UnsureCharacters(out.reading, lines);
     return out;

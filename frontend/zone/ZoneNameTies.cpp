@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -465,6 +466,51 @@ std::vector<size_t> SettleNameTies(libRURuzuKernal::COutPutResult& names, size_t
     for (libRURuzuKernal::CRecogUnit& unit : names.vecFieldUnit) {
         SettleUnitTies(unit.recogInfo, at, first, pitch, names.strResult, changed);
         at += unit.recogInfo.vecResult.size();
+    }
+    return changed;
+}
+
+std::vector<std::pair<size_t, size_t>> SettleUnsureByOtherReading(std::vector<libRURuzuKernal::COutPutResult>& kept,
+                                                                   const std::vector<libRURuzuKernal::COutPutResult>& other,
+                                                                   size_t count) {
+    std::vector<std::pair<size_t, size_t>> changed;
+    if (kept.size() < count || other.size() < count) return changed;
+    int agreeing = AgreeingOf(kept, count);
+    if (agreeing < 0) return changed;
+    for (size_t l = 0; l < count; ++l) {
+        std::vector<_OCR_RESULT*> first;
+        for (libRURuzuKernal::CRecogUnit& unit : kept[l].vecFieldUnit)
+            for (_OCR_RESULT& r : unit.recogInfo.vecResult) first.push_back(&r);
+        std::vector<const _OCR_RESULT*> second;
+        for (const libRURuzuKernal::CRecogUnit& unit : other[l].vecFieldUnit)
+            for (const _OCR_RESULT& r : unit.recogInfo.vecResult) second.push_back(&r);
+        CStdStr<wchar_t>& text = kept[l].strResult;
+        if (first.size() != text.size() || second.size() != first.size() || other[l].strResult.size() != first.size())
+            continue;
+        const int64_t pitch = BoxPitch(kept[l]);
+        for (size_t p = 0; p < first.size(); ++p) {
+            _OCR_RESULT& r = *first[p];
+            const _OCR_RESULT& again = *second[p];
+            const wchar_t c = static_cast<wchar_t>(again.wCandidate[0]);
+            if (text[p] != static_cast<wchar_t>(r.wCandidate[0]) || r.wDistance[0] <= kZoneRoad.unsureGlyph || c == 0 ||
+                c == text[p] || 5 * static_cast<int>(again.wDistance[0]) > 4 * static_cast<int>(r.wDistance[0]))
+                continue;
+            // The same glyph: its box's middle within a third of the pitch of the other's.
+            const int64_t shift = (r.rcChar.left + r.rcChar.right) / 2 - (again.rcChar.left + again.rcChar.right) / 2;
+            if (3 * std::abs(shift) > pitch || !PrintedThere(ZoneTexts(kept, count), l, p, c)) continue;
+            const wchar_t before = text[p];
+            text[p] = c;
+            const int now = AgreeingOf(kept, count);
+            if (now < agreeing || (now == agreeing && CoveredByChecks(kept, count, l, p))) {
+                text[p] = before;
+                continue;
+            }
+            agreeing = now;
+            const tagRECT box = r.rcChar;
+            r = again;
+            r.rcChar = box;
+            changed.emplace_back(l, p);
+        }
     }
     return changed;
 }

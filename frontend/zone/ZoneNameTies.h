@@ -116,4 +116,18 @@ tagRECT StrokeRows(const CRawImage& grey, const tagRECT& box, int64_t pitch);
 std::vector<std::pair<size_t, size_t>> SettleUnsureLetters(std::vector<libRURuzuKernal::COutPutResult>& lines,
                                                            size_t count);
 
+// The characters a zone's reading `kept` read unsurely (kZoneRoad.unsureGlyph) settled by another
+// reading of the same cut, the same way round (`other`: with the other levelling, or the texture
+// left), that was not kept whole: where its line has as many characters, the other reads the
+// glyph in the same place (its box's middle within a third of the pitch) as another character the
+// layout prints there, at least a fifth nearer, that character takes the place on the looks'
+// terms (SettleUnsureLetters: the zone's check digits agree at least as often, and more often
+// where one covers the place).  The other levelling reads some glyphs surely that the first reads
+// far from every glyph (an embossed M read H at 500 by the one, M at 350 by the other), and keeps
+// a reading of its own that scores no better as a whole.  The (line, position) pairs changed are
+// returned; `count` is the zone's lines, the first of both.
+std::vector<std::pair<size_t, size_t>> SettleUnsureByOtherReading(std::vector<libRURuzuKernal::COutPutResult>& kept,
+                                                                   const std::vector<libRURuzuKernal::COutPutResult>& other,
+                                                                   size_t count);
+
 }  // namespace frontend

@@ -270,14 +270,16 @@ bool ReadsGarbage(const ZoneScore& score, const std::vector<std::wstring>& lines
 bool BetterZoneScore(const ZoneScore& a, const ZoneScore& b);
 
 // One reading of a candidate: its answer (the template reading's, -10 when the cut could not be
-// made), its score, the template as read, the Normalise steps taken on the cut's first image and
-// the cut it was read from.
+// made), its score, the template as read, the Normalise steps taken on the cut's first image, the
+// cut it was read from and how many of the template's lines are the zone's (its layout's, the
+// first; 0 where it failed).
 struct ZoneReading {
     int answer = -10;
     ZoneScore score;
     libRURuzuKernal::CRURuzuTemplate reading;
     std::vector<std::string> steps;
     ZoneCut cut;
+    size_t lines = 0;
 };
 
 // What reads a template: the template `templateID` (its first sub kind) read over an image set,

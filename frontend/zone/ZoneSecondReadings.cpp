@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "frontend/zone/ZoneNameTies.h"
+
 namespace frontend {
 
 int UnsureCharacters(const libRURuzuKernal::CRURuzuTemplate& reading, size_t lines) {
@@ -95,6 +97,12 @@ ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
     const auto keeps = [](const ZoneReading& second, const ZoneReading& first) {
         return second.answer > 0 && KeepsSecondReading(second.score, first.score) && !LeavesOutAGlyph(second, first);
     };
+    // Whichever of two readings of the cut, the same way round, is kept, the characters it read
+    // unsurely the other may settle.
+    const auto settleBy = [](ZoneReading& kept, const ZoneReading& other) {
+        if (kept.answer > 0 && other.answer > 0 && other.cut.halfTurned == kept.cut.halfTurned)
+            SettleUnsureByOtherReading(kept.reading.vecOutPutResult, other.reading.vecOutPutResult, kept.lines);
+    };
     // Most check digits failing, or lines of no layout: the zone stood upside down.
     if (ReadsUpsideDown(reading.score)) {
         ZoneReading turned = read(HalfTurned(rectified), ZoneLevelling::kAsMeasured, ZoneTexture::kAsMeasured);
@@ -105,14 +113,22 @@ ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
         const ZoneLevelling other = OtherLevelling(reading.steps);
         ZoneReading levelled = read(cutOf(reading), other, ZoneTexture::kAsMeasured);
         if (keeps(levelled, reading)) {
+            settleBy(levelled, reading);
             reading = std::move(levelled);
             levelling = other;
+        } else {
+            settleBy(reading, levelled);
         }
     }
     // Still unsure where the texture was cleared: the clearing took strokes with it.
     if (CallsForTextureLeft(reading)) {
         ZoneReading left = read(cutOf(reading), levelling, ZoneTexture::kLeft);
-        if (keeps(left, reading)) reading = std::move(left);
+        if (keeps(left, reading)) {
+            settleBy(left, reading);
+            reading = std::move(left);
+        } else {
+            settleBy(reading, left);
+        }
     }
     // Read as no zone or with a check digit failing where the cut is lit flat: its ink too faint
     // for the templates' binarising, stretched; the way round read again where the stretched

@@ -83,7 +83,9 @@ using CutReader = std::function<ZoneReading(ZoneCut&& cut, ZoneLevelling levelli
 // reading kept calls for the other levelling, read
 // again with it, the same way round, kept where KeepsSecondReading; where the reading kept then
 // calls for its texture left (CallsForTextureLeft), read again so, the same way round and with the
-// same levelling, kept where KeepsSecondReading; where the reading kept then reads no zone or a
+// same levelling, kept where KeepsSecondReading.  Of each of those two pairs of readings, the one
+// kept has the characters it read unsurely settled by the other (SettleUnsureByOtherReading,
+// ZoneNameTies.h).  Where the reading kept then reads no zone or a
 // check digit failing and the cut is lit flat (LitFlat), read again with its greys stretched
 // (ZoneLevelling::kStretched), the same way round, and where that says the zone stood upside
 // down the other way round too, the better kept where KeepsSecondReading.  At most six readings

@@ -95,6 +95,17 @@ TEST_F(ZoneEmbossedPrint, ZReadSurelyAsATwoUnderFailingChecksReadAsPrinted) {
     ExpectCapturesReadAsPrinted({"embossed"}, {8300083u});
 }
 
+// Embossed print whose highlights the usual levelling leaves in a stroke or two: an M of the names
+// is read H (or B), far from every glyph, by the reading kept, while the reading with the other
+// levelling, not kept as a whole, reads it M surely.  The M is taken from that reading.  A TD3's
+// M read H; bold embossing: a TD1's M read H, an MRV-B's two M's read H; sharpened and compressed:
+// a TD3's W read H.
+TEST_F(ZoneEmbossedPrint, AnMReadUnsurelySettledByTheOtherLevellingsReading) {
+    ExpectCapturesReadAsPrinted({"embossed"}, {8300046u});
+    ExpectCapturesReadAsPrinted({"embossed", "bold"}, {8900007u, 8900293u});
+    ExpectCapturesReadAsPrinted({"embossed", "sharpen", "jpeg"}, {8500183u});
+}
+
 // Bold embossed print whose 8's are read surely as 0's: a visa's number read with three of them
 // agrees with its check digit as misread, and its birth date fails.  The date's one check digit
 // alone does not take a look at its sure 0 (a look there agreeing would hand the zone over as

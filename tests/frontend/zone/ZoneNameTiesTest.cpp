@@ -64,6 +64,99 @@ TEST(ZoneNameTies, OnlyADecisiveSecondLookSettlesATie) {
 
 namespace {
 
+// A passport's zone whose number's and dates' check digits and composite agree.
+std::vector<std::string> AgreeingPassport() {
+    const auto withCheck = [](const std::string& field) {
+        return field + static_cast<char>('0' + testsupport::ReferenceDigit(field));
+    };
+    std::string line2 = withCheck("L807982C3") + "UTO" + withCheck("800101") + "F" + withCheck("300110") +
+                        "<<<<<<<<<<<<<<0";
+    line2 += static_cast<char>(
+        '0' + testsupport::ReferenceDigit(line2.substr(0, 10) + line2.substr(13, 7) + line2.substr(21, 22)));
+    return {"P<UTOCOGGINS<<GRACE<SOPHIA<<<<<<<<<<<<<<<<<<", line2};
+}
+
+// Zone lines read as `texts`, one unit each, every character surely (200) in its own box a pitch of
+// 28 along, but at `at` (line, position): read as `c` at `distance`, its box `shift` along.
+std::vector<libRURuzuKernal::COutPutResult> ReadAs(const std::vector<std::string>& texts, std::pair<size_t, size_t> at,
+                                                    char c, int distance, long shift = 0) {
+    std::vector<libRURuzuKernal::COutPutResult> lines;
+    for (size_t l = 0; l < texts.size(); ++l) {
+        libRURuzuKernal::COutPutResult line;
+        std::string text = texts[l];
+        libRURuzuKernal::CRecogUnit unit;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const bool here = l == at.first && i == at.second;
+            if (here) text[i] = c;
+            _OCR_RESULT r = Reading({{text[i], here ? distance : 200}});
+            const long left = static_cast<long>(28 * i) + (here ? shift : 0);
+            r.rcChar = tagRECT{left, static_cast<long>(60 * l), left + 20, static_cast<long>(60 * l + 30)};
+            unit.recogInfo.vecResult.push_back(r);
+        }
+        line.strResult = std::wstring(text.begin(), text.end()).c_str();
+        line.vecFieldUnit.push_back(std::move(unit));
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string TextOf(const libRURuzuKernal::COutPutResult& line) {
+    const std::wstring text(line.strResult.c_str());
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+// A character the reading kept read unsurely takes the other reading's character of the same glyph
+// where that one is a fifth nearer, the layout prints it there and the check digits agree at least
+// as often (more often where one covers the place): an M of the names read H at 500, M at 350 by
+// the other levelling.  Not a character read surely; not a fifth nearer; another glyph's (its box
+// a third of the pitch off); a digit in the names; a covered place where the checks agree no more
+// often; nor a line the other reads with another number of characters.
+TEST(ZoneNameTies, AReadingNotKeptSettlesTheUnsureCharactersOfTheOneKept) {
+    const std::vector<std::string> printed = AgreeingPassport();
+    const std::pair<size_t, size_t> name{0, 6}, number{1, 3}, birth{1, 16};
+    std::vector<std::string> numberRead = printed;
+    numberRead[1][3] = 'Z';  // the 7 of the number read Z: its check digit and the composite fail
+    std::vector<std::string> shorter = printed;
+    shorter[0].pop_back();
+    const struct {
+        const char* what;
+        std::vector<std::string> keptTexts, otherTexts;
+        std::pair<size_t, size_t> at;
+        char kept;
+        int keptDistance;
+        char other;
+        int otherDistance;
+        long shift;
+        bool settles;
+    } cases[] = {
+        {"an M of the names read H", printed, printed, name, 'H', 500, 'M', 350, 0, true},
+        {"the H read surely", printed, printed, name, 'H', 390, 'M', 250, 0, false},
+        {"the M not a fifth nearer", printed, printed, name, 'H', 500, 'M', 410, 0, false},
+        {"the M another glyph's", printed, printed, name, 'H', 500, 'M', 350, 10, false},
+        {"a digit in the names", printed, printed, name, 'H', 500, '4', 350, 0, false},
+        {"a 7 of the number read Z", numberRead, printed, number, 'Z', 480, '7', 300, 0, true},
+        {"a date's digit that makes it fail", printed, printed, birth, '0', 480, '6', 300, 0, false},
+        {"the other's line a character short", printed, shorter, name, 'H', 500, 'M', 350, 0, false},
+    };
+    for (const auto& c : cases) {
+        auto kept = ReadAs(c.keptTexts, c.at, c.kept, c.keptDistance);
+        const auto other = ReadAs(c.otherTexts, c.at, c.other, c.otherDistance, c.shift);
+        const auto changed = frontend::SettleUnsureByOtherReading(kept, other, 2);
+        std::string want = c.keptTexts[c.at.first];
+        want[c.at.second] = c.settles ? c.other : c.kept;
+        EXPECT_EQ(TextOf(kept[c.at.first]), want) << c.what;
+        EXPECT_EQ(changed.size(), c.settles ? 1u : 0u) << c.what;
+        if (c.settles) {
+            EXPECT_EQ(kept[c.at.first].vecFieldUnit[0].recogInfo.vecResult[c.at.second].wDistance[0], c.otherDistance)
+                << c.what;
+        }
+    }
+}
+
+namespace {
+
 // A shade's edge falling smoothly across columns x0 .. x1 - 1 of an 8-bit image (every row):
 // each pixel's grey scaled from `darkest` of itself at x0 up to itself at x1.
 void ShadeEdge(CRawImage& image, int64_t x0, int64_t x1, double darkest) {
