@@ -66,7 +66,8 @@ Made Make(const std::string& out, uint64_t seed, int index, const capture::Captu
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    // An option where the folder belongs (--help among them) writes no folder of that name.
+    if (argc < 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: %s OUTDIR [--count N] [--seed S] [--check] [--kind KIND] [--only TAGS] [--jobs J] [--png]\n", argv[0]);
         return 2;
     }
