@@ -68,7 +68,7 @@ struct AddressCheck {
         *address = CStdStr<wchar_t>(value.c_str());
         return 0;
     }
-    // The first character of Nk (index below limit) that occurs in K, if any.
+    // Whether a character of the county's name occurs in K.
     bool NkInK(const Text& K) const { return Shares(Nk, K); }
 };
 
