@@ -28,6 +28,12 @@ ZoneLevelling OtherLevelling(const std::vector<std::string>& steps) {
                                                                                   : ZoneLevelling::kShade;
 }
 
+bool TurnsBetter(const ZoneScore& turned, const ZoneScore& first) {
+    if (!BetterZoneScore(turned, first)) return false;
+    const bool firstAsZone = first.characters > 0 && first.distance <= kUnsureZoneDistance;
+    return !firstAsZone || turned.distance <= kUnsureZoneDistance || 2 * turned.agreeing >= turned.checks;
+}
+
 bool KeepsSecondReading(const ZoneScore& second, const ZoneScore& first) {
     if (!BetterZoneScore(second, first)) return false;
     return second.agreeing > first.agreeing || second.unsure < first.unsure;
@@ -106,7 +112,7 @@ ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
     // Most check digits failing, or lines of no layout: the zone stood upside down.
     if (ReadsUpsideDown(reading.score)) {
         ZoneReading turned = read(HalfTurned(rectified), ZoneLevelling::kAsMeasured, ZoneTexture::kAsMeasured);
-        if (turned.answer > 0 && BetterZoneScore(turned.score, reading.score)) reading = std::move(turned);
+        if (turned.answer > 0 && TurnsBetter(turned.score, reading.score)) reading = std::move(turned);
     }
     // Characters unsure, most check digits agreeing: the levelling not taken.
     if (CallsForOtherLevelling(reading.score)) {

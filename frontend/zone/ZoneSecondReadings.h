@@ -58,6 +58,15 @@ ZoneLevelling OtherLevelling(const std::vector<std::string>& steps);
 // a clean 3, surely, its check digit failing.
 bool CallsForTextureLeft(const ZoneReading& reading);
 
+// Whether a cut's reading half turned is kept over its first reading: it scores better
+// (BetterZoneScore), but not where the first read its characters as a zone's (within
+// kUnsureZoneDistance) and the half-turned one read them far from every glyph with fewer than half
+// its check digits agreeing.  A line that lost a glyph at the cut's side leaves the first reading
+// of no layout, and a half-turned reading has its layout's lengths whatever it reads: kept, it
+// lost a zone read nearly right as garbage (a TD1 whose last line read a filler short, half turned
+// IDUOJ0XHZ8I0..., at 469) and the readings that would have found the glyph were never made.
+bool TurnsBetter(const ZoneScore& turned, const ZoneScore& first);
+
 // Whether the second reading of a candidate is kept over the first: it scores better and settles
 // what called for it: more check digits agree, or fewer characters are unsure.
 bool KeepsSecondReading(const ZoneScore& second, const ZoneScore& first);
@@ -79,7 +88,7 @@ using CutReader = std::function<ZoneReading(ZoneCut&& cut, ZoneLevelling levelli
 
 // The readings of a rectified cut by measure: read once as measured, and no more where that
 // reading is sure (ReadsSurely) and calls for no reading with the texture left; where it says the
-// zone stood upside down (ReadsUpsideDown), read again half turned, the better kept; where the
+// zone stood upside down (ReadsUpsideDown), read again half turned, kept where TurnsBetter; where the
 // reading kept calls for the other levelling, read
 // again with it, the same way round, kept where KeepsSecondReading; where the reading kept then
 // calls for its texture left (CallsForTextureLeft), read again so, the same way round and with the

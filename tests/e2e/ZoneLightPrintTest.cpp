@@ -1,5 +1,6 @@
 // Print as a phone photographs it, read by the main command's road: the capture model's light
-// print (thin strokes) under a phone's sharpening and JPEG blocks, and its embossed print.
+// print (thin strokes) under a phone's sharpening and JPEG blocks, its embossed print, and
+// captures whose zone the first reading reads a glyph long or short.
 #include <cstdint>
 #include <cwchar>
 #include <string>
@@ -121,6 +122,18 @@ TEST_F(ZoneEmbossedPrint, AVisaDateReadSurelyUnderItsOneFailingCheckStaysFailing
     const int agreeing = libRURuzuKernal::mrz::AgreeingChecks(lines, &checks);
     EXPECT_NE(reading.read, reading.printed[0] + reading.printed[1]);
     EXPECT_LT(agreeing, checks) << reading.read;
+}
+
+using ZoneCaptureCut = SampleDataZoneTest;
+
+// A capture whose first reading has a line a glyph long or short (a mark read before the line, a
+// filler lost at its end), its characters read as a zone's are: lines of no layout, which call
+// for the cut read half turned.  Half turned, the lines have their layout's lengths whatever they
+// read, and read far from every glyph with every check digit failing they took the zone and it
+// was lost.  The first way round is kept, read again with its texture left, and read as printed.
+// An MRV-A under a glare, an embossed MRV-B under a lamp.
+TEST_F(ZoneCaptureCut, ALineReadAGlyphLongIsNotTakenForAZoneUpsideDown) {
+    ExpectCapturesReadAsPrinted({}, {9904540u, 9906635u});
 }
 
 }  // namespace

@@ -124,6 +124,15 @@ TEST(ZoneSecondReadings, EachMeasureCallsForItsReReadAndTheReadingThatSettlesItI
          {{false, kAs}, {true, kAs}, {true, kShade}}, 3},
         {"lines of no layout either way round: no levelling",
          {Score(false, 0, 3, 300), Score(false, 0, 3, 400), {}, {}, {}, {}}, {{false, kAs}, {true, kAs}}, 1},
+        // A line a glyph short leaves the reading of no layout; half turned, the lines have the
+        // layout's lengths whatever they read.
+        {"a line short, read as a zone's; half turned read far, every check failing: the first kept",
+         {Score(false, 0, 3, 300), Score(true, 0, 50, 460), {}, {}, {}, {}}, {{false, kAs}, {true, kAs}}, 1},
+        {"a line short, read far; half turned read far too: half turned kept",
+         {Score(false, 0, 30, 420), Score(true, 0, 50, 460), {}, {}, {}, {}}, {{false, kAs}, {true, kAs}}, 2},
+        {"a line short, read as a zone's; half turned read far, most check digits agreeing: half turned kept",
+         {Score(false, 0, 3, 300), Score(true, 3, 20, 400), {}, {}, {}, {}},
+         {{false, kAs}, {true, kAs}, {true, kShade}}, 2},
         // The texture cleared: a reading still unsure is read with the texture left.
         {"texture cleared, every character sure: read once", {kSure, {}, {}, {}, {kTexture}, {}, kSure}, {{false, kAs}}, 1},
         {"texture cleared, every character sure, a check digit failing: the texture left, which agrees",
@@ -138,6 +147,9 @@ TEST(ZoneSecondReadings, EachMeasureCallsForItsReReadAndTheReadingThatSettlesItI
          {{false, kAs}, {false, kShade}, {false, kShade, kLeft}}, 3},
         {"texture cleared, lines of no layout either way round (the print cleared away): the texture left",
          {Score(false, 0, 3, 300), Score(false, 0, 3, 400), {}, {}, {kTexture}, {}, Score(true, 3, 2, 300)},
+         {{false, kAs}, {true, kAs}, {false, kAs, kLeft}}, 3},
+        {"texture cleared, a line short, half turned read far: the texture left, the first way round",
+         {Score(false, 0, 3, 300), Score(true, 0, 50, 460), {}, {}, {kTexture}, {}, kSure},
          {{false, kAs}, {true, kAs}, {false, kAs, kLeft}}, 3},
         {"half turned and kept, the texture cleared: the texture left, half turned",
          {Score(true, 1, 9, 420), Score(true, 3, 2, 300), {}, Score(true, 3, 3, 310), {kTexture}, {}, kSure},
