@@ -246,6 +246,16 @@ int ShortBy(const ZoneCandidate& candidate) {
     return std::max(0, length - candidate.characters);
 }
 
+// How many characters a line fewer than the longest layout its count fits prints a candidate
+// counts: ShortBy, but for a count that fits both layouts of two lines (40 or 41: a line of 44
+// that lost its first glyphs, or one of 36 with marks counted beside it) the shortfall of 44.
+// What a cut widened by its shortfall is widened by: the wider cut is read only where the lines
+// read say a line is short, and kept only where it reads whole.
+int ShortfallOf(const ZoneCandidate& candidate) {
+    if (candidate.lines == 2 && (candidate.layouts & kFitsTwoOf44)) return std::max(0, 44 - candidate.characters);
+    return ShortBy(candidate);
+}
+
 // Whether a candidate counts short (ShortBy): its corners, a margin past the characters counted,
 // may cut through a character the locator did not count.
 bool CountedShort(const ZoneCandidate& candidate) { return ShortBy(candidate) > 0; }
@@ -277,7 +287,7 @@ bool MeasuredZone(const CRawImage& cut, const ZoneCandidate& candidate, ZoneFit 
     // binarisation that lost part of the lines (a dark ground over half of them) measures nothing.
     // A cut widened by the candidate's shortfall holds that many pitches more at either side.
     const int located = static_cast<int>(kZoneMarginAlong * kZoneRoad.cutPitch);
-    const int slack = (fit == ZoneFit::kLinesWidenedByShortfall ? 1 + ShortBy(candidate) : 1) * kZoneRoad.cutPitch;
+    const int slack = (fit == ZoneFit::kLinesWidenedByShortfall ? 1 + ShortfallOf(candidate) : 1) * kZoneRoad.cutPitch;
     if (zone.left > located + slack || zone.right < cut.m_nWidth - located - slack) return false;
     // Each line's ends are glyphs of it: a mark printed beside its first or last glyph that its
     // measure took in (a speck, a stroke off its pitch) is left out of it.
@@ -473,8 +483,8 @@ bool RectifyZone(ImageSet& loaded, const ZoneCandidate& located, ZoneCut& out, Z
     if (loaded.empty() || loaded.front().m_ColorImage.IsEmpty()) return false;
     // Widened by its shortfall, the candidate is measured on that wider first cut alone.
     const bool byShortfall = fit == ZoneFit::kLinesWidenedByShortfall;
-    if (byShortfall && (located.reached || !CountedShort(located))) return false;
-    const ZoneCandidate start = byShortfall ? Widened(located, 2, ShortBy(located)) : located;
+    if (byShortfall && (located.reached || ShortfallOf(located) == 0)) return false;
+    const ZoneCandidate start = byShortfall ? Widened(located, 2, ShortfallOf(located)) : located;
     // One grey region of the first image serves the first cut and the cut read.
     ZoneRegion region;
     if (!GreyZoneRegion(loaded.front().m_ColorImage, start, region)) return false;

@@ -119,8 +119,9 @@ struct ZoneCut {
 // (a zone reached over its layout's length, PhotoZone::reached, whose reach was laid a place off:
 // its margin cuts through its outermost character there, or other print stands beside it); or the
 // lines measured whole on a first cut as many pitches wider at both sides as the candidate counts
-// characters short of its layout (a zone not reached whose first or last glyphs the locator lost,
-// lit dimmer than the rest or standing at the photograph's edge).
+// characters short of the longest layout its count fits (a zone not reached whose first or last
+// glyphs the locator lost, lit dimmer than the rest or standing at the photograph's edge; a count
+// of 40 or 41 fits lines of 36 too, and is taken as short of 44).
 enum class ZoneFit { kLines, kRows, kLinesAsTheyStand, kLinesWidenedAtInk, kLinesWidenedByShortfall };
 
 // The candidate cut out of every image of `loaded` (read, not changed): its corners brought to

@@ -105,8 +105,9 @@ ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read);
 // over its layout's length (PhotoZone::reached) that reads no whole zone (ZoneScore::Complete)
 // read again by measure on the cut a pitch wider where its first cut shows ink at a side
 // (ZoneFit::kLinesWidenedAtInk), that reading kept where it reads whole; a candidate not reached
-// that counts short of its layout, its lines measured on its first cut (ZoneCut::measured), whose
-// reading reads lines short of one (no layout) with characters read as a zone's are
+// that counts short of the longest layout its count fits, its lines measured on its first cut
+// (ZoneCut::measured), whose reading reads lines short of one (no layout) with characters read as
+// a zone's are
 // (kUnsureZoneDistance), read once more, the way round its reading stands, on the cut as many
 // pitches wider at both sides as it counts short (ZoneFit::kLinesWidenedByShortfall), kept where
 // it reads whole; where the reading reads every line empty (or reads nothing), its cut brought to

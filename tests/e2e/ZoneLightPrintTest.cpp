@@ -1,6 +1,6 @@
 // Print as a phone photographs it, read by the main command's road: the capture model's light
 // print (thin strokes) under a phone's sharpening and JPEG blocks, its embossed print, and
-// captures whose zone the first reading reads a glyph long or short.
+// captures whose zone the first cut or reading leaves a glyph or more short.
 #include <cstdint>
 #include <cwchar>
 #include <string>
@@ -134,6 +134,13 @@ using ZoneCaptureCut = SampleDataZoneTest;
 // An MRV-A under a glare, an embossed MRV-B under a lamp.
 TEST_F(ZoneCaptureCut, ALineReadAGlyphLongIsNotTakenForAZoneUpsideDown) {
     ExpectCapturesReadAsPrinted({}, {9904540u, 9906635u});
+}
+
+// A TD3 in low light whose first four glyphs of each line the locator lost: counted 40 a line,
+// which a line of 36 fits too, it was not cut wider and its lines read four short.  Cut wider by
+// the shortfall of 44, it reads as printed.
+TEST_F(ZoneCaptureCut, LinesOf44CountedFortyAreCutWiderByTheirShortfall) {
+    ExpectCapturesReadAsPrinted({}, {9905077u});
 }
 
 }  // namespace

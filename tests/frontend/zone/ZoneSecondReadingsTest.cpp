@@ -17,6 +17,7 @@
 #include "ZoneCorners.h"
 #include "cardivex/cardivex.h"
 #include "frontend/Process.h"
+#include "frontend/zone/PhotoZone.h"
 #include "frontend/zone/ZoneSecondReadings.h"
 #include "kernel/engines/ClassifierVarisort.h"
 #include "tools/render/GlyphRender.h"
@@ -415,21 +416,25 @@ TEST_F(ZoneSecondReadingsPages, AZoneReachedCuttingThroughACharacterIsReadCutWid
     }
 }
 
-// A zone not reached whose corners the locator laid two glyphs short at its start or end (its
-// first or last glyphs lit dimmer than the rest, or at the photograph's edge), counted two short
-// of its layout: its cut reads no whole zone.  Cut as many pitches wider at both sides, it reads as
-// printed; counted whole, it is not cut wider.
+// A zone not reached whose corners the locator laid two to four glyphs short at its start or end
+// (its first or last glyphs lit dimmer than the rest, or at the photograph's edge), counted as many
+// short of its layout: its cut reads no whole zone.  Cut as many pitches wider at both sides, it
+// reads as printed; counted whole, it is not cut wider.
 TEST_F(ZoneSecondReadingsPages, AZoneCountedShortOfItsLayoutIsReadCutWiderByItsShortfall) {
     const testsupport::MrzPage page = LevelPassport();
     const std::optional<frontend::ZoneCandidate> located = LocatedReadRight(page);
     ASSERT_TRUE(located);
     const frontend::ZoneCandidate whole = *located;
     ASSERT_EQ(whole.characters, 44);
+    // Brought in by as many pitches and a half as each count falls short; counted 40 or 41 (a count
+    // a line of 36 fits too), it is cut wider by the shortfall of 44.
     for (const int side : {1, -1})
-        for (const int counted : {42, 44}) {
-            SCOPED_TRACE(std::string(side > 0 ? "its end" : "its start") + ", counted " + std::to_string(counted));
-            frontend::ZoneCandidate off = testsupport::BroughtIn(whole, side, 2.6);
+        for (const auto& [lost, counted] : std::vector<std::pair<int, int>>{{2, 42}, {2, 44}, {3, 41}, {4, 40}}) {
+            SCOPED_TRACE(std::string(side > 0 ? "its end" : "its start") + ", " + std::to_string(lost) +
+                         " lost, counted " + std::to_string(counted));
+            frontend::ZoneCandidate off = testsupport::BroughtIn(whole, side, lost + 0.6);
             off.characters = counted;
+            off.layouts = frontend::LayoutsFitting(2, counted);
             const int answer = ReadLocated(page.image, {off});
             const bool whole44 = answer == frontend::kTwoLinesOf44.templateID && ReadLines() == page.lines;
             EXPECT_EQ(whole44, counted < 44);
