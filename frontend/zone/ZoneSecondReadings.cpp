@@ -20,7 +20,8 @@ int UnsureCharacters(const libRURuzuKernal::CRURuzuTemplate& reading, size_t lin
 bool ReadsSurely(const ZoneScore& score) { return score.layout && score.characters > 0 && score.unsure == 0; }
 
 bool CallsForOtherLevelling(const ZoneScore& score) {
-    return score.layout && !ReadsUpsideDown(score) && !ReadsSurely(score);
+    if (!score.layout) return score.characters > 0 && score.distance <= kUnsureZoneDistance;
+    return !ReadsUpsideDown(score) && !ReadsSurely(score);
 }
 
 ZoneLevelling OtherLevelling(const std::vector<std::string>& steps) {
@@ -114,11 +115,14 @@ ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
         ZoneReading turned = read(HalfTurned(rectified), ZoneLevelling::kAsMeasured, ZoneTexture::kAsMeasured);
         if (turned.answer > 0 && TurnsBetter(turned.score, reading.score)) reading = std::move(turned);
     }
-    // Characters unsure, most check digits agreeing: the levelling not taken.
+    // Characters unsure, most check digits agreeing, or lines of no layout read as a zone's: the
+    // levelling not taken.  Lines of no layout give way only to a reading as the road looks for
+    // one, every check digit agreeing and every character read surely.
     if (CallsForOtherLevelling(reading.score)) {
         const ZoneLevelling other = OtherLevelling(reading.steps);
         ZoneReading levelled = read(cutOf(reading), other, ZoneTexture::kAsMeasured);
-        if (keeps(levelled, reading)) {
+        const bool whole = levelled.answer > 0 && levelled.score.Complete() && ReadsSurely(levelled.score);
+        if (reading.score.layout ? keeps(levelled, reading) : whole && !LeavesOutAGlyph(levelled, reading)) {
             settleBy(levelled, reading);
             reading = std::move(levelled);
             levelling = other;

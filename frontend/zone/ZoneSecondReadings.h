@@ -41,7 +41,9 @@ bool ReadsSurely(const ZoneScore& score);
 
 // Whether a reading calls for a second one with the other levelling: its lines are of the layout,
 // at least half its check digits agree (fewer say the zone stood upside down), and some of its
-// characters are unsure (not ReadsSurely).
+// characters are unsure (not ReadsSurely); or its lines are of no layout, their characters read
+// as a zone's are (within kUnsureZoneDistance): a glyph the levelling lost (in a shade, under a
+// glare) or split leaves a line short or long, and the other levelling may read it whole.
 bool CallsForOtherLevelling(const ZoneScore& score);
 
 // The levelling a second reading takes where a first one's Normalise steps are `steps`: the
@@ -90,7 +92,9 @@ using CutReader = std::function<ZoneReading(ZoneCut&& cut, ZoneLevelling levelli
 // reading is sure (ReadsSurely) and calls for no reading with the texture left; where it says the
 // zone stood upside down (ReadsUpsideDown), read again half turned, kept where TurnsBetter; where the
 // reading kept calls for the other levelling, read
-// again with it, the same way round, kept where KeepsSecondReading; where the reading kept then
+// again with it, the same way round, kept where KeepsSecondReading (over lines of no layout, only
+// where it reads as the road looks for: every check digit agreeing, ReadsSurely, and no glyph of
+// the first left out, LeavesOutAGlyph); where the reading kept then
 // calls for its texture left (CallsForTextureLeft), read again so, the same way round and with the
 // same levelling, kept where KeepsSecondReading.  Of each of those two pairs of readings, the one
 // kept has the characters it read unsurely settled by the other (SettleUnsureByOtherReading,

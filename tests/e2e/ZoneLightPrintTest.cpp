@@ -136,6 +136,15 @@ TEST_F(ZoneCaptureCut, ALineReadAGlyphLongIsNotTakenForAZoneUpsideDown) {
     ExpectCapturesReadAsPrinted({}, {9904540u, 9906635u});
 }
 
+// Captures whose first reading reads a line a glyph or more short or long, its characters read as
+// a zone's are, its levelling having lost a glyph in a shade or under a glare or split one: read
+// again with the other levelling, every check digit agrees and every character is read surely, and
+// that reading is kept.  A light-print MRV-A under a glare, an embossed TD1 under a lamp and a
+// glare, a bold MRV-A behind blinds.
+TEST_F(ZoneCaptureCut, LinesOfNoLayoutReadWholeWithTheOtherLevelling) {
+    ExpectCapturesReadAsPrinted({}, {9900064u, 9904032u, 9905457u});
+}
+
 // A TD3 in low light whose first four glyphs of each line the locator lost: counted 40 a line,
 // which a line of 36 fits too, it was not cut wider and its lines read four short.  Cut wider by
 // the shortfall of 44, it reads as printed.

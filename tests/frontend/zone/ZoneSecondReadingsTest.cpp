@@ -123,12 +123,27 @@ TEST(ZoneSecondReadings, EachMeasureCallsForItsReReadAndTheReadingThatSettlesItI
         {"most fail, half turned some fail: that way round levelled",
          {Score(true, 1, 9, 420), Score(true, 4, 1, 300), {}, kSure, {}, {}},
          {{false, kAs}, {true, kAs}, {true, kShade}}, 3},
-        {"lines of no layout either way round: no levelling",
-         {Score(false, 0, 3, 300), Score(false, 0, 3, 400), {}, {}, {}, {}}, {{false, kAs}, {true, kAs}}, 1},
+        {"lines of no layout either way round, read far: no levelling",
+         {Score(false, 0, 30, 420), Score(false, 0, 3, 400), {}, {}, {}, {}}, {{false, kAs}, {true, kAs}}, 1},
+        // Lines of no layout read as a zone's (a glyph lost or split): the other levelling, kept
+        // only where it reads every check digit agreeing, every character surely.
+        {"lines of no layout either way round, read as a zone's: levelled in shade, which reads no layout",
+         {Score(false, 0, 3, 300), Score(false, 0, 3, 400), {}, {}, {}, {}},
+         {{false, kAs}, {true, kAs}, {false, kShade}}, 1},
+        {"a line short, levelled in shade: whole and sure, kept",
+         {Score(false, 0, 3, 300), Score(true, 0, 50, 460), kSure, {}, {}, {}},
+         {{false, kAs}, {true, kAs}, {false, kShade}}, 3},
+        {"a line short, levelled in shade: a check digit failing, the first kept",
+         {Score(false, 0, 3, 300), Score(true, 0, 50, 460), Score(true, 4, 0, 250), {}, {}, {}},
+         {{false, kAs}, {true, kAs}, {false, kShade}}, 1},
+        {"a line short, levelled in shade: every check digit agreeing, a character unsure, the first kept",
+         {Score(false, 0, 3, 300), Score(true, 0, 50, 460), Score(true, 5, 1, 250), {}, {}, {}},
+         {{false, kAs}, {true, kAs}, {false, kShade}}, 1},
         // A line a glyph short leaves the reading of no layout; half turned, the lines have the
         // layout's lengths whatever they read.
         {"a line short, read as a zone's; half turned read far, every check failing: the first kept",
-         {Score(false, 0, 3, 300), Score(true, 0, 50, 460), {}, {}, {}, {}}, {{false, kAs}, {true, kAs}}, 1},
+         {Score(false, 0, 3, 300), Score(true, 0, 50, 460), {}, {}, {}, {}},
+         {{false, kAs}, {true, kAs}, {false, kShade}}, 1},
         {"a line short, read far; half turned read far too: half turned kept",
          {Score(false, 0, 30, 420), Score(true, 0, 50, 460), {}, {}, {}, {}}, {{false, kAs}, {true, kAs}}, 2},
         {"a line short, read as a zone's; half turned read far, most check digits agreeing: half turned kept",
@@ -148,10 +163,10 @@ TEST(ZoneSecondReadings, EachMeasureCallsForItsReReadAndTheReadingThatSettlesItI
          {{false, kAs}, {false, kShade}, {false, kShade, kLeft}}, 3},
         {"texture cleared, lines of no layout either way round (the print cleared away): the texture left",
          {Score(false, 0, 3, 300), Score(false, 0, 3, 400), {}, {}, {kTexture}, {}, Score(true, 3, 2, 300)},
-         {{false, kAs}, {true, kAs}, {false, kAs, kLeft}}, 3},
+         {{false, kAs}, {true, kAs}, {false, kShade}, {false, kAs, kLeft}}, 4},
         {"texture cleared, a line short, half turned read far: the texture left, the first way round",
          {Score(false, 0, 3, 300), Score(true, 0, 50, 460), {}, {}, {kTexture}, {}, kSure},
-         {{false, kAs}, {true, kAs}, {false, kAs, kLeft}}, 3},
+         {{false, kAs}, {true, kAs}, {false, kShade}, {false, kAs, kLeft}}, 4},
         {"half turned and kept, the texture cleared: the texture left, half turned",
          {Score(true, 1, 9, 420), Score(true, 3, 2, 300), {}, Score(true, 3, 3, 310), {kTexture}, {}, kSure},
          {{false, kAs}, {true, kAs}, {true, kShade}, {true, kAs, kLeft}}, 4},
@@ -292,7 +307,11 @@ frontend::ZoneCut CutOfInkDepth(int depth) {
 // is not.
 TEST(ZoneSecondReadings, ACutLitFlatReadAsNoZoneIsReadAgainStretched) {
     constexpr ZoneLevelling kAs = ZoneLevelling::kAsMeasured, kStretched = ZoneLevelling::kStretched;
-    const ZoneScore empty = Score(false, 0, 0, 0);
+    const ZoneScore empty = [] {
+        ZoneScore s = Score(false, 0, 0, 0);
+        s.characters = 0;  // every line read empty
+        return s;
+    }();
     struct Case {
         const char* name;
         int depth;
