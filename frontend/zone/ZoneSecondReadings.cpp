@@ -19,8 +19,9 @@ int UnsureCharacters(const libRURuzuKernal::CRURuzuTemplate& reading, size_t lin
 
 bool ReadsSurely(const ZoneScore& score) { return score.layout && score.characters > 0 && score.unsure == 0; }
 
-bool CallsForOtherLevelling(const ZoneScore& score) {
-    if (!score.layout) return score.characters > 0 && score.distance <= kUnsureZoneDistance;
+bool CallsForOtherLevelling(const ZoneScore& score, NoLayoutLines noLayout) {
+    if (!score.layout)
+        return noLayout == NoLayoutLines::kReadAgain && score.characters > 0 && score.distance <= kUnsureZoneDistance;
     return !ReadsUpsideDown(score) && !ReadsSurely(score);
 }
 
@@ -29,8 +30,9 @@ ZoneLevelling OtherLevelling(const std::vector<std::string>& steps) {
                                                                                   : ZoneLevelling::kShade;
 }
 
-bool TurnsBetter(const ZoneScore& turned, const ZoneScore& first) {
+bool TurnsBetter(const ZoneScore& turned, const ZoneScore& first, NoLayoutLines noLayout) {
     if (!BetterZoneScore(turned, first)) return false;
+    if (noLayout == NoLayoutLines::kGivenUp) return true;
     const bool firstAsZone = first.characters > 0 && first.distance <= kUnsureZoneDistance;
     return !firstAsZone || turned.distance <= kUnsureZoneDistance || 2 * turned.agreeing >= turned.checks;
 }
@@ -89,7 +91,7 @@ bool CallsForTextureLeft(const ZoneReading& reading) {
            std::find(reading.steps.begin(), reading.steps.end(), kClearTextureStep) != reading.steps.end();
 }
 
-ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
+ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read, NoLayoutLines noLayout) {
     ZoneReading reading = read(ZoneCut(rectified), ZoneLevelling::kAsMeasured, ZoneTexture::kAsMeasured);
     if (reading.answer <= 0) return reading;
     // Read surely: nothing a second reading would settle, but for what the texture's clearing took.
@@ -113,12 +115,12 @@ ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read) {
     // Most check digits failing, or lines of no layout: the zone stood upside down.
     if (ReadsUpsideDown(reading.score)) {
         ZoneReading turned = read(HalfTurned(rectified), ZoneLevelling::kAsMeasured, ZoneTexture::kAsMeasured);
-        if (turned.answer > 0 && TurnsBetter(turned.score, reading.score)) reading = std::move(turned);
+        if (turned.answer > 0 && TurnsBetter(turned.score, reading.score, noLayout)) reading = std::move(turned);
     }
     // Characters unsure, most check digits agreeing, or lines of no layout read as a zone's: the
     // levelling not taken.  Lines of no layout give way only to a reading as the road looks for
     // one, every check digit agreeing and every character read surely.
-    if (CallsForOtherLevelling(reading.score)) {
+    if (CallsForOtherLevelling(reading.score, noLayout)) {
         const ZoneLevelling other = OtherLevelling(reading.steps);
         ZoneReading levelled = read(cutOf(reading), other, ZoneTexture::kAsMeasured);
         const bool whole = levelled.answer > 0 && levelled.score.Complete() && ReadsSurely(levelled.score);

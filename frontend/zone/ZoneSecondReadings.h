@@ -39,12 +39,21 @@ int UnsureCharacters(const libRURuzuKernal::CRURuzuTemplate& reading, size_t lin
 // cleared (CallsForTextureLeft): the clearing can leave a glyph read surely as another.
 bool ReadsSurely(const ZoneScore& score);
 
+// What the second readings do with a reading of lines of no layout whose characters read as a
+// zone's are (within kUnsureZoneDistance): the road reads it again (TurnsBetter keeps it over a
+// half-turned reading read far, CallsForOtherLevelling asks for the other levelling); the zone
+// harvest (tools/learn/ZoneHarvest.h) gives it up as the road did when the sample dictionaries
+// were chosen (the half-turned reading kept wherever it scores better, no other levelling): read
+// again, it harvests other zones, and what the dictionaries learn changes with them, which is a
+// choice of its own to measure (more zones are read exactly, some others not).
+enum class NoLayoutLines { kReadAgain, kGivenUp };
+
 // Whether a reading calls for a second one with the other levelling: its lines are of the layout,
 // at least half its check digits agree (fewer say the zone stood upside down), and some of its
 // characters are unsure (not ReadsSurely); or its lines are of no layout, their characters read
 // as a zone's are (within kUnsureZoneDistance): a glyph the levelling lost (in a shade, under a
 // glare) or split leaves a line short or long, and the other levelling may read it whole.
-bool CallsForOtherLevelling(const ZoneScore& score);
+bool CallsForOtherLevelling(const ZoneScore& score, NoLayoutLines noLayout = NoLayoutLines::kReadAgain);
 
 // The levelling a second reading takes where a first one's Normalise steps are `steps`: the
 // shade's, which divides each pixel by its paper and keeps every stroke's share of it, where the
@@ -67,7 +76,7 @@ bool CallsForTextureLeft(const ZoneReading& reading);
 // of no layout, and a half-turned reading has its layout's lengths whatever it reads: kept, it
 // lost a zone read nearly right as garbage (a TD1 whose last line read a filler short, half turned
 // IDUOJ0XHZ8I0..., at 469) and the readings that would have found the glyph were never made.
-bool TurnsBetter(const ZoneScore& turned, const ZoneScore& first);
+bool TurnsBetter(const ZoneScore& turned, const ZoneScore& first, NoLayoutLines noLayout = NoLayoutLines::kReadAgain);
 
 // Whether the second reading of a candidate is kept over the first: it scores better and settles
 // what called for it: more check digits agree, or fewer characters are unsure.
@@ -103,7 +112,8 @@ using CutReader = std::function<ZoneReading(ZoneCut&& cut, ZoneLevelling levelli
 // (ZoneLevelling::kStretched), the same way round, and where that says the zone stood upside
 // down the other way round too, the better kept where KeepsSecondReading.  At most six readings
 // through `read`.
-ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read);
+ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read,
+                             NoLayoutLines noLayout = NoLayoutLines::kReadAgain);
 
 // A candidate of `loaded` rectified (RectifyZone) and its cut read by measure; a candidate reached
 // over its layout's length (PhotoZone::reached) that reads no whole zone (ZoneScore::Complete)

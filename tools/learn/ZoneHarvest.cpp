@@ -46,11 +46,14 @@ frontend::ZoneReading BestReading(const frontend::ZoneLayout& layout) {
         if (!frontend::FitsLayout(candidate, layout)) continue;
         frontend::ZoneCut rectified;
         if (!frontend::RectifyZone(MainProcess.m_vecImage, candidate, rectified, frontend::ZoneFit::kLinesAsTheyStand)) continue;
-        frontend::ZoneReading reading =
-            frontend::ReadCutByMeasure(rectified, [&](frontend::ZoneCut&& cut, frontend::ZoneLevelling levelling,
-                                                      frontend::ZoneTexture texture) {
+        // Lines of no layout are given up as they were when the sample dictionaries were chosen
+        // (NoLayoutLines): reading them again harvests other zones and changes what is learned.
+        frontend::ZoneReading reading = frontend::ReadCutByMeasure(
+            rectified,
+            [&](frontend::ZoneCut&& cut, frontend::ZoneLevelling levelling, frontend::ZoneTexture texture) {
                 return ReadUnsettled(std::move(cut), layout, levelling, texture);
-            });
+            },
+            frontend::NoLayoutLines::kGivenUp);
         if (reading.answer <= 0) continue;
         if (best.answer <= 0 || frontend::BetterZoneScore(reading.score, best.score)) best = std::move(reading);
     }
