@@ -19,9 +19,16 @@ int UnsureCharacters(const libRURuzuKernal::CRURuzuTemplate& reading, size_t lin
 
 bool ReadsSurely(const ZoneScore& score) { return score.layout && score.characters > 0 && score.unsure == 0; }
 
+namespace {
+
+// Whether a reading's characters were read as a zone's are: some, within kUnsureZoneDistance of
+// their glyphs on the whole.
+bool ReadAsZoneCharacters(const ZoneScore& score) { return score.characters > 0 && score.distance <= kUnsureZoneDistance; }
+
+}  // namespace
+
 bool CallsForOtherLevelling(const ZoneScore& score, NoLayoutLines noLayout) {
-    if (!score.layout)
-        return noLayout == NoLayoutLines::kReadAgain && score.characters > 0 && score.distance <= kUnsureZoneDistance;
+    if (!score.layout) return noLayout == NoLayoutLines::kReadAgain && ReadAsZoneCharacters(score);
     return !ReadsUpsideDown(score) && !ReadsSurely(score);
 }
 
@@ -33,8 +40,7 @@ ZoneLevelling OtherLevelling(const std::vector<std::string>& steps) {
 bool TurnsBetter(const ZoneScore& turned, const ZoneScore& first, NoLayoutLines noLayout) {
     if (!BetterZoneScore(turned, first)) return false;
     if (noLayout == NoLayoutLines::kGivenUp) return true;
-    const bool firstAsZone = first.characters > 0 && first.distance <= kUnsureZoneDistance;
-    return !firstAsZone || turned.distance <= kUnsureZoneDistance || 2 * turned.agreeing >= turned.checks;
+    return !ReadAsZoneCharacters(first) || turned.distance <= kUnsureZoneDistance || 2 * turned.agreeing >= turned.checks;
 }
 
 bool KeepsSecondReading(const ZoneScore& second, const ZoneScore& first) {

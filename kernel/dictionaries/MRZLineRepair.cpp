@@ -258,7 +258,8 @@ bool SettlingTakes(const ZoneLines& lines, const Place& place, wchar_t to, bool 
 // kNoGlyphDistance settles nothing, and neither does one in a field whose other characters are
 // not all read surely (OthersReadSurely: a date's 0 offered about as much an O is read surely, a
 // number's K read W about as much a Q is not): one of them may be misread as well, and the one
-// change then agrees by chance with characters not printed.  True then; otherwise false and the lines as they were.  A field that
+// change then agrees by chance with characters not printed.  True then; otherwise false and the
+// lines as they were.  A field that
 // fails through a character read surely, or one printed failing, finds a change agreeing by
 // chance one time in ten for each candidate tried, and then mostly more than one, or one the
 // recogniser put behind another it offered nearer (a 3 read T, 7 offered before X: the X that
