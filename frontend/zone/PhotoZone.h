@@ -123,6 +123,11 @@ bool LevelPhotoZoneCut(CRawImage& cut, int pitch);
 // paper's grey.  False for an image not 8 bits.
 bool LevelPhotoZoneCutInShade(CRawImage& cut, int pitch);
 
+// The paper's grey round each pixel of a cut (8 bits, its characters `pitch` pixels apart, row
+// after row) as LevelPhotoZoneCutInShade measures it: the brightest near the pixel along the line
+// and across it, a phone's sharpening rims left out.
+std::vector<int> PaperGreysInShade(const CRawImage& cut, int pitch);
+
 // A cut (8 bits, its characters `pitch` pixels apart) levelled in place by its ink's contrast:
 // each pixel placed between the paper's grey and the darkest ink measured round it, so that
 // characters a strong glare band or spot left only a few levels below the paper come back black

@@ -116,14 +116,12 @@ bool LevelPhotoZoneCut(CRawImage& cut, int pitch) {
     return true;
 }
 
-bool LevelPhotoZoneCutInShade(CRawImage& cut, int pitch) {
-    if (cut.IsEmpty() || cut.m_nBitCount != 8 || pitch <= 0) return false;
+std::vector<int> PaperGreysInShade(const CRawImage& cut, int pitch) {
     const int w = cut.m_nWidth, h = cut.m_nHeight;
-    // The paper's grey round each pixel: the brightest within three eighths of a pitch either way
-    // along the line (a character's cell always holds some of the gap beside it) and three
-    // sixteenths across, a little smoothed.  Near enough to follow the sharp edge of a blind's
-    // shadow, which a wider reach would carry the light side's paper across, darkening a band
-    // of characters on the shaded side.
+    // The brightest within three eighths of a pitch either way along the line (a character's cell
+    // always holds some of the gap beside it) and three sixteenths across, a little smoothed.
+    // Near enough to follow the sharp edge of a blind's shadow, which a wider reach would carry
+    // the light side's paper across, darkening a band of characters on the shaded side.
     // A phone's sharpening leaves a bright rim along every stroke, brighter than the paper beside
     // it, most of all in a shade: the paper is looked for with each pixel first taken to the
     // darkest within the rim's reach, so that a rim is no paper and the shaded paper round the
@@ -135,6 +133,13 @@ bool LevelPhotoZoneCutInShade(CRawImage& cut, int pitch) {
     if (rim > 0) BoxExtreme(paper, w, h, rim, rim, false);
     BoxExtreme(paper, w, h, std::max(1, pitch * 3 / 8), std::max(1, pitch * 3 / 16), true);
     BoxMean(paper, w, h, std::max(1, pitch / 9));
+    return paper;
+}
+
+bool LevelPhotoZoneCutInShade(CRawImage& cut, int pitch) {
+    if (cut.IsEmpty() || cut.m_nBitCount != 8 || pitch <= 0) return false;
+    const int w = cut.m_nWidth, h = cut.m_nHeight;
+    const std::vector<int> paper = PaperGreysInShade(cut, pitch);
     // A shade scales the ink and the paper under it alike: each grey divided by its paper's grey
     // gives the page as it would show in even light, the paper white.
     for (int y = 0; y < h; ++y)

@@ -348,17 +348,22 @@ double SpecksBetween(const CRawImage& cut, const std::vector<std::pair<int, int>
 // paper's level becomes white (a dark room leaves the paper a few tens of levels and the ink a
 // dozen under it, which the recogniser's binarising and glyph distances do not read), a little
 // smoothed (1 2 1 each way) first: the sensor's noise, strong in a dark room, is brightened with
-// the rest and would print specks on the glyphs and the paper.
-void BrightenDarkCut(CRawImage& cut, int paper) {
-    const double gain = 255.0 / std::max(1, paper);
+// the rest and would print specks on the glyphs and the paper.  A glare over part of the cut
+// lifts the paper and the ink there over the paper's level, and the one scale takes them both to
+// white; byPaperAround scales each grey no further than its own paper's grey (as the shade's
+// levelling measures it) becomes white, so that the glyphs under the glare keep their ink.
+void BrightenDarkCut(CRawImage& cut, int paper, bool byPaperAround) {
     const CRawImage before = cut;
     const int w = cut.m_nWidth, h = cut.m_nHeight;
+    const std::vector<int> around = byPaperAround ? PaperGreysInShade(before, kZoneRoad.cutPitch) : std::vector<int>();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int sum = 0;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
                     sum += before.m_ppRows[std::clamp(y + dy, 0, h - 1)][std::clamp(x + dx, 0, w - 1)] * (2 - std::abs(dx)) * (2 - std::abs(dy));
+            const int white = byPaperAround ? std::max(paper, around[static_cast<size_t>(y) * w + x]) : paper;
+            const double gain = 255.0 / std::max(1, white);
             cut.m_ppRows[y][x] = static_cast<unsigned char>(std::min(255L, std::lround(sum * gain / 16)));
         }
 }
@@ -407,6 +412,10 @@ ZoneMeasures MeasureZoneCut(const CRawImage& cut) {
     std::vector<int> share;
     for (const Cell& c : cells) share.push_back(1000 * c.contrast / std::max(1, c.paper));
     m.faintShare = static_cast<double>(Quantile(share, 0.1)) / std::max(1, Quantile(share, 0.5));
+    // The cells whose ink a glare lifted to the paper's level or over: a mark's contrast (a third
+    // of the ink's depth, as SpecksBetween takes one) with its darkest at or over the paper.  The
+    // plain paper beyond a line's ends holds no mark.
+    for (const Cell& c : cells) m.cellsOverPaper += c.paper - c.contrast >= m.paper && 3 * c.contrast >= m.paper - m.ink;
     // The ink's share of the lines' rows.
     int64_t dark = 0, all = 0;
     const int threshold = (m.ink + m.paper) / 2;
@@ -423,7 +432,11 @@ std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& m,
                                           ZoneTexture texture) {
     std::vector<std::string> steps;
     if (m.paper < kZoneRoad.darkCutBelow && m.paper > m.ink) {
-        BrightenDarkCut(cut, m.paper);
+        // The first reading brightens the cut as a whole.  The other levelling, which a second
+        // reading asks for (ZoneSecondReadings.h), brightens a cut whose glyphs a glare lifted
+        // over the paper's level by the paper round each pixel.
+        const bool secondLevelling = levelling == ZoneLevelling::kShade || levelling == ZoneLevelling::kByContrast;
+        BrightenDarkCut(cut, m.paper, secondLevelling && m.cellsOverPaper > 0);
         steps.push_back(kBrightenStep);
     }
     if (levelling == ZoneLevelling::kAsMeasured && m.faintInk < kZoneRoad.levelBelowFaintInk)

@@ -153,6 +153,9 @@ struct ZoneMeasures {
     double texture = 0;        // specks on the paper between and round the lines, a thousand
                                // pixels of it (a laminate's speckles, a printed dot pattern)
     double inkShare = 0;       // the share of the lines' rows that is ink (bold or spread print)
+    int cellsOverPaper = 0;    // the lines' cells holding a mark whose ink stands at or over the
+                               // paper's level (a glare over part of a dark cut): brightened as a
+                               // whole, their glyphs would go white
 };
 
 ZoneMeasures MeasureZoneCut(const CRawImage& cut);

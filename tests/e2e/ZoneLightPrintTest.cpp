@@ -152,4 +152,13 @@ TEST_F(ZoneCaptureCut, LinesOf44CountedFortyAreCutWiderByTheirShortfall) {
     ExpectCapturesReadAsPrinted({}, {9905077u});
 }
 
+// Captures in low light with a glare over part of the zone: the glare lifted the glyphs there
+// over the paper's level, and the first reading, its cut brightened as a whole, lost them (lines
+// short, check digits failing).  The other levelling brightens by the paper round each pixel, and
+// reads them as printed.  A TD1 of laser print, a TD2 of inkjet print in perspective, a TD1 turned
+// and compressed.
+TEST_F(ZoneCaptureCut, GlyphsUnderAGlareInADarkRoomReadWithTheOtherLevelling) {
+    ExpectCapturesReadAsPrinted({}, {9903124u, 9906988u, 9902189u});
+}
+
 }  // namespace

@@ -491,6 +491,60 @@ TEST_F(ZoneStagesPages, EachDisturbanceCallsForItsOwnStepAndACleanCutForNone) {
     }
 }
 
+// The depth of the shallowest glyph cell of the lines' rows over the part of a cut from `from` to
+// `to` (shares of its width): each pitch-wide cell's brightest grey (its 95th hundredth) less its
+// darkest (its 5th).  The rows are the clean cut's (InkRows).
+int ShallowestCell(const CRawImage& cut, const std::vector<bool>& rows, double from, double to) {
+    const int pitch = frontend::kZoneRoad.cutPitch;
+    int shallowest = 255;
+    for (int left = static_cast<int>(cut.m_nWidth * from); left + pitch <= static_cast<int>(cut.m_nWidth * to); left += pitch) {
+        std::vector<int> greys;
+        for (int y = 0; y < cut.m_nHeight; ++y)
+            if (rows[static_cast<size_t>(y)])
+                for (int x = left; x < left + pitch; ++x) greys.push_back(cut.m_ppRows[y][x]);
+        if (greys.empty()) continue;
+        std::sort(greys.begin(), greys.end());
+        shallowest = std::min(shallowest, greys[greys.size() * 95 / 100] - greys[greys.size() * 5 / 100]);
+    }
+    return shallowest;
+}
+
+// A dark room's cut with a glare over its right part, growing to nine tenths of the light the
+// paper lacks: the glare lifts the ink there over the paper's level, and brightened as a whole
+// (as the first reading takes it) the glyphs of its stronger part go white.  The other levelling
+// a second reading asks for brightens by the paper round each pixel: levelled by the contrast,
+// every glyph keeps a depth the binarising reads (40 levels and more); levelled as under a shade
+// (which gives a glare's lost contrast no depth back), those under its milder part do.  A dark
+// cut with no glare shows no cell over its paper: its brightening stays the one scale.
+TEST_F(ZoneStagesPages, ADarkCutsGlyphsUnderAGlareKeepTheirInkWithTheOtherLevelling) {
+    for (int kind : {3, 1}) {
+        frontend::ZoneCut zone;
+        ASSERT_NO_FATAL_FAILURE(CutOf(Page(kind, 4), zone));
+        const CRawImage& clean = zone.set.front().m_ColorImage;
+        const std::vector<bool> rows = InkRows(clean);
+        CRawImage dark = clean;
+        Darken(dark);
+        EXPECT_EQ(frontend::MeasureZoneCut(dark).cellsOverPaper, 0) << kind;
+
+        CRawImage glared = dark;
+        AddGlare(glared);
+        const frontend::ZoneMeasures m = frontend::MeasureZoneCut(glared);
+        EXPECT_GT(m.cellsOverPaper, 0) << kind;
+        CRawImage first = glared;
+        const std::vector<std::string> steps = frontend::NormaliseZoneCut(first, m);
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.front(), "brighten") << kind;
+        EXPECT_LT(ShallowestCell(first, rows, 0.75, 0.95), 10) << kind;
+
+        CRawImage byContrast = glared;
+        frontend::NormaliseZoneCut(byContrast, m, frontend::ZoneLevelling::kByContrast);
+        EXPECT_GE(ShallowestCell(byContrast, rows, 0.05, 0.95), 40) << kind;
+        CRawImage inShade = glared;
+        frontend::NormaliseZoneCut(inShade, m, frontend::ZoneLevelling::kShade);
+        EXPECT_GE(ShallowestCell(inShade, rows, 0.05, 0.7), 40) << kind;
+    }
+}
+
 // A cut turned half round shows each pixel where its map sends it: a zone cut straight, and a
 // visa's whose lines printed 4.3 heights apart the cut lays nearer (its bands turn with it).
 TEST_F(ZoneStagesPages, AHalfTurnedCutShowsEachPixelWhereItsMapSendsIt) {
