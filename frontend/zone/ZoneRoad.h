@@ -189,7 +189,9 @@ inline constexpr const char* kStretchStep = "stretch";
 inline constexpr const char* kClearTextureStep = "texture";
 
 // The steps the measures call for, applied to a cut (8 bits) in place, the levelling and the
-// texture as asked; the names of the steps taken, for the road's log.
+// texture as asked; the names of the steps taken, for the road's log.  A dark cut is brightened
+// as a whole, but where a levelling is asked (kShade, kByContrast: a second reading's) and the
+// measures count cells over its paper (cellsOverPaper), by the paper round each pixel.
 std::vector<std::string> NormaliseZoneCut(CRawImage& cut, const ZoneMeasures& measures,
                                           ZoneLevelling levelling = ZoneLevelling::kAsMeasured,
                                           ZoneTexture texture = ZoneTexture::kAsMeasured);

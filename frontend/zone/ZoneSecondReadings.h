@@ -97,38 +97,36 @@ bool LeavesOutAGlyph(const ZoneReading& second, const ZoneReading& first);
 // as given (turned half round or not) with its levelling and its texture as asked.
 using CutReader = std::function<ZoneReading(ZoneCut&& cut, ZoneLevelling levelling, ZoneTexture texture)>;
 
-// The readings of a rectified cut by measure: read once as measured, and no more where that
-// reading is sure (ReadsSurely) and calls for no reading with the texture left; where it says the
-// zone stood upside down (ReadsUpsideDown), read again half turned, kept where TurnsBetter; where the
-// reading kept calls for the other levelling, read
-// again with it, the same way round, kept where KeepsSecondReading (over lines of no layout, only
-// where it reads as the road looks for: every check digit agreeing, ReadsSurely, and no glyph of
-// the first left out, LeavesOutAGlyph); where the reading kept then
-// calls for its texture left (CallsForTextureLeft), read again so, the same way round and with the
-// same levelling, kept where KeepsSecondReading.  Of each of those two pairs of readings, the one
-// kept has the characters it read unsurely settled by the other (SettleUnsureByOtherReading,
-// ZoneNameTies.h).  Where the reading kept then reads no zone or a
+// The readings of a rectified cut by measure: read once as measured, and no more where that reading
+// is sure (ReadsSurely) and calls for no reading with the texture left; where it says the zone
+// stood upside down (ReadsUpsideDown), read again half turned, kept where TurnsBetter; where the
+// reading kept calls for the other levelling, read again with it, the same way round, kept where
+// KeepsSecondReading (over lines of no layout, only where it reads as the road looks for: every
+// check digit agreeing, ReadsSurely, and no glyph of the first left out, LeavesOutAGlyph); where
+// the reading kept then calls for its texture left (CallsForTextureLeft), read again so, the same
+// way round and with the same levelling, kept where KeepsSecondReading.  Of each of those two pairs
+// of readings, the one kept has the characters it read unsurely settled by the other
+// (SettleUnsureByOtherReading, ZoneNameTies.h).  Where the reading kept then reads no zone or a
 // check digit failing and the cut is lit flat (LitFlat), read again with its greys stretched
-// (ZoneLevelling::kStretched), the same way round, and where that says the zone stood upside
-// down the other way round too, the better kept where KeepsSecondReading.  At most six readings
-// through `read`.
+// (ZoneLevelling::kStretched), the same way round, and where that says the zone stood upside down
+// the other way round too, the better kept where KeepsSecondReading.  At most six readings through
+// `read`.
 ZoneReading ReadCutByMeasure(const ZoneCut& rectified, const CutReader& read,
                              NoLayoutLines noLayout = NoLayoutLines::kReadAgain);
 
 // A candidate of `loaded` rectified (RectifyZone) and its cut read by measure; a candidate reached
-// over its layout's length (PhotoZone::reached) that reads no whole zone (ZoneScore::Complete)
-// read again by measure on the cut a pitch wider where its first cut shows ink at a side
+// over its layout's length (PhotoZone::reached) that reads no whole zone (ZoneScore::Complete) read
+// again by measure on the cut a pitch wider where its first cut shows ink at a side
 // (ZoneFit::kLinesWidenedAtInk), that reading kept where it reads whole; a candidate not reached
 // that counts short of the longest layout its count fits, its lines measured on its first cut
-// (ZoneCut::measured), whose reading reads lines short of one (no layout) with characters read as
-// a zone's are
-// (kUnsureZoneDistance), read once more, the way round its reading stands, on the cut as many
-// pitches wider at both sides as it counts short (ZoneFit::kLinesWidenedByShortfall), kept where
-// it reads whole; where the reading reads every line empty (or reads nothing), its cut brought to
-// the rows of its lines measured in part (ZoneFit::kRows), where there is one, read by measure
-// too, kept where it reads characters.  A reading that reads any character never changes but for
-// a zone read whole on a wider cut.  At most
-// eighteen readings through `read`; an empty cut where the candidate cannot be rectified.
+// (ZoneCut::measured), whose reading reads lines short of one (no layout) with characters read as a
+// zone's are (kUnsureZoneDistance), read once more, the way round its reading stands, on the cut as
+// many pitches wider at both sides as it counts short (ZoneFit::kLinesWidenedByShortfall), kept
+// where it reads whole; where the reading reads every line empty (or reads nothing), its cut
+// brought to the rows of its lines measured in part (ZoneFit::kRows), where there is one, read by
+// measure too, kept where it reads characters.  A reading that reads any character never changes
+// but for a zone read whole on a wider cut.  At most eighteen readings through `read`; an empty cut
+// where the candidate cannot be rectified.
 ZoneReading ReadCandidateByMeasure(ImageSet& loaded, const ZoneCandidate& candidate, const CutReader& read);
 
 }  // namespace frontend

@@ -249,21 +249,20 @@ bool SettlingTakes(const ZoneLines& lines, const Place& place, wchar_t to, bool 
     return !(IsDigit(read) && IsCapital(to));
 }
 
-// The one change that settles a failing field: each character at `places` may change to a
-// candidate read within kUncertainMargin of it that the place allows (`allows(place, c)`); the
-// change is made only where exactly one of those changes makes the field agree (`agrees()`,
-// asked of the lines as they then stand), that candidate is the nearest its character offers
-// among those the place allows (the recogniser's next choice there), and SettlingTakes accepts
-// its kind (a 0 taking an O where `zeroToO`).  A change agreeing with a candidate beyond
-// kNoGlyphDistance settles nothing, and neither does one in a field whose other characters are
-// not all read surely (OthersReadSurely: a date's 0 offered about as much an O is read surely, a
-// number's K read W about as much a Q is not): one of them may be misread as well, and the one
-// change then agrees by chance with characters not printed.  True then; otherwise false and the
-// lines as they were.  A field that
-// fails through a character read surely, or one printed failing, finds a change agreeing by
-// chance one time in ten for each candidate tried, and then mostly more than one, or one the
-// recogniser put behind another it offered nearer (a 3 read T, 7 offered before X: the X that
-// agrees is no settling).
+// The one change that settles a failing field: each character at `places` may change to a candidate
+// read within kUncertainMargin of it that the place allows (`allows(place, c)`); the change is made
+// only where exactly one of those changes makes the field agree (`agrees()`, asked of the lines as
+// they then stand), that candidate is the nearest its character offers among those the place allows
+// (the recogniser's next choice there), and SettlingTakes accepts its kind (a 0 taking an O where
+// `zeroToO`).  A change agreeing with a candidate beyond kNoGlyphDistance settles nothing, and
+// neither does one in a field whose other characters are not all read surely (OthersReadSurely: a
+// date's 0 offered about as much an O is read surely, a number's K read W about as much a Q is
+// not): one of them may be misread as well, and the one change then agrees by chance with
+// characters not printed.  True then; otherwise false and the lines as they were.  A field that
+// fails through a character read surely, or one printed failing, finds a change agreeing by chance
+// one time in ten for each candidate tried, and then mostly more than one, or one the recogniser
+// put behind another it offered nearer (a 3 read T, 7 offered before X: the X that agrees is no
+// settling).
 template <typename Allows, typename Agrees>
 bool SettleByOneChange(const ZoneLines& lines, const std::vector<Place>& places, Allows allows, Agrees agrees,
                        bool zeroToO = false) {
